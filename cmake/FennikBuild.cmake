@@ -1,0 +1,46 @@
+# Shared build settings: compiler launcher, linker, warnings and the
+# floating-point rules translated code depends on.
+
+find_program(FENNIK_CCACHE ccache)
+if(FENNIK_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${FENNIK_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${FENNIK_CCACHE})
+endif()
+
+find_program(FENNIK_MOLD mold)
+if(FENNIK_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing -ffp-contract=off)
+
+option(FENNIK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(FENNIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Translated code, console-library replacements and the game's routines:
+# the console's FPU rounding mode is switched at run time, so the compiler
+# must not fold or contract float operations across it.
+add_library(fennik_recomp_flags INTERFACE)
+target_compile_options(fennik_recomp_flags INTERFACE -frounding-math -fno-fast-math -ffp-contract=off)
+
+# fennik_module(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library with its public headers in NAME's include/ folder.
+function(fennik_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# fennik_test(NAME SOURCES ... LIBS ...)
+# One GoogleTest program; its cases are listed when ctest runs, so that ctest
+# can spread them over the cores.
+function(fennik_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,71 @@
+#pragma once
+// What every game routine includes: the translated-function shape, typed
+// big-endian access to console memory, calls between routines with the
+// console's calling convention, and the per-subsystem function tables.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "recomp.h"
+
+namespace game {
+
+// Console addresses of RAM as the game sees them (0x80000000...).
+using vaddr = uint32_t;
+
+inline gpr reg_of(vaddr address) { return (gpr)(int64_t)(int32_t)address; }
+
+// Typed reads and writes of console memory. Values are the console's
+// big-endian values; the byte swizzling of the window is the forms' business.
+inline uint8_t read_u8(uint8_t* rdram, vaddr a) { return MEM_BU(0, reg_of(a)); }
+inline int8_t read_s8(uint8_t* rdram, vaddr a) { return MEM_B(0, reg_of(a)); }
+inline uint16_t read_u16(uint8_t* rdram, vaddr a) { return MEM_HU(0, reg_of(a)); }
+inline int16_t read_s16(uint8_t* rdram, vaddr a) { return MEM_H(0, reg_of(a)); }
+inline uint32_t read_u32(uint8_t* rdram, vaddr a) { return MEM_WU(0, reg_of(a)); }
+inline int32_t read_s32(uint8_t* rdram, vaddr a) { return MEM_W(0, reg_of(a)); }
+inline uint64_t read_u64(uint8_t* rdram, vaddr a) { return LD(0, reg_of(a)); }
+inline float read_f32(uint8_t* rdram, vaddr a) { return __builtin_bit_cast(float, read_u32(rdram, a)); }
+
+inline void write_u8(uint8_t* rdram, vaddr a, uint8_t v) { MEM_BU(0, reg_of(a)) = v; }
+inline void write_u16(uint8_t* rdram, vaddr a, uint16_t v) { MEM_HU(0, reg_of(a)) = v; }
+inline void write_u32(uint8_t* rdram, vaddr a, uint32_t v) { MEM_WU(0, reg_of(a)) = v; }
+inline void write_u64(uint8_t* rdram, vaddr a, uint64_t v) { SD(v, 0, reg_of(a)); }
+inline void write_f32(uint8_t* rdram, vaddr a, float v) { write_u32(rdram, a, __builtin_bit_cast(uint32_t, v)); }
+
+// Moves a big-endian byte stream to or from console memory.
+void read_bytes(uint8_t* rdram, vaddr from, void* to, size_t count);
+void write_bytes(uint8_t* rdram, vaddr to, const void* from, size_t count);
+
+// Calls a routine the way the game's code does: the first four argument words
+// in a0-a3, the rest on the console stack at sp+0x10, sp+0x14, ... in a frame
+// opened below sp for the call. sp is restored afterwards; the result is v0.
+gpr call_function(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, const uint32_t* args, size_t count);
+
+template <typename... Args>
+inline gpr call(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, Args... args) {
+    const uint32_t words[sizeof...(Args) + 1] = {static_cast<uint32_t>(args)...};
+    return call_function(rdram, ctx, func, words, sizeof...(Args));
+}
+
+// Calls the routine entered for a console address (function pointers held
+// in game data).
+template <typename... Args>
+inline gpr call_address(uint8_t* rdram, recomp_context* ctx, vaddr target, Args... args) {
+    return call(rdram, ctx, LOOKUP_FUNC(target), args...);
+}
+
+// One routine in a subsystem's function table. rom_size is the size of its
+// MIPS code where known (0 for routines the runtime supplies).
+struct GameFunction {
+    const char* name;
+    uint32_t vram;
+    uint32_t rom_size;
+    recomp_func_t* func;
+};
+
+using FunctionTable = std::span<const GameFunction>;
+
+} // namespace game
+
+// A table row for a routine of namespace game, named once.
+#define GAME_FUNC(name, vram, rom_size) ::game::GameFunction{#name, vram, rom_size, ::game::name}

@@ -1,0 +1,9 @@
+#pragma once
+// One function table per game subsystem, each defined beside its routines.
+#include "game/kit.h"
+
+namespace game {
+
+extern const FunctionTable gfx_functions;
+
+} // namespace game

@@ -1,0 +1,18 @@
+// The function table of every game subsystem. A new subsystem adds its table
+// here and nowhere else.
+#include "game/sections.h"
+#include "game/tables.h"
+
+namespace game {
+
+namespace {
+const FunctionTable all_tables[] = {
+    gfx_functions,
+};
+} // namespace
+
+std::span<const FunctionTable> game_function_tables() {
+    return all_tables;
+}
+
+} // namespace game

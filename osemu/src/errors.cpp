@@ -1,0 +1,31 @@
+#include "osemu/errors.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace osemu {
+
+namespace {
+std::atomic<MessageBoxCallback> message_box{nullptr};
+}
+
+void set_message_box_callback(MessageBoxCallback callback) {
+    message_box.store(callback);
+}
+
+void show_error_message(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (MessageBoxCallback callback = message_box.load()) {
+        callback(text);
+    }
+}
+
+void fatal_exit(const char* file, int line, const char* function, int status) {
+    std::fprintf(stderr, "Exiting with exit status '%i'. Function %s, at file %s:%i\n", status, function, file, line);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::quick_exit(status);
+}
+
+} // namespace osemu

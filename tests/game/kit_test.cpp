@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/console_fixture.h"
+
+namespace {
+
+using CallHelper = test::ConsoleFixture;
+
+// A routine of six arguments, written as the game writes them: the first four
+// in a0-a3, the fifth and sixth read from its caller's frame at sp+0x10/0x14.
+// It clobbers the argument and temporary registers, as routines may.
+void six_args(uint8_t* rdram, recomp_context* ctx) {
+    const int32_t e = MEM_W(0x10, ctx->r29);
+    const int32_t f = MEM_W(0x14, ctx->r29);
+    ctx->r2 = ADD32(ADD32(ADD32(ctx->r4, ctx->r5), ADD32(ctx->r6, ctx->r7)), ADD32(e, f * 1000));
+    ctx->r4 = ctx->r8 = ctx->r12 = 0xDEAD;
+}
+
+TEST_F(CallHelper, PassesExtraArgumentsOnTheConsoleStack) {
+    const gpr saved[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    gpr* s_regs[8] = {&ctx.r16, &ctx.r17, &ctx.r18, &ctx.r19, &ctx.r20, &ctx.r21, &ctx.r22, &ctx.r23};
+    for (int i = 0; i < 8; i++) *s_regs[i] = saved[i];
+    const gpr sp = ctx.r29;
+
+    EXPECT_EQ(call(six_args, 1, 2, 3, 4, 5, 6), 6015u);
+    EXPECT_EQ(ctx.r29, sp);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(*s_regs[i], saved[i]) << "s" << i;
+    // The frame sat below the caller's sp, so nothing above it was written.
+    EXPECT_EQ(read_u32(test::ConsoleFixture::stack_top), 0u);
+}
+
+TEST_F(CallHelper, NegativeArgumentsAreSignExtended) {
+    call(six_args, -1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(ctx.r2, 0xFFFFFFFFFFFFFFFFULL);
+}
+
+TEST_F(CallHelper, CallsByAddressGoThroughTheRegistry) {
+    enter(0x15001000, six_args);
+    EXPECT_EQ(game::call_address(rdram, &ctx, 0x15001000, 10, 20, 0, 0, 1, 0), 31u);
+}
+
+TEST_F(CallHelper, ByteStreamsKeepConsoleOrder) {
+    const uint8_t bytes[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+    game::write_bytes(rdram, 0x80000101, bytes, sizeof bytes);
+    EXPECT_EQ(read_u8(0x80000101), 0x12);
+    EXPECT_EQ(read_u16(0x80000102), 0x3456);
+    EXPECT_EQ(read_u32(0x80000104), 0x789ABC00u);
+    uint8_t back[6];
+    game::read_bytes(rdram, 0x80000101, back, sizeof back);
+    EXPECT_EQ(0, std::memcmp(bytes, back, sizeof bytes));
+    write_f32(0x80000200, 1.5f);
+    EXPECT_EQ(read_u32(0x80000200), 0x3FC00000u);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "recomp.h"
+#include "support/console_fixture.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+// The trap entry points print to standard output; death tests read standard
+// error, so the child sends one to the other first.
+#define STDOUT_TO_STDERR() dup2(STDERR_FILENO, STDOUT_FILENO)
+
+TEST(TrapsDeathTest, BreakPrintsItsAddressAndExits) {
+    EXPECT_EXIT({ STDOUT_TO_STDERR(); do_break(0x80012340); }, ExitedWithCode(1),
+                "^Encountered break at original vram 0x80012340\n$");
+}
+
+TEST(TrapsDeathTest, SwitchOutOfBounds) {
+    EXPECT_EXIT({ STDOUT_TO_STDERR(); switch_error("func_15001234", 0x15001250, 0x8009A000); }, ExitedWithCode(1),
+                "^Switch-case out of bounds in func_15001234 at 0x15001250 for jump table at 0x8009A000\n$");
+}
+
+TEST(TrapsDeathTest, StatusWriteMayOnlyChangeFr) {
+    recomp_context ctx{};
+    ctx.f_odd = &ctx.f0.u32h;
+    EXPECT_EXIT({ STDOUT_TO_STDERR(); cop0_status_write(&ctx, RECOMP_STATUS_FR | 1); }, ExitedWithCode(1),
+                "^Unhandled status register bits changed: 0x00000001\n$");
+}
+
+TEST(TrapsDeathTest, UnknownFunctionAddress) {
+    EXPECT_EXIT(get_function(0x15000004), ExitedWithCode(1), "^Failed to find function at 0x15000004\n$");
+}
+
+TEST(Status, FrRepointsTheOddRegisters) {
+    recomp_context ctx{};
+    ctx.f_odd = &ctx.f0.u32h;
+    cop0_status_write(&ctx, RECOMP_STATUS_FR);
+    EXPECT_EQ(ctx.f_odd, &ctx.f1.u32l);
+    EXPECT_TRUE(ctx.fr_mode);
+    EXPECT_EQ(ctx.cop0_status, RECOMP_STATUS_FR);
+    // Odd register 3 is the word at index 4 from f_odd: f3's own low half.
+    ctx.f_odd[(3 - 1) * 2] = 0x3F800000;
+    EXPECT_EQ(ctx.f3.fl, 1.0f);
+
+    cop0_status_write(&ctx, RECOMP_STATUS_FR);  // the same value again changes nothing
+    EXPECT_EQ(ctx.f_odd, &ctx.f1.u32l);
+
+    cop0_status_write(&ctx, 0);
+    EXPECT_EQ(ctx.f_odd, &ctx.f0.u32h);
+    EXPECT_FALSE(ctx.fr_mode);
+    // FR = 0: odd register 1 is the high half of f0.
+    ctx.f0.u64 = 0x4000000000000000ULL;
+    EXPECT_EQ(ctx.f_odd[0], 0x40000000u);
+}
+
+TEST(Status, ReadSignExtends) {
+    recomp_context ctx{};
+    ctx.cop0_status = 0x80000000u;
+    EXPECT_EQ((int64_t)cop0_status_read(&ctx), (int64_t)INT32_MIN);
+}
+
+using ConsoleWindowDeathTest = test::ConsoleFixture;
+
+TEST_F(ConsoleWindowDeathTest, UncachedAddressesAreNotAliasedOntoRam) {
+    // 0xA0000000 maps to window offset 0x20000000, which is reserved but
+    // never opened: the access faults rather than reading RAM.
+    const gpr uncached = game::reg_of(0xA0000000);
+    EXPECT_EXIT({ volatile int32_t v = MEM_W(0, uncached); (void)v; }, ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#include "support/console_fixture.h"
+
+#include "platform/memory.h"
+#include "recomp/overlays.h"
+
+namespace test {
+
+void ConsoleFixture::SetUp() {
+    rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+    ASSERT_NE(rdram, nullptr);
+    ASSERT_TRUE(platform::protect_memory(rdram, ram_size, platform::Protection::read_write));
+    recomp::overlays::clear_registry();
+
+    ctx = recomp_context{};
+    ctx.r29 = game::reg_of(stack_top);
+    ctx.f_odd = &ctx.f0.u32h;
+    cop0_status_write(&ctx, RECOMP_STATUS_FR);
+}
+
+void ConsoleFixture::TearDown() {
+    recomp::overlays::clear_registry();
+    platform::release_memory(rdram, window_size);
+    rdram = nullptr;
+}
+
+void ConsoleFixture::enter(uint32_t vram, recomp_func_t* func) {
+    recomp::overlays::add_loaded_function(vram, func);
+}
+
+} // namespace test
