@@ -15,9 +15,17 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing -ffp-contract=off)
 
 option(FENNIK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(FENNIK_TSAN "Build with ThreadSanitizer" OFF)
+if(FENNIK_SANITIZE AND FENNIK_TSAN)
+  message(FATAL_ERROR "FENNIK_SANITIZE and FENNIK_TSAN cannot be combined")
+endif()
 if(FENNIK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(FENNIK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Translated code, console-library replacements and the game's routines:
