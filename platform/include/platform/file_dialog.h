@@ -1,0 +1,38 @@
+#pragma once
+// Native file pickers, shown by running "zenity" or "kdialog" (whichever is
+// installed) as a child process with an argument vector; never through a
+// shell. Modal: the call returns when the picker closes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class FileDialogMode { pick_folder, open_file, save_file };
+
+struct FileDialogFilter {
+    std::string description;  // "Image Files"
+    std::string extensions;   // "dds,png": comma-separated, without dots
+};
+
+enum class FileDialogStatus { chosen, cancelled, failed };
+
+struct FileDialogResult {
+    FileDialogStatus status = FileDialogStatus::failed;
+    std::filesystem::path path;  // set when chosen
+};
+
+// The two command-line conventions a picker program can follow.
+enum class FileDialogTool { zenity, kdialog };
+
+FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDialogFilter>& filters);
+
+// The arguments (after the program name) that ask `tool` for a picker.
+std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMode mode,
+                                               const std::vector<FileDialogFilter>& filters);
+
+// Runs `program` instead of the installed picker; an empty path goes back to
+// searching PATH. For tests, which script a fake picker.
+void set_file_dialog_program(const std::filesystem::path& program, FileDialogTool tool);
+
+} // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/file_dialog.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+struct Picker {
+    std::filesystem::path program;
+    FileDialogTool tool;
+};
+
+std::mutex override_mutex;
+std::optional<Picker> override_picker;
+
+std::filesystem::path find_in_path(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (folder.empty() || folder[0] != '/') {
+            continue;  // relative entries would depend on the working directory
+        }
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+std::optional<Picker> find_picker() {
+    {
+        std::lock_guard lock(override_mutex);
+        if (override_picker) {
+            return override_picker;
+        }
+    }
+    if (auto zenity = find_in_path("zenity"); !zenity.empty()) {
+        return Picker{zenity, FileDialogTool::zenity};
+    }
+    if (auto kdialog = find_in_path("kdialog"); !kdialog.empty()) {
+        return Picker{kdialog, FileDialogTool::kdialog};
+    }
+    return std::nullopt;
+}
+
+// "dds,png" as glob patterns: {"*.dds", "*.png"}.
+std::vector<std::string> patterns(const std::string& extensions) {
+    std::vector<std::string> result;
+    std::stringstream list(extensions);
+    for (std::string extension; std::getline(list, extension, ',');) {
+        const auto first = extension.find_first_not_of(' ');
+        const auto last = extension.find_last_not_of(' ');
+        if (first != std::string::npos) {
+            result.push_back("*." + extension.substr(first, last - first + 1));
+        }
+    }
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : " ") + part;
+    }
+    return text;
+}
+
+// Runs the picker and collects what it prints on standard output.
+FileDialogResult run(const Picker& picker, const std::vector<std::string>& arguments) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+
+    const std::string program = picker.program.string();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (spawned != 0) {
+        close(pipe_fds[0]);
+        return {};
+    }
+
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
+        if (n > 0) {
+            output.append(buffer, size_t(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipe_fds[0]);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return {};
+        }
+    }
+    if (!WIFEXITED(status)) {
+        return {};
+    }
+    if (WEXITSTATUS(status) == 1) {
+        return {FileDialogStatus::cancelled, {}};
+    }
+    if (WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    // One path, followed by a line break.
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    if (output.empty()) {
+        return {FileDialogStatus::cancelled, {}};
+    }
+    return {FileDialogStatus::chosen, std::filesystem::path(output)};
+}
+
+} // namespace
+
+std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMode mode,
+                                               const std::vector<FileDialogFilter>& filters) {
+    std::vector<std::string> arguments;
+    if (tool == FileDialogTool::zenity) {
+        arguments.push_back("--file-selection");
+        if (mode == FileDialogMode::pick_folder) {
+            arguments.push_back("--directory");
+            return arguments;
+        }
+        if (mode == FileDialogMode::save_file) {
+            arguments.push_back("--save");
+            arguments.push_back("--confirm-overwrite");
+        }
+        for (const FileDialogFilter& filter : filters) {
+            arguments.push_back("--file-filter=" + filter.description + " | " + joined(patterns(filter.extensions)));
+        }
+        return arguments;
+    }
+
+    switch (mode) {
+    case FileDialogMode::pick_folder:
+        arguments.push_back("--getexistingdirectory");
+        return arguments;
+    case FileDialogMode::open_file:
+        arguments.push_back("--getopenfilename");
+        break;
+    case FileDialogMode::save_file:
+        arguments.push_back("--getsavefilename");
+        break;
+    }
+    // kdialog takes a starting folder, then one filter argument with a line
+    // per filter: "Image Files (*.dds *.png)".
+    arguments.push_back(".");
+    if (!filters.empty()) {
+        std::string list;
+        for (const FileDialogFilter& filter : filters) {
+            list += (list.empty() ? "" : "\n") + filter.description + " (" + joined(patterns(filter.extensions)) + ")";
+        }
+        arguments.push_back(list);
+    }
+    return arguments;
+}
+
+FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDialogFilter>& filters) {
+    const std::optional<Picker> picker = find_picker();
+    if (!picker) {
+        return {};
+    }
+    return run(*picker, file_dialog_arguments(picker->tool, mode, filters));
+}
+
+void set_file_dialog_program(const std::filesystem::path& program, FileDialogTool tool) {
+    std::lock_guard lock(override_mutex);
+    if (program.empty()) {
+        override_picker.reset();
+    } else {
+        override_picker = Picker{program, tool};
+    }
+}
+
+} // namespace platform

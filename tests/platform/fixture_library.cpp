@@ -1,0 +1,3 @@
+extern "C" int fixture_answer() {
+    return 42;
+}

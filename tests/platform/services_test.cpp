@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/dynamic_library.h"
+#include "platform/file_dialog.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratchFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("platform_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(PlatformUserFolders, XdgDataHomeElseLocalShareUnlessPortable) {
+    setenv("HOME", "/home/tester", 1);
+    struct Case {
+        const char* xdg;  // null: unset
+        const char* expected;
+    } cases[] = {
+        {"/data/xdg", "/data/xdg"},
+        {"relative/xdg", "/home/tester/.local/share"},  // relative values are invalid
+        {"", "/home/tester/.local/share"},
+        {nullptr, "/home/tester/.local/share"},
+    };
+    for (const Case& c : cases) {
+        if (c.xdg != nullptr) {
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+        EXPECT_EQ(platform::user_data_root(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+    }
+    setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(platform::data_folder("FennikLNOEncore"), fs::path("/data/xdg/FennikLNOEncore"));
+    EXPECT_EQ(platform::data_folder(""), fs::path());
+
+    // "portable.txt" beside the program wins. (Kept in this one case so no
+    // other case sees the marker.)
+    const fs::path marker = platform::program_directory() / "portable.txt";
+    std::ofstream(marker).put('\n');
+    const fs::path portable = platform::data_folder("FennikLNOEncore");
+    fs::remove(marker);
+    EXPECT_EQ(portable, platform::program_directory());
+    EXPECT_EQ(platform::data_folder("FennikLNOEncore"), fs::path("/data/xdg/FennikLNOEncore"));
+}
+
+TEST(PlatformDynamicLibrary, LoadsFindsSymbolsAndReportsFailures) {
+    platform::DynamicLibrary library = platform::DynamicLibrary::open(FIXTURE_LIBRARY);
+    ASSERT_TRUE(library.is_open()) << library.error();
+    auto* answer = reinterpret_cast<int (*)()>(library.symbol("fixture_answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_EQ(library.symbol("no_such_symbol"), nullptr);
+
+    platform::DynamicLibrary moved = std::move(library);
+    EXPECT_FALSE(library.is_open());
+    EXPECT_TRUE(moved.is_open());
+
+    const platform::DynamicLibrary missing = platform::DynamicLibrary::open("/nonexistent/libnothing.so");
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_NE(missing.error().find("libnothing.so"), std::string::npos) << missing.error();
+    EXPECT_EQ(missing.symbol("fixture_answer"), nullptr);
+
+    // A bare name is a file in the working directory, never a search of the
+    // system's library folders.
+    EXPECT_FALSE(platform::DynamicLibrary::open("libc.so.6").is_open());
+}
+
+// A scripted stand-in for the picker program: it records its arguments (each
+// ended by a zero byte) and answers with a fixed reply and exit status.
+class PlatformFileDialog : public ::testing::Test {
+protected:
+    void SetUp() override { dir = scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override {
+        platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
+        fs::remove_all(dir);
+    }
+
+    void script(platform::FileDialogTool tool, const std::string& reply, int status) {
+        const fs::path program = dir / "picker";
+        std::ofstream out(program);
+        out << "#!/bin/sh\n"
+            << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << (dir / "arguments").string() << "'\n"
+            << "printf '%s' '" << reply << "'\n"
+            << "exit " << status << "\n";
+        out.close();
+        fs::permissions(program, fs::perms::owner_all);
+        platform::set_file_dialog_program(program, tool);
+    }
+
+    std::vector<std::string> arguments() const {
+        std::ifstream in(dir / "arguments", std::ios::binary);
+        std::vector<std::string> result;
+        for (std::string a; std::getline(in, a, '\0');) {
+            result.push_back(a);
+        }
+        return result;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(PlatformFileDialog, ZenityPickers) {
+    using platform::FileDialogMode;
+    const std::vector<platform::FileDialogFilter> filters = {{"Image Files", "dds,png"}, {"Packs", "rtz"}};
+    struct Case {
+        FileDialogMode mode;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {FileDialogMode::pick_folder, {"--file-selection", "--directory"}},
+        {FileDialogMode::open_file,
+         {"--file-selection", "--file-filter=Image Files | *.dds *.png", "--file-filter=Packs | *.rtz"}},
+        {FileDialogMode::save_file,
+         {"--file-selection", "--save", "--confirm-overwrite", "--file-filter=Image Files | *.dds *.png",
+          "--file-filter=Packs | *.rtz"}},
+    };
+    for (const Case& c : cases) {
+        script(platform::FileDialogTool::zenity, "/picked/a file.png\n", 0);
+        const platform::FileDialogResult result = platform::show_file_dialog(c.mode, filters);
+        EXPECT_EQ(result.status, platform::FileDialogStatus::chosen);
+        EXPECT_EQ(result.path, fs::path("/picked/a file.png"));
+        EXPECT_EQ(arguments(), c.expected);
+    }
+}
+
+TEST_F(PlatformFileDialog, KdialogPickers) {
+    const std::vector<platform::FileDialogFilter> filters = {{"Image Files", "dds, png"}, {"Packs", "rtz"}};
+    script(platform::FileDialogTool::kdialog, "/picked/pack.rtz\n", 0);
+    const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, filters);
+    EXPECT_EQ(result.path, fs::path("/picked/pack.rtz"));
+    EXPECT_EQ(arguments(),
+              (std::vector<std::string>{"--getopenfilename", ".", "Image Files (*.dds *.png)\nPacks (*.rtz)"}));
+    platform::show_file_dialog(platform::FileDialogMode::save_file, {});
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getsavefilename", "."}));
+    platform::show_file_dialog(platform::FileDialogMode::pick_folder, filters);
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getexistingdirectory"}));
+}
+
+TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
+    struct Case {
+        std::string reply;
+        int status;
+        platform::FileDialogStatus expected;
+    } cases[] = {
+        {"", 1, platform::FileDialogStatus::cancelled},
+        {"", 0, platform::FileDialogStatus::cancelled},  // closed without a choice
+        {"/half/chosen\n", 5, platform::FileDialogStatus::failed},
+        {"", 255, platform::FileDialogStatus::failed},
+    };
+    for (const Case& c : cases) {
+        script(platform::FileDialogTool::zenity, c.reply, c.status);
+        const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+        EXPECT_EQ(result.status, c.expected) << c.status;
+        EXPECT_TRUE(result.path.empty());
+    }
+    platform::set_file_dialog_program(dir / "absent", platform::FileDialogTool::zenity);
+    EXPECT_EQ(platform::show_file_dialog(platform::FileDialogMode::pick_folder, {}).status,
+              platform::FileDialogStatus::failed);
+}
+
+TEST_F(PlatformFileDialog, FilterTextReachesThePickerUnexpanded) {
+    script(platform::FileDialogTool::zenity, "/x\n", 0);
+    const std::string hostile = "$(touch " + (dir / "pwned").string() + "); `id` 'q' \"d\"";
+    platform::show_file_dialog(platform::FileDialogMode::open_file, {{hostile, "png"}});
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--file-selection", "--file-filter=" + hostile + " | *.png"}));
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+} // namespace
