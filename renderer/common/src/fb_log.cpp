@@ -38,6 +38,10 @@ void fbLogSetFrame(uint64_t n, const char* tag) {
     }
 }
 
+uint64_t fbLogFrameNumber() {
+    return frameNumber;
+}
+
 const char* fbLogTag() {
     return frameTag.c_str();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -150,9 +151,11 @@ TEST_F(FileDialogs, FlagIsRaisedWhileThePickerIsShown) {
     script("while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; echo /picked");
     fs::path result;
     std::thread picker([&] { result = Prism::FileDialog::getDirectoryPath(); });
-    while (!Prism::FileDialog::isOpen) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Prism::FileDialog::isOpen && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::yield();
     }
+    EXPECT_TRUE(Prism::FileDialog::isOpen);
     std::ofstream(go).put('\n');
     picker.join();
     EXPECT_EQ(result, fs::path("/picked"));

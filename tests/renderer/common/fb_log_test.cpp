@@ -71,13 +71,15 @@ TEST_F(FramebufferLogProcess, AnyValueSwitchesItOnAndTheFileAppearsWithTheFirstL
             int failures = 0;
             failures += !Prism::fbLogEnabled();
             failures += Prism::fbLogActive();  // no frame set yet
+            failures += Prism::fbLogFrameNumber() != Prism::FbLogNoFrame;
             Prism::fbLogSetFrame(2, "hires");
             failures += Prism::fbLogActive();
             failures += fs::exists("prism_fb_log.txt");  // nothing printed yet
             Prism::fbLogSetFrame(151);
             failures += !Prism::fbLogActive();
             failures += std::string(Prism::fbLogTag()) != "hires";
-            Prism::fbLogPrint("[%s %llu] target %dx%d", Prism::fbLogTag(), 151ull, 640, 480);
+            Prism::fbLogPrint("[%s %llu] target %dx%d", Prism::fbLogTag(),
+                              static_cast<unsigned long long>(Prism::fbLogFrameNumber()), 640, 480);
             std::thread other([&] {
                 failures += std::string(Prism::fbLogTag()) != "none";
                 failures += Prism::fbLogActive();

@@ -17,7 +17,9 @@ bool fbLogFrameSelected(uint64_t n);
 bool fbLogFrame(uint64_t n);
 // Sets the calling thread's frame and, when given, its tag.
 void fbLogSetFrame(uint64_t n, const char* tag = nullptr);
-// The calling thread's tag ("none" until set).
+// The calling thread's frame (FbLogNoFrame until set) and tag ("none" until
+// set), which lines print as "[tag frame]".
+uint64_t fbLogFrameNumber();
 const char* fbLogTag();
 // fbLogFrame of the calling thread's frame; false when it has none.
 bool fbLogActive();
