@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
+#include "support/faults.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ TEST(PlatformMemory, ReservedSpansOpenAndCloseOnRequest) {
     ASSERT_TRUE(platform::protect_memory((void*)window, page, platform::Protection::read_write));
     window[0] = 7;
     EXPECT_EQ(window[0], 7);
-    EXPECT_EXIT({ window[page] = 1; }, ::testing::KilledBySignal(SIGSEGV), "") << "the next page stays closed";
+    EXPECT_MEMORY_FAULT({ window[page] = 1; }) << "the next page stays closed";
     ASSERT_TRUE(platform::protect_memory((void*)window, page, platform::Protection::read_only));
     EXPECT_EQ(window[0], 7);
-    EXPECT_EXIT({ window[0] = 1; }, ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_MEMORY_FAULT({ window[0] = 1; });
     platform::release_memory((void*)window, size);
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <unistd.h>
 
 #include "recomp.h"
 #include "support/console_fixture.h"
+#include "support/faults.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(ConsoleWindowDeathTest, UncachedAddressesAreNotAliasedOntoRam) {
     // 0xA0000000 maps to window offset 0x20000000, which is reserved but
     // never opened: the access faults rather than reading RAM.
     const gpr uncached = game::reg_of(0xA0000000);
-    EXPECT_EXIT({ volatile int32_t v = MEM_W(0, uncached); (void)v; }, ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_MEMORY_FAULT({ volatile int32_t v = MEM_W(0, uncached); (void)v; });
 }
 
 } // namespace
