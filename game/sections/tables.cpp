@@ -8,6 +8,7 @@ namespace game {
 namespace {
 const FunctionTable all_tables[] = {
     gfx_functions,
+    heap_functions,
 };
 } // namespace
 

@@ -5,5 +5,6 @@
 namespace game {
 
 extern const FunctionTable gfx_functions;
+extern const FunctionTable heap_functions;
 
 } // namespace game
