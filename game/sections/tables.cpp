@@ -9,6 +9,8 @@ namespace {
 const FunctionTable all_tables[] = {
     gfx_functions,
     heap_functions,
+    kernel_remnant_functions,
+    standard_library_functions,
 };
 } // namespace
 
