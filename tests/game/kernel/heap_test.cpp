@@ -113,8 +113,8 @@ TEST_F(Heap, SizesAreRoundedByMode) {
 }
 
 TEST_F(Heap, DataIsAlignedByMode) {
+    const uint32_t alignment[] = {4, 8, 16, 64, 4096};
     for (Align align : {Align::mode1, Align::mode2, Align::frame_buffer, Align::page}) {
-        const uint32_t alignment[] = {4, 8, 16, 64, 4096};
         for (Direction direction : {Direction::lowest, Direction::highest}) {
             const vaddr p = alloc({.size = 100, .owner = Owner::level, .align = align, .direction = direction});
             EXPECT_EQ(p % alignment[static_cast<int>(align)], 0u) << std::hex << p;
