@@ -8,6 +8,9 @@ namespace game {
 namespace {
 const FunctionTable all_tables[] = {
     gfx_functions,
+    heap_functions,
+    kernel_remnant_functions,
+    standard_library_functions,
 };
 } // namespace
 

@@ -301,6 +301,18 @@ void cop0_status_write(recomp_context* ctx, gpr value);
 // The routine entered for exactly this console address; an unknown address
 // ends the program.
 recomp_func_t* get_function(uint32_t vram);
+// A MIPS syscall at console address vram: the game stops on a fatal error.
+// Reports the address and the caller (ra) and ends the program with status 1.
+[[noreturn]] void recomp_syscall_handler(uint8_t* rdram, recomp_context* ctx, uint32_t vram);
 }
+
+namespace recomp {
+// What recomp_syscall_handler does, replaceable by the host (its own message
+// path) and by tests (which throw to observe the stop). A handler must not
+// return; one that does is followed by the default stop. Returns the handler
+// it replaces; nullptr installs the default again.
+using SyscallHandler = void(uint8_t* rdram, recomp_context* ctx, uint32_t vram);
+SyscallHandler* set_syscall_handler(SyscallHandler* handler);
+} // namespace recomp
 
 #define LOOKUP_FUNC(val) get_function((uint32_t)(val))

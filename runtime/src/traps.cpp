@@ -1,8 +1,10 @@
 // Entry points translated code calls by name for traps and the coprocessor-0
 // Status register.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "osemu/errors.h"
 #include "recomp.h"
 
 namespace {
@@ -40,4 +42,28 @@ extern "C" void cop0_status_write(recomp_context* ctx, gpr value) {
         exit_failure();
     }
     ctx->cop0_status = new_status;
+}
+
+namespace {
+[[noreturn]] void stop_on_syscall(uint8_t*, recomp_context* ctx, uint32_t vram) {
+    char message[128];
+    std::snprintf(message, sizeof message, "The game stopped with an error (syscall at 0x%08X, called from 0x%08X).", vram,
+                  (uint32_t)ctx->r31);
+    std::fprintf(stderr, "[extras] %s\n", message);
+    osemu::show_error_message(message);
+    osemu::fatal_exit("runtime/src/traps", __LINE__, "recomp_syscall_handler", 1);
+}
+
+std::atomic<recomp::SyscallHandler*> syscall_handler{nullptr};
+} // namespace
+
+recomp::SyscallHandler* recomp::set_syscall_handler(SyscallHandler* handler) {
+    return syscall_handler.exchange(handler);
+}
+
+extern "C" void recomp_syscall_handler(uint8_t* rdram, recomp_context* ctx, uint32_t vram) {
+    if (recomp::SyscallHandler* handler = syscall_handler.load()) {
+        handler(rdram, ctx, vram);
+    }
+    stop_on_syscall(rdram, ctx, vram);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/console_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -52,6 +53,22 @@ TEST_F(CallHelper, ByteStreamsKeepConsoleOrder) {
     EXPECT_EQ(0, std::memcmp(bytes, back, sizeof bytes));
     write_f32(0x80000200, 1.5f);
     EXPECT_EQ(read_u32(0x80000200), 0x3FC00000u);
+}
+
+using NeighbourFakes = test::GameFixture;
+
+TEST_F(NeighbourFakes, RecordCallsInOrderWithStackArguments) {
+    neighbours.fake(0x15001000, 7);
+    neighbours.fake(0x15002000, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 * 2; });
+    EXPECT_EQ(game::call_address(rdram, &ctx, 0x15001000, 1, 2, 3, 4, 5, 6), 7u);
+    EXPECT_EQ(game::call_address(rdram, &ctx, 0x15002000, 21), 42u);
+    ASSERT_EQ(neighbours.calls().size(), 2u);
+    const test::NeighbourCall& first = neighbours.calls()[0];
+    EXPECT_EQ(first.vram, 0x15001000u);
+    EXPECT_EQ(first.args[3], 4u);
+    EXPECT_EQ(first.stack[0], 5u);
+    EXPECT_EQ(first.stack[1], 6u);
+    EXPECT_EQ(neighbours.count(0x15002000), 1u);
 }
 
 } // namespace

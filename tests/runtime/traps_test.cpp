@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include "recomp.h"
@@ -61,6 +62,38 @@ TEST(Status, ReadSignExtends) {
     recomp_context ctx{};
     ctx.cop0_status = 0x80000000u;
     EXPECT_EQ((int64_t)cop0_status_read(&ctx), (int64_t)INT32_MIN);
+}
+
+TEST(TrapsDeathTest, SyscallNamesTrapAndCallerThenExits) {
+    recomp_context ctx{};
+    ctx.r31 = 0xFFFFFFFF80012344ULL;  // ra is held sign-extended; the low word is reported
+    EXPECT_EXIT(recomp_syscall_handler(nullptr, &ctx, 0x150AD770), ExitedWithCode(1),
+                "\\[extras\\] The game stopped with an error \\(syscall at 0x150AD770, called from 0x80012344\\)\\.\n"
+                "The game stopped with an error \\(syscall at 0x150AD770, called from 0x80012344\\)\\.\n"
+                "Exiting with exit status '1'\\. Function recomp_syscall_handler");
+}
+
+// An installed handler sees the trap first; if it returns, the default stop
+// still follows, so a raiser never runs on.
+uint32_t seen_vram = 0;
+void returning_handler(uint8_t*, recomp_context*, uint32_t vram) {
+    seen_vram = vram;
+    std::fprintf(stderr, "handler saw 0x%08X\n", vram);
+}
+
+TEST(TrapsDeathTest, SyscallHandlerThatReturnsStillStops) {
+    recomp_context ctx{};
+    EXPECT_EXIT(
+        {
+            recomp::set_syscall_handler(returning_handler);
+            recomp_syscall_handler(nullptr, &ctx, 0x10007DA0);
+        },
+        ExitedWithCode(1), "^handler saw 0x10007DA0\n\\[extras\\] The game stopped");
+}
+
+TEST(Syscall, InstallingReturnsThePreviousHandler) {
+    EXPECT_EQ(recomp::set_syscall_handler(returning_handler), nullptr);
+    EXPECT_EQ(recomp::set_syscall_handler(nullptr), &returning_handler);
 }
 
 using ConsoleWindowDeathTest = test::ConsoleFixture;

@@ -5,5 +5,8 @@
 namespace game {
 
 extern const FunctionTable gfx_functions;
+extern const FunctionTable heap_functions;
+extern const FunctionTable kernel_remnant_functions;
+extern const FunctionTable standard_library_functions;
 
 } // namespace game

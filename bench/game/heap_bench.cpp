@@ -1,0 +1,84 @@
+// Mixed allocations and frees on a 3 MiB game heap, the way a level's
+// loading and per-frame effects use it. Reported per operation.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "game/kernel/external_routines.h"
+#include "game/kernel/heap.h"
+#include "platform/memory.h"
+#include "recomp/overlays.h"
+
+namespace {
+
+using game::vaddr;
+using namespace game::heap_globals;
+namespace heap = game::heap;
+
+void interrupt_mask_stub(uint8_t*, recomp_context*) {}
+
+class Console {
+public:
+    Console() {
+        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+        recomp::overlays::clear_registry();
+        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, interrupt_mask_stub);
+        ctx.r29 = game::reg_of(0x807FFF00);
+        ctx.f_odd = &ctx.f0.u32h;
+        const int16_t addends[5] = {3, 7, 15, 63, 4095};
+        const int16_t masks[5] = {-4, -8, -16, -64, -4096};
+        for (int i = 0; i < 5; i++) {
+            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
+            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
+        }
+        game::write_u32(rdram, heap_end, heap_start + (3u << 20));
+    }
+    ~Console() {
+        recomp::overlays::clear_registry();
+        platform::release_memory(rdram, window_size);
+    }
+
+    static constexpr uint64_t window_size = 1ULL << 32;
+    uint8_t* rdram;
+    recomp_context ctx{};
+};
+
+void BM_HeapMixedTraffic(benchmark::State& state) {
+    Console console;
+    constexpr int operations = 100000;
+    const size_t live_target = static_cast<size_t>(state.range(0));
+    std::vector<vaddr> live;
+    live.reserve(live_target * 2);
+    for (auto _ : state) {
+        game::heap_init(console.rdram, &console.ctx);
+        live.clear();
+        uint32_t seed = 1;
+        const auto next = [&] { return (seed = seed * 1664525 + 1013904223) >> 8; };
+        for (int i = 0; i < operations; i++) {
+            // Keep about live_target blocks: allocate more often below it.
+            const bool allocate = live.empty() || next() % (2 * live_target) >= live.size();
+            if (allocate) {
+                const vaddr p = heap::alloc(console.rdram, &console.ctx,
+                                            {.size = 16 + next() % 2048,
+                                             .owner = heap::Owner::level,
+                                             .align = heap::Align{next() % 3},
+                                             .direction = heap::Direction{next() % 2},
+                                             .policy = heap::Policy::may_fail});
+                if (p != 0) live.push_back(p);
+            } else {
+                const size_t k = next() % live.size();
+                heap::free(console.rdram, &console.ctx, live[k]);
+                live[k] = live.back();
+                live.pop_back();
+            }
+        }
+        benchmark::DoNotOptimize(live.data());
+    }
+    // Seconds per operation, printed with its prefix (n for nanoseconds).
+    state.counters["per_op"] = benchmark::Counter(static_cast<double>(operations),
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HeapMixedTraffic)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+} // namespace

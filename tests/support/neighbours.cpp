@@ -1,0 +1,80 @@
+#include "support/neighbours.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "game/kit.h"
+#include "recomp/overlays.h"
+
+namespace test {
+
+namespace {
+Neighbours* active = nullptr;
+
+// Routines are plain function pointers, so each fake needs a trampoline of
+// its own that knows its slot.
+template <size_t I>
+void trampoline(uint8_t* rdram, recomp_context* ctx) {
+    active->run(I, rdram, ctx);
+}
+
+template <size_t... I>
+constexpr std::array<recomp_func_t*, sizeof...(I)> make_trampolines(std::index_sequence<I...>) {
+    return {trampoline<I>...};
+}
+
+constexpr auto trampolines = make_trampolines(std::make_index_sequence<64>());
+} // namespace
+
+Neighbours::Neighbours() {
+    if (active != nullptr) {
+        throw std::logic_error("only one set of neighbour fakes at a time");
+    }
+    active = this;
+}
+
+Neighbours::~Neighbours() {
+    active = nullptr;
+}
+
+void Neighbours::fake(uint32_t vram, gpr result) {
+    fake(vram, Body{});
+    slots_.back().result = result;
+}
+
+void Neighbours::fake(uint32_t vram, Body body) {
+    if (slots_.size() == trampolines.size()) {
+        throw std::length_error("too many neighbour fakes");
+    }
+    slots_.push_back({vram, 0, std::move(body)});
+    recomp::overlays::add_loaded_function(vram, trampolines[slots_.size() - 1]);
+}
+
+void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
+    const Slot& s = slots_.at(slot);
+    NeighbourCall call{s.vram, {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)}, {}};
+    for (int i = 0; i < 4; i++) {
+        call.stack[i] = U32(MEM_W(0x10 + 4 * i, ctx->r29));
+    }
+    calls_.push_back(call);
+    if (s.body) {
+        s.body(rdram, ctx);
+    } else {
+        ctx->r2 = s.result;
+    }
+}
+
+std::vector<NeighbourCall> Neighbours::calls_to(uint32_t vram) const {
+    std::vector<NeighbourCall> out;
+    for (const NeighbourCall& c : calls_) {
+        if (c.vram == vram) out.push_back(c);
+    }
+    return out;
+}
+
+size_t Neighbours::count(uint32_t vram) const {
+    return calls_to(vram).size();
+}
+
+} // namespace test
