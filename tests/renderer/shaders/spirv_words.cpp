@@ -14,15 +14,15 @@ std::vector<uint32_t> loadFixture(const std::string& name) {
     const std::string path = std::string(SPIRV_FIXTURE_DIR) + "/" + name + ".spv";
     std::ifstream file(path, std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << path;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<uint32_t> words(bytes.size() / 4);
-    std::memcpy(words.data(), bytes.data(), words.size() * 4);
-    return words;
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return toWords(bytes);
 }
 
 std::vector<uint32_t> toWords(const std::vector<uint8_t>& bytes) {
     std::vector<uint32_t> words(bytes.size() / 4);
-    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    if (!words.empty()) {
+        std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    }
     return words;
 }
 
