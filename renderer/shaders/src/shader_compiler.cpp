@@ -1,11 +1,14 @@
 #include "shaders/shader_compiler.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv-tools/optimizer.hpp>
+#include <spirv/unified1/spirv.hpp>
 
 namespace Prism {
 
@@ -21,6 +24,26 @@ EShLanguage languageOf(ShaderStage stage) {
 }
 
 constexpr int GlslVersion = 450;
+
+// Notes on source extensions and processing carry no meaning for the
+// program, and the specialiser does not take them.
+void dropNotes(std::vector<uint32_t>& code) {
+    constexpr size_t HeaderWords = 5;
+    size_t out = HeaderWords;
+    for (size_t pos = HeaderWords; pos < code.size();) {
+        const uint32_t opcode = code[pos] & 0xFFFFu;
+        const uint32_t count = code[pos] >> 16;
+        if (count == 0 || pos + count > code.size()) {
+            break;
+        }
+        if (opcode != spv::OpSourceExtension && opcode != spv::OpModuleProcessed) {
+            std::copy_n(code.begin() + pos, count, code.begin() + out);
+            out += count;
+        }
+        pos += count;
+    }
+    code.resize(out);
+}
 
 } // namespace
 
@@ -80,7 +103,22 @@ void ShaderCompiler::link(const std::string& entryName, ShaderStage stage, std::
     glslang::GlslangToSpv(*program.getIntermediate(language), code, &logger, &options);
     const std::string errors = logger.getAllMessages();
     reportErrors(!code.empty(), errors.c_str());
-    outCode.assign(code.begin(), code.end());
+
+    // The same optimisation as the build step: specialization constants
+    // read through helpers end up as plain operands the specialiser folds.
+    spvtools::Optimizer optimizer(SPV_ENV_VULKAN_1_1);
+    std::string optimizerErrors;
+    optimizer.SetMessageConsumer([&](spv_message_level_t level, const char*, const spv_position_t&, const char* text) {
+        if (level <= SPV_MSG_ERROR) {
+            optimizerErrors += std::string(text) + "\n";
+        }
+    });
+    optimizer.RegisterPerformancePasses();
+    std::vector<uint32_t> optimized;
+    const bool ran = optimizer.Run(code.data(), code.size(), &optimized);
+    reportErrors(ran, optimizerErrors.c_str());
+    dropNotes(optimized);
+    outCode = std::move(optimized);
 }
 
 } // namespace Prism

@@ -7,6 +7,7 @@
 #include <spirv/unified1/spirv.hpp>
 
 #include "shaders/spirv_module.h"
+#include "shaders/spirv_specializer.h"
 #include "spirv_words.h"
 
 namespace {
@@ -41,8 +42,19 @@ TEST(ShaderCompiler, CompilesToAValidSpecialisableProgram) {
     EXPECT_EQ(validate(code), "");
     EXPECT_EQ(entryPointName(code), "CSMain");
     Prism::SpirvModule module;
-    EXPECT_TRUE(module.parse(code.data(), code.size() * 4));
+    ASSERT_TRUE(module.parse(code.data(), code.size() * 4));
     EXPECT_EQ(module.specializations.size(), 1u);
+    // The branch on the constant folds either way.
+    for (uint32_t mode : {0u, 2u}) {
+        SCOPED_TRACE(mode);
+        const Prism::SpecConstantValue value{0, {mode}};
+        std::vector<uint8_t> output;
+        ASSERT_TRUE(Prism::SpirvSpecializer::specialize(module, &value, 1, output, true));
+        const std::vector<uint32_t> words = toWords(output);
+        EXPECT_EQ(validate(words), "");
+        EXPECT_EQ(countOpcode(words, spv::OpBranchConditional), 0u);
+        EXPECT_EQ(countOpcode(words, spv::OpStore), mode == 2 ? 1u : 0u);
+    }
 }
 
 TEST(ShaderCompiler, RaisesCompileAndLinkErrors) {

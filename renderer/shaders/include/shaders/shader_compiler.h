@@ -1,4 +1,7 @@
-// Run-time GLSL to SPIR-V compilation for generated shaders.
+// Run-time GLSL to SPIR-V compilation for generated shaders. The result is
+// optimised like the programs built with the project, so that it is ready
+// for the specialiser when the text reads its specialization constants
+// through helper functions.
 //
 // One compiler object may be shared by several threads: every call keeps
 // its state local. Compile and link errors are raised as std::runtime_error
