@@ -366,7 +366,7 @@ private:
         }
     }
 
-    // The label of the block that `parentLabel` ends in, if it branches to `target`.
+    // Whether the live block `parentLabel` ends in a branch that names `target`.
     bool branchesTo(uint32_t parentLabel, uint32_t target) {
         const uint32_t labelIndex = module.results[parentLabel];
         if (labelIndex == None || !live(labelIndex) || opcode(inst(labelIndex)) != spv::OpLabel) {
