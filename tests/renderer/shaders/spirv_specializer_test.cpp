@@ -1,0 +1,241 @@
+#include "shaders/spirv_specializer.h"
+
+#include <climits>
+
+#include <gtest/gtest.h>
+#include <spirv/unified1/spirv.hpp>
+
+#include "spirv_words.h"
+
+namespace {
+
+using Prism::SpecConstantValue;
+using Prism::SpirvModule;
+using Prism::SpirvSpecializer;
+using namespace spirv_test;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+struct Specialised {
+    bool ok = false;
+    std::string errors;
+    std::vector<uint32_t> words;
+};
+
+class SpecializerTest : public testing::Test {
+protected:
+    std::vector<uint32_t> input;
+    SpirvModule module;
+
+    void load(const char* fixture) {
+        input = loadFixture(fixture);
+        ASSERT_TRUE(module.parse(input.data(), input.size() * 4));
+    }
+
+    Specialised run(const std::vector<SpecConstantValue>& values, bool optimize = true) {
+        std::vector<uint8_t> output;
+        CaptureStderr();
+        Specialised result;
+        result.ok = SpirvSpecializer::specialize(module, values.data(), uint32_t(values.size()), output, optimize);
+        result.errors = GetCapturedStderr();
+        result.words = toWords(output);
+        return result;
+    }
+
+    // Runs and expects a valid program with the input's header.
+    std::vector<uint32_t> runValid(const std::vector<SpecConstantValue>& values, bool optimize = true) {
+        Specialised result = run(values, optimize);
+        EXPECT_TRUE(result.ok) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_GE(result.words.size(), 5u);
+        if (result.words.size() >= 5) {
+            EXPECT_TRUE(std::equal(input.begin(), input.begin() + 5, result.words.begin()));
+        }
+        const std::string problems = validate(result.words);
+        EXPECT_EQ(problems, "") << disassemble(result.words);
+        return result.words;
+    }
+
+    uint32_t named(const char* name) { return idNamed(input, name); }
+};
+
+// The instruction that follows the first one with `opcode`.
+const Instruction* after(const std::vector<Instruction>& list, uint32_t opcode) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        if (list[i].opcode == opcode) {
+            return &list[i + 1];
+        }
+    }
+    return nullptr;
+}
+
+const Instruction* first(const std::vector<Instruction>& list, uint32_t opcode) {
+    for (const Instruction& inst : list) {
+        if (inst.opcode == opcode) {
+            return &inst;
+        }
+    }
+    return nullptr;
+}
+
+bool hasLabel(const std::vector<Instruction>& list, uint32_t id) {
+    for (const Instruction& inst : list) {
+        if (inst.opcode == spv::OpLabel && inst.words[1] == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(SpecializerTest, IfOnAConstantKeepsOneSideAndRepairsThePhi) {
+    load("if_phi");
+    struct Case {
+        uint32_t value;
+        const char* taken;
+        const char* dropped;
+        uint32_t keptConstant;
+        uint32_t droppedConstant;
+    };
+    for (const Case c : {Case{0, "second", "first", 5678, 1234}, Case{1, "first", "second", 1234, 5678}}) {
+        SCOPED_TRACE(c.taken);
+        const std::vector<uint32_t> out = runValid({{0, {c.value}}});
+        const std::vector<Instruction> list = instructions(out);
+        // The branch replaces the selection merge, right after the load.
+        const Instruction* branch = after(list, spv::OpLoad);
+        ASSERT_NE(branch, nullptr);
+        EXPECT_EQ(branch->words, (std::vector<uint32_t>{(2u << 16) | spv::OpBranch, named(c.taken)}));
+        EXPECT_EQ(countOpcode(out, spv::OpSelectionMerge), 0u);
+        EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), 0u);
+        EXPECT_FALSE(hasLabel(list, named(c.dropped)));
+        EXPECT_TRUE(hasLabel(list, named(c.taken)));
+        // The dead side's value and the constant only it used are gone.
+        EXPECT_EQ(countOpcode(out, spv::OpIAdd) + countOpcode(out, spv::OpIMul), 1u);
+        EXPECT_TRUE(hasConstant(out, c.keptConstant));
+        EXPECT_FALSE(hasConstant(out, c.droppedConstant));
+        const Instruction* phi = first(list, spv::OpPhi);
+        ASSERT_NE(phi, nullptr);
+        ASSERT_EQ(phi->words.size(), 5u);
+        EXPECT_EQ(phi->words[4], named(c.taken));
+        EXPECT_EQ(countOpcode(out, spv::OpName), 0u);
+        EXPECT_EQ(countOpcode(out, spv::OpSpecConstantTrue), 0u);
+    }
+}
+
+TEST_F(SpecializerTest, WithoutOptimisingOnlyTheConstantsChange) {
+    load("if_phi");
+    const std::vector<uint32_t> out = runValid({{0, {0}}}, false);
+    // Expected: the input with the constant turned plain and its SpecId
+    // decoration removed; names and both sides stay.
+    std::vector<uint32_t> expected(input.begin(), input.begin() + 5);
+    for (const Instruction& inst : instructions(input)) {
+        if (inst.opcode == spv::OpDecorate && inst.words[2] == spv::DecorationSpecId) {
+            continue;
+        }
+        std::vector<uint32_t> words = inst.words;
+        if (inst.opcode == spv::OpSpecConstantTrue) {
+            words[0] = (words[0] & 0xFFFF0000u) | spv::OpConstantFalse;
+        }
+        expected.insert(expected.end(), words.begin(), words.end());
+    }
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(SpecializerTest, SwitchOnAConstantJumpsToTheMatchingCaseOrTheDefault) {
+    load("switch");
+    struct Case {
+        uint32_t selector;
+        const char* target;
+        uint32_t storedConstant;
+    };
+    const Case cases[] = {{1, "caseOne", 77}, {2, "caseTwo", 88}, {7, "fallback", 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        const std::vector<uint32_t> out = runValid({{3, {c.selector}}});
+        const std::vector<Instruction> list = instructions(out);
+        const Instruction* sw = first(list, spv::OpSwitch);
+        ASSERT_NE(sw, nullptr);
+        ASSERT_EQ(sw->words.size(), 3u);
+        EXPECT_EQ(sw->words[2], named(c.target));
+        // The stand-in selector is the program's first integer constant,
+        // which survives even where its only other user died.
+        EXPECT_EQ(sw->words[1], module.defaultSwitchOpConstantInt);
+        EXPECT_TRUE(hasConstant(out, 77));
+        EXPECT_EQ(countOpcode(out, spv::OpSelectionMerge), 1u);
+        for (const char* other : {"caseOne", "caseTwo", "fallback"}) {
+            EXPECT_EQ(hasLabel(list, named(other)), other == std::string(c.target)) << other;
+        }
+        EXPECT_EQ(countOpcode(out, spv::OpStore), 1u);
+        for (uint32_t value : {88u, 99u}) {
+            EXPECT_EQ(hasConstant(out, value), value == c.storedConstant) << value;
+        }
+    }
+}
+
+TEST_F(SpecializerTest, DivisionWithoutAValueIsLeftToTheProgram) {
+    load("division");
+    struct Case {
+        int32_t dividend;
+        int32_t divisor;
+        bool folded;
+    };
+    const Case cases[] = {{10, 0, false}, {INT_MIN, -1, false}, {10, 2, true}, {-10, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dividend) + " / " + std::to_string(c.divisor));
+        const std::vector<uint32_t> out = runValid({{0, {uint32_t(c.dividend)}}, {1, {uint32_t(c.divisor)}}});
+        EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), c.folded ? 0u : 1u);
+        EXPECT_EQ(countOpcode(out, spv::OpStore), c.folded ? 1u : 2u);
+    }
+}
+
+TEST_F(SpecializerTest, LoopCarriedValuesStayWhileOtherBranchesFold) {
+    input = loadFixture("loop_phi");
+    CaptureStderr();
+    EXPECT_FALSE(module.parse(input.data(), input.size() * 4));
+    GetCapturedStderr();
+    for (uint32_t useCounter : {0u, 1u}) {
+        SCOPED_TRACE(useCounter);
+        const std::vector<uint32_t> out = runValid({{0, {useCounter}}});
+        EXPECT_EQ(countOpcode(out, spv::OpLoopMerge), 1u);
+        EXPECT_EQ(countOpcode(out, spv::OpPhi), 1u);
+        EXPECT_EQ(countOpcode(out, spv::OpStore), 1u);
+        // Without the counter, the value computed from it for the store dies.
+        EXPECT_EQ(countOpcode(out, spv::OpIAdd), useCounter ? 2u : 1u);
+        EXPECT_EQ(hasConstant(out, 77), useCounter == 0);
+    }
+}
+
+TEST_F(SpecializerTest, ConstantValuesAreCheckedAgainstTheDeclaration) {
+    load("spec_ids");
+    struct Case {
+        const char* label;
+        std::vector<SpecConstantValue> values;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"two words for a 32-bit constant", {{7, {1, 2}}},
+         "Optimization error. Value count for specialization constant 7 differs from the expected size.\n"},
+        {"no value for a boolean", {{0, {}}},
+         "Optimization error. Value count for specialization constant 0 differs from the expected size.\n"},
+        {"the same id twice", {{7, {1}}, {7, {2}}}, "Optimization error. Can't patch opCode 43.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Specialised result = run(c.values);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.errors, c.message);
+    }
+}
+
+TEST_F(SpecializerTest, UndeclaredIdsChangeNothing) {
+    load("spec_ids");
+    const std::vector<uint32_t> untouched = runValid({});
+    EXPECT_EQ(runValid({{3, {5}}, {100, {1}}}), untouched);
+    EXPECT_EQ(countOpcode(untouched, spv::OpSpecConstant), 1u);
+    // Declared ones become plain constants with the given words.
+    const std::vector<uint32_t> out = runValid({{7, {42}}, {0, {0}}});
+    EXPECT_TRUE(hasConstant(out, 42));
+    EXPECT_EQ(countOpcode(out, spv::OpConstantFalse), 1u);
+    EXPECT_EQ(countOpcode(out, spv::OpDecorate), 0u);
+}
+
+} // namespace
