@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mipsrecomp/instruction.h"
 
@@ -66,6 +67,16 @@ const KnownDifference known_differences[] = {
     {"the oracle ignores sync's unused fields",
      [](uint32_t word, const std::string& theirs) { return theirs == "sync"; }},
 };
+
+// The register names of an assembler line, in order ("$a0", "$f12", "$31").
+std::vector<std::string> registers_in(const std::string& text) {
+    std::vector<std::string> names;
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+        size_t end = text.find_first_of(", ()", at);
+        names.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    return names;
+}
 
 bool known_difference(uint32_t word, const std::string& theirs) {
     for (const KnownDifference& d : known_differences) {
@@ -137,7 +148,9 @@ TEST(DecoderOracle, AgreesWithAGeneralPurposeDisassembler) {
         auto [theirs, operands] = oracle.decode(word, 0x80001000);
         std::string our_name(ours.mnemonic());
         if (!ours.is_valid()) {
-            if (!theirs.empty() && known.contains(theirs) && !known_difference(word, theirs)) mismatches["ours invalid, theirs " + theirs]++;
+            if (!theirs.empty() && known.contains(theirs) && !known_difference(word, theirs)) {
+                mismatches["ours invalid, theirs " + theirs]++;
+            }
             continue;
         }
         compared++;
@@ -148,6 +161,20 @@ TEST(DecoderOracle, AgreesWithAGeneralPurposeDisassembler) {
         if (theirs != our_name && !alias_of(theirs, our_name)) {
             mismatches[our_name + " vs " + theirs]++;
             continue;
+        }
+        // Register operands in the same order. The oracle names COP0
+        // registers by their GPR names, shows jalr's implied $ra, drops
+        // operands in its aliases and writes the divides with a $zero
+        // destination first.
+        std::string our_text = ours.assembly_text();
+        std::vector<std::string> their_registers = registers_in(operands);
+        if (our_name.find("div") != std::string::npos && their_registers.size() == 3 &&
+            their_registers[0] == "$zero") {
+            their_registers.erase(their_registers.begin());
+        }
+        if (theirs == our_name && !our_name.ends_with("c0") && our_name != "jalr" &&
+            registers_in(our_text) != their_registers) {
+            mismatches["operands of " + our_name + ": " + our_text + " / " + operands]++;
         }
         if (ours.is_branch() || ours.instruction_id() == InstructionId::cpu_j ||
             ours.instruction_id() == InstructionId::cpu_jal) {
