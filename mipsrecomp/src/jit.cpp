@@ -76,6 +76,7 @@ struct Compiler::Impl {
     x86::Assembler a;
     FailFlag errors;
     std::vector<Label> labels_used;
+    bool generated = false;
     uint8_t* base = nullptr;
 
     Impl() {
@@ -547,7 +548,8 @@ void Compiler::icall(Operand target, Signature signature, bool tail) {
 
 Code Compiler::generate() {
     Impl& m = *impl_;
-    if (m.errors.failed) return {};
+    if (m.errors.failed || m.generated) return {};
+    m.generated = true;
     for (Label l : m.labels_used) {
         if (!is_bound(l)) return {};
     }

@@ -503,6 +503,14 @@ TEST_F(Jit, UnusableCodeIsNotGenerated) {
     {
         Compiler j;
         j.enter();
+        j.return_void();
+        Code first = j.generate();
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(j.generate());  // a compiler lays out its code once
+    }
+    {
+        Compiler j;
+        j.enter();
         j.jump(j.new_label());  // never bound
         j.return_void();
         EXPECT_FALSE(j.generate());

@@ -172,8 +172,9 @@ public:
     // the frame first and the callee returns to this function's caller.
     void icall(Operand target, Signature signature, bool tail = false);
 
-    // Lays out everything emitted into one executable block. Empty when the
-    // compiler failed, a label used was never bound, or no memory is left.
+    // Lays out everything emitted into one executable block, once. Empty
+    // when the compiler failed, a label used was never bound, or no memory
+    // is left.
     Code generate();
     // After generate(): final addresses.
     uintptr_t label_address(Label label) const;
