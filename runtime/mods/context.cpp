@@ -1,5 +1,7 @@
 #include "recomp/mods/context.h"
 
+#include <algorithm>
+
 namespace recomp::mods {
 
 ModDetails ModHandle::get_details() const {

@@ -5,8 +5,10 @@
 namespace recomp {
 
 namespace {
+// Never destroyed: the mod manager's save thread may still write a file while
+// the program's globals are torn down.
 std::mutex app_folder_mutex;
-std::filesystem::path app_folder;
+std::filesystem::path& app_folder = *new std::filesystem::path;
 } // namespace
 
 std::filesystem::path get_app_folder_path() {

@@ -25,8 +25,10 @@ bool parse_component(std::string_view digits, int32_t& out) {
     return true;
 }
 
+// Never destroyed, like the data folder path: the mod manager's save thread
+// may still write a mod configuration while globals are torn down.
 std::mutex project_version_mutex;
-Version project_version;
+Version& project_version = *new Version;
 
 } // namespace
 

@@ -15,7 +15,7 @@ using recomp::Version;
 using test::read_text;
 using test::write_text;
 
-struct ModSpec {
+struct TestMod {
     std::string id;
     std::vector<ModDependency> dependencies = {};
     bool enabled_by_default = false;
@@ -40,23 +40,23 @@ protected:
         mods.set_mods_config_path(folder / "mods.json");
     }
 
-    void open(const ModSpec& spec) {
+    void open(const TestMod& wanted) {
         ModManifest manifest;
-        manifest.path = folder / "mods" / (spec.id + ".nrm");
+        manifest.path = folder / "mods" / (wanted.id + ".nrm");
         manifest.game_ids = {"fennik"};
-        manifest.mod_id = spec.id;
-        manifest.display_name = "Mod " + spec.id;
-        manifest.version = spec.version;
-        manifest.dependencies = spec.dependencies;
-        for (size_t i = 0; i < spec.dependencies.size(); i++) {
-            manifest.dependencies_by_id.emplace(spec.dependencies[i].mod_id, i);
+        manifest.mod_id = wanted.id;
+        manifest.display_name = "Mod " + wanted.id;
+        manifest.version = wanted.version;
+        manifest.dependencies = wanted.dependencies;
+        for (size_t i = 0; i < wanted.dependencies.size(); i++) {
+            manifest.dependencies_by_id.emplace(wanted.dependencies[i].mod_id, i);
         }
-        manifest.enabled_by_default = spec.enabled_by_default;
-        manifest.custom_gamemode = spec.custom_gamemode;
+        manifest.enabled_by_default = wanted.enabled_by_default;
+        manifest.custom_gamemode = wanted.custom_gamemode;
         std::shared_ptr<recomp::config::Config> config = create_mod_config();
-        config->set_id(spec.id);
+        config->set_id(wanted.id);
         config->add_bool_option("flag", "Flag", "", false);
-        mods.add_opened_mod(std::move(manifest), config, spec.games, spec.content, {'t', 'h'});
+        mods.add_opened_mod(std::move(manifest), config, wanted.games, wanted.content, {'t', 'h'});
     }
 
     std::vector<std::string> order(const std::string& game = "") {
