@@ -49,6 +49,22 @@ TEST_F(ConfigFileTest, WritesSortedMembersIndentedByFour) {
               "}");
 }
 
+TEST_F(ConfigFileTest, SavingAppliesPendingChangesFirst) {
+    Config config{"Graphics", "graphics", true};
+    build(config);
+    std::vector<OptionChangeContext> contexts;
+    config.add_option_change_callback("zeta", [&](const ConfigValue&, const ConfigValue&, OptionChangeContext c) {
+        contexts.push_back(c);
+    });
+    config.store_option_value("zeta", std::string{"applied"});
+
+    ASSERT_TRUE(config.save_config());
+    EXPECT_FALSE(config.has_pending_changes());
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"applied"}});
+    EXPECT_EQ(contexts, (std::vector<OptionChangeContext>{OptionChangeContext::Pending, OptionChangeContext::Committed}));
+    EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "applied");
+}
+
 TEST_F(ConfigFileTest, ValuesWithoutAFileFormAreLeftOutOrTruncated) {
     Config config{"General", "general"};
     build(config);

@@ -5,9 +5,9 @@
 // hide others, per-option state for the options page, and a JSON file.
 //
 // A store is used from several threads (the menus change it, game hooks read
-// it), so every member takes the store's lock. Change callbacks and hooks run
-// on the thread that made the change, with the lock held; they may call back
-// into the same store.
+// it), so every member takes the store's lock. Change callbacks and the
+// after-load hook run on the thread that made the change, with the lock held;
+// they may call back into the same store. Files are written without it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -208,7 +208,8 @@ public:
     nlohmann::json to_json() const;
 
 private:
-    // Every member below is guarded by mutex.
+    // Every member after mutex is guarded by it.
+    std::mutex file_mutex; // held while the file is written
     mutable std::recursive_mutex mutex;
     std::string name;
     std::string id;

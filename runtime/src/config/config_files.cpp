@@ -141,31 +141,43 @@ bool Config::load_config(MigrateCallback migrate) {
 }
 
 bool Config::save_config() {
-    std::lock_guard lock{mutex};
-    if (requires_confirmation) {
-        for (size_t index = 0; index < options.size(); index++) {
-            apply_option(index);
+    json document;
+    {
+        std::lock_guard lock{mutex};
+        if (requires_confirmation) {
+            for (size_t index = 0; index < options.size(); index++) {
+                apply_option(index);
+            }
+            pending.clear();
         }
-        pending.clear();
+        document = to_json();
     }
-    return write_json_file(to_json());
+    return write_json_file(document);
 }
 
+// Writes without the store's lock, so that readers and changers on other
+// threads never wait for the disk; file_mutex keeps two writers of the same
+// file apart.
 bool Config::write_json_file(const json& document) {
-    std::lock_guard lock{mutex};
-    std::filesystem::path path = get_config_path();
-    bool written = false;
+    std::filesystem::path path;
+    std::function<void()> hook;
     {
+        std::lock_guard lock{mutex};
+        path = get_config_path();
+        hook = after_save_hook;
+    }
+    bool replaced = false;
+    {
+        std::lock_guard file_lock{file_mutex};
         std::ofstream stream = open_output_file_with_backup(path);
         if (stream.good()) {
             stream << document.dump(4);
             stream.close();
-            written = !stream.fail();
+            replaced = !stream.fail() && finalize_output_file_with_backup(path);
         }
     }
-    bool replaced = written && finalize_output_file_with_backup(path);
-    if (after_save_hook) {
-        after_save_hook();
+    if (hook) {
+        hook();
     }
     return replaced;
 }
