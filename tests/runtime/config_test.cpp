@@ -150,11 +150,15 @@ TEST_F(ConfigTest, DependencyDisablesAndHidesOncePerChangeOfState) {
     EXPECT_EQ(notes[1].option_index, extra);
     EXPECT_EQ(notes[1].kinds, std::vector<Kind>{Kind::Hidden});
 
+    // Storing the same value again adds nothing.
     config.store_option_value("mode", uint32_t{2});
+    EXPECT_TRUE(config.take_notifications().empty());
+
     config.store_option_value("mode", uint32_t{0}); // extra stays hidden
     notes = config.take_notifications();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].option_index, scale);
+    EXPECT_EQ(notes[0].kinds, std::vector<Kind>{Kind::Disabled});
     EXPECT_FALSE(config.is_option_disabled(scale));
     EXPECT_TRUE(config.is_option_hidden(extra));
 }
