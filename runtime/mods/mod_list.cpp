@@ -1,0 +1,238 @@
+// The mods folder scan and the mod list file "mods.json": enabled mods, load
+// order and the game mode started last.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "recomp/files.h"
+#include "recomp/mods/context.h"
+
+namespace recomp::mods {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::optional<json> parse_json_file(std::ifstream&& stream) {
+    if (!stream.good()) {
+        return std::nullopt;
+    }
+    std::string text{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
+    json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+// The member when it is an array of strings only.
+std::optional<std::vector<std::string>> string_array(const json& document, const char* key) {
+    auto member = document.find(key);
+    if (member == document.end() || !member->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> strings;
+    for (const json& element : *member) {
+        if (!element.is_string()) {
+            return std::nullopt;
+        }
+        strings.push_back(element.get<std::string>());
+    }
+    return strings;
+}
+
+} // namespace
+
+std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesystem::path& mods_folder) {
+    close_all_mods();
+    std::vector<ModOpenErrorDetails> failures;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries{mods_folder, std::filesystem::directory_options::skip_permission_denied, ec};
+    if (ec) {
+        return failures;
+    }
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::filesystem::path& path = entry.path();
+        std::string extension = path.extension().string();
+        bool candidate = entry.is_regular_file() ? container_types.contains(extension) : entry.is_directory();
+        if (!candidate) {
+            std::printf("Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
+            continue;
+        }
+        std::printf("Opening mod %s\n", path.stem().c_str());
+        // Reading a mod's manifest, files and code is not part of this build
+        // yet: every candidate is reported as unreadable.
+        failures.push_back({path, ModOpenError::FileReadError, "opening mods is not supported yet"});
+    }
+    return failures;
+}
+
+void ModContext::load_mods_config() {
+    std::string file_game_mode;
+    std::filesystem::path path;
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        file_game_mode = latest_game_mode;
+        path = mods_config_path;
+    }
+    std::set<std::string> file_enabled;
+    std::vector<std::string> file_order;
+    parse_mods_config(path, file_game_mode, file_enabled, file_order);
+
+    std::vector<std::string> enable_now;
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        latest_game_mode = file_game_mode;
+        size_t count = opened_mods.size();
+        // Mods the file does not list keep their opening order ahead of the
+        // listed ones, which follow the file's order.
+        std::vector<size_t> sort_keys(count);
+        std::vector<bool> listed(count, false);
+        for (size_t index = 0; index < count; index++) {
+            sort_keys[index] = index;
+        }
+        for (size_t position = 0; position < file_order.size(); position++) {
+            auto found = opened_mods_by_id.find(file_order[position]);
+            if (found != opened_mods_by_id.end()) {
+                sort_keys[found->second] = count + position;
+                listed[found->second] = true;
+            }
+        }
+        for (size_t index = 0; index < count; index++) {
+            opened_mods_order[index] = index;
+        }
+        std::sort(opened_mods_order.begin(), opened_mods_order.end(),
+                  [&](size_t a, size_t b) { return sort_keys[a] < sort_keys[b]; });
+        rebuild_mod_order_lookup();
+        for (size_t index = 0; index < count; index++) {
+            const ModManifest& manifest = opened_mods[index].manifest;
+            if ((!listed[index] && manifest.enabled_by_default) || file_enabled.contains(manifest.mod_id)) {
+                enable_now.push_back(manifest.mod_id);
+            }
+        }
+    }
+    for (const std::string& mod_id : enable_now) {
+        enable_mod(mod_id, true, false);
+    }
+}
+
+bool ModContext::parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode_out,
+                                   std::set<std::string>& enabled_out, std::vector<std::string>& order_out) {
+    std::optional<json> document = parse_json_file(std::ifstream{path, std::ios_base::binary});
+    if (!document) {
+        document = parse_json_file(open_input_backup_file(path));
+    }
+    if (!document) {
+        return false;
+    }
+    if (!document->is_object()) {
+        return true;
+    }
+    if (auto enabled = string_array(*document, "enabled_mods")) {
+        enabled_out.insert(enabled->begin(), enabled->end());
+    }
+    if (auto order = string_array(*document, "mod_order")) {
+        order_out = std::move(*order);
+    }
+    if (auto mode = document->find("latest_game_mode"); mode != document->end()) {
+        latest_game_mode_out = mode->is_string() ? mode->get<std::string>() : std::string{};
+    }
+    return true;
+}
+
+bool ModContext::save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode_in,
+                                  const std::set<std::string>& enabled_in, const std::vector<std::string>& order_in) {
+    json document{
+        {"enabled_mods", enabled_in},
+        {"mod_order", order_in},
+        {"latest_game_mode", latest_game_mode_in},
+    };
+    {
+        std::ofstream stream = open_output_file_with_backup(path);
+        if (!stream.good()) {
+            return false;
+        }
+        stream << document.dump(4);
+        stream.close();
+        if (stream.fail()) {
+            return false;
+        }
+    }
+    return finalize_output_file_with_backup(path);
+}
+
+void ModContext::rebuild_mod_order_lookup() {
+    mod_order_lookup.assign(opened_mods.size(), static_cast<size_t>(-1));
+    for (size_t position = 0; position < opened_mods_order.size(); position++) {
+        mod_order_lookup[opened_mods_order[position]] = position;
+    }
+}
+
+int64_t ModContext::get_mod_order_index(const std::string& mod_id) const {
+    std::lock_guard lock{mod_ops_mutex};
+    auto found = opened_mods_by_id.find(mod_id);
+    if (found == opened_mods_by_id.end() || found->second >= mod_order_lookup.size() ||
+        mod_order_lookup[found->second] == static_cast<size_t>(-1)) {
+        return -1;
+    }
+    return static_cast<int64_t>(mod_order_lookup[found->second]);
+}
+
+void ModContext::set_mod_index(const std::string& mod_game_id, const std::string& mod_id, size_t new_index) {
+    std::lock_guard lock{mod_ops_mutex};
+    auto found = opened_mods_by_id.find(mod_id);
+    if (found == opened_mods_by_id.end()) {
+        return;
+    }
+    size_t moved = found->second;
+    std::optional<size_t> game_index;
+    if (!mod_game_id.empty()) {
+        auto game = mod_game_ids.find(mod_game_id);
+        game_index = game != mod_game_ids.end() ? game->second : static_cast<size_t>(-1);
+    }
+    auto counts = [&](size_t index) {
+        const auto& games = opened_mods[index].game_indices;
+        return !game_index || std::find(games.begin(), games.end(), *game_index) != games.end();
+    };
+
+    // Take the mod out, then put it in front of the entry that stands at the
+    // counted position, or at the very end when there is none.
+    opened_mods_order.erase(std::find(opened_mods_order.begin(), opened_mods_order.end(), moved));
+    auto insert_at = opened_mods_order.end();
+    size_t counted = 0;
+    for (auto entry = opened_mods_order.begin(); entry != opened_mods_order.end(); ++entry) {
+        if (counts(*entry)) {
+            if (counted == new_index) {
+                insert_at = entry;
+                break;
+            }
+            counted++;
+        }
+    }
+    opened_mods_order.insert(insert_at, moved);
+    rebuild_mod_order_lookup();
+
+    for (ModContentTypeId type : opened_mods[moved].content_types) {
+        if (content_types[type].on_reordered) {
+            content_types[type].on_reordered(*this);
+        }
+    }
+    queue_save(ModConfigQueueSave{});
+}
+
+std::string ModContext::get_latest_game_mode() const {
+    std::lock_guard lock{mod_ops_mutex};
+    return latest_game_mode;
+}
+
+void ModContext::set_latest_game_mode(const std::string& game_mode_id) {
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        latest_game_mode = game_mode_id;
+    }
+    queue_save(ModConfigSetLatestGamemode{});
+}
+
+} // namespace recomp::mods

@@ -1,0 +1,90 @@
+// The save thread: takes save requests, waits until they stop coming for the
+// save delay, then writes each changed mod configuration once and the mod
+// list file at most once, with no lock held while writing.
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "platform/thread.h"
+#include "recomp/mods/context.h"
+
+namespace recomp::mods {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+struct Batch {
+    std::unordered_set<std::string> mod_ids;
+    bool mod_list = false;
+    bool end = false;
+};
+
+void add_to_batch(Batch& batch, ModConfigQueueItem&& item) {
+    std::visit(Overloaded{
+                   [&](ModConfigQueueSaveMod& save) { batch.mod_ids.insert(std::move(save.mod_id)); },
+                   [&](ModConfigQueueSave&) { batch.mod_list = true; },
+                   [&](ModConfigSetLatestGamemode&) { batch.mod_list = true; },
+                   [&](ModConfigQueueEnd&) { batch.end = true; },
+               },
+               item);
+}
+
+} // namespace
+
+void ModContext::queue_save(ModConfigQueueItem item) {
+    mod_config_queue.enqueue(std::move(item));
+}
+
+void ModContext::save_loop() {
+    platform::set_thread_name("Mod Config Save");
+    while (true) {
+        Batch batch;
+        ModConfigQueueItem item;
+        mod_config_queue.wait_dequeue(item);
+        add_to_batch(batch, std::move(item));
+        while (!batch.end && mod_config_queue.wait_dequeue_timed(item, save_delay)) {
+            add_to_batch(batch, std::move(item));
+        }
+        if (batch.end) {
+            return;
+        }
+
+        struct Snapshot {
+            std::shared_ptr<config::Config> config;
+            nlohmann::json document;
+        };
+        std::vector<Snapshot> snapshots;
+        std::set<std::string> enabled_copy;
+        std::vector<std::string> order_copy;
+        std::string game_mode_copy;
+        std::filesystem::path list_path;
+        {
+            std::lock_guard lock{mod_ops_mutex};
+            for (const std::string& mod_id : batch.mod_ids) {
+                if (const ModHandle* mod = find_mod(mod_id)) {
+                    std::lock_guard storage_lock{mod_config_storage_mutex};
+                    snapshots.push_back({mod->config, mod->config->to_json()});
+                }
+            }
+            if (batch.mod_list) {
+                enabled_copy = enabled_mods;
+                for (size_t index : opened_mods_order) {
+                    order_copy.push_back(opened_mods[index].manifest.mod_id);
+                }
+                game_mode_copy = latest_game_mode;
+                list_path = mods_config_path;
+            }
+        }
+        for (Snapshot& snapshot : snapshots) {
+            snapshot.config->write_json_file(snapshot.document);
+        }
+        if (batch.mod_list && !list_path.empty()) {
+            save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy);
+        }
+    }
+}
+
+} // namespace recomp::mods

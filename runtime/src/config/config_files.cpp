@@ -1,0 +1,236 @@
+// The store's JSON file: one object of option values, or for a mod's
+// configuration {"mod_id", "mod_version", "recomp_version", "storage"}.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "recomp/app_folders.h"
+#include "recomp/config.h"
+#include "recomp/files.h"
+#include "recomp/version.h"
+
+namespace recomp::config {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::optional<json> parse_file(std::ifstream&& stream) {
+    if (!stream.good()) {
+        return std::nullopt;
+    }
+    std::string text{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
+    json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+// The main file, else its backup when the main file cannot be opened or parsed.
+std::optional<json> read_document(const std::filesystem::path& path) {
+    if (std::optional<json> document = parse_file(std::ifstream{path, std::ios_base::binary})) {
+        return document;
+    }
+    return parse_file(open_input_backup_file(path));
+}
+
+// A number option with precision 0 is a whole number in files, truncated
+// toward zero. Values no integer can hold are written as they are.
+json number_to_json(double value, int32_t precision) {
+    if (precision == 0 && std::isfinite(value) && std::fabs(value) < 9.0e18) {
+        return static_cast<int64_t>(std::trunc(value));
+    }
+    return value;
+}
+
+} // namespace
+
+std::filesystem::path Config::get_config_path() const {
+    std::lock_guard lock{mutex};
+    std::filesystem::path folder = get_app_folder_path();
+    if (mod_config) {
+        folder /= "mod_config";
+    }
+    return folder / file_name;
+}
+
+ConfigValue Config::read_entry(size_t index, const json& values_object) const {
+    const ConfigOption& option = options[index];
+    auto entry = values_object.find(option.id);
+    if (entry == values_object.end()) {
+        return default_value(option);
+    }
+    if (auto reader = custom_readers.find(option.id); reader != custom_readers.end()) {
+        return reader->second(*entry);
+    }
+    switch (option.type) {
+        case ConfigOptionType::Enum:
+            if (entry->is_string()) {
+                const auto& choices = std::get<ConfigOptionEnum>(option.variant).options;
+                const std::string& key = entry->get_ref<const std::string&>();
+                for (const EnumChoice& choice : choices) {
+                    if (choice.key == key) {
+                        return choice.value;
+                    }
+                }
+            }
+            break;
+        case ConfigOptionType::Number:
+            if (entry->is_number()) {
+                return entry->get<double>();
+            }
+            break;
+        case ConfigOptionType::String:
+            if (entry->is_string()) {
+                return entry->get<std::string>();
+            }
+            break;
+        case ConfigOptionType::Bool:
+            if (entry->is_boolean()) {
+                return entry->get<bool>();
+            }
+            break;
+    }
+    return default_value(option);
+}
+
+void Config::load_values(const json& values_object) {
+    static const json empty_object = json::object();
+    const json& source = values_object.is_object() ? values_object : empty_object;
+    for (size_t index = 0; index < options.size(); index++) {
+        ConfigValue value = read_entry(index, source);
+        values[options[index].id] = value;
+        if (requires_confirmation) {
+            temp_values[options[index].id] = value;
+        }
+        run_option_callbacks(index, value, value, OptionChangeContext::Loaded);
+    }
+}
+
+bool Config::load_config(MigrateCallback migrate) {
+    std::lock_guard lock{mutex};
+    std::optional<json> document = read_document(get_config_path());
+    if (document) {
+        if (migrate && !migrate(*document)) {
+            return false;
+        }
+        if (mod_config) {
+            static const json no_storage;
+            auto storage = document->is_object() ? document->find("storage") : document->end();
+            load_values(document->is_object() && storage != document->end() ? *storage : no_storage);
+        } else {
+            load_values(*document);
+        }
+    } else {
+        if (requires_confirmation) {
+            revert_temp_values();
+        }
+        if (!mod_config) {
+            save_config();
+        }
+    }
+    update_all_dependents();
+    notifications.clear();
+    loaded = true;
+    if (document && after_load_hook) {
+        after_load_hook();
+    }
+    return true;
+}
+
+bool Config::save_config() {
+    json document;
+    {
+        std::lock_guard lock{mutex};
+        if (requires_confirmation) {
+            for (size_t index = 0; index < options.size(); index++) {
+                apply_option(index);
+            }
+            pending.clear();
+        }
+        document = to_json();
+    }
+    return write_json_file(document);
+}
+
+// Writes without the store's lock, so that readers and changers on other
+// threads never wait for the disk; file_mutex keeps two writers of the same
+// file apart.
+bool Config::write_json_file(const json& document) {
+    std::filesystem::path path;
+    std::function<void()> hook;
+    {
+        std::lock_guard lock{mutex};
+        path = get_config_path();
+        hook = after_save_hook;
+    }
+    bool replaced = false;
+    {
+        std::lock_guard file_lock{file_mutex};
+        std::ofstream stream = open_output_file_with_backup(path);
+        if (stream.good()) {
+            stream << document.dump(4);
+            stream.close();
+            replaced = !stream.fail() && finalize_output_file_with_backup(path);
+        }
+    }
+    if (hook) {
+        hook();
+    }
+    return replaced;
+}
+
+json Config::values_to_json() const {
+    json object = json::object();
+    for (size_t index = 0; index < options.size(); index++) {
+        const ConfigOption& option = options[index];
+        ConfigValue value = value_in(values, index);
+        if (auto writer = custom_writers.find(option.id); writer != custom_writers.end()) {
+            object[option.id] = writer->second(value);
+            continue;
+        }
+        switch (option.type) {
+            case ConfigOptionType::Enum:
+                if (const uint32_t* selected = std::get_if<uint32_t>(&value)) {
+                    const auto& choices = std::get<ConfigOptionEnum>(option.variant).options;
+                    if (auto choice = find_enum_choice(choices, *selected); choice != choices.end()) {
+                        object[option.id] = choice->key;
+                    }
+                }
+                break;
+            case ConfigOptionType::Number:
+                if (const double* number = std::get_if<double>(&value)) {
+                    object[option.id] = number_to_json(*number, std::get<ConfigOptionNumber>(option.variant).precision);
+                }
+                break;
+            case ConfigOptionType::String:
+                if (const std::string* text = std::get_if<std::string>(&value)) {
+                    object[option.id] = *text;
+                }
+                break;
+            case ConfigOptionType::Bool:
+                if (const bool* flag = std::get_if<bool>(&value)) {
+                    object[option.id] = *flag;
+                }
+                break;
+        }
+    }
+    return object;
+}
+
+json Config::to_json() const {
+    std::lock_guard lock{mutex};
+    if (!mod_config) {
+        return values_to_json();
+    }
+    return json{
+        {"mod_id", id},
+        {"mod_version", mod_version},
+        {"recomp_version", get_project_version().to_string()},
+        {"storage", values_to_json()},
+    };
+}
+
+} // namespace recomp::config

@@ -1,0 +1,93 @@
+#include "recomp/files.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace recomp {
+
+namespace {
+
+std::atomic<testing::FinalizeHook> finalize_hook{nullptr};
+
+std::filesystem::path with_suffix(const std::filesystem::path& path, const char* suffix) {
+    std::filesystem::path result = path;
+    result += suffix;
+    return result;
+}
+
+// Flushes a file's (or folder's) content to the disk, so that a rename that
+// follows cannot reach the disk before the data it names.
+bool sync_path(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+std::filesystem::path temp_file_path(const std::filesystem::path& path) {
+    return with_suffix(path, ".temp");
+}
+
+std::filesystem::path backup_file_path(const std::filesystem::path& path) {
+    return with_suffix(path, ".bak");
+}
+
+std::ifstream open_input_file_or_backup(const std::filesystem::path& path, std::ios_base::openmode mode) {
+    std::ifstream stream{path, mode};
+    if (!stream.good()) {
+        stream = std::ifstream{backup_file_path(path), mode};
+    }
+    return stream;
+}
+
+std::ifstream open_input_backup_file(const std::filesystem::path& path) {
+    return std::ifstream{backup_file_path(path), std::ios_base::in | std::ios_base::binary};
+}
+
+std::ofstream open_output_file_with_backup(const std::filesystem::path& path, std::ios_base::openmode mode) {
+    return std::ofstream{temp_file_path(path), mode | std::ios_base::out | std::ios_base::trunc};
+}
+
+bool finalize_output_file_with_backup(const std::filesystem::path& path) {
+    const std::filesystem::path temp = temp_file_path(path);
+    std::error_code ec;
+
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status)) {
+        std::filesystem::copy_file(path, backup_file_path(path),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            return false;
+        }
+    }
+
+    if (!sync_path(temp, O_RDONLY)) {
+        return false;
+    }
+    if (testing::FinalizeHook hook = finalize_hook.load()) {
+        hook(path);
+    }
+    // A rename replaces the target atomically; copying over it could leave a
+    // torn file behind if the process died half-way.
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        return false;
+    }
+    std::filesystem::path folder = path.parent_path();
+    sync_path(folder.empty() ? std::filesystem::path{"."} : folder, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+namespace testing {
+void set_finalize_hook(FinalizeHook hook) {
+    finalize_hook.store(hook);
+}
+} // namespace testing
+
+} // namespace recomp

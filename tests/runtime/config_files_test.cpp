@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "recomp/app_folders.h"
+#include "recomp/config.h"
+#include "recomp/files.h"
+#include "recomp/version.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace recomp::config;
+using nlohmann::json;
+using test::read_text;
+using test::write_text;
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+
+    void SetUp() override { recomp::set_app_folder_path(folder.path()); }
+
+    // Options added out of name order, with a custom "Zoom" member written by hand.
+    static void build(Config& config) {
+        config.add_string_option("zeta", "Zeta", "", "z");
+        config.add_enum_option("mode", "Mode", "", {{0, "Off", "Off"}, {1, "On", "On"}}, 1);
+        config.add_number_option("whole", "Whole", "", -10, 10, 0.1, 0, false, 2.7);
+        config.add_number_option("fine", "Fine", "", -10, 10, 0.1, 1, false, 2.7);
+        config.add_bool_option("Alpha", "Alpha", "", true);
+    }
+};
+
+TEST_F(ConfigFileTest, WritesSortedMembersIndentedByFour) {
+    Config config{"General", "general"};
+    build(config);
+    ASSERT_TRUE(config.save_config());
+
+    EXPECT_EQ(read_text(folder / "general.json"),
+              "{\n"
+              "    \"Alpha\": true,\n"
+              "    \"fine\": 2.7,\n"
+              "    \"mode\": \"On\",\n"
+              "    \"whole\": 2,\n"
+              "    \"zeta\": \"z\"\n"
+              "}");
+}
+
+TEST_F(ConfigFileTest, SavingAppliesPendingChangesFirst) {
+    Config config{"Graphics", "graphics", true};
+    build(config);
+    std::vector<OptionChangeContext> contexts;
+    config.add_option_change_callback("zeta", [&](const ConfigValue&, const ConfigValue&, OptionChangeContext c) {
+        contexts.push_back(c);
+    });
+    config.store_option_value("zeta", std::string{"applied"});
+
+    ASSERT_TRUE(config.save_config());
+    EXPECT_FALSE(config.has_pending_changes());
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"applied"}});
+    EXPECT_EQ(contexts, (std::vector<OptionChangeContext>{OptionChangeContext::Pending, OptionChangeContext::Committed}));
+    EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "applied");
+}
+
+TEST_F(ConfigFileTest, ValuesWithoutAFileFormAreLeftOutOrTruncated) {
+    Config config{"General", "general"};
+    build(config);
+    config.store_option_value("mode", uint32_t{7});
+    config.store_option_value("whole", -2.7);
+    config.store_option_value("zeta", true); // a value of the wrong kind
+
+    json written = config.to_json();
+    EXPECT_FALSE(written.contains("mode"));
+    EXPECT_FALSE(written.contains("zeta"));
+    EXPECT_EQ(written["whole"], -2);
+    EXPECT_TRUE(written["whole"].is_number_integer());
+}
+
+TEST_F(ConfigFileTest, LoadTakesKnownEntriesAndDefaultsTheRest) {
+    write_text(folder / "general.json",
+               R"({"mode": "Loud", "whole": 4.5, "fine": "7", "zeta": "read", "Alpha": false, "unknown": 1})");
+    Config config{"General", "general"};
+    build(config);
+    std::vector<std::string> loaded;
+    for (const char* id : {"zeta", "mode", "whole", "fine", "Alpha"}) {
+        config.add_option_change_callback(id, [&loaded, id](const ConfigValue& n, const ConfigValue& o,
+                                                            OptionChangeContext c) {
+            EXPECT_EQ(n, o);
+            EXPECT_EQ(c, OptionChangeContext::Loaded);
+            loaded.push_back(id);
+        });
+    }
+    int after_load = 0;
+    config.set_after_load_hook([&] { after_load++; });
+
+    ASSERT_TRUE(config.load_config());
+
+    EXPECT_EQ(loaded, (std::vector<std::string>{"zeta", "mode", "whole", "fine", "Alpha"}));
+    EXPECT_EQ(after_load, 1);
+    EXPECT_TRUE(config.is_loaded());
+    EXPECT_EQ(config.get_option_value("mode"), ConfigValue{uint32_t{1}});
+    EXPECT_EQ(config.get_option_value("whole"), ConfigValue{4.5});
+    EXPECT_EQ(config.get_option_value("fine"), ConfigValue{2.7});
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"read"}});
+    EXPECT_EQ(config.get_option_value("Alpha"), ConfigValue{false});
+}
+
+TEST_F(ConfigFileTest, CorruptFileFallsBackToTheBackup) {
+    write_text(folder / "general.json", R"({"zeta": "tor)");
+    write_text(folder / "general.json.bak", R"({"zeta": "from backup"})");
+    Config config{"General", "general"};
+    build(config);
+
+    ASSERT_TRUE(config.load_config());
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"from backup"}});
+}
+
+TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndWritesThemForOrdinaryStores) {
+    Config general{"General", "general"};
+    build(general);
+    int after_load = 0;
+    general.set_after_load_hook([&] { after_load++; });
+    ASSERT_TRUE(general.load_config());
+    EXPECT_EQ(after_load, 0);
+    EXPECT_EQ(json::parse(read_text(folder / "general.json"))["zeta"], "z");
+
+    auto mod = recomp::mods::create_mod_config();
+    mod->set_id("some_mod");
+    build(*mod);
+    ASSERT_TRUE(mod->load_config());
+    EXPECT_TRUE(mod->is_loaded());
+    EXPECT_FALSE(std::filesystem::exists(folder / "mod_config" / "some_mod.json"));
+}
+
+TEST_F(ConfigFileTest, RefusedDocumentChangesNothing) {
+    write_text(folder / "general.json", R"({"zeta": "new"})");
+    Config config{"General", "general"};
+    build(config);
+
+    EXPECT_FALSE(config.load_config([](json& document) { return !document.contains("zeta"); }));
+    EXPECT_FALSE(config.is_loaded());
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"z"}});
+}
+
+TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
+    write_text(folder / "general.json", "{}");
+    std::filesystem::create_directory(folder / "general.json.temp");
+    Config config{"General", "general"};
+    build(config);
+    int after_save = 0;
+    config.set_after_save_hook([&] { after_save++; });
+
+    EXPECT_FALSE(config.save_config());
+    EXPECT_EQ(read_text(folder / "general.json"), "{}");
+    EXPECT_EQ(after_save, 1);
+}
+
+TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {
+    recomp::set_project_version({1, 4, 0, "-dev"});
+    std::filesystem::create_directory(folder / "mod_config");
+    auto config = recomp::mods::create_mod_config();
+    config->set_id("camera_tweaks");
+    config->set_mod_version("2.0.1");
+    build(*config);
+    EXPECT_EQ(config->get_name(), "Mod Config");
+
+    config->store_option_value("zeta", std::string{"saved"});
+    ASSERT_TRUE(config->save_config());
+    json written = json::parse(read_text(folder / "mod_config" / "camera_tweaks.json"));
+    EXPECT_EQ(written["mod_id"], "camera_tweaks");
+    EXPECT_EQ(written["mod_version"], "2.0.1");
+    EXPECT_EQ(written["recomp_version"], "1.4.0-dev");
+    EXPECT_EQ(written["storage"]["zeta"], "saved");
+
+    auto reloaded = recomp::mods::create_mod_config();
+    reloaded->set_id("camera_tweaks");
+    build(*reloaded);
+    ASSERT_TRUE(reloaded->load_config());
+    EXPECT_EQ(reloaded->get_option_value("zeta"), ConfigValue{std::string{"saved"}});
+
+    // A document without a storage object gives every option its default.
+    write_text(folder / "mod_config" / "camera_tweaks.json", R"({"storage": ["zeta"], "zeta": "top"})");
+    ASSERT_TRUE(reloaded->load_config());
+    EXPECT_EQ(reloaded->get_option_value("zeta"), ConfigValue{std::string{"z"}});
+}
+
+TEST_F(ConfigFileTest, CustomReadersAndWritersReplaceTheTypedForm) {
+    write_text(folder / "general.json", R"({"mode": 1})");
+    Config config{"General", "general"};
+    build(config);
+    config.add_custom_reader("mode", [](const json& entry) -> ConfigValue { return entry.get<uint32_t>(); });
+    config.add_custom_writer("mode", [](const ConfigValue& value) -> json { return std::get<uint32_t>(value) * 10; });
+
+    ASSERT_TRUE(config.load_config());
+    EXPECT_EQ(config.get_option_value("mode"), ConfigValue{uint32_t{1}});
+    EXPECT_EQ(config.to_json()["mode"], 10);
+}
+
+TEST_F(ConfigFileTest, DependenciesAreEvaluatedAfterLoadWithoutNotifications) {
+    write_text(folder / "general.json", R"({"mode": "Off"})");
+    Config config{"General", "general"};
+    build(config);
+    config.add_option_disabled_dependency("whole", "mode", {uint32_t{0}});
+
+    ASSERT_TRUE(config.load_config());
+    EXPECT_TRUE(config.is_option_disabled(2));
+    EXPECT_TRUE(config.take_notifications().empty());
+}
+
+void kill_self(const std::filesystem::path&) {
+    raise(SIGKILL);
+}
+
+TEST_F(ConfigFileTest, SaveKilledBeforeTheReplaceLeavesTheOldValuesReadable) {
+    {
+        Config config{"General", "general"};
+        build(config);
+        config.store_option_value("zeta", std::string{"old"});
+        ASSERT_TRUE(config.save_config());
+    }
+
+    pid_t child = fork();
+    if (child == 0) {
+        recomp::testing::set_finalize_hook(kill_self);
+        Config config{"General", "general"};
+        build(config);
+        config.store_option_value("zeta", std::string{"new"});
+        config.save_config();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Config config{"General", "general"};
+    build(config);
+    int after_load = 0;
+    config.set_after_load_hook([&] { after_load++; });
+    ASSERT_TRUE(config.load_config());
+    EXPECT_EQ(after_load, 1);
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"old"}});
+}
+
+} // namespace

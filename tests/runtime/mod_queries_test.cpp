@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "recomp/app_folders.h"
+#include "recomp/mods.h"
+#include "recomp/mods/context.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace recomp::mods;
+
+TEST(ModQueriesTest, BlockReasonTexts) {
+    struct Case {
+        uint32_t reason;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "Reason is unknown"},
+        {1, "This mod has already been integrated into the game"},
+        {2, "This version of the mod is known to cause issues. Please update it"},
+        {3, "This mod is known to cause issues. Please uninstall it"},
+        {7, "Reason is unknown"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(get_mod_block_reason_text(static_cast<BlockReason>(c.reason)), c.text) << c.reason;
+    }
+}
+
+TEST(ModQueriesTest, ScanOfAnEmptyModsFolderPrintsNothingAndReadsTheModList) {
+    test::TempFolder folder;
+    recomp::set_app_folder_path(folder.path());
+    std::filesystem::create_directory(folder / "mods");
+    test::write_text(folder / "mods.json", R"({"latest_game_mode": "boss_rush"})");
+    {
+        std::lock_guard lock{mod_mutex()};
+        mod_context().set_mods_config_path(folder / "mods.json");
+    }
+
+    ::testing::internal::CaptureStdout();
+    scan_mods_folder();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(get_latest_game_mode(), "boss_rush");
+    EXPECT_TRUE(get_mod_details("").empty());
+    EXPECT_EQ(num_custom_game_modes("", true), 0u);
+    EXPECT_EQ(get_mod_config_ref("any")->num_options(), 0u);
+    EXPECT_EQ(get_mod_config("any"), nullptr);
+}
+
+TEST(ModQueriesTest, ScanPrintsModsThatFailToOpen) {
+    test::TempFolder folder;
+    recomp::set_app_folder_path(folder.path());
+    std::filesystem::create_directories(folder / "mods" / "broken");
+
+    ::testing::internal::CaptureStdout();
+    scan_mods_folder();
+    std::string output = ::testing::internal::GetCapturedStdout();
+    std::string expected_line = "Error opening mod " + (folder / "mods" / "broken").string() + ": Error reading mod file(s) (";
+    EXPECT_NE(output.find(expected_line), std::string::npos) << output;
+    EXPECT_EQ(get_mod_id_by_index(0), "");
+}
+
+} // namespace
