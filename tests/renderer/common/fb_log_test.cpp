@@ -31,10 +31,12 @@ TEST(FramebufferLog, FrameSelection) {
 }
 
 // The switch is read once per process, so each case runs in a child process
-// with its own environment and working directory.
+// with its own environment and working directory. The child is a fork, so
+// that it shares the parent's folder for the log.
 class FramebufferLogProcess : public ::testing::Test {
 protected:
     void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "fast");
         dir = fs::temp_directory_path() / ("fblog_" + std::to_string(getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
