@@ -19,6 +19,11 @@ TEST(ElementAttributes, ClassIdAndStyleAttributesDriveTheirState) {
   e->set_attribute("class", "c");
   EXPECT_FALSE(e->is_class_set("a"));
   EXPECT_EQ(e->class_names(), "c");
+  e->set_class("d", true);
+  EXPECT_EQ(*e->attribute("class"), "c d");  // attribute selectors see classes set in code
+  e->set_class("c", false);
+  e->set_class("d", false);
+  EXPECT_FALSE(e->has_attribute("class"));
 
   e->set_attribute("id", "renamed");
   EXPECT_EQ(e->id(), "renamed");

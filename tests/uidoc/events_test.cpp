@@ -308,6 +308,15 @@ TEST_F(Events, HandlersMayDestroyElementsAndListeners) {
   EXPECT_FALSE(doomed_heard);
   EXPECT_EQ(killer.heard.size(), 1u);
   EXPECT_EQ(outer.trail(), (std::vector<std::string>{"click@doc"}));  // the document still hears the bubble
+
+  Recorder remover;  // the last listener of an element destroys it
+  remover.listen(b, {EventId::Click});
+  remover.on_event = [&](Event& e) {
+    doc->remove_child(b);
+    EXPECT_EQ(e.target_element(), nullptr);
+  };
+  EXPECT_TRUE(b->dispatch_event(EventId::Click));
+  EXPECT_EQ(outer.heard.back().target, "(gone)");
 }
 
 TEST_F(Events, RemovingTheFocusedOrHoveredElementResetsTheContext) {

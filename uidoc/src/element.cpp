@@ -136,9 +136,11 @@ const StyleSheetContainer* Element::style_sheet() const {
 
 void Element::selector_feature_changed(Feature kind, std::string_view name) {
   const auto* sheet = style_sheet();
-  bool descendants = sheet && (kind == Feature::Class         ? sheet->class_affects_descendants(name)
-                               : kind == Feature::PseudoClass ? sheet->pseudo_class_affects_descendants(name)
-                                                              : sheet->attribute_affects_descendants(name));
+  bool descendants =
+      sheet && (kind == Feature::Class ? sheet->class_affects_descendants(name) ||
+                                             sheet->attribute_affects_descendants("class")
+                : kind == Feature::PseudoClass ? sheet->pseudo_class_affects_descendants(name)
+                                               : sheet->attribute_affects_descendants(name));
   mark_dirty(descendants ? kRematch | kRematchSubtree : kRematch);
 }
 
@@ -153,7 +155,11 @@ bool set_flag(std::vector<std::string>& list, std::string_view name, bool on) {
 }  // namespace
 
 void Element::set_class(std::string_view name, bool on) {
-  if (set_flag(classes_, name, on)) selector_feature_changed(Feature::Class, name);
+  if (!set_flag(classes_, name, on)) return;
+  // The "class" attribute follows, so attribute selectors see the same list.
+  if (classes_.empty()) attributes_.erase("class");
+  else attributes_.insert_or_assign("class", class_names());
+  selector_feature_changed(Feature::Class, name);
 }
 
 bool Element::is_class_set(std::string_view name) const {
@@ -347,6 +353,7 @@ void Element::fire_listeners(Event& event, EventPhase phase) {
     });
     if (listener && registered) listener->process_event(event);
   }
+  if (!*self) return;
   listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](auto& e) { return !*e.listener; }),
                    listeners_.end());
 }

@@ -27,7 +27,6 @@ enum class Unit : std::uint8_t {
 };
 
 const char* unit_name(Unit unit);
-inline bool is_length_unit(Unit u) { return u == Unit::Px || u == Unit::Dp || u == Unit::Percent; }
 
 // Red, green, blue, alpha in this order in memory.
 struct Colour {
