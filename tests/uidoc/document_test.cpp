@@ -78,7 +78,7 @@ class ShowAndHide : public ::testing::Test {
   }
 };
 
-TEST_F(ShowAndHide, DocumentsStartHiddenAndShowByFocusFlag) {
+TEST_F(ShowAndHide, DocumentsStartHiddenAndHidingTakesTheFocus) {
   EXPECT_FALSE(doc->is_shown());
   EXPECT_FALSE(doc->is_visible());
   EXPECT_FALSE(first->is_visible());  // visibility passes down
@@ -86,29 +86,39 @@ TEST_F(ShowAndHide, DocumentsStartHiddenAndShowByFocusFlag) {
   EXPECT_TRUE(doc->is_shown());
   EXPECT_TRUE(first->is_visible());
   EXPECT_EQ(context.focus_element(), context.root_element());
-  doc->hide();
-
-  doc->show(FocusFlag::Auto);  // no autofocus attribute: the document
-  EXPECT_EQ(context.focus_element(), doc);
-  second->set_attribute("autofocus", "");
-  doc->show(FocusFlag::Auto);  // nothing focused inside before but the document itself
-  EXPECT_EQ(context.focus_element(), doc);
-  doc->hide();
-  EXPECT_EQ(context.focus_element(), context.root_element());  // hiding takes the focus away
-  doc->show(FocusFlag::Auto);  // Keep finds the document it had; remember the element instead:
   first->focus();
   doc->hide();
-  doc->show(FocusFlag::Keep);
-  EXPECT_EQ(context.focus_element(), first);
-  doc->hide();
-  doc->show(FocusFlag::Document);
-  EXPECT_EQ(context.focus_element(), doc);
+  EXPECT_FALSE(first->is_visible());
+  EXPECT_EQ(context.focus_element(), context.root_element());
 }
 
-TEST_F(ShowAndHide, AutoFocusFlagFindsTheAutofocusElementFirst) {
-  second->set_attribute("autofocus", "");
-  doc->show(FocusFlag::Auto);
-  EXPECT_EQ(context.focus_element(), second);
+TEST_F(ShowAndHide, FocusFlagsChooseWhatGetsTheFocus) {
+  struct Case {
+    FocusFlag flag;
+    bool autofocus_second;
+    bool focused_first_before;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {FocusFlag::None, true, true, ""},            // the root keeps it
+      {FocusFlag::Document, true, true, "doc"},
+      {FocusFlag::Keep, true, true, "first"},
+      {FocusFlag::Keep, false, false, "doc"},
+      {FocusFlag::Auto, true, true, "second"},      // autofocus wins over the remembered element
+      {FocusFlag::Auto, false, true, "first"},
+      {FocusFlag::Auto, false, false, "doc"},
+  };
+  doc->set_id("doc");
+  for (const auto& c : cases) {
+    second->remove_attribute("autofocus");
+    if (c.autofocus_second) second->set_attribute("autofocus", "");
+    doc->show(FocusFlag::Document);
+    if (c.focused_first_before) first->focus();
+    doc->hide();
+    doc->show(c.flag);
+    EXPECT_EQ(context.focus_element()->id(), c.expected) << static_cast<int>(c.flag);
+    doc->hide();
+  }
 }
 
 // Inline event attributes turn into listeners through the instancer.

@@ -25,12 +25,7 @@ void Document::show(FocusFlag focus) {
   shown_ = true;
   set_property(PropertyId::Visibility, Property::keyword(keyword::VisibilityVisible));
   Element* target = nullptr;
-  if (focus == FocusFlag::Document) target = this;
-  if (focus == FocusFlag::Keep || focus == FocusFlag::Auto) {
-    Element* previous = last_focus_ ? *last_focus_ : nullptr;
-    if (previous && contains(previous)) target = previous;
-  }
-  if (focus == FocusFlag::Auto && !target) {
+  if (focus == FocusFlag::Auto) {
     // The first element in tab order that carries "autofocus".
     Element* first = nullptr;
     for (Element* e = Context::find_next_tab_element(this, true); e && e != first;
@@ -42,7 +37,11 @@ void Document::show(FocusFlag focus) {
       }
     }
   }
-  if ((focus == FocusFlag::Keep || focus == FocusFlag::Auto) && !target) target = this;
+  if (!target && (focus == FocusFlag::Keep || focus == FocusFlag::Auto)) {
+    Element* previous = last_focus_ ? *last_focus_ : nullptr;
+    target = previous && contains(previous) ? previous : this;
+  }
+  if (focus == FocusFlag::Document) target = this;
   if (target) target->focus();
   dispatch_event(EventId::Show);
 }

@@ -15,7 +15,7 @@ enum class FocusFlag : std::uint8_t {
   None,      // leave the focus where it is
   Document,  // focus the document itself
   Keep,      // the element focused in this document before, else the document
-  Auto,      // as Keep, then the first element with the "autofocus" attribute, else the document
+  Auto,      // the first element in tab order with the "autofocus" attribute, else as Keep
 };
 
 class Document : public Element {
