@@ -276,16 +276,21 @@ TEST_F(Events, DraggingReplacesTheClick) {
   rec.listen(a, {EventId::Dragstart, EventId::Drag, EventId::Dragend, EventId::Click});
   context.process_mouse_move(20, 20, 0);
   context.process_mouse_button_down(MouseLeft, 0);
-  context.process_mouse_move(22, 20, 0);
+  context.process_mouse_move(22, 18, 0);  // within the threshold: not yet a drag
+  EXPECT_TRUE(rec.heard.empty());
+  context.process_mouse_move(23, 20, 0);
   context.process_mouse_move(30, 24, 0);
   context.process_mouse_button_up(MouseLeft, 0);
   EXPECT_EQ(rec.trail(), (std::vector<std::string>{"dragstart@a", "drag@a", "drag@a", "dragend@a"}));
   EXPECT_EQ(rec.heard[0].target, "a");
+  EXPECT_EQ(rec.heard[0].mouse_x, 23);
   EXPECT_EQ(rec.heard[2].mouse_x, 30);
   EXPECT_EQ(rec.heard[2].mouse_y, 24);
 
   rec.heard.clear();
-  click_at(20, 20);  // press and release without moving: a click, no drag
+  context.process_mouse_button_down(MouseLeft, 0);
+  context.process_mouse_move(31, 25, 0);  // a shaky click stays a click
+  context.process_mouse_button_up(MouseLeft, 0);
   EXPECT_EQ(rec.trail(), (std::vector<std::string>{"click@a"}));
 }
 

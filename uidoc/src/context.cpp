@@ -1,6 +1,7 @@
 #include "uidoc/context.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "uidoc/factory.h"
 #include "uidoc/markup.h"
@@ -295,7 +296,11 @@ bool Context::process_mouse_move(int x, int y, int modifiers) {
   mouse_x_ = x;
   mouse_y_ = y;
   mouse_inside_ = true;
-  if (drag_candidate_ && !dragging_) {
+  // A drag starts once the pointer has left the press point by a few
+  // pixels, so that a shaky click stays a click.
+  constexpr int kDragThreshold = 3;
+  if (drag_candidate_ && !dragging_ &&
+      std::max(std::abs(x - press_x_), std::abs(y - press_y_)) >= kDragThreshold) {
     dragging_ = true;
     auto h = drag_candidate_->handle();
     drag_candidate_->dispatch_event(EventId::Dragstart, mouse_parameters(modifiers));
@@ -319,6 +324,8 @@ bool Context::process_mouse_button_down(int button, int modifiers) {
       if (set_focus(e, false)) break;
     drag_candidate_ = nullptr;
     dragging_ = false;
+    press_x_ = mouse_x_;
+    press_y_ = mouse_y_;
     if (*hover_handle)
       for (Element* e = hover; e && e != root_.get(); e = e->parent())
         if (e->property(PropertyId::Drag).get_int() != keyword::DragNone) {

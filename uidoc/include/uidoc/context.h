@@ -85,6 +85,7 @@ class Context {
   Element* drag_candidate_ = nullptr;
   bool dragging_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;
+  int press_x_ = 0, press_y_ = 0;
   bool mouse_inside_ = false;
 };
 
