@@ -312,15 +312,17 @@ TEST(StyleSheetParser, ReportsBadPartsAndKeepsTheRest) {
       "b + c { color: red; }\n"
       "@media screen { x { color: red; } }\n"
       "d, e$ { display: block }\n"
+      "{ width: 1px }\n"
       "f { display: flex",
       "sheet.rcss", &errors);
-  ASSERT_EQ(errors.size(), 6u);
+  ASSERT_EQ(errors.size(), 7u);
   EXPECT_EQ(errors[0], "sheet.rcss:2: invalid value 'wide' for property 'width'");
   EXPECT_EQ(errors[1], "sheet.rcss:2: unknown property 'bogus'");
   EXPECT_EQ(errors[2], "sheet.rcss:3: invalid selector 'b + c'");
   EXPECT_EQ(errors[3], "sheet.rcss:4: unsupported at-rule");
   EXPECT_EQ(errors[4], "sheet.rcss:5: invalid selector 'e$'");
-  EXPECT_EQ(errors[5], "sheet.rcss:6: unclosed declaration block");
+  EXPECT_EQ(errors[5], "sheet.rcss:6: rule without a selector");
+  EXPECT_EQ(errors[6], "sheet.rcss:7: unclosed declaration block");
   ASSERT_EQ(sheet->rules().size(), 3u);  // a, d and the unclosed f
   EXPECT_EQ(sheet->rules()[0].declarations->size(), 1u);  // only color survived in "a"
 }

@@ -168,8 +168,8 @@ bool Element::is_class_set(std::string_view name) const {
 
 void Element::set_class_names(std::string_view names) {
   std::vector<std::string> next;
-  for (auto piece : detail::split_top_level(names, ' '))
-    if (std::find(next.begin(), next.end(), piece) == next.end()) next.emplace_back(piece);
+  for (auto token : detail::split_top_level(names, ' '))
+    if (std::find(next.begin(), next.end(), token) == next.end()) next.emplace_back(token);
   for (auto& old : std::vector<std::string>(classes_))
     if (std::find(next.begin(), next.end(), old) == next.end()) set_class(old, false);
   for (auto& n : next) set_class(n, true);

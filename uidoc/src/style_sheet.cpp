@@ -243,11 +243,13 @@ std::shared_ptr<StyleSheetContainer> StyleSheetContainer::parse(std::string_view
       std::vector<std::string> decl_errors;
       auto decls = std::make_shared<const Declarations>(parse_declaration_block(body, &decl_errors));
       for (auto& e : decl_errors) report(open, e);
-      for (auto piece : split_top_level(selectors, ',')) {
-        if (auto sel = parse_selector(piece))
+      auto list = split_top_level(selectors, ',');
+      if (list.empty()) report(pos, "rule without a selector");
+      for (auto token : list) {
+        if (auto sel = parse_selector(token))
           sheet->rules_.push_back({std::move(*sel), decls, 0});
         else
-          report(pos, "invalid selector '" + std::string(piece) + "'");
+          report(pos, "invalid selector '" + std::string(token) + "'");
       }
     }
     pos = close + 1;

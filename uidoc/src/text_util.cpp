@@ -23,8 +23,8 @@ std::vector<std::string_view> split_top_level(std::string_view s, char sep) {
   char quote = 0;
   std::size_t start = 0;
   auto flush = [&](std::size_t end) {
-    auto piece = trim(s.substr(start, end - start));
-    if (!piece.empty()) out.push_back(piece);
+    auto token = trim(s.substr(start, end - start));
+    if (!token.empty()) out.push_back(token);
   };
   for (std::size_t i = 0; i < s.size(); ++i) {
     char c = s[i];

@@ -12,7 +12,7 @@ inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 std::string_view trim(std::string_view s);
 std::string to_lower(std::string_view s);
 // Splits at top-level separators (whitespace when sep is ' '), keeping
-// parentheses and quoted strings whole; empty pieces are dropped.
+// parentheses and quoted strings whole; empty tokens are dropped.
 std::vector<std::string_view> split_top_level(std::string_view s, char sep);
 std::optional<float> parse_float(std::string_view s);
 std::string unquote(std::string_view s);
