@@ -324,6 +324,23 @@ TEST_F(Events, HandlersMayDestroyElementsAndListeners) {
   EXPECT_EQ(outer.heard.back().target, "(gone)");
 }
 
+TEST_F(Events, ChainHandlersMayDestroyLaterMembersOfTheChain) {
+  context.process_mouse_move(20, 20, 0);
+  ASSERT_TRUE(c->focus());
+  rec.listen(c, {EventId::Mouseout, EventId::Blur});
+  rec.on_event = [&](Event&) {
+    if (a) doc->remove_child(a);  // takes c and its parent while both leave the chains
+    a = nullptr;
+  };
+  Recorder others;
+  others.listen(doc, {EventId::Mouseover, EventId::Focus});
+  context.process_mouse_move(150, 50, 0);
+  EXPECT_EQ(rec.trail(), (std::vector<std::string>{"mouseout@c"}));
+  EXPECT_EQ(context.hover_element(), b);
+  EXPECT_TRUE(b->focus());
+  EXPECT_EQ(others.trail(), (std::vector<std::string>{}));  // the document stayed in both chains
+}
+
 TEST_F(Events, RemovingTheFocusedOrHoveredElementResetsTheContext) {
   context.process_mouse_move(20, 20, 0);
   ASSERT_TRUE(c->focus());

@@ -27,11 +27,12 @@ std::vector<Handle> handles_of(const std::vector<Element*>& elements) {
   return out;
 }
 
-std::vector<Element*> live(const std::vector<Handle>& handles) {
-  std::vector<Element*> out;
+// Calls fn for each element still alive at its turn: handlers of earlier
+// events may destroy later ones.
+template <class Fn>
+void for_each_live(const std::vector<Handle>& handles, Fn fn) {
   for (auto& h : handles)
-    if (*h) out.push_back(*h);
-  return out;
+    if (*h) fn(*h);
 }
 
 enum class FocusCheck { Focusable, ChildrenOnly, Skip };
@@ -199,14 +200,14 @@ void Context::update_hover(int modifiers) {
   for (Element* e : hover_chain_)
     if (std::find(old_chain.begin(), old_chain.end(), e) == old_chain.end()) joining.push_back(e);
   auto leaving_h = handles_of(leaving), joining_h = handles_of(joining);
-  for (Element* e : live(leaving_h)) {
+  for_each_live(leaving_h, [&](Element* e) {
     e->set_pseudo_class("hover", false);
     e->dispatch_event(EventId::Mouseout, mouse_parameters(modifiers));
-  }
-  for (Element* e : live(joining_h)) {
+  });
+  for_each_live(joining_h, [&](Element* e) {
     e->set_pseudo_class("hover", true);
     e->dispatch_event(EventId::Mouseover, mouse_parameters(modifiers));
-  }
+  });
 }
 
 bool Context::is_mouse_interacting() const { return !hover_chain_.empty(); }
@@ -237,8 +238,8 @@ bool Context::set_focus(Element* element, bool focus_visible) {
     if (*h && !chain_has(new_chain, *h)) leaving.push_back(h);
   for (auto it = new_chain.rbegin(); it != new_chain.rend(); ++it)
     if (**it && !chain_has(old_chain, **it)) joining.push_back(*it);
-  for (Element* e : live(leaving)) e->dispatch_event(EventId::Blur);
-  for (Element* e : live(joining)) e->dispatch_event(EventId::Focus);
+  for_each_live(leaving, [](Element* e) { e->dispatch_event(EventId::Blur); });
+  for_each_live(joining, [](Element* e) { e->dispatch_event(EventId::Focus); });
   return true;
 }
 
