@@ -1,0 +1,213 @@
+#pragma once
+// The element tree: tags, attributes, classes, pseudo-classes, inline
+// properties, computed values and event listeners.
+//
+// Styles are resolved lazily and incrementally: a change marks only what
+// it can affect (the element, and its descendants when inherited values or
+// descendant selectors are involved), and the next `update_styles` or
+// `computed()` recomputes just those. Layout reads `computed()` and the
+// layout-dirty flags; it writes each element's box back with `set_box`.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "uidoc/event.h"
+#include "uidoc/property_id.h"
+
+namespace uidoc {
+
+class Context;
+class Document;
+struct StyleRule;
+class StyleSheetContainer;
+class Element;
+using ElementPtr = std::unique_ptr<Element>;
+
+class ComputedValues {
+ public:
+  ComputedValues();
+  const Property& operator[](PropertyId id) const { return values_[index_of(id)]; }
+  int keyword(PropertyId id) const { return (*this)[id].get_int(); }
+  float number(PropertyId id) const { return (*this)[id].get_float(); }
+  Colour colour(PropertyId id) const { return (*this)[id].get_colour(); }
+
+ private:
+  friend class Element;
+  std::array<Property, property_count> values_;
+};
+
+// Border box of an element in context pixels, as layout placed it.
+struct Box {
+  float left = 0, top = 0, width = 0, height = 0;
+  bool contains(float x, float y) const { return x >= left && y >= top && x < left + width && y < top + height; }
+};
+
+class Element {
+ public:
+  explicit Element(std::string tag);
+  virtual ~Element();
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  const std::string& tag() const { return tag_; }
+  virtual bool is_text() const { return false; }
+
+  // --- tree -------------------------------------------------------------
+  Element* parent() const { return parent_; }
+  Document* owner_document() const { return owner_document_; }
+  Context* context() const;
+  std::size_t child_count() const { return children_.size(); }
+  Element* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  Element* append_child(ElementPtr child);
+  Element* insert_before(ElementPtr child, Element* adjacent);  // appends when adjacent is not a child
+  ElementPtr remove_child(Element* child);                      // null when not a child
+  void remove_all_children();
+  bool contains(const Element* other) const;  // other is this element or a descendant
+  Element* element_by_id(std::string_view id);
+
+  // --- attributes, classes, pseudo-classes ------------------------------
+  // "class", "id" and "style" are attributes too: setting them sets the
+  // classes, the id and the inline properties. "on<event>" attributes make
+  // a listener through the registered instancer.
+  void set_attribute(std::string_view name, std::string_view value);
+  void remove_attribute(std::string_view name);
+  bool has_attribute(std::string_view name) const { return attributes_.find(name) != attributes_.end(); }
+  const std::string* attribute(std::string_view name) const;
+  const std::map<std::string, std::string, std::less<>>& attributes() const { return attributes_; }
+
+  void set_id(std::string_view id) { set_attribute("id", id); }
+  const std::string& id() const { return id_; }
+
+  void set_class(std::string_view name, bool on);
+  bool is_class_set(std::string_view name) const;
+  void set_class_names(std::string_view names);
+  std::string class_names() const;
+  const std::vector<std::string>& classes() const { return classes_; }
+
+  void set_pseudo_class(std::string_view name, bool on);
+  bool is_pseudo_class_set(std::string_view name) const;
+
+  // --- properties --------------------------------------------------------
+  // Inline properties win over every style-sheet rule.
+  void set_property(PropertyId id, const Property& value);
+  // Parses "name: value" (shorthands included); false, changing nothing,
+  // when it does not parse.
+  bool set_property(std::string_view name, std::string_view value);
+  void remove_property(PropertyId id);
+  const Property* local_property(PropertyId id) const;
+
+  // Resolved values (cascade and inheritance), brought up to date first.
+  const ComputedValues& computed();
+  const Property& property(PropertyId id) { return computed()[id]; }
+  // Own display is not none and own visibility is visible.
+  bool is_visible();
+
+  // Brings this subtree's computed values up to date; returns how many
+  // elements were restyled.
+  std::size_t update_styles();
+
+  // --- markup ------------------------------------------------------------
+  // Replaces the children with the parsed markup (tolerant: unknown or
+  // unbalanced tags never fail, see markup.h).
+  void set_inner_markup(std::string_view markup);
+  std::string text_content() const;  // text of every text node below
+
+  // --- events ------------------------------------------------------------
+  void add_event_listener(EventId id, EventListener* listener, bool in_capture_phase = false);
+  void remove_event_listener(EventId id, EventListener* listener, bool in_capture_phase = false);
+  // Dispatches through capture, target and (for bubbling kinds) bubble
+  // phases; true when no listener stopped its propagation.
+  bool dispatch_event(EventId id, Parameters parameters = {});
+
+  // --- focus ---------------------------------------------------------------
+  // Gives this element the context's focus (elements with focus "none"
+  // refuse). Elements leaving the focus chain get blur, joining ones focus.
+  bool focus(bool focus_visible = false);
+  void blur();                // focus moves to the nearest ancestor that takes it
+  void click();               // dispatches a click at this element
+  Element* focus_leaf();      // the focused element when inside this subtree, else this
+
+  // --- layout hook -------------------------------------------------------
+  const Box& box() const { return box_; }
+  void set_box(const Box& box) { box_ = box; }
+  // Set by changes of layout-affecting properties and of the tree below;
+  // layout clears it when it has placed the element.
+  bool layout_dirty() const { return layout_dirty_; }
+  bool subtree_layout_dirty() const { return layout_dirty_ || child_layout_dirty_; }
+  void clear_layout_dirty() { layout_dirty_ = child_layout_dirty_ = false; }
+  float dp_ratio() const;
+
+  // Lifetime token: null once the element is destroyed.
+  const std::shared_ptr<Element*>& handle() const { return handle_; }
+
+ protected:
+  // Called after attributes change (names of the changed ones). Overrides
+  // call the base first: it keeps classes, id, style and listeners in step.
+  virtual void on_attribute_change(const std::vector<std::string>& changed);
+  // Called after a restyle with the properties whose values changed.
+  virtual void on_style_change(const PropertyIdSet& changed) {}
+  // Layout of this element must run again (its ancestors learn of it).
+  void mark_layout_dirty();
+
+ private:
+  friend class Document;
+  friend class Context;
+
+  enum Dirty : std::uint8_t {
+    kRematch = 1,          // re-run selector matching for this element
+    kRematchSubtree = 2,   // ... and for every descendant
+    kRecascade = 4,        // inline properties changed
+    kChildDirty = 8,       // some descendant carries a flag
+  };
+  void mark_dirty(std::uint8_t flags);
+  void set_owner_document(Document* document);
+  void restyle(bool rematch, bool rematch_subtree, bool inherited_changed, std::size_t& count);
+  enum class Feature { Class, PseudoClass, Attribute };
+  void selector_feature_changed(Feature kind, std::string_view name);
+  void fire_listeners(Event& event, EventPhase phase);
+  const StyleSheetContainer* style_sheet() const;
+
+  struct ListenerEntry {
+    EventId id;
+    std::shared_ptr<EventListener*> listener;
+    bool capture;
+  };
+
+  std::string tag_;
+  std::string id_;
+  Element* parent_ = nullptr;
+  Document* owner_document_ = nullptr;
+  std::vector<ElementPtr> children_;
+  std::map<std::string, std::string, std::less<>> attributes_;
+  std::vector<std::string> classes_;
+  std::vector<std::string> pseudo_classes_;
+  std::vector<std::pair<PropertyId, Property>> inline_;  // sorted by id
+  std::vector<ListenerEntry> listeners_;
+
+  std::vector<const StyleRule*> matched_;
+  ComputedValues computed_;
+  std::uint8_t dirty_ = kRematch;
+  bool layout_dirty_ = true;
+  bool child_layout_dirty_ = false;
+  Box box_;
+  std::shared_ptr<Element*> handle_;
+};
+
+// A run of text inside an element.
+class TextElement : public Element {
+ public:
+  explicit TextElement(std::string text) : Element("#text"), text_(std::move(text)) {}
+  bool is_text() const override { return true; }
+  const std::string& text() const { return text_; }
+  void set_text(std::string text);
+
+ private:
+  std::string text_;
+};
+
+}  // namespace uidoc
