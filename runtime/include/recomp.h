@@ -301,6 +301,9 @@ void cop0_status_write(recomp_context* ctx, gpr value);
 // The routine entered for exactly this console address; an unknown address
 // ends the program.
 recomp_func_t* get_function(uint32_t vram);
+// Stands in for a jump-to-self loop: lets external messages reach their
+// queues and higher-priority threads run while this thread idles.
+[[noreturn]] void pause_self(uint8_t* rdram);
 }
 
 #define LOOKUP_FUNC(val) get_function((uint32_t)(val))
