@@ -211,6 +211,10 @@ void thread_destroy(uint8_t* rdram, int32_t thread) {
 
 void thread_set_priority(uint8_t* rdram, int32_t thread, int32_t pri) {
     thread = self_or(thread);
+    // The start thread has no record of its own.
+    if (thread == 0) {
+        return;
+    }
     if (read_s32(rdram, thread, record::priority) == pri) {
         return;
     }
@@ -227,11 +231,13 @@ void thread_set_priority(uint8_t* rdram, int32_t thread, int32_t pri) {
 }
 
 int32_t thread_get_priority(uint8_t* rdram, int32_t thread) {
-    return read_s32(rdram, self_or(thread), record::priority);
+    thread = self_or(thread);
+    return thread != 0 ? read_s32(rdram, thread, record::priority) : 0;
 }
 
 int32_t thread_get_id(uint8_t* rdram, int32_t thread) {
-    return read_s32(rdram, self_or(thread), record::id);
+    thread = self_or(thread);
+    return thread != 0 ? read_s32(rdram, thread, record::id) : 0;
 }
 
 // ---------------------------------------------------------------------------
