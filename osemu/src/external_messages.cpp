@@ -114,7 +114,9 @@ int64_t pending_external_messages() {
 void set_external_message_retry_mask(const bool (&flags)[message_kind_count]) {
     uint32_t mask = 0;
     for (uint32_t kind = 0; kind < message_kind_count; kind++) {
-        mask |= (flags[kind] ? 1u : 0u) << kind;
+        if (flags[kind]) {
+            mask |= 1u << kind;
+        }
     }
     retry_mask.store(mask);
 }

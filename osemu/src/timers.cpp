@@ -146,7 +146,9 @@ void stop_timer_thread() {
         timers.exit = true;
         note_change();
     }
-    timers.thread.join();
+    if (timers.thread.joinable()) {
+        timers.thread.join();
+    }
 }
 
 void wait_for_timer_thread_idle() {

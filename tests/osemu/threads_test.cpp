@@ -123,6 +123,21 @@ TEST_F(Scheduling, StoppedThreadSleepsUntilStartedAgain) {
     EXPECT_EQ(trace(), (Ids{1, 2, 3, 4}));
 }
 
+TEST_F(Scheduling, SelfDestroyedThreadHandsOverAndEnds) {
+    static int32_t self = 0;
+    run_scenario([](uint8_t* rdram) {
+        thread_start(rdram, spawn(rdram, 2, 10, [](uint8_t* rdram) { mark(rdram, 2); }));
+        self = spawn(rdram, 1, 20, [](uint8_t* rdram) {
+            mark(rdram, 1);
+            osemu::thread_destroy(rdram, 0);
+            mark(rdram, -1);
+        });
+        thread_start(rdram, self);
+    });
+    EXPECT_EQ(trace(), (Ids{1, 2}));
+    EXPECT_EQ(read_u64(self + 0x20), 0u);
+}
+
 TEST_F(Scheduling, DestroyedWaiterNeverRunsAgain) {
     ensure_thread_cleaner();
     constexpr int32_t current_thread_word = (int32_t)0x80300200;
