@@ -29,7 +29,7 @@ auto& external_messages = *new moodycamel::BlockingConcurrentQueue<QueuedMessage
 std::atomic<uint32_t> retry_mask{0};
 std::atomic<bool> drop_reported[message_kind_count + 1];
 
-const char* const kind_names[message_kind_count + 1] = {"timer", "SP", "SI", "AI", "retrace", "PI", "DP", "posted"};
+const char* const kind_names[message_kind_count + 1] = {"a timer", "an SP", "an SI", "an AI", "a retrace", "a PI", "a DP", "a posted"};
 
 void post(const QueuedMessage& message) {
     external_messages.enqueue(message);
@@ -46,8 +46,8 @@ bool deliver(uint8_t* rdram, const QueuedMessage& message) {
         return false;
     }
     if (!drop_reported[message.kind].exchange(true)) {
-        std::fprintf(stderr, "[WARN] A %s message was dropped: the queue at 0x%08X is full (later drops of %s messages are not reported)\n",
-                     kind_names[message.kind], (uint32_t)message.queue, kind_names[message.kind]);
+        std::fprintf(stderr, "[WARN] Dropped %s message: the queue at 0x%08X is full (later drops of this kind are not reported)\n",
+                     kind_names[message.kind], (uint32_t)message.queue);
     }
     return true;
 }

@@ -171,10 +171,10 @@ TEST_F(ExternalMessages, DroppedMessagesStayDroppedAndEachKindIsReportedOnce) {
     EXPECT_EQ(osemu::pending_external_messages(), 0);
     EXPECT_EQ(receive_all(), (Ids{1}));
     EXPECT_EQ(log,
-              "[WARN] A retrace message was dropped: the queue at 0x80300000 is full "
-              "(later drops of retrace messages are not reported)\n"
-              "[WARN] A AI message was dropped: the queue at 0x80300000 is full "
-              "(later drops of AI messages are not reported)\n");
+              "[WARN] Dropped a retrace message: the queue at 0x80300000 is full "
+              "(later drops of this kind are not reported)\n"
+              "[WARN] Dropped an AI message: the queue at 0x80300000 is full "
+              "(later drops of this kind are not reported)\n");
 }
 
 TEST_F(ExternalMessages, SendFromAHostThreadIsPostedAndNeverRetried) {

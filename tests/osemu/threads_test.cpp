@@ -230,6 +230,18 @@ TEST_F(SchedulingDeathTest, NoThreadLeftToRunEndsTheProgram) {
         testing::ExitedWithCode(1), "No threads left to run!\nExiting with exit status '1'");
 }
 
+// The record's context words are the game's memory: what the game wrote there
+// is checked, never followed.
+TEST_F(SchedulingDeathTest, OverwrittenContextWordsAreRefused) {
+    EXPECT_EXIT(
+        {
+            const int32_t thread = spawn(rdram, 1, 10, [](uint8_t*) {});
+            write_u32(thread + 0x24, read_u32(thread + 0x24) + 1); // a stale generation
+            osemu::thread_start(rdram, thread);
+        },
+        testing::ExitedWithCode(1), "The console thread at 0x801[0-9A-F]+ has no host thread to resume\nExiting with exit status '1'");
+}
+
 // At shut-down the idle loop ends its thread, and the last thread ends quietly.
 TEST_F(SchedulingDeathTest, IdleLoopEndsAtExit) {
     EXPECT_EXIT(
