@@ -304,6 +304,9 @@ recomp_func_t* get_function(uint32_t vram);
 // A MIPS syscall at console address vram: the game stops on a fatal error.
 // Reports the address and the caller (ra) and ends the program with status 1.
 [[noreturn]] void recomp_syscall_handler(uint8_t* rdram, recomp_context* ctx, uint32_t vram);
+// Stands in for a jump-to-self loop: lets external messages reach their
+// queues and higher-priority threads run while this thread idles.
+[[noreturn]] void pause_self(uint8_t* rdram);
 }
 
 namespace recomp {

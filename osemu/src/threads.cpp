@@ -1,0 +1,368 @@
+// Console threads: creation, the thread procedure, the scheduling operations
+// and the handovers between host threads.
+#include "osemu/threads.h"
+
+#include <atomic>
+#include <concurrentqueue/blockingconcurrentqueue.h>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "osemu/errors.h"
+#include "osemu/messages.h"
+#include "osemu/thread_report.h"
+#include "platform/thread.h"
+#include "recomp/game_thread.h"
+#include "thread_context.h"
+
+namespace osemu {
+
+namespace {
+
+thread_local int32_t thread_self = 0;
+thread_local bool game_thread = false;
+
+std::atomic<int32_t> running_thread_address{0};
+std::atomic<GameThreadNameCallback> thread_name_callback{nullptr};
+std::atomic<bool> exiting{false};
+
+// Process-wide objects that host threads may still use while the program
+// exits are never destroyed.
+auto& deleted_threads = *new moodycamel::BlockingConcurrentQueue<UltraThreadContext*>();
+std::thread* thread_cleaner = nullptr;
+
+int32_t self_or(int32_t thread) {
+    return thread == 0 ? thread_self : thread;
+}
+
+int32_t read_s32(uint8_t* rdram, int32_t thread, int32_t offset) {
+    return (int32_t)*console_word(rdram, thread + offset);
+}
+
+void write_u32(uint8_t* rdram, int32_t thread, int32_t offset, uint32_t value) {
+    *console_word(rdram, thread + offset) = value;
+}
+
+uint16_t read_state(uint8_t* rdram, int32_t thread) {
+    return MEM_HU(record::state, console_reg(thread));
+}
+
+void write_state(uint8_t* rdram, int32_t thread, uint16_t state) {
+    MEM_HU(record::state, console_reg(thread)) = state;
+}
+
+UltraThreadContext* own_context() {
+    UltraThreadContext* context = current_thread_context();
+    if (context == nullptr) {
+        throw std::runtime_error("Only a console thread can wait for its turn");
+    }
+    return context;
+}
+
+// A record that is about to be resumed must name a live host thread; the game
+// could have overwritten it.
+UltraThreadContext* live_context(uint8_t* rdram, int32_t thread) {
+    UltraThreadContext* context = context_of(rdram, thread);
+    if (context == nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "The console thread at 0x%08X has no host thread to resume", (uint32_t)thread);
+        show_error_message(text);
+        fatal_exit(__FILE__, __LINE__, __func__, 1);
+    }
+    return context;
+}
+
+void report_and_exit(const char* reason) {
+    std::string text = reason;
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    show_error_message(text);
+    fatal_exit(__FILE__, __LINE__, __func__, 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Handovers.
+
+void resume_thread(uint8_t* rdram, int32_t thread) {
+    live_context(rdram, thread)->running.signal();
+}
+
+void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
+    context->running.wait();
+    if (read_context_handle(rdram, thread_self) != context->handle) {
+        // Destroyed while waiting: end without touching console memory.
+        thread_destroy(rdram, 0);
+    }
+    if (int32_t address = running_thread_address.load(std::memory_order_relaxed)) {
+        MEM_W(0, console_reg(address)) = thread_self;
+    }
+}
+
+void run_next_thread(uint8_t* rdram) {
+    if (thread_queue_empty(rdram, running_queue_id)) {
+        if (exiting.load()) {
+            return;
+        }
+        throw std::runtime_error("No threads left to run!\n");
+    }
+    resume_thread(rdram, thread_queue_pop(rdram, running_queue_id));
+}
+
+void run_next_thread_and_wait(uint8_t* rdram) {
+    UltraThreadContext* context = own_context();
+    record_thread_wait(context, wait_run_queue);
+    run_next_thread(rdram);
+    wait_for_resumed(rdram, context);
+}
+
+void resume_thread_and_wait(uint8_t* rdram, int32_t thread) {
+    UltraThreadContext* context = own_context();
+    record_thread_wait(context, wait_handover);
+    resume_thread(rdram, thread);
+    wait_for_resumed(rdram, context);
+}
+
+void schedule_running_thread(uint8_t* rdram, int32_t thread) {
+    thread_queue_insert(rdram, running_queue_id, thread);
+    write_state(rdram, thread, 1);
+}
+
+void check_running_queue(uint8_t* rdram) {
+    // The start thread runs no console thread: it is never preempted.
+    if (thread_self == 0 || thread_queue_empty(rdram, running_queue_id)) {
+        return;
+    }
+    const int32_t head = thread_queue_peek(rdram, running_queue_id);
+    if (read_s32(rdram, head, record::priority) > read_s32(rdram, thread_self, record::priority)) {
+        swap_to_thread(rdram, thread_queue_pop(rdram, running_queue_id));
+    }
+}
+
+void swap_to_thread(uint8_t* rdram, int32_t thread) {
+    schedule_running_thread(rdram, thread_self);
+    resume_thread_and_wait(rdram, thread);
+}
+
+// ---------------------------------------------------------------------------
+// Console-library operations.
+
+void thread_create(uint8_t* rdram, int32_t thread, int32_t id, uint32_t entry, uint32_t arg, uint32_t sp, int32_t pri) {
+    write_u32(rdram, thread, record::priority, (uint32_t)pri);
+    write_u32(rdram, thread, record::next, 0);
+    write_u32(rdram, thread, record::sp, sp - 16);
+    write_u32(rdram, thread, record::queue, 0);
+    write_u32(rdram, thread, record::id, (uint32_t)id);
+    write_state(rdram, thread, 0);
+
+    auto* context = new UltraThreadContext();
+    try {
+        context->handle = open_thread_handle(context);
+    } catch (...) {
+        delete context;
+        throw;
+    }
+    write_context_handle(rdram, thread, context->handle);
+    register_thread_context(context, thread);
+    try {
+        context->host_thread = std::thread(game_thread_entry, rdram, thread, entry, arg, context);
+    } catch (...) {
+        unregister_thread_context(context);
+        write_context_handle(rdram, thread, 0);
+        close_thread_handle(context->handle);
+        delete context;
+        throw;
+    }
+    context->initialized.wait();
+}
+
+void thread_start(uint8_t* rdram, int32_t thread) {
+    if (thread_self != 0) {
+        schedule_running_thread(rdram, thread);
+        check_running_queue(rdram);
+    } else {
+        // The start thread runs the boot code before any console thread
+        // exists: the thread it starts runs at once, beside it.
+        write_state(rdram, thread, 1);
+        resume_thread(rdram, thread);
+    }
+}
+
+void thread_stop(uint8_t* rdram, int32_t thread) {
+    if (thread_self != 0 && self_or(thread) == thread_self) {
+        run_next_thread_and_wait(rdram);
+    }
+}
+
+void thread_destroy(uint8_t* rdram, int32_t thread) {
+    if (thread == 0 || thread == thread_self) {
+        throw thread_terminated();
+    }
+    if (read_state(rdram, thread) != 0) {
+        thread_queue_remove(rdram, read_s32(rdram, thread, record::queue), thread);
+    }
+    if (UltraThreadContext* context = context_of(rdram, thread)) {
+        write_context_handle(rdram, thread, 0);
+        context->running.signal();
+    }
+}
+
+void thread_set_priority(uint8_t* rdram, int32_t thread, int32_t pri) {
+    thread = self_or(thread);
+    // The start thread has no record of its own.
+    if (thread == 0) {
+        return;
+    }
+    if (read_s32(rdram, thread, record::priority) == pri) {
+        return;
+    }
+    write_u32(rdram, thread, record::priority, (uint32_t)pri);
+    if (thread != thread_self && read_state(rdram, thread) != 0) {
+        // Re-sort it in the queue it waits in. A started thread that waits in
+        // none (it stopped itself) has nothing to re-sort.
+        const int32_t queue = read_s32(rdram, thread, record::queue);
+        if (thread_queue_remove(rdram, queue, thread)) {
+            thread_queue_insert(rdram, queue, thread);
+        }
+    }
+    check_running_queue(rdram);
+}
+
+int32_t thread_get_priority(uint8_t* rdram, int32_t thread) {
+    thread = self_or(thread);
+    return thread != 0 ? read_s32(rdram, thread, record::priority) : 0;
+}
+
+int32_t thread_get_id(uint8_t* rdram, int32_t thread) {
+    thread = self_or(thread);
+    return thread != 0 ? read_s32(rdram, thread, record::id) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The host thread of a console thread.
+
+void game_thread_entry(uint8_t* rdram, int32_t thread, uint32_t entry, uint32_t arg, UltraThreadContext* context) {
+    thread_self = thread;
+    game_thread = true;
+    set_current_thread_context(context);
+    set_native_thread_name(make_game_thread_name(rdram, thread));
+    set_native_thread_priority(2);
+    record_thread_wait(context, wait_run_queue);
+    context->initialized.signal();
+
+    // An error the game cannot recover from ends the program with its
+    // message rather than tearing it down mid-handover.
+    try {
+        try {
+            wait_for_resumed(rdram, context);
+        } catch (const thread_terminated&) {
+            // Destroyed before it ever ran.
+        }
+        if (read_context_handle(rdram, thread) == context->handle) {
+            const uint32_t sp = (uint32_t)read_s32(rdram, thread, record::sp);
+            try {
+                recomp::run_game_thread_entry(rdram, entry, (uint64_t)(int64_t)(int32_t)sp, arg);
+            } catch (const thread_terminated&) {
+            }
+            if (read_context_handle(rdram, thread) == context->handle) {
+                write_context_handle(rdram, thread, 0);
+                run_next_thread(rdram);
+            }
+        }
+    } catch (const std::exception& error) {
+        report_and_exit(error.what());
+    }
+    finish_game_thread(context);
+}
+
+void finish_game_thread(UltraThreadContext* context) {
+    unregister_thread_context(context);
+    deleted_threads.enqueue(context);
+}
+
+void start_thread_cleaner() {
+    thread_cleaner = new std::thread([] {
+        set_native_thread_name("Thread Cleaner");
+        while (!exiting.load()) {
+            UltraThreadContext* context;
+            if (deleted_threads.wait_dequeue_timed(context, 10'000)) {
+                context->host_thread.join();
+                close_thread_handle(context->handle);
+                delete context;
+            }
+        }
+    });
+}
+
+void join_thread_cleaner() {
+    if (thread_cleaner == nullptr) {
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    }
+    thread_cleaner->join();
+    delete thread_cleaner;
+    thread_cleaner = nullptr;
+}
+
+size_t live_thread_count() {
+    return open_thread_handles();
+}
+
+std::string make_game_thread_name(uint8_t* rdram, int32_t thread) {
+    if (GameThreadNameCallback callback = thread_name_callback.load()) {
+        return callback(rdram, thread);
+    }
+    return "Game Thread " + std::to_string(read_s32(rdram, thread, record::id));
+}
+
+void set_game_thread_name_callback(GameThreadNameCallback callback) {
+    thread_name_callback.store(callback);
+}
+
+void set_native_thread_name(const std::string& name) {
+    platform::set_thread_name(name);
+}
+
+void set_native_thread_priority(int priority_class) {
+    if (priority_class < 0 || priority_class > 4) {
+        throw std::runtime_error("Invalid thread priority!");
+    }
+}
+
+void set_running_thread_address(int32_t address) {
+    running_thread_address.store(address);
+}
+
+void mark_game_thread() {
+    game_thread = true;
+}
+
+bool is_game_thread() {
+    return game_thread;
+}
+
+int32_t get_thread_self() {
+    return thread_self;
+}
+
+void request_exit() {
+    exiting.store(true);
+}
+
+bool exit_requested() {
+    return exiting.load();
+}
+
+} // namespace osemu
+
+extern "C" void pause_self(uint8_t* rdram) {
+    for (;;) {
+        osemu::report_idle_wait(rdram);
+        osemu::wait_for_external_message_blocking(rdram);
+        if (osemu::exit_requested()) {
+            osemu::thread_destroy(rdram, 0);
+        }
+        osemu::check_running_queue(rdram);
+    }
+}

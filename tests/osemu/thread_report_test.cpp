@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "osemu/messages.h"
+#include "osemu/thread_report.h"
+#include "osemu/threads.h"
+#include "support/console_threads.h"
+
+namespace {
+
+using osemu::ThreadReportEntry;
+using osemu::thread_start;
+
+constexpr int32_t queue_a = (int32_t)0x80300000;
+constexpr int32_t queue_b = (int32_t)0x80300040;
+constexpr int32_t slots = (int32_t)0x80300100;
+
+class ThreadReport : public test::ConsoleThreadsFixture {
+protected:
+    void TearDown() override {
+        osemu::set_thread_report_callback(nullptr);
+        osemu::set_thread_report_enabled(false);
+        ConsoleThreadsFixture::TearDown();
+    }
+
+    ThreadReportEntry entry_of(int32_t thread) {
+        const auto report = osemu::get_thread_report(rdram);
+        const auto found = std::find_if(report.begin(), report.end(),
+                                        [&](const ThreadReportEntry& e) { return e.guest_thread == (uint32_t)thread; });
+        EXPECT_NE(found, report.end());
+        return found != report.end() ? *found : ThreadReportEntry{};
+    }
+};
+
+// One call path for every receiver, so only the wait details tell them apart.
+__attribute__((noinline)) void receive_blocking(uint8_t* rdram, int32_t queue) {
+    osemu::message_receive(rdram, queue, 0, 1);
+}
+
+TEST_F(ThreadReport, WaitHashesTellWaitPointsApart) {
+    static int32_t a = 0, b = 0;
+    static uint64_t first_hash = 0;
+    run_scenario([](uint8_t* rdram) {
+        osemu::message_queue_create(rdram, queue_a, slots, 1);
+        osemu::message_queue_create(rdram, queue_b, slots + 4, 1);
+        auto receiver = [](int32_t queue) {
+            return [queue](uint8_t* rdram) {
+                for (;;) {
+                    receive_blocking(rdram, queue);
+                }
+            };
+        };
+        a = spawn(rdram, 1, 20, receiver(queue_a));
+        b = spawn(rdram, 2, 20, receiver(queue_b));
+        thread_start(rdram, a);
+        thread_start(rdram, b);
+        thread_start(rdram, spawn(rdram, 3, 10, [](uint8_t* rdram) {
+            const auto report = osemu::get_thread_report(rdram);
+            auto hash_of = [&](int32_t t) {
+                return std::find_if(report.begin(), report.end(), [&](auto& e) { return e.guest_thread == (uint32_t)t; })->wait_hash;
+            };
+            first_hash = hash_of(a);
+            EXPECT_NE(hash_of(a), hash_of(b));
+            // Woken and blocked again at the same place on the same queue.
+            osemu::message_send(rdram, queue_a, 1, 0);
+        }));
+    });
+    const ThreadReportEntry entry = entry_of(a);
+    EXPECT_EQ(entry.wait_hash, first_hash);
+    EXPECT_EQ(entry.wait_kind, osemu::wait_receive);
+    EXPECT_EQ(entry.id, 1);
+    EXPECT_GT(entry.wait_frames, 0u);
+    EXPECT_NE(entry.recomp_context, nullptr);
+    EXPECT_EQ(entry.wait_details[0], (uint32_t)queue_a);
+    EXPECT_EQ(entry.wait_details[2], 1u);
+}
+
+TEST_F(ThreadReport, AnnouncedWaitWinsOnceThenPlainKindsReturn) {
+    run_scenario([](uint8_t* rdram) {
+        thread_start(rdram, spawn(rdram, 1, 10, [](uint8_t* rdram) {
+            osemu::UltraThreadContext* self = osemu::current_thread_context();
+            osemu::set_thread_wait_details(osemu::wait_receive, 0x80001234, 0x80005678, 1);
+            osemu::record_thread_wait(self, osemu::wait_run_queue);
+            ThreadReportEntry entry = osemu::get_thread_report(rdram).back();
+            EXPECT_EQ(entry.wait_kind, osemu::wait_receive);
+            EXPECT_EQ(entry.wait_details[0], 0x80001234u);
+            EXPECT_EQ(entry.wait_details[1], 0x80005678u);
+            EXPECT_EQ(entry.wait_details[2], 1u);
+            osemu::record_thread_wait(self, osemu::wait_run_queue);
+            entry = osemu::get_thread_report(rdram).back();
+            EXPECT_EQ(entry.wait_kind, osemu::wait_run_queue);
+            EXPECT_EQ(entry.wait_details[0], 0u);
+            EXPECT_EQ(entry.wait_details[2], 0u);
+        }));
+    });
+}
+
+TEST_F(ThreadReport, DestroyedThreadLeavesTheReportAtOnceAndRelinkingRestoresOne) {
+    run_scenario([](uint8_t* rdram) {
+        const int32_t victim = spawn(rdram, 1, 5, [](uint8_t*) {});
+        const int32_t kept = spawn(rdram, 2, 5, [](uint8_t*) {});
+        thread_start(rdram, spawn(rdram, 3, 10, [victim, kept](uint8_t* rdram) {
+            auto listed = [rdram](int32_t t) {
+                const auto report = osemu::get_thread_report(rdram);
+                return std::any_of(report.begin(), report.end(), [&](auto& e) { return e.guest_thread == (uint32_t)t; });
+            };
+            EXPECT_TRUE(listed(victim));
+            osemu::thread_destroy(rdram, victim);
+            EXPECT_FALSE(listed(victim));
+
+            // Console memory replaced by a state of another run.
+            game::write_u64(rdram, kept + 0x20, 0x0123456789ABCDEF);
+            EXPECT_FALSE(listed(kept));
+            osemu::relink_thread_context(rdram, kept);
+            osemu::relink_thread_context(rdram, (int32_t)0x80555550); // nobody's: no effect
+            EXPECT_TRUE(listed(kept));
+            osemu::thread_destroy(rdram, kept);
+        }));
+    });
+}
+
+std::atomic<int> callbacks{0};
+
+TEST_F(ThreadReport, HooksRunTheCallbackOnlyWhenTheGameIsIdle) {
+    osemu::set_thread_report_callback([](uint8_t*) { callbacks++; });
+    static std::binary_semaphore done{0};
+    osemu::message_queue_create(rdram, queue_a, slots, 1);
+    // Started from the test thread, it runs with an empty run queue.
+    thread_start(rdram, spawn(rdram, 1, 10, [](uint8_t* rdram) {
+        osemu::message_receive(rdram, queue_a, 0, 0); // reporting disabled
+        EXPECT_EQ(callbacks.load(), 0);
+        osemu::set_thread_report_enabled(true);
+        osemu::message_receive(rdram, queue_a, 0, 0);
+        EXPECT_EQ(callbacks.load(), 1);
+        const ThreadReportEntry entry = osemu::get_thread_report(rdram).back();
+        EXPECT_EQ(entry.wait_kind, osemu::wait_receive_hook);
+        EXPECT_EQ(entry.wait_details[0], (uint32_t)queue_a);
+        thread_start(rdram, spawn(rdram, 2, 5, [](uint8_t*) { park(); }));
+        osemu::message_receive(rdram, queue_a, 0, 0); // another thread is ready
+        EXPECT_EQ(callbacks.load(), 1);
+        done.release();
+        park();
+    }));
+    done.acquire();
+}
+
+TEST(BuildLayoutHash, StableForOneBuildAndNamesTheCallersFunction) {
+    const uint64_t hash = osemu::build_layout_hash(reinterpret_cast<const void*>(&receive_blocking));
+    EXPECT_EQ(osemu::build_layout_hash(reinterpret_cast<const void*>(&receive_blocking)), hash);
+    EXPECT_NE(osemu::build_layout_hash(reinterpret_cast<const void*>(&osemu::get_thread_report)), hash);
+}
+
+} // namespace
