@@ -182,6 +182,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     // Enable only what the kit uses.
     VkPhysicalDeviceVulkan13Features e13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     e13.dynamicRendering = VK_TRUE;
+    e13.maintenance4 = f13.maintenance4; // SPIR-V for Vulkan 1.3 may size workgroups by id
     VkPhysicalDeviceVulkan12Features e12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &e13};
     e12.timelineSemaphore = VK_TRUE;
     const bool indexing = f12.runtimeDescriptorArray && f12.descriptorBindingPartiallyBound &&

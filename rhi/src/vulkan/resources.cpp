@@ -86,6 +86,11 @@ VulkanBuffer::~VulkanBuffer() {
 }
 
 void* VulkanBuffer::map(uint32_t, const RenderRange*) {
+    // Device-local buffers are never mapped, even where the memory could be.
+    if (desc.heapType != RenderHeapType::UPLOAD && desc.heapType != RenderHeapType::READBACK) {
+        std::fprintf(stderr, "[rhi] map of a buffer that is not on an upload or readback heap\n");
+        return nullptr;
+    }
     if (allocation.mapped == nullptr) std::fprintf(stderr, "[rhi] map of a buffer that is not on an upload or readback heap\n");
     return allocation.mapped;
 }
