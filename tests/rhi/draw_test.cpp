@@ -1,6 +1,8 @@
 // Drawing into targets and reading the pixels back: clears, scissors,
 // dual-source blending, a depth target sampled while bound read-only,
 // texture uploads with padded rows, resolves and timestamps.
+#include <cstring>
+
 #include "gpu_fixture.h"
 
 namespace {
@@ -213,6 +215,107 @@ TEST_F(DrawTest, MultisampledClearResolvesToSingleSample) {
     EXPECT_EQ(at(pixels, 1, 1), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(at(pixels, 2, 0), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(at(pixels, W - 1, H - 1), (Pixel{255, 0, 0, 255}));
+}
+
+// Indexed geometry from offsets inside shared vertex and index buffers, a
+// sampler fixed in the set layout and a texture in a second set: a quad over
+// the top-left quarter in pixel coordinates.
+TEST_F(DrawTest, IndexedTexturedQuadWithImmutableSampler) {
+    struct Vertex {
+        float x, y;
+        uint8_t rgba[4];
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 20);
+    auto sampler = device->createSampler({});
+    ASSERT_TRUE(sampler);
+    RenderDescriptorSetBuilder samplerSet, textureSet;
+    samplerSet.begin();
+    samplerSet.addImmutableSampler(1, sampler.get());
+    samplerSet.end();
+    textureSet.begin();
+    const uint32_t textureSlot = textureSet.addTexture(2);
+    textureSet.end();
+    RenderPipelineLayoutBuilder layoutBuilder;
+    layoutBuilder.begin(true);
+    layoutBuilder.addPushConstant(0, 0, 72, RenderShaderStageFlag::VERTEX);
+    layoutBuilder.addDescriptorSet(samplerSet);
+    layoutBuilder.addDescriptorSet(textureSet);
+    layoutBuilder.end();
+    auto layout = device->createPipelineLayout(layoutBuilder.getDesc());
+    auto set0 = device->createDescriptorSet(samplerSet.getDesc());
+    auto set1 = device->createDescriptorSet(textureSet.getDesc());
+    auto vs = loadShader("textured.vert", "VSMain");
+    auto ps = loadShader("textured.frag", "PSMain");
+    ASSERT_TRUE(layout && set0 && set1 && vs && ps);
+
+    RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vs.get();
+    desc.pixelShader = ps.get();
+    desc.inputSlots = {{0, sizeof(Vertex)}};
+    desc.inputElements = {{"POSITION", 0, 0, RenderFormat::R32G32_FLOAT, 0, 0},
+                          {"COLOR", 0, 1, RenderFormat::R8G8B8A8_UNORM, 0, 8},
+                          {"TEXCOORD", 0, 2, RenderFormat::R32G32_FLOAT, 0, 12}};
+    desc.renderTargetCount = 1;
+    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+    desc.renderTargetBlend[0] = RenderBlendDesc::AlphaBlend();
+    auto pipeline = device->createGraphicsPipeline(desc);
+    auto framebuffer = device->createFramebuffer({{target.get()}});
+    ASSERT_TRUE(pipeline && framebuffer);
+
+    // A 1x1 texture uploaded from a staging buffer.
+    auto texture = device->createTexture(RenderTextureDesc::Texture2D(1, 1, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto staging = device->createBuffer(RenderBufferDesc::UploadBuffer(256));
+    ASSERT_TRUE(texture && staging);
+    const uint8_t texel[4] = {200, 100, 50, 255};
+    std::memcpy(staging->map(), texel, 4);
+    staging->unmap();
+    set1->setTexture(textureSlot, texture.get(), RenderTextureLayout::SHADER_READ);
+
+    // Geometry placed after unrelated bytes, so the views' offsets matter.
+    const Vertex quad[4] = {{0, 0, {255, 255, 255, 255}, 0, 0}, {4, 0, {255, 255, 255, 255}, 1, 0},
+                            {4, 2, {255, 255, 255, 255}, 1, 1}, {0, 2, {255, 255, 255, 255}, 0, 1}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    auto vertices = device->createBuffer(RenderBufferDesc::UploadBuffer(1024, RenderBufferFlag::VERTEX));
+    auto indexBuffer = device->createBuffer(RenderBufferDesc::UploadBuffer(1024, RenderBufferFlag::INDEX));
+    ASSERT_TRUE(vertices && indexBuffer);
+    std::memcpy(static_cast<uint8_t*>(vertices->map()) + 200, quad, sizeof quad);
+    std::memcpy(static_cast<uint8_t*>(indexBuffer->map()) + 64, indices, sizeof indices);
+
+    // Orthographic projection to pixels, column-major, then translation.
+    float pushed[18] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, 1e-4f, 0, -1, 1, 0, 1, 0, 0};
+    list->begin();
+    list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier::Layout(texture.get(), RenderTextureLayout::COPY_DEST));
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, 1, 1, 1, 64));
+    const RenderTextureBarrier toDraw[] = {RenderTextureBarrier::Layout(texture.get(), RenderTextureLayout::SHADER_READ),
+                                           RenderTextureBarrier::Layout(target.get(), RenderTextureLayout::COLOR_WRITE)};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, toDraw, 2);
+    list->setFramebuffer(framebuffer.get());
+    list->clearColor(0, {0, 0, 0, 0});
+    list->setPipeline(pipeline.get());
+    list->setGraphicsPipelineLayout(layout.get());
+    list->setGraphicsDescriptorSet(set0.get(), 0);
+    list->setGraphicsDescriptorSet(set1.get(), 1);
+    list->setGraphicsPushConstants(0, pushed);
+    list->setViewports(RenderViewport{0, 0, float(W), float(H)});
+    list->setScissors(RenderRect{0, 0, W, H});
+    const RenderVertexBufferView vertexView{vertices->at(200), sizeof quad};
+    const RenderIndexBufferView indexView{indexBuffer->at(64), sizeof indices, RenderFormat::R32_UINT};
+    list->setVertexBuffers(0, &vertexView, 1, desc.inputSlots.data());
+    list->setIndexBuffer(&indexView);
+    list->drawIndexedInstanced(6, 1, 0, 0, 0);
+    list->end();
+    executeAndWait(list.get());
+
+    const auto pixels = readTexture(target.get());
+    for (uint32_t y = 0; y < H; y++) {
+        for (uint32_t x = 0; x < W; x++) {
+            const Pixel expected = (x < 4 && y < 2) ? Pixel{200, 100, 50, 255} : Pixel{0, 0, 0, 0};
+            EXPECT_EQ(at(pixels, x, y), expected) << "x " << x << " y " << y;
+        }
+    }
 }
 
 TEST_F(DrawTest, UnsupportedTextureIsRefusedWithNull) {

@@ -34,4 +34,25 @@ TEST_F(ValidationTest, DescriptorIndexOutsideTheSetIsRefused) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[rhi] descriptor index 2"), std::string::npos);
 }
 
+// Without descriptor indexing a boundless range becomes a fixed array of its
+// runtime size: every index below it is writable, the next is not.
+TEST_F(ValidationTest, BoundlessRangeTakesItsRuntimeSize) {
+    RenderDescriptorSetBuilder builder;
+    builder.begin();
+    builder.addConstantBuffer(0);
+    const uint32_t first = builder.addTexture(1, 1);
+    builder.end(true, 100);
+    auto set = device->createDescriptorSet(builder.getDesc());
+    auto texture = device->createTexture(RenderTextureDesc::Texture2D(4, 4, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto view = texture->createTextureView(RenderTextureViewDesc::Texture2D());
+    ASSERT_TRUE(set && texture && view);
+    EXPECT_EQ(first, 1u);
+    testing::internal::CaptureStderr();
+    set->setTexture(first + 99, texture.get(), RenderTextureLayout::SHADER_READ, view.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    set->setTexture(first + 100, texture.get(), RenderTextureLayout::SHADER_READ, view.get());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[rhi] descriptor index 101"), std::string::npos);
+}
+
 } // namespace
