@@ -3,7 +3,10 @@
 // texture uploads with padded rows, resolves and timestamps.
 #include <cstring>
 
+#include <volk.h>
+
 #include "gpu_fixture.h"
+#include "rhi/vulkan_native.h"
 
 namespace {
 
@@ -188,7 +191,7 @@ TEST_F(DrawTest, TextureUploadFromPaddedRowsAndCopyBack) {
     }
 }
 
-TEST_F(DrawTest, MultisampledClearResolvesToSingleSample) {
+TEST_F(DrawTest, MultisampledClearResolvesWholeAndRegion) {
     const uint32_t counts = device->getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM);
     ASSERT_TRUE(counts & RenderSampleCount::COUNT_4);
     RenderMultisampling ms;
@@ -207,6 +210,8 @@ TEST_F(DrawTest, MultisampledClearResolvesToSingleSample) {
                                               RenderTextureBarrier::Layout(target.get(), RenderTextureLayout::RESOLVE_DEST)};
     list->barriers(RenderBarrierStage::COPY, nullptr, 0, toResolve, 2);
     list->resolveTexture(target.get(), msaa.get());
+    const RenderRect greenCorner{0, 0, 2, 2};
+    list->resolveTextureRegion(target.get(), 6, 2, msaa.get(), &greenCorner);
     list->end();
     executeAndWait(list.get());
 
@@ -214,7 +219,9 @@ TEST_F(DrawTest, MultisampledClearResolvesToSingleSample) {
     EXPECT_EQ(at(pixels, 0, 0), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(at(pixels, 1, 1), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(at(pixels, 2, 0), (Pixel{255, 0, 0, 255}));
-    EXPECT_EQ(at(pixels, W - 1, H - 1), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(pixels, 5, 3), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(pixels, 6, 2), (Pixel{0, 255, 0, 255})); // the region resolve
+    EXPECT_EQ(at(pixels, W - 1, H - 1), (Pixel{0, 255, 0, 255}));
 }
 
 // Indexed geometry from offsets inside shared vertex and index buffers, a
@@ -316,6 +323,36 @@ TEST_F(DrawTest, IndexedTexturedQuadWithImmutableSampler) {
             EXPECT_EQ(at(pixels, x, y), expected) << "x " << x << " y " << y;
         }
     }
+}
+
+// Native commands recorded inside a render pass on a kit framebuffer, as a
+// UI library with its own Vulkan pipelines does.
+TEST_F(DrawTest, NativeRenderPassOnKitFramebuffer) {
+    const VulkanNative native = vulkanNative(device.get());
+    ASSERT_NE(native.device, VK_NULL_HANDLE);
+    ASSERT_NE(native.queue, VK_NULL_HANDLE);
+    ASSERT_NE(vulkanInstanceProcAddr(), nullptr);
+    VkRenderPass renderPass = createVulkanRenderPass(device.get(), RenderFormat::R8G8B8A8_UNORM);
+    auto framebuffer = device->createFramebuffer({{target.get()}});
+    ASSERT_NE(renderPass, VK_NULL_HANDLE);
+
+    list->begin();
+    list->barriers(RenderBarrierStage::GRAPHICS, RenderTextureBarrier::Layout(target.get(), RenderTextureLayout::COLOR_WRITE));
+    list->setFramebuffer(framebuffer.get());
+    list->clearColor(0, {1, 0, 0, 1}); // kit rendering is closed before the native pass
+    beginVulkanRenderPass(list.get(), framebuffer.get(), renderPass);
+    VkClearAttachment clear{VK_IMAGE_ASPECT_COLOR_BIT, 0, {}};
+    clear.clearValue.color = {{0.0f, 1.0f, 0.0f, 1.0f}};
+    const VkClearRect rect{{{0, 0}, {W / 2, H}}, 0, 1};
+    vkCmdClearAttachments(vulkanCommandBuffer(list.get()), 1, &clear, 1, &rect);
+    endVulkanRenderPass(list.get());
+    list->end();
+    executeAndWait(list.get());
+    vkDestroyRenderPass(native.device, renderPass, nullptr);
+
+    const auto pixels = readTexture(target.get());
+    EXPECT_EQ(at(pixels, 0, 0), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(at(pixels, W - 1, 0), (Pixel{255, 0, 0, 255}));
 }
 
 TEST_F(DrawTest, UnsupportedTextureIsRefusedWithNull) {

@@ -438,7 +438,31 @@ std::unique_ptr<RenderPipeline> VulkanDevice::createGraphicsPipeline(const Rende
 
 // ---- framebuffers: attachment views for dynamic rendering ----
 
+VkFramebuffer VulkanFramebuffer::nativeFor(VkRenderPass renderPass) const {
+    for (const auto& [pass, native] : natives) {
+        if (pass == renderPass) return native;
+    }
+    std::vector<VkImageView> views = colorViews;
+    if (depthView != VK_NULL_HANDLE) views.push_back(depthView);
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = renderPass;
+    info.attachmentCount = static_cast<uint32_t>(views.size());
+    info.pAttachments = views.data();
+    info.width = width;
+    info.height = height;
+    info.layers = 1;
+    VkFramebuffer native = VK_NULL_HANDLE;
+    VkResult result = vkCreateFramebuffer(device->device, &info, nullptr, &native);
+    if (result != VK_SUCCESS) {
+        reportError("vkCreateFramebuffer", result);
+        return VK_NULL_HANDLE;
+    }
+    natives.emplace_back(renderPass, native);
+    return native;
+}
+
 VulkanFramebuffer::~VulkanFramebuffer() {
+    for (const auto& entry : natives) vkDestroyFramebuffer(device->device, entry.second, nullptr);
     for (VkImageView view : colorViews) vkDestroyImageView(device->device, view, nullptr);
     if (depthView != VK_NULL_HANDLE) vkDestroyImageView(device->device, depthView, nullptr);
 }

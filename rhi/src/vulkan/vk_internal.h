@@ -224,6 +224,8 @@ struct VulkanFramebuffer final : RenderFramebuffer {
     ~VulkanFramebuffer() override;
     uint32_t getWidth() const override { return width; }
     uint32_t getHeight() const override { return height; }
+    // A framebuffer object for a render pass, made on first use.
+    VkFramebuffer nativeFor(VkRenderPass renderPass) const;
     VulkanDevice* device = nullptr;
     std::vector<const VulkanTexture*> colors;
     std::vector<VkImageView> colorViews;
@@ -231,6 +233,7 @@ struct VulkanFramebuffer final : RenderFramebuffer {
     VkImageView depthView = VK_NULL_HANDLE;
     bool depthReadOnly = false;
     uint32_t width = 0, height = 0;
+    mutable std::vector<std::pair<VkRenderPass, VkFramebuffer>> natives;
 };
 
 struct VulkanQueryPool final : RenderQueryPool {
