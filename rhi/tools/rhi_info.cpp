@@ -1,7 +1,9 @@
 // Prints the graphics device the kit picks, its shader format and its
 // capability record. Exit status 1 when no device can be created.
+//   rhi-info [--validation] [--device NAME]
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "rhi/vulkan.h"
 
@@ -22,15 +24,23 @@ const char* yesNo(bool value) { return value ? "yes" : "no"; }
 int main(int argc, char** argv) {
     rhi::VulkanInterfaceOptions options;
     options.windowSurfaces = false;
+    std::string preferred;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--validation") == 0) options.validation = true;
+        if (std::strcmp(argv[i], "--validation") == 0) {
+            options.validation = true;
+        } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+            preferred = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: rhi-info [--validation] [--device NAME]\n");
+            return 2;
+        }
     }
     auto iface = rhi::CreateVulkanInterface(options);
     if (!iface) {
         std::fprintf(stderr, "[rhi-info] no Vulkan instance\n");
         return 1;
     }
-    auto device = iface->createDevice();
+    auto device = iface->createDevice(preferred);
     if (!device) {
         std::fprintf(stderr, "[rhi-info] no usable graphics device\n");
         return 1;

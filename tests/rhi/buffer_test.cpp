@@ -3,6 +3,7 @@
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <thread>
 
 #include "gpu_fixture.h"
 
@@ -138,6 +139,40 @@ TEST_F(BufferTest, ComputeWritesThroughTypedTexelViews) {
 
     const auto* result = static_cast<const uint32_t*>(readback->map());
     for (uint32_t i = 0; i < count; i++) ASSERT_EQ(result[i], uint8_t(i * 13) * 3u + bias) << "element " << i;
+}
+
+// Texture and upload threads create and destroy resources at the same time.
+TEST_F(BufferTest, ConcurrentCreationFromSeveralThreads) {
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([&, t] {
+            std::vector<std::unique_ptr<RenderBuffer>> buffers;
+            std::vector<std::unique_ptr<RenderTexture>> textures;
+            for (int i = 0; i < 100; i++) {
+                const auto size = static_cast<uint64_t>(256 + 64 * ((i * 7 + t) % 50));
+                buffers.push_back(device->createBuffer(RenderBufferDesc::UploadBuffer(size)));
+                textures.push_back(device->createTexture(RenderTextureDesc::Texture2D(16 + i % 5, 16, 1, RenderFormat::R8G8B8A8_UNORM)));
+                if (!buffers.back() || !textures.back()) failures++;
+                else std::memset(buffers.back()->map(), t, size);
+                if (i % 4 == 3) {
+                    buffers.erase(buffers.begin());
+                    textures.erase(textures.begin());
+                }
+            }
+            for (const auto& buffer : buffers) {
+                const auto* bytes = static_cast<const uint8_t*>(buffer->map());
+                for (uint64_t b = 0; b < buffer->getDesc().size; b++) {
+                    if (bytes[b] != t) {
+                        failures++;
+                        break;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(BufferTest, MappingADeviceLocalBufferGivesNull) {
