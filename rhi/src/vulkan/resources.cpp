@@ -326,7 +326,10 @@ std::unique_ptr<RenderCommandFence> VulkanDevice::createCommandFence() {
 }
 
 VulkanCommandFence::~VulkanCommandFence() {
-    if (semaphore != VK_NULL_HANDLE) vkDestroySemaphore(device->device, semaphore, nullptr);
+    if (semaphore == VK_NULL_HANDLE) return;
+    // No submission may still signal it: let the queue retire everything.
+    if (target.load() > 0) device->waitIdle();
+    vkDestroySemaphore(device->device, semaphore, nullptr);
 }
 
 std::unique_ptr<RenderCommandSemaphore> VulkanDevice::createCommandSemaphore() {
