@@ -355,6 +355,68 @@ TEST_F(DrawTest, NativeRenderPassOnKitFramebuffer) {
     EXPECT_EQ(at(pixels, W - 1, 0), (Pixel{255, 0, 0, 255}));
 }
 
+// A compute pass reads a 1-D texture of unsigned bytes and writes a storage
+// image in the general layout; a whole-texture copy then carries the result.
+TEST_F(DrawTest, ComputeDecodesByteTextureIntoStorageImage) {
+    constexpr uint32_t count = W * H;
+    auto bytes = device->createTexture(RenderTextureDesc::Texture1D(count, 1, RenderFormat::R8_UINT));
+    auto image = device->createTexture(RenderTextureDesc::Texture2D(W, H, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::UNORDERED_ACCESS));
+    auto copy = device->createTexture(RenderTextureDesc::Texture2D(W, H, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto staging = device->createBuffer(RenderBufferDesc::UploadBuffer(256));
+    ASSERT_TRUE(bytes && image && copy && staging);
+    auto* b = static_cast<uint8_t*>(staging->map());
+    for (uint32_t i = 0; i < count; i++) b[i] = static_cast<uint8_t>(i * 9 + 1);
+    staging->unmap();
+
+    RenderDescriptorSetBuilder setBuilder;
+    setBuilder.begin();
+    const uint32_t bytesIndex = setBuilder.addTexture(1);
+    const uint32_t imageIndex = setBuilder.addReadWriteTexture(2);
+    setBuilder.end();
+    auto set = device->createDescriptorSet(setBuilder.getDesc());
+    RenderPipelineLayoutBuilder layoutBuilder;
+    layoutBuilder.begin();
+    layoutBuilder.addPushConstant(0, 0, 8, RenderShaderStageFlag::COMPUTE);
+    layoutBuilder.addDescriptorSet(setBuilder);
+    layoutBuilder.end();
+    auto layout = device->createPipelineLayout(layoutBuilder.getDesc());
+    auto shader = loadShader("decode_bytes.comp", "CSMain");
+    ASSERT_TRUE(set && layout && shader);
+    RenderComputePipelineDesc pipelineDesc;
+    pipelineDesc.pipelineLayout = layout.get();
+    pipelineDesc.computeShader = shader.get();
+    auto pipeline = device->createComputePipeline(pipelineDesc);
+    ASSERT_TRUE(pipeline);
+    set->setTexture(bytesIndex, bytes.get(), RenderTextureLayout::SHADER_READ);
+    set->setTexture(imageIndex, image.get(), RenderTextureLayout::GENERAL);
+
+    const uint32_t size[2] = {W, H};
+    list->begin();
+    list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier::Layout(bytes.get(), RenderTextureLayout::COPY_DEST));
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(bytes.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8_UINT, count, 1, 1, 256));
+    const RenderTextureBarrier toCompute[] = {RenderTextureBarrier::Layout(bytes.get(), RenderTextureLayout::SHADER_READ),
+                                              RenderTextureBarrier::Layout(image.get(), RenderTextureLayout::GENERAL)};
+    list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, toCompute, 2);
+    list->setPipeline(pipeline.get());
+    list->setComputePipelineLayout(layout.get());
+    list->setComputePushConstants(0, size);
+    list->setComputeDescriptorSet(set.get(), 0);
+    list->dispatch(1, 1, 1);
+    const RenderTextureBarrier toCopy[] = {RenderTextureBarrier::Layout(image.get(), RenderTextureLayout::COPY_SOURCE),
+                                           RenderTextureBarrier::Layout(copy.get(), RenderTextureLayout::COPY_DEST)};
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, toCopy, 2);
+    list->copyTexture(copy.get(), image.get());
+    list->end();
+    executeAndWait(list.get());
+
+    const auto pixels = readTexture(copy.get());
+    for (uint32_t i = 0; i < count; i++) {
+        const auto v = static_cast<uint8_t>(i * 9 + 1);
+        ASSERT_EQ(at(pixels, i % W, i / W), (Pixel{v, static_cast<uint8_t>(255 - v), 0, 255})) << "texel " << i;
+    }
+}
+
 TEST_F(DrawTest, UnsupportedTextureIsRefusedWithNull) {
     // Block-compressed formats cannot be render targets.
     EXPECT_EQ(device->createTexture(RenderTextureDesc::ColorTarget(W, H, RenderFormat::BC1_UNORM)), nullptr);
