@@ -3,6 +3,20 @@
 // object that owns it) and handed out as a unique pointer; destroying the
 // pointer releases the GPU object. Creation failures print one "[rhi]" line
 // on standard error and yield a null pointer.
+//
+// Working rules:
+// - A texture remembers the layout its last recorded barrier left it in, so
+//   a barrier names only the new layout. Record a texture's barriers in the
+//   order the lists will run.
+// - setFramebuffer selects the targets; clears and draws go into them until
+//   the next barrier, copy, dispatch, query reset or setFramebuffer.
+// - Pipelines name the formats (and sample count) of the targets they draw
+//   into; they must match the bound framebuffer.
+// - Every command queue of a device submits to one GPU queue under a lock,
+//   so queues may be used from any number of threads; a command list is
+//   recorded by one thread at a time and re-begun only after its work ended.
+// - Objects are destroyed by their owner after the GPU has finished with
+//   them (wait on the fence of the last submission that used them).
 #include <memory>
 
 #include "rhi/types.h"

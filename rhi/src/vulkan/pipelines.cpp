@@ -88,13 +88,13 @@ struct Specialization {
     const VkSpecializationInfo* get() const { return entries.empty() ? nullptr : &info; }
 };
 
-VkPipelineShaderStageCreateInfo stage(VkShaderStageFlagBits bit, const RenderShader* shader, const Specialization& spec) {
+VkPipelineShaderStageCreateInfo stage(VkShaderStageFlagBits bit, const RenderShader* shader, const Specialization& specialization) {
     const auto* s = static_cast<const VulkanShader*>(shader);
     VkPipelineShaderStageCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     info.stage = bit;
     info.module = s->module;
     info.pName = s->entryPoint.c_str();
-    info.pSpecializationInfo = spec.get();
+    info.pSpecializationInfo = specialization.get();
     return info;
 }
 
@@ -319,9 +319,9 @@ VulkanPipeline::~VulkanPipeline() {
 
 std::unique_ptr<RenderPipeline> VulkanDevice::createComputePipeline(const RenderComputePipelineDesc& desc) {
     if (desc.pipelineLayout == nullptr || desc.computeShader == nullptr) return nullptr;
-    Specialization spec(desc.specConstants);
+    Specialization specialization(desc.specConstants);
     VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
-    info.stage = stage(VK_SHADER_STAGE_COMPUTE_BIT, desc.computeShader, spec);
+    info.stage = stage(VK_SHADER_STAGE_COMPUTE_BIT, desc.computeShader, specialization);
     info.layout = static_cast<const VulkanPipelineLayout*>(desc.pipelineLayout)->layout;
     auto pipeline = std::make_unique<VulkanPipeline>();
     pipeline->device = this;
@@ -340,9 +340,9 @@ std::unique_ptr<RenderPipeline> VulkanDevice::createGraphicsPipeline(const Rende
         std::fprintf(stderr, "[rhi] graphics pipeline description is incomplete\n");
         return nullptr;
     }
-    Specialization spec(desc.specConstants);
-    std::vector<VkPipelineShaderStageCreateInfo> stages{stage(VK_SHADER_STAGE_VERTEX_BIT, desc.vertexShader, spec)};
-    if (desc.pixelShader != nullptr) stages.push_back(stage(VK_SHADER_STAGE_FRAGMENT_BIT, desc.pixelShader, spec));
+    Specialization specialization(desc.specConstants);
+    std::vector<VkPipelineShaderStageCreateInfo> stages{stage(VK_SHADER_STAGE_VERTEX_BIT, desc.vertexShader, specialization)};
+    if (desc.pixelShader != nullptr) stages.push_back(stage(VK_SHADER_STAGE_FRAGMENT_BIT, desc.pixelShader, specialization));
 
     std::vector<VkVertexInputBindingDescription> bindings;
     for (const RenderInputSlot& slot : desc.inputSlots) {
