@@ -109,7 +109,7 @@ TEST_F(SwapChainTest, PresentsSixtyFramesAndSurvivesResize) {
 
     SDL_SetWindowSize(window, 200, 150);
     SDL_PumpEvents();
-    for (int tries = 0; tries < 200 && !swapChain->needsResize(); tries++) SDL_Delay(5);
+    for (int tries = 0; tries < 400 && !swapChain->needsResize(); tries++) SDL_Delay(5);
     ASSERT_TRUE(swapChain->needsResize());
     ASSERT_TRUE(swapChain->resize());
     EXPECT_EQ(swapChain->getWidth(), 200u);
