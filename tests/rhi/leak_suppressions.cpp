@@ -1,0 +1,27 @@
+// Leak checking under AddressSanitizer: the software driver, the validation
+// layer and the desktop bus keep small allocations for the life of the
+// process. The Vulkan loader unloads the driver before the leak report,
+// which would leave those stacks without a module name, so the driver and
+// layer are kept loaded to let the suppressions match them.
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+#include <initializer_list>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvulkan_lvp.so\n"
+           "leak:libVkLayer_khronos_validation.so\n"
+           "leak:libLLVM\n"
+           "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+struct KeepDriverLoaded {
+    KeepDriverLoaded() {
+        for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    }
+} keepDriverLoaded;
+
+} // namespace
+#endif
