@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -30,8 +31,8 @@ TEST(InputThreads, ConsoleReadsWhileTheMainThreadChangesState) {
         while (!stop) {
             uint16_t buttons;
             float x, y;
-            get_n64_input(reads % 3, &buttons, &x, &y);
-            EXPECT_TRUE(buttons == 0 || (buttons & 0x8000)) << buttons;
+            EXPECT_TRUE(get_n64_input(reads % 3, &buttons, &x, &y));
+            EXPECT_TRUE(std::fabs(x) <= 1.0f && std::fabs(y) <= 1.0f) << x << ", " << y;
             int count = get_profile_count();
             (void)get_profile_name(count - 1);
             (void)get_binding(count - 1, A, 0);
