@@ -1,0 +1,84 @@
+#pragma once
+// Fakes that stand in for SDL's keyboard and mouse, the UI and the general
+// settings, and a guard that puts the input module's shared state back.
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+
+#include "hostinput/devices.h"
+#include "hostinput/host_links.h"
+#include "hostinput/players.h"
+
+namespace test {
+
+class FakeDevices final : public hostinput::DeviceSource {
+public:
+    std::array<uint8_t, SDL_NUM_SCANCODES> keys{};
+    int key_count = SDL_NUM_SCANCODES;
+    uint32_t modifiers = 0;
+    uint32_t buttons = 0;
+
+    void hold(std::initializer_list<int> scancodes) {
+        for (int s : scancodes) keys[s] = 1;
+    }
+    const uint8_t* keyboard_state(int& count) override {
+        count = key_count;
+        return keys.data();
+    }
+    uint32_t modifier_state() override { return modifiers; }
+    uint32_t mouse_buttons() override { return buttons; }
+};
+
+class FakeUi final : public hostinput::UiLink {
+public:
+    std::atomic<bool> capturing{false};
+    bool is_context_capturing_input() override { return capturing; }
+};
+
+class FakeSettings final : public hostinput::InputSettings {
+public:
+    std::atomic<double> deadzone{0.0};
+    std::atomic<double> mouse{100.0};
+    std::atomic<double> gyro{100.0};
+    double get_joystick_deadzone() override { return deadzone; }
+    double get_mouse_sensitivity() override { return mouse; }
+    double get_gyro_sensitivity() override { return gyro; }
+};
+
+// Installs the fakes and a given player mode for one test; puts the defaults,
+// an empty assignment and released devices back afterwards.
+class InputScope {
+public:
+    FakeDevices devices;
+    FakeUi ui;
+    FakeSettings settings;
+
+    explicit InputScope(bool single_player) {
+        hostinput::set_device_source(&devices);
+        hostinput::set_ui_link(&ui);
+        hostinput::set_input_settings(&settings);
+        set_mode(single_player);
+        hostinput::poll_inputs();
+    }
+    ~InputScope() {
+        devices = FakeDevices{};
+        hostinput::poll_inputs();
+        hostinput::poll_inputs(); // drops motion added after the last poll
+        hostinput::edit_player_assignment([](hostinput::PlayerAssignmentState& s) { s = {}; });
+        hostinput::set_device_source(nullptr);
+        hostinput::set_ui_link(nullptr);
+        hostinput::set_input_settings(nullptr);
+    }
+    static void set_mode(bool single_player) {
+        hostinput::edit_player_assignment([&](hostinput::PlayerAssignmentState& s) { s.single_player = single_player; });
+    }
+    // Commits `slots` as the assignment the controller reads use.
+    static void commit(const hostinput::PlayerSlotList& slots) {
+        hostinput::edit_player_assignment([&](hostinput::PlayerAssignmentState& s) { s.committed = slots; });
+    }
+};
+
+} // namespace test
