@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/tables.h"
 
@@ -159,8 +160,8 @@ RECOMP_FUNC void mtx_translate(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void mtx_from_angles_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
-    recomp_func_t* const cos_fn = LOOKUP_FUNC(cosf_address);
-    recomp_func_t* const sin_fn = LOOKUP_FUNC(sinf_address);
+    recomp_func_t* const cos_fn = LOOKUP_FUNC(gfx_at::cosf);
+    recomp_func_t* const sin_fn = LOOKUP_FUNC(gfx_at::sinf);
     const Rotation rot = rotation_from_degrees(
         rdram, ctx, read_f32(rdram, mtx_from_angles_fixed_factor),
         [&](float a) { return call_float(rdram, ctx, cos_fn, a); },

@@ -1,6 +1,7 @@
 #include "game/gfx/view_setup.h"
 
 #include "game/frame.h"
+#include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
@@ -30,8 +31,8 @@ void build_projection(uint8_t* rdram, recomp_context* ctx, uint32_t i, float nea
 float projection_factor(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t angle, vaddr radians,
                         uint32_t tan_factor, uint32_t screen_scale, uint32_t half_size, float scale) {
     const float a = read_f32(rdram, r + angle) * read_f32(rdram, radians);
-    const float c = call_address_float(rdram, ctx, at::cosf, a);
-    const float s = call_address_float(rdram, ctx, at::sinf, a);
+    const float c = call_address_float(rdram, ctx, gfx_at::cosf, a);
+    const float s = call_address_float(rdram, ctx, gfx_at::sinf, a);
     return (read_f32(rdram, r + tan_factor) * (read_f32(rdram, r + screen_scale) * ((c * read_f32(rdram, r + half_size)) / s))) *
            scale;
 }
@@ -45,7 +46,7 @@ RECOMP_FUNC void view_set_ortho(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, view_far_z, 100.0f - far);
     const vaddr r = record_of(rdram, 0);
     const float hw = read_f32(rdram, r + half_width), hh = read_f32(rdram, r + half_height);
-    call_address(rdram, ctx, at::util_mtx_ortho_fixed, ortho_projection, float_bits(-hw), float_bits(hw),
+    call_address(rdram, ctx, gfx_at::util_mtx_ortho_fixed, ortho_projection, float_bits(-hw), float_bits(hw),
                  float_bits(-hh), float_bits(hh), float_bits(1.0f), read_u32(rdram, ortho_far), float_bits(1.0f));
 }
 
@@ -139,7 +140,7 @@ RECOMP_FUNC void viewport_projection_build(uint8_t* rdram, recomp_context* ctx) 
     hooks::keep_4_3_fov(rdram, ctx);
     const uint32_t vangle = U32(ctx->r6), hangle = U32(ctx->r7);
     const vaddr r = record_of(rdram, i);
-    call_address(rdram, ctx, at::mtx_perspective_f, r + projection, norm, vangle, hangle, near, far, scale);
+    call_address(rdram, ctx, gfx_at::mtx_perspective_f, r + projection, norm, vangle, hangle, near, far, scale);
     hooks::keep_4_3_view_planes(rdram, ctx);
     call(rdram, ctx, mtx_to_fixed, r + projection, r + projection_fixed + 64 * parity(rdram));
 }
@@ -151,9 +152,9 @@ RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx) {
     for (int16_t i = 0; i <= last; i++) {
         const uint32_t v = static_cast<uint16_t>(i);
         const uint32_t p = parity(rdram);
-        call_address(rdram, ctx, at::util_mtx_fixed_to_float, projection_local,
+        call_address(rdram, ctx, gfx_at::util_mtx_fixed_to_float, projection_local,
                      record_of(rdram, v) + projection_fixed + 64 * p);
-        call_address(rdram, ctx, at::util_mtx_fixed_to_float, view_matrices + 64 * v,
+        call_address(rdram, ctx, gfx_at::util_mtx_fixed_to_float, view_matrices + 64 * v,
                      read_u32(rdram, camera_view_matrices + 4 * p) + 64 * v);
         call(rdram, ctx, mtx_mul, view_matrices + 64 * v, projection_local, view_proj_matrices + 64 * v);
         call(rdram, ctx, viewport_cull_planes_setup, v);

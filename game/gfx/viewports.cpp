@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
@@ -23,8 +24,8 @@ int32_t word_at(uint8_t* rdram, vaddr table, int32_t index) {
     return read_s32(rdram, table + 4 * static_cast<uint32_t>(index));
 }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, at::sinf, x); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, at::cosf, x); }
+float sine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, gfx_at::sinf, x); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, gfx_at::cosf, x); }
 
 // One addition or subtraction of 360 brings an angle near [0, 360) into it.
 float wrap_once(float a) {
@@ -40,15 +41,15 @@ RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t projection_arg = U32(ctx->r5);
     write_u32(rdram, last_view_index, U32(layout));
     const uint32_t n = layout == 0 ? 1 : U32(layout) + 2;
-    write_u32(rdram, viewports, U32(call_address(rdram, ctx, at::heap_alloc, n * viewport_record::size, 1, 1, 0)));
-    write_u32(rdram, viewport_vp_copies, U32(call_address(rdram, ctx, at::heap_alloc, n * 16, 1, 1, 0)));
+    write_u32(rdram, viewports, U32(call_address(rdram, ctx, gfx_at::heap_alloc, n * viewport_record::size, 1, 1, 0)));
+    write_u32(rdram, viewport_vp_copies, U32(call_address(rdram, ctx, gfx_at::heap_alloc, n * 16, 1, 1, 0)));
     if (layout == 1) {
         const float f = static_cast<float>(word_at(rdram, view_sizes_w, 1)) - 2.0f;
         int32_t v = TRUNC_W_S(f * read_f32(rdram, two_view_width_step));
         v -= v % 4;
         write_f32(rdram, two_view_width_factor, static_cast<float>(v) / f);
     }
-    call_address(rdram, ctx, at::room_view_setup, read_u32(rdram, current_room));
+    call_address(rdram, ctx, gfx_at::room_view_setup, read_u32(rdram, current_room));
     for (int32_t i = 0; i <= layout; i++) call(rdram, ctx, viewport_init, i, layout, 0x3FF, 0);
     if (layout != 0) call(rdram, ctx, viewport_init, layout + 1, 0, 0x3FF, 0);
     write_u8(rdram, viewport_layout_changed, 1);
@@ -177,9 +178,9 @@ RECOMP_FUNC void viewport_fit_angles(uint8_t* rdram, recomp_context* ctx) {
     const float tan_b = sine(rdram, ctx, b) / cosine(rdram, ctx, b);
     const float fx = static_cast<float>(word_at(rdram, view_sizes_w, layout)) / (2.0f * tan_a);
     const float fy = static_cast<float>(word_at(rdram, view_sizes_h, layout)) / (2.0f * tan_b);
-    const float dx = call_address_float(rdram, ctx, at::atan2f_positive, read_f32(rdram, r + half_width), fx) *
+    const float dx = call_address_float(rdram, ctx, gfx_at::atan2f_positive, read_f32(rdram, r + half_width), fx) *
                          read_f32(rdram, fit_angles_degrees_x) - base_h;
-    const float dy = call_address_float(rdram, ctx, at::atan2f_positive, read_f32(rdram, r + half_height), fy) *
+    const float dy = call_address_float(rdram, ctx, gfx_at::atan2f_positive, read_f32(rdram, r + half_height), fy) *
                          read_f32(rdram, fit_angles_degrees_y) - base_v;
     call(rdram, ctx, view_set_perspective, i, float_bits(dx), float_bits(dy), float_bits(1.0f), float_bits(0.0f));
 }
@@ -291,10 +292,10 @@ RECOMP_FUNC void view_light_dir_update(uint8_t* rdram, recomp_context* ctx) {
     const float pitch = read_f32(rdram, pitch_at);
     write_f32(rdram, pitch_at, pitch + (target_pitch - pitch) * k);
     float yaw = read_f32(rdram, yaw_at);
-    yaw = wrap_once(yaw + k * call_address_float(rdram, ctx, at::angle_delta_deg, yaw, target_yaw));
+    yaw = wrap_once(yaw + k * call_address_float(rdram, ctx, gfx_at::angle_delta_deg, yaw, target_yaw));
     write_f32(rdram, yaw_at, yaw);
     // The smoothed yaw never trails the camera by more than 90 degrees.
-    const float d = call_address_float(rdram, ctx, at::angle_delta_deg, yaw, target_yaw);
+    const float d = call_address_float(rdram, ctx, gfx_at::angle_delta_deg, yaw, target_yaw);
     if (std::fabs(d) > 90.0f) write_f32(rdram, yaw_at, wrap_once(target_yaw - 90.0f * (d < 0.0f ? -1.0f : 1.0f)));
 
     const float P = read_f32(rdram, pitch_at) * read_f32(rdram, light_pitch_radians);

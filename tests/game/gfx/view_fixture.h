@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "game/frame.h"
+#include "game/gfx/external_routines.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
@@ -61,27 +62,27 @@ protected:
         write_f32(near_plane, 10.0f);
         write_f32(far_plane, 5000.0f);
 
-        neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-        neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(gfx_at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(gfx_at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        neighbours.fake(gfx_at::atan2f_positive, [](uint8_t*, recomp_context* c) {
             float a = std::atan2(c->f12.fl, c->f14.fl);
             c->f0.fl = a < 0 ? a + 2 * std::numbers::pi_v<float> : a;
         });
-        neighbours.fake(at::angle_delta_deg, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(gfx_at::angle_delta_deg, [](uint8_t*, recomp_context* c) {
             float d = c->f14.fl - c->f12.fl;
             if (d > 180) d -= 360;
             else if (d < -180) d += 360;
             c->f0.fl = d;
         });
-        neighbours.fake(at::heap_alloc, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(gfx_at::heap_alloc, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(next_block_);
             next_block_ += (U32(c->r4) + 15) & ~15u;
         });
-        neighbours.fake(at::room_view_setup);
-        neighbours.fake(at::util_mtx_ortho_fixed);
+        neighbours.fake(gfx_at::room_view_setup);
+        neighbours.fake(gfx_at::util_mtx_ortho_fixed);
         // The projection: the identity times scale, with the horizontal and
         // vertical angles in elements 0 and 5 so tests can see them.
-        neighbours.fake(at::mtx_perspective_f, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(gfx_at::mtx_perspective_f, [](uint8_t* rdram, recomp_context* c) {
             const game::vaddr out = U32(c->r4);
             const float scale = game::arg_float(rdram, c, 6);
             for (int i = 0; i < 16; i++) game::write_f32(rdram, out + 4 * i, i % 5 == 0 ? scale : 0.0f);
@@ -89,7 +90,7 @@ protected:
             game::write_f32(rdram, out + 20, game::bits_float(c->r6));
             if (U32(c->r5) != 0) game::write_u16(rdram, U32(c->r5), 0x1234);
         });
-        neighbours.fake(at::util_mtx_fixed_to_float, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(gfx_at::util_mtx_fixed_to_float, [](uint8_t* rdram, recomp_context* c) {
             for (uint32_t i = 0; i < 16; i++) {
                 const uint32_t in = U32(c->r5);
                 const int32_t v = static_cast<int32_t>((uint32_t{game::read_u16(rdram, in + 2 * i)} << 16) |

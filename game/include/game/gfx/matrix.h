@@ -14,10 +14,6 @@ inline constexpr vaddr mtx_from_angles_fixed_factor = 0x8009F6B0;
 inline constexpr vaddr mtx_from_angles_factor = 0x8009F6C0;
 inline constexpr vaddr mtx_rotate_scale_factor = 0x8009F6D0;
 
-// Routines of the text-and-sprites subsystem the fixed rotation uses.
-inline constexpr vaddr cosf_address = 0x15047C00;
-inline constexpr vaddr sinf_address = 0x15047D60;
-
 // (source FloatMatrix*, destination FixedMatrix*): rounds to nearest.
 RECOMP_FUNC void mtx_to_fixed(uint8_t* rdram, recomp_context* ctx);
 // (matrix, x, y, z, out x*, out y*, out z*): the point (x, y, z, 1); leaves
