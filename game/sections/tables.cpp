@@ -10,7 +10,11 @@ const FunctionTable all_tables[] = {
     gfx_functions,
     heap_functions,
     kernel_remnant_functions,
+    matrix_functions,
+    sphere_visibility_functions,
     standard_library_functions,
+    view_setup_functions,
+    viewport_functions,
 };
 } // namespace
 

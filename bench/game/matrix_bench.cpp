@@ -1,0 +1,53 @@
+// The two matrix routines the game calls most: transforming a point and
+// multiplying two float matrices. Reported per call.
+#include <benchmark/benchmark.h>
+
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "platform/memory.h"
+
+namespace {
+
+using game::float_bits;
+
+class Console {
+public:
+    Console() {
+        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+        ctx.r29 = game::reg_of(0x807FFF00);
+        ctx.f_odd = &ctx.f0.u32h;
+        for (int i = 0; i < 16; i++) {
+            game::write_f32(rdram, a + 4 * i, 0.5f + static_cast<float>(i));
+            game::write_f32(rdram, b + 4 * i, 1.0f - 0.25f * static_cast<float>(i));
+        }
+    }
+    ~Console() { platform::release_memory(rdram, window_size); }
+
+    static constexpr uint64_t window_size = 1ULL << 32;
+    static constexpr game::vaddr a = 0x80200000, b = 0x80200040, out = 0x80200080;
+    uint8_t* rdram;
+    recomp_context ctx{};
+};
+
+void BM_MatrixMultiply(benchmark::State& state) {
+    Console c;
+    for (auto _ : state) {
+        game::call(c.rdram, &c.ctx, game::mtx_mul, Console::a, Console::b, Console::a);
+    }
+    benchmark::DoNotOptimize(game::read_u32(c.rdram, Console::a));
+}
+BENCHMARK(BM_MatrixMultiply);
+
+void BM_PointTransform(benchmark::State& state) {
+    Console c;
+    const game::vaddr o = Console::out;
+    for (auto _ : state) {
+        game::call(c.rdram, &c.ctx, game::mtx_xform_point, Console::b, float_bits(1.0f), float_bits(2.0f),
+                   float_bits(3.0f), o, o + 4, o + 8);
+    }
+    benchmark::DoNotOptimize(game::read_u32(c.rdram, o));
+}
+BENCHMARK(BM_PointTransform);
+
+} // namespace

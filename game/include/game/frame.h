@@ -1,0 +1,64 @@
+#pragma once
+// What routines with float arguments and console stack locals need: float
+// bit patterns in argument words, the arguments a routine finds on the
+// stack, calls of routines that take their floats in f12/f14, and a console
+// stack frame for locals whose address is passed on.
+#include <bit>
+
+#include "game/kit.h"
+
+namespace game {
+
+inline uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
+inline float bits_float(gpr r) { return std::bit_cast<float>(U32(r)); }
+
+// Argument word n (0-based) of the routine being run: a0-a3, then the words
+// at sp+0x10, sp+0x14, ... Read stack arguments before opening a frame.
+inline uint32_t arg_word(uint8_t* rdram, const recomp_context* ctx, unsigned n) {
+    const gpr* const regs[4] = {&ctx->r4, &ctx->r5, &ctx->r6, &ctx->r7};
+    return n < 4 ? U32(*regs[n]) : read_u32(rdram, U32(ctx->r29) + 0x10 + 4 * (n - 4));
+}
+inline float arg_float(uint8_t* rdram, const recomp_context* ctx, unsigned n) {
+    return bits_float(arg_word(rdram, ctx, n));
+}
+
+// Runs a routine whose leading float arguments travel in f12 and f14;
+// returns f0.
+inline float call_float(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, float a) {
+    ctx->f12.fl = a;
+    func(rdram, ctx);
+    return ctx->f0.fl;
+}
+inline float call_float(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, float a, float b) {
+    ctx->f12.fl = a;
+    ctx->f14.fl = b;
+    func(rdram, ctx);
+    return ctx->f0.fl;
+}
+template <typename... Floats>
+inline float call_address_float(uint8_t* rdram, recomp_context* ctx, vaddr target, Floats... args) {
+    return call_float(rdram, ctx, LOOKUP_FUNC(target), args...);
+}
+
+// A console stack frame of a routine: sp moves down by size (rounded to 8)
+// for the frame's life and is restored when it ends.
+class StackFrame {
+public:
+    StackFrame(recomp_context* ctx, uint32_t size) : ctx_(ctx), saved_sp_(ctx->r29) {
+        ctx->r29 = saved_sp_ - ((size + 7) & ~7u);
+        base_ = U32(ctx->r29);
+    }
+    ~StackFrame() { ctx_->r29 = saved_sp_; }
+    StackFrame(const StackFrame&) = delete;
+    StackFrame& operator=(const StackFrame&) = delete;
+
+    // The console address of the frame's byte at offset.
+    vaddr at(uint32_t offset) const { return base_ + offset; }
+
+private:
+    recomp_context* ctx_;
+    gpr saved_sp_;
+    vaddr base_;
+};
+
+} // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+// Whether a bounding sphere (or an ellipsoid with its own vertical radius)
+// can be seen from a view, and how deep it lies. View space looks down -z.
+#include "game/kit.h"
+
+namespace game {
+
+// The factor by which sphere_view_depth widens the radii for the cone tests.
+inline constexpr vaddr sphere_cone_margin = 0x8009F6A0;
+
+// (record*, view matrix*, X, Y, sp: Z, r, rv, far) -> 0 when hidden, else
+// the view-space z of the centre rounded to an integer (1 when that is 0).
+// Tests the near and far distances and the record's four side planes.
+RECOMP_FUNC void sphere_in_view(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void sphere_in_view_return(uint8_t* rdram, recomp_context* ctx);
+// (view matrix*, X, Y, Z, sp: r, rv, far) -> the depth -z rounded to an
+// integer when visible, else 0. Tests near, far and the view cone factors.
+RECOMP_FUNC void sphere_view_depth(uint8_t* rdram, recomp_context* ctx);
+// The shared exit: f20 and f21 come back from t1 and t2.
+RECOMP_FUNC void sphere_view_depth_return(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+// View and projection set-up: the field-of-view angles of each view and
+// their remembered requests, the perspective and orthographic projections,
+// the frame's view and view-projection matrices, the display-list preamble
+// that selects a view and the two culling factors of the world walk.
+#include "game/kit.h"
+
+namespace game {
+
+inline constexpr vaddr view_overrides = 0x800C3648;  // angle offset, near, far
+inline constexpr vaddr near_plane = 0x800D9B20;
+inline constexpr vaddr far_plane = 0x800D9B1C;
+inline constexpr vaddr ortho_projection = 0x800D9B28;
+inline constexpr vaddr view_angle_requests = 0x800D9AC0;  // 12 bytes per view
+inline constexpr vaddr view_angle_requests_pending = 0x800D9AF0;
+inline constexpr vaddr view_clip_requests = 0x800D9AF8;   // 8 bytes per view
+inline constexpr vaddr view_clip_requests_pending = 0x800D9B18;
+inline constexpr vaddr view_matrices = 0x800D9C10;
+inline constexpr vaddr view_proj_matrices = 0x800D9D10;
+inline constexpr vaddr view_cone_x = 0x800D35E0;
+inline constexpr vaddr view_cone_y = 0x800D35E4;
+inline constexpr vaddr view_far_z = 0x800D3670;
+inline constexpr vaddr camera_view_matrices = 0x800DC2A0;  // word per frame parity
+inline constexpr vaddr room_view_near = 0x800DD2F2;        // s16
+inline constexpr vaddr room_view_far = 0x800DD2F4;         // s16
+inline constexpr vaddr identity_fixed_matrix = 0x80089470;
+
+// Float constants of the game's data.
+inline constexpr vaddr ortho_far = 0x800A2C20;
+inline constexpr vaddr perspective_radians_h = 0x800A2C24;
+inline constexpr vaddr perspective_radians_v = 0x800A2C28;
+
+// (ignored): near and far from the room, and the 2-D projection.
+RECOMP_FUNC void view_set_ortho(uint8_t* rdram, recomp_context* ctx);
+// (view, horizontal offset, vertical offset, scale, sp: near or 0)
+RECOMP_FUNC void view_set_perspective(uint8_t* rdram, recomp_context* ctx);
+// (view, horizontal offset, vertical offset, scale): applies and remembers.
+RECOMP_FUNC void view_set_angles_saved(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void view_angles_replay(uint8_t* rdram, recomp_context* ctx);
+// (view, near, far; 0 = the room's): applies and remembers.
+RECOMP_FUNC void view_set_clip(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void view_clip_replay(uint8_t* rdram, recomp_context* ctx);
+// (view, normalisation*, vertical angle, horizontal angle, sp: near, far, scale)
+RECOMP_FUNC void viewport_projection_build(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx);
+// (list, view) -> list + 96
+RECOMP_FUNC void gfx_viewport_begin(uint8_t* rdram, recomp_context* ctx);
+// (view)
+RECOMP_FUNC void view_cone_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

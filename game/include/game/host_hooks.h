@@ -1,0 +1,57 @@
+#pragma once
+// Host hooks: host functions that game routines call at fixed points inside
+// themselves, with the routine's console memory and registers. A routine
+// puts the values a hook may read or change into the registers and stack
+// slots named for that point, runs the hook, and reads them back. Each hook
+// is one slot holding a routine of the translated-function shape; the slot
+// does nothing until the host (or a test) installs a routine in it.
+#include <atomic>
+
+#include "recomp.h"
+
+namespace game {
+
+class HostHook {
+public:
+    explicit constexpr HostHook(const char* name) : name_(name) {}
+    HostHook(const HostHook&) = delete;
+    HostHook& operator=(const HostHook&) = delete;
+
+    // Installs fn (nullptr: nothing) and returns the routine it replaces.
+    recomp_func_t* install(recomp_func_t* fn) { return fn_.exchange(fn); }
+
+    void operator()(uint8_t* rdram, recomp_context* ctx) const {
+        if (recomp_func_t* fn = fn_.load(std::memory_order_acquire)) fn(rdram, ctx);
+    }
+
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+    std::atomic<recomp_func_t*> fn_{nullptr};
+};
+
+namespace hooks {
+
+// View set-up, at entry: a0-a3 and the word at sp+0x10 hold the call's
+// arguments. Whatever the hook does, the call goes on with its arguments.
+inline HostHook photo_capture_view_args{"photo_capture_view_args"};
+// View set-up, once the current angles (+0x74, +0x78) are stored: v0 = the
+// viewport record, s0 = the view index; the angles are read back from the
+// record.
+inline HostHook view_fov_override{"view_fov_override"};
+// Projection build, at entry: a2 and a3 hold the vertical and horizontal
+// angles as float bits and are read back; the word at sp+0x2C holds the
+// record's byte offset in the viewport array.
+inline HostHook keep_4_3_fov{"keep_4_3_fov"};
+// Projection build, after the float projection (record +0xBC) is made and
+// before its fixed-point copy: the word at sp+0x2C as above.
+inline HostHook keep_4_3_view_planes{"keep_4_3_view_planes"};
+// Cone factors, at exit: v0 = the viewport record.
+inline HostHook cull_widen_scale_hook{"cull_widen_scale_hook"};
+// Culling planes, at exit: s0 = the viewport record.
+inline HostHook cull_widen_planes_hook{"cull_widen_planes_hook"};
+
+} // namespace hooks
+
+} // namespace game
