@@ -3,29 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "recomp/files.h"
 #include "recomp/mods/context.h"
+#include "../src/json_file.h"
 
 namespace recomp::mods {
 
 namespace {
 
 using json = nlohmann::json;
-
-std::optional<json> parse_json_file(std::ifstream&& stream) {
-    if (!stream.good()) {
-        return std::nullopt;
-    }
-    std::string text{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-    json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        return std::nullopt;
-    }
-    return document;
-}
 
 // The member when it is an array of strings only.
 std::optional<std::vector<std::string>> string_array(const json& document, const char* key) {
@@ -120,10 +108,7 @@ void ModContext::load_mods_config() {
 
 bool ModContext::parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode_out,
                                    std::set<std::string>& enabled_out, std::vector<std::string>& order_out) {
-    std::optional<json> document = parse_json_file(std::ifstream{path, std::ios_base::binary});
-    if (!document) {
-        document = parse_json_file(open_input_backup_file(path));
-    }
+    std::optional<json> document = read_json_with_backup(path);
     if (!document) {
         return false;
     }

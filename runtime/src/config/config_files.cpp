@@ -2,39 +2,19 @@
 // configuration {"mod_id", "mod_version", "recomp_version", "storage"}.
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "recomp/app_folders.h"
 #include "recomp/config.h"
 #include "recomp/files.h"
 #include "recomp/version.h"
+#include "../json_file.h"
 
 namespace recomp::config {
 
 namespace {
 
 using json = nlohmann::json;
-
-std::optional<json> parse_file(std::ifstream&& stream) {
-    if (!stream.good()) {
-        return std::nullopt;
-    }
-    std::string text{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-    json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        return std::nullopt;
-    }
-    return document;
-}
-
-// The main file, else its backup when the main file cannot be opened or parsed.
-std::optional<json> read_document(const std::filesystem::path& path) {
-    if (std::optional<json> document = parse_file(std::ifstream{path, std::ios_base::binary})) {
-        return document;
-    }
-    return parse_file(open_input_backup_file(path));
-}
 
 // A number option with precision 0 is a whole number in files, truncated
 // toward zero. Values no integer can hold are written as they are.
@@ -111,7 +91,7 @@ void Config::load_values(const json& values_object) {
 
 bool Config::load_config(MigrateCallback migrate) {
     std::lock_guard lock{mutex};
-    std::optional<json> document = read_document(get_config_path());
+    std::optional<json> document = read_json_with_backup(get_config_path());
     if (document) {
         if (migrate && !migrate(*document)) {
             return false;
