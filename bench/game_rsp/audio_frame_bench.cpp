@@ -1,6 +1,6 @@
 // One audio frame of 736 stereo samples through the microcode entry: four
 // 184-sample chunks of the buffer and parameter commands a frame with eight
-// voices and two effect buses issues, then the interleaved output saved.
+// voices and two effect buses emits, then the interleaved output saved.
 // Reports the real-time factor on one core (seconds of audio per second).
 #include <benchmark/benchmark.h>
 

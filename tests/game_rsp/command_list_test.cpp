@@ -46,6 +46,18 @@ TEST_F(CommandList, RunsEveryCommandChunkByChunk) {
     }
 }
 
+// A negative list size still reads a whole first chunk, never one transfer
+// of billions of bytes, and the list counts as used up after it.
+TEST_F(CommandList, NegativeListSizeRunsOneChunk) {
+    std::vector<Command> list;
+    for (uint32_t i = 0; i < 41; i++) {
+        list.push_back(command(op_set_loop, 0, 0x1000 + 8 * i));
+    }
+    prepare(list, 0xFFFFFFF8);
+    EXPECT_EQ(dispatch(), game::exit_break);
+    EXPECT_EQ(game::dmem_load_u32(0xFFC, 0), 0x1000u + 8 * 39) << "the 40th command was the last";
+}
+
 TEST_F(CommandList, StartUpMakesTheDescriptorsAddresses) {
     ASSERT_EQ(run({command(op_set_loop, 0, 0)}), game::exit_break);
     EXPECT_EQ(game::dmem_load_u32(0x000, 0), text_at + 0x1B8);
