@@ -78,7 +78,7 @@ TEST_F(CommandList, UnknownHandlerEndsTheTaskWithARegisterDump) {
     EXPECT_EQ(result, game::exit_unhandled_jump_target);
     EXPECT_EQ(printed.rfind("Unhandled jump target 0x1BAD in microcode fennik_audio_ucode, coming from [", 0), 0u)
         << printed;
-    EXPECT_NE(printed.find("bodies.cpp:"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[game/rsp/bodies.cpp:"), std::string::npos) << printed;
     const std::string dump =
         "]\nRegister dump: r0  = 00000000 r1  = 000002C0 r2  = 00110000 r3  = 0000000F r4  = 00000000 "
         "r5  = 000010DC r6  = 00000000 r7  = 00000000\n"
