@@ -1,0 +1,95 @@
+// One audio frame of 736 stereo samples through the microcode entry: four
+// 184-sample chunks of the buffer and parameter commands a frame with eight
+// voices and two effect buses emits, then the interleaved output saved.
+// Reports the real-time factor on one core (seconds of audio per second).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "game/kit.h"
+#include "game/rsp/dmem.h"
+#include "game/rsp/ucode.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr uint64_t window_size = 1ULL << 32;
+constexpr uint32_t task_at = 0x100000, list_at = 0x110000, text_at = 0x200000, data_at = 0x201000;
+constexpr uint32_t samples_at = 0x300000, output_at = 0x380000;
+constexpr double frame_seconds = 736.0 / 22020.0;
+
+struct Command {
+    uint32_t w0, w1;
+};
+
+Command command(uint32_t opcode, uint32_t w0_fields, uint32_t w1) { return {opcode << 24 | w0_fields, w1}; }
+
+std::vector<Command> frame_list() {
+    enum : uint32_t { clear = 2, load = 4, save = 6, set_volume = 9, move = 10, codebook = 11, interleave = 13, loop = 15 };
+    std::vector<Command> list;
+    for (uint32_t chunk = 0; chunk < 4; chunk++) {
+        for (uint32_t buffer : {0x4E0u, 0x650u, 0x7C0u, 0x930u}) {
+            list.push_back(command(clear, buffer, 368));
+        }
+        for (uint32_t voice = 0; voice < 8; voice++) {
+            const uint32_t source = samples_at + 0x1000 * voice + 112 * chunk;
+            list.push_back(command(loop, 0, source + 0x800));
+            list.push_back(command(codebook, 32, source + 0xC00));
+            list.push_back(command(load, 112 << 12 | 0x000, source));
+            list.push_back(command(set_volume, 6 << 16 | 0x4000, 0x20000100));
+            list.push_back(command(set_volume, 0 << 16 | 0x3000, 0x7FFF0200));
+            list.push_back(command(move, 0x000, 0x170u << 16 | 368));
+        }
+        for (uint32_t bus = 0; bus < 2; bus++) {
+            const uint32_t line = samples_at + 0x10000 + 0x2000 * bus + 368 * chunk;
+            list.push_back(command(load, 368 << 12 | 0x2E0, line));
+            list.push_back(command(save, 368 << 12 | 0x7C0, line + 0x1000));
+        }
+        list.push_back(command(interleave, 0, 0));
+        list.push_back(command(save, 736 << 12 | 0x000, output_at + 736 * chunk));
+    }
+    return list;
+}
+
+void AudioFrame(benchmark::State& state) {
+    auto* rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+    platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+    const auto kseg0 = [](uint32_t p) { return 0x80000000u + p; };
+
+    for (uint32_t i = 0; i < 0xF80; i++) game::write_u8(rdram, kseg0(data_at + i), (uint8_t)(i * 7));
+    game::write_u32(rdram, kseg0(data_at), 0x1B8);
+    game::write_u32(rdram, kseg0(data_at + 8), 0xF70);
+    game::write_u16(rdram, kseg0(data_at + 0xE), 0x1238);
+    const uint16_t entries[16] = {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8, 0x129C, 0x1214,
+                                  0x13FC, 0x12FC, 0x13B4, 0x12D0, 0x1FA4, 0x1340, 0x16B8, 0x13EC};
+    for (uint32_t op = 0; op < 16; op++) game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * op), entries[op]);
+
+    const std::vector<Command> list = frame_list();
+    for (size_t i = 0; i < list.size(); i++) {
+        game::write_u32(rdram, kseg0(list_at + 8 * (uint32_t)i), list[i].w0);
+        game::write_u32(rdram, kseg0(list_at + 8 * (uint32_t)i + 4), list[i].w1);
+    }
+    const uint32_t task[16] = {2, 0, 0, 0, text_at, 0x1000, data_at, 0x800, 0, 0, 0, 0, list_at,
+                               (uint32_t)(8 * list.size()), 0, 0};
+    for (uint32_t i = 0; i < 16; i++) game::write_u32(rdram, kseg0(task_at + 4 * i), task[i]);
+
+    for (auto _ : state) {
+        // What the runtime's task runner does before each task.
+        for (uint32_t i = 0; i < 16; i++) {
+            game::dmem_store_u32(0xFC0 + 4 * i, 0, game::read_u32(rdram, kseg0(task_at + 4 * i)));
+        }
+        game::rsp_dma_rdram_to_dmem(rdram, 0, data_at, 0xF7F);
+        if (game::audio_ucode_dispatch(rdram, text_at) != game::exit_break) {
+            state.SkipWithError("the task failed");
+            break;
+        }
+        benchmark::DoNotOptimize(rsp_dmem);
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(frame_seconds * (double)state.iterations(),
+                                                           benchmark::Counter::kIsRate);
+    platform::release_memory(rdram, window_size);
+}
+
+BENCHMARK(AudioFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// A console with one audio task ready to run: a task record, a synthetic
+// microcode data image (overlay descriptors, the dispatch table naming the
+// command handlers, a recognisable pattern elsewhere) and a command list.
+// DMEM is prepared the way the runtime's task runner does it.
+#include <cstdint>
+#include <vector>
+
+#include "game/rsp/ucode.h"
+#include "support/console_fixture.h"
+
+namespace test {
+
+struct Command {
+    uint32_t w0, w1;
+};
+
+inline Command command(uint32_t opcode, uint32_t w0_fields, uint32_t w1) { return {opcode << 24 | w0_fields, w1}; }
+
+class AudioTask : public ConsoleFixture {
+protected:
+    // Physical addresses, as the console library leaves them in a task.
+    static constexpr uint32_t task_at = 0x100000;
+    static constexpr uint32_t list_at = 0x110000;
+    static constexpr uint32_t text_at = 0x200000;
+    static constexpr uint32_t data_at = 0x201000;
+    static constexpr uint32_t data_bytes = 0xF80;
+    static constexpr uint32_t scratch_at = 0x300000; // free console memory for tests
+
+    static game::vaddr kseg0(uint32_t physical) { return 0x80000000u + physical; }
+    // The pattern of the microcode data image outside its tables.
+    static uint8_t data_pattern(uint32_t offset) { return (uint8_t)(offset * 7 + 3); }
+    // The handler entries the dispatch table gives opcodes 0 to 15.
+    static constexpr uint16_t handler_entries[16] = {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8,
+                                                     0x129C, 0x1214, 0x13FC, 0x12FC, 0x13B4, 0x12D0,
+                                                     0x1FA4, 0x1340, 0x16B8, 0x13EC};
+
+    void SetUp() override;
+
+    // Writes the list and the task record, then fills DMEM as the runner does.
+    void prepare(const std::vector<Command>& list, uint32_t data_size);
+    void prepare(const std::vector<Command>& list) { prepare(list, (uint32_t)(list.size() * 8)); }
+    uint32_t dispatch() { return game::audio_ucode_dispatch(rdram, text_at); }
+    uint32_t run(const std::vector<Command>& list) {
+        prepare(list);
+        return dispatch();
+    }
+
+    // Changes a halfword of the microcode data image before prepare().
+    void poke_data_u16(uint32_t offset, uint16_t value) { write_u16(kseg0(data_at + offset), value); }
+};
+
+} // namespace test
