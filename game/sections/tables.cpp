@@ -10,6 +10,9 @@ const FunctionTable all_tables[] = {
     gfx_functions,
     heap_functions,
     kernel_remnant_functions,
+    print_engine_functions,
+    segment_library_functions,
+    segment_matrix_functions,
     standard_library_functions,
 };
 } // namespace

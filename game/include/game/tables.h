@@ -7,6 +7,9 @@ namespace game {
 extern const FunctionTable gfx_functions;
 extern const FunctionTable heap_functions;
 extern const FunctionTable kernel_remnant_functions;
+extern const FunctionTable print_engine_functions;
+extern const FunctionTable segment_library_functions;
+extern const FunctionTable segment_matrix_functions;
 extern const FunctionTable standard_library_functions;
 
 } // namespace game
