@@ -7,6 +7,7 @@ namespace game {
 
 namespace {
 const FunctionTable all_tables[] = {
+    crash_functions,
     gfx_functions,
     heap_functions,
     kernel_remnant_functions,

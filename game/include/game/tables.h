@@ -4,6 +4,7 @@
 
 namespace game {
 
+extern const FunctionTable crash_functions;
 extern const FunctionTable gfx_functions;
 extern const FunctionTable heap_functions;
 extern const FunctionTable kernel_remnant_functions;
