@@ -19,6 +19,11 @@
 
 namespace test {
 
+// A 16-bit pixel of the crash screen's colour register.
+constexpr uint16_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xF8) << 3) | ((b & 0xF8) >> 2) | 1);
+}
+
 class CrashFixture : public GameFixture {
 protected:
     static constexpr game::vaddr frame_a = 0x80300000;
@@ -82,7 +87,7 @@ protected:
     }
 
     // The character painted in a cell, read from its top glyph row: '~' for
-    // a cell nothing painted.
+    // a cell nothing painted, ' ' for a cleared one.
     char char_at(uint32_t row, uint32_t column, game::vaddr frame = frame_a) {
         const game::vaddr cell = cell_at(row, column, frame);
         uint8_t code = 0;
@@ -91,7 +96,7 @@ protected:
             if (p == untouched) return '~';
             if (p != game::crash_background) code |= static_cast<uint8_t>(0x80 >> x);
         }
-        return static_cast<char>(code);
+        return code == 0 ? ' ' : static_cast<char>(code);
     }
 
     std::string text_at(uint32_t row, uint32_t column, size_t n, game::vaddr frame = frame_a) {
@@ -115,10 +120,6 @@ protected:
             if (read_u16(frame + 2 * i) != untouched) return false;
         }
         return true;
-    }
-
-    static constexpr uint16_t rgb(uint32_t r, uint32_t g, uint32_t b) {
-        return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xF8) << 3) | ((b & 0xF8) >> 2) | 1);
     }
 
 private:

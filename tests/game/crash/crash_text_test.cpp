@@ -9,6 +9,7 @@ namespace {
 
 using game::crash_position;
 using game::vaddr;
+using test::rgb;
 
 using CrashText = test::CrashFixture;
 
