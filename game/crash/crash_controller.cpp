@@ -14,6 +14,7 @@ namespace game {
 
 namespace {
 namespace data = crash_screen_data;
+namespace lib = console_library;
 
 constexpr uint32_t record_bytes = 8;
 constexpr uint32_t buffer_bytes = 64;
@@ -27,7 +28,7 @@ constexpr uint32_t reply_wait_ticks = 800000;
 std::array<uint8_t, buffer_bytes> interface_ram{};
 
 uint32_t controllers(uint8_t* rdram) {
-    return std::min<uint32_t>(read_u8(rdram, controller_count), max_controllers);
+    return std::min<uint32_t>(read_u8(rdram, lib::controller_count), lib::max_controllers);
 }
 
 void wait_ticks(uint8_t* rdram, recomp_context* ctx, uint32_t ticks) {
@@ -68,23 +69,23 @@ void crash_read_first_pad(uint8_t* rdram) {
 }
 
 RECOMP_FUNC void crash_controller_poll(uint8_t* rdram, recomp_context* ctx) {
-    if (read_u8(rdram, controller_last_command) != 1) {
+    if (read_u8(rdram, lib::controller_last_command) != 1) {
         call(rdram, ctx, crash_controller_request);
-        call(rdram, ctx, crash_si_dma, 1, controller_buffer);
+        call(rdram, ctx, crash_si_dma, 1, lib::controller_buffer);
         wait_ticks(rdram, ctx, request_wait_ticks);
     }
-    for (vaddr i = 0; i < buffer_bytes / 4; i++) write_u32(rdram, controller_buffer + 4 * i, 0xFF);
-    write_u32(rdram, controller_control, 0);
-    const gpr result = call(rdram, ctx, crash_si_dma, 0, controller_buffer);
-    write_u8(rdram, controller_last_command, 1);
+    for (vaddr i = 0; i < buffer_bytes / 4; i++) write_u32(rdram, lib::controller_buffer + 4 * i, 0xFF);
+    write_u32(rdram, lib::controller_control, 0);
+    const gpr result = call(rdram, ctx, crash_si_dma, 0, lib::controller_buffer);
+    write_u8(rdram, lib::controller_last_command, 1);
     wait_ticks(rdram, ctx, reply_wait_ticks);
     ctx->r2 = result;
 }
 
 RECOMP_FUNC void crash_controller_request(uint8_t* rdram, recomp_context* ctx) {
-    for (vaddr i = 0; i < buffer_bytes / 4; i++) write_u32(rdram, controller_buffer + 4 * i, 0);
-    write_u32(rdram, controller_control, 1);
-    vaddr at = controller_buffer;
+    for (vaddr i = 0; i < buffer_bytes / 4; i++) write_u32(rdram, lib::controller_buffer + 4 * i, 0);
+    write_u32(rdram, lib::controller_control, 1);
+    vaddr at = lib::controller_buffer;
     for (uint32_t i = 0; i < controllers(rdram); i++, at += record_bytes) {
         const uint8_t record[record_bytes] = {0xFF, 0x01, 0x04, read_buttons, 0xFF, 0xFF, 0xFF, 0xFF};
         write_bytes(rdram, at, record, sizeof record);
@@ -95,7 +96,7 @@ RECOMP_FUNC void crash_controller_request(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void crash_controller_copy(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < controllers(rdram); i++) {
         uint8_t reply[record_bytes];
-        read_bytes(rdram, controller_buffer + record_bytes * i, reply, sizeof reply);
+        read_bytes(rdram, lib::controller_buffer + record_bytes * i, reply, sizeof reply);
         store_pad(rdram, i, static_cast<uint8_t>((reply[2] & 0xC0) >> 4), static_cast<uint16_t>((reply[4] << 8) | reply[5]),
                   reply[6], reply[7]);
     }

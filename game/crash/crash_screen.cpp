@@ -351,7 +351,7 @@ RECOMP_FUNC void crash_stack_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
     const vaddr given = U32(ctx->r4);
     write_u8(rdram, crash_text_data::frame_index, 0);
-    if (read_u8(rdram, reset_pending) != 0) {
+    if (read_u8(rdram, data::reset_pending) != 0) {
         ctx->r2 = 0;
         return;
     }
@@ -364,10 +364,10 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
 
     call(rdram, ctx, crash_tlb_read);
     const vaddr tables[4] = {data::tlb_entry_lo0, data::tlb_entry_lo1, data::tlb_entry_hi, data::tlb_page_mask};
-    for (vaddr i = 0; i < 4; i++) write_u32(rdram, tables[i] + 4 * 15, read_u32(rdram, tlb_entry_image + 4 * i));
+    for (vaddr i = 0; i < 4; i++) write_u32(rdram, tables[i] + 4 * 15, read_u32(rdram, data::tlb_entry_image + 4 * i));
     write_u32(rdram, data::pc_mapped, pc_is_mapped(rdram, read_u32(rdram, given + thread::pc)) ? 1 : 0);
 
-    const vaddr t = (read_u32(rdram, run_phase) >> 24) == fatal_phase ? main_thread_record : given;
+    const vaddr t = (read_u32(rdram, run_phase) >> 24) == fatal_phase ? data::main_thread_record : given;
     const vaddr shown_buffer = read_u32(rdram, read_u32(rdram, vi_current_state) + 4);
     write_u8(rdram, crash_text_data::frame_index, shown_buffer == read_u32(rdram, frame_buffers + 4) ? 1 : 0);
     write_u32(rdram, data::shown_thread, t);

@@ -579,25 +579,25 @@ constexpr vaddr print_discard_word = 0x80035500;
 } // namespace
 
 const PrintEngineKit kernel_print_kit = {
-    func_10002718,
-    print_format_int,
-    print_format_float,
-    print_float_unscale,
-    print_float_layout,
-    0x10022EEC,  // strlen
-    0x10022EC0,  // memcpy
-    0x8002AAF0,
-    0x8002AB14,
-    0x8002BD30,
-    0x8002BD44,
-    0x8002BF20,
-    0x8002BF68,
-    0x8002BF6C,
-    0x8002BF70,
-    0x8002BF78,
-    0x8002BF80,
-    0x8002BF84,
-    0x8002BF8C,
+    .convert = func_10002718,
+    .format_int = print_format_int,
+    .format_float = print_format_float,
+    .float_unscale = print_float_unscale,
+    .float_layout = print_float_layout,
+    .strlen_routine = 0x10022EEC,  // strlen
+    .memcpy_routine = 0x10022EC0,  // memcpy
+    .spaces = 0x8002AAF0,
+    .zeros = 0x8002AB14,
+    .lower_digits = 0x8002BD30,
+    .upper_digits = 0x8002BD44,
+    .powers = 0x8002BF20,
+    .nan_text = 0x8002BF68,
+    .inf_text = 0x8002BF6C,
+    .zero_text = 0x8002BF70,
+    .ten_to_the_8 = 0x8002BF78,
+    .qualifiers = 0x8002BF80,
+    .flag_chars = 0x8002BF84,
+    .flag_bits = 0x8002BF8C,
 };
 
 RECOMP_FUNC void print_engine(uint8_t* rdram, recomp_context* ctx) {

@@ -11,6 +11,8 @@
 namespace game {
 
 namespace {
+namespace lib = console_library;
+
 constexpr vaddr sqrtf_routine = 0x10026530;
 constexpr vaddr memcpy_routine = 0x10022EC0;
 constexpr vaddr sprintf_out_vram = 0x151EFF70;
@@ -18,7 +20,7 @@ constexpr vaddr sprintf_out_vram = 0x151EFF70;
 constexpr uint32_t request_record_bytes = 8;
 
 uint32_t controllers(uint8_t* rdram) {
-    return std::min<uint32_t>(read_u8(rdram, controller_count), max_controllers);
+    return std::min<uint32_t>(read_u8(rdram, lib::controller_count), lib::max_controllers);
 }
 
 // Brackets a change of console-library state the way the library does; the
@@ -70,7 +72,7 @@ RECOMP_FUNC void sprintf_out(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void util_vi_set_special_features(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bits = U32(ctx->r4);
     with_interrupts_disabled(rdram, ctx, [&] {
-        const vaddr state = read_u32(rdram, vi_next_state);
+        const vaddr state = read_u32(rdram, lib::vi_next_state);
         const vaddr control_at = state + 0x0C;
         uint32_t control = read_u32(rdram, control_at);
         // Set and clear pairs: gamma, gamma dither, divot.
@@ -95,7 +97,7 @@ RECOMP_FUNC void util_time_get(uint8_t* rdram, recomp_context* ctx) {
     uint64_t time = 0;
     with_interrupts_disabled(rdram, ctx, [&] {
         const uint32_t count = U32(call_address(rdram, ctx, at::clock_get_count_recomp));
-        time = read_u64(rdram, timer_base_high) + (count - read_u32(rdram, timer_base_count));
+        time = read_u64(rdram, lib::timer_base_time) + (count - read_u32(rdram, lib::timer_base_count));
     });
     ctx->r2 = reg_of(U32(time >> 32));
     ctx->r3 = reg_of(U32(time));
@@ -112,9 +114,9 @@ RECOMP_FUNC void util_block_checksum(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void util_controller_query_request(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t command = static_cast<uint8_t>(ctx->r4);
-    for (vaddr i = 0; i < 16; i++) write_u32(rdram, controller_buffer + 4 * i, 0);
-    write_u32(rdram, controller_control, 1);
-    vaddr at = controller_buffer;
+    for (vaddr i = 0; i < 16; i++) write_u32(rdram, lib::controller_buffer + 4 * i, 0);
+    write_u32(rdram, lib::controller_control, 1);
+    vaddr at = lib::controller_buffer;
     for (uint32_t i = 0; i < controllers(rdram); i++, at += request_record_bytes) {
         const uint8_t record[request_record_bytes] = {0xFF, 0x01, 0x03, command, 0xFF, 0xFF, 0xFF, 0xFF};
         write_bytes(rdram, at, record, sizeof record);
@@ -128,7 +130,7 @@ RECOMP_FUNC void util_controller_query_read(uint8_t* rdram, recomp_context* ctx)
     uint8_t presence = 0;
     for (uint32_t i = 0; i < controllers(rdram); i++) {
         uint8_t reply[request_record_bytes];
-        read_bytes(rdram, controller_buffer + request_record_bytes * i, reply, sizeof reply);
+        read_bytes(rdram, lib::controller_buffer + request_record_bytes * i, reply, sizeof reply);
         const uint8_t errors = static_cast<uint8_t>((reply[2] & 0xC0) >> 4);
         const vaddr status = status_out + 4 * i;
         write_u16(rdram, status, static_cast<uint16_t>((reply[5] << 8) | reply[4]));

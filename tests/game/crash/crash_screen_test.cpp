@@ -89,7 +89,7 @@ protected:
 
 TEST_F(CrashScreen, PendingResetReturnsAtOnce) {
     make_thread(faulted, 0x80001000, 0x20);
-    write_u8(game::reset_pending, 1);
+    write_u8(data::reset_pending, 1);
     EXPECT_EQ(run(faulted), 0u);
     EXPECT_TRUE(frame_untouched(frame_a));
     EXPECT_TRUE(frame_untouched(frame_b));
@@ -145,8 +145,8 @@ TEST_F(CrashScreen, FatalTrapNeverContinues) {
     // Stopped in the fatal trap, its page mapped valid by the TLB image:
     // "HOSTDEBUG", and the thread is left alone.
     make_thread(faulted, 0x150AD770, 0x20);
-    write_u32(game::tlb_entry_image + 4, 0x2);          // EntryLo1 valid (pc bit 12 is set)
-    write_u32(game::tlb_entry_image + 8, 0x150AC000);   // EntryHi
+    write_u32(data::tlb_entry_image + 4, 0x2);          // EntryLo1 valid (pc bit 12 is set)
+    write_u32(data::tlb_entry_image + 8, 0x150AC000);   // EntryHi
     pad.tap(button::b);
     pad.tap(button::a);  // registers
     pad.tap(button::b);
@@ -212,19 +212,19 @@ TEST_F(CrashScreen, DrawsIntoTheFrameBufferOnScreen) {
 
 TEST_F(CrashScreen, FatalRunPhaseShowsTheMainThread) {
     make_thread(faulted, 0x80001000, 0x20, 0x80400000);
-    make_thread(game::main_thread_record, 0x15012340, 0x24, 0x80410000);
-    write_u32(game::main_thread_record + 0x11C, 0x80005678);
+    make_thread(data::main_thread_record, 0x15012340, 0x24, 0x80410000);
+    write_u32(data::main_thread_record + 0x11C, 0x80005678);
     write_u32(0x80400000, 0x11111111);
     write_u32(0x80410000, 0x22222222);
     write_u32(game::run_phase, game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
     pad.tap(button::a);
     pad.tap(button::a);  // registers
     EXPECT_THROW(run(faulted), test::ScriptedPad::ScriptEnded);
-    EXPECT_EQ(read_u32(data::shown_thread), game::main_thread_record);
+    EXPECT_EQ(read_u32(data::shown_thread), data::main_thread_record);
     EXPECT_EQ(text_at(1, 11, 8), "80005678");
     EXPECT_EQ(read_u32(data::pc_mapped), 1u);  // decided from the thread passed in
 
-    show(game::main_thread_record);
+    show(data::main_thread_record);
     write_u32(data::stack_scroll, 0);
     call(game::crash_stack_draw);
     EXPECT_EQ(text_at(3, 13, 8), "22222222");
@@ -415,15 +415,15 @@ TEST_F(CrashScreen, ControllerPollAnswersFromTheControllerServices) {
         clock += 100000;
         c->r2 = game::reg_of(clock);
     });
-    write_u8(game::controller_count, 3);
-    write_u8(game::controller_last_command, 0);
+    write_u8(game::console_library::controller_count, 3);
+    write_u8(game::console_library::controller_last_command, 0);
     pad.press(0x8001, 10, -20);
     pad.ports[2] = {true, 0x0020, -128, 127};
     EXPECT_EQ(call(game::crash_controller_poll), 0u);
-    EXPECT_EQ(read_u8(game::controller_last_command), 1);
+    EXPECT_EQ(read_u8(game::console_library::controller_last_command), 1);
     // Waits: 200,000 ticks after the request, 800,000 after the reply.
     EXPECT_EQ(neighbours.count(game::at::clock_get_count_recomp), 3u + 9u);
-    EXPECT_EQ(read_u8(game::controller_buffer + 8 * 3), 0xFE);
+    EXPECT_EQ(read_u8(game::console_library::controller_buffer + 8 * 3), 0xFE);
 
     write_u16(data::pads + 6, 0x7777);
     call(game::crash_controller_copy);
@@ -444,7 +444,7 @@ TEST_F(CrashScreen, ControllerPollAnswersFromTheControllerServices) {
     call(game::crash_controller_copy);
     EXPECT_EQ(read_u16(data::pads), 0x4000u);
 
-    EXPECT_EQ(static_cast<int32_t>(call(game::crash_si_dma, 0, game::controller_buffer + 2)), -1);
+    EXPECT_EQ(static_cast<int32_t>(call(game::crash_si_dma, 0, game::console_library::controller_buffer + 2)), -1);
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_F(SegmentLibrary, SpecialFeaturesBits) {
         {0x03, 0, 0},                    // set, then cleared
         {0x00, 0x1234, 0x1234},
     };
-    write_u32(game::vi_next_state, state);
+    write_u32(game::console_library::vi_next_state, state);
     write_u32(state + 8, mode);
     write_u32(mode + 4, 0xFFFFF2FF);  // anti-alias bits 0x200 of 0x300
     for (const auto& r : rows) {
@@ -206,8 +206,8 @@ TEST_F(SegmentLibrary, TimeAddsTheCountSinceTheBaseWithCarry) {
     neighbours.fake(game::at::disable_interrupts_recomp);
     neighbours.fake(game::at::restore_interrupts_recomp);
     neighbours.fake(game::at::clock_get_count_recomp, 0x00000010);
-    write_u64(game::timer_base_high, 0x00000001FFFFFFF0);
-    write_u32(game::timer_base_count, 0xFFFFFF00);
+    write_u64(game::console_library::timer_base_time, 0x00000001FFFFFFF0);
+    write_u32(game::console_library::timer_base_count, 0xFFFFFF00);
     call(game::util_time_get);
     EXPECT_EQ(U32(ctx.r2), 0x00000002u);
     EXPECT_EQ(U32(ctx.r3), 0x00000100u);
@@ -233,20 +233,20 @@ TEST_F(SegmentLibrary, Checksums) {
 }
 
 TEST_F(SegmentLibrary, ControllerStatusRequestAndReplies) {
-    for (vaddr i = 0; i < 64; i++) write_u8(game::controller_buffer + i, 0xAA);
-    write_u8(game::controller_count, 2);
+    for (vaddr i = 0; i < 64; i++) write_u8(game::console_library::controller_buffer + i, 0xAA);
+    write_u8(game::console_library::controller_count, 2);
     call(game::util_controller_query_request, 0xFF);
     const uint8_t request[8] = {0xFF, 0x01, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     for (vaddr r = 0; r < 2; r++) {
-        for (vaddr i = 0; i < 8; i++) EXPECT_EQ(read_u8(game::controller_buffer + 8 * r + i), request[i]);
+        for (vaddr i = 0; i < 8; i++) EXPECT_EQ(read_u8(game::console_library::controller_buffer + 8 * r + i), request[i]);
     }
-    EXPECT_EQ(read_u8(game::controller_buffer + 16), 0xFE);
-    EXPECT_EQ(read_u8(game::controller_buffer + 17), 0);
-    EXPECT_EQ(read_u32(game::controller_control), 1u);
+    EXPECT_EQ(read_u8(game::console_library::controller_buffer + 16), 0xFE);
+    EXPECT_EQ(read_u8(game::console_library::controller_buffer + 17), 0);
+    EXPECT_EQ(read_u32(game::console_library::controller_control), 1u);
 
     // Replies: the first controller answers, the second is missing.
-    write_bytes(game::controller_buffer, {0xFF, 0x01, 0x03, 0x00, 0x05, 0x00, 0x02, 0xFF});
-    write_bytes(game::controller_buffer + 8, {0xFF, 0x01, 0x83, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    write_bytes(game::console_library::controller_buffer, {0xFF, 0x01, 0x03, 0x00, 0x05, 0x00, 0x02, 0xFF});
+    write_bytes(game::console_library::controller_buffer + 8, {0xFF, 0x01, 0x83, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
     const vaddr presence = 0x80206000, status = 0x80206010;
     write_u8(presence, 0xAA);
     call(game::util_controller_query_read, presence, status);
@@ -256,10 +256,10 @@ TEST_F(SegmentLibrary, ControllerStatusRequestAndReplies) {
 
     // A count byte beyond the four ports stops at four: the terminator
     // still lies before the control word.
-    write_u8(game::controller_count, 200);
+    write_u8(game::console_library::controller_count, 200);
     call(game::util_controller_query_request, 0);
-    EXPECT_EQ(read_u8(game::controller_buffer + 32), 0xFE);
-    EXPECT_EQ(read_u32(game::controller_control), 1u);
+    EXPECT_EQ(read_u8(game::console_library::controller_buffer + 32), 0xFE);
+    EXPECT_EQ(read_u32(game::console_library::controller_control), 1u);
 }
 
 } // namespace

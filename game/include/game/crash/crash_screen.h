@@ -31,13 +31,12 @@ inline constexpr vaddr menu_labels = 0x16003B20;      // 2 string pointers
 inline constexpr vaddr register_page = 0x16003B28;    // signed byte, 0..2
 inline constexpr vaddr fp_cause_names = 0x16003B30;   // 6 string pointers
 inline constexpr vaddr stack_scroll = 0x16003B4C;     // words, 0..200
-} // namespace crash_screen_data
 
 // Game data the crash screen reads.
 inline constexpr vaddr reset_pending = 0x8002AC5C;
 inline constexpr vaddr main_thread_record = 0x80031AE0;
 inline constexpr vaddr tlb_entry_image = 0x8003C8E8;  // EntryLo0, EntryLo1, EntryHi, PageMask
-inline constexpr vaddr controller_last_command = 0x80042A50;
+} // namespace crash_screen_data
 
 // Controller buttons, and the stick directions the crash screen adds.
 namespace crash_button {

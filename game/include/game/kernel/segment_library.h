@@ -10,16 +10,21 @@
 namespace game {
 
 inline constexpr vaddr util_random_seed = 0x80091970;
-inline constexpr vaddr vi_next_state = 0x8002BDE4;       // word: the next video state record
-inline constexpr vaddr timer_base_high = 0x800429B0;     // 64-bit time at the last timer update
-inline constexpr vaddr timer_base_count = 0x800429B8;    // the count register then
-inline constexpr vaddr controller_buffer = 0x80042A10;   // 64-byte command buffer
-inline constexpr vaddr controller_control = 0x80042A4C;  // its last word
-inline constexpr vaddr controller_count = 0x80042A51;    // byte
+
+// State of the console library these routines share with its replaced code.
+namespace console_library {
+inline constexpr vaddr vi_next_state = 0x8002BDE4;        // word: the next video state record
+inline constexpr vaddr timer_base_time = 0x800429B0;      // 64-bit time at the last timer update
+inline constexpr vaddr timer_base_count = 0x800429B8;     // the count register then
+inline constexpr vaddr controller_buffer = 0x80042A10;    // 64-byte command buffer
+inline constexpr vaddr controller_control = 0x80042A4C;   // its last word
+inline constexpr vaddr controller_last_command = 0x80042A50;
+inline constexpr vaddr controller_count = 0x80042A51;     // byte
 
 // The console has four controller ports: a larger count byte is taken as 4,
 // so that no routine runs past the command buffer or the pad records.
 inline constexpr uint32_t max_controllers = 4;
+} // namespace console_library
 
 // Float matrices: 16 row-major floats, points as row vectors, translation in
 // row 3. Fixed matrices: 16.16 elements, the 16 integer halfwords in bytes
