@@ -99,9 +99,9 @@ void engine(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
         f.set(pf::out_count, f.get(pf::out_count) + static_cast<int32_t>(count));
         return true;
     };
-    const auto fill = [&](vaddr source, int32_t count) {
-        for (; count > 0; count -= static_cast<int32_t>(fill_chunk)) {
-            if (!emit(source, std::min<uint32_t>(U32(count), fill_chunk))) return false;
+    const auto fill = [&](vaddr source, int64_t count) {
+        for (; count > 0; count -= fill_chunk) {
+            if (!emit(source, static_cast<uint32_t>(std::min<int64_t>(count, fill_chunk)))) return false;
         }
         return true;
     };
@@ -158,7 +158,8 @@ void engine(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
         write_u8(rdram, f.at + pf::qualifier, qualifier);
         call(rdram, ctx, kit.convert, f.at, arg_list_slot, code, buffer);
 
-        int32_t pad = f.get(pf::width);
+        // A width taken from '*' may lie near either end of the int range.
+        int64_t pad = f.get(pf::width);
         for (vaddr count : count_fields) pad -= f.get(count);
         const vaddr text = f.text();
         const int32_t body = f.get(pf::body_count);

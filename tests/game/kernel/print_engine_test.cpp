@@ -187,6 +187,8 @@ TEST_F(PrintEngine, WidthDigitsStopGrowingAtTheCap) {
     for (const auto& r : rows) {
         EXPECT_EQ(static_cast<int32_t>(run_formatted(game::print_discard, {}, r.format, {w(1)})), r.count) << r.format;
     }
+    // A '*' width of the most negative int has no magnitude to take: no padding.
+    EXPECT_EQ(run_formatted(game::print_discard, {}, "%*d|%*d", {w(0x80000000), w(5), w(-3), w(5)}), 1u + 1 + 3);
 }
 
 // An output routine that records the pieces it is handed, refusing from the
