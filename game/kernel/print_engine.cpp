@@ -96,7 +96,7 @@ void engine(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
         const uint32_t next = U32(call_address(rdram, ctx, output, out_arg, from, count));
         if (next == 0) return false;
         out_arg = next;
-        f.set(pf::out_count, f.get(pf::out_count) + static_cast<int32_t>(count));
+        f.set(pf::out_count, static_cast<int32_t>(U32(f.get(pf::out_count)) + count));
         return true;
     };
     const auto fill = [&](vaddr source, int64_t count) {
@@ -465,7 +465,7 @@ void float_layout(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
         count = 1;
         digits[0] = static_cast<char>(read_u8(rdram, kit.zero_text));
     } else {
-        count = std::min(count, max_float_digits);
+        count = std::min(count, static_cast<int32_t>(float_digit_capacity));
         read_bytes(rdram, digits_at, digits.data(), U32(count));
     }
 
