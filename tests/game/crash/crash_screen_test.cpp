@@ -160,6 +160,29 @@ TEST_F(CrashScreen, FatalTrapNeverContinues) {
     EXPECT_EQ(read_u16(faulted + 0x12), 0x55u);
 }
 
+TEST_F(CrashScreen, StickDirectionsJoinTheButtons) {
+    make_thread(faulted, 0x80001000, 0x20);
+    const struct {
+        uint16_t buttons;
+        int8_t x, y;
+        uint32_t down;
+    } rows[] = {
+        {0, 51, 0, button::stick_right}, {0, 50, 0, 0}, {0, -50, 0, 0}, {0, -51, 0, button::stick_left},
+        {0, 0, 51, button::stick_up},    {0, 0, 50, 0}, {0, 0, -50, 0}, {0, 0, -51, button::stick_down},
+        {0x8001, 127, -128, 0x8001 | button::stick_right | button::stick_down},
+    };
+    for (const auto& r : rows) {
+        pad.press(r.buttons, r.x, r.y);
+        EXPECT_THROW(run(faulted), test::ScriptedPad::ScriptEnded);
+        EXPECT_EQ(read_u32(data::buttons_down), r.down) << int(r.x) << "," << int(r.y);
+    }
+    // A missing controller keeps the last reading.
+    pad.unplugged();
+    EXPECT_THROW(run(faulted), test::ScriptedPad::ScriptEnded);
+    EXPECT_EQ(read_u32(data::buttons_down), 0x8001 | button::stick_right | button::stick_down);
+    EXPECT_EQ(read_u32(data::buttons_pressed), 0u);
+}
+
 TEST_F(CrashScreen, UnmappedGameCodeRetries) {
     const struct {
         uint32_t pc;
