@@ -1,6 +1,7 @@
+#include "game/kernel/segment_library.h"
+
 #include <array>
 
-#include "game/kernel/segment_library.h"
 #include "game/kernel/stack_frame.h"
 #include "game/tables.h"
 
