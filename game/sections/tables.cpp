@@ -7,11 +7,15 @@ namespace game {
 
 namespace {
 const FunctionTable all_tables[] = {
+    crash_functions,
     gfx_functions,
     heap_functions,
     kernel_remnant_functions,
     matrix_functions,
     sphere_visibility_functions,
+    print_engine_functions,
+    segment_library_functions,
+    segment_matrix_functions,
     standard_library_functions,
     view_setup_functions,
     viewport_functions,

@@ -4,11 +4,15 @@
 
 namespace game {
 
+extern const FunctionTable crash_functions;
 extern const FunctionTable gfx_functions;
 extern const FunctionTable heap_functions;
 extern const FunctionTable kernel_remnant_functions;
 extern const FunctionTable matrix_functions;
 extern const FunctionTable sphere_visibility_functions;
+extern const FunctionTable print_engine_functions;
+extern const FunctionTable segment_library_functions;
+extern const FunctionTable segment_matrix_functions;
 extern const FunctionTable standard_library_functions;
 extern const FunctionTable view_setup_functions;
 extern const FunctionTable viewport_functions;

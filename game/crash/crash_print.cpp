@@ -1,0 +1,78 @@
+// The crash overlay's copy of the print engine: the boot segment's engine
+// with the overlay's own routines and constant tables.
+#include "game/crash/crash_text.h"
+#include "game/kernel/print_engine.h"
+#include "game/kernel/standard_library.h"
+
+namespace game {
+
+namespace {
+constexpr vaddr crash_memcpy_vram = 0x16001AD0;
+constexpr vaddr crash_strlen_vram = 0x16001B00;
+constexpr vaddr crash_sprintf_out_vram = 0x16001B8C;
+} // namespace
+
+const PrintEngineKit crash_print_kit = {
+    .convert = func_160021FC,
+    .format_int = crash_integer_convert,
+    .format_float = crash_float_convert,
+    .float_unscale = crash_float_unscale,
+    .float_layout = crash_float_digits,
+    .strlen_routine = crash_strlen_vram,
+    .memcpy_routine = crash_memcpy_vram,
+    .spaces = 0x16003C70,
+    .zeros = 0x16003C94,
+    .lower_digits = 0x16003CB8,
+    .upper_digits = 0x16003CCC,
+    .powers = 0x16004828,
+    .nan_text = 0x16004870,
+    .inf_text = 0x16004874,
+    .zero_text = 0x16004878,
+    .ten_to_the_8 = 0x16004950,
+    .qualifiers = 0x16004800,
+    .flag_chars = 0x16004804,
+    .flag_bits = 0x1600480C,
+};
+
+// The overlay's own copies of the kernel's memory copy and string length.
+RECOMP_FUNC void crash_memcpy(uint8_t* rdram, recomp_context* ctx) {
+    memcpy(rdram, ctx);
+}
+
+RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) {
+    strlen(rdram, ctx);
+}
+
+RECOMP_FUNC void crash_sprintf(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::sprintf(rdram, ctx, crash_printf_engine, crash_sprintf_out_vram);
+}
+
+RECOMP_FUNC void crash_sprintf_out(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::sprintf_out(rdram, ctx, crash_memcpy_vram);
+}
+
+RECOMP_FUNC void crash_printf_engine(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::engine(rdram, ctx, crash_print_kit);
+}
+
+RECOMP_FUNC void func_160021FC(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::convert(rdram, ctx, crash_print_kit);
+}
+
+RECOMP_FUNC void crash_float_convert(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::format_float(rdram, ctx, crash_print_kit);
+}
+
+RECOMP_FUNC void crash_float_unscale(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::float_unscale(rdram, ctx);
+}
+
+RECOMP_FUNC void crash_float_digits(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::float_layout(rdram, ctx, crash_print_kit);
+}
+
+RECOMP_FUNC void crash_integer_convert(uint8_t* rdram, recomp_context* ctx) {
+    print_engine_parts::format_int(rdram, ctx, crash_print_kit);
+}
+
+} // namespace game

@@ -1,0 +1,100 @@
+#pragma once
+// The crash screen of the fatal-error overlay: given the record of a thread
+// that faulted, it draws into the frame buffer, reads the first controller
+// through the controller services, and lets the user browse a prompt, a main
+// menu, the saved registers and the stack until they resume the thread or
+// give up. Nothing in the game or the host enters it; a front end that wants
+// an in-game crash screen calls crash_screen_run on a fault.
+#include "game/kit.h"
+
+namespace game {
+
+namespace crash_screen_data {
+inline constexpr vaddr pads = 0x160036F0;             // 4 x 6 bytes: buttons, stick x, stick y, errors
+inline constexpr vaddr register_names = 0x160037F0;   // 28 x (two characters, slot offset / 4), then 0
+inline constexpr vaddr exception_names = 0x16003848;  // 16 string pointers
+inline constexpr vaddr buttons_pressed = 0x16003890;  // newly pressed at this poll
+inline constexpr vaddr buttons_down = 0x16003894;
+inline constexpr vaddr buttons_before = 0x16003898;   // down at the previous poll
+inline constexpr vaddr shown_thread = 0x1600389C;
+inline constexpr vaddr fatal_trap_flag = 0x160038A4;  // byte
+inline constexpr vaddr tlb_entry_lo0 = 0x160038AC;    // 32 words each
+inline constexpr vaddr tlb_entry_lo1 = 0x1600392C;
+inline constexpr vaddr tlb_entry_hi = 0x160039AC;
+inline constexpr vaddr tlb_page_mask = 0x16003A2C;
+inline constexpr vaddr pc_mapped = 0x16003AF0;
+inline constexpr vaddr screen = 0x16003AF4;           // byte, 0..3
+inline constexpr vaddr draw_routines = 0x16003AF8;    // 4 routine addresses
+inline constexpr vaddr input_routines = 0x16003B08;   // 4 routine addresses
+inline constexpr vaddr menu_selection = 0x16003B1C;   // signed byte, 0..2
+inline constexpr vaddr menu_labels = 0x16003B20;      // 2 string pointers
+inline constexpr vaddr register_page = 0x16003B28;    // signed byte, 0..2
+inline constexpr vaddr fp_cause_names = 0x16003B30;   // 6 string pointers
+inline constexpr vaddr stack_scroll = 0x16003B4C;     // words, 0..200
+
+// Game data the crash screen reads.
+inline constexpr vaddr reset_pending = 0x8002AC5C;
+inline constexpr vaddr main_thread_record = 0x80031AE0;
+inline constexpr vaddr tlb_entry_image = 0x8003C8E8;  // EntryLo0, EntryLo1, EntryHi, PageMask
+} // namespace crash_screen_data
+
+// Controller buttons, and the stick directions the crash screen adds.
+namespace crash_button {
+inline constexpr uint32_t a = 0x8000;
+inline constexpr uint32_t b = 0x4000;
+inline constexpr uint32_t c_up = 0x0008;
+inline constexpr uint32_t c_down = 0x0004;
+inline constexpr uint32_t c_left = 0x0002;
+inline constexpr uint32_t c_right = 0x0001;
+inline constexpr uint32_t stick_left = 0x10000;
+inline constexpr uint32_t stick_right = 0x20000;
+inline constexpr uint32_t stick_up = 0x40000;
+inline constexpr uint32_t stick_down = 0x80000;
+} // namespace crash_button
+
+// Input routines' results.
+namespace crash_input {
+inline constexpr int32_t none = 0;
+inline constexpr int32_t redraw = 1;
+inline constexpr int32_t clear_and_redraw = 3;
+inline constexpr int32_t leave = 4;
+} // namespace crash_input
+
+// (thread record) -> v0 = 1 when the thread was prepared for resuming, 0
+// when the screen was not shown or the user chose "HOSTDEBUG".
+RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx);
+
+// The four screens: draw routines, and input routines returning a
+// crash_input result.
+RECOMP_FUNC void crash_press_button_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_press_button_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_main_menu_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_main_menu_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_registers_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_registers_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_stack_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_stack_update(uint8_t* rdram, recomp_context* ctx);
+
+// Controller reading of the overlay: a button read of every controller
+// through the controller interface, which here is the controller services.
+// v0 = the transfer's result.
+RECOMP_FUNC void crash_controller_poll(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_controller_request(uint8_t* rdram, recomp_context* ctx);
+// Copies every controller's reply into the pad records.
+RECOMP_FUNC void crash_controller_copy(uint8_t* rdram, recomp_context* ctx);
+// (direction: 1 to the controller interface, 0 from it; 64-byte buffer) ->
+// v0 = 0, or -1 for a buffer that is not word-aligned.
+RECOMP_FUNC void crash_si_dma(uint8_t* rdram, recomp_context* ctx);
+// The TLB is not emulated: the copies keep their contents.
+RECOMP_FUNC void crash_tlb_read(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_empty_1(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_empty_2(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void crash_empty_3(uint8_t* rdram, recomp_context* ctx);
+// Stores a0-a3 into the caller's argument slots.
+RECOMP_FUNC void crash_store_args(uint8_t* rdram, recomp_context* ctx);
+
+// Reads the first controller through the controller services into pad
+// record 0, as a poll and copy would.
+void crash_read_first_pad(uint8_t* rdram);
+
+} // namespace game
