@@ -8,6 +8,10 @@ namespace game {
 namespace {
 const FunctionTable all_tables[] = {
     gfx_functions,
+    inflate_functions,
+    cart_read_functions,
+    asset_tree_functions,
+    asset_loader_functions,
     heap_functions,
     kernel_remnant_functions,
     standard_library_functions,
