@@ -132,7 +132,8 @@ uint32_t Cartridge::put_node(const AssetNode& node, uint32_t at, std::vector<uin
             put_u32(at + 8 * i + 4, child.flags);
             continue;
         }
-        const uint32_t child_at = end;
+        // Directories are read a word at a time: they start on 8 bytes.
+        const uint32_t child_at = child.kind == AssetNode::Kind::directory ? (end + 7) & ~7u : end;
         path.push_back(i);
         const uint32_t size = put_node(child, child_at, path, where, end);
         path.pop_back();

@@ -69,7 +69,8 @@ public:
     void put_u32(uint32_t offset, uint32_t value);
 
     // Lays the tree out from the root: each directory's entries, then its
-    // children one after another (kept even, as the game's sizes are).
+    // children one after another (leaves kept even, as the game's sizes are;
+    // directories on 8 bytes).
     // Returns the cartridge address of every node by path.
     std::map<std::vector<uint32_t>, uint32_t> put_tree(const AssetNode& root);
 
