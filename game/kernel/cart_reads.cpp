@@ -78,6 +78,8 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
     if (!wait) {
         const uint32_t i = read_u8(rdram, ring_next);
         record = request_ring + request_size * i;
+        // The index is kept in a byte, so it wraps at 256, before the test
+        // for the ring's last record could ever hold.
         write_u8(rdram, ring_next, static_cast<uint8_t>(i >= ring_size - 1 ? 0 : i + 1));
         write_u8(rdram, pending_reads, static_cast<uint8_t>(read_u8(rdram, pending_reads) + 1));
         queue = completion_queue;
