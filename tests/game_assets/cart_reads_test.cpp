@@ -141,3 +141,66 @@ TEST_F(CartReads, SetupCreatesTheQueues) {
 }
 
 } // namespace
+
+namespace {
+
+// The I/O manager's loop, served one request at a time; a blocking receive
+// on its empty command queue ends the test's run of it.
+class IoManager : public CartReads {
+protected:
+    static constexpr vaddr manager = 0x80260000, commands = 0x80260100, events = 0x80260118, access = 0x80260130;
+    static constexpr vaddr reply = 0x80260148, request = 0x80260200, transfer = 0x15FFFF00;
+
+    void SetUp() override {
+        CartReads::SetUp();
+        write_u32(manager + 0x08, commands);
+        write_u32(manager + 0x0C, events);
+        write_u32(manager + 0x10, access);
+        write_u32(manager + 0x14, transfer);
+        neighbours.fake(transfer, gpr{0});
+        send(access, 0);
+    }
+    void send(vaddr queue, uint32_t message) { game::call_address(rdram, &ctx, game::at::message_send_recomp, queue, message, 0u); }
+    void serve(uint16_t kind) {
+        write_u16(request, kind);
+        write_u32(request + 4, reply);
+        write_u32(request + 8, ram_at);
+        write_u32(request + 0xC, rom_at);
+        write_u32(request + 0x10, 0x40);
+        send(commands, request);
+        send(events, 0);
+        EXPECT_THROW(call(game::func_10002E50, manager), std::runtime_error);
+    }
+};
+
+TEST_F(IoManager, ServesAReadAndReplies) {
+    serve(11);
+    const auto calls = neighbours.calls_to(transfer);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], 0u);  // a read
+    EXPECT_EQ(calls[0].args[1], rom_at);
+    EXPECT_EQ(calls[0].args[2], ram_at);
+    EXPECT_EQ(calls[0].args[3], 0x40u);
+    EXPECT_EQ(fakes->queued(reply), 1u);
+    EXPECT_EQ(fakes->queued(access), 1u);  // the token is back
+    EXPECT_EQ(read_u8(manager_serving), 0u);
+    EXPECT_TRUE(neighbours.calls_to(game::at::thread_stop_recomp).empty());
+}
+
+TEST_F(IoManager, ParksItselfDuringADirectRead) {
+    write_u8(direct_active, 1);
+    serve(11);
+    const auto stops = neighbours.calls_to(game::at::thread_stop_recomp);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].args[0], manager_thread);
+    EXPECT_EQ(read_u8(manager_parked), 0u);
+}
+
+TEST_F(IoManager, LoopbackRepliesWithoutATransfer) {
+    serve(10);
+    EXPECT_TRUE(neighbours.calls_to(transfer).empty());
+    EXPECT_EQ(fakes->queued(reply), 1u);
+    EXPECT_EQ(fakes->queued(events), 1u);  // not waited for
+}
+
+} // namespace
