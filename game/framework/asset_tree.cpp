@@ -184,9 +184,8 @@ RECOMP_FUNC void asset_read_entries(uint8_t* rdram, recomp_context* ctx) {
     uint32_t info = 0;
     Frame frame(ctx, 0x20);
     const vaddr node = walk(rdram, ctx, dir == 0 ? asset_root : dir, path, frame.at(0x10), frame.at(0x14), info);
-    if (n > 1 && node == 0) return;
-    const vaddr start = n > 1 ? node : (dir == 0 ? asset_root : dir);
-    call(rdram, ctx, asset_dir_read_range, start, buffer, last, k);
+    if (node == 0) return;
+    call(rdram, ctx, asset_dir_read_range, node, buffer, last, k);
 }
 
 RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx) {
