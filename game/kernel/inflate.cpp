@@ -313,7 +313,7 @@ uint32_t Decoder::decode_block(uint32_t literal_root, uint32_t distance_root, ui
     }
 }
 
-// Builds one code's tables in the area from index `used` on (the Part's
+// Builds one code's tables in the area from index `used` on (the game's
 // canonical-code walk with its level-size rule). Over-subscribed codes other
 // than all-length-1 ones are refused before anything is written.
 uint32_t Decoder::build(const uint32_t* b, uint32_t n, uint32_t s, vaddr bases, vaddr extra, Table& table) {
