@@ -9,6 +9,10 @@ namespace {
 const FunctionTable all_tables[] = {
     crash_functions,
     gfx_functions,
+    inflate_functions,
+    cart_read_functions,
+    asset_tree_functions,
+    asset_loader_functions,
     heap_functions,
     kernel_remnant_functions,
     matrix_functions,

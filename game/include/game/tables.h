@@ -6,6 +6,10 @@ namespace game {
 
 extern const FunctionTable crash_functions;
 extern const FunctionTable gfx_functions;
+extern const FunctionTable inflate_functions;
+extern const FunctionTable cart_read_functions;
+extern const FunctionTable asset_tree_functions;
+extern const FunctionTable asset_loader_functions;
 extern const FunctionTable heap_functions;
 extern const FunctionTable kernel_remnant_functions;
 extern const FunctionTable matrix_functions;

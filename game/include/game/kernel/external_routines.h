@@ -15,5 +15,13 @@ inline constexpr vaddr text_init = 0x15042D50;
 inline constexpr vaddr clock_get_count_recomp = 0x10024770;
 inline constexpr vaddr ull_rem_recomp = 0x1002682C;  // __ull_rem_recomp
 inline constexpr vaddr ull_div_recomp = 0x10026868;  // __ull_div_recomp
+inline constexpr vaddr pi_manager_create_recomp = 0x100030A0;
+inline constexpr vaddr thread_start_recomp = 0x10022A60;
+inline constexpr vaddr dcache_invalidate_recomp = 0x10022D10;
+inline constexpr vaddr thread_stop_recomp = 0x10022E00;
+inline constexpr vaddr message_receive_recomp = 0x10023440;
+inline constexpr vaddr message_send_recomp = 0x10023580;
+inline constexpr vaddr message_queue_create_recomp = 0x10023790;
+inline constexpr vaddr pi_start_dma_recomp = 0x10024920;
 
 } // namespace game::at

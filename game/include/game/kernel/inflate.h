@@ -1,0 +1,73 @@
+#pragma once
+// The game's one decompressor: a deflate decoder whose routines keep their
+// state in registers from one routine to the next. Each routine is a thin
+// adapter that loads the state registers, runs a step of one native decoder
+// and stores the registers back, so the routines behave as a set whichever
+// entry is called.
+//
+// State registers: s7 next source byte, gp bit buffer, fp bits in it, s6 the
+// table area, f16 destination, f17 bytes written, f18 output limit, f19
+// entries allocated in the area, f0/f1 the literal/length and distance code
+// counts of a dynamic block. sp is the decoder's frame (inflate_frame_size).
+#include "game/kit.h"
+
+namespace game {
+
+inline constexpr vaddr inflate_work_area = 0x8003809C;  // word: the callers' work area
+
+namespace inflate_data {
+inline constexpr vaddr bit_masks = 0x8002C0C0;       // 17 halfwords
+inline constexpr vaddr length_bases = 0x8002C0E2;    // 31 halfwords
+inline constexpr vaddr distance_bases = 0x8002C120;  // 30 halfwords
+inline constexpr vaddr length_order = 0x8002C15C;    // 19 bytes
+inline constexpr vaddr length_extra = 0x8002C16F;    // 31 bytes
+inline constexpr vaddr distance_extra = 0x8002C18E;  // 30 bytes
+inline constexpr vaddr fixed_tables = 0x8003BE90;
+inline constexpr vaddr fixed_literal_root = 0x8003BE94;
+inline constexpr vaddr fixed_distance_root = 0x8003C858;
+inline constexpr uint32_t fixed_table_entries = 658;
+// Entries of the callers' work area (8 KiB). A stream whose tables need more
+// is refused rather than written past the area.
+inline constexpr uint32_t work_area_entries = 2048;
+inline constexpr uint32_t frame_size = 0xA88;
+} // namespace inflate_data
+
+// (source, destination, work area) -> bytes written, 0 for a bad stream.
+RECOMP_FUNC void inflate(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void inflate_fixed_tables_init(uint8_t* rdram, recomp_context* ctx);
+
+// The inner routines: results 0 good, 1 bad data, 2 bad block type.
+RECOMP_FUNC void inflate_main(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void inflate_all_blocks(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void inflate_next_block(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void inflate_stored_block(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void inflate_fixed_block(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void inflate_dynamic_block(uint8_t* rdram, recomp_context* ctx);
+// a0 lengths (u32 array), a1 n, a2 s, a3 bases, t7 extra bits, t8 table
+// index out (halfword), t9 width in and out (word).
+RECOMP_FUNC void inflate_table_build(uint8_t* rdram, recomp_context* ctx);
+// a0 literal/length table, a1 distance table, a2/a3 their widths.
+RECOMP_FUNC void inflate_decode_block(uint8_t* rdram, recomp_context* ctx);
+
+// Entries inside the routines above, each running the rest of its routine.
+// The code-length loop of a dynamic block continues with t0 = lengths
+// decoded so far and t1 = the previous length, the lengths in the frame.
+RECOMP_FUNC void func_100062F0(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006418(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006580(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006750(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_1000681C(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006B48(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006C3C(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006C40(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006CB8(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006CBC(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006D44(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006D48(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006D70(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006D74(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006DBC(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006E2C(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_10006E30(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
