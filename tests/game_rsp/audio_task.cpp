@@ -11,6 +11,8 @@ void AudioTask::SetUp() {
     }
     // Overlay descriptors: text offsets, overlay 1's length and IMEM target.
     write_u32(kseg0(data_at + 0x000), 0x1B8);
+    write_u16(kseg0(data_at + 0x004), 0x0DC7);
+    write_u16(kseg0(data_at + 0x006), 0x1238);
     write_u32(kseg0(data_at + 0x008), 0xF70);
     write_u16(kseg0(data_at + 0x00C), 0x0DC7);
     write_u16(kseg0(data_at + 0x00E), 0x1238);
