@@ -40,7 +40,9 @@ void SpeechFrame(benchmark::State& state) {
     for (uint32_t i = 0; i < 4; i++) game::write_u32(rdram, kseg0(list_at + 4 * i), list[i]);
     const uint32_t task[16] = {2, 0, 0, 0, text_at, 0x1000, data_at, 0x800, 0, 0, 0, 0, list_at, 16, 0, 0};
     for (uint32_t i = 0; i < 16; i++) game::write_u32(rdram, kseg0(task_at + 4 * i), task[i]);
-    for (uint32_t i = 0; i < 1088; i += 2) game::write_u16(rdram, kseg0(state_at + i), (uint16_t)(random() % 2001 - 1000));
+    for (uint32_t i = 0; i < 1088; i += 2) {
+        game::write_u16(rdram, kseg0(state_at + i), (uint16_t)(random() % 2001 - 1000));
+    }
 
     for (auto _ : state) {
         state.PauseTiming();

@@ -34,7 +34,8 @@ int16_t pair_sums(const Taps& p, int group, int o) {
 
 template <int16_t (*Op)(int16_t, int16_t)>
 int16_t reduce(const Taps& p) {
-    return add(add(pair_sums<Op>(p, 0, 0), pair_sums<Op>(p, 8, 0)), add(pair_sums<Op>(p, 0, 4), pair_sums<Op>(p, 8, 4)));
+    return add(add(pair_sums<Op>(p, 0, 0), pair_sums<Op>(p, 8, 0)),
+               add(pair_sums<Op>(p, 0, 4), pair_sums<Op>(p, 8, 4)));
 }
 
 int16_t plain_sum(const Taps& p) { return reduce<add>(p); }

@@ -32,7 +32,9 @@ protected:
         // from saturation most of the time.
         std::mt19937 random(11);
         for (uint32_t a = 0x010; a < 0x060; a += 2) poke_data_u16(table(a), (uint16_t)random());
-        for (uint32_t a = 0x060; a < 0x8A0; a += 2) poke_data_u16(table(a), (uint16_t)((int)(random() % 0x2001) - 0x1000));
+        for (uint32_t a = 0x060; a < 0x8A0; a += 2) {
+            poke_data_u16(table(a), (uint16_t)((int)(random() % 0x2001) - 0x1000));
+        }
     }
     static uint32_t table(uint32_t dmem) { return dmem - game::synthesis_tables + 0x2C0; }
 
@@ -41,11 +43,15 @@ protected:
         std::mt19937 random(seed);
         write_u32(kseg0(at), scale_a);
         write_u32(kseg0(at + 4), scale_b);
-        for (uint32_t i = 8; i < frame_bytes; i += 2) write_u16(kseg0(at + i), (uint16_t)((int)(random() % 8001) - 4000));
+        for (uint32_t i = 8; i < frame_bytes; i += 2) {
+            write_u16(kseg0(at + i), (uint16_t)((int)(random() % 8001) - 4000));
+        }
     }
     void fill_state(uint32_t seed) {
         std::mt19937 random(seed);
-        for (uint32_t i = 0; i < state_bytes; i += 2) write_u16(kseg0(state_at + i), (uint16_t)((int)(random() % 2001) - 1000));
+        for (uint32_t i = 0; i < state_bytes; i += 2) {
+            write_u16(kseg0(state_at + i), (uint16_t)((int)(random() % 2001) - 1000));
+        }
     }
     std::vector<uint8_t> bytes(uint32_t at, uint32_t count) {
         std::vector<uint8_t> out(count);
@@ -111,7 +117,8 @@ TEST_F(Mp3Synthesis, TwoCommandsContinueOneRun) {
     std::vector<uint8_t> expected;
     uint32_t current = game::synthesis_ring0, other = game::synthesis_ring1, p = position;
     for (uint32_t step = 0; step < 36; step++) {
-        for (uint32_t i = 0; i < 64; i++) game::dmem_byte(game::synthesis_input + i) = frames[step / 18][8 + 64 * (step % 18) + i];
+        const uint8_t* slot = &frames[step / 18][8 + 64 * (step % 18)];
+        for (uint32_t i = 0; i < 64; i++) game::dmem_byte(game::synthesis_input + i) = slot[i];
         game::synthesis_step(p, current, other, game::synthesis_input, game::synthesis_output, false);
         for (uint32_t i = 0; i < 64; i++) expected.push_back(game::dmem_byte(game::synthesis_output + i));
         std::swap(current, other);

@@ -2,6 +2,7 @@
 // saturation and negation cases, and the window's taps, sums and scaling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
