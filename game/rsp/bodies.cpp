@@ -26,10 +26,16 @@ constexpr LabelTable base_labels = {
     {0x13FC, set_address},
 };
 
-// The image with the speech synthesis in the slot has none of the command
-// code above; its own code is not built yet, so entering it reports an
-// unhandled target and fails the task.
-constexpr LabelTable overlay1_labels = {};
+// The image with the speech synthesis in the slot keeps the base code; the
+// command entries in the slot lead into the middle of the synthesis there,
+// which only its own start can enter, so they stay unhandled targets.
+constexpr LabelTable overlay1_labels = {
+    {label_dispatcher, dispatcher_return},
+    {label_reload_data, reload_data},
+    {0x1214, load_overlay1},
+    {label_synthesis, mp3_synthesis},
+    {0x122C, mp3_synthesis},
+};
 
 rsp_exit_reason unhandled_jump(const Core& core, Flow target) {
     const uint32_t* r = core.r;

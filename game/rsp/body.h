@@ -24,6 +24,8 @@ constexpr uint32_t resume_dma_read = 0x1194;
 
 // DMEM areas the dispatcher and the buffer commands use.
 constexpr uint32_t dmem_overlay0_text = 0x000;
+constexpr uint32_t dmem_overlay0_length = 0x004;
+constexpr uint32_t dmem_overlay0_imem = 0x006;
 constexpr uint32_t dmem_overlay1_text = 0x008;
 constexpr uint32_t dmem_overlay1_length = 0x00C;
 constexpr uint32_t dmem_overlay1_imem = 0x00E;
@@ -101,5 +103,8 @@ Flow set_loop(Core& core);
 Flow set_address(Core& core);
 Flow reload_data(Core& core);
 Flow load_overlay1(Core& core);
+
+// The speech synthesis of overlay 1.
+Flow mp3_synthesis(Core& core);
 
 } // namespace game::ucode

@@ -9,8 +9,10 @@ void AudioTask::SetUp() {
     for (uint32_t i = 0; i < data_bytes; i++) {
         write_u8(kseg0(data_at + i), data_pattern(i));
     }
-    // Overlay descriptors: text offsets, overlay 1's length and IMEM target.
+    // Overlay descriptors: text offsets, lengths minus 1 and IMEM targets.
     write_u32(kseg0(data_at + 0x000), 0x1B8);
+    write_u16(kseg0(data_at + 0x004), 0x0DC7);
+    write_u16(kseg0(data_at + 0x006), 0x1238);
     write_u32(kseg0(data_at + 0x008), 0xF70);
     write_u16(kseg0(data_at + 0x00C), 0x0DC7);
     write_u16(kseg0(data_at + 0x00E), 0x1238);

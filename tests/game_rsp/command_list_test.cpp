@@ -123,15 +123,6 @@ TEST_F(CommandList, SpeechCommandHandsOverAndComesBack) {
     }
 }
 
-TEST_F(CommandList, EntryRunsTheOverlayOneBodyForSpeech) {
-    testing::internal::CaptureStdout();
-    const uint32_t result = run({command(op_load_overlay1, 0, 0x123440)});
-    const std::string printed = testing::internal::GetCapturedStdout();
-    // The synthesis code itself is not built: its entry point reports.
-    EXPECT_EQ(result, game::exit_unhandled_jump_target);
-    EXPECT_EQ(printed.rfind("Unhandled jump target 0x1224 in microcode fennik_audio_ucode", 0), 0u) << printed;
-}
-
 TEST_F(CommandList, OverlayBodiesRefuseUnknownResumePoints) {
     struct Case {
         uint32_t address;
