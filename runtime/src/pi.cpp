@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <string>
 
 #include "osemu/errors.h"
@@ -21,12 +21,44 @@ namespace {
 // Never destroyed: console threads may still read it while the program exits.
 auto& rom = *new std::vector<uint8_t>();
 
-// Byte-reverses each 32-bit lane: four big-endian console words become the
-// host integers console memory keeps.
-inline __m128i swap_words(__m128i v) {
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+// The aligned middle of a copy: byte shuffles reverse each 4-byte lane, so
+// big-endian console words become the host integers console memory keeps.
+// Returns the bytes done; the caller finishes word by word.
+__attribute__((target("ssse3"))) uint64_t copy_words_ssse3(uint8_t* to, const uint8_t* from, uint64_t count) {
+    const __m128i reverse = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    uint64_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        for (uint64_t j = 0; j < 64; j += 16) {
+            _mm_storeu_si128((__m128i*)(to + i + j), _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(from + i + j)), reverse));
+        }
+    }
+    for (; i + 16 <= count; i += 16) {
+        _mm_storeu_si128((__m128i*)(to + i), _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(from + i)), reverse));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) uint64_t copy_words_avx2(uint8_t* to, const uint8_t* from, uint64_t count) {
+    const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                             3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    uint64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        _mm256_storeu_si256((__m256i*)(to + i), _mm256_shuffle_epi8(_mm256_loadu_si256((const __m256i*)(from + i)), reverse));
+    }
+    return i + copy_words_ssse3(to + i, from + i, count - i);
+}
+
+using CopyWords = uint64_t (*)(uint8_t*, const uint8_t*, uint64_t);
+
+CopyWords choose_copy_words() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return copy_words_avx2;
+    }
+    if (__builtin_cpu_supports("ssse3")) {
+        return copy_words_ssse3;
+    }
+    return [](uint8_t*, const uint8_t*, uint64_t) -> uint64_t { return 0; };
 }
 
 // Big-endian bytes from `src` to console memory at host offset `host`.
@@ -35,9 +67,8 @@ void copy_to_console(uint8_t* rdram, uint64_t host, const uint8_t* src, uint64_t
     for (; i < count && ((host + i) & 3) != 0; i++) {
         rdram[(host + i) ^ 3] = src[i];
     }
-    for (; i + 16 <= count; i += 16) {
-        _mm_storeu_si128((__m128i*)(rdram + host + i), swap_words(_mm_loadu_si128((const __m128i*)(src + i))));
-    }
+    static const CopyWords copy_words = choose_copy_words();
+    i += copy_words(rdram + host + i, src + i, count - i);
     for (; i + 4 <= count; i += 4) {
         uint32_t word;
         std::memcpy(&word, src + i, 4);
