@@ -35,8 +35,8 @@ struct Recorded {
     std::vector<Call> calls;
     int32_t setup_result = 0;
     int32_t api = 0;
-    uint32_t refresh_rate = 60;
-    bool accept_config = true;
+    std::atomic<uint32_t> refresh_rate{60};
+    std::atomic<bool> accept_config{true};
     std::vector<std::string> messages;
     std::atomic<int> gfx_inits{0};
     std::atomic<int> rsp_inits{0};
