@@ -112,7 +112,8 @@ protected:
 
     // A fresh run: tests with a table of cases start one per case.
     void begin() {
-        recorded = new Recorded; // outlives threads that a failed test leaves behind
+        owned = std::make_unique<Recorded>();
+        recorded = owned.get();
         clock = std::make_unique<test::StepClock>();
         osemu::drain_external_messages();
         osemu::reset_vi_state();
@@ -130,6 +131,9 @@ protected:
         }
         osemu::set_host_clock(nullptr);
         osemu::drain_external_messages();
+        // Every thread that could still record has been joined.
+        recorded = nullptr;
+        owned.reset();
     }
 
     void restart() {
@@ -211,6 +215,7 @@ protected:
     }
 
     std::unique_ptr<test::StepClock> clock;
+    std::unique_ptr<Recorded> owned;
     bool started = false;
 };
 
