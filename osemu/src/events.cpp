@@ -146,13 +146,12 @@ void vi_thread_func() {
     if (recomp::exit_flag().load()) {
         return;
     }
-    HostClock& clock = host_clock();
     for (;;) {
         // Recomputed from the count every cycle, so truncation never adds up.
         const uint64_t deadline_us = events.retrace_total.load() * 1'000'000 / 60;
         host_time deadline = game_time_to_time_point((int64_t)deadline_us * 1'000);
-        if (std::chrono::duration_cast<std::chrono::seconds>(deadline - clock.now()).count() > 1) {
-            deadline = clock.now();
+        if (std::chrono::duration_cast<std::chrono::seconds>(deadline - host_clock().now()).count() > 1) {
+            deadline = host_clock().now();
         }
         sleep_until(deadline);
         // Retraces overslept are not replayed: the count jumps.

@@ -14,6 +14,7 @@
 #include "osemu/threads.h"
 #include "osemu/vi.h"
 #include "platform/thread.h"
+#include "recomp/pi.h"
 #include "recomp/run_state.h"
 #include "support/console_fixture.h"
 #include "support/step_clock.h"
@@ -310,11 +311,12 @@ TEST_F(EventThreads, GraphicsTasksReportSpBeforeAndDpAfterTheRenderer) {
     EXPECT_EQ(lists, (std::vector<Call>{{'L', 0x80500000}}));
 }
 
+// Submitted as the game does, through the console-library replacement.
 TEST_F(EventThreads, OtherTasksRunOnTheSpTaskThread) {
     osemu::event_message_set(rdram, 4, (int32_t)queue, 7);
     start();
     write_task(2, 0);
-    osemu::sp_task_start(rdram, (int32_t)task_record);
+    call(sp_task_start_recomp, task_record);
     ASSERT_TRUE(eventually([] { return osemu::pending_external_messages() == 1; }));
     EXPECT_EQ(received(queue), std::vector<uint32_t>{7});
     EXPECT_TRUE(eventually([] { return osemu::is_quiescent(); }));
