@@ -52,7 +52,7 @@ uint32_t run_ucode_bodies(uint8_t* rdram, uint32_t ucode_addr, rsp_body* first, 
     return result;
 }
 
-uint32_t audio_ucode_dispatch(uint8_t* rdram, uint32_t ucode_addr) {
+int32_t audio_ucode_dispatch(uint8_t* rdram, uint32_t ucode_addr) {
     return run_ucode_bodies(rdram, ucode_addr, audio_ucode_base_body, overlay_bodies);
 }
 

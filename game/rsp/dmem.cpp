@@ -1,7 +1,5 @@
 #include "game/rsp/dmem.h"
 
-alignas(16) uint8_t rsp_dmem[4096];
-
 namespace game {
 
 namespace {

@@ -81,7 +81,10 @@ uint64_t get_count() {
 }
 
 host_time count_to_time_point(uint64_t count) {
-    const int64_t ns = (int64_t)count_to_duration(count + (uint64_t)count_offset.load()) * 1'000;
+    return game_time_to_time_point((int64_t)count_to_duration(count + (uint64_t)count_offset.load()) * 1'000);
+}
+
+host_time game_time_to_time_point(int64_t ns) {
     std::lock_guard lock(game_clock.speed_mutex);
     const int64_t host_span = (ns - game_clock.accumulated_time) / (int64_t)game_clock.time_speed.load(std::memory_order_relaxed);
     return game_clock.speed_checkpoint + std::chrono::nanoseconds(host_span);

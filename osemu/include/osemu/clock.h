@@ -38,6 +38,8 @@ uint64_t count_to_duration(uint64_t count); // microseconds
 int64_t game_clock_now(); // nanoseconds of game time
 uint64_t get_count();
 host_time count_to_time_point(uint64_t count);
+// The host instant at which the game clock reaches `nanoseconds`.
+host_time game_time_to_time_point(int64_t nanoseconds);
 int64_t time_since_start(); // host nanoseconds, not scaled
 uint32_t get_time_speed();
 void set_time_speed(uint32_t speed);

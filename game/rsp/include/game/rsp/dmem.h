@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "recomp.h"
+#include "recomp/rsp.h"
 
-// Process-wide, shared with the runtime's task runner, which fills it before
+// Process-wide, owned by the runtime's task runner, which fills it before
 // every task. Only the task thread touches it, one task at a time.
-alignas(16) extern uint8_t rsp_dmem[4096];
+using recomp::rsp_dmem;
 
 namespace game {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rsp/vector_unit.h"
+#include "recomp/rsp.h"
 
 namespace game {
 
@@ -34,11 +35,11 @@ using rsp_body = rsp_exit_reason(uint8_t* rdram, rsp_ucode_state* state);
 // The microcode entry's shape, as the runtime's microcode lookup hands it
 // out: (console memory, the task's microcode text address) -> exit reason;
 // 1 is success.
-using rsp_ucode_entry = uint32_t(uint8_t* rdram, uint32_t ucode_addr);
+using rsp_ucode_entry = recomp::RspUcodeFunc;
 
 // Runs one audio task. DMEM must hold the task as the runner leaves it: the
 // microcode data at 0x000-0xF7F and the 64-byte task record at 0xFC0.
-uint32_t audio_ucode_dispatch(uint8_t* rdram, uint32_t ucode_addr);
+int32_t audio_ucode_dispatch(uint8_t* rdram, uint32_t ucode_addr);
 
 // The three bodies: the image as first loaded, and the image after overlay 0
 // or overlay 1 has been loaded into the slot.

@@ -1,0 +1,306 @@
+// The event threads and the queues that feed them.
+#include "osemu/events.h"
+
+#include <chrono>
+#include <concurrentqueue/blockingconcurrentqueue.h>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+#include "callback_sets.h"
+#include "clock_source.h"
+#include "osemu/audio.h"
+#include "osemu/messages.h"
+#include "osemu/renderer_context.h"
+#include "osemu/rsp_task.h"
+#include "osemu/threads.h"
+#include "osemu/vi.h"
+#include "recomp.h"
+#include "recomp/run_state.h"
+#include "vi_events.h"
+
+namespace osemu {
+
+namespace {
+
+struct SpTaskAction {
+    OSTask task;
+};
+struct ScreenUpdateAction {
+    ViRegisters registers;
+};
+struct UpdateConfigAction {};
+struct DummyWorkloadAction {
+    uint32_t framebuffer;
+};
+using Action = std::variant<SpTaskAction, ScreenUpdateAction, UpdateConfigAction, DummyWorkloadAction>;
+
+using Signal = moodycamel::LightweightSemaphore;
+
+struct EventThreads {
+    moodycamel::BlockingConcurrentQueue<Action> actions;
+    // Live records in console memory; null ends the SP Task Thread.
+    moodycamel::BlockingConcurrentQueue<OSTask*> tasks;
+    std::thread gfx;
+    std::thread task;
+    std::thread vi;
+    std::atomic<int32_t> setup_result{0};
+    std::atomic<int32_t> graphics_api{0};
+    std::atomic<uint64_t> retrace_total{0};
+    std::atomic<int32_t> tasks_in_flight{0};
+    std::atomic<bool> graphics_tasks_skipped{false};
+    std::atomic<int32_t> display_refresh_rate{60};
+};
+
+// Never destroyed: event threads may still run while the program exits.
+EventThreads& events = *new EventThreads;
+
+constexpr int64_t gfx_wait_us = 1'000;
+// Any non-zero result stops the start-up; this one shows no text.
+constexpr int32_t setup_failed_silently = -1;
+
+void post_event(EventSlot slot, MessageKind kind) {
+    const EventRegistration registration = event_registration(slot);
+    if (registration.queue != 0) {
+        enqueue_external_message(registration.queue, registration.message, false, kind);
+    }
+}
+
+void gfx_thread_func(recomp::WindowHandle window, Signal* ready, uint8_t* rdram) {
+    set_native_thread_name("Gfx Thread");
+    set_native_thread_priority(1);
+    renderer::GraphicsConfig applied = renderer::get_graphics_config();
+    std::unique_ptr<renderer::RendererContext> context =
+        renderer::create_render_context(rdram, window, applied.developer_mode);
+    if (context == nullptr || !context->is_valid()) {
+        // A context that failed without saying why must still stop the start-up.
+        const int32_t result = context != nullptr ? context->get_setup_result() : 0;
+        events.graphics_api.store(context != nullptr ? context->get_graphics_api() : 0);
+        events.setup_result.store(result != 0 ? result : setup_failed_silently);
+        ready->signal();
+        return;
+    }
+    events.graphics_api.store(context->get_graphics_api());
+    if (const auto init = events_callbacks().gfx_init_callback) {
+        init();
+    }
+    if (const auto init = rsp_callbacks().init) {
+        init();
+    }
+    ready->signal();
+
+    while (!recomp::exit_flag().load()) {
+        Action action;
+        if (!events.actions.wait_dequeue_timed(action, gfx_wait_us)) {
+            continue;
+        }
+        if (auto* sp = std::get_if<SpTaskAction>(&action)) {
+            post_sp_event();
+            if (!events.graphics_tasks_skipped.load()) {
+                context->send_display_list(&sp->task);
+            }
+            post_dp_event();
+            events.tasks_in_flight--;
+        } else if (auto* update = std::get_if<ScreenUpdateAction>(&action)) {
+            *get_screen_update_state() = update->registers;
+            context->update_screen();
+            events.display_refresh_rate.store((int32_t)context->get_display_refresh_rate());
+        } else if (std::holds_alternative<UpdateConfigAction>(action)) {
+            const renderer::GraphicsConfig current = renderer::get_graphics_config();
+            if (context->update_config(applied, current)) {
+                applied = current;
+            }
+        } else {
+            context->send_dummy_workload(std::get<DummyWorkloadAction>(action).framebuffer);
+        }
+    }
+    // The main thread may draw through the renderer until it lets go.
+    recomp::wait_for_renderer_release();
+    context->shutdown();
+}
+
+void task_thread_func(Signal* ready, uint8_t* rdram) {
+    set_native_thread_name("SP Task Thread");
+    set_native_thread_priority(1);
+    ready->signal();
+    for (;;) {
+        OSTask* task;
+        events.tasks.wait_dequeue(task);
+        if (task == nullptr) {
+            return;
+        }
+        const auto run_task = rsp_callbacks().run_task;
+        if (run_task == nullptr || !run_task(rdram, task)) {
+            std::fprintf(stderr, "Failed to execute task type: %u\n", task->type);
+            fatal_exit(__FILE__, __LINE__, "task_thread_func", 1);
+        }
+        post_sp_event();
+        events.tasks_in_flight--;
+    }
+}
+
+void vi_thread_func() {
+    set_native_thread_name("VI Thread");
+    set_native_thread_priority(4);
+    if (recomp::exit_flag().load()) {
+        return;
+    }
+    for (;;) {
+        // Recomputed from the count every cycle, so truncation never adds up.
+        const uint64_t deadline_us = events.retrace_total.load() * 1'000'000 / 60;
+        host_time deadline = game_time_to_time_point((int64_t)deadline_us * 1'000);
+        if (std::chrono::duration_cast<std::chrono::seconds>(deadline - host_clock().now()).count() > 1) {
+            deadline = host_clock().now();
+        }
+        sleep_until(deadline);
+        // Retraces overslept are not replayed: the count jumps.
+        events.retrace_total.store((uint64_t)(game_clock_now() * 60 / 1'000'000'000 + 1));
+
+        const bool started = recomp::is_game_started();
+        if (!started) {
+            prepare_dummy_frame();
+            events.actions.enqueue(DummyWorkloadAction{vi_get_next_framebuffer()});
+        }
+        events.actions.enqueue(ScreenUpdateAction{get_published_vi_registers()});
+        publish_next_vi_state();
+        if (started) {
+            post_retrace_events();
+        }
+        if (const auto callback = events_callbacks().vi_callback) {
+            callback();
+        }
+        if (recomp::exit_flag().load()) {
+            return;
+        }
+    }
+}
+
+std::string setup_error_text(int32_t code, const std::string& api_name) {
+    const char* advice = "\nPlease make sure your GPU drivers and your OS are up to date.";
+    switch (code) {
+        case 1: return "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable.";
+        case 2: return api_name + " is not supported on this platform. Please select a different graphics API.";
+        case 3: return "Unable to initialize " + api_name + "." + advice;
+        case 4: return std::string("Unable to find compatible graphics device.") + advice;
+        default: return "";
+    }
+}
+
+} // namespace
+
+void init_events(uint8_t* rdram, recomp::WindowHandle window) {
+    mark_game_thread();
+    try {
+        start_event_threads(rdram, window);
+    } catch (const std::runtime_error& error) {
+        // The reason was shown; the game cannot run without a renderer.
+        std::fprintf(stderr, "%s\n", error.what());
+        fatal_exit(__FILE__, __LINE__, "init_events", 1);
+    }
+    start_timer_thread(rdram);
+    ai_set_frequency(48'000);
+    start_thread_cleaner();
+}
+
+void start_event_threads(uint8_t* rdram, recomp::WindowHandle window) {
+    Signal gfx_ready(0);
+    Signal task_ready(0);
+    // Nothing left over from an earlier run reaches the new threads.
+    Action stale_action;
+    while (events.actions.try_dequeue(stale_action)) {
+    }
+    OSTask* stale_task;
+    while (events.tasks.try_dequeue(stale_task)) {
+    }
+    events.retrace_total.store(0);
+    events.setup_result.store(0);
+    events.gfx = std::thread(gfx_thread_func, window, &gfx_ready, rdram);
+    events.task = std::thread(task_thread_func, &task_ready, rdram);
+    gfx_ready.wait();
+    task_ready.wait();
+
+    const int32_t result = events.setup_result.load();
+    if (result == 0) {
+        events.vi = std::thread(vi_thread_func);
+        return;
+    }
+    const std::string text =
+        setup_error_text(result, renderer::get_graphics_api_name((renderer::GraphicsApi)events.graphics_api.load()));
+    if (!text.empty()) {
+        show_startup_error(text);
+    }
+    throw std::runtime_error("Failed to initialize the renderer");
+}
+
+void join_event_threads() {
+    // Threads that never started (the VI Thread after a failed start-up) are
+    // skipped.
+    if (events.gfx.joinable()) {
+        events.gfx.join();
+    }
+    if (events.vi.joinable()) {
+        events.vi.join();
+    }
+    if (events.task.joinable()) {
+        events.tasks.enqueue(nullptr);
+        events.task.join();
+    }
+}
+
+void sp_task_start(uint8_t* rdram, int32_t task) {
+    events.tasks_in_flight++;
+    OSTask* record = reinterpret_cast<OSTask*>(rdram + RECOMP_ADDR((gpr)(int64_t)task));
+    if (record->type != graphics_task_type) {
+        events.tasks.enqueue(record);
+    } else {
+        events.actions.enqueue(SpTaskAction{*record});
+    }
+}
+
+void trigger_config_action() {
+    events.actions.enqueue(UpdateConfigAction{});
+}
+
+int32_t get_display_refresh_rate() {
+    return events.display_refresh_rate.load();
+}
+
+int32_t get_target_framerate(int32_t game_rate) {
+    const renderer::GraphicsConfig config = renderer::get_graphics_config();
+    switch (config.rr_option) {
+        case 1: return events.display_refresh_rate.load();
+        case 2: return config.rr_manual_value;
+        default: return game_rate;
+    }
+}
+
+void set_graphics_tasks_skipped(bool skip) {
+    events.graphics_tasks_skipped.exchange(skip);
+}
+
+bool is_quiescent() {
+    return events.tasks_in_flight.load() == 0 && pending_external_messages() == 0;
+}
+
+uint64_t get_retrace_total() {
+    return events.retrace_total.load();
+}
+
+void post_sp_event() {
+    post_event(EventSlot::sp, MessageKind::sp);
+}
+
+void post_dp_event() {
+    post_event(EventSlot::dp, MessageKind::dp);
+}
+
+void post_si_event() {
+    post_event(EventSlot::si, MessageKind::si);
+}
+
+void show_startup_error(const std::string& text) {
+    show_error_message("An error has been encountered on startup: " + text);
+}
+
+} // namespace osemu
