@@ -44,6 +44,10 @@ const BoxCase kBoxCases[] = {
      R"(<div style="height: 30px"></div><div id="a" style="position: absolute; width: 10px; height: 10px"></div>
         <div id="b" style="height: 10px"></div>)",
      {{"a", {0, 30, 10, 10}}, {"b", {0, 30, 400, 10}}}},
+    {"fixed boxes inside absolute ones place against the window",
+     R"(<div style="position: absolute; left: 30px; top: 30px; width: 50px; height: 50px">
+          <div id="f" style="position: fixed; right: 0; bottom: 0; width: 10px; height: 10px"></div></div>)",
+     {{"f", {390, 290, 10, 10}}}},
     {"the shared prompt centres its dialog",
      R"(<div id="window" style="display: flex; flex-direction: column">
           <div id="overlay" style="position: absolute; top: 0; right: 0; bottom: 0; left: 0"></div>

@@ -88,6 +88,8 @@ struct Registry {
   FT_Library library = nullptr;
   std::vector<LoadedFace> faces;
   std::map<std::tuple<int, int>, std::unique_ptr<FontFace>> sized;  // (face, size in 1/64 px)
+  // Choices made by find_font: (family, italic, weight, size in 1/64 px).
+  std::map<std::tuple<std::string, bool, int, int>, FontFace*, std::less<>> chosen;
   Registry() { FT_Init_FreeType(&library); }
   ~Registry() {
     sized.clear();
@@ -277,6 +279,7 @@ bool load_font_face(const std::string& path, bool fallback_face, std::string_vie
       r.faces.push_back({std::move(info), f});
     }
   }
+  r.chosen.clear();
   if (r.faces.size() == before) {
     std::fprintf(stderr, "[uidoc] Font file '%s' holds no usable face\n", path.c_str());
     return false;
@@ -292,6 +295,7 @@ std::vector<FontFaceInfo> loaded_font_faces() {
 
 void clear_font_faces() {
   auto& r = registry();
+  r.chosen.clear();
   r.sized.clear();
   for (auto& f : r.faces) FT_Done_Face(f.face);
   r.faces.clear();
@@ -300,6 +304,9 @@ void clear_font_faces() {
 FontFace* find_font(std::string_view family, bool italic, int weight, float size) {
   auto& r = registry();
   if (r.faces.empty() || !(size > 0)) return nullptr;
+  int key = static_cast<int>(std::lround(size * 64));
+  auto choice = std::make_tuple(std::string(family), italic, weight, key);
+  if (auto it = r.chosen.find(choice); it != r.chosen.end()) return it->second;
   int best = -1;
   long best_score = 0;
   for (int i = 0; i < static_cast<int>(r.faces.size()); ++i) {
@@ -310,9 +317,9 @@ FontFace* find_font(std::string_view family, bool italic, int weight, float size
                  (info.italic == italic ? 0 : 10'000) + std::abs(info.weight - weight);
     if (best < 0 || score < best_score) best = i, best_score = score;
   }
-  int key = static_cast<int>(std::lround(size * 64));
   auto& slot = r.sized[{best, key}];
   if (!slot) slot = std::make_unique<SizedFace>(best, size);
+  r.chosen.emplace(std::move(choice), slot.get());
   return slot.get();
 }
 

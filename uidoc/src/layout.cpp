@@ -63,7 +63,7 @@ class LayoutEngineImpl {
 
   void run(Document& doc, float width, float height) {
     Metrics m = metrics(&doc, width, height);
-    abs_lists_.emplace_back();
+    abs_lists_.push_back({&doc, {}});
     layout_contents(&doc, m, width, height, width, height);
     auto& lb = doc.layout_state();
     lb.x = lb.y = 0;
@@ -72,7 +72,7 @@ class LayoutEngineImpl {
 
   Metrics metrics(Element* e, float cb_w, float cb_h) {
     Metrics m;
-    const auto& c = e->computed();
+    const auto& c = e->resolved();
     m.display = c.keyword(P::Display);
     m.position = c.keyword(P::Position);
     m.border_box = c.keyword(P::BoxSizing) == kw::BorderBox;
@@ -128,7 +128,7 @@ class LayoutEngineImpl {
   }
 
   float inner_intrinsic(Element* e, const Metrics& m, bool max) {
-    const auto& c = e->computed();
+    const auto& c = e->resolved();
     if (is_flex(m.display)) {
       int dir = c.keyword(P::FlexDirection);
       bool row = dir == kw::FlexRow || dir == kw::FlexRowReverse;
@@ -194,7 +194,7 @@ class LayoutEngineImpl {
 
   static bool skip_child(Element* e) {
     if (e->is_text()) return false;
-    return e->computed().keyword(P::Display) == kw::DisplayNone;
+    return e->resolved().keyword(P::Display) == kw::DisplayNone;
   }
   static bool is_inline_level(Element* e, int display) {
     return e->is_text() || display == kw::DisplayInline || display == kw::DisplayInlineBlock ||
@@ -225,6 +225,12 @@ class LayoutEngineImpl {
   // (and `border_h` high when given); sets its size, edges and overflow.
   void layout_contents(Element* e, const Metrics& m, float border_w, std::optional<float> border_h, float cb_w,
                        float cb_h) {
+    // The same element in the same box lays out the same way: measuring
+    // passes of flex items often ask for the box the final pass uses.
+    LastCall call{border_w, border_h.value_or(-1), cb_w, cb_h};
+    auto [memo, fresh] = last_calls_.try_emplace(e, call);
+    if (!fresh && memo->second == call) return;
+    memo->second = call;
     auto& lb = e->layout_state();
     lb.margin = m.margin;
     lb.border = m.border;
@@ -237,7 +243,10 @@ class LayoutEngineImpl {
     std::optional<float> height = border_h;
     if (!height && m.height) height = m.clamp_h(m.to_border_h(*m.height));
     lb.clips = m.overflow_x != kw::OverflowVisible || m.overflow_y != kw::OverflowVisible;
-    float bar_w = m.overflow_y == kw::OverflowScroll ? scrollbar_thickness(e, true) : 0;
+    // An auto bar shown last time is assumed again, and dropped when the
+    // content turns out to fit.
+    bool had_bar = m.overflow_y == kw::OverflowAuto && lb.scrollbar_width > 0;
+    float bar_w = m.overflow_y == kw::OverflowScroll || had_bar ? scrollbar_thickness(e, true) : 0;
     float bar_h = m.overflow_x == kw::OverflowScroll ? scrollbar_thickness(e, false) : 0;
 
     float content_h = 0;
@@ -251,9 +260,15 @@ class LayoutEngineImpl {
       measure_overflow(e, m, bar_w, bar_h);
       // An auto scroll bar appears when the content overflows; the
       // content then lays out again in the narrower box.
-      if (pass == 0 && m.overflow_y == kw::OverflowAuto && bar_w == 0 && lb.scroll_height > client_h(e) + 0.5f) {
-        bar_w = scrollbar_thickness(e, true);
-        if (bar_w > 0) continue;
+      if (pass == 0 && m.overflow_y == kw::OverflowAuto) {
+        bool overflows = lb.scroll_height > client_h(e) + 0.5f;
+        if (bar_w == 0 && overflows) {
+          bar_w = scrollbar_thickness(e, true);
+          if (bar_w > 0) continue;
+        } else if (had_bar && !overflows) {
+          bar_w = 0;
+          continue;
+        }
       }
       break;
     }
@@ -383,7 +398,7 @@ class LayoutEngineImpl {
 
   InlineResult layout_inline(Element* block, const std::vector<Element*>& run, float x0, float y0, float width,
                              float content_h) {
-    InlineFlow flow(dp_, block->computed(), width);
+    InlineFlow flow(dp_, block->resolved(), width);
     for (Element* c : run) add_inline(flow, c, width, content_h);
     InlineFlow::Result r = flow.finish();
     // Boxes come back in block coordinates.
@@ -477,7 +492,7 @@ class LayoutEngineImpl {
   };
 
   float layout_flex(Element* e, const Metrics& m, float content_w, float content_h) {
-    const auto& c = e->computed();
+    const auto& c = e->resolved();
     int dir = c.keyword(P::FlexDirection);
     bool row = dir == kw::FlexRow || dir == kw::FlexRowReverse;
     bool reverse = dir == kw::FlexRowReverse || dir == kw::FlexColumnReverse;
@@ -507,7 +522,7 @@ class LayoutEngineImpl {
         defer_absolute(child, it.m.position, x0, y0);
         continue;
       }
-      const auto& cc = child->computed();
+      const auto& cc = child->resolved();
       if (!child->is_text()) {
         it.grow = cc.number(P::FlexGrow);
         it.shrink = cc.number(P::FlexShrink);
@@ -663,7 +678,7 @@ class LayoutEngineImpl {
       TextStyle style = text_style(*static_cast<TextElement*>(it.e), dp_);
       return row ? text_intrinsic(static_cast<TextElement*>(it.e), true) : style.line_height;
     }
-    const auto& c = it.e->computed();
+    const auto& c = it.e->resolved();
     if (auto b = resolve_length(c[P::FlexBasis], main_size, dp_)) return row ? it.m.to_border_w(*b) : it.m.to_border_h(*b);
     if (row && it.m.width) return it.m.to_border_w(*it.m.width);
     if (!row && it.m.height) return it.m.to_border_h(*it.m.height);
@@ -710,7 +725,7 @@ class LayoutEngineImpl {
     if (it.e->is_text()) {
       auto* t = static_cast<TextElement*>(it.e);
       float width = row ? it.main : (cross ? *cross : content_w);
-      InlineFlow flow(dp_, it.e->parent()->computed(), std::max(width, 0.0f) + 0.01f);
+      InlineFlow flow(dp_, it.e->parent()->resolved(), std::max(width, 0.0f) + 0.01f);
       flow.add_text(t);
       auto r = flow.finish();
       auto& lb = t->layout_state();
@@ -772,12 +787,23 @@ class LayoutEngineImpl {
   }
 
   void finish_absolutes(Element* cb, const Metrics& cbm) {
-    AbsList list = std::move(abs_lists_.back());
-    abs_lists_.pop_back();
+    for (;;) {
+      AbsList list = std::move(abs_lists_.back());
+      abs_lists_.pop_back();
+      // The document keeps a list while its boxes lay out: fixed boxes
+      // inside them land there and take another round.
+      bool root = abs_lists_.empty();
+      if (root) abs_lists_.push_back({cb, {}});
+      lay_out_absolutes(cb, cbm, list);
+      if (!root || abs_lists_.back().list.empty()) break;
+    }
+    if (abs_lists_.size() == 1 && abs_lists_.front().owner == cb && abs_lists_.front().list.empty()) abs_lists_.clear();
+  }
+
+  void lay_out_absolutes(Element* cb, const Metrics& cbm, const AbsList& list) {
     auto& cl = cb->layout_state();
     float pad_w = cl.width - cbm.border.left - cbm.border.right;
     float pad_h = cl.height - cbm.border.top - cbm.border.bottom;
-    if (abs_lists_.empty()) abs_lists_.push_back({cb, {}});  // the document keeps a list for fixed boxes
     for (std::size_t i = 0; i < list.list.size(); ++i) {
       Pending p = list.list[i];
       Element* e = p.e;
@@ -816,7 +842,6 @@ class LayoutEngineImpl {
       lb.x = use_static_x ? p.static_x + m.margin.left : x + ox;
       lb.y = use_static_y ? p.static_y + m.margin.top : y + oy;
     }
-    if (abs_lists_.size() == 1 && abs_lists_.front().owner == cb && list.owner == cb) abs_lists_.clear();
   }
 
  private:
@@ -824,6 +849,11 @@ class LayoutEngineImpl {
   float dp_;
   std::vector<AbsList> abs_lists_;
   std::unordered_map<Element*, float> max_cache_, min_cache_;
+  struct LastCall {
+    float border_w, border_h, cb_w, cb_h;
+    bool operator==(const LastCall&) const = default;
+  };
+  std::unordered_map<Element*, LastCall> last_calls_;
 };
 
 void LayoutEngine::layout_document(Document& document, float width, float height) {

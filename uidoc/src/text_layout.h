@@ -21,7 +21,7 @@ struct TextStyle {
 };
 
 TextStyle text_style(const ComputedValues& c, float dp_ratio);
-inline TextStyle text_style(Element& e, float dp_ratio) { return text_style(e.computed(), dp_ratio); }
+inline TextStyle text_style(const Element& e, float dp_ratio) { return text_style(e.resolved(), dp_ratio); }
 std::string apply_text_transform(std::string_view text, int transform);
 
 // Line widths of `text` broken at forced breaks only (width infinite) or

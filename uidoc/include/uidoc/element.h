@@ -132,6 +132,9 @@ class Element {
   // Resolved values (cascade and inheritance), brought up to date first.
   const ComputedValues& computed();
   const Property& property(PropertyId id) { return computed()[id]; }
+  // The values as last resolved, without bringing them up to date first:
+  // for layout and painting, which run right after an update.
+  const ComputedValues& resolved() const { return computed_; }
   // Own display is not none and own visibility is visible.
   bool is_visible();
 
