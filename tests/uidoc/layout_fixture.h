@@ -89,12 +89,18 @@ class RecordingRenderer : public RenderInterface {
     c.rect[0] = x, c.rect[1] = y, c.rect[2] = w, c.rect[3] = h;
     calls.push_back(c);
   }
-  bool load_texture(TextureHandle& h, int& w, int& ht, const std::string&) override { return false; }
+  // Every ".png" loads as a 10 x 20 image.
+  bool load_texture(TextureHandle& h, int& w, int& ht, const std::string& source) override {
+    loaded.push_back(source);
+    if (!source.ends_with(".png")) return false;
+    h = next_++, w = 10, ht = 20;
+    return true;
+  }
   bool generate_texture(TextureHandle& h, const std::uint8_t*, int w, int ht) override {
     h = next_++;
     return true;
   }
-  void release_texture(TextureHandle) override {}
+  void release_texture(TextureHandle h) override { released.push_back(h); }
   void set_transform(const Matrix4* m) override {
     transform_ = m ? *m : identity_matrix();
     Call c = named(m ? "transform" : "reset");
@@ -108,6 +114,8 @@ class RecordingRenderer : public RenderInterface {
     return out;
   }
   std::vector<Call> calls;
+  std::vector<std::string> loaded;
+  std::vector<TextureHandle> released;
 
  private:
   static Call named(const char* what) {

@@ -88,6 +88,8 @@ const BoxCase kBoxCases[] = {
      {{"a", {0, 0, 20, 10}}, {"b", {80, 0, 20, 10}}}},
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
 class LayoutBoxes : public PageTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(LayoutBoxes, BorderBoxes) {

@@ -94,6 +94,30 @@ TEST_F(PageTest, OpacityIsInheritedAndPositionedBoxesPaintLast) {
   EXPECT_EQ(colours[2], (Colour4{0, 255, 0, 255}));
 }
 
+TEST_F(PageTest, TiledHorizontalDecoratorKeepsItsEndsAndTintsWithImageColour) {
+  doc = context.load_document(R"(<div id="d" style="display: block; width: 100px; height: 40px; opacity: 0.5;
+      decorator: tiled-horizontal(left.png, centre.png, /abs/right.png); image-color: #ff8000"></div>)",
+                              "ui/menu.rml");
+  doc->show(FocusFlag::None);
+  context.update();
+  RecordingRenderer r;
+  context.render(r);
+  context.render(r);  // images load once per render interface
+  EXPECT_EQ(r.loaded, (std::vector<std::string>{"ui/left.png", "ui/centre.png", "/abs/right.png"}));
+  ASSERT_EQ(r.calls.size(), 6u);
+  const float lefts[3] = {0, 20, 80}, widths[3] = {20, 60, 20};
+  for (int i = 0; i < 3; ++i) {
+    const auto& c = r.calls[i];
+    EXPECT_EQ(c.texture, static_cast<TextureHandle>(2 + i));
+    EXPECT_FLOAT_EQ(c.vertices[0].x, lefts[i]);
+    EXPECT_FLOAT_EQ(c.vertices[1].x - c.vertices[0].x, widths[i]);
+    EXPECT_FLOAT_EQ(c.vertices[2].y, 40);
+    EXPECT_EQ(c.vertices[0].colour[0], 255);
+    EXPECT_EQ(c.vertices[0].colour[1], 128);
+    EXPECT_EQ(c.vertices[0].colour[3], 128);
+  }
+}
+
 TEST_F(PageTest, TextIsDrawnFromAGeneratedGlyphTexture) {
   page(R"(<div style="color: #ffcc00">Hi</div>)");
   RecordingRenderer r;
@@ -104,6 +128,20 @@ TEST_F(PageTest, TextIsDrawnFromAGeneratedGlyphTexture) {
   EXPECT_EQ(c.vertices.size(), 8u);
   EXPECT_EQ(c.indices.size(), 12u);
   EXPECT_EQ(c.vertices[0].colour[1], 0xcc);
+}
+
+TEST_F(PageTest, NewGlyphsRegenerateTheAtlasTexture) {
+  page(R"(<div id="t" style="font-size: 23px">ab</div>)");  // a size no other test uses
+  RecordingRenderer r;
+  context.render(r);
+  TextureHandle first = r.calls.back().texture;
+  context.render(r);
+  EXPECT_EQ(r.calls.back().texture, first) << "unchanged atlas, same texture";
+  static_cast<TextElement*>(get("t")->child(0))->set_text("abc");
+  context.update();
+  context.render(r);
+  EXPECT_NE(r.calls.back().texture, first);
+  EXPECT_EQ(r.released, std::vector<TextureHandle>{first});
 }
 
 TEST_F(PageTest, HiddenDocumentsAndElementsPaintNothing) {
