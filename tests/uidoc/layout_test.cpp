@@ -219,6 +219,12 @@ TEST_F(ScrollTest, WheelScrollsTheListUnderThePointer) {
   EXPECT_EQ(context.element_at_point(50, 25), get("r2"));
   // Outside the clip nothing of the list is hit.
   EXPECT_EQ(context.element_at_point(50, 125), doc);
+  // The hover follows the rows moving under the pointer at the next update.
+  context.process_mouse_move(50, 25, 0);
+  EXPECT_EQ(context.hover_element(), get("r2"));
+  list->set_scroll_top(0);
+  context.update();
+  EXPECT_EQ(context.hover_element(), get("r0"));
 }
 
 TEST_F(ScrollTest, ScrollIntoViewBringsARowIntoViewInstantOrSmooth) {

@@ -112,11 +112,23 @@ TEST_F(PageTest, JustifiedLinesFillTheWidthButTheLastDoesNot) {
   EXPECT_LT(f.back().x + f.back().width, 149);
 }
 
+TEST_F(PageTest, TextInAFlexContainerIsAnItem) {
+  page(R"(<div id="f" style="display: flex; justify-content: center; align-items: center; width: 200px; height: 60px">
+            Label</div>)");
+  const Element* text = get("f")->child(0);
+  ASSERT_TRUE(text->is_text());
+  EXPECT_GT(text->box().width, 10);
+  EXPECT_NEAR(text->box().left + text->box().width / 2, 100, 0.01f);
+  EXPECT_NEAR(text->box().top + text->box().height / 2, 30, 0.01f);
+  EXPECT_EQ(text->layout().fragments.size(), 1u);
+}
+
+// The fallback face carries a kerning table.
 TEST_F(PageTest, KerningNarrowsPairs) {
   FontFace* face = find_font("DejaVu Sans", false, 400, 32);
   ASSERT_NE(face, nullptr);
   float pair = face->measure("AV", 0), apart = face->measure("A", 0) + face->measure("V", 0);
-  EXPECT_LE(pair, apart);
+  EXPECT_LT(pair, apart);
 }
 
 }  // namespace

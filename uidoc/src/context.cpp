@@ -151,7 +151,8 @@ Element* Context::hover_element() const { return hover_chain_.empty() ? nullptr 
 void Context::update() {
   root_->update_styles();
   for (std::size_t i = 0; i < document_count(); ++i)
-    LayoutEngine::layout_document(*document(i), static_cast<float>(width_), static_cast<float>(height_));
+    if (LayoutEngine::layout_document(*document(i), static_cast<float>(width_), static_cast<float>(height_)))
+      geometry_changed_ = true;
   // Smooth scrolls cover a quarter of the remaining way per update.
   std::vector<std::shared_ptr<Element*>> still;
   for (auto& h : smooth_scrolls_) {
@@ -176,6 +177,9 @@ void Context::update() {
     }
   }
   smooth_scrolls_ = std::move(still);
+  // Boxes moving under a still pointer change what it hovers.
+  if (geometry_changed_ && mouse_inside_) update_hover(0);
+  geometry_changed_ = false;
 }
 
 void Context::render(RenderInterface& render) { paint_context(*this, render); }

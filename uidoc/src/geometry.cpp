@@ -37,6 +37,7 @@ void Element::set_scroll_left(float value) {
   if (v == layout_.scroll_left) return;
   layout_.scroll_left = v;
   LayoutEngine::place_subtree(*this);
+  if (Context* ctx = context()) ctx->geometry_changed_ = true;
   dispatch_event(EventId::Scroll);
 }
 
@@ -46,6 +47,7 @@ void Element::set_scroll_top(float value) {
   if (v == layout_.scroll_top) return;
   layout_.scroll_top = v;
   LayoutEngine::place_subtree(*this);
+  if (Context* ctx = context()) ctx->geometry_changed_ = true;
   dispatch_event(EventId::Scroll);
 }
 

@@ -856,12 +856,13 @@ class LayoutEngineImpl {
   std::unordered_map<Element*, LastCall> last_calls_;
 };
 
-void LayoutEngine::layout_document(Document& document, float width, float height) {
-  if (!document.subtree_layout_dirty()) return;
+bool LayoutEngine::layout_document(Document& document, float width, float height) {
+  if (!document.subtree_layout_dirty()) return false;
   LayoutEngineImpl engine(document.dp_ratio());
   engine.run(document, width, height);
   clear_dirty(document);
   place_subtree(document);
+  return true;
 }
 
 void LayoutEngine::clear_dirty(Element& e) {

@@ -10,8 +10,8 @@ namespace uidoc {
 class LayoutEngine {
  public:
   // Lays out a document in a window of the given size when anything in it
-  // changed, then places every box in context pixels.
-  static void layout_document(Document& document, float width, float height);
+  // changed, then places every box in context pixels; true when it ran.
+  static bool layout_document(Document& document, float width, float height);
   // Recomputes the context-pixel boxes below `element` (after a scroll).
   static void place_subtree(Element& element);
 

@@ -98,6 +98,7 @@ class Context {
   } slider_drag_;
   bool scroll_by_slider(Element* hover);
   std::vector<std::shared_ptr<Element*>> smooth_scrolls_;
+  bool geometry_changed_ = false;  // layout ran or something scrolled since the last update
   friend class Element;
 };
 
