@@ -52,6 +52,16 @@ TEST_F(PageTest, OverflowHiddenSetsAndClearsTheScissor) {
     }
 }
 
+TEST_F(PageTest, PositionedBoxesKeepTheClipOfTheirPlace) {
+  page(R"(<div style="overflow: hidden; width: 50px; height: 20px">
+            <div style="position: relative; height: 40px; background-color: white"></div></div>
+          <div style="height: 10px; background-color: white"></div>)");
+  RecordingRenderer r;
+  context.render(r);
+  // The unclipped sibling first, then the positioned box inside the clip.
+  EXPECT_EQ(r.trail(), (std::vector<std::string>{"draw", "scissor on", "scissor", "draw", "scissor off"}));
+}
+
 TEST_F(PageTest, TransformsAreIssuedAndReset) {
   page(R"(<div id="c" style="position: absolute; top: 50%; left: 50%; width: 100px; height: 50px;
             transform: translate(-50%, -50%); background-color: white"></div>
@@ -77,8 +87,10 @@ TEST_F(PageTest, TransformsAreIssuedAndReset) {
 }
 
 TEST_F(PageTest, OpacityIsInheritedAndPositionedBoxesPaintLast) {
-  page(R"(<div style="opacity: 0.5"><div id="a" style="opacity: 0.5; height: 10px; background-color: #ff000080"></div></div>
-          <div id="p" style="position: relative; height: 10px; background-color: #00ff00"></div>
+  // The positioned box sits inside an in-flow one, and still paints above
+  // the in-flow box that follows, with the opacity of its ancestors.
+  page(R"(<div style="opacity: 0.5"><div id="a" style="opacity: 0.5; height: 10px; background-color: #ff000080"></div>
+            <div id="p" style="position: relative; height: 10px; background-color: #00ff00"></div></div>
           <div id="q" style="height: 10px; background-color: #0000ff"></div>)");
   RecordingRenderer r;
   context.render(r);
@@ -91,7 +103,7 @@ TEST_F(PageTest, OpacityIsInheritedAndPositionedBoxesPaintLast) {
   ASSERT_EQ(colours.size(), 3u);
   EXPECT_EQ(colours[0], (Colour4{255, 0, 0, 32}));
   EXPECT_EQ(colours[1], (Colour4{0, 0, 255, 255})) << "in-flow sibling first";
-  EXPECT_EQ(colours[2], (Colour4{0, 255, 0, 255}));
+  EXPECT_EQ(colours[2], (Colour4{0, 255, 0, 128}));
 }
 
 TEST_F(PageTest, TiledHorizontalDecoratorKeepsItsEndsAndTintsWithImageColour) {

@@ -1,6 +1,7 @@
 #include "uidoc/paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -20,6 +21,7 @@ Colour4 Painter::colour(Colour c) const {
 void Painter::draw(const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices,
                    TextureHandle texture) {
   if (vertices.empty() || indices.empty()) return;
+  sync_scissor();
   render_.draw_geometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                         static_cast<int>(indices.size()), texture, 0, 0);
 }
@@ -81,24 +83,45 @@ void Painter::push_clip(float left, float top, float width, float height) {
     c = {std::max(c.left, o.left), std::max(c.top, o.top), std::min(c.right, o.right), std::min(c.bottom, o.bottom)};
   }
   clips_.push_back(c);
-  apply_scissor();
 }
 
 void Painter::pop_clip() {
   if (!clips_.empty()) clips_.pop_back();
-  apply_scissor();
 }
 
-void Painter::apply_scissor() {
-  if (clips_.empty()) {
-    render_.enable_scissor(false);
-    return;
+// Clips reach the render interface only when something draws under them.
+void Painter::sync_scissor() {
+  std::array<int, 4> want{-1, -1, -1, -1};
+  if (!clips_.empty()) {
+    const Clip& c = clips_.back();
+    int x = static_cast<int>(std::floor(c.left)), y = static_cast<int>(std::floor(c.top));
+    int r = static_cast<int>(std::ceil(c.right)), b = static_cast<int>(std::ceil(c.bottom));
+    want = {x, y, std::max(0, r - x), std::max(0, b - y)};
   }
-  const Clip& c = clips_.back();
-  int x = static_cast<int>(std::floor(c.left)), y = static_cast<int>(std::floor(c.top));
-  int r = static_cast<int>(std::ceil(c.right)), b = static_cast<int>(std::ceil(c.bottom));
-  render_.enable_scissor(true);
-  render_.set_scissor(x, y, std::max(0, r - x), std::max(0, b - y));
+  if (want == scissor_) return;
+  bool was_on = scissor_[0] != -1, on = want[0] != -1;
+  if (on != was_on) render_.enable_scissor(on);
+  if (on) render_.set_scissor(want[0], want[1], want[2], want[3]);
+  scissor_ = want;
+}
+
+void Painter::finish() {
+  clips_.clear();
+  sync_scissor();
+  if (!transforms_.empty()) {
+    transforms_.clear();
+    render_.set_transform(nullptr);
+  }
+}
+
+Painter::State Painter::state() const { return {opacity_, clips_, transforms_}; }
+
+void Painter::restore(const State& state) {
+  opacity_ = state.opacity;
+  bool transforms_changed = transforms_ != state.transforms;
+  clips_ = state.clips;
+  transforms_ = state.transforms;
+  if (transforms_changed) render_.set_transform(transforms_.empty() ? nullptr : &transforms_.back());
 }
 
 void Painter::push_transform(const Matrix4& transform) {
@@ -165,13 +188,41 @@ class ElementPainter {
  public:
   ElementPainter(Painter& painter, float dp) : painter_(painter), dp_(dp) {}
 
-  void paint(Element& e) {
+  // Paints a stacking root (a document or a positioned element): itself
+  // and its in-flow descendants first, then the positioned descendants it
+  // collected on the way, by z-index, each with the clip, transform and
+  // opacity in force where it sits in the tree.
+  void paint_root(Element& root) {
+    std::vector<Deferred> positioned;
+    paint(root, positioned, true);
+    std::stable_sort(positioned.begin(), positioned.end(), [](const Deferred& a, const Deferred& b) {
+      return a.element->computed().number(P::ZIndex) < b.element->computed().number(P::ZIndex);
+    });
+    for (auto& d : positioned) {
+      Painter::State saved = painter_.state();
+      painter_.restore(d.state);
+      paint_root(*d.element);
+      painter_.restore(saved);
+    }
+  }
+
+ private:
+  struct Deferred {
+    Element* element;
+    Painter::State state;
+  };
+
+  void paint(Element& e, std::vector<Deferred>& positioned, bool root) {
     if (e.is_text()) {
       paint_text(static_cast<TextElement&>(e));
       return;
     }
     const auto& c = e.computed();
     if (c.keyword(P::Display) == keyword::DisplayNone) return;
+    if (!root && c.keyword(P::Position) != keyword::PositionStatic) {
+      positioned.push_back({&e, painter_.state()});
+      return;
+    }
     float saved_opacity = painter_.opacity();
     painter_.set_opacity(saved_opacity * std::clamp(c.number(P::Opacity), 0.0f, 1.0f));
     auto transform = c[P::Transform].get_transform();
@@ -186,29 +237,17 @@ class ElementPainter {
     if (lb.clips)
       painter_.push_clip(e.box().left + lb.border.left, e.box().top + lb.border.top, e.client_width(),
                          e.client_height());
-    // In-flow children in document order, then positioned ones by z-index.
-    std::vector<Element*> positioned;
-    for (std::size_t i = 0; i < e.child_count(); ++i) {
-      Element* child = e.child(i);
-      if (!child->is_text() && child->computed().keyword(P::Position) != keyword::PositionStatic)
-        positioned.push_back(child);
-      else
-        paint(*child);
-    }
-    std::stable_sort(positioned.begin(), positioned.end(), [](Element* a, Element* b) {
-      return a->computed().number(P::ZIndex) < b->computed().number(P::ZIndex);
-    });
-    for (Element* child : positioned) paint(*child);
+    for (std::size_t i = 0; i < e.child_count(); ++i) paint(*e.child(i), positioned, false);
     if (lb.clips) painter_.pop_clip();
+    std::vector<Deferred> unused;
     for (bool vertical : {false, true})
       if (Element* bar = e.scrollbar(vertical); bar && (vertical ? lb.scrollbar_width : lb.scrollbar_height) > 0)
-        for (std::size_t i = 0; i < bar->child_count(); ++i) paint(*bar->child(i));
+        for (std::size_t i = 0; i < bar->child_count(); ++i) paint(*bar->child(i), unused, false);
 
     if (transformed) painter_.pop_transform();
     painter_.set_opacity(saved_opacity);
   }
 
- private:
   void paint_text(TextElement& t) {
     const auto& c = t.computed();
     if (c.keyword(P::Visibility) != keyword::VisibilityVisible || t.layout().fragments.empty()) return;
@@ -324,8 +363,9 @@ void paint_context(Context& context, RenderInterface& render) {
   ElementPainter element_painter(painter, context.density_independent_pixel_ratio());
   for (std::size_t i = 0; i < context.document_count(); ++i) {
     Document* doc = context.document(i);
-    if (doc->is_shown()) element_painter.paint(*doc);
+    if (doc->is_shown()) element_painter.paint_root(*doc);
   }
+  painter.finish();
 }
 
 }  // namespace uidoc

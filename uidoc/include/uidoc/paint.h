@@ -3,6 +3,7 @@
 // Elements with content of their own (images, pictures, text fields) draw
 // it through the Painter in `Element::paint_content`.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,27 @@ class Painter {
   void push_transform(const Matrix4& transform);
   void pop_transform();
 
+  // Opacity, clips and transforms in force, to paint something later as
+  // if it were painted here (positioned boxes paint after in-flow ones).
+  struct Clip { float left, top, right, bottom; };
+  struct State {
+    float opacity;
+    std::vector<Clip> clips;
+    std::vector<Matrix4> transforms;
+  };
+  State state() const;
+  void restore(const State& state);
+  // Leaves the render interface without scissor or transform.
+  void finish();
+
  private:
-  void apply_scissor();
+  void sync_scissor();
 
   RenderInterface& render_;
   float opacity_ = 1;
-  struct Clip { float left, top, right, bottom; };
   std::vector<Clip> clips_;
   std::vector<Matrix4> transforms_;
+  std::array<int, 4> scissor_{-1, -1, -1, -1};  // as last sent; -1s: off
 };
 
 // Paints every shown document of the context, in show order.
