@@ -118,7 +118,7 @@ class LayoutEngineImpl {
         float border_w;
         float iw = 0, ih = 0;
         if (m.width) border_w = m.to_border_w(*m.width);
-        else if (e->intrinsic_size(iw, ih)) border_w = m.to_border_w(replaced_width(m, iw, ih, -1));
+        else if (e->intrinsic_size(iw, ih)) border_w = m.to_border_w(replaced_width(m, iw, ih));
         else border_w = inner_intrinsic(e, m, max) + m.pb_x();
         result = m.clamp_w(border_w) + m.margin.left + m.margin.right;
       }
@@ -207,7 +207,7 @@ class LayoutEngineImpl {
   }
 
   // Content width of a replaced element from its intrinsic size and ratio.
-  float replaced_width(const Metrics& m, float iw, float ih, float cb_h) {
+  float replaced_width(const Metrics& m, float iw, float ih) {
     if (m.width) return m.border_box ? *m.width - m.pb_x() : *m.width;
     if (m.height && ih > 0) return (m.border_box ? *m.height - m.pb_y() : *m.height) * iw / ih;
     return iw;
@@ -321,7 +321,7 @@ class LayoutEngineImpl {
     float border_w;
     float available = content_w - cm.margin.left - cm.margin.right;
     if (cm.width) border_w = cm.clamp_w(cm.to_border_w(*cm.width));
-    else if (replaced) border_w = cm.clamp_w(cm.to_border_w(replaced_width(cm, iw, ih, content_h)));
+    else if (replaced) border_w = cm.clamp_w(cm.to_border_w(replaced_width(cm, iw, ih)));
     else border_w = cm.clamp_w(available);
     std::optional<float> border_h;
     if (replaced && !cm.height) {
@@ -359,7 +359,7 @@ class LayoutEngineImpl {
       }
       Metrics cm = metrics(c, content_w, content_h);
       if (!c->is_text() && is_out_of_flow(cm.position)) {
-        defer_absolute(c, cm.position, x0, run.empty() ? y : y);
+        defer_absolute(c, cm.position, x0, y);
         continue;
       }
       if (is_inline_level(c, cm.display)) {
@@ -458,7 +458,7 @@ class LayoutEngineImpl {
       std::optional<float> border_h;
       float border_w;
       if (c->intrinsic_size(iw, ih)) {
-        float w = replaced_width(m, iw, ih, content_h);
+        float w = replaced_width(m, iw, ih);
         border_w = m.clamp_w(m.to_border_w(w));
         if (!m.height) border_h = m.clamp_h(m.to_border_h(iw > 0 ? w * ih / iw : ih));
       } else {
@@ -487,7 +487,7 @@ class LayoutEngineImpl {
     float grow = 0, shrink = 1;
     float margin_main = 0, margin_cross = 0;  // sums of both sides
     float pos_main = 0, pos_cross = 0;
-    int align = kw::FlexRow;
+    int align = 4;  // align-items index: stretch
     bool frozen = false;
   };
 
@@ -748,7 +748,7 @@ class LayoutEngineImpl {
       bool margin_auto = it.m.auto_margin[1] || it.m.auto_margin[3];
       if (cross) border_w = *cross;
       else if (it.m.width) border_w = it.m.clamp_w(it.m.to_border_w(*it.m.width));
-      else if (replaced) border_w = it.m.clamp_w(it.m.to_border_w(replaced_width(it.m, iw, ih, -1)));
+      else if (replaced) border_w = it.m.clamp_w(it.m.to_border_w(replaced_width(it.m, iw, ih)));
       else if (it.align == 4 && !margin_auto) border_w = it.m.clamp_w(content_w - it.margin_cross);
       else border_w = shrink_to_fit(it.e, it.m, content_w);
       if (!measure_only) border_h = it.main;
@@ -813,7 +813,7 @@ class LayoutEngineImpl {
       float iw = 0, ih = 0;
       bool replaced = e->intrinsic_size(iw, ih);
       if (m.width) border_w = m.clamp_w(m.to_border_w(*m.width));
-      else if (replaced) border_w = m.clamp_w(m.to_border_w(replaced_width(m, iw, ih, pad_h)));
+      else if (replaced) border_w = m.clamp_w(m.to_border_w(replaced_width(m, iw, ih)));
       else if (m.inset[3] && m.inset[1]) border_w = m.clamp_w(pad_w - left_space - right_space - m.margin.left - m.margin.right);
       else border_w = shrink_to_fit(e, m, pad_w - left_space - right_space);
       std::optional<float> border_h;
