@@ -84,6 +84,9 @@ TEST_F(PageTest, TransformsAreIssuedAndReset) {
   EXPECT_NEAR(max_x, 250, 0.01f);
   EXPECT_NEAR(min_y, 125, 0.01f);
   EXPECT_NEAR(max_y, 175, 0.01f);
+  // Hit testing follows the drawn place.
+  EXPECT_EQ(context.element_at_point(160, 130), get("c"));
+  EXPECT_EQ(context.element_at_point(260, 180), doc);
 }
 
 TEST_F(PageTest, OpacityIsInheritedAndPositionedBoxesPaintLast) {

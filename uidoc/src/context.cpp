@@ -191,6 +191,9 @@ Element* hit(Element* e, float x, float y) {
   if (e->is_text()) return nullptr;
   const auto& c = e->computed();
   if (c.keyword(PropertyId::Display) == keyword::DisplayNone) return nullptr;
+  // Transformed elements are hit where they are drawn.
+  if (auto t = c[PropertyId::Transform].get_transform(); t && !t->primitives.empty())
+    if (!invert_affine(element_transform(*t, e->box(), e->dp_ratio()), x, y)) return nullptr;
   if (c.keyword(PropertyId::Visibility) == keyword::VisibilityVisible)
     for (bool vertical : {true, false})
       if (Element* bar = e->scrollbar(vertical); bar && bar->box().contains(x, y))

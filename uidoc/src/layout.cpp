@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -907,7 +908,48 @@ void place(Element& e, float origin_x, float origin_y) {
   }
 }
 
+Matrix4 translation(float x, float y) {
+  Matrix4 m = identity_matrix();
+  m[12] = x;
+  m[13] = y;
+  return m;
+}
+
 }  // namespace
+
+Matrix4 element_transform(const Transform& t, const Box& box, float dp) {
+  float ox = box.left + box.width / 2, oy = box.top + box.height / 2;
+  Matrix4 m = translation(ox, oy);
+  for (const auto& p : t.primitives) {
+    Matrix4 step = identity_matrix();
+    switch (p.kind) {
+      case TransformPrimitive::Kind::Rotate: {
+        float a = p.values[0] * std::numbers::pi_v<float> / 180.0f;
+        step[0] = std::cos(a), step[1] = std::sin(a), step[4] = -std::sin(a), step[5] = std::cos(a);
+        break;
+      }
+      case TransformPrimitive::Kind::Scale:
+        step[0] = p.values[0], step[5] = p.values[1];
+        break;
+      case TransformPrimitive::Kind::Translate:
+        step = translation(resolve_length(Property(p.values[0], p.units[0]), box.width, dp).value_or(0),
+                           resolve_length(Property(p.values[1], p.units[1]), box.height, dp).value_or(0));
+        break;
+    }
+    m = multiply(m, step);
+  }
+  return multiply(m, translation(-ox, -oy));
+}
+
+bool invert_affine(const Matrix4& m, float& x, float& y) {
+  float a = m[0], b = m[1], c = m[4], d = m[5], e = m[12], f = m[13];
+  float det = a * d - b * c;
+  if (std::abs(det) < 1e-12f) return false;
+  float px = x - e, py = y - f;
+  x = (d * px - c * py) / det;
+  y = (a * py - b * px) / det;
+  return true;
+}
 
 void LayoutEngine::place_subtree(Element& element) {
   float ox = 0, oy = 0;

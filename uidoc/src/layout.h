@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "uidoc/document.h"
+#include "uidoc/render.h"
 
 namespace uidoc {
 
@@ -18,6 +19,12 @@ class LayoutEngine {
  private:
   static void clear_dirty(Element& element);
 };
+
+// An element's transform about the centre of its border box, in context
+// pixels; and a point mapped back through a 2-D transform (false when it
+// cannot be inverted).
+Matrix4 element_transform(const Transform& transform, const Box& box, float dp_ratio);
+bool invert_affine(const Matrix4& m, float& x, float& y);
 
 // Resolves a length property against a percentage base (<0: none); null
 // for auto, none and percentages without a base.

@@ -136,38 +136,6 @@ void Painter::pop_transform() {
 
 namespace {
 
-Matrix4 translation(float x, float y) {
-  Matrix4 m = identity_matrix();
-  m[12] = x;
-  m[13] = y;
-  return m;
-}
-
-// The element's transform about the centre of its border box.
-Matrix4 element_transform(const Transform& t, const Box& box, float dp) {
-  float ox = box.left + box.width / 2, oy = box.top + box.height / 2;
-  Matrix4 m = translation(ox, oy);
-  for (const auto& p : t.primitives) {
-    Matrix4 step = identity_matrix();
-    switch (p.kind) {
-      case TransformPrimitive::Kind::Rotate: {
-        float a = p.values[0] * std::numbers::pi_v<float> / 180.0f;
-        step[0] = std::cos(a), step[1] = std::sin(a), step[4] = -std::sin(a), step[5] = std::cos(a);
-        break;
-      }
-      case TransformPrimitive::Kind::Scale:
-        step[0] = p.values[0], step[5] = p.values[1];
-        break;
-      case TransformPrimitive::Kind::Translate:
-        step = translation(resolve_length(Property(p.values[0], p.units[0]), box.width, dp).value_or(0),
-                           resolve_length(Property(p.values[1], p.units[1]), box.height, dp).value_or(0));
-        break;
-    }
-    m = multiply(m, step);
-  }
-  return multiply(m, translation(-ox, -oy));
-}
-
 // Outline of a rounded rectangle, clockwise from the top-left corner,
 // with `segments` points per corner.
 void rounded_outline(float x, float y, float w, float h, const float radii[4], const int segments[4],
