@@ -164,6 +164,27 @@ TEST_F(PageTest, LayoutRunsOnlyWhenSomethingChanged) {
   expect_box(b, {0, 25, 200, 10}, "narrower window");
 }
 
+TEST_F(PageTest, DpLengthsFollowTheRatio) {
+  context.set_density_independent_pixel_ratio(1.5f);
+  page(R"(<div id="a" style="width: 40dp; height: 10dp; margin-left: 2dp; padding: 4dp"></div>)");
+  expect_box(get("a"), {3, 0, 60, 15}, "scaled");
+  context.set_density_independent_pixel_ratio(2);
+  context.update();
+  expect_box(get("a"), {4, 0, 80, 20}, "ratio changed");
+}
+
+TEST_F(PageTest, ScrollOverflowAlwaysShowsItsBar) {
+  page(R"(<style>scrollbarhorizontal { height: 8px; }</style>
+          <div id="s" style="overflow-x: scroll; width: 100px; height: 50px"><div style="height: 10px"></div></div>
+          <div id="h" style="overflow: hidden; width: 100px; height: 50px"><div style="width: 300px; height: 10px"></div></div>)");
+  EXPECT_FLOAT_EQ(get("s")->client_height(), 42);
+  EXPECT_FLOAT_EQ(get("s")->scroll_width(), 100);
+  EXPECT_FLOAT_EQ(get("h")->client_height(), 50) << "hidden overflow clips without bars";
+  EXPECT_FLOAT_EQ(get("h")->scroll_width(), 300);
+  get("h")->set_scroll_left(500);
+  EXPECT_FLOAT_EQ(get("h")->scroll_left(), 200);
+}
+
 TEST_F(PageTest, GeometryQueries) {
   page(R"(<div style="height: 7px"></div>
           <div id="p" style="position: relative; margin-left: 10px; width: 100px; height: 50px; border-width: 3px; padding: 2px">
