@@ -17,6 +17,13 @@ const BoxCase kBoxCases[] = {
      R"(<div id="a" style="height: 20px; margin: 5px 10px; padding: 4px; border-width: 2px"></div>
         <div id="b" style="height: 10px; width: 50%"></div>)",
      {{"a", {10, 5, 380, 20}}, {"b", {0, 30, 200, 10}}}},
+    {"adjacent vertical margins collapse, across white space and absolute boxes",
+     R"(<div id="a" style="height: 10px; margin-bottom: 10px"></div>
+        <div style="position: absolute"></div>
+        <div id="b" style="height: 10px; margin-top: 20px; margin-bottom: -5px"></div>
+        <div id="c" style="height: 10px; margin-top: 15px"></div>
+        <div id="d" style="height: 10px; margin-top: -4px"></div>)",
+     {{"a", {0, 0, 400, 10}}, {"b", {0, 30, 400, 10}}, {"c", {0, 50, 400, 10}}, {"d", {0, 56, 400, 10}}}},
     {"content-box sizes grow by padding and border",
      R"(<div id="a" style="box-sizing: content-box; width: 100px; height: 10px; padding: 5px; border-width: 1px"></div>)",
      {{"a", {0, 0, 112, 22}}}},

@@ -339,17 +339,21 @@ class LayoutEngineImpl {
   }
 
   // Block flow: block children stack down, runs of inline-level children
-  // become lines. Returns the content height.
+  // become lines. The bottom margin of a block and the top margin of the
+  // next one collapse into one. Returns the content height.
   float layout_flow(Element* e, const Metrics& m, float content_w, float content_h) {
     float x0 = m.border.left + m.padding.left, y0 = m.border.top + m.padding.top;
-    float y = y0;
+    float y = y0, pending_margin = 0;
     std::vector<Element*> run;
     bool first_baseline = true;
     auto flush = [&] {
       if (run.empty()) return;
-      InlineResult r = layout_inline(e, run, x0, y, content_w, content_h);
-      if (first_baseline && r.height > 0) e->layout_state().baseline = r.first_baseline, first_baseline = false;
-      y += r.height;
+      InlineResult r = layout_inline(e, run, x0, y + pending_margin, content_w, content_h);
+      if (r.height > 0) {
+        if (first_baseline) e->layout_state().baseline = r.first_baseline, first_baseline = false;
+        y += pending_margin + r.height;
+        pending_margin = 0;
+      }
       run.clear();
     };
     for (std::size_t i = 0; i < e->child_count(); ++i) {
@@ -360,7 +364,7 @@ class LayoutEngineImpl {
       }
       Metrics cm = metrics(c, content_w, content_h);
       if (!c->is_text() && is_out_of_flow(cm.position)) {
-        defer_absolute(c, cm.position, x0, y);
+        defer_absolute(c, cm.position, x0, y + pending_margin);
         continue;
       }
       if (is_inline_level(c, cm.display)) {
@@ -368,12 +372,20 @@ class LayoutEngineImpl {
         continue;
       }
       flush();
-      layout_block_child(c, cm, content_w, content_h, x0, y);
+      float collapsed = collapse_margins(pending_margin, cm.margin.top);
+      layout_block_child(c, cm, content_w, content_h, x0, y + collapsed - cm.margin.top);
       apply_relative(c, cm);
-      y = c->layout_state().y - relative_dy(cm) + c->layout_state().height + cm.margin.bottom;
+      y = c->layout_state().y - relative_dy(cm) + c->layout_state().height;
+      pending_margin = cm.margin.bottom;
     }
     flush();
-    return y - y0;
+    return y + pending_margin - y0;
+  }
+
+  static float collapse_margins(float a, float b) {
+    if (a >= 0 && b >= 0) return std::max(a, b);
+    if (a < 0 && b < 0) return std::min(a, b);
+    return a + b;
   }
 
   float relative_dy(const Metrics& m) const {

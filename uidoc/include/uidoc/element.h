@@ -51,7 +51,7 @@ struct Edges {
   float top = 0, right = 0, bottom = 0, left = 0;
 };
 
-// A piece of a text node on one line: its text as drawn (white space and
+// A run of a text node on one line: its text as drawn (white space and
 // text-transform applied), its pen position relative to the node's box
 // and its width.
 struct TextFragment {
