@@ -12,15 +12,6 @@
 
 namespace uidoc {
 
-struct TextStyle {
-  FontFace* face = nullptr;
-  float font_size = 0, letter_spacing = 0, line_height = 0;
-  int white_space = 0, transform = 0;
-  bool wraps() const { return white_space == 0 || white_space == 3 || white_space == 4; }
-  bool collapses() const { return white_space == 0 || white_space == 2 || white_space == 4; }
-};
-
-TextStyle text_style(const ComputedValues& c, float dp_ratio);
 inline TextStyle text_style(const Element& e, float dp_ratio) { return text_style(e.resolved(), dp_ratio); }
 std::string apply_text_transform(std::string_view text, int transform);
 

@@ -70,6 +70,20 @@ class FontFace {
 // loaded face when the family is unknown; null when none is loaded.
 FontFace* find_font(std::string_view family, bool italic, int weight, float size);
 
+class ComputedValues;
+
+// What an element's computed text properties select: the sized face
+// (null when no face is loaded), sizes in pixels, and the white-space
+// and text-transform keyword indices.
+struct TextStyle {
+  FontFace* face = nullptr;
+  float font_size = 0, letter_spacing = 0, line_height = 0;
+  int white_space = 0, transform = 0;
+  bool wraps() const { return white_space == 0 || white_space == 3 || white_space == 4; }
+  bool collapses() const { return white_space == 0 || white_space == 2 || white_space == 4; }
+};
+
+TextStyle text_style(const ComputedValues& values, float dp_ratio);
 // Code points of UTF-8 text; invalid bytes become U+FFFD.
 std::vector<std::uint32_t> decode_utf8(std::string_view text);
 
