@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "uidoc/factory.h"
+#include "layout.h"
+#include "text_layout.h"
 #include "uidoc/markup.h"
+#include "uidoc/paint.h"
 
 namespace uidoc {
 namespace {
@@ -145,7 +148,41 @@ Document* Context::document(std::size_t index) const { return static_cast<Docume
 Element* Context::focus_element() const { return focus_ ? focus_ : root_.get(); }
 Element* Context::hover_element() const { return hover_chain_.empty() ? nullptr : hover_chain_.front(); }
 
-void Context::update() { root_->update_styles(); }
+void Context::update() {
+  root_->update_styles();
+  for (std::size_t i = 0; i < document_count(); ++i)
+    if (LayoutEngine::layout_document(*document(i), static_cast<float>(width_), static_cast<float>(height_)))
+      geometry_changed_ = true;
+  // Smooth scrolls cover a quarter of the remaining way per update.
+  std::vector<std::shared_ptr<Element*>> still;
+  for (auto& h : smooth_scrolls_) {
+    Element* e = *h;
+    if (!e) continue;
+    auto& lb = e->layout_state();
+    float tl = lb.smooth_left, tt = lb.smooth_top;
+    if (tl < 0 && tt < 0) continue;
+    auto step = [](float from, float to) {
+      float d = to - from;
+      return std::abs(d) < 1.0f ? to : from + d / 4;
+    };
+    float nl = tl >= 0 ? step(lb.scroll_left, tl) : lb.scroll_left;
+    float nt = tt >= 0 ? step(lb.scroll_top, tt) : lb.scroll_top;
+    e->set_scroll_left(nl);
+    e->set_scroll_top(nt);
+    bool done = (tl < 0 || nl == tl) && (tt < 0 || nt == tt);
+    if (!done) {
+      lb.smooth_left = tl;
+      lb.smooth_top = tt;
+      still.push_back(h);
+    }
+  }
+  smooth_scrolls_ = std::move(still);
+  // Boxes moving under a still pointer change what it hovers.
+  if (geometry_changed_ && mouse_inside_) update_hover(0);
+  geometry_changed_ = false;
+}
+
+void Context::render(RenderInterface& render) { paint_context(*this, render); }
 
 // --- hit testing and hover -------------------------------------------------------
 
@@ -154,6 +191,23 @@ Element* hit(Element* e, float x, float y) {
   if (e->is_text()) return nullptr;
   const auto& c = e->computed();
   if (c.keyword(PropertyId::Display) == keyword::DisplayNone) return nullptr;
+  // Transformed elements are hit where they are drawn.
+  if (auto t = c[PropertyId::Transform].get_transform(); t && !t->primitives.empty())
+    if (!invert_affine(element_transform(*t, e->box(), e->dp_ratio()), x, y)) return nullptr;
+  if (c.keyword(PropertyId::Visibility) == keyword::VisibilityVisible)
+    for (bool vertical : {true, false})
+      if (Element* bar = e->scrollbar(vertical); bar && bar->box().contains(x, y))
+        for (std::size_t i = bar->child_count(); i-- > 0;)
+          if (bar->child(i)->box().contains(x, y)) return bar->child(i);
+  // Clipping containers hide what lies outside their client area.
+  if (e->layout().clips) {
+    Box client{e->box().left + e->client_left(), e->box().top + e->client_top(), e->client_width(), e->client_height()};
+    if (!client.contains(x, y)) {
+      bool self = c.keyword(PropertyId::Visibility) == keyword::VisibilityVisible &&
+                  c.keyword(PropertyId::PointerEvents) != keyword::None && e->box().contains(x, y);
+      return self ? e : nullptr;
+    }
+  }
   for (std::size_t i = e->child_count(); i-- > 0;)
     if (Element* found = hit(e->child(i), x, y)) return found;
   if (c.keyword(PropertyId::Visibility) != keyword::VisibilityVisible) return nullptr;
@@ -211,6 +265,33 @@ void Context::update_hover(int modifiers) {
 }
 
 bool Context::is_mouse_interacting() const { return !hover_chain_.empty(); }
+
+// A press on a slider starts dragging it; a press on the track pages
+// toward the pointer.
+bool Context::scroll_by_slider(Element* hover) {
+  Element* bar = hover->parent();
+  Element* container = bar ? bar->parent() : nullptr;
+  if (!container) return false;
+  bool vertical = container->scrollbar(true) == bar;
+  if (!vertical && container->scrollbar(false) != bar) return false;
+  if (hover->tag() == "sliderbar") {
+    slider_drag_ = {container->handle(), vertical, static_cast<float>(vertical ? mouse_y_ : mouse_x_),
+                    vertical ? container->scroll_top() : container->scroll_left()};
+    return true;
+  }
+  Element* slider = nullptr;
+  for (std::size_t i = 0; i < bar->child_count(); ++i)
+    if (bar->child(i)->tag() == "sliderbar") slider = bar->child(i);
+  if (!slider) return false;
+  if (vertical) {
+    float page = container->client_height();
+    container->set_scroll_top(container->scroll_top() + (mouse_y_ < slider->box().top ? -page : page));
+  } else {
+    float page = container->client_width();
+    container->set_scroll_left(container->scroll_left() + (mouse_x_ < slider->box().left ? -page : page));
+  }
+  return true;
+}
 
 // --- focus ------------------------------------------------------------------------
 
@@ -308,6 +389,24 @@ bool Context::process_mouse_move(int x, int y, int modifiers) {
     if (!*h) drag_candidate_ = nullptr, dragging_ = false;
   }
   if (dragging_ && drag_candidate_) drag_candidate_->dispatch_event(EventId::Drag, mouse_parameters(modifiers));
+  if (slider_drag_.container) {
+    if (Element* c = *slider_drag_.container) {
+      bool v = slider_drag_.vertical;
+      Element* bar = c->scrollbar(v);
+      float track = v ? bar->box().height : bar->box().width;
+      float slider = 0;
+      for (std::size_t i = 0; i < bar->child_count(); ++i)
+        if (bar->child(i)->tag() == "sliderbar") slider = v ? bar->child(i)->box().height : bar->child(i)->box().width;
+      float range = v ? c->scroll_height() - c->client_height() : c->scroll_width() - c->client_width();
+      float room = track - slider;
+      float moved = static_cast<float>(v ? y : x) - slider_drag_.press;
+      float value = slider_drag_.start_scroll + (room > 0 ? moved * range / room : 0);
+      if (v) c->set_scroll_top(value);
+      else c->set_scroll_left(value);
+    } else {
+      slider_drag_ = {};
+    }
+  }
   update_hover(modifiers);
   if (Element* hover = hover_element()) hover->dispatch_event(EventId::Mousemove, mouse_parameters(modifiers));
   return !is_mouse_interacting();
@@ -339,6 +438,7 @@ bool Context::process_mouse_button_down(int button, int modifiers) {
     params["button"] = button;
     hover->dispatch_event(EventId::Mousedown, std::move(params));
   }
+  if (button == MouseLeft && *hover_handle) scroll_by_slider(hover);
   return !is_mouse_interacting();
 }
 
@@ -352,6 +452,7 @@ bool Context::process_mouse_button_up(int button, int modifiers) {
     hover = *h;
   }
   if (button != MouseLeft) return !is_mouse_interacting();
+  slider_drag_ = {};
   Element* pressed = active_chain_.empty() ? nullptr : active_chain_.front();
   for (Element* e : active_chain_) e->set_pseudo_class("active", false);
   active_chain_.clear();
@@ -375,7 +476,20 @@ bool Context::process_mouse_wheel(float delta, int modifiers) {
   auto params = mouse_parameters(modifiers);
   params["wheel_delta_x"] = 0.0f;
   params["wheel_delta_y"] = delta;
-  hover->dispatch_event(EventId::Mousescroll, std::move(params));
+  auto h = hover->handle();
+  if (hover->dispatch_event(EventId::Mousescroll, std::move(params)) && *h) {
+    // Unless a listener took it, the wheel scrolls the nearest container
+    // that can move that way, by three lines of its text per notch.
+    for (Element* e = hover; e; e = e->parent()) {
+      if (e->is_text()) continue;
+      int oy = e->computed().keyword(PropertyId::OverflowY);
+      if (oy != keyword::OverflowAuto && oy != keyword::OverflowScroll) continue;
+      float range = e->scroll_height() - e->client_height();
+      if (range <= 0 || (delta > 0 && e->scroll_top() >= range) || (delta < 0 && e->scroll_top() <= 0)) continue;
+      e->set_scroll_top(e->scroll_top() + delta * 3 * text_style(*e, dp_ratio_).line_height);
+      break;
+    }
+  }
   return !is_mouse_interacting();
 }
 

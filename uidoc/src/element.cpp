@@ -38,6 +38,8 @@ void Element::set_owner_document(Document* document) {
   if (owner_document_ == document) return;
   owner_document_ = document;
   for (auto& c : children_) c->set_owner_document(document);
+  for (auto& bar : scrollbars_)
+    if (bar) bar->set_owner_document(document);
 }
 
 Element* Element::append_child(ElementPtr child) { return insert_before(std::move(child), nullptr); }
@@ -297,6 +299,8 @@ void Element::restyle(bool rematch, bool rematch_subtree, bool inherited_changed
   bool pass_on = (changed & inherited_properties()).any();
   if (visit_children || pass_on)
     for (auto& c : children_) c->restyle(rematch_subtree, rematch_subtree, pass_on, count);
+  for (auto& bar : scrollbars_)
+    if (bar && (visit_children || pass_on || bar->dirty_)) bar->restyle(rematch_subtree, rematch_subtree, pass_on, count);
 }
 
 // --- markup ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "uidoc/document.h"
 #include "uidoc/input.h"
+#include "uidoc/render.h"
 
 namespace uidoc {
 
@@ -41,8 +42,11 @@ class Context {
   Element* focus_element() const;  // never null: the root when nothing is focused
   Element* hover_element() const;  // null when the pointer is over nothing
 
-  // Brings the styles of every document up to date.
+  // Brings styles and layout of every document up to date and advances
+  // smooth scrolling.
   void update();
+  // Paints the shown documents through the render contract, in show order.
+  void render(RenderInterface& render);
 
   // The topmost visible element under a point that takes pointer events.
   Element* element_at_point(float x, float y);
@@ -66,7 +70,6 @@ class Context {
   static Element* find_next_tab_element(Element* from, bool forward);
 
  private:
-  friend class Element;
   friend class Document;
 
   bool set_focus(Element* element, bool focus_visible);
@@ -87,6 +90,16 @@ class Context {
   int mouse_x_ = 0, mouse_y_ = 0;
   int press_x_ = 0, press_y_ = 0;
   bool mouse_inside_ = false;
+  // A scroll bar's slider being dragged.
+  struct SliderDrag {
+    std::shared_ptr<Element*> container;
+    bool vertical = true;
+    float press = 0, start_scroll = 0;
+  } slider_drag_;
+  bool scroll_by_slider(Element* hover);
+  std::vector<std::shared_ptr<Element*>> smooth_scrolls_;
+  bool geometry_changed_ = false;  // layout ran or something scrolled since the last update
+  friend class Element;
 };
 
 }  // namespace uidoc

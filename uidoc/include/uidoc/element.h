@@ -47,6 +47,34 @@ struct Box {
   bool contains(float x, float y) const { return x >= left && y >= top && x < left + width && y < top + height; }
 };
 
+struct Edges {
+  float top = 0, right = 0, bottom = 0, left = 0;
+};
+
+// A run of a text node on one line: its text as drawn (white space and
+// text-transform applied), its pen position relative to the node's box
+// and its width.
+struct TextFragment {
+  std::string text;
+  float x = 0, baseline = 0, width = 0;
+};
+
+// What layout worked out for an element besides its border box.
+struct LayoutBox {
+  Edges margin, border, padding;
+  float x = 0, y = 0, width = 0, height = 0;  // border box relative to the parent's, before the parent scrolls
+  float scroll_left = 0, scroll_top = 0;
+  float scroll_width = 0, scroll_height = 0;  // extent of the content and padding, at least the client size
+  float scrollbar_width = 0;                  // thickness of the vertical bar when shown
+  float scrollbar_height = 0;                 // thickness of the horizontal bar when shown
+  float smooth_left = -1, smooth_top = -1;    // targets of a smooth scroll in progress
+  float baseline = 0;                         // of the first line, from the border-box top
+  bool clips = false;                         // overflow other than visible
+  std::vector<TextFragment> fragments;        // text nodes only
+};
+
+class Painter;
+
 class Element {
  public:
   explicit Element(std::string tag);
@@ -104,6 +132,9 @@ class Element {
   // Resolved values (cascade and inheritance), brought up to date first.
   const ComputedValues& computed();
   const Property& property(PropertyId id) { return computed()[id]; }
+  // The values as last resolved, without bringing them up to date first:
+  // for layout and painting, which run right after an update.
+  const ComputedValues& resolved() const { return computed_; }
   // Own display is not none and own visibility is visible.
   bool is_visible();
 
@@ -142,6 +173,44 @@ class Element {
   void clear_layout_dirty() { layout_dirty_ = child_layout_dirty_ = false; }
   float dp_ratio() const;
 
+  // --- layout results and geometry --------------------------------------
+  const LayoutBox& layout() const { return layout_; }
+  LayoutBox& layout_state() { return layout_; }  // written by layout
+  float absolute_left() const { return box_.left; }
+  float absolute_top() const { return box_.top; }
+  // The padding box without the scroll bars, relative to the border box.
+  float client_left() const { return layout_.border.left; }
+  float client_top() const { return layout_.border.top; }
+  float client_width() const;
+  float client_height() const;
+  // The border box relative to the offset parent's padding box.
+  Element* offset_parent() const;
+  float offset_left() const;
+  float offset_top() const;
+  float offset_width() const { return box_.width; }
+  float offset_height() const { return box_.height; }
+  float scroll_left() const { return layout_.scroll_left; }
+  float scroll_top() const { return layout_.scroll_top; }
+  float scroll_width() const { return layout_.scroll_width; }
+  float scroll_height() const { return layout_.scroll_height; }
+  // Clamped to the scrollable range; descendants move at once.
+  void set_scroll_left(float value);
+  void set_scroll_top(float value);
+  // Scrolls every clipping ancestor by the least amount that shows this
+  // element; smooth scrolls advance on each Context::update.
+  void scroll_into_view(bool smooth = false);
+  // The scroll bar elements ("scrollbarvertical" / "scrollbarhorizontal",
+  // each holding a "slidertrack" and a "sliderbar"), styled by the sheets;
+  // null until layout shows one.
+  Element* scrollbar(bool vertical) const { return scrollbars_[vertical ? 1 : 0].get(); }
+  Element* ensure_scrollbar(bool vertical);  // made by layout when a bar shows
+
+  // Replaced elements (images, vector pictures) report their intrinsic size
+  // in pixels; its ratio is kept when only one dimension is set.
+  virtual bool intrinsic_size(float& width, float& height) { return false; }
+  // Draws the element's own content after its background and border.
+  virtual void paint_content(Painter& painter) {}
+
   // Lifetime token: null once the element is destroyed.
   const std::shared_ptr<Element*>& handle() const { return handle_; }
 
@@ -157,6 +226,7 @@ class Element {
  private:
   friend class Document;
   friend class Context;
+  friend class LayoutEngine;
 
   enum Dirty : std::uint8_t {
     kRematch = 1,          // re-run selector matching for this element
@@ -195,6 +265,8 @@ class Element {
   bool layout_dirty_ = true;
   bool child_layout_dirty_ = false;
   Box box_;
+  LayoutBox layout_;
+  std::array<ElementPtr, 2> scrollbars_;  // horizontal, vertical: owned, not children
   std::shared_ptr<Element*> handle_;
 };
 

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "layout_fixture.h"
+#include "uidoc/font.h"
+
+namespace uidoc::test {
+namespace {
+
+std::string fragments(const Element* text) {
+  std::string out;
+  for (auto& f : text->layout().fragments) out += (out.empty() ? "" : "|") + f.text;
+  return out;
+}
+
+TEST_F(PageTest, FacesComeFromTheFilesWithTheirNamedInstances) {
+  auto faces = loaded_font_faces();
+  int inter = 0;
+  bool has_bold = false, has_regular = false;
+  for (auto& f : faces)
+    if (f.family == "Inter") {
+      ++inter;
+      has_bold |= f.weight == 700 && !f.italic;
+      has_regular |= f.weight == 400 && !f.italic;
+      EXPECT_FALSE(f.fallback);
+    }
+  EXPECT_GT(inter, 2) << "every named instance is a face";
+  EXPECT_TRUE(has_bold && has_regular);
+  // Weight picks the nearest instance: bold text is wider.
+  FontFace* regular = find_font("Inter", false, 400, 16);
+  FontFace* bold = find_font("inter", false, 700, 16);
+  ASSERT_TRUE(regular && bold);
+  EXPECT_NE(regular, bold);
+  EXPECT_GT(bold->measure("Weight", 0), regular->measure("Weight", 0));
+  EXPECT_FALSE(load_font_face("/nonexistent/font.ttf"));
+}
+
+TEST_F(PageTest, MissingGlyphsComeFromTheFallbackFace) {
+  FontFace* face = find_font("Inter", false, 400, 16);
+  ASSERT_NE(face, nullptr);
+  const std::uint32_t snowman = 0x2603;
+  ASSERT_FALSE(face->has_glyph(snowman)) << "the primary face should lack this glyph";
+  int from = face->face_for(snowman);
+  ASSERT_GE(from, 0);
+  EXPECT_TRUE(loaded_font_faces()[from].fallback);
+  EXPECT_GT(face->measure("\u2603", 0), 0);
+  EXPECT_EQ(loaded_font_faces()[face->face_for('A')].family, "Inter");
+}
+
+TEST_F(PageTest, LetterSpacingInDpAddsToEveryGlyph) {
+  context.set_density_independent_pixel_ratio(2);
+  page(R"(<div><span id="plain">abcd</span></div><div><span id="spaced" style="letter-spacing: 2.8dp">abcd</span></div>)");
+  EXPECT_NEAR(get("spaced")->box().width - get("plain")->box().width, 4 * 5.6f, 0.01f);
+}
+
+TEST_F(PageTest, WhiteSpaceDecidesWrapping) {
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+  page(R"(<div id="n" style="width: 120px">)" + words + R"(</div><div id="w" style="width: 120px; white-space: nowrap">)" +
+       words + "</div>");
+  const Element* normal = get("n")->child(0);
+  const Element* nowrap = get("w")->child(0);
+  EXPECT_EQ(nowrap->layout().fragments.size(), 10u);
+  EXPECT_FLOAT_EQ(get("w")->box().height, 20) << "nowrap keeps one line";
+  EXPECT_GT(nowrap->box().width, 120);
+  EXPECT_GT(get("n")->box().height, 40) << "normal wraps";
+  float baseline = -1;
+  int lines = 0;
+  for (auto& f : normal->layout().fragments) {
+    EXPECT_LE(f.x + f.width, 120.01f) << f.text;
+    if (f.baseline != baseline) ++lines, baseline = f.baseline;
+  }
+  EXPECT_FLOAT_EQ(get("n")->box().height, lines * 20.0f);
+}
+
+TEST_F(PageTest, PreservedWhiteSpaceAndBreaks) {
+  page(R"(<div id="pre" style="white-space: pre">a  b
+c</div><div id="br">one<br/>two <b id="b">three</b></div><div id="collapse">  x   y  </div>)");
+  EXPECT_EQ(fragments(get("pre")->child(0)), "a|b|c");
+  EXPECT_FLOAT_EQ(get("pre")->box().height, 40);
+  EXPECT_FLOAT_EQ(get("br")->box().height, 40);
+  Element* b = get("b");
+  EXPECT_GT(b->box().left, get("br")->box().left);
+  EXPECT_NEAR(b->box().top, get("br")->box().top + 20, 5);
+  const Element* collapse = get("collapse")->child(0);
+  ASSERT_EQ(collapse->layout().fragments.size(), 2u);
+  EXPECT_FLOAT_EQ(collapse->layout().fragments[0].x, 0) << "leading spaces collapse away";
+}
+
+TEST_F(PageTest, TextTransformAndAlignment) {
+  page(R"(<div id="u" style="text-transform: uppercase">mixed Case</div>
+          <div id="c" style="text-transform: capitalize">two words</div>
+          <div id="l" style="text-transform: lowercase">LOUD</div>
+          <div id="r" style="text-align: right; width: 200px">end</div>
+          <div id="m" style="text-align: center; width: 200px">mid</div>)");
+  EXPECT_EQ(fragments(get("u")->child(0)), "MIXED|CASE");
+  EXPECT_EQ(fragments(get("c")->child(0)), "Two|Words");
+  EXPECT_EQ(fragments(get("l")->child(0)), "loud");
+  const Element* r = get("r")->child(0);
+  EXPECT_NEAR(r->box().left + r->box().width, 200, 0.01f);
+  const Element* m = get("m")->child(0);
+  EXPECT_NEAR(m->box().left + m->box().width / 2, 100, 0.01f);
+}
+
+TEST_F(PageTest, JustifiedLinesFillTheWidthButTheLastDoesNot) {
+  page(R"(<div id="j" style="text-align: justify; width: 150px">aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp</div>)");
+  const auto& f = get("j")->child(0)->layout().fragments;
+  ASSERT_GT(f.size(), 4u);
+  float first_baseline = f.front().baseline;
+  const TextFragment* last_of_first = nullptr;
+  for (auto& x : f)
+    if (x.baseline == first_baseline) last_of_first = &x;
+  EXPECT_NEAR(last_of_first->x + last_of_first->width, 150, 0.01f);
+  EXPECT_LT(f.back().x + f.back().width, 149);
+}
+
+TEST_F(PageTest, TextInAFlexContainerIsAnItem) {
+  page(R"(<div id="f" style="display: flex; justify-content: center; align-items: center; width: 200px; height: 60px">
+            Label</div>)");
+  const Element* text = get("f")->child(0);
+  ASSERT_TRUE(text->is_text());
+  EXPECT_GT(text->box().width, 10);
+  EXPECT_NEAR(text->box().left + text->box().width / 2, 100, 0.01f);
+  EXPECT_NEAR(text->box().top + text->box().height / 2, 30, 0.01f);
+  EXPECT_EQ(text->layout().fragments.size(), 1u);
+}
+
+// The fallback face carries a kerning table.
+TEST_F(PageTest, KerningNarrowsPairs) {
+  FontFace* face = find_font("DejaVu Sans", false, 400, 32);
+  ASSERT_NE(face, nullptr);
+  float pair = face->measure("AV", 0), apart = face->measure("A", 0) + face->measure("V", 0);
+  EXPECT_LT(pair, apart);
+}
+
+}  // namespace
+}  // namespace uidoc::test

@@ -1,0 +1,33 @@
+#pragma once
+// Layout of a document: boxes for every element from its computed values.
+
+#include <optional>
+
+#include "uidoc/document.h"
+#include "uidoc/render.h"
+
+namespace uidoc {
+
+class LayoutEngine {
+ public:
+  // Lays out a document in a window of the given size when anything in it
+  // changed, then places every box in context pixels; true when it ran.
+  static bool layout_document(Document& document, float width, float height);
+  // Recomputes the context-pixel boxes below `element` (after a scroll).
+  static void place_subtree(Element& element);
+
+ private:
+  static void clear_dirty(Element& element);
+};
+
+// An element's transform about the centre of its border box, in context
+// pixels; and a point mapped back through a 2-D transform (false when it
+// cannot be inverted).
+Matrix4 element_transform(const Transform& transform, const Box& box, float dp_ratio);
+bool invert_affine(const Matrix4& m, float& x, float& y);
+
+// Resolves a length property against a percentage base (<0: none); null
+// for auto, none and percentages without a base.
+std::optional<float> resolve_length(const Property& p, float percent_base, float dp_ratio);
+
+}  // namespace uidoc

@@ -1,0 +1,313 @@
+#include "text_layout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "layout.h"
+
+namespace uidoc {
+
+using P = PropertyId;
+
+TextStyle text_style(const ComputedValues& c, float dp) {
+  TextStyle s;
+  s.font_size = resolve_length(c[P::FontSize], -1, dp).value_or(12);
+  s.letter_spacing = resolve_length(c[P::LetterSpacing], -1, dp).value_or(0);
+  const Property& lh = c[P::LineHeight];
+  if (lh.unit == Unit::Number) s.line_height = lh.get_float() * s.font_size;
+  else s.line_height = resolve_length(lh, s.font_size, dp).value_or(1.2f * s.font_size);
+  s.white_space = c.keyword(P::WhiteSpace);
+  s.transform = c.keyword(P::TextTransform);
+  s.face = find_font(c[P::FontFamily].get_string(), c.keyword(P::FontStyle) != 0, c[P::FontWeight].get_int(),
+                     s.font_size);
+  return s;
+}
+
+std::string apply_text_transform(std::string_view text, int transform) {
+  std::string out(text);
+  bool word_start = true;
+  for (char& ch : out) {
+    auto u = static_cast<unsigned char>(ch);
+    if (u < 0x80) {
+      if (transform == 2 || (transform == 1 && word_start)) ch = static_cast<char>(std::toupper(u));
+      else if (transform == 3) ch = static_cast<char>(std::tolower(u));
+    }
+    word_start = u < 0x80 && (std::isspace(u) || u == '-');
+  }
+  return out;
+}
+
+namespace {
+
+struct Token {
+  enum Kind { Word, Space, Break } kind;
+  std::string text;
+};
+
+// Splits text into words, spaces and forced breaks by its white-space mode.
+std::vector<Token> tokenize(std::string_view raw, const TextStyle& s) {
+  std::string text = apply_text_transform(raw, s.transform);
+  std::vector<Token> out;
+  bool keep_newlines = !(s.white_space == 0 || s.white_space == 2);
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) out.push_back({Token::Word, std::move(word)}), word.clear();
+  };
+  for (char ch : text) {
+    if (ch == '\n' && keep_newlines) {
+      flush();
+      out.push_back({Token::Break, {}});
+    } else if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
+      flush();
+      if (s.collapses()) {
+        if (out.empty() || out.back().kind != Token::Space) out.push_back({Token::Space, " "});
+      } else if (ch != '\r') {
+        if (!out.empty() && out.back().kind == Token::Space) out.back().text += ' ';
+        else out.push_back({Token::Space, " "});
+      }
+    } else {
+      word.push_back(ch);
+    }
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> split_text(const std::string& text, const TextStyle& s, float width) {
+  std::vector<float> lines{0};
+  bool every = width <= 0 && s.wraps();
+  for (const Token& t : tokenize(text, s)) {
+    if (t.kind == Token::Break) {
+      lines.push_back(0);
+    } else if (t.kind == Token::Space) {
+      if (every) lines.push_back(0);
+      else if (lines.back() > 0 || !s.collapses()) lines.back() += s.face->measure(t.text, s.letter_spacing);
+    } else {
+      lines.back() += s.face->measure(t.text, s.letter_spacing);
+    }
+  }
+  return lines;
+}
+
+InlineFlow::InlineFlow(float dp, const ComputedValues& block, float width) : dp_(dp), width_(width) {
+  align_ = block.keyword(P::TextAlign);
+  TextStyle s = text_style(block, dp);
+  if (s.face) {
+    float leading = s.line_height - (s.face->ascent() + s.face->descent());
+    strut_above_ = s.face->ascent() + leading / 2;
+    strut_below_ = s.face->descent() + leading / 2;
+  }
+}
+
+std::size_t InlineFlow::placed_index(Element* e, bool atomic) {
+  auto [it, fresh] = result_.index.try_emplace(e, result_.boxes.size());
+  if (fresh) result_.boxes.push_back({e, 0, 0, 0, 0, atomic, true});
+  return it->second;
+}
+
+void InlineFlow::add_text(TextElement* text) {
+  placed_index(text, false);
+  text->layout_state().fragments.clear();
+  TextStyle s = text_style(*text, dp_);
+  if (!s.face) return;
+  float leading = s.line_height - (s.face->ascent() + s.face->descent());
+  for (Token& t : tokenize(text->text(), s)) {
+    Atom a{t.kind == Token::Word ? Kind::Word : t.kind == Token::Space ? Kind::Space : Kind::Break, text, {}};
+    a.ascent = s.face->ascent();
+    a.descent = s.face->descent();
+    a.above = a.ascent + leading / 2;
+    a.below = a.descent + leading / 2;
+    a.wraps = s.wraps();
+    a.collapsible = s.collapses();
+    if (a.kind != Kind::Break) a.width = s.face->measure(t.text, s.letter_spacing);
+    a.text = std::move(t.text);
+    atoms_.push_back(std::move(a));
+  }
+}
+
+void InlineFlow::add_break(Element* br) {
+  placed_index(br, false);
+  atoms_.push_back({Kind::Break, br, {}});
+}
+
+void InlineFlow::add_box(Element* box, float w, float h) {
+  placed_index(box, true);
+  Atom a{Kind::Box, box, {}};
+  a.width = w;
+  a.above = a.ascent = h;
+  atoms_.push_back(std::move(a));
+}
+
+void InlineFlow::open(Element* e, float start) {
+  placed_index(e, false);
+  Atom a{Kind::Open, e, {}};
+  a.width = start;
+  atoms_.push_back(std::move(a));
+}
+
+void InlineFlow::close(Element* e, float end) {
+  Atom a{Kind::Close, e, {}};
+  a.width = end;
+  atoms_.push_back(std::move(a));
+}
+
+InlineFlow::Result InlineFlow::finish() {
+  // Break into lines.
+  struct Line {
+    std::size_t begin, end;  // atoms
+    bool forced = false, content = false;
+  };
+  std::vector<Line> lines;
+  Line line{0, 0};
+  float x = 0;
+  auto is_content = [](const Atom& a) {
+    return a.kind == Kind::Word || a.kind == Kind::Box || ((a.kind == Kind::Open || a.kind == Kind::Close) && a.width > 0);
+  };
+  std::vector<bool> dropped(atoms_.size(), false);
+  auto end_line = [&](std::size_t end, bool forced) {
+    line.end = end;
+    line.forced = forced;
+    // Collapsible spaces at the end of a line hang and do not count.
+    for (std::size_t k = end; k-- > line.begin;) {
+      if (atoms_[k].kind == Kind::Space && atoms_[k].collapsible) dropped[k] = true;
+      else if (atoms_[k].kind == Kind::Word || atoms_[k].kind == Kind::Box) break;
+    }
+    lines.push_back(line);
+    line = {end, end};
+    x = 0;
+  };
+  for (std::size_t i = 0; i < atoms_.size(); ++i) {
+    Atom& a = atoms_[i];
+    if (a.kind == Kind::Break) {
+      line.content = true;
+      end_line(i + 1, true);
+      continue;
+    }
+    if (a.kind == Kind::Space && a.collapsible) {
+      bool at_start = true;
+      for (std::size_t k = line.begin; k < i; ++k)
+        if (!dropped[k] && is_content(atoms_[k])) at_start = false;
+      bool after_space = i > 0 && atoms_[i - 1].kind == Kind::Space && !dropped[i - 1];
+      if (at_start || after_space) {
+        dropped[i] = true;
+        continue;
+      }
+    }
+    if ((a.kind == Kind::Word || a.kind == Kind::Box) && line.content && x + a.width > width_ + 0.01f) {
+      // A break needs an opportunity: a wrapping space before, or a box on either side.
+      std::size_t k = i;
+      while (k > line.begin && (atoms_[k - 1].kind == Kind::Open || atoms_[k - 1].kind == Kind::Close)) --k;
+      const Atom* prev = k > line.begin ? &atoms_[k - 1] : nullptr;
+      bool opportunity = prev && ((prev->kind == Kind::Space && prev->wraps) || prev->kind == Kind::Box ||
+                                  (a.kind == Kind::Box && a.wraps));
+      if (opportunity) {
+        end_line(k, false);
+        // Re-measure the atoms moved to the new line (inline starts).
+        for (std::size_t j = k; j < i; ++j) x += atoms_[j].width;
+      }
+    }
+    if (is_content(a)) line.content = true;
+    x += a.width;
+  }
+  if (line.begin < atoms_.size()) end_line(atoms_.size(), true);
+
+  // Place the lines.
+  float y = 0;
+  bool first = true;
+  std::vector<std::size_t> open_stack;
+  auto extend = [&](std::size_t index, float x0, float y0, float x1, float y1) {
+    Placed& p = result_.boxes[index];
+    if (p.empty) p.x = x0, p.y = y0, p.width = x1 - x0, p.height = y1 - y0, p.empty = false;
+    else {
+      float rx = std::max(p.x + p.width, x1), by = std::max(p.y + p.height, y1);
+      p.x = std::min(p.x, x0), p.y = std::min(p.y, y0);
+      p.width = rx - p.x, p.height = by - p.y;
+    }
+  };
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const Line& ln = lines[l];
+    bool has_content = ln.content;
+    for (std::size_t i = ln.begin; i < ln.end && !has_content; ++i)
+      has_content = !dropped[i] && is_content(atoms_[i]);
+    if (!has_content) {
+      for (std::size_t i = ln.begin; i < ln.end; ++i) {
+        if (atoms_[i].kind == Kind::Open) open_stack.push_back(result_.index[atoms_[i].element]);
+        if (atoms_[i].kind == Kind::Close && !open_stack.empty()) open_stack.pop_back();
+      }
+      continue;
+    }
+    float above = strut_above_, below = strut_below_, used = 0;
+    int spaces = 0;
+    for (std::size_t i = ln.begin; i < ln.end; ++i) {
+      if (dropped[i]) continue;
+      const Atom& a = atoms_[i];
+      above = std::max(above, a.above);
+      below = std::max(below, a.below);
+      used += a.width;
+      if (a.kind == Kind::Space) ++spaces;
+    }
+    float extra = width_ - used, offset = 0, per_space = 0;
+    if (std::isfinite(extra)) {
+      if (align_ == 1) offset = extra;
+      else if (align_ == 2) offset = extra / 2;
+      else if (align_ == 3 && !ln.forced && spaces > 0 && extra > 0) per_space = extra / spaces;
+    }
+    float baseline = y + above;
+    if (first) result_.first_baseline = baseline, first = false;
+    float line_top = y, line_bottom = y + above + below;
+    float pen = std::max(0.0f, offset);
+    for (std::size_t i = ln.begin; i < ln.end; ++i) {
+      if (dropped[i]) continue;
+      Atom& a = atoms_[i];
+      switch (a.kind) {
+        case Kind::Word: {
+          std::size_t idx = result_.index[a.element];
+          a.element->layout_state().fragments.push_back({a.text, pen, baseline, a.width});
+          extend(idx, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
+          for (auto o : open_stack) extend(o, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
+          break;
+        }
+        case Kind::Space:
+          a.width += per_space;
+          break;
+        case Kind::Box: {
+          Placed& p = result_.boxes[result_.index[a.element]];
+          p.x = pen, p.y = baseline - a.above, p.empty = false;
+          for (auto o : open_stack) extend(o, pen, p.y, pen + a.width, baseline);
+          break;
+        }
+        case Kind::Open: {
+          std::size_t idx = result_.index[a.element];
+          extend(idx, pen, line_top, pen + a.width, line_bottom);
+          for (auto o : open_stack) extend(o, pen, line_top, pen + a.width, line_bottom);
+          open_stack.push_back(idx);
+          break;
+        }
+        case Kind::Close:
+          for (auto o : open_stack) extend(o, pen, line_top, pen + a.width, line_bottom);
+          if (!open_stack.empty()) open_stack.pop_back();
+          break;
+        case Kind::Break:
+          if (a.element->is_text()) break;
+          extend(result_.index[a.element], pen, line_top, pen, line_bottom);
+          break;
+      }
+      pen += a.width;
+    }
+    y = line_bottom;
+  }
+  result_.height = y;
+  // Fragments relative to their text node's own box.
+  for (auto& p : result_.boxes) {
+    if (p.empty && !p.atomic) p.x = p.y = p.width = p.height = 0;
+    if (p.element->is_text())
+      for (auto& f : p.element->layout_state().fragments) f.x -= p.x, f.baseline -= p.y;
+  }
+  return std::move(result_);
+}
+
+}  // namespace uidoc

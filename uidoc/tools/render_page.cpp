@@ -1,0 +1,68 @@
+// uidoc-render: lays out a page and writes what it shows to a PNG.
+//   uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... [--fallback FILE]...
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "uidoc/context.h"
+#include "uidoc/font.h"
+#include "uidoc/software_renderer.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... "
+               "[--fallback FILE]...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  std::string page = argv[1], out = argv[2];
+  int width = 1280, height = 720;
+  float dp = 1;
+  for (int i = 3; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) return usage();
+    std::string value = argv[++i];
+    if (arg == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 || width > 16384 ||
+          height > 16384) {
+        std::fprintf(stderr, "[uidoc-render] Bad size '%s'\n", value.c_str());
+        return 2;
+      }
+    } else if (arg == "--dp") {
+      dp = std::strtof(value.c_str(), nullptr);
+      if (!(dp > 0)) return usage();
+    } else if (arg == "--font" || arg == "--fallback") {
+      if (!uidoc::load_font_face(value, arg == "--fallback")) return 1;
+    } else {
+      return usage();
+    }
+  }
+  std::ifstream in(page, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "[uidoc-render] Cannot read '%s'\n", page.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  uidoc::Context context("render", width, height);
+  context.set_density_independent_pixel_ratio(dp);
+  uidoc::Document* doc = context.load_document(text.str(), page);
+  doc->show(uidoc::FocusFlag::None);
+  context.update();
+  uidoc::SoftwareRenderer renderer(width, height, {0, 0, 0, 255});
+  context.render(renderer);
+  if (!uidoc::write_png(renderer.image(), out)) {
+    std::fprintf(stderr, "[uidoc-render] Cannot write '%s'\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
