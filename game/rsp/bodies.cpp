@@ -24,6 +24,12 @@ constexpr LabelTable base_labels = {
     {0x13B4, move_buffer},
     {0x13EC, set_loop},
     {0x13FC, set_address},
+    {0x140C, adpcm_decode},
+    {0x16B8, pole_filter},
+    {0x1AB0, apply_gain},
+    {0x1AE8, resample},
+    {0x1D40, envelope_mix},
+    {0x1FA4, mix},
 };
 
 // The image with the speech synthesis in the slot has none of the command
