@@ -39,6 +39,14 @@ constexpr uint32_t state_bytes = 32;
 // Sum of the predictor's matrix times the two samples before and the eight
 // new ones, in the accumulator; the output is (sum * K) >> 16 saturated,
 // with the sum taken modulo 2^32.
+// Column k of the predictor matrix is row B moved down by k + 1 lanes with
+// zeros above: what LRV of the row's first 7 - k halfwords leaves in a
+// cleared register.
+template <int... J>
+void load_columns(rsp_vector_state& vu, std::integer_sequence<int, J...>) {
+    ((vu.vpr[column0 + J].v = _mm_srli_si128(vu.vpr[row_b].v, 2 * (J + 1))), ...);
+}
+
 template <int... J>
 void predict(rsp_vector_state& vu, int samples, int before, int output, std::integer_sequence<int, J...>) {
     vmudh<14>(vu, sum, row_a, before);
@@ -77,9 +85,6 @@ Flow adpcm_decode(Core& core) {
     ldv<0>(vu, multipliers, dmem_nibble_multipliers, 0);
     ldv<8>(vu, multipliers, dmem_nibble_multipliers, 0);
     load_block(vu, weights, dmem_weights);
-    for (int k = 0; k < 7; k++) {
-        clear_register(vu, column0 + k);
-    }
     load_block(vu, previous, out + 16);
 
     uint32_t at = out + 32;
@@ -89,8 +94,7 @@ Flow adpcm_decode(Core& core) {
         const uint32_t rows = dmem_codebook + 32 * (header & 15);
 
         // Sample 4m + k is (Dm & Mk) * Nk, low 16 bits.
-        ldv<0>(vu, data, in + 1, 0);
-        ldv<8>(vu, data, in + 3, 0);
+        load_two_fours(vu, data, in + 1, in + 3);
         vand<4>(vu, samples_lo, masks, data);
         vand<6>(vu, samples_hi, masks, data);
         vmudn<0>(vu, samples_lo, samples_lo, multipliers);
@@ -103,9 +107,7 @@ Flow adpcm_decode(Core& core) {
 
         load_block(vu, row_a, rows);
         load_block(vu, row_b, rows + 16);
-        for (int k = 0; k < 7; k++) {
-            lrv(vu, column0 + k, rows + 30 - 2 * (uint32_t)k, 0);
-        }
+        load_columns(vu, std::make_integer_sequence<int, 7>{});
 
         predict(vu, samples_lo, previous, output_lo, std::make_integer_sequence<int, 7>{});
         predict(vu, samples_hi, output_lo, output_hi, std::make_integer_sequence<int, 7>{});

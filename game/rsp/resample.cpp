@@ -33,13 +33,14 @@ struct Addresses {
     uint32_t sample[8], tap[8];
 };
 
+// The addresses go through DMEM as halfwords; read back they are the lanes.
 Addresses exchange_addresses(rsp_vector_state& vu) {
-    sqv(vu, sample_address, dmem_sample_addresses, 0);
-    sqv(vu, tap_address, dmem_tap_addresses, 0);
+    store_block(vu, sample_address, dmem_sample_addresses);
+    store_block(vu, tap_address, dmem_tap_addresses);
     Addresses a;
-    for (uint32_t n = 0; n < 8; n++) {
-        a.sample[n] = dmem_load_u16(dmem_sample_addresses + 2 * n, 0);
-        a.tap[n] = dmem_load_u16(dmem_tap_addresses + 2 * n, 0);
+    for (int n = 0; n < 8; n++) {
+        a.sample[n] = vu_lane(vu.vpr[sample_address], n);
+        a.tap[n] = vu_lane(vu.vpr[tap_address], n);
     }
     return a;
 }
@@ -110,10 +111,8 @@ Flow resample(Core& core) {
         const int samples[4] = {samples0, samples1, samples2, samples3};
         const int taps[4] = {taps0, taps1, taps2, taps3};
         for (int k = 0; k < 4; k++) {
-            ldv<0>(vu, samples[k], a.sample[k], 0);
-            ldv<8>(vu, samples[k], a.sample[k + 4], 0);
-            ldv<0>(vu, taps[k], a.tap[k], 0);
-            ldv<8>(vu, taps[k], a.tap[k + 4], 0);
+            load_two_fours(vu, samples[k], a.sample[k], a.sample[k + 4]);
+            load_two_fours(vu, taps[k], a.tap[k], a.tap[k + 4]);
         }
         advance(vu);
         vmulf<0>(vu, product0, samples0, taps0);

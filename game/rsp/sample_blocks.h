@@ -4,6 +4,8 @@
 // command fields they all read.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "body.h"
 #include "game/rsp/vector_unit.h"
 
@@ -38,6 +40,24 @@ inline void store_block(const rsp_vector_state& vu, int vr, uint32_t address) {
     for (int b = 0; b < 16; b++) {
         dmem_byte(address + b) = vu_byte(vu.vpr[vr], b);
     }
+}
+
+// Four halfwords from each of two DMEM addresses into lanes 0-3 and 4-7
+// (LDV at elements 0 and 8). At even addresses every halfword is one host
+// halfword, and the register is built whole rather than lane by lane.
+inline void load_two_fours(rsp_vector_state& vu, int vr, uint32_t first, uint32_t second) {
+    if (((first | second) & 1) != 0) {
+        ldv<0>(vu, vr, first, 0);
+        ldv<8>(vu, vr, second, 0);
+        return;
+    }
+    const auto h = [](uint32_t a, uint32_t i) {
+        short value;
+        std::memcpy(&value, &rsp_dmem[((a + 2 * i) & dmem_mask) ^ 2], 2);
+        return value;
+    };
+    vu.vpr[vr].v = _mm_set_epi16(h(first, 0), h(first, 1), h(first, 2), h(first, 3), h(second, 0), h(second, 1),
+                                 h(second, 2), h(second, 3));
 }
 
 inline void clear_register(rsp_vector_state& vu, int vr) { vu.vpr[vr].v = _mm_setzero_si128(); }
