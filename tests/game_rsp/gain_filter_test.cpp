@@ -38,17 +38,19 @@ TEST_F(GainFilter, MixAddsTheScaledInputOnceRounded) {
         EXPECT_EQ(get(0x800, 184), std::vector<int16_t>(184, c.want)) << c.out << " + " << c.in;
         EXPECT_EQ(get(0x800 + 368, 1)[0], c.out) << "184 samples only";
     }
-    for (int gain : {0x7FFF, -0x8000, 0x1234, -0x0777}) {
+    // Buffers off the 16-byte lines too.
+    const std::pair<int, uint32_t> gains_and_skews[] = {{0x7FFF, 0}, {-0x8000, 0}, {0x1234, 6}, {-0x0777, 10}};
+    for (const auto& [gain, skew] : gains_and_skews) {
         const std::vector<int16_t> in = random_samples(184), out = random_samples(184);
-        prepare({command(test::op_mix, (uint16_t)gain, 0x100u << 16 | 0x300)});
-        put(0x600, in);
-        put(0x800, out);
+        prepare({command(test::op_mix, (uint16_t)gain, (0x100u + skew) << 16 | (0x300 + 2 * skew))});
+        put(0x600 + skew, in);
+        put(0x800 + 2 * skew, out);
         ASSERT_EQ(dispatch(), game::exit_break);
         std::vector<int16_t> want(184);
         for (int i = 0; i < 184; i++) {
             want[i] = saturate((2 * (int64_t)out[i] * test::mix_weight + 0x8000 + 2 * (int64_t)in[i] * gain) >> 16);
         }
-        EXPECT_EQ(get(0x800, 184), want) << gain;
+        EXPECT_EQ(get(0x800 + 2 * skew, 184), want) << gain;
     }
 }
 
