@@ -4,8 +4,6 @@
 // command fields they all read.
 #include <emmintrin.h>
 
-#include <cstring>
-
 #include "body.h"
 #include "game/rsp/vector_unit.h"
 
@@ -43,21 +41,23 @@ inline void store_block(const rsp_vector_state& vu, int vr, uint32_t address) {
 }
 
 // Four halfwords from each of two DMEM addresses into lanes 0-3 and 4-7
-// (LDV at elements 0 and 8). At even addresses every halfword is one host
-// halfword, and the register is built whole rather than lane by lane.
+// (LDV at elements 0 and 8). At even addresses away from the end of DMEM
+// each four come from one unaligned load of whole words, moved up a lane when
+// they start in the middle of a word.
 inline void load_two_fours(rsp_vector_state& vu, int vr, uint32_t first, uint32_t second) {
-    if (((first | second) & 1) != 0) {
+    const auto fast = [](uint32_t a) { return (a & 1) == 0 && (a & dmem_mask) <= 0xFF0; };
+    if (!fast(first) || !fast(second)) {
         ldv<0>(vu, vr, first, 0);
         ldv<8>(vu, vr, second, 0);
         return;
     }
-    const auto h = [](uint32_t a, uint32_t i) {
-        short value;
-        std::memcpy(&value, &rsp_dmem[((a + 2 * i) & dmem_mask) ^ 2], 2);
-        return value;
+    // A register whose lanes 0-3 are the four halfwords at a.
+    const auto four = [](uint32_t a) {
+        const __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rsp_dmem[a & 0xFFC]));
+        const __m128i lanes = _mm_shuffle_epi32(line, 0x1B);
+        return (a & 2) != 0 ? _mm_slli_si128(lanes, 2) : lanes;
     };
-    vu.vpr[vr].v = _mm_set_epi16(h(first, 0), h(first, 1), h(first, 2), h(first, 3), h(second, 0), h(second, 1),
-                                 h(second, 2), h(second, 3));
+    vu.vpr[vr].v = _mm_unpackhi_epi64(four(second), four(first));
 }
 
 inline void clear_register(rsp_vector_state& vu, int vr) { vu.vpr[vr].v = _mm_setzero_si128(); }
