@@ -37,10 +37,11 @@ struct Addresses {
 Addresses exchange_addresses(rsp_vector_state& vu) {
     store_block(vu, sample_address, dmem_sample_addresses);
     store_block(vu, tap_address, dmem_tap_addresses);
+    const rsp_vreg samples = vu.vpr[sample_address], taps = vu.vpr[tap_address];
     Addresses a;
     for (int n = 0; n < 8; n++) {
-        a.sample[n] = vu_lane(vu.vpr[sample_address], n);
-        a.tap[n] = vu_lane(vu.vpr[tap_address], n);
+        a.sample[n] = vu_lane(samples, n);
+        a.tap[n] = vu_lane(taps, n);
     }
     return a;
 }
@@ -108,24 +109,28 @@ Flow resample(Core& core) {
     Addresses a = exchange_addresses(vu);
 
     for (uint32_t block = 0; block < buffer_blocks; block++, out += 16) {
-        const int samples[4] = {samples0, samples1, samples2, samples3};
-        const int taps[4] = {taps0, taps1, taps2, taps3};
-        for (int k = 0; k < 4; k++) {
-            load_two_fours(vu, samples[k], a.sample[k], a.sample[k + 4]);
-            load_two_fours(vu, taps[k], a.tap[k], a.tap[k + 4]);
-        }
+        load_two_fours(vu, samples0, a.sample[0], a.sample[4]);
+        load_two_fours(vu, taps0, a.tap[0], a.tap[4]);
+        load_two_fours(vu, samples1, a.sample[1], a.sample[5]);
+        load_two_fours(vu, taps1, a.tap[1], a.tap[5]);
+        load_two_fours(vu, samples2, a.sample[2], a.sample[6]);
+        load_two_fours(vu, taps2, a.tap[2], a.tap[6]);
+        load_two_fours(vu, samples3, a.sample[3], a.sample[7]);
+        load_two_fours(vu, taps3, a.tap[3], a.tap[7]);
         advance(vu);
         vmulf<0>(vu, product0, samples0, taps0);
         vmulf<0>(vu, product1, samples1, taps1);
         vmulf<0>(vu, product2, samples2, taps2);
         vmulf<0>(vu, product3, samples3, taps3);
         a = exchange_addresses(vu);
-        for (int p : {product0, product1, product2, product3}) {
-            vadd<3>(vu, p, p, p);
-        }
-        for (int p : {product0, product1, product2, product3}) {
-            vadd<6>(vu, p, p, p);
-        }
+        vadd<3>(vu, product0, product0, product0);
+        vadd<3>(vu, product1, product1, product1);
+        vadd<3>(vu, product2, product2, product2);
+        vadd<3>(vu, product3, product3, product3);
+        vadd<6>(vu, product0, product0, product0);
+        vadd<6>(vu, product1, product1, product1);
+        vadd<6>(vu, product2, product2, product2);
+        vadd<6>(vu, product3, product3, product3);
         vmudn<4>(vu, assembled, select0, product0);
         vmadn<4>(vu, assembled, select1, product1);
         vmadn<4>(vu, assembled, select2, product2);
