@@ -24,10 +24,17 @@ constexpr LabelTable base_labels = {
     {0x13B4, move_buffer},
     {0x13EC, set_loop},
     {0x13FC, set_address},
+    {0x140C, adpcm_decode},
+    {0x16B8, pole_filter},
+    {0x1AB0, apply_gain},
+    {0x1AE8, resample},
+    {0x1D40, envelope_mix},
+    {0x1FA4, mix},
 };
 
-// The image with the speech synthesis in the slot keeps the base code; the
-// command entries in the slot lead into the middle of the synthesis there,
+// The image with the speech synthesis in the slot keeps the base code, and
+// the top of the slot repeats overlay 0 (the envelope mixer and mix). The
+// other command entries in the slot lead into the middle of the synthesis,
 // which only its own start can enter, so they stay unhandled targets.
 constexpr LabelTable overlay1_labels = {
     {label_dispatcher, dispatcher_return},
@@ -35,6 +42,8 @@ constexpr LabelTable overlay1_labels = {
     {0x1214, load_overlay1},
     {label_synthesis, mp3_synthesis},
     {0x122C, mp3_synthesis},
+    {0x1D40, envelope_mix},
+    {0x1FA4, mix},
 };
 
 rsp_exit_reason unhandled_jump(const Core& core, Flow target) {

@@ -103,6 +103,12 @@ Flow set_loop(Core& core);
 Flow set_address(Core& core);
 Flow reload_data(Core& core);
 Flow load_overlay1(Core& core);
+Flow adpcm_decode(Core& core);
+Flow resample(Core& core);
+Flow envelope_mix(Core& core);
+Flow mix(Core& core);
+Flow apply_gain(Core& core);
+Flow pole_filter(Core& core);
 
 // The speech synthesis of overlay 1.
 Flow mp3_synthesis(Core& core);

@@ -209,6 +209,22 @@ TEST_F(Mp3Synthesis, BodiesAlternateForEachSpeechCommand) {
     EXPECT_EQ(game::dmem_load_u32(0xFFC, 0), 0x2468u);
 }
 
+// The top of the slot repeats overlay 0, so the envelope mixer and mix run
+// while the speech overlay is loaded.
+TEST_F(Mp3Synthesis, OverlayOneBodyRunsTheRepeatedOverlayZeroCommands) {
+    for (uint32_t target : {0x1D40u, 0x1FA4u}) {
+        SCOPED_TRACE(target);
+        fill_frame(frame_at, 1);
+        prepare({command(op_set_address, 0, state_at), command(op_load_overlay1, 0, frame_at)});
+        game::rsp_ucode_state state{};
+        ASSERT_EQ(game::audio_ucode_base_body(rdram, &state), game::exit_swap_overlay);
+        state.jump_target = target;
+        testing::internal::CaptureStdout();
+        EXPECT_NE(game::audio_ucode_overlay1_body(rdram, &state), game::exit_unhandled_jump_target);
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("Unhandled jump target"), std::string::npos);
+    }
+}
+
 // Only the synthesis' own start is code of the overlay 1 body in the slot;
 // the command entries there lead into the middle of it.
 TEST_F(Mp3Synthesis, OverlayOneBodyEntries) {

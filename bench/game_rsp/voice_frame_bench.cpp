@@ -1,0 +1,128 @@
+// One audio frame of 736 stereo samples with 40 voices through the
+// microcode entry: per 184-sample chunk every voice loads its ADPCM frames,
+// decodes, resamples at its own pitch and goes through the envelope mixer;
+// the main mix is interleaved and saved. Reports the real-time factor on one
+// core (seconds of audio per second).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/kit.h"
+#include "game/rsp/dmem.h"
+#include "game/rsp/ucode.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr uint64_t window_size = 1ULL << 32;
+constexpr uint32_t task_at = 0x100000, list_at = 0x110000, text_at = 0x200000, data_at = 0x201000;
+constexpr uint32_t frames_at = 0x300000, states_at = 0x380000, output_at = 0x3C0000, codebook_at = 0x3D0000;
+constexpr uint32_t voices = 40;
+constexpr double frame_seconds = 736.0 / 22020.0;
+
+struct Command {
+    uint32_t w0, w1;
+};
+
+Command command(uint32_t opcode, uint32_t w0_fields, uint32_t w1) { return {opcode << 24 | w0_fields, w1}; }
+
+std::vector<Command> frame_list() {
+    enum : uint32_t { adpcm = 1, clear = 2, envelope = 3, load = 4, resample = 5, save = 6, codebook = 11, interleave = 13 };
+    std::vector<Command> list = {command(codebook, 256, codebook_at)};
+    for (uint32_t chunk = 0; chunk < 4; chunk++) {
+        for (uint32_t buffer : {0x4E0u, 0x650u, 0x7C0u, 0x930u}) {
+            list.push_back(command(clear, buffer, 368));
+        }
+        for (uint32_t voice = 0; voice < voices; voice++) {
+            const uint32_t frames = frames_at + 0x1000 * voice + 168 * chunk, state = states_at + 0x100 * voice;
+            const uint32_t pitch = 0x4000 + 0x200 * voice; // 0.5 to about 0.8
+            list.push_back(command(load, 168 << 12, frames));
+            list.push_back(command(adpcm, state, 18 * 32 << 16 | 0x180));
+            list.push_back(command(resample, state + 0x20, pitch << 14 | 0x1A0 << 2));
+            list.push_back(command(envelope, 0, state + 0x40));
+        }
+        list.push_back(command(interleave, 0, 0));
+        list.push_back(command(save, 736 << 12, output_at + 736 * chunk));
+    }
+    return list;
+}
+
+void write_data_image(uint8_t* rdram, uint32_t at) {
+    const auto kseg0 = [](uint32_t p) { return 0x80000000u + p; };
+    const auto vector = [&](uint32_t offset, std::initializer_list<int> lanes) {
+        for (int lane : lanes) {
+            game::write_u16(rdram, kseg0(at + offset), (uint16_t)lane);
+            offset += 2;
+        }
+    };
+    game::write_u32(rdram, kseg0(at), 0x1B8);
+    game::write_u32(rdram, kseg0(at + 8), 0xF70);
+    game::write_u16(rdram, kseg0(at + 0xE), 0x1238);
+    vector(0x10, {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8, 0x129C, 0x1214, 0x13FC, 0x12FC, 0x13B4, 0x12D0,
+                  0x1FA4, 0x1340, 0x16B8, 0x13EC});
+    vector(0x30, {0xF000, 0x0F00, 0x00F0, 0x000F, 1, 16, 256, 4096});
+    vector(0x40, {2, 4, 6, 8, 10, 12, 14, 16});
+    vector(0x50, {1, 1, 1, 1, 1, 1, 1, 1});
+    vector(0x60, {0, 32, 2, 2048, 8, 0x7FFF, 0, 0});
+    vector(0x70, {0, 1, 0, 0, 0, 1, 0, 0});
+    vector(0x80, {0, 0, 0, 1, 0, 0, 0, 1});
+    vector(0x90, {0, 0x2000, 0x4000, 0x6000, 0x8000, 0xA000, 0xC000, 0xE000});
+    vector(0xA0, {0x4000, 0x3000, 0x2000, 0x1000, -0x1000, -0x2000, -0x3000, -0x4000});
+    for (uint32_t row = 0; row < 64; row++) {
+        const int f = (int)(row * 512);
+        vector(0xC0 + 8 * row, {0, -f / 8, 32767 - f, f});
+    }
+}
+
+void VoiceFrame(benchmark::State& state) {
+    auto* rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+    platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+    const auto kseg0 = [](uint32_t p) { return 0x80000000u + p; };
+
+    write_data_image(rdram, data_at);
+    uint32_t seed = 1;
+    for (uint32_t i = 0; i < voices * 0x1000; i++) {
+        seed = seed * 1103515245 + 12345;
+        game::write_u8(rdram, kseg0(frames_at + i), (uint8_t)(seed >> 16));
+    }
+    for (uint32_t i = 0; i < 256; i += 2) {
+        game::write_u16(rdram, kseg0(codebook_at + i), (uint16_t)(int16_t)(std::sin(i * 0.1) * 1500));
+    }
+    for (uint32_t voice = 0; voice < voices; voice++) {
+        // Envelope parameters: targets, rates, dry and wet gains.
+        const uint16_t parameters[8] = {0x6000, 0x0010, 0, 0x5000, 0x0008, 0, 0x4000, 0x1000};
+        for (uint32_t k = 0; k < 8; k++) {
+            game::write_u16(rdram, kseg0(states_at + 0x100 * voice + 0x40 + 0x40 + 2 * k), parameters[k]);
+        }
+    }
+
+    const std::vector<Command> list = frame_list();
+    for (size_t i = 0; i < list.size(); i++) {
+        game::write_u32(rdram, kseg0(list_at + 8 * (uint32_t)i), list[i].w0);
+        game::write_u32(rdram, kseg0(list_at + 8 * (uint32_t)i + 4), list[i].w1);
+    }
+    const uint32_t task[16] = {2, 0, 0, 0, text_at, 0x1000, data_at, 0x800, 0, 0, 0, 0, list_at,
+                               (uint32_t)(8 * list.size()), 0, 0};
+    for (uint32_t i = 0; i < 16; i++) game::write_u32(rdram, kseg0(task_at + 4 * i), task[i]);
+
+    for (auto _ : state) {
+        // What the runtime's task runner does before each task.
+        for (uint32_t i = 0; i < 16; i++) {
+            game::dmem_store_u32(0xFC0 + 4 * i, 0, game::read_u32(rdram, kseg0(task_at + 4 * i)));
+        }
+        game::rsp_dma_rdram_to_dmem(rdram, 0, data_at, 0xF7F);
+        if (game::audio_ucode_dispatch(rdram, text_at) != game::exit_break) {
+            state.SkipWithError("the task failed");
+            break;
+        }
+        benchmark::DoNotOptimize(rsp_dmem);
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(frame_seconds * (double)state.iterations(),
+                                                           benchmark::Counter::kIsRate);
+    platform::release_memory(rdram, window_size);
+}
+
+BENCHMARK(VoiceFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,169 @@
+// The envelope mixer: one voice's 184 samples at DMEM 0x500 added into the
+// dry (main) and wet (effect) left and right mixes, with a left and a right
+// volume that ramp per lane toward their targets. Volumes are 32 bits, upper
+// and lower halves in two registers; the 80-byte state carries them and the
+// parameters from frame to frame. The sequence fixes every rounding.
+#include "sample_blocks.h"
+
+namespace game::ucode {
+
+namespace {
+
+// Vector registers (C50, C60, C90, CA0: the constant vectors at DMEM 0x050,
+// 0x060, 0x090, 0x0A0; K, the weight of what a mix holds, is C60 lane 5).
+enum : int {
+    zero = 0,
+    right_factor = 7,
+    left_factor = 8, // the input factor, then the left input
+    signs = 9,
+    weights = 10,    // C60
+    main_left = 11, effect_left = 12, main_right = 13, effect_right = 14,
+    wet_volume = 15,
+    dry_volume = 16,
+    input = 17, // the input block, then the right input
+    right_hi = 18, right_lo = 19,
+    left_hi = 20, left_lo = 21,
+    ramp = 23,
+    parameters = 24, // lanes: 0 left target, 1-2 left rate, 3 right target, 4-5 right rate, 6 dry, 7 wet gain
+    fractions = 30, // C90
+    ones = 31,      // C50
+};
+
+constexpr uint32_t dmem_c50 = 0x050, dmem_c60 = 0x060, dmem_c90 = 0x090, dmem_ca0 = 0x0A0;
+constexpr uint32_t dmem_start_left = 0xFF0;
+constexpr uint32_t state_bytes = 80;
+constexpr uint32_t input_buffer = 0x500;
+constexpr uint32_t mix_buffers[4] = {0x9E0, 0xCC0, 0xB50, 0xE30}; // main left, effect left, main right, effect right
+
+// Stops a volume at its target: from below when its rate rises, from above
+// when it falls.
+template <int Target>
+void clamp_volume(rsp_vector_state& vu, int volume, bool falling) {
+    if (falling) {
+        vge<Target>(vu, volume, volume, parameters);
+    } else {
+        vlt<Target>(vu, volume, volume, parameters);
+    }
+}
+
+void advance_left(rsp_vector_state& vu) {
+    vaddc<10>(vu, left_lo, left_lo, parameters);
+    vadd<9>(vu, left_hi, left_hi, parameters);
+}
+
+// Scales a mix by K and adds the scaled input.
+void mix_into(rsp_vector_state& vu, int mix, uint32_t at, int scaled_input, int volume) {
+    load_block(vu, mix, at);
+    vmulf<13>(vu, mix, mix, weights);
+    vmacf<0>(vu, mix, scaled_input, volume);
+}
+
+// One block into the four mixes, with the left input and volumes ready; it
+// forms the next block's input factors and advances the left volume.
+void mix_block(rsp_vector_state& vu, uint32_t offset) {
+    mix_into(vu, main_left, mix_buffers[0] + offset, left_factor, dry_volume);
+    mix_into(vu, effect_left, mix_buffers[1] + offset, left_factor, wet_volume);
+    vmudh<14>(vu, left_factor, ones, signs);
+    vmulf<0>(vu, input, input, right_factor);
+    vmudh<15>(vu, right_factor, ones, signs);
+    advance_left(vu);
+    vmulf<14>(vu, dry_volume, right_hi, parameters);
+    vmulf<15>(vu, wet_volume, right_hi, parameters);
+    mix_into(vu, main_right, mix_buffers[2] + offset, input, dry_volume);
+    mix_into(vu, effect_right, mix_buffers[3] + offset, input, wet_volume);
+    const int mixes[4] = {main_left, effect_left, main_right, effect_right};
+    for (int i = 0; i < 4; i++) {
+        store_block(vu, mixes[i], mix_buffers[i] + offset);
+    }
+}
+
+} // namespace
+
+// w0 bit 16 init, bits 15-0 the starting right volume; w1 bits 23-0 state.
+Flow envelope_mix(Core& core) {
+    rsp_vector_state& vu = core.vu;
+    const bool init = (core.w0() & 0x10000) != 0;
+
+    load_block(vu, ones, dmem_c50);
+    load_block(vu, weights, dmem_c60);
+    load_block(vu, fractions, dmem_c90);
+    clear_register(vu, zero);
+    if (!init) {
+        read_state(core, dmem_scratch, core.w1(), state_bytes);
+        load_block(vu, left_hi, dmem_scratch);
+        load_block(vu, left_lo, dmem_scratch + 0x10);
+        load_block(vu, right_hi, dmem_scratch + 0x20);
+        load_block(vu, right_lo, dmem_scratch + 0x30);
+    }
+    load_block(vu, parameters, dmem_scratch + 0x40);
+    const bool left_falling = (int16_t)vu_lane(vu.vpr[parameters], 1) < 0;
+    const bool right_falling = (int16_t)vu_lane(vu.vpr[parameters], 4) < 0;
+
+    // Bit 0 of each gain's low byte flips the sign of its side's input
+    // factor, bit 1 picks the factor's base: CA0 or K in every lane.
+    vand<0>(vu, signs, ones, parameters);
+    vsub<0>(vu, signs, zero, signs);
+    if ((vu_lane(vu.vpr[parameters], 6) & 2) != 0) {
+        load_block(vu, left_factor, dmem_ca0);
+    } else {
+        vadd<13>(vu, left_factor, zero, weights);
+    }
+    vxor<13>(vu, signs, signs, weights);
+    if ((vu_lane(vu.vpr[parameters], 7) & 2) != 0) {
+        load_block(vu, right_factor, dmem_ca0);
+    } else {
+        vadd<13>(vu, right_factor, zero, weights);
+    }
+    vmulf<14>(vu, left_factor, left_factor, signs);
+    vmulf<15>(vu, right_factor, right_factor, signs);
+
+    uint32_t block = 0;
+    if (init) {
+        // The first block ramps from the starting volumes.
+        clear_register(vu, left_hi);
+        mtc2<14>(vu, left_hi, dmem_load_u16(dmem_start_left, 0));
+        clear_register(vu, left_lo);
+        clear_register(vu, right_hi);
+        mtc2<14>(vu, right_hi, core.w0() & 0xFFFF);
+        load_block(vu, input, input_buffer);
+        vmudl<10>(vu, ramp, fractions, parameters);
+        vmadn<9>(vu, ramp, fractions, parameters);
+        vmadh<15>(vu, left_hi, ones, left_hi);
+        vmadn<8>(vu, left_lo, ones, zero);
+        clear_register(vu, right_lo);
+        clamp_volume<8>(vu, left_hi, left_falling);
+        vmulf<0>(vu, left_factor, input, left_factor);
+        vmudl<13>(vu, ramp, fractions, parameters);
+        vmadn<12>(vu, ramp, fractions, parameters);
+        vmadh<15>(vu, right_hi, ones, right_hi);
+        vmadn<8>(vu, right_lo, ones, zero);
+        vmulf<14>(vu, dry_volume, left_hi, parameters);
+        vmulf<15>(vu, wet_volume, left_hi, parameters);
+        clamp_volume<11>(vu, right_hi, right_falling);
+        mix_block(vu, 0);
+        block = 1;
+    }
+
+    advance_left(vu);
+    for (; block < buffer_blocks; block++) {
+        vaddc<13>(vu, right_lo, right_lo, parameters);
+        vadd<12>(vu, right_hi, right_hi, parameters);
+        clamp_volume<8>(vu, left_hi, left_falling);
+        load_block(vu, input, input_buffer + 16 * block);
+        vmulf<0>(vu, left_factor, input, left_factor);
+        clamp_volume<11>(vu, right_hi, right_falling);
+        vmulf<14>(vu, dry_volume, left_hi, parameters);
+        store_block(vu, left_hi, dmem_scratch);
+        vmulf<15>(vu, wet_volume, left_hi, parameters);
+        store_block(vu, left_lo, dmem_scratch + 0x10);
+        mix_block(vu, 16 * block);
+    }
+
+    store_block(vu, right_hi, dmem_scratch + 0x20);
+    store_block(vu, right_lo, dmem_scratch + 0x30);
+    store_block(vu, parameters, dmem_scratch + 0x40);
+    write_state(core, dmem_scratch, core.w1(), state_bytes);
+    return label_dispatcher;
+}
+
+} // namespace game::ucode
