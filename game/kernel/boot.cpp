@@ -3,6 +3,7 @@
 #include "game/frame.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/external_routines.h"
+#include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
 #include "game/kernel/kernel_remnants.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr uint32_t idle_thread_vram = 0x100010F8;
 constexpr uint32_t main_thread_vram = 0x10001194;
 constexpr uint32_t code_cache_flush_from = 0x1002AAD0;
+constexpr uint32_t code_page_cache_alloc_vram = 0x10005B04;
 
 void system_idle(uint8_t* rdram) {
     pause_self(rdram);
@@ -39,16 +41,18 @@ uint32_t bitmap_bytes(uint32_t count) {
     return (count + 7) >> 3;
 }
 
-// The allocation loop of code_page_cache_alloc from the store of the count
-// on: a failed cache allocation retries with the previous count for as long
-// as it keeps failing.
+// The allocation of code_page_cache_alloc from the store of the count on: a
+// cache that does not fit is allocated with the previous count instead. When
+// that fails as well the heap is exhausted, which stops the game rather than
+// retrying the same request for ever.
 void alloc_code_page_cache(uint8_t* rdram, recomp_context* ctx, uint32_t count, uint32_t previous) {
     write_u16(rdram, code_page_count, static_cast<uint16_t>(count));
     vaddr cache = 0;
-    for (;;) {
+    for (bool fallen_back = false;; fallen_back = true) {
         cache = heap::alloc(rdram, ctx, {(count & 0xFFFF) << 12, heap::Owner::permanent, heap::Align::page,
                                          heap::Direction::highest, heap::Policy::may_fail});
         if (cache != 0) break;
+        if (fallen_back) raise_fatal(rdram, ctx, FatalCode::HEAP_RAN_OUT_OF_MEMORY, code_page_cache_alloc_vram);
         count = previous;
         write_u16(rdram, code_page_count, static_cast<uint16_t>(count));
     }
@@ -225,7 +229,7 @@ const GameFunction functions[] = {
     GAME_FUNC(mem_large_flag_clear, 0x10003920, 0),
     GAME_FUNC(mem_top_setup, 0x10003930, 0),
     GAME_FUNC(boot_trampoline, 0x10005AB0, 0),
-    GAME_FUNC(code_page_cache_alloc, 0x10005B04, 0),
+    GAME_FUNC(code_page_cache_alloc, code_page_cache_alloc_vram, 0),
     GAME_FUNC(code_page_cache_alloc_entry2, 0x10005B3C, 0),
     GAME_FUNC(code_page_bitmap_reset, 0x10005BE0, 0),
 };

@@ -2,6 +2,7 @@
 
 #include "game/kernel/boot.h"
 #include "game/kernel/cart_reads.h"
+#include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "kernel_fixture.h"
 
@@ -180,6 +181,18 @@ TEST_F(CodePageCache, ResizeReplacesTheBlocksAndFallsBackToThePreviousCount) {
     EXPECT_EQ(read_u16(code_page_count), 16u);
     EXPECT_EQ(read_u32(code_page_cache), first_cache);
     EXPECT_EQ(bitmap(), std::vector<uint8_t>(2, 0xFF));
+}
+
+TEST_F(CodePageCache, ExhaustedHeapStopsTheGameInsteadOfRetryingForEver) {
+    using namespace game::heap_globals;
+    write_u32(heap_end, heap_start + 0x1000);
+    call(game::heap_init);
+    game::heap::alloc(rdram, &ctx, {0xFEC, game::heap::Owner::permanent});  // everything there is
+
+    const auto stop = stop_of([&] { call(game::code_page_cache_alloc, 4u); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->caller, 0x10005B04u);
+    EXPECT_EQ(read_u32(game::run_phase), game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
 }
 
 TEST_F(CodePageCache, FlushEmptiesTheSlotsAndFreesEveryPage) {
