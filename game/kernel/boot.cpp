@@ -143,7 +143,7 @@ RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 2; i++) {
         const vaddr buffer = heap::alloc(rdram, ctx, {frame_buffer_size, heap::Owner::permanent, heap::Align::frame_buffer,
                                                       heap::Direction::highest, heap::Policy::fatal});
-        write_u32(rdram, frame_buffer_table + 4 * i, buffer);
+        write_u32(rdram, frame_buffers + 4 * i, buffer);
     }
     call_address(rdram, ctx, at::vi_manager_create_recomp, 254u);
     load_game_data(rdram, ctx);

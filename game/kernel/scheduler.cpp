@@ -4,6 +4,7 @@
 #include "game/kernel/boot.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
 #include "game/tables.h"
 
@@ -146,16 +147,16 @@ RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
     const bool second_mode = read_u32(rdram, boot_data::tv_type) == 2;
     call_address(rdram, ctx, at::vi_set_mode_recomp, second_mode ? video_mode_second : video_mode);
     const uint32_t shown = read_u8(rdram, frame_parity) ^ 1;
-    call_address(rdram, ctx, at::vi_swap_buffer_recomp, read_u32(rdram, boot_data::frame_buffer_table + 4 * shown));
+    call_address(rdram, ctx, at::vi_swap_buffer_recomp, read_u32(rdram, frame_buffers + 4 * shown));
 }
 
 RECOMP_FUNC void video_framebuffers_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r = U32(ctx->r4), g = U32(ctx->r5), b = U32(ctx->r6);
     const auto colour = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xF8) << 3) | ((b & 0xF8) >> 2) | 1);
     const uint32_t n = read_u32(rdram, screen_width) * read_u32(rdram, screen_height);
-    if (read_u32(rdram, boot_data::frame_buffer_table) == 0) return;
+    if (read_u32(rdram, frame_buffers) == 0) return;
     for (uint32_t k = 0; k < 2; k++) {
-        const vaddr buffer = read_u32(rdram, boot_data::frame_buffer_table + 4 * k);
+        const vaddr buffer = read_u32(rdram, frame_buffers + 4 * k);
         for (uint32_t i = 0; i < n; i++) write_u16(rdram, buffer + 2 * i, colour);
     }
 }

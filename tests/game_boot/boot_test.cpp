@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/kernel/boot.h"
+#include "game/kernel/kernel_remnants.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
@@ -108,7 +109,7 @@ TEST_P(MainThreadStart, ClearsByResetTypeAndLaysOutTheHeap) {
 
     // From the heap's top down: both frame buffers, then the page cache; the
     // bitmap at the bottom; the packed block is gone.
-    const vaddr fb0 = read_u32(frame_buffer_table), fb1 = read_u32(frame_buffer_table + 4);
+    const vaddr fb0 = read_u32(game::frame_buffers), fb1 = read_u32(game::frame_buffers + 4);
     EXPECT_EQ(next_block(fb0), 0u);
     EXPECT_EQ(fb0 + (block_word(fb0) & 0xFFFFFF), read_u32(heap_end_word) - 8);
     EXPECT_GE(block_word(fb0) & 0xFFFFFF, frame_buffer_size);

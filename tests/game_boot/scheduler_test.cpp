@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/kernel/boot.h"
+#include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
 #include "game/kernel/scheduler.h"
 #include "kernel_fixture.h"
@@ -18,8 +19,8 @@ protected:
     void SetUp() override {
         KernelFixture::SetUp();
         use_scripted_queues();
-        write_u32(game::boot_data::frame_buffer_table, buffers[0]);
-        write_u32(game::boot_data::frame_buffer_table + 4, buffers[1]);
+        write_u32(game::frame_buffers, buffers[0]);
+        write_u32(game::frame_buffers + 4, buffers[1]);
         call(game::scheduler_start, main_queue);
     }
 
@@ -93,7 +94,7 @@ TEST_F(Scheduler, VideoModeAndFillColourFollowTheirInputs) {
 
     call(game::video_framebuffers_setup, 0xFFu, 0x80u, 0x0Fu);
     EXPECT_EQ(read_u16(buffers[1]), (0xF8u << 8) | (0x80u << 3) | (0x08u >> 2) | 1u);
-    write_u32(game::boot_data::frame_buffer_table, 0);
+    write_u32(game::frame_buffers, 0);
     call(game::video_framebuffers_setup, 0u, 0u, 0u);
     EXPECT_NE(read_u16(buffers[1]), 1u);  // no frame buffers yet: nothing filled
 }
