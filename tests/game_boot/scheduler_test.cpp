@@ -210,6 +210,25 @@ TEST_F(Scheduler, AudioTaskWaitsForTheRunningGraphicsTask) {
     EXPECT_EQ(read_u8(gfx_state), finished);
 }
 
+TEST_F(Scheduler, YieldedGraphicsTaskRestartsAfterTheAudioTask) {
+    task_yielded = 1;  // never so in this system, but the state machine allows it
+    const vaddr a = task(0, buffers[0]);
+    const vaddr audio = task(5, 0, 0);
+    script = {{retrace, [this, a, audio] {
+                   queues[gfx_queue].push_back(a);
+                   queues[audio_queue].push_back(audio);
+               }},
+              {audio_start},
+              {rsp_finished, [this] { EXPECT_EQ(read_u8(gfx_state), yield_requested); }},
+              {rsp_finished, [this] { EXPECT_EQ(read_u8(gfx_state), audio_over_yield); }}};
+    run();
+    EXPECT_EQ(started(), (std::vector<uint32_t>{a + task_rsp, audio + task_rsp, a + task_rsp}));
+    EXPECT_EQ(sent_to(read_u32(audio + task_reply_queue)), std::vector<uint32_t>{read_u32(audio + task_reply)});
+    EXPECT_EQ(read_u8(gfx_state), running);
+    EXPECT_EQ(read_u8(gfx_restarted), 1u);
+    EXPECT_EQ(read_u8(audio_running), 0u);
+}
+
 TEST_F(Scheduler, AudioTaskOnAnIdleRspStartsAtItsTimer) {
     ai_status = 0xFFFFFFFF;  // never so in this system, but the longer delay follows it
     const vaddr audio = task(5, 0, 0);
