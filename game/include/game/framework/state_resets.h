@@ -1,6 +1,6 @@
 #pragma once
-// Small routines next to the main loop that put pieces of game state back to
-// their starting values: at start-up, at each transition and at room start.
+// Small routines next to the main loop that put game state back to its
+// starting values: at start-up, at each transition and at room start.
 #include "game/kit.h"
 
 namespace game {
