@@ -23,6 +23,11 @@ const FunctionTable all_tables[] = {
     standard_library_functions,
     view_setup_functions,
     viewport_functions,
+    boot_functions,
+    scheduler_functions,
+    reset_functions,
+    main_loop_functions,
+    state_reset_functions,
 };
 } // namespace
 

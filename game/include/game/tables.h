@@ -20,5 +20,10 @@ extern const FunctionTable segment_matrix_functions;
 extern const FunctionTable standard_library_functions;
 extern const FunctionTable view_setup_functions;
 extern const FunctionTable viewport_functions;
+extern const FunctionTable boot_functions;
+extern const FunctionTable scheduler_functions;
+extern const FunctionTable reset_functions;
+extern const FunctionTable main_loop_functions;
+extern const FunctionTable state_reset_functions;
 
 } // namespace game

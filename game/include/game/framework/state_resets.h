@@ -1,0 +1,53 @@
+#pragma once
+// Small routines next to the main loop that put game state back to its
+// starting values: at start-up, at each transition and at room start.
+#include "game/kit.h"
+
+namespace game {
+
+namespace state_data {
+inline constexpr vaddr object_lists = 0x800DCE50;       // 2 groups x 104 list heads
+inline constexpr uint32_t object_classes = 104;
+inline constexpr vaddr room_entry_records = 0x800C3CA0; // 3 x 56 bytes
+inline constexpr vaddr pending_entry = 0x800C35C4;      // byte: entry + 1, 0 for none
+inline constexpr vaddr pending_entry_keeps_cutscene = 0x800C35C5;
+inline constexpr vaddr pending_entry_arg4 = 0x800C3C90; // byte
+inline constexpr vaddr pending_entry_arg5 = 0x800C3C94; // word
+inline constexpr vaddr current_room = 0x800BE9F0;
+inline constexpr vaddr transition_hooks = 0x80082BD0;   // two routine addresses, game data
+inline constexpr vaddr sprite_texture_last = 0x800DD1B0;
+inline constexpr vaddr float_block_count = 0x800DDE50;
+inline constexpr vaddr float_block_entries = 0x800DDE54; // bytes
+inline constexpr vaddr float_block_pointers = 0x800DDE60;
+inline constexpr uint32_t float_block_capacity = 12;
+inline constexpr uint32_t float_block_size = 480;
+inline constexpr vaddr float_block_params = 0x8008D050; // 24-byte records, game data
+inline constexpr vaddr flare_list = 0x800DDD64;
+inline constexpr vaddr screen_flash_level = 0x800DD2D0;
+inline constexpr vaddr flares_enabled = 0x800DCDD0;
+inline constexpr vaddr level_info = 0x800B0DF0;
+inline constexpr vaddr flare_sets = 0x8008CFFC;         // words, game data
+inline constexpr vaddr class29_singleton = 0x800D98E0;
+} // namespace state_data
+
+RECOMP_FUNC void game_bss_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void viewport_fx_clear_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void room_entry_state_reset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void behaviour_words_clear(uint8_t* rdram, recomp_context* ctx);
+// (mode): 1 classes 0..100, 2 classes 101..103, else all.
+RECOMP_FUNC void object_lists_clear(uint8_t* rdram, recomp_context* ctx);
+// (mode): 1 or 2 runs the game's hook for it.
+RECOMP_FUNC void transition_hook_run(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void emitter_preset_state_reset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void class29_singleton_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void class29_singleton_create(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void room_start_nop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void morph_cache_slots_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void float_block_registry_clear(uint8_t* rdram, recomp_context* ctx);
+// (entry index): a zeroed 480-byte float block for it; refused when the
+// registry is full.
+RECOMP_FUNC void float_block_register(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

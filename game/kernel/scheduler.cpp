@@ -1,0 +1,301 @@
+#include "game/kernel/scheduler.h"
+
+#include "game/frame.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/external_routines.h"
+#include "game/kernel/heap.h"
+#include "game/kernel/kernel_remnants.h"
+#include "game/kernel/reset.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace sched;
+
+namespace {
+
+constexpr uint32_t scheduler_vram = 0x100049E0;
+constexpr uint32_t screen_w = 292;
+constexpr uint32_t screen_h = 216;
+// Count-register ticks an audio task waits before it starts.
+constexpr uint32_t audio_delay = 20000;
+constexpr uint32_t audio_delay_long = 200000;
+
+uint8_t state(uint8_t* rdram) {
+    return read_u8(rdram, gfx_state);
+}
+void set_state(uint8_t* rdram, State s) {
+    write_u8(rdram, gfx_state, s);
+}
+
+void send(uint8_t* rdram, recomp_context* ctx, vaddr queue, uint32_t message, bool block) {
+    call_address(rdram, ctx, at::message_send_recomp, queue, message, block ? 1u : 0u);
+}
+
+// Takes a message without waiting into a word; false when there was none.
+bool try_receive(uint8_t* rdram, recomp_context* ctx, vaddr queue, vaddr into) {
+    return S32(call_address(rdram, ctx, at::message_receive_recomp, queue, into, 0u)) != -1;
+}
+
+void start_task(uint8_t* rdram, recomp_context* ctx, vaddr task) {
+    call_address(rdram, ctx, at::sp_task_load_recomp, task + task_rsp);
+    call_address(rdram, ctx, at::sp_task_start_recomp, task + task_rsp);
+}
+
+void start_audio(uint8_t* rdram, recomp_context* ctx) {
+    start_task(rdram, ctx, read_u32(rdram, audio_task));
+    write_u8(rdram, audio_running, 1);
+}
+
+// frame_ticks from the retraces a frame took: long frames count as two,
+// except during a cutscene, whose frames may take up to 20.
+uint32_t ticks_of(uint8_t* rdram, uint32_t retrace_count) {
+    if (retrace_count <= 10) return retrace_count;
+    if (retrace_count <= 20 && read_u8(rdram, cutscene_flag) == 1) return retrace_count;
+    return 2;
+}
+
+void on_retrace(uint8_t* rdram, recomp_context* ctx) {
+    for (vaddr c = read_u32(rdram, client_head); c != 0; c = read_u32(rdram, c + client_next)) {
+        if ((read_u32(rdram, c + client_flags) & 1) == 0) send(rdram, ctx, read_u32(rdram, c + client_queue), frame_message, false);
+    }
+    if (const uint8_t n = read_u8(rdram, retraces); n != 255) write_u8(rdram, retraces, n + 1);
+    if (const uint8_t n = read_u8(rdram, min_countdown); n != 0) write_u8(rdram, min_countdown, n - 1);
+    const bool audio_on_rsp = read_u8(rdram, audio_running) != 0;
+    if (!audio_on_rsp && read_u8(rdram, audio_waiting) == 0 && try_receive(rdram, ctx, audio_queue, audio_task)) {
+        uint32_t delay = audio_delay;
+        if (state(rdram) == idle && S32(call_address(rdram, ctx, at::ai_get_status_recomp)) < 0) delay = audio_delay_long;
+        call_address(rdram, ctx, at::timer_set_recomp, audio_timer, 0u, 0u, delay, 0u, 0u, queue, uint32_t{audio_start});
+        write_u8(rdram, audio_waiting, 1);
+    }
+    if (!audio_on_rsp) call(rdram, ctx, scheduler_try_start_frame);
+}
+
+void on_rsp_finished(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr gfx = read_u32(rdram, gfx_task);
+    const uint8_t s = state(rdram);
+    if (s == yield_requested) {
+        if (U32(call_address(rdram, ctx, at::sp_task_yielded_recomp, gfx + task_rsp)) == 1) {
+            start_audio(rdram, ctx);
+            set_state(rdram, audio_over_yield);
+        } else {
+            set_state(rdram, running);
+            start_audio(rdram, ctx);
+            write_u8(rdram, gfx_rsp_busy, 0);
+        }
+        return;
+    }
+    if (read_u8(rdram, audio_running) != 0) {
+        const vaddr audio = read_u32(rdram, audio_task);
+        send(rdram, ctx, read_u32(rdram, audio + task_reply_queue), read_u32(rdram, audio + task_reply), true);
+        write_u8(rdram, audio_running, 0);
+        if (s == audio_over_yield) {
+            start_task(rdram, ctx, gfx);
+            write_u8(rdram, gfx_restarted, 1);
+            set_state(rdram, running);
+        }
+        return;
+    }
+    write_u8(rdram, gfx_rsp_busy, 0);
+    if (read_u8(rdram, rdp_done) == 1) call(rdram, ctx, scheduler_frame_done);
+}
+
+void on_audio_start(uint8_t* rdram, recomp_context* ctx) {
+    write_u8(rdram, audio_waiting, 0);
+    if (read_u8(rdram, gfx_rsp_busy) != 0) {
+        call_address(rdram, ctx, at::sp_task_yield_recomp);
+        set_state(rdram, yield_requested);
+    } else {
+        start_audio(rdram, ctx);
+    }
+}
+
+} // namespace
+
+RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr wake = U32(ctx->r4);
+    StackFrame frame(ctx, 32);
+    write_u32(rdram, stack_bottom, 0);
+    write_u32(rdram, stack_bottom + 4, 0xFEFEFEFE);
+    write_u32(rdram, client_head, 0);
+    write_u32(rdram, wake_queue, wake);
+    write_u8(rdram, retraces, 0xFF);
+    write_u8(rdram, min_retraces, 0);
+    write_u8(rdram, min_countdown, 0);
+    call_address(rdram, ctx, at::message_queue_create_recomp, gfx_queue, gfx_slots, 3u);
+    call_address(rdram, ctx, at::message_queue_create_recomp, audio_queue, audio_slot, 1u);
+    call_address(rdram, ctx, at::message_queue_create_recomp, queue, queue_slots, 8u);
+    call(rdram, ctx, video_init);
+    call_address(rdram, ctx, at::vi_set_event_recomp, queue, uint32_t{retrace}, 1u);
+    call_address(rdram, ctx, at::event_message_set_recomp, 9u, queue, uint32_t{rdp_finished});
+    call_address(rdram, ctx, at::event_message_set_recomp, 4u, queue, uint32_t{rsp_finished});
+    call_address(rdram, ctx, at::thread_create_recomp, thread_record, 20u, scheduler_vram, 0u, stack_top, 13u);
+    call_address(rdram, ctx, at::thread_start_recomp, thread_record);
+}
+
+RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 24);
+    write_u32(rdram, screen_width, screen_w);
+    write_u32(rdram, screen_height, screen_h);
+    const uint32_t w = read_u32(rdram, screen_width);
+    const uint32_t h = read_u32(rdram, screen_height);
+    write_f32(rdram, screen_scale_x, static_cast<float>(w / 292.0));
+    write_f32(rdram, screen_scale_y, static_cast<float>(h / 216.0));
+    write_u32(rdram, depth_buffer, heap::alloc(rdram, ctx, {w * h * 2, heap::Owner::permanent, heap::Align::frame_buffer}));
+    call(rdram, ctx, video_framebuffers_setup, 0u, 0u, 0u);
+    call_address(rdram, ctx, at::screen_mode_setup, screen_w, screen_h);
+    const bool second_mode = read_u32(rdram, boot_data::tv_type) == 2;
+    call_address(rdram, ctx, at::vi_set_mode_recomp, second_mode ? video_mode_second : video_mode);
+    const uint32_t shown = read_u8(rdram, frame_parity) ^ 1;
+    call_address(rdram, ctx, at::vi_swap_buffer_recomp, read_u32(rdram, frame_buffers + 4 * shown));
+}
+
+RECOMP_FUNC void video_framebuffers_setup(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t r = U32(ctx->r4), g = U32(ctx->r5), b = U32(ctx->r6);
+    const auto colour = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xF8) << 3) | ((b & 0xF8) >> 2) | 1);
+    const uint32_t n = read_u32(rdram, screen_width) * read_u32(rdram, screen_height);
+    if (read_u32(rdram, frame_buffers) == 0) return;
+    for (uint32_t k = 0; k < 2; k++) {
+        const vaddr buffer = read_u32(rdram, frame_buffers + 4 * k);
+        for (uint32_t i = 0; i < n; i++) write_u16(rdram, buffer + 2 * i, colour);
+    }
+}
+
+RECOMP_FUNC void func_100049E0(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 104);
+    const vaddr message = frame.at(0x64);
+    write_u8(rdram, audio_running, 0);
+    set_state(rdram, idle);
+    write_u8(rdram, rdp_done, 1);
+    write_u8(rdram, gfx_rsp_busy, 0);
+    write_u16(rdram, frame_message, 1);
+    write_u16(rdram, spare_message, 4);
+    for (;;) {
+        call_address(rdram, ctx, at::message_receive_recomp, queue, message, 1u);
+        switch (read_u32(rdram, message)) {
+            case retrace:
+                on_retrace(rdram, ctx);
+                break;
+            case rdp_finished:
+                write_u8(rdram, rdp_done, 1);
+                if (read_u8(rdram, gfx_rsp_busy) == 0) call(rdram, ctx, scheduler_frame_done);
+                break;
+            case rsp_finished:
+                on_rsp_finished(rdram, ctx);
+                break;
+            case audio_start:
+                on_audio_start(rdram, ctx);
+                break;
+            case controller_read:
+                if (read_u8(rdram, reset_pending) == 0) call_address(rdram, ctx, at::controller_start_read_recomp, controller_queue);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+RECOMP_FUNC void scheduler_post_frame(uint8_t* rdram, recomp_context* ctx) {
+    send(rdram, ctx, read_u32(rdram, wake_queue), frame_message, false);
+}
+
+RECOMP_FUNC void scheduler_add_client(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr client = U32(ctx->r4);
+    write_u32(rdram, client + client_queue, U32(ctx->r5));
+    write_u32(rdram, client + client_next, read_u32(rdram, client_head));
+    write_u32(rdram, client_head, client);
+}
+
+RECOMP_FUNC void scheduler_try_start_frame(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 24);
+    const auto paced_out = [&] {
+        return read_u8(rdram, min_countdown) != 0 && read_u8(rdram, retraces) < read_u8(rdram, min_retraces);
+    };
+    switch (state(rdram)) {
+        case idle: {
+            if (!try_receive(rdram, ctx, gfx_queue, gfx_task)) return;
+            const vaddr buffer = read_u32(rdram, read_u32(rdram, gfx_task) + task_frame_buffer);
+            if (buffer == U32(call_address(rdram, ctx, at::vi_get_current_framebuffer_recomp)) ||
+                buffer == U32(call_address(rdram, ctx, at::vi_get_next_framebuffer_recomp)) || paced_out()) {
+                set_state(rdram, waiting);
+                return;
+            }
+            if (const uint8_t n = read_u8(rdram, retraces); n != 255) write_u8(rdram, min_retraces, n);
+            call(rdram, ctx, scheduler_run_frame_task);
+            return;
+        }
+        case waiting:
+            if (!paced_out()) call(rdram, ctx, scheduler_run_frame_task);
+            return;
+        case finished:
+            call(rdram, ctx, scheduler_frame_done);
+            return;
+        default:
+            return;
+    }
+}
+
+RECOMP_FUNC void scheduler_run_frame_task(uint8_t* rdram, recomp_context* ctx) {
+    if (read_u8(rdram, reset_pending) != 0) return;
+    const vaddr task = read_u32(rdram, gfx_task);
+    start_task(rdram, ctx, task);
+    write_u8(rdram, gfx_restarted, 0);
+    write_u32(rdram, gfx_task_started, task);
+    write_u8(rdram, gfx_rsp_busy, 1);
+    write_u8(rdram, rdp_done, 0);
+    write_u32(rdram, frame_ticks, ticks_of(rdram, read_u8(rdram, retraces)));
+    write_u8(rdram, retraces, 0);
+    set_state(rdram, running);
+    send(rdram, ctx, read_u32(rdram, wake_queue), frame_message, false);
+}
+
+RECOMP_FUNC void scheduler_frame_done(uint8_t* rdram, recomp_context* ctx) {
+    // Never shown in the retrace period in which its task started.
+    if (read_u8(rdram, retraces) != 0) {
+        call(rdram, ctx, scheduler_frame_present);
+    } else {
+        set_state(rdram, finished);
+    }
+}
+
+RECOMP_FUNC void scheduler_frame_present(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 32);
+    set_state(rdram, idle);
+    const vaddr task = read_u32(rdram, gfx_task);
+    if ((read_u32(rdram, task + task_flags) & show_frame) != 0 && read_u8(rdram, reset_pending) == 0) {
+        const vaddr buffer = read_u32(rdram, task + task_frame_buffer);
+        call_address(rdram, ctx, at::framebuffer_effects_run, buffer);
+        call_address(rdram, ctx, at::vi_swap_buffer_recomp, buffer);
+    }
+    send(rdram, ctx, read_u32(rdram, task + task_reply_queue), read_u32(rdram, task + task_reply), true);
+}
+
+RECOMP_FUNC void sp_task_prepare(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr from = U32(ctx->r4);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, task_copy + i, read_u32(rdram, from + i));
+    for (uint32_t offset : {0x10u, 0x18u, 0x20u, 0x28u, 0x2Cu, 0x30u, 0x38u}) {
+        const uint32_t word = read_u32(rdram, task_copy + offset);
+        if (word != 0) write_u32(rdram, task_copy + offset, U32(call_address(rdram, ctx, at::virtual_to_physical_recomp, word)));
+    }
+    ctx->r2 = reg_of(task_copy);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(sp_task_prepare, 0x10003220, 0),
+    GAME_FUNC(video_init, 0x100039C0, 0),
+    GAME_FUNC(video_framebuffers_setup, 0x10003ACC, 0),
+    GAME_FUNC(func_100049E0, scheduler_vram, 0),
+    GAME_FUNC(scheduler_try_start_frame, 0x10004DB0, 0),
+    GAME_FUNC(scheduler_run_frame_task, 0x10004F00, 0),
+    GAME_FUNC(scheduler_frame_done, 0x10004FE0, 0),
+    GAME_FUNC(scheduler_frame_present, 0x10005020, 0),
+    GAME_FUNC(scheduler_start, 0x100050A0, 0),
+    GAME_FUNC(scheduler_add_client, 0x100051C8, 0),
+    GAME_FUNC(scheduler_post_frame, 0x100051E8, 0),
+};
+} // namespace
+
+const FunctionTable scheduler_functions = functions;
+
+} // namespace game

@@ -1,0 +1,132 @@
+#pragma once
+// A console for the game's start, scheduler, reset and main loop: the
+// cartridge fixture (heap, decoder, cartridge DMA) with recording fakes of
+// every console-library routine these call, a clock that advances by a fixed
+// step at every read, and an idle wait that leaves the thread by throwing.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "game/kernel/boot.h"
+#include "game/kernel/external_routines.h"
+#include "support/cartridge_fixture.h"
+
+namespace boot_test {
+
+using game::vaddr;
+namespace at = game::at;
+
+// Thrown where a thread would idle for the rest of the run.
+struct Idled {};
+
+// Thrown by a blocking receive that finds nothing left to deliver.
+struct ScriptEnd : std::runtime_error {
+    ScriptEnd() : std::runtime_error("nothing left to receive") {}
+};
+
+class KernelFixture : public test::CartridgeFixture {
+protected:
+    void SetUp() override {
+        CartridgeFixture::SetUp();
+        previous_idle_ = game::set_idle_routine([](uint8_t*) { throw Idled{}; });
+        for (vaddr a : {at::console_init_common_recomp, at::fpu_set_control_recomp, at::thread_create_recomp,
+                        at::thread_set_priority_recomp, at::icache_invalidate_recomp, at::dcache_writeback_all_recomp,
+                        at::vi_manager_create_recomp, at::vi_set_event_recomp, at::vi_set_mode_recomp,
+                        at::vi_swap_buffer_recomp, at::event_message_set_recomp, at::timer_set_recomp,
+                        at::sp_task_load_recomp, at::sp_task_start_recomp, at::sp_task_yield_recomp,
+                        at::controller_start_read_recomp, at::motor_init_recomp, at::motor_stop_recomp, at::audio_stop,
+                        at::screen_mode_setup, at::framebuffer_effects_run, at::disable_interrupts_recomp,
+                        at::restore_interrupts_recomp}) {
+            neighbours.fake(a);
+        }
+        neighbours.fake(at::vi_get_current_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(on_screen); });
+        neighbours.fake(at::vi_get_next_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(next_on_screen); });
+        neighbours.fake(at::ai_get_status_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(ai_status); });
+        neighbours.fake(at::sp_task_yielded_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(task_yielded); });
+        neighbours.fake(at::virtual_to_physical_recomp, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(U32(c->r4) & 0x1FFFFFFF); });
+        neighbours.fake(at::clock_get_time_recomp, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(static_cast<uint32_t>(clock >> 32));
+            c->r3 = game::reg_of(static_cast<uint32_t>(clock));
+            clock_reads.push_back(clock);
+            clock += clock_step;
+        });
+    }
+
+    void TearDown() override {
+        game::set_idle_routine(previous_idle_);
+        CartridgeFixture::TearDown();
+    }
+
+    // Replaces the cartridge fakes' message queues with scripted ones: the
+    // queues keep messages as the fakes did, and a blocking receive on an
+    // empty queue takes the next step of `script` (its action runs first,
+    // then its message is delivered); with no step left it throws ScriptEnd.
+    struct Step {
+        uint32_t message;
+        std::function<void()> before = {};
+    };
+    void use_scripted_queues() {
+        neighbours.fake(at::message_queue_create_recomp, [this](uint8_t*, recomp_context* c) { queues[U32(c->r4)].clear(); });
+        neighbours.fake(at::message_send_recomp, [this](uint8_t*, recomp_context* c) {
+            queues[U32(c->r4)].push_back(U32(c->r5));
+            c->r2 = 0;
+        });
+        neighbours.fake(at::message_receive_recomp, [this](uint8_t* rdram, recomp_context* c) {
+            const vaddr q = U32(c->r4);
+            const vaddr into = U32(c->r5);
+            const bool block = U32(c->r6) != 0;
+            if (queues[q].empty() && block) {
+                if (script.empty()) throw ScriptEnd{};
+                Step step = std::move(script.front());
+                script.pop_front();
+                if (step.before) step.before();
+                queues[q].push_back(step.message);
+            }
+            if (queues[q].empty()) {
+                c->r2 = game::reg_of(0xFFFFFFFF);
+                return;
+            }
+            if (into != 0) game::write_u32(rdram, into, queues[q].front());
+            queues[q].pop_front();
+            c->r2 = 0;
+        });
+    }
+
+    // Messages sent to a queue, in order.
+    std::vector<uint32_t> sent_to(vaddr queue) const {
+        std::vector<uint32_t> out;
+        for (const auto& call : neighbours.calls_to(at::message_send_recomp)) {
+            if (call.args[0] == queue) out.push_back(call.args[1]);
+        }
+        return out;
+    }
+
+    // Addresses called, in order, among those given.
+    std::vector<uint32_t> calls_among(std::initializer_list<uint32_t> watched) const {
+        std::vector<uint32_t> out;
+        for (const auto& call : neighbours.calls()) {
+            for (uint32_t w : watched) {
+                if (call.vram == w) out.push_back(call.vram);
+            }
+        }
+        return out;
+    }
+
+    uint32_t on_screen = 0;
+    uint32_t next_on_screen = 0;
+    uint32_t ai_status = 0;
+    uint32_t task_yielded = 0;
+    uint64_t clock = 0x00000001FFF00000ull;  // just below a carry into the high word
+    uint64_t clock_step = 1000000;
+    std::vector<uint64_t> clock_reads;
+    std::map<vaddr, std::deque<uint32_t>> queues;
+    std::deque<Step> script;
+
+private:
+    game::IdleRoutine* previous_idle_ = nullptr;
+};
+
+} // namespace boot_test

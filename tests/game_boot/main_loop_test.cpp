@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/framework/external_routines.h"
+#include "game/framework/main_loop.h"
+#include "game/kernel/scheduler.h"
+#include "kernel_fixture.h"
+
+namespace {
+
+using namespace boot_test;
+using namespace game::main_loop_data;
+namespace fw = game::framework_at;
+
+// Leaves the main loop from inside a frame.
+struct LoopLeft {};
+
+const std::map<uint32_t, std::string> framework_names = {
+    {fw::gfx_bank_sizes_load, "gfx_bank_sizes_load"},
+    {fw::sound_init, "sound_init"},
+    {fw::sound_startup, "sound_startup"},
+    {fw::talk_texts_scan, "talk_texts_scan"},
+    {fw::frontend_word_clear, "frontend_word_clear"},
+    {fw::controller_queue_setup, "controller_queue_setup"},
+    {fw::controller_start, "controller_start"},
+    {fw::frontend_init, "frontend_init"},
+    {fw::font_glyphs_load, "font_glyphs_load"},
+    {fw::text_init, "text_init"},
+    {fw::script_progress_relocate, "script_progress_relocate"},
+    {fw::frontend_enter, "frontend_enter"},
+    {fw::game_mode_block_clear, "game_mode_block_clear"},
+    {fw::rand_seed, "rand_seed"},
+    {fw::room_change, "room_change"},
+    {fw::func_15007B3C, "func_15007B3C"},
+    {fw::game_frame_sync, "game_frame_sync"},
+};
+
+class MainLoop : public KernelFixture {
+protected:
+    void SetUp() override {
+        KernelFixture::SetUp();
+        use_scripted_queues();
+        for (const auto& [vram, name] : framework_names) {
+            if (vram != fw::game_frame_sync && vram != fw::text_init) neighbours.fake(vram);
+        }
+        neighbours.fake(fw::game_frame_sync, [this](uint8_t*, recomp_context*) {
+            player_word_at_frame.push_back(read_u32(last_active_player));
+            const size_t pass = frames++;
+            if (pass < on_frame.size() && on_frame[pass]) on_frame[pass]();
+            if (frames == frames_to_run) throw LoopLeft{};
+        });
+    }
+
+    void run(size_t frames_wanted) {
+        frames_to_run = frames_wanted;
+        EXPECT_THROW(call(game::func_15007830), LoopLeft);
+    }
+
+    // The framework routines and frame posts of the calls so far, by name.
+    std::vector<std::string> sequence() {
+        std::vector<std::string> out;
+        for (const auto& c : neighbours.calls()) {
+            if (const auto it = framework_names.find(c.vram); it != framework_names.end()) out.push_back(it->second);
+            if (c.vram == at::message_send_recomp && c.args[0] == main_queue && c.args[1] == game::sched::frame_message) {
+                out.push_back("post_frame");
+            }
+        }
+        return out;
+    }
+
+    size_t frames = 0;
+    size_t frames_to_run = 1;
+    std::vector<std::function<void()>> on_frame;
+    std::vector<uint32_t> player_word_at_frame;
+};
+
+TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
+    for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word, last_active_player}) write_u32(a, 0xFFFFFFFF);
+    write_u32(0x800E9D00, 0x11111111);
+    write_u8(start_byte, 9);
+    write_u8(talk_text_variant, 9);
+    write_u16(start_half, 9);
+    neighbours.fake(fw::frontend_enter, [this](uint8_t*, recomp_context*) { write_u32(pending_room, 0xABCD8005); });
+    on_frame = {[this] { EXPECT_EQ(read_u8(game_transition), 0u); }};
+
+    run(1);
+
+    EXPECT_EQ(sequence(), (std::vector<std::string>{
+                              "gfx_bank_sizes_load", "sound_init", "sound_startup", "talk_texts_scan",
+                              "frontend_word_clear", "controller_queue_setup", "controller_start", "frontend_init",
+                              "font_glyphs_load", "text_init", "script_progress_relocate", "frontend_enter",
+                              "game_mode_block_clear", "room_change", "func_15007B3C", "post_frame", "game_frame_sync"}));
+    // The main queue first, then the scheduler, before any other start-up call.
+    const auto& calls = neighbours.calls();
+    EXPECT_EQ(calls.at(0).vram, at::message_queue_create_recomp);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[0], calls[0].args[1], calls[0].args[2]}),
+              (std::vector<uint32_t>{main_queue, main_queue_slots, 16}));
+    EXPECT_EQ(neighbours.calls_to(at::thread_create_recomp).at(0).args[0], game::sched::thread_record);
+    EXPECT_EQ(read_u32(game::sched::wake_queue), main_queue);
+    EXPECT_EQ(neighbours.calls_to(fw::font_glyphs_load).at(0).args[0], 0u);
+    const auto room = neighbours.calls_to(fw::room_change).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{room.args[0], room.args[1], room.args[2]}), (std::vector<uint32_t>{0, 1, 0xFFFF8005}));
+
+    // Start-up state.
+    for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word}) EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
+    EXPECT_EQ(read_u32(0x800E9D00), 0x11111111u);
+    EXPECT_EQ(read_u8(start_byte), 0u);
+    EXPECT_EQ(read_u8(talk_text_variant), 0u);
+    EXPECT_EQ(read_u16(start_half), 0u);
+    EXPECT_EQ(read_u8(start_flag), 1u);
+    for (vaddr m : reply_messages) EXPECT_EQ(read_u16(m), 2u);
+    EXPECT_EQ(player_word_at_frame, std::vector<uint32_t>{0});
+}
+
+struct TransitionCase {
+    uint8_t transition;
+    uint8_t frontend_screen;
+    std::vector<std::string> calls;  // between two frames
+    uint8_t left;                    // game_transition afterwards
+};
+
+class MainLoopTransitions : public MainLoop, public ::testing::WithParamInterface<TransitionCase> {};
+
+TEST_P(MainLoopTransitions, EachValueRunsItsSteps) {
+    const TransitionCase c = GetParam();
+    on_frame = {[this, c] {
+                    write_u8(game_transition, c.transition);
+                    write_u8(frontend_screen, c.frontend_screen);
+                    write_u32(room_change_args[0], 0x0001FFFF);
+                    write_u32(room_change_args[1], 0x00020003);
+                    write_u32(pending_room, 0x12340042);
+                    write_u32(last_active_player, 7);
+                    neighbours.clear_calls();
+                },
+                [this, c] { EXPECT_EQ(read_u8(game_transition), c.left); }};
+    run(2);
+    std::vector<std::string> expected = c.calls;
+    expected.push_back("post_frame");
+    expected.push_back("game_frame_sync");
+    EXPECT_EQ(sequence(), expected);
+    for (const auto& room : neighbours.calls_to(fw::room_change)) {
+        EXPECT_EQ((std::vector<uint32_t>{room.args[0], room.args[1], room.args[2]}), (std::vector<uint32_t>{0xFFFFFFFF, 3, 0x42}));
+    }
+    for (const auto& seed : neighbours.calls_to(fw::rand_seed)) EXPECT_EQ(seed.args[0], reseed_value);
+    EXPECT_EQ(player_word_at_frame.back(), 0u);
+}
+
+const std::vector<std::string> frontend_room = {"frontend_enter", "game_mode_block_clear", "rand_seed", "room_change", "func_15007B3C"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MainLoopTransitions,
+    ::testing::Values(TransitionCase{0, 2, {}, 0}, TransitionCase{1, 2, frontend_room, 0},
+                      TransitionCase{2, 2, {"game_mode_block_clear", "rand_seed", "room_change", "func_15007B3C"}, 0},
+                      TransitionCase{2, 1, {"game_mode_block_clear", "room_change", "func_15007B3C"}, 0},
+                      TransitionCase{3, 2, {"func_15007B3C"}, 0}, TransitionCase{4, 2, {}, 4},
+                      TransitionCase{5, 2, frontend_room, 0}, TransitionCase{6, 2, {}, 6},
+                      TransitionCase{200, 2, {}, 200}));
+
+TEST_F(MainLoop, RequestMadeDuringTheTransitionIsOverwritten) {
+    neighbours.fake(fw::room_change, [this](uint8_t*, recomp_context*) { write_u8(game_transition, 3); });
+    on_frame = {[this] { EXPECT_EQ(read_u8(game_transition), 0u); }};
+    run(1);
+    EXPECT_EQ(neighbours.count(fw::func_15007B3C), 1u);
+}
+
+} // namespace
