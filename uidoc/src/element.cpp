@@ -54,6 +54,7 @@ Element* Element::insert_before(ElementPtr child, Element* adjacent) {
   raw->mark_dirty(kRematch | kRematchSubtree);
   raw->mark_layout_dirty();
   mark_layout_dirty();
+  on_child_add(raw);
   return raw;
 }
 
