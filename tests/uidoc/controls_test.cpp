@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "layout_fixture.h"
 #include "uidoc/debugger.h"
 #include "uidoc/factory.h"
@@ -219,6 +222,9 @@ TEST_F(SelectTest, ClearedChildrenComeBackAsPartsAndValuesMatchLateOptions) {
   EXPECT_NE(select->part("selectarrow"), nullptr);
   EXPECT_EQ(select->selection(), 0);
   EXPECT_EQ(select->part("selectvalue")->text_content(), "Bee");
+  // Text that reaches the chosen option later shows as well.
+  select->option(0)->append_child(std::make_unique<Element>("div"))->set_inner_markup(" and more");
+  EXPECT_EQ(select->part("selectvalue")->text_content(), "Bee and more");
   EXPECT_TRUE(changes.values.empty());
 }
 
@@ -263,6 +269,15 @@ TEST_F(ContextTest, DraggingReportsStartMovesAndEndWithPositions) {
   EXPECT_EQ(seen, (std::vector<std::string>{"dragstart 24", "drag 24", "drag 26", "drag 28", "drag 30",
                                             "dragend 30"}));
   EXPECT_EQ(rec.heard.back().mouse_y, 20);
+}
+
+TEST(Fonts, AFontFileOfGarbageIsRefusedAndTheFacesStay) {
+  std::string path = ::testing::TempDir() + "garbage.ttf";
+  { std::ofstream(path) << "not a font at all"; }
+  auto before = loaded_font_faces().size();
+  EXPECT_FALSE(load_font_face(path));
+  EXPECT_EQ(loaded_font_faces().size(), before);
+  std::remove(path.c_str());
 }
 
 TEST(Debugger, SwitchesOnAndOffOnlyWhileBound) {

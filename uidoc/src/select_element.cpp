@@ -43,6 +43,15 @@ void SelectElement::on_child_add(Element* child) {
   else show_choice();
 }
 
+// Content arriving in an option (text set after the option was added)
+// shows in the value part when that option is the chosen one.
+void SelectElement::on_descendant_add(Element* descendant) {
+  int chosen = selection();
+  if (chosen < 0) return;
+  Element* o = option(static_cast<std::size_t>(chosen));
+  if (o != descendant && o->contains(descendant)) show_choice();
+}
+
 void SelectElement::on_attribute_change(const std::vector<std::string>& changed) {
   Element::on_attribute_change(changed);
   if (!choosing_ && std::find(changed.begin(), changed.end(), "value") != changed.end()) show_choice();

@@ -11,7 +11,8 @@
 // `select` holds three parts made with it, "selectvalue" (the chosen
 // option's text), "selectarrow" and "selectbox" (the list, shown while
 // open); `option` children added to the select move into the box. A
-// click opens and closes the box, a click on an option chooses it; Up and
+// click opens and closes the box, a click on an option chooses it (the
+// value part follows the chosen option's text as it fills in); Up and
 // Down choose the neighbour, Escape closes. A choice sets the "value"
 // attribute and fires change with "value". While open the value part
 // has `:checked`, as does the chosen option always.
@@ -88,6 +89,7 @@ class SelectElement : public Element {
 
  protected:
   void on_child_add(Element* child) override;
+  void on_descendant_add(Element* descendant) override;
   void on_attribute_change(const std::vector<std::string>& changed) override;
 
  private:
