@@ -149,6 +149,30 @@ TEST_F(PageTest, ClickingInAFieldPlacesTheCaretAndDrawsIt) {
   EXPECT_TRUE(caret);
 }
 
+TEST_F(PageTest, TheTextScrollsToKeepTheCaretInTheField) {
+  page(R"(<input id="f" value="abcdefghijklmnopqrstuvwxyz" style="display: block; width: 60px; padding: 0 4px;
+          color: #ff0000"/>)");
+  auto* f = static_cast<InputElement*>(get("f"));
+  f->focus();
+  RecordingRenderer r;
+  auto caret_left = [&] {
+    r.calls.clear();
+    context.render(r);
+    float x = -1;
+    for (auto& c : r.calls)
+      if (c.what == "draw" && c.texture == kNoTexture && c.vertices[0].colour[0] == 255) x = c.vertices[0].x;
+    return x;
+  };
+  float at_end = caret_left();
+  EXPECT_GT(f->scroll_left(), 0);
+  EXPECT_GE(at_end, f->box().left + 4);
+  EXPECT_LE(at_end, f->box().left + 56);
+  context.process_key_down(Key::Home, 0);
+  float at_start = caret_left();
+  EXPECT_EQ(f->scroll_left(), 0);
+  EXPECT_NEAR(at_start, f->box().left + 4, 1);
+}
+
 // --- select --------------------------------------------------------------------
 
 class SelectTest : public PageTest {

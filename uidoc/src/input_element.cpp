@@ -39,6 +39,9 @@ InputElement::InputElement(std::string tag) : Element(std::move(tag)), listener_
   for (EventId id : {EventId::Textinput, EventId::Keydown, EventId::Mousedown, EventId::Mousemove, EventId::Focus,
                      EventId::Blur})
     add_event_listener(id, &listener_);
+  // The text scrolls inside the field rather than spilling out of it.
+  set_property(PropertyId::OverflowX, Property::keyword(keyword::OverflowHidden));
+  set_property(PropertyId::OverflowY, Property::keyword(keyword::OverflowHidden));
   refresh_text();
 }
 
@@ -242,6 +245,18 @@ void InputElement::paint_content(Painter& painter) {
   bool focused = is_pseudo_class_set("focus");
   if (!focused && anchor_ == caret_) return;
   TextOrigin o = text_origin(*this, dp_ratio());
+  if (focused) {
+    // Keeps the caret in view: the text moves under the field's clip.
+    const LayoutBox& l = layout();
+    float left = box().left + l.border.left + l.padding.left;
+    float right = box().left + l.border.left + client_width() - l.padding.right;
+    float x = o.x + caret_x(caret_), caret_width = std::max(1.0f, dp_ratio());
+    float shift = x + caret_width > right ? x + caret_width - right : x < left ? x - left : 0;
+    if (shift != 0) {
+      set_scroll_left(scroll_left() + shift);
+      o = text_origin(*this, dp_ratio());
+    }
+  }
   Colour c = resolved().colour(PropertyId::Color);
   if (anchor_ != caret_) {
     float left = o.x + caret_x(selection_begin()), right = o.x + caret_x(selection_end());
