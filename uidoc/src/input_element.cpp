@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "uidoc/font.h"
 #include "uidoc/form_controls.h"

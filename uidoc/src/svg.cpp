@@ -10,9 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
-#include <set>
 
 #include "text_util.h"
 #include "xml_reader.h"

@@ -1,5 +1,6 @@
 #include "xml_reader.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace uidoc {
