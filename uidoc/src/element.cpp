@@ -54,6 +54,10 @@ Element* Element::insert_before(ElementPtr child, Element* adjacent) {
   raw->mark_dirty(kRematch | kRematchSubtree);
   raw->mark_layout_dirty();
   mark_layout_dirty();
+  on_child_add(raw);
+  // The child may have moved on; tell whoever holds it now.
+  auto alive = raw->handle();
+  for (Element* p = raw->parent_; *alive && p; p = p->parent_) p->on_descendant_add(raw);
   return raw;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "uidoc/document.h"
+#include "uidoc/form_controls.h"
+#include "uidoc/picture_elements.h"
 
 namespace uidoc {
 namespace {
@@ -34,6 +36,11 @@ ElementPtr instance_element(std::string_view tag) {
   auto it = map.find(std::string(tag));
   if (it != map.end())
     if (auto e = it->second(tag)) return e;
+  // Tags the layer itself gives behaviour to.
+  if (tag == "img") return std::make_unique<ImageElement>();
+  if (tag == "svg") return std::make_unique<SvgElement>();
+  if (tag == "input") return std::make_unique<InputElement>();
+  if (tag == "select") return std::make_unique<SelectElement>();
   return std::make_unique<Element>(std::string(tag));
 }
 

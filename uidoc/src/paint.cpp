@@ -9,6 +9,7 @@
 #include "layout.h"
 #include "text_layout.h"
 #include "uidoc/context.h"
+#include "uidoc/factory.h"
 
 namespace uidoc {
 
@@ -61,13 +62,17 @@ std::string resolve_source(const std::string& source, const Element& element) {
 
 bool Painter::image(const std::string& source, const Element& element, TextureHandle& texture, int& width,
                     int& height) {
-  std::string path = resolve_source(source, element);
-  auto key = std::make_pair(render_.serial(), path);
+  return this->texture(resolve_source(source, element), texture, width, height);
+}
+
+bool Painter::texture(const std::string& name, TextureHandle& texture, int& width, int& height) {
+  auto key = std::make_pair(render_.serial(), name);
   auto& cache = image_cache();
   auto it = cache.find(key);
   if (it == cache.end()) {
     LoadedImage img{kNoTexture, 0, 0, false};
-    img.ok = render_.load_texture(img.handle, img.width, img.height, path);
+    img.ok = render_.load_texture(img.handle, img.width, img.height, name);
+    if (!img.ok) log_message("cannot load image '" + name + "'");
     it = cache.emplace(key, img).first;
   }
   texture = it->second.handle;

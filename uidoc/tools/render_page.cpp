@@ -1,5 +1,5 @@
 // uidoc-render: lays out a page and writes what it shows to a PNG.
-//   uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... [--fallback FILE]...
+//   uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... [--fallback FILE]... [--assets DIR]
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +10,14 @@
 #include "uidoc/context.h"
 #include "uidoc/font.h"
 #include "uidoc/software_renderer.h"
+#include "uidoc/svg.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
                "usage: uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... "
-               "[--fallback FILE]...\n");
+               "[--fallback FILE]... [--assets DIR]\n");
   return 2;
 }
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
       if (!(dp > 0)) return usage();
     } else if (arg == "--font" || arg == "--fallback") {
       if (!uidoc::load_font_face(value, arg == "--fallback")) return 1;
+    } else if (arg == "--assets") {
+      uidoc::set_assets_directory(value);
     } else {
       return usage();
     }
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
   doc->show(uidoc::FocusFlag::None);
   context.update();
   uidoc::SoftwareRenderer renderer(width, height, {0, 0, 0, 255});
+  context.render(renderer);
+  // Images learn their size when first drawn: lay out and draw once more.
+  context.update();
+  renderer.clear();
   context.render(renderer);
   if (!uidoc::write_png(renderer.image(), out)) {
     std::fprintf(stderr, "[uidoc-render] Cannot write '%s'\n", out.c_str());

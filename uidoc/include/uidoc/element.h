@@ -218,6 +218,10 @@ class Element {
   // Called after attributes change (names of the changed ones). Overrides
   // call the base first: it keeps classes, id, style and listeners in step.
   virtual void on_attribute_change(const std::vector<std::string>& changed);
+  // Called after a child joined this element's children.
+  virtual void on_child_add(Element* child) {}
+  // Called on every ancestor of an element that joined the tree below it.
+  virtual void on_descendant_add(Element* descendant) {}
   // Called after a restyle with the properties whose values changed.
   virtual void on_style_change(const PropertyIdSet& changed) {}
   // Layout of this element must run again (its ancestors learn of it).

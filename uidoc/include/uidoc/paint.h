@@ -33,6 +33,9 @@ class Painter {
   // interface and path; a relative `source` resolves against the
   // element's document location. False when it cannot be loaded.
   bool image(const std::string& source, const Element& element, TextureHandle& texture, int& width, int& height);
+  // A texture by the name the render interface knows it under, loaded
+  // once per interface; a name that fails is logged once.
+  bool texture(const std::string& name, TextureHandle& texture, int& width, int& height);
 
   // Clip rectangles nest: each one is intersected with the one around it.
   void push_clip(float left, float top, float width, float height);
