@@ -174,6 +174,8 @@ TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
     EXPECT_EQ(recomp::get_rom().size(), synthetic_image().size());
     EXPECT_EQ(recomp::get_save_type(), recomp::SaveMemoryType::sram);
     EXPECT_EQ(recomp::get_project_version().to_string(), "1.2.3");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "mods"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "mod_config"));
     // The started game outlives the quit for threads that start late.
     EXPECT_EQ(recomp::get_current_game_id(), game_id);
 }
