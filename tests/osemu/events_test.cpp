@@ -287,6 +287,16 @@ TEST_F(EventThreads, ARunningGameGetsRetraceMessagesByCountAndAiEvents) {
     }
 }
 
+TEST_F(EventThreads, RetraceMessagesFollowAnEventRegisteredAfterTheStart) {
+    recomp::game_start_state().store(1);
+    start();
+    run_retraces(3);
+    osemu::vi_set_mode(rdram, (int32_t)mode);
+    osemu::vi_set_event(rdram, (int32_t)queue, 0x66, 1);
+    run_retraces(4);
+    EXPECT_EQ(received(queue), (std::vector<uint32_t>{0x66, 0x66, 0x66}));
+}
+
 TEST_F(EventThreads, GraphicsTasksReportSpBeforeAndDpAfterTheRenderer) {
     osemu::event_message_set(rdram, 4, (int32_t)queue, 1);
     osemu::event_message_set(rdram, 9, (int32_t)queue, 2);

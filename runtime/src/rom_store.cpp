@@ -1,0 +1,194 @@
+#include "recomp/rom_store.h"
+
+#include <cstring>
+#include <fstream>
+#include <xxhash.h>
+
+#include "game_registry.h"
+#include "recomp/app_folders.h"
+#include "recomp/files.h"
+#include "recomp/pi.h"
+#include "recomp/start.h"
+
+namespace recomp {
+
+namespace {
+
+constexpr size_t header_name_offset = 0x20;
+
+// First four bytes of each known layout, in detect_rom_byte_order's order.
+constexpr uint8_t byte_order_marks[3][4] = {
+    {0x80, 0x37, 0x12, 0x40},
+    {0x40, 0x12, 0x37, 0x80},
+    {0x37, 0x80, 0x40, 0x12},
+};
+
+bool header_name_matches(std::span<const uint8_t> bytes, const std::string& name) {
+    if (name.empty()) {
+        return true;
+    }
+    return bytes.size() >= header_name_offset + name.size() &&
+           std::memcmp(bytes.data() + header_name_offset, name.data(), name.size()) == 0;
+}
+
+// A missing file is no error; anything else is raised as the file system's error.
+void remove_stored_rom(const std::string& game_id) {
+    std::filesystem::remove(stored_rom_path(game_id));
+}
+
+} // namespace
+
+std::filesystem::path stored_rom_path(const std::string& game_id) {
+    const std::u8string name{reinterpret_cast<const char8_t*>(game_id.data()), game_id.size()};
+    return get_app_folder_path() / std::filesystem::path{name + u8".z64"};
+}
+
+bool check_rom(std::span<const uint8_t> bytes, const GameEntry& entry) {
+    if (entry.rom_check != nullptr) {
+        return entry.rom_check(bytes);
+    }
+    return XXH3_64bits(bytes.data(), bytes.size()) == entry.rom_digest;
+}
+
+std::vector<uint8_t> read_whole_file(const std::filesystem::path& path) {
+    std::ifstream stream{path, std::ios_base::in | std::ios_base::binary};
+    if (!stream.is_open()) {
+        return {};
+    }
+    stream.seekg(0, std::ios_base::end);
+    const std::streamoff size = stream.tellg();
+    if (size <= 0 || (uint64_t)size > max_rom_file_size) {
+        return {};
+    }
+    std::vector<uint8_t> bytes((size_t)size);
+    stream.seekg(0, std::ios_base::beg);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        // A short read must not pass as a (shorter) cartridge.
+        return {};
+    }
+    return bytes;
+}
+
+bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    const std::filesystem::path temp = temp_file_path(path);
+    {
+        std::ofstream stream{temp, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc};
+        if (!stream.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size()) ||
+            !stream.flush()) {
+            stream.close();
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+int detect_rom_byte_order(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 4) {
+        return 3;
+    }
+    for (int order = 0; order < 3; order++) {
+        if (std::memcmp(bytes.data(), byte_order_marks[order], 4) == 0) {
+            return order;
+        }
+    }
+    return 3;
+}
+
+void swap_rom_bytes(std::span<uint8_t> bytes, uint32_t pattern) {
+    for (size_t group = 0; group + 4 <= bytes.size(); group += 4) {
+        uint8_t word[4];
+        for (uint32_t k = 0; k < 4; k++) {
+            word[k ^ pattern] = bytes[group + k];
+        }
+        std::memcpy(bytes.data() + group, word, 4);
+    }
+}
+
+CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::string& game_id) {
+    const GameEntry* entry = find_game(game_id);
+    if (entry == nullptr) {
+        return CartridgeSelectResult::other_error;
+    }
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > max_rom_file_size) {
+        return CartridgeSelectResult::not_a_cartridge;
+    }
+    std::vector<uint8_t> bytes = read_whole_file(path);
+    if (bytes.empty()) {
+        return CartridgeSelectResult::open_failed;
+    }
+    bytes.resize((bytes.size() + 3) & ~size_t{3}, 0);
+    switch (detect_rom_byte_order(bytes)) {
+        case 1: swap_rom_bytes(bytes, 3); break;
+        case 2: swap_rom_bytes(bytes, 1); break;
+        case 3: return CartridgeSelectResult::not_a_cartridge;
+        default: break;
+    }
+    if (check_rom(bytes, *entry)) {
+        // An accepted image that could not be kept is not accepted: the next
+        // start would find no cartridge.
+        return write_whole_file(stored_rom_path(game_id), bytes) ? CartridgeSelectResult::accepted
+                                                                 : CartridgeSelectResult::other_error;
+    }
+    return header_name_matches(bytes, entry->internal_name) ? CartridgeSelectResult::wrong_version
+                                                            : CartridgeSelectResult::wrong_game;
+}
+
+bool check_stored_rom(const GameEntry& entry) {
+    if (!entry.rom_check_available) {
+        return false;
+    }
+    if (check_rom(read_whole_file(stored_rom_path(entry.game_id)), entry)) {
+        return true;
+    }
+    remove_stored_rom(entry.game_id);
+    return false;
+}
+
+void check_all_stored_roms() {
+    for (const GameEntry* entry : registered_games()) {
+        if (check_stored_rom(*entry)) {
+            valid_rom_set().insert(entry->game_id);
+        }
+    }
+}
+
+bool is_rom_valid(const std::string& game_id) {
+    return valid_rom_set().contains(game_id);
+}
+
+bool load_stored_rom(const std::string& game_id) {
+    const GameEntry* entry = find_game(game_id);
+    if (entry == nullptr || !entry->rom_check_available) {
+        return false;
+    }
+    std::vector<uint8_t> bytes = read_whole_file(stored_rom_path(game_id));
+    if (!check_rom(bytes, *entry)) {
+        remove_stored_rom(game_id);
+        return false;
+    }
+    set_rom(std::move(bytes));
+    return true;
+}
+
+std::vector<uint8_t> get_prepared_rom_image() {
+    const GameEntry* entry = find_game(get_current_game_id());
+    const std::span<const uint8_t> rom = get_rom();
+    if (entry == nullptr || entry->prepare_image == nullptr) {
+        return {rom.begin(), rom.end()};
+    }
+    std::vector<uint8_t> out;
+    entry->prepare_image(out, rom);
+    return out;
+}
+
+} // namespace recomp

@@ -1,0 +1,322 @@
+// The start routine, the "Game Start Thread" and the shut-down order.
+#include "recomp/start.h"
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "game_registry.h"
+#include "osemu/clock.h"
+#include "osemu/events.h"
+#include "osemu/threads.h"
+#include "platform/memory.h"
+#include "recomp/app_folders.h"
+#include "recomp/heap.h"
+#include "recomp/mods.h"
+#include "recomp/mods/context.h"
+#include "recomp/overlays.h"
+#include "recomp/pi.h"
+#include "recomp/rom_store.h"
+#include "recomp/run_state.h"
+#include "recomp/save_memory.h"
+
+namespace recomp {
+
+namespace {
+
+constexpr uint64_t window_size = 1ull << 32;
+constexpr uint64_t window_open_size = 0x20000000;
+constexpr uint32_t mod_code_base = 0x81000000;
+constexpr uint32_t boot_code_rom = 0x1000;
+constexpr uint32_t boot_code_size = 0x100000;
+constexpr uint32_t patch_code_address = 0x80801000;
+
+struct StartState {
+    std::mutex mutex;
+    std::optional<std::string> current_game_id;
+    std::string current_game_mode_id;
+    std::atomic<const GameEntry*> started{nullptr};
+};
+// Never destroyed: console threads may still ask for the running game at exit.
+StartState& state = *new StartState;
+
+uint32_t save_size(SaveMemoryType type) {
+    switch (type) {
+        case SaveMemoryType::none: return 0;
+        case SaveMemoryType::eeprom_4k: return 512;
+        case SaveMemoryType::eeprom_16k: return 2048;
+        case SaveMemoryType::sram: return 32768;
+        case SaveMemoryType::flash:
+        case SaveMemoryType::all_allowed: return 131072;
+    }
+    return 0;
+}
+
+void write_boot_word(uint8_t* rdram, uint32_t address, uint32_t value) {
+    MEM_WU(0, (gpr)(int64_t)(int32_t)address) = value;
+}
+
+// Console memory and the register context as the console's boot code leaves them.
+void prepare_boot_state(uint8_t* rdram, recomp_context& context, uint64_t entry_address) {
+    const int32_t entry = (int32_t)entry_address;
+    overlays::reset_code_sections();
+    overlays::load_overlays(boot_code_rom, entry, boot_code_size);
+    read_cartridge(rdram, (gpr)(int64_t)entry, rom_bus_base + boot_code_rom, boot_code_size);
+    overlays::copy_patch_code(rdram, patch_code_address);
+    context.f_odd = &context.f0.u32h;
+    context.fr_mode = 0;
+    write_boot_word(rdram, 0x80000300, 1);          // TV type: NTSC
+    write_boot_word(rdram, 0x80000308, 0xB0000000); // cartridge base
+    write_boot_word(rdram, 0x8000030C, 0);          // cold reset
+    write_boot_word(rdram, 0x80000318, 0x800000);   // 8 MiB of memory
+}
+
+// One pass of the start loop: true when the thread is done.
+bool game_start_step(uint8_t* rdram, recomp_context& context) {
+    game_start_state().wait(0);
+    std::string game_id;
+    {
+        std::lock_guard lock(state.mutex);
+        if (game_start_state().load() != 1 || !state.current_game_id) {
+            return true;
+        }
+        game_id = *state.current_game_id;
+    }
+    // Every cartridge read indexes the image, so the game never runs
+    // without one.
+    if (!load_stored_rom(game_id)) {
+        osemu::show_error_message("Error opening stored ROM! Please restart this program.");
+        return true;
+    }
+    const GameEntry* entry = find_game(game_id);
+    state.started.store(entry);
+    prepare_boot_state(rdram, context, entry->entry_address);
+    if (entry->game_init_callback != nullptr) {
+        entry->game_init_callback(rdram, &context);
+    }
+    // Mods are not loaded into the game yet: their code takes no space.
+    init_heap(rdram, mod_code_base);
+    set_save_type(entry->save_type);
+    resize_save_memory(save_size(entry->save_type));
+    try {
+        entry->entry_function(rdram, &context);
+    } catch (const osemu::thread_terminated&) {
+    }
+    return true;
+}
+
+void game_start_thread(uint8_t* rdram, WindowHandle window) {
+    osemu::set_native_thread_name("Game Start Thread");
+    osemu::init_events(rdram, window);
+    recomp_context context{};
+    while (!game_start_step(rdram, context)) {
+    }
+}
+
+void print_game_list() {
+    for (const GameEntry* entry : registered_games()) {
+        std::fprintf(stderr, "\"%s\" (%s)%s\n", entry->mod_game_id.c_str(), entry->display_name.c_str(),
+                     is_rom_valid(entry->game_id) ? "" : " (No ROM)");
+    }
+}
+
+bool mod_enabled(const std::string& mod_id) {
+    return mods::is_mod_enabled(mod_id) || mods::is_mod_auto_enabled(mod_id);
+}
+
+void print_mode_list(const std::vector<mods::ModDetails>& details) {
+    for (const mods::ModDetails& mod : details) {
+        if (mod.custom_gamemode) {
+            std::fprintf(stderr, "\"%s\" (%s)%s\n", mod.mod_id.c_str(), mod.display_name.c_str(),
+                         mod_enabled(mod.mod_id) ? "" : " (Disabled)");
+        }
+    }
+}
+
+// "--game" and "--game-mode": a valid request starts the game at once.
+void start_from_arguments(int argc, char** argv) {
+    std::optional<std::string> game;
+    std::optional<std::string> mode;
+    bool mode_without_value = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string_view argument = argv[i];
+        if (argument == "--game") {
+            if (i + 1 < argc) {
+                game = argv[++i];
+            } else {
+                std::fprintf(stderr, "No argument was specified for the game. Possible options are:\n");
+                print_game_list();
+            }
+        } else if (argument == "--game-mode") {
+            if (i + 1 < argc) {
+                mode = argv[++i];
+            } else {
+                mode_without_value = true;
+            }
+        }
+    }
+    if (!game) {
+        if (mode_without_value) {
+            std::fprintf(stderr, "No argument was specified for the game mode. The game must be specified first to "
+                                 "show the options.\n");
+        }
+        return;
+    }
+    const GameEntry* entry = nullptr;
+    for (const GameEntry* candidate : registered_games()) {
+        if (candidate->mod_game_id == *game) {
+            entry = candidate;
+            break;
+        }
+    }
+    if (entry != nullptr && !is_rom_valid(entry->game_id)) {
+        std::fprintf(stderr, "Game \"%s\" does not have a valid ROM. Please select a ROM on the launcher first.\n",
+                     game->c_str());
+        entry = nullptr;
+    }
+    if (entry == nullptr) {
+        std::fprintf(stderr, "Game \"%s\" is not available. Possible options are:\n", game->c_str());
+        print_game_list();
+        return;
+    }
+    if (!mode && !mode_without_value) {
+        start_game(entry->game_id, "");
+        return;
+    }
+    const std::vector<mods::ModDetails> details = mods::get_mod_details(*game);
+    if (!mode) {
+        std::fprintf(stderr, "No argument was specified for the game mode. Possible options are:\n");
+        print_mode_list(details);
+        return;
+    }
+    for (const mods::ModDetails& mod : details) {
+        if (mod.mod_id == *mode && mod.custom_gamemode) {
+            if (mod_enabled(mod.mod_id)) {
+                start_game(entry->game_id, mod.mod_id);
+                return;
+            }
+            std::fprintf(stderr, "Game mode \"%s\" is disabled. Please enable it on the mods menu first.\n",
+                         mode->c_str());
+            break;
+        }
+    }
+    std::fprintf(stderr, "Game mode \"%s\" is not available. Possible options are:\n", mode->c_str());
+    print_mode_list(details);
+}
+
+void prepare_mod_folders() {
+    const std::filesystem::path data = get_app_folder_path();
+    std::filesystem::create_directories(data / "mods");
+    std::filesystem::create_directories(data / "mod_config");
+    {
+        std::lock_guard lock(mods::mod_mutex());
+        mods::mod_context().set_mods_config_path(data / "mods.json");
+        mods::mod_context().set_mod_config_directory(data / "mod_config");
+    }
+    mods::scan_mods_folder();
+}
+
+// 4 GiB reserved with no access, the first 512 MiB opened; null on failure.
+uint8_t* reserve_console_memory() {
+    void* window = platform::reserve_memory(window_size);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    if (!platform::protect_memory(window, window_open_size, platform::Protection::read_write)) {
+        platform::release_memory(window, window_size);
+        return nullptr;
+    }
+    return static_cast<uint8_t*>(window);
+}
+
+} // namespace
+
+const GameEntry* running_game() {
+    return state.started.load();
+}
+
+bool start(const StartConfiguration& configuration) {
+    set_project_version(configuration.project_version);
+    check_all_stored_roms();
+    set_rsp_microcode_lookup(configuration.microcode_lookup);
+    osemu::set_callbacks(get_rsp_callbacks(), configuration.renderer_callbacks, configuration.audio_callbacks,
+                         configuration.input_callbacks, configuration.gfx_callbacks, configuration.events_callbacks,
+                         configuration.error_callbacks, configuration.threads_callbacks);
+    const osemu::GfxCallbacks& gfx = configuration.gfx_callbacks;
+    void* gfx_data = gfx.create_gfx != nullptr ? gfx.create_gfx() : nullptr;
+    WindowHandle window = configuration.window_handle;
+    if (window.is_none() && gfx.create_window != nullptr) {
+        window = gfx.create_window(gfx_data);
+    }
+    osemu::set_external_message_retry_mask(configuration.external_message_retry);
+    prepare_mod_folders();
+
+    uint8_t* rdram = reserve_console_memory();
+    if (rdram == nullptr) {
+        osemu::show_error_message("Failed to allocate memory!");
+        return false;
+    }
+    register_heap_exports();
+
+    std::thread start_thread(game_start_thread, rdram, window);
+    start_from_arguments(configuration.argc, configuration.argv);
+    while (!exit_flag().load()) {
+        osemu::sleep_milliseconds(1);
+        if (gfx.update_gfx != nullptr) {
+            gfx.update_gfx(gfx_data);
+        }
+    }
+
+    release_renderer();
+    start_thread.join();
+    osemu::stop_timer_thread();
+    osemu::join_event_threads();
+    osemu::join_thread_cleaner();
+    platform::release_memory(rdram, window_size);
+    return true;
+}
+
+void start_game(const std::string& game_id, const std::string& game_mode_id) {
+    std::lock_guard lock(state.mutex);
+    // Once the program is ending, no game starts any more.
+    if (exit_flag().load()) {
+        return;
+    }
+    state.current_game_mode_id = game_mode_id;
+    state.current_game_id = game_id;
+    game_start_state().exchange(1);
+    game_start_state().notify_all();
+    mods::set_latest_game_mode(game_mode_id);
+}
+
+void quit() {
+    exit_flag().exchange(true);
+    osemu::request_exit();
+    int32_t waiting = 0;
+    game_start_state().compare_exchange_strong(waiting, 2);
+    game_start_state().notify_all();
+    std::lock_guard lock(state.mutex);
+    state.current_game_id.reset();
+}
+
+std::string get_current_game_id() {
+    if (const GameEntry* entry = state.started.load()) {
+        return entry->game_id;
+    }
+    std::lock_guard lock(state.mutex);
+    return state.current_game_id.value_or("");
+}
+
+namespace testing {
+void reset_start_state() {
+    std::lock_guard lock(state.mutex);
+    state.current_game_id.reset();
+    state.current_game_mode_id.clear();
+    state.started.store(nullptr);
+    game_start_state().store(0);
+    exit_flag().store(false);
+}
+} // namespace testing
+
+} // namespace recomp

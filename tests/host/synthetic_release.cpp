@@ -1,0 +1,122 @@
+#include "synthetic_release.h"
+
+#include <stdexcept>
+#include <xxhash.h>
+#include <zlib.h>
+
+namespace test {
+
+namespace {
+
+namespace layout = fennik::release_layout;
+
+constexpr uint32_t chunk_key = 0x5A17C0DE;
+constexpr uint32_t first_chunk = 0x42600;
+
+std::vector<uint8_t> deflate_raw(const uint8_t* data, size_t size) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2");
+    }
+    std::vector<uint8_t> out(deflateBound(&stream, size));
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = (uInt)size;
+    stream.next_out = out.data();
+    stream.avail_out = (uInt)out.size();
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+        throw std::runtime_error("deflate");
+    }
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::vector<uint8_t> big_endian_bytes(const std::vector<uint32_t>& words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : words) {
+        write_be32(bytes, bytes.size(), word);
+    }
+    return bytes;
+}
+
+fennik::StoredCodeImage code_image(uint32_t vram, uint32_t rom, uint64_t size, uint32_t seed) {
+    fennik::StoredCodeImage image{vram, rom, size, {}};
+    for (uint64_t i = 0; i < size / 4; i++) {
+        // Repetitive enough to deflate well, distinct enough to catch a moved word.
+        image.words.push_back(seed ^ (uint32_t)((i % 1021) * 0x10001 + (i / 1021)));
+    }
+    return image;
+}
+
+} // namespace
+
+uint32_t read_be32(const std::vector<uint8_t>& image, uint64_t offset) {
+    return (uint32_t)image[offset] << 24 | (uint32_t)image[offset + 1] << 16 | (uint32_t)image[offset + 2] << 8 |
+           image[offset + 3];
+}
+
+void write_be32(std::vector<uint8_t>& image, uint64_t offset, uint32_t word) {
+    if (image.size() < offset + 4) {
+        image.resize(offset + 4, 0);
+    }
+    for (int i = 0; i < 4; i++) {
+        image[offset + i] = (uint8_t)(word >> (24 - 8 * i));
+    }
+}
+
+SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
+    SyntheticRelease release;
+    auto profile = std::make_shared<fennik::ReleaseProfile>();
+    profile->chunk_key = chunk_key;
+    profile->game_code = code_image(layout::game_code_vram, layout::game_code_rom, layout::game_code_size, 0x24000000);
+    profile->overlay_code =
+        code_image(layout::overlay_code_vram, layout::overlay_code_rom, layout::overlay_code_size, 0x3C000000);
+
+    std::vector<uint8_t>& image = release.image;
+    image.resize(layout::min_image_size);
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = (uint8_t)(i * 131 + (i >> 9));
+    }
+    write_be32(image, 0, 0x80371240);
+
+    std::vector<uint8_t> code = big_endian_bytes(profile->game_code.words);
+    code.resize(code.size() - shape.missing_bytes);
+    std::vector<std::vector<uint8_t>> chunks;
+    size_t at = 0;
+    for (size_t size : shape.chunk_sizes) {
+        chunks.push_back(deflate_raw(code.data() + at, size));
+        at += size;
+    }
+    chunks.push_back(deflate_raw(code.data() + at, code.size() - at));
+    if (shape.extra_chunk_bytes != 0) {
+        chunks.push_back(deflate_raw(code.data(), shape.extra_chunk_bytes));
+    }
+
+    uint32_t start = first_chunk;
+    for (const std::vector<uint8_t>& chunk : chunks) {
+        release.chunk_starts.push_back(start);
+        // Four bytes the check skips, then the stream.
+        std::copy(chunk.begin(), chunk.end(), image.begin() + start + 4);
+        start += 4 + (uint32_t)chunk.size();
+        start = (start + 3) & ~3u;
+    }
+    release.chunk_starts.push_back(start);
+    if (start > layout::overlay_code) {
+        throw std::runtime_error("synthetic chunks overrun the overlay code");
+    }
+    for (size_t i = 0; i < release.chunk_starts.size(); i++) {
+        write_be32(image, layout::chunk_table + 4 * i, (release.chunk_starts[i] - layout::chunk_base) ^ chunk_key);
+    }
+    write_be32(image, layout::chunk_table + 4 * release.chunk_starts.size(), 0);
+
+    const std::vector<uint8_t> overlay = big_endian_bytes(profile->overlay_code.words);
+    std::copy(overlay.begin(), overlay.end(), image.begin() + layout::overlay_code);
+
+    profile->boot_crc = (uint32_t)crc32(0, image.data() + layout::boot_area_start,
+                                        layout::boot_area_end - layout::boot_area_start);
+    profile->digest = XXH3_64bits(image.data(), image.size());
+    release.profile = std::move(profile);
+    return release;
+}
+
+} // namespace test

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#include <xxhash.h>
+
+#include "recomp/app_folders.h"
+#include "recomp/game.h"
+#include "recomp/pi.h"
+#include "recomp/rom_store.h"
+#include "recomp/start.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using recomp::CartridgeSelectResult;
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* game_id = "synthetic.game";
+
+// A small big-endian image: the byte-order mark, the header name at 0x20 and
+// 62 bytes in all, so the store pads it to 64.
+Bytes synthetic_image(const char* name = "SYNTHETIC") {
+    Bytes image(62);
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = (uint8_t)(i * 37 + 11);
+    }
+    const uint8_t mark[] = {0x80, 0x37, 0x12, 0x40};
+    std::memcpy(image.data(), mark, 4);
+    std::memcpy(image.data() + 0x20, name, std::strlen(name));
+    return image;
+}
+
+Bytes padded(Bytes bytes) {
+    bytes.resize((bytes.size() + 3) & ~size_t{3}, 0);
+    return bytes;
+}
+
+Bytes swapped(Bytes bytes, uint32_t pattern) {
+    bytes = padded(bytes);
+    recomp::swap_rom_bytes(bytes, pattern);
+    return bytes;
+}
+
+Bytes read_bytes(const std::filesystem::path& path) {
+    const std::string text = test::read_text(path);
+    return {text.begin(), text.end()};
+}
+
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    test::write_text(path, std::string(bytes.begin(), bytes.end()));
+}
+
+class RomStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recomp::testing::clear_game_registry();
+        recomp::testing::reset_start_state();
+        recomp::set_app_folder_path(folder.path());
+        recomp::set_rom({});
+        entry.display_name = "Synthetic";
+        entry.game_id = game_id;
+        entry.internal_name = "SYNTHETIC";
+        entry.rom_digest = digest(padded(synthetic_image()));
+        recomp::register_game(entry);
+    }
+    void TearDown() override {
+        recomp::testing::clear_game_registry();
+        recomp::testing::reset_start_state();
+        recomp::set_rom({});
+    }
+
+    static uint64_t digest(const Bytes& bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+    std::filesystem::path stored() const { return folder / (std::string(game_id) + ".z64"); }
+
+    test::TempFolder folder;
+    recomp::GameEntry entry;
+};
+
+TEST_F(RomStore, SelectionResultsByFile) {
+    Bytes other_bytes = synthetic_image();
+    other_bytes[0x30] ^= 1;
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool present;
+        const char* id;
+        CartridgeSelectResult result;
+    } cases[] = {
+        {"big-endian", synthetic_image(), true, game_id, CartridgeSelectResult::accepted},
+        {"words byte-reversed", swapped(synthetic_image(), 3), true, game_id, CartridgeSelectResult::accepted},
+        {"halves byte-swapped", swapped(synthetic_image(), 1), true, game_id, CartridgeSelectResult::accepted},
+        {"three bytes", {0x80, 0x37, 0x12}, true, game_id, CartridgeSelectResult::not_a_cartridge},
+        {"unknown byte order", {1, 2, 3, 4, 5, 6, 7, 8}, true, game_id, CartridgeSelectResult::not_a_cartridge},
+        {"empty file", {}, true, game_id, CartridgeSelectResult::open_failed},
+        {"missing file", {}, false, game_id, CartridgeSelectResult::open_failed},
+        {"right name, other bytes", other_bytes, true, game_id, CartridgeSelectResult::wrong_version},
+        {"other name", synthetic_image("ELSEWHERE"), true, game_id, CartridgeSelectResult::wrong_game},
+        {"too short for the name", {0x80, 0x37, 0x12, 0x40, 0, 0, 0, 0}, true, game_id, CartridgeSelectResult::wrong_game},
+        {"unregistered game", synthetic_image(), true, "other.game", CartridgeSelectResult::other_error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(stored());
+        const std::filesystem::path input = folder / "input.bin";
+        std::filesystem::remove(input);
+        if (c.present) {
+            write_bytes(input, c.file);
+        }
+        EXPECT_EQ(recomp::select_rom(input, c.id), c.result);
+        if (c.result == CartridgeSelectResult::accepted) {
+            // Every byte order is stored as the padded big-endian image.
+            EXPECT_EQ(read_bytes(stored()), padded(synthetic_image()));
+            EXPECT_FALSE(std::filesystem::exists(folder / (std::string(game_id) + ".z64.temp")));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(stored()));
+        }
+    }
+}
+
+TEST_F(RomStore, OversizedFilesAreRefusedUnread) {
+    const std::filesystem::path input = folder / "huge.z64";
+    write_bytes(input, synthetic_image());
+    // Sparse: the size is there, the bytes never are.
+    std::filesystem::resize_file(input, recomp::max_rom_file_size + 1);
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::not_a_cartridge);
+    EXPECT_TRUE(recomp::read_whole_file(input).empty());
+}
+
+TEST_F(RomStore, AStoreThatCannotBeWrittenIsAFailure) {
+    const std::filesystem::path input = folder / "input.z64";
+    write_bytes(input, synthetic_image());
+    recomp::set_app_folder_path(folder / "missing" / "folder");
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::other_error);
+
+    // A later successful selection replaces an earlier stored copy.
+    recomp::set_app_folder_path(folder.path());
+    write_bytes(stored(), Bytes(8, 0xEE));
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::accepted);
+    EXPECT_EQ(read_bytes(stored()), padded(synthetic_image()));
+}
+
+TEST_F(RomStore, SelectionIsNotValidUntilTheNextCheck) {
+    const std::filesystem::path input = folder / "input.z64";
+    write_bytes(input, synthetic_image());
+    ASSERT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::accepted);
+    EXPECT_FALSE(recomp::is_rom_valid(game_id));
+    recomp::check_all_stored_roms();
+    EXPECT_TRUE(recomp::is_rom_valid(game_id));
+}
+
+TEST_F(RomStore, RefusedStoredCopiesAreRemoved) {
+    Bytes corrupt = padded(synthetic_image());
+    corrupt[0x10] ^= 0xFF;
+    write_bytes(stored(), corrupt);
+    recomp::check_all_stored_roms();
+    EXPECT_FALSE(recomp::is_rom_valid(game_id));
+    EXPECT_FALSE(std::filesystem::exists(stored()));
+
+    // Nothing stored: refused, and no error for the missing file.
+    recomp::check_all_stored_roms();
+    EXPECT_FALSE(recomp::is_rom_valid(game_id));
+}
+
+TEST_F(RomStore, LoadingMakesTheStoredCopyTheCartridgeImage) {
+    write_bytes(stored(), padded(synthetic_image()));
+    ASSERT_TRUE(recomp::load_stored_rom(game_id));
+    const auto rom = recomp::get_rom();
+    EXPECT_EQ(Bytes(rom.begin(), rom.end()), padded(synthetic_image()));
+
+    // A copy corrupted since is removed and the image stays as it was.
+    Bytes corrupt = padded(synthetic_image());
+    corrupt[0x3C] ^= 1;
+    write_bytes(stored(), corrupt);
+    EXPECT_FALSE(recomp::load_stored_rom(game_id));
+    EXPECT_FALSE(std::filesystem::exists(stored()));
+    EXPECT_EQ(recomp::get_rom().size(), 64u);
+    EXPECT_FALSE(recomp::load_stored_rom("other.game"));
+}
+
+TEST_F(RomStore, ABuildThatCannotCheckKeepsTheStoredCopy) {
+    recomp::testing::clear_game_registry();
+    entry.rom_check_available = false;
+    entry.rom_check = [](std::span<const uint8_t>) { return false; };
+    recomp::register_game(entry);
+    write_bytes(stored(), padded(synthetic_image()));
+
+    const std::filesystem::path input = folder / "input.z64";
+    write_bytes(input, synthetic_image());
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::wrong_version);
+    recomp::check_all_stored_roms();
+    EXPECT_FALSE(recomp::is_rom_valid(game_id));
+    EXPECT_FALSE(recomp::load_stored_rom(game_id));
+    EXPECT_EQ(read_bytes(stored()), padded(synthetic_image()));
+}
+
+TEST_F(RomStore, ACustomCheckReplacesTheDigest) {
+    recomp::testing::clear_game_registry();
+    entry.rom_digest = 0;
+    entry.rom_check = [](std::span<const uint8_t> bytes) { return bytes.size() == 64 && bytes[0x30] == 0xA5; };
+    recomp::register_game(entry);
+    Bytes image = synthetic_image();
+    const std::filesystem::path input = folder / "input.z64";
+    write_bytes(input, image);
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::wrong_version);
+    image[0x30] = 0xA5;
+    write_bytes(input, image);
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::accepted);
+}
+
+TEST_F(RomStore, ThePreparedImageComesFromTheRunningGamesBuilder) {
+    recomp::testing::clear_game_registry();
+    entry.prepare_image = [](std::vector<uint8_t>& out, std::span<const uint8_t> stored) -> std::vector<uint8_t>& {
+        out.assign(stored.begin(), stored.end());
+        out.push_back(0x99);
+        return out;
+    };
+    recomp::register_game(entry);
+    recomp::set_rom(padded(synthetic_image()));
+    recomp::start_game(game_id, "");
+    Bytes expected = padded(synthetic_image());
+    expected.push_back(0x99);
+    EXPECT_EQ(recomp::get_prepared_rom_image(), expected);
+}
+
+TEST(GameRegistry, TheFirstEntryForAnIdStays) {
+    recomp::testing::clear_game_registry();
+    recomp::GameEntry first;
+    first.game_id = "same.id";
+    first.display_name = "First";
+    recomp::GameEntry second = first;
+    second.display_name = "Second";
+    EXPECT_TRUE(recomp::register_game(first));
+    EXPECT_TRUE(recomp::register_game(second));
+    ASSERT_NE(recomp::find_game("same.id"), nullptr);
+    EXPECT_EQ(recomp::find_game("same.id")->display_name, "First");
+    EXPECT_EQ(recomp::registered_games().size(), 1u);
+    recomp::testing::clear_game_registry();
+}
+
+TEST(GameRegistryDeathTest, AnEmptyDisplayNameIsFatal) {
+    recomp::GameEntry entry;
+    entry.game_id = "nameless";
+    EXPECT_EXIT(recomp::register_game(entry), ::testing::ExitedWithCode(1), "Game display name was not set.");
+}
+
+} // namespace

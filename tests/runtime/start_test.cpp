@@ -1,0 +1,277 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+#include <xxhash.h>
+
+#include "osemu/messages.h"
+#include "osemu/renderer_context.h"
+#include "osemu/vi.h"
+#include "platform/memory.h"
+#include "recomp/app_folders.h"
+#include "recomp/game.h"
+#include "recomp/game_thread.h"
+#include "recomp/overlays.h"
+#include "recomp/pi.h"
+#include "recomp/rom_store.h"
+#include "recomp/run_state.h"
+#include "recomp/start.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* game_id = "synthetic.game";
+constexpr int32_t retrace_queue = (int32_t)0x80300000;
+constexpr int32_t retrace_slots = (int32_t)0x80300100;
+constexpr int32_t received_word = (int32_t)0x80300200;
+constexpr int32_t vi_mode = (int32_t)0x80300300; // an all-zero mode record
+constexpr uint32_t boot_word = 0x3C1D8040;
+constexpr int retraces_before_quit = 3;
+
+// What the game and the host saw during one run.
+struct Seen {
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    std::atomic<int> entry_runs{0};
+    std::atomic<int> retraces{0};
+    std::atomic<uint32_t> copied_boot_word{0};
+    std::atomic<uint32_t> memory_size_word{0};
+    std::atomic<bool> fr_clear_at_init{false};
+    std::atomic<int> thread_inits{0};
+    std::atomic<int> updates{0};
+};
+Seen* seen;
+
+gpr address(int32_t a) {
+    return (gpr)(int64_t)a;
+}
+
+// A stand-in game: takes retrace messages until it has seen a few, then asks
+// the program to end.
+void waiting_entry(uint8_t* rdram, recomp_context* ctx) {
+    seen->entry_runs++;
+    osemu::message_queue_create(rdram, retrace_queue, retrace_slots, 8);
+    // Retrace events follow the published mode.
+    osemu::vi_set_mode(rdram, vi_mode);
+    osemu::vi_set_event(rdram, retrace_queue, 0x22, 1);
+    while (seen->retraces < retraces_before_quit) {
+        osemu::wait_for_external_message(rdram, 10);
+        while (osemu::message_receive(rdram, retrace_queue, received_word, 0) == 0) {
+            seen->retraces++;
+        }
+    }
+    recomp::quit();
+}
+
+void game_init(uint8_t* rdram, recomp_context* ctx) {
+    seen->copied_boot_word = (uint32_t)MEM_W(0, address((int32_t)0x80001000));
+    seen->memory_size_word = (uint32_t)MEM_W(0, address((int32_t)0x80000318));
+    seen->fr_clear_at_init = ctx->f_odd == &ctx->f0.u32h && ctx->fr_mode == 0;
+}
+
+void thread_init(uint8_t*, recomp_context* ctx) {
+    seen->thread_inits++;
+    ctx->r5 = 0x5E7;
+}
+
+// Just past the boot code's cartridge offset lies a word the boot copy moves
+// to the entry address.
+Bytes synthetic_image() {
+    Bytes image(0x1010, 0);
+    const uint8_t mark[] = {0x80, 0x37, 0x12, 0x40};
+    std::copy(std::begin(mark), std::end(mark), image.begin());
+    for (int i = 0; i < 4; i++) {
+        image[0x1000 + i] = (uint8_t)(boot_word >> (24 - 8 * i));
+    }
+    return image;
+}
+
+class RuntimeStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owned = std::make_unique<Seen>();
+        seen = owned.get();
+        recomp::testing::clear_game_registry();
+        recomp::testing::reset_start_state();
+        recomp::set_rom({});
+        recomp::set_app_folder_path(folder.path());
+        // An earlier run's video mode pointed into its released window.
+        osemu::reset_vi_state();
+        osemu::drain_external_messages();
+
+        const Bytes image = synthetic_image();
+        entry.display_name = "Synthetic";
+        entry.game_id = game_id;
+        entry.mod_game_id = "synth";
+        entry.rom_digest = XXH3_64bits(image.data(), image.size());
+        entry.save_type = recomp::SaveMemoryType::sram;
+        entry.entry_address = 0xFFFFFFFF80001000ull;
+        entry.entry_function = waiting_entry;
+        entry.game_init_callback = game_init;
+        entry.thread_init_callback = thread_init;
+        test::write_text(folder / (std::string(game_id) + ".z64"), std::string(image.begin(), image.end()));
+
+        configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
+        configuration.error_callbacks.message_box = [](const std::string& text) {
+            std::lock_guard lock(seen->mutex);
+            seen->messages.push_back(text);
+        };
+        configuration.project_version = {1, 2, 3, ""};
+    }
+
+    void TearDown() override {
+        recomp::testing::clear_game_registry();
+        recomp::testing::reset_start_state();
+        recomp::set_rom({});
+        seen = nullptr;
+    }
+
+    bool run(std::vector<std::string> arguments) {
+        recomp::register_game(entry);
+        arguments.insert(arguments.begin(), "fennik");
+        argv.clear();
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        stored_arguments = std::move(arguments);
+        configuration.argc = (int)argv.size();
+        configuration.argv = argv.data();
+        return recomp::start(configuration);
+    }
+
+    // The host's frame hook ends the run on its first pass.
+    void quit_on_first_update() {
+        configuration.gfx_callbacks.update_gfx = [](void*) {
+            if (seen->updates++ == 0) {
+                recomp::quit();
+            }
+        };
+    }
+
+    test::TempFolder folder;
+    std::unique_ptr<Seen> owned;
+    recomp::GameEntry entry;
+    recomp::StartConfiguration configuration;
+    std::vector<std::string> stored_arguments;
+    std::vector<char*> argv;
+};
+
+TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
+    ASSERT_TRUE(run({"--game", "synth"}));
+
+    EXPECT_EQ(seen->entry_runs, 1);
+    EXPECT_GE(seen->retraces, retraces_before_quit);
+    EXPECT_TRUE(seen->messages.empty());
+    EXPECT_EQ(seen->copied_boot_word, boot_word);
+    EXPECT_EQ(seen->memory_size_word, 0x800000u);
+    EXPECT_TRUE(seen->fr_clear_at_init);
+    EXPECT_EQ(recomp::get_rom().size(), synthetic_image().size());
+    EXPECT_EQ(recomp::get_save_type(), recomp::SaveMemoryType::sram);
+    EXPECT_EQ(recomp::get_project_version().to_string(), "1.2.3");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "mods"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "mod_config"));
+    // The started game outlives the quit for threads that start late.
+    EXPECT_EQ(recomp::get_current_game_id(), game_id);
+}
+
+TEST_F(RuntimeStart, ConsoleThreadsGetTheGamesThreadInit) {
+    ASSERT_TRUE(run({"--game", "synth"}));
+    uint8_t* rdram = static_cast<uint8_t*>(platform::reserve_memory(1ull << 32));
+    ASSERT_NE(rdram, nullptr);
+    static std::atomic<uint64_t> seen_r5{0};
+    recomp::overlays::add_loaded_function(0x80400000, [](uint8_t*, recomp_context* ctx) { seen_r5 = ctx->r5; });
+    recomp::run_game_thread_entry(rdram, 0x80400000, 0xFFFFFFFF80600000ull, 0);
+    EXPECT_EQ(seen->thread_inits, 1);
+    EXPECT_EQ(seen_r5, 0x5E7u);
+    recomp::overlays::clear_registry();
+    platform::release_memory(rdram, 1ull << 32);
+}
+
+TEST_F(RuntimeStart, AQuitBeforeAnyStartEndsWithoutTheGame) {
+    // The request that follows the quit is not served.
+    configuration.gfx_callbacks.update_gfx = [](void*) {
+        if (seen->updates++ == 0) {
+            recomp::quit();
+            recomp::start_game(game_id, "");
+        }
+    };
+    ASSERT_TRUE(run({}));
+    EXPECT_EQ(seen->entry_runs, 0);
+    EXPECT_TRUE(recomp::get_rom().empty());
+    EXPECT_EQ(recomp::game_start_state().load(), 2);
+}
+
+TEST_F(RuntimeStart, AStoredCartridgeLostBeforeTheStartKeepsTheGameFromRunning) {
+    // The copy passes the start-up check, then goes before the game loads it.
+    configuration.gfx_callbacks.create_gfx = []() -> void* {
+        std::filesystem::remove(recomp::stored_rom_path(game_id));
+        return nullptr;
+    };
+    configuration.gfx_callbacks.update_gfx = [](void*) {
+        std::lock_guard lock(seen->mutex);
+        if (!seen->messages.empty()) {
+            recomp::quit();
+        }
+    };
+    ASSERT_TRUE(run({"--game", "synth"}));
+    EXPECT_EQ(seen->entry_runs, 0);
+    EXPECT_EQ(seen->messages, std::vector<std::string>{"Error opening stored ROM! Please restart this program."});
+    EXPECT_TRUE(recomp::get_rom().empty());
+}
+
+TEST_F(RuntimeStart, CommandLineRequestsThatStartNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool valid_rom;
+        const char* printed;
+    } cases[] = {
+        {{"--game"}, true, "^No argument was specified for the game. Possible options are:\n\"synth\" \\(Synthetic\\)\n$"},
+        {{"--game", "other"}, true, "^Game \"other\" is not available. Possible options are:\n\"synth\" \\(Synthetic\\)\n$"},
+        {{"--game-mode"}, true,
+         "^No argument was specified for the game mode. The game must be specified first to show the options.\n$"},
+        {{"--game-mode", "m"}, true, "^$"},
+        {{"--game", "synth"}, false,
+         "^Game \"synth\" does not have a valid ROM. Please select a ROM on the launcher first.\n"
+         "Game \"synth\" is not available. Possible options are:\n\"synth\" \\(Synthetic\\) \\(No ROM\\)\n$"},
+        {{"--game", "synth", "--game-mode", "m"}, true,
+         "^Game mode \"m\" is not available. Possible options are:\n$"},
+    };
+    quit_on_first_update();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        if (!c.valid_rom) {
+            std::filesystem::remove(folder / (std::string(game_id) + ".z64"));
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(run(c.arguments));
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::ContainsRegex(c.printed));
+        EXPECT_EQ(seen->entry_runs, 0);
+        TearDown();
+        SetUp();
+        quit_on_first_update();
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+void limit_address_space(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST_F(RuntimeStart, NoConsoleMemoryWindowMeansNoStart) {
+    EXPECT_EXIT(
+        {
+            limit_address_space(1ull << 31);
+            std::exit(run({"--game", "synth"}) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(1), "Failed to allocate memory!");
+}
+#endif
+
+} // namespace
