@@ -14,10 +14,12 @@ using ::testing::KilledBySignal;
 
 constexpr size_t window_size = size_t{1} << 32;
 
-// A console memory window as the runtime reserves it: nothing accessible.
+// A console memory window as the runtime reserves it, nothing accessible,
+// with one more inaccessible page past its end.
 struct Window {
-    uint8_t* base = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-    ~Window() { platform::release_memory(base, window_size); }
+    const size_t size = window_size + platform::page_size();
+    uint8_t* base = static_cast<uint8_t*>(platform::reserve_memory(size));
+    ~Window() { platform::release_memory(base, size); }
 };
 
 std::atomic<uint8_t*> console_memory{nullptr};
