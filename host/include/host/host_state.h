@@ -12,3 +12,11 @@ extern std::atomic<uint32_t> host_vi_count;
 extern std::atomic<uint8_t*> host_rdram;
 
 } // namespace fennik
+
+namespace fennik {
+
+// Sends fault reports to standard error and to "crash.log" beside the
+// program, with the console address of bad accesses inside the window.
+void install_crash_report();
+
+} // namespace fennik
