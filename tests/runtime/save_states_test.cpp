@@ -8,6 +8,7 @@
 #include "osemu/clock.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
+#include "recomp/overlays.h"
 #include "recomp/save_states.h"
 #include "support/console_threads.h"
 #include "support/manual_clock.h"
@@ -281,6 +282,70 @@ TEST_F(SaveStates, RefusalsLeaveTheGameUntouched) {
         EXPECT_EQ(error, "the game has 6 threads, the state 4");
 
         EXPECT_EQ(game::read_u32(rdram, 0x80400000), 0xFEEDFACEu) << "no refusal changed memory";
+    });
+}
+
+// Fingerprints follow the console call stack through the frames the code's
+// prologues describe: the word in a caller's return-address slot counts only
+// when the prologue scan finds both the frame and the slot.
+std::vector<uint8_t> code_image;
+std::vector<uint8_t> image_of_code() {
+    return code_image;
+}
+
+std::string fingerprint_of(uint8_t* rdram, const char* thread) {
+    const std::string text = recomp::describe_running_threads(rdram);
+    const size_t line = text.find(thread);
+    return line == std::string::npos ? "" : text.substr(text.find('\n', line) - 16, 16);
+}
+
+TEST_F(SaveStates, FingerprintWalksFramesFoundInPrologues) {
+    run_with_waiting_threads([](uint8_t* rdram) {
+        static SectionFunctionEntry funcs[2] = {{[](uint8_t*, recomp_context*) {}, 0x0, 0x40},
+                                                {[](uint8_t*, recomp_context*) {}, 0x40, 0}};  // replaced
+        static CodeSectionEntry rows[1] = {{0x1000, 0x15000000, 0x100, funcs, 2, nullptr, 0, 0}};
+        recomp_func_t* const bodies = get_function(body_vram);  // threads still to run need it
+        recomp::overlays::register_overlays({rows, 1, 1}, {nullptr, 0});
+        recomp::overlays::reset_code_sections();
+        recomp::overlays::load_section_at(0, 0x15000000);
+        recomp::overlays::add_loaded_function(body_vram, bodies);
+
+        constexpr uint32_t sp = 0x80600000;
+        recomp_context* waiting = context_of(rdram, 1);
+        ASSERT_NE(waiting, nullptr);
+        waiting->r29 = game::reg_of(sp);
+
+        struct Case {
+            const char* what;
+            uint32_t ra;
+            std::vector<uint32_t> prologue;
+            bool slot_counts;
+        } cases[] = {
+            {"sw ra after the frame", 0x15000010, {0x27BDFFE0, 0xAFBF0014}, true},
+            {"sd ra before the frame", 0x15000010, {0xFFBF0010, 0x27BDFFE0}, true},
+            {"growing sp is no frame", 0x15000010, {0x27BD0020, 0xAFBF0014}, false},
+            {"no return-address save", 0x15000010, {0x27BDFFE0, 0x00000000}, false},
+            {"save past the call point", 0x1500000C, {0x27BDFFE0, 0xAFBF0014}, false},
+            {"call at the entry", 0x15000008, {0x27BDFFE0, 0xAFBF0014}, false},
+            {"return into a replaced routine", 0x15000050, {0x27BDFFE0, 0xAFBF0014}, false},
+        };
+        for (const Case& c : cases) {
+            code_image.assign(0x1100, 0);
+            for (size_t i = 0; i < c.prologue.size(); i++) {
+                for (int b = 0; b < 4; b++) code_image[0x1000 + 4 * i + b] = static_cast<uint8_t>(c.prologue[i] >> (24 - 8 * b));
+            }
+            recomp::set_save_state_image_source(image_of_code);
+            waiting->r31 = game::reg_of(c.ra);
+
+            game::write_u32(rdram, sp + 20, 0x15000080);
+            const std::string before = fingerprint_of(rdram, "thread 1 ");
+            game::write_u32(rdram, sp + 20, 0x150000C0);
+            const std::string after = fingerprint_of(rdram, "thread 1 ");
+            game::write_u32(rdram, sp + 24, 0x1);
+            EXPECT_EQ(fingerprint_of(rdram, "thread 1 "), after) << c.what << ": a word outside the slot";
+            EXPECT_EQ(before != after, c.slot_counts) << c.what;
+        }
+        recomp::set_save_state_image_source(nullptr);
     });
 }
 
