@@ -1,5 +1,6 @@
 #include "platform/crash_handler.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
