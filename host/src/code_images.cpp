@@ -44,8 +44,6 @@ const RomPatch rom_patches[27] = {
     {0xD9738, 0x03E00008},
 };
 
-std::atomic<uint8_t*> host_rdram{nullptr};
-
 namespace {
 
 constexpr uint32_t running_thread_word = 0x8002BE00;

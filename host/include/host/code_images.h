@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "host/host_state.h"
 #include "host/release.h"
 #include "recomp.h"
 
@@ -21,9 +22,6 @@ struct RomPatch {
 // Words that make the image's code exactly the code the translated routines
 // were made from, in the order they are applied.
 extern const RomPatch rom_patches[27];
-
-// The base of the console memory window; null until the game starts.
-extern std::atomic<uint8_t*> host_rdram;
 
 // A copy of `stored` with both code images written back at their cartridge
 // offsets, then the patch words; grown with zeros where a write lies beyond

@@ -1,0 +1,54 @@
+#include "host/per_vi_hook.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/kit.h"
+#include "host/host_state.h"
+
+namespace fennik {
+
+namespace {
+
+// What the probe line shows.
+constexpr uint32_t probe_timer = 0x800E0A90;
+constexpr uint32_t probe_room = 0x800BE9F0;
+constexpr uint32_t probe_stream_value = 0x800E0E04;
+constexpr uint32_t probe_stream_part = 0x800E0E14;
+constexpr uint32_t probe_interval = 30;
+
+RetraceServices services;
+
+void print_probe(uint8_t* rdram, uint32_t count) {
+    std::printf("[probe] vi=%u timer=%d room=%08X stream=%d/%d\n", count, game::read_s32(rdram, probe_timer),
+                game::read_u32(rdram, probe_room), game::read_s32(rdram, probe_stream_value),
+                static_cast<int>(game::read_s16(rdram, probe_stream_part)));
+}
+
+} // namespace
+
+void set_retrace_services(const RetraceServices& chosen) {
+    services = chosen;
+}
+
+void per_vi_hook() {
+    static const bool probe = std::getenv("FENNIK_PROBE") != nullptr;
+    uint8_t* rdram = host_rdram.load(std::memory_order_acquire);
+
+    if (probe && rdram != nullptr) {
+        const uint32_t count = host_vi_count.load();
+        if (count % probe_interval == 0) print_probe(rdram, count);
+    }
+    host_vi_count.fetch_add(1);
+
+    if (services.rumble_update) services.rumble_update();
+    if (services.test_harness_tick) services.test_harness_tick(rdram);
+    if (services.savestate_test_tick) services.savestate_test_tick();
+    if (services.pause_while_unfocused) services.pause_while_unfocused();
+    if (rdram != nullptr) {
+        if (services.skip_intro_tick) services.skip_intro_tick(rdram);
+        if (services.capture_tick) services.capture_tick(rdram);
+    }
+}
+
+} // namespace fennik

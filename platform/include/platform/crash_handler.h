@@ -1,0 +1,40 @@
+#pragma once
+// The last-resort fault report. When a fault escapes every other handler (a
+// bad access in game code, a bad pointer in the host, an abort), a short
+// report goes to standard error and is appended to a log file that outlives
+// the process:
+//
+//   [host] exception 0xC0000005 at 0x55d0c1a2b3c4
+//   [host] reading N64 address 0x80001000
+//     0x55d0c1a2b3c4
+//     ...
+//
+// Faults carry the codes of the original platform's exceptions so log lines
+// keep one form everywhere: a bad access is 0xC0000005. The console-address
+// line appears for a bad access inside the console memory window once its
+// base is known. The process then ends through the signal's default action.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+
+namespace platform {
+
+// Exception codes the report prints, by fault signal.
+constexpr uint32_t access_violation_code = 0xC0000005;     // SIGSEGV, SIGBUS
+constexpr uint32_t illegal_instruction_code = 0xC000001D;  // SIGILL
+constexpr uint32_t divide_by_zero_code = 0xC0000094;       // SIGFPE
+constexpr uint32_t fast_fail_code = 0xC0000409;            // SIGABRT
+
+// Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an
+// alternate stack (so a stack overflow on the installing thread is reported
+// too). `log_path` is fixed now: nothing in the handler allocates, locks or
+// formats through the C library. `console_memory` points at the variable
+// that holds the base of the console memory window (null until the game
+// starts); it is read at fault time. Calling again replaces both.
+void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory);
+
+// The console address a fault at host address `fault` stands for, when it
+// lies inside the 4 GiB window at `base`.
+bool console_address_of(uintptr_t fault, uintptr_t base, uint32_t& address);
+
+} // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/crash_handler.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+// Everything the signal handler touches is prepared here at install time:
+// the log path sits in a fixed buffer, the alternate stack is mapped, and the
+// unwinder has run once so that its first-use set-up (which may load a
+// library and allocate) is behind us. Inside the handler only open, write,
+// close, raise and the already-initialised unwinder run; text is formatted
+// by hand into stack buffers.
+
+namespace platform {
+
+namespace {
+
+constexpr int max_frames = 32;
+constexpr size_t alternate_stack_size = 64 * 1024;
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+char log_path_buffer[4096];
+std::atomic<const std::atomic<uint8_t*>*> console_memory_base{nullptr};
+
+// A line built without the C library's formatting.
+struct Line {
+    char text[256];
+    size_t length = 0;
+
+    Line& put(const char* s) {
+        while (*s != '\0' && length < sizeof text) text[length++] = *s++;
+        return *this;
+    }
+    // Hex with at least `digits` digits.
+    Line& hex(uint64_t value, int digits, bool upper) {
+        const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        char reversed[16];
+        int n = 0;
+        do {
+            reversed[n++] = alphabet[value & 15];
+            value >>= 4;
+        } while (value != 0 && n < 16);
+        while (n < digits && n < 16) reversed[n++] = '0';
+        while (n > 0 && length < sizeof text) text[length++] = reversed[--n];
+        return *this;
+    }
+    Line& pointer(uint64_t value) { return put("0x").hex(value, 1, false); }
+};
+
+void write_all(int fd, const Line& line) {
+    size_t done = 0;
+    while (done < line.length) {
+        const ssize_t n = write(fd, line.text + done, line.length - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+uint32_t exception_code(int signal) {
+    switch (signal) {
+        case SIGILL: return illegal_instruction_code;
+        case SIGFPE: return divide_by_zero_code;
+        case SIGABRT: return fast_fail_code;
+        default: return access_violation_code;
+    }
+}
+
+void report(int fd, uint32_t code, void* const* frames, int frame_count, bool has_console_address, bool writing,
+            uint32_t console_address) {
+    write_all(fd, Line{}.put("[host] exception 0x").hex(code, 8, true).put(" at ").pointer((uintptr_t)frames[0]).put("\n"));
+    if (has_console_address) {
+        write_all(fd, Line{}
+                          .put("[host] ")
+                          .put(writing ? "writing" : "reading")
+                          .put(" N64 address 0x")
+                          .hex(console_address, 8, true)
+                          .put("\n"));
+    }
+    for (int i = 0; i < frame_count; i++) {
+        write_all(fd, Line{}.put("  ").pointer((uintptr_t)frames[i]).put("\n"));
+    }
+}
+
+void on_fault(int signal, siginfo_t* info, void* raw_context) {
+    const int saved_errno = errno;
+    const auto* context = static_cast<const ucontext_t*>(raw_context);
+
+    void* frames[max_frames];
+    frames[0] = reinterpret_cast<void*>(context->uc_mcontext.gregs[REG_RIP]);
+    const int frame_count = 1 + backtrace(frames + 1, max_frames - 1);
+
+    const uint32_t code = exception_code(signal);
+    bool has_console_address = false;
+    uint32_t console_address = 0;
+    if (code == access_violation_code) {
+        if (const std::atomic<uint8_t*>* base_cell = console_memory_base.load(std::memory_order_relaxed)) {
+            if (const uint8_t* base = base_cell->load(std::memory_order_relaxed)) {
+                has_console_address = console_address_of(reinterpret_cast<uintptr_t>(info->si_addr),
+                                                         reinterpret_cast<uintptr_t>(base), console_address);
+            }
+        }
+    }
+    // Bit 1 of the page-fault error code marks a write.
+    const bool writing = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+
+    report(STDERR_FILENO, code, frames, frame_count, has_console_address, writing, console_address);
+    if (log_path_buffer[0] != '\0') {
+        const int fd = open(log_path_buffer, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            report(fd, code, frames, frame_count, has_console_address, writing, console_address);
+            close(fd);
+        }
+    }
+    errno = saved_errno;
+    // The handler was reset on entry; the signal is blocked until we return,
+    // then the default action ends the process (a fault also recurs).
+    raise(signal);
+}
+
+void install_alternate_stack() {
+    static void* stack = nullptr;
+    if (stack == nullptr) {
+        void* p = mmap(nullptr, alternate_stack_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        stack = p;
+    }
+    stack_t descriptor{};
+    descriptor.ss_sp = stack;
+    descriptor.ss_size = alternate_stack_size;
+    sigaltstack(&descriptor, nullptr);
+}
+
+} // namespace
+
+bool console_address_of(uintptr_t fault, uintptr_t base, uint32_t& address) {
+    if (fault < base || fault - base >= (uintptr_t{1} << 32)) return false;
+    address = static_cast<uint32_t>(fault - base) + 0x80000000u;
+    return true;
+}
+
+void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory) {
+    const std::string path = log_path.string();
+    const size_t n = path.size() < sizeof log_path_buffer ? path.size() : 0;  // a path too long: stderr only
+    std::memcpy(log_path_buffer, path.data(), n);
+    log_path_buffer[n] = '\0';
+    console_memory_base.store(console_memory);
+
+    void* warm_up[2];
+    backtrace(warm_up, 2);
+    install_alternate_stack();
+
+    struct sigaction action{};
+    action.sa_sigaction = on_fault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : fault_signals) sigaction(signal, &action, nullptr);
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace {
+
+TEST(CommandLine, CartridgePathAndLimitRules) {
+    struct Case {
+        std::vector<const char*> arguments;  // after the program name
+        const char* rom;
+        int32_t seconds;
+    } cases[] = {
+        {{}, "", 0},
+        {{"game.z64"}, "game.z64", 0},
+        {{"first.z64", "second.z64"}, "first.z64", 0},
+        {{"bare.z64", "--rom", "given.z64"}, "given.z64", 0},
+        {{"--rom", "given.z64", "bare.z64"}, "given.z64", 0},
+        {{"--rom", "a.z64", "--rom", "b.z64"}, "b.z64", 0},
+        {{"--rom"}, "", 0},
+        {{"bare.z64", "--rom"}, "bare.z64", 0},
+        {{"--rom", ""}, "", 0},
+        {{"--seconds", "5", "game.z64"}, "game.z64", 5},
+        {{"--seconds"}, "", 0},
+        {{"--seconds", "0"}, "", 0},
+        {{"--seconds", "-3"}, "", -3},
+        {{"--seconds", "ten"}, "", 0},
+        {{"--seconds", "12abc"}, "", 12},
+        {{"--seconds", "4", "--seconds", "7"}, "", 7},
+        // Other options are dropped on their own; their values read as bare paths.
+        {{"--game", "--game-mode", "-x", "game.z64"}, "game.z64", 0},
+        {{"--rom", "--seconds"}, "--seconds", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"fennik"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const fennik::CommandLine line = fennik::parse_command_line(static_cast<int>(argv.size()), argv.data());
+        std::string shown;
+        for (const char* a : c.arguments) shown += std::string(a) + " ";
+        EXPECT_EQ(line.rom, c.rom) << shown;
+        EXPECT_EQ(line.seconds, c.seconds) << shown;
+    }
+}
+
+TEST(CommandLine, RuntimeSeesTheGameOnlyUnderALimit) {
+    using Arguments = std::vector<std::string>;
+    EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", 0), Arguments{"/opt/fennik"});
+    EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", -1), Arguments{"/opt/fennik"});
+    EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", 2), (Arguments{"/opt/fennik", "--game", "fennik"}));
+}
+
+} // namespace
