@@ -287,6 +287,22 @@ TEST_F(EventThreads, ARunningGameGetsRetraceMessagesByCountAndAiEvents) {
     }
 }
 
+// The game registers its retrace event some retraces after the VI Thread
+// started: the retraces before count down to nothing and must not stop the
+// later registration from being served.
+TEST_F(EventThreads, RetracesBeforeTheGameRegistersLeaveItsEventWorking) {
+    recomp::game_start_state().store(1);
+    start();
+    run_retraces(3);
+    for (int i = 0; i < 20; i++) {
+        write_u32(mode + 4 * i, 0x100 + i);
+    }
+    osemu::vi_set_mode(rdram, (int32_t)mode);
+    osemu::vi_set_event(rdram, (int32_t)queue, 0x66, 1);
+    run_retraces(4);
+    EXPECT_GE(received(queue).size(), 2u);
+}
+
 TEST_F(EventThreads, GraphicsTasksReportSpBeforeAndDpAfterTheRenderer) {
     osemu::event_message_set(rdram, 4, (int32_t)queue, 1);
     osemu::event_message_set(rdram, 9, (int32_t)queue, 2);
