@@ -65,7 +65,7 @@ protected:
         recomp::stop_save_memory();
     }
 
-    // Console words the toy's threads write, read once they are done.
+    // A console word the toy's threads write, polled while they run.
     uint32_t console_word(game::vaddr address) {
         return __atomic_load_n((uint32_t*)(rdram + (address - 0x80000000u)), __ATOMIC_ACQUIRE);
     }
@@ -83,7 +83,7 @@ TEST_F(ToyBoot, RunsOnConsoleThreadsAndItsEepromWritesReachTheSaveFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         done = console_word(toy::result::done) == 1;
     }
-    ASSERT_TRUE(done) << "retraces seen: " << console_word(toy::result::retraces);
+    ASSERT_TRUE(done);
     const Bytes image = toy::make_image();
     const Bytes written(image.begin() + toy::cartridge_offset, image.begin() + toy::cartridge_offset + 8 * toy::block_count);
     Bytes expected_file(2048, 0);
@@ -94,11 +94,10 @@ TEST_F(ToyBoot, RunsOnConsoleThreadsAndItsEepromWritesReachTheSaveFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         file = test::read_text(save_file);
     }
-    const uint32_t retraces_before_quit = console_word(toy::result::retraces);
     shut_down();
 
     EXPECT_EQ(Bytes(file.begin(), file.end()), expected_file);
-    EXPECT_GE(retraces_before_quit, 2u);
+    EXPECT_GE(read_u32(toy::result::retraces), 2u);
     EXPECT_EQ(read_u32(toy::result::probe), 2u);
     EXPECT_EQ(read_u32(toy::result::main_priority), (uint32_t)toy::main_thread_priority);
     EXPECT_EQ(read_u32(toy::result::dma_message), toy::result::io_message);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,14 @@ constexpr game::vaddr block_data = 0x80200000;
 constexpr uint32_t eeprom_size = 2048;
 
 std::atomic<int> file_writes{0};
-std::vector<std::string>* shown = nullptr;
+// Messages shown by any thread (the writer reports its failures).
+std::mutex shown_mutex;
+std::vector<std::string> shown;
+
+std::vector<std::string> shown_messages() {
+    std::lock_guard lock(shown_mutex);
+    return shown;
+}
 
 Bytes file_bytes(const std::filesystem::path& path) {
     const std::string text = test::read_text(path);
@@ -50,8 +58,11 @@ protected:
         recomp::set_save_type(recomp::SaveMemoryType::eeprom_16k);
         file_writes = 0;
         recomp::testing::set_finalize_hook([](const std::filesystem::path&) { file_writes++; });
-        osemu::set_message_box_callback([](const std::string& text) { shown->push_back(text); });
-        shown = &messages;
+        shown.clear();
+        osemu::set_message_box_callback([](const std::string& text) {
+            std::lock_guard lock(shown_mutex);
+            shown.push_back(text);
+        });
         std::filesystem::create_directories(folder / "saves");
     }
 
@@ -59,7 +70,6 @@ protected:
         recomp::stop_save_memory();
         recomp::testing::set_finalize_hook(nullptr);
         osemu::set_message_box_callback(nullptr);
-        shown = nullptr;
         recomp::set_app_folder_path({});
         ConsoleFixture::TearDown();
     }
@@ -95,7 +105,6 @@ protected:
     }
 
     test::TempFolder folder;
-    std::vector<std::string> messages;
 };
 
 TEST_F(SaveMemory, BuffersAreSizedBySaveType) {
@@ -201,7 +210,7 @@ TEST_F(SaveMemory, NamesThatLeaveTheSaveFolderAreRefused) {
         EXPECT_EQ(recomp::get_save_file_path(), before);
     }
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(messages.size(), std::size(refused));
+    EXPECT_EQ(shown_messages().size(), std::size(refused));
 }
 
 // Transfers reaching past the buffer copy the part inside it and say so.
@@ -235,8 +244,10 @@ TEST_F(SaveMemory, AFailedWriteIsReportedAndALaterOneStoresEverything) {
     std::filesystem::create_directories(recomp::temp_file_path(save_file()));
     testing::internal::CaptureStderr();
     write_block(1, Bytes(8, 0x61));
+    std::vector<std::string> messages;
     for (int i = 0; i < 500 && messages.empty(); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        messages = shown_messages();
     }
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(messages.size(), 1u);
