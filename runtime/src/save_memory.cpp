@@ -101,7 +101,7 @@ std::filesystem::path current_path() {
 
 // The whole buffer to "<path>.temp", then in place with the old file kept as
 // "<path>.bak". A failure is reported and leaves the change pending.
-void write_save_file_locked() {
+bool write_save_file_locked() {
     const std::filesystem::path path = current_path();
     std::ofstream file = open_output_file_with_backup(path, std::ios_base::binary);
     uint64_t snapshot = 0;
@@ -122,6 +122,7 @@ void write_save_file_locked() {
             "Failed to write to the save file. Check your file permissions and whether the save folder has been moved to "
             "Dropbox or similar, as this can cause issues.");
     }
+    return written;
 }
 
 void write_save_file() {
@@ -282,11 +283,9 @@ void stop_save_memory() {
     save.stop_requested.store(false);
 }
 
-void flush_save_memory() {
+bool flush_save_memory() {
     std::lock_guard lock(save.file_lock);
-    if (save.changes.load() != save.written) {
-        write_save_file_locked();
-    }
+    return save.changes.load() == save.written || write_save_file_locked();
 }
 
 bool change_save_file(std::string_view sub_folder, std::string_view name) {
@@ -302,7 +301,11 @@ bool change_save_file(std::string_view sub_folder, std::string_view name) {
             }
         }
     }
-    flush_save_memory();
+    // Changes the old file could not take stay with it rather than being lost
+    // under the new file's contents.
+    if (!flush_save_memory()) {
+        return false;
+    }
     set_save_file_path(sub_folder, name);
     load_save_file();
     mark_file_current();

@@ -252,6 +252,12 @@ TEST_F(SaveMemory, AFailedWriteIsReportedAndALaterOneStoresEverything) {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Failed to write to the save file.", 0), 0u);
+    // Switching files now would lose the change: the switch is refused.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recomp::change_save_file("", "other"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recomp::get_save_file_path(), save_file());
+    EXPECT_EQ(read_block(1), Bytes(8, 0x61));
     std::filesystem::remove(recomp::temp_file_path(save_file()));
     write_block(2, Bytes(8, 0x62));
     Bytes expected(eeprom_size, 0);

@@ -32,8 +32,9 @@ void resize_save_memory(uint32_t size);
 void start_save_memory(uint8_t* rdram, std::string_view game_id);
 // Ends the writer after it has written every change made before the call.
 void stop_save_memory();
-// Writes the buffer now when a change has not reached the file yet.
-void flush_save_memory();
+// Writes the buffer now when a change has not reached the file yet; false
+// when that write failed.
+bool flush_save_memory();
 
 // The save file: the data folder, "saves", the sub-folder when not empty,
 // then `name` with ".bin". Both are single plain names (no separators, not
@@ -44,7 +45,8 @@ std::filesystem::path get_save_file_path();
 // stays. Creates the save folder; a folder that cannot be made is fatal.
 void load_save_file();
 // Writes pending changes to the current file, then switches to the other file
-// and loads it. False, with nothing changed, when the names are refused.
+// and loads it. False, with nothing changed, when the names are refused or
+// the pending changes cannot be written.
 bool change_save_file(std::string_view sub_folder, std::string_view name);
 
 } // namespace recomp

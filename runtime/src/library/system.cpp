@@ -2,7 +2,6 @@
 // interrupts to mask and its memory is coherent, so most do nothing; those
 // that hand back an interrupt mask leave r2 as it was, and the game only ever
 // gives that value back to them.
-#include "arguments.h"
 #include "osemu/callbacks.h"
 #include "recomp/console_library.h"
 
