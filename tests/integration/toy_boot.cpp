@@ -1,5 +1,12 @@
 #include "toy_boot.h"
 
+#include <cstdio>
+#include <string>
+
+#include "game/tables.h"
+#include "osemu/errors.h"
+#include "recomp/overlays.h"
+
 namespace toy {
 
 namespace {
@@ -99,6 +106,25 @@ const game::GameFunction table[] = {
 } // namespace
 
 const game::FunctionTable functions = table;
+
+void register_sections() {
+    static const game::SectionLayout layouts[] = {section, game::game_sections[0], game::game_sections[1]};
+    static game::SectionBuilder builder(layouts, game::game_total_sections);
+    static const game::FunctionTable tables[] = {functions, game::console_library_functions};
+    static const bool added = [] {
+        for (const std::string& problem : builder.add(tables)) {
+            std::fprintf(stderr, "[toy] function table: %s\n", problem.c_str());
+            osemu::fatal_exit("tests/integration/toy_boot", __LINE__, "register_sections", 1);
+        }
+        return true;
+    }();
+    (void)added;
+    recomp::overlays::register_overlays(builder.table(), builder.overlays());
+    recomp::overlays::reset_code_sections();
+    for (const game::SectionLayout& s : layouts) {
+        recomp::overlays::load_overlays(s.rom, (int32_t)s.ram, s.size);
+    }
+}
 
 std::vector<uint8_t> make_image() {
     std::vector<uint8_t> image(0x2000);

@@ -35,6 +35,10 @@ inline constexpr uint32_t cartridge_offset = 0x1000;
 inline constexpr uint32_t block_count = 4;
 inline constexpr int32_t main_thread_priority = 10;
 
+// Registers the toy's section and the game's console-library bindings with
+// the runtime and loads them, as the start path does for the game.
+void register_sections();
+
 // A synthetic cartridge image for the toy.
 std::vector<uint8_t> make_image();
 

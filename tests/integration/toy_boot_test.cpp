@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "game/tables.h"
 #include "osemu/callbacks.h"
 #include "osemu/clock.h"
 #include "osemu/events.h"
@@ -13,7 +12,6 @@
 #include "osemu/renderer_context.h"
 #include "osemu/threads.h"
 #include "recomp/app_folders.h"
-#include "recomp/overlays.h"
 #include "recomp/pi.h"
 #include "recomp/run_state.h"
 #include "recomp/save_memory.h"
@@ -40,16 +38,7 @@ protected:
         osemu::drain_external_messages();
         osemu::set_callbacks({}, {osemu::renderer::create_null_render_context, nullptr}, {}, {}, {}, {}, {}, {});
 
-        const game::SectionLayout layouts[] = {toy::section, game::game_sections[0], game::game_sections[1]};
-        static game::SectionBuilder builder(layouts, game::game_total_sections);
-        const game::FunctionTable tables[] = {toy::functions, game::console_library_functions};
-        const std::vector<std::string> problems = builder.add(tables);
-        ASSERT_TRUE(problems.empty()) << problems.front();
-        recomp::overlays::register_overlays(builder.table(), builder.overlays());
-        recomp::overlays::reset_code_sections();
-        for (const game::SectionLayout& s : layouts) {
-            recomp::overlays::load_overlays(s.rom, (int32_t)s.ram, s.size);
-        }
+        toy::register_sections();
     }
 
     // Console threads of the toy stay parked in the window: it is never released.
