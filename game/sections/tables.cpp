@@ -7,6 +7,7 @@ namespace game {
 
 namespace {
 const FunctionTable all_tables[] = {
+    console_library_functions,
     crash_functions,
     gfx_functions,
     inflate_functions,

@@ -230,8 +230,8 @@ void post_retrace_events() {
         if (current().queue != 0) {
             enqueue_external_message(current().queue, current().message, false, MessageKind::vi);
         }
-        // Retraces before the game registers its event leave a count of 0;
-        // refilling with it would never reach 0 again.
+        // Before the game registers its event the count is 0: count single
+        // retraces until it does, or the countdown would never reach 0 again.
         retrace_countdown.store(current().retrace_count > 0 ? current().retrace_count : 1);
     }
     const EventRegistration& ai = registrations[(uint32_t)EventSlot::ai];

@@ -287,6 +287,9 @@ TEST_F(EventThreads, ARunningGameGetsRetraceMessagesByCountAndAiEvents) {
     }
 }
 
+// The game registers its retrace event some retraces after the VI Thread
+// started: the retraces before count down to nothing and must not stop the
+// later registration from being served.
 TEST_F(EventThreads, RetraceMessagesFollowAnEventRegisteredAfterTheStart) {
     recomp::game_start_state().store(1);
     start();

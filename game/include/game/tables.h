@@ -4,6 +4,7 @@
 
 namespace game {
 
+extern const FunctionTable console_library_functions;
 extern const FunctionTable crash_functions;
 extern const FunctionTable gfx_functions;
 extern const FunctionTable inflate_functions;

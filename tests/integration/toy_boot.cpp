@@ -1,0 +1,144 @@
+#include "toy_boot.h"
+
+#include <cstdio>
+#include <string>
+
+#include "game/tables.h"
+#include "osemu/errors.h"
+#include "recomp/overlays.h"
+
+namespace toy {
+
+namespace {
+
+// The console-library routines the toy calls, at the game's addresses.
+namespace lib {
+inline constexpr game::vaddr thread_create = 0x100037F0;
+inline constexpr game::vaddr thread_start = 0x10022A60;
+inline constexpr game::vaddr thread_set_priority = 0x10022BB0;
+inline constexpr game::vaddr thread_get_priority = 0x10023830;
+inline constexpr game::vaddr message_queue_create = 0x10023790;
+inline constexpr game::vaddr message_receive = 0x10023440;
+inline constexpr game::vaddr vi_set_event = 0x10024EA0;
+inline constexpr game::vaddr vi_set_mode = 0x100247C0;
+inline constexpr game::vaddr pi_start_dma = 0x10024920;
+inline constexpr game::vaddr eeprom_probe = 0x151DD460;
+inline constexpr game::vaddr eeprom_read = 0x151DD140;
+inline constexpr game::vaddr eeprom_write = 0x151DD4E0;
+} // namespace lib
+
+inline constexpr game::vaddr idle_entry = 0x80000500;
+inline constexpr game::vaddr main_entry = 0x80000600;
+
+inline constexpr game::vaddr vi_queue = 0x80100000;
+inline constexpr game::vaddr vi_slots = 0x80100020;
+inline constexpr game::vaddr dma_queue = 0x80100040;
+inline constexpr game::vaddr dma_slots = 0x80100060;
+inline constexpr game::vaddr dma_buffer = 0x80100100;
+inline constexpr game::vaddr vi_mode = 0x80100200;
+inline constexpr game::vaddr idle_thread = 0x80101000;
+inline constexpr game::vaddr main_thread = 0x80101200;
+inline constexpr game::vaddr idle_stack_top = 0x80180000;
+inline constexpr game::vaddr main_stack_top = 0x80190000;
+inline constexpr game::vaddr boot_stack_top = 0x801A0000;
+inline constexpr int32_t idle_thread_priority = 100;
+inline constexpr uint32_t retrace_message = 0x29A;
+
+// A 320x240 video mode, one word per field as the library's record holds them.
+constexpr uint32_t mode_words[20] = {
+    0x02000000, 0x311E,     320,        0x03E52239, 0x20D,      0xC15,      0x0C150C15, 0x006C02EC, 0x200, 0,
+    0x280,      0x400,      0x002501FF, 0x000E0204, 2,          0x280,      0x400,      0x002501FF, 0x000E0204, 2,
+};
+
+} // namespace
+
+RECOMP_FUNC void toy_main(uint8_t* rdram, recomp_context* ctx) {
+    game::write_u32(rdram, result::main_priority, (uint32_t)game::call_address(rdram, ctx, lib::thread_get_priority, 0));
+    for (uint32_t i = 0; i < 20; i++) {
+        game::write_u32(rdram, vi_mode + 4 * i, mode_words[i]);
+    }
+    game::call_address(rdram, ctx, lib::vi_set_mode, vi_mode);
+    game::call_address(rdram, ctx, lib::message_queue_create, vi_queue, vi_slots, 4);
+    game::call_address(rdram, ctx, lib::vi_set_event, vi_queue, retrace_message, 1);
+    game::call_address(rdram, ctx, lib::message_queue_create, dma_queue, dma_slots, 1);
+    for (int i = 0; i < 2; i++) {
+        game::call_address(rdram, ctx, lib::message_receive, vi_queue, 0, 1);
+        game::write_u32(rdram, result::retraces, game::read_u32(rdram, result::retraces) + 1);
+    }
+
+    game::call_address(rdram, ctx, lib::pi_start_dma, result::io_message, 0, 0, cartridge_offset, dma_buffer,
+                       8 * block_count, dma_queue);
+    game::call_address(rdram, ctx, lib::message_receive, dma_queue, result::dma_message, 1);
+
+    game::write_u32(rdram, result::probe, (uint32_t)game::call_address(rdram, ctx, lib::eeprom_probe, dma_queue));
+    for (uint32_t block = 0; block < block_count; block++) {
+        game::call_address(rdram, ctx, lib::eeprom_write, dma_queue, block, dma_buffer + 8 * block);
+    }
+    game::call_address(rdram, ctx, lib::eeprom_read, dma_queue, 2, result::read_back);
+    game::write_u32(rdram, result::done, 1);
+
+    for (;;) {
+        game::call_address(rdram, ctx, lib::message_receive, vi_queue, 0, 1);
+        game::write_u32(rdram, result::retraces, game::read_u32(rdram, result::retraces) + 1);
+    }
+}
+
+RECOMP_FUNC void toy_idle(uint8_t* rdram, recomp_context* ctx) {
+    game::call_address(rdram, ctx, lib::thread_create, main_thread, 3, main_entry, 0, main_stack_top,
+                       main_thread_priority);
+    game::call_address(rdram, ctx, lib::thread_start, main_thread);
+    game::call_address(rdram, ctx, lib::thread_set_priority, 0, 0);
+    pause_self(rdram);
+}
+
+RECOMP_FUNC void toy_entry(uint8_t* rdram, recomp_context* ctx) {
+    game::call_address(rdram, ctx, lib::thread_create, idle_thread, 1, idle_entry, 0, idle_stack_top,
+                       idle_thread_priority);
+    game::call_address(rdram, ctx, lib::thread_start, idle_thread);
+}
+
+namespace {
+const game::GameFunction table[] = {
+    {"toy_entry", entry, 0x40, toy_entry},
+    {"toy_idle", idle_entry, 0x40, toy_idle},
+    {"toy_main", main_entry, 0x100, toy_main},
+};
+} // namespace
+
+const game::FunctionTable functions = table;
+
+void register_sections() {
+    static const game::SectionLayout layouts[] = {section, game::game_sections[0], game::game_sections[1]};
+    static game::SectionBuilder builder(layouts, game::game_total_sections);
+    static const game::FunctionTable tables[] = {functions, game::console_library_functions};
+    static const bool added = [] {
+        for (const std::string& problem : builder.add(tables)) {
+            std::fprintf(stderr, "[toy] function table: %s\n", problem.c_str());
+            osemu::fatal_exit("tests/integration/toy_boot", __LINE__, "register_sections", 1);
+        }
+        return true;
+    }();
+    (void)added;
+    recomp::overlays::register_overlays(builder.table(), builder.overlays());
+    recomp::overlays::reset_code_sections();
+    for (const game::SectionLayout& s : layouts) {
+        recomp::overlays::load_overlays(s.rom, (int32_t)s.ram, s.size);
+    }
+}
+
+std::vector<uint8_t> make_image() {
+    std::vector<uint8_t> image(0x2000);
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = (uint8_t)(i * 13 + (i >> 8) + 5);
+    }
+    return image;
+}
+
+void run_entry(uint8_t* rdram) {
+    recomp_context ctx{};
+    ctx.r29 = game::reg_of(boot_stack_top - 0x10);
+    ctx.f_odd = &ctx.f0.u32h;
+    get_function(entry)(rdram, &ctx);
+}
+
+} // namespace toy
