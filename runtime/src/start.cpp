@@ -41,18 +41,6 @@ struct StartState {
 // Never destroyed: console threads may still ask for the running game at exit.
 StartState& state = *new StartState;
 
-uint32_t save_size(SaveMemoryType type) {
-    switch (type) {
-        case SaveMemoryType::none: return 0;
-        case SaveMemoryType::eeprom_4k: return 512;
-        case SaveMemoryType::eeprom_16k: return 2048;
-        case SaveMemoryType::sram: return 32768;
-        case SaveMemoryType::flash:
-        case SaveMemoryType::all_allowed: return 131072;
-    }
-    return 0;
-}
-
 void write_boot_word(uint8_t* rdram, uint32_t address, uint32_t value) {
     MEM_WU(0, (gpr)(int64_t)(int32_t)address) = value;
 }
@@ -98,7 +86,7 @@ bool game_start_step(uint8_t* rdram, recomp_context& context) {
     // Mods are not loaded into the game yet: their code takes no space.
     init_heap(rdram, mod_code_base);
     set_save_type(entry->save_type);
-    resize_save_memory(save_size(entry->save_type));
+    start_save_memory(rdram, entry->game_id);
     try {
         entry->entry_function(rdram, &context);
     } catch (const osemu::thread_terminated&) {
@@ -273,6 +261,7 @@ bool start(const StartConfiguration& configuration) {
     osemu::stop_timer_thread();
     osemu::join_event_threads();
     osemu::join_thread_cleaner();
+    stop_save_memory();
     platform::release_memory(rdram, window_size);
     return true;
 }
