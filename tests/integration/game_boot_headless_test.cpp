@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "game/framework/external_routines.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/external_routines.h"
+#include "game/kernel/heap.h"
+#include "game/kernel/scheduler.h"
+#include "game/sections.h"
+#include "osemu/callbacks.h"
+#include "osemu/clock.h"
+#include "osemu/events.h"
+#include "osemu/messages.h"
+#include "osemu/renderer_context.h"
+#include "osemu/threads.h"
+#include "recomp/app_folders.h"
+#include "recomp/overlays.h"
+#include "recomp/pi.h"
+#include "recomp/run_state.h"
+#include "recomp/save_memory.h"
+#include "support/cartridge.h"
+#include "support/console_fixture.h"
+#include "support/neighbours.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using game::vaddr;
+using namespace game::boot_data;
+namespace fw = game::framework_at;
+
+constexpr size_t frames_wanted = 5;
+// Where the main thread parks once it has run its frames: a queue nothing sends to.
+constexpr vaddr parking_queue = 0x807F0000;
+constexpr vaddr parking_slots = 0x807F0020;
+constexpr vaddr retrace_queue = 0x807F0040;
+constexpr vaddr retrace_slots = 0x807F0060;
+constexpr vaddr retrace_client = 0x807F0080;
+constexpr vaddr boot_stack_top = 0x807F8000;
+constexpr vaddr entry_vram = 0x10001000;
+
+std::atomic<size_t> frames{0};
+std::atomic<bool> frames_on_main_thread{true};
+
+// The game's own boot segment and real console-library bindings on real
+// console threads, the VI and event threads on a renderer that draws nothing,
+// and a synthetic cartridge holding the packed game data and the page table.
+// Routines of subsystems the main loop reaches beyond the boot are recording
+// fakes; the frame routine counts frames and parks the main thread after a few.
+class GameBootHeadless : public test::ConsoleFixture {
+protected:
+    void SetUp() override {
+        ConsoleFixture::SetUp();
+        frames = 0;
+        frames_on_main_thread = true;
+        game_data_bytes = test::text_bytes(0x20000, 11);
+        cartridge.put(game_data_rom + packed_offset, test::pack(game_data_bytes));
+        for (uint32_t i = 0; i < 512; i++) cartridge.put_u32(code_page_rom + 4 * i, 0x1000 + 0x80 * i);
+        cartridge.put_u32(game_data_rom, packed_offset);
+
+        recomp::set_app_folder_path(folder.path());
+        recomp::set_save_type(recomp::SaveMemoryType::eeprom_4k);
+        recomp::set_rom(test::Bytes(cartridge.bytes()));
+        recomp::exit_flag().store(false);
+        recomp::game_start_state().store(1);
+        osemu::drain_external_messages();
+        osemu::set_callbacks({}, {osemu::renderer::create_null_render_context, nullptr}, {}, {}, {}, {}, {}, {});
+
+        game::register_game_sections();
+        recomp::overlays::reset_code_sections();
+        for (const game::SectionLayout& s : game::game_sections) {
+            recomp::overlays::load_overlays(s.rom, (int32_t)s.ram, s.size);
+        }
+        plant_boot_segment_data();
+
+        for (vaddr a : {fw::gfx_bank_sizes_load, fw::sound_init, fw::sound_startup, fw::talk_texts_scan,
+                        fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start, fw::frontend_init,
+                        fw::font_glyphs_load, fw::text_init, fw::script_progress_relocate, fw::frontend_enter,
+                        fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
+                        game::at::audio_stop, game::at::screen_mode_setup, game::at::framebuffer_effects_run}) {
+            neighbours.fake(a);
+        }
+        // Each frame waits for a retrace, handed on by the scheduler to a
+        // client the first frame adds; once enough frames ran, the main
+        // thread parks on a queue nothing sends to.
+        neighbours.fake(fw::game_frame_sync, [](uint8_t* rdram, recomp_context* ctx) {
+            if (!osemu::is_game_thread() || osemu::get_thread_self() != (int32_t)main_thread_record) {
+                frames_on_main_thread = false;
+            }
+            if (frames.load() == 0) {
+                osemu::message_queue_create(rdram, (int32_t)retrace_queue, (int32_t)retrace_slots, 4);
+                game::call(rdram, ctx, game::scheduler_add_client, retrace_client, retrace_queue);
+            }
+            osemu::message_receive(rdram, (int32_t)retrace_queue, 0, 1);
+            if (++frames < frames_wanted) return;
+            osemu::message_queue_create(rdram, (int32_t)parking_queue, (int32_t)parking_slots, 1);
+            osemu::message_receive(rdram, (int32_t)parking_queue, 0, 1);
+        });
+    }
+
+    // Console threads stay parked in the window: it is never released.
+    void TearDown() override {}
+
+    // Data the console's boot copies in with the boot segment: the heap's
+    // alignment tables and the decoder's constant tables.
+    void plant_boot_segment_data() {
+        using namespace game::heap_globals;
+        const int16_t addends[5] = {3, 7, 15, 63, 4095};
+        const int16_t masks[5] = {-4, -8, -16, -64, -4096};
+        for (uint32_t i = 0; i < 5; i++) {
+            write_u16(align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
+            write_u16(align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
+        }
+        test::plant_inflate_data(rdram);
+    }
+
+    void run_entry() {
+        recomp_context boot{};
+        boot.r29 = game::reg_of(boot_stack_top - 0x10);
+        boot.f_odd = &boot.f0.u32h;
+        get_function(entry_vram)(rdram, &boot);
+    }
+
+    void shut_down() {
+        recomp::exit_flag().store(true);
+        osemu::request_exit();
+        recomp::release_renderer();
+        osemu::join_event_threads();
+        osemu::stop_timer_thread();
+        osemu::join_thread_cleaner();
+        recomp::stop_save_memory();
+    }
+
+    static constexpr uint32_t packed_offset = 0x1000;
+    test::Cartridge cartridge;
+    test::Bytes game_data_bytes;
+    test::Neighbours neighbours;
+    test::TempFolder folder;
+};
+
+TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
+    recomp::start_save_memory(rdram, "game");
+    osemu::init_events(rdram, {});
+    run_entry();
+
+    for (int i = 0; i < 500 && frames.load() < frames_wanted; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    shut_down();
+
+    ASSERT_EQ(frames.load(), frames_wanted);
+    EXPECT_TRUE(frames_on_main_thread.load());
+    test::Bytes inflated(game_data_bytes.size());
+    game::read_bytes(rdram, game_data, inflated.data(), inflated.size());
+    EXPECT_EQ(inflated, game_data_bytes);
+    // The start-up ran once and the first pass set up the front end; every
+    // later pass only posted a frame.
+    for (vaddr once : {fw::sound_init, fw::frontend_init, fw::frontend_enter, fw::room_change, fw::func_15007B3C}) {
+        EXPECT_EQ(neighbours.count(once), 1u) << std::hex << once;
+    }
+    EXPECT_EQ(neighbours.count(fw::game_frame_sync), frames_wanted);
+}
+
+} // namespace
