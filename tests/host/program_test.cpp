@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "support/temp_folder.h"
+#include "synthetic_release.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ struct Outcome {
 
 class Program : public ::testing::Test {
 protected:
-    Program() {
+    explicit Program(const char* program = FENNIK_PROGRAM) {
         fs::create_directories(folder / "bin");
-        fs::copy_file(FENNIK_PROGRAM, folder / "bin" / "fennik");
+        fs::copy_file(program, folder / "bin" / "fennik");
         fs::create_directories(folder / "home");
     }
 
@@ -117,6 +118,34 @@ TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) 
     extra_environment = "XDG_DATA_HOME='" + (folder / "portable-xdg").string() + "'";
     EXPECT_EQ(run("").status, 0);
     EXPECT_FALSE(fs::exists(folder / "portable-xdg"));
+}
+
+class ProgramWithRelease : public Program {
+protected:
+    ProgramWithRelease() : Program(PROGRAM_WITH_RELEASE) {}
+};
+
+TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNextStart) {
+    make_portable();
+    const test::SyntheticRelease release = test::make_synthetic_release();
+    // Given in the byte-swapped order some dumps use.
+    std::string swapped(release.image.begin(), release.image.end());
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) {
+        std::swap(swapped[i], swapped[i + 1]);
+    }
+    test::write_text(folder / "release.v64", swapped);
+
+    const Outcome stored = run("--rom '" + (folder / "release.v64").string() + "'");
+    EXPECT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(stored.err, "");
+    EXPECT_NE(stored.out.find(launcher_line), std::string::npos) << stored.out;
+    EXPECT_EQ(test::read_text(folder / "bin" / stored_name), std::string(release.image.begin(), release.image.end()));
+
+    // The next start re-checks the stored copy and keeps it: a refused one
+    // would be removed.
+    const Outcome again = run("");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
 }
 
 } // namespace
