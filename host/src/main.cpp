@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "host/program.h"
 
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::printf("Fennik LNO: Encore %s\n", FENNIK_VERSION);
-    return 0;
-}
+int main(int argc, char** argv) { return fennik::program_main(argc, argv); }

@@ -1,0 +1,150 @@
+// The program's start: prepares the process, describes the game to the
+// runtime, takes a cartridge from the command line and hands the main thread
+// to the runtime until the program ends.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/kernel/boot.h"
+#include "host/code_images.h"
+#include "host/command_line.h"
+#include "host/host_state.h"
+#include "host/microcode.h"
+#include "host/per_vi_hook.h"
+#include "host/program.h"
+#include "host/release.h"
+#include "host/rom_check.h"
+#include "host/run_limit.h"
+#include "osemu/renderer_context.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "recomp/app_folders.h"
+#include "recomp/game.h"
+#include "recomp/rom_store.h"
+#include "recomp/start.h"
+
+namespace {
+
+constexpr const char* program_id = "FennikLNOEncore";
+constexpr const char* game_id = "fennik.n64.us.1.0";
+
+bool accept_cartridge(std::span<const uint8_t> image) { return fennik::rom_acceptance_check(image); }
+
+std::vector<uint8_t>& prepare_image(std::vector<uint8_t>& out, std::span<const uint8_t> stored) {
+    return fennik::rom_image_builder(out, stored);
+}
+
+recomp::GameEntry game_entry() {
+    const fennik::ReleaseProfile* profile = fennik::release_profile();
+    recomp::GameEntry entry;
+    entry.rom_digest = profile != nullptr ? profile->digest : 0;
+    entry.internal_name = "FENNIK LNO";
+    entry.display_name = "Fennik's Long Night Out";
+    entry.game_id = game_id;
+    entry.mod_game_id = "fennik";
+    entry.save_type = recomp::SaveMemoryType::eeprom_16k;
+    entry.reserved_flag = true;
+    entry.prepare_image = prepare_image;
+    entry.mods_use_prepared_image = true;
+    entry.entry_address = 0xFFFFFFFF80001000ull;
+    entry.entry_function = game::game_entry;
+    entry.thread_init_callback = fennik::thread_init_hook;
+    entry.game_init_callback = fennik::game_init_hook;
+    entry.rom_check = accept_cartridge;
+    // Without the release's data no cartridge can be told good from bad.
+    entry.rom_check_available = profile != nullptr;
+    return entry;
+}
+
+// The data folder: beside the program when "portable.txt" is there, else the
+// user's data folder. False (after a message) when it cannot be had.
+bool prepare_data_folder() {
+    const std::filesystem::path folder = platform::data_folder(program_id);
+    if (folder.empty()) {
+        std::fprintf(stderr, "[host] no data folder: neither HOME nor XDG_DATA_HOME is usable\n");
+        return false;
+    }
+    recomp::set_app_folder_path(folder);
+    std::filesystem::create_directories(recomp::get_app_folder_path());
+    return true;
+}
+
+// `arguments` ends with a null entry, as argv does.
+recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
+    recomp::StartConfiguration configuration;
+    configuration.argc = static_cast<int>(arguments.size()) - 1;
+    configuration.argv = arguments.data();
+    configuration.project_version = recomp::Version{1, 4, 8, ""};
+    configuration.microcode_lookup = fennik::microcode_for_task;
+    // No window yet: the game runs headless with a renderer that draws nothing.
+    configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
+    configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
+    const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
+    std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
+    return configuration;
+}
+
+} // namespace
+
+int fennik::program_main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    fennik::install_crash_report();
+    const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
+    // A cartridge path is the user's, relative to where they started the program.
+    const std::filesystem::path rom =
+        command_line.rom.empty() ? command_line.rom : std::filesystem::absolute(command_line.rom);
+
+    // Relative paths, "portable.txt" among them, are the program folder's;
+    // when it cannot be found the working directory stays as it is.
+    if (const std::filesystem::path folder = platform::program_directory(); !folder.empty()) {
+        std::filesystem::current_path(folder);
+    }
+    if (!prepare_data_folder()) {
+        return 1;
+    }
+
+    recomp::register_game(game_entry());
+    fennik::register_code_sections();
+
+    if (!command_line.rom.empty()) {
+        if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {
+            std::fprintf(stderr, "[host] %s isn't the US ROM of Fennik's Long Night Out (or a hack of it that "
+                                 "keeps its code)\n",
+                         command_line.rom.string().c_str());
+            return 1;
+        }
+    } else {
+        recomp::check_all_stored_roms();
+        if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
+            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            return 1;
+        }
+    }
+
+    // Choosing and starting the game needs the launcher, which does not exist
+    // yet; only unattended runs go on.
+    if (command_line.seconds <= 0) {
+        std::printf("[host] the launcher is not available yet: start the game with --seconds <n>\n");
+        return 0;
+    }
+
+    std::vector<std::string> runtime_arguments =
+        fennik::runtime_arguments(argc > 0 ? argv[0] : "fennik", command_line.seconds);
+    std::vector<char*> arguments;
+    for (std::string& argument : runtime_arguments) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
+    const recomp::StartConfiguration configuration = start_configuration(arguments);
+
+    fennik::RunLimit limit(command_line.seconds, recomp::quit);
+    const bool started = recomp::start(configuration);
+    // A run that ended before the limit (the user quit) does not wait for it.
+    limit.stop();
+    return started ? 0 : 1;
+}

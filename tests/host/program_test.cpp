@@ -1,0 +1,151 @@
+// The program as users start it: a copy of the binary in a fresh folder, its
+// data folder chosen by "portable.txt" or the user's data folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/temp_folder.h"
+#include "synthetic_release.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* no_rom_line = "[host] no ROM yet: run once with --rom <path>\n";
+constexpr const char* launcher_line = "[host] the launcher is not available yet: start the game with --seconds <n>\n";
+constexpr const char* stored_name = "fennik.n64.us.1.0.z64";
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Program : public ::testing::Test {
+protected:
+    explicit Program(const char* program = FENNIK_PROGRAM) {
+        fs::create_directories(folder / "bin");
+        fs::copy_file(program, folder / "bin" / "fennik");
+        fs::create_directories(folder / "home");
+    }
+
+    void make_portable() { test::write_text(folder / "bin" / "portable.txt", ""); }
+
+    // Runs the copy from elsewhere, so the working directory it sets matters.
+    Outcome run(const std::string& arguments) {
+        const std::string command = "cd / && env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " +
+                                    extra_environment + " '" + (folder / "bin" / "fennik").string() + "' " +
+                                    arguments + " >'" + (folder / "out").string() + "' 2>'" +
+                                    (folder / "err").string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(folder / "out"),
+                test::read_text(folder / "err")};
+    }
+
+    test::TempFolder folder;
+    std::string extra_environment;
+};
+
+// A file with a cartridge's byte-order mark but nothing else of the game.
+fs::path write_foreign_cartridge(const fs::path& path) {
+    std::string bytes(0x2000, '\0');
+    bytes[0] = '\x80';
+    bytes[1] = '\x37';
+    bytes[2] = '\x12';
+    bytes[3] = '\x40';
+    test::write_text(path, bytes);
+    return path;
+}
+
+TEST_F(Program, ARefusedCartridgeIsNamedAndEndsTheRunBeforeTheRuntime) {
+    make_portable();
+    const fs::path rom = write_foreign_cartridge(folder / "other game.z64");
+    for (const std::string& arguments : {"--rom '" + rom.string() + "'", "'" + rom.string() + "' --seconds 2"}) {
+        SCOPED_TRACE(arguments);
+        const Outcome result = run(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "[host] " + rom.string() +
+                                  " isn't the US ROM of Fennik's Long Night Out (or a hack of it that keeps its "
+                                  "code)\n");
+        EXPECT_EQ(result.out.find("[host]"), std::string::npos) << result.out;
+        EXPECT_FALSE(fs::exists(folder / "bin" / stored_name));
+    }
+}
+
+TEST_F(Program, AnUnattendedRunNeedsAStoredCartridge) {
+    make_portable();
+    for (const char* arguments : {"--seconds 2", "--seconds 2 --rom"}) {
+        SCOPED_TRACE(arguments);
+        const Outcome result = run(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, no_rom_line);
+    }
+    // A stored copy this build cannot check is not valid, and it is kept.
+    write_foreign_cartridge(folder / "bin" / stored_name);
+    const Outcome result = run("--seconds 2");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, no_rom_line);
+    EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
+}
+
+TEST_F(Program, WithoutALimitItSaysTheLauncherIsMissingAndEnds) {
+    make_portable();
+    for (const char* arguments : {"", "--seconds 0", "--seconds -3", "--seconds soon", "--rom"}) {
+        SCOPED_TRACE(arguments);
+        const Outcome result = run(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find(launcher_line), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) {
+    // Without "portable.txt": the user's data folder, created on the way.
+    extra_environment = "XDG_DATA_HOME='" + (folder / "xdg").string() + "'";
+    EXPECT_EQ(run("").status, 0);
+    EXPECT_TRUE(fs::is_directory(folder / "xdg" / "FennikLNOEncore"));
+
+    // A relative XDG_DATA_HOME is ignored for HOME's folder.
+    extra_environment = "XDG_DATA_HOME=relative";
+    EXPECT_EQ(run("").status, 0);
+    EXPECT_TRUE(fs::is_directory(folder / "home" / ".local" / "share" / "FennikLNOEncore"));
+
+    // With it, the program's folder: nothing is made in the user's.
+    make_portable();
+    extra_environment = "XDG_DATA_HOME='" + (folder / "portable-xdg").string() + "'";
+    EXPECT_EQ(run("").status, 0);
+    EXPECT_FALSE(fs::exists(folder / "portable-xdg"));
+}
+
+class ProgramWithRelease : public Program {
+protected:
+    ProgramWithRelease() : Program(PROGRAM_WITH_RELEASE) {}
+};
+
+TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNextStart) {
+    make_portable();
+    const test::SyntheticRelease release = test::make_synthetic_release();
+    // Given in the byte-swapped order some dumps use.
+    std::string swapped(release.image.begin(), release.image.end());
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) {
+        std::swap(swapped[i], swapped[i + 1]);
+    }
+    test::write_text(folder / "release.v64", swapped);
+
+    const Outcome stored = run("--rom '" + (folder / "release.v64").string() + "'");
+    EXPECT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(stored.err, "");
+    EXPECT_NE(stored.out.find(launcher_line), std::string::npos) << stored.out;
+    EXPECT_EQ(test::read_text(folder / "bin" / stored_name), std::string(release.image.begin(), release.image.end()));
+
+    // The next start re-checks the stored copy and keeps it: a refused one
+    // would be removed.
+    const Outcome again = run("");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
+}
+
+} // namespace
