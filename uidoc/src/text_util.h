@@ -19,5 +19,8 @@ std::string unquote(std::string_view s);
 // A number followed by an optional unit suffix ("12dp", "-3.5", "50%").
 struct NumberWithUnit { float value; std::string_view suffix; };
 std::optional<NumberWithUnit> parse_number_with_unit(std::string_view s);
+// Appends a code point as UTF-8; NUL, surrogates and values past U+10FFFF
+// become U+FFFD.
+void append_utf8(std::string& out, unsigned long cp);
 
 }  // namespace uidoc::detail

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text_util.h"
+
 namespace uidoc {
 namespace {
 
@@ -11,25 +13,6 @@ constexpr std::size_t kMaxDepth = 256;
 bool name_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':' ||
          static_cast<unsigned char>(c) >= 0x80;
-}
-
-void append_utf8(std::string& out, unsigned long cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Attribute values with the five named entities and numeric references.
@@ -62,7 +45,7 @@ std::string decode_entities(std::string_view s) {
         if (d < 0) ok = false;
         else cp = std::min(cp * (hex ? 16 : 10) + d, 0x110000ul);
       }
-      if (ok) append_utf8(out, cp), done = true;
+      if (ok) detail::append_utf8(out, cp), done = true;
     }
     if (!done) {
       out += '&';
