@@ -39,7 +39,7 @@ std::vector<uint8_t>& prepare_image(std::vector<uint8_t>& out, std::span<const u
     return fennik::rom_image_builder(out, stored);
 }
 
-recomp::GameEntry game_entry() {
+recomp::GameEntry game_entry(recomp_func_t* entry_function) {
     const fennik::ReleaseProfile* profile = fennik::release_profile();
     recomp::GameEntry entry;
     entry.rom_digest = profile != nullptr ? profile->digest : 0;
@@ -52,7 +52,7 @@ recomp::GameEntry game_entry() {
     entry.prepare_image = prepare_image;
     entry.mods_use_prepared_image = true;
     entry.entry_address = 0xFFFFFFFF80001000ull;
-    entry.entry_function = game::game_entry;
+    entry.entry_function = entry_function != nullptr ? entry_function : game::game_entry;
     entry.thread_init_callback = fennik::thread_init_hook;
     entry.game_init_callback = fennik::game_init_hook;
     entry.rom_check = accept_cartridge;
@@ -91,7 +91,7 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
 
 } // namespace
 
-int fennik::program_main(int argc, char** argv) {
+int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
@@ -108,8 +108,8 @@ int fennik::program_main(int argc, char** argv) {
         return 1;
     }
 
-    recomp::register_game(game_entry());
-    fennik::register_code_sections();
+    recomp::register_game(game_entry(code.entry_function));
+    (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

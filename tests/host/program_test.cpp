@@ -2,6 +2,7 @@
 // data folder chosen by "portable.txt" or the user's data folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "support/temp_folder.h"
 #include "synthetic_release.h"
+#include "toy_boot.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
     // Runs the copy from elsewhere, so the working directory it sets matters.
     Outcome run(const std::string& arguments) {
         const std::string command = "cd / && env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " +
-                                    extra_environment + " '" + (folder / "bin" / "fennik").string() + "' " +
+                                    extra_environment + " " + runner + " '" + (folder / "bin" / "fennik").string() + "' " +
                                     arguments + " >'" + (folder / "out").string() + "' 2>'" +
                                     (folder / "err").string() + "' </dev/null";
         const int status = std::system(command.c_str());
@@ -47,6 +49,8 @@ protected:
 
     test::TempFolder folder;
     std::string extra_environment;
+    // A command the program is run under.
+    std::string runner;
 };
 
 // A file with a cartridge's byte-order mark but nothing else of the game.
@@ -146,6 +150,33 @@ TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNext
     const Outcome again = run("");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
+}
+
+TEST_F(ProgramWithRelease, AnUnattendedRunBootsTheStoredCartridgeAndQuitsAfterItsRetraces) {
+    make_portable();
+    const test::SyntheticRelease release = test::make_synthetic_release();
+    test::write_text(folder / "release.z64", std::string(release.image.begin(), release.image.end()));
+    ASSERT_EQ(run("--rom '" + (folder / "release.z64").string() + "'").status, 0);
+
+    // A run that missed its retraces would end on the wall-clock limit, long
+    // after this.
+    runner = "timeout 25";
+    const Outcome result = run("--seconds 2");
+    EXPECT_EQ(result.status, 0) << result.err;
+    unsigned retraces = 0;
+    const size_t line = result.out.find("[host] 2 seconds, ");
+    ASSERT_NE(line, std::string::npos) << result.out;
+    ASSERT_EQ(std::sscanf(result.out.c_str() + line, "[host] 2 seconds, %u VIs; quitting\n", &retraces), 1)
+        << result.out;
+    EXPECT_GE(retraces, 120u);
+    EXPECT_NE(result.out.find(" VIs; quitting\n", line), std::string::npos) << result.out;
+
+    // The game ran: its EEPROM writes of cartridge bytes reached the save file.
+    const std::string save = test::read_text(folder / "bin" / "saves" / "fennik.n64.us.1.0.bin");
+    ASSERT_GE(save.size(), 8u * toy::block_count);
+    EXPECT_EQ(save.substr(0, 8 * toy::block_count),
+              std::string(release.image.begin() + toy::cartridge_offset,
+                          release.image.begin() + toy::cartridge_offset + 8 * toy::block_count));
 }
 
 } // namespace

@@ -1,10 +1,23 @@
 // The program with the made-up release as its profile, so that a cartridge
-// can be accepted.
+// can be accepted, and the toy game in place of the game's code, so that a
+// run can boot headless.
 #include "host/program.h"
 #include "host/release.h"
 #include "synthetic_release.h"
+#include "toy_boot.h"
+
+namespace {
+
+// The runtime lays out the game's sections for the boot before the entry
+// runs; the toy's own are put back in place first.
+void start_toy(uint8_t* rdram, recomp_context*) {
+    toy::register_sections();
+    toy::run_entry(rdram);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     fennik::set_release_profile(test::make_synthetic_release().profile);
-    return fennik::program_main(argc, argv);
+    return fennik::program_main(argc, argv, {start_toy, toy::register_sections});
 }
