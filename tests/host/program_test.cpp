@@ -39,9 +39,9 @@ protected:
     // Runs the copy from elsewhere, so the working directory it sets matters.
     Outcome run(const std::string& arguments) {
         const std::string command = "cd / && env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " +
-                                    extra_environment + " " + runner + " '" + (folder / "bin" / "fennik").string() + "' " +
-                                    arguments + " >'" + (folder / "out").string() + "' 2>'" +
-                                    (folder / "err").string() + "' </dev/null";
+                                    extra_environment + " " + runner + " '" +
+                                    (folder / "bin" / "fennik").string() + "' " + arguments + " >'" +
+                                    (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(folder / "out"),
                 test::read_text(folder / "err")};
