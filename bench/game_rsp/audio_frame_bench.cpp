@@ -6,23 +6,14 @@
 
 #include <vector>
 
-#include "game/kit.h"
-#include "game/rsp/dmem.h"
-#include "game/rsp/ucode.h"
-#include "platform/memory.h"
+#include "audio_task_bench.h"
 
 namespace {
 
-constexpr uint64_t window_size = 1ULL << 32;
-constexpr uint32_t task_at = 0x100000, list_at = 0x110000, text_at = 0x200000, data_at = 0x201000;
+using namespace bench_audio;
+
 constexpr uint32_t samples_at = 0x300000, output_at = 0x380000;
 constexpr double frame_seconds = 736.0 / 22020.0;
-
-struct Command {
-    uint32_t w0, w1;
-};
-
-Command command(uint32_t opcode, uint32_t w0_fields, uint32_t w1) { return {opcode << 24 | w0_fields, w1}; }
 
 std::vector<Command> frame_list() {
     enum : uint32_t { clear = 2, load = 4, save = 6, set_volume = 9, move = 10, codebook = 11, interleave = 13, loop = 15 };
@@ -52,9 +43,7 @@ std::vector<Command> frame_list() {
 }
 
 void AudioFrame(benchmark::State& state) {
-    auto* rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-    platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-    const auto kseg0 = [](uint32_t p) { return 0x80000000u + p; };
+    uint8_t* rdram = open_console();
 
     for (uint32_t i = 0; i < 0xF80; i++) game::write_u8(rdram, kseg0(data_at + i), (uint8_t)(i * 7));
     game::write_u32(rdram, kseg0(data_at), 0x1B8);
@@ -64,30 +53,17 @@ void AudioFrame(benchmark::State& state) {
                                   0x13FC, 0x12FC, 0x13B4, 0x12D0, 0x1FA4, 0x1340, 0x16B8, 0x13EC};
     for (uint32_t op = 0; op < 16; op++) game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * op), entries[op]);
 
-    const std::vector<Command> list = frame_list();
-    for (size_t i = 0; i < list.size(); i++) {
-        game::write_u32(rdram, kseg0(list_at + 8 * (uint32_t)i), list[i].w0);
-        game::write_u32(rdram, kseg0(list_at + 8 * (uint32_t)i + 4), list[i].w1);
-    }
-    const uint32_t task[16] = {2, 0, 0, 0, text_at, 0x1000, data_at, 0x800, 0, 0, 0, 0, list_at,
-                               (uint32_t)(8 * list.size()), 0, 0};
-    for (uint32_t i = 0; i < 16; i++) game::write_u32(rdram, kseg0(task_at + 4 * i), task[i]);
-
+    write_task(rdram, frame_list());
     for (auto _ : state) {
-        // What the runtime's task runner does before each task.
-        for (uint32_t i = 0; i < 16; i++) {
-            game::dmem_store_u32(0xFC0 + 4 * i, 0, game::read_u32(rdram, kseg0(task_at + 4 * i)));
-        }
-        game::rsp_dma_rdram_to_dmem(rdram, 0, data_at, 0xF7F);
-        if (game::audio_ucode_dispatch(rdram, text_at) != game::exit_break) {
+        prepare_dmem(rdram);
+        if (!dispatch(rdram)) {
             state.SkipWithError("the task failed");
             break;
         }
-        benchmark::DoNotOptimize(rsp_dmem);
     }
     state.counters["realtime_factor"] = benchmark::Counter(frame_seconds * (double)state.iterations(),
                                                            benchmark::Counter::kIsRate);
-    platform::release_memory(rdram, window_size);
+    close_console(rdram);
 }
 
 BENCHMARK(AudioFrame)->Unit(benchmark::kMicrosecond);

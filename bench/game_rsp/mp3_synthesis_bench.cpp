@@ -5,21 +5,16 @@
 
 #include <random>
 
-#include "game/kit.h"
-#include "game/rsp/dmem.h"
-#include "game/rsp/ucode.h"
-#include "platform/memory.h"
+#include "audio_task_bench.h"
 
 namespace {
 
-constexpr uint64_t window_size = 1ULL << 32;
-constexpr uint32_t task_at = 0x100000, list_at = 0x110000, text_at = 0x200000, data_at = 0x201000;
+using namespace bench_audio;
+
 constexpr uint32_t state_at = 0x300000, frame_at = 0x310000;
 
 void SpeechFrame(benchmark::State& state) {
-    auto* rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-    platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-    const auto kseg0 = [](uint32_t p) { return 0x80000000u + p; };
+    uint8_t* rdram = open_console();
 
     // Microcode data: overlay descriptors, the dispatch entries the two
     // commands need, and made-up synthesis tables.
@@ -36,10 +31,7 @@ void SpeechFrame(benchmark::State& state) {
     game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * 7), 0x1214);
     game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * 8), 0x13FC);
 
-    const uint32_t list[4] = {0x08000000, state_at, 0x07000000, frame_at};
-    for (uint32_t i = 0; i < 4; i++) game::write_u32(rdram, kseg0(list_at + 4 * i), list[i]);
-    const uint32_t task[16] = {2, 0, 0, 0, text_at, 0x1000, data_at, 0x800, 0, 0, 0, 0, list_at, 16, 0, 0};
-    for (uint32_t i = 0; i < 16; i++) game::write_u32(rdram, kseg0(task_at + 4 * i), task[i]);
+    write_task(rdram, {command(8, 0, state_at), command(7, 0, frame_at)});
     for (uint32_t i = 0; i < 1088; i += 2) {
         game::write_u16(rdram, kseg0(state_at + i), (uint16_t)(random() % 2001 - 1000));
     }
@@ -51,19 +43,15 @@ void SpeechFrame(benchmark::State& state) {
         for (uint32_t i = 8; i < 0x488; i += 2) {
             game::write_u16(rdram, kseg0(frame_at + i), (uint16_t)(random() % 8001 - 4000));
         }
-        for (uint32_t i = 0; i < 16; i++) {
-            game::dmem_store_u32(0xFC0 + 4 * i, 0, game::read_u32(rdram, kseg0(task_at + 4 * i)));
-        }
-        game::rsp_dma_rdram_to_dmem(rdram, 0, data_at, 0xF7F);
+        prepare_dmem(rdram);
         state.ResumeTiming();
-        if (game::audio_ucode_dispatch(rdram, text_at) != game::exit_break) {
+        if (!dispatch(rdram)) {
             state.SkipWithError("the task failed");
             break;
         }
-        benchmark::DoNotOptimize(rsp_dmem);
     }
     state.SetItemsProcessed(576 * state.iterations());
-    platform::release_memory(rdram, window_size);
+    close_console(rdram);
 }
 
 BENCHMARK(SpeechFrame)->Unit(benchmark::kMicrosecond);
