@@ -84,7 +84,7 @@ RECOMP_FUNC void toy_main(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void toy_idle(uint8_t* rdram, recomp_context* ctx) {
-    game::call_address(rdram, ctx, lib::thread_create, main_thread, 3, main_entry, 0, main_stack_top,
+    game::call_address(rdram, ctx, lib::thread_create, main_thread, main_thread_id, main_entry, 0, main_stack_top,
                        main_thread_priority);
     game::call_address(rdram, ctx, lib::thread_start, main_thread);
     game::call_address(rdram, ctx, lib::thread_set_priority, 0, 0);

@@ -34,6 +34,7 @@ inline constexpr game::vaddr read_back = 0x80100140;      // EEPROM block 2 read
 inline constexpr uint32_t cartridge_offset = 0x1000;
 inline constexpr uint32_t block_count = 4;
 inline constexpr int32_t main_thread_priority = 10;
+inline constexpr int32_t main_thread_id = 3;
 
 // Registers the toy's section and the game's console-library bindings with
 // the runtime and loads them, as the start path does for the game.
