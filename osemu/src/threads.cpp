@@ -11,6 +11,7 @@
 #include "osemu/errors.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
+#include "platform/crash_handler.h"
 #include "platform/thread.h"
 #include "recomp/game_thread.h"
 #include "thread_context.h"
@@ -322,6 +323,7 @@ void set_game_thread_name_callback(GameThreadNameCallback callback) {
 
 void set_native_thread_name(const std::string& name) {
     platform::set_thread_name(name);
+    platform::install_thread_fault_stack();
 }
 
 void set_native_thread_priority(int priority_class) {

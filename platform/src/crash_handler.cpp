@@ -122,18 +122,33 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     raise(signal);
 }
 
-void install_alternate_stack() {
-    static void* stack = nullptr;
-    if (stack == nullptr) {
+// One per thread that asks for it: signals are delivered on the faulting
+// thread, so a stack overflow needs that thread's own spare stack.
+struct FaultStack {
+    void* stack = nullptr;
+
+    void install() {
+        if (stack != nullptr) return;
         void* p = mmap(nullptr, alternate_stack_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
+        stack_t descriptor{};
+        descriptor.ss_sp = p;
+        descriptor.ss_size = alternate_stack_size;
+        if (sigaltstack(&descriptor, nullptr) != 0) {
+            munmap(p, alternate_stack_size);
+            return;
+        }
         stack = p;
     }
-    stack_t descriptor{};
-    descriptor.ss_sp = stack;
-    descriptor.ss_size = alternate_stack_size;
-    sigaltstack(&descriptor, nullptr);
-}
+    ~FaultStack() {
+        if (stack == nullptr) return;
+        stack_t descriptor{};
+        descriptor.ss_flags = SS_DISABLE;
+        sigaltstack(&descriptor, nullptr);
+        munmap(stack, alternate_stack_size);
+    }
+};
+thread_local FaultStack fault_stack;
 
 } // namespace
 
@@ -141,6 +156,10 @@ bool console_address_of(uintptr_t fault, uintptr_t base, uint32_t& address) {
     if (fault < base || fault - base >= (uintptr_t{1} << 32)) return false;
     address = static_cast<uint32_t>(fault - base) + 0x80000000u;
     return true;
+}
+
+void install_thread_fault_stack() {
+    fault_stack.install();
 }
 
 void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory) {
@@ -152,7 +171,7 @@ void install_crash_handler(const std::filesystem::path& log_path, const std::ato
 
     void* warm_up[2];
     backtrace(warm_up, 2);
-    install_alternate_stack();
+    install_thread_fault_stack();
 
     struct sigaction action{};
     action.sa_sigaction = on_fault;

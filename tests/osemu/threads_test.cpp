@@ -4,12 +4,15 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/crash_handler.h"
 #include "platform/thread.h"
 
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
 #include "osemu/threads.h"
 #include "support/console_threads.h"
+#include "support/faults.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -228,6 +231,19 @@ TEST_F(SchedulingDeathTest, NoThreadLeftToRunEndsTheProgram) {
             park();
         },
         testing::ExitedWithCode(1), "No threads left to run!\nExiting with exit status '1'");
+}
+
+// Each console thread has a spare stack for the fault report of its own.
+TEST_F(SchedulingDeathTest, StackOverflowOnAConsoleThreadIsReported) {
+    test::TempFolder folder;
+    static std::atomic<uint8_t*> no_console_memory{nullptr};
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "crash.log", &no_console_memory);
+            osemu::thread_start(rdram, spawn(rdram, 1, 10, [](uint8_t*) { test::overflow_the_stack(); }));
+            park();
+        },
+        testing::KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
 }
 
 // The record's context words are the game's memory: what the game wrote there

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <csignal>
 #include <regex>
+#include <thread>
 
 #include "platform/crash_handler.h"
 #include "platform/memory.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -128,14 +130,17 @@ TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
     EXPECT_EXIT(
         {
             platform::install_crash_handler(folder / "crash.log", &console_memory);
-            struct Recurse {
-                static int down(int depth) {
-                    volatile char pad[4096];
-                    pad[0] = static_cast<char>(depth);
-                    return depth > (1 << 30) ? 0 : down(depth + 1) + pad[0];
-                }
-            };
-            Recurse::down(0);
+            test::overflow_the_stack();
+        },
+        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
+    // Another thread needs a spare stack of its own.
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            std::thread([] {
+                platform::install_thread_fault_stack();
+                test::overflow_the_stack();
+            }).join();
         },
         KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
 }

@@ -10,3 +10,14 @@
 #else
 #define EXPECT_MEMORY_FAULT(statement) EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGSEGV), "")
 #endif
+
+namespace test {
+
+// Recurses until the stack runs out.
+inline int overflow_the_stack(int depth = 0) {
+    volatile char pad[4096];
+    pad[0] = static_cast<char>(depth);
+    return depth > (1 << 30) ? 0 : overflow_the_stack(depth + 1) + pad[0];
+}
+
+} // namespace test

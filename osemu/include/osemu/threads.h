@@ -58,6 +58,9 @@ bool thread_queue_remove(uint8_t* rdram, int32_t queue, int32_t thread);
 using GameThreadNameCallback = std::string (*)(uint8_t* rdram, int32_t thread);
 void set_game_thread_name_callback(GameThreadNameCallback callback);
 std::string make_game_thread_name(uint8_t* rdram, int32_t thread);
+// Every host thread of the runtime calls this first thing: besides the name it
+// gets its own stack for the fault report, so a stack overflow on it is
+// reported too.
 void set_native_thread_name(const std::string& name);
 // Accepts the classes 0 to 4 (host threads keep their default priority);
 // anything else throws std::runtime_error.
