@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/host_hooks.h"
 #include "game/kernel/external_routines.h"
 #include "game/tables.h"
 
@@ -187,6 +188,10 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+RECOMP_FUNC void pi_read_rom_word(uint8_t* rdram, recomp_context* ctx) {
+    hooks::pi_read_rom_word(rdram, ctx);
+}
+
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(func_10002E50, 0x10002E50, 0),
@@ -195,6 +200,7 @@ const GameFunction functions[] = {
     GAME_FUNC(rom_dma_wait_all, 0x10004674, 0),
     GAME_FUNC(rom_read_chunked, 0x100046E4, 0),
     GAME_FUNC(rom_read_direct, 0x1000480C, 0),
+    GAME_FUNC(pi_read_rom_word, 0x151EF040, 0),
 };
 } // namespace
 

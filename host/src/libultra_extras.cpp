@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/host_hooks.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kit.h"
 #include "osemu/clock.h"
@@ -41,6 +42,13 @@ uint32_t low_word(gpr value) {
 
 void install_libultra_extras() {
     game::set_kseg1_reader(kseg1_read_word);
+    game::hooks::pi_read_rom_word.install(pi_read_rom_word);
+    game::hooks::ensure_si_message_queue.install(ensure_si_message_queue);
+    game::hooks::controller_pak_query.install(controller_pak_query);
+    game::hooks::sound_player_mark_started.install(sound_player_mark_started);
+    game::hooks::sound_step_limited.install(sound_step_limited);
+    game::hooks::sound_player_report_busy.install(sound_player_report_busy);
+    game::hooks::sound_player_clear_mark.install(sound_player_clear_mark);
     recomp::set_syscall_handler(stop_on_game_syscall);
 }
 

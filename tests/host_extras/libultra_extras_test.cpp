@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
+#include "game/host_hooks.h"
 #include "game/kernel/cart_reads.h"
 #include "host/libultra_extras.h"
 #include "osemu/errors.h"
@@ -14,6 +16,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ExitedWithCode;
+
+// Each host-extras hook and the routine the host installs in it.
+const std::pair<game::HostHook*, recomp_func_t*> extras_hooks[] = {
+    {&game::hooks::pi_read_rom_word, fennik::pi_read_rom_word},
+    {&game::hooks::ensure_si_message_queue, fennik::ensure_si_message_queue},
+    {&game::hooks::controller_pak_query, fennik::controller_pak_query},
+    {&game::hooks::sound_player_mark_started, fennik::sound_player_mark_started},
+    {&game::hooks::sound_step_limited, fennik::sound_step_limited},
+    {&game::hooks::sound_player_report_busy, fennik::sound_player_report_busy},
+    {&game::hooks::sound_player_clear_mark, fennik::sound_player_clear_mark},
+};
 
 // A 16-byte cartridge image: words 0x00010203, 0x04050607, ...
 class LibultraExtras : public test::ConsoleFixture {
@@ -27,6 +40,12 @@ protected:
     void TearDown() override {
         recomp::set_rom({});
         ConsoleFixture::TearDown();
+    }
+    // Empties what install_libultra_extras filled.
+    static void uninstall() {
+        game::set_kseg1_reader(nullptr);
+        recomp::set_syscall_handler(nullptr);
+        for (const auto& [hook, routine] : extras_hooks) hook->install(nullptr);
     }
 };
 
@@ -43,17 +62,30 @@ TEST_F(LibultraExtras, PiWordReadsGoToTheCartridgeDomain) {
         {0x1000000D, ~gpr{0}, 0xDEADBEEF, "[extras] PI read outside the ROM: 1000000D\n"},
         {0x30000010, ~gpr{0}, 0xDEADBEEF, "[extras] PI read outside the ROM: 30000010\n"},
     };
-    for (const Case& c : cases) {
-        write_u32(0x80100000, 0xDEADBEEF);
-        ctx.r4 = c.device_address;
-        ctx.r5 = game::reg_of(0x80100000);
-        ctx.r2 = 0x55;
-        testing::internal::CaptureStderr();
-        fennik::pi_read_rom_word(rdram, &ctx);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
-        EXPECT_EQ(ctx.r2, c.v0) << std::hex << c.device_address;
-        EXPECT_EQ(read_u32(0x80100000), c.word) << std::hex << c.device_address;
+    // The host's routine, and the game's entry for it once installed.
+    fennik::install_libultra_extras();
+    for (recomp_func_t* read : {fennik::pi_read_rom_word, game::pi_read_rom_word}) {
+        for (const Case& c : cases) {
+            write_u32(0x80100000, 0xDEADBEEF);
+            ctx.r4 = c.device_address;
+            ctx.r5 = game::reg_of(0x80100000);
+            ctx.r2 = 0x55;
+            testing::internal::CaptureStderr();
+            read(rdram, &ctx);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+            EXPECT_EQ(ctx.r2, c.v0) << std::hex << c.device_address;
+            EXPECT_EQ(read_u32(0x80100000), c.word) << std::hex << c.device_address;
+        }
     }
+    uninstall();
+}
+
+TEST_F(LibultraExtras, InstallFillsEveryHostExtrasHook) {
+    fennik::install_libultra_extras();
+    for (const auto& [hook, routine] : extras_hooks) {
+        EXPECT_EQ(hook->install(nullptr), routine) << hook->name();
+    }
+    uninstall();
 }
 
 TEST_F(LibultraExtras, UncachedReadsSeeCartridgeAndRamOnly) {
@@ -79,8 +111,7 @@ TEST_F(LibultraExtras, UncachedReadsSeeCartridgeAndRamOnly) {
         EXPECT_EQ(game::kseg1_read_word(rdram, c.address), c.word) << std::hex << c.address;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
     }
-    game::set_kseg1_reader(nullptr);
-    recomp::set_syscall_handler(nullptr);
+    uninstall();
 }
 
 TEST_F(LibultraExtras, SerialQueueIsCreatedOnce) {

@@ -52,6 +52,29 @@ inline HostHook cull_widen_scale_hook{"cull_widen_scale_hook"};
 // Culling planes, at exit: s0 = the viewport record.
 inline HostHook cull_widen_planes_hook{"cull_widen_planes_hook"};
 
+// Host extras: cartridge reads, controller start-up and sound-player pacing,
+// which the host serves with what only it knows (the cartridge image, the
+// ports, the host clock).
+//
+// The cartridge word read the game's table holds at 0x151EF040: a0 = PI
+// device address, a1 = destination; v0 = 0, or -1 past the image.
+inline HostHook pi_read_rom_word{"pi_read_rom_word"};
+// Controller start-up, once the controllers are initialised.
+inline HostHook ensure_si_message_queue{"ensure_si_message_queue"};
+// Controller start-up, in place of a port's accessory probe: a2 = port; v0 =
+// the probe's answer.
+inline HostHook controller_pak_query{"controller_pak_query"};
+// Sound-player start, at exit: the slot byte at sp+0x43.
+inline HostHook sound_player_mark_started{"sound_player_mark_started"};
+// Sound-player start, before each poll of its two waits: s0 = the count, s1
+// = its limit; s0 is read back.
+inline HostHook sound_step_limited{"sound_step_limited"};
+// Sound-player status query, once the status is known: a1 = slot, v0 = the
+// status, read back.
+inline HostHook sound_player_report_busy{"sound_player_report_busy"};
+// Music-player stop, at entry: a0 = slot.
+inline HostHook sound_player_clear_mark{"sound_player_clear_mark"};
+
 } // namespace hooks
 
 } // namespace game

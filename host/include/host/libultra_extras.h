@@ -10,8 +10,9 @@
 
 namespace fennik {
 
-// Points the game's uncached reads at the stored cartridge image and puts
-// the host's message path behind a syscall in game code.
+// Points the game's uncached and PI reads at the stored cartridge image,
+// installs the routines below in the game's host-extras hooks and puts the
+// host's message path behind a syscall in game code.
 void install_libultra_extras();
 
 // A big-endian word of the stored cartridge image at a PI cartridge address;

@@ -43,6 +43,10 @@ RECOMP_FUNC void rom_dma_wait_all(uint8_t* rdram, recomp_context* ctx);
 // The cartridge I/O manager's thread body (a0 manager record); never returns.
 RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx);
 
+// The system's PI word read (a0 PI device address, a1 destination; v0 0 or
+// -1), served by the host through hooks::pi_read_rom_word.
+RECOMP_FUNC void pi_read_rom_word(uint8_t* rdram, recomp_context* ctx);
+
 // The system's uncached word read: the big-endian cartridge word for an
 // address with bit 28 set, the RAM word below 8 MiB. The host installs the
 // reader that sees the cartridge image; the default one knows only RAM.
