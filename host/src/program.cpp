@@ -14,6 +14,7 @@
 #include "host/code_images.h"
 #include "host/command_line.h"
 #include "host/host_state.h"
+#include "host/libultra_extras.h"
 #include "host/microcode.h"
 #include "host/per_vi_hook.h"
 #include "host/program.h"
@@ -110,6 +111,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
 
     recomp::register_game(game_entry(code.entry_function));
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
+    fennik::install_libultra_extras();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

@@ -11,6 +11,7 @@
 #include "osemu/thread_report.h"
 #include "osemu/threads.h"
 #include "recomp/overlays.h"
+#include "recomp/rom_store.h"
 
 namespace recomp {
 
@@ -42,13 +43,13 @@ const char* const game_busy = "the game is busy (an RSP task or an event is on i
 // The code image fingerprints read, made once.
 
 std::mutex image_mutex;
-CodeImageSource image_source = nullptr;
+CodeImageSource image_source = get_prepared_rom_image;
 bool image_made = false;
 std::vector<uint8_t> code_image;
 
 std::span<const uint8_t> prepared_image() {
     std::lock_guard lock(image_mutex);
-    if (!image_made && image_source != nullptr) {
+    if (!image_made) {
         code_image = image_source();
         image_made = true;
     }
@@ -195,7 +196,7 @@ uint64_t this_build_layout() {
 
 void set_save_state_image_source(CodeImageSource source) {
     std::lock_guard lock(image_mutex);
-    image_source = source;
+    image_source = source != nullptr ? source : get_prepared_rom_image;
     image_made = false;
     code_image.clear();
 }

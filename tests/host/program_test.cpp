@@ -127,6 +127,15 @@ TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) 
 class ProgramWithRelease : public Program {
 protected:
     ProgramWithRelease() : Program(PROGRAM_WITH_RELEASE) {}
+
+    // A portable program with the made-up release stored as its cartridge.
+    test::SyntheticRelease store_release() {
+        make_portable();
+        test::SyntheticRelease release = test::make_synthetic_release();
+        test::write_text(folder / "release.z64", std::string(release.image.begin(), release.image.end()));
+        EXPECT_EQ(run("--rom '" + (folder / "release.z64").string() + "'").status, 0);
+        return release;
+    }
 };
 
 TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNextStart) {
@@ -153,10 +162,7 @@ TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNext
 }
 
 TEST_F(ProgramWithRelease, AnUnattendedRunBootsTheStoredCartridgeAndQuitsAfterItsRetraces) {
-    make_portable();
-    const test::SyntheticRelease release = test::make_synthetic_release();
-    test::write_text(folder / "release.z64", std::string(release.image.begin(), release.image.end()));
-    ASSERT_EQ(run("--rom '" + (folder / "release.z64").string() + "'").status, 0);
+    const test::SyntheticRelease release = store_release();
 
     // A run that missed its retraces would end on the wall-clock limit, long
     // after this.
@@ -177,6 +183,19 @@ TEST_F(ProgramWithRelease, AnUnattendedRunBootsTheStoredCartridgeAndQuitsAfterIt
     EXPECT_EQ(save.substr(0, 8 * toy::block_count),
               std::string(release.image.begin() + toy::cartridge_offset,
                           release.image.begin() + toy::cartridge_offset + 8 * toy::block_count));
+}
+
+TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCaller) {
+    store_release();
+    runner = "timeout 25";
+    extra_environment = "TOY_SYSCALL=1";
+    const Outcome result = run("--seconds 2");
+    EXPECT_EQ(result.status, 1);
+    const std::string message = "The game stopped with an error (syscall at 0x80000408, called from 0x80000410).";
+    EXPECT_NE(result.err.find("[extras] " + message + "\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Function recomp_syscall_handler, at file host/src/libultra_extras:"), std::string::npos)
+        << "the host's stop, not the runtime's fallback: " << result.err;
+    EXPECT_EQ(result.out.find("VIs; quitting"), std::string::npos) << result.out;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The program with the made-up release as its profile, so that a cartridge
 // can be accepted, and the toy game in place of the game's code, so that a
 // run can boot headless.
+#include <cstdlib>
+
 #include "host/program.h"
 #include "host/release.h"
 #include "synthetic_release.h"
@@ -9,9 +11,14 @@
 namespace {
 
 // The runtime lays out the game's sections for the boot before the entry
-// runs; the toy's own are put back in place first.
-void start_toy(uint8_t* rdram, recomp_context*) {
+// runs; the toy's own are put back in place first. With TOY_SYSCALL set the
+// entry executes a MIPS syscall first, as game code reaching one would.
+void start_toy(uint8_t* rdram, recomp_context* ctx) {
     toy::register_sections();
+    if (std::getenv("TOY_SYSCALL") != nullptr) {
+        ctx->r31 = game::reg_of(toy::entry + 0x10);
+        recomp_syscall_handler(rdram, ctx, toy::entry + 0x8);
+    }
     toy::run_entry(rdram);
 }
 

@@ -9,6 +9,7 @@
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
 #include "recomp/overlays.h"
+#include "recomp/pi.h"
 #include "recomp/save_states.h"
 #include "support/console_threads.h"
 #include "support/manual_clock.h"
@@ -345,6 +346,17 @@ TEST_F(SaveStates, FingerprintWalksFramesFoundInPrologues) {
             EXPECT_EQ(fingerprint_of(rdram, "thread 1 "), after) << c.what << ": a word outside the slot";
             EXPECT_EQ(before != after, c.slot_counts) << c.what;
         }
+
+        // By default the walk reads the running game's prepared image: for a
+        // game that prepares none, its cartridge as stored.
+        recomp::set_rom(std::vector<uint8_t>(code_image));  // the last case's prologue
+        recomp::set_save_state_image_source(nullptr);
+        waiting->r31 = game::reg_of(0x15000010);
+        game::write_u32(rdram, sp + 20, 0x15000080);
+        const std::string before = fingerprint_of(rdram, "thread 1 ");
+        game::write_u32(rdram, sp + 20, 0x150000C0);
+        EXPECT_NE(fingerprint_of(rdram, "thread 1 "), before);
+        recomp::set_rom({});
         recomp::set_save_state_image_source(nullptr);
     });
 }

@@ -57,9 +57,9 @@ bool is_save_state_compatible(std::span<const uint8_t> bytes);
 std::string describe_running_threads(uint8_t* rdram);
 std::string describe_state_threads(std::span<const uint8_t> bytes);
 
-// The game's prepared cartridge image, which fingerprints read code from.
-// Asked once, at the first fingerprint; until a source is set, no code is
-// read and fingerprints cover only the waits and return addresses.
+// Fingerprints read code from the game's prepared cartridge image, made at
+// the first fingerprint and kept. Tests give another source; null restores
+// the prepared image (made again at the next fingerprint).
 using CodeImageSource = std::vector<uint8_t> (*)();
 void set_save_state_image_source(CodeImageSource source);
 
