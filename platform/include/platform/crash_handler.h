@@ -27,10 +27,11 @@ constexpr uint32_t fast_fail_code = 0xC0000409;            // SIGABRT
 
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an
 // alternate stack (so a stack overflow on the installing thread is reported
-// too; other threads call install_thread_fault_stack). `log_path` is fixed now: nothing in the handler allocates, locks or
-// formats through the C library. `console_memory` points at the variable
-// that holds the base of the console memory window (null until the game
-// starts); it is read at fault time. Calling again replaces both.
+// too; other threads call install_thread_fault_stack). `log_path` is fixed
+// now: nothing in the handler allocates, locks or formats through the C
+// library. `console_memory` points at the variable that holds the base of
+// the console memory window (null until the game starts); it is read at fault
+// time. Calling again replaces both.
 void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory);
 
 // Gives the calling thread an alternate stack of its own for the handler, so a
