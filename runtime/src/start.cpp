@@ -262,7 +262,13 @@ bool start(const StartConfiguration& configuration) {
     osemu::join_event_threads();
     osemu::join_thread_cleaner();
     stop_save_memory();
-    platform::release_memory(rdram, window_size);
+    // The game never ends its own console threads: they stay parked in the
+    // window, and one may still wake to take a message posted before the
+    // event threads stopped. While any lives, the window stays theirs until
+    // the process ends.
+    if (osemu::live_thread_count() == 0) {
+        platform::release_memory(rdram, window_size);
+    }
     return true;
 }
 

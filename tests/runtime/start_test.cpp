@@ -45,6 +45,7 @@ struct Seen {
     std::atomic<bool> fr_clear_at_init{false};
     std::atomic<int> thread_inits{0};
     std::atomic<int> updates{0};
+    std::atomic<uint8_t*> window{nullptr};
 };
 Seen* seen;
 
@@ -178,6 +179,33 @@ TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / "mod_config"));
     // The started game outlives the quit for threads that start late.
     EXPECT_EQ(recomp::get_current_game_id(), game_id);
+}
+
+// A game that leaves a console thread parked on a queue (and an idle thread,
+// which ends at the quit), as every game does.
+void parking_entry(uint8_t* rdram, recomp_context* ctx) {
+    constexpr uint32_t parked_body = 0x80400000, idle_body = 0x80400100;
+    recomp::overlays::add_loaded_function(parked_body, [](uint8_t* rdram, recomp_context*) {
+        osemu::message_receive(rdram, retrace_queue, received_word, 1);
+    });
+    recomp::overlays::add_loaded_function(idle_body, [](uint8_t* rdram, recomp_context*) { pause_self(rdram); });
+    osemu::message_queue_create(rdram, retrace_queue, retrace_slots, 8);
+    osemu::thread_create(rdram, (int32_t)0x80310000, 1, parked_body, 0, 0x80600000, 10);
+    osemu::thread_create(rdram, (int32_t)0x80310200, 2, idle_body, 0, 0x80610000, 0);
+    osemu::thread_start(rdram, (int32_t)0x80310200);
+    osemu::thread_start(rdram, (int32_t)0x80310000);
+    seen->window = rdram;
+    recomp::quit();
+}
+
+TEST_F(RuntimeStart, ConsoleThreadsLeftParkedKeepTheirWindowAfterTheRun) {
+    entry.entry_function = parking_entry;
+    ASSERT_TRUE(run({"--game", "synth"}));
+    uint8_t* const rdram = seen->window;
+    ASSERT_NE(rdram, nullptr);
+    // A released window would fault here.
+    EXPECT_EQ(MEM_W(0x10, address(retrace_queue)), 8) << "the queue's capacity";
+    recomp::overlays::clear_registry();
 }
 
 TEST_F(RuntimeStart, ConsoleThreadsGetTheGamesThreadInit) {
