@@ -59,6 +59,113 @@ void predict(rsp_vector_state& vu, int samples, int before, int output, std::int
     vmadh<9>(vu, output, slice_hi, weights);
 }
 
+// One frame in the registers above, exactly as the microcode steps it.
+void decode_frame(rsp_vector_state& vu, uint32_t in, uint32_t at) {
+    const uint32_t header = dmem_byte(in);
+    const uint32_t shift = header >> 4;
+    const uint32_t rows = dmem_codebook + 32 * (header & 15);
+
+    // Sample 4m + k is (Dm & Mk) * Nk, low 16 bits.
+    load_two_fours(vu, data, in + 1, in + 3);
+    vand<4>(vu, samples_lo, masks, data);
+    vand<6>(vu, samples_hi, masks, data);
+    vmudn<0>(vu, samples_lo, samples_lo, multipliers);
+    vmudn<0>(vu, samples_hi, samples_hi, multipliers);
+    if (shift < 12) {
+        mtc2<0>(vu, scale, 0x10000u >> (12 - shift));
+        vmudm<8>(vu, samples_lo, samples_lo, scale);
+        vmudm<8>(vu, samples_hi, samples_hi, scale);
+    }
+
+    load_block(vu, row_a, rows);
+    load_block(vu, row_b, rows + 16);
+    load_columns(vu, std::make_integer_sequence<int, 7>{});
+
+    predict(vu, samples_lo, previous, output_lo, std::make_integer_sequence<int, 7>{});
+    predict(vu, samples_hi, output_lo, output_hi, std::make_integer_sequence<int, 7>{});
+    store_block(vu, output_lo, at);
+    store_block(vu, output_hi, at + 16);
+    vu.vpr[previous] = vu.vpr[output_hi];
+}
+
+// The same prediction on register values. The accumulator's bits 47-16 only
+// ever take whole 32-bit products, so the sum is plain 32-bit arithmetic:
+// PMADDWD pairs the terms. A pair vector holds, for each output lane, the
+// coefficients of two inputs, and meets those two inputs repeated in every
+// 32-bit lane. Vectors are in host order (lane k is halfword 7 - k), so an
+// input pair is (odd lane, even lane) and the low half of an unpack holds
+// lanes 7 to 4.
+struct Predictor {
+    // (B, A) for (p7, p6), then columns (1, 0), (3, 2), (5, 4); low and high halves.
+    __m128i lo0, hi0, lo1, hi1, lo2, hi2, lo3, hi3;
+    __m128i column6;
+};
+
+inline Predictor make_predictor(__m128i a, __m128i b) {
+    // Column j is row B moved down by j + 1 lanes.
+    const __m128i c0 = _mm_srli_si128(b, 2), c1 = _mm_srli_si128(b, 4), c2 = _mm_srli_si128(b, 6);
+    const __m128i c3 = _mm_srli_si128(b, 8), c4 = _mm_srli_si128(b, 10), c5 = _mm_srli_si128(b, 12);
+    return {_mm_unpacklo_epi16(b, a),   _mm_unpackhi_epi16(b, a),   _mm_unpacklo_epi16(c1, c0),
+            _mm_unpackhi_epi16(c1, c0), _mm_unpacklo_epi16(c3, c2), _mm_unpackhi_epi16(c3, c2),
+            _mm_unpacklo_epi16(c5, c4), _mm_unpackhi_epi16(c5, c4), _mm_srli_si128(b, 14)};
+}
+
+// Eight outputs from eight new samples and the two outputs before (lanes 6
+// and 7 of `before`); `input_weight` and `output_multiplier` fill every lane.
+inline __m128i predict_values(const Predictor& p, __m128i samples, __m128i before, __m128i input_weight,
+                              __m128i output_multiplier) {
+    const __m128i in0 = _mm_shuffle_epi32(before, 0x00), in1 = _mm_shuffle_epi32(samples, 0xFF);
+    const __m128i in2 = _mm_shuffle_epi32(samples, 0xAA), in3 = _mm_shuffle_epi32(samples, 0x55);
+    // Lane n's own sample times the input weight, beside column 6 times sample 6.
+    const __m128i weighted = _mm_unpacklo_epi16(input_weight, vu_detail::element<14>(samples));
+    const __m128i sum_lo = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(samples, p.column6), weighted), _mm_madd_epi16(p.lo0, in0)),
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p.lo1, in1), _mm_madd_epi16(p.lo2, in2)), _mm_madd_epi16(p.lo3, in3)));
+    const __m128i sum_hi = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(samples, p.column6), weighted), _mm_madd_epi16(p.hi0, in0)),
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p.hi1, in1), _mm_madd_epi16(p.hi2, in2)), _mm_madd_epi16(p.hi3, in3)));
+    // The sum's bits 31-16 and 15-0 as the accumulator slices they stand for.
+    const __m128i slice_hi = _mm_packs_epi32(_mm_srai_epi32(sum_lo, 16), _mm_srai_epi32(sum_hi, 16));
+    const __m128i slice_mid = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(sum_lo, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(sum_hi, 16), 16));
+    vu_accumulator acc;
+    vu_math::mudn(acc, slice_mid, output_multiplier);
+    return vu_math::madh(acc, slice_hi, output_multiplier);
+}
+
+// `count` frames on register values, leaving the registers a later frame
+// reads (the outputs before and the scale) as the microcode would.
+void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t count) {
+    using vu_detail::element;
+    const __m128i mask_vector = vu.vpr[masks].v, multiplier_vector = vu.vpr[multipliers].v;
+    const __m128i input_weight = element<11>(vu.vpr[weights].v), output_multiplier = element<9>(vu.vpr[weights].v);
+    __m128i before = vu.vpr[previous].v, scale_vector = vu.vpr[scale].v;
+    for (uint32_t frame = 0; frame < count; frame++, in += 9, at += 32) {
+        const uint32_t header = dmem_byte(in);
+        const uint32_t shift = header >> 4;
+        const uint32_t rows = dmem_codebook + 32 * (header & 15);
+
+        const __m128i data_vector = two_fours(in + 1, in + 3);
+        __m128i lo = _mm_mullo_epi16(_mm_and_si128(mask_vector, element<4>(data_vector)), multiplier_vector);
+        __m128i hi = _mm_mullo_epi16(_mm_and_si128(mask_vector, element<6>(data_vector)), multiplier_vector);
+        if (shift < 12) {
+            const int factor = (int)(0x10000u >> (12 - shift));
+            scale_vector = _mm_insert_epi16(scale_vector, factor, 7);
+            const __m128i factors = _mm_set1_epi16((int16_t)factor);
+            lo = vu_detail::mulhi_signed_unsigned(lo, factors);
+            hi = vu_detail::mulhi_signed_unsigned(hi, factors);
+        }
+
+        const Predictor p = make_predictor(block_at(rows), block_at(rows + 16));
+        const __m128i out_lo = predict_values(p, lo, before, input_weight, output_multiplier);
+        before = predict_values(p, hi, out_lo, input_weight, output_multiplier);
+        put_block(at, out_lo);
+        put_block(at + 16, before);
+    }
+    vu.vpr[previous].v = before;
+    vu.vpr[scale].v = scale_vector;
+}
+
 } // namespace
 
 // w0 bits 23-0 state address; w1 bits 31-28 flags (1 init, 2 loop), 27-16
@@ -87,33 +194,16 @@ Flow adpcm_decode(Core& core) {
     load_block(vu, weights, dmem_weights);
     load_block(vu, previous, out + 16);
 
+    // All frames but the last on values; the last through the registers,
+    // which leaves every register as the microcode does.
+    const uint32_t frames = remaining > 0 ? ((uint32_t)remaining + 31) / 32 : 0;
     uint32_t at = out + 32;
-    for (; remaining > 0; remaining -= 32, in += 9, at += 32) {
-        const uint32_t header = dmem_byte(in);
-        const uint32_t shift = header >> 4;
-        const uint32_t rows = dmem_codebook + 32 * (header & 15);
-
-        // Sample 4m + k is (Dm & Mk) * Nk, low 16 bits.
-        load_two_fours(vu, data, in + 1, in + 3);
-        vand<4>(vu, samples_lo, masks, data);
-        vand<6>(vu, samples_hi, masks, data);
-        vmudn<0>(vu, samples_lo, samples_lo, multipliers);
-        vmudn<0>(vu, samples_hi, samples_hi, multipliers);
-        if (shift < 12) {
-            mtc2<0>(vu, scale, 0x10000u >> (12 - shift));
-            vmudm<8>(vu, samples_lo, samples_lo, scale);
-            vmudm<8>(vu, samples_hi, samples_hi, scale);
-        }
-
-        load_block(vu, row_a, rows);
-        load_block(vu, row_b, rows + 16);
-        load_columns(vu, std::make_integer_sequence<int, 7>{});
-
-        predict(vu, samples_lo, previous, output_lo, std::make_integer_sequence<int, 7>{});
-        predict(vu, samples_hi, output_lo, output_hi, std::make_integer_sequence<int, 7>{});
-        store_block(vu, output_lo, at);
-        store_block(vu, output_hi, at + 16);
-        vu.vpr[previous] = vu.vpr[output_hi];
+    if (frames > 0) {
+        decode_frames(vu, in, at, frames - 1);
+        in += 9 * (frames - 1);
+        at += 32 * (frames - 1);
+        decode_frame(vu, in, at);
+        at += 32;
     }
 
     write_state(core, at - state_bytes, core.w0(), state_bytes);
