@@ -97,6 +97,8 @@ void block_by_registers(rsp_vector_state& vu, uint32_t block, bool left_falling,
 // registers a later block reads as the microcode would. Every accumulator
 // these blocks form is overwritten before it is read, so the multiplies
 // keep only their results; the carry is clear wherever the clamps look.
+// The volumes they leave at 0xFA0 are overwritten by the last block, and
+// nothing reads them before, so they are not stored.
 void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling, bool right_falling) {
     using vu_detail::element;
     using vu_math::mulf_macf_result;
@@ -122,6 +124,20 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
         hi = vu_math::add(hi, rate_hi, carry, wrapped);
     };
 
+    // A mix scaled by K plus the scaled input: mulf then macf. With K above
+    // -32768 the sum ab + cd stays below 2^31 - 2^14 and rounds in 32 bits.
+    const bool k_above_min = vu_lane(vu.vpr[weights], 5) != 0x8000;
+    const auto mix = [&](uint32_t at, __m128i scaled_input, __m128i volume) {
+        const __m128i held = block_at(at);
+        if (!k_above_min) {
+            return mulf_macf_result(held, weight, scaled_input, volume);
+        }
+        const __m128i round = _mm_set1_epi32(0x4000);
+        const auto half = [&](__m128i mc, __m128i kv) { return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(mc, kv), round), 15); };
+        return _mm_packs_epi32(half(_mm_unpacklo_epi16(held, scaled_input), _mm_unpacklo_epi16(weight, volume)),
+                               half(_mm_unpackhi_epi16(held, scaled_input), _mm_unpackhi_epi16(weight, volume)));
+    };
+
     __m128i left_high = vu.vpr[left_hi].v, left_low = vu.vpr[left_lo].v;
     __m128i right_high = vu.vpr[right_hi].v, right_low = vu.vpr[right_lo].v;
     __m128i left = vu.vpr[left_factor].v, right = vu.vpr[right_factor].v;
@@ -132,20 +148,18 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
         const __m128i in = block_at(input_buffer + offset);
         const __m128i left_in = mulf_result(in, left);
         right_high = clamp(right_high, right_target, right_falling);
-        put_block(dmem_scratch, left_high);
-        put_block(dmem_scratch + 0x10, left_low);
-        __m128i mixes[4];
-        mixes[0] = mulf_macf_result(block_at(mix_buffers[0] + offset), weight, left_in, mulf_result(left_high, dry_gain));
-        mixes[1] = mulf_macf_result(block_at(mix_buffers[1] + offset), weight, left_in, mulf_result(left_high, wet_gain));
+        const __m128i main_left = mix(mix_buffers[0] + offset, left_in, mulf_result(left_high, dry_gain));
+        const __m128i effect_left = mix(mix_buffers[1] + offset, left_in, mulf_result(left_high, wet_gain));
         left = left_base;
         const __m128i right_in = mulf_result(in, right);
         right = right_base;
         ramp(left_high, left_low, left_rate_hi, left_rate_lo);
-        mixes[2] = mulf_macf_result(block_at(mix_buffers[2] + offset), weight, right_in, mulf_result(right_high, dry_gain));
-        mixes[3] = mulf_macf_result(block_at(mix_buffers[3] + offset), weight, right_in, mulf_result(right_high, wet_gain));
-        for (int i = 0; i < 4; i++) {
-            put_block(mix_buffers[i] + offset, mixes[i]);
-        }
+        const __m128i main_right = mix(mix_buffers[2] + offset, right_in, mulf_result(right_high, dry_gain));
+        const __m128i effect_right = mix(mix_buffers[3] + offset, right_in, mulf_result(right_high, wet_gain));
+        put_block(mix_buffers[0] + offset, main_left);
+        put_block(mix_buffers[1] + offset, effect_left);
+        put_block(mix_buffers[2] + offset, main_right);
+        put_block(mix_buffers[3] + offset, effect_right);
     }
     vu.vpr[left_hi].v = left_high;
     vu.vpr[left_lo].v = left_low;

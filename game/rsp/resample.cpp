@@ -178,10 +178,29 @@ void put_lanes(uint32_t address, __m128i lanes) {
     put_block(address, _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B), 0x4E));
 }
 
+// Lane n of a vector in lane order.
+[[gnu::always_inline]] inline uint32_t extract_lane(__m128i lanes, int n) {
+    switch (n) {
+    case 0: return (uint32_t)_mm_extract_epi16(lanes, 0);
+    case 1: return (uint32_t)_mm_extract_epi16(lanes, 1);
+    case 2: return (uint32_t)_mm_extract_epi16(lanes, 2);
+    case 3: return (uint32_t)_mm_extract_epi16(lanes, 3);
+    case 4: return (uint32_t)_mm_extract_epi16(lanes, 4);
+    case 5: return (uint32_t)_mm_extract_epi16(lanes, 5);
+    case 6: return (uint32_t)_mm_extract_epi16(lanes, 6);
+    default: return (uint32_t)_mm_extract_epi16(lanes, 7);
+    }
+}
+
+// Elsewhere (odd addresses, the end of DMEM) from four_halfwords.
+[[gnu::noinline]] __m128i row_by_halfwords(uint32_t a) {
+    return _mm_shufflelo_epi16(_mm_cvtsi64_si128((long long)four_halfwords(a)), 0x1B);
+}
+
 // The four halfwords at a in lane order in the low half: at even addresses
 // from the line at the word before, its halfwords put in order and moved
 // down to the address.
-__m128i row_at(uint32_t a) {
+[[gnu::always_inline]] inline __m128i row_at(uint32_t a) {
     if ((a & 1) == 0 && (a & dmem_mask) <= 0xFF0) [[likely]] {
         const __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rsp_dmem[a & 0xFFC]));
         const __m128i ordered = _mm_shufflehi_epi16(_mm_shufflelo_epi16(line, 0xB1), 0xB1);
@@ -189,7 +208,32 @@ __m128i row_at(uint32_t a) {
         return _mm_or_si128(_mm_srl_epi64(ordered, _mm_cvtsi32_si128(down)),
                             _mm_sll_epi64(_mm_srli_si128(ordered, 8), _mm_cvtsi32_si128(64 - down)));
     }
-    return _mm_shufflelo_epi16(_mm_cvtsi64_si128((long long)four_halfwords(a)), 0x1B);
+    return row_by_halfwords(a);
+}
+
+// The same where a is a multiple of 4: one 8-byte load, pairs swapped.
+[[gnu::always_inline]] inline __m128i word_row_at(uint32_t a) {
+    if ((a & dmem_mask) <= 0xFF8) [[likely]] {
+        const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[a & 0xFFC]));
+        return _mm_shufflelo_epi16(words, 0xB1);
+    }
+    return row_by_halfwords(a);
+}
+
+// The rows at the 8 addresses (lane order), row n holding output n's four
+// values, transposed: column k holds value k of every row.
+template <typename Row>
+[[gnu::always_inline]] inline void gather_columns(__m128i addresses, __m128i* columns, Row row) {
+    const auto pair = [&](int n) __attribute__((always_inline)) {
+        return _mm_unpacklo_epi16(row(extract_lane(addresses, n)), row(extract_lane(addresses, n + 1)));
+    };
+    const __m128i r01 = pair(0), r23 = pair(2), r45 = pair(4), r67 = pair(6);
+    const __m128i lo_first = _mm_unpacklo_epi32(r01, r23), hi_first = _mm_unpackhi_epi32(r01, r23);
+    const __m128i lo_second = _mm_unpacklo_epi32(r45, r67), hi_second = _mm_unpackhi_epi32(r45, r67);
+    columns[0] = _mm_unpacklo_epi64(lo_first, lo_second);
+    columns[1] = _mm_unpackhi_epi64(lo_first, lo_second);
+    columns[2] = _mm_unpacklo_epi64(hi_first, hi_second);
+    columns[3] = _mm_unpackhi_epi64(hi_first, hi_second);
 }
 
 // blocks_by_values under shipped_constants. With ones of 1, advance() is,
@@ -223,16 +267,25 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i w0_lanes = _mm_set1_epi32((int)w0), history_lanes = _mm_set1_epi16((short)history);
     const __m128i w2_lanes = _mm_set1_epi16((short)w2), w4_lanes = _mm_set1_epi16((short)w4);
     const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
-    __m128i last_high = _mm_setzero_si128(), last_low = last_high, last_samples = last_high, last_taps = last_high;
+    __m128i last_high = _mm_setzero_si128(), last_low = last_high;
     int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
+    // The addresses in lane order: loads take them lane by lane.
+    const auto lanes_of = [](const uint32_t* values) {
+        return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
+                             (short)values[2], (short)values[1], (short)values[0]);
+    };
+    __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
+    const bool taps_in_words = (w4 & 3) == 0 && (f3 & 3) == 0;
     for (uint32_t block = 0; block < count; block++, out += 16) {
-        __m128i sample_rows[8], tap_rows[8];
-        for (int n = 0; n < 8; n++) {
-            sample_rows[n] = row_at(a.sample[n]);
-            tap_rows[n] = row_at(a.tap[n]);
+        __m128i samples_by_tap[4], taps_by_tap[4];
+        gather_columns(sample_lanes, samples_by_tap, row_at);
+        if (taps_in_words) {
+            gather_columns(tap_lanes, taps_by_tap, word_row_at);
+        } else {
+            gather_columns(tap_lanes, taps_by_tap, row_at);
         }
 
-        __m128i high, low, sample_lanes, tap_lanes;
+        __m128i high, low;
         if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
             // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
             // moved position in 32 bits, far from saturation and the fit limits.
@@ -261,37 +314,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
         hi7 = (int16_t)_mm_extract_epi16(high, 7);
         lo7 = _mm_extract_epi16(low, 7);
-        last_high = high, last_low = low, last_samples = sample_lanes, last_taps = tap_lanes;
+        last_high = high, last_low = low;
         put_lanes(dmem_sample_addresses, sample_lanes);
         put_lanes(dmem_tap_addresses, tap_lanes);
-        alignas(16) uint16_t addresses[2][8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(addresses[0]), sample_lanes);
-        _mm_store_si128(reinterpret_cast<__m128i*>(addresses[1]), tap_lanes);
-        for (int n = 0; n < 8; n++) {
-            a.sample[n] = addresses[0][n];
-            a.tap[n] = addresses[1][n];
-        }
 
-        // Row n holds output n's four values; transposed, register k holds
-        // value k of every row.
-        const auto transpose = [](const __m128i* rows, __m128i* columns) {
-            const __m128i r01 = _mm_unpacklo_epi16(rows[0], rows[1]), r23 = _mm_unpacklo_epi16(rows[2], rows[3]);
-            const __m128i r45 = _mm_unpacklo_epi16(rows[4], rows[5]), r67 = _mm_unpacklo_epi16(rows[6], rows[7]);
-            const __m128i lo_first = _mm_unpacklo_epi32(r01, r23), hi_first = _mm_unpackhi_epi32(r01, r23);
-            const __m128i lo_second = _mm_unpacklo_epi32(r45, r67), hi_second = _mm_unpackhi_epi32(r45, r67);
-            columns[0] = _mm_unpacklo_epi64(lo_first, lo_second);
-            columns[1] = _mm_unpackhi_epi64(lo_first, lo_second);
-            columns[2] = _mm_unpacklo_epi64(hi_first, hi_second);
-            columns[3] = _mm_unpackhi_epi64(hi_first, hi_second);
-        };
-        __m128i samples_by_tap[4], taps_by_tap[4];
-        transpose(sample_rows, samples_by_tap);
-        transpose(tap_rows, taps_by_tap);
-        __m128i products[4];
-        for (int k = 0; k < 4; k++) {
-            products[k] = vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]);
-        }
-        put_lanes(out, _mm_adds_epi16(_mm_adds_epi16(products[0], products[1]), _mm_adds_epi16(products[2], products[3])));
+        const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
+        put_lanes(out, _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3))));
     }
     if (count > 0) {
         // Lane order to register order.
@@ -300,8 +328,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         };
         vu.vpr[position_hi].v = reversed(last_high);
         vu.vpr[position_lo].v = reversed(last_low);
-        vu.vpr[sample_address].v = reversed(last_samples);
-        vu.vpr[tap_address].v = reversed(last_taps);
+        vu.vpr[sample_address].v = reversed(sample_lanes);
+        vu.vpr[tap_address].v = reversed(tap_lanes);
+        for (int n = 0; n < 8; n++) {
+            a.sample[n] = extract_lane(sample_lanes, n);
+            a.tap[n] = extract_lane(tap_lanes, n);
+        }
     }
     return a;
 }
