@@ -94,7 +94,9 @@ void decode_frame(rsp_vector_state& vu, uint32_t in, uint32_t at) {
 // coefficients of two inputs, and meets those two inputs repeated in every
 // 32-bit lane. Vectors are in host order (lane k is halfword 7 - k), so an
 // input pair is (odd lane, even lane) and the low half of an unpack holds
-// lanes 7 to 4.
+// lanes 7 to 4. The microcode's output step multiplies the sum's two slices
+// by K into a 48-bit accumulator that holds sum * K exactly, so the output
+// is (sum * K) >> 16 saturated.
 struct Predictor {
     // (B, A) for (p7, p6), then columns (1, 0), (3, 2), (5, 4); low and high halves.
     __m128i lo0, hi0, lo1, hi1, lo2, hi2, lo3, hi3;
@@ -110,27 +112,36 @@ inline Predictor make_predictor(__m128i a, __m128i b) {
             _mm_unpacklo_epi16(c5, c4), _mm_unpackhi_epi16(c5, c4), _mm_srli_si128(b, 14)};
 }
 
+// (sum * K) >> 16 saturated, for 32-bit sums: with sum = H * 2^16 + L (L
+// unsigned) it is H * K + (L * K) >> 16, both exact in 32 bits. PMADDWD
+// against (0, K) forms H * K; the signed-by-unsigned high product of the
+// low halves the rest.
+inline __m128i scaled_down(__m128i sum, __m128i zero_k, __m128i k) {
+    const __m128i low_part = vu_detail::mulhi_signed_unsigned(k, sum);
+    return _mm_add_epi32(_mm_madd_epi16(sum, zero_k), _mm_srai_epi32(_mm_slli_epi32(low_part, 16), 16));
+}
+
 // Eight outputs from eight new samples and the two outputs before (lanes 6
-// and 7 of `before`); `input_weight` and `output_multiplier` fill every lane.
+// and 7 of `before`); `input_weight` and `output_multiplier` fill every lane,
+// `zero_multiplier` holds (0, K) in every 32-bit lane. The outputs before
+// join the sums last: they are the chain from frame to frame.
 inline __m128i predict_values(const Predictor& p, __m128i samples, __m128i before, __m128i input_weight,
-                              __m128i output_multiplier) {
-    const __m128i in0 = _mm_shuffle_epi32(before, 0x00), in1 = _mm_shuffle_epi32(samples, 0xFF);
-    const __m128i in2 = _mm_shuffle_epi32(samples, 0xAA), in3 = _mm_shuffle_epi32(samples, 0x55);
+                              __m128i output_multiplier, __m128i zero_multiplier) {
+    const __m128i in1 = _mm_shuffle_epi32(samples, 0xFF), in2 = _mm_shuffle_epi32(samples, 0xAA);
+    const __m128i in3 = _mm_shuffle_epi32(samples, 0x55);
     // Lane n's own sample times the input weight, beside column 6 times sample 6.
     const __m128i weighted = _mm_unpacklo_epi16(input_weight, vu_detail::element<14>(samples));
-    const __m128i sum_lo = _mm_add_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(samples, p.column6), weighted), _mm_madd_epi16(p.lo0, in0)),
+    const __m128i new_lo = _mm_add_epi32(
+        _mm_madd_epi16(_mm_unpacklo_epi16(samples, p.column6), weighted),
         _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p.lo1, in1), _mm_madd_epi16(p.lo2, in2)), _mm_madd_epi16(p.lo3, in3)));
-    const __m128i sum_hi = _mm_add_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(samples, p.column6), weighted), _mm_madd_epi16(p.hi0, in0)),
+    const __m128i new_hi = _mm_add_epi32(
+        _mm_madd_epi16(_mm_unpackhi_epi16(samples, p.column6), weighted),
         _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p.hi1, in1), _mm_madd_epi16(p.hi2, in2)), _mm_madd_epi16(p.hi3, in3)));
-    // The sum's bits 31-16 and 15-0 as the accumulator slices they stand for.
-    const __m128i slice_hi = _mm_packs_epi32(_mm_srai_epi32(sum_lo, 16), _mm_srai_epi32(sum_hi, 16));
-    const __m128i slice_mid = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(sum_lo, 16), 16),
-                                              _mm_srai_epi32(_mm_slli_epi32(sum_hi, 16), 16));
-    vu_accumulator acc;
-    vu_math::mudn(acc, slice_mid, output_multiplier);
-    return vu_math::madh(acc, slice_hi, output_multiplier);
+    const __m128i in0 = _mm_shuffle_epi32(before, 0x00);
+    const __m128i sum_lo = _mm_add_epi32(new_lo, _mm_madd_epi16(p.lo0, in0));
+    const __m128i sum_hi = _mm_add_epi32(new_hi, _mm_madd_epi16(p.hi0, in0));
+    return _mm_packs_epi32(scaled_down(sum_lo, zero_multiplier, output_multiplier),
+                           scaled_down(sum_hi, zero_multiplier, output_multiplier));
 }
 
 // `count` frames on register values, leaving the registers a later frame
@@ -139,6 +150,7 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
     using vu_detail::element;
     const __m128i mask_vector = vu.vpr[masks].v, multiplier_vector = vu.vpr[multipliers].v;
     const __m128i input_weight = element<11>(vu.vpr[weights].v), output_multiplier = element<9>(vu.vpr[weights].v);
+    const __m128i zero_multiplier = _mm_unpacklo_epi16(_mm_setzero_si128(), output_multiplier);
     __m128i before = vu.vpr[previous].v, scale_vector = vu.vpr[scale].v;
     for (uint32_t frame = 0; frame < count; frame++, in += 9, at += 32) {
         const uint32_t header = dmem_byte(in);
@@ -157,8 +169,8 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
         }
 
         const Predictor p = make_predictor(block_at(rows), block_at(rows + 16));
-        const __m128i out_lo = predict_values(p, lo, before, input_weight, output_multiplier);
-        before = predict_values(p, hi, out_lo, input_weight, output_multiplier);
+        const __m128i out_lo = predict_values(p, lo, before, input_weight, output_multiplier, zero_multiplier);
+        before = predict_values(p, hi, out_lo, input_weight, output_multiplier, zero_multiplier);
         put_block(at, out_lo);
         put_block(at + 16, before);
     }
