@@ -99,6 +99,7 @@ void block_by_registers(rsp_vector_state& vu, uint32_t block, bool left_falling,
 // keep only their results; the carry is clear wherever the clamps look.
 // The volumes they leave at 0xFA0 are overwritten by the last block, and
 // nothing reads them before, so they are not stored.
+template <bool KAboveMin>
 void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling, bool right_falling) {
     using vu_detail::element;
     using vu_math::mulf_macf_result;
@@ -126,16 +127,18 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
 
     // A mix scaled by K plus the scaled input: mulf then macf. With K above
     // -32768 the sum ab + cd stays below 2^31 - 2^14 and rounds in 32 bits.
-    const bool k_above_min = vu_lane(vu.vpr[weights], 5) != 0x8000;
     const auto mix = [&](uint32_t at, __m128i scaled_input, __m128i volume) {
         const __m128i held = block_at(at);
-        if (!k_above_min) {
+        if constexpr (!KAboveMin) {
             return mulf_macf_result(held, weight, scaled_input, volume);
+        } else {
+            const __m128i round = _mm_set1_epi32(0x4000);
+            const auto half = [&](__m128i mc, __m128i kv) {
+                return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(mc, kv), round), 15);
+            };
+            return _mm_packs_epi32(half(_mm_unpacklo_epi16(held, scaled_input), _mm_unpacklo_epi16(weight, volume)),
+                                   half(_mm_unpackhi_epi16(held, scaled_input), _mm_unpackhi_epi16(weight, volume)));
         }
-        const __m128i round = _mm_set1_epi32(0x4000);
-        const auto half = [&](__m128i mc, __m128i kv) { return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(mc, kv), round), 15); };
-        return _mm_packs_epi32(half(_mm_unpacklo_epi16(held, scaled_input), _mm_unpacklo_epi16(weight, volume)),
-                               half(_mm_unpackhi_epi16(held, scaled_input), _mm_unpackhi_epi16(weight, volume)));
     };
 
     __m128i left_high = vu.vpr[left_hi].v, left_low = vu.vpr[left_lo].v;
@@ -172,8 +175,8 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
 } // namespace
 
 // w0 bit 16 init, bits 15-0 the starting right volume; w1 bits 23-0 state.
-Flow envelope_mix(Core& core) {
-    rsp_vector_state& vu = core.vu;
+[[gnu::flatten]] Flow envelope_mix(Core& core) {
+    rsp_vector_state vu = core.vu;
     const bool init = (core.w0() & 0x10000) != 0;
 
     load_block(vu, ones, dmem_c50);
@@ -239,13 +242,18 @@ Flow envelope_mix(Core& core) {
     advance_left(vu);
     // All blocks but the last on values; the last through the registers,
     // which leaves every register as the microcode does.
-    blocks_by_values(vu, block, buffer_blocks - 1, left_falling, right_falling);
+    if (vu_lane(vu.vpr[weights], 5) != 0x8000) {
+        blocks_by_values<true>(vu, block, buffer_blocks - 1, left_falling, right_falling);
+    } else {
+        blocks_by_values<false>(vu, block, buffer_blocks - 1, left_falling, right_falling);
+    }
     block_by_registers(vu, buffer_blocks - 1, left_falling, right_falling);
 
     store_block(vu, right_hi, dmem_scratch + 0x20);
     store_block(vu, right_lo, dmem_scratch + 0x30);
     store_block(vu, parameters, dmem_scratch + 0x40);
     write_state(core, dmem_scratch, core.w1(), state_bytes);
+    core.vu = vu;
     return label_dispatcher;
 }
 
