@@ -211,15 +211,6 @@ void put_lanes(uint32_t address, __m128i lanes) {
     return row_by_halfwords(a);
 }
 
-// The same where a is a multiple of 4: one 8-byte load, pairs swapped.
-[[gnu::always_inline]] inline __m128i word_row_at(uint32_t a) {
-    if ((a & dmem_mask) <= 0xFF8) [[likely]] {
-        const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[a & 0xFFC]));
-        return _mm_shufflelo_epi16(words, 0xB1);
-    }
-    return row_by_halfwords(a);
-}
-
 // The rows at the 8 addresses (lane order), row n holding output n's four
 // values, transposed: column k holds value k of every row.
 template <typename Row>
@@ -234,6 +225,59 @@ template <typename Row>
     columns[1] = _mm_unpackhi_epi64(lo_first, lo_second);
     columns[2] = _mm_unpacklo_epi64(hi_first, hi_second);
     columns[3] = _mm_unpackhi_epi64(hi_first, hi_second);
+}
+
+// Whether every address (lane order) is even and a 16-byte line from the
+// word it lies in stays inside DMEM.
+inline bool even_and_inside(__m128i addresses) {
+    const __m128i beyond = _mm_cmpgt_epi16(_mm_and_si128(addresses, _mm_set1_epi16(0xFFF)), _mm_set1_epi16(0xFF0));
+    const __m128i odd = _mm_slli_epi16(addresses, 15);
+    return _mm_movemask_epi8(_mm_or_si128(beyond, odd)) == 0;
+}
+
+// gather_columns for even sample addresses inside DMEM. Each row is the line
+// from the word the address lies in, as DMEM keeps it: BE halfwords h0..h7
+// of the line in host order h1 h0 h3 h2 h5 h4 h7 h6. Transposed, those
+// columns give every output its four values from h0 when its address is
+// at a word and from h1 when it is 2 past one.
+inline void gather_even_samples(__m128i addresses, __m128i* columns) {
+    const auto line = [&](int n) __attribute__((always_inline)) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rsp_dmem[extract_lane(addresses, n) & 0xFFC]));
+    };
+    const __m128i r0 = line(0), r1 = line(1), r2 = line(2), r3 = line(3);
+    const __m128i r4 = line(4), r5 = line(5), r6 = line(6), r7 = line(7);
+    const __m128i a01 = _mm_unpacklo_epi16(r0, r1), a23 = _mm_unpacklo_epi16(r2, r3);
+    const __m128i a45 = _mm_unpacklo_epi16(r4, r5), a67 = _mm_unpacklo_epi16(r6, r7);
+    const __m128i b01 = _mm_unpackhi_epi16(r0, r1), b23 = _mm_unpackhi_epi16(r2, r3);
+    const __m128i b45 = _mm_unpackhi_epi16(r4, r5), b67 = _mm_unpackhi_epi16(r6, r7);
+    const __m128i c0 = _mm_unpacklo_epi32(a01, a23), c1 = _mm_unpackhi_epi32(a01, a23);
+    const __m128i d0 = _mm_unpacklo_epi32(a45, a67), d1 = _mm_unpackhi_epi32(a45, a67);
+    const __m128i e0 = _mm_unpacklo_epi32(b01, b23), f0 = _mm_unpacklo_epi32(b45, b67);
+    const __m128i h1 = _mm_unpacklo_epi64(c0, d0), h0 = _mm_unpackhi_epi64(c0, d0);
+    const __m128i h3 = _mm_unpacklo_epi64(c1, d1), h2 = _mm_unpackhi_epi64(c1, d1);
+    const __m128i h4 = _mm_unpackhi_epi64(e0, f0);
+    const __m128i mid_word = _mm_cmpeq_epi16(_mm_and_si128(addresses, _mm_set1_epi16(2)), _mm_set1_epi16(2));
+    const auto pick = [&](__m128i later, __m128i at) { return _mm_or_si128(_mm_and_si128(mid_word, later), _mm_andnot_si128(mid_word, at)); };
+    columns[0] = pick(h1, h0);
+    columns[1] = pick(h2, h1);
+    columns[2] = pick(h3, h2);
+    columns[3] = pick(h4, h3);
+}
+
+// gather_columns for tap addresses known to be whole words inside DMEM: each
+// row one 8-byte load, DMEM's order (t1 t0 t3 t2) undone by the transposition.
+inline void gather_word_taps(__m128i addresses, __m128i* columns) {
+    const auto row = [&](int n) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[extract_lane(addresses, n)]));
+    };
+    const __m128i r01 = _mm_unpacklo_epi16(row(0), row(1)), r23 = _mm_unpacklo_epi16(row(2), row(3));
+    const __m128i r45 = _mm_unpacklo_epi16(row(4), row(5)), r67 = _mm_unpacklo_epi16(row(6), row(7));
+    const __m128i lo_first = _mm_unpacklo_epi32(r01, r23), hi_first = _mm_unpackhi_epi32(r01, r23);
+    const __m128i lo_second = _mm_unpacklo_epi32(r45, r67), hi_second = _mm_unpackhi_epi32(r45, r67);
+    columns[1] = _mm_unpacklo_epi64(lo_first, lo_second);
+    columns[0] = _mm_unpackhi_epi64(lo_first, lo_second);
+    columns[3] = _mm_unpacklo_epi64(hi_first, hi_second);
+    columns[2] = _mm_unpackhi_epi64(hi_first, hi_second);
 }
 
 // blocks_by_values under shipped_constants. With ones of 1, advance() is,
@@ -275,12 +319,20 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
                              (short)values[2], (short)values[1], (short)values[0]);
     };
     __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
-    const bool taps_in_words = (w4 & 3) == 0 && (f3 & 3) == 0;
+    // Tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40): when all of them
+    // are whole words well inside DMEM, each row is one 8-byte load.
+    const int64_t last_tap = f3 + 63 * w4;
+    const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
+                               std::max(f3, last_tap) <= 0xFF8;
     for (uint32_t block = 0; block < count; block++, out += 16) {
         __m128i samples_by_tap[4], taps_by_tap[4];
-        gather_columns(sample_lanes, samples_by_tap, row_at);
+        if (even_and_inside(sample_lanes)) {
+            gather_even_samples(sample_lanes, samples_by_tap);
+        } else {
+            gather_columns(sample_lanes, samples_by_tap, row_at);
+        }
         if (taps_in_words) {
-            gather_columns(tap_lanes, taps_by_tap, word_row_at);
+            gather_word_taps(tap_lanes, taps_by_tap);
         } else {
             gather_columns(tap_lanes, taps_by_tap, row_at);
         }
