@@ -173,8 +173,14 @@ bool shipped_constants(const rsp_vector_state& vu) {
            equal(vu.vpr[select3].v, _mm_set_epi16(0, 0, 0, 1, 0, 0, 0, 1));
 }
 
-// Eight halfwords in lane order (lane n in halfword n) stored as a DMEM line.
+// Eight halfwords in lane order (lane n in halfword n) stored as a DMEM line:
+// an aligned line holds its halfwords in pairs swapped.
 void put_lanes(uint32_t address, __m128i lanes) {
+    if ((address & 15) == 0) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(&rsp_dmem[address & dmem_mask]),
+                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1));
+        return;
+    }
     put_block(address, _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B), 0x4E));
 }
 
