@@ -157,9 +157,15 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
         const uint32_t shift = header >> 4;
         const uint32_t rows = dmem_codebook + 32 * (header & 15);
 
-        const __m128i data_vector = two_fours(in + 1, in + 3);
-        __m128i lo = _mm_mullo_epi16(_mm_and_si128(mask_vector, element<4>(data_vector)), multiplier_vector);
-        __m128i hi = _mm_mullo_epi16(_mm_and_si128(mask_vector, element<6>(data_vector)), multiplier_vector);
+        // The nibble step reads halfwords 0 and 2 of each four: D0 D2 from
+        // the first, D1 D3 from the second, all within the 8 bytes at in + 1
+        // (halfword 3 - m of `data` is Dm).
+        const __m128i data = _mm_cvtsi64_si128((long long)four_halfwords(in + 1));
+        const auto repeated = [&](__m128i high_four, __m128i low_four) { return _mm_unpacklo_epi64(low_four, high_four); };
+        const __m128i d0_d1 = repeated(_mm_shufflelo_epi16(data, 0xFF), _mm_shufflelo_epi16(data, 0xAA));
+        const __m128i d2_d3 = repeated(_mm_shufflelo_epi16(data, 0x55), _mm_shufflelo_epi16(data, 0x00));
+        __m128i lo = _mm_mullo_epi16(_mm_and_si128(mask_vector, d0_d1), multiplier_vector);
+        __m128i hi = _mm_mullo_epi16(_mm_and_si128(mask_vector, d2_d3), multiplier_vector);
         if (shift < 12) {
             const int factor = (int)(0x10000u >> (12 - shift));
             scale_vector = _mm_insert_epi16(scale_vector, factor, 7);
