@@ -93,17 +93,34 @@ void block_by_registers(rsp_vector_state& vu, uint32_t block, bool left_falling,
     mix_block(vu, 16 * block);
 }
 
+// Whether K, the gains and every input factor of the main loop lie above
+// -32768: then no product the loop forms saturates but through clamp_high,
+// and blocks_by_values<true> may leave that out.
+bool narrow_operands(const rsp_vector_state& vu) {
+    using vu_detail::element;
+    const auto has_min = [](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(-0x8000))) != 0; };
+    const __m128i p = vu.vpr[parameters].v;
+    vu_accumulator acc;
+    const __m128i left_base = vu_math::mudh(acc, vu.vpr[ones].v, element<14>(vu.vpr[signs].v));
+    const __m128i right_base = vu_math::mudh(acc, vu.vpr[ones].v, element<15>(vu.vpr[signs].v));
+    return !has_min(element<13>(vu.vpr[weights].v)) && !has_min(element<14>(p)) && !has_min(element<15>(p)) &&
+           !has_min(left_base) && !has_min(right_base) && !has_min(vu.vpr[left_factor].v) &&
+           !has_min(vu.vpr[right_factor].v);
+}
+
 // Blocks [first, end) of the main loop on register values, leaving the
 // registers a later block reads as the microcode would. Every accumulator
 // these blocks form is overwritten before it is read, so the multiplies
 // keep only their results; the carry is clear wherever the clamps look.
 // The volumes they leave at 0xFA0 are overwritten by the last block, and
 // nothing reads them before, so they are not stored.
-template <bool KAboveMin>
+template <bool Narrow>
 void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling, bool right_falling) {
     using vu_detail::element;
     using vu_math::mulf_macf_result;
-    using vu_math::mulf_result;
+    const auto mulf_result = [](__m128i s, __m128i t) {
+        return Narrow ? vu_math::mulf_result_unsaturated(s, t) : vu_math::mulf_result(s, t);
+    };
     const __m128i p = vu.vpr[parameters].v, one = vu.vpr[ones].v, sign = vu.vpr[signs].v;
     const __m128i weight = element<13>(vu.vpr[weights].v);
     const __m128i left_target = element<8>(p), left_rate_hi = element<9>(p), left_rate_lo = element<10>(p);
@@ -129,7 +146,7 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
     // -32768 the sum ab + cd stays below 2^31 - 2^14 and rounds in 32 bits.
     const auto mix = [&](uint32_t at, __m128i scaled_input, __m128i volume) {
         const __m128i held = block_at(at);
-        if constexpr (!KAboveMin) {
+        if constexpr (!Narrow) {
             return mulf_macf_result(held, weight, scaled_input, volume);
         } else {
             const __m128i round = _mm_set1_epi32(0x4000);
@@ -242,7 +259,7 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
     advance_left(vu);
     // All blocks but the last on values; the last through the registers,
     // which leaves every register as the microcode does.
-    if (vu_lane(vu.vpr[weights], 5) != 0x8000) {
+    if (narrow_operands(vu)) {
         blocks_by_values<true>(vu, block, buffer_blocks - 1, left_falling, right_falling);
     } else {
         blocks_by_values<false>(vu, block, buffer_blocks - 1, left_falling, right_falling);

@@ -131,11 +131,16 @@ inline __m128i mulf(vu_accumulator& acc, __m128i s, __m128i t) {
 // mulf's result alone, for when the accumulator is overwritten before it
 // is read: (2st + 0x8000) >> 16 is 2 * high + the rounded top of the low
 // half, (low + 0x4000) >> 15 (an unsigned average keeps its carry). Only
-// -32768 * -32768 comes out as -32768; it saturates to 32767.
-inline __m128i mulf_result(__m128i s, __m128i t) {
+// -32768 * -32768 comes out as -32768; mulf_result saturates it to 32767,
+// mulf_result_unsaturated is for operands that exclude it.
+inline __m128i mulf_result_unsaturated(__m128i s, __m128i t) {
     const __m128i high = _mm_mulhi_epi16(s, t), low = _mm_mullo_epi16(s, t);
     const __m128i rounded = _mm_srli_epi16(_mm_avg_epu16(low, _mm_set1_epi16(0x3FFF)), 14);
-    const __m128i r = _mm_add_epi16(_mm_add_epi16(high, high), rounded);
+    return _mm_add_epi16(_mm_add_epi16(high, high), rounded);
+}
+
+inline __m128i mulf_result(__m128i s, __m128i t) {
+    const __m128i r = mulf_result_unsaturated(s, t);
     return _mm_add_epi16(r, _mm_cmpeq_epi16(r, _mm_set1_epi16(-0x8000)));
 }
 
