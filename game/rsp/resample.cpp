@@ -217,6 +217,14 @@ void put_lanes(uint32_t address, __m128i lanes) {
     return row_by_halfwords(a);
 }
 
+// The sample and tap registers of a block as load_two_fours fills them.
+[[gnu::noinline]] void registers_of_rows(__m128i sample_lanes, __m128i tap_lanes, __m128i* samples, __m128i* taps) {
+    for (int k = 0; k < 4; k++) {
+        samples[k] = two_fours(extract_lane(sample_lanes, k), extract_lane(sample_lanes, k + 4));
+        taps[k] = two_fours(extract_lane(tap_lanes, k), extract_lane(tap_lanes, k + 4));
+    }
+}
+
 // The rows at the 8 addresses (lane order), row n holding output n's four
 // values, transposed: column k holds value k of every row.
 template <typename Row>
@@ -330,7 +338,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const int64_t last_tap = f3 + 63 * w4;
     const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
                                std::max(f3, last_tap) <= 0xFF8;
+    __m128i last_samples[4], last_taps[4], last_output = _mm_setzero_si128();
     for (uint32_t block = 0; block < count; block++, out += 16) {
+        if (block + 1 == count) {
+            // The last block's sample and tap registers, read before its stores.
+            registers_of_rows(sample_lanes, tap_lanes, last_samples, last_taps);
+        }
         __m128i samples_by_tap[4], taps_by_tap[4];
         if (even_and_inside(sample_lanes)) {
             gather_even_samples(sample_lanes, samples_by_tap);
@@ -377,7 +390,8 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         put_lanes(dmem_tap_addresses, tap_lanes);
 
         const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
-        put_lanes(out, _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3))));
+        last_output = _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
+        put_lanes(out, last_output);
     }
     if (count > 0) {
         // Lane order to register order.
@@ -392,6 +406,24 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             a.sample[n] = extract_lane(sample_lanes, n);
             a.tap[n] = extract_lane(tap_lanes, n);
         }
+        // The rest of what the last block leaves: its products after the
+        // pair sums, the assembly, whose accumulator holds the one selected
+        // sum sign-extended, and the carry the adds clear.
+        static constexpr int sample_registers[4] = {samples0, samples1, samples2, samples3};
+        static constexpr int tap_registers[4] = {taps0, taps1, taps2, taps3};
+        static constexpr int product_registers[4] = {product0, product1, product2, product3};
+        for (int k = 0; k < 4; k++) {
+            __m128i product = vu_math::mulf_result(last_samples[k], last_taps[k]);
+            product = _mm_adds_epi16(product, vu_detail::element<3>(product));
+            vu.vpr[sample_registers[k]].v = last_samples[k];
+            vu.vpr[tap_registers[k]].v = last_taps[k];
+            vu.vpr[product_registers[k]].v = _mm_adds_epi16(product, vu_detail::element<6>(product));
+        }
+        const __m128i result = reversed(last_output);
+        vu.vpr[assembled].v = result;
+        vu.acc_lo.v = result;
+        vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
+        vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
     }
     return a;
 }
@@ -444,11 +476,15 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    // All blocks but the last on values; the last through the registers,
-    // which leaves every register as the microcode does.
-    a = shipped_constants(vu) ? blocks_by_outputs(vu, a, out, buffer_blocks - 1)
-                              : blocks_by_values(vu, a, out, buffer_blocks - 1);
-    a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
+    // With the shipped constants every block by outputs, which leaves the
+    // registers as the microcode does; otherwise all blocks but the last on
+    // values and the last through the registers.
+    if (shipped_constants(vu)) {
+        a = blocks_by_outputs(vu, a, out, buffer_blocks);
+    } else {
+        a = blocks_by_values(vu, a, out, buffer_blocks - 1);
+        a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
+    }
 
     ldv<0>(vu, samples0, a.sample[0], 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
