@@ -143,14 +143,15 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
     const __m128i mask_vector = vu.vpr[masks].v, multiplier_vector = vu.vpr[multipliers].v;
     const __m128i input_weight = element<11>(vu.vpr[weights].v), output_multiplier = element<9>(vu.vpr[weights].v);
     const __m128i zero_multiplier = _mm_unpacklo_epi16(_mm_setzero_si128(), output_multiplier);
+    const auto outputs = [&](Sums sums) { return outputs_of(sums, output_multiplier, zero_multiplier); };
     __m128i before = vu.vpr[previous].v, scale_vector = vu.vpr[scale].v;
     for (uint32_t frame = 0; frame + 1 < count; frame++, in += 9, at += 32) {
         const uint32_t header = dmem_byte(in);
         const uint32_t rows = dmem_codebook + 32 * (header & 15);
         const FrameSamples samples = frame_samples(in, header >> 4, mask_vector, multiplier_vector, scale_vector);
         const Predictor p = make_predictor(block_at(rows), block_at(rows + 16));
-        const __m128i out_lo = outputs_of(predict_sums(p, samples.lo, before, input_weight), output_multiplier, zero_multiplier);
-        before = outputs_of(predict_sums(p, samples.hi, out_lo, input_weight), output_multiplier, zero_multiplier);
+        const __m128i out_lo = outputs(predict_sums(p, samples.lo, before, input_weight));
+        before = outputs(predict_sums(p, samples.hi, out_lo, input_weight));
         put_block(at, out_lo);
         put_block(at + 16, before);
     }
@@ -164,9 +165,9 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
     const FrameSamples samples = frame_samples(in, header >> 4, mask_vector, multiplier_vector, scale_vector);
     const __m128i a = block_at(rows), b = block_at(rows + 16);
     const Predictor p = make_predictor(a, b);
-    const __m128i out_lo = outputs_of(predict_sums(p, samples.lo, before, input_weight), output_multiplier, zero_multiplier);
+    const __m128i out_lo = outputs(predict_sums(p, samples.lo, before, input_weight));
     const Sums sums = predict_sums(p, samples.hi, out_lo, input_weight);
-    const __m128i out_hi = outputs_of(sums, output_multiplier, zero_multiplier);
+    const __m128i out_hi = outputs(sums);
     put_block(at, out_lo);
     put_block(at + 16, out_hi);
 

@@ -4,6 +4,7 @@
 // the sample and tap addresses of a block travel through DMEM as halfwords.
 // The sequence below fixes every rounding and saturation of the output.
 #include <algorithm>
+#include <cstdlib>
 
 #include "sample_blocks.h"
 
@@ -271,7 +272,9 @@ inline void gather_even_samples(__m128i addresses, __m128i* columns) {
     const __m128i h3 = _mm_unpacklo_epi64(c1, d1), h2 = _mm_unpackhi_epi64(c1, d1);
     const __m128i h4 = _mm_unpackhi_epi64(e0, f0);
     const __m128i mid_word = _mm_cmpeq_epi16(_mm_and_si128(addresses, _mm_set1_epi16(2)), _mm_set1_epi16(2));
-    const auto pick = [&](__m128i later, __m128i at) { return _mm_or_si128(_mm_and_si128(mid_word, later), _mm_andnot_si128(mid_word, at)); };
+    const auto pick = [&](__m128i later, __m128i at) {
+        return _mm_or_si128(_mm_and_si128(mid_word, later), _mm_andnot_si128(mid_word, at));
+    };
     columns[0] = pick(h1, h0);
     columns[1] = pick(h2, h1);
     columns[2] = pick(h3, h2);
@@ -279,19 +282,13 @@ inline void gather_even_samples(__m128i addresses, __m128i* columns) {
 }
 
 // gather_columns for tap addresses known to be whole words inside DMEM: each
-// row one 8-byte load, DMEM's order (t1 t0 t3 t2) undone by the transposition.
+// row one 8-byte load, in DMEM's order t1 t0 t3 t2.
 inline void gather_word_taps(__m128i addresses, __m128i* columns) {
-    const auto row = [&](int n) __attribute__((always_inline)) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[extract_lane(addresses, n)]));
-    };
-    const __m128i r01 = _mm_unpacklo_epi16(row(0), row(1)), r23 = _mm_unpacklo_epi16(row(2), row(3));
-    const __m128i r45 = _mm_unpacklo_epi16(row(4), row(5)), r67 = _mm_unpacklo_epi16(row(6), row(7));
-    const __m128i lo_first = _mm_unpacklo_epi32(r01, r23), hi_first = _mm_unpackhi_epi32(r01, r23);
-    const __m128i lo_second = _mm_unpacklo_epi32(r45, r67), hi_second = _mm_unpackhi_epi32(r45, r67);
-    columns[1] = _mm_unpacklo_epi64(lo_first, lo_second);
-    columns[0] = _mm_unpackhi_epi64(lo_first, lo_second);
-    columns[3] = _mm_unpacklo_epi64(hi_first, hi_second);
-    columns[2] = _mm_unpackhi_epi64(hi_first, hi_second);
+    __m128i swapped[4];
+    gather_columns(addresses, swapped, [](uint32_t a) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[a]));
+    });
+    columns[0] = swapped[1], columns[1] = swapped[0], columns[2] = swapped[3], columns[3] = swapped[2];
 }
 
 // blocks_by_values under shipped_constants. With ones of 1, advance() is,
@@ -317,7 +314,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const auto fits = [](int64_t v) { return v >= -(INT64_C(1) << 31) && v < (INT64_C(1) << 31); };
     bool narrow_steps = true;
     for (int n = 0; n < 8; n++) {
-        narrow_steps = narrow_steps && steps_times_pitch[n] > -(INT64_C(1) << 29) && steps_times_pitch[n] < (INT64_C(1) << 29);
+        narrow_steps = narrow_steps && std::abs(steps_times_pitch[n]) < (INT64_C(1) << 29);
     }
     const auto advance_of = [&](int n) { return (int)steps_times_pitch[n]; };
     const __m128i steps_lo = _mm_set_epi32(advance_of(3), advance_of(2), advance_of(1), advance_of(0));
@@ -363,7 +360,8 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             const __m128i base = _mm_set1_epi32((int)(hi7 * 65536 + lo7));
             const __m128i position_lo = _mm_add_epi32(base, steps_lo), position_hi = _mm_add_epi32(base, steps_hi);
             high = _mm_packs_epi32(_mm_srai_epi32(position_lo, 16), _mm_srai_epi32(position_hi, 16));
-            const __m128i moved_lo = _mm_add_epi32(position_lo, w0_lanes), moved_hi = _mm_add_epi32(position_hi, w0_lanes);
+            const __m128i moved_lo = _mm_add_epi32(position_lo, w0_lanes);
+            const __m128i moved_hi = _mm_add_epi32(position_hi, w0_lanes);
             low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(moved_lo, 16), 16),
                                   _mm_srai_epi32(_mm_slli_epi32(moved_hi, 16), 16));
             sample_lanes = _mm_add_epi16(history_lanes, _mm_mullo_epi16(high, w2_lanes));
