@@ -220,9 +220,12 @@ void put_lanes(uint32_t address, __m128i lanes) {
 
 // The sample and tap registers of a block as load_two_fours fills them.
 [[gnu::noinline]] void registers_of_rows(__m128i sample_lanes, __m128i tap_lanes, __m128i* samples, __m128i* taps) {
+    alignas(16) uint16_t sample_at[8], tap_at[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
+    _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
     for (int k = 0; k < 4; k++) {
-        samples[k] = two_fours(extract_lane(sample_lanes, k), extract_lane(sample_lanes, k + 4));
-        taps[k] = two_fours(extract_lane(tap_lanes, k), extract_lane(tap_lanes, k + 4));
+        samples[k] = two_fours(sample_at[k], sample_at[k + 4]);
+        taps[k] = two_fours(tap_at[k], tap_at[k + 4]);
     }
 }
 
@@ -400,9 +403,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         vu.vpr[position_lo].v = reversed(last_low);
         vu.vpr[sample_address].v = reversed(sample_lanes);
         vu.vpr[tap_address].v = reversed(tap_lanes);
+        alignas(16) uint16_t sample_at[8], tap_at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
+        _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
         for (int n = 0; n < 8; n++) {
-            a.sample[n] = extract_lane(sample_lanes, n);
-            a.tap[n] = extract_lane(tap_lanes, n);
+            a.sample[n] = sample_at[n];
+            a.tap[n] = tap_at[n];
         }
         // The rest of what the last block leaves: its products after the
         // pair sums, the assembly, whose accumulator holds the one selected
