@@ -174,6 +174,11 @@ bool shipped_constants(const rsp_vector_state& vu) {
            equal(vu.vpr[select3].v, _mm_set_epi16(0, 0, 0, 1, 0, 0, 0, 1));
 }
 
+// Lane order to register order.
+inline __m128i register_order(__m128i lanes) {
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B), 0x4E);
+}
+
 // Eight halfwords in lane order (lane n in halfword n) stored as a DMEM line:
 // an aligned line holds its halfwords in pairs swapped.
 void put_lanes(uint32_t address, __m128i lanes) {
@@ -182,7 +187,7 @@ void put_lanes(uint32_t address, __m128i lanes) {
                         _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1));
         return;
     }
-    put_block(address, _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B), 0x4E));
+    put_block(address, register_order(lanes));
 }
 
 // Lane n of a vector in lane order.
@@ -218,15 +223,17 @@ void put_lanes(uint32_t address, __m128i lanes) {
     return row_by_halfwords(a);
 }
 
-// The sample and tap registers of a block as load_two_fours fills them.
-[[gnu::noinline]] void registers_of_rows(__m128i sample_lanes, __m128i tap_lanes, __m128i* samples, __m128i* taps) {
-    alignas(16) uint16_t sample_at[8], tap_at[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
-    _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
-    for (int k = 0; k < 4; k++) {
-        samples[k] = two_fours(sample_at[k], sample_at[k + 4]);
-        taps[k] = two_fours(tap_at[k], tap_at[k + 4]);
-    }
+// The sample or tap registers of a block as load_two_fours fills them (k
+// holding the rows of outputs k and k + 4), from its columns.
+void registers_of_columns(const __m128i* columns, __m128i* registers) {
+    const __m128i low01 = _mm_unpacklo_epi16(columns[0], columns[1]), low23 = _mm_unpacklo_epi16(columns[2], columns[3]);
+    const __m128i high01 = _mm_unpackhi_epi16(columns[0], columns[1]), high23 = _mm_unpackhi_epi16(columns[2], columns[3]);
+    const __m128i rows01 = _mm_unpacklo_epi32(low01, low23), rows23 = _mm_unpackhi_epi32(low01, low23);
+    const __m128i rows45 = _mm_unpacklo_epi32(high01, high23), rows67 = _mm_unpackhi_epi32(high01, high23);
+    registers[0] = register_order(_mm_unpacklo_epi64(rows01, rows45));
+    registers[1] = register_order(_mm_unpackhi_epi64(rows01, rows45));
+    registers[2] = register_order(_mm_unpacklo_epi64(rows23, rows67));
+    registers[3] = register_order(_mm_unpackhi_epi64(rows23, rows67));
 }
 
 // The rows at the 8 addresses (lane order), row n holding output n's four
@@ -338,12 +345,8 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const int64_t last_tap = f3 + 63 * w4;
     const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
                                std::max(f3, last_tap) <= 0xFF8;
-    __m128i last_samples[4], last_taps[4], last_output = _mm_setzero_si128();
+    __m128i last_columns[2][4], last_output = _mm_setzero_si128();
     for (uint32_t block = 0; block < count; block++, out += 16) {
-        if (block + 1 == count) {
-            // The last block's sample and tap registers, read before its stores.
-            registers_of_rows(sample_lanes, tap_lanes, last_samples, last_taps);
-        }
         __m128i samples_by_tap[4], taps_by_tap[4];
         if (even_and_inside(sample_lanes)) {
             gather_even_samples(sample_lanes, samples_by_tap);
@@ -354,6 +357,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             gather_word_taps(tap_lanes, taps_by_tap);
         } else {
             gather_columns(tap_lanes, taps_by_tap, row_at);
+        }
+        if (block + 1 == count) {
+            for (int k = 0; k < 4; k++) {
+                last_columns[0][k] = samples_by_tap[k];
+                last_columns[1][k] = taps_by_tap[k];
+            }
         }
 
         __m128i high, low;
@@ -395,14 +404,10 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         put_lanes(out, last_output);
     }
     if (count > 0) {
-        // Lane order to register order.
-        const auto reversed = [](__m128i v) {
-            return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
-        };
-        vu.vpr[position_hi].v = reversed(last_high);
-        vu.vpr[position_lo].v = reversed(last_low);
-        vu.vpr[sample_address].v = reversed(sample_lanes);
-        vu.vpr[tap_address].v = reversed(tap_lanes);
+        vu.vpr[position_hi].v = register_order(last_high);
+        vu.vpr[position_lo].v = register_order(last_low);
+        vu.vpr[sample_address].v = register_order(sample_lanes);
+        vu.vpr[tap_address].v = register_order(tap_lanes);
         alignas(16) uint16_t sample_at[8], tap_at[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
         _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
@@ -416,6 +421,9 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         static constexpr int sample_registers[4] = {samples0, samples1, samples2, samples3};
         static constexpr int tap_registers[4] = {taps0, taps1, taps2, taps3};
         static constexpr int product_registers[4] = {product0, product1, product2, product3};
+        __m128i last_samples[4], last_taps[4];
+        registers_of_columns(last_columns[0], last_samples);
+        registers_of_columns(last_columns[1], last_taps);
         for (int k = 0; k < 4; k++) {
             __m128i product = vu_math::mulf_result(last_samples[k], last_taps[k]);
             product = _mm_adds_epi16(product, vu_detail::element<3>(product));
@@ -423,7 +431,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             vu.vpr[tap_registers[k]].v = last_taps[k];
             vu.vpr[product_registers[k]].v = _mm_adds_epi16(product, vu_detail::element<6>(product));
         }
-        const __m128i result = reversed(last_output);
+        const __m128i result = register_order(last_output);
         vu.vpr[assembled].v = result;
         vu.acc_lo.v = result;
         vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
