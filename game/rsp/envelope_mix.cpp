@@ -94,8 +94,9 @@ void block_by_registers(rsp_vector_state& vu, uint32_t block, bool left_falling,
 }
 
 // Whether K, the gains and every input factor of the main loop lie above
-// -32768: then no product the loop forms saturates but through clamp_high,
-// and blocks_by_values<true> may leave that out.
+// -32768: then none of the loop's products is -32768 * -32768, the one
+// whose rounded result needs saturating, and blocks_by_values<true> leaves
+// that step out.
 bool narrow_operands(const rsp_vector_state& vu) {
     using vu_detail::element;
     const auto has_min = [](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(-0x8000))) != 0; };
