@@ -161,10 +161,12 @@ Addresses blocks_by_values(rsp_vector_state& vu, Addresses a, uint32_t out, uint
     return a;
 }
 
-// With the constants the microcode ships (C50 all ones, C70 and C80 picking
-// lane 1 and 3 of each four) the block's arithmetic reduces to per-output
-// formulas, which blocks_by_outputs works with directly.
-bool shipped_constants(const rsp_vector_state& vu) {
+// C50 all ones and C70/C80 picking lanes 1 and 3 of each four (so that the
+// four selects pick lanes 0, 1, 2 and 3): the block's assembly is then a
+// transposition and its arithmetic reduces to per-output formulas,
+// which blocks_by_outputs works with directly. Any other constants take the
+// general path.
+bool selector_constants(const rsp_vector_state& vu) {
     const auto equal = [](__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; };
     // _mm_set_epi16 lists lane 0 first.
     return equal(vu.vpr[ones].v, _mm_set1_epi16(1)) &&
@@ -301,7 +303,7 @@ inline void gather_word_taps(__m128i addresses, __m128i* columns) {
     columns[0] = swapped[1], columns[1] = swapped[0], columns[2] = swapped[3], columns[3] = swapped[2];
 }
 
-// blocks_by_values under shipped_constants. With ones of 1, advance() is,
+// blocks_by_values under selector_constants. With ones of 1, advance() is,
 // for output n, with the 48-bit accumulator in 64-bit integers:
 //   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
 //   high      = P >> 16, saturated
@@ -488,10 +490,10 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    // With the shipped constants every block by outputs, which leaves the
+    // With the selector constants every block by outputs, which leaves the
     // registers as the microcode does; otherwise all blocks but the last on
     // values and the last through the registers.
-    if (shipped_constants(vu)) {
+    if (selector_constants(vu)) {
         a = blocks_by_outputs(vu, a, out, buffer_blocks);
     } else {
         a = blocks_by_values(vu, a, out, buffer_blocks - 1);
