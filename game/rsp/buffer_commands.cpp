@@ -1,5 +1,7 @@
 // The commands that move bytes and store parameters. Buffer operands are
 // offsets from DMEM 0x500; every DMEM address wraps inside the 4 KiB.
+#include <cstring>
+
 #include "body.h"
 
 namespace game::ucode {
@@ -26,6 +28,11 @@ void for_each_block(uint32_t count, Block block) {
 Flow clear_buffer(Core& core) {
     const uint32_t at = buffer(core.w0() & 0xFFFF);
     for_each_block(core.w1() & 0xFFFF, [&](uint32_t done) {
+        if ((at & 15) == 0) {
+            // An aligned block never crosses the end of DMEM.
+            std::memset(&rsp_dmem[(at + done) & dmem_mask], 0, 16);
+            return;
+        }
         for (uint32_t i = 0; i < 16; i++) {
             dmem_byte(at + done + i) = 0;
         }

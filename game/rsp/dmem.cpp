@@ -1,26 +1,32 @@
 #include "game/rsp/dmem.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace game {
 
 namespace {
 
 // Both memories keep whole words in host order, so when the DMEM side starts
 // on a word boundary (the console side always does) the words move as they
-// are; otherwise byte by byte.
+// are, in runs up to the end of DMEM; otherwise byte by byte.
 template <bool ToDmem>
 void dma_copy(uint8_t* rdram, uint32_t mem, uint32_t dram, uint32_t length_minus_1) {
     const uint32_t count = length_minus_1 + 1;
     const uint32_t base = dram & rsp_dram_mask;
     uint32_t i = 0;
     if ((mem & 3) == 0) {
-        for (; i + 4 <= count; i += 4) {
-            auto* dmem_word = reinterpret_cast<recomp_u32*>(&rsp_dmem[(mem + i) & dmem_mask]);
-            recomp_u32* dram_word = &MEM_WU(0, (gpr)(int64_t)(int32_t)(0x80000000u + base + i));
+        const uint32_t words = count & ~3u;
+        while (i < words) {
+            const uint32_t at = (mem + i) & dmem_mask;
+            const uint32_t run = std::min(words - i, dmem_mask + 1 - at);
+            auto* console = reinterpret_cast<uint8_t*>(&MEM_WU(0, (gpr)(int64_t)(int32_t)(0x80000000u + base + i)));
             if constexpr (ToDmem) {
-                *dmem_word = *dram_word;
+                std::memcpy(&rsp_dmem[at], console, run);
             } else {
-                *dram_word = *dmem_word;
+                std::memcpy(console, &rsp_dmem[at], run);
             }
+            i += run;
         }
     }
     for (; i < count; i++) {

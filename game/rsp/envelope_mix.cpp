@@ -77,11 +77,124 @@ void mix_block(rsp_vector_state& vu, uint32_t offset) {
     }
 }
 
+// One block of the main loop in the registers above, exactly as the
+// microcode steps it.
+void block_by_registers(rsp_vector_state& vu, uint32_t block, bool left_falling, bool right_falling) {
+    vaddc<13>(vu, right_lo, right_lo, parameters);
+    vadd<12>(vu, right_hi, right_hi, parameters);
+    clamp_volume<8>(vu, left_hi, left_falling);
+    load_block(vu, input, input_buffer + 16 * block);
+    vmulf<0>(vu, left_factor, input, left_factor);
+    clamp_volume<11>(vu, right_hi, right_falling);
+    vmulf<14>(vu, dry_volume, left_hi, parameters);
+    store_block(vu, left_hi, dmem_scratch);
+    vmulf<15>(vu, wet_volume, left_hi, parameters);
+    store_block(vu, left_lo, dmem_scratch + 0x10);
+    mix_block(vu, 16 * block);
+}
+
+// Whether K, the gains and every input factor of the main loop lie above
+// -32768: then none of the loop's products is -32768 * -32768, the one
+// whose rounded result needs saturating, and blocks_by_values<true> leaves
+// that step out.
+bool narrow_operands(const rsp_vector_state& vu) {
+    using vu_detail::element;
+    const auto has_min = [](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(-0x8000))) != 0; };
+    const __m128i p = vu.vpr[parameters].v;
+    vu_accumulator acc;
+    const __m128i left_base = vu_math::mudh(acc, vu.vpr[ones].v, element<14>(vu.vpr[signs].v));
+    const __m128i right_base = vu_math::mudh(acc, vu.vpr[ones].v, element<15>(vu.vpr[signs].v));
+    return !has_min(element<13>(vu.vpr[weights].v)) && !has_min(element<14>(p)) && !has_min(element<15>(p)) &&
+           !has_min(left_base) && !has_min(right_base) && !has_min(vu.vpr[left_factor].v) &&
+           !has_min(vu.vpr[right_factor].v);
+}
+
+// Blocks [first, end) of the main loop on register values, leaving the
+// registers a later block reads as the microcode would. Every accumulator
+// these blocks form is overwritten before it is read, so the multiplies
+// keep only their results; the carry is clear wherever the clamps look.
+// The volumes they leave at 0xFA0 are overwritten by the last block, and
+// nothing reads them before, so they are not stored.
+template <bool Narrow>
+void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling, bool right_falling) {
+    using vu_detail::element;
+    using vu_math::mulf_macf_result;
+    const auto mulf_result = [](__m128i s, __m128i t) {
+        return Narrow ? vu_math::mulf_result_unsaturated(s, t) : vu_math::mulf_result(s, t);
+    };
+    const __m128i p = vu.vpr[parameters].v, one = vu.vpr[ones].v, sign = vu.vpr[signs].v;
+    const __m128i weight = element<13>(vu.vpr[weights].v);
+    const __m128i left_target = element<8>(p), left_rate_hi = element<9>(p), left_rate_lo = element<10>(p);
+    const __m128i right_target = element<11>(p), right_rate_hi = element<12>(p), right_rate_lo = element<13>(p);
+    const __m128i dry_gain = element<14>(p), wet_gain = element<15>(p);
+    // The input factors each block starts from.
+    vu_accumulator acc;
+    const __m128i left_base = vu_math::mudh(acc, one, element<14>(sign));
+    const __m128i right_base = vu_math::mudh(acc, one, element<15>(sign));
+    const auto clamp = [](__m128i volume, __m128i target, bool falling) {
+        return falling ? _mm_max_epi16(volume, target) : _mm_min_epi16(volume, target);
+    };
+    // VADDC into the low half, then VADD of the high half with its carry.
+    const auto ramp = [](__m128i& hi, __m128i& lo, __m128i rate_hi, __m128i rate_lo) {
+        const __m128i sum = _mm_add_epi16(lo, rate_lo);
+        const __m128i carry = _mm_srli_epi16(vu_detail::unsigned_less(sum, lo), 15);
+        __m128i wrapped;
+        lo = sum;
+        hi = vu_math::add(hi, rate_hi, carry, wrapped);
+    };
+
+    // A mix scaled by K plus the scaled input: mulf then macf. With K above
+    // -32768 the sum ab + cd stays below 2^31 - 2^14 and rounds in 32 bits.
+    const auto mix = [&](uint32_t at, __m128i scaled_input, __m128i volume) {
+        const __m128i held = block_at(at);
+        if constexpr (!Narrow) {
+            return mulf_macf_result(held, weight, scaled_input, volume);
+        } else {
+            const __m128i round = _mm_set1_epi32(0x4000);
+            const auto half = [&](__m128i mc, __m128i kv) {
+                return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(mc, kv), round), 15);
+            };
+            return _mm_packs_epi32(half(_mm_unpacklo_epi16(held, scaled_input), _mm_unpacklo_epi16(weight, volume)),
+                                   half(_mm_unpackhi_epi16(held, scaled_input), _mm_unpackhi_epi16(weight, volume)));
+        }
+    };
+
+    __m128i left_high = vu.vpr[left_hi].v, left_low = vu.vpr[left_lo].v;
+    __m128i right_high = vu.vpr[right_hi].v, right_low = vu.vpr[right_lo].v;
+    __m128i left = vu.vpr[left_factor].v, right = vu.vpr[right_factor].v;
+    for (uint32_t block = first; block < end; block++) {
+        const uint32_t offset = 16 * block;
+        ramp(right_high, right_low, right_rate_hi, right_rate_lo);
+        left_high = clamp(left_high, left_target, left_falling);
+        const __m128i in = block_at(input_buffer + offset);
+        const __m128i left_in = mulf_result(in, left);
+        right_high = clamp(right_high, right_target, right_falling);
+        const __m128i main_left = mix(mix_buffers[0] + offset, left_in, mulf_result(left_high, dry_gain));
+        const __m128i effect_left = mix(mix_buffers[1] + offset, left_in, mulf_result(left_high, wet_gain));
+        left = left_base;
+        const __m128i right_in = mulf_result(in, right);
+        right = right_base;
+        ramp(left_high, left_low, left_rate_hi, left_rate_lo);
+        const __m128i main_right = mix(mix_buffers[2] + offset, right_in, mulf_result(right_high, dry_gain));
+        const __m128i effect_right = mix(mix_buffers[3] + offset, right_in, mulf_result(right_high, wet_gain));
+        put_block(mix_buffers[0] + offset, main_left);
+        put_block(mix_buffers[1] + offset, effect_left);
+        put_block(mix_buffers[2] + offset, main_right);
+        put_block(mix_buffers[3] + offset, effect_right);
+    }
+    vu.vpr[left_hi].v = left_high;
+    vu.vpr[left_lo].v = left_low;
+    vu.vpr[right_hi].v = right_high;
+    vu.vpr[right_lo].v = right_low;
+    vu.vpr[left_factor].v = left;
+    vu.vpr[right_factor].v = right;
+}
+
 } // namespace
 
 // w0 bit 16 init, bits 15-0 the starting right volume; w1 bits 23-0 state.
-Flow envelope_mix(Core& core) {
-    rsp_vector_state& vu = core.vu;
+[[gnu::flatten]] Flow envelope_mix(Core& core) {
+    rsp_vector_state vu = core.vu;
     const bool init = (core.w0() & 0x10000) != 0;
 
     load_block(vu, ones, dmem_c50);
@@ -145,24 +258,20 @@ Flow envelope_mix(Core& core) {
     }
 
     advance_left(vu);
-    for (; block < buffer_blocks; block++) {
-        vaddc<13>(vu, right_lo, right_lo, parameters);
-        vadd<12>(vu, right_hi, right_hi, parameters);
-        clamp_volume<8>(vu, left_hi, left_falling);
-        load_block(vu, input, input_buffer + 16 * block);
-        vmulf<0>(vu, left_factor, input, left_factor);
-        clamp_volume<11>(vu, right_hi, right_falling);
-        vmulf<14>(vu, dry_volume, left_hi, parameters);
-        store_block(vu, left_hi, dmem_scratch);
-        vmulf<15>(vu, wet_volume, left_hi, parameters);
-        store_block(vu, left_lo, dmem_scratch + 0x10);
-        mix_block(vu, 16 * block);
+    // All blocks but the last on values; the last through the registers,
+    // which leaves every register as the microcode does.
+    if (narrow_operands(vu)) {
+        blocks_by_values<true>(vu, block, buffer_blocks - 1, left_falling, right_falling);
+    } else {
+        blocks_by_values<false>(vu, block, buffer_blocks - 1, left_falling, right_falling);
     }
+    block_by_registers(vu, buffer_blocks - 1, left_falling, right_falling);
 
     store_block(vu, right_hi, dmem_scratch + 0x20);
     store_block(vu, right_lo, dmem_scratch + 0x30);
     store_block(vu, parameters, dmem_scratch + 0x40);
     write_state(core, dmem_scratch, core.w1(), state_bytes);
+    core.vu = vu;
     return label_dispatcher;
 }
 

@@ -3,6 +3,9 @@
 // microcode data. The position is kept per lane for the 8 outputs of a block;
 // the sample and tap addresses of a block travel through DMEM as halfwords.
 // The sequence below fixes every rounding and saturation of the output.
+#include <algorithm>
+#include <cstdlib>
+
 #include "sample_blocks.h"
 
 namespace game::ucode {
@@ -60,6 +63,385 @@ void advance(rsp_vector_state& vu) {
     vmadn<11>(vu, tap_address, ones, fields);
 }
 
+// One block of 8 outputs in the registers above, exactly as the microcode
+// steps it; returns the addresses of the next block.
+Addresses block_by_registers(rsp_vector_state& vu, const Addresses& a, uint32_t out) {
+    load_two_fours(vu, samples0, a.sample[0], a.sample[4]);
+    load_two_fours(vu, taps0, a.tap[0], a.tap[4]);
+    load_two_fours(vu, samples1, a.sample[1], a.sample[5]);
+    load_two_fours(vu, taps1, a.tap[1], a.tap[5]);
+    load_two_fours(vu, samples2, a.sample[2], a.sample[6]);
+    load_two_fours(vu, taps2, a.tap[2], a.tap[6]);
+    load_two_fours(vu, samples3, a.sample[3], a.sample[7]);
+    load_two_fours(vu, taps3, a.tap[3], a.tap[7]);
+    advance(vu);
+    vmulf<0>(vu, product0, samples0, taps0);
+    vmulf<0>(vu, product1, samples1, taps1);
+    vmulf<0>(vu, product2, samples2, taps2);
+    vmulf<0>(vu, product3, samples3, taps3);
+    const Addresses next = exchange_addresses(vu);
+    vadd<3>(vu, product0, product0, product0);
+    vadd<3>(vu, product1, product1, product1);
+    vadd<3>(vu, product2, product2, product2);
+    vadd<3>(vu, product3, product3, product3);
+    vadd<6>(vu, product0, product0, product0);
+    vadd<6>(vu, product1, product1, product1);
+    vadd<6>(vu, product2, product2, product2);
+    vadd<6>(vu, product3, product3, product3);
+    vmudn<4>(vu, assembled, select0, product0);
+    vmadn<4>(vu, assembled, select1, product1);
+    vmadn<4>(vu, assembled, select2, product2);
+    vmadn<4>(vu, assembled, select3, product3);
+    store_block(vu, assembled, out);
+    return next;
+}
+
+// `count` blocks on register values, leaving the position and address
+// registers as the microcode would. The carry is clear throughout (the
+// set-up's subtractions clear it and the adds keep it so).
+Addresses blocks_by_values(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+    using vu_detail::element;
+    using namespace vu_math;
+    const __m128i one = vu.vpr[ones].v, step = vu.vpr[steps].v;
+    const __m128i field = vu.vpr[fields].v, weight = vu.vpr[weights].v;
+    const __m128i pick0 = vu.vpr[select0].v, pick1 = vu.vpr[select1].v;
+    const __m128i pick2 = vu.vpr[select2].v, pick3 = vu.vpr[select3].v;
+    __m128i high = vu.vpr[position_hi].v, low = vu.vpr[position_lo].v;
+    __m128i sample_addresses = vu.vpr[sample_address].v, tap_addresses = vu.vpr[tap_address].v;
+    for (uint32_t block = 0; block < count; block++, out += 16) {
+        const __m128i s0 = two_fours(a.sample[0], a.sample[4]), t0 = two_fours(a.tap[0], a.tap[4]);
+        const __m128i s1 = two_fours(a.sample[1], a.sample[5]), t1 = two_fours(a.tap[1], a.tap[5]);
+        const __m128i s2 = two_fours(a.sample[2], a.sample[6]), t2 = two_fours(a.tap[2], a.tap[6]);
+        const __m128i s3 = two_fours(a.sample[3], a.sample[7]), t3 = two_fours(a.tap[3], a.tap[7]);
+
+        // advance()
+        vu_accumulator acc;
+        low = mudm(acc, one, element<15>(low));
+        low = madh(acc, one, element<15>(high));
+        high = madm(acc, step, element<12>(field));
+        low = madn(acc, one, element<8>(weight));
+        sample_addresses = mudn(acc, one, element<10>(field));
+        sample_addresses = madn(acc, high, element<10>(weight));
+        tap_addresses = mudl(acc, low, element<13>(field));
+        tap_addresses = mudn(acc, tap_addresses, element<12>(weight));
+        tap_addresses = madn(acc, one, element<11>(field));
+
+        // The products' accumulator is overwritten by the assembly below.
+        __m128i p0 = mulf_result(s0, t0), p1 = mulf_result(s1, t1);
+        __m128i p2 = mulf_result(s2, t2), p3 = mulf_result(s3, t3);
+        put_block(dmem_sample_addresses, sample_addresses);
+        put_block(dmem_tap_addresses, tap_addresses);
+        alignas(16) uint16_t lanes[2][8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sample_addresses);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), tap_addresses);
+        for (int n = 0; n < 8; n++) {
+            a.sample[n] = lanes[0][7 - n];
+            a.tap[n] = lanes[1][7 - n];
+        }
+
+        // Pair sums and then sums of pairs; with no carry VADD is a
+        // saturating add.
+        p0 = _mm_adds_epi16(p0, element<3>(p0));
+        p1 = _mm_adds_epi16(p1, element<3>(p1));
+        p2 = _mm_adds_epi16(p2, element<3>(p2));
+        p3 = _mm_adds_epi16(p3, element<3>(p3));
+        p0 = _mm_adds_epi16(p0, element<6>(p0));
+        p1 = _mm_adds_epi16(p1, element<6>(p1));
+        p2 = _mm_adds_epi16(p2, element<6>(p2));
+        p3 = _mm_adds_epi16(p3, element<6>(p3));
+        mudn(acc, pick0, element<4>(p0));
+        madn(acc, pick1, element<4>(p1));
+        madn(acc, pick2, element<4>(p2));
+        put_block(out, madn(acc, pick3, element<4>(p3)));
+    }
+    vu.vpr[position_hi].v = high;
+    vu.vpr[position_lo].v = low;
+    vu.vpr[sample_address].v = sample_addresses;
+    vu.vpr[tap_address].v = tap_addresses;
+    return a;
+}
+
+// C50 all ones and C70/C80 picking lanes 1 and 3 of each four (so that the
+// four selects pick lanes 0, 1, 2 and 3): the block's assembly is then a
+// transposition and its arithmetic reduces to per-output formulas,
+// which blocks_by_outputs works with directly. Any other constants take the
+// general path.
+bool selector_constants(const rsp_vector_state& vu) {
+    const auto equal = [](__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; };
+    // _mm_set_epi16 lists lane 0 first.
+    return equal(vu.vpr[ones].v, _mm_set1_epi16(1)) &&
+           equal(vu.vpr[select0].v, _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0)) &&
+           equal(vu.vpr[select1].v, _mm_set_epi16(0, 1, 0, 0, 0, 1, 0, 0)) &&
+           equal(vu.vpr[select2].v, _mm_set_epi16(0, 0, 1, 0, 0, 0, 1, 0)) &&
+           equal(vu.vpr[select3].v, _mm_set_epi16(0, 0, 0, 1, 0, 0, 0, 1));
+}
+
+// Lane order to register order.
+inline __m128i register_order(__m128i lanes) {
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B), 0x4E);
+}
+
+// Eight halfwords in lane order (lane n in halfword n) stored as a DMEM line:
+// an aligned line holds its halfwords in pairs swapped.
+void put_lanes(uint32_t address, __m128i lanes) {
+    if ((address & 15) == 0) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(&rsp_dmem[address & dmem_mask]),
+                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1));
+        return;
+    }
+    put_block(address, register_order(lanes));
+}
+
+// Lane n of a vector in lane order.
+[[gnu::always_inline]] inline uint32_t extract_lane(__m128i lanes, int n) {
+    switch (n) {
+    case 0: return (uint32_t)_mm_extract_epi16(lanes, 0);
+    case 1: return (uint32_t)_mm_extract_epi16(lanes, 1);
+    case 2: return (uint32_t)_mm_extract_epi16(lanes, 2);
+    case 3: return (uint32_t)_mm_extract_epi16(lanes, 3);
+    case 4: return (uint32_t)_mm_extract_epi16(lanes, 4);
+    case 5: return (uint32_t)_mm_extract_epi16(lanes, 5);
+    case 6: return (uint32_t)_mm_extract_epi16(lanes, 6);
+    default: return (uint32_t)_mm_extract_epi16(lanes, 7);
+    }
+}
+
+// Elsewhere (odd addresses, the end of DMEM) from four_halfwords.
+[[gnu::noinline]] __m128i row_by_halfwords(uint32_t a) {
+    return _mm_shufflelo_epi16(_mm_cvtsi64_si128((long long)four_halfwords(a)), 0x1B);
+}
+
+// The four halfwords at a in lane order in the low half: at even addresses
+// from the line at the word before, its halfwords put in order and moved
+// down to the address.
+[[gnu::always_inline]] inline __m128i row_at(uint32_t a) {
+    if ((a & 1) == 0 && (a & dmem_mask) <= 0xFF0) [[likely]] {
+        const __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rsp_dmem[a & 0xFFC]));
+        const __m128i ordered = _mm_shufflehi_epi16(_mm_shufflelo_epi16(line, 0xB1), 0xB1);
+        const int down = 8 * (int)(a & 2);
+        return _mm_or_si128(_mm_srl_epi64(ordered, _mm_cvtsi32_si128(down)),
+                            _mm_sll_epi64(_mm_srli_si128(ordered, 8), _mm_cvtsi32_si128(64 - down)));
+    }
+    return row_by_halfwords(a);
+}
+
+// The sample or tap registers of a block as load_two_fours fills them (k
+// holding the rows of outputs k and k + 4), from its columns.
+void registers_of_columns(const __m128i* columns, __m128i* registers) {
+    const __m128i low01 = _mm_unpacklo_epi16(columns[0], columns[1]), low23 = _mm_unpacklo_epi16(columns[2], columns[3]);
+    const __m128i high01 = _mm_unpackhi_epi16(columns[0], columns[1]), high23 = _mm_unpackhi_epi16(columns[2], columns[3]);
+    const __m128i rows01 = _mm_unpacklo_epi32(low01, low23), rows23 = _mm_unpackhi_epi32(low01, low23);
+    const __m128i rows45 = _mm_unpacklo_epi32(high01, high23), rows67 = _mm_unpackhi_epi32(high01, high23);
+    registers[0] = register_order(_mm_unpacklo_epi64(rows01, rows45));
+    registers[1] = register_order(_mm_unpackhi_epi64(rows01, rows45));
+    registers[2] = register_order(_mm_unpacklo_epi64(rows23, rows67));
+    registers[3] = register_order(_mm_unpackhi_epi64(rows23, rows67));
+}
+
+// The rows at the 8 addresses (lane order), row n holding output n's four
+// values, transposed: column k holds value k of every row.
+template <typename Row>
+[[gnu::always_inline]] inline void gather_columns(__m128i addresses, __m128i* columns, Row row) {
+    const auto pair = [&](int n) __attribute__((always_inline)) {
+        return _mm_unpacklo_epi16(row(extract_lane(addresses, n)), row(extract_lane(addresses, n + 1)));
+    };
+    const __m128i r01 = pair(0), r23 = pair(2), r45 = pair(4), r67 = pair(6);
+    const __m128i lo_first = _mm_unpacklo_epi32(r01, r23), hi_first = _mm_unpackhi_epi32(r01, r23);
+    const __m128i lo_second = _mm_unpacklo_epi32(r45, r67), hi_second = _mm_unpackhi_epi32(r45, r67);
+    columns[0] = _mm_unpacklo_epi64(lo_first, lo_second);
+    columns[1] = _mm_unpackhi_epi64(lo_first, lo_second);
+    columns[2] = _mm_unpacklo_epi64(hi_first, hi_second);
+    columns[3] = _mm_unpackhi_epi64(hi_first, hi_second);
+}
+
+// Whether every address (lane order) is even and a 16-byte line from the
+// word it lies in stays inside DMEM.
+inline bool even_and_inside(__m128i addresses) {
+    const __m128i beyond = _mm_cmpgt_epi16(_mm_and_si128(addresses, _mm_set1_epi16(0xFFF)), _mm_set1_epi16(0xFF0));
+    const __m128i odd = _mm_slli_epi16(addresses, 15);
+    return _mm_movemask_epi8(_mm_or_si128(beyond, odd)) == 0;
+}
+
+// gather_columns for even sample addresses inside DMEM. Each row is the line
+// from the word the address lies in, as DMEM keeps it: BE halfwords h0..h7
+// of the line in host order h1 h0 h3 h2 h5 h4 h7 h6. Transposed, those
+// columns give every output its four values from h0 when its address is
+// at a word and from h1 when it is 2 past one.
+inline void gather_even_samples(__m128i addresses, __m128i* columns) {
+    const auto line = [&](int n) __attribute__((always_inline)) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rsp_dmem[extract_lane(addresses, n) & 0xFFC]));
+    };
+    const __m128i r0 = line(0), r1 = line(1), r2 = line(2), r3 = line(3);
+    const __m128i r4 = line(4), r5 = line(5), r6 = line(6), r7 = line(7);
+    const __m128i a01 = _mm_unpacklo_epi16(r0, r1), a23 = _mm_unpacklo_epi16(r2, r3);
+    const __m128i a45 = _mm_unpacklo_epi16(r4, r5), a67 = _mm_unpacklo_epi16(r6, r7);
+    const __m128i b01 = _mm_unpackhi_epi16(r0, r1), b23 = _mm_unpackhi_epi16(r2, r3);
+    const __m128i b45 = _mm_unpackhi_epi16(r4, r5), b67 = _mm_unpackhi_epi16(r6, r7);
+    const __m128i c0 = _mm_unpacklo_epi32(a01, a23), c1 = _mm_unpackhi_epi32(a01, a23);
+    const __m128i d0 = _mm_unpacklo_epi32(a45, a67), d1 = _mm_unpackhi_epi32(a45, a67);
+    const __m128i e0 = _mm_unpacklo_epi32(b01, b23), f0 = _mm_unpacklo_epi32(b45, b67);
+    const __m128i h1 = _mm_unpacklo_epi64(c0, d0), h0 = _mm_unpackhi_epi64(c0, d0);
+    const __m128i h3 = _mm_unpacklo_epi64(c1, d1), h2 = _mm_unpackhi_epi64(c1, d1);
+    const __m128i h4 = _mm_unpackhi_epi64(e0, f0);
+    const __m128i mid_word = _mm_cmpeq_epi16(_mm_and_si128(addresses, _mm_set1_epi16(2)), _mm_set1_epi16(2));
+    const auto pick = [&](__m128i later, __m128i at) {
+        return _mm_or_si128(_mm_and_si128(mid_word, later), _mm_andnot_si128(mid_word, at));
+    };
+    columns[0] = pick(h1, h0);
+    columns[1] = pick(h2, h1);
+    columns[2] = pick(h3, h2);
+    columns[3] = pick(h4, h3);
+}
+
+// gather_columns for tap addresses known to be whole words inside DMEM: each
+// row one 8-byte load, in DMEM's order t1 t0 t3 t2.
+inline void gather_word_taps(__m128i addresses, __m128i* columns) {
+    __m128i swapped[4];
+    gather_columns(addresses, swapped, [](uint32_t a) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[a]));
+    });
+    columns[0] = swapped[1], columns[1] = swapped[0], columns[2] = swapped[3], columns[3] = swapped[2];
+}
+
+// blocks_by_values under selector_constants. With ones of 1, advance() is,
+// for output n, with the 48-bit accumulator in 64-bit integers:
+//   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
+//   high      = P >> 16, saturated
+//   low       = P + w0 if its bits 47-16 fit in 16 bits, else 0xFFFF or 0
+//   sample    = history + high * w2 (high unsigned), low 16 bits
+//   tap       = ((low * f5) >> 16) * w4 + f3, low 16 bits
+// (w: lanes of C60, f: lanes of the fields register), and the selects make
+// the assembly a transposition: output n is the saturated sum of the
+// saturated pair sums of its four rounded products. Its four samples and
+// taps come as a row each, transposed into a register per tap.
+Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+    const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[weights], step = vu.vpr[steps];
+    const int64_t pitch = vu_lane(field, 4), history = (int16_t)vu_lane(field, 2);
+    const int64_t f3 = (int16_t)vu_lane(field, 3), f5 = vu_lane(field, 5);
+    const int64_t w0 = (int16_t)vu_lane(weight, 0), w2 = (int16_t)vu_lane(weight, 2), w4 = (int16_t)vu_lane(weight, 4);
+    int64_t steps_times_pitch[8];
+    for (int n = 0; n < 8; n++) {
+        steps_times_pitch[n] = (int16_t)vu_lane(step, n) * pitch;
+    }
+    const auto fits = [](int64_t v) { return v >= -(INT64_C(1) << 31) && v < (INT64_C(1) << 31); };
+    bool narrow_steps = true;
+    for (int n = 0; n < 8; n++) {
+        narrow_steps = narrow_steps && std::abs(steps_times_pitch[n]) < (INT64_C(1) << 29);
+    }
+    const auto advance_of = [&](int n) { return (int)steps_times_pitch[n]; };
+    const __m128i steps_lo = _mm_set_epi32(advance_of(3), advance_of(2), advance_of(1), advance_of(0));
+    const __m128i steps_hi = _mm_set_epi32(advance_of(7), advance_of(6), advance_of(5), advance_of(4));
+    const __m128i w0_lanes = _mm_set1_epi32((int)w0), history_lanes = _mm_set1_epi16((short)history);
+    const __m128i w2_lanes = _mm_set1_epi16((short)w2), w4_lanes = _mm_set1_epi16((short)w4);
+    const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
+    __m128i last_high = _mm_setzero_si128(), last_low = last_high;
+    int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
+    // The addresses in lane order: loads take them lane by lane.
+    const auto lanes_of = [](const uint32_t* values) {
+        return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
+                             (short)values[2], (short)values[1], (short)values[0]);
+    };
+    __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
+    // Tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40): when all of them
+    // are whole words well inside DMEM, each row is one 8-byte load.
+    const int64_t last_tap = f3 + 63 * w4;
+    const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
+                               std::max(f3, last_tap) <= 0xFF8;
+    __m128i last_columns[2][4], last_output = _mm_setzero_si128();
+    for (uint32_t block = 0; block < count; block++, out += 16) {
+        __m128i samples_by_tap[4], taps_by_tap[4];
+        if (even_and_inside(sample_lanes)) {
+            gather_even_samples(sample_lanes, samples_by_tap);
+        } else {
+            gather_columns(sample_lanes, samples_by_tap, row_at);
+        }
+        if (taps_in_words) {
+            gather_word_taps(tap_lanes, taps_by_tap);
+        } else {
+            gather_columns(tap_lanes, taps_by_tap, row_at);
+        }
+        if (block + 1 == count) {
+            for (int k = 0; k < 4; k++) {
+                last_columns[0][k] = samples_by_tap[k];
+                last_columns[1][k] = taps_by_tap[k];
+            }
+        }
+
+        __m128i high, low;
+        if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
+            // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
+            // moved position in 32 bits, far from saturation and the fit limits.
+            const __m128i base = _mm_set1_epi32((int)(hi7 * 65536 + lo7));
+            const __m128i position_lo = _mm_add_epi32(base, steps_lo), position_hi = _mm_add_epi32(base, steps_hi);
+            high = _mm_packs_epi32(_mm_srai_epi32(position_lo, 16), _mm_srai_epi32(position_hi, 16));
+            const __m128i moved_lo = _mm_add_epi32(position_lo, w0_lanes);
+            const __m128i moved_hi = _mm_add_epi32(position_hi, w0_lanes);
+            low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(moved_lo, 16), 16),
+                                  _mm_srai_epi32(_mm_slli_epi32(moved_hi, 16), 16));
+            sample_lanes = _mm_add_epi16(history_lanes, _mm_mullo_epi16(high, w2_lanes));
+            tap_lanes = _mm_add_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(low, f5_lanes), w4_lanes), f3_lanes);
+        } else {
+            alignas(16) uint16_t values[4][8];
+            for (int n = 0; n < 8; n++) {
+                const int64_t position = hi7 * 65536 + lo7 + steps_times_pitch[n];
+                const int64_t moved = position + w0;
+                values[0][n] = (uint16_t)std::clamp<int64_t>(position >> 16, -32768, 32767);
+                values[1][n] = fits(moved) ? (uint16_t)moved : moved < 0 ? 0 : 0xFFFF;
+                values[2][n] = (uint16_t)(history + values[0][n] * w2);
+                values[3][n] = (uint16_t)(((values[1][n] * f5) >> 16) * w4 + f3);
+            }
+            high = _mm_load_si128(reinterpret_cast<const __m128i*>(values[0]));
+            low = _mm_load_si128(reinterpret_cast<const __m128i*>(values[1]));
+            sample_lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(values[2]));
+            tap_lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(values[3]));
+        }
+        hi7 = (int16_t)_mm_extract_epi16(high, 7);
+        lo7 = _mm_extract_epi16(low, 7);
+        last_high = high, last_low = low;
+        put_lanes(dmem_sample_addresses, sample_lanes);
+        put_lanes(dmem_tap_addresses, tap_lanes);
+
+        const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
+        last_output = _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
+        put_lanes(out, last_output);
+    }
+    if (count > 0) {
+        vu.vpr[position_hi].v = register_order(last_high);
+        vu.vpr[position_lo].v = register_order(last_low);
+        vu.vpr[sample_address].v = register_order(sample_lanes);
+        vu.vpr[tap_address].v = register_order(tap_lanes);
+        alignas(16) uint16_t sample_at[8], tap_at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
+        _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
+        for (int n = 0; n < 8; n++) {
+            a.sample[n] = sample_at[n];
+            a.tap[n] = tap_at[n];
+        }
+        // The rest of what the last block leaves: its products after the
+        // pair sums, the assembly, whose accumulator holds the one selected
+        // sum sign-extended, and the carry the adds clear.
+        static constexpr int sample_registers[4] = {samples0, samples1, samples2, samples3};
+        static constexpr int tap_registers[4] = {taps0, taps1, taps2, taps3};
+        static constexpr int product_registers[4] = {product0, product1, product2, product3};
+        __m128i last_samples[4], last_taps[4];
+        registers_of_columns(last_columns[0], last_samples);
+        registers_of_columns(last_columns[1], last_taps);
+        for (int k = 0; k < 4; k++) {
+            __m128i product = vu_math::mulf_result(last_samples[k], last_taps[k]);
+            product = _mm_adds_epi16(product, vu_detail::element<3>(product));
+            vu.vpr[sample_registers[k]].v = last_samples[k];
+            vu.vpr[tap_registers[k]].v = last_taps[k];
+            vu.vpr[product_registers[k]].v = _mm_adds_epi16(product, vu_detail::element<6>(product));
+        }
+        const __m128i result = register_order(last_output);
+        vu.vpr[assembled].v = result;
+        vu.acc_lo.v = result;
+        vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
+        vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
+    }
+    return a;
+}
+
 } // namespace
 
 // w0 bits 23-0 state address; w1 bits 31-30 init, 29-14 pitch, 13-2 input
@@ -108,34 +490,14 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    for (uint32_t block = 0; block < buffer_blocks; block++, out += 16) {
-        load_two_fours(vu, samples0, a.sample[0], a.sample[4]);
-        load_two_fours(vu, taps0, a.tap[0], a.tap[4]);
-        load_two_fours(vu, samples1, a.sample[1], a.sample[5]);
-        load_two_fours(vu, taps1, a.tap[1], a.tap[5]);
-        load_two_fours(vu, samples2, a.sample[2], a.sample[6]);
-        load_two_fours(vu, taps2, a.tap[2], a.tap[6]);
-        load_two_fours(vu, samples3, a.sample[3], a.sample[7]);
-        load_two_fours(vu, taps3, a.tap[3], a.tap[7]);
-        advance(vu);
-        vmulf<0>(vu, product0, samples0, taps0);
-        vmulf<0>(vu, product1, samples1, taps1);
-        vmulf<0>(vu, product2, samples2, taps2);
-        vmulf<0>(vu, product3, samples3, taps3);
-        a = exchange_addresses(vu);
-        vadd<3>(vu, product0, product0, product0);
-        vadd<3>(vu, product1, product1, product1);
-        vadd<3>(vu, product2, product2, product2);
-        vadd<3>(vu, product3, product3, product3);
-        vadd<6>(vu, product0, product0, product0);
-        vadd<6>(vu, product1, product1, product1);
-        vadd<6>(vu, product2, product2, product2);
-        vadd<6>(vu, product3, product3, product3);
-        vmudn<4>(vu, assembled, select0, product0);
-        vmadn<4>(vu, assembled, select1, product1);
-        vmadn<4>(vu, assembled, select2, product2);
-        vmadn<4>(vu, assembled, select3, product3);
-        store_block(vu, assembled, out);
+    // With the selector constants every block by outputs, which leaves the
+    // registers as the microcode does; otherwise all blocks but the last on
+    // values and the last through the registers.
+    if (selector_constants(vu)) {
+        a = blocks_by_outputs(vu, a, out, buffer_blocks);
+    } else {
+        a = blocks_by_values(vu, a, out, buffer_blocks - 1);
+        a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
     }
 
     ldv<0>(vu, samples0, a.sample[0], 0);

@@ -55,6 +55,7 @@ TEST_F(Dma, LengthAndAddressRules) {
         {"unaligned DMEM side", 0x103, 0x1010, 12, 0x1010, 13},
         {"aligned DMEM side with a tail", 0x104, 0x1010, 12, 0x1010, 13},
         {"DMEM wraps", 0xFFA, 0x1020, 11, 0x1020, 12},
+        {"aligned DMEM side wraps in whole words", 0xFF8, 0x1020, 17, 0x1020, 18},
     };
     for (const DmaCase& c : cases) {
         SCOPED_TRACE(c.name);

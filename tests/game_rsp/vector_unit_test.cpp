@@ -333,4 +333,36 @@ TEST(VectorUnit, MatchesThePlainModelOnRandomCases) {
     }
 }
 
+// The result-only forms the sample commands use where the accumulator is
+// overwritten before it is read: the same lanes as the full operations.
+TEST(VectorUnit, ResultOnlyMultipliesMatchThePlainModel) {
+    Random random;
+    for (int i = 0; i < 20000; i++) {
+        model::VectorUnit want{};
+        for (int r = 1; r <= 4; r++) {
+            for (auto& lane : want.vpr[r]) lane = random.lane();
+        }
+        const auto vector = [&](int r) {
+            game::rsp_vreg v;
+            for (int k = 0; k < 8; k++) vu_lane(v, k) = (uint16_t)want.vpr[r][k];
+            return v.v;
+        };
+        game::rsp_vreg product, mixed;
+        product.v = game::vu_math::mulf_result(vector(1), vector(2));
+        mixed.v = game::vu_math::mulf_macf_result(vector(1), vector(2), vector(3), vector(4));
+        model::compute(want, Op::vmulf, 0, 5, 1, 2);
+        const model::VectorUnit after_mulf = want;
+        model::compute(want, Op::vmacf, 0, 6, 3, 4);
+        for (int k = 0; k < 8; k++) {
+            ASSERT_EQ((int16_t)vu_lane(product, k), after_mulf.vpr[5][k]) << "case " << i << " lane " << k;
+            ASSERT_EQ((int16_t)vu_lane(mixed, k), want.vpr[6][k]) << "case " << i << " lane " << k;
+        }
+    }
+    // All four operands -32768: the one sum PMADDWD wraps.
+    const __m128i min = _mm_set1_epi16(-0x8000);
+    game::rsp_vreg mixed;
+    mixed.v = game::vu_math::mulf_macf_result(min, min, min, min);
+    EXPECT_EQ(vu_lane(mixed, 0), 0x7FFF);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // DMEM address a is rsp_dmem[(a & 0xFFF) ^ 3], so an aligned DMEM word reads
 // back as a host integer. Every address wraps inside the 4 KiB.
 #include <cstdint>
+#include <cstring>
 
 #include "recomp.h"
 #include "recomp/rsp.h"
@@ -25,10 +26,16 @@ inline uint8_t& rdram_byte(uint8_t* rdram, uint32_t p) {
     return MEM_BU(0, (gpr)(int64_t)(int32_t)(0x80000000u + p));
 }
 
-// Big-endian values at DMEM (offset + base), assembled byte by byte so that
-// unaligned addresses work and wrap.
+// Big-endian values at DMEM (offset + base): an aligned word is a host
+// integer; elsewhere assembled byte by byte so that unaligned addresses work
+// and wrap.
 inline uint32_t dmem_load_u32(uint32_t offset, uint32_t base) {
     const uint32_t a = offset + base;
+    if ((a & 3) == 0) {
+        uint32_t word;
+        std::memcpy(&word, &rsp_dmem[a & dmem_mask], sizeof word);
+        return word;
+    }
     return (uint32_t)dmem_byte(a) << 24 | (uint32_t)dmem_byte(a + 1) << 16 | (uint32_t)dmem_byte(a + 2) << 8 |
            dmem_byte(a + 3);
 }

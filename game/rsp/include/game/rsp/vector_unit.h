@@ -74,29 +74,177 @@ inline __m128i mulhi_signed_unsigned(__m128i s, __m128i u) {
     return _mm_sub_epi16(_mm_mulhi_epu16(s, u), _mm_and_si128(_mm_srai_epi16(s, 15), u));
 }
 
+} // namespace vu_detail
+
+// The accumulator as values, for code that keeps registers in locals.
+struct vu_accumulator {
+    __m128i hi, mid, lo;
+};
+
+// The multiplies on register values: each takes vs and the selected vt,
+// updates the accumulator and returns what goes to vd. The register forms
+// below and the sample commands' inner loops share them.
+namespace vu_math {
+
 // Exact 48-bit addition into the accumulator: slice by slice with the
 // unsigned carries found by comparing each sum against an addend.
-inline void accumulate(rsp_vector_state& vu, __m128i hi, __m128i mid, __m128i lo) {
-    const __m128i sum_lo = _mm_add_epi16(vu.acc_lo.v, lo);
+inline void accumulate(vu_accumulator& acc, __m128i hi, __m128i mid, __m128i lo) {
+    using namespace vu_detail;
+    const __m128i sum_lo = _mm_add_epi16(acc.lo, lo);
     const __m128i carry_lo = unsigned_less(sum_lo, lo);
-    const __m128i sum_mid = _mm_add_epi16(vu.acc_mid.v, mid);
+    const __m128i sum_mid = _mm_add_epi16(acc.mid, mid);
     const __m128i carry_mid = unsigned_less(sum_mid, mid);
     const __m128i mid_carried = _mm_sub_epi16(sum_mid, carry_lo);
     const __m128i carry_mid2 = _mm_and_si128(carry_lo, _mm_cmpeq_epi16(mid_carried, _mm_setzero_si128()));
-    vu.acc_lo.v = sum_lo;
-    vu.acc_mid.v = mid_carried;
-    vu.acc_hi.v = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(vu.acc_hi.v, hi), carry_mid), carry_mid2);
+    acc.lo = sum_lo;
+    acc.mid = mid_carried;
+    acc.hi = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(acc.hi, hi), carry_mid), carry_mid2);
 }
 
 // Accumulator bits 47-16 saturated to 16 bits.
-inline __m128i clamp_high(const rsp_vector_state& vu) {
-    return _mm_packs_epi32(_mm_unpacklo_epi16(vu.acc_mid.v, vu.acc_hi.v), _mm_unpackhi_epi16(vu.acc_mid.v, vu.acc_hi.v));
+inline __m128i clamp_high(const vu_accumulator& acc) {
+    return _mm_packs_epi32(_mm_unpacklo_epi16(acc.mid, acc.hi), _mm_unpackhi_epi16(acc.mid, acc.hi));
 }
 
-inline void set_sign_extended(rsp_vector_state& vu, __m128i mid, __m128i lo) {
-    vu.acc_lo.v = lo;
-    vu.acc_mid.v = mid;
-    vu.acc_hi.v = _mm_srai_epi16(mid, 15);
+inline void set_sign_extended(vu_accumulator& acc, __m128i mid, __m128i lo) {
+    acc.lo = lo;
+    acc.mid = mid;
+    acc.hi = _mm_srai_epi16(mid, 15);
+}
+
+// acc = 2 * s * t + 0x8000; result acc bits 47-16 saturated.
+inline __m128i mulf(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i lo = _mm_mullo_epi16(s, t), hi = _mm_mulhi_epi16(s, t);
+    const __m128i lo2 = _mm_slli_epi16(lo, 1);
+    const __m128i hi2 = _mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15));
+    const __m128i mid = _mm_add_epi16(hi2, _mm_srli_epi16(lo2, 15));
+    const __m128i min = _mm_set1_epi16(-0x8000);
+    // -32768 * -32768 is the one product whose doubled, rounded value is
+    // positive with bit 31 set: its accumulator's top slice stays 0.
+    const __m128i overflow = _mm_and_si128(_mm_cmpeq_epi16(s, min), _mm_cmpeq_epi16(t, min));
+    acc.lo = _mm_xor_si128(lo2, min);
+    acc.mid = mid;
+    acc.hi = _mm_andnot_si128(overflow, _mm_srai_epi16(mid, 15));
+    return clamp_high(acc);
+}
+
+// mulf's result alone, for when the accumulator is overwritten before it
+// is read: (2st + 0x8000) >> 16 is 2 * high + the rounded top of the low
+// half, (low + 0x4000) >> 15 (an unsigned average keeps its carry). Only
+// -32768 * -32768 comes out as -32768; mulf_result saturates it to 32767,
+// mulf_result_unsaturated is for operands that exclude it.
+inline __m128i mulf_result_unsaturated(__m128i s, __m128i t) {
+    const __m128i high = _mm_mulhi_epi16(s, t), low = _mm_mullo_epi16(s, t);
+    const __m128i rounded = _mm_srli_epi16(_mm_avg_epu16(low, _mm_set1_epi16(0x3FFF)), 14);
+    return _mm_add_epi16(_mm_add_epi16(high, high), rounded);
+}
+
+inline __m128i mulf_result(__m128i s, __m128i t) {
+    const __m128i r = mulf_result_unsaturated(s, t);
+    return _mm_add_epi16(r, _mm_cmpeq_epi16(r, _mm_set1_epi16(-0x8000)));
+}
+
+// mulf(a, b) then macf(c, d), the result alone: the accumulator holds
+// 2(ab + cd) + 0x8000 exactly, so the result is (ab + cd + 0x4000) >> 15
+// saturated. PMADDWD forms ab + cd in 32 bits, wrapping only for the one
+// sum 2^31 (all four -32768), which saturates like 2^31 - 1.
+inline __m128i mulf_macf_result(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const auto half = [](__m128i ac, __m128i bd) {
+        __m128i sum = _mm_madd_epi16(ac, bd);
+        sum = _mm_add_epi32(sum, _mm_cmpeq_epi32(sum, _mm_set1_epi32(INT32_MIN)));
+        return _mm_add_epi32(_mm_srai_epi32(sum, 15), _mm_and_si128(_mm_srli_epi32(sum, 14), _mm_set1_epi32(1)));
+    };
+    return _mm_packs_epi32(half(_mm_unpacklo_epi16(a, c), _mm_unpacklo_epi16(b, d)),
+                           half(_mm_unpackhi_epi16(a, c), _mm_unpackhi_epi16(b, d)));
+}
+
+// acc += 2 * s * t; result acc bits 47-16 saturated.
+inline __m128i macf(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i lo = _mm_mullo_epi16(s, t), hi = _mm_mulhi_epi16(s, t);
+    const __m128i lo2 = _mm_slli_epi16(lo, 1);
+    const __m128i hi2 = _mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15));
+    accumulate(acc, _mm_srai_epi16(hi, 15), hi2, lo2);
+    return clamp_high(acc);
+}
+
+// acc = (unsigned s * unsigned t) >> 16; result acc_lo.
+inline __m128i mudl(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i product_high = _mm_mulhi_epu16(s, t);
+    acc.lo = product_high;
+    acc.mid = _mm_setzero_si128();
+    acc.hi = _mm_setzero_si128();
+    return product_high;
+}
+
+// acc = signed s * unsigned t; result acc_mid.
+inline __m128i mudm(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i mid = vu_detail::mulhi_signed_unsigned(s, t);
+    set_sign_extended(acc, mid, _mm_mullo_epi16(s, t));
+    return mid;
+}
+
+// acc = unsigned s * signed t; result acc_lo.
+inline __m128i mudn(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i lo = _mm_mullo_epi16(s, t);
+    set_sign_extended(acc, vu_detail::mulhi_signed_unsigned(t, s), lo);
+    return lo;
+}
+
+// acc bits 47-16 = s * t, acc_lo = 0; result saturated.
+inline __m128i mudh(vu_accumulator& acc, __m128i s, __m128i t) {
+    acc.lo = _mm_setzero_si128();
+    acc.mid = _mm_mullo_epi16(s, t);
+    acc.hi = _mm_mulhi_epi16(s, t);
+    return clamp_high(acc);
+}
+
+// acc += signed s * unsigned t; result acc bits 47-16 saturated.
+inline __m128i madm(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i mid = vu_detail::mulhi_signed_unsigned(s, t);
+    accumulate(acc, _mm_srai_epi16(mid, 15), mid, _mm_mullo_epi16(s, t));
+    return clamp_high(acc);
+}
+
+// acc += unsigned s * signed t; result acc_lo while acc bits 47-16 fit in
+// 16 bits, else 0xFFFF above and 0 below.
+inline __m128i madn(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i mid = vu_detail::mulhi_signed_unsigned(t, s);
+    accumulate(acc, _mm_srai_epi16(mid, 15), mid, _mm_mullo_epi16(s, t));
+    const __m128i fits = _mm_cmpeq_epi16(acc.hi, _mm_srai_epi16(acc.mid, 15));
+    const __m128i positive = _mm_andnot_si128(_mm_srai_epi16(acc.hi, 15), vu_detail::ones());
+    return _mm_or_si128(_mm_and_si128(fits, acc.lo), _mm_andnot_si128(fits, positive));
+}
+
+// acc bits 47-16 += s * t, acc_lo kept; result saturated.
+inline __m128i madh(vu_accumulator& acc, __m128i s, __m128i t) {
+    const __m128i mid = _mm_add_epi16(acc.mid, _mm_mullo_epi16(s, t));
+    const __m128i carry = vu_detail::unsigned_less(mid, acc.mid);
+    acc.mid = mid;
+    acc.hi = _mm_sub_epi16(_mm_add_epi16(acc.hi, _mm_mulhi_epi16(s, t)), carry);
+    return clamp_high(acc);
+}
+
+// Saturated s + t + c (c 0 or 1 per lane); the wrapped sum goes to `wrapped`.
+// The carry joins the smaller operand first, so only a true overflow of the
+// three-way sum saturates.
+inline __m128i add(__m128i s, __m128i t, __m128i c, __m128i& wrapped) {
+    wrapped = _mm_add_epi16(_mm_add_epi16(s, t), c);
+    return _mm_adds_epi16(_mm_adds_epi16(_mm_min_epi16(s, t), c), _mm_max_epi16(s, t));
+}
+
+} // namespace vu_math
+
+namespace vu_detail {
+
+// A multiply on the register file: the accumulator and vd from `op`.
+template <typename Op>
+inline void multiply(rsp_vector_state& vu, int vd, __m128i s, __m128i t, Op op) {
+    vu_accumulator acc{vu.acc_hi.v, vu.acc_mid.v, vu.acc_lo.v};
+    const __m128i result = op(acc, s, t);
+    vu.acc_hi.v = acc.hi;
+    vu.acc_mid.v = acc.mid;
+    vu.acc_lo.v = acc.lo;
+    vu.vpr[vd].v = result;
 }
 
 inline __m128i carry_in(const rsp_vector_state& vu) { return _mm_srli_epi16(vu.vco_carry.v, 15); }
@@ -114,109 +262,56 @@ inline void clear_carry_out(rsp_vector_state& vu) {
 // acc = 2 * vs * vt[e] + 0x8000; vd = acc bits 47-16 saturated.
 template <int E>
 inline void vmulf(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i lo = _mm_mullo_epi16(s, t), hi = _mm_mulhi_epi16(s, t);
-    const __m128i lo2 = _mm_slli_epi16(lo, 1);
-    const __m128i hi2 = _mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15));
-    const __m128i mid = _mm_add_epi16(hi2, _mm_srli_epi16(lo2, 15));
-    const __m128i min = _mm_set1_epi16(-0x8000);
-    // -32768 * -32768 is the one product whose doubled, rounded value is
-    // positive with bit 31 set: its accumulator's top slice stays 0.
-    const __m128i overflow = _mm_and_si128(_mm_cmpeq_epi16(s, min), _mm_cmpeq_epi16(t, min));
-    vu.acc_lo.v = _mm_xor_si128(lo2, min);
-    vu.acc_mid.v = mid;
-    vu.acc_hi.v = _mm_andnot_si128(overflow, _mm_srai_epi16(mid, 15));
-    vu.vpr[vd].v = clamp_high(vu);
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::mulf);
 }
 
 // acc += 2 * vs * vt[e]; vd = acc bits 47-16 saturated.
 template <int E>
 inline void vmacf(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i lo = _mm_mullo_epi16(s, t), hi = _mm_mulhi_epi16(s, t);
-    const __m128i lo2 = _mm_slli_epi16(lo, 1);
-    const __m128i hi2 = _mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15));
-    accumulate(vu, _mm_srai_epi16(hi, 15), hi2, lo2);
-    vu.vpr[vd].v = clamp_high(vu);
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::macf);
 }
 
 // acc = (unsigned vs * unsigned vt[e]) >> 16; vd = acc_lo.
 template <int E>
 inline void vmudl(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i product_high = _mm_mulhi_epu16(vu.vpr[vs].v, element<E>(vu.vpr[vt].v));
-    vu.acc_lo.v = product_high;
-    vu.acc_mid.v = _mm_setzero_si128();
-    vu.acc_hi.v = _mm_setzero_si128();
-    vu.vpr[vd].v = product_high;
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::mudl);
 }
 
 // acc = signed vs * unsigned vt[e]; vd = acc_mid.
 template <int E>
 inline void vmudm(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i mid = mulhi_signed_unsigned(s, t);
-    set_sign_extended(vu, mid, _mm_mullo_epi16(s, t));
-    vu.vpr[vd].v = mid;
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::mudm);
 }
 
 // acc = unsigned vs * signed vt[e]; vd = acc_lo.
 template <int E>
 inline void vmudn(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i lo = _mm_mullo_epi16(s, t);
-    set_sign_extended(vu, mulhi_signed_unsigned(t, s), lo);
-    vu.vpr[vd].v = lo;
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::mudn);
 }
 
 // acc bits 47-16 = vs * vt[e], acc_lo = 0; vd = saturated.
 template <int E>
 inline void vmudh(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    vu.acc_lo.v = _mm_setzero_si128();
-    vu.acc_mid.v = _mm_mullo_epi16(s, t);
-    vu.acc_hi.v = _mm_mulhi_epi16(s, t);
-    vu.vpr[vd].v = clamp_high(vu);
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::mudh);
 }
 
 // acc += signed vs * unsigned vt[e]; vd = acc bits 47-16 saturated.
 template <int E>
 inline void vmadm(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i mid = mulhi_signed_unsigned(s, t);
-    accumulate(vu, _mm_srai_epi16(mid, 15), mid, _mm_mullo_epi16(s, t));
-    vu.vpr[vd].v = clamp_high(vu);
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::madm);
 }
 
 // acc += unsigned vs * signed vt[e]; vd = acc_lo while acc bits 47-16 fit in
 // 16 bits, else 0xFFFF above and 0 below.
 template <int E>
 inline void vmadn(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i mid = mulhi_signed_unsigned(t, s);
-    accumulate(vu, _mm_srai_epi16(mid, 15), mid, _mm_mullo_epi16(s, t));
-    const __m128i fits = _mm_cmpeq_epi16(vu.acc_hi.v, _mm_srai_epi16(vu.acc_mid.v, 15));
-    const __m128i positive = _mm_andnot_si128(_mm_srai_epi16(vu.acc_hi.v, 15), ones());
-    vu.vpr[vd].v = _mm_or_si128(_mm_and_si128(fits, vu.acc_lo.v), _mm_andnot_si128(fits, positive));
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::madn);
 }
 
 // acc bits 47-16 += vs * vt[e], acc_lo kept; vd = saturated.
 template <int E>
 inline void vmadh(rsp_vector_state& vu, int vd, int vs, int vt) {
-    using namespace vu_detail;
-    const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v);
-    const __m128i mid = _mm_add_epi16(vu.acc_mid.v, _mm_mullo_epi16(s, t));
-    const __m128i carry = unsigned_less(mid, vu.acc_mid.v);
-    vu.acc_mid.v = mid;
-    vu.acc_hi.v = _mm_sub_epi16(_mm_add_epi16(vu.acc_hi.v, _mm_mulhi_epi16(s, t)), carry);
-    vu.vpr[vd].v = clamp_high(vu);
+    vu_detail::multiply(vu, vd, vu.vpr[vs].v, vu_detail::element<E>(vu.vpr[vt].v), vu_math::madh);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,10 +322,7 @@ template <int E>
 inline void vadd(rsp_vector_state& vu, int vd, int vs, int vt) {
     using namespace vu_detail;
     const __m128i s = vu.vpr[vs].v, t = element<E>(vu.vpr[vt].v), c = carry_in(vu);
-    vu.acc_lo.v = _mm_add_epi16(_mm_add_epi16(s, t), c);
-    // The carry joins the smaller operand first, so only a true overflow of
-    // the three-way sum saturates.
-    vu.vpr[vd].v = _mm_adds_epi16(_mm_adds_epi16(_mm_min_epi16(s, t), c), _mm_max_epi16(s, t));
+    vu.vpr[vd].v = vu_math::add(s, t, c, vu.acc_lo.v);
     clear_carry_out(vu);
 }
 
