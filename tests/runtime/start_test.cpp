@@ -181,21 +181,24 @@ TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
     EXPECT_EQ(recomp::get_current_game_id(), game_id);
 }
 
-// A game that leaves a console thread parked on a queue (and an idle thread,
-// which ends at the quit), as every game does.
+// A game that leaves a console thread parked on a queue, as every game does.
+// As a game's boot does, the entry starts one thread, which starts the rest
+// and then idles (the idle loop ends at the quit).
 void parking_entry(uint8_t* rdram, recomp_context* ctx) {
     constexpr uint32_t parked_body = 0x80400000, idle_body = 0x80400100;
     recomp::overlays::add_loaded_function(parked_body, [](uint8_t* rdram, recomp_context*) {
         osemu::message_receive(rdram, retrace_queue, received_word, 1);
     });
-    recomp::overlays::add_loaded_function(idle_body, [](uint8_t* rdram, recomp_context*) { pause_self(rdram); });
+    recomp::overlays::add_loaded_function(idle_body, [](uint8_t* rdram, recomp_context*) {
+        osemu::thread_create(rdram, (int32_t)0x80310000, 2, parked_body, 0, 0x80600000, 10);
+        osemu::thread_start(rdram, (int32_t)0x80310000);
+        seen->window = rdram;
+        recomp::quit();
+        pause_self(rdram);
+    });
     osemu::message_queue_create(rdram, retrace_queue, retrace_slots, 8);
-    osemu::thread_create(rdram, (int32_t)0x80310000, 1, parked_body, 0, 0x80600000, 10);
-    osemu::thread_create(rdram, (int32_t)0x80310200, 2, idle_body, 0, 0x80610000, 0);
+    osemu::thread_create(rdram, (int32_t)0x80310200, 1, idle_body, 0, 0x80610000, 0);
     osemu::thread_start(rdram, (int32_t)0x80310200);
-    osemu::thread_start(rdram, (int32_t)0x80310000);
-    seen->window = rdram;
-    recomp::quit();
 }
 
 TEST_F(RuntimeStart, ConsoleThreadsLeftParkedKeepTheirWindowAfterTheRun) {
