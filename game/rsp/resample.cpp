@@ -166,10 +166,12 @@ Addresses blocks_by_values(rsp_vector_state& vu, Addresses a, uint32_t out, uint
 // transposition and its arithmetic reduces to per-output formulas,
 // which blocks_by_outputs works with directly. Any other constants take the
 // general path.
+inline bool equal(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; }
+inline bool all_ones(__m128i lanes) { return equal(lanes, _mm_set1_epi16(1)); }
+
 bool selector_constants(const rsp_vector_state& vu) {
-    const auto equal = [](__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; };
     // _mm_set_epi16 lists lane 0 first.
-    return equal(vu.vpr[ones].v, _mm_set1_epi16(1)) &&
+    return all_ones(vu.vpr[ones].v) &&
            equal(vu.vpr[select0].v, _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0)) &&
            equal(vu.vpr[select1].v, _mm_set_epi16(0, 1, 0, 0, 0, 1, 0, 0)) &&
            equal(vu.vpr[select2].v, _mm_set_epi16(0, 0, 1, 0, 0, 0, 1, 0)) &&
@@ -303,6 +305,12 @@ inline void gather_word_taps(__m128i addresses, __m128i* columns) {
     columns[0] = swapped[1], columns[1] = swapped[0], columns[2] = swapped[3], columns[3] = swapped[2];
 }
 
+// Lanes k and k + 4 (lane order), each spread over its half.
+template <int k>
+inline __m128i spread_pair(__m128i lanes) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, k * 0x55), k * 0x55);
+}
+
 // blocks_by_values under selector_constants. With ones of 1, advance() is,
 // for output n, with the 48-bit accumulator in 64-bit integers:
 //   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
@@ -314,7 +322,12 @@ inline void gather_word_taps(__m128i addresses, __m128i* columns) {
 // the assembly a transposition: output n is the saturated sum of the
 // saturated pair sums of its four rounded products. Its four samples and
 // taps come as a row each, transposed into a register per tap.
-Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+// With other selects (`picks`, the four select registers in lane order) the
+// assembly is worked on those sums: lane j of the block is the sum over k of
+// pick k's lane j times the sum of output k (j < 4) or k + 4, clamped as
+// VMADN does; the registers left behind are then only right for selectors.
+Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count,
+                            const __m128i* picks = nullptr) {
     const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[weights], step = vu.vpr[steps];
     const int64_t pitch = vu_lane(field, 4), history = (int16_t)vu_lane(field, 2);
     const int64_t f3 = (int16_t)vu_lane(field, 3), f5 = vu_lane(field, 5);
@@ -403,6 +416,13 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
 
         const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
         last_output = _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
+        if (picks != nullptr) {
+            vu_accumulator acc;
+            vu_math::mudn(acc, picks[0], spread_pair<0>(last_output));
+            vu_math::madn(acc, picks[1], spread_pair<1>(last_output));
+            vu_math::madn(acc, picks[2], spread_pair<2>(last_output));
+            last_output = vu_math::madn(acc, picks[3], spread_pair<3>(last_output));
+        }
         put_lanes(out, last_output);
     }
     if (count > 0) {
@@ -491,10 +511,15 @@ Flow resample(Core& core) {
     Addresses a = exchange_addresses(vu);
 
     // With the selector constants every block by outputs, which leaves the
-    // registers as the microcode does; otherwise all blocks but the last on
-    // values and the last through the registers.
+    // registers as the microcode does; otherwise all blocks but the last by
+    // outputs (C50 of ones) or on values, and the last through the registers.
     if (selector_constants(vu)) {
         a = blocks_by_outputs(vu, a, out, buffer_blocks);
+    } else if (all_ones(vu.vpr[ones].v)) {
+        const __m128i picks[4] = {register_order(vu.vpr[select0].v), register_order(vu.vpr[select1].v),
+                                  register_order(vu.vpr[select2].v), register_order(vu.vpr[select3].v)};
+        a = blocks_by_outputs(vu, a, out, buffer_blocks - 1, picks);
+        a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
     } else {
         a = blocks_by_values(vu, a, out, buffer_blocks - 1);
         a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
