@@ -161,18 +161,13 @@ Addresses blocks_by_values(rsp_vector_state& vu, Addresses a, uint32_t out, uint
     return a;
 }
 
-// C50 all ones and C70/C80 picking lanes 1 and 3 of each four (so that the
-// four selects pick lanes 0, 1, 2 and 3): the block's assembly is then a
-// transposition and its arithmetic reduces to per-output formulas,
-// which blocks_by_outputs works with directly. Any other constants take the
-// general path.
 inline bool equal(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; }
-inline bool all_ones(__m128i lanes) { return equal(lanes, _mm_set1_epi16(1)); }
 
+// C70/C80 picking lanes 1 and 3 of each four, so that the four selects pick
+// lanes 0, 1, 2 and 3: the block's assembly is then a transposition.
 bool selector_constants(const rsp_vector_state& vu) {
     // _mm_set_epi16 lists lane 0 first.
-    return all_ones(vu.vpr[ones].v) &&
-           equal(vu.vpr[select0].v, _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0)) &&
+    return equal(vu.vpr[select0].v, _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0)) &&
            equal(vu.vpr[select1].v, _mm_set_epi16(0, 1, 0, 0, 0, 1, 0, 0)) &&
            equal(vu.vpr[select2].v, _mm_set_epi16(0, 0, 1, 0, 0, 0, 1, 0)) &&
            equal(vu.vpr[select3].v, _mm_set_epi16(0, 0, 0, 1, 0, 0, 0, 1));
@@ -311,23 +306,32 @@ inline __m128i spread_pair(__m128i lanes) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, k * 0x55), k * 0x55);
 }
 
-// blocks_by_values under selector_constants. With ones of 1, advance() is,
+// blocks_by_values for C50 of ones. With ones of 1, advance() is,
 // for output n, with the 48-bit accumulator in 64-bit integers:
 //   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
 //   high      = P >> 16, saturated
 //   low       = P + w0 if its bits 47-16 fit in 16 bits, else 0xFFFF or 0
 //   sample    = history + high * w2 (high unsigned), low 16 bits
 //   tap       = ((low * f5) >> 16) * w4 + f3, low 16 bits
-// (w: lanes of C60, f: lanes of the fields register), and the selects make
-// the assembly a transposition: output n is the saturated sum of the
-// saturated pair sums of its four rounded products. Its four samples and
-// taps come as a row each, transposed into a register per tap.
-// With other selects (`picks`, the four select registers in lane order) the
-// assembly is worked on those sums: lane j of the block is the sum over k of
-// pick k's lane j times the sum of output k (j < 4) or k + 4, clamped as
-// VMADN does; the registers left behind are then only right for selectors.
-Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count,
-                            const __m128i* picks = nullptr) {
+// (w: lanes of C60, f: lanes of the fields register). Every output n has a
+// sum: the saturated sum of the saturated pair sums of its four rounded
+// products. The selector constants make the assembly a transposition, the
+// block being those sums; with other selects lane j of the block is the
+// sum over k of select k's lane j times the sum of output k (j < 4) or
+// k + 4, clamped as VMADN does. Each output's four samples and taps come as
+// a row each, transposed into a register per tap.
+Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+    static constexpr int select_registers[4] = {select0, select1, select2, select3};
+    const bool transposition = selector_constants(vu);
+    __m128i picks[4];
+    for (int k = 0; k < 4; k++) {
+        picks[k] = register_order(vu.vpr[select_registers[k]].v);
+    }
+    // With each lane's four selects adding up to at most 0xFFFF the
+    // assembly's sum stays inside 32 bits and VMADN returns its low half.
+    const __m128i pick_total =
+        _mm_adds_epu16(_mm_adds_epu16(picks[0], picks[1]), _mm_adds_epu16(picks[2], picks[3]));
+    const bool narrow_picks = _mm_movemask_epi8(_mm_cmpeq_epi16(pick_total, vu_detail::ones())) == 0;
     const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[weights], step = vu.vpr[steps];
     const int64_t pitch = vu_lane(field, 4), history = (int16_t)vu_lane(field, 2);
     const int64_t f3 = (int16_t)vu_lane(field, 3), f5 = vu_lane(field, 5);
@@ -360,7 +364,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const int64_t last_tap = f3 + 63 * w4;
     const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
                                std::max(f3, last_tap) <= 0xFF8;
-    __m128i last_columns[2][4], last_output = _mm_setzero_si128();
+    __m128i last_columns[2][4];
     for (uint32_t block = 0; block < count; block++, out += 16) {
         __m128i samples_by_tap[4], taps_by_tap[4];
         if (even_and_inside(sample_lanes)) {
@@ -415,15 +419,23 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         put_lanes(dmem_tap_addresses, tap_lanes);
 
         const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
-        last_output = _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
-        if (picks != nullptr) {
+        const __m128i sums =
+            _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
+        const __m128i by0 = spread_pair<0>(sums), by1 = spread_pair<1>(sums);
+        const __m128i by2 = spread_pair<2>(sums), by3 = spread_pair<3>(sums);
+        if (transposition) {
+            put_lanes(out, sums);
+        } else if (narrow_picks) {
+            const auto part = [&](int k, __m128i by) { return _mm_mullo_epi16(picks[k], by); };
+            put_lanes(out, _mm_add_epi16(_mm_add_epi16(part(0, by0), part(1, by1)),
+                                         _mm_add_epi16(part(2, by2), part(3, by3))));
+        } else {
             vu_accumulator acc;
-            vu_math::mudn(acc, picks[0], spread_pair<0>(last_output));
-            vu_math::madn(acc, picks[1], spread_pair<1>(last_output));
-            vu_math::madn(acc, picks[2], spread_pair<2>(last_output));
-            last_output = vu_math::madn(acc, picks[3], spread_pair<3>(last_output));
+            vu_math::mudn(acc, picks[0], by0);
+            vu_math::madn(acc, picks[1], by1);
+            vu_math::madn(acc, picks[2], by2);
+            put_lanes(out, vu_math::madn(acc, picks[3], by3));
         }
-        put_lanes(out, last_output);
     }
     if (count > 0) {
         vu.vpr[position_hi].v = register_order(last_high);
@@ -438,8 +450,8 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             a.tap[n] = tap_at[n];
         }
         // The rest of what the last block leaves: its products after the
-        // pair sums, the assembly, whose accumulator holds the one selected
-        // sum sign-extended, and the carry the adds clear.
+        // pair sums, the assembly and its accumulator, and the carry the
+        // adds clear.
         static constexpr int sample_registers[4] = {samples0, samples1, samples2, samples3};
         static constexpr int tap_registers[4] = {taps0, taps1, taps2, taps3};
         static constexpr int product_registers[4] = {product0, product1, product2, product3};
@@ -453,10 +465,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             vu.vpr[tap_registers[k]].v = last_taps[k];
             vu.vpr[product_registers[k]].v = _mm_adds_epi16(product, vu_detail::element<6>(product));
         }
-        const __m128i result = register_order(last_output);
-        vu.vpr[assembled].v = result;
-        vu.acc_lo.v = result;
-        vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
+        vu_accumulator acc;
+        vu_math::mudn(acc, vu.vpr[select0].v, vu_detail::element<4>(vu.vpr[product0].v));
+        vu_math::madn(acc, vu.vpr[select1].v, vu_detail::element<4>(vu.vpr[product1].v));
+        vu_math::madn(acc, vu.vpr[select2].v, vu_detail::element<4>(vu.vpr[product2].v));
+        vu.vpr[assembled].v = vu_math::madn(acc, vu.vpr[select3].v, vu_detail::element<4>(vu.vpr[product3].v));
+        vu.acc_hi.v = acc.hi, vu.acc_mid.v = acc.mid, vu.acc_lo.v = acc.lo;
         vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
     }
     return a;
@@ -510,16 +524,11 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    // With the selector constants every block by outputs, which leaves the
-    // registers as the microcode does; otherwise all blocks but the last by
-    // outputs (C50 of ones) or on values, and the last through the registers.
-    if (selector_constants(vu)) {
+    // With C50 of ones every block by outputs, which leaves the registers as
+    // the microcode does; otherwise all blocks but the last on values and
+    // the last through the registers.
+    if (equal(vu.vpr[ones].v, _mm_set1_epi16(1))) {
         a = blocks_by_outputs(vu, a, out, buffer_blocks);
-    } else if (all_ones(vu.vpr[ones].v)) {
-        const __m128i picks[4] = {register_order(vu.vpr[select0].v), register_order(vu.vpr[select1].v),
-                                  register_order(vu.vpr[select2].v), register_order(vu.vpr[select3].v)};
-        a = blocks_by_outputs(vu, a, out, buffer_blocks - 1, picks);
-        a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
     } else {
         a = blocks_by_values(vu, a, out, buffer_blocks - 1);
         a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
