@@ -49,118 +49,6 @@ Addresses exchange_addresses(rsp_vector_state& vu) {
     return a;
 }
 
-// Sample and tap addresses of the next 8 outputs from the position of the
-// last output of this block.
-void advance(rsp_vector_state& vu) {
-    vmudm<15>(vu, position_lo, ones, position_lo);
-    vmadh<15>(vu, position_lo, ones, position_hi);
-    vmadm<12>(vu, position_hi, steps, fields);
-    vmadn<8>(vu, position_lo, ones, weights);
-    vmudn<10>(vu, sample_address, ones, fields);
-    vmadn<10>(vu, sample_address, position_hi, weights);
-    vmudl<13>(vu, tap_address, position_lo, fields);
-    vmudn<12>(vu, tap_address, tap_address, weights);
-    vmadn<11>(vu, tap_address, ones, fields);
-}
-
-// One block of 8 outputs in the registers above, exactly as the microcode
-// steps it; returns the addresses of the next block.
-Addresses block_by_registers(rsp_vector_state& vu, const Addresses& a, uint32_t out) {
-    load_two_fours(vu, samples0, a.sample[0], a.sample[4]);
-    load_two_fours(vu, taps0, a.tap[0], a.tap[4]);
-    load_two_fours(vu, samples1, a.sample[1], a.sample[5]);
-    load_two_fours(vu, taps1, a.tap[1], a.tap[5]);
-    load_two_fours(vu, samples2, a.sample[2], a.sample[6]);
-    load_two_fours(vu, taps2, a.tap[2], a.tap[6]);
-    load_two_fours(vu, samples3, a.sample[3], a.sample[7]);
-    load_two_fours(vu, taps3, a.tap[3], a.tap[7]);
-    advance(vu);
-    vmulf<0>(vu, product0, samples0, taps0);
-    vmulf<0>(vu, product1, samples1, taps1);
-    vmulf<0>(vu, product2, samples2, taps2);
-    vmulf<0>(vu, product3, samples3, taps3);
-    const Addresses next = exchange_addresses(vu);
-    vadd<3>(vu, product0, product0, product0);
-    vadd<3>(vu, product1, product1, product1);
-    vadd<3>(vu, product2, product2, product2);
-    vadd<3>(vu, product3, product3, product3);
-    vadd<6>(vu, product0, product0, product0);
-    vadd<6>(vu, product1, product1, product1);
-    vadd<6>(vu, product2, product2, product2);
-    vadd<6>(vu, product3, product3, product3);
-    vmudn<4>(vu, assembled, select0, product0);
-    vmadn<4>(vu, assembled, select1, product1);
-    vmadn<4>(vu, assembled, select2, product2);
-    vmadn<4>(vu, assembled, select3, product3);
-    store_block(vu, assembled, out);
-    return next;
-}
-
-// `count` blocks on register values, leaving the position and address
-// registers as the microcode would. The carry is clear throughout (the
-// set-up's subtractions clear it and the adds keep it so).
-Addresses blocks_by_values(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
-    using vu_detail::element;
-    using namespace vu_math;
-    const __m128i one = vu.vpr[ones].v, step = vu.vpr[steps].v;
-    const __m128i field = vu.vpr[fields].v, weight = vu.vpr[weights].v;
-    const __m128i pick0 = vu.vpr[select0].v, pick1 = vu.vpr[select1].v;
-    const __m128i pick2 = vu.vpr[select2].v, pick3 = vu.vpr[select3].v;
-    __m128i high = vu.vpr[position_hi].v, low = vu.vpr[position_lo].v;
-    __m128i sample_addresses = vu.vpr[sample_address].v, tap_addresses = vu.vpr[tap_address].v;
-    for (uint32_t block = 0; block < count; block++, out += 16) {
-        const __m128i s0 = two_fours(a.sample[0], a.sample[4]), t0 = two_fours(a.tap[0], a.tap[4]);
-        const __m128i s1 = two_fours(a.sample[1], a.sample[5]), t1 = two_fours(a.tap[1], a.tap[5]);
-        const __m128i s2 = two_fours(a.sample[2], a.sample[6]), t2 = two_fours(a.tap[2], a.tap[6]);
-        const __m128i s3 = two_fours(a.sample[3], a.sample[7]), t3 = two_fours(a.tap[3], a.tap[7]);
-
-        // advance()
-        vu_accumulator acc;
-        low = mudm(acc, one, element<15>(low));
-        low = madh(acc, one, element<15>(high));
-        high = madm(acc, step, element<12>(field));
-        low = madn(acc, one, element<8>(weight));
-        sample_addresses = mudn(acc, one, element<10>(field));
-        sample_addresses = madn(acc, high, element<10>(weight));
-        tap_addresses = mudl(acc, low, element<13>(field));
-        tap_addresses = mudn(acc, tap_addresses, element<12>(weight));
-        tap_addresses = madn(acc, one, element<11>(field));
-
-        // The products' accumulator is overwritten by the assembly below.
-        __m128i p0 = mulf_result(s0, t0), p1 = mulf_result(s1, t1);
-        __m128i p2 = mulf_result(s2, t2), p3 = mulf_result(s3, t3);
-        put_block(dmem_sample_addresses, sample_addresses);
-        put_block(dmem_tap_addresses, tap_addresses);
-        alignas(16) uint16_t lanes[2][8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sample_addresses);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), tap_addresses);
-        for (int n = 0; n < 8; n++) {
-            a.sample[n] = lanes[0][7 - n];
-            a.tap[n] = lanes[1][7 - n];
-        }
-
-        // Pair sums and then sums of pairs; with no carry VADD is a
-        // saturating add.
-        p0 = _mm_adds_epi16(p0, element<3>(p0));
-        p1 = _mm_adds_epi16(p1, element<3>(p1));
-        p2 = _mm_adds_epi16(p2, element<3>(p2));
-        p3 = _mm_adds_epi16(p3, element<3>(p3));
-        p0 = _mm_adds_epi16(p0, element<6>(p0));
-        p1 = _mm_adds_epi16(p1, element<6>(p1));
-        p2 = _mm_adds_epi16(p2, element<6>(p2));
-        p3 = _mm_adds_epi16(p3, element<6>(p3));
-        mudn(acc, pick0, element<4>(p0));
-        madn(acc, pick1, element<4>(p1));
-        madn(acc, pick2, element<4>(p2));
-        put_block(out, madn(acc, pick3, element<4>(p3)));
-    }
-    vu.vpr[position_hi].v = high;
-    vu.vpr[position_lo].v = low;
-    vu.vpr[sample_address].v = sample_addresses;
-    vu.vpr[tap_address].v = tap_addresses;
-    return a;
-}
-
 inline bool equal(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; }
 
 // C70/C80 picking lanes 1 and 3 of each four, so that the four selects pick
@@ -306,8 +194,11 @@ inline __m128i spread_pair(__m128i lanes) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, k * 0x55), k * 0x55);
 }
 
-// blocks_by_values for C50 of ones. With ones of 1, advance() is,
-// for output n, with the 48-bit accumulator in 64-bit integers:
+// `count` blocks of 8 outputs, leaving the registers and DMEM as the
+// microcode would. The carry is clear throughout (the set-up's subtractions
+// clear it and the adds keep it so). Each block's multiplies that move the
+// position on and form the next addresses are, with ones of 1, for output
+// n, with the 48-bit accumulator in 64-bit integers:
 //   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
 //   high      = P >> 16, saturated
 //   low       = P + w0 if its bits 47-16 fit in 16 bits, else 0xFFFF or 0
@@ -353,17 +244,23 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
     __m128i last_high = _mm_setzero_si128(), last_low = last_high;
     int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
+    // With C50 of ones the formulas above; otherwise the position registers
+    // go through the multiplies one by one.
+    const __m128i one = vu.vpr[ones].v;
+    const bool unit_ones = equal(one, _mm_set1_epi16(1));
+    __m128i registers_high = vu.vpr[position_hi].v, registers_low = vu.vpr[position_lo].v;
     // The addresses in lane order: loads take them lane by lane.
     const auto lanes_of = [](const uint32_t* values) {
         return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
                              (short)values[2], (short)values[1], (short)values[0]);
     };
     __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
-    // Tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40): when all of them
-    // are whole words well inside DMEM, each row is one 8-byte load.
+    // With ones of 1 tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40):
+    // when all of them are whole words well inside DMEM, each row is one
+    // 8-byte load.
     const int64_t last_tap = f3 + 63 * w4;
-    const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
-                               std::max(f3, last_tap) <= 0xFF8;
+    const bool taps_in_words = unit_ones && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
+                               std::min(f3, last_tap) >= 0 && std::max(f3, last_tap) <= 0xFF8;
     __m128i last_columns[2][4];
     for (uint32_t block = 0; block < count; block++, out += 16) {
         __m128i samples_by_tap[4], taps_by_tap[4];
@@ -385,7 +282,22 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
 
         __m128i high, low;
-        if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
+        if (!unit_ones) {
+            // The microcode's multiplies, in register order.
+            using vu_detail::element;
+            using namespace vu_math;
+            vu_accumulator acc;
+            mudm(acc, one, element<15>(registers_low));
+            madh(acc, one, element<15>(registers_high));
+            registers_high = madm(acc, step.v, element<12>(field.v));
+            registers_low = madn(acc, one, element<8>(weight.v));
+            mudn(acc, one, element<10>(field.v));
+            sample_lanes = register_order(madn(acc, registers_high, element<10>(weight.v)));
+            const __m128i tap_address = mudl(acc, registers_low, element<13>(field.v));
+            mudn(acc, tap_address, element<12>(weight.v));
+            tap_lanes = register_order(madn(acc, one, element<11>(field.v)));
+            high = register_order(registers_high), low = register_order(registers_low);
+        } else if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
             // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
             // moved position in 32 bits, far from saturation and the fit limits.
             const __m128i base = _mm_set1_epi32((int)(hi7 * 65536 + lo7));
@@ -524,15 +436,7 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    // With C50 of ones every block by outputs, which leaves the registers as
-    // the microcode does; otherwise all blocks but the last on values and
-    // the last through the registers.
-    if (equal(vu.vpr[ones].v, _mm_set1_epi16(1))) {
-        a = blocks_by_outputs(vu, a, out, buffer_blocks);
-    } else {
-        a = blocks_by_values(vu, a, out, buffer_blocks - 1);
-        a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
-    }
+    a = blocks_by_outputs(vu, a, out, buffer_blocks);
 
     ldv<0>(vu, samples0, a.sample[0], 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
