@@ -211,6 +211,7 @@ inline __m128i spread_pair(__m128i lanes) {
 // sum over k of select k's lane j times the sum of output k (j < 4) or
 // k + 4, clamped as VMADN does. Each output's four samples and taps come as
 // a row each, transposed into a register per tap.
+template <bool UnitOnes>
 Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
     static constexpr int select_registers[4] = {select0, select1, select2, select3};
     const bool transposition = selector_constants(vu);
@@ -244,10 +245,9 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
     __m128i last_high = _mm_setzero_si128(), last_low = last_high;
     int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
-    // With C50 of ones the formulas above; otherwise the position registers
-    // go through the multiplies one by one.
+    // With C50 of ones (UnitOnes) the formulas above; otherwise the position
+    // registers go through the multiplies one by one.
     const __m128i one = vu.vpr[ones].v;
-    const bool unit_ones = equal(one, _mm_set1_epi16(1));
     __m128i registers_high = vu.vpr[position_hi].v, registers_low = vu.vpr[position_lo].v;
     // The addresses in lane order: loads take them lane by lane.
     const auto lanes_of = [](const uint32_t* values) {
@@ -259,7 +259,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     // when all of them are whole words well inside DMEM, each row is one
     // 8-byte load.
     const int64_t last_tap = f3 + 63 * w4;
-    const bool taps_in_words = unit_ones && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
+    const bool taps_in_words = UnitOnes && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
                                std::min(f3, last_tap) >= 0 && std::max(f3, last_tap) <= 0xFF8;
     __m128i last_columns[2][4];
     for (uint32_t block = 0; block < count; block++, out += 16) {
@@ -282,7 +282,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
 
         __m128i high, low;
-        if (!unit_ones) {
+        if constexpr (!UnitOnes) {
             // The microcode's multiplies, in register order.
             using vu_detail::element;
             using namespace vu_math;
@@ -333,20 +333,18 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
         const __m128i sums =
             _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
-        const __m128i by0 = spread_pair<0>(sums), by1 = spread_pair<1>(sums);
-        const __m128i by2 = spread_pair<2>(sums), by3 = spread_pair<3>(sums);
         if (transposition) {
             put_lanes(out, sums);
         } else if (narrow_picks) {
             const auto part = [&](int k, __m128i by) { return _mm_mullo_epi16(picks[k], by); };
-            put_lanes(out, _mm_add_epi16(_mm_add_epi16(part(0, by0), part(1, by1)),
-                                         _mm_add_epi16(part(2, by2), part(3, by3))));
+            put_lanes(out, _mm_add_epi16(_mm_add_epi16(part(0, spread_pair<0>(sums)), part(1, spread_pair<1>(sums))),
+                                         _mm_add_epi16(part(2, spread_pair<2>(sums)), part(3, spread_pair<3>(sums)))));
         } else {
             vu_accumulator acc;
-            vu_math::mudn(acc, picks[0], by0);
-            vu_math::madn(acc, picks[1], by1);
-            vu_math::madn(acc, picks[2], by2);
-            put_lanes(out, vu_math::madn(acc, picks[3], by3));
+            vu_math::mudn(acc, picks[0], spread_pair<0>(sums));
+            vu_math::madn(acc, picks[1], spread_pair<1>(sums));
+            vu_math::madn(acc, picks[2], spread_pair<2>(sums));
+            put_lanes(out, vu_math::madn(acc, picks[3], spread_pair<3>(sums)));
         }
     }
     if (count > 0) {
@@ -436,7 +434,11 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    a = blocks_by_outputs(vu, a, out, buffer_blocks);
+    if (equal(vu.vpr[ones].v, _mm_set1_epi16(1))) {
+        a = blocks_by_outputs<true>(vu, a, out, buffer_blocks);
+    } else {
+        a = blocks_by_outputs<false>(vu, a, out, buffer_blocks);
+    }
 
     ldv<0>(vu, samples0, a.sample[0], 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
