@@ -147,6 +147,14 @@ inline bool even_and_inside(__m128i addresses) {
     return _mm_movemask_epi8(_mm_or_si128(beyond, odd)) == 0;
 }
 
+// Whether every address (lane order) is a whole word with its 8 bytes
+// inside DMEM.
+inline bool words_inside(__m128i addresses) {
+    const __m128i beyond = _mm_subs_epu16(addresses, _mm_set1_epi16(0xFF8));
+    const __m128i off_word = _mm_and_si128(addresses, _mm_set1_epi16(3));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(beyond, off_word), _mm_setzero_si128())) == 0xFFFF;
+}
+
 // gather_columns for even sample addresses inside DMEM. Each row is the line
 // from the word the address lies in, as DMEM keeps it: BE halfwords h0..h7
 // of the line in host order h1 h0 h3 h2 h5 h4 h7 h6. Transposed, those
@@ -255,9 +263,9 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
                              (short)values[2], (short)values[1], (short)values[0]);
     };
     __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
-    // With ones of 1 tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40):
-    // when all of them are whole words well inside DMEM, each row is one
-    // 8-byte load.
+    // Taps at whole words inside DMEM take one 8-byte load a row. With ones
+    // of 1 tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40), and
+    // when all of those are such words no block needs checking.
     const int64_t last_tap = f3 + 63 * w4;
     const bool taps_in_words = UnitOnes && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
                                std::min(f3, last_tap) >= 0 && std::max(f3, last_tap) <= 0xFF8;
@@ -269,7 +277,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         } else {
             gather_columns(sample_lanes, samples_by_tap, row_at);
         }
-        if (taps_in_words) {
+        if (taps_in_words || words_inside(tap_lanes)) {
             gather_word_taps(tap_lanes, taps_by_tap);
         } else {
             gather_columns(tap_lanes, taps_by_tap, row_at);
