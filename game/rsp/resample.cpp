@@ -68,7 +68,7 @@ inline __m128i register_order(__m128i lanes) {
 
 // Eight halfwords in lane order (lane n in halfword n) stored as a DMEM line:
 // an aligned line holds its halfwords in pairs swapped.
-void put_lanes(uint32_t address, __m128i lanes) {
+[[gnu::always_inline]] inline void put_lanes(uint32_t address, __m128i lanes) {
     if ((address & 15) == 0) {
         _mm_store_si128(reinterpret_cast<__m128i*>(&rsp_dmem[address & dmem_mask]),
                         _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1));
@@ -219,10 +219,9 @@ inline __m128i spread_pair(__m128i lanes) {
 // sum over k of select k's lane j times the sum of output k (j < 4) or
 // k + 4, clamped as VMADN does. Each output's four samples and taps come as
 // a row each, transposed into a register per tap.
-template <bool UnitOnes>
+template <bool UnitOnes, bool Transposition>
 Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
     static constexpr int select_registers[4] = {select0, select1, select2, select3};
-    const bool transposition = selector_constants(vu);
     __m128i picks[4];
     for (int k = 0; k < 4; k++) {
         picks[k] = register_order(vu.vpr[select_registers[k]].v);
@@ -232,6 +231,18 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i pick_total =
         _mm_adds_epu16(_mm_adds_epu16(picks[0], picks[1]), _mm_adds_epu16(picks[2], picks[3]));
     const bool narrow_picks = _mm_movemask_epi8(_mm_cmpeq_epi16(pick_total, vu_detail::ones())) == 0;
+    const auto assemble = [&](__m128i sums) {
+        if (narrow_picks) {
+            const auto part = [&](int k, __m128i by) { return _mm_mullo_epi16(picks[k], by); };
+            return _mm_add_epi16(_mm_add_epi16(part(0, spread_pair<0>(sums)), part(1, spread_pair<1>(sums))),
+                                 _mm_add_epi16(part(2, spread_pair<2>(sums)), part(3, spread_pair<3>(sums))));
+        }
+        vu_accumulator acc;
+        vu_math::mudn(acc, picks[0], spread_pair<0>(sums));
+        vu_math::madn(acc, picks[1], spread_pair<1>(sums));
+        vu_math::madn(acc, picks[2], spread_pair<2>(sums));
+        return vu_math::madn(acc, picks[3], spread_pair<3>(sums));
+    };
     const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[weights], step = vu.vpr[steps];
     const int64_t pitch = vu_lane(field, 4), history = (int16_t)vu_lane(field, 2);
     const int64_t f3 = (int16_t)vu_lane(field, 3), f5 = vu_lane(field, 5);
@@ -269,7 +280,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const int64_t last_tap = f3 + 63 * w4;
     const bool taps_in_words = UnitOnes && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
                                std::min(f3, last_tap) >= 0 && std::max(f3, last_tap) <= 0xFF8;
-    __m128i last_columns[2][4];
+    __m128i last_columns[2][4], last_sums = _mm_setzero_si128();
     for (uint32_t block = 0; block < count; block++, out += 16) {
         __m128i samples_by_tap[4], taps_by_tap[4];
         if (even_and_inside(sample_lanes)) {
@@ -341,19 +352,12 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
         const __m128i sums =
             _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
-        if (transposition) {
-            put_lanes(out, sums);
-        } else if (narrow_picks) {
-            const auto part = [&](int k, __m128i by) { return _mm_mullo_epi16(picks[k], by); };
-            put_lanes(out, _mm_add_epi16(_mm_add_epi16(part(0, spread_pair<0>(sums)), part(1, spread_pair<1>(sums))),
-                                         _mm_add_epi16(part(2, spread_pair<2>(sums)), part(3, spread_pair<3>(sums)))));
-        } else {
-            vu_accumulator acc;
-            vu_math::mudn(acc, picks[0], spread_pair<0>(sums));
-            vu_math::madn(acc, picks[1], spread_pair<1>(sums));
-            vu_math::madn(acc, picks[2], spread_pair<2>(sums));
-            put_lanes(out, vu_math::madn(acc, picks[3], spread_pair<3>(sums)));
+        last_sums = sums;
+        __m128i assembled_lanes = sums;
+        if constexpr (!Transposition) {
+            assembled_lanes = assemble(sums);
         }
+        put_lanes(out, assembled_lanes);
     }
     if (count > 0) {
         vu.vpr[position_hi].v = register_order(last_high);
@@ -383,12 +387,19 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             vu.vpr[tap_registers[k]].v = last_taps[k];
             vu.vpr[product_registers[k]].v = _mm_adds_epi16(product, vu_detail::element<6>(product));
         }
-        vu_accumulator acc;
-        vu_math::mudn(acc, vu.vpr[select0].v, vu_detail::element<4>(vu.vpr[product0].v));
-        vu_math::madn(acc, vu.vpr[select1].v, vu_detail::element<4>(vu.vpr[product1].v));
-        vu_math::madn(acc, vu.vpr[select2].v, vu_detail::element<4>(vu.vpr[product2].v));
-        vu.vpr[assembled].v = vu_math::madn(acc, vu.vpr[select3].v, vu_detail::element<4>(vu.vpr[product3].v));
-        vu.acc_hi.v = acc.hi, vu.acc_mid.v = acc.mid, vu.acc_lo.v = acc.lo;
+        if constexpr (Transposition) {
+            // The accumulator holds the one selected sum, sign-extended.
+            const __m128i result = register_order(last_sums);
+            vu.vpr[assembled].v = vu.acc_lo.v = result;
+            vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
+        } else {
+            vu_accumulator acc;
+            vu_math::mudn(acc, vu.vpr[select0].v, vu_detail::element<4>(vu.vpr[product0].v));
+            vu_math::madn(acc, vu.vpr[select1].v, vu_detail::element<4>(vu.vpr[product1].v));
+            vu_math::madn(acc, vu.vpr[select2].v, vu_detail::element<4>(vu.vpr[product2].v));
+            vu.vpr[assembled].v = vu_math::madn(acc, vu.vpr[select3].v, vu_detail::element<4>(vu.vpr[product3].v));
+            vu.acc_hi.v = acc.hi, vu.acc_mid.v = acc.mid, vu.acc_lo.v = acc.lo;
+        }
         vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
     }
     return a;
@@ -442,11 +453,10 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    if (equal(vu.vpr[ones].v, _mm_set1_epi16(1))) {
-        a = blocks_by_outputs<true>(vu, a, out, buffer_blocks);
-    } else {
-        a = blocks_by_outputs<false>(vu, a, out, buffer_blocks);
-    }
+    using Blocks = Addresses(rsp_vector_state&, Addresses, uint32_t, uint32_t);
+    static constexpr Blocks* forms[2][2] = {{blocks_by_outputs<false, false>, blocks_by_outputs<false, true>},
+                                            {blocks_by_outputs<true, false>, blocks_by_outputs<true, true>}};
+    a = forms[equal(vu.vpr[ones].v, _mm_set1_epi16(1))][selector_constants(vu)](vu, a, out, buffer_blocks);
 
     ldv<0>(vu, samples0, a.sample[0], 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
