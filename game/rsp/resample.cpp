@@ -218,7 +218,8 @@ inline __m128i spread_pair(__m128i lanes) {
 // block being those sums; with other selects lane j of the block is the
 // sum over k of select k's lane j times the sum of output k (j < 4) or
 // k + 4, clamped as VMADN does. Each output's four samples and taps come as
-// a row each, transposed into a register per tap.
+// a row each, transposed into a register per tap. UnitOnes: C50 is all
+// ones; Transposition: selector_constants holds.
 template <bool UnitOnes, bool Transposition>
 Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
     static constexpr int select_registers[4] = {select0, select1, select2, select3};
