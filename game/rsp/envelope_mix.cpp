@@ -77,22 +77,6 @@ void mix_block(rsp_vector_state& vu, uint32_t offset) {
     }
 }
 
-// One block of the main loop in the registers above, exactly as the
-// microcode steps it.
-void block_by_registers(rsp_vector_state& vu, uint32_t block, bool left_falling, bool right_falling) {
-    vaddc<13>(vu, right_lo, right_lo, parameters);
-    vadd<12>(vu, right_hi, right_hi, parameters);
-    clamp_volume<8>(vu, left_hi, left_falling);
-    load_block(vu, input, input_buffer + 16 * block);
-    vmulf<0>(vu, left_factor, input, left_factor);
-    clamp_volume<11>(vu, right_hi, right_falling);
-    vmulf<14>(vu, dry_volume, left_hi, parameters);
-    store_block(vu, left_hi, dmem_scratch);
-    vmulf<15>(vu, wet_volume, left_hi, parameters);
-    store_block(vu, left_lo, dmem_scratch + 0x10);
-    mix_block(vu, 16 * block);
-}
-
 // Whether K, the gains and every input factor of the main loop lie above
 // -32768: then none of the loop's products is -32768 * -32768, the one
 // whose rounded result needs saturating, and blocks_by_values<true> leaves
@@ -109,12 +93,13 @@ bool narrow_operands(const rsp_vector_state& vu) {
            !has_min(vu.vpr[right_factor].v);
 }
 
-// Blocks [first, end) of the main loop on register values, leaving the
-// registers a later block reads as the microcode would. Every accumulator
-// these blocks form is overwritten before it is read, so the multiplies
-// keep only their results; the carry is clear wherever the clamps look.
-// The volumes they leave at 0xFA0 are overwritten by the last block, and
-// nothing reads them before, so they are not stored.
+// Blocks [first, end) of the main loop on register values, leaving
+// registers, accumulator, flags and DMEM as the microcode would. Every
+// accumulator but the last block's final one is overwritten before it is
+// read, so the multiplies keep only their results; the carry is clear
+// wherever the clamps look. Each block leaves its left volume at 0xFA0,
+// which nothing reads before the next block overwrites it: only the last
+// block's is stored.
 template <bool Narrow>
 void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling, bool right_falling) {
     using vu_detail::element;
@@ -162,10 +147,16 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
     __m128i left_high = vu.vpr[left_hi].v, left_low = vu.vpr[left_lo].v;
     __m128i right_high = vu.vpr[right_hi].v, right_low = vu.vpr[right_lo].v;
     __m128i left = vu.vpr[left_factor].v, right = vu.vpr[right_factor].v;
+    // What only the last block leaves behind.
+    struct {
+        __m128i mixes[4], right_in, left_high, left_low, ramped_right, held_effect_right;
+    } last{};
     for (uint32_t block = first; block < end; block++) {
         const uint32_t offset = 16 * block;
         ramp(right_high, right_low, right_rate_hi, right_rate_lo);
+        const __m128i ramped_right = right_high;
         left_high = clamp(left_high, left_target, left_falling);
+        const __m128i clamped_left = left_high, left_low_before = left_low;
         const __m128i in = block_at(input_buffer + offset);
         const __m128i left_in = mulf_result(in, left);
         right_high = clamp(right_high, right_target, right_falling);
@@ -177,11 +168,36 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
         ramp(left_high, left_low, left_rate_hi, left_rate_lo);
         const __m128i main_right = mix(mix_buffers[2] + offset, right_in, mulf_result(right_high, dry_gain));
         const __m128i effect_right = mix(mix_buffers[3] + offset, right_in, mulf_result(right_high, wet_gain));
+        if (block + 1 == end) [[unlikely]] {
+            last = {{main_left, effect_left, main_right, effect_right}, right_in, clamped_left, left_low_before,
+                    ramped_right, block_at(mix_buffers[3] + offset)};
+        }
         put_block(mix_buffers[0] + offset, main_left);
         put_block(mix_buffers[1] + offset, effect_left);
         put_block(mix_buffers[2] + offset, main_right);
         put_block(mix_buffers[3] + offset, effect_right);
     }
+    // The last block's mixes and the rest it leaves: the right input and
+    // volumes, the accumulator of the effect right mix, the right clamp's
+    // compare flags (the carry clear, so a plain comparison) with the other
+    // flags cleared, and the left volume it stored before advancing it.
+    static constexpr int mix_registers[4] = {main_left, effect_left, main_right, effect_right};
+    for (int i = 0; i < 4; i++) {
+        vu.vpr[mix_registers[i]].v = last.mixes[i];
+    }
+    vu.vpr[input].v = last.right_in;
+    vu.vpr[dry_volume].v = vu_math::mulf_result(right_high, dry_gain);
+    vu.vpr[wet_volume].v = vu_math::mulf_result(right_high, wet_gain);
+    vu_math::mulf(acc, last.held_effect_right, weight);
+    vu_math::macf(acc, last.right_in, vu.vpr[wet_volume].v);
+    vu.acc_hi.v = acc.hi, vu.acc_mid.v = acc.mid, vu.acc_lo.v = acc.lo;
+    const __m128i ramped = last.ramped_right;
+    vu.vcc_compare.v = right_falling
+                           ? _mm_or_si128(_mm_cmpgt_epi16(ramped, right_target), _mm_cmpeq_epi16(ramped, right_target))
+                           : _mm_cmplt_epi16(ramped, right_target);
+    vu.vcc_clip.v = vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
+    put_block(dmem_scratch, last.left_high);
+    put_block(dmem_scratch + 0x10, last.left_low);
     vu.vpr[left_hi].v = left_high;
     vu.vpr[left_lo].v = left_low;
     vu.vpr[right_hi].v = right_high;
@@ -258,14 +274,11 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
     }
 
     advance_left(vu);
-    // All blocks but the last on values; the last through the registers,
-    // which leaves every register as the microcode does.
     if (narrow_operands(vu)) {
-        blocks_by_values<true>(vu, block, buffer_blocks - 1, left_falling, right_falling);
+        blocks_by_values<true>(vu, block, buffer_blocks, left_falling, right_falling);
     } else {
-        blocks_by_values<false>(vu, block, buffer_blocks - 1, left_falling, right_falling);
+        blocks_by_values<false>(vu, block, buffer_blocks, left_falling, right_falling);
     }
-    block_by_registers(vu, buffer_blocks - 1, left_falling, right_falling);
 
     store_block(vu, right_hi, dmem_scratch + 0x20);
     store_block(vu, right_lo, dmem_scratch + 0x30);

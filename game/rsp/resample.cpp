@@ -49,128 +49,13 @@ Addresses exchange_addresses(rsp_vector_state& vu) {
     return a;
 }
 
-// Sample and tap addresses of the next 8 outputs from the position of the
-// last output of this block.
-void advance(rsp_vector_state& vu) {
-    vmudm<15>(vu, position_lo, ones, position_lo);
-    vmadh<15>(vu, position_lo, ones, position_hi);
-    vmadm<12>(vu, position_hi, steps, fields);
-    vmadn<8>(vu, position_lo, ones, weights);
-    vmudn<10>(vu, sample_address, ones, fields);
-    vmadn<10>(vu, sample_address, position_hi, weights);
-    vmudl<13>(vu, tap_address, position_lo, fields);
-    vmudn<12>(vu, tap_address, tap_address, weights);
-    vmadn<11>(vu, tap_address, ones, fields);
-}
+inline bool equal(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; }
 
-// One block of 8 outputs in the registers above, exactly as the microcode
-// steps it; returns the addresses of the next block.
-Addresses block_by_registers(rsp_vector_state& vu, const Addresses& a, uint32_t out) {
-    load_two_fours(vu, samples0, a.sample[0], a.sample[4]);
-    load_two_fours(vu, taps0, a.tap[0], a.tap[4]);
-    load_two_fours(vu, samples1, a.sample[1], a.sample[5]);
-    load_two_fours(vu, taps1, a.tap[1], a.tap[5]);
-    load_two_fours(vu, samples2, a.sample[2], a.sample[6]);
-    load_two_fours(vu, taps2, a.tap[2], a.tap[6]);
-    load_two_fours(vu, samples3, a.sample[3], a.sample[7]);
-    load_two_fours(vu, taps3, a.tap[3], a.tap[7]);
-    advance(vu);
-    vmulf<0>(vu, product0, samples0, taps0);
-    vmulf<0>(vu, product1, samples1, taps1);
-    vmulf<0>(vu, product2, samples2, taps2);
-    vmulf<0>(vu, product3, samples3, taps3);
-    const Addresses next = exchange_addresses(vu);
-    vadd<3>(vu, product0, product0, product0);
-    vadd<3>(vu, product1, product1, product1);
-    vadd<3>(vu, product2, product2, product2);
-    vadd<3>(vu, product3, product3, product3);
-    vadd<6>(vu, product0, product0, product0);
-    vadd<6>(vu, product1, product1, product1);
-    vadd<6>(vu, product2, product2, product2);
-    vadd<6>(vu, product3, product3, product3);
-    vmudn<4>(vu, assembled, select0, product0);
-    vmadn<4>(vu, assembled, select1, product1);
-    vmadn<4>(vu, assembled, select2, product2);
-    vmadn<4>(vu, assembled, select3, product3);
-    store_block(vu, assembled, out);
-    return next;
-}
-
-// `count` blocks on register values, leaving the position and address
-// registers as the microcode would. The carry is clear throughout (the
-// set-up's subtractions clear it and the adds keep it so).
-Addresses blocks_by_values(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
-    using vu_detail::element;
-    using namespace vu_math;
-    const __m128i one = vu.vpr[ones].v, step = vu.vpr[steps].v;
-    const __m128i field = vu.vpr[fields].v, weight = vu.vpr[weights].v;
-    const __m128i pick0 = vu.vpr[select0].v, pick1 = vu.vpr[select1].v;
-    const __m128i pick2 = vu.vpr[select2].v, pick3 = vu.vpr[select3].v;
-    __m128i high = vu.vpr[position_hi].v, low = vu.vpr[position_lo].v;
-    __m128i sample_addresses = vu.vpr[sample_address].v, tap_addresses = vu.vpr[tap_address].v;
-    for (uint32_t block = 0; block < count; block++, out += 16) {
-        const __m128i s0 = two_fours(a.sample[0], a.sample[4]), t0 = two_fours(a.tap[0], a.tap[4]);
-        const __m128i s1 = two_fours(a.sample[1], a.sample[5]), t1 = two_fours(a.tap[1], a.tap[5]);
-        const __m128i s2 = two_fours(a.sample[2], a.sample[6]), t2 = two_fours(a.tap[2], a.tap[6]);
-        const __m128i s3 = two_fours(a.sample[3], a.sample[7]), t3 = two_fours(a.tap[3], a.tap[7]);
-
-        // advance()
-        vu_accumulator acc;
-        low = mudm(acc, one, element<15>(low));
-        low = madh(acc, one, element<15>(high));
-        high = madm(acc, step, element<12>(field));
-        low = madn(acc, one, element<8>(weight));
-        sample_addresses = mudn(acc, one, element<10>(field));
-        sample_addresses = madn(acc, high, element<10>(weight));
-        tap_addresses = mudl(acc, low, element<13>(field));
-        tap_addresses = mudn(acc, tap_addresses, element<12>(weight));
-        tap_addresses = madn(acc, one, element<11>(field));
-
-        // The products' accumulator is overwritten by the assembly below.
-        __m128i p0 = mulf_result(s0, t0), p1 = mulf_result(s1, t1);
-        __m128i p2 = mulf_result(s2, t2), p3 = mulf_result(s3, t3);
-        put_block(dmem_sample_addresses, sample_addresses);
-        put_block(dmem_tap_addresses, tap_addresses);
-        alignas(16) uint16_t lanes[2][8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sample_addresses);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), tap_addresses);
-        for (int n = 0; n < 8; n++) {
-            a.sample[n] = lanes[0][7 - n];
-            a.tap[n] = lanes[1][7 - n];
-        }
-
-        // Pair sums and then sums of pairs; with no carry VADD is a
-        // saturating add.
-        p0 = _mm_adds_epi16(p0, element<3>(p0));
-        p1 = _mm_adds_epi16(p1, element<3>(p1));
-        p2 = _mm_adds_epi16(p2, element<3>(p2));
-        p3 = _mm_adds_epi16(p3, element<3>(p3));
-        p0 = _mm_adds_epi16(p0, element<6>(p0));
-        p1 = _mm_adds_epi16(p1, element<6>(p1));
-        p2 = _mm_adds_epi16(p2, element<6>(p2));
-        p3 = _mm_adds_epi16(p3, element<6>(p3));
-        mudn(acc, pick0, element<4>(p0));
-        madn(acc, pick1, element<4>(p1));
-        madn(acc, pick2, element<4>(p2));
-        put_block(out, madn(acc, pick3, element<4>(p3)));
-    }
-    vu.vpr[position_hi].v = high;
-    vu.vpr[position_lo].v = low;
-    vu.vpr[sample_address].v = sample_addresses;
-    vu.vpr[tap_address].v = tap_addresses;
-    return a;
-}
-
-// C50 all ones and C70/C80 picking lanes 1 and 3 of each four (so that the
-// four selects pick lanes 0, 1, 2 and 3): the block's assembly is then a
-// transposition and its arithmetic reduces to per-output formulas,
-// which blocks_by_outputs works with directly. Any other constants take the
-// general path.
+// C70/C80 picking lanes 1 and 3 of each four, so that the four selects pick
+// lanes 0, 1, 2 and 3: the block's assembly is then a transposition.
 bool selector_constants(const rsp_vector_state& vu) {
-    const auto equal = [](__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; };
     // _mm_set_epi16 lists lane 0 first.
-    return equal(vu.vpr[ones].v, _mm_set1_epi16(1)) &&
-           equal(vu.vpr[select0].v, _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0)) &&
+    return equal(vu.vpr[select0].v, _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0)) &&
            equal(vu.vpr[select1].v, _mm_set_epi16(0, 1, 0, 0, 0, 1, 0, 0)) &&
            equal(vu.vpr[select2].v, _mm_set_epi16(0, 0, 1, 0, 0, 0, 1, 0)) &&
            equal(vu.vpr[select3].v, _mm_set_epi16(0, 0, 0, 1, 0, 0, 0, 1));
@@ -183,7 +68,7 @@ inline __m128i register_order(__m128i lanes) {
 
 // Eight halfwords in lane order (lane n in halfword n) stored as a DMEM line:
 // an aligned line holds its halfwords in pairs swapped.
-void put_lanes(uint32_t address, __m128i lanes) {
+[[gnu::always_inline]] inline void put_lanes(uint32_t address, __m128i lanes) {
     if ((address & 15) == 0) {
         _mm_store_si128(reinterpret_cast<__m128i*>(&rsp_dmem[address & dmem_mask]),
                         _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1));
@@ -262,6 +147,14 @@ inline bool even_and_inside(__m128i addresses) {
     return _mm_movemask_epi8(_mm_or_si128(beyond, odd)) == 0;
 }
 
+// Whether every address (lane order) is a whole word with its 8 bytes
+// inside DMEM.
+inline bool words_inside(__m128i addresses) {
+    const __m128i beyond = _mm_subs_epu16(addresses, _mm_set1_epi16(0xFF8));
+    const __m128i off_word = _mm_and_si128(addresses, _mm_set1_epi16(3));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(beyond, off_word), _mm_setzero_si128())) == 0xFFFF;
+}
+
 // gather_columns for even sample addresses inside DMEM. Each row is the line
 // from the word the address lies in, as DMEM keeps it: BE halfwords h0..h7
 // of the line in host order h1 h0 h3 h2 h5 h4 h7 h6. Transposed, those
@@ -303,18 +196,54 @@ inline void gather_word_taps(__m128i addresses, __m128i* columns) {
     columns[0] = swapped[1], columns[1] = swapped[0], columns[2] = swapped[3], columns[3] = swapped[2];
 }
 
-// blocks_by_values under selector_constants. With ones of 1, advance() is,
-// for output n, with the 48-bit accumulator in 64-bit integers:
+// Lanes k and k + 4 (lane order), each spread over its half.
+template <int k>
+inline __m128i spread_pair(__m128i lanes) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, k * 0x55), k * 0x55);
+}
+
+// `count` blocks of 8 outputs, leaving the registers and DMEM as the
+// microcode would. The carry is clear throughout (the set-up's subtractions
+// clear it and the adds keep it so). Each block's multiplies that move the
+// position on and form the next addresses are, with ones of 1, for output
+// n, with the 48-bit accumulator in 64-bit integers:
 //   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
 //   high      = P >> 16, saturated
 //   low       = P + w0 if its bits 47-16 fit in 16 bits, else 0xFFFF or 0
 //   sample    = history + high * w2 (high unsigned), low 16 bits
 //   tap       = ((low * f5) >> 16) * w4 + f3, low 16 bits
-// (w: lanes of C60, f: lanes of the fields register), and the selects make
-// the assembly a transposition: output n is the saturated sum of the
-// saturated pair sums of its four rounded products. Its four samples and
-// taps come as a row each, transposed into a register per tap.
+// (w: lanes of C60, f: lanes of the fields register). Every output n has a
+// sum: the saturated sum of the saturated pair sums of its four rounded
+// products. The selector constants make the assembly a transposition, the
+// block being those sums; with other selects lane j of the block is the
+// sum over k of select k's lane j times the sum of output k (j < 4) or
+// k + 4, clamped as VMADN does. Each output's four samples and taps come as
+// a row each, transposed into a register per tap. UnitOnes: C50 is all
+// ones; Transposition: selector_constants holds.
+template <bool UnitOnes, bool Transposition>
 Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+    static constexpr int select_registers[4] = {select0, select1, select2, select3};
+    __m128i picks[4];
+    for (int k = 0; k < 4; k++) {
+        picks[k] = register_order(vu.vpr[select_registers[k]].v);
+    }
+    // With each lane's four selects adding up to at most 0xFFFF the
+    // assembly's sum stays inside 32 bits and VMADN returns its low half.
+    const __m128i pick_total =
+        _mm_adds_epu16(_mm_adds_epu16(picks[0], picks[1]), _mm_adds_epu16(picks[2], picks[3]));
+    const bool narrow_picks = _mm_movemask_epi8(_mm_cmpeq_epi16(pick_total, vu_detail::ones())) == 0;
+    const auto assemble = [&](__m128i sums) {
+        if (narrow_picks) {
+            const auto part = [&](int k, __m128i by) { return _mm_mullo_epi16(picks[k], by); };
+            return _mm_add_epi16(_mm_add_epi16(part(0, spread_pair<0>(sums)), part(1, spread_pair<1>(sums))),
+                                 _mm_add_epi16(part(2, spread_pair<2>(sums)), part(3, spread_pair<3>(sums))));
+        }
+        vu_accumulator acc;
+        vu_math::mudn(acc, picks[0], spread_pair<0>(sums));
+        vu_math::madn(acc, picks[1], spread_pair<1>(sums));
+        vu_math::madn(acc, picks[2], spread_pair<2>(sums));
+        return vu_math::madn(acc, picks[3], spread_pair<3>(sums));
+    };
     const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[weights], step = vu.vpr[steps];
     const int64_t pitch = vu_lane(field, 4), history = (int16_t)vu_lane(field, 2);
     const int64_t f3 = (int16_t)vu_lane(field, 3), f5 = vu_lane(field, 5);
@@ -336,18 +265,23 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
     __m128i last_high = _mm_setzero_si128(), last_low = last_high;
     int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
+    // With C50 of ones (UnitOnes) the formulas above; otherwise the position
+    // registers go through the multiplies one by one.
+    const __m128i one = vu.vpr[ones].v;
+    __m128i registers_high = vu.vpr[position_hi].v, registers_low = vu.vpr[position_lo].v;
     // The addresses in lane order: loads take them lane by lane.
     const auto lanes_of = [](const uint32_t* values) {
         return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
                              (short)values[2], (short)values[1], (short)values[0]);
     };
     __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
-    // Tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40): when all of them
-    // are whole words well inside DMEM, each row is one 8-byte load.
+    // Taps at whole words inside DMEM take one 8-byte load a row. With ones
+    // of 1 tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40), and
+    // when all of those are such words no block needs checking.
     const int64_t last_tap = f3 + 63 * w4;
-    const bool taps_in_words = f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 && std::min(f3, last_tap) >= 0 &&
-                               std::max(f3, last_tap) <= 0xFF8;
-    __m128i last_columns[2][4], last_output = _mm_setzero_si128();
+    const bool taps_in_words = UnitOnes && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
+                               std::min(f3, last_tap) >= 0 && std::max(f3, last_tap) <= 0xFF8;
+    __m128i last_columns[2][4], last_sums = _mm_setzero_si128();
     for (uint32_t block = 0; block < count; block++, out += 16) {
         __m128i samples_by_tap[4], taps_by_tap[4];
         if (even_and_inside(sample_lanes)) {
@@ -355,7 +289,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         } else {
             gather_columns(sample_lanes, samples_by_tap, row_at);
         }
-        if (taps_in_words) {
+        if (taps_in_words || words_inside(tap_lanes)) {
             gather_word_taps(tap_lanes, taps_by_tap);
         } else {
             gather_columns(tap_lanes, taps_by_tap, row_at);
@@ -368,7 +302,22 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
 
         __m128i high, low;
-        if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
+        if constexpr (!UnitOnes) {
+            // The microcode's multiplies, in register order.
+            using vu_detail::element;
+            using namespace vu_math;
+            vu_accumulator acc;
+            mudm(acc, one, element<15>(registers_low));
+            madh(acc, one, element<15>(registers_high));
+            registers_high = madm(acc, step.v, element<12>(field.v));
+            registers_low = madn(acc, one, element<8>(weight.v));
+            mudn(acc, one, element<10>(field.v));
+            sample_lanes = register_order(madn(acc, registers_high, element<10>(weight.v)));
+            const __m128i tap_address = mudl(acc, registers_low, element<13>(field.v));
+            mudn(acc, tap_address, element<12>(weight.v));
+            tap_lanes = register_order(madn(acc, one, element<11>(field.v)));
+            high = register_order(registers_high), low = register_order(registers_low);
+        } else if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
             // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
             // moved position in 32 bits, far from saturation and the fit limits.
             const __m128i base = _mm_set1_epi32((int)(hi7 * 65536 + lo7));
@@ -402,8 +351,14 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         put_lanes(dmem_tap_addresses, tap_lanes);
 
         const auto product = [&](int k) { return vu_math::mulf_result(samples_by_tap[k], taps_by_tap[k]); };
-        last_output = _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
-        put_lanes(out, last_output);
+        const __m128i sums =
+            _mm_adds_epi16(_mm_adds_epi16(product(0), product(1)), _mm_adds_epi16(product(2), product(3)));
+        last_sums = sums;
+        __m128i assembled_lanes = sums;
+        if constexpr (!Transposition) {
+            assembled_lanes = assemble(sums);
+        }
+        put_lanes(out, assembled_lanes);
     }
     if (count > 0) {
         vu.vpr[position_hi].v = register_order(last_high);
@@ -418,8 +373,8 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             a.tap[n] = tap_at[n];
         }
         // The rest of what the last block leaves: its products after the
-        // pair sums, the assembly, whose accumulator holds the one selected
-        // sum sign-extended, and the carry the adds clear.
+        // pair sums, the assembly and its accumulator, and the carry the
+        // adds clear.
         static constexpr int sample_registers[4] = {samples0, samples1, samples2, samples3};
         static constexpr int tap_registers[4] = {taps0, taps1, taps2, taps3};
         static constexpr int product_registers[4] = {product0, product1, product2, product3};
@@ -433,10 +388,19 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
             vu.vpr[tap_registers[k]].v = last_taps[k];
             vu.vpr[product_registers[k]].v = _mm_adds_epi16(product, vu_detail::element<6>(product));
         }
-        const __m128i result = register_order(last_output);
-        vu.vpr[assembled].v = result;
-        vu.acc_lo.v = result;
-        vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
+        if constexpr (Transposition) {
+            // The accumulator holds the one selected sum, sign-extended.
+            const __m128i result = register_order(last_sums);
+            vu.vpr[assembled].v = vu.acc_lo.v = result;
+            vu.acc_mid.v = vu.acc_hi.v = _mm_srai_epi16(result, 15);
+        } else {
+            vu_accumulator acc;
+            vu_math::mudn(acc, vu.vpr[select0].v, vu_detail::element<4>(vu.vpr[product0].v));
+            vu_math::madn(acc, vu.vpr[select1].v, vu_detail::element<4>(vu.vpr[product1].v));
+            vu_math::madn(acc, vu.vpr[select2].v, vu_detail::element<4>(vu.vpr[product2].v));
+            vu.vpr[assembled].v = vu_math::madn(acc, vu.vpr[select3].v, vu_detail::element<4>(vu.vpr[product3].v));
+            vu.acc_hi.v = acc.hi, vu.acc_mid.v = acc.mid, vu.acc_lo.v = acc.lo;
+        }
         vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
     }
     return a;
@@ -490,15 +454,10 @@ Flow resample(Core& core) {
     vxor<3>(vu, select2, select3, select3);
     Addresses a = exchange_addresses(vu);
 
-    // With the selector constants every block by outputs, which leaves the
-    // registers as the microcode does; otherwise all blocks but the last on
-    // values and the last through the registers.
-    if (selector_constants(vu)) {
-        a = blocks_by_outputs(vu, a, out, buffer_blocks);
-    } else {
-        a = blocks_by_values(vu, a, out, buffer_blocks - 1);
-        a = block_by_registers(vu, a, out + 16 * (buffer_blocks - 1));
-    }
+    using Blocks = Addresses(rsp_vector_state&, Addresses, uint32_t, uint32_t);
+    static constexpr Blocks* forms[2][2] = {{blocks_by_outputs<false, false>, blocks_by_outputs<false, true>},
+                                            {blocks_by_outputs<true, false>, blocks_by_outputs<true, true>}};
+    a = forms[equal(vu.vpr[ones].v, _mm_set1_epi16(1))][selector_constants(vu)](vu, a, out, buffer_blocks);
 
     ldv<0>(vu, samples0, a.sample[0], 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
