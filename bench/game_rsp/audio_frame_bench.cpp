@@ -46,24 +46,10 @@ void AudioFrame(benchmark::State& state) {
     uint8_t* rdram = open_console();
 
     for (uint32_t i = 0; i < 0xF80; i++) game::write_u8(rdram, kseg0(data_at + i), (uint8_t)(i * 7));
-    game::write_u32(rdram, kseg0(data_at), 0x1B8);
-    game::write_u32(rdram, kseg0(data_at + 8), 0xF70);
-    game::write_u16(rdram, kseg0(data_at + 0xE), 0x1238);
-    const uint16_t entries[16] = {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8, 0x129C, 0x1214,
-                                  0x13FC, 0x12FC, 0x13B4, 0x12D0, 0x1FA4, 0x1340, 0x16B8, 0x13EC};
-    for (uint32_t op = 0; op < 16; op++) game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * op), entries[op]);
+    write_dispatch_entries(rdram);
 
     write_task(rdram, frame_list());
-    for (auto _ : state) {
-        prepare_dmem(rdram);
-        if (!dispatch(rdram)) {
-            state.SkipWithError("the task failed");
-            break;
-        }
-    }
-    state.counters["realtime_factor"] = benchmark::Counter(frame_seconds * (double)state.iterations(),
-                                                           benchmark::Counter::kIsRate);
-    close_console(rdram);
+    run_frames(state, rdram, frame_seconds);
 }
 
 BENCHMARK(AudioFrame)->Unit(benchmark::kMicrosecond);

@@ -60,4 +60,30 @@ inline bool dispatch(uint8_t* rdram) {
     return ok;
 }
 
+// The microcode data's overlay descriptors and the sample commands' dispatch
+// entries.
+inline void write_dispatch_entries(uint8_t* rdram) {
+    game::write_u32(rdram, kseg0(data_at), 0x1B8);
+    game::write_u32(rdram, kseg0(data_at + 8), 0xF70);
+    game::write_u16(rdram, kseg0(data_at + 0xE), 0x1238);
+    const uint16_t entries[16] = {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8, 0x129C, 0x1214,
+                                  0x13FC, 0x12FC, 0x13B4, 0x12D0, 0x1FA4, 0x1340, 0x16B8, 0x13EC};
+    for (uint32_t op = 0; op < 16; op++) game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * op), entries[op]);
+}
+
+// Times the written task, one audio frame of `frame_seconds` per run, and
+// reports the real-time factor; then closes the console.
+inline void run_frames(benchmark::State& state, uint8_t* rdram, double frame_seconds) {
+    for (auto _ : state) {
+        prepare_dmem(rdram);
+        if (!dispatch(rdram)) {
+            state.SkipWithError("the task failed");
+            break;
+        }
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(frame_seconds * (double)state.iterations(),
+                                                           benchmark::Counter::kIsRate);
+    close_console(rdram);
+}
+
 } // namespace bench_audio

@@ -39,19 +39,14 @@ std::vector<Command> frame_list() {
     return list;
 }
 
-void write_data_image(uint8_t* rdram, uint32_t at) {
-    const auto kseg0 = [](uint32_t p) { return 0x80000000u + p; };
+void write_data_image(uint8_t* rdram) {
     const auto vector = [&](uint32_t offset, std::initializer_list<int> lanes) {
         for (int lane : lanes) {
-            game::write_u16(rdram, kseg0(at + offset), (uint16_t)lane);
+            game::write_u16(rdram, kseg0(data_at + offset), (uint16_t)lane);
             offset += 2;
         }
     };
-    game::write_u32(rdram, kseg0(at), 0x1B8);
-    game::write_u32(rdram, kseg0(at + 8), 0xF70);
-    game::write_u16(rdram, kseg0(at + 0xE), 0x1238);
-    vector(0x10, {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8, 0x129C, 0x1214, 0x13FC, 0x12FC, 0x13B4, 0x12D0,
-                  0x1FA4, 0x1340, 0x16B8, 0x13EC});
+    write_dispatch_entries(rdram);
     vector(0x30, {0xF000, 0x0F00, 0x00F0, 0x000F, 1, 16, 256, 4096});
     vector(0x40, {2, 4, 6, 8, 10, 12, 14, 16});
     vector(0x50, {1, 1, 1, 1, 1, 1, 1, 1});
@@ -69,7 +64,7 @@ void write_data_image(uint8_t* rdram, uint32_t at) {
 void VoiceFrame(benchmark::State& state) {
     uint8_t* rdram = open_console();
 
-    write_data_image(rdram, data_at);
+    write_data_image(rdram);
     uint32_t seed = 1;
     for (uint32_t i = 0; i < voices * 0x1000; i++) {
         seed = seed * 1103515245 + 12345;
@@ -87,16 +82,7 @@ void VoiceFrame(benchmark::State& state) {
     }
 
     write_task(rdram, frame_list());
-    for (auto _ : state) {
-        prepare_dmem(rdram);
-        if (!dispatch(rdram)) {
-            state.SkipWithError("the task failed");
-            break;
-        }
-    }
-    state.counters["realtime_factor"] = benchmark::Counter(frame_seconds * (double)state.iterations(),
-                                                           benchmark::Counter::kIsRate);
-    close_console(rdram);
+    run_frames(state, rdram, frame_seconds);
 }
 
 BENCHMARK(VoiceFrame)->Unit(benchmark::kMicrosecond);
