@@ -6,7 +6,7 @@
 #include "game/crash/crash_text.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/kernel_remnants.h"
-#include "game/kernel/stack_frame.h"
+#include "game/frame.h"
 #include "game/kernel/standard_library.h"
 #include "game/tables.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "game/kernel/kernel_remnants.h"
-#include "game/kernel/stack_frame.h"
+#include "game/frame.h"
 
 namespace game {
 

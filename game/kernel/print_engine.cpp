@@ -4,7 +4,7 @@
 #include <array>
 
 #include "game/kernel/external_routines.h"
-#include "game/kernel/stack_frame.h"
+#include "game/frame.h"
 #include "game/tables.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "game/kernel/stack_frame.h"
+#include "game/frame.h"
 #include "game/tables.h"
 
 namespace game {
