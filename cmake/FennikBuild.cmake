@@ -43,14 +43,20 @@ function(fennik_module name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# fennik_test(NAME SOURCES ... LIBS ...)
+# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
-# can spread them over the cores.
+# can spread them over the cores. LABELS tag every case (`sanitize`: the
+# program takes outside input or does pointer arithmetic on console memory,
+# so the sanitizer lane runs it).
 function(fennik_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(ARG_LABELS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # fennik_add_subfolders([EXCEPT name ...])
