@@ -84,6 +84,8 @@ const GameFunction table[] = {
     LIBRARY(int64_mul_recomp, 0x10026968),
     LIBRARY(__ull_div_recomp, 0x10026868),
     LIBRARY(__ull_rem_recomp, 0x1002682C),
+    LIBRARY(int64_shift_left_recomp, 0x100268A4),
+    LIBRARY(__ull_rshift_recomp, 0x10026800),
 };
 
 #undef LIBRARY

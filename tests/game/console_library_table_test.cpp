@@ -15,7 +15,8 @@ struct Binding {
     recomp_func_t* func;
 };
 
-// Every console address the game's code reaches a console-library routine at.
+// Every console address the game's code reaches a console-library routine at:
+// a replacement missing here stops a real run in the function lookup.
 const Binding bindings[] = {
     {0x100037F0, thread_create_recomp},
     {0x10022A60, thread_start_recomp},
@@ -77,6 +78,8 @@ const Binding bindings[] = {
     {0x10026968, int64_mul_recomp},
     {0x10026868, __ull_div_recomp},
     {0x1002682C, __ull_rem_recomp},
+    {0x100268A4, int64_shift_left_recomp},
+    {0x10026800, __ull_rshift_recomp},
 };
 
 using ConsoleLibraryBindings = test::ConsoleFixture;
