@@ -78,7 +78,7 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 // Runs the picker and collects what it prints on standard output.
-FileDialogResult run(const Picker& picker, const std::vector<std::string>& arguments) {
+FileDialogResult run(const Picker& picker, const std::vector<std::string>& arguments, bool several) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         return {};
@@ -126,19 +126,36 @@ FileDialogResult run(const Picker& picker, const std::vector<std::string>& argum
         return {};
     }
     if (WEXITSTATUS(status) == 1) {
-        return {FileDialogStatus::cancelled, {}};
+        return {FileDialogStatus::cancelled, {}, {}};
     }
     if (WEXITSTATUS(status) != 0) {
         return {};
     }
-    // One path, followed by a line break.
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
+    // One path followed by a line break; several paths one a line.
+    FileDialogResult result{FileDialogStatus::chosen, {}, {}};
+    if (several) {
+        std::stringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                result.paths.emplace_back(line);
+            }
+        }
+    } else {
+        while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+            output.pop_back();
+        }
+        if (!output.empty()) {
+            result.paths.emplace_back(output);
+        }
     }
-    if (output.empty()) {
-        return {FileDialogStatus::cancelled, {}};
+    if (result.paths.empty()) {
+        return {FileDialogStatus::cancelled, {}, {}};
     }
-    return {FileDialogStatus::chosen, std::filesystem::path(output)};
+    result.path = result.paths.front();
+    return result;
 }
 
 } // namespace
@@ -156,6 +173,10 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
             arguments.push_back("--save");
             arguments.push_back("--confirm-overwrite");
         }
+        if (mode == FileDialogMode::open_files) {
+            arguments.push_back("--multiple");
+            arguments.push_back("--separator=\n");
+        }
         for (const FileDialogFilter& filter : filters) {
             arguments.push_back("--file-filter=" + filter.description + " | " + joined(patterns(filter.extensions)));
         }
@@ -167,6 +188,7 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
         arguments.push_back("--getexistingdirectory");
         return arguments;
     case FileDialogMode::open_file:
+    case FileDialogMode::open_files:
         arguments.push_back("--getopenfilename");
         break;
     case FileDialogMode::save_file:
@@ -183,6 +205,10 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
         }
         arguments.push_back(list);
     }
+    if (mode == FileDialogMode::open_files) {
+        arguments.push_back("--multiple");
+        arguments.push_back("--separate-output");
+    }
     return arguments;
 }
 
@@ -191,7 +217,7 @@ FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDia
     if (!picker) {
         return {};
     }
-    return run(*picker, file_dialog_arguments(picker->tool, mode, filters));
+    return run(*picker, file_dialog_arguments(picker->tool, mode, filters), mode == FileDialogMode::open_files);
 }
 
 void set_file_dialog_program(const std::filesystem::path& program, FileDialogTool tool) {

@@ -3,24 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
+#include "support/scripted_picker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path scratchFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("platform_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 TEST(PlatformUserFolders, XdgDataHomeElseLocalShareUnlessPortable) {
     setenv("HOME", "/home/tester", 1);
@@ -77,38 +69,15 @@ TEST(PlatformDynamicLibrary, LoadsFindsSymbolsAndReportsFailures) {
     EXPECT_FALSE(platform::DynamicLibrary::open("libc.so.6").is_open());
 }
 
-// A scripted stand-in for the picker program: it records its arguments (each
-// ended by a zero byte) and answers with a fixed reply and exit status.
 class PlatformFileDialog : public ::testing::Test {
 protected:
-    void SetUp() override { dir = scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
-    void TearDown() override {
-        platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
-        fs::remove_all(dir);
-    }
-
     void script(platform::FileDialogTool tool, const std::string& reply, int status) {
-        const fs::path program = dir / "picker";
-        std::ofstream out(program);
-        out << "#!/bin/sh\n"
-            << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << (dir / "arguments").string() << "'\n"
-            << "printf '%s' '" << reply << "'\n"
-            << "exit " << status << "\n";
-        out.close();
-        fs::permissions(program, fs::perms::owner_all);
-        platform::set_file_dialog_program(program, tool);
+        picker.script(tool, reply, status);
     }
+    std::vector<std::string> arguments() const { return picker.arguments(); }
 
-    std::vector<std::string> arguments() const {
-        std::ifstream in(dir / "arguments", std::ios::binary);
-        std::vector<std::string> result;
-        for (std::string a; std::getline(in, a, '\0');) {
-            result.push_back(a);
-        }
-        return result;
-    }
-
-    fs::path dir;
+    test::ScriptedPicker picker;
+    const fs::path& dir = picker.path();
 };
 
 TEST_F(PlatformFileDialog, ZenityPickers) {
@@ -123,6 +92,9 @@ TEST_F(PlatformFileDialog, ZenityPickers) {
          {"--file-selection", "--file-filter=Image Files | *.dds *.png", "--file-filter=Packs | *.rtz"}},
         {FileDialogMode::save_file,
          {"--file-selection", "--save", "--confirm-overwrite", "--file-filter=Image Files | *.dds *.png",
+          "--file-filter=Packs | *.rtz"}},
+        {FileDialogMode::open_files,
+         {"--file-selection", "--multiple", "--separator=\n", "--file-filter=Image Files | *.dds *.png",
           "--file-filter=Packs | *.rtz"}},
     };
     for (const Case& c : cases) {
@@ -145,6 +117,18 @@ TEST_F(PlatformFileDialog, KdialogPickers) {
     EXPECT_EQ(arguments(), (std::vector<std::string>{"--getsavefilename", "."}));
     platform::show_file_dialog(platform::FileDialogMode::pick_folder, filters);
     EXPECT_EQ(arguments(), (std::vector<std::string>{"--getexistingdirectory"}));
+    platform::show_file_dialog(platform::FileDialogMode::open_files, {});
+    EXPECT_EQ(arguments(),
+              (std::vector<std::string>{"--getopenfilename", ".", "--multiple", "--separate-output"}));
+}
+
+TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
+    script(platform::FileDialogTool::zenity, "/b/second.nrm\n/a/first one.nrm\r\n\n/c/third.zip\n", 0);
+    const auto result = platform::show_file_dialog(platform::FileDialogMode::open_files, {});
+    EXPECT_EQ(result.status, platform::FileDialogStatus::chosen);
+    EXPECT_EQ(result.paths,
+              (std::vector<fs::path>{"/b/second.nrm", "/a/first one.nrm", "/c/third.zip"}));
+    EXPECT_EQ(result.path, fs::path("/b/second.nrm"));
 }
 
 TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {

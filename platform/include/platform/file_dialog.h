@@ -8,7 +8,8 @@
 
 namespace platform {
 
-enum class FileDialogMode { pick_folder, open_file, save_file };
+// open_files: several files in one picker.
+enum class FileDialogMode { pick_folder, open_file, save_file, open_files };
 
 struct FileDialogFilter {
     std::string description;  // "Image Files"
@@ -19,7 +20,10 @@ enum class FileDialogStatus { chosen, cancelled, failed };
 
 struct FileDialogResult {
     FileDialogStatus status = FileDialogStatus::failed;
-    std::filesystem::path path;  // set when chosen
+    std::filesystem::path path;  // set when chosen: the first path
+    // Every path chosen, in the order the picker reported them (one in the
+    // single-choice modes).
+    std::vector<std::filesystem::path> paths;
 };
 
 // The two command-line conventions a picker program can follow.

@@ -1,0 +1,15 @@
+#pragma once
+// Error messages for the user.
+
+namespace hostui {
+
+// A modal error box with no parent window; returns when it is closed. Where
+// no box can be shown (no display), the title and message go to standard
+// error instead.
+void show_error_box(const char* title, const char* message);
+
+// Every UI error the user must see: an error box titled with the program's
+// name, then "[ERROR] <text>" on standard output once it is closed.
+void message_box(const char* text);
+
+} // namespace hostui

@@ -1,0 +1,66 @@
+#pragma once
+// A scripted stand-in for the desktop's file picker: a small shell script
+// that records its arguments (each ended by a zero byte) and how often it
+// ran, and answers with a fixed reply and exit status.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog.h"
+#include "support/temp_folder.h"
+
+namespace test {
+
+class ScriptedPicker {
+public:
+    ScriptedPicker() = default;
+    ~ScriptedPicker() { platform::set_file_dialog_program({}, platform::FileDialogTool::zenity); }
+    ScriptedPicker(const ScriptedPicker&) = delete;
+    ScriptedPicker& operator=(const ScriptedPicker&) = delete;
+
+    // Writes the script as `name` in the folder and returns its path.
+    std::filesystem::path write(const std::string& name, const std::string& reply, int status) const {
+        const std::filesystem::path program = folder / name;
+        std::ofstream out(program);
+        out << "#!/bin/sh\n"
+            << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << (folder / "arguments").string() << "'\n"
+            << "echo run >> '" << (folder / "runs").string() << "'\n"
+            << "printf '%s' '" << reply << "'\n"
+            << "exit " << status << "\n";
+        out.close();
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        return program;
+    }
+
+    // Writes the script and makes the platform layer run it as the picker.
+    void script(platform::FileDialogTool tool, const std::string& reply, int status) const {
+        platform::set_file_dialog_program(write("picker", reply, status), tool);
+    }
+
+    // The arguments of the last run.
+    std::vector<std::string> arguments() const {
+        std::ifstream in(folder / "arguments", std::ios::binary);
+        std::vector<std::string> result;
+        for (std::string a; std::getline(in, a, '\0');) {
+            result.push_back(a);
+        }
+        return result;
+    }
+
+    int runs() const {
+        std::ifstream in(folder / "runs");
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++count;
+        }
+        return count;
+    }
+
+    const std::filesystem::path& path() const { return folder.path(); }
+
+private:
+    TempFolder folder;
+};
+
+} // namespace test
