@@ -144,8 +144,10 @@ bool analyze_mips_function(const Context& context, const Function& function,
         if (!analyze_mips_instruction(instruction, jump_tables, registers, stack_states)) return false;
     }
 
-    std::stable_sort(jump_tables.begin(), jump_tables.end(),
-                     [](const JumpTable& a, const JumpTable& b) { return a.vram < b.vram; });
+    // Tables at one address keep the order of their jumps.
+    std::sort(jump_tables.begin(), jump_tables.end(), [](const JumpTable& a, const JumpTable& b) {
+        return a.vram != b.vram ? a.vram < b.vram : a.jump_vram < b.jump_vram;
+    });
 
     // A table's size is known only from its contents: entries run until a word
     // that is no address in this function, the next table or the image's end.
@@ -155,9 +157,16 @@ bool analyze_mips_function(const Context& context, const Function& function,
         const uint64_t end = i + 1 < jump_tables.size() ? jump_tables[i + 1].vram : 0xFFFFFFFFull;
         table.rom_address = function.rom_address + (table.vram - function.vram);
         table.section_index = function.section_index;
+        auto entry_at = [&](uint64_t entry, uint32_t& word) {
+            return entry < end && read_image_word(context, function, entry, word) && word >= function.vram &&
+                   word < function_end;
+        };
         uint32_t word = 0;
-        for (uint64_t entry = table.vram; entry < end && read_image_word(context, function, entry, word); entry += 4) {
-            if (word < function.vram || word >= function_end) break;
+        size_t count = 0;
+        while (entry_at(table.vram + 4 * uint64_t(count), word)) count++;
+        table.targets.reserve(count);
+        for (size_t i = 0; i < count; i++) {
+            entry_at(table.vram + 4 * uint64_t(i), word);
             table.targets.push_back(word);
         }
         if (table.targets.empty()) {

@@ -1,6 +1,5 @@
 #include <array>
 #include <atomic>
-#include <cstdio>
 
 #include "mipsrecomp/instruction.h"
 
@@ -207,6 +206,24 @@ constexpr const char* gpr_names[32] = {
     "$s0",   "$s1", "$s2", "$s3", "$s4", "$s5", "$s6", "$s7", "$t8", "$t9", "$k0", "$k1", "$gp", "$sp", "$fp", "$ra",
 };
 
+// Formatting by hand: assembler text is made for every instruction translated.
+void append_decimal(std::string& out, uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) out += digits[--n];
+}
+
+void append_hex(std::string& out, uint32_t value) {
+    out += "0x";
+    int shift = 28;
+    while (shift > 0 && (value >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 15];
+}
+
 }  // namespace
 
 void set_pseudo_instruction(Pseudo p, bool enabled) {
@@ -273,21 +290,23 @@ void Instruction::append_assembly_text(std::string& out, std::optional<std::stri
             out += ", ";
         }
     };
-    auto number = [&](const char* format, auto value) {
-        char text[24];
-        snprintf(text, sizeof(text), format, value);
-        out += text;
-    };
     auto g = [&](uint32_t n) { next(); out += gpr_names[n]; };
-    auto f = [&](uint32_t n) { next(); number("$f%u", n); };
+    auto f = [&](uint32_t n) {
+        next();
+        out += "$f";
+        append_decimal(out, n);
+    };
     auto imm = [&](bool is_signed) {
         next();
         if (immediate_text) {
             out += *immediate_text;
+        } else if (is_signed && int16_t(immediate()) < 0) {
+            out += '-';
+            append_decimal(out, uint32_t(-int32_t(int16_t(immediate()))));
         } else if (is_signed) {
-            number("%d", int(int16_t(immediate())));
+            append_decimal(out, immediate());
         } else {
-            number("0x%X", unsigned(immediate()));
+            append_hex(out, immediate());
         }
     };
     auto target = [&] {
@@ -295,13 +314,13 @@ void Instruction::append_assembly_text(std::string& out, std::optional<std::stri
         if (immediate_text) {
             out += *immediate_text;
         } else {
-            number("0x%X", branch_target());
+            append_hex(out, branch_target());
         }
     };
 
     switch (p.format) {
         case None: case Sync: case Cop0Op: break;
-        case RdRtSa: g(rd()); g(rt()); next(); number("%u", sa()); break;
+        case RdRtSa: g(rd()); g(rt()); next(); append_decimal(out, sa()); break;
         case RdRtRs: g(rd()); g(rt()); g(rs()); break;
         case RdRsRt: g(rd()); g(rs()); g(rt()); break;
         case Rs: g(rs()); break;
@@ -316,7 +335,7 @@ void Instruction::append_assembly_text(std::string& out, std::optional<std::stri
             uint32_t code = (word_ >> 6) & 0xFFFFF;
             if (code != 0) {
                 next();
-                number("0x%X", code);
+                append_hex(out, code);
             }
             break;
         }
@@ -329,8 +348,8 @@ void Instruction::append_assembly_text(std::string& out, std::optional<std::stri
         case RtImm: g(rt()); imm(false); break;
         case Memory: g(rt()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
         case MemoryFt: f(ft()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
-        case Cache: next(); number("0x%X", rt()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
-        case Cop0Move: case Cop1Control: g(rt()); next(); number("$%u", rd()); break;
+        case Cache: next(); append_hex(out, rt()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
+        case Cop0Move: case Cop1Control: g(rt()); next(); out += '$'; append_decimal(out, rd()); break;
         case Cop1Move: g(rt()); f(fs()); break;
         case FdFsFt: f(fd()); f(fs()); f(ft()); break;
         case FdFs: f(fd()); f(fs()); break;

@@ -6,18 +6,6 @@ namespace mipsrecomp {
 
 namespace translation {
 
-ShortName::ShortName(const char* format, uint32_t a) {
-    const int n = std::snprintf(text_, sizeof(text_), format, a);
-    length_ = n < 0 ? 0 : std::min(size_t(n), sizeof(text_) - 1);
-}
-
-ShortName::ShortName(const char* format, uint32_t a, uint32_t b) {
-    const int n = std::snprintf(text_, sizeof(text_), format, a, b);
-    length_ = n < 0 ? 0 : std::min(size_t(n), sizeof(text_) - 1);
-}
-
-ShortName display_name(const Function& function) { return ShortName("func_%08X", function.vram); }
-
 namespace {
 
 thread_local Scratch thread_scratch;

@@ -21,21 +21,42 @@ namespace mipsrecomp::translation {
 inline constexpr size_t no_symbol = SIZE_MAX;
 inline constexpr uint32_t return_address = 31;
 
-// A label or name formatted into a fixed buffer, so that naming costs no
-// allocation.
+// A label or name built in a fixed buffer, so that naming costs no
+// allocation: ShortName().text("L_").hex8(vram).
 class ShortName {
 public:
-    ShortName(const char* format, uint32_t a);
-    ShortName(const char* format, uint32_t a, uint32_t b);
+    ShortName& text(std::string_view s) {
+        for (char c : s) put(c);
+        return *this;
+    }
+    ShortName& hex8(uint32_t value) {
+        for (int shift = 28; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(value >> shift) & 15]);
+        return *this;
+    }
+    ShortName& decimal(uint32_t value) {
+        char digits[10];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) put(digits[--n]);
+        return *this;
+    }
     operator std::string_view() const { return {text_, length_}; }
     const char* c_str() const { return text_; }
 
 private:
-    char text_[40];
-    size_t length_;
+    char text_[40] = {};
+    size_t length_ = 0;
+
+    void put(char c) {
+        if (length_ + 1 < sizeof(text_)) text_[length_++] = c;
+    }
 };
 
-inline ShortName code_label(uint32_t vram) { return ShortName("L_%08X", vram); }
+inline ShortName code_label(uint32_t vram) { return ShortName().text("L_").hex8(vram); }
+inline ShortName numbered_label(std::string_view prefix, uint32_t n) { return ShortName().text(prefix).decimal(n); }
 
 // Everything the instructions of one function share.
 struct FunctionState {
@@ -145,7 +166,7 @@ public:
 
         if (emit_link_label) {
             fn_.indent();
-            gen_.generate_label(ShortName("after_%u", link_branch_index_));
+            gen_.generate_label(numbered_label("after_", link_branch_index_));
         }
         needs_link_branch = needs_link_branch_;
         return true;
@@ -166,13 +187,12 @@ private:
     void comment() {
         std::string& text = fn_.comment;
         text.clear();
-        const ShortName address("0x%08X: ", v_);
-        text += std::string_view(address);
+        text += std::string_view(ShortName().text("0x").hex8(v_).text(": "));
         const InstructionId id = in_.instruction_id();
         if (in_.is_branch() || id == InstructionId::cpu_j) {
             in_.append_assembly_text(text, code_label(in_.branch_target()));
         } else if (id == InstructionId::cpu_jal) {
-            in_.append_assembly_text(text, ShortName("0x%08X", in_.branch_target()));
+            in_.append_assembly_text(text, ShortName().text("0x").hex8(in_.branch_target()));
         } else {
             in_.append_assembly_text(text);
         }
@@ -212,7 +232,7 @@ private:
     void emit_link_branch() {
         if (!needs_link_branch_) return;
         fn_.indent();
-        gen_.generate_goto(ShortName("after_%u", link_branch_index_));
+        gen_.generate_goto(numbered_label("after_", link_branch_index_));
     }
 
     bool fail_unsupported_type() {
@@ -236,7 +256,8 @@ private:
 
         enum class Kind { Reference, Function, Named, Address } kind = Kind::Address;
         size_t function_index = 0;
-        ShortName static_name("static_%u_%08X", fn_.function.section_index, target);
+        const ShortName static_name =
+            ShortName().text("static_").decimal(fn_.function.section_index).text("_").hex8(target);
         if (relocation_.reference_symbol != no_symbol) {
             if (relocation_.type != 4) return fail_unsupported_type();
             if (!ctx.skip_reference_symbol_checks) {
@@ -537,8 +558,8 @@ bool translate_instruction(G& generator, const FunctionState& function, size_t i
     return translator.translate(extra_indent, emit_link_label, needs_link_branch, is_branch_likely);
 }
 
-// The name messages use for a function.
-ShortName display_name(const Function& function);
+// The name messages use for a function without one.
+inline ShortName display_name(const Function& function) { return ShortName().text("func_").hex8(function.vram); }
 
 }  // namespace mipsrecomp::translation
 
@@ -604,7 +625,7 @@ bool drive_live_recompile(G& generator, const Context& context, size_t function_
         const uint32_t vram = instructions[i].vram();
         // After a likely branch its delay slot runs only on the taken path.
         const bool after_likely = is_branch_likely;
-        if (after_likely) generator.generate_goto(ShortName("skip_%u", skip_index));
+        if (after_likely) generator.generate_goto(numbered_label("skip_", skip_index));
         while (next_label < labels.size() && labels[next_label] <= vram) {
             generator.generate_label(code_label(labels[next_label++]));
         }
@@ -621,7 +642,7 @@ bool drive_live_recompile(G& generator, const Context& context, size_t function_
         if (emit_link_label) link_branch_index++;
         if (after_likely) {
             state.indent();
-            generator.generate_label(ShortName("skip_%u", skip_index++));
+            generator.generate_label(numbered_label("skip_", skip_index++));
         }
     }
     generator.generate_function_end();
