@@ -362,6 +362,8 @@ TEST(TranslationFuzz, RandomAndMutatedFunctions) {
         const std::string err = testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
 
+        // The sanitizer's reports land in the captured text too.
+        ASSERT_EQ(err.find("runtime error"), std::string::npos) << "run " << run << ": " << err;
         checker.finish();
         ASSERT_EQ(ok, checker.ended) << "run " << run;
         ASSERT_TRUE(checker.faults.empty()) << "run " << run << ": " << checker.faults.front();
