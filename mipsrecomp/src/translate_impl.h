@@ -5,6 +5,7 @@
 //                                                   StaticFunctionLists&, bool);
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -113,7 +114,6 @@ public:
     ~ScratchLease();
     ScratchLease(const ScratchLease&) = delete;
     ScratchLease& operator=(const ScratchLease&) = delete;
-    Scratch& operator*() const { return *scratch_; }
     Scratch* operator->() const { return scratch_; }
 
 private:
