@@ -1,6 +1,5 @@
 #include <array>
 #include <atomic>
-#include <cstdio>
 
 #include "mipsrecomp/instruction.h"
 
@@ -207,12 +206,22 @@ constexpr const char* gpr_names[32] = {
     "$s0",   "$s1", "$s2", "$s3", "$s4", "$s5", "$s6", "$s7", "$t8", "$t9", "$k0", "$k1", "$gp", "$sp", "$fp", "$ra",
 };
 
-std::string fpr(uint32_t n) { return "$f" + std::to_string(n); }
+// Formatting by hand: assembler text is made for every instruction translated.
+void append_decimal(std::string& out, uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) out += digits[--n];
+}
 
-std::string hex(uint32_t value) {
-    char text[16];
-    snprintf(text, sizeof(text), "0x%X", value);
-    return text;
+void append_hex(std::string& out, uint32_t value) {
+    out += "0x";
+    int shift = 28;
+    while (shift > 0 && (value >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 15];
 }
 
 }  // namespace
@@ -260,52 +269,92 @@ bool Instruction::writes_rd() const { return props(id_).flags & D; }
 bool Instruction::writes_rt() const { return props(id_).flags & T; }
 
 std::string Instruction::assembly_text(std::optional<std::string_view> immediate_text) const {
-    const Properties& p = props(id_);
-    auto imm = [&](bool is_signed) {
-        if (immediate_text) return std::string(*immediate_text);
-        return is_signed ? std::to_string(int16_t(immediate())) : hex(immediate());
-    };
-    auto target = [&] { return immediate_text ? std::string(*immediate_text) : hex(branch_target()); };
-    auto g = [](uint32_t n) { return std::string(gpr_names[n]); };
+    std::string text;
+    append_assembly_text(text, immediate_text);
+    return text;
+}
 
-    std::string operands;
+void Instruction::append_assembly_text(std::string& out, std::optional<std::string_view> immediate_text) const {
+    const Properties& p = props(id_);
+    const size_t start = out.size();
+    out += p.name;
+
+    // Pads the name to its column before the first operand, then separates.
+    bool first = true;
+    auto next = [&] {
+        if (first) {
+            if (out.size() - start < 11) out.append(11 - (out.size() - start), ' ');
+            out += ' ';
+            first = false;
+        } else {
+            out += ", ";
+        }
+    };
+    auto g = [&](uint32_t n) { next(); out += gpr_names[n]; };
+    auto f = [&](uint32_t n) {
+        next();
+        out += "$f";
+        append_decimal(out, n);
+    };
+    auto imm = [&](bool is_signed) {
+        next();
+        if (immediate_text) {
+            out += *immediate_text;
+        } else if (is_signed && int16_t(immediate()) < 0) {
+            out += '-';
+            append_decimal(out, uint32_t(-int32_t(int16_t(immediate()))));
+        } else if (is_signed) {
+            append_decimal(out, immediate());
+        } else {
+            append_hex(out, immediate());
+        }
+    };
+    auto target = [&] {
+        next();
+        if (immediate_text) {
+            out += *immediate_text;
+        } else {
+            append_hex(out, branch_target());
+        }
+    };
+
     switch (p.format) {
         case None: case Sync: case Cop0Op: break;
-        case RdRtSa: operands = g(rd()) + ", " + g(rt()) + ", " + std::to_string(sa()); break;
-        case RdRtRs: operands = g(rd()) + ", " + g(rt()) + ", " + g(rs()); break;
-        case RdRsRt: operands = g(rd()) + ", " + g(rs()) + ", " + g(rt()); break;
-        case Rs: operands = g(rs()); break;
-        case Rd: operands = g(rd()); break;
-        case RdRs: operands = rd() == 31 && id_ == Id::cpu_jalr ? g(rs()) : g(rd()) + ", " + g(rs()); break;
-        case RdRt: operands = g(rd()) + ", " + g(rt()); break;
-        case RsRt: case RsRtCode: operands = g(rs()) + ", " + g(rt()); break;
+        case RdRtSa: g(rd()); g(rt()); next(); append_decimal(out, sa()); break;
+        case RdRtRs: g(rd()); g(rt()); g(rs()); break;
+        case RdRsRt: g(rd()); g(rs()); g(rt()); break;
+        case Rs: g(rs()); break;
+        case Rd: g(rd()); break;
+        case RdRs:
+            if (!(rd() == 31 && id_ == Id::cpu_jalr)) g(rd());
+            g(rs());
+            break;
+        case RdRt: g(rd()); g(rt()); break;
+        case RsRt: case RsRtCode: g(rs()); g(rt()); break;
         case Code: {
             uint32_t code = (word_ >> 6) & 0xFFFFF;
-            if (code != 0) operands = hex(code);
+            if (code != 0) {
+                next();
+                append_hex(out, code);
+            }
             break;
         }
-        case RsBranch: case RsBranchRt0: operands = g(rs()) + ", " + target(); break;
-        case RsRtBranch: operands = g(rs()) + ", " + g(rt()) + ", " + target(); break;
-        case Branch: case Jump: case Cop1Branch: operands = target(); break;
-        case RsImm: operands = g(rs()) + ", " + imm(true); break;
-        case RtRsImm: operands = g(rt()) + ", " + g(rs()) + ", " + imm(true); break;
-        case RtRsImmU: operands = g(rt()) + ", " + g(rs()) + ", " + imm(false); break;
-        case RtImm: operands = g(rt()) + ", " + imm(false); break;
-        case Memory: operands = g(rt()) + ", " + imm(true) + "(" + g(rs()) + ")"; break;
-        case MemoryFt: operands = fpr(ft()) + ", " + imm(true) + "(" + g(rs()) + ")"; break;
-        case Cache: operands = hex(rt()) + ", " + imm(true) + "(" + g(rs()) + ")"; break;
-        case Cop0Move: case Cop1Control: operands = g(rt()) + ", $" + std::to_string(rd()); break;
-        case Cop1Move: operands = g(rt()) + ", " + fpr(fs()); break;
-        case FdFsFt: operands = fpr(fd()) + ", " + fpr(fs()) + ", " + fpr(ft()); break;
-        case FdFs: operands = fpr(fd()) + ", " + fpr(fs()); break;
-        case FsFt: operands = fpr(fs()) + ", " + fpr(ft()); break;
+        case RsBranch: case RsBranchRt0: g(rs()); target(); break;
+        case RsRtBranch: g(rs()); g(rt()); target(); break;
+        case Branch: case Jump: case Cop1Branch: target(); break;
+        case RsImm: g(rs()); imm(true); break;
+        case RtRsImm: g(rt()); g(rs()); imm(true); break;
+        case RtRsImmU: g(rt()); g(rs()); imm(false); break;
+        case RtImm: g(rt()); imm(false); break;
+        case Memory: g(rt()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
+        case MemoryFt: f(ft()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
+        case Cache: next(); append_hex(out, rt()); imm(true); out += '('; out += gpr_names[rs()]; out += ')'; break;
+        case Cop0Move: case Cop1Control: g(rt()); next(); out += '$'; append_decimal(out, rd()); break;
+        case Cop1Move: g(rt()); f(fs()); break;
+        case FdFsFt: f(fd()); f(fs()); f(ft()); break;
+        case FdFs: f(fd()); f(fs()); break;
+        case FsFt: f(fs()); f(ft()); break;
     }
-    std::string text(p.name);
-    if (!operands.empty()) {
-        text.resize(text.size() < 11 ? 11 : text.size(), ' ');
-        text += " " + operands;
-    }
-    return text;
 }
 
 }  // namespace mipsrecomp

@@ -1,3 +1,4 @@
+#include <array>
 #include "mipsrecomp/operations.h"
 
 namespace mipsrecomp {
@@ -202,10 +203,35 @@ std::unordered_map<Id, StoreOp> build_store() {
 [[maybe_unused]] const auto& branch_table = branch_op_table();
 [[maybe_unused]] const auto& store_table = store_op_table();
 
-template <typename Map>
-const typename Map::mapped_type* find(const Map& map, InstructionId id) {
-    auto found = map.find(id);
-    return found == map.end() ? nullptr : &found->second;
+// The rows again, indexed by id: the translator looks every instruction up
+// in up to four tables.
+struct RowsById {
+    std::array<const BinaryOp*, size_t(InstructionId::count)> binary{};
+    std::array<const UnaryOp*, size_t(InstructionId::count)> unary{};
+    std::array<const BranchOp*, size_t(InstructionId::count)> branch{};
+    std::array<const StoreOp*, size_t(InstructionId::count)> store{};
+};
+
+template <typename Map, typename Rows>
+void index_rows(const Map& map, Rows& rows) {
+    for (const auto& [id, row] : map) rows[size_t(id)] = &row;
+}
+
+const RowsById& rows_by_id() {
+    static const RowsById rows = [] {
+        RowsById r;
+        index_rows(binary_op_table(), r.binary);
+        index_rows(unary_op_table(), r.unary);
+        index_rows(branch_op_table(), r.branch);
+        index_rows(store_op_table(), r.store);
+        return r;
+    }();
+    return rows;
+}
+
+template <typename Row>
+const Row* find(const std::array<const Row*, size_t(InstructionId::count)>& rows, InstructionId id) {
+    return size_t(id) < rows.size() ? rows[size_t(id)] : nullptr;
 }
 
 }  // namespace
@@ -227,9 +253,9 @@ const std::unordered_map<InstructionId, StoreOp>& store_op_table() {
     return table;
 }
 
-const BinaryOp* find_binary_op(InstructionId id) { return find(binary_op_table(), id); }
-const UnaryOp* find_unary_op(InstructionId id) { return find(unary_op_table(), id); }
-const BranchOp* find_branch_op(InstructionId id) { return find(branch_op_table(), id); }
-const StoreOp* find_store_op(InstructionId id) { return find(store_op_table(), id); }
+const BinaryOp* find_binary_op(InstructionId id) { return find(rows_by_id().binary, id); }
+const UnaryOp* find_unary_op(InstructionId id) { return find(rows_by_id().unary, id); }
+const BranchOp* find_branch_op(InstructionId id) { return find(rows_by_id().branch, id); }
+const StoreOp* find_store_op(InstructionId id) { return find(rows_by_id().store, id); }
 
 }  // namespace mipsrecomp

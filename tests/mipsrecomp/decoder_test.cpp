@@ -3,18 +3,14 @@
 #include <set>
 
 #include "mipsrecomp/instruction.h"
+#include "support/mips_assembler.h"
 
 using namespace mipsrecomp;
 using Id = InstructionId;
+using test::mips::i_type;
+using test::mips::r_type;
 
 namespace {
-
-constexpr uint32_t r_type(uint32_t op, uint32_t rs, uint32_t rt, uint32_t rd, uint32_t sa, uint32_t funct) {
-    return op << 26 | rs << 21 | rt << 16 | rd << 11 | sa << 6 | funct;
-}
-constexpr uint32_t i_type(uint32_t op, uint32_t rs, uint32_t rt, uint16_t imm) {
-    return op << 26 | rs << 21 | rt << 16 | imm;
-}
 
 // Restores the default (all pseudo-instructions on) around each test.
 class Decoder : public ::testing::Test {

@@ -75,6 +75,9 @@ public:
     // One line of assembler text; a given text replaces the immediate or the
     // branch target.
     std::string assembly_text(std::optional<std::string_view> immediate_text = std::nullopt) const;
+    // The same text appended to `out`: reusing one string spares an allocation
+    // per instruction.
+    void append_assembly_text(std::string& out, std::optional<std::string_view> immediate_text = std::nullopt) const;
 
 private:
     uint32_t word_;
