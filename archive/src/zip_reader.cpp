@@ -146,7 +146,8 @@ bool inflateRaw(std::span<const uint8_t> in, std::span<uint8_t> out) {
             z.avail_out = static_cast<uInt>(std::min<uint64_t>(outLeft, UINT_MAX));
             outLeft -= z.avail_out;
         }
-        result = inflate(&z, Z_NO_FLUSH);
+        // With all input and room handed over, zlib keeps no window copy.
+        result = inflate(&z, inLeft == 0 && outLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
     }
     inflateEnd(&z);
     return result == Z_STREAM_END;

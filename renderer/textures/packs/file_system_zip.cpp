@@ -27,6 +27,7 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const std::filesystem::path
     if (!zip) return nullptr;
     std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip);
     const std::string prefix = baseFolder.empty() ? std::string() : baseFolder + "/";
+    fileSystem->table.reserve(zip->entries().size());
     for (const archive::ZipEntry& entry : zip->entries()) {
         if (entry.compression == ZipCompression::Unsupported || !entry.name.starts_with(prefix)) continue;
         fileSystem->table[entry.name.substr(prefix.size())] = &entry;
