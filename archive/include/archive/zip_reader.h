@@ -1,0 +1,80 @@
+#pragma once
+// Reading zip archives: the central directory once, then any entry straight
+// from the archive's bytes into a caller's buffer of the entry's size.
+//
+// Entries that name no file of their own are not listed: folders, symbolic
+// links, and names that are empty, absolute ("/a", "C:a") or climb with a
+// ".." part. Names are given with "/" between folders ("\" is read as "/").
+// A central directory whose records do not fit the archive (a record past
+// its end, entry data reaching into the directory, a stored entry longer
+// than its data) makes the whole archive unreadable.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/mapped_file.h"
+
+namespace archive {
+
+enum class Compression : uint32_t {
+    Stored = 0,      // method 0
+    Deflate = 1,     // method 8, raw deflate
+    Zstd = 2,        // method 93
+    Unsupported = 3, // any other method, or an encrypted entry
+};
+
+struct ZipEntry {
+    std::string name;
+    uint64_t localHeaderOffset = 0;
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
+    uint32_t crc32 = 0; // as recorded; never verified
+    uint16_t method = 0;
+    Compression compression = Compression::Unsupported;
+};
+
+class ZipReader {
+public:
+    // Reads the central directory (zip64 included) of the archive held in
+    // `bytes`, which must stay alive and unchanged as long as the reader.
+    // Nothing when the bytes are not a zip archive or the directory is
+    // damaged.
+    static std::optional<ZipReader> open(std::span<const uint8_t> bytes);
+
+    // Entries in central-directory order; a name may appear twice.
+    const std::vector<ZipEntry>& entries() const { return list; }
+
+    // Writes the entry's uncompressedSize bytes to the start of `out`. False
+    // when `out` is smaller, the method is unsupported, the local header is
+    // not one or the data reaches past the archive, or decompression fails
+    // or gives more bytes than recorded. A deflate stream that ends early is
+    // accepted (only its bytes are written); a Zstandard entry must give
+    // exactly its size. Safe to call from several threads at once.
+    bool read(const ZipEntry& entry, std::span<uint8_t> out) const;
+
+private:
+    std::span<const uint8_t> bytes;
+    std::vector<ZipEntry> list;
+};
+
+// An archive file, mapped whole, with its reader.
+class ZipFile {
+public:
+    // Nothing when the file cannot be mapped (MappedFile prints why) or is
+    // not a readable zip archive (nothing printed).
+    static std::unique_ptr<ZipFile> open(const std::filesystem::path& path);
+
+    const ZipReader& reader() const { return *zip; }
+    const std::vector<ZipEntry>& entries() const { return zip->entries(); }
+    bool read(const ZipEntry& entry, std::span<uint8_t> out) const { return zip->read(entry, out); }
+
+private:
+    MappedFile file;
+    std::optional<ZipReader> zip;
+};
+
+} // namespace archive

@@ -1,0 +1,74 @@
+#include "archive/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace archive {
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : view(std::exchange(other.view, nullptr)), length(std::exchange(other.length, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        view = std::exchange(other.view, nullptr);
+        length = std::exchange(other.length, 0);
+    }
+    return *this;
+}
+
+bool MappedFile::open(const std::filesystem::path& path) {
+    close();
+    // Non-blocking, so that a named pipe given as a path cannot hang here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        std::fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", path.c_str(), static_cast<unsigned long>(errno));
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        std::fprintf(stderr, "GetFileSizeEx failed with error %lu.\n", static_cast<unsigned long>(errno));
+        ::close(fd);
+        return false;
+    }
+    // Only a regular file opens as a file to map; a folder or a device is
+    // refused at the opening step.
+    if (!S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        std::fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", path.c_str(), static_cast<unsigned long>(error));
+        ::close(fd);
+        return false;
+    }
+    if (info.st_size <= 0) {
+        std::fprintf(stderr, "CreateFileMappingW failed with error %lu.\n", static_cast<unsigned long>(EINVAL));
+        ::close(fd);
+        return false;
+    }
+    void* mapped = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    const int mapError = errno;
+    // The mapping keeps the file's pages reachable; the descriptor is not needed.
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        std::fprintf(stderr, "MapViewOfFile failed with error %lu.\n", static_cast<unsigned long>(mapError));
+        return false;
+    }
+    view = static_cast<const uint8_t*>(mapped);
+    length = info.st_size;
+    return true;
+}
+
+void MappedFile::close() {
+    if (view != nullptr) {
+        munmap(const_cast<uint8_t*>(view), static_cast<size_t>(length));
+    }
+    view = nullptr;
+    length = 0;
+}
+
+} // namespace archive

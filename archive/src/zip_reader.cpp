@@ -1,0 +1,238 @@
+#include "archive/zip_reader.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace archive {
+namespace {
+
+constexpr uint32_t end_of_directory_signature = 0x06054b50;
+constexpr uint32_t zip64_locator_signature = 0x07064b50;
+constexpr uint32_t zip64_end_signature = 0x06064b50;
+constexpr uint32_t directory_record_signature = 0x02014b50;
+constexpr uint32_t local_header_signature = 0x04034b50;
+
+constexpr size_t end_of_directory_size = 22;
+constexpr size_t zip64_locator_size = 20;
+constexpr size_t zip64_end_size = 56;
+constexpr size_t directory_record_size = 46;
+constexpr size_t local_header_size = 30;
+constexpr size_t max_comment = 0xFFFF;
+
+constexpr uint16_t zip64_extra_id = 0x0001;
+constexpr uint16_t unix_host = 3;
+
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) { return le16(p) | static_cast<uint32_t>(le16(p + 2)) << 16; }
+uint64_t le64(const uint8_t* p) { return le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32; }
+
+// True when [offset, offset + length) lies within `size` bytes.
+bool fits(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
+
+struct Directory {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint64_t count = 0;
+    uint64_t end = 0; // where the records must stop: the first end record
+};
+
+std::optional<Directory> findDirectory(std::span<const uint8_t> bytes) {
+    if (bytes.size() < end_of_directory_size) return std::nullopt;
+    const uint8_t* data = bytes.data();
+    const size_t last = bytes.size() - end_of_directory_size;
+    const size_t first = last > max_comment ? last - max_comment : 0;
+    for (size_t at = last + 1; at-- > first;) {
+        if (le32(data + at) != end_of_directory_signature) continue;
+        const uint8_t* record = data + at;
+        if (at + end_of_directory_size + le16(record + 20) > bytes.size()) continue;
+        Directory dir{le32(record + 16), le32(record + 12), le16(record + 10), at};
+        const bool wide = dir.count == 0xFFFF || dir.size == 0xFFFFFFFF || dir.offset == 0xFFFFFFFF;
+        if (wide && at >= zip64_locator_size && le32(record - zip64_locator_size) == zip64_locator_signature) {
+            const uint64_t wideAt = le64(record - zip64_locator_size + 8);
+            if (!fits(wideAt, zip64_end_size, at - zip64_locator_size)) return std::nullopt;
+            const uint8_t* wideRecord = data + wideAt;
+            if (le32(wideRecord) != zip64_end_signature) return std::nullopt;
+            dir = {le64(wideRecord + 48), le64(wideRecord + 40), le64(wideRecord + 32), wideAt};
+        }
+        if (!fits(dir.offset, dir.size, dir.end)) return std::nullopt;
+        if (dir.count > dir.size / directory_record_size) return std::nullopt;
+        return dir;
+    }
+    return std::nullopt;
+}
+
+// The zip64 extra field replaces, in this order, each 32-bit field that
+// holds its all-ones marker. False when the field is too short for them.
+bool readZip64Extra(const uint8_t* extra, size_t length, ZipEntry& entry) {
+    const bool wideUncompressed = entry.uncompressedSize == 0xFFFFFFFF;
+    const bool wideCompressed = entry.compressedSize == 0xFFFFFFFF;
+    const bool wideOffset = entry.localHeaderOffset == 0xFFFFFFFF;
+    if (!wideUncompressed && !wideCompressed && !wideOffset) return true;
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint16_t id = le16(extra + at);
+        const size_t fieldLength = le16(extra + at + 2);
+        const uint8_t* field = extra + at + 4;
+        if (at + 4 + fieldLength > length) return false;
+        if (id == zip64_extra_id) {
+            size_t used = 0;
+            for (auto [wide, value] : {std::pair{wideUncompressed, &entry.uncompressedSize},
+                                       std::pair{wideCompressed, &entry.compressedSize},
+                                       std::pair{wideOffset, &entry.localHeaderOffset}}) {
+                if (!wide) continue;
+                if (used + 8 > fieldLength) return false;
+                *value = le64(field + used);
+                used += 8;
+            }
+            return true;
+        }
+        at += 4 + fieldLength;
+    }
+    return false;
+}
+
+bool isFolder(const std::string& name, uint16_t madeBy, uint32_t attributes) {
+    constexpr uint32_t dos_folder = 0x10;
+    const bool unixFolder = madeBy >> 8 == unix_host && (attributes >> 16 & 0xF000) == 0x4000;
+    return (!name.empty() && name.back() == '/') || (attributes & dos_folder) != 0 || unixFolder;
+}
+
+bool isSymbolicLink(uint16_t madeBy, uint32_t attributes) {
+    return madeBy >> 8 == unix_host && (attributes >> 16 & 0xF000) == 0xA000;
+}
+
+// A name that stays inside wherever the archive is placed.
+bool isSafeName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+Compression compressionOf(uint16_t method, uint16_t flags) {
+    constexpr uint16_t encrypted = 0x1;
+    if (flags & encrypted) return Compression::Unsupported;
+    switch (method) {
+        case 0: return Compression::Stored;
+        case 8: return Compression::Deflate;
+        case 93: return Compression::Zstd;
+        default: return Compression::Unsupported;
+    }
+}
+
+// Raw inflate of `in` into at most `out.size()` bytes, fed in pieces that
+// fit zlib's 32-bit counters. True when the stream's final block was read
+// without needing more room than `out`.
+bool inflateRaw(std::span<const uint8_t> in, std::span<uint8_t> out) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    uint64_t inLeft = in.size(), outLeft = out.size();
+    z.next_in = const_cast<uint8_t*>(in.data());
+    z.next_out = out.data();
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (z.avail_in == 0 && inLeft != 0) {
+            z.avail_in = static_cast<uInt>(std::min<uint64_t>(inLeft, UINT_MAX));
+            inLeft -= z.avail_in;
+        }
+        if (z.avail_out == 0 && outLeft != 0) {
+            z.avail_out = static_cast<uInt>(std::min<uint64_t>(outLeft, UINT_MAX));
+            outLeft -= z.avail_out;
+        }
+        // With all input and room handed over, zlib keeps no window copy.
+        result = inflate(&z, inLeft == 0 && outLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    return result == Z_STREAM_END;
+}
+
+} // namespace
+
+std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
+    const std::optional<Directory> dir = findDirectory(bytes);
+    if (!dir) return std::nullopt;
+    ZipReader reader;
+    reader.bytes = bytes;
+    reader.list.reserve(dir->count);
+    const uint8_t* data = bytes.data();
+    const uint64_t end = dir->offset + dir->size;
+    uint64_t at = dir->offset;
+    for (uint64_t i = 0; i < dir->count; i++) {
+        if (!fits(at, directory_record_size, end)) return std::nullopt;
+        const uint8_t* record = data + at;
+        if (le32(record) != directory_record_signature) return std::nullopt;
+        const size_t nameLength = le16(record + 28), extraLength = le16(record + 30), commentLength = le16(record + 32);
+        const uint64_t recordLength = directory_record_size + nameLength + extraLength + commentLength;
+        if (!fits(at, recordLength, end)) return std::nullopt;
+
+        ZipEntry entry;
+        const uint16_t madeBy = le16(record + 4), flags = le16(record + 8);
+        const uint32_t attributes = le32(record + 38);
+        entry.method = le16(record + 10);
+        entry.crc32 = le32(record + 16);
+        entry.compressedSize = le32(record + 20);
+        entry.uncompressedSize = le32(record + 24);
+        entry.localHeaderOffset = le32(record + 42);
+        const uint8_t* name = record + directory_record_size;
+        if (!readZip64Extra(name + nameLength, extraLength, entry)) return std::nullopt;
+        // Every byte of an entry lies before the directory.
+        if (!fits(entry.localHeaderOffset, local_header_size, dir->offset) ||
+            !fits(entry.localHeaderOffset + local_header_size, entry.compressedSize, dir->offset)) {
+            return std::nullopt;
+        }
+        if (entry.method == 0 && entry.uncompressedSize > entry.compressedSize) return std::nullopt;
+        at += recordLength;
+
+        entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
+        std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+        if (isFolder(entry.name, madeBy, attributes) || isSymbolicLink(madeBy, attributes) || !isSafeName(entry.name)) {
+            continue;
+        }
+        entry.compression = compressionOf(entry.method, flags);
+        reader.list.push_back(std::move(entry));
+    }
+    return reader;
+}
+
+bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
+    if (out.size() < entry.uncompressedSize || entry.compression == Compression::Unsupported) return false;
+    const uint64_t header = entry.localHeaderOffset;
+    if (!fits(header, local_header_size, bytes.size())) return false;
+    const uint8_t* local = bytes.data() + header;
+    if (le32(local) != local_header_signature) return false;
+    // The local header's own lengths place the data; its sizes are not used.
+    const uint64_t start = header + local_header_size + le16(local + 26) + le16(local + 28);
+    if (!fits(start, entry.compressedSize, bytes.size())) return false;
+    const std::span<const uint8_t> in = bytes.subspan(start, entry.compressedSize);
+    const std::span<uint8_t> target = out.first(entry.uncompressedSize);
+    switch (entry.compression) {
+        case Compression::Stored:
+            if (entry.uncompressedSize > entry.compressedSize) return false;
+            if (!target.empty()) std::memcpy(target.data(), in.data(), target.size());
+            return true;
+        case Compression::Deflate:
+            return inflateRaw(in, target);
+        case Compression::Zstd:
+            return ZSTD_decompress(target.data(), target.size(), in.data(), in.size()) == target.size();
+        case Compression::Unsupported:
+            break;
+    }
+    return false;
+}
+
+std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path) {
+    auto file = std::unique_ptr<ZipFile>(new ZipFile);
+    if (!file->file.open(path)) return nullptr;
+    file->zip = ZipReader::open(file->file.bytes());
+    if (!file->zip) return nullptr;
+    return file;
+}
+
+} // namespace archive

@@ -1,0 +1,58 @@
+// A pack in a zip archive: the archive mapped whole, and a table of the
+// visible entries by name. Entries are read straight from the mapping.
+#include "prism/packs/file_system.h"
+
+namespace Prism {
+namespace {
+
+class FileSystemZipIterator final : public FileSystemIteratorImplementation {
+public:
+    explicit FileSystemZipIterator(FileSystemZip::Table::const_iterator position) : position(position) {}
+
+    const std::string& value() override { return position->first; }
+    void increment() override { ++position; }
+    bool equals(const FileSystemIteratorImplementation& other) const override {
+        const auto* same = dynamic_cast<const FileSystemZipIterator*>(&other);
+        return same != nullptr && position == same->position;
+    }
+
+private:
+    FileSystemZip::Table::const_iterator position;
+};
+
+} // namespace
+
+std::unique_ptr<FileSystemZip> FileSystemZip::create(const std::filesystem::path& path, const std::string& baseFolder) {
+    std::unique_ptr<archive::ZipFile> zip = archive::ZipFile::open(path);
+    if (!zip) return nullptr;
+    std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip);
+    const std::string prefix = baseFolder.empty() ? std::string() : baseFolder + "/";
+    fileSystem->table.reserve(zip->entries().size());
+    for (const archive::ZipEntry& entry : zip->entries()) {
+        if (entry.compression == ZipCompression::Unsupported || !entry.name.starts_with(prefix)) continue;
+        fileSystem->table[entry.name.substr(prefix.size())] = &entry;
+    }
+    fileSystem->zip = std::move(zip);
+    fileSystem->endIterator = std::make_shared<FileSystemZipIterator>(fileSystem->table.cend());
+    return fileSystem;
+}
+
+std::shared_ptr<FileSystemIteratorImplementation> FileSystemZip::begin() const {
+    return std::make_shared<FileSystemZipIterator>(table.cbegin());
+}
+
+bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t bufferSize) const {
+    const auto found = table.find(path);
+    return found != table.end() && zip->read(*found->second, {buffer, bufferSize});
+}
+
+uint64_t FileSystemZip::getSize(const std::string& path) const {
+    const auto found = table.find(path);
+    return found == table.end() ? 0 : found->second->uncompressedSize;
+}
+
+bool FileSystemZip::exists(const std::string& path) const { return table.contains(path); }
+
+std::string FileSystemZip::canonicalPath(const std::string& path) const { return path; }
+
+} // namespace Prism

@@ -1,0 +1,129 @@
+// prism-pack: opens a texture pack as the texture cache would (a regular
+// file is a zip archive, a folder a folder pack), reads and resolves its
+// "prism.json", and tells for each hash given which file replaces it.
+//
+//   prism-pack <pack> [hash ...]
+//
+// Exit status 1 when the pack cannot be opened or listed or its database
+// cannot be read.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "prism/dds.h"
+#include "prism/packs/file_system.h"
+#include "prism/packs/replacement_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Prism;
+
+constexpr const char* databaseName = "prism.json";
+constexpr uint32_t newestHashVersion = 5;
+
+std::unique_ptr<FileSystem> openPack(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_regular_file(status)) {
+        auto zip = FileSystemZip::create(path, "");
+        if (!zip) std::fprintf(stderr, "Failed to load file system as a pack for replacements.\n");
+        return zip;
+    }
+    if (fs::is_directory(status)) return FileSystemDirectory::create(path);
+    std::fprintf(stderr, "Failed to identify what type of filesystem the path is.\n");
+    return nullptr;
+}
+
+enum class Loaded { Missing, Failed, Read };
+
+// A missing or empty file is no database; one that cannot be read is bad.
+Loaded loadFile(const FileSystem& pack, const std::string& path, std::string& bytes) {
+    const uint64_t size = pack.getSize(path);
+    if (size == 0) return Loaded::Missing;
+    bytes.assign(size, '\0');
+    if (!pack.load(path, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size())) {
+        std::fprintf(stderr, "Failed to read %s from the pack.\n", path.c_str());
+        return Loaded::Failed;
+    }
+    return Loaded::Read;
+}
+
+bool isDds(const std::string& path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".dds";
+}
+
+std::string describeDds(const FileSystem& pack, const std::string& path) {
+    // Archives give an entry only whole, so the file is read whole.
+    std::string bytes;
+    if (loadFile(pack, path, bytes) != Loaded::Read) return " (unreadable)";
+    DDSDescriptor d;
+    if (decodeDDSHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), d)) return " (not a DDS file)";
+    char text[96];
+    std::snprintf(text, sizeof(text), " (format %u, %ux%u, %u mips)", d.format, d.width, d.height, d.mipCount);
+    return text;
+}
+
+int run(int argc, char** argv) {
+    const std::unique_ptr<FileSystem> pack = openPack(argv[1]);
+    if (!pack) return 1;
+
+    ReplacementResolvedPathMap resolved;
+    std::string bytes;
+    const Loaded loaded = loadFile(*pack, databaseName, bytes);
+    if (loaded == Loaded::Failed) return 1;
+    if (loaded == Loaded::Missing) {
+        std::printf("database: none, the pack replaces nothing\n");
+    } else {
+        const std::optional<ReplacementDatabase> db = parseReplacementDatabase(bytes);
+        if (!db) return 1;
+        const nlohmann::json configuration = nlohmann::json(*db)["configuration"];
+        std::printf("configuration: autoPath %s, defaultOperation %s, defaultShift %s, hashVersion %u\n",
+                    configuration["autoPath"].get<std::string>().c_str(),
+                    configuration["defaultOperation"].get<std::string>().c_str(),
+                    configuration["defaultShift"].get<std::string>().c_str(), db->configuration.hashVersion);
+        std::printf("textures: %zu, extraFiles: %zu\n", db->textures.size(), db->extraFiles.size());
+        // The texture cache ignores databases of newer hash versions.
+        if (db->configuration.hashVersion > newestHashVersion) {
+            std::printf("database ignored: hash version above %u\n", newestHashVersion);
+        } else if (!db->resolvePaths(*pack, 0, resolved, false)) {
+            return 1;
+        }
+    }
+
+    for (int i = 2; i < argc; i++) {
+        const uint64_t hash = ReplacementDatabase::stringToHash(argv[i]);
+        const auto found = resolved.find(hash);
+        const std::string name = ReplacementDatabase::hashToString(hash);
+        if (found == resolved.end()) {
+            std::printf("%s: no replacement\n", name.c_str());
+            continue;
+        }
+        const std::string& path = found->second.relativePath;
+        std::printf("%s: %s%s\n", name.c_str(), path.c_str(), isDds(path) ? describeDds(*pack, path).c_str() : "");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: prism-pack <pack folder or archive> [hash ...]\n");
+        return 2;
+    }
+    // A damaged pack may claim sizes no buffer can have.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "prism-pack: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,46 @@
+#include "zip_fuzz_one.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "archive/zip_reader.h"
+
+namespace archive {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "zip fuzz: %s\n", what);
+    std::abort();
+}
+
+constexpr uint8_t canary = 0xA5;
+constexpr size_t canary_bytes = 64;
+// Inputs are small; an entry claiming more than this is not worth a buffer.
+constexpr uint64_t largest_read = 1u << 22;
+
+} // namespace
+
+int fuzz_one(const uint8_t* data, size_t size) {
+    const std::optional<ZipReader> reader = ZipReader::open({data, size});
+    if (!reader) return 0;
+    for (const ZipEntry& entry : reader->entries()) {
+        const std::string& name = entry.name;
+        if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) fail("unsafe name listed");
+        if (name == ".." || name.starts_with("../") || name.ends_with("/..") || name.find("/../") != std::string::npos) {
+            fail("climbing name listed");
+        }
+        if (entry.localHeaderOffset > size || entry.compressedSize > size - entry.localHeaderOffset) {
+            fail("entry outside the archive");
+        }
+        if (entry.uncompressedSize > largest_read) continue;
+        std::vector<uint8_t> out(entry.uncompressedSize + canary_bytes, canary);
+        reader->read(entry, {out.data(), static_cast<size_t>(entry.uncompressedSize)});
+        for (size_t i = entry.uncompressedSize; i < out.size(); i++) {
+            if (out[i] != canary) fail("write past the entry's size");
+        }
+    }
+    return 0;
+}
+
+} // namespace archive

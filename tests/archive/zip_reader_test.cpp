@@ -1,0 +1,191 @@
+// The zip reader on synthetic archives: which entries it lists, zip64, and
+// the damaged directories it refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/zip_reader.h"
+#include "support/temp_folder.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+using archive::Compression;
+using archive::ZipReader;
+using test::Bytes;
+using test::ZipMember;
+
+Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::vector<std::string> names(const ZipReader& reader) {
+    std::vector<std::string> out;
+    for (const auto& e : reader.entries()) out.push_back(e.name);
+    return out;
+}
+
+std::string read_text(const ZipReader& reader, const archive::ZipEntry& entry) {
+    std::string out(entry.uncompressedSize, '\0');
+    if (!reader.read(entry, {reinterpret_cast<uint8_t*>(out.data()), out.size()})) return "<failed>";
+    return out;
+}
+
+TEST(ZipReaderEntries, ListsFilesOnlyUnderSafeNames) {
+    struct Case {
+        ZipMember member;
+        const char* listed; // nullptr: not listed
+    };
+    const uint16_t unix_made = 0x031E;
+    const Case cases[] = {
+        {{.name = "plain.png"}, "plain.png"},
+        {{.name = "a\\b\\c.png"}, "a/b/c.png"},
+        {{.name = "a/..b/c.png"}, "a/..b/c.png"},
+        {{.name = "./here.png"}, "./here.png"},
+        {{.name = "/etc/passwd"}, nullptr},
+        {{.name = "\\windows\\x.dll"}, nullptr},
+        {{.name = "C:/x.png"}, nullptr},
+        {{.name = "../up.png"}, nullptr},
+        {{.name = "a/../../up.png"}, nullptr},
+        {{.name = "a\\..\\up.png"}, nullptr},
+        {{.name = "a/.."}, nullptr},
+        {{.name = ""}, nullptr},
+        {{.name = "folder/"}, nullptr},
+        {{.name = "dosfolder", .external_attributes = 0x10}, nullptr},
+        {{.name = "unixfolder", .made_by = unix_made, .external_attributes = test::unix_mode(0040755)}, nullptr},
+        {{.name = "link.png", .data = bytes_of("target.png"), .made_by = unix_made,
+          .external_attributes = test::unix_mode(0120777)},
+         nullptr},
+        {{.name = "unixfile.png", .made_by = unix_made, .external_attributes = test::unix_mode(0100644)}, "unixfile.png"},
+    };
+    for (const Case& c : cases) {
+        const Bytes zip = test::zip_archive({c.member});
+        const auto reader = ZipReader::open(zip);
+        ASSERT_TRUE(reader) << c.member.name;
+        if (c.listed) {
+            EXPECT_EQ(names(*reader), std::vector<std::string>{c.listed}) << c.member.name;
+        } else {
+            EXPECT_TRUE(reader->entries().empty()) << c.member.name;
+        }
+    }
+}
+
+TEST(ZipReaderEntries, MethodsAndEncryptionGiveTheCompression) {
+    const Bytes text = bytes_of("the quick brown fox jumps over the lazy dog, again and again and again");
+    const Bytes zip = test::zip_archive({
+        {.name = "stored", .data = text},
+        {.name = "deflated", .data = text, .method = 8},
+        {.name = "zstd", .data = text, .method = 93},
+        {.name = "bzip2", .data = text, .method = 12},
+        {.name = "encrypted", .data = text, .flags = 1},
+    });
+    const auto reader = ZipReader::open(zip);
+    ASSERT_TRUE(reader);
+    const Compression expected[] = {Compression::Stored, Compression::Deflate, Compression::Zstd,
+                                    Compression::Unsupported, Compression::Unsupported};
+    ASSERT_EQ(reader->entries().size(), 5u);
+    for (size_t i = 0; i < 5; i++) {
+        const auto& e = reader->entries()[i];
+        EXPECT_EQ(e.compression, expected[i]) << e.name;
+        EXPECT_EQ(e.uncompressedSize, text.size()) << e.name;
+        EXPECT_EQ(read_text(*reader, e), i < 3 ? std::string(text.begin(), text.end()) : "<failed>") << e.name;
+    }
+}
+
+TEST(ZipReaderEntries, Zip64RecordsAndCommentsAreRead) {
+    const Bytes big = test::text_bytes(70000, 4);
+    for (bool zip64 : {false, true}) {
+        const Bytes zip = test::zip_archive({{.name = "a.txt", .data = bytes_of("first")},
+                                             {.name = "b/big.txt", .data = big, .method = 8}},
+                                            {.zip64 = zip64, .comment = "made by a test, PK\x05\x06 inside"});
+        const auto reader = ZipReader::open(zip);
+        ASSERT_TRUE(reader) << zip64;
+        ASSERT_EQ(names(*reader), (std::vector<std::string>{"a.txt", "b/big.txt"}));
+        EXPECT_EQ(read_text(*reader, reader->entries()[0]), "first");
+        EXPECT_EQ(read_text(*reader, reader->entries()[1]), std::string(big.begin(), big.end()));
+        EXPECT_EQ(reader->entries()[1].localHeaderOffset, 30u + 5 + 5);
+    }
+}
+
+// Each edit damages the central directory or the records it points at;
+// the reader must refuse the archive rather than list what it cannot trust.
+TEST(ZipReaderDamage, DamagedDirectoriesAreRefused) {
+    const Bytes text = test::text_bytes(300, 9);
+    std::vector<size_t> local;
+    const Bytes good = test::zip_archive({{.name = "a.txt", .data = text}, {.name = "b.txt", .data = text, .method = 8}},
+                                         {.local_headers = &local});
+    const size_t end = good.size() - 22;
+    const size_t directory = end - 2 * 46 - 2 * 5;
+    ASSERT_TRUE(ZipReader::open(good));
+
+    auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> edit;
+    };
+    const Case cases[] = {
+        {"no end record", [&](Bytes& b) { b[end] = 'X'; }},
+        {"ten bytes", [&](Bytes& b) { b.resize(10); }},
+        {"directory offset past the end", [&](Bytes& b) { put32(b, end + 16, static_cast<uint32_t>(b.size())); }},
+        {"directory size past the end record", [&](Bytes& b) { put32(b, end + 12, 46 * 2 + 10 + 1); }},
+        {"more entries than records", [&](Bytes& b) { b[end + 10] = 3; }},
+        {"record signature", [&](Bytes& b) { b[directory + 46 + 5] = 0; }},
+        {"name length past the directory", [&](Bytes& b) { b[directory + 28] = 0xFF; }},
+        {"data reaching into the directory", [&](Bytes& b) { put32(b, directory + 46 + 5 + 20, 0x10000); }},
+        {"local header offset past the data", [&](Bytes& b) { put32(b, directory + 42, static_cast<uint32_t>(directory)); }},
+        {"stored entry longer than its data", [&](Bytes& b) { put32(b, directory + 24, 301); }},
+        {"comment longer than the file", [&](Bytes& b) { b[end + 20] = 1; }},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = good;
+        c.edit(damaged);
+        EXPECT_FALSE(ZipReader::open(damaged)) << c.what;
+    }
+
+    Bytes zip64 = test::zip_archive({{.name = "a.txt", .data = text}}, {.zip64 = true});
+    const size_t locator = zip64.size() - 22 - 20;
+    put32(zip64, locator + 8, 0x7FFFFFFF);
+    EXPECT_FALSE(ZipReader::open(zip64)) << "zip64 end record out of the file";
+}
+
+// Local headers are only trusted as far as the bytes go: a record that
+// points a header or its data past the end fails to read.
+TEST(ZipReaderDamage, LocalHeadersPastTheEndFailToRead) {
+    const Bytes zip = test::zip_archive({{.name = "a.txt", .data = bytes_of("hello")}});
+    const auto reader = ZipReader::open(zip);
+    ASSERT_TRUE(reader);
+    archive::ZipEntry entry = reader->entries().front();
+    std::string out(16, '\0');
+    const std::span<uint8_t> buffer{reinterpret_cast<uint8_t*>(out.data()), out.size()};
+
+    Bytes long_name = zip;
+    long_name[26] = 0xFF;
+    long_name[27] = 0xFF;
+    EXPECT_FALSE(ZipReader::open(long_name)->read(entry, buffer));
+
+    entry.localHeaderOffset = zip.size() - 10;
+    EXPECT_FALSE(reader->read(entry, buffer));
+    entry.localHeaderOffset = ~0ull - 5;
+    EXPECT_FALSE(reader->read(entry, buffer));
+}
+
+TEST(ZipFileOpen, MapsAFileAndReadsItsEntries) {
+    test::TempFolder folder;
+    const Bytes zip = test::zip_archive({{.name = "x/y.bin", .data = bytes_of("payload"), .method = 93}});
+    test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
+    test::write_text(folder / "notes.txt", "not an archive, but longer than twenty-two bytes");
+
+    const auto file = archive::ZipFile::open(folder / "pack.rtz");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->entries().size(), 1u);
+    EXPECT_EQ(read_text(file->reader(), file->entries()[0]), "payload");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(archive::ZipFile::open(folder / "notes.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace

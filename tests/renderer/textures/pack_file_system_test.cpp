@@ -1,0 +1,244 @@
+// Pack file systems over synthetic folders and archives: what they list,
+// what they load, and how they fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "prism/packs/file_system.h"
+#include "support/temp_folder.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Prism::FileSystem;
+using Prism::FileSystemDirectory;
+using Prism::FileSystemZip;
+using test::Bytes;
+
+Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::multiset<std::string> listing(const FileSystem& fileSystem) {
+    std::multiset<std::string> out;
+    const auto end = fileSystem.end();
+    for (auto it = fileSystem.begin(); !it->equals(*end); it->increment()) out.insert(it->value());
+    return out;
+}
+
+void write_zip(const fs::path& path, const Bytes& zip) { test::write_text(path, std::string(zip.begin(), zip.end())); }
+
+std::unique_ptr<FileSystemZip> zip_pack(const test::TempFolder& folder, const std::vector<test::ZipMember>& members,
+                                        const std::string& base = "") {
+    write_zip(folder / "pack.rtz", test::zip_archive(members));
+    return FileSystemZip::create(folder / "pack.rtz", base);
+}
+
+// The bytes a load writes into a buffer filled with '#'; "<failed>" when it
+// reports failure.
+std::string load_text(const FileSystem& fileSystem, const std::string& path, size_t buffer_size) {
+    std::string buffer(buffer_size, '#');
+    if (!fileSystem.load(path, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size())) return "<failed>";
+    return buffer;
+}
+
+TEST(PackFileSystemZip, BaseFolderChoosesTheVisibleEntries) {
+    test::TempFolder folder;
+    const std::vector<test::ZipMember> members = {{.name = "textures/a/b.png", .data = bytes_of("ab")},
+                                                  {.name = "texturesX/c.png"},
+                                                  {.name = "other/d.png"}};
+    const auto based = zip_pack(folder, members, "textures");
+    ASSERT_TRUE(based);
+    EXPECT_EQ(listing(*based), std::multiset<std::string>{"a/b.png"});
+    EXPECT_TRUE(based->exists("a/b.png"));
+    EXPECT_EQ(based->getSize("a/b.png"), 2u);
+    EXPECT_FALSE(based->exists("X/c.png"));
+    EXPECT_FALSE(based->exists("textures/a/b.png"));
+
+    const auto whole = zip_pack(folder, members);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(listing(*whole), (std::multiset<std::string>{"textures/a/b.png", "texturesX/c.png", "other/d.png"}));
+
+    const auto nothing_below = zip_pack(folder, members, "missing");
+    ASSERT_TRUE(nothing_below);
+    EXPECT_TRUE(nothing_below->begin()->equals(*nothing_below->end()));
+}
+
+TEST(PackFileSystemZip, NamesUseForwardSlashesAndTheLaterDuplicateWins) {
+    test::TempFolder folder;
+    const auto pack = zip_pack(folder, {{.name = "a\\b.png", .data = bytes_of("first")},
+                                        {.name = "a/b.png", .data = bytes_of("second"), .method = 8},
+                                        {.name = "c.png", .data = bytes_of("c"), .method = 12},
+                                        {.name = "d.png", .data = bytes_of("dd"), .method = 14}});
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(listing(*pack), std::multiset<std::string>{"a/b.png"});
+    EXPECT_EQ(load_text(*pack, "a/b.png", 6), "second");
+    for (const char* unsupported : {"c.png", "d.png"}) {
+        EXPECT_FALSE(pack->exists(unsupported)) << unsupported;
+        EXPECT_EQ(pack->getSize(unsupported), 0u) << unsupported;
+        EXPECT_EQ(load_text(*pack, unsupported, 8), "<failed>") << unsupported;
+    }
+    // Names are compared byte for byte; canonicalPath keeps what it is given.
+    EXPECT_EQ(pack->canonicalPath("a/B.png"), "a/B.png");
+    EXPECT_FALSE(pack->exists("a/B.png"));
+    EXPECT_EQ(pack->getSize("missing.png"), 0u);
+}
+
+TEST(PackFileSystemZip, LoadsExactlyTheRecordedSizeOrFails) {
+    test::TempFolder folder;
+    const Bytes text = test::text_bytes(3000, 5);
+    Bytes cut = test::deflate_raw(text);
+    cut.resize(cut.size() / 2);
+    std::vector<size_t> local;
+    const Bytes zip = test::zip_archive(
+        {{.name = "stored", .data = bytes_of("hello")},
+         {.name = "zstd_short", .data = bytes_of("abc"), .method = 93, .recorded_size = 5},
+         {.name = "deflate_short", .data = bytes_of("abc"), .method = 8, .recorded_size = 5},
+         {.name = "deflate_cut", .data = text, .method = 8, .payload = cut},
+         {.name = "deflate_long", .data = bytes_of("0123456789"), .method = 8, .recorded_size = 6},
+         {.name = "zstd", .data = bytes_of("zstandard"), .method = 93},
+         {.name = "bad_signature", .data = bytes_of("sig")},
+         {.name = "long_local_name", .data = bytes_of("name")}},
+        {.local_headers = &local});
+    Bytes damaged = zip;
+    damaged[local[6]] = 'Q';
+    damaged[local[7] + 26] = 0xFF;
+    damaged[local[7] + 27] = 0xFF;
+    write_zip(folder / "pack.rtz", damaged);
+    const auto pack = FileSystemZip::create(folder / "pack.rtz", "");
+    ASSERT_TRUE(pack);
+
+    struct Case {
+        const char* path;
+        size_t buffer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"stored", 4, "<failed>"},
+        {"stored", 5, "hello"},
+        {"stored", 8, "hello###"},
+        {"zstd", 9, "zstandard"},
+        {"zstd_short", 5, "<failed>"},
+        {"deflate_short", 5, "abc##"},
+        {"deflate_cut", text.size(), "<failed>"},
+        {"deflate_long", 6, "<failed>"},
+        {"bad_signature", 3, "<failed>"},
+        {"long_local_name", 4, "<failed>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(load_text(*pack, c.path, c.buffer), c.expected) << c.path << " " << c.buffer;
+}
+
+TEST(PackFileSystemZip, FilesThatAreNoArchiveAreRefused) {
+    test::TempFolder folder;
+    test::write_text(folder / "empty.rtz", "");
+    test::write_text(folder / "ten.rtz", "0123456789");
+    struct Case {
+        fs::path path;
+        std::string line;
+    };
+    const Case cases[] = {
+        {folder / "empty.rtz", "CreateFileMappingW failed with error 22.\n"},
+        {folder / "ten.rtz", ""},
+        {folder / "missing.rtz", "CreateFileW for " + (folder / "missing.rtz").string() + " failed with error 2.\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FileSystemZip::create(c.path, ""), nullptr) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+}
+
+class PackFileSystemFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root / "sub" / "deeper");
+        fs::create_directories(root / "emptydir");
+        test::write_text(root / "file.png", "0123456789");
+        test::write_text(root / "sub" / "deeper" / "x.dds", "dds");
+        test::write_text(folder / "secret.png", "outside");
+        fs::create_symlink("file.png", root / "alias.png");
+        fs::create_symlink(folder / "secret.png", root / "outside.png");
+        fs::create_symlink("missing.png", root / "dangling.png");
+    }
+
+    test::TempFolder folder;
+    fs::path root = folder / "pack";
+};
+
+TEST_F(PackFileSystemFolder, ListsTheFilesInsideUnderTheirRelativePaths) {
+    const auto pack = FileSystemDirectory::create(root);
+    // A link names the file it leads to; links out of the folder and
+    // dangling links are not part of the pack.
+    EXPECT_EQ(listing(*pack), (std::multiset<std::string>{"file.png", "file.png", "sub/deeper/x.dds"}));
+    EXPECT_FALSE(pack->failed());
+
+    const auto it = pack->begin();
+    const std::string first = it->value();
+    EXPECT_EQ(pack->canonicalPath("./" + first), first);
+    EXPECT_EQ(pack->canonicalPath("sub/deeper/x.dds"), "sub/deeper/x.dds");
+    EXPECT_EQ(pack->canonicalPath("alias.png"), "file.png");
+
+    test::TempFolder only_folders;
+    fs::create_directories(only_folders / "a" / "b");
+    const auto empty = FileSystemDirectory::create(only_folders.path());
+    EXPECT_TRUE(empty->begin()->equals(*empty->end()));
+}
+
+TEST_F(PackFileSystemFolder, PathsOutsideThePackNameNothing) {
+    const auto pack = FileSystemDirectory::create(root);
+    const std::string absolute = (root / "file.png").string();
+    for (const std::string& path : {std::string("missing.png"), std::string("outside.png"), std::string("dangling.png"),
+                                    std::string("../secret.png"), std::string("sub/../../secret.png"),
+                                    std::string("sub/../file.png"), absolute, std::string("")}) {
+        EXPECT_EQ(pack->canonicalPath(path), "") << path;
+        if (path != "outside.png") {
+            EXPECT_FALSE(pack->exists(path)) << path;
+            EXPECT_EQ(pack->getSize(path), 0u) << path;
+            EXPECT_EQ(load_text(*pack, path, 4), "<failed>") << path;
+        }
+    }
+    EXPECT_FALSE(pack->failed());
+}
+
+TEST_F(PackFileSystemFolder, FoldersExistButHoldNoBytes) {
+    const auto pack = FileSystemDirectory::create(root);
+    EXPECT_TRUE(pack->exists("emptydir"));
+    EXPECT_TRUE(pack->exists("sub"));
+    EXPECT_EQ(pack->getSize("emptydir"), 0u);
+    EXPECT_EQ(load_text(*pack, "emptydir", 4), "<failed>");
+
+    EXPECT_EQ(pack->getSize("file.png"), 10u);
+    EXPECT_EQ(load_text(*pack, "file.png", 4), "0123");
+    // A file shorter than the buffer loads; the rest keeps what it held.
+    EXPECT_EQ(load_text(*pack, "sub/deeper/x.dds", 6), "dds###");
+}
+
+TEST_F(PackFileSystemFolder, FolderErrorsFailThePackWithOneLine) {
+    fs::create_symlink("loop", root / "loop");
+    const auto pack = FileSystemDirectory::create(root);
+    testing::internal::CaptureStderr();
+    listing(*pack);
+    const std::string walk_line = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(pack->failed());
+    EXPECT_NE(walk_line.find("Failed to read the pack folder at " + (root / "loop").string() + ": "), std::string::npos)
+        << walk_line;
+    EXPECT_EQ(std::count(walk_line.begin(), walk_line.end(), '\n'), 1);
+
+    const auto other = FileSystemDirectory::create(root);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(other->exists("loop/x.png"));
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(other->failed());
+
+    const auto missing = FileSystemDirectory::create(folder / "gone");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(missing->begin()->equals(*missing->end()));
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(missing->failed());
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// prism-pack run as its own process on folder and archive packs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "support/zip_writer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun run_tool(const test::TempFolder& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {PRISM_PACK_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string out = (folder / "tool.out").string(), err = (folder / "tool.err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ToolRun r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = test::read_text(out);
+    r.err = test::read_text(err);
+    return r;
+}
+
+// The first bytes of a DXT1 file: its header, 256 x 256 with 9 levels.
+std::string dxt1_header() {
+    std::string h(128, '\0');
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(h.data() + at, &v, 4); };
+    std::memcpy(h.data(), "DDS ", 4);
+    put(12, 256);
+    put(16, 256);
+    put(28, 9);
+    put(80, 0x4);
+    std::memcpy(h.data() + 84, "DXT1", 4);
+    return h + std::string(64, 'x');
+}
+
+const char* const database = R"({"configuration": {"defaultOperation": "stall", "hashVersion": 4},
+    "textures": [{"path": "tex\\a.png", "hashes": {"prism": "aa"}}, {"path": "b", "hashes": {"prism": "bb"}},
+                 {"path": "gone", "hashes": {"prism": "cc"}}], "extraFiles": ["notes.txt"]})";
+
+const char* const expected_listing =
+    "configuration: autoPath prism, defaultOperation stall, defaultShift none, hashVersion 4\n"
+    "textures: 3, extraFiles: 1\n"
+    "00000000000000aa: tex/a.dds (format 71, 256x256, 9 mips)\n"
+    "00000000000000bb: b.png\n"
+    "00000000000000cc: no replacement\n";
+
+TEST(PrismPackTool, DescribesFolderAndArchivePacksAlike) {
+    test::TempFolder folder;
+    const fs::path pack = folder / "pack";
+    fs::create_directories(pack / "tex");
+    test::write_text(pack / "prism.json", database);
+    test::write_text(pack / "tex" / "a.dds", dxt1_header());
+    test::write_text(pack / "tex" / "a.png", "png");
+    test::write_text(pack / "b.png", "png");
+
+    const ToolRun from_folder = run_tool(folder, {pack.string(), "aa", "0xBB", "cc"});
+    EXPECT_EQ(from_folder.status, 0) << from_folder.err;
+    EXPECT_EQ(from_folder.out, expected_listing);
+
+    const std::string header = dxt1_header();
+    const test::Bytes zip = test::zip_archive(
+        {{.name = "prism.json", .data = test::Bytes(database, database + std::strlen(database)), .method = 8},
+         {.name = "tex/a.dds", .data = test::Bytes(header.begin(), header.end()), .method = 93},
+         {.name = "b.png", .data = {1, 2, 3}}});
+    test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
+    const ToolRun from_archive = run_tool(folder, {(folder / "pack.rtz").string(), "aa", "bb", "cc"});
+    EXPECT_EQ(from_archive.status, 0) << from_archive.err;
+    EXPECT_EQ(from_archive.out, expected_listing);
+
+    fs::remove(pack / "prism.json");
+    const ToolRun without_database = run_tool(folder, {pack.string(), "aa"});
+    EXPECT_EQ(without_database.status, 0);
+    EXPECT_EQ(without_database.out, "database: none, the pack replaces nothing\n00000000000000aa: no replacement\n");
+}
+
+TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
+    test::TempFolder folder;
+    test::write_text(folder / "ten.rtz", "0123456789");
+    fs::create_directories(folder / "bad");
+    test::write_text(folder / "bad" / "prism.json", R"({"textures": {}})");
+    fs::create_directories(folder / "loops");
+    test::write_text(folder / "loops" / "prism.json", "{}");
+    fs::create_symlink("loop", folder / "loops" / "loop");
+    struct Case {
+        fs::path path;
+        std::string line;
+    };
+    const Case cases[] = {
+        {folder / "missing", "Failed to identify what type of filesystem the path is.\n"},
+        {folder / "ten.rtz", "Failed to load file system as a pack for replacements.\n"},
+        {folder / "bad", "JSON parsing error: [json.exception.type_error.302] type must be array, but is object\n"},
+        {folder / "loops", "Failed to read the pack folder at " + (folder / "loops" / "loop").string()},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run_tool(folder, {c.path.string(), "aa"});
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_TRUE(r.err.starts_with(c.line)) << c.path << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(run_tool(folder, {}).status, 2);
+}
+
+} // namespace
