@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "recomp.h"
 #include "recomp/overlays.h"
+#include "recomp/run_state.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void boot(uint8_t* rdram, recomp_context*) {
 // The two console threads, set up once for every run of the benchmark.
 void start_console_threads() {
     static bool started = [] {
+        recomp::link_console_os();
         auto* rdram = static_cast<uint8_t*>(platform::reserve_memory(1ULL << 32));
         platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
         recomp::overlays::add_loaded_function(pinger_vram, pinger);

@@ -20,6 +20,7 @@ void BM_SpTaskStart(benchmark::State& state) {
     reinterpret_cast<OSTask*>(rdram)->type = 2; // at console address 0x80000000
     osemu::set_callbacks({nullptr, run_task}, {osemu::renderer::create_null_render_context, nullptr}, {}, {}, {}, {}, {},
                          {});
+    recomp::link_console_os();
     recomp::exit_flag().store(false);
     osemu::start_event_threads(rdram, {});
     for (auto _ : state) {

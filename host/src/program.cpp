@@ -26,6 +26,7 @@
 #include "platform/user_folders.h"
 #include "recomp/app_folders.h"
 #include "recomp/game.h"
+#include "recomp/mods.h"
 #include "recomp/rom_store.h"
 #include "recomp/start.h"
 
@@ -106,6 +107,14 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         std::filesystem::current_path(folder);
     }
     if (!prepare_data_folder()) {
+        return 1;
+    }
+    // The mod manager is made here, on first use, with its save thread; a
+    // program that cannot start that thread ends with the reason.
+    try {
+        recomp::mods::mod_context();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "[host] the mod manager cannot start: %s\n", error.what());
         return 1;
     }
 

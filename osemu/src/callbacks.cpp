@@ -1,5 +1,7 @@
 #include "callback_sets.h"
 
+#include <cstdio>
+
 namespace osemu {
 
 namespace {
@@ -7,7 +9,12 @@ RspCallbacks rsp;
 AudioCallbacks audio;
 InputCallbacks input;
 EventsCallbacks events;
+RuntimeCallbacks runtime;
 } // namespace
+
+void set_runtime_callbacks(const RuntimeCallbacks& runtime_set) {
+    runtime = runtime_set;
+}
 
 void set_callbacks(const RspCallbacks& rsp_set, const RendererCallbacks& renderer_set, const AudioCallbacks& audio_set,
                    const InputCallbacks& input_set, const GfxCallbacks&, const EventsCallbacks& events_set,
@@ -37,6 +44,15 @@ const InputCallbacks& input_callbacks() {
 
 const EventsCallbacks& events_callbacks() {
     return events;
+}
+
+const RuntimeCallbacks& runtime_callbacks() {
+    if (runtime.exit_requested == nullptr || runtime.game_started == nullptr ||
+        runtime.wait_for_renderer_release == nullptr || runtime.run_thread_entry == nullptr) {
+        std::fprintf(stderr, "The console OS was started before the runtime installed its callbacks\n");
+        fatal_exit(__FILE__, __LINE__, "runtime_callbacks", 1);
+    }
+    return runtime;
 }
 
 } // namespace osemu

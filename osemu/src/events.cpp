@@ -17,7 +17,6 @@
 #include "osemu/threads.h"
 #include "osemu/vi.h"
 #include "recomp.h"
-#include "recomp/run_state.h"
 #include "vi_events.h"
 
 namespace osemu {
@@ -90,7 +89,7 @@ void gfx_thread_func(recomp::WindowHandle window, Signal* ready, uint8_t* rdram)
     }
     ready->signal();
 
-    while (!recomp::exit_flag().load()) {
+    while (!runtime_callbacks().exit_requested()) {
         Action action;
         if (!events.actions.wait_dequeue_timed(action, gfx_wait_us)) {
             continue;
@@ -116,7 +115,7 @@ void gfx_thread_func(recomp::WindowHandle window, Signal* ready, uint8_t* rdram)
         }
     }
     // The main thread may draw through the renderer until it lets go.
-    recomp::wait_for_renderer_release();
+    runtime_callbacks().wait_for_renderer_release();
     context->shutdown();
 }
 
@@ -143,7 +142,7 @@ void task_thread_func(Signal* ready, uint8_t* rdram) {
 void vi_thread_func() {
     set_native_thread_name("VI Thread");
     set_native_thread_priority(4);
-    if (recomp::exit_flag().load()) {
+    if (runtime_callbacks().exit_requested()) {
         return;
     }
     for (;;) {
@@ -157,7 +156,7 @@ void vi_thread_func() {
         // Retraces overslept are not replayed: the count jumps.
         events.retrace_total.store((uint64_t)(game_clock_now() * 60 / 1'000'000'000 + 1));
 
-        const bool started = recomp::is_game_started();
+        const bool started = runtime_callbacks().game_started();
         if (!started) {
             prepare_dummy_frame();
             events.actions.enqueue(DummyWorkloadAction{vi_get_next_framebuffer()});
@@ -170,7 +169,7 @@ void vi_thread_func() {
         if (const auto callback = events_callbacks().vi_callback) {
             callback();
         }
-        if (recomp::exit_flag().load()) {
+        if (runtime_callbacks().exit_requested()) {
             return;
         }
     }

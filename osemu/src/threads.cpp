@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "callback_sets.h"
 #include "osemu/errors.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
 #include "platform/crash_handler.h"
 #include "platform/thread.h"
-#include "recomp/game_thread.h"
 #include "thread_context.h"
 
 namespace osemu {
@@ -264,7 +264,7 @@ void game_thread_entry(uint8_t* rdram, int32_t thread, uint32_t entry, uint32_t 
         if (read_context_handle(rdram, thread) == context->handle) {
             const uint32_t sp = (uint32_t)read_s32(rdram, thread, record::sp);
             try {
-                recomp::run_game_thread_entry(rdram, entry, (uint64_t)(int64_t)(int32_t)sp, arg);
+                runtime_callbacks().run_thread_entry(rdram, entry, (uint64_t)(int64_t)(int32_t)sp, arg);
             } catch (const thread_terminated&) {
             }
             if (read_context_handle(rdram, thread) == context->handle) {

@@ -13,8 +13,8 @@ ModDetails ModHandle::get_details() const {
 
 ModContext::ModContext(std::chrono::milliseconds save_delay)
     : empty_config(create_mod_config()), save_delay(save_delay) {
-    register_content_type({"mod_syms.bin", false, {}, {}, {}});
-    register_content_type({"patch.bps", false, {}, {}, {}});
+    mod_syms_content_type = register_content_type({"mod_syms.bin", false, on_code_mod_enabled, {}, {}});
+    rom_patch_content_type = register_content_type({"patch.bps", false, {}, {}, {}});
     register_container_type("nrm", {}, true);
     mod_config_thread = std::thread{&ModContext::save_loop, this};
 }
@@ -57,6 +57,10 @@ void ModContext::add_blocked_mod(const std::string& mod_id, BlockReason reason, 
     blocked_mods[mod_id] = {reason, version};
 }
 
+void ModContext::register_embedded_mod(const std::string& mod_id, std::span<const uint8_t> bytes) {
+    embedded_mod_bytes.emplace(mod_id, bytes);
+}
+
 void ModContext::set_mods_config_path(const std::filesystem::path& path) {
     std::lock_guard lock{mod_ops_mutex};
     mods_config_path = path;
@@ -82,8 +86,13 @@ void ModContext::add_opened_mod(ModManifest&& manifest, std::shared_ptr<config::
     for (ModContentTypeId type : types) {
         toggleable = toggleable && is_content_runtime_toggleable(type);
     }
-    opened_mods.push_back({std::move(manifest), std::move(config), std::move(types), std::move(thumbnail),
-                           std::move(game_indices), toggleable});
+    ModHandle& mod = opened_mods.emplace_back();
+    mod.manifest = std::move(manifest);
+    mod.config = std::move(config);
+    mod.content_types = std::move(types);
+    mod.thumbnail = std::move(thumbnail);
+    mod.game_indices = std::move(game_indices);
+    mod.runtime_toggleable = toggleable;
     opened_mods_order.push_back(index);
 }
 
@@ -331,8 +340,26 @@ DependencyStatus ModContext::get_dependency_status(size_t mod_index, const std::
     return DependencyStatus::Met;
 }
 
-std::pair<std::string, std::string> ModContext::get_unmet_dependency_info(size_t, size_t) const {
-    return {};
+std::pair<std::string, std::string> ModContext::get_unmet_dependency_info(size_t mod_index,
+                                                                        size_t import_index) const {
+    if (mod_index >= opened_mods.size()) {
+        return {};
+    }
+    const mipsrecomp::Context& code = opened_mods[mod_index].recompiler_context;
+    if (import_index >= code.imports.size()) {
+        return {};
+    }
+    const mipsrecomp::Import& import = code.imports[import_index];
+    const std::string dependency =
+        import.dependency_index < code.dependencies.size() ? code.dependencies[import.dependency_index] : "";
+    return {dependency, import.base.name};
+}
+
+void on_code_mod_enabled(ModContext& context, const ModHandle& mod) {
+    auto selected = context.loaded_mods_by_id.find(mod.manifest.mod_id);
+    if (selected != context.loaded_mods_by_id.end()) {
+        context.loaded_code_mods.push_back(selected->second);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -165,6 +165,10 @@ int64_t ModContext::get_mod_order_index(const std::string& mod_id) const {
     return static_cast<int64_t>(mod_order_lookup[found->second]);
 }
 
+size_t ModContext::get_mod_order_value(size_t mod_index) const {
+    return mod_index < mod_order_lookup.size() ? mod_order_lookup[mod_index] : static_cast<size_t>(-1);
+}
+
 void ModContext::set_mod_index(const std::string& mod_game_id, const std::string& mod_id, size_t new_index) {
     std::lock_guard lock{mod_ops_mutex};
     auto found = opened_mods_by_id.find(mod_id);

@@ -30,6 +30,24 @@ bool sync_path(const std::filesystem::path& path, int flags) {
 
 } // namespace
 
+std::string escape_file_name(std::string_view text) {
+    if (text == "." || text == "..") {
+        return text.size() == 1 ? "%2E" : "%2E%2E";
+    }
+    std::string name;
+    name.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '%': name += "%25"; break;
+            case '/': name += "%2F"; break;
+            case '\\': name += "%5C"; break;
+            case '\0': name += "%00"; break;
+            default: name += c; break;
+        }
+    }
+    return name;
+}
+
 std::filesystem::path temp_file_path(const std::filesystem::path& path) {
     return with_suffix(path, ".temp");
 }

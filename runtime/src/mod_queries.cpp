@@ -8,21 +8,22 @@ namespace recomp::mods {
 
 namespace {
 
-// Built before main, so its save thread runs from then on; destroyed after
-// main returns, which ends the save thread.
 std::mutex runtime_mod_mutex;
-const std::unique_ptr<ModContext> the_mod_context = std::make_unique<ModContext>();
 
 template <class F>
 auto locked(F&& call) {
     std::lock_guard lock{runtime_mod_mutex};
-    return call(*the_mod_context);
+    return call(mod_context());
 }
 
 } // namespace
 
+// Built on first use rather than before main, so that a save thread that
+// cannot be started reaches the caller as an exception instead of ending the
+// process before main; destroyed after main returns, which ends the thread.
 ModContext& mod_context() {
-    return *the_mod_context;
+    static ModContext context;
+    return context;
 }
 
 std::mutex& mod_mutex() {
@@ -37,7 +38,7 @@ void scan_mods_folder() {
                     failure.error_param.c_str());
     }
     // The manager guards the file's effects itself.
-    the_mod_context->load_mods_config();
+    mod_context().load_mods_config();
 }
 
 void close_all_mods() {

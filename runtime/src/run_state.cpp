@@ -1,6 +1,10 @@
 #include "recomp/run_state.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
+#include <mutex>
+
+#include "osemu/callbacks.h"
+#include "recomp/game_thread.h"
 
 namespace recomp {
 
@@ -31,6 +35,18 @@ void release_renderer() {
 void wait_for_renderer_release() {
     while (!renderer_release.wait()) {
     }
+}
+
+void link_console_os() {
+    static std::once_flag linked;
+    std::call_once(linked, [] {
+        osemu::RuntimeCallbacks callbacks;
+        callbacks.exit_requested = [] { return exiting.load(); };
+        callbacks.game_started = is_game_started;
+        callbacks.wait_for_renderer_release = wait_for_renderer_release;
+        callbacks.run_thread_entry = run_game_thread_entry;
+        osemu::set_runtime_callbacks(callbacks);
+    });
 }
 
 void set_save_type(SaveMemoryType type) {

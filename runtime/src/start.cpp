@@ -228,6 +228,7 @@ bool start(const StartConfiguration& configuration) {
     set_project_version(configuration.project_version);
     check_all_stored_roms();
     set_rsp_microcode_lookup(configuration.microcode_lookup);
+    link_console_os();
     osemu::set_callbacks(get_rsp_callbacks(), configuration.renderer_callbacks, configuration.audio_callbacks,
                          configuration.input_callbacks, configuration.gfx_callbacks, configuration.events_callbacks,
                          configuration.error_callbacks, configuration.threads_callbacks);

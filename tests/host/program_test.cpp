@@ -124,6 +124,20 @@ TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) 
     EXPECT_FALSE(fs::exists(folder / "portable-xdg"));
 }
 
+// Sanitizers reserve far more address space than the limit leaves.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
+    make_portable();
+    // A default thread stack larger than the address space left: no new
+    // thread can be made, while the main thread runs on.
+    runner = "prlimit --as=4000000000 --stack=8000000000";
+    const Outcome result = run("");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("[host] the mod manager cannot start: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+#endif
+
 class ProgramWithRelease : public Program {
 protected:
     ProgramWithRelease() : Program(PROGRAM_WITH_RELEASE) {}

@@ -476,4 +476,18 @@ TEST(RendererContext, TheNullRendererCountsWhatItIsGiven) {
     EXPECT_EQ(after.screen_updates - before.screen_updates, 2u);
 }
 
+// The event threads read the runtime's run state through the callbacks the
+// runtime installs; started without them they stop the program, not hang.
+TEST(RuntimeCallbacks, EventThreadsStartedWithoutThemEndTheProgramWithAMessage) {
+    EXPECT_EXIT(
+        {
+            osemu::set_runtime_callbacks({});
+            osemu::set_callbacks({}, {osemu::renderer::create_null_render_context, nullptr}, {}, {}, {}, {}, {}, {});
+            std::vector<uint8_t> memory(4096);
+            osemu::start_event_threads(memory.data(), {});
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+        },
+        testing::ExitedWithCode(1), "The console OS was started before the runtime installed its callbacks");
+}
+
 } // namespace

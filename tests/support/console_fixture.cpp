@@ -2,6 +2,7 @@
 
 #include "platform/memory.h"
 #include "recomp/overlays.h"
+#include "recomp/run_state.h"
 
 namespace test {
 
@@ -10,6 +11,7 @@ void ConsoleFixture::SetUp() {
     ASSERT_NE(rdram, nullptr);
     ASSERT_TRUE(platform::protect_memory(rdram, ram_size, platform::Protection::read_write));
     recomp::overlays::clear_registry();
+    recomp::link_console_os();
 
     ctx = recomp_context{};
     ctx.r29 = game::reg_of(stack_top);

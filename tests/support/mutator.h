@@ -1,7 +1,6 @@
 #pragma once
-// Seeded mutations of text inputs for parser robustness runs: the same seed
-// gives the same inputs on every machine.
-#include <cstddef>
+// Seeded mutations of text inputs for the parsers' mutation tests: the same
+// seed gives the same inputs on every machine.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,39 +9,47 @@ namespace test {
 
 class Mutator {
 public:
-    explicit Mutator(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    std::size_t below(std::size_t n) { return n ? next() % n : 0; }
+    explicit Mutator(uint64_t seed) : state(seed != 0 ? seed : 1) {}
 
-    // One to four edits: flip, insert, delete, duplicate a slice, or splice
-    // a token the grammar cares about.
-    std::string mutate(std::string s, const std::vector<std::string>& tokens) {
-        for (int edits = 1 + static_cast<int>(below(4)); edits > 0; --edits) {
-            std::size_t at = below(s.size() + 1);
-            switch (below(5)) {
-            case 0:
-                if (!s.empty()) s[below(s.size())] = static_cast<char>(next());
-                break;
-            case 1: s.insert(at, 1, static_cast<char>(next())); break;
-            case 2: s.erase(at, below(8)); break;
-            case 3: {
-                std::size_t len = below(16);
-                s.insert(at, s.substr(below(s.size() + 1), len));
-                break;
-            }
-            default: s.insert(at, tokens[below(tokens.size())]); break;
+    uint64_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    size_t below(size_t n) { return n != 0 ? next() % n : 0; }
+
+    // One to four edits: a byte changed, inserted or removed, a run removed
+    // or repeated, or one of `tokens` spliced in. The result is cut to
+    // `max_size` bytes.
+    std::string mutate(std::string text, const std::vector<std::string>& tokens, size_t max_size = 8192) {
+        for (int edits = 1 + static_cast<int>(below(4)); edits > 0; edits--) {
+            const size_t at = below(text.size() + 1);
+            switch (below(6)) {
+                case 0:
+                    if (!text.empty()) {
+                        text[below(text.size())] = static_cast<char>(next());
+                    }
+                    break;
+                case 1: text.insert(at, 1, static_cast<char>(next())); break;
+                case 2: text.erase(at, 1); break;
+                case 3: text.erase(at, below(32)); break;
+                case 4: text.insert(at, text.substr(below(text.size() + 1), below(48))); break;
+                default:
+                    if (!tokens.empty()) {
+                        text.insert(at, tokens[below(tokens.size())]);
+                    }
+                    break;
             }
         }
-        return s.size() > 4096 ? s.substr(0, 4096) : s;
+        if (text.size() > max_size) {
+            text.resize(max_size);
+        }
+        return text;
     }
 
 private:
-    std::uint64_t state_;
+    uint64_t state;
 };
 
 } // namespace test

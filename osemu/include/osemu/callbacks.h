@@ -62,6 +62,24 @@ struct ThreadsCallbacks {
     GameThreadNameCallback get_game_thread_name = nullptr;
 };
 
+// The runtime's run state and how a console thread enters translated code.
+// The runtime installs this set (recomp::link_console_os) before it starts
+// any console or event thread; every member is required.
+struct RuntimeCallbacks {
+    // The program is ending: long-lived threads stop.
+    bool (*exit_requested)() = nullptr;
+    // A game was requested: retraces reach the game instead of dummy frames.
+    bool (*game_started)() = nullptr;
+    // Returns once the main thread no longer draws through the renderer.
+    void (*wait_for_renderer_release)() = nullptr;
+    // The body of every console thread.
+    void (*run_thread_entry)(uint8_t* rdram, uint32_t vram, uint64_t stack_pointer, uint64_t argument) = nullptr;
+};
+
+// Installed before the first console or event thread starts; later calls
+// must install the same set.
+void set_runtime_callbacks(const RuntimeCallbacks& runtime);
+
 // Called once before any thread of the emulation exists. The gfx set is not
 // kept: the start routine calls it itself.
 void set_callbacks(const RspCallbacks& rsp, const RendererCallbacks& renderer, const AudioCallbacks& audio,

@@ -6,6 +6,8 @@
 // file missing or unusable fall back to "<path>.bak".
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 namespace recomp {
 
@@ -29,6 +31,12 @@ std::ofstream open_output_file_with_backup(const std::filesystem::path& path,
 // True when the new content is in place. On failure the target keeps its old
 // content and the temporary file stays. Never throws, prints nothing.
 bool finalize_output_file_with_backup(const std::filesystem::path& path);
+
+// A text from outside (a mod id, say) made into one file name that stays in
+// its folder: '%', '/', '\\' and NUL become %25, %2F, %5C and %00, and the
+// names "." and ".." become %2E and %2E%2E. Any other text is kept as it is,
+// and two different texts never give the same name.
+std::string escape_file_name(std::string_view text);
 
 namespace testing {
 // Called by finalize_output_file_with_backup after the backup is made and

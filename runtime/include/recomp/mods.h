@@ -17,7 +17,9 @@
 namespace recomp::mods {
 
 // The one mod manager and the mutex every call into it holds. The game start
-// takes the game-start mutex before this one.
+// takes the game-start mutex before this one. The manager is made by the
+// first call, which throws (std::system_error, std::bad_alloc) when its save
+// thread cannot be started.
 ModContext& mod_context();
 std::mutex& mod_mutex();
 

@@ -19,6 +19,11 @@ std::atomic<bool>& exit_flag();
 void release_renderer();
 void wait_for_renderer_release();
 
+// Hands the console OS the run state above and the console threads' entry
+// (run_game_thread_entry). Done by start() and by anything else that starts
+// console or event threads; any number of calls, from any thread.
+void link_console_os();
+
 // Save kinds: 0 none, 1 EEPROM 512 bytes, 2 EEPROM 2,048 bytes, 3 SRAM,
 // 4 flash memory, 5 every kind allowed.
 enum class SaveMemoryType : uint32_t { none = 0, eeprom_4k = 1, eeprom_16k = 2, sram = 3, flash = 4, all_allowed = 5 };

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "recomp/files.h"
+
 namespace recomp::config {
 
 namespace {
@@ -17,7 +19,7 @@ ConfigOptionType type_of(const ConfigOptionVariant& variant) {
 
 Config::Config(std::string name, std::string id, bool requires_confirmation)
     : name(std::move(name)), id(std::move(id)), requires_confirmation(requires_confirmation) {
-    file_name = this->id + ".json";
+    file_name = escape_file_name(this->id) + ".json";
 }
 
 Config::~Config() = default;
@@ -25,7 +27,7 @@ Config::~Config() = default;
 void Config::set_id(const std::string& new_id) {
     std::lock_guard lock{mutex};
     id = new_id;
-    file_name = new_id + ".json";
+    file_name = escape_file_name(new_id) + ".json";
 }
 
 void Config::set_mod_version(const std::string& version) {

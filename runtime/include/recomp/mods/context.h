@@ -11,6 +11,7 @@
 // mutex, and the save thread copies them), and mod_config_storage_mutex the
 // mods' option values. Content-type handlers run with mod_ops_mutex held and
 // must not call operations that take it.
+#include <array>
 #include <chrono>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <map>
@@ -18,27 +19,68 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
 
+#include "mipsrecomp/context.h"
+#include "recomp.h"
 #include "recomp/config.h"
+#include "recomp/mods/code_handle.h"
 #include "recomp/mods/types.h"
 
 namespace recomp::mods {
 
-// One opened mod.
+// One opened mod. The members from code_handle to native_libraries describe
+// its loaded code and stay empty until the mods are loaded into a game.
 struct ModHandle {
     ModManifest manifest;
     std::shared_ptr<config::Config> config;
+    std::unique_ptr<ModCodeHandle> code_handle;
+    mipsrecomp::Context recompiler_context;
+    std::vector<int32_t> section_load_addresses; // one console address per code section
     std::vector<ModContentTypeId> content_types;
     std::vector<char> thumbnail;
+    std::unordered_map<std::string, size_t> exports_by_name; // to a function index of recompiler_context
+    std::unordered_map<std::string, recomp_func_t*> native_library_exports;
+    std::unordered_map<std::string, size_t> events_by_name; // to the mod's own event index
+    std::vector<std::unique_ptr<DynamicLibrary>> native_libraries;
     std::vector<size_t> game_indices;
     bool runtime_toggleable = true;
 
     ModDetails get_details() const;
+};
+
+// A game function a mod hooks: at its entry, or at its returns.
+struct HookDefinition {
+    uint32_t section_vrom = 0;
+    uint32_t vram = 0;
+    bool at_return = false;
+
+    bool operator==(const HookDefinition&) const = default;
+};
+
+} // namespace recomp::mods
+
+// Hook definitions hash as they are: vrom in the high half, vram and the
+// at-return bit in the low half, no mixing.
+template <>
+struct std::hash<recomp::mods::HookDefinition> {
+    size_t operator()(const recomp::mods::HookDefinition& hook) const noexcept {
+        return (static_cast<uint64_t>(hook.section_vrom) << 32) | hook.vram | (hook.at_return ? 1u : 0u);
+    }
+};
+
+namespace recomp::mods {
+
+// What a mod's replacement wrote over: the native function's first bytes and
+// the mod that replaced it.
+struct PatchData {
+    std::array<uint8_t, 16> saved_code{};
+    std::string mod_id;
 };
 
 // Requests to the save thread.
@@ -67,6 +109,9 @@ public:
                                  bool requires_manifest);
     bool is_content_runtime_toggleable(ModContentTypeId type) const;
     void add_blocked_mod(const std::string& mod_id, BlockReason reason, const Version& version);
+    // A whole zip archive kept in memory by its owner, opened after the folder
+    // scan. An id registered before keeps its first bytes.
+    void register_embedded_mod(const std::string& mod_id, std::span<const uint8_t> bytes);
     void set_mods_config_path(const std::filesystem::path& path);
     void set_mod_config_directory(const std::filesystem::path& path);
 
@@ -94,6 +139,9 @@ public:
     Version get_blocked_mod_version(const std::string& mod_id) const;
     void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, size_t new_index);
     int64_t get_mod_order_index(const std::string& mod_id) const;
+    // The mod's position in the load order (all bits set: not placed); hook
+    // and event callbacks are sorted by it.
+    size_t get_mod_order_value(size_t mod_index) const;
     std::string get_latest_game_mode() const;
     void set_latest_game_mode(const std::string& game_mode_id);
 
@@ -110,7 +158,8 @@ public:
     Version get_mod_version_by_index(size_t mod_index) const;
     DependencyStatus get_dependency_status(size_t mod_index, const std::string& dependency_id) const;
     // (dependency mod id, imported function name) of an import of a mod's
-    // loaded code; empty while no code is loaded.
+    // loaded code, for the report of a call into a dependency that is not
+    // loaded; empty for an unknown mod or import.
     std::pair<std::string, std::string> get_unmet_dependency_info(size_t mod_index, size_t import_index) const;
 
     // Configurations. The stores are shared: a caller's pointer stays valid
@@ -125,9 +174,13 @@ public:
                                        const config::ConfigValue& value);
 
 private:
+    friend struct ModContextTestAccess; // tests set and read the load state directly
+    friend void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
+
     std::vector<ModContentType> content_types;
     std::map<std::string, ModContainerType> container_types; // keyed ".nrm"
     std::map<std::string, size_t> mod_game_ids;
+    std::map<std::string, std::span<const uint8_t>> embedded_mod_bytes;
     std::vector<ModHandle> opened_mods;
     std::unordered_map<std::string, size_t> opened_mods_by_id;
     std::map<std::filesystem::path, size_t> opened_mods_by_filename;
@@ -138,12 +191,26 @@ private:
     std::set<std::string> enabled_mods;
     std::set<std::string> auto_enabled_mods;
     std::map<std::string, BlockedModEntry> blocked_mods;
+
+    // The load state: empty, and loaded_game_index -1, until the enabled mods
+    // are loaded into a game; emptied again when a load fails.
+    std::unordered_map<recomp_func_t*, PatchData> patched_funcs;
     std::unordered_map<std::string, size_t> loaded_mods_by_id;
+    std::vector<size_t> loaded_code_mods; // selected mods with a symbol file, in selection order
+    std::unique_ptr<ModCodeHandle> regenerated_game_code;  // game functions rebuilt because mods hook them
+    std::unique_ptr<ModCodeHandle> regenerated_patch_code;
+    std::unordered_map<HookDefinition, size_t> hook_slots; // numbered in order of first appearance
+    std::vector<bool> processed_hook_slots;
+    std::vector<std::shared_ptr<void>> shim_stubs; // call stubs made while linking, of whatever type made them
+    size_t num_events = 0;
+    ModContentTypeId mod_syms_content_type = 0;
+    ModContentTypeId rom_patch_content_type = 0;
+    size_t loaded_game_index = static_cast<size_t>(-1);
+
     std::filesystem::path mods_config_path;
     std::filesystem::path mod_config_directory;
     mutable std::mutex mod_config_storage_mutex;
     std::shared_ptr<config::Config> empty_config;
-    size_t loaded_game_index = static_cast<size_t>(-1);
     std::string latest_game_mode;
     std::chrono::milliseconds save_delay;
     moodycamel::BlockingConcurrentQueue<ModConfigQueueItem> mod_config_queue{192};
@@ -157,5 +224,9 @@ private:
     void queue_save(ModConfigQueueItem item);
     void save_loop();
 };
+
+// The "mod_syms.bin" content type's handler: a mod selected by the current
+// load that carries a symbol file joins loaded_code_mods.
+void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
 
 } // namespace recomp::mods

@@ -1,8 +1,11 @@
 #pragma once
 // The records the mod manager keeps and hands out, and its error codes.
+// Mod operations never throw for bad input: they give one of these codes and
+// a detail string.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +41,51 @@ enum class ModOpenError : int32_t {
     DuplicateEnumStrings,
 };
 
+// Failures of loading the enabled mods at game start.
+enum class ModLoadError : int32_t {
+    Good = 0,
+    InvalidGame,
+    RequiresNewerVersion,
+    MissingDependency,
+    WrongDependencyVersion,
+    FailedToLoadCode,
+    RomPatchConflict,
+    InvalidRomPatch,
+};
+
+// Failures of loading and linking one mod's code.
+enum class CodeModLoadError : int32_t {
+    Good = 0,
+    InternalError,
+    SymbolFileWithoutBinary,
+    BinaryWithoutSymbolFile,
+    SymbolFileParseFailed,
+    DependencyNotInManifest,
+    OfflineLibraryLoadFailed,
+    LibraryLoadFailed,
+    NativeExportNotFound,
+    RecompilationFailed,
+    ReferenceSymbolNotFound,
+    ImportNotFound,
+    CallbackEventNotFound,
+    ReplacedFunctionNotFound,
+    HooksUnavailable,
+    HookedFunctionNotFound,
+    NotHookable,
+    ReplacementNotFound,
+    BasePatchConflict,
+    ModConflict,
+    DuplicateExports,
+    OfflineModHooked,
+    NoApiVersion,
+    UnsupportedApiVersion,
+};
+
+// The English text of each code; a value outside its enumeration gets a
+// text naming the number.
 std::string error_to_string(ModOpenError error);
+std::string error_to_string(ModLoadError error);
+std::string error_to_string(CodeModLoadError error);
 
 // Why a mod may not be enabled.
 enum class BlockReason : uint32_t {
@@ -67,7 +114,23 @@ struct ModDependency {
     bool optional = false;
 };
 
-// What the mod manager keeps of a mod's "mod.json".
+// A native library a mod's manifest names, and the functions to look up in it.
+struct NativeLibraryEntry {
+    std::string name;
+    std::vector<std::string> exports;
+};
+
+// A mod's files, whatever holds them: a folder, or a zip archive on disk or
+// in memory. Names are paths relative to the mod's root.
+struct ModFileHandle {
+    virtual ~ModFileHandle() = default;
+    // The whole file; `exists` is true only when it was found and read.
+    virtual std::vector<char> read_file(const std::string& name, bool& exists) = 0;
+    virtual bool file_exists(const std::string& name) = 0;
+};
+
+// What the mod manager keeps of a mod's "mod.json". Owns the mod's file
+// handle, so it moves but never copies.
 struct ModManifest {
     std::filesystem::path path;
     std::vector<std::string> game_ids;
@@ -82,6 +145,8 @@ struct ModManifest {
     Version version;
     bool enabled_by_default = false;
     bool custom_gamemode = false;
+    std::vector<NativeLibraryEntry> native_libraries;
+    std::unique_ptr<ModFileHandle> file_handle; // set by the opener
 };
 
 // One opened mod's description, copied out for the menus and the start path.
@@ -119,5 +184,17 @@ struct ModOpenErrorDetails {
     ModOpenError error = ModOpenError::Good;
     std::string error_param;
 };
+
+struct ModLoadErrorDetails {
+    std::string mod_id;
+    ModLoadError error = ModLoadError::Good;
+    std::string error_param;
+};
+
+// How a mod whose code failed is reported by the load: FailedToLoadCode, with
+// the code error's text as the detail, followed by ":" and the code step's
+// own detail when it gave one.
+ModLoadErrorDetails code_load_failure(const std::string& mod_id, CodeModLoadError error,
+                                      const std::string& error_param);
 
 } // namespace recomp::mods

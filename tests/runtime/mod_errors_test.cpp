@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recomp/mods/types.h"
+
+namespace {
+
+using namespace recomp::mods;
+
+// Every value's text, by value, then the texts outside each enumeration.
+template <class Error>
+void expect_texts(const std::vector<std::string>& texts) {
+    for (size_t value = 0; value < texts.size(); value++) {
+        EXPECT_EQ(error_to_string(static_cast<Error>(value)), texts[value]) << value;
+    }
+}
+
+TEST(ModErrors, OpeningErrorTextsAndTheirFallback) {
+    expect_texts<ModOpenError>({
+        "Good",
+        "Mod does not exist",
+        "Mod is not a file or folder",
+        "Error reading mod file(s)",
+        "Mod is an invalid zip file",
+        "Mod is missing a mod.json",
+        "Failed to parse mod's mod.json",
+        "Mod's mod.json has an invalid schema",
+        "Incorrect type for field in mod.json",
+        "Missing required field in config schema in mod.json",
+        "Incorrect type for field in config schema in mod.json",
+        "Invalid default for option in config schema in mod.json",
+        "Invalid version string in mod.json",
+        "Invalid minimum recomp version string in mod.json",
+        "Invalid dependency string in mod.json",
+        "Missing required field in mod.json",
+        "Duplicate mod found",
+        "Mod is for a different game",
+        "Invalid disable option dependency in mod.json",
+        "Invalid hidden option dependency in mod.json",
+        "Duplicate enum strings found in mod.json (enum strings are case insensitive)",
+    });
+    EXPECT_EQ(error_to_string(static_cast<ModOpenError>(21)), "Unknown mod opening error: 21");
+    EXPECT_EQ(error_to_string(static_cast<ModOpenError>(-1)), "Unknown mod opening error: -1");
+}
+
+TEST(ModErrors, LoadingErrorTextsAndTheirFallbackWithoutAColon) {
+    expect_texts<ModLoadError>({
+        "Good",
+        "Invalid game",
+        "Mod requires a newer version of this project",
+        "Missing dependency",
+        "Wrong dependency version",
+        "Failed to load mod code",
+        "ROM patch mod conflict",
+        "Invalid ROM patch",
+    });
+    EXPECT_EQ(error_to_string(static_cast<ModLoadError>(8)), "Unknown mod loading error 8");
+}
+
+TEST(ModErrors, CodeErrorTextsAndTheirFallback) {
+    expect_texts<CodeModLoadError>({
+        "Good",
+        "Code mod loading internal error",
+        "Mod has a symbol file but no binary file",
+        "Mod has a binary file but no symbol file",
+        "Failed to parse mod symbol file",
+        "Dependency is present in mod symbols but not in the manifest",
+        "Failed to load offline mod library",
+        "Failed to load mod library",
+        "Failed to find native export",
+        "Failed to recompile mod",
+        "Reference symbol does not exist",
+        "Imported function not found",
+        "Event for callback not found",
+        "Function to be replaced does not exist",
+        "Function hooks are currently unavailable in this project",
+        "Function to be hooked does not exist",
+        "Function is not hookable",
+        "Failed to find replacement function",
+        "Attempted to replace a function that's been patched by the base recomp",
+        "Conflicts with other mod",
+        "Duplicate exports in mod",
+        "Offline recompiled mod has a function hooked by another mod",
+        "Mod DLL does not specify an API version",
+        "Mod DLL has an unsupported API version",
+    });
+    EXPECT_EQ(error_to_string(static_cast<CodeModLoadError>(24)), "Unknown code mod loading error 24");
+}
+
+TEST(ModErrors, ACodeErrorBecomesFailedToLoadCodeWithItsTextAndDetail) {
+    struct Case {
+        CodeModLoadError error;
+        std::string detail;
+        std::string expected_detail;
+    };
+    const Case cases[] = {
+        {CodeModLoadError::OfflineLibraryLoadFailed, "/data/mods/pack.offline.so",
+         "Failed to load offline mod library:/data/mods/pack.offline.so"},
+        {CodeModLoadError::RecompilationFailed, "", "Failed to recompile mod"},
+    };
+    for (const Case& c : cases) {
+        const ModLoadErrorDetails details = code_load_failure("pack", c.error, c.detail);
+        EXPECT_EQ(details.mod_id, "pack");
+        EXPECT_EQ(details.error, ModLoadError::FailedToLoadCode);
+        EXPECT_EQ(details.error_param, c.expected_detail);
+    }
+}
+
+} // namespace
