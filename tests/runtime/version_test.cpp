@@ -9,8 +9,8 @@ using recomp::Version;
 struct VersionCase {
     const char* text;
     bool accepted;
-    int32_t major, minor, patch;
-    const char* suffix;
+    int32_t major = 0, minor = 0, patch = 0;
+    const char* suffix = "";
 };
 
 TEST(VersionTest, FromStringAcceptsOnlyThreeNumbersAndASignedSuffix) {
