@@ -29,6 +29,8 @@ const FunctionTable all_tables[] = {
     reset_functions,
     main_loop_functions,
     state_reset_functions,
+    object_list_functions,
+    object_message_functions,
 };
 } // namespace
 

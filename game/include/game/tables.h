@@ -26,5 +26,7 @@ extern const FunctionTable scheduler_functions;
 extern const FunctionTable reset_functions;
 extern const FunctionTable main_loop_functions;
 extern const FunctionTable state_reset_functions;
+extern const FunctionTable object_list_functions;
+extern const FunctionTable object_message_functions;
 
 } // namespace game
