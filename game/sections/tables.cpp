@@ -31,6 +31,7 @@ const FunctionTable all_tables[] = {
     state_reset_functions,
     object_list_functions,
     object_message_functions,
+    object_pass_functions,
 };
 } // namespace
 

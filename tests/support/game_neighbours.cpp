@@ -5,6 +5,8 @@
 
 #include "game/kernel/external_routines.h"
 #include "game/modes/external_routines.h"
+#include "game/sections.h"
+#include "recomp/overlays.h"
 
 namespace test {
 
@@ -50,6 +52,19 @@ uint32_t neighbour_address(std::string_view name) {
 
 void fake_neighbours(Neighbours& neighbours, std::initializer_list<std::string_view> names) {
     for (std::string_view name : names) neighbours.fake(neighbour_address(name));
+}
+
+bool enter_game_routine(std::string_view name) {
+    const uint32_t vram = neighbour_address(name);
+    for (const game::FunctionTable& table : game::game_function_tables()) {
+        for (const game::GameFunction& f : table) {
+            if (f.vram == vram) {
+                recomp::overlays::add_loaded_function(vram, f.func);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace test

@@ -26,4 +26,10 @@ uint32_t neighbour_address(std::string_view name);
 // Enters a fake that returns 0 for each named neighbour.
 void fake_neighbours(Neighbours& neighbours, std::initializer_list<std::string_view> names);
 
+// Enters the game's own routine for a named neighbour from the subsystems'
+// function tables, for neighbours a test must not fake (maths whose results
+// the test checks). False when no subsystem has built it yet: the test then
+// skips, saying which routine it waits for.
+bool enter_game_routine(std::string_view name);
+
 } // namespace test

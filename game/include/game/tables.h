@@ -28,5 +28,6 @@ extern const FunctionTable main_loop_functions;
 extern const FunctionTable state_reset_functions;
 extern const FunctionTable object_list_functions;
 extern const FunctionTable object_message_functions;
+extern const FunctionTable object_pass_functions;
 
 } // namespace game
