@@ -32,6 +32,8 @@ const FunctionTable all_tables[] = {
     object_list_functions,
     object_message_functions,
     object_pass_functions,
+    sprite_template_functions,
+    builtin_object_functions,
 };
 } // namespace
 

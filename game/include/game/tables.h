@@ -29,5 +29,7 @@ extern const FunctionTable state_reset_functions;
 extern const FunctionTable object_list_functions;
 extern const FunctionTable object_message_functions;
 extern const FunctionTable object_pass_functions;
+extern const FunctionTable sprite_template_functions;
+extern const FunctionTable builtin_object_functions;
 
 } // namespace game
