@@ -1,4 +1,5 @@
 #include "game/gfx/viewports.h"
+#include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
@@ -71,7 +72,7 @@ RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t flags = load(rdram, block, q::flags);
         const int32_t last =
             static_cast<int32_t>(frame_count(rdram, sprite_header(rdram, load(rdram, block, q::sprite)))) * 256 - 1;
-        int32_t position = load(rdram, block, q::frame_pos) + speed * read_s32(rdram, frame_data::ticks);
+        int32_t position = load(rdram, block, q::frame_pos) + speed * read_s32(rdram, frame_ticks);
         const bool past_end = position > last, before_start = position < 0;
         if (last < 1) {
             position = (flags & q::end_at_either_end) ? -1 : 0;  // no frames to animate
@@ -160,7 +161,7 @@ RECOMP_FUNC void object_create_class94_untagged(uint8_t* rdram, recomp_context* 
 RECOMP_FUNC void object_class94_update(uint8_t* rdram, recomp_context* ctx) {
     namespace ss = screen_sprite;
     const vaddr object = U32(ctx->r4);
-    const int32_t ticks = read_s32(rdram, frame_data::ticks);
+    const int32_t ticks = read_s32(rdram, frame_ticks);
     StackFrame frame(ctx, 24);
     if (const int8_t hook = load(rdram, object, ss::event_hook)) run_hook(rdram, ctx, object_event_hooks, hook, object);
     const int32_t frames = load(rdram, object, ss::frame_count) * 256;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/camera/camera_record.h"
+#include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
@@ -119,7 +120,7 @@ RECOMP_FUNC void object_create_from_template56(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void template56_update(uint8_t* rdram, recomp_context* ctx) {
     namespace s = sprite_object;
     const vaddr object = U32(ctx->r4);
-    const int32_t ticks = read_s32(rdram, frame_data::ticks);
+    const int32_t ticks = read_s32(rdram, frame_ticks);
     StackFrame frame(ctx, 24);
     bool ended = false;
     int32_t lifetime = load(rdram, object, s::lifetime);

@@ -34,6 +34,7 @@ const FunctionTable all_tables[] = {
     object_pass_functions,
     sprite_template_functions,
     builtin_object_functions,
+    game_mode_functions,
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
+#include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "modes/object_fixture.h"
@@ -34,7 +35,7 @@ protected:
         set_frames(4);
         write_u32(header + header_image, frame_table);
         for (uint32_t i = 0; i < 8; i++) write_u32(frame_table + 4 * i, 0x05000000 + i);
-        write_u32(game::frame_data::ticks, 1);
+        write_u32(game::frame_ticks, 1);
         event_hook = handler([this](uint8_t*, recomp_context* c) { hook_calls.push_back(U32(c->r4)); });
         write_u32(object_event_hooks + 4 * 2, event_hook);
         for (const char* setter : {"rs_set_texture", "rs_set_othermode", "rs_set_prim_color", "rs_set_env_color",
@@ -145,7 +146,7 @@ TEST_F(SpriteObjectUpdate, AnimationLoopsBouncesOrEndsByItsFlags) {
 }
 
 TEST_F(SpriteObjectUpdate, LifetimeEndsTheObjectBeforeItMoves) {
-    write_u32(game::frame_data::ticks, 6);
+    write_u32(game::frame_ticks, 6);
     const vaddr o = make(0, 0, 0, 5);
     write_u16(o + s56::speed_x, 0x100);
     call(game::template56_update, o);
@@ -160,7 +161,7 @@ TEST_F(SpriteObjectUpdate, LifetimeEndsTheObjectBeforeItMoves) {
 }
 
 TEST_F(SpriteObjectUpdate, MotionCarriesFractionsAndGravity) {
-    write_u32(game::frame_data::ticks, 2);
+    write_u32(game::frame_ticks, 2);
     const vaddr o = make(0, 0, 0);
     write_u16(o + s56::pos[1], 10);
     write_u8(o + s56::fraction_y, 0x80);
@@ -375,7 +376,7 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     write_u16(source + (ss::frame_speed - base), 0x80);
     write_u8(source + (ss::frame_count - base), 4);
     write_u8(source + (ss::event_hook - base), 2);
-    write_u32(game::frame_data::ticks, 2);
+    write_u32(game::frame_ticks, 2);
     const vaddr o = static_cast<vaddr>(call(game::object_create_class94_untagged, source));
     ASSERT_NE(o, 0u);
     EXPECT_EQ(read_u8(o + lo::tag), 0xFF);

@@ -13,9 +13,6 @@ inline constexpr vaddr frame_display_lists = 0x800BE9C8;  // 2 words: each parit
 inline constexpr vaddr frame_dl_cursor = 0x800BE9D0;
 inline constexpr vaddr frame_dl_resume = 0x800BE9D8;      // 2 words: after each parity's preamble
 inline constexpr vaddr dl_command_limit = 0x800BEBA4;     // s32: commands before object drawing stops
-// Whole ticks of this frame, 1..6 (the scheduler's frame_ticks, named here
-// for routines that also need the viewports' names).
-inline constexpr vaddr ticks = 0x800BE9E4;
 } // namespace frame_data
 
 // The start of the current parity's buffer.
