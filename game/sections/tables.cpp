@@ -35,6 +35,7 @@ const FunctionTable all_tables[] = {
     sprite_template_functions,
     builtin_object_functions,
     game_mode_functions,
+    dl_relocate_functions,
 };
 } // namespace
 

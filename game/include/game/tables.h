@@ -32,5 +32,6 @@ extern const FunctionTable object_pass_functions;
 extern const FunctionTable sprite_template_functions;
 extern const FunctionTable builtin_object_functions;
 extern const FunctionTable game_mode_functions;
+extern const FunctionTable dl_relocate_functions;
 
 } // namespace game
