@@ -36,6 +36,10 @@ const FunctionTable all_tables[] = {
     builtin_object_functions,
     game_mode_functions,
     dl_relocate_functions,
+    character_record_functions,
+    character_size_functions,
+    turning_functions,
+    player_stats_functions,
 };
 } // namespace
 

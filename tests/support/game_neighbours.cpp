@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/characters/external_routines.h"
 #include "game/kernel/external_routines.h"
 #include "game/modes/external_routines.h"
 #include "game/sections.h"
@@ -33,6 +34,21 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(modes_at, rs_set_texture),
     NEIGHBOUR(modes_at, rs_set_othermode),
     NEIGHBOUR(modes_at, range_clamp_pair),
+    NEIGHBOUR(characters_at, player_look_anim_flags),
+    NEIGHBOUR(characters_at, char_look_block_check),
+    NEIGHBOUR(characters_at, atan2f_positive),
+    NEIGHBOUR(characters_at, char_set_animation),
+    NEIGHBOUR(characters_at, char_action_index),
+    NEIGHBOUR(characters_at, func_1505E874),
+    NEIGHBOUR(characters_at, char_remove),
+    NEIGHBOUR(characters_at, char_visibility_reset),
+    NEIGHBOUR(characters_at, func_1507DF10),
+    NEIGHBOUR(characters_at, char_blink_allowed),
+    NEIGHBOUR(characters_at, char_reset_expression),
+    NEIGHBOUR(characters_at, char_init_from_placement),
+    NEIGHBOUR(characters_at, script_command_call_b),
+    NEIGHBOUR(characters_at, rand_u32),
+    NEIGHBOUR(characters_at, joint_point_to_world),
 };
 
 #undef NEIGHBOUR

@@ -33,5 +33,9 @@ extern const FunctionTable sprite_template_functions;
 extern const FunctionTable builtin_object_functions;
 extern const FunctionTable game_mode_functions;
 extern const FunctionTable dl_relocate_functions;
+extern const FunctionTable character_record_functions;
+extern const FunctionTable character_size_functions;
+extern const FunctionTable turning_functions;
+extern const FunctionTable player_stats_functions;
 
 } // namespace game
