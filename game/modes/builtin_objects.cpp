@@ -193,7 +193,9 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
                           frame.at(pipe_sync_flag)));
     {
         FrameListWriter out(rdram, dl);
-        out.put(0xFA000100, read_u32(rdram, object + ss::prim));  // r g b a, min level 1
+        uint32_t rgba = 0;  // the colour bytes are not word-aligned
+        for (uint32_t i = 0; i < 4; i++) rgba = rgba << 8 | load(rdram, object, ss::prim[i]);
+        out.put(0xFA000100, rgba);  // min level 1
         dl = out.position();
     }
     if (flags & ss::load_texture) {

@@ -401,7 +401,7 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
 
     write_u16(o + ss::scale_x, 0x2000);
     write_u16(o + ss::scale_y, 0x0800);
-    write_u32(o + ss::prim, 0x11223344);
+    write_bytes(o + ss::prim, {0x11, 0x22, 0x33, 0x44});
     write_u8(o + ss::flags, ss::mirror_t | ss::shrink | ss::prim_depth);
     neighbours.clear_calls();
     const vaddr end = static_cast<vaddr>(call(game::object_class94_draw, dl_start, o, 0u));
