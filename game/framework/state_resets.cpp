@@ -86,7 +86,7 @@ RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     if (read_u8(rdram, pending_entry_keeps_cutscene) == 0) write_u8(rdram, cutscene_flag, 2);
     write_u8(rdram, pending_entry, 0);
-    call_address(rdram, ctx, framework_at::scene_start, read_u32(rdram, current_room), entry - 1, 0u,
+    call_address(rdram, ctx, framework_at::scene_start, read_u32(rdram, state_data::current_room), entry - 1, 0u,
                  uint32_t{read_u8(rdram, pending_entry_arg4)}, read_u32(rdram, pending_entry_arg5));
 }
 

@@ -29,6 +29,17 @@ const FunctionTable all_tables[] = {
     reset_functions,
     main_loop_functions,
     state_reset_functions,
+    object_list_functions,
+    object_message_functions,
+    object_pass_functions,
+    sprite_template_functions,
+    builtin_object_functions,
+    game_mode_functions,
+    dl_relocate_functions,
+    character_record_functions,
+    character_size_functions,
+    turning_functions,
+    player_stats_functions,
 };
 } // namespace
 

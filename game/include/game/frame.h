@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "game/kit.h"
+#include "game/record_view.h"
 
 namespace game {
 
@@ -41,7 +42,9 @@ inline float call_address_float(uint8_t* rdram, recomp_context* ctx, vaddr targe
 }
 
 // A console stack frame of a routine: sp moves down by size (rounded to 8)
-// for the frame's life and is restored when it ends.
+// for the frame's life and is restored when it ends. Its slots are named as
+// record fields (RecordField<T> offsets from the new sp): outputs a callee writes
+// through an address, and the values a host hook reads and changes.
 class StackFrame {
 public:
     StackFrame(recomp_context* ctx, uint32_t size) : ctx_(ctx), saved_sp_(ctx->r29) {
@@ -54,6 +57,11 @@ public:
 
     // The console address of the frame's byte at offset.
     vaddr at(uint32_t offset) const { return base_ + offset; }
+
+    template <typename T>
+    T get(uint8_t* rdram, RecordField<T> slot) const { return load(rdram, base_, slot); }
+    template <typename T, typename V>
+    void set(uint8_t* rdram, RecordField<T> slot, V value) const { store(rdram, base_, slot, value); }
 
 private:
     recomp_context* ctx_;

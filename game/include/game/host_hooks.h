@@ -75,6 +75,10 @@ inline HostHook sound_player_report_busy{"sound_player_report_busy"};
 // Music-player stop, at entry: a0 = slot.
 inline HostHook sound_player_clear_mark{"sound_player_clear_mark"};
 
+// Game-mode request (func_1501C730), at entry: a0-a3 and the word at sp+0x10
+// hold the request as called; the routine reads them back after the hook.
+inline HostHook goto_probe{"goto_probe"};
+
 } // namespace hooks
 
 } // namespace game

@@ -26,5 +26,16 @@ extern const FunctionTable scheduler_functions;
 extern const FunctionTable reset_functions;
 extern const FunctionTable main_loop_functions;
 extern const FunctionTable state_reset_functions;
+extern const FunctionTable object_list_functions;
+extern const FunctionTable object_message_functions;
+extern const FunctionTable object_pass_functions;
+extern const FunctionTable sprite_template_functions;
+extern const FunctionTable builtin_object_functions;
+extern const FunctionTable game_mode_functions;
+extern const FunctionTable dl_relocate_functions;
+extern const FunctionTable character_record_functions;
+extern const FunctionTable character_size_functions;
+extern const FunctionTable turning_functions;
+extern const FunctionTable player_stats_functions;
 
 } // namespace game

@@ -1,0 +1,253 @@
+#pragma once
+// The character records: 26 CharacterRecords of 812 bytes in one array.
+// Slots 0 .. player count - 1 hold the players' characters, slot 25 is the
+// scratch attacker of area attacks; a record whose class word is 0 is free.
+// Records carry no links: walks step through the array.
+#include "game/record_view.h"
+
+namespace game {
+
+// Fields of a CharacterRecord. Widths are the console's: u8/s8 bytes, u16/s16
+// halfwords, u32 words (addresses are words), floats.
+#define GAME_CHARACTER_RECORD_FIELDS(X)                                                               \
+    X(class_word, 0x000, uint32_t, 1)      /* 0 free, 1 a player's character, else a behaviour class */ \
+    X(type, 0x004, uint8_t, 1)             /* 0..186; 255 none */                                    \
+    X(sub_kind, 0x005, uint8_t, 1)                                                                   \
+    X(anim_base_type, 0x006, uint8_t, 1)                                                             \
+    X(alpha, 0x007, uint8_t, 1)                                                                      \
+    X(alpha_target, 0x008, uint8_t, 1)                                                               \
+    X(fade_speed, 0x009, uint8_t, 1)                                                                 \
+    X(fade_mode, 0x00A, uint8_t, 1)                                                                  \
+    X(view_alpha, 0x00B, uint8_t, 4)                                                                 \
+    X(view_bits, 0x00F, uint8_t, 1)        /* bits 0-3 hidden in view v, 4-7 set at once */          \
+    X(start_value, 0x010, int16_t, 1)                                                                \
+    X(pos, 0x014, float, 3)                                                                          \
+    X(speed_y, 0x020, float, 1)                                                                      \
+    X(gravity, 0x024, float, 1)                                                                      \
+    X(floor_dist, 0x028, float, 1)                                                                   \
+    X(prev_pos, 0x02C, float, 3)                                                                     \
+    X(low_height, 0x038, int16_t, 1)       /* -10000 none */                                         \
+    X(hop, 0x03A, int8_t, 1)                                                                         \
+    X(id, 0x03B, uint8_t, 1)               /* the placement's id; 0 none */                          \
+    X(speed, 0x03C, float, 1)                                                                        \
+    X(facing, 0x040, float, 1)             /* degrees: yaw plus a quarter turn */                    \
+    X(speed_target, 0x044, float, 1)                                                                 \
+    X(anim_speed, 0x048, float, 1)                                                                   \
+    X(anim_rate, 0x04C, float, 1)                                                                    \
+    X(anim_dir, 0x058, uint32_t, 1)        /* cartridge address of the animation directory */        \
+    X(link_arg, 0x05C, uint32_t, 1)        /* set with the owner link */                             \
+    X(owner, 0x065, uint8_t, 1)            /* slot + 1 of the owner; 0 none */                       \
+    X(draw_flags, 0x066, uint8_t, 1)                                                                 \
+    X(face_a, 0x068, uint8_t, 1)                                                                     \
+    X(face_b, 0x069, uint8_t, 1)                                                                     \
+    X(eyelid_a, 0x06A, uint8_t, 1)                                                                   \
+    X(eyelid_b, 0x06B, uint8_t, 1)                                                                   \
+    X(eye_a, 0x06C, uint8_t, 1)                                                                      \
+    X(eye_b, 0x06D, uint8_t, 1)                                                                      \
+    X(blink_timer, 0x06E, uint8_t, 1)                                                                \
+    X(expression, 0x06F, uint8_t, 1)                                                                 \
+    X(base_expression, 0x070, uint8_t, 1)                                                            \
+    X(expression_mode, 0x071, uint8_t, 1)                                                            \
+    X(expression_time, 0x072, uint16_t, 1) /* ticks; 0xFFFF no limit, 0xFFFE held */                 \
+    X(idle_bits, 0x074, uint8_t, 1)        /* low nibble all set: idle */                            \
+    X(heading, 0x076, uint16_t, 1)                                                                   \
+    X(heading_target, 0x078, uint16_t, 1)                                                            \
+    X(yaw, 0x07A, uint16_t, 1)                                                                       \
+    X(ground_frames, 0x07E, uint8_t, 1)                                                              \
+    X(player_ground_frames, 0x07F, uint8_t, 1)                                                       \
+    X(turn_enable, 0x080, uint8_t, 1)                                                                \
+    X(motion_state, 0x081, uint8_t, 1)     /* player motion and jump state */                        \
+    X(landing_stance, 0x083, uint8_t, 1)                                                             \
+    X(anim_id, 0x084, uint16_t, 1)         /* 0xFFFF none */                                         \
+    X(orbit_angle, 0x086, uint8_t, 1)                                                                \
+    X(turn_step_state, 0x087, uint8_t, 1)                                                            \
+    X(landing_marker, 0x089, uint8_t, 1)                                                             \
+    X(jump_lock, 0x08A, uint8_t, 1)                                                                  \
+    X(effect_sound, 0x08C, uint16_t, 1)    /* sound handles */                                       \
+    X(voice_sound, 0x08E, uint16_t, 1)                                                               \
+    X(placement_value, 0x090, int16_t, 1)                                                            \
+    X(platform, 0x092, uint16_t, 1)                                                                  \
+    X(part_flags, 0x094, uint32_t, 1)                                                                \
+    X(zone_off_mask, 0x09C, uint32_t, 1)                                                             \
+    X(tint_colour, 0x0A0, uint32_t, 1)                                                               \
+    X(tint_mode, 0x0A4, uint8_t, 1)                                                                  \
+    X(glow, 0x0A5, uint8_t, 3)             /* glow colour; in tint modes flag, level, second byte */ \
+    X(awareness, 0x0A8, uint8_t, 1)        /* slot | 0x80 the move reacts to */                      \
+    X(landing_state, 0x0A9, uint8_t, 1)                                                              \
+    X(hover_mark, 0x0AA, uint8_t, 1)                                                                 \
+    X(water, 0x0AD, uint8_t, 1)            /* 0 out of water, 1..9 in water */                       \
+    X(brake_scale, 0x0AE, uint8_t, 1)                                                                \
+    X(carried, 0x0B2, uint16_t, 1)         /* kept over room changes */                              \
+    X(anim_frame, 0x0B4, float, 1)                                                                   \
+    X(pitch, 0x0B8, float, 1)                                                                        \
+    X(swim_impulse, 0x0C0, float, 1)                                                                 \
+    X(lean_angle, 0x0C4, float, 1)         /* set from a scene's state */                            \
+    X(type_height, 0x0C8, float, 1)                                                                  \
+    X(attack_no, 0x0D0, uint8_t, 1)        /* attack number + 1; 0 none */                           \
+    X(bounds_b_radius, 0x0D2, int16_t, 1)                                                            \
+    X(bounds_b_height, 0x0D4, int16_t, 1)                                                            \
+    X(bounds_b_centre, 0x0D6, int16_t, 1)                                                            \
+    X(bounds_b_ratio, 0x0DC, float, 1)                                                               \
+    X(bounds_b_ratio_inv, 0x0E0, float, 1)                                                           \
+    X(bounds_radius, 0x0E4, int16_t, 1)                                                              \
+    X(bounds_height, 0x0E6, int16_t, 1)                                                              \
+    X(bounds_centre, 0x0E8, int16_t, 1)                                                              \
+    X(bounds_ratio, 0x0EC, float, 1)                                                                 \
+    X(bounds_ratio_inv, 0x0F0, float, 1)                                                             \
+    X(state_flags, 0x0F4, uint32_t, 1)                                                               \
+    X(flags, 0x0F8, uint32_t, 1)                                                                     \
+    X(hit_sound, 0x0FC, uint32_t, 1)                                                                 \
+    X(landing_flags, 0x100, uint8_t, 1)                                                              \
+    X(catch_flags, 0x101, uint8_t, 1)                                                                \
+    X(anim_restart, 0x103, uint8_t, 1)                                                               \
+    X(action_hold, 0x104, uint8_t, 1)      /* 0xFE held, 0xFF frozen, else counts down */            \
+    X(action_step, 0x105, uint8_t, 1)                                                                \
+    X(action_index, 0x106, uint8_t, 1)                                                               \
+    X(catch_timer, 0x107, uint8_t, 1)                                                                \
+    X(last_target, 0x108, uint8_t, 1)                                                                \
+    X(hold_brake, 0x109, uint8_t, 1)                                                                 \
+    X(hold_flags, 0x10B, uint8_t, 1)                                                                 \
+    X(action_timer, 0x10C, int16_t, 1)                                                               \
+    X(pending_action, 0x10E, uint8_t, 1)   /* 0xFF none */                                           \
+    X(move_countdown, 0x10F, uint8_t, 1)                                                             \
+    X(keep_knock, 0x110, uint8_t, 1)                                                                 \
+    X(attack_timer, 0x114, float, 1)                                                                 \
+    X(water_y, 0x118, float, 1)                                                                      \
+    X(water_y_prev, 0x11C, float, 1)                                                                 \
+    X(target, 0x124, uint8_t, 1)           /* slot + 1 of a related character */                     \
+    X(hit_immunity, 0x125, uint8_t, 1)                                                               \
+    X(player, 0x127, uint8_t, 1)           /* player index; 255 not a player */                      \
+    X(team, 0x128, uint8_t, 1)                                                                       \
+    X(face_frame, 0x134, uint8_t, 1)                                                                 \
+    X(face_frame_timer, 0x135, uint8_t, 1)                                                           \
+    X(ledge_state, 0x137, uint8_t, 1)                                                                \
+    X(anim_event_next, 0x138, uint8_t, 1)                                                            \
+    X(forced_idle, 0x139, uint8_t, 1)                                                                \
+    X(forced_idle_count, 0x13A, uint8_t, 1)                                                          \
+    X(link, 0x13C, uint8_t, 1)             /* 100 + slot of a linked character */                    \
+    X(link_back, 0x13D, uint8_t, 1)        /* 100 + slot linked to; 0 none */                        \
+    X(link_yaw, 0x13E, uint8_t, 1)         /* byte angle relative to the linked character */         \
+    X(placement, 0x13F, uint8_t, 1)        /* room placement index; 255 none */                      \
+    X(origin, 0x140, uint8_t, 1)                                                                     \
+    X(placement_rec, 0x144, uint32_t, 1)                                                             \
+    X(scale_x, 0x14C, float, 1)                                                                      \
+    X(scale_y, 0x150, float, 1)                                                                      \
+    X(base_scale_x, 0x154, float, 1)                                                                 \
+    X(base_scale_y, 0x158, float, 1)                                                                 \
+    X(knock_vel, 0x164, float, 2)                                                                    \
+    X(push_vel, 0x16C, float, 2)                                                                     \
+    X(steer_vel, 0x174, float, 2)                                                                    \
+    X(floor_y, 0x180, float, 1)                                                                      \
+    X(floor_word, 0x184, uint32_t, 1)                                                                \
+    X(floor_tri, 0x188, uint32_t, 1)                                                                 \
+    X(floor_probe, 0x18C, int16_t, 9)      /* the floor triangle's vertices */                       \
+    X(eye_point, 0x1A4, int16_t, 3)                                                                  \
+    X(head_point, 0x1BC, int16_t, 3)                                                                 \
+    X(anim_events, 0x1C4, uint32_t, 1)                                                               \
+    X(model_pair, 0x1C8, uint8_t, 1)                                                                 \
+    X(variant_sel, 0x1C9, uint8_t, 1)      /* 1-based entry of the variant list; 0 none */           \
+    X(life, 0x1CA, uint8_t, 1)             /* 0 dead, 6 full */                                      \
+    X(fall_start_y, 0x1CC, float, 1)                                                                 \
+    X(move_blend, 0x1D0, int8_t, 1)                                                                  \
+    X(lean, 0x1D1, int8_t, 1)                                                                        \
+    X(joints, 0x1D4, uint32_t, 1)          /* 64 bytes per joint; 0 not drawn yet */                 \
+    X(removal_block, 0x1D8, uint32_t, 1)                                                             \
+    X(shade_byte, 0x1DC, uint8_t, 1)       /* 255 after a reset */                                   \
+    X(colour_a, 0x1DD, uint8_t, 3)                                                                   \
+    X(colour_b, 0x1E0, uint8_t, 3)                                                                   \
+    X(turn_rate, 0x1E5, uint8_t, 1)                                                                  \
+    X(face_turn_rate, 0x1E6, uint8_t, 1)                                                             \
+    X(turn_step_low, 0x1E7, uint8_t, 1)                                                              \
+    X(face_turn_step_low, 0x1E8, uint8_t, 1)                                                         \
+    X(turn_change_limit, 0x1EA, uint16_t, 1)                                                         \
+    X(last_heading_step, 0x1EC, int16_t, 1)                                                          \
+    X(turn_speed_floor, 0x1F4, float, 1)                                                             \
+    X(anim_flags, 0x1FC, uint8_t, 1)                                                                 \
+    X(loop_turn_step, 0x1FD, uint8_t, 1)                                                             \
+    X(mouth_open, 0x1FF, uint8_t, 1)                                                                 \
+    X(partners, 0x20B, uint8_t, 4)                                                                   \
+    X(move_script, 0x218, uint32_t, 1)                                                               \
+    X(move_timer, 0x21C, uint16_t, 1)                                                                \
+    X(path_index, 0x21E, uint8_t, 1)                                                                 \
+    X(path_length, 0x21F, uint8_t, 1)                                                                \
+    X(path_lowest, 0x220, uint8_t, 1)                                                                \
+    X(path_step, 0x221, int8_t, 1)                                                                   \
+    X(target_slot, 0x222, uint8_t, 1)                                                                \
+    X(move_mode, 0x223, uint8_t, 1)                                                                  \
+    X(fixed_floor, 0x224, int16_t, 1)                                                                \
+    X(move_flags, 0x22C, uint16_t, 1)                                                                \
+    X(attack_cooldown, 0x22E, uint16_t, 1)                                                           \
+    X(default_key, 0x232, uint8_t, 1)                                                                \
+    X(alert_key, 0x233, uint8_t, 1)                                                                  \
+    X(attack_key, 0x234, uint8_t, 1)                                                                 \
+    X(spot_key, 0x235, uint8_t, 1)                                                                   \
+    X(attack_reach, 0x236, uint8_t, 1)                                                               \
+    X(attack_cone, 0x237, uint8_t, 1)                                                                \
+    X(queued_key, 0x238, uint8_t, 1)                                                                 \
+    X(reaction_set, 0x239, uint8_t, 1)                                                               \
+    X(pending_key, 0x23A, uint8_t, 1)                                                                \
+    X(move_anim, 0x244, uint16_t, 1)                                                                 \
+    X(move_anim_flags, 0x246, uint8_t, 1)                                                            \
+    X(acceleration, 0x247, uint8_t, 1)                                                               \
+    X(brake, 0x248, uint8_t, 1)                                                                      \
+    X(turning_kind, 0x24F, uint8_t, 1)                                                               \
+    X(alert_flags, 0x25C, uint32_t, 1)                                                               \
+    X(variant_block, 0x260, uint32_t, 1)                                                             \
+    X(removal_blocks, 0x264, uint32_t, 3)                                                            \
+    X(sound_bank, 0x288, uint8_t, 1)                                                                 \
+    X(models, 0x28C, uint32_t, 14)         /* two per variant entry, one per frame parity */         \
+    X(variants, 0x2C4, uint32_t, 1)        /* address of the variant type list */                    \
+    X(variant_base, 0x2C8, uint8_t, 1)                                                               \
+    X(variant_count, 0x2C9, uint8_t, 1)                                                              \
+    X(head_yaw, 0x2CA, int8_t, 1)                                                                    \
+    X(bounce, 0x2CB, int8_t, 1)                                                                      \
+    X(bounce_sound, 0x2CC, uint32_t, 1)                                                              \
+    X(anim_state, 0x2D0, uint32_t, 1)                                                                \
+    X(owned_object, 0x2D4, uint32_t, 1)                                                              \
+    X(held, 0x2E4, uint32_t, 1)                                                                      \
+    X(tether, 0x2E8, uint32_t, 1)          /* radius in units of 8; 0 none */                        \
+    X(type_word, 0x2EC, uint32_t, 1)                                                                 \
+    X(effect_list, 0x2F4, uint32_t, 1)                                                               \
+    X(idle_flags, 0x2F8, uint16_t, 1)                                                                \
+    X(active, 0x2FA, uint8_t, 1)                                                                     \
+    X(look_flags, 0x2FB, uint8_t, 1)                                                                 \
+    X(new_count, 0x2FD, uint8_t, 1)                                                                  \
+    X(anim_blend, 0x2FF, uint8_t, 1)                                                                 \
+    X(light_count, 0x301, uint8_t, 1)                                                                \
+    X(lights, 0x304, uint32_t, 4)                                                                    \
+    X(light_state, 0x314, uint32_t, 1)                                                               \
+    X(camera, 0x318, uint32_t, 1)          /* CameraRecord of a player with a view */                \
+    X(player_state, 0x31C, uint32_t, 1)    /* PlayerState; 0 none */                                 \
+    X(look_state, 0x324, uint32_t, 1)                                                                \
+    X(respawn_keep, 0x328, int8_t, 1)
+
+namespace character_record {
+inline constexpr uint32_t size = 812;
+inline constexpr uint8_t no_type = 0xFF;
+inline constexpr uint8_t not_a_player = 0xFF;
+inline constexpr uint8_t full_life = 6;
+GAME_CHARACTER_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_CHARACTER_RECORD_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace character_record
+
+namespace character_data {
+inline constexpr vaddr character_records = 0x800CC2D0;
+inline constexpr uint32_t slot_count = 26;
+inline constexpr uint32_t searched_slots = 25;  // searches cover slots 0..24
+inline constexpr uint32_t scratch_slot = 25;
+inline constexpr vaddr scratch_record = character_records + scratch_slot * character_record::size;
+inline constexpr vaddr player_count = 0x8008FD8C;        // s8
+inline constexpr vaddr current_character = 0x800D154C;   // word: the record being processed
+inline constexpr vaddr current_slot = 0x800C3E78;        // byte
+inline constexpr vaddr char_type_info = 0x800D1C90;      // CharTypeInfo address per type
+inline constexpr vaddr char_anim_tables = 0x800D1588;    // address per type
+} // namespace character_data
+
+constexpr vaddr character_of_slot(uint32_t slot) {
+    return character_data::character_records + slot * character_record::size;
+}
+constexpr uint32_t slot_of_character(vaddr record) {
+    return (record - character_data::character_records) / character_record::size;
+}
+
+} // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+// What outlives a player's character: one PlayerStats record per player
+// number 0..15 (setup code, lives, the health the HUD shows, a counter), the
+// mask of players taking part, and the routines that read and change them.
+#include "game/record_view.h"
+
+namespace game {
+
+#define GAME_PLAYER_STATS_FIELDS(X)            \
+    X(setup_code, 0x00, uint32_t, 1) /* field 1 */ \
+    X(second_word, 0x04, uint32_t, 1) /* 2 */  \
+    X(lives, 0x08, int8_t, 1)        /* 3 */   \
+    X(health, 0x09, int8_t, 1)       /* 4 */   \
+    X(fifth_value, 0x0A, uint8_t, 1) /* 5 */   \
+    X(counter, 0x0C, uint32_t, 1)    /* 6: points in multiplayer */
+
+namespace player_stats {
+inline constexpr uint32_t size = 28;
+inline constexpr vaddr records = 0x800D213C;
+inline constexpr uint32_t record_count = 16;
+inline constexpr vaddr players_active_mask = 0x800D2340;  // u16: bit n, player n takes part
+inline constexpr vaddr life_lost_pending = 0x800D18A8;    // byte
+inline constexpr vaddr play_options = 0x8008FDBC;         // u16: bit 0 lives are not lost
+inline constexpr vaddr mp_match_over = 0x800E0C20;        // s8
+GAME_PLAYER_STATS_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_PLAYER_STATS_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace player_stats
+
+constexpr vaddr player_stats_of(uint32_t player) { return player_stats::records + player * player_stats::size; }
+
+// (player, field number) -> the field, 0 for players outside the records.
+RECOMP_FUNC void func_150859AC(uint8_t* rdram, recomp_context* ctx);
+// (player, operation 0..11, value)
+RECOMP_FUNC void func_15085710(uint8_t* rdram, recomp_context* ctx);
+// (player mask): the health of the active players 0..3 into their records.
+RECOMP_FUNC void player_stats_tick(uint8_t* rdram, recomp_context* ctx);
+// (player character) -> its PlayerState mode byte.
+RECOMP_FUNC void player_mode_byte(uint8_t* rdram, recomp_context* ctx);
+// (character, item, flag)
+RECOMP_FUNC void char_give_item(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

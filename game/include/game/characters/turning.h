@@ -1,0 +1,51 @@
+#pragma once
+// The small angle, direction, turning and speed services that moves,
+// behaviours, attacks, the player's control and aiming share, and four
+// character services beside them: linking to another character, blending a
+// zone push, a tether around the first path point, following a water level.
+#include "game/kit.h"
+
+namespace game {
+
+namespace turning_data {
+inline constexpr vaddr frame_factor = 0x800D1550;    // float
+inline constexpr vaddr frame_step = 0x800CC264;      // s16: frame_factor x 100
+inline constexpr vaddr surface_kind = 0x800CC27C;    // byte: floor kind of the updating player
+inline constexpr vaddr radians_per_degree = 0x800994B8;
+inline constexpr vaddr radians_per_unit = 0x800994BC;  // per 16-bit yaw unit
+inline constexpr vaddr water_brake = 0x800994C0;
+inline constexpr vaddr override_brake = 0x800994C4;
+inline constexpr vaddr airborne_brake = 0x800994C8;
+inline constexpr vaddr landing_brake = 0x800994CC;
+inline constexpr vaddr near_target_accel = 0x800994D0;
+inline constexpr vaddr stick_scale = 0x800994D4;
+inline constexpr vaddr units_per_radian = 0x800994D8;
+inline constexpr vaddr tether_epsilon = 0x80099440;
+inline constexpr vaddr water_follow_rate = 0x80099444;
+inline constexpr vaddr link_anims = 0x800860C0;     // 6 x u16, game data
+inline constexpr vaddr link_rates = 0x800860CC;     // 6 x float
+inline constexpr vaddr link_actions = 0x800860E4;   // 6 x u16
+inline constexpr vaddr zone_records = 0x800D2104;   // word: table of ZoneRecord addresses by placement
+inline constexpr vaddr zone_point_counts = 0x800D2108;  // word: byte table of entry counts
+} // namespace turning_data
+
+// (yaw, length, pitch degrees, x out, z out, y out): half-length vector.
+RECOMP_FUNC void vec_from_yaw16_pitch(uint8_t* rdram, recomp_context* ctx);
+// (f12 a, f14 b) -> the 16-bit yaw; called as (dx, -dz).
+RECOMP_FUNC void yaw16_from_delta(uint8_t* rdram, recomp_context* ctx);
+// (a, b) -> f0: the distance between two characters.
+RECOMP_FUNC void char_distance(uint8_t* rdram, recomp_context* ctx);
+// (pad record) -> f0: the stick's magnitude, at most 35.
+RECOMP_FUNC void pad_stick_magnitude(uint8_t* rdram, recomp_context* ctx);
+// (character, rate byte, target yaw) -> remaining difference in byte angle
+RECOMP_FUNC void char_turn_towards(uint8_t* rdram, recomp_context* ctx);
+// (f12 target, a1 character, a2 acceleration bits, a3 brake bits, sp: turn difference)
+RECOMP_FUNC void char_move_speed_update(uint8_t* rdram, recomp_context* ctx);
+// (character, slot of the other)
+RECOMP_FUNC void char_link_to(uint8_t* rdram, recomp_context* ctx);
+// (character, yaw, speed bits, factor bits)
+RECOMP_FUNC void char_blend_zone_push(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_tether_clamp(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_follow_water_level(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+// The game heap for tests of routines that create and free blocks: the real
+// heap over `bytes` of console RAM from its start address, with synthetic
+// alignment tables (modes 0-4 align to 4, 8, 16, 64 and 4096 bytes) and the
+// console-library neighbours its start-up calls faked.
+#include <cstdint>
+
+#include "recomp.h"
+#include "support/neighbours.h"
+
+namespace test {
+
+void start_game_heap(uint8_t* rdram, recomp_context* ctx, Neighbours& neighbours, uint32_t bytes);
+
+// The bytes of the largest free block, as the heap reckons it.
+uint32_t game_heap_largest_free(uint8_t* rdram);
+
+} // namespace test

@@ -1,0 +1,86 @@
+#include "support/game_neighbours.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "game/characters/external_routines.h"
+#include "game/kernel/external_routines.h"
+#include "game/modes/external_routines.h"
+#include "game/sections.h"
+#include "recomp/overlays.h"
+
+namespace test {
+
+namespace {
+
+#define NEIGHBOUR(ns, name) NamedNeighbour{#name, game::ns::name}
+
+const NamedNeighbour table[] = {
+    NEIGHBOUR(at, message_send_recomp),
+    NEIGHBOUR(at, dcache_writeback_all_recomp),
+    NEIGHBOUR(modes_at, rom_dma_read),
+    NEIGHBOUR(modes_at, rumble_stop_all),
+    NEIGHBOUR(modes_at, gfx_frame_lists_begin),
+    NEIGHBOUR(modes_at, mtx_fixed_rot_scale_trans),
+    NEIGHBOUR(modes_at, cosf),
+    NEIGHBOUR(modes_at, sinf),
+    NEIGHBOUR(modes_at, sprite_draw),
+    NEIGHBOUR(modes_at, sprite_draw_at_world),
+    NEIGHBOUR(modes_at, sprite_draw_transformed),
+    NEIGHBOUR(modes_at, rs_set_combine),
+    NEIGHBOUR(modes_at, rs_set_geometry_mode),
+    NEIGHBOUR(modes_at, rs_set_env_color),
+    NEIGHBOUR(modes_at, rs_set_prim_color),
+    NEIGHBOUR(modes_at, rs_set_texture),
+    NEIGHBOUR(modes_at, rs_set_othermode),
+    NEIGHBOUR(modes_at, range_clamp_pair),
+    NEIGHBOUR(characters_at, player_look_anim_flags),
+    NEIGHBOUR(characters_at, char_look_block_check),
+    NEIGHBOUR(characters_at, atan2f_positive),
+    NEIGHBOUR(characters_at, char_set_animation),
+    NEIGHBOUR(characters_at, char_action_index),
+    NEIGHBOUR(characters_at, func_1505E874),
+    NEIGHBOUR(characters_at, char_remove),
+    NEIGHBOUR(characters_at, char_visibility_reset),
+    NEIGHBOUR(characters_at, func_1507DF10),
+    NEIGHBOUR(characters_at, char_blink_allowed),
+    NEIGHBOUR(characters_at, char_reset_expression),
+    NEIGHBOUR(characters_at, char_init_from_placement),
+    NEIGHBOUR(characters_at, script_command_call_b),
+    NEIGHBOUR(characters_at, rand_u32),
+    NEIGHBOUR(characters_at, joint_point_to_world),
+};
+
+#undef NEIGHBOUR
+
+} // namespace
+
+std::span<const NamedNeighbour> game_neighbours() {
+    return table;
+}
+
+uint32_t neighbour_address(std::string_view name) {
+    for (const NamedNeighbour& n : table) {
+        if (name == n.name) return n.vram;
+    }
+    throw std::invalid_argument("no neighbour named " + std::string(name));
+}
+
+void fake_neighbours(Neighbours& neighbours, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) neighbours.fake(neighbour_address(name));
+}
+
+bool enter_game_routine(std::string_view name) {
+    const uint32_t vram = neighbour_address(name);
+    for (const game::FunctionTable& table : game::game_function_tables()) {
+        for (const game::GameFunction& f : table) {
+            if (f.vram == vram) {
+                recomp::overlays::add_loaded_function(vram, f.func);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace test
