@@ -29,6 +29,14 @@ const FunctionTable all_tables[] = {
     reset_functions,
     main_loop_functions,
     state_reset_functions,
+    hud_trig_functions,
+    hud_angle_functions,
+    hud_vector_functions,
+    hud_matrix_functions,
+    hud_look_at_functions,
+    hud_quaternion_functions,
+    hud_projection_functions,
+    matrix_decompose_functions,
 };
 } // namespace
 

@@ -26,5 +26,13 @@ extern const FunctionTable scheduler_functions;
 extern const FunctionTable reset_functions;
 extern const FunctionTable main_loop_functions;
 extern const FunctionTable state_reset_functions;
+extern const FunctionTable hud_trig_functions;
+extern const FunctionTable hud_angle_functions;
+extern const FunctionTable hud_vector_functions;
+extern const FunctionTable hud_matrix_functions;
+extern const FunctionTable hud_look_at_functions;
+extern const FunctionTable hud_quaternion_functions;
+extern const FunctionTable hud_projection_functions;
+extern const FunctionTable matrix_decompose_functions;
 
 } // namespace game
