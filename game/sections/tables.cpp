@@ -37,6 +37,9 @@ const FunctionTable all_tables[] = {
     hud_quaternion_functions,
     hud_projection_functions,
     matrix_decompose_functions,
+    sprite_load_functions,
+    sprite_rect_functions,
+    tiled_image_functions,
 };
 } // namespace
 

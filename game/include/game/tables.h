@@ -34,5 +34,8 @@ extern const FunctionTable hud_look_at_functions;
 extern const FunctionTable hud_quaternion_functions;
 extern const FunctionTable hud_projection_functions;
 extern const FunctionTable matrix_decompose_functions;
+extern const FunctionTable sprite_load_functions;
+extern const FunctionTable sprite_rect_functions;
+extern const FunctionTable tiled_image_functions;
 
 } // namespace game

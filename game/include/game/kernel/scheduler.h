@@ -58,8 +58,6 @@ inline constexpr uint32_t client_flags = 0x08;  // bit 0: skipped
 
 inline constexpr vaddr screen_width = 0x800BE620;
 inline constexpr vaddr screen_height = 0x800BE624;
-inline constexpr vaddr screen_scale_x = 0x800380A0;
-inline constexpr vaddr screen_scale_y = 0x800380A4;
 inline constexpr vaddr depth_buffer = 0x800BE9C4;
 inline constexpr vaddr frame_parity = 0x800BE9C0;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
