@@ -11,13 +11,6 @@ namespace game {
 
 namespace {
 
-// The smallest m of at least 1 with 2^m >= n: a tile's wrap mask.
-uint32_t wrap_mask(uint32_t n) {
-    uint32_t m = 1;
-    while (m < 16 && (1u << m) < n) m++;
-    return m;
-}
-
 uint32_t size_table(uint8_t* rdram, vaddr table, uint32_t texel_size) { return read_u8(rdram, table + texel_size); }
 
 } // namespace
@@ -77,7 +70,7 @@ RECOMP_FUNC void sprite_desc_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, sprite_image, image);
 
     const uint32_t line = z == 0 ? w / 2 : w;
-    const dl::TileParams wrapping{0, wrap, wrap_mask(h), 0, wrap, wrap_mask(w), 0};
+    const dl::TileParams wrapping{0, wrap, dl::wrap_mask(h), 0, wrap, dl::wrap_mask(w), 0};
     const uint32_t load_format = format == 5 ? 0 : format;
     const uint32_t load_size = size_table(rdram, tex_size_load, z);
     out.put(dl::pipe_sync());

@@ -40,6 +40,8 @@ const FunctionTable all_tables[] = {
     sprite_load_functions,
     sprite_rect_functions,
     tiled_image_functions,
+    screen_rect_functions,
+    panel_functions,
 };
 } // namespace
 

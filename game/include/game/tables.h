@@ -37,5 +37,7 @@ extern const FunctionTable matrix_decompose_functions;
 extern const FunctionTable sprite_load_functions;
 extern const FunctionTable sprite_rect_functions;
 extern const FunctionTable tiled_image_functions;
+extern const FunctionTable screen_rect_functions;
+extern const FunctionTable panel_functions;
 
 } // namespace game

@@ -122,6 +122,14 @@ constexpr DlCommand prim_color(uint32_t min_level, uint32_t level_fraction, uint
 constexpr DlCommand prim_depth(uint32_t z, uint32_t delta) { return {0xEE000000, (z << 16) | (delta & 0xFFFF)}; }
 constexpr DlCommand combine(uint32_t high, uint32_t low) { return {0xFC000000 | field(high, 0, 24), low}; }
 
+// A tile's wrap mask for a size in texels: the smallest m of at least 1
+// with 2^m >= size.
+constexpr uint32_t wrap_mask(uint32_t size) {
+    uint32_t m = 1;
+    while (m < 16 && (1u << m) < size) m++;
+    return m;
+}
+
 // A screen corner of a rectangle in 10.2 units: taken as a signed 16-bit
 // value, raised to 0 when negative and cut to 12 bits.
 constexpr uint32_t screen_corner(int32_t v) {
