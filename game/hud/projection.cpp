@@ -39,7 +39,8 @@ RECOMP_FUNC void vtx2d_rotate(uint8_t* rdram, recomp_context* ctx) {
     const float a = angle * read_f32(rdram, vtx2d_rotate_factor);
     const float c = call_float(rdram, ctx, cosf, a);
     const float s = call_float(rdram, ctx, sinf, a);
-    const float cs = static_cast<float>((width / 2) * 32), ct = static_cast<float>((height / 2) * 32);
+    const float cs = static_cast<float>(low32(int64_t{width / 2} * 32));
+    const float ct = static_cast<float>(low32(int64_t{height / 2} * 32));
     for (int32_t i = 0; i < count; i++) {
         const float ds = static_cast<float>(read_s16(rdram, in + 4 * U32(i))) - cs;
         const float dt = static_cast<float>(read_s16(rdram, in + 4 * U32(i) + 2)) - ct;

@@ -76,7 +76,7 @@ RECOMP_FUNC void sprite_desc_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(dl::pipe_sync());
     out.put(dl::texture_image(load_format, load_size, 1, image));
     out.put(dl::set_tile(load_format, load_size, 0, tmem, 7));
-    out.put(dl::load_block(7, U32(std::min(load_units - 1, 2047))));
+    out.put(dl::load_block(7, U32(std::min<int64_t>(int64_t{load_units} - 1, 2047))));
     out.put(dl::set_tile(load_format, z, (size_table(rdram, tex_size_bytes, z) * line + 7) >> 3, tmem, tile, wrapping));
     const uint32_t uls = s_origin * 4 + s_fraction, ult = t_origin * 4;
     const uint32_t lrs = (w + s_origin - 1) * 4 + s_fraction, lrt = (h + t_origin - 1) * 4;

@@ -134,10 +134,11 @@ RECOMP_FUNC void sprite_rect_emit(uint8_t* rdram, recomp_context* ctx) {
             out.put(dl::prim_color(1, 0, rgb | read_u8(rdram, params + sprite_params::alpha)));
         }
         const int32_t ulx = trunc_w_s(left), uly = trunc_w_s(top);
-        int32_t s0 = trunc_w_s((32.0f - (left - static_cast<float>(ulx)) * 32.0f) * depth / static_cast<float>(kxi)) +
-                     s_offset + 0x2000;
+        int32_t s0 = low32(
+            int64_t{trunc_w_s((32.0f - (left - static_cast<float>(ulx)) * 32.0f) * depth / static_cast<float>(kxi))} +
+            s_offset + 0x2000);
         const int32_t tf = trunc_w_s((32.0f - (top - static_cast<float>(uly)) * 32.0f) * depth / static_cast<float>(kyi));
-        int32_t t0 = tf + inset + 0x2000;
+        int32_t t0 = low32(int64_t{tf} + inset + 0x2000);
         const uint8_t flips = read_u8(rdram, params + sprite_params::flips);
         if (flips & 1) {
             dsdx = static_cast<int16_t>(-dsdx);
@@ -145,19 +146,20 @@ RECOMP_FUNC void sprite_rect_emit(uint8_t* rdram, recomp_context* ctx) {
         }
         if (flips & 2) {
             dtdy = static_cast<int16_t>(-dtdy);
-            t0 = (S32(read_u16(rdram, desc + sprite_desc_field::height)) + 255) * 32 - tf;
+            t0 = low32((int64_t{read_u16(rdram, desc + sprite_desc_field::height)} + 255) * 32 - tf);
         }
         const float width = std::max(w, 2.0f);
-        const int32_t lrx = (ulx + trunc_w_s(width + static_cast<float>(extra) - 1.0f)) * 4;
-        const int32_t lry = (uly + trunc_w_s(h - 1.0f)) * 4;
+        const int32_t lrx = low32((int64_t{ulx} + trunc_w_s(width + static_cast<float>(extra) - 1.0f)) * 4);
+        const int32_t lry = low32((int64_t{uly} + trunc_w_s(h - 1.0f)) * 4);
+        const int32_t ulx4 = low32(int64_t{ulx} * 4), uly4 = low32(int64_t{uly} * 4);
         // A rectangle cut at the screen's left or top edge starts at the
         // texel that lies there.
         auto cut = [](int32_t corner, int32_t step) {
             const int16_t c = static_cast<int16_t>(corner);
             return c < 0 ? (c * step) >> 7 : 0;
         };
-        dl::texture_rectangle(out, 0, ulx * 4, uly * 4, lrx, lry, s0 - cut(ulx * 4, dsdx), t0 - cut(uly * 4, dtdy),
-                              dsdx, dtdy);
+        dl::texture_rectangle(out, 0, ulx4, uly4, lrx, lry, low32(int64_t{s0} - cut(ulx4, dsdx)),
+                              low32(int64_t{t0} - cut(uly4, dtdy)), dsdx, dtdy);
         const uint32_t anim = read_u8(rdram, desc + sprite_desc_field::anim);
         if (anim != 0) {
             const uint32_t step = read_u8(rdram, params + sprite_params::anim_speed) * read_u8(rdram, hud_at::frame_half_ticks);

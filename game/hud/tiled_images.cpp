@@ -87,19 +87,19 @@ RECOMP_FUNC void sprite_draw_transformed(uint8_t* rdram, recomp_context* ctx) {
             write_u16(rdram, header + sprite_header::width, static_cast<uint16_t>(column_width + margin));
         }
         const float right = left + static_cast<float>(column_width) * scale_x / 4096.0f;
-        const int32_t s_start = s.start + s_offset + (border ? border_shift(left, scale_x) : 0);
-        const int16_t ulx = static_cast<int16_t>(trunc_w_s(left) * 4);
-        const int16_t lrx = static_cast<int16_t>((trunc_w_s(right) + extra) * 4);
+        const int32_t s_start = low32(int64_t{s.start} + s_offset + (border ? border_shift(left, scale_x) : 0));
+        const int16_t ulx = static_cast<int16_t>(low32(int64_t{trunc_w_s(left)} * 4));
+        const int16_t lrx = static_cast<int16_t>(low32((int64_t{trunc_w_s(right)} + extra) * 4));
         for (int32_t r = 0; r < rows; r++) {
             const float bottom = row_top + row_height;
-            const int32_t t_start = t.start + (border ? border_shift(row_top, scale_y) : 0);
+            const int32_t t_start = low32(int64_t{t.start} + (border ? border_shift(row_top, scale_y) : 0));
             position = U32(call(rdram, ctx, sprite_draw, position, header, 0, 0, 0, 0, 0, 2, 3));
             write_u32(rdram, header + sprite_header::image, read_u32(rdram, header + sprite_header::image) + 1);
-            const int16_t uly = static_cast<int16_t>(trunc_w_s(row_top) * 4);
-            const int16_t lry = static_cast<int16_t>(trunc_w_s(bottom) * 4);
+            const int16_t uly = static_cast<int16_t>(low32(int64_t{trunc_w_s(row_top)} * 4));
+            const int16_t lry = static_cast<int16_t>(low32(int64_t{trunc_w_s(bottom)} * 4));
             DisplayListWriter out(rdram, position);
-            dl::texture_rectangle(out, 0, ulx, uly, lrx, lry, s_start - edge_cut(ulx, s.step),
-                                  t_start - edge_cut(uly, t.step), s.step, t.step);
+            dl::texture_rectangle(out, 0, ulx, uly, lrx, lry, low32(int64_t{s_start} - edge_cut(ulx, s.step)),
+                                  low32(int64_t{t_start} - edge_cut(uly, t.step)), s.step, t.step);
             position = out.position();
             if (r == 0) {
                 write_u16(rdram, header + sprite_header::height, static_cast<uint16_t>(th));

@@ -17,7 +17,7 @@ uint32_t size_table(uint8_t* rdram, vaddr table, uint32_t texel_size) { return r
 
 // Where a piece cut at the screen's left or top edge starts its texture.
 int32_t cut_start(int32_t edge, int32_t step) {
-    const int16_t corner = static_cast<int16_t>(edge * 4);
+    const int16_t corner = static_cast<int16_t>(low32(int64_t{edge} * 4));
     return corner < 0 ? -((corner * static_cast<int16_t>(step)) >> 7) : 0;
 }
 
@@ -58,8 +58,8 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
     const float kx = read_f32(rdram, layout_scale_x), ky = read_f32(rdram, layout_scale_y);
     const int32_t tw = trunc_w_s(static_cast<float>(w) * sx * kx), th = trunc_w_s(static_cast<float>(h) * sy * ky);
     const int32_t dsdx = trunc_w_s(1024.0f / (sx * kx)), dtdy = trunc_w_s(1024.0f / (sy * ky));
-    const int32_t left = trunc_w_s(static_cast<float>(centre_x) * kx) - ((tw * columns) >> 1);
-    const int32_t top = trunc_w_s(static_cast<float>(centre_y) * ky) - ((th * rows) >> 1);
+    const int32_t left = low32(int64_t{trunc_w_s(static_cast<float>(centre_x) * kx)} - (low32(int64_t{tw} * columns) >> 1));
+    const int32_t top = low32(int64_t{trunc_w_s(static_cast<float>(centre_y) * ky)} - (low32(int64_t{th} * rows) >> 1));
     const uint32_t piece_bytes = (U32(units) << z) >> 1;
 
     bool open = false;
@@ -67,7 +67,7 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
     uint32_t remaining = 0;
     for (int32_t c = 0; c < columns && rows > 0; c++) {
         for (int32_t r = 0; r < rows; r++) {
-            const int32_t x = left + c * tw, y = top + r * th;
+            const int32_t x = low32(left + int64_t{c} * tw), y = low32(top + int64_t{r} * th);
             if (!open) {
                 write_u32(rdram, size_word, 0);
                 read_at = U32(call(rdram, ctx, asset_load_inflate, asset, size_word, 3, 0));
@@ -77,8 +77,9 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
             if (read_at != assets::NULL_ASSET) {
                 out.put(dl::pipe_sync());
                 out.put(dl::texture_image(format, size_table(rdram, tex_size_load, z), 1, read_at));
-                out.put(dl::load_block(7, U32(std::min(units - 1, 2047))));
-                dl::texture_rectangle(out, 0, x * 4, y * 4, (x + tw) * 4, (y + th) * 4, cut_start(x, dsdx),
+                out.put(dl::load_block(7, U32(std::min<int64_t>(int64_t{units} - 1, 2047))));
+                dl::texture_rectangle(out, 0, low32(int64_t{x} * 4), low32(int64_t{y} * 4),
+                                      low32((int64_t{x} + tw) * 4), low32((int64_t{y} + th) * 4), cut_start(x, dsdx),
                                       cut_start(y, dtdy), dsdx, dtdy);
             }
             // The next piece: more of this asset while it holds more than

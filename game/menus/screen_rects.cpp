@@ -74,8 +74,8 @@ RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx) {
     }
     // A rectangle cut at the left or top edge starts its texture further in.
     const int16_t left = static_cast<int16_t>(x0), top = static_cast<int16_t>(y0);
-    if (left < 0) s -= (left * dsdx) >> 7;
-    if (top < 0) t -= (top * dtdy) >> 7;
+    if (left < 0) s = low32(int64_t{s} - (low32(int64_t{left} * dsdx) >> 7));
+    if (top < 0) t = low32(int64_t{t} - (low32(int64_t{top} * dtdy) >> 7));
     dl::texture_rectangle(out, tile, x0, y0, x1, y1, s, t, dsdx, dtdy);
     ctx->r2 = reg_of(out.position());
 }

@@ -50,6 +50,10 @@ inline float call_address_float(uint8_t* rdram, recomp_context* ctx, vaddr targe
     return call_float(rdram, ctx, LOOKUP_FUNC(target), args...);
 }
 
+// A 32-bit result as the console's integer unit leaves it: worked out in 64
+// bits and cut to the low 32, so game data can never overflow C++ ints.
+inline int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
 // The game's float-to-unsigned conversion: truncation toward zero, all bits
 // set for a negative value, and values of 2^31 or more keep their top bit.
 // NaN gives the processor's indefinite integer, as every conversion does.
