@@ -11,20 +11,6 @@ namespace game {
 
 namespace {
 
-struct Matrix {
-    float m[16];
-};
-
-Matrix load_matrix(uint8_t* rdram, vaddr at) {
-    Matrix out;
-    for (int i = 0; i < 16; i++) out.m[i] = read_f32(rdram, at + 4 * i);
-    return out;
-}
-
-void store_matrix(uint8_t* rdram, vaddr at, const Matrix& mtx) {
-    for (int i = 0; i < 16; i++) write_f32(rdram, at + 4 * i, mtx.m[i]);
-}
-
 // Element i of a FixedMatrix from its 16.16 value.
 void write_fixed(uint8_t* rdram, vaddr at, int i, int32_t v) {
     write_u16(rdram, at + 2 * i, static_cast<uint16_t>(U32(v) >> 16));
@@ -70,13 +56,13 @@ Rotation rotation_from_degrees(uint8_t* rdram, const recomp_context* ctx, float 
 } // namespace
 
 RECOMP_FUNC void mtx_to_fixed(uint8_t* rdram, recomp_context* ctx) {
-    const Matrix src = load_matrix(rdram, U32(ctx->r4));
+    const FloatMatrix src = read_float_matrix(rdram, U32(ctx->r4));
     const vaddr dst = U32(ctx->r5);
     for (int i = 0; i < 16; i++) write_fixed(rdram, dst, i, fixed_nearest(src.m[i]));
 }
 
 RECOMP_FUNC void mtx_xform_point(uint8_t* rdram, recomp_context* ctx) {
-    const Matrix m = load_matrix(rdram, U32(ctx->r4));
+    const FloatMatrix m = read_float_matrix(rdram, U32(ctx->r4));
     const float x = bits_float(ctx->r5), y = bits_float(ctx->r6), z = bits_float(ctx->r7);
     const float ox = (m.m[0] * x + m.m[4] * y) + (m.m[8] * z + m.m[12]);
     const float oy = (m.m[1] * x + m.m[5] * y) + (m.m[9] * z + m.m[13]);
@@ -106,7 +92,7 @@ RECOMP_FUNC void mtx_xform_point_w_tail(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void mtx_mul(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4);
     const vaddr out = U32(ctx->r6);
-    const Matrix b = load_matrix(rdram, U32(ctx->r5));
+    const FloatMatrix b = read_float_matrix(rdram, U32(ctx->r5));
     for (int r = 0; r < 4; r++) {
         float row[4];
         for (int k = 0; k < 4; k++) row[k] = read_f32(rdram, a + 16 * r + 4 * k);
@@ -179,12 +165,12 @@ RECOMP_FUNC void mtx_from_angles(uint8_t* rdram, recomp_context* ctx) {
         rdram, ctx, read_f32(rdram, mtx_from_angles_factor),
         [&](float a) { return call_float(rdram, ctx, fast_cosf, a); },
         [&](float a) { return call_float(rdram, ctx, fast_sinf, a); });
-    Matrix m{};
+    FloatMatrix m{};
     for (int row = 0; row < 3; row++) {
         for (int col = 0; col < 3; col++) m.m[4 * row + col] = rot.r[3 * row + col];
     }
     m.m[15] = 1.0f;
-    store_matrix(rdram, dst, m);
+    write_float_matrix(rdram, dst, m);
 }
 
 RECOMP_FUNC void fast_vec3_cross(uint8_t* rdram, recomp_context* ctx) {

@@ -1,6 +1,7 @@
 #include "game/kernel/scheduler.h"
 
 #include "game/frame.h"
+#include "game/hud/sprites.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
@@ -139,8 +140,8 @@ RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, screen_height, screen_h);
     const uint32_t w = read_u32(rdram, screen_width);
     const uint32_t h = read_u32(rdram, screen_height);
-    write_f32(rdram, screen_scale_x, static_cast<float>(w / 292.0));
-    write_f32(rdram, screen_scale_y, static_cast<float>(h / 216.0));
+    write_f32(rdram, draw2d_scale_x, static_cast<float>(w / 292.0));
+    write_f32(rdram, draw2d_scale_y, static_cast<float>(h / 216.0));
     write_u32(rdram, depth_buffer, heap::alloc(rdram, ctx, {w * h * 2, heap::Owner::permanent, heap::Align::frame_buffer}));
     call(rdram, ctx, video_framebuffers_setup, 0u, 0u, 0u);
     call_address(rdram, ctx, at::screen_mode_setup, screen_w, screen_h);

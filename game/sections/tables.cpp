@@ -40,6 +40,19 @@ const FunctionTable all_tables[] = {
     character_size_functions,
     turning_functions,
     player_stats_functions,
+    hud_trig_functions,
+    hud_angle_functions,
+    hud_vector_functions,
+    hud_matrix_functions,
+    hud_look_at_functions,
+    hud_quaternion_functions,
+    hud_projection_functions,
+    matrix_decompose_functions,
+    sprite_load_functions,
+    sprite_rect_functions,
+    tiled_image_functions,
+    screen_rect_functions,
+    panel_functions,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/hud/sprites.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
@@ -68,8 +69,8 @@ TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
 
     EXPECT_EQ(read_u32(game::screen_width), 292u);
     EXPECT_EQ(read_u32(game::screen_height), 216u);
-    EXPECT_EQ(read_f32(game::screen_scale_x), 1.0f);
-    EXPECT_EQ(read_f32(game::screen_scale_y), 1.0f);
+    EXPECT_EQ(read_f32(game::draw2d_scale_x), 1.0f);
+    EXPECT_EQ(read_f32(game::draw2d_scale_y), 1.0f);
     EXPECT_NE(read_u32(game::depth_buffer), 0u);
     // Both buffers black with the coverage bit, to their last pixel.
     for (vaddr b : buffers) {

@@ -1,5 +1,6 @@
 #include "support/console_fixture.h"
 
+#include "game/sections.h"
 #include "platform/memory.h"
 #include "recomp/overlays.h"
 #include "recomp/run_state.h"
@@ -27,6 +28,12 @@ void ConsoleFixture::TearDown() {
 
 void ConsoleFixture::enter(uint32_t vram, recomp_func_t* func) {
     recomp::overlays::add_loaded_function(vram, func);
+}
+
+void ConsoleFixture::enter_game_routines() {
+    for (const game::FunctionTable& table : game::game_function_tables()) {
+        for (const game::GameFunction& f : table) enter(f.vram, f.func);
+    }
 }
 
 } // namespace test

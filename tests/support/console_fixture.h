@@ -24,6 +24,9 @@ protected:
 
     // Enters a routine for an address, as a loaded section or mod would.
     void enter(uint32_t vram, recomp_func_t* func);
+    // Enters every routine of the game's function tables, so calls by
+    // address reach the real routines; fakes entered later replace them.
+    void enter_game_routines();
 
     uint8_t read_u8(game::vaddr a) { return game::read_u8(rdram, a); }
     uint16_t read_u16(game::vaddr a) { return game::read_u16(rdram, a); }

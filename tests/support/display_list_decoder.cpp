@@ -59,14 +59,19 @@ std::string describe_command(uint32_t w0, uint32_t w1) {
         case 0xDE: return format("%s 0x%08X", bits(w0, 16, 8) ? "branch display list" : "call display list", w1);
         case 0xDF: return "end display list";
         case 0xE1: return format("half word 1 0x%08X", w1);
+        case 0xE4:
+            return format("texture rectangle tile %u (%u, %u)-(%u, %u)", bits(w1, 24, 3), bits(w1, 12, 12),
+                          bits(w1, 0, 12), bits(w0, 12, 12), bits(w0, 0, 12));
         case 0xE6: return "load sync";
         case 0xE7: return "pipe sync";
         case 0xE9: return "full sync";
+        case 0xEE: return format("prim depth z %u delta %u", w1 >> 16, w1 & 0xFFFF);
         case 0xED:
             return format("scissor (%u, %u)-(%u, %u) mode %u", bits(w0, 12, 12), bits(w0, 0, 12), bits(w1, 12, 12),
                           bits(w1, 0, 12), bits(w1, 24, 2));
         case 0xEF: return format("other mode 0x%06X 0x%08X", bits(w0, 0, 24), w1);
         case 0xF0: return format("load palette tile %u count %u", bits(w1, 24, 3), bits(w1, 12, 12) / 4 + 1);
+        case 0xF1: return format("half word 2 0x%08X", w1);
         case 0xF2:
             return format("tile size tile %u (%u, %u)-(%u, %u)", bits(w1, 24, 3), bits(w0, 12, 12), bits(w0, 0, 12),
                           bits(w1, 12, 12), bits(w1, 0, 12));

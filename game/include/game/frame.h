@@ -36,9 +36,32 @@ inline float call_float(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func
     func(rdram, ctx);
     return ctx->f0.fl;
 }
+// Runs a routine whose first two arguments are floats (f12, f14) and whose
+// further argument words follow in a2, a3 and on the stack; returns v0. The
+// float bits also go into a0 and a1, where the routine does not look.
+template <typename... Args>
+inline gpr call_with_float_pair(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, float a, float b,
+                                Args... rest) {
+    ctx->f12.fl = a;
+    ctx->f14.fl = b;
+    return call(rdram, ctx, func, float_bits(a), float_bits(b), rest...);
+}
 template <typename... Floats>
 inline float call_address_float(uint8_t* rdram, recomp_context* ctx, vaddr target, Floats... args) {
     return call_float(rdram, ctx, LOOKUP_FUNC(target), args...);
+}
+
+// A 32-bit result as the console's integer unit leaves it: worked out in 64
+// bits and cut to the low 32, so game data can never overflow C++ ints.
+inline int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+// The game's float-to-unsigned conversion: truncation toward zero, all bits
+// set for a negative value, and values of 2^31 or more keep their top bit.
+// NaN gives the processor's indefinite integer, as every conversion does.
+inline uint32_t float_to_unsigned(float f) {
+    if (f < 0.0f) return 0xFFFFFFFF;
+    if (f >= 2147483648.0f) return U32(trunc_w_s(f - 2147483648.0f)) | 0x80000000u;
+    return U32(trunc_w_s(f));
 }
 
 // A console stack frame of a routine: sp moves down by size (rounded to 8)

@@ -52,6 +52,16 @@ inline HostHook cull_widen_scale_hook{"cull_widen_scale_hook"};
 // Culling planes, at exit: s0 = the viewport record.
 inline HostHook cull_widen_planes_hook{"cull_widen_planes_hook"};
 
+// Sprite rectangles, once the placement's scale factors are loaded: f0 and
+// f2 hold the horizontal and vertical factors and are read back.
+inline HostHook avoid_small_scale{"avoid_small_scale"};
+// Sprite rectangles, once the left edge is loaded: f12 holds it in pixels
+// and is read back; the word at sp+0x88 holds the display-list position the
+// routine was called with.
+inline HostHook widescreen_texrect_clamp_begin{"widescreen_texrect_clamp_begin"};
+// Sprite rectangles, at the end: v0 = the position after the commands.
+inline HostHook widescreen_texrect_clamp_end{"widescreen_texrect_clamp_end"};
+
 // Host extras: cartridge reads, controller start-up and sound-player pacing,
 // which the host serves with what only it knows (the cartridge image, the
 // ports, the host clock).

@@ -37,5 +37,18 @@ extern const FunctionTable character_record_functions;
 extern const FunctionTable character_size_functions;
 extern const FunctionTable turning_functions;
 extern const FunctionTable player_stats_functions;
+extern const FunctionTable hud_trig_functions;
+extern const FunctionTable hud_angle_functions;
+extern const FunctionTable hud_vector_functions;
+extern const FunctionTable hud_matrix_functions;
+extern const FunctionTable hud_look_at_functions;
+extern const FunctionTable hud_quaternion_functions;
+extern const FunctionTable hud_projection_functions;
+extern const FunctionTable matrix_decompose_functions;
+extern const FunctionTable sprite_load_functions;
+extern const FunctionTable sprite_rect_functions;
+extern const FunctionTable tiled_image_functions;
+extern const FunctionTable screen_rect_functions;
+extern const FunctionTable panel_functions;
 
 } // namespace game

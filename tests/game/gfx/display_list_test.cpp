@@ -50,6 +50,17 @@ TEST_F(DisplayList, CommandForms) {
         {dl::other_mode(0x082C0F | 0x8000, 0x0F0A3238), 0xEF08AC0F, 0x0F0A3238, "other mode 0x08AC0F 0x0F0A3238"},
         {dl::blend_color(1), 0xF9000000, 1, "blend colour 0x00000001"},
         {dl::end_display_list(), 0xDF000000, 0, "end display list"},
+        {dl::load_sync(), 0xE6000000, 0, "load sync"},
+        {dl::call_display_list(0x80087408), 0xDE000000, 0x80087408, "call display list 0x80087408"},
+        {dl::texture_image(2, 1, 1, 0x80200000), 0xFD480000, 0x80200000, "texture image ci 8b width 1 0x80200000"},
+        {dl::set_tile(0, 2, 8, 0x100, 0, {0, 2, 5, 0, 2, 5, 0}), 0xF5101100, 0x00094250,
+         "set tile 0 rgba 16b line 8 tmem 256 palette 0 t 2/5/0 s 2/5/0"},
+        {dl::load_block(7, 2047), 0xF3000000, 0x077FF000, "load block tile 7 (0, 0) texels 2048 step 0"},
+        {dl::tile_size(0, 1024, 1024, 1148, 1148), 0xF2400400, 0x0047C47C, "tile size tile 0 (1024, 1024)-(1148, 1148)"},
+        {dl::load_palette(6, 256), 0xF0000000, 0x063FC000, "load palette tile 6 count 256"},
+        {dl::prim_color(1, 0, 0xC8643280), 0xFA000100, 0xC8643280, "prim colour min 1 frac 0 0xC8643280"},
+        {dl::prim_depth(0x1234, 0), 0xEE000000, 0x12340000, "prim depth z 4660 delta 0"},
+        {dl::combine(0xFFFFFF, 0xFFFDF6FB), 0xFCFFFFFF, 0xFFFDF6FB, "combine 0xFFFFFF 0xFFFDF6FB"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(r.command, (game::DlCommand{r.w0, r.w1})) << r.text;
@@ -78,6 +89,9 @@ TEST_F(DisplayList, DecoderReadsTheOtherForms) {
         {0xFD900000, 0x80130000, "texture image i 16b width 1 0x80130000"},
         {0xF7000000, 0xFFFCFFFC, "fill colour 0xFFFCFFFC"},
         {0xFA000100, 0x000000FF, "prim colour min 1 frac 0 0x000000FF"},
+        {0xE41AC0E4, 0x001700A8, "texture rectangle tile 0 (368, 168)-(428, 228)"},
+        {0xE1000000, 0x20202020, "half word 1 0x20202020"},
+        {0xF1000000, 0x04000400, "half word 2 0x04000400"},
     };
     for (const Row& r : rows) EXPECT_EQ(test::describe_command(r.w0, r.w1), r.text);
     for (uint32_t op = 0x10; op <= 0x1F; op++) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/display_list_decoder.h"
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -285,6 +285,22 @@ TEST_F(ViewSetup, ConeFactorsAndTheirHook) {
     EXPECT_EQ(hook.calls()[0].r2, game::reg_of(records + size)) << "v0 = the record";
     EXPECT_EQ(read_f32(game::view_cone_x), ((1.5f - 1.0f) * -1.0f + 1.5f) / 2.0f);
     EXPECT_EQ(read_f32(game::view_cone_y), (0.5f - 1.0f) * -1.0f + 2.0f);
+}
+
+TEST_F(ViewSetup, RunsOnTheGamesOwnMaths) {
+    use_real_maths();
+    set_perspective(1, 0.0f, 0.0f, 1.0f, 0.0f);
+    const double to_radians = std::numbers::pi / 180;
+    EXPECT_NEAR(field(1, proj_factor_x), 80 * std::cos(60 * to_radians) / std::sin(60 * to_radians), 1e-4);
+    EXPECT_NEAR(field(1, proj_factor_y), 60 * std::cos(50 * to_radians) / std::sin(50 * to_radians), 1e-4);
+    // The projection: cotangents of half the view angles, near 10, far 5000.
+    const game::vaddr p = record(1) + projection;
+    EXPECT_NEAR(read_f32(p), 1 / std::tan(30 * to_radians), 1e-5);
+    EXPECT_NEAR(read_f32(p + 20), 1 / std::tan(25 * to_radians), 1e-5);
+    EXPECT_EQ(read_f32(p + 40), (10.0f + 5000.0f) / (10.0f - 5000.0f));
+    EXPECT_EQ(read_f32(p + 44), -1.0f);
+    EXPECT_EQ(read_f32(p + 60), 0.0f);
+    EXPECT_EQ(read_u16(record(1) + persp_norm), 131072 / 5010);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/display_list_decoder.h"
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 

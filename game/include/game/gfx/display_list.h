@@ -84,6 +84,69 @@ constexpr DlCommand geometry_mode(uint32_t keep, uint32_t set) { return {0xD9000
 constexpr DlCommand other_mode(uint32_t high, uint32_t low) { return {0xEF000000 | field(high, 0, 24), low}; }
 constexpr DlCommand blend_color(uint32_t rgba) { return {0xF9000000, rgba}; }
 
+constexpr DlCommand load_sync() { return {0xE6000000, 0}; }
+constexpr DlCommand call_display_list(uint32_t address) { return {0xDE000000, address}; }
+
+// Texture loads: image formats 0 RGBA, 1 YUV, 2 colour-indexed, 3 IA, 4 I;
+// texel sizes 0 4-bit, 1 8-bit, 2 16-bit, 3 32-bit.
+constexpr DlCommand texture_image(uint32_t format, uint32_t size, uint32_t width, uint32_t address) {
+    return {0xFD000000 | field(format, 21, 3) | field(size, 19, 2) | field(width - 1, 0, 12), address};
+}
+// line in 64-bit words; tmem in 64-bit words; clamp/mirror, mask and shift
+// for t and then s.
+struct TileParams {
+    uint32_t palette = 0;
+    uint32_t cm_t = 0, mask_t = 0, shift_t = 0;
+    uint32_t cm_s = 0, mask_s = 0, shift_s = 0;
+};
+constexpr DlCommand set_tile(uint32_t format, uint32_t size, uint32_t line, uint32_t tmem, uint32_t tile,
+                             TileParams p = {}) {
+    return {0xF5000000 | field(format, 21, 3) | field(size, 19, 2) | field(line, 9, 9) | field(tmem, 0, 9),
+            field(tile, 24, 3) | field(p.palette, 20, 4) | field(p.cm_t, 18, 2) | field(p.mask_t, 14, 4) |
+                field(p.shift_t, 10, 4) | field(p.cm_s, 8, 2) | field(p.mask_s, 4, 4) | field(p.shift_s, 0, 4)};
+}
+// Loads count_minus_one + 1 texels from (0, 0) with no line interleave.
+constexpr DlCommand load_block(uint32_t tile, uint32_t count_minus_one) {
+    return {0xF3000000, field(tile, 24, 3) | field(count_minus_one, 12, 12)};
+}
+// Corners in 10.2 texel units.
+constexpr DlCommand tile_size(uint32_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt) {
+    return {0xF2000000 | field(uls, 12, 12) | field(ult, 0, 12), field(tile, 24, 3) | field(lrs, 12, 12) | field(lrt, 0, 12)};
+}
+constexpr DlCommand load_palette(uint32_t tile, uint32_t entries) {
+    return {0xF0000000, field(tile, 24, 3) | field(entries - 1, 14, 10)};
+}
+constexpr DlCommand prim_color(uint32_t min_level, uint32_t level_fraction, uint32_t rgba) {
+    return {0xFA000000 | field(min_level, 8, 8) | field(level_fraction, 0, 8), rgba};
+}
+constexpr DlCommand prim_depth(uint32_t z, uint32_t delta) { return {0xEE000000, (z << 16) | (delta & 0xFFFF)}; }
+constexpr DlCommand combine(uint32_t high, uint32_t low) { return {0xFC000000 | field(high, 0, 24), low}; }
+
+// A tile's wrap mask for a size in texels: the smallest m of at least 1
+// with 2^m >= size.
+constexpr uint32_t wrap_mask(uint32_t size) {
+    uint32_t m = 1;
+    while (m < 16 && (1u << m) < size) m++;
+    return m;
+}
+
+// A screen corner of a rectangle in 10.2 units: taken as a signed 16-bit
+// value, raised to 0 when negative and cut to 12 bits.
+constexpr uint32_t screen_corner(int32_t v) {
+    const int16_t c = static_cast<int16_t>(v);
+    return c < 0 ? 0 : static_cast<uint32_t>(c) & 0xFFF;
+}
+
+// A texture rectangle and its two halves: corners as screen_corner takes
+// them, texture start (s, t) in 10.5 and steps in 5.10, 16 bits each.
+inline void texture_rectangle(DisplayListWriter& out, uint32_t tile, int32_t ulx, int32_t uly, int32_t lrx,
+                              int32_t lry, int32_t s, int32_t t, int32_t dsdx, int32_t dtdy) {
+    out.put(0xE4000000 | screen_corner(lrx) << 12 | screen_corner(lry),
+            field(tile, 24, 3) | screen_corner(ulx) << 12 | screen_corner(uly));
+    out.put(0xE1000000, U32(s) << 16 | (U32(t) & 0xFFFF));
+    out.put(0xF1000000, U32(dsdx) << 16 | (U32(dtdy) & 0xFFFF));
+}
+
 } // namespace dl
 
 } // namespace game

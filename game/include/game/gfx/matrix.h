@@ -9,6 +9,33 @@
 
 namespace game {
 
+// A float matrix or vector that a routine holds while it works on it.
+struct FloatMatrix {
+    float m[16];
+    float& at(int row, int col) { return m[4 * row + col]; }
+    float at(int row, int col) const { return m[4 * row + col]; }
+};
+struct Vec3 {
+    float x, y, z;
+};
+
+inline FloatMatrix read_float_matrix(uint8_t* rdram, vaddr at) {
+    FloatMatrix out;
+    for (int i = 0; i < 16; i++) out.m[i] = read_f32(rdram, at + 4 * i);
+    return out;
+}
+inline void write_float_matrix(uint8_t* rdram, vaddr at, const FloatMatrix& mtx) {
+    for (int i = 0; i < 16; i++) write_f32(rdram, at + 4 * i, mtx.m[i]);
+}
+inline Vec3 read_vec3(uint8_t* rdram, vaddr at) {
+    return {read_f32(rdram, at), read_f32(rdram, at + 4), read_f32(rdram, at + 8)};
+}
+inline void write_vec3(uint8_t* rdram, vaddr at, const Vec3& v) {
+    write_f32(rdram, at, v.x);
+    write_f32(rdram, at + 4, v.y);
+    write_f32(rdram, at + 8, v.z);
+}
+
 // Degrees-to-radians factors of the game's data.
 inline constexpr vaddr mtx_from_angles_fixed_factor = 0x8009F6B0;
 inline constexpr vaddr mtx_from_angles_factor = 0x8009F6C0;

@@ -57,8 +57,6 @@ inline constexpr uint32_t client_queue = 0x04;
 inline constexpr uint32_t client_flags = 0x08;  // bit 0: skipped
 } // namespace sched
 
-inline constexpr vaddr screen_scale_x = 0x800380A0;
-inline constexpr vaddr screen_scale_y = 0x800380A4;
 inline constexpr vaddr depth_buffer = 0x800BE9C4;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr cutscene_flag = 0x800C35EA;

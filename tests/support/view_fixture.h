@@ -2,7 +2,8 @@
 // A console with a 320 x 240 screen, its layout tables and the game-data
 // constants the view routines read, and fakes for the routines of other
 // subsystems they call: sine and cosine, the angle helpers, the heap, the
-// room's view set-up and the projection builders.
+// room's view set-up and the projection builders. use_real_maths() puts the
+// game's own maths in place of the fakes.
 #include <cmath>
 #include <numbers>
 
@@ -11,7 +12,11 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
+#include "game/hud/trig.h"
 #include "support/game_fixture.h"
+#include "support/game_maths.h"
 #include "support/hook_recorder.h"
 
 namespace test {
@@ -98,6 +103,18 @@ protected:
                 game::write_f32(rdram, U32(c->r4) + 4 * i, static_cast<float>(v) / 65536.0f);
             }
         });
+    }
+
+    // The real sine, cosine, angle helpers and projection builder, with
+    // their game data planted, where the fakes were.
+    void use_real_maths() {
+        using namespace game;
+        plant_game_maths(rdram);
+        enter(gfx_at::sinf, game::sinf);
+        enter(gfx_at::cosf, game::cosf);
+        enter(gfx_at::atan2f_positive, game::atan2f_positive);
+        enter(gfx_at::angle_delta_deg, game::angle_delta_deg);
+        enter(gfx_at::mtx_perspective_f, game::mtx_perspective_f);
     }
 
     game::vaddr record(uint32_t i) { return read_u32(game::viewports) + game::viewport_record::size * i; }

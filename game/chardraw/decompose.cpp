@@ -1,0 +1,106 @@
+#include "game/chardraw/decompose.h"
+
+#include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/hud/vectors.h"
+#include "game/kernel/segment_library.h"
+#include "game/tables.h"
+
+namespace game {
+
+namespace {
+
+// The nine output addresses: translation, angles, scales.
+struct Outputs {
+    vaddr at[9];
+};
+
+Outputs outputs_of(uint8_t* rdram, const recomp_context* ctx) {
+    Outputs o;
+    for (unsigned i = 0; i < 9; i++) o.at[i] = arg_word(rdram, ctx, 1 + i);
+    return o;
+}
+
+void copy_words(uint8_t* rdram, vaddr from, vaddr to, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));
+}
+
+} // namespace
+
+RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr m = U32(ctx->r4);
+    const Outputs out = outputs_of(rdram, ctx);
+    StackFrame frame(ctx, 0x70);
+    const vaddr l = frame.at(0x18), cross = frame.at(0x58);
+    copy_words(rdram, m, l, 16);
+    copy_words(rdram, l + 48, out.at[0], 1);
+    copy_words(rdram, l + 52, out.at[1], 1);
+    copy_words(rdram, l + 56, out.at[2], 1);
+
+    float scale[3];
+    for (uint32_t row = 0; row < 3; row++) {
+        const vaddr r = l + 16 * row;
+        call(rdram, ctx, fast_vec3_length, r);
+        float length = ctx->f0.fl;
+        if (length == 0.0f) length = read_f32(rdram, decompose_zero_length);
+        scale[row] = length;
+        call(rdram, ctx, vec3_scale, r, float_bits(1.0f / length), r);
+    }
+    call(rdram, ctx, fast_vec3_cross, l + 16, l + 32, cross);
+    call(rdram, ctx, fast_vec3_dot, l, cross);
+    if (ctx->f0.fl < 0.0f) {
+        for (uint32_t row = 0; row < 3; row++) {
+            scale[row] = -scale[row];
+            for (uint32_t col = 0; col < 3; col++) {
+                const vaddr e = l + 16 * row + 4 * col;
+                write_f32(rdram, e, -read_f32(rdram, e));
+            }
+        }
+    }
+    const FloatMatrix n = read_float_matrix(rdram, l);
+    const float ay = call_float(rdram, ctx, asinf_table, -n.at(0, 2));
+    float ax, az;
+    if (call_float(rdram, ctx, fast_cosf, ay) != 0.0f) {
+        ax = call_float(rdram, ctx, atan2f_positive, n.at(1, 2), n.at(2, 2));
+        az = call_float(rdram, ctx, atan2f_positive, n.at(0, 1), n.at(0, 0));
+    } else {
+        // Gimbal lock: the turn about x takes the whole turn about the
+        // vertical axis.
+        ax = call_float(rdram, ctx, atan2f_positive, n.at(1, 0), n.at(1, 1));
+        az = 0.0f;
+    }
+    const float degrees = read_f32(rdram, decompose_degrees);
+    write_f32(rdram, out.at[3], ax * degrees);
+    write_f32(rdram, out.at[4], ay * degrees);
+    write_f32(rdram, out.at[5], az * degrees);
+    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, out.at[6 + i], scale[i]);
+}
+
+RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr m = U32(ctx->r4);
+    const Outputs o = outputs_of(rdram, ctx);
+    StackFrame frame(ctx, 0x58);
+    const vaddr local = frame.at(0x18);
+    if (read_u8(rdram, char_matrices_fixed) != 0) {
+        call(rdram, ctx, util_mtx_fixed_to_float, local, m);
+    } else {
+        copy_words(rdram, m, local, 16);
+    }
+    call(rdram, ctx, mtx_decompose, local, o.at[0], o.at[1], o.at[2], o.at[3], o.at[4], o.at[5], o.at[6], o.at[7],
+         o.at[8]);
+}
+
+namespace {
+// Sizes run to the next routine the game's tables name.
+const GameFunction functions[] = {
+    GAME_FUNC(mtx_decompose, 0x1503E5F8, 0xE0C),
+    GAME_FUNC(mtx_decompose_fixed, 0x1503F404, 0xAC),
+};
+} // namespace
+
+const FunctionTable matrix_decompose_functions = functions;
+
+} // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// Points of the world on the screen of the view being drawn, texture
+// coordinates turned about a texture's centre, and the vertex slots of a
+// vertex-load command for code that transforms vertices itself.
+#include "game/kit.h"
+
+namespace game {
+
+// Per view, the view times projection matrix sprites are placed with (64
+// bytes a view), rebuilt every frame by sprite_view_matrix_update.
+inline constexpr vaddr sprite_view_matrices = 0x800D2CA8;
+// The word holding the float matrix vtx_cmd_transform applies.
+inline constexpr vaddr vertex_transform_matrix = 0x800D2C20;
+// Game data: vtx2d_rotate's angle unit in radians.
+inline constexpr vaddr vtx2d_rotate_factor = 0x8009DEA0;
+
+// (x f12, y f14, z, screen x*, screen y*, depth*, w*, limit) -> v0 = 1 with
+// the screen point when the point lies in front of the near plane and
+// nearer than the limit; else 0 with the transformed x, y, z and w.
+RECOMP_FUNC void viewport_project_point(uint8_t* rdram, recomp_context* ctx);
+// (first output vertex, (s, t) pairs, count, angle, texture width, height):
+// writes the turned texture coordinates of count 16-byte vertices.
+RECOMP_FUNC void vtx2d_rotate(uint8_t* rdram, recomp_context* ctx);
+// (vertex-load command, u32 slots[16]): the command's vertex addresses in
+// its slots, 0 in the others.
+RECOMP_FUNC void vtx_slots_fill(uint8_t* rdram, recomp_context* ctx);
+// (vertex-load command, float out[16 × 3]): the command's vertices through
+// the matrix at vertex_transform_matrix; empty slots are left alone.
+RECOMP_FUNC void vtx_cmd_transform(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

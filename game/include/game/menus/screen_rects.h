@@ -1,0 +1,49 @@
+#pragma once
+// Rectangles of the menus and screen effects: a view covered with a
+// translucent colour, a fill rectangle cut to a view, and the texture
+// rectangles of the score displays, laid out for a 320 × 240 screen and
+// scaled to the frame; with the state and resources the score displays
+// share.
+#include "game/kit.h"
+
+namespace game {
+
+// Game data: layout pixels to frame pixels (floats); a horizontal factor of
+// exactly 1.0 means no scaling.
+inline constexpr vaddr layout_scale_x = 0x8008FE1C;
+inline constexpr vaddr layout_scale_y = 0x8008FE20;
+
+// Score displays: the scores kept for redrawing a finished round (s16 per
+// team; halfwords 0 and 1 double as the two side counts), and a bit per
+// player the round HUD flagged this frame.
+inline constexpr vaddr mp_saved_scores = 0x800E0AA0;
+inline constexpr vaddr mp_marker_players = 0x800E0BCC;
+// Game data: each team's colour (red, green, blue and a byte not read), the
+// digit glyphs' texel columns (4 bytes) and rows, and the 2-D set-up list.
+inline constexpr vaddr team_colours = 0x800ABA90;
+inline constexpr vaddr digit_columns = 0x8009006C;
+inline constexpr vaddr digit_rows = 0x80090070;
+inline constexpr vaddr score_setup_dl = 0x80090028;
+// Assets: the digits (32 × 32 RGBA32, the mark glyph at texel (14, 16)),
+// two colour-indexed 4-bit icon sheets (64 × 64, palette 2,048 bytes in) and
+// the side icons (32 × 32, and two of 16 × 32, RGBA32).
+namespace score_assets {
+inline constexpr uint32_t digits = 3348;
+inline constexpr uint32_t icons_a = 3350;
+inline constexpr uint32_t icons_b = 3351;
+inline constexpr uint32_t side_icons = 3344;
+inline constexpr uint32_t side_icons_narrow_a = 3345;
+inline constexpr uint32_t side_icons_narrow_b = 3346;
+} // namespace score_assets
+
+// (list, alpha, red, green, blue, view) -> list + 40: render state and one
+// fill over the view's rectangle.
+RECOMP_FUNC void viewport_fill_rect(uint8_t* rdram, recomp_context* ctx);
+// (list, x0, y0, x1, y1, view) -> list + 8, or list when the rectangle does
+// not overlap the view: one fill cut to the view; corners in any order.
+RECOMP_FUNC void fill_rect_clipped(uint8_t* rdram, recomp_context* ctx);
+// (list, x0, y0, x1, y1 in 10.2 layout units, tile, s, t, dsdx, dtdy) ->
+// list + 24: scaled to the frame, clipped at the left and top.
+RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
