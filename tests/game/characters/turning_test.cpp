@@ -8,6 +8,7 @@
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "support/game_maths.h"
 #include "support/game_fixture.h"
 #include "support/game_neighbours.h"
 
@@ -48,7 +49,11 @@ protected:
 
     int32_t turn(uint32_t rate, uint16_t target) { return static_cast<int32_t>(call(game::char_turn_towards, c, rate, uint32_t{target})); }
 
-    bool atan2_built() { return test::enter_game_routine("atan2f_positive"); }
+    bool atan2_built() {
+        if (!test::enter_game_routine("atan2f_positive")) return false;
+        test::plant_game_maths(rdram);
+        return true;
+    }
 
     vaddr c = 0;
 };

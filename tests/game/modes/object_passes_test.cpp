@@ -10,6 +10,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_passes.h"
 #include "modes/object_fixture.h"
+#include "support/game_maths.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ TEST_F(ObjectPasses, TheViewPassCachesEachViewsYawAndVisitsEveryClass) {
     if (!test::enter_game_routine("sinf") || !test::enter_game_routine("cosf")) {
         GTEST_SKIP() << "needs the game's sinf and cosf (text, sprites and maths), not built yet";
     }
+    test::plant_game_maths(rdram);
     const vaddr cameras = 0x80500000;
     write_u32(game::camera_records, cameras);
     write_f32(cameras + game::camera_record::view_yaw_radians, 0.5f);
