@@ -4,6 +4,7 @@
 // tasks in between, shows finished frames and wakes the game and its retrace
 // clients. Also the screen set-up the scheduler's start runs.
 #include "game/kit.h"
+#include "game/screen_globals.h"
 
 namespace game {
 
@@ -56,12 +57,9 @@ inline constexpr uint32_t client_queue = 0x04;
 inline constexpr uint32_t client_flags = 0x08;  // bit 0: skipped
 } // namespace sched
 
-inline constexpr vaddr screen_width = 0x800BE620;
-inline constexpr vaddr screen_height = 0x800BE624;
 inline constexpr vaddr screen_scale_x = 0x800380A0;
 inline constexpr vaddr screen_scale_y = 0x800380A4;
 inline constexpr vaddr depth_buffer = 0x800BE9C4;
-inline constexpr vaddr frame_parity = 0x800BE9C0;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr controller_queue = 0x800BE900;
