@@ -2,6 +2,7 @@
 // A console with a heap and a synthetic cartridge for the level set-up
 // routines, with helpers to plant a level header and to read back the
 // calls made among a set of addresses.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -64,16 +65,24 @@ protected:
         for (vaddr a : addresses) neighbours.fake(a);
     }
 
-    // The calls made to the given addresses, in order, with as many argument
-    // words as each expectation names.
-    std::vector<Logged> log_of(const std::vector<Logged>& expected) const {
+    // The calls made, in order, to the addresses the expectation names (or
+    // to those watched), with as many argument words as each expectation
+    // names.
+    std::vector<Logged> log_of(const std::vector<Logged>& expected, const std::vector<vaddr>& watched = {}) const {
         std::vector<Logged> out;
         for (const auto& c : neighbours.calls()) {
-            Logged l{c.vram, {}};
+            const Logged* match = nullptr;
             for (const Logged& e : expected) {
-                if (e.vram != c.vram) continue;
-                for (size_t i = 0; i < e.args.size() && i < 8; i++) l.args.push_back(i < 4 ? c.args[i] : c.stack[i - 4]);
-                break;
+                if (e.vram == c.vram) {
+                    match = &e;
+                    break;
+                }
+            }
+            const bool seen = std::find(watched.begin(), watched.end(), c.vram) != watched.end();
+            if (match == nullptr && !seen) continue;
+            Logged l{c.vram, {}};
+            for (size_t i = 0; match != nullptr && i < match->args.size() && i < 8; i++) {
+                l.args.push_back(i < 4 ? c.args[i] : c.stack[i - 4]);
             }
             out.push_back(l);
         }

@@ -19,7 +19,7 @@ using namespace framework_test;
 using namespace game::room_state;
 
 // Every routine the room change and the transition set-up call.
-const std::initializer_list<vaddr> spine_steps = {
+const std::vector<vaddr> spine_steps = {
     fw::heap_free_level_blocks, fw::level_info_download, fw::code_page_cache_resize, fw::func_1500E738,
     fw::particle_table_reset, fw::behaviour_words_clear, fw::players_room_transfer, fw::room_ambient_setup,
     fw::effect_table_reset, fw::room_lists_clear, fw::video_framebuffers_setup, fw::func_15085710, fw::col_probe_reach_set,
@@ -110,7 +110,7 @@ class RoomChange : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        fake_all(spine_steps);
+        for (const vaddr a : spine_steps) neighbours.fake(a);
         neighbours.fake(fw::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
             game::write_u32(rdram, game::last_view_index, U32(c->r4));
             game::write_u32(rdram, game::camera_records, records);
@@ -163,7 +163,7 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
         const uint32_t entrance = c.s.respawn != 0 ? c.s.transfer_entrance : 3;
         const uint32_t flag_bits = c.s.to == 36 ? 243 : 225;
         const auto expected = expected_setup(c.s, entrance, flag_bits);
-        EXPECT_TRUE(same_log(log_of(expected), expected)) << c.name;
+        EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected)) << c.name;
         EXPECT_EQ(read_u8(restart_pending), c.s.restart && c.s.to == 34 ? 1u : 0u) << c.name;
         EXPECT_EQ(read_u8(framebuffer_clear_request), 0u) << c.name;
     }
@@ -285,7 +285,7 @@ TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
         {fw::room_flags_clear, {}}, {fw::player_stats_init, {0xFFFF0003u, 5}}, {fw::func_15015F40, {2, 14}},
         {fw::hud_health_meter_init, {}}, {fw::room_scripts_reset, {}}, {fw::bot_board_clear, {}},
         {fw::level_music_release, {}}};
-    EXPECT_TRUE(same_log(log_of(expected), expected));
+    EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected));
     EXPECT_EQ(read_u32(game::current_room), 14u);
     EXPECT_EQ(read_u32(pending_room), 14u);
     EXPECT_EQ(read_u8(room_entry_frame), 2u);
