@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "game/frame.h"
 #include "game/framework/external_routines.h"
 #include "game/framework/state_resets.h"
 #include "support/cartridge_fixture.h"
