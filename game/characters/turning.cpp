@@ -8,6 +8,7 @@
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/tables.h"
 
 namespace game {
@@ -18,10 +19,6 @@ namespace cr = character_record;
 namespace {
 
 int32_t frame_step_value(uint8_t* rdram) { return read_s16(rdram, frame_step); }
-
-struct Vec3 {
-    float x, y, z;
-};
 
 // The direction convention: yaw a, pitch p, length s give
 // (cos a cos p s/2, -sin p s/2, -sin a cos p s/2).
@@ -36,9 +33,7 @@ Vec3 direction(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, 
     return {cos_a * cos_p * half, -sin_p * half, -sin_a * cos_p * half};
 }
 
-Vec3 position(uint8_t* rdram, vaddr c) {
-    return {load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2])};
-}
+Vec3 position(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
 
 uint16_t yaw_of(uint8_t* rdram, recomp_context* ctx, float dx, float minus_dz) {
     ctx->f12.fl = dx;

@@ -70,7 +70,7 @@ RECOMP_FUNC void func_15007830(uint8_t* rdram, recomp_context* ctx) {
     for (;;) {
         serve_transition(rdram, ctx, read_u8(rdram, game_transition));
         call(rdram, ctx, scheduler_post_frame);
-        write_u32(rdram, last_active_player, 0);
+        write_u32(rdram, requested_last_view, 0);
         call_address(rdram, ctx, framework_at::game_frame_sync);
     }
 }

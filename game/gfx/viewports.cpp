@@ -49,7 +49,7 @@ RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx) {
         v -= v % 4;
         write_f32(rdram, two_view_width_factor, static_cast<float>(v) / f);
     }
-    call_address(rdram, ctx, gfx_at::room_view_setup, read_u32(rdram, current_room));
+    call_address(rdram, ctx, gfx_at::level_view_setup, read_u32(rdram, current_room));
     for (int32_t i = 0; i <= layout; i++) call(rdram, ctx, viewport_init, i, layout, 0x3FF, 0);
     if (layout != 0) call(rdram, ctx, viewport_init, layout + 1, 0, 0x3FF, 0);
     write_u8(rdram, viewport_layout_changed, 1);

@@ -4,6 +4,7 @@
 #include "game/frame.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/state_resets.h"
+#include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
@@ -148,7 +149,7 @@ RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void gfx_ucode_load(uint8_t* rdram, recomp_context* ctx) {
-    int32_t index = read_u8(rdram, read_u32(rdram, state_data::level_info) + level_ucode_byte);
+    int32_t index = read_u8(rdram, read_u32(rdram, state_data::level_info_header) + level_ucode_byte);
     int32_t offset = 4;
     if (index >= 2) {
         index -= 2;

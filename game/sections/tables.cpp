@@ -53,6 +53,20 @@ const FunctionTable all_tables[] = {
     tiled_image_functions,
     screen_rect_functions,
     panel_functions,
+    room_change_functions,
+    room_reset_functions,
+    room_entry_step_functions,
+    room_data_functions,
+    dbobj_functions,
+    level_geometry_functions,
+    level_object_functions,
+    level_sky_functions,
+    level_reset_functions,
+    camera_setup_functions,
+    entity_bounds_functions,
+    script_progress_functions,
+    font_glyph_functions,
+    room_music_functions,
 };
 } // namespace
 

@@ -46,7 +46,7 @@ protected:
             if (vram != fw::game_frame_sync && vram != fw::text_init) neighbours.fake(vram);
         }
         neighbours.fake(fw::game_frame_sync, [this](uint8_t*, recomp_context*) {
-            player_word_at_frame.push_back(read_u32(last_active_player));
+            player_word_at_frame.push_back(read_u32(requested_last_view));
             const size_t pass = frames++;
             if (pass < on_frame.size() && on_frame[pass]) on_frame[pass]();
             if (frames == frames_to_run) throw LoopLeft{};
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
-    for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word, last_active_player}) write_u32(a, 0xFFFFFFFF);
+    for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word, requested_last_view}) write_u32(a, 0xFFFFFFFF);
     write_u32(0x800E9D00, 0x11111111);
     write_u8(start_byte, 9);
     write_u8(talk_text_variant, 9);
@@ -131,7 +131,7 @@ TEST_P(MainLoopTransitions, EachValueRunsItsSteps) {
                     write_u32(room_change_args[0], 0x0001FFFF);
                     write_u32(room_change_args[1], 0x00020003);
                     write_u32(pending_room, 0x12340042);
-                    write_u32(last_active_player, 7);
+                    write_u32(requested_last_view, 7);
                     neighbours.clear_calls();
                 },
                 [this, c] { EXPECT_EQ(read_u8(game_transition), c.left); }};

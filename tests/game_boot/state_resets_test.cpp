@@ -159,7 +159,7 @@ TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
     constexpr vaddr flare = 0x80310000;
     vaddr created = 0;
     neighbours.fake(fw::flare_create, [&created](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(created); });
-    write_u32(level_info, info);
+    write_u32(level_info_header, info);
     write_u8(info + 0x10, 3);
     struct Case {
         uint8_t enabled;

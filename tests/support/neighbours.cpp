@@ -24,7 +24,7 @@ constexpr std::array<recomp_func_t*, sizeof...(I)> make_trampolines(std::index_s
     return {trampoline<I>...};
 }
 
-constexpr auto trampolines = make_trampolines(std::make_index_sequence<64>());
+constexpr auto trampolines = make_trampolines(std::make_index_sequence<256>());
 } // namespace
 
 Neighbours::Neighbours() {

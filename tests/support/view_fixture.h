@@ -83,7 +83,7 @@ protected:
             c->r2 = game::reg_of(next_block_);
             next_block_ += (U32(c->r4) + 15) & ~15u;
         });
-        neighbours.fake(gfx_at::room_view_setup);
+        neighbours.fake(gfx_at::level_view_setup);
         neighbours.fake(gfx_at::util_mtx_ortho_fixed);
         // The projection: the identity times scale, with the horizontal and
         // vertical angles in elements 0 and 5 so tests can see them.

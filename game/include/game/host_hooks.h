@@ -88,6 +88,25 @@ inline HostHook sound_player_clear_mark{"sound_player_clear_mark"};
 // Game-mode request (func_1501C730), at entry: a0-a3 and the word at sp+0x10
 // hold the request as called; the routine reads them back after the hook.
 inline HostHook goto_probe{"goto_probe"};
+// Room change and level set-up.
+//
+// Room change, at entry, with the registers as they came: a2 = the room
+// being entered, current_room still the room being left.
+inline HostHook skip_intro_on_room_change{"skip_intro_on_room_change"};
+// Room change, last: current_room holds the new room.
+inline HostHook skip_intro_settle{"skip_intro_settle"};
+// Display-list pools, before each allocation: t9 (first list) and t2
+// (second list) = the byte size, read back.
+inline HostHook display_list_bytes_a{"display_list_bytes_a"};
+inline HostHook display_list_bytes_b{"display_list_bytes_b"};
+// Display-list pools, before the fill limit is stored: t7 = the limit in
+// commands, read back.
+inline HostHook display_list_enlarge{"display_list_enlarge"};
+// Image-sky set-up, before the first allocation: s1 = a view's buffer size,
+// v1 = the offset of its second half, both read back.
+inline HostHook quadruple_buffer_sizes{"quadruple_buffer_sizes"};
+// HUD state reset, at entry.
+inline HostHook cash_counter_reset{"cash_counter_reset"};
 
 } // namespace hooks
 

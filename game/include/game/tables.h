@@ -50,5 +50,19 @@ extern const FunctionTable sprite_rect_functions;
 extern const FunctionTable tiled_image_functions;
 extern const FunctionTable screen_rect_functions;
 extern const FunctionTable panel_functions;
+extern const FunctionTable room_change_functions;
+extern const FunctionTable room_reset_functions;
+extern const FunctionTable room_entry_step_functions;
+extern const FunctionTable room_data_functions;
+extern const FunctionTable dbobj_functions;
+extern const FunctionTable level_geometry_functions;
+extern const FunctionTable level_object_functions;
+extern const FunctionTable level_sky_functions;
+extern const FunctionTable level_reset_functions;
+extern const FunctionTable camera_setup_functions;
+extern const FunctionTable entity_bounds_functions;
+extern const FunctionTable script_progress_functions;
+extern const FunctionTable font_glyph_functions;
+extern const FunctionTable room_music_functions;
 
 } // namespace game

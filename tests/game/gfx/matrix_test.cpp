@@ -9,6 +9,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "support/game_fixture.h"
+#include "support/matrix_constants.h"
 
 namespace {
 
@@ -24,22 +25,7 @@ class Matrices : public test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        // fast_sinf's constants (Taylor terms, pi in two parts) and the
-        // degrees-to-radians factors of the builders.
-        const float coefs[4] = {1.0f / 362880, -1.0f / 5040, 1.0f / 120, -1.0f / 6};
-        for (int i = 0; i < 4; i++) {
-            write_f32(game::fast_sinf_small_coefs + 4 * i, coefs[i]);
-            write_f32(game::fast_sinf_reduced_coefs + 4 * i, coefs[i]);
-        }
-        const float pi = std::numbers::pi_v<float>;
-        write_f32(game::fast_cosf_quarter_turn, pi / 2);
-        write_f32(game::fast_sinf_inv_pi, std::numbers::inv_pi_v<float>);
-        write_f32(game::fast_sinf_pi_high, pi);
-        write_f32(game::fast_sinf_pi_low, static_cast<float>(std::numbers::pi - pi));
-        for (game::vaddr k : {game::mtx_from_angles_factor, game::mtx_from_angles_fixed_factor,
-                              game::mtx_rotate_scale_factor}) {
-            write_f32(k, pi / 180);
-        }
+        test::plant_matrix_constants(rdram);
     }
 
     void write_matrix(game::vaddr at, const float (&m)[16]) {

@@ -28,8 +28,8 @@ TEST_F(Viewports, OneScreenLayout) {
     EXPECT_EQ(allocs[0].args[1], 1u);
     EXPECT_EQ(allocs[0].args[3], 0u);
     EXPECT_EQ(read_u32(game::viewports), heap_base);
-    ASSERT_EQ(neighbours.count(game::gfx_at::room_view_setup), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::gfx_at::room_view_setup)[0].args[0], 12u);
+    ASSERT_EQ(neighbours.count(game::gfx_at::level_view_setup), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::gfx_at::level_view_setup)[0].args[0], 12u);
     EXPECT_EQ(neighbours.calls().back().vram, game::gfx_at::util_mtx_ortho_fixed) << "the 2-D projection comes last";
     EXPECT_EQ(read_u8(game::viewport_layout_changed), 1);
     EXPECT_EQ(read_u8(game::frame_lists_stale), 1);

@@ -6,6 +6,7 @@
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "support/game_fixture.h"
+#include "support/heap_walk.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ using game::heap::Owner;
 using game::heap::Policy;
 using game::heap::Request;
 
-struct BlockInfo {
-    vaddr at;
-    uint32_t owner;
-    uint32_t size;
-    bool operator==(const BlockInfo&) const = default;
-};
+using BlockInfo = test::HeapBlock;
 
 // A heap of the game's layout with synthetic alignment tables: modes 0-4
 // align to 4, 8, 16, 64 and 4096 bytes.
@@ -51,13 +47,7 @@ protected:
     void free(vaddr p) { game::heap::free(rdram, &ctx, p); }
     uint32_t size_of(vaddr p) { return read_u32(p - 4) & 0xFFFFFF; }
 
-    std::vector<BlockInfo> blocks() {
-        std::vector<BlockInfo> out;
-        for (vaddr b = read_u32(first_block); b != 0; b = read_u32(b)) {
-            out.push_back({b, read_u32(b + 8) >> 24, read_u32(b + 8) & 0xFFFFFF});
-        }
-        return out;
-    }
+    std::vector<BlockInfo> blocks() { return test::heap_blocks(rdram); }
 
     std::vector<vaddr> free_list() {
         std::vector<vaddr> out;
@@ -65,27 +55,7 @@ protected:
         return out;
     }
 
-    // The blocks tile the heap with consistent back links, and the free list
-    // holds exactly the free blocks, in address order, in both directions.
-    void expect_consistent() {
-        const auto all = blocks();
-        std::vector<vaddr> free_blocks;
-        vaddr prev = 0;
-        for (const BlockInfo& b : all) {
-            EXPECT_EQ(read_u32(b.at + 4), prev) << std::hex << b.at;
-            const vaddr next = read_u32(b.at);
-            if (next != 0) EXPECT_EQ(next, b.at + 12 + b.size) << std::hex << b.at;
-            else EXPECT_EQ(b.at + 12 + b.size, read_u32(heap_end) - 8);
-            EXPECT_GE(b.size, 8u);
-            if (b.owner == 0) free_blocks.push_back(b.at);
-            prev = b.at;
-        }
-        EXPECT_EQ(free_list(), free_blocks);
-        vaddr back = 0;
-        for (vaddr b = read_u32(free_tail); b != 0; b = read_u32(b + 16)) back = b;
-        EXPECT_EQ(back, free_blocks.empty() ? 0 : free_blocks.front());
-        EXPECT_EQ(read_u32(free_tail), free_blocks.empty() ? 0 : free_blocks.back());
-    }
+    void expect_consistent() { EXPECT_TRUE(test::heap_consistent(rdram)); }
 };
 
 TEST_F(Heap, InitMakesOneFreeBlock) {

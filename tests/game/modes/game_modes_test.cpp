@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/gfx/viewports.h"
 #include "game/characters/character_record.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/state_resets.h"
@@ -115,7 +116,7 @@ protected:
         write_u32(frame_dl_resume, lists + 64);
         write_u32(frame_dl_resume + 4, lists + 8 * capacity + 64);
         write_u8(game::frame_parity, 0);
-        write_u32(game::state_data::level_info, level_info_record);
+        write_u32(game::state_data::level_info_header, level_info_record);
         write_u8(level_info_record + level_ucode_byte, 1);
         for (uint32_t i = 0; i < 6; i++) {
             const vaddr r = gfx_ucode_table + 16 * i;

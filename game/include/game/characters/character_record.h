@@ -98,6 +98,7 @@ namespace game {
     X(flags, 0x0F8, uint32_t, 1)                                                                     \
     X(hit_sound, 0x0FC, uint32_t, 1)                                                                 \
     X(landing_flags, 0x100, uint8_t, 1)                                                              \
+    X(bounce_flag, 0x102, uint8_t, 1)      /* the camera keeps close while set */                    \
     X(catch_flags, 0x101, uint8_t, 1)                                                                \
     X(anim_restart, 0x103, uint8_t, 1)                                                               \
     X(action_hold, 0x104, uint8_t, 1)      /* 0xFE held, 0xFF frozen, else counts down */            \

@@ -6,7 +6,7 @@
 namespace game::gfx_at {
 
 inline constexpr vaddr heap_alloc = 0x10003C40;
-inline constexpr vaddr room_view_setup = 0x150006E0;
+inline constexpr vaddr level_view_setup = 0x150006E0;
 inline constexpr vaddr cosf = 0x15047C00;
 inline constexpr vaddr sinf = 0x15047D60;
 inline constexpr vaddr mtx_perspective_f = 0x15047F00;

@@ -4,6 +4,7 @@
 // area, the projection of a world point to a view's screen, the culling
 // planes of a view and the per-view light direction.
 #include "game/kit.h"
+#include "game/screen_globals.h"
 
 namespace game {
 
@@ -59,10 +60,7 @@ inline constexpr vaddr two_view_width_factor = 0x800BE6B8;
 inline constexpr vaddr view_light_pitch = 0x800BE6C0;
 inline constexpr vaddr view_light_yaw = 0x800BE6D0;
 inline constexpr vaddr view_light_dirs = 0x800DCD30;
-inline constexpr vaddr screen_width = 0x800BE620;
-inline constexpr vaddr screen_height = 0x800BE624;
 inline constexpr vaddr framebuffer_table = 0x8002AAE8;
-inline constexpr vaddr frame_parity = 0x800BE9C0;
 inline constexpr vaddr frame_lists_stale = 0x800BE614;
 inline constexpr vaddr viewport_layout_changed = 0x800BE617;
 inline constexpr vaddr current_room = 0x800BE9F0;

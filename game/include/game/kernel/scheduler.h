@@ -3,8 +3,8 @@
 // frame's graphics task once its frame buffer has left the screen, lets audio
 // tasks in between, shows finished frames and wakes the game and its retrace
 // clients. Also the screen set-up the scheduler's start runs.
-#include "game/gfx/viewports.h"  // screen size and frame parity
 #include "game/kit.h"
+#include "game/screen_globals.h"
 
 namespace game {
 

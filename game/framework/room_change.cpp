@@ -1,0 +1,297 @@
+#include "game/framework/room_change.h"
+
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/framework/external_routines.h"
+#include "game/framework/level_info.h"
+#include "game/framework/main_loop.h"
+#include "game/framework/room_data.h"
+#include "game/framework/state_resets.h"
+#include "game/gfx/viewports.h"
+#include "game/host_hooks.h"
+#include "game/kernel/scheduler.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace room_state;
+namespace fw = framework_at;
+
+namespace {
+
+constexpr uint32_t trigger_pass_slots = 25;
+constexpr int32_t front_end_room = 29;
+constexpr int32_t restart_hold_room = 34;
+
+// Per-room code-page flag bits: arenas have fixed counts, other rooms 235
+// plus the level's own extra (room 19 drops it once its progress bit is set).
+uint32_t flag_bit_count(uint8_t* rdram, int32_t room) {
+    const vaddr header = read_u32(rdram, state_data::level_info_header);
+    const int32_t extra = read_s8(rdram, header + level_info_field::flag_bits_extra);
+    switch (room) {
+    case 19: {
+        const vaddr progress = read_u32(rdram, task_progress_bits);
+        return (read_u8(rdram, progress + 0x11) & 4) != 0 ? 235 : static_cast<uint32_t>(235 + extra);
+    }
+    case 26: case 43: case 45: case 48: return 259;
+    case 36: return 243;
+    case 51: case 63: return 251;
+    case 52: return 267;
+    default: return static_cast<uint32_t>(235 + extra);
+    }
+}
+
+bool progress_bit(uint8_t* rdram, uint32_t byte, uint8_t mask) {
+    return (read_u8(rdram, read_u32(rdram, task_progress_bits) + byte) & mask) != 0;
+}
+
+// The room-entry opening of every active view, when the front end started
+// play or a scripted entrance asked for it.
+void screen_effects(uint8_t* rdram, recomp_context* ctx) {
+    if (read_u8(rdram, start_mode) == 0 && read_u8(rdram, transition_mode) != 2) return;
+    if (read_u8(rdram, cutscene_flag) != 1 && read_u8(rdram, transition_mode) != 1) {
+        const int32_t views = S32(call_address(rdram, ctx, fw::mp_active_player_count));
+        for (int32_t p = 0; p < views; p++) call_address(rdram, ctx, fw::viewport_fx_reset, static_cast<uint32_t>(p));
+    }
+    write_u8(rdram, start_mode, 0);
+}
+
+} // namespace
+
+RECOMP_FUNC void room_change(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t mode = U32(ctx->r4);
+    const uint32_t mask = U32(ctx->r5);
+    const uint32_t room = static_cast<uint32_t>(static_cast<int16_t>(U32(ctx->r6)));
+    hooks::skip_intro_on_room_change(rdram, ctx);
+    StackFrame frame(ctx, 32);
+    write_u8(rdram, room_entry_frame, 2);
+    call_address(rdram, ctx, fw::task_select_reset);
+    write_u32(rdram, pending_room, room);
+    write_u32(rdram, current_room, room);
+    call_address(rdram, ctx, fw::pending_entrances_reset, uint32_t{read_u8(rdram, pending_entrance)});
+    call_address(rdram, ctx, fw::entry_request_clear);
+    call_address(rdram, ctx, fw::room_flags_clear);
+    call_address(rdram, ctx, fw::player_stats_init, mode, mask);
+    const int32_t views = read_s8(rdram, mode_views + read_u32(rdram, game_mode));
+    call_address(rdram, ctx, fw::func_15015F40, static_cast<uint32_t>(views), room);
+    call_address(rdram, ctx, fw::hud_health_meter_init);
+    call_address(rdram, ctx, fw::room_scripts_reset);
+    call_address(rdram, ctx, fw::bot_board_clear);
+    call_address(rdram, ctx, fw::level_music_release);
+    write_u8(rdram, rumble_probe_request, 1);
+    write_u8(rdram, restart_pending, 0);
+    write_u8(rdram, framebuffer_clear_request, 0);
+    hooks::skip_intro_settle(rdram, ctx);
+}
+
+RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 40);
+    const vaddr entrance_byte = frame.at(0x18);
+    const auto step = [&](vaddr routine, auto... args) { return call_address(rdram, ctx, routine, args...); };
+    const auto room = [&] { return read_u32(rdram, current_room); };
+
+    if (read_u8(rdram, room_entry_frame) == 0) write_u8(rdram, room_entry_frame, 1);
+    step(fw::heap_free_level_blocks);
+    // The old room's placements went with its memory; the start-point step
+    // runs before the new ones are loaded and must not read them.
+    write_u32(rdram, room_data::placement_table, 0);
+    write_u8(rdram, room_data::placement_count, 0);
+    write_u8(rdram, room_data::template_count, 0);
+    step(fw::level_info_download, read_u32(rdram, pending_room));
+    step(fw::code_page_cache_resize, flag_bit_count(rdram, read_s32(rdram, pending_room)));
+    write_u8(rdram, motor_stop_request, 0);
+    step(fw::func_1500E738);
+    step(fw::particle_table_reset);
+    write_u32(rdram, halo_count, 0);
+    write_u32(rdram, trail_pair_delay, 0);
+    step(fw::behaviour_words_clear);
+
+    write_u32(rdram, audio_flush_request, 1);
+    write_u8(rdram, entrance_byte, read_u8(rdram, pending_entrance));
+    // A restart answers with its own entrance through the byte.
+    const uint32_t respawn = U32(step(fw::players_room_transfer, entrance_byte));
+    if (read_u8(rdram, frontend_screen) == 2) write_u8(rdram, entrance_byte, read_u8(rdram, frontend_entrance));
+    const uint32_t entrance = read_u8(rdram, entrance_byte);
+
+    write_u32(rdram, previous_room, read_u32(rdram, current_room));
+    write_u32(rdram, current_room, read_u32(rdram, pending_room));
+    step(fw::room_ambient_setup);
+    step(fw::effect_table_reset);
+    write_u8(rdram, frame_time_history_pos, 0);
+    write_u8(rdram, frame_time_history_fill, 0);
+    write_u8(rdram, time_divisor, 0);
+    step(fw::room_lists_clear);
+    if (read_u8(rdram, framebuffer_clear_request) != 0) {
+        step(fw::video_framebuffers_setup, 255u, 255u, 255u);
+        write_u8(rdram, framebuffer_clear_request, 0);
+    } else {
+        step(fw::video_framebuffers_setup, 0u, 0u, 0u);
+    }
+    if (read_u8(rdram, mp_room_flag) == 0 && !progress_bit(rdram, 0x18, 1)) {
+        write_u8(rdram, hud_health_target, 3);
+        write_u8(rdram, hud_health_target + 1, 3);
+        step(fw::func_15085710, 0u, 5u, 3u);
+    }
+    step(fw::col_probe_reach_set, room());
+    step(fw::rumble_stop_all);
+    step(fw::dl_pools_setup);
+    step(fw::characters_reset);
+    step(fw::level_entities_load, room());
+    step(fw::talk_state_reset);
+    step(fw::viewports_setup, read_u32(rdram, main_loop_data::requested_last_view), 1u);
+    for (const vaddr reset : {fw::asset_refcounts_clear, fw::viewport_fx_clear_all, fw::level_texcoord_anims_reset,
+                              fw::dbobj_waves_clear, fw::scatter_state_reset, fw::ledge_result_reset,
+                              fw::script_flags_clear, fw::char_attachments_reset}) {
+        step(reset);
+    }
+    step(fw::char_matrix_buffers_alloc);
+    step(fw::scripts_room_rebind);
+    step(fw::fog_presets_init, room());
+    step(fw::download_reset_stub);
+    step(fw::download_room_stub, room());
+    step(fw::level_geometry_load, room());
+    step(fw::dbobj_table_build, room(), 1u);
+    step(fw::dbobj_selected_cache);
+    step(fw::setpiece_links_clear);
+    step(fw::room_collision_setup, room());
+    step(fw::col_trees_setup);
+    step(fw::room_step_noop, room());
+    step(fw::dbobj_groups_load, room());
+    step(fw::dbobj_place_all, room());
+    step(fw::room_entry_state_reset, room());
+    step(fw::func_150000B0);
+    step(fw::sound_level_setup, room());
+    step(fw::speech_room_change, room());
+    step(fw::sound_env_reset);
+    step(fw::controller_timer_start);
+    step(fw::object_lists_clear, 1u);
+    step(fw::transition_hook_run, 1u);
+    step(fw::player_starts_load, room());
+    step(fw::func_150169A0, room());
+    step(fw::camera_setup, room(), entrance);
+    step(fw::player_body_size_set);
+    step(fw::level_view_setup, room());
+    step(fw::view_set_ortho, 0u);
+    const int32_t last_view = read_s32(rdram, last_view_index);
+    for (int32_t c = 0; c <= last_view; c++) {
+        step(fw::camera_timer_raise, read_u32(rdram, camera_records) + camera_record_size * static_cast<uint32_t>(c), 1u);
+    }
+    step(fw::room43_setup, room());
+    step(fw::room_record_list_load, room());
+    step(fw::level_entity_lights_setup);
+    step(fw::func_15000AD0, room());
+    if (read_s32(rdram, current_room) == front_end_room) step(fw::frontend_figures_forget);
+    step(fw::room_start_setup, room());
+    step(fw::room_flare_setup, room());
+    step(fw::room_markers_load, room());
+    step(fw::morph_cache_slots_clear);
+    step(fw::view_light_dir_step, 0u);
+    step(fw::lip_sync_reset);
+
+    write_u32(rdram, frame_ticks, 2);
+    step(fw::text_flag_clear);
+    step(fw::player_flag_bits_reset);
+    step(fw::player_stats_init_hook, uint32_t{read_u16(rdram, active_player_mask)});
+    step(fw::effect_asset_slots_reset);
+    step(fw::model_parts_reset);
+    step(fw::player_records_setup);
+    step(fw::room_entry_pending_place);
+    if (read_u8(rdram, mp_room_flag) == 0) step(fw::func_15085710, 0u, 9u, read_u32(rdram, stats_op9_value));
+    if (step(fw::room_allows_autosave) != 0) write_u8(rdram, resume_entrance, static_cast<uint8_t>(entrance));
+    write_u8(rdram, level_exit_request, 1);
+    step(fw::scripts_frame_update, 4u);
+    step(fw::scripts_frame_update, 1u);
+    step(fw::level_entities_init);
+    if (respawn != 0) step(fw::player_respawn_at_entry, entrance, respawn - 1);
+    step(fw::frontend_flag_clear);
+    screen_effects(rdram, ctx);
+    step(fw::hud_state_reset);
+    step(fw::gfx_ucode_load);
+    for (uint32_t slot = 0; slot < trigger_pass_slots; slot++) {
+        const vaddr record = character_of_slot(slot);
+        if (read_u32(rdram, record + character_record::class_word) == 0) continue;
+        if (read_u8(rdram, record + character_record::player) == 0xFF) continue;
+        step(fw::func_150A11C4, record);
+    }
+    if (read_u8(rdram, restart_pending) != 0 && read_s32(rdram, current_room) != restart_hold_room) {
+        write_u8(rdram, restart_pending, 0);
+        step(fw::stat_counter_popup_create, 0xFFu, 1u);
+    }
+    step(fw::progress_autosave_check);
+    write_u32(rdram, pending_room, read_u32(rdram, current_room));
+    step(fw::rumble_halt_all);
+}
+
+RECOMP_FUNC void room_lists_clear(uint8_t* rdram, recomp_context* ctx) {
+    for (const vaddr a : {0x800D3668u, 0x800CBE00u, 0x800DDD64u, 0x800DF7C8u, 0x800DF7CCu, 0x800D245Cu, 0x800D2548u}) {
+        write_u32(rdram, a, 0);
+    }
+}
+
+RECOMP_FUNC void entry_request_clear(uint8_t* rdram, recomp_context* ctx) {
+    write_u8(rdram, state_data::pending_entry, 0);
+    write_u8(rdram, 0x800C3C88, 0);
+}
+
+RECOMP_FUNC void player_ref_reset(uint8_t* rdram, recomp_context* ctx) {
+    constexpr vaddr refs = 0x80088720;
+    StackFrame frame(ctx, 24);
+    write_u32(rdram, refs, U32(call_address(rdram, ctx, fw::char_lookup, 1u)));
+    for (uint32_t i = 1; i <= 3; i++) write_f32(rdram, refs + 4 * i, 0.0f);
+    write_u32(rdram, refs + 0x10, U32(call_address(rdram, ctx, fw::char_lookup, 1u)));
+}
+
+RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) {
+    constexpr vaddr angle_scale = 0x80095B40;
+    constexpr vaddr constants = 0x80095B44;  // two factors, then three more values
+    const vaddr record = U32(ctx->r4);
+    StackFrame frame(ctx, 0x80);
+    write_u8(rdram, record + 0x16, read_u8(rdram, record + 0x16) | 4);
+    const float k = read_f32(rdram, angle_scale);
+    const auto a = static_cast<int16_t>(static_cast<int32_t>(read_f32(rdram, record + 0x10) * k));
+    const auto b = static_cast<int16_t>(static_cast<int32_t>(read_f32(rdram, record + 0x0C) * k - 64.0f));
+    const float length = static_cast<float>(read_s16(rdram, record + 6));
+    const vaddr out_x = frame.at(0x10);
+    const vaddr out_z = frame.at(0x14);
+    call_address(rdram, ctx, fw::polar_to_xz, static_cast<uint32_t>(static_cast<int16_t>(a - 64)), float_bits(length),
+                 out_x, out_z);
+    const float dx = read_f32(rdram, out_x);
+    const float dz = read_f32(rdram, out_z);
+    const float x = static_cast<float>(read_s16(rdram, record + 0));
+    const float y = static_cast<float>(read_s16(rdram, record + 2));
+    const float z = static_cast<float>(read_s16(rdram, record + 4));
+
+    const vaddr d = frame.at(0x20);
+    write_u16(rdram, d + 0x00, static_cast<uint16_t>(a));
+    write_u16(rdram, d + 0x02, 20);
+    write_u16(rdram, d + 0x04, static_cast<uint16_t>(b));
+    write_u16(rdram, d + 0x06, 8);
+    const float floats[] = {x - dx, y, z - dz, 2 * dx, 0.0f, 2 * dz, read_f32(rdram, constants + 8), 7.5f,
+                            length * read_f32(rdram, constants) * read_f32(rdram, constants + 4), 0.0f, 7.0f, 6.0f};
+    for (uint32_t i = 0; i < 12; i++) write_f32(rdram, d + 0x08 + 4 * i, floats[i]);
+    write_u16(rdram, d + 0x38, 100);
+    write_u16(rdram, d + 0x3A, 100);
+    write_f32(rdram, d + 0x3C, read_f32(rdram, constants + 0x0C));
+    write_f32(rdram, d + 0x40, read_f32(rdram, constants + 0x10));
+    write_u16(rdram, d + 0x44, 40);
+    write_u16(rdram, d + 0x46, 20);
+    write_u32(rdram, d + 0x48, 4);
+    write_u32(rdram, d + 0x4C, 2);
+    call_address(rdram, ctx, fw::room_region_object_create, d, uint32_t{read_u8(rdram, record + 0x1B)});
+    ctx->r2 = 1;
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(room_change, 0x15007A70, 0),
+    GAME_FUNC(func_15007B3C, 0x15007B3C, 0),
+    GAME_FUNC(room_lists_clear, 0x150081E4, 0),
+    GAME_FUNC(entry_request_clear, 0x15008230, 0),
+    GAME_FUNC(player_ref_reset, 0x15008A10, 0),
+    GAME_FUNC(region_object_from_record, 0x15008BF0, 0),
+};
+} // namespace
+
+const FunctionTable room_change_functions = functions;
+
+} // namespace game

@@ -1,0 +1,67 @@
+#include "game/framework/script_progress.h"
+
+#include "game/frame.h"
+#include "game/framework/external_routines.h"
+#include "game/framework/room_change.h"
+#include "game/gfx/viewports.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace script_progress;
+namespace fw = framework_at;
+
+namespace {
+
+void clear(uint8_t* rdram, vaddr at, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) write_u8(rdram, at + i, 0);
+}
+
+} // namespace
+
+RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 24);
+    call_address(rdram, ctx, framework_at::script_progress_relocate);
+    clear(rdram, read_u32(rdram, room_state::task_progress_bits), 27);
+    clear(rdram, progress_flags, 16);
+    clear(rdram, used_kinds, 9);
+    clear(rdram, script_states, 204);
+    write_u8(rdram, level_exit_block, 0);
+}
+
+RECOMP_FUNC void room_scripts_reset(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 24);
+    call_address(rdram, ctx, fw::scripts_run_pass, 1u);
+    clear(rdram, loaded_scripts, 12);
+    call_address(rdram, ctx, fw::script_timers_reset);
+    write_u32(rdram, camera_value, read_u32(rdram, camera_value_default));
+    write_u8(rdram, 0x800D2E41, 10);
+    write_u8(rdram, 0x800D2E42, 6);
+    write_u32(rdram, vm_stack_word, 0);
+    write_u8(rdram, level_exit_block, 0);
+}
+
+RECOMP_FUNC void scripts_room_rebind(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 32);
+    const uint32_t room = read_u32(rdram, current_room);
+    const uint32_t count = read_u8(rdram, task_count);
+    for (uint32_t i = 0; i < count; i++) {
+        const int16_t id = read_s16(rdram, read_u32(rdram, task_ids) + 2 * i);
+        const vaddr script = U32(call_address(rdram, ctx, fw::script_find, static_cast<uint32_t>(static_cast<int32_t>(id))));
+        if (script != 0 && (read_u16(rdram, script) & room_bound) != 0) write_u16(rdram, script + 2, static_cast<uint16_t>(room));
+    }
+    call_address(rdram, ctx, fw::scripts_run_pass, 0u);
+    call_address(rdram, ctx, fw::task_exec_pass, static_cast<uint32_t>(static_cast<int16_t>(room)), 1u);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(game_progress_clear, 0x15017790, 0),
+    GAME_FUNC(room_scripts_reset, 0x150177F8, 0),
+    GAME_FUNC(scripts_room_rebind, 0x15017868, 0),
+};
+} // namespace
+
+const FunctionTable script_progress_functions = functions;
+
+} // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+// The text printer's glyphs: run-length coded 8-bit intensity textures on
+// the cartridge, decoded at start-up into texture images laid out for a
+// block load, with a 4-byte header per glyph.
+#include "game/kit.h"
+
+namespace game {
+
+namespace font_glyph_data {
+inline constexpr vaddr set_ranges = 0x80082F80;   // per set: start, end (cartridge)
+inline constexpr vaddr image_areas = 0x80085990;  // word per set
+inline constexpr vaddr header_areas = 0x80085994; // word per set
+inline constexpr uint32_t image_size = 224;       // bytes per glyph
+inline constexpr uint32_t read_block_size = 0x2800;
+inline constexpr vaddr text_flag = 0x800CBD4C;
+} // namespace font_glyph_data
+
+// (glyph set)
+RECOMP_FUNC void font_glyphs_load(uint8_t* rdram, recomp_context* ctx);
+// (record, glyph index, glyph set)
+RECOMP_FUNC void font_glyph_decode(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void text_flag_clear(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,12 @@
+#pragma once
+// Globals of the screen and the frame that the kernel and the graphics code
+// both name.
+#include "game/kit.h"
+
+namespace game {
+
+inline constexpr vaddr screen_width = 0x800BE620;
+inline constexpr vaddr screen_height = 0x800BE624;
+inline constexpr vaddr frame_parity = 0x800BE9C0;
+
+} // namespace game

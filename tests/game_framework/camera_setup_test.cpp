@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework_fixture.h"
+#include "game/characters/character_record.h"
+#include "game/framework/camera_setup.h"
+#include "game/gfx/viewports.h"
+#include "game/kernel/scheduler.h"
+#include "game/sections.h"
+#include "support/level_builder.h"
+
+namespace {
+
+using namespace framework_test;
+using namespace game::camera_data;
+namespace cr = game::character_record;
+
+const std::vector<vaddr> camera_routines = {
+    fw::camera_pop_mode,        fw::camera_push_mode,         fw::camera_apply_distance_preset, fw::camera_update_basis,
+    fw::camera_mode_from_flags, fw::camera_queue_clear,       fw::camera_table_track_reset,     fw::camera_shake_stop,
+    fw::camera_follow_mode_refresh, fw::player_place_at_entry, fw::camera_init_level,         fw::camera_load_data,
+    fw::col_probe_surfaces,     fw::camera_yaw_to_target,     fw::camera_pitch_to_target,       fw::camera_yaw_behind_target,
+    fw::camera_queue_command,   fw::script_command_call_b};
+
+constexpr vaddr camera = 0x80670000;
+
+class Cameras : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        for (const vaddr a : camera_routines) neighbours.fake(a);
+        write_u32(game::screen_height, 240);
+        write_u32(game::screen_width, 320);
+    }
+
+    vaddr record(uint32_t view) { return read_u32(game::camera_records) + game::camera_record_size * view; }
+};
+
+TEST_F(Cameras, OneCameraPerViewFollowingItsPlayer) {
+    test::LevelBuilder level;
+    level.room_table(15, test::RoomTable::cameras, test::Bytes(72, 1));
+    level.put(cartridge);
+    for (const uint32_t last_view : {0u, 3u}) {
+        neighbours.clear_calls();
+        write_u32(game::last_view_index, last_view);
+        call(game::camera_setup, 15u, 2u);
+        EXPECT_EQ(read_u16(room_camera_count), 3u);
+        EXPECT_NE(read_u32(room_camera_table), 0u);
+        const auto inits = neighbours.calls_to(fw::player_place_at_entry);
+        ASSERT_EQ(inits.size(), last_view + 1);
+        for (uint32_t v = 0; v <= last_view; v++) {
+            const vaddr r = record(v);
+            EXPECT_EQ(read_u32(r + 0x3D0), game::character_of_slot(v));
+            EXPECT_EQ(read_u32(game::character_of_slot(v) + cr::camera), r);
+            EXPECT_EQ(read_u8(r + 0x23D), v);
+            EXPECT_EQ(inits[v].args[0], game::character_of_slot(v));
+            EXPECT_EQ(inits[v].args[1], 2u);
+            const vaddr line = read_u32(line_buffers + 4 * v);
+            EXPECT_EQ(read_u32(r + 0x8BC), line);
+            EXPECT_GE(read_u32(line - 4) & 0xFFFFFF, 640u);
+        }
+        EXPECT_NE(read_u32(second_records), 0u);
+        EXPECT_EQ(neighbours.count(fw::camera_init_level), 1u);
+        EXPECT_EQ(neighbours.count(fw::camera_load_data), 1u);
+    }
+}
+
+TEST_F(Cameras, InitialisationDefaults) {
+    for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0xFFFFFFFF);
+    write_f32(0x800959E0, 1.5f);
+    write_f32(0x800959E4, 2.5f);
+    write_u16(header_block + 2, 40000);
+    const vaddr player = game::character_of_slot(1);
+    write_u32(player + cr::player_state, 0x80671000);
+    call(game::camera_init, camera, 0x101u, 15u, 2u);
+    EXPECT_NEAR(read_f32(camera + 0x5D4), 66.6667f, 1e-3f);
+    EXPECT_NEAR(read_f32(camera + 0x5D8), 44.4444f, 1e-3f);
+    EXPECT_EQ(read_u16(camera + 0x1B4), 3u);
+    EXPECT_EQ(read_u16(camera + 0x1E0), 13u);
+    for (uint32_t k = 0; k < 21; k++) EXPECT_EQ(read_u16(camera + 0x1B6 + 2 * k), 999u);
+    EXPECT_EQ(read_u32(camera + 0x2C), 1u);
+    EXPECT_EQ(read_u32(camera + 0x84), 14u);
+    EXPECT_EQ(read_u32(camera + 0x5F0), 0x80000000u);
+    EXPECT_EQ(read_f32(camera + 0x67C), 40000.0f);
+    EXPECT_EQ(read_f32(camera + 0x384), 1.5f);
+    EXPECT_EQ(read_f32(0x80671000 + 0x18C), 2.5f);
+    EXPECT_EQ(read_u32(camera + 0x3D4), 0x80671000u);
+    EXPECT_EQ(read_u16(camera + 0x5FE), 60u);
+    EXPECT_EQ(read_u32(camera + 0x100), 0u);  // everything else cleared
+    EXPECT_EQ(neighbours.count(fw::camera_pop_mode), 21u);
+    EXPECT_EQ(neighbours.calls_to(fw::camera_table_track_reset).at(0).args[1], 15u);
+    // No preset in the level: no callback, the defaults stay.
+    EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), 1u);
+}
+
+TEST_F(Cameras, LevelPresetRunsItsRoutine) {
+    neighbours.fake(0x15005AB0, [](uint8_t* rdram, recomp_context* c) { game::write_u16(rdram, U32(c->r4) + 0x1B4, 1); });
+    write_u8(header_block + 0x0E, 2);
+    write_u32(preset_table + 8, 0x15005AB0);
+    call(game::camera_apply_level_preset, camera, 15u);
+    const auto preset = neighbours.calls_to(0x15005AB0).at(0);
+    EXPECT_EQ(preset.args[0], camera);
+    EXPECT_EQ(preset.args[1], 15u);
+    write_u8(header_block + 0x0E, 0);
+    call(game::camera_apply_level_preset, camera, 15u);
+    EXPECT_EQ(neighbours.count(0x15005AB0), 1u);
+}
+
+TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
+    constexpr vaddr eye = 0x80672000;
+    const vaddr player = game::character_of_slot(0);
+    write_f32(eye, 30.0f);
+    write_f32(eye + 4, 100.0f);
+    write_f32(eye + 8, 40.0f);
+    write_f32(player + cr::pos, 0.0f);
+    write_f32(player + cr::pos + 8, 0.0f);
+    write_f32(camera + 0x37C, 9.0f);
+    neighbours.fake(fw::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) { game::write_f32(rdram, U32(c->r6), 60.0f); });
+    struct Case {
+        uint32_t room;
+        uint8_t cutscene;
+        bool queued;
+    };
+    for (const Case c : {Case{12, 0, true}, Case{0x21, 0, false}, Case{12, 1, false}}) {
+        neighbours.clear_calls();
+        write_u32(game::current_room, c.room);
+        write_u8(game::cutscene_flag, c.cutscene);
+        call(game::camera_place_at_entry, camera, player, eye);
+        EXPECT_EQ(read_f32(camera + 0x374), 50.0f);
+        EXPECT_EQ(read_f32(camera + 0x348), 40.0f);
+        EXPECT_EQ(read_f32(camera + 0x358), 60.0f);
+        EXPECT_EQ(read_u32(camera + 0x5F0) & 4, 4u);
+        std::vector<Logged> expected;
+        if (c.queued) expected = {{fw::camera_queue_command, {camera, 5, 0}}, {fw::camera_queue_command, {camera, 8, entry_flag_arg}},
+                                  {fw::camera_queue_command, {camera, 6, 0}}};
+        EXPECT_TRUE(same_log(log_of(expected, {fw::camera_queue_command}), expected)) << c.room;
+    }
+    EXPECT_EQ(read_f32(entry_flag_float), 9.0f);
+}
+
+TEST_F(Cameras, PresetsOfTheTable) {
+    using Routine = recomp_func_t*;
+    struct Case {
+        const char* name;
+        Routine routine;
+        uint32_t room;
+        uint32_t push_answer;
+        uint32_t flags_after;  // the flags word starts at 0x4 | 0x10
+        uint16_t distance, allowed;
+        float follow;
+        size_t applies;
+    };
+    const Case cases[] = {
+        {"preset 1", game::camera_preset_1, 12, 0, 0x4014, 1, 3, 290.0f, 0},
+        {"preset 2", game::camera_preset_2, 12, 0, 0x300010, 1, 3, 0.0f, 1},
+        {"preset 3 with its slot taken", game::camera_preset_3, 12, 0, 0x01000010, 0, 0, 800.0f, 0},
+        {"preset 4 elsewhere", game::camera_preset_4, 12, 0, 0x14, 0, 0, 0.0f, 0},
+        {"preset 4 in room 50", game::camera_preset_4, 50, 0, 0x14, 2, 4, 0.0f, 1},
+        {"preset 5", game::camera_preset_5, 12, 0, 0x14, 1, 15, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        neighbours.fake(fw::camera_push_mode, c.push_answer);
+        for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
+        write_u32(camera + 0x84, 0x14);
+        write_u32(camera + 0x134, 77);
+        write_u32(game::current_room, c.room);
+        call(c.routine, camera);
+        EXPECT_EQ(read_u32(camera + 0x84), c.flags_after) << c.name;
+        EXPECT_EQ(read_u16(camera + 0x1B4), c.distance) << c.name;
+        EXPECT_EQ(read_u16(camera + 0x1E0), c.allowed) << c.name;
+        EXPECT_EQ(read_f32(camera + 0x374), c.follow) << c.name;
+        EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), c.applies) << c.name;
+    }
+    // Preset 3 pushes mode 8 with the record's +0x134 into slot 3.
+    neighbours.clear_calls();
+    write_u32(camera + 0x134, 77);
+    call(game::camera_preset_3, camera);
+    const auto p = neighbours.calls_to(fw::camera_push_mode).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{p.args[1], p.args[2], p.args[3], p.stack[0]}), (std::vector<uint32_t>{8, 0, 77, 3}));
+}
+
+TEST_F(Cameras, TableCallbacksRunTheirSteps) {
+    // The callbacks are entered under their addresses; run two through the
+    // function lookup as the level preset does.
+    for (const auto& table : game::game_function_tables()) {
+        for (const auto& f : table) {
+            if (f.vram == 0x15005C80 || f.vram == 0x15005B70 || f.vram == 0x15005AF0) enter(f.vram, f.func);
+        }
+    }
+    for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
+    call(LOOKUP_FUNC(0x15005C80), camera);
+    EXPECT_EQ(read_u32(camera + 0x2C), 8u);
+    EXPECT_EQ(read_u32(camera + 0x84), 0x1300000u);
+    EXPECT_EQ(read_f32(camera + 0x348), 117.0f);
+    EXPECT_EQ(read_f32(camera + 0x374), 370.0f);
+    EXPECT_EQ(read_u32(camera + 0x5F0), 0x10u);
+    EXPECT_EQ(read_u8(camera + 0x23C), 1u);
+    EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), 0u);
+    call(LOOKUP_FUNC(0x15005B70), camera);
+    std::vector<uint32_t> commands;
+    for (const auto& c : neighbours.calls_to(fw::script_command_call_b)) commands.push_back(c.args[1]);
+    EXPECT_EQ(commands, (std::vector<uint32_t>{0x4014, 0x400C, 0x400D, 0x400E}));
+    write_u32(camera + 0x84, 0x55);
+    call(LOOKUP_FUNC(0x15005AF0), camera);
+    EXPECT_EQ(read_u32(camera + 0x84), 0x55u);
+}
+
+TEST_F(Cameras, CloseFollowPresetByCharacterState) {
+    const vaddr player = game::character_of_slot(0);
+    struct Case {
+        uint8_t bounce, kind;
+        uint32_t push_answer;
+        uint32_t pops;
+        float height, distance, offset;
+        uint32_t flags;
+    };
+    for (const Case c : {Case{1, 0, 1, 0, 143.0f, 150.0f, -38.0f, 0x100010}, Case{1, 0, 0, 0, 143.0f, 150.0f, -38.0f, 0x14},
+                         Case{0, 59, 1, 0, 155.0f, 178.0f, 30.0f, 0x100010}, Case{0, 59, 0, 0, 0.0f, 0.0f, 0.0f, 0x14},
+                         Case{0, 0, 1, 1, 0.0f, 0.0f, 0.0f, 0x14}}) {
+        neighbours.clear_calls();
+        neighbours.fake(fw::camera_push_mode, c.push_answer);
+        for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
+        write_u32(camera + 0x3D0, player);
+        write_u32(camera + 0x84, 0x14);
+        write_u8(camera + 0x23E, c.kind);
+        write_u8(player + cr::bounce_flag, c.bounce);
+        call(game::func_15006010, camera);
+        EXPECT_EQ(read_f32(camera + 0x348), c.height) << int{c.bounce} << int{c.kind} << c.push_answer;
+        EXPECT_EQ(read_f32(camera + 0x374), c.distance);
+        EXPECT_EQ(read_f32(camera + 0x190), c.offset);
+        EXPECT_EQ(read_u32(camera + 0x84), c.flags);
+        EXPECT_EQ(neighbours.count(fw::camera_pop_mode), c.pops);
+    }
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "framework_fixture.h"
+#include "game/framework/level_geometry.h"
+#include "game/framework/level_objects.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/viewports.h"
+#include "support/level_builder.h"
+#include "support/matrix_constants.h"
+
+namespace {
+
+using namespace framework_test;
+using namespace game::level_geometry;
+using test::Bytes;
+using test::Command;
+using test::Record;
+namespace db = game::dbobj;
+namespace op = game::object_placement;
+
+constexpr uint32_t segment_one = 0x01000000;
+
+// The commands of a display list in console memory, up to its end.
+std::vector<Command> read_list(uint8_t* rdram, vaddr list) {
+    std::vector<Command> out;
+    for (vaddr c = list; game::read_u32(rdram, c) >> 24 != 0xDF; c += 8) out.push_back({game::read_u32(rdram, c), game::read_u32(rdram, c + 4)});
+    return out;
+}
+
+class LevelGeometry : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        fake_all({fw::gfx_bank_cache_reset, fw::level_group0_extra_set, fw::gfx_dl_load_textures, fw::asset_load_inflate});
+    }
+};
+
+TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
+    test::GeometryGroup main;
+    main.commands = {{0x01004008, segment_one + 0x10}, {0xDE000000, 0x06000040}, {0xDC08000E, 0x100}, {0xDC08000A, 0x200}};
+    main.links = {{0x10, 0x20, 7}, {0x30, 0x40, 8}};
+    test::GeometryGroup far = main;
+    far.links = {};
+    test::LevelBuilder level;
+    level.geometry(0, {main, std::nullopt, std::nullopt, std::nullopt, far});
+    level.geometry(12, {main});
+    level.put(cartridge);
+    for (uint32_t g = 1; g < 4; g++) write_u32(display_lists + 4 * g, 0xBAD);
+    write_u8(header_block + 0x4B, 0);
+
+    call(game::level_geometry_load, 70u);  // rooms from 69 on take room 0's geometry
+
+    ASSERT_EQ(read_u8(group_count), 5u);
+    const vaddr table = read_u32(group_table);
+    const vaddr rec = read_u32(table);
+    const vaddr vertices = rec + 0x28;
+    const vaddr list = read_u32(rec);
+    EXPECT_EQ(read_u32(display_lists), list);
+    EXPECT_EQ(read_u32(vertex_bases), vertices);
+    EXPECT_EQ(read_u32(vertex_counts), 4u);
+    EXPECT_EQ(read_u32(second_tables), read_u32(rec + 8));
+    EXPECT_EQ(read_u32(rec + 8), list + 40);  // offsets became pointers
+    for (uint32_t g = 1; g < 4; g++) EXPECT_EQ(read_u32(display_lists + 4 * g), 0u);
+    EXPECT_EQ((read_list(rdram, list)), (std::vector<Command>{{0x01004008, vertices + 0x10},
+                                                              {0xDE000000, 0x06000040},
+                                                              {0xDC08000E, rec + 0x100},
+                                                              {0xDC08000A, 0x200}}));
+    // Groups from 4 on keep their segment addresses.
+    const vaddr far_rec = read_u32(table + 32);
+    EXPECT_EQ(read_list(rdram, read_u32(far_rec)).at(0), (Command{0x01004008, segment_one + 0x10}));
+    EXPECT_EQ(read_list(rdram, read_u32(far_rec)).at(2), (Command{0xDC08000E, far_rec + 0x100}));
+    // Links: relocated and counted; a group without links has none.
+    const vaddr links = read_u32(read_u32(group_links));
+    EXPECT_EQ(links, rec + read_u32(rec + 0x20));
+    EXPECT_EQ(read_u32(links + 12), rec + 0x30);
+    EXPECT_EQ(read_u32(links + 8), 7u);
+    EXPECT_EQ(read_u8(read_u32(group_link_counts)), 2u);
+    EXPECT_EQ(read_u32(read_u32(group_links) + 16), 0u);
+    EXPECT_EQ(read_u8(read_u32(group_link_counts) + 4), 0u);
+    // The first four groups' textures load; group 0 names its extra table.
+    EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 1u);
+    EXPECT_EQ(neighbours.calls_to(fw::level_group0_extra_set).at(0).args[0], read_u32(rec + 0x10));
+    EXPECT_EQ(neighbours.count(fw::gfx_bank_cache_reset), 1u);
+}
+
+TEST_F(LevelGeometry, AbsentGeometryStillPreloadsTheLevelsGraphics) {
+    constexpr vaddr list = 0x80614000;
+    write_u16(list, 5);
+    write_u16(list + 2, 900);
+    write_u16(list + 4, 0);
+    write_u32(preload_lists + 4 * 3, list);
+    write_u8(header_block + 0x4B, 3);
+    call(game::level_geometry_load, 9u);
+    EXPECT_EQ(read_u32(group_table), 0u);
+    const std::vector<Logged> expected = {{fw::asset_load_inflate, {5}}, {fw::asset_load_inflate, {900}}};
+    EXPECT_TRUE(same_log(log_of(expected), expected));
+    EXPECT_EQ(neighbours.calls_to(fw::asset_load_inflate).at(0).args[2], 0x3Eu);
+}
+
+// A 68-byte level-object placement.
+Record object(uint32_t kind, uint32_t model, uint32_t type = 0) {
+    Record r(68);
+    r.u16(op::pos, 100).u16(op::pos + 2, 200).u16(op::pos + 4, 300);
+    r.u32(op::model_kind, kind).u32(op::model, model).u32(op::type, type);
+    for (uint32_t k = 0; k < 3; k++) r.f32(op::scale + 4 * k, 1.0f);
+    return r;
+}
+
+class LevelObjects : public LevelGeometry {
+protected:
+    void SetUp() override {
+        LevelGeometry::SetUp();
+        test::plant_matrix_constants(rdram);
+        fake_all({fw::col_select_set, fw::col_update_dynamic_meshes, fw::col_probe_surfaces});
+    }
+
+    void build(uint32_t room) { call(game::dbobj_table_build, room, 1u); }
+    vaddr object_at(uint32_t i) { return game::dbobj_at(rdram, i); }
+};
+
+TEST_F(LevelObjects, SharedModelsDownloadOnceAndFirstListModelsNever) {
+    test::LevelBuilder level;
+    level.model(7, {{{10, 0, 0}, {0, -20, 0}}, {{0xDC08000E, 0x40}, {0xDC08000E, 0x80001000}}});
+    level.model(8, {});
+    level.records(test::level_path::first_objects(30), {object(0, 7)});
+    level.records(test::level_path::room_table(30, 2), {object(0, 7), object(0, 8), object(0, 7)});
+    level.put(cartridge);
+    build(30);
+    ASSERT_EQ(read_u32(game::dbobj_count), 4u);
+    EXPECT_EQ(read_u8(game::level_objects::first_list_count), 1u);
+    EXPECT_EQ(read_u32(game::dbobj_group_count), 3u);
+    const vaddr first = object_at(0), second = object_at(1), fourth = object_at(3);
+    // The first-list object loads its own copy; the second list's repeat shares.
+    EXPECT_NE(read_u32(first + db::model), 0u);
+    EXPECT_NE(read_u32(second + db::model), read_u32(first + db::model));
+    EXPECT_EQ(read_u32(fourth + db::model), 0u);
+    EXPECT_EQ(read_u32(fourth + db::display_list), read_u32(second + db::display_list));
+    EXPECT_EQ(read_u16(second + db::vertex_count), 2u);
+    EXPECT_EQ(read_u32(second + db::source_vertices), read_u32(second + db::model) + 0x28);
+    // Textures load and move-memory commands rebase once per own model.
+    EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 3u);
+    const auto list = read_list(rdram, read_u32(second + db::display_list));
+    EXPECT_EQ(list.at(0).second, read_u32(second + db::model) + 0x40);
+    EXPECT_EQ(list.at(1).second, 0x80001000u);
+    // Radius from the scaled vertices when the placement gives none.
+    EXPECT_EQ(read_u16(first + db::radius), 20u);
+    EXPECT_EQ(read_u16(first + db::half_height), 20u);
+}
+
+TEST_F(LevelObjects, FieldsAndIdsOfBothLists) {
+    // Model parameters of model 113 (second list).
+    const vaddr params = game::level_objects::model_params + 12 * 113;
+    write_u8(params, 1);
+    write_u8(params + 1, 2);
+    write_u16(params + 2, 33);
+    write_u16(params + 4, 44);
+    write_u16(params + 6, 55);
+    write_u8(params + 8, 0x60);
+    write_u8(params + 9, 0x09);
+    write_u16(params + 0x0A, 0x0100);
+    // Type 40 carries riders; type table entry.
+    const vaddr type40 = game::level_objects::type_table + 12 * 40;
+    write_u32(type40, 0x15300000);
+    write_u32(type40 + 4, 0x15300100);
+    write_u32(type40 + 8, 0x1234);
+    test::LevelBuilder level;
+    level.model(113, {});
+    Record routine_object = object(0, 113, 0x15400000);
+    routine_object.u32(op::collision_data, 99).u8(op::id, 0).u16(op::angles, static_cast<uint16_t>(-45));
+    Record with_radius = object(0, 113);
+    with_radius.u16(op::radii, 5).u16(op::radii + 2, 6).u8(op::id, 0);
+    level.records(test::level_path::first_objects(31), {routine_object, with_radius});
+    Record carried = object(0, 113, 40);
+    carried.u8(op::id, 0);
+    level.records(test::level_path::room_table(31, 2), {carried, object(0, 113).u8(op::id, 2), object(0, 113).u8(op::id, 0)});
+    level.put(cartridge);
+    build(31);
+    const vaddr a = object_at(0), b = object_at(1), c = object_at(2), d = object_at(3), e = object_at(4);
+    // Routine given as an address: no contact routine.
+    EXPECT_EQ(read_u32(a + db::routine), 0x15400000u);
+    EXPECT_EQ(read_u32(a + db::contact_routine), 0u);
+    EXPECT_EQ(read_u32(a + db::collision_a), 14u);  // model 113
+    EXPECT_EQ(read_u16(b + db::radius), 5u);        // the placement's radii stay
+    EXPECT_EQ(read_u16(b + db::half_height), 6u);
+    // First-list ids count down from 255 - F; second-list ids up from 1.
+    EXPECT_EQ(read_u8(a + db::id), 253u);
+    EXPECT_EQ(read_u8(b + db::id), 252u);
+    EXPECT_EQ(read_u8(c + db::id), 1u);
+    EXPECT_EQ(read_u8(d + db::id), 2u);
+    EXPECT_EQ(read_u8(e + db::id), 3u);
+    // The second list takes the model's parameters; type 40 sets the rider
+    // bit on its object and on the objects after it.
+    EXPECT_EQ(read_u32(c + db::routine), 0x15300000u);
+    EXPECT_EQ(read_u32(c + db::contact_routine), 0x15300100u);
+    EXPECT_EQ(read_u8(c + db::contact_any), 0x34u);
+    EXPECT_EQ(read_u16(c + db::radius), 44u);
+    EXPECT_EQ(read_u16(c + db::draw_distance), 55u);
+    EXPECT_EQ(read_u8(c + db::collision_flags), 0x60u);
+    EXPECT_EQ(read_u8(c + db::flags), 0x05u);
+    EXPECT_EQ(read_u8(e + db::flags), 0x05u);
+    EXPECT_EQ(read_u16(e + db::tree_test), 0x0100u);
+    // Defaults.
+    EXPECT_EQ(read_u8(a + db::set_up_byte), 4u);
+    EXPECT_EQ(read_u8(a + db::opacity + 4), 0xFFu);
+    EXPECT_EQ(read_u8(e + db::index), 4u);
+    EXPECT_EQ(read_f32(a + db::angles), -45.0f);
+    // Objects without a routine get a floor probe and are updated; with one,
+    // they are visible in every view.
+    EXPECT_EQ(read_u8(d + db::state), 0x80u | 0x20u);
+    EXPECT_EQ(read_u8(c + db::state), 0x0Fu);
+    // Side arrays for every object, contact masks cleared.
+    const vaddr masks = read_u32(game::dbobj_contact_masks);
+    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_u32(masks + 4 * i), 0u);
+    EXPECT_NE(read_u32(game::level_objects::matrix_arrays + 4), 0u);
+}
+
+TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
+    test::GeometryGroup group;
+    test::LevelBuilder level;
+    level.geometry(32, {group, group, group, group, group});
+    Record far = object(1, 4);
+    far.u16(op::tree_test, 0x0100);
+    level.records(test::level_path::first_objects(32), {far, object(2, 4), object(7, 4), object(1, 9)});
+    level.put(cartridge);
+    call(game::level_geometry_load, 32u);
+    neighbours.clear_calls();
+    build(32);
+    const vaddr rec = read_u32(read_u32(group_table) + 32);
+    const vaddr a = object_at(0), b = object_at(1), c = object_at(2), d = object_at(3);
+    EXPECT_EQ(read_u32(a + db::display_list), read_u32(rec));
+    EXPECT_EQ(read_u32(a + db::source_vertices), rec + 0x28);
+    EXPECT_EQ(read_u16(a + db::vertex_count), 4u);
+    EXPECT_EQ(read_u16(a + db::model_id), 0x8004u);
+    EXPECT_EQ(read_u16(a + db::tree_test), 0x0100u);
+    EXPECT_EQ(read_u8(a + db::state) & 0x80, 0x80u);
+    EXPECT_EQ(read_u8(b + db::state) & 0x80, 0u);  // kind 2
+    EXPECT_EQ(read_u32(b + db::display_list), read_u32(rec));
+    // Kind 7 and a group the level lacks: no model, nothing to draw or load.
+    for (const vaddr o : {c, d}) {
+        EXPECT_EQ(read_u32(o + db::display_list), 0u);
+        EXPECT_EQ(read_u32(o + db::source_vertices), 0u);
+        EXPECT_EQ(read_u32(o + db::vertex_buffers), 0u);
+    }
+    EXPECT_EQ(read_u16(c + db::model_id), 0x8004u);
+    // Each object that resolved its own group loads the textures once more.
+    EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 2u);
+}
+
+TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
+    test::LevelBuilder level;
+    level.model(5, {{{1, 0, 0}, {0, 2, 0}}, {}});
+    Record copies = object(0, 5);
+    copies.u8(op::flags, 0x01);
+    Record no_mesh = object(0, 5, 40);
+    no_mesh.u8(op::collision, 0x20);
+    Record cleared = object(0, 5);
+    cleared.u8(op::no_collision, 1);
+    level.records(test::level_path::first_objects(33), {object(0, 5), copies, no_mesh, cleared});
+    level.put(cartridge);
+    build(33);
+    write_u32(object_at(2) + db::routine, 0x151150B0);  // a placeholder routine
+    write_u8(object_at(2) + db::state, 0x80);
+    write_u32(game::level_objects::parity_matrix_words, game::level_objects::matrix_arrays);
+    write_u32(game::level_objects::parity_matrix_words + 4, game::level_objects::matrix_arrays + 4);
+    write_u8(game::frame_parity, 1);
+    std::vector<uint32_t> refreshed;
+    neighbours.fake(fw::col_update_dynamic_meshes, [&](uint8_t*, recomp_context* c) { refreshed.push_back(read_u16(U32(c->r5))); });
+    neighbours.fake(fw::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) {
+        game::write_u32(rdram, U32(c->r4), 0x5151);
+        game::write_f32(rdram, U32(c->r6), -77.0f);
+    });
+    call(game::dbobj_place_all, 33u);
+
+    const vaddr parity0 = read_u32(game::level_objects::matrix_arrays);
+    const vaddr parity1 = read_u32(game::level_objects::matrix_arrays + 4);
+    // Object 0: the same fixed-point matrix in both parities, translation 100.
+    EXPECT_EQ(read_u32(parity0 + 12 * 2), read_u32(parity1 + 12 * 2));
+    EXPECT_EQ(read_u16(parity1 + 24), 100u);
+    // Object 1: world-space vertices in both buffers, no matrix.
+    const vaddr a = read_u32(object_at(1) + db::vertex_buffers), b = read_u32(object_at(1) + db::vertex_buffers + 4);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(a + 16 + 2)), 202);
+    EXPECT_EQ(read_u16(b + 16 + 2), read_u16(a + 16 + 2));
+    EXPECT_EQ(read_u32(parity1 + 64 + 24), 0u);
+    // Matrix kind 3 for objects without a routine; the placeholder is gone.
+    EXPECT_EQ(read_u8(object_at(0) + db::matrix_kind), 3u);
+    EXPECT_EQ(read_u8(object_at(2) + db::matrix_kind), 0u);
+    EXPECT_EQ(read_u32(object_at(2) + db::routine), 0u);
+    // Updated objects refresh their collision mesh, but object 2 keeps out
+    // of collision.
+    EXPECT_EQ(refreshed, (std::vector<uint32_t>{0, 1, 3}));
+    // Floor probes: not for the object with no_collision 1.
+    const auto probes = neighbours.calls_to(fw::col_probe_surfaces);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0].stack[2], game::float_bits(100.0f));
+    EXPECT_EQ(read_u32(object_at(0) + db::update_state), 0x5151u);
+    EXPECT_EQ(read_f32(object_at(0) + db::update_state_b), -77.0f);
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework_fixture.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/framework/main_loop.h"
+#include "game/framework/room_change.h"
+#include "game/framework/room_data.h"
+#include "game/gfx/viewports.h"
+#include "game/host_hooks.h"
+#include "game/kernel/scheduler.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using namespace framework_test;
+using namespace game::room_state;
+
+// Every routine the room change and the transition set-up call.
+const std::vector<vaddr> spine_steps = {
+    fw::heap_free_level_blocks, fw::level_info_download, fw::code_page_cache_resize, fw::func_1500E738,
+    fw::particle_table_reset, fw::behaviour_words_clear, fw::players_room_transfer, fw::room_ambient_setup,
+    fw::effect_table_reset, fw::room_lists_clear, fw::video_framebuffers_setup, fw::func_15085710, fw::col_probe_reach_set,
+    fw::rumble_stop_all, fw::dl_pools_setup, fw::characters_reset, fw::level_entities_load, fw::talk_state_reset,
+    fw::viewports_setup, fw::asset_refcounts_clear, fw::viewport_fx_clear_all, fw::level_texcoord_anims_reset,
+    fw::dbobj_waves_clear, fw::scatter_state_reset, fw::ledge_result_reset, fw::script_flags_clear,
+    fw::char_attachments_reset, fw::char_matrix_buffers_alloc, fw::scripts_room_rebind, fw::fog_presets_init,
+    fw::download_reset_stub, fw::download_room_stub, fw::level_geometry_load, fw::dbobj_table_build,
+    fw::dbobj_selected_cache, fw::setpiece_links_clear, fw::room_collision_setup, fw::col_trees_setup,
+    fw::room_step_noop, fw::dbobj_groups_load, fw::dbobj_place_all, fw::room_entry_state_reset, fw::func_150000B0,
+    fw::sound_level_setup, fw::speech_room_change, fw::sound_env_reset, fw::controller_timer_start,
+    fw::object_lists_clear, fw::transition_hook_run, fw::player_starts_load, fw::func_150169A0, fw::camera_setup,
+    fw::player_body_size_set, fw::level_view_setup, fw::view_set_ortho, fw::camera_timer_raise, fw::room43_setup,
+    fw::room_record_list_load, fw::level_entity_lights_setup, fw::func_15000AD0, fw::frontend_figures_forget,
+    fw::room_start_setup, fw::room_flare_setup, fw::room_markers_load, fw::morph_cache_slots_clear,
+    fw::view_light_dir_step, fw::lip_sync_reset, fw::text_flag_clear, fw::player_flag_bits_reset,
+    fw::player_stats_init_hook, fw::effect_asset_slots_reset, fw::model_parts_reset, fw::player_records_setup,
+    fw::room_entry_pending_place, fw::room_allows_autosave, fw::scripts_frame_update, fw::level_entities_init,
+    fw::player_respawn_at_entry, fw::frontend_flag_clear, fw::mp_active_player_count, fw::viewport_fx_reset,
+    fw::hud_state_reset, fw::gfx_ucode_load, fw::func_150A11C4, fw::stat_counter_popup_create,
+    fw::progress_autosave_check, fw::rumble_halt_all,
+    // The room change's own steps.
+    fw::task_select_reset, fw::pending_entrances_reset, fw::entry_request_clear, fw::room_flags_clear,
+    fw::player_stats_init, fw::func_15015F40, fw::hud_health_meter_init, fw::room_scripts_reset, fw::bot_board_clear,
+    fw::level_music_release};
+
+constexpr vaddr records = 0x80650000;  // the camera records the fakes hand out
+constexpr uint32_t stats_op9 = 0x12345678;
+constexpr uint16_t player_mask = 0x0005;
+
+struct Scenario {
+    int32_t from = 12, to = 14;
+    bool mp = false;
+    uint32_t last_view = 0;
+    uint32_t respawn = 0;        // players_room_transfer's answer
+    uint8_t transfer_entrance = 0;
+    bool restart = false;
+    bool progress_strong = false;  // task progress byte +0x18 bit 0
+    bool clear_to_white = false;
+};
+
+// The set-up's calls in order, as its step table lists them for a scenario.
+std::vector<Logged> expected_setup(const Scenario& s, uint32_t entrance, uint32_t flag_bits) {
+    const uint32_t to = static_cast<uint32_t>(s.to);
+    const uint32_t shade = s.clear_to_white ? 255 : 0;
+    std::vector<Logged> log = {
+        {fw::heap_free_level_blocks, {}}, {fw::level_info_download, {to}}, {fw::code_page_cache_resize, {flag_bits}},
+        {fw::func_1500E738, {}}, {fw::particle_table_reset, {}}, {fw::behaviour_words_clear, {}},
+        {fw::players_room_transfer, {}}, {fw::room_ambient_setup, {}}, {fw::effect_table_reset, {}},
+        {fw::room_lists_clear, {}}, {fw::video_framebuffers_setup, {shade, shade, shade}}};
+    if (!s.mp && !s.progress_strong) log.push_back({fw::func_15085710, {0, 5, 3}});
+    const std::vector<Logged> middle = {
+        {fw::col_probe_reach_set, {to}}, {fw::rumble_stop_all, {}}, {fw::dl_pools_setup, {}}, {fw::characters_reset, {}},
+        {fw::level_entities_load, {to}}, {fw::talk_state_reset, {}}, {fw::viewports_setup, {s.last_view, 1}},
+        {fw::asset_refcounts_clear, {}}, {fw::viewport_fx_clear_all, {}}, {fw::level_texcoord_anims_reset, {}},
+        {fw::dbobj_waves_clear, {}}, {fw::scatter_state_reset, {}}, {fw::ledge_result_reset, {}},
+        {fw::script_flags_clear, {}}, {fw::char_attachments_reset, {}}, {fw::char_matrix_buffers_alloc, {}},
+        {fw::scripts_room_rebind, {}}, {fw::fog_presets_init, {to}}, {fw::download_reset_stub, {}},
+        {fw::download_room_stub, {to}}, {fw::level_geometry_load, {to}}, {fw::dbobj_table_build, {to, 1}},
+        {fw::dbobj_selected_cache, {}}, {fw::setpiece_links_clear, {}}, {fw::room_collision_setup, {to}},
+        {fw::col_trees_setup, {}}, {fw::room_step_noop, {to}}, {fw::dbobj_groups_load, {to}}, {fw::dbobj_place_all, {to}},
+        {fw::room_entry_state_reset, {to}}, {fw::func_150000B0, {}}, {fw::sound_level_setup, {to}},
+        {fw::speech_room_change, {to}}, {fw::sound_env_reset, {}}, {fw::controller_timer_start, {}},
+        {fw::object_lists_clear, {1}}, {fw::transition_hook_run, {1}}, {fw::player_starts_load, {to}},
+        {fw::func_150169A0, {to}}, {fw::camera_setup, {to, entrance}}, {fw::player_body_size_set, {}},
+        {fw::level_view_setup, {to}}, {fw::view_set_ortho, {0}}};
+    log.insert(log.end(), middle.begin(), middle.end());
+    for (uint32_t c = 0; c <= s.last_view; c++) log.push_back({fw::camera_timer_raise, {records + 2464 * c, 1}});
+    log.insert(log.end(), {{fw::room43_setup, {to}}, {fw::room_record_list_load, {to}}, {fw::level_entity_lights_setup, {}},
+                           {fw::func_15000AD0, {to}}});
+    if (s.to == 29) log.push_back({fw::frontend_figures_forget, {}});
+    log.insert(log.end(), {{fw::room_start_setup, {to}}, {fw::room_flare_setup, {to}}, {fw::room_markers_load, {to}},
+                           {fw::morph_cache_slots_clear, {}}, {fw::view_light_dir_step, {0}}, {fw::lip_sync_reset, {}},
+                           {fw::text_flag_clear, {}}, {fw::player_flag_bits_reset, {}},
+                           {fw::player_stats_init_hook, {player_mask}}, {fw::effect_asset_slots_reset, {}},
+                           {fw::model_parts_reset, {}}, {fw::player_records_setup, {}}, {fw::room_entry_pending_place, {}}});
+    if (!s.mp) log.push_back({fw::func_15085710, {0, 9, stats_op9}});
+    log.insert(log.end(), {{fw::room_allows_autosave, {}}, {fw::scripts_frame_update, {4}}, {fw::scripts_frame_update, {1}},
+                           {fw::level_entities_init, {}}});
+    if (s.respawn != 0) log.push_back({fw::player_respawn_at_entry, {entrance, s.respawn - 1}});
+    log.insert(log.end(), {{fw::frontend_flag_clear, {}}, {fw::hud_state_reset, {}}, {fw::gfx_ucode_load, {}}});
+    if (s.restart && s.to != 34) log.push_back({fw::stat_counter_popup_create, {0xFF, 1}});
+    log.insert(log.end(), {{fw::progress_autosave_check, {}}, {fw::rumble_halt_all, {}}});
+    return log;
+}
+
+class RoomChange : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        for (const vaddr a : spine_steps) neighbours.fake(a);
+        neighbours.fake(fw::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
+            game::write_u32(rdram, game::last_view_index, U32(c->r4));
+            game::write_u32(rdram, game::camera_records, records);
+        });
+        write_u16(active_player_mask, player_mask);
+        write_u32(stats_op9_value, stats_op9);
+        write_u8(header_block + 0x11, 0xF6);  // the level's extra flag bits: -10
+    }
+
+    void run(const Scenario& s) {
+        write_u32(game::current_room, static_cast<uint32_t>(s.from));
+        write_u32(pending_room, static_cast<uint32_t>(s.to));
+        write_u8(mp_room_flag, s.mp ? 1 : 0);
+        write_u32(game::main_loop_data::requested_last_view, s.last_view);
+        write_u8(restart_pending, s.restart ? 1 : 0);
+        write_u8(framebuffer_clear_request, s.clear_to_white ? 1 : 0);
+        write_u8(progress_block + 0x18, s.progress_strong ? 1 : 0);
+        neighbours.fake(fw::players_room_transfer, [this, s](uint8_t*, recomp_context* c) {
+            if (s.respawn != 0) write_u8(U32(c->r4), s.transfer_entrance);
+            c->r2 = s.respawn;
+        });
+        call(game::func_15007B3C);
+    }
+};
+
+TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
+    struct Case {
+        const char* name;
+        Scenario s;
+    };
+    Scenario arena;
+    arena.to = 36;
+    arena.mp = true;
+    arena.last_view = 1;
+    Scenario front_end;
+    front_end.to = 29;
+    front_end.progress_strong = true;
+    Scenario restart;
+    restart.respawn = 2;
+    restart.transfer_entrance = 5;
+    restart.restart = true;
+    restart.clear_to_white = true;
+    Scenario restart_in_34 = restart;
+    restart_in_34.to = 34;
+    for (const Case& c : {Case{"plain", Scenario{}}, Case{"arena, two views", arena}, Case{"front end", front_end},
+                          Case{"restart", restart}, Case{"restart held in room 34", restart_in_34}}) {
+        neighbours.clear_calls();
+        write_u8(pending_entrance, 3);
+        run(c.s);
+        const uint32_t entrance = c.s.respawn != 0 ? c.s.transfer_entrance : 3;
+        const uint32_t flag_bits = c.s.to == 36 ? 243 : 225;
+        const auto expected = expected_setup(c.s, entrance, flag_bits);
+        EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected)) << c.name;
+        EXPECT_EQ(read_u8(restart_pending), c.s.restart && c.s.to == 34 ? 1u : 0u) << c.name;
+        EXPECT_EQ(read_u8(framebuffer_clear_request), 0u) << c.name;
+    }
+}
+
+TEST_F(RoomChange, TransitionMakesThePendingRoomCurrent) {
+    run(Scenario{});
+    EXPECT_EQ(read_u32(previous_room), 12u);
+    EXPECT_EQ(read_u32(game::current_room), 14u);
+    EXPECT_EQ(read_u32(pending_room), 14u);
+    EXPECT_EQ(read_u32(game::frame_ticks), 2u);
+    EXPECT_EQ(read_u8(room_entry_frame), 1u);
+    EXPECT_EQ(read_u32(audio_flush_request), 1u);
+    EXPECT_EQ(read_u8(level_exit_request), 1u);
+    // The room the steps saw: the pending one until it becomes current.
+    EXPECT_EQ(neighbours.calls_to(fw::level_info_download).at(0).args[0], 14u);
+}
+
+TEST_F(RoomChange, FlagBitCountFollowsTheRoom) {
+    struct Case {
+        int32_t room;
+        bool progress_bit;
+        uint32_t count;
+    };
+    for (const Case c : {Case{19, true, 235}, Case{19, false, 225}, Case{26, false, 259}, Case{43, false, 259},
+                         Case{36, false, 243}, Case{51, false, 251}, Case{63, false, 251}, Case{52, false, 267},
+                         Case{5, false, 225}}) {
+        neighbours.clear_calls();
+        write_u8(progress_block + 0x11, c.progress_bit ? 4 : 0);
+        Scenario s;
+        s.to = c.room;
+        run(s);
+        EXPECT_EQ(neighbours.calls_to(fw::code_page_cache_resize).at(0).args[0], c.count) << c.room;
+    }
+}
+
+TEST_F(RoomChange, EntranceComesFromTheFrontEndOnItsScreen) {
+    write_u8(pending_entrance, 3);
+    write_u8(frontend_screen, 2);
+    write_u8(frontend_entrance, 7);
+    neighbours.fake(fw::room_allows_autosave, 1);
+    run(Scenario{});
+    EXPECT_EQ(neighbours.calls_to(fw::camera_setup).at(0).args[1], 7u);
+    EXPECT_EQ(read_u8(resume_entrance), 7u);
+}
+
+TEST_F(RoomChange, OldPlacementsAreForgottenBeforeTheStartPoints) {
+    write_u32(game::room_data::placement_table, 0x80123450);
+    write_u8(game::room_data::placement_count, 9);
+    uint32_t seen = 1;
+    neighbours.fake(fw::player_starts_load, [&](uint8_t*, recomp_context*) { seen = read_u32(game::room_data::placement_table); });
+    run(Scenario{});
+    EXPECT_EQ(seen, 0u);
+    EXPECT_EQ(read_u8(game::room_data::placement_count), 0u);
+}
+
+TEST_F(RoomChange, ScreenOpeningRunsForEveryActiveViewUnlessACutsceneHoldsIt) {
+    struct Case {
+        uint8_t start_mode, transition_mode, cutscene;
+        uint32_t resets;
+        uint8_t start_mode_after;
+    };
+    neighbours.fake(fw::mp_active_player_count, 3);
+    for (const Case c : {Case{0, 0, 0, 0, 0}, Case{1, 0, 0, 3, 0}, Case{0, 2, 0, 3, 0}, Case{2, 0, 1, 0, 0},
+                         Case{1, 1, 0, 0, 0}}) {
+        neighbours.clear_calls();
+        write_u8(start_mode, c.start_mode);
+        write_u8(transition_mode, c.transition_mode);
+        write_u8(game::cutscene_flag, c.cutscene);
+        run(Scenario{});
+        const auto resets = neighbours.calls_to(fw::viewport_fx_reset);
+        ASSERT_EQ(resets.size(), c.resets) << int{c.start_mode} << int{c.transition_mode} << int{c.cutscene};
+        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].args[0], p);
+        EXPECT_EQ(read_u8(start_mode), c.start_mode_after);
+    }
+}
+
+TEST_F(RoomChange, TriggerPassSkipsEmptyAndNonPlayerRecords) {
+    using namespace game::character_record;
+    const auto record = [](uint32_t slot) { return game::character_of_slot(slot); };
+    for (uint32_t slot : {0u, 3u, 7u, 24u, 25u}) {
+        write_u32(record(slot) + class_word, 1);
+        write_u8(record(slot) + player, 0);
+    }
+    write_u8(record(3) + player, 0xFF);
+    write_u32(record(7) + class_word, 0);
+    run(Scenario{});
+    std::vector<uint32_t> passed;
+    for (const auto& c : neighbours.calls_to(fw::func_150A11C4)) passed.push_back(c.args[0]);
+    EXPECT_EQ(passed, (std::vector<uint32_t>{record(0), record(24)}));
+}
+
+TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
+    std::vector<std::string> order;
+    test::HookRecorder on_change(game::hooks::skip_intro_on_room_change, [&](uint8_t*, recomp_context*) {
+        order.push_back("on_change");
+        EXPECT_EQ(read_u32(game::current_room), 12u);
+    });
+    test::HookRecorder settle(game::hooks::skip_intro_settle, [&](uint8_t*, recomp_context*) {
+        order.push_back("settle");
+        EXPECT_EQ(read_u32(game::current_room), 14u);
+        EXPECT_EQ(neighbours.calls().size(), 10u);
+    });
+    neighbours.fake(fw::task_select_reset, [&](uint8_t*, recomp_context*) { order.push_back("steps"); });
+    write_u32(game::current_room, 12);
+    write_u8(restart_pending, 1);
+    write_u8(framebuffer_clear_request, 1);
+    write_u8(pending_entrance, 6);
+    write_u32(game_mode, 3);
+    write_u8(mode_views + 3, 2);
+
+    call(game::room_change, 0xFFFF0003u, 0x0005u, 0x0000000Eu);
+
+    EXPECT_EQ(order, (std::vector<std::string>{"on_change", "steps", "settle"}));
+    ASSERT_EQ(on_change.count(), 1u);
+    EXPECT_EQ(U32(on_change.calls()[0].r6), 14u);
+    const std::vector<Logged> expected = {
+        {fw::task_select_reset, {}}, {fw::pending_entrances_reset, {6}}, {fw::entry_request_clear, {}},
+        {fw::room_flags_clear, {}}, {fw::player_stats_init, {0xFFFF0003u, 5}}, {fw::func_15015F40, {2, 14}},
+        {fw::hud_health_meter_init, {}}, {fw::room_scripts_reset, {}}, {fw::bot_board_clear, {}},
+        {fw::level_music_release, {}}};
+    EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected));
+    EXPECT_EQ(read_u32(game::current_room), 14u);
+    EXPECT_EQ(read_u32(pending_room), 14u);
+    EXPECT_EQ(read_u8(room_entry_frame), 2u);
+    EXPECT_EQ(read_u8(restart_pending), 0u);
+    EXPECT_EQ(read_u8(framebuffer_clear_request), 0u);
+    EXPECT_EQ(read_u8(rumble_probe_request), 1u);
+
+    // The set-up that follows a game start keeps its entry frame and leaves
+    // all three rooms at the new one.
+    neighbours.clear_calls();
+    write_u32(pending_room, 14);
+    call(game::func_15007B3C);
+    EXPECT_EQ(read_u8(room_entry_frame), 2u);
+    EXPECT_EQ(read_u32(previous_room), 14u);
+    EXPECT_EQ(read_u32(pending_room), 14u);
+}
+
+TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
+    constexpr vaddr record = 0x80610000;
+    write_f32(0x80095B40, 2.0f);   // angle scale
+    write_f32(0x80095B44, 3.0f);
+    write_f32(0x80095B48, 0.5f);
+    write_f32(0x80095B4C, 11.0f);
+    write_f32(0x80095B50, 12.0f);
+    write_f32(0x80095B54, 13.0f);
+    write_u16(record + 0, 100);
+    write_u16(record + 2, 200);
+    write_u16(record + 4, static_cast<uint16_t>(-300));
+    write_u16(record + 6, 40);
+    write_f32(record + 0x0C, 48.0f);  // b = 96 - 64 = 32
+    write_f32(record + 0x10, 40.0f);  // a = 80
+    write_u8(record + 0x16, 0x01);
+    write_u8(record + 0x1B, 9);
+    neighbours.fake(fw::polar_to_xz, [](uint8_t* rdram, recomp_context* c) {
+        game::write_f32(rdram, U32(c->r6), 4.0f);
+        game::write_f32(rdram, U32(c->r7), -2.0f);
+    });
+    std::vector<uint32_t> words;
+    neighbours.fake(fw::room_region_object_create, [&](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(U32(c->r4) + i));
+    });
+    EXPECT_EQ(call(game::region_object_from_record, record), 1u);
+    EXPECT_EQ(read_u8(record + 0x16), 0x05);
+    const auto polar = neighbours.calls_to(fw::polar_to_xz).at(0);
+    EXPECT_EQ(polar.args[0], 16u);
+    EXPECT_EQ(polar.args[1], game::float_bits(40.0f));
+    EXPECT_EQ(neighbours.calls_to(fw::room_region_object_create).at(0).args[1], 9u);
+    const auto f = [](float v) { return game::float_bits(v); };
+    EXPECT_EQ(words, (std::vector<uint32_t>{(80u << 16) | 20, (32u << 16) | 8, f(96.0f), f(200.0f), f(-298.0f), f(8.0f),
+                                            f(0.0f), f(-4.0f), f(11.0f), f(7.5f), f(60.0f), f(0.0f), f(7.0f), f(6.0f),
+                                            (100u << 16) | 100, f(12.0f), f(13.0f), (40u << 16) | 20, 4, 2}));
+}
+
+} // namespace

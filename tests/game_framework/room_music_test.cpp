@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "framework_fixture.h"
+#include "game/framework/room_change.h"
+#include "game/framework/room_music.h"
+#include "game/kernel/external_routines.h"
+#include "support/level_builder.h"
+
+namespace {
+
+using namespace framework_test;
+using namespace game::room_music_data;
+using game::room_state::previous_room;
+using game::room_state::room_entry_frame;
+
+constexpr uint32_t none = 0xFFFFFFFF;
+const std::vector<vaddr> sound_manager = {fw::music_tracks_release, fw::music_playing_tracks, fw::music_pause_all,
+                                          fw::music_set_volume,     fw::music_set_track_volume, fw::music_set_track_param,
+                                          fw::music_stop,           fw::music_crossfade,        fw::fx_bus_set_mode};
+
+struct Music {
+    int16_t a = 10;
+    uint16_t a_volume = 1000, a_mask = 0x0003;
+    int16_t b = 0;
+    uint16_t b_volume = 2000, b_mask = 0x0100;
+    uint8_t mode = 0, option = 1;
+};
+
+class RoomMusic : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        for (const vaddr a : sound_manager) neighbours.fake(a);
+        neighbours.fake(fw::music_playing_tracks, [this](uint8_t* rdram, recomp_context* c) {
+            for (size_t i = 0; i < playing.size(); i++) game::write_u32(rdram, U32(c->r4) + 4 * static_cast<uint32_t>(i), playing[i]);
+            c->r2 = playing.size();
+        });
+        write_u8(room_entry_frame, 1);
+    }
+
+    void run(const Music& m) {
+        const vaddr r = header_block + 0x2C;
+        write_u16(r + 0, static_cast<uint16_t>(m.a));
+        write_u16(r + 2, m.a_volume);
+        write_u16(r + 4, m.a_mask);
+        write_u16(r + 6, static_cast<uint16_t>(m.b));
+        write_u16(r + 8, m.b_volume);
+        write_u16(r + 0x0A, m.b_mask);
+        write_u8(r + 0x0C, m.mode);
+        write_u8(r + 0x0D, m.option);
+        neighbours.clear_calls();
+        call(game::func_150000B0);
+    }
+
+    // The calls after the pause release, which decide the tracks.
+    std::vector<Logged> decisions() {
+        std::vector<Logged> out;
+        bool after_pause = false;
+        for (const auto& c : neighbours.calls()) {
+            if (c.vram == fw::music_pause_all) {
+                after_pause = true;
+                continue;
+            }
+            if (!after_pause || c.vram == fw::fx_bus_set_mode) continue;
+            const bool three = c.vram == fw::music_set_volume || c.vram == fw::music_set_track_param || c.vram == fw::music_crossfade;
+            const size_t n = three ? 3 : 2;
+            Logged l{c.vram, {}};
+            for (size_t i = 0; i < n; i++) l.args.push_back(c.args[i]);
+            out.push_back(l);
+        }
+        return out;
+    }
+
+    std::vector<uint32_t> playing;
+};
+
+// A track that carries on: its channel volumes, track volume and level.
+std::vector<Logged> kept(uint32_t id, uint32_t volume, uint32_t mask) {
+    return {{fw::music_set_volume, {id, 0, mask}},
+            {fw::music_set_volume, {id, 100, mask ^ 0xFFFF}},
+            {fw::music_set_track_volume, {id, volume}},
+            {fw::music_set_track_param, {id, 0x7FFF, 0}}};
+}
+
+std::vector<Logged> started(uint32_t id, uint32_t from, uint32_t fade, uint32_t volume, uint32_t mask) {
+    return {{fw::music_crossfade, {id, from, fade}}, {fw::music_set_volume, {id, 0, mask}}, {fw::music_set_track_volume, {id, volume}}};
+}
+
+std::vector<Logged> operator+(std::vector<Logged> a, const std::vector<Logged>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(RoomMusic, DecisionsAgainstWhatIsPlaying) {
+    struct Case {
+        const char* name;
+        Music music;
+        std::vector<uint32_t> playing;
+        std::vector<Logged> calls;
+    };
+    Music restart;
+    restart.mode = 2;
+    Music second;
+    second.b = 22;
+    Music both_playing_mode_4;
+    both_playing_mode_4.mode = 4;
+    both_playing_mode_4.b = 22;
+    const std::vector<Case> cases = {
+        {"A carries on", Music{}, {10}, kept(10, 1000, 3)},
+        {"A carries on, the unwanted track is stopped by B = 0", Music{}, {10, 7}, kept(10, 1000, 3) + std::vector<Logged>{{fw::music_stop, {7, 4}}}},
+        {"A cross-fades from the one track playing", Music{}, {7}, started(10, 7, 5, 1000, 3)},
+        {"A starts from silence", Music{}, {}, started(10, 0, 0, 1000, 3)},
+        {"a restart starts A again over itself", restart, {10}, started(10, 10, 5, 1000, 3)},
+        {"two wanted, one playing: the other joins", second, {10}, kept(10, 1000, 3) + started(22, 0, 0, 2000, 0x100)},
+        {"two playing, two wanted in other slots", second, {22, 10}, kept(22, 2000, 0x100) + kept(10, 1000, 3)},
+        {"mode 4: B playing becomes the first track", both_playing_mode_4, {22}, kept(22, 2000, 0x100)},
+    };
+    for (const Case& c : cases) {
+        playing = c.playing;
+        run(c.music);
+        EXPECT_TRUE(same_log(decisions(), c.calls)) << c.name;
+    }
+}
+
+TEST_F(RoomMusic, ModeOneKeepsTheMusicOfATransitionButNotOfAGameStart) {
+    playing = {10, 7};
+    Music m;
+    m.mode = 1;
+    write_u32(previous_room, 12);
+    run(m);
+    // No track is wanted: both fade out, the highest slot first.
+    EXPECT_TRUE(same_log(decisions(), {{fw::music_stop, {7, 4}}, {fw::music_stop, {10, 4}}}));
+    EXPECT_EQ(neighbours.count(fw::music_tracks_release), 0u);
+
+    write_u32(previous_room, 34);  // leaving room 34 the room's tracks play
+    run(m);
+    EXPECT_TRUE(same_log(decisions(), kept(10, 1000, 3) + std::vector<Logged>{{fw::music_stop, {7, 4}}}));
+
+    write_u32(previous_room, 12);
+    write_u8(room_entry_frame, 2);
+    run(m);
+    EXPECT_EQ(neighbours.count(fw::music_tracks_release), 1u);
+}
+
+TEST_F(RoomMusic, AlternativeFirstTrackOnceTheStoryAllows) {
+    Music m;
+    m.a = 1;
+    playing = {};
+    write_u8(progress_block + 4, 0x80);
+    run(m);
+    EXPECT_TRUE(same_log(decisions(), started(70, 0, 0, 1000, 16)));
+    EXPECT_EQ(neighbours.calls_to(fw::fx_bus_set_mode).at(0).args[1], 1u);
+}
+
+TEST_F(RoomMusic, WithoutALevelTheMusicStopsAndTheBusTakesItsDefault) {
+    write_u32(game::state_data::level_info_header, 0);
+    write_u32(previous_room, 12);
+    playing = {7};
+    neighbours.clear_calls();
+    call(game::func_150000B0);
+    EXPECT_TRUE(same_log(decisions(), {{fw::music_stop, {7, 4}}}));
+    const auto bus = neighbours.calls_to(fw::fx_bus_set_mode).at(0);
+    EXPECT_EQ(bus.args[0], 1u);
+    EXPECT_EQ(bus.args[1], 2u);
+}
+
+TEST_F(RoomMusic, StartUpGivesEachPlayerItsQueue) {
+    fake_all({game::at::message_queue_create_recomp, fw::music_player_set_marker_queue, fw::music_player_nop, fw::music_setup});
+    call(game::sound_startup);
+    std::vector<Logged> expected;
+    for (uint32_t i = 0; i < 3; i++) {
+        expected.push_back({game::at::message_queue_create_recomp, {player_queues + 24 * i, queue_slots + 32 * i, 8}});
+        expected.push_back({fw::music_player_set_marker_queue, {i, player_queues + 24 * i}});
+    }
+    expected.push_back({fw::music_player_nop, {0, 6, 1}});
+    expected.push_back({fw::music_setup, {}});
+    EXPECT_TRUE(same_log(log_of(expected), expected));
+}
+
+} // namespace

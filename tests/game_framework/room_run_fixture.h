@@ -1,0 +1,175 @@
+#pragma once
+// The game's main loop on a synthetic cartridge with two rooms, the room
+// change and every level set-up step of the framework real, and recording
+// stand-ins for the routines of the subsystems not built here.
+#include <vector>
+
+#include "game/framework/asset_tree.h"
+#include "game/framework/external_routines.h"
+#include "game/framework/level_objects.h"
+#include "game/framework/main_loop.h"
+#include "game/framework/room_change.h"
+#include "game/framework/state_resets.h"
+#include "game/gfx/viewports.h"
+#include "game/kernel/external_routines.h"
+#include "game/kernel/heap.h"
+#include "game/tables.h"
+#include "kernel_fixture.h"
+#include "support/level_builder.h"
+#include "support/matrix_constants.h"
+
+namespace room_run {
+
+using game::vaddr;
+namespace fw = game::framework_at;
+using test::Bytes;
+using test::Record;
+
+inline constexpr uint32_t room_a = 12;
+inline constexpr uint32_t room_b = 14;
+inline constexpr vaddr transition_routine = 0x15300000;
+inline constexpr uint32_t glyph_rom = 0x300000;
+
+// The tables whose routines run for real.
+inline std::vector<game::FunctionTable> real_tables() {
+    using namespace game;
+    return {room_change_functions,  room_reset_functions,   room_entry_step_functions, room_data_functions,
+            dbobj_functions,        level_geometry_functions, level_object_functions,  level_sky_functions,
+            level_reset_functions,  camera_setup_functions, entity_bounds_functions,   script_progress_functions,
+            font_glyph_functions,   room_music_functions,   state_reset_functions,     main_loop_functions,
+            heap_functions,         asset_tree_functions,   standard_library_functions, inflate_functions,
+            cart_read_functions,    matrix_functions,       gfx_functions,             boot_functions};
+}
+
+// Routines of other subsystems the set-up calls, answered with 0.
+inline const std::vector<vaddr> stand_ins = {
+    fw::gfx_bank_sizes_load, fw::sound_init, fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start,
+    fw::frontend_init, fw::frontend_enter, fw::level_info_download, fw::func_1500E738, fw::particle_table_reset,
+    fw::players_room_transfer, fw::room_ambient_setup, fw::effect_table_reset, fw::video_framebuffers_setup,
+    fw::func_15085710, fw::rumble_stop_all, fw::asset_refcounts_clear, fw::dbobj_waves_clear, fw::scatter_state_reset,
+    fw::ledge_result_reset, fw::fog_presets_init, fw::setpiece_links_clear, fw::room_collision_setup, fw::col_trees_setup,
+    fw::sound_level_setup, fw::speech_room_change, fw::sound_env_reset, fw::controller_timer_start, fw::camera_timer_raise,
+    fw::room43_setup, fw::level_entity_lights_setup, fw::frontend_figures_forget, fw::room_start_setup,
+    fw::room_markers_load, fw::lip_sync_reset, fw::effect_asset_slots_reset, fw::room_allows_autosave,
+    fw::scripts_frame_update, fw::level_entities_init, fw::player_respawn_at_entry, fw::frontend_flag_clear,
+    fw::mp_active_player_count, fw::viewport_fx_reset, fw::gfx_ucode_load, fw::func_150A11C4,
+    fw::stat_counter_popup_create, fw::progress_autosave_check, fw::rumble_halt_all, fw::task_select_reset,
+    fw::pending_entrances_reset, fw::room_flags_clear, fw::bot_board_clear, fw::music_tracks_release,
+    fw::music_playing_tracks, fw::music_pause_all, fw::music_set_volume, fw::music_set_track_volume,
+    fw::music_set_track_param, fw::music_stop, fw::music_crossfade, fw::fx_bus_set_mode,
+    fw::music_player_set_marker_queue, fw::music_player_nop, fw::music_setup, fw::scripts_run_pass,
+    fw::script_timers_reset, fw::script_find, fw::task_exec_pass, fw::char_type_tables_clear, fw::func_150859AC,
+    fw::room_placement_free_id, fw::room_spawn_placements, fw::room_warp_cancel, fw::entity_dir_from_angles,
+    fw::gfx_bank_cache_reset, fw::level_group0_extra_set, fw::gfx_dl_load_textures, fw::asset_load_inflate,
+    fw::col_select_set, fw::col_update_dynamic_meshes, fw::col_probe_surfaces, fw::star_field_generate,
+    fw::level_light_colours_setup, fw::camera_pop_mode, fw::camera_push_mode, fw::camera_apply_distance_preset,
+    fw::camera_update_basis, fw::camera_mode_from_flags, fw::camera_queue_clear, fw::camera_table_track_reset,
+    fw::camera_shake_stop, fw::camera_follow_mode_refresh, fw::camera_init_level, fw::camera_load_data,
+    fw::camera_queue_command, fw::camera_yaw_to_target, fw::camera_pitch_to_target, fw::camera_yaw_behind_target,
+    fw::player_place_at_entry, fw::mtx_perspective, fw::scene_slot_reset, fw::scene_start, fw::view_set_ortho,
+    fw::view_light_dir_step, fw::rand_seed, fw::game_frame_sync, transition_routine};
+
+// A level object placement.
+inline Bytes object_placement(uint32_t kind, uint32_t model, int16_t x) {
+    Record r(68);
+    r.u16(0, static_cast<uint16_t>(x)).u16(2, 10).u16(4, 20).u32(0x0C, kind).u32(0x10, model);
+    for (uint32_t k = 0; k < 3; k++) r.f32(0x20 + 4 * k, 1.0f);
+    return r;
+}
+
+inline Bytes level_entity(int16_t x, uint8_t shape) {
+    return Record(52).u16(0, static_cast<uint16_t>(x)).u16(6, 30).u16(8, 40).u16(10, 30).u8(0x15, (1 << 2) | shape);
+}
+
+// Two rooms: A with a gradient sky and no start points, B with an image
+// sky, start points and look-at points. `objects` and `entities` size
+// room A's tables.
+inline test::LevelBuilder two_rooms(uint32_t objects = 3, uint32_t entities = 3) {
+    test::LevelBuilder level;
+    const auto header = [](uint8_t sky) {
+        return Record(0x60).u16(0x00, 4000).u16(0x02, 10).u8(0x08, sky).u8(0x09, 1).u16(0x1A, 8).u16(0x1C, 500).u16(0x2C, 3).u8(0x38, 1);
+    };
+    level.level_info(room_a, header(2)).level_info(room_b, header(4));
+    level.set(test::level_path::sky_image(1), Bytes(64, 9));
+    test::GeometryGroup group;
+    group.commands = {{0x01004008, 0x01000000}};
+    for (const uint32_t room : {room_a, room_b}) {
+        level.geometry(room, {group, group, std::nullopt, group, group});
+        level.records(test::level_path::placements(room), {Record(48).u8(4, 30), Record(48).u8(4, 31)});
+        level.room_table(room, test::RoomTable::cameras, Bytes(48, 1));
+        level.room_table(room, test::RoomTable::dbobj_groups, Record(24).u16(2, 1).u16(8, 0x2001));
+        level.room_table(room, test::RoomTable::record_list, Record(16).u32(0, 8));
+    }
+    level.model(7, {{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}, {{0xDC08000E, 0x10}}});
+    std::vector<Bytes> first, second;
+    for (uint32_t i = 0; i < objects; i++) {
+        (i % 2 == 0 ? first : second).push_back(object_placement(i % 3 == 0 ? 0 : 1, i % 3 == 0 ? 7 : 4, static_cast<int16_t>(10 * i)));
+    }
+    level.records(test::level_path::first_objects(room_a), first);
+    level.records(test::level_path::room_table(room_a, 2), second);
+    level.records(test::level_path::first_objects(room_b), {object_placement(0, 7, 5)});
+    std::vector<Bytes> list;
+    for (uint32_t i = 0; i < entities; i++) list.push_back(level_entity(static_cast<int16_t>(20 * i), i % 5 == 4 ? 3 : 2));
+    level.records(test::level_path::room_table(room_a, 5), list);
+    level.records(test::level_path::room_table(room_b, 5), {level_entity(0, 1)});
+    level.room_table(room_b, test::RoomTable::starts, Record(24).u16(0, 100));
+    level.room_table(room_b, test::RoomTable::look_points, Record(24).f32(12, 10.0f));
+    level.set(test::level_path::sound_table(30), Bytes(16, 3));
+    return level;
+}
+
+class RoomRunFixture : public boot_test::KernelFixture {
+protected:
+    void SetUp() override {
+        KernelFixture::SetUp();
+        for (const game::FunctionTable table : real_tables()) {
+            for (const game::GameFunction& f : table) enter(f.vram, f.func);
+        }
+        for (const vaddr a : stand_ins) neighbours.fake(a);
+        test::plant_matrix_constants(rdram);
+        // The level information download and the views, as their owners
+        // leave them.
+        neighbours.fake(fw::level_info_download, [](uint8_t* rdram, recomp_context* c) {
+            const vaddr table = U32(game::call(rdram, c, game::asset_download, 0u, 0u, 0u, 2u, 21u, U32(c->r4)));
+            game::write_u32(rdram, game::state_data::level_info_header, game::read_u32(rdram, table));
+        });
+        neighbours.fake(fw::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
+            game::write_u32(rdram, game::last_view_index, U32(c->r4));
+            game::call_address(rdram, c, fw::level_view_setup, game::read_u32(rdram, game::current_room));
+        });
+        neighbours.fake(fw::light_array_alloc, [](uint8_t* rdram, recomp_context* c) {
+            c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * U32(c->r4), game::heap::Owner::level, game::heap::Align::mode2}));
+        });
+        neighbours.fake(fw::room_start_setup, [](uint8_t* rdram, recomp_context* c) {
+            game::call_address(rdram, c, fw::look_points_load, U32(c->r4));
+        });
+        neighbours.fake(fw::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {
+            const vaddr progress = game::heap::alloc(rdram, c, {27, game::heap::Owner::permanent});
+            for (uint32_t i = 0; i < 27; i++) game::write_u8(rdram, progress + i, 0);
+            game::write_u32(rdram, game::room_state::task_progress_bits, progress);
+        });
+        write_u32(game::state_data::transition_hooks, transition_routine);
+        write_u32(game::level_objects::parity_matrix_words, game::level_objects::matrix_arrays);
+        write_u32(game::level_objects::parity_matrix_words + 4, game::level_objects::matrix_arrays + 4);
+        write_u8(game::room_state::player_count, 1);
+        // The start-up clears the game's memory: the front end names the
+        // first room and the screen is known by then.
+        neighbours.fake(fw::frontend_enter, [](uint8_t* rdram, recomp_context*) {
+            game::write_u32(rdram, game::room_state::pending_room, room_a);
+            game::write_u32(rdram, game::screen_width, 292);
+            game::write_u32(rdram, game::screen_height, 216);
+        });
+        write_u8(game::room_state::mode_views, 1);
+        // One glyph of font set 0.
+        cartridge.put(glyph_rom, Bytes{1, 1, 0, 0, 0, 0, 0, 16, 0x31, 0, 0, 0, 0, 0, 0, 0});
+        write_u32(0x80082F80, glyph_rom);
+        write_u32(0x80082F84, glyph_rom + 16);
+        write_u32(0x80085990, 0x80720000);
+        write_u32(0x80085994, 0x80721000);
+        level.put(cartridge);
+    }
+
+    test::LevelBuilder level = two_rooms();
+};
+
+} // namespace room_run
