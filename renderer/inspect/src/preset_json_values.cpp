@@ -51,7 +51,9 @@ uint32_t readUint32(const json& j, const char* key, uint32_t absent) {
             return static_cast<uint32_t>(wrapped);
         }
         case json::value_t::boolean: return value->get<bool>() ? 1 : 0;
-        default: throw json::type_error::create(302, "type must be number, but is " + std::string(value->type_name()), value);
+        default:
+            throw json::type_error::create(302, "type must be number, but is " + std::string(value->type_name()),
+                                           value);
     }
 }
 

@@ -14,7 +14,8 @@ using nlohmann::json;
 namespace {
 
 [[noreturn]] void refuseStringIndex(const json& j) {
-    throw json::type_error::create(305, "cannot use operator[] with a string argument with " + std::string(j.type_name()), &j);
+    throw json::type_error::create(
+        305, "cannot use operator[] with a string argument with " + std::string(j.type_name()), &j);
 }
 
 } // namespace

@@ -75,10 +75,11 @@ public:
     // entry of a name wins. Nothing changes when the document is refused.
     bool fromJson(const nlohmann::json& document) {
         std::map<std::string, Preset> staged = presetMap;
-        const bool read = presetfile::readDocument(document, [&staged](const std::string& name, const nlohmann::json& entry) {
+        const auto take = [&staged](const std::string& name, const nlohmann::json& entry) {
             Preset fresh;
             if (fresh.readJson(entry)) staged.insert_or_assign(name, fresh);
-        });
+        };
+        const bool read = presetfile::readDocument(document, take);
         if (read) presetMap.swap(staged);
         return read;
     }
