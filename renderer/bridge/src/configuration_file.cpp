@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "atomic_file.h"
+#include "prism/atomic_file.h"
 
 namespace Prism {
 
@@ -38,7 +38,7 @@ bool ConfigurationFile::save(const UserConfiguration& configuration) const {
     if (!configuration.save(text)) {
         return false;
     }
-    return replaceFileContents(paths.configurationPath, text.str());
+    return replaceFileContents(paths.configurationPath, text.str()) == FileReplaceResult::Replaced;
 }
 
 void ConfigurationFile::loadOrCreate(UserConfiguration& configuration) const {

@@ -12,6 +12,8 @@ struct float2 {
 
 struct float3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
+
+    friend bool operator==(const float3&, const float3&) = default;
 };
 
 struct alignas(16) float4 {

@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "prism/atomic_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,20 +23,20 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
+FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
     std::filesystem::path temporary = target;
     temporary += ".new";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return FileReplaceResult::CannotCreate;
     }
     const bool written = writeAll(fd, bytes) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());
-        return false;
+        return FileReplaceResult::WriteFailed;
     }
-    return true;
+    return FileReplaceResult::Replaced;
 }
 
 } // namespace Prism

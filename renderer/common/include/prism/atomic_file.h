@@ -1,0 +1,21 @@
+#pragma once
+// Replacing a file's contents so that a crash or a failed write never leaves
+// a half-written file under the final name.
+#include <filesystem>
+#include <string_view>
+
+namespace Prism {
+
+enum class FileReplaceResult {
+    Replaced,
+    // The temporary file could not be created (missing or read-only folder).
+    CannotCreate,
+    // Writing, flushing or renaming failed after the temporary file existed.
+    WriteFailed,
+};
+
+// Writes `bytes` to `target` + ".new", flushes it to disk and renames it over
+// `target`. On failure the temporary file is removed and `target` is untouched.
+FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+
+} // namespace Prism
