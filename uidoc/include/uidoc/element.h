@@ -239,6 +239,7 @@ class Element {
     kChildDirty = 8,       // some descendant carries a flag
   };
   void mark_dirty(std::uint8_t flags);
+  Element* parent_in_document() const;  // null at a document
   void set_owner_document(Document* document);
   void restyle(bool rematch, bool rematch_subtree, bool inherited_changed, std::size_t& count);
   enum class Feature { Class, PseudoClass, Attribute };
