@@ -154,6 +154,9 @@ class Element {
   // Dispatches through capture, target and (for bubbling kinds) bubble
   // phases; true when no listener stopped its propagation.
   bool dispatch_event(EventId id, Parameters parameters = {});
+  // Listener entries added and not yet removed (those of destroyed
+  // listeners included until the next event clears them).
+  std::size_t listener_count() const { return listeners_.size(); }
 
   // --- focus ---------------------------------------------------------------
   // Gives this element the context's focus (elements with focus "none"
