@@ -300,8 +300,8 @@ TEST_F(UiContexts, DestroyedElementDropsItsMarksAndTexts) {
     gone->set_text("never");
     kept->set_text("shown");
     const ResourceId id = gone->get_resource_id();
-    context.destroy_resource(gone);
     context.get_root_element()->remove_child(id, false);
+    context.destroy_resource(gone);
     context.process_updates();
     EXPECT_EQ(log, (std::vector<std::string>{"kept: Update"}));
     EXPECT_EQ(content_of(*kept->get_base()), "shown");

@@ -213,8 +213,10 @@ void destroy_context(ContextId id) {
 }
 
 void destroy_all_contexts() {
-    // The caller's own context goes too; it must not be locked twice.
-    try_close_current_context();
+    // The caller's own context goes first, under the lock it already holds.
+    if (!opened_context_id.is_null()) {
+        retire(opened_context_id);
+    }
     std::vector<ContextId> ids;
     {
         std::lock_guard lock(registry().mutex);
