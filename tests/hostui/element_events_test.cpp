@@ -123,6 +123,7 @@ TEST_F(UiEvents, ChangeSendsTheValueOfItsOwnElementOnly) {
     EXPECT_TRUE(log.empty());
     field->set_input_text("typed");
     deaf->set_input_text("typed");
+    form->set_input_text("the form's");  // a change bubbling up from a field is not the form's
     field->get_base()->dispatch_event(EventId::Change, {{"value", std::string("ignored")}});
     deaf->get_base()->dispatch_event(EventId::Change);
     EXPECT_EQ(log, (std::vector<std::string>{"field: Text typed"}));
