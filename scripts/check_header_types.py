@@ -6,7 +6,8 @@ Two such definitions with different inline bodies break the one-definition
 rule: the linker keeps one body for every caller, and neither the compiler
 nor -Wodr reports it when the layouts agree. Only definitions at a
 namespace's top level (no indentation) are compared; nested and local types
-are not shared between translation units by name.
+are not shared between translation units by name, and specialisations
+(`struct std::hash<T>`) name another template's instance.
 
 Usage: check_header_types.py SOURCE_ROOT
 """
@@ -17,7 +18,7 @@ import sys
 SKIPPED_FOLDERS = {".git", "build"}
 OPEN_NAMESPACE = re.compile(r"^namespace\s+([\w:]+)\s*\{")
 CLOSE_NAMESPACE = re.compile(r"^\}\s*//\s*namespace")
-DEFINITION = re.compile(r"^(?:class|struct)\s+(?:alignas\([^)]*\)\s+)?(\w+)\b[^;(]*\{")
+DEFINITION = re.compile(r"^(?:class|struct)\s+(?:alignas\([^)]*\)\s+)?(\w+)\b(?!\s*(?:<|::))[^;(]*\{")
 
 
 def headers(root):

@@ -45,7 +45,8 @@ TEST(Style, FreshStyle) {
     EXPECT_EQ(style.get_display(), hostui::Display::Block);
     EXPECT_EQ(style.get_transform(), nullptr);
     EXPECT_FALSE(style.is_element());
-    EXPECT_TRUE(hostui::Element(hostui::ResourceId{0x40100001}).is_element());
+    uidoc::Element node("div");
+    EXPECT_TRUE(hostui::Element(hostui::ResourceId{0x40100001}, &node).is_element());
     style.clear_property(P::Width);  // never set: nothing happens
     EXPECT_TRUE(style.get_property_map().empty());
 }
@@ -199,7 +200,8 @@ TEST(Style, TransformSettersReplaceOnlyTheirOwnPrimitive) {
 
 TEST(Style, DisplayIsRememberedForShowAfterHide) {
     using hostui::Display;
-    hostui::Element element(hostui::ResourceId{0x40100001});
+    uidoc::Element node("div");
+    hostui::Element element(hostui::ResourceId{0x40100001}, &node);
     element.show();  // fresh: block
     EXPECT_EQ(held(element, P::Display), "block");
 
@@ -223,7 +225,8 @@ TEST(Style, DisplayIsRememberedForShowAfterHide) {
 
 TEST(Style, NavigationSetters) {
     using hostui::NavDirection;
-    hostui::Element target(hostui::ResourceId{0x40100002});
+    uidoc::Element node("div");
+    hostui::Element target(hostui::ResourceId{0x40100002}, &node);
     target.set_id("Button-1074790402");
     Style style(hostui::null_resource);
     style.set_nav(NavDirection::Down, target);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "uidoc_fixture.h"
 
 namespace uidoc {
@@ -155,6 +157,34 @@ TEST(EventAttributes, InstancerMakesListenersForOnAttributes) {
   b->dispatch_event(EventId::Keydown);
   b->dispatch_event(EventId::Keyup);
   EXPECT_EQ(instancer.log, (std::vector<std::string>{"press:arg:click", "key:keydown"}));
+}
+
+// Documents of one context are changed from different threads (each UI
+// context of the program owns one): changes inside a document mark nothing
+// above it, and the context's update still brings every document up to date.
+TEST(DocumentLoad, DocumentsChangedOnTwoThreadsShareNoState) {
+  Context context("main", 100, 100);
+  Document* docs[2] = {context.create_document(), context.create_document()};
+  auto build = [](Document* doc, int shade) {
+    for (int i = 0; i < 200; ++i) {
+      Element* e = doc->append_child(doc->create_element("div"));
+      e->set_id("e" + std::to_string(i));
+      e->set_property(P::Color, Property::colour({static_cast<std::uint8_t>(shade), 0, 0, 255}));
+      e->set_class("row", true);
+      EXPECT_EQ(e->property(P::Color).get_colour().red, shade);
+      if (i % 2) doc->remove_child(e);
+    }
+  };
+  std::thread first(build, docs[0], 1);
+  std::thread second(build, docs[1], 2);
+  first.join();
+  second.join();
+  EXPECT_TRUE(docs[0]->subtree_layout_dirty());
+  docs[1]->element_by_id("e10")->set_property(P::Color, Property::colour({9, 0, 0, 255}));
+  context.update();
+  EXPECT_EQ(docs[0]->child_count(), 100u);
+  EXPECT_EQ(docs[1]->element_by_id("e10")->resolved()[P::Color].get_colour().red, 9);
+  EXPECT_FALSE(docs[0]->subtree_layout_dirty());
 }
 
 }  // namespace

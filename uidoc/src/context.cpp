@@ -149,7 +149,7 @@ Element* Context::focus_element() const { return focus_ ? focus_ : root_.get(); 
 Element* Context::hover_element() const { return hover_chain_.empty() ? nullptr : hover_chain_.front(); }
 
 void Context::update() {
-  root_->update_styles();
+  for (std::size_t i = 0; i < document_count(); ++i) document(i)->update_styles();
   for (std::size_t i = 0; i < document_count(); ++i)
     if (LayoutEngine::layout_document(*document(i), static_cast<float>(width_), static_cast<float>(height_)))
       geometry_changed_ = true;

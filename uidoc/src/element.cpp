@@ -231,21 +231,27 @@ const Property* Element::local_property(PropertyId id) const {
   return it != inline_.end() && it->first == id ? &it->second : nullptr;
 }
 
+// Marks stop at the document: each document is restyled and laid out on its
+// own, so threads that change different documents never write one flag.
+Element* Element::parent_in_document() const { return owner_document_ == this ? nullptr : parent_; }
+
 void Element::mark_dirty(std::uint8_t flags) {
   dirty_ |= flags;
-  for (Element* p = parent_; p && !(p->dirty_ & kChildDirty); p = p->parent_) p->dirty_ |= kChildDirty;
+  for (Element* p = parent_in_document(); p && !(p->dirty_ & kChildDirty); p = p->parent_in_document())
+    p->dirty_ |= kChildDirty;
 }
 
 void Element::mark_layout_dirty() {
   layout_dirty_ = true;
-  for (Element* p = parent_; p && !p->child_layout_dirty_; p = p->parent_) p->child_layout_dirty_ = true;
+  for (Element* p = parent_in_document(); p && !p->child_layout_dirty_; p = p->parent_in_document())
+    p->child_layout_dirty_ = true;
 }
 
 const ComputedValues& Element::computed() {
   constexpr std::uint8_t own = kRematch | kRematchSubtree | kRecascade;
   Element* top = this;
   bool stale = dirty_ & own;
-  for (Element* p = parent_; p; p = p->parent_) {
+  for (Element* p = parent_in_document(); p; p = p->parent_in_document()) {
     stale = stale || (p->dirty_ & own);
     top = p;
   }

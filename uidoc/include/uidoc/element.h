@@ -154,6 +154,9 @@ class Element {
   // Dispatches through capture, target and (for bubbling kinds) bubble
   // phases; true when no listener stopped its propagation.
   bool dispatch_event(EventId id, Parameters parameters = {});
+  // Listener entries added and not yet removed (those of destroyed
+  // listeners included until the next event clears them).
+  std::size_t listener_count() const { return listeners_.size(); }
 
   // --- focus ---------------------------------------------------------------
   // Gives this element the context's focus (elements with focus "none"
@@ -239,6 +242,7 @@ class Element {
     kChildDirty = 8,       // some descendant carries a flag
   };
   void mark_dirty(std::uint8_t flags);
+  Element* parent_in_document() const;  // null at a document
   void set_owner_document(Document* document);
   void restyle(bool rematch, bool rematch_subtree, bool inherited_changed, std::size_t& count);
   enum class Feature { Class, PseudoClass, Attribute };

@@ -4,8 +4,11 @@
 // bits 20-29) and a tag in bits 30-31 (1: an element). It means nothing
 // without its context.
 #include <cstdint>
+#include <functional>
 
 namespace hostui {
+
+class Style;
 
 struct ResourceId {
     std::uint32_t slot_id = 0xFFFFFFFF;
@@ -15,11 +18,24 @@ struct ResourceId {
     // Reserved for the mod interface: the root element of the context concerned.
     static constexpr std::uint32_t root_value = 0xFFFFFFFE;
     static constexpr std::uint32_t element_tag = 1u << 30;
+    static constexpr std::uint32_t tag_mask = 3u << 30;
 
     bool is_null() const { return slot_id == null_value; }
+    bool is_element() const { return (slot_id & tag_mask) == element_tag; }
     friend bool operator==(ResourceId, ResourceId) = default;
+
+    // The resource in the context open on this thread (`get_resource`, fatal
+    // when there is none or the id is not found there); null for a slot
+    // reserved and not yet filled.
+    Style* operator->() const;
+    Style& operator*() const { return *operator->(); }
 };
 
 inline constexpr ResourceId null_resource{ResourceId::null_value};
 
 } // namespace hostui
+
+template <>
+struct std::hash<hostui::ResourceId> {
+    std::size_t operator()(hostui::ResourceId id) const noexcept { return std::hash<std::uint32_t>{}(id.slot_id); }
+};
