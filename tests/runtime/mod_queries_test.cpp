@@ -54,7 +54,8 @@ TEST(ModQueriesTest, ScanPrintsModsThatFailToOpen) {
     ::testing::internal::CaptureStdout();
     scan_mods_folder();
     std::string output = ::testing::internal::GetCapturedStdout();
-    std::string expected_line = "Error opening mod " + (folder / "mods" / "broken").string() + ": Error reading mod file(s) (";
+    std::string expected_line =
+        "Error opening mod " + (folder / "mods" / "broken").string() + ": Mod is missing a mod.json ()\n";
     EXPECT_NE(output.find(expected_line), std::string::npos) << output;
     EXPECT_EQ(get_mod_id_by_index(0), "");
 }
