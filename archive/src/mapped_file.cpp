@@ -28,7 +28,8 @@ bool MappedFile::open(const std::filesystem::path& path) {
     switch (map(path, error)) {
         case Failure::None: return true;
         case Failure::Open:
-            std::fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", path.c_str(), static_cast<unsigned long>(error));
+            std::fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", path.c_str(),
+                         static_cast<unsigned long>(error));
             break;
         case Failure::Size:
             std::fprintf(stderr, "GetFileSizeEx failed with error %lu.\n", static_cast<unsigned long>(error));

@@ -247,11 +247,14 @@ const ZipEntry* ZipReader::find(std::string_view name) const {
 }
 
 bool ZipReader::sizeIsPossible(const ZipEntry& entry) {
-    // One bit per 258-byte match for deflate; one byte per 128 KiB block for
-    // Zstandard. A small allowance covers the smallest streams.
+    // At best two bits per 258-byte match for deflate, four bytes per 128 KiB
+    // run-length block for Zstandard. A small allowance covers the smallest
+    // streams.
     constexpr uint64_t deflate_ratio = 1032, zstd_ratio = 32768, allowance = 1024;
     const uint64_t compressed = entry.compressedSize, size = entry.uncompressedSize;
-    auto within = [&](uint64_t ratio) { return compressed >= (UINT64_MAX - allowance) / ratio || size <= compressed * ratio + allowance; };
+    auto within = [&](uint64_t ratio) {
+        return compressed >= (UINT64_MAX - allowance) / ratio || size <= compressed * ratio + allowance;
+    };
     switch (entry.compression) {
         case Compression::Stored: return size <= compressed;
         case Compression::Deflate: return within(deflate_ratio);

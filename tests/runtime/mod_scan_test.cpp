@@ -57,7 +57,8 @@ TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
     std::filesystem::create_directory(mods_folder / "empty_dir");
     std::filesystem::create_symlink(folder / "gone.nrm", mods_folder / "dangling.nrm");
     const test::Bytes embedded_m1 = test::mod_archive({{"mod.json", mod_manifest("m1")}});
-    const test::Bytes embedded_m4 = test::mod_archive({{"mod.json", mod_manifest("m4", {{"enabled_by_default", true}})}});
+    const test::Bytes embedded_m4 =
+        test::mod_archive({{"mod.json", mod_manifest("m4", {{"enabled_by_default", true}})}});
     mods.register_embedded_mod("m1", embedded_m1);
     mods.register_embedded_mod("m4", embedded_m4);
     test::write_text(folder / "mods.json", R"({"mod_order": ["m3", "m1"], "enabled_mods": ["m1"]})");
@@ -105,7 +106,8 @@ TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) 
     std::vector<ModOpenErrorDetails> failures;
     ASSERT_NO_THROW(failures = scan(output));
     EXPECT_TRUE(failures.empty());
-    const std::string line = "Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
+    const std::string line =
+        "Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
     EXPECT_NE(output.find(line), std::string::npos) << output;
     // What opened before the bad entry stays open; the embedded mods still open.
     EXPECT_EQ(mods.num_opened_mods(), has_line(output, "Opening mod good") ? 2u : 1u);
