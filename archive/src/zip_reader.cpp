@@ -227,6 +227,43 @@ bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
     return false;
 }
 
+bool ZipReader::readVerified(const ZipEntry& entry, std::span<uint8_t> out) const {
+    if (!read(entry, out)) return false;
+    // zlib's counter is 32 bits wide: feed the entry in pieces.
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::span<const uint8_t> left = out.first(entry.uncompressedSize); !left.empty();) {
+        const size_t piece = std::min<size_t>(left.size(), UINT_MAX);
+        crc = crc32(crc, left.data(), static_cast<uInt>(piece));
+        left = left.subspan(piece);
+    }
+    return crc == entry.crc32;
+}
+
+const ZipEntry* ZipReader::find(std::string_view name) const {
+    for (const ZipEntry& entry : list) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+bool ZipReader::sizeIsPossible(const ZipEntry& entry) {
+    // At best two bits per 258-byte match for deflate, four bytes per 128 KiB
+    // run-length block for Zstandard. A small allowance covers the smallest
+    // streams.
+    constexpr uint64_t deflate_ratio = 1032, zstd_ratio = 32768, allowance = 1024;
+    const uint64_t compressed = entry.compressedSize, size = entry.uncompressedSize;
+    auto within = [&](uint64_t ratio) {
+        return compressed >= (UINT64_MAX - allowance) / ratio || size <= compressed * ratio + allowance;
+    };
+    switch (entry.compression) {
+        case Compression::Stored: return size <= compressed;
+        case Compression::Deflate: return within(deflate_ratio);
+        case Compression::Zstd: return within(zstd_ratio);
+        case Compression::Unsupported: return true;
+    }
+    return true;
+}
+
 std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path) {
     auto file = std::unique_ptr<ZipFile>(new ZipFile);
     if (!file->file.open(path)) return nullptr;

@@ -31,30 +31,81 @@ std::optional<std::vector<std::string>> string_array(const json& document, const
     return strings;
 }
 
+void record_failure(std::vector<ModOpenErrorDetails>& failures, ModOpenError error, std::filesystem::path path,
+                    std::string& error_param) {
+    if (error != ModOpenError::Good) {
+        failures.push_back({std::move(path), error, std::move(error_param)});
+    }
+}
+
 } // namespace
 
 std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesystem::path& mods_folder) {
     close_all_mods();
     std::vector<ModOpenErrorDetails> failures;
-    std::error_code ec;
-    std::filesystem::directory_iterator entries{mods_folder, std::filesystem::directory_options::skip_permission_denied, ec};
-    if (ec) {
-        return failures;
+    scan_folder_entries(mods_folder, failures);
+    for (const auto& [mod_id, bytes] : embedded_mod_bytes) {
+        bool opened;
+        {
+            std::lock_guard lock{mod_ops_mutex};
+            opened = opened_mods_by_id.contains(mod_id);
+        }
+        if (!opened) {
+            std::string error_param;
+            record_failure(failures, open_embedded_mod(bytes, error_param, {}, true), mod_id, error_param);
+        }
     }
-    for (const std::filesystem::directory_entry& entry : entries) {
-        const std::filesystem::path& path = entry.path();
-        std::string extension = path.extension().string();
-        bool candidate = entry.is_regular_file() ? container_types.contains(extension) : entry.is_directory();
+    return failures;
+}
+
+// A folder that cannot be read any further keeps the mods opened so far and
+// prints why; one that does not exist has no mods.
+void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
+                                     std::vector<ModOpenErrorDetails>& failures) {
+    namespace fs = std::filesystem;
+    auto stop = [](const char* operation, const fs::path& path, const std::error_code& ec) {
+        std::printf("Error reading the mods folder: %s %s: %s\n", operation, path.c_str(), ec.message().c_str());
+    };
+    std::error_code ec;
+    fs::directory_iterator entry{mods_folder, fs::directory_options::skip_permission_denied, ec};
+    if (ec) {
+        if (ec != std::errc::no_such_file_or_directory) {
+            stop("directory_iterator::directory_iterator", mods_folder, ec);
+        }
+        return;
+    }
+    for (; entry != fs::directory_iterator{}; entry.increment(ec)) {
+        const fs::path& path = entry->path();
+        const fs::file_status status = entry->status(ec);
+        // A dangling link is no mod, not an error.
+        if (ec && status.type() != fs::file_type::not_found) {
+            stop("directory_entry::status", path, ec);
+            return;
+        }
+        const std::string extension = path.extension().string();
+        std::vector<ModContentTypeId> supported_types;
+        bool requires_manifest = true;
+        bool candidate = fs::is_directory(status);
+        if (fs::is_regular_file(status)) {
+            auto container = container_types.find(extension);
+            candidate = container != container_types.end();
+            if (candidate) {
+                supported_types = container->second.supported_content_types;
+                requires_manifest = container->second.requires_manifest;
+            }
+        }
         if (!candidate) {
             std::printf("Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
             continue;
         }
         std::printf("Opening mod %s\n", path.stem().c_str());
-        // Reading a mod's manifest, files and code is not part of this build
-        // yet: every candidate is reported as unreadable.
-        failures.push_back({path, ModOpenError::FileReadError, "opening mods is not supported yet"});
+        std::string error_param;
+        record_failure(failures, open_mod_at_path(path, error_param, supported_types, requires_manifest), path,
+                       error_param);
     }
-    return failures;
+    if (ec) {
+        stop("directory_iterator::operator++", mods_folder, ec);
+    }
 }
 
 void ModContext::load_mods_config() {

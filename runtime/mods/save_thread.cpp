@@ -1,6 +1,7 @@
 // The save thread: takes save requests, waits until they stop coming for the
 // save delay, then writes each changed mod configuration once and the mod
-// list file at most once, with no lock held while writing.
+// list file at most once, with no lock held while writing. The batch in
+// progress when the manager is destroyed is written before the thread ends.
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -51,41 +52,52 @@ void ModContext::save_loop() {
             add_to_batch(batch, std::move(item));
         }
         if (batch.end) {
+            // The manager is going away: changes made in its last moments,
+            // queued by any thread and so in any order, are written now or
+            // never.
+            while (mod_config_queue.try_dequeue(item)) {
+                add_to_batch(batch, std::move(item));
+            }
+        }
+        write_saves(batch.mod_ids, batch.mod_list);
+        if (batch.end) {
             return;
         }
+    }
+}
 
-        struct Snapshot {
-            std::shared_ptr<config::Config> config;
-            nlohmann::json document;
-        };
-        std::vector<Snapshot> snapshots;
-        std::set<std::string> enabled_copy;
-        std::vector<std::string> order_copy;
-        std::string game_mode_copy;
-        std::filesystem::path list_path;
-        {
-            std::lock_guard lock{mod_ops_mutex};
-            for (const std::string& mod_id : batch.mod_ids) {
-                if (const ModHandle* mod = find_mod(mod_id)) {
-                    std::lock_guard storage_lock{mod_config_storage_mutex};
-                    snapshots.push_back({mod->config, mod->config->to_json()});
-                }
-            }
-            if (batch.mod_list) {
-                enabled_copy = enabled_mods;
-                for (size_t index : opened_mods_order) {
-                    order_copy.push_back(opened_mods[index].manifest.mod_id);
-                }
-                game_mode_copy = latest_game_mode;
-                list_path = mods_config_path;
+void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_save, bool mod_list) {
+    struct Snapshot {
+        std::shared_ptr<config::Config> config;
+        nlohmann::json document;
+    };
+    std::vector<Snapshot> snapshots;
+    std::set<std::string> enabled_copy;
+    std::vector<std::string> order_copy;
+    std::string game_mode_copy;
+    std::filesystem::path list_path;
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        for (const std::string& mod_id : mod_ids_to_save) {
+            if (const ModHandle* mod = find_mod(mod_id)) {
+                std::lock_guard storage_lock{mod_config_storage_mutex};
+                snapshots.push_back({mod->config, mod->config->to_json()});
             }
         }
-        for (Snapshot& snapshot : snapshots) {
-            snapshot.config->write_json_file(snapshot.document);
+        if (mod_list) {
+            enabled_copy = enabled_mods;
+            for (size_t index : opened_mods_order) {
+                order_copy.push_back(opened_mods[index].manifest.mod_id);
+            }
+            game_mode_copy = latest_game_mode;
+            list_path = mods_config_path;
         }
-        if (batch.mod_list && !list_path.empty()) {
-            save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy);
-        }
+    }
+    for (Snapshot& snapshot : snapshots) {
+        snapshot.config->write_json_file(snapshot.document);
+    }
+    if (mod_list && !list_path.empty()) {
+        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy);
     }
 }
 

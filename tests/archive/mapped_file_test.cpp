@@ -41,4 +41,24 @@ TEST(MappedFile, EachFailingStepPrintsItsLine) {
     EXPECT_FALSE(moved.isOpen());
 }
 
+TEST(MappedFile, QuietOpeningNamesTheFailedStepAndPrintsNothing) {
+    using Failure = archive::MappedFile::Failure;
+    test::TempFolder folder;
+    test::write_text(folder / "empty.bin", "");
+    test::write_text(folder / "data.bin", "0123456789");
+    const std::pair<std::filesystem::path, Failure> cases[] = {
+        {folder / "missing.bin", Failure::Open},
+        {folder.path(), Failure::Open},
+        {folder / "empty.bin", Failure::Empty},
+        {folder / "data.bin", Failure::None},
+    };
+    for (const auto& [path, failure] : cases) {
+        testing::internal::CaptureStderr();
+        archive::MappedFile file;
+        EXPECT_EQ(file.openQuietly(path), failure) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(file.isOpen(), failure == Failure::None) << path;
+    }
+}
+
 } // namespace

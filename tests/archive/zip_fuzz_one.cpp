@@ -33,9 +33,12 @@ int fuzz_one(const uint8_t* data, size_t size) {
         if (entry.localHeaderOffset > size || entry.compressedSize > size - entry.localHeaderOffset) {
             fail("entry outside the archive");
         }
+        if (reader->find(name) == nullptr) fail("a listed name is not found");
         if (entry.uncompressedSize > largest_read) continue;
         std::vector<uint8_t> out(entry.uncompressedSize + canary_bytes, canary);
-        reader->read(entry, {out.data(), static_cast<size_t>(entry.uncompressedSize)});
+        const std::span<uint8_t> target{out.data(), static_cast<size_t>(entry.uncompressedSize)};
+        reader->read(entry, target);
+        reader->readVerified(entry, target);
         for (size_t i = entry.uncompressedSize; i < out.size(); i++) {
             if (out[i] != canary) fail("write past the entry's size");
         }

@@ -108,6 +108,86 @@ TEST(ZipReaderEntries, Zip64RecordsAndCommentsAreRead) {
     }
 }
 
+// Mods and installers look files up by name: only the exact stored name
+// (letter case and folder prefix included) finds an entry.
+TEST(ZipReaderEntries, FindTakesOnlyTheExactStoredName) {
+    const Bytes zip = test::zip_archive({{.name = "mod.json", .data = bytes_of("first")},
+                                         {.name = "Sub/Thumb.png", .data = bytes_of("png"), .method = 8},
+                                         {.name = "mod.json", .data = bytes_of("second")}});
+    const auto reader = ZipReader::open(zip);
+    ASSERT_TRUE(reader);
+    const archive::ZipEntry* manifest = reader->find("mod.json");
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_EQ(read_text(*reader, *manifest), "first");
+    ASSERT_NE(reader->find("Sub/Thumb.png"), nullptr);
+    EXPECT_EQ(read_text(*reader, *reader->find("Sub/Thumb.png")), "png");
+    for (const char* missing : {"Mod.json", "MOD.JSON", "mod.json ", "Thumb.png", "sub/Thumb.png", "Sub\\Thumb.png",
+                                "/Sub/Thumb.png", "Sub", ""}) {
+        EXPECT_EQ(reader->find(missing), nullptr) << missing;
+    }
+}
+
+// A damaged entry can still decompress to its recorded size; the verified
+// read compares the bytes with the recorded CRC-32.
+TEST(ZipReaderDamage, AFlippedDataByteFailsTheVerifiedRead) {
+    const Bytes text = test::text_bytes(3000, 3);
+    for (uint16_t method : {0, 8, 93}) {
+        std::vector<size_t> local;
+        const test::ZipMember member{.name = "code.bin", .data = text, .method = method};
+        const Bytes good = test::zip_archive({member}, {.local_headers = &local});
+        const auto reader = ZipReader::open(good);
+        ASSERT_TRUE(reader);
+        const archive::ZipEntry entry = reader->entries().front();
+        Bytes out(entry.uncompressedSize);
+        ASSERT_TRUE(reader->readVerified(entry, out)) << method;
+        EXPECT_EQ(out, text) << method;
+
+        const size_t start = local[0] + 30 + member.name.size();
+        for (size_t at : {start, start + entry.compressedSize / 2, start + entry.compressedSize - 1}) {
+            Bytes damaged = good;
+            damaged[at] ^= 0x10;
+            const auto damaged_reader = ZipReader::open(damaged);
+            ASSERT_TRUE(damaged_reader);
+            EXPECT_FALSE(damaged_reader->readVerified(damaged_reader->entries().front(), out))
+                << "method " << method << ", byte " << at - start;
+        }
+    }
+}
+
+// A recorded size is the archive's claim; a caller asks whether the data
+// could reach it before allocating for it. The best real ratios must pass.
+TEST(ZipReaderDamage, SizesTheDataCannotReachAreImpossible) {
+    const Bytes zeros(4 << 20, 0);
+    const uint64_t huge = 3ull << 30;
+    struct Case {
+        const char* what;
+        test::ZipMember member;
+        bool possible;
+    };
+    const Case cases[] = {
+        {"stored", {.name = "s", .data = bytes_of("hello")}, true},
+        {"deflated zeros", {.name = "d", .data = zeros, .method = 8}, true},
+        {"Zstandard zeros", {.name = "z", .data = zeros, .method = 93}, true},
+        {"deflated, 3 GiB claimed", {.name = "d", .data = bytes_of("hello"), .method = 8, .recorded_size = huge},
+         false},
+        {"Zstandard, 3 GiB claimed", {.name = "z", .data = bytes_of("hello"), .method = 93, .recorded_size = huge},
+         false},
+        {"deflated zeros, four times the size claimed",
+         {.name = "d", .data = zeros, .method = 8, .recorded_size = 4 * zeros.size()}, false},
+    };
+    for (const Case& c : cases) {
+        const Bytes zip = test::zip_archive({c.member});
+        const auto reader = ZipReader::open(zip);
+        ASSERT_TRUE(reader) << c.what;
+        const archive::ZipEntry& entry = reader->entries().front();
+        EXPECT_EQ(ZipReader::sizeIsPossible(entry), c.possible) << c.what;
+        if (c.possible) {
+            Bytes out(entry.uncompressedSize);
+            EXPECT_TRUE(reader->readVerified(entry, out)) << c.what;
+        }
+    }
+}
+
 // Each edit damages the central directory or the records it points at;
 // the reader must refuse the archive rather than list what it cannot trust.
 TEST(ZipReaderDamage, DamagedDirectoriesAreRefused) {

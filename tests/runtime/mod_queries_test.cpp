@@ -46,17 +46,30 @@ TEST(ModQueriesTest, ScanOfAnEmptyModsFolderPrintsNothingAndReadsTheModList) {
     EXPECT_EQ(get_mod_config("any"), nullptr);
 }
 
-TEST(ModQueriesTest, ScanPrintsModsThatFailToOpen) {
+TEST(ModQueriesTest, ScanOpensModsAndPrintsThoseThatFailToOpen) {
     test::TempFolder folder;
     recomp::set_app_folder_path(folder.path());
     std::filesystem::create_directories(folder / "mods" / "broken");
+    std::filesystem::create_directories(folder / "mods" / "good");
+    test::write_text(folder / "mods" / "good" / "mod.json",
+                     R"({"game_id": "fennik", "id": "good", "display_name": "Good", "version": "1.0.0",
+                         "authors": ["Ann"], "minimum_recomp_version": "0.1.0", "enabled_by_default": true})");
+    {
+        std::lock_guard lock{mod_mutex()};
+        mod_context().register_game("fennik");
+        mod_context().set_mods_config_path(folder / "mods.json");
+    }
 
     ::testing::internal::CaptureStdout();
     scan_mods_folder();
     std::string output = ::testing::internal::GetCapturedStdout();
-    std::string expected_line = "Error opening mod " + (folder / "mods" / "broken").string() + ": Error reading mod file(s) (";
+    std::string expected_line =
+        "Error opening mod " + (folder / "mods" / "broken").string() + ": Mod is missing a mod.json ()\n";
     EXPECT_NE(output.find(expected_line), std::string::npos) << output;
-    EXPECT_EQ(get_mod_id_by_index(0), "");
+    EXPECT_NE(output.find("Opening mod good\n"), std::string::npos) << output;
+    EXPECT_EQ(get_mod_id_by_index(0), "good");
+    EXPECT_EQ(get_mod_id_by_index(1), "");
+    EXPECT_TRUE(is_mod_enabled("good"));
 }
 
 } // namespace

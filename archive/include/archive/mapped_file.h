@@ -27,6 +27,10 @@ public:
     // and mapping the view ("MapViewOfFile ..."); the numbers are errno
     // values.
     bool open(const std::filesystem::path& path);
+
+    // The same steps with nothing printed; says which step failed.
+    enum class Failure { None, Open, Size, Empty, Map };
+    Failure openQuietly(const std::filesystem::path& path);
     void close();
 
     bool isOpen() const { return view != nullptr; }
@@ -37,6 +41,8 @@ public:
 private:
     const uint8_t* view = nullptr;
     int64_t length = 0;
+
+    Failure map(const std::filesystem::path& path, int& error);
 };
 
 } // namespace archive

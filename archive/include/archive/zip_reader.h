@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/mapped_file.h"
@@ -55,6 +56,20 @@ public:
     // accepted (only its bytes are written); a Zstandard entry must give
     // exactly its size. Safe to call from several threads at once.
     bool read(const ZipEntry& entry, std::span<uint8_t> out) const;
+
+    // read, then the bytes must match the entry's recorded CRC-32: a damaged
+    // entry that still decompresses is refused too.
+    bool readVerified(const ZipEntry& entry, std::span<uint8_t> out) const;
+
+    // The first entry stored under exactly this name (case-sensitive, folder
+    // prefix included), or null.
+    const ZipEntry* find(std::string_view name) const;
+
+    // False when the entry's data cannot expand to its recorded size: more
+    // than a stored entry holds, or beyond the best ratio deflate (1032:1)
+    // or Zstandard (32768:1) can reach. Lets a caller refuse a size before
+    // allocating for it.
+    static bool sizeIsPossible(const ZipEntry& entry);
 
 private:
     std::span<const uint8_t> bytes;

@@ -115,8 +115,33 @@ public:
     void set_mods_config_path(const std::filesystem::path& path);
     void set_mod_config_directory(const std::filesystem::path& path);
 
-    // The opened set. The opener calls add_opened_mod once a mod is read.
+    // The opened set. Scanning closes every mod, then opens each folder and
+    // each archive of a registered container extension in the mods folder,
+    // then the embedded mods whose ids the folder did not provide. An entry
+    // or a folder that cannot be read ends the walk of the folder with a
+    // printed line, keeping what opened so far; nothing is thrown. Gives the
+    // mods that failed to open.
     std::vector<ModOpenErrorDetails> scan_mod_folder(const std::filesystem::path& mods_folder);
+
+    // Opening one mod: a folder, or any regular file as a zip archive. Reads
+    // its manifest (or, when none is required and there is none, makes one up
+    // from the file name that fits every game), refuses an id opened before
+    // and games not registered, finds which content types it carries, loads
+    // its stored option values and thumbnail, and adds it to the opened set.
+    // An empty content type list tests every registered type. `error_param`
+    // gets the failure's detail. The id of a mod refused after its manifest
+    // was read stays taken until every mod is closed.
+    ModOpenError open_mod_at_path(const std::filesystem::path& path, std::string& error_param,
+                                  const std::vector<ModContentTypeId>& supported_content_types,
+                                  bool requires_manifest);
+    // A zip archive in memory; the bytes must live as long as the mod is open.
+    ModOpenError open_embedded_mod(std::span<const uint8_t> bytes, std::string& error_param,
+                                   const std::vector<ModContentTypeId>& supported_content_types,
+                                   bool requires_manifest);
+    // The common tail: `manifest` has its path and file handle set.
+    ModOpenError open_mod_from_handle(ModManifest&& manifest, std::string& error_param,
+                                      const std::vector<ModContentTypeId>& supported_content_types,
+                                      bool requires_manifest);
     void add_opened_mod(ModManifest&& manifest, std::shared_ptr<config::Config> config,
                         std::vector<size_t> game_indices, std::vector<ModContentTypeId> content_types,
                         std::vector<char> thumbnail);
@@ -221,8 +246,10 @@ private:
     void call_enabled_handlers(const ModHandle& mod, bool enabled);
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool call_handlers);
     void rebuild_mod_order_lookup();
+    void scan_folder_entries(const std::filesystem::path& mods_folder, std::vector<ModOpenErrorDetails>& failures);
     void queue_save(ModConfigQueueItem item);
     void save_loop();
+    void write_saves(const std::unordered_set<std::string>& mod_ids_to_save, bool mod_list);
 };
 
 // The "mod_syms.bin" content type's handler: a mod selected by the current

@@ -1,0 +1,133 @@
+// The mods folder scan on real mods: which entries are opened, skipped or
+// reported, embedded mods after the folder, and the mod list applied after.
+// Nothing here depends on the order in which the folder is listed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "mod_files.h"
+#include "recomp/app_folders.h"
+#include "recomp/mods/context.h"
+
+namespace {
+
+using namespace recomp::mods;
+using test::mod_manifest;
+using Ids = std::vector<std::string>;
+
+class ModScan : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    ModContext mods{std::chrono::milliseconds{20}};
+    std::filesystem::path mods_folder = folder / "mods";
+
+    void SetUp() override {
+        recomp::set_app_folder_path(folder.path());
+        mods.register_game("fennik");
+        mods.set_mods_config_path(folder / "mods.json");
+        std::filesystem::create_directories(mods_folder);
+    }
+
+    std::vector<ModOpenErrorDetails> scan(std::string& output) {
+        ::testing::internal::CaptureStdout();
+        std::vector<ModOpenErrorDetails> failures = mods.scan_mod_folder(mods_folder);
+        output = ::testing::internal::GetCapturedStdout();
+        return failures;
+    }
+
+    Ids order() {
+        Ids ids;
+        for (const ModDetails& details : mods.get_mod_details("")) {
+            ids.push_back(details.mod_id);
+        }
+        return ids;
+    }
+};
+
+bool has_line(const std::string& output, const std::string& line) {
+    return output.starts_with(line + "\n") || output.find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
+    test::write_mod_folder(mods_folder / "m1", {{"mod.json", mod_manifest("m1", {{"dependencies", {"m3"}}})}});
+    test::write_mod_archive(mods_folder / "m3.nrm",
+                            {{"mod.json", mod_manifest("m3", {{"enabled_by_default", true}}), 8}});
+    test::write_mod_archive(mods_folder / "mod.NRM", {{"mod.json", mod_manifest("upper")}});
+    test::write_text(mods_folder / "notes.txt", "");
+    std::filesystem::create_directory(mods_folder / "empty_dir");
+    std::filesystem::create_symlink(folder / "gone.nrm", mods_folder / "dangling.nrm");
+    const test::Bytes embedded_m1 = test::mod_archive({{"mod.json", mod_manifest("m1")}});
+    const test::Bytes embedded_m4 =
+        test::mod_archive({{"mod.json", mod_manifest("m4", {{"enabled_by_default", true}})}});
+    mods.register_embedded_mod("m1", embedded_m1);
+    mods.register_embedded_mod("m4", embedded_m4);
+    test::write_text(folder / "mods.json", R"({"mod_order": ["m3", "m1"], "enabled_mods": ["m1"]})");
+
+    std::string output;
+    const std::vector<ModOpenErrorDetails> failures = scan(output);
+
+    for (const char* line : {"Opening mod m1", "Opening mod m3", "Opening mod empty_dir", "Skipping non-mod mod.NRM",
+                             "Skipping non-mod notes.txt", "Skipping non-mod dangling.nrm"}) {
+        EXPECT_TRUE(has_line(output, line)) << line << " in\n" << output;
+    }
+    EXPECT_EQ(output.find("upper"), std::string::npos);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].mod_path, mods_folder / "empty_dir");
+    EXPECT_EQ(failures[0].error, ModOpenError::MissingManifest);
+    EXPECT_EQ(failures[0].error_param, "");
+    // The folder's m1 wins over the embedded one; embedded mods open last.
+    ASSERT_EQ(mods.num_opened_mods(), 3u);
+    EXPECT_EQ(mods.get_mod_folder_by_id("m1"), mods_folder / "m1");
+    EXPECT_EQ(mods.get_mod_id_by_index(2), "m4");
+
+    mods.load_mods_config();
+    EXPECT_EQ(order(), (Ids{"m4", "m3", "m1"}));
+    // m4 was never listed, so its default holds; m3 was listed without being
+    // enabled, so its default does not, but m1 needs it.
+    EXPECT_TRUE(mods.is_mod_enabled("m1"));
+    EXPECT_TRUE(mods.is_mod_enabled("m4"));
+    EXPECT_FALSE(mods.is_mod_enabled("m3"));
+    EXPECT_TRUE(mods.is_mod_auto_enabled("m3"));
+
+    // A second scan starts over: the same mods, nothing enabled until the
+    // list is applied again.
+    scan(output);
+    EXPECT_EQ(mods.num_opened_mods(), 3u);
+    EXPECT_FALSE(mods.is_mod_enabled("m1"));
+}
+
+TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) {
+    std::filesystem::create_symlink("loop.nrm", mods_folder / "loop.nrm");
+    test::write_mod_folder(mods_folder / "good", {{"mod.json", mod_manifest("good")}});
+    const test::Bytes embedded = test::mod_archive({{"mod.json", mod_manifest("built_in")}});
+    mods.register_embedded_mod("built_in", embedded);
+
+    std::string output;
+    std::vector<ModOpenErrorDetails> failures;
+    ASSERT_NO_THROW(failures = scan(output));
+    EXPECT_TRUE(failures.empty());
+    const std::string line =
+        "Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
+    EXPECT_NE(output.find(line), std::string::npos) << output;
+    // What opened before the bad entry stays open; the embedded mods still open.
+    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "Opening mod good") ? 2u : 1u);
+    EXPECT_TRUE(mods.get_details_for_mod("built_in"));
+}
+
+TEST_F(ModScan, AMissingModsFolderHasNoModsButEmbeddedOnes) {
+    std::filesystem::remove(mods_folder);
+    const test::Bytes embedded = test::mod_archive({{"mod.json", mod_manifest("built_in")}});
+    mods.register_embedded_mod("built_in", embedded);
+    const test::Bytes broken(30, 'x');
+    mods.register_embedded_mod("broken", broken);
+
+    std::string output;
+    const std::vector<ModOpenErrorDetails> failures = scan(output);
+    EXPECT_EQ(output, "");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].mod_path, "broken");
+    EXPECT_EQ(failures[0].error, ModOpenError::InvalidZip);
+    EXPECT_EQ(mods.num_opened_mods(), 1u);
+}
+
+} // namespace
