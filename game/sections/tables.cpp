@@ -40,6 +40,10 @@ const FunctionTable all_tables[] = {
     character_size_functions,
     turning_functions,
     player_stats_functions,
+    character_animation_functions,
+    animation_advance_functions,
+    character_action_functions,
+    character_sound_functions,
 };
 } // namespace
 

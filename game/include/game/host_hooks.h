@@ -31,6 +31,28 @@ private:
     std::atomic<recomp_func_t*> fn_{nullptr};
 };
 
+// A hook run from several call points of related routines, told which one
+// runs it (kind); it reads the routine's registers as called.
+class HostKindHook {
+public:
+    using Fn = void(uint8_t* rdram, recomp_context* ctx, int kind);
+    explicit constexpr HostKindHook(const char* name) : name_(name) {}
+    HostKindHook(const HostKindHook&) = delete;
+    HostKindHook& operator=(const HostKindHook&) = delete;
+
+    Fn* install(Fn* fn) { return fn_.exchange(fn); }
+
+    void operator()(uint8_t* rdram, recomp_context* ctx, int kind) const {
+        if (Fn* fn = fn_.load(std::memory_order_acquire)) fn(rdram, ctx, kind);
+    }
+
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+    std::atomic<Fn*> fn_{nullptr};
+};
+
 namespace hooks {
 
 // View set-up, at entry: a0-a3 and the word at sp+0x10 hold the call's
@@ -78,6 +100,13 @@ inline HostHook sound_player_clear_mark{"sound_player_clear_mark"};
 // Game-mode request (func_1501C730), at entry: a0-a3 and the word at sp+0x10
 // hold the request as called; the routine reads them back after the hook.
 inline HostHook goto_probe{"goto_probe"};
+
+// Character animation start (char_set_animation), at entry: a0 = the
+// character, a1 = the animation id, ra = the caller. Changes nothing.
+inline HostHook anim_trace{"anim_trace"};
+// Attach-set changes, at entry of char_attach (kind 1) and char_detach
+// (kind 2): a0-a3 as called. Changes nothing.
+inline HostKindHook attach_trace{"attach_trace"};
 
 } // namespace hooks
 

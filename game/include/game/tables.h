@@ -37,5 +37,9 @@ extern const FunctionTable character_record_functions;
 extern const FunctionTable character_size_functions;
 extern const FunctionTable turning_functions;
 extern const FunctionTable player_stats_functions;
+extern const FunctionTable character_animation_functions;
+extern const FunctionTable animation_advance_functions;
+extern const FunctionTable character_action_functions;
+extern const FunctionTable character_sound_functions;
 
 } // namespace game
