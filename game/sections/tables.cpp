@@ -44,6 +44,7 @@ const FunctionTable all_tables[] = {
     animation_advance_functions,
     character_action_functions,
     character_sound_functions,
+    visibility_functions,
 };
 } // namespace
 

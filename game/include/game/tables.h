@@ -41,5 +41,6 @@ extern const FunctionTable character_animation_functions;
 extern const FunctionTable animation_advance_functions;
 extern const FunctionTable character_action_functions;
 extern const FunctionTable character_sound_functions;
+extern const FunctionTable visibility_functions;
 
 } // namespace game
