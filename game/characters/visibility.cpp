@@ -174,7 +174,7 @@ RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx) {
     }
 
     const vaddr info = char_type_info_of(rdram, load(rdram, ch, cr::type));
-    const float centre_y = y + (info != 0 ? read_s16(rdram, info + info_view_height) : 0) * load(rdram, ch, cr::scale_y);
+    const float centre_y = y + (info != 0 ? load(rdram, info, char_type_info::view_height) : 0) * load(rdram, ch, cr::scale_y);
     const float far = read_f32(rdram, activity_far_limit);
     const vaddr records = read_u32(rdram, viewports);
     for (uint32_t v = 0; v < views; v++) {

@@ -45,6 +45,14 @@ const FunctionTable all_tables[] = {
     character_action_functions,
     character_sound_functions,
     visibility_functions,
+    character_creation_functions,
+    placement_spawning_functions,
+    type_data_functions,
+    attach_set_functions,
+    model_copy_functions,
+    removal_functions,
+    texture_animation_functions,
+    frame_pass_functions,
 };
 } // namespace
 

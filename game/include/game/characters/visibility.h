@@ -14,7 +14,6 @@ inline constexpr uint8_t fade_speed = 32;      // commands 4 and 5
 inline constexpr uint8_t slow_fade_speed = 8;  // command 6
 inline constexpr vaddr view_matrices = 0x800D9C10;  // 64 bytes per view
 inline constexpr vaddr activity_far_limit = 0x80099694;  // float, game data
-inline constexpr uint32_t info_view_height = 0x10;  // CharTypeInfo s16: view centre height
 inline constexpr uint32_t placement_radius = 0x2A;  // RoomPlacement u16: activation radius
 } // namespace visibility_data
 

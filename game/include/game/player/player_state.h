@@ -54,6 +54,7 @@ namespace game {
     X(ledge_catch, 0x053, uint8_t, 1)                                                         \
     X(pole_countdown, 0x054, int8_t, 1)                                                       \
     X(hang_mark, 0x056, uint8_t, 1)                                                           \
+    X(frame_mark, 0x057, uint8_t, 1)      /* cleared by the frame pass */                     \
     X(reaction_mark, 0x058, uint8_t, 1)                                                       \
     X(reaction_absorb, 0x059, uint8_t, 1)                                                     \
     X(reaction_ticks, 0x05A, uint16_t, 1)                                                     \
