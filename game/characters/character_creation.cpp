@@ -66,11 +66,11 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t load_word = U32(ctx->r7);
     const uint32_t given_slot = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 0x40);
-    ctx->r2 = 0;
+    const auto nothing_created = [&] { ctx->r2 = 0; };
 
     const bool listed = index >= 0;
     const vaddr states = read_u32(rdram, placement_data::placement_states);
-    if (listed && (read_u8(rdram, states + index) & 0x7F) != 0) return;
+    if (listed && (read_u8(rdram, states + index) & 0x7F) != 0) return nothing_created();
 
     vaddr s;
     if (given_slot != 0 || (listed && index < players(rdram))) {
@@ -80,7 +80,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         s = U32(call(rdram, ctx, char_alloc_slot));
     }
     const uint32_t slot = slot_of_character(s);
-    if (slot == character_data::scratch_slot) return;
+    if (slot == character_data::scratch_slot) return nothing_created();
 
     const uint16_t flags = load(rdram, p, rp::flags);
     const uint8_t type = load(rdram, p, rp::type);

@@ -61,7 +61,7 @@ RECOMP_FUNC void char_model_copy_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t i = U32(ctx->r5);
     StackFrame frame(ctx, 0x28);
-    ctx->r2 = 0;
+    ctx->r2 = 0;  // every path that makes calls sets its own result
     const uint8_t owner = load(rdram, c, cr::owner);
     const vaddr p = owner != 0 ? load(rdram, character_of_slot(owner - 1u), cr::placement_rec) : load(rdram, c, cr::placement_rec);
     const Model m = model_of_part(rdram, c, i);
@@ -119,6 +119,7 @@ RECOMP_FUNC void char_model_copy_alloc(uint8_t* rdram, recomp_context* ctx) {
                 ctx->r2 = 1;
                 return;
             }
+            ctx->r2 = 0;
             return;
     }
 }

@@ -63,21 +63,21 @@ bool seen_by_a_view(uint8_t* rdram, recomp_context* ctx, vaddr p) {
 RECOMP_FUNC void room_placement_try_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4);
     StackFrame frame(ctx, 0x40);
-    ctx->r2 = 0;
+    const auto none = [&] { ctx->r2 = 0; };
     const vaddr p = placement_of(placements(rdram), index);
-    if (read_u8(rdram, read_u32(rdram, placement_states) + index) != 0) return;
-    if (load(rdram, p, rp::spawn_state) == rp::never_spawned) return;
-    if (load(rdram, p, rp::x) == rp::no_spawn_x) return;
+    if (read_u8(rdram, read_u32(rdram, placement_states) + index) != 0) return none();
+    if (load(rdram, p, rp::spawn_state) == rp::never_spawned) return none();
+    if (load(rdram, p, rp::x) == rp::no_spawn_x) return none();
     const vaddr delay = read_u32(rdram, respawn_delays) + 2 * index;
     if (const uint16_t d = read_u16(rdram, delay)) {
         // Counted only while tried; creation waits for the next try.
         const uint32_t ticks = read_u8(rdram, character_frame::frame_ticks8);
         write_u16(rdram, delay, static_cast<uint16_t>(d > ticks ? d - ticks : 0));
-        return;
+        return none();
     }
     const uint8_t rules = load(rdram, p, rp::spawn_rules);
-    if (index >= first_guarded && (rules & 0x06) != 0 && player_near(rdram, p)) return;
-    if ((rules & 0x08) != 0 && seen_by_a_view(rdram, ctx, p)) return;
+    if (index >= first_guarded && (rules & 0x06) != 0 && player_near(rdram, p)) return none();
+    if ((rules & 0x08) != 0 && seen_by_a_view(rdram, ctx, p)) return none();
     ctx->r2 = call(rdram, ctx, char_init_from_placement, p, index, 0u, 0u, 0u);
 }
 
