@@ -47,8 +47,10 @@ Buffers buffers_of(uint8_t* rdram, vaddr ch) {
     return {load(rdram, ch, cr::models[2 * pair + parity]), load(rdram, ch, cr::models[2 * pair + (parity ^ 1)])};
 }
 
+// A type without a group table has its groups at the buffer's start.
 uint32_t group_start(uint8_t* rdram, uint32_t type, uint32_t group) {
-    return read_u32(rdram, read_u32(rdram, type_vertex_groups + 4 * type) + 4 * group);
+    const vaddr groups = read_u32(rdram, type_vertex_groups + 4 * type);
+    return groups != 0 ? read_u32(rdram, groups + 4 * group) : 0;
 }
 
 float wrapped_angle(float a) { return a <= 0.0f ? a + 360.0f : a; }
