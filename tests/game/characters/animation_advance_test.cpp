@@ -335,6 +335,13 @@ TEST_F(CharacterActions, TheIndexIsTheFirstEntryOfTheCode) {
     actions({{5}, {9}, {9}});
     EXPECT_EQ(call(game::char_action_index, 9u, ch), 1u);
     EXPECT_EQ(call(game::char_action_index, 7u, ch), 0u) << "a missing code gives entry 0";
+    actions({{5, 0, 0, {{44}, {0}, {0}}}, {9, 0, 0, {{45}, {0}, {0}}}});
+    {
+        test::HookRecorder trace(game::hooks::anim_trace);
+        begin(7);
+        ASSERT_EQ(trace.count(), 1u);
+        EXPECT_EQ(U32(trace.calls()[0].r5), 44u) << "and so plays the first entry";
+    }
     write_u8(ch + cr::type, 255);
     EXPECT_EQ(call(game::char_action_index, 9u, ch), 0u);
     write_u8(ch + cr::type, type);
