@@ -67,6 +67,19 @@ const FunctionTable all_tables[] = {
     script_progress_functions,
     font_glyph_functions,
     room_music_functions,
+    character_animation_functions,
+    animation_advance_functions,
+    character_action_functions,
+    character_sound_functions,
+    visibility_functions,
+    character_creation_functions,
+    placement_spawning_functions,
+    type_data_functions,
+    attach_set_functions,
+    model_copy_functions,
+    removal_functions,
+    texture_animation_functions,
+    frame_pass_functions,
 };
 } // namespace
 

@@ -31,6 +31,28 @@ private:
     std::atomic<recomp_func_t*> fn_{nullptr};
 };
 
+// A hook run from several call points of related routines, told which one
+// runs it (kind); it reads the routine's registers as called.
+class HostKindHook {
+public:
+    using Fn = void(uint8_t* rdram, recomp_context* ctx, int kind);
+    explicit constexpr HostKindHook(const char* name) : name_(name) {}
+    HostKindHook(const HostKindHook&) = delete;
+    HostKindHook& operator=(const HostKindHook&) = delete;
+
+    Fn* install(Fn* fn) { return fn_.exchange(fn); }
+
+    void operator()(uint8_t* rdram, recomp_context* ctx, int kind) const {
+        if (Fn* fn = fn_.load(std::memory_order_acquire)) fn(rdram, ctx, kind);
+    }
+
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+    std::atomic<Fn*> fn_{nullptr};
+};
+
 namespace hooks {
 
 // View set-up, at entry: a0-a3 and the word at sp+0x10 hold the call's
@@ -107,6 +129,13 @@ inline HostHook display_list_enlarge{"display_list_enlarge"};
 inline HostHook quadruple_buffer_sizes{"quadruple_buffer_sizes"};
 // HUD state reset, at entry.
 inline HostHook cash_counter_reset{"cash_counter_reset"};
+
+// Character animation start (char_set_animation), at entry: a0 = the
+// character, a1 = the animation id, ra = the caller. Changes nothing.
+inline HostHook anim_trace{"anim_trace"};
+// Attach-set changes, at entry of char_attach (kind 1) and char_detach
+// (kind 2): a0-a3 as called. Changes nothing.
+inline HostKindHook attach_trace{"attach_trace"};
 
 } // namespace hooks
 

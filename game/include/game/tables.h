@@ -64,5 +64,18 @@ extern const FunctionTable entity_bounds_functions;
 extern const FunctionTable script_progress_functions;
 extern const FunctionTable font_glyph_functions;
 extern const FunctionTable room_music_functions;
+extern const FunctionTable character_animation_functions;
+extern const FunctionTable animation_advance_functions;
+extern const FunctionTable character_action_functions;
+extern const FunctionTable character_sound_functions;
+extern const FunctionTable visibility_functions;
+extern const FunctionTable character_creation_functions;
+extern const FunctionTable placement_spawning_functions;
+extern const FunctionTable type_data_functions;
+extern const FunctionTable attach_set_functions;
+extern const FunctionTable model_copy_functions;
+extern const FunctionTable removal_functions;
+extern const FunctionTable texture_animation_functions;
+extern const FunctionTable frame_pass_functions;
 
 } // namespace game

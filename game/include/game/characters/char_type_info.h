@@ -10,6 +10,8 @@ namespace game {
     X(base_variants, 0x04, uint8_t, 1)                                    \
     X(variant_list, 0x05, uint8_t, 1)                                     \
     X(height_value, 0x06, int16_t, 1)      /* copied to the record +0x0C8 */ \
+    X(fixed_height, 0x0E, uint16_t, 1)     /* a sub-character's height */ \
+    X(view_height, 0x10, int16_t, 1)       /* the view test's centre */   \
     X(sub_kind, 0x12, uint8_t, 1)                                         \
     X(head_offset, 0x14, int16_t, 1)                                      \
     X(sight_cone, 0x17, uint8_t, 1)                                       \
@@ -27,6 +29,7 @@ namespace game {
     X(bounce, 0x33, int8_t, 1)                                            \
     X(bounce_sound, 0x34, uint32_t, 1)                                    \
     X(extra_variants, 0x38, uint8_t, 1)                                   \
+    X(record_byte, 0x39, uint8_t, 1)       /* to the record +0x13B */     \
     X(face_a, 0x3B, uint8_t, 1)                                           \
     X(face_b, 0x3C, uint8_t, 1)
 

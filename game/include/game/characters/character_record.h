@@ -21,6 +21,7 @@ namespace game {
     X(view_alpha, 0x00B, uint8_t, 4)                                                                 \
     X(view_bits, 0x00F, uint8_t, 1)        /* bits 0-3 hidden in view v, 4-7 set at once */          \
     X(start_value, 0x010, int16_t, 1)                                                                \
+    X(update_count, 0x012, uint16_t, 1)    /* counted by the frame pass */                           \
     X(pos, 0x014, float, 3)                                                                          \
     X(speed_y, 0x020, float, 1)                                                                      \
     X(gravity, 0x024, float, 1)                                                                      \
@@ -75,6 +76,8 @@ namespace game {
     X(awareness, 0x0A8, uint8_t, 1)        /* slot | 0x80 the move reacts to */                      \
     X(landing_state, 0x0A9, uint8_t, 1)                                                              \
     X(hover_mark, 0x0AA, uint8_t, 1)                                                                 \
+    X(sub_arg, 0x0AB, uint8_t, 1)          /* a sub-character's creation byte */                     \
+    X(sub_flags, 0x0AC, uint8_t, 1)        /* a sub-character's descriptor flags */                  \
     X(water, 0x0AD, uint8_t, 1)            /* 0 out of water, 1..9 in water */                       \
     X(brake_scale, 0x0AE, uint8_t, 1)                                                                \
     X(carried, 0x0B2, uint16_t, 1)         /* kept over room changes */                              \
@@ -116,6 +119,7 @@ namespace game {
     X(water_y, 0x118, float, 1)                                                                      \
     X(water_y_prev, 0x11C, float, 1)                                                                 \
     X(target, 0x124, uint8_t, 1)           /* slot + 1 of a related character */                     \
+    X(sub_mark, 0x123, uint8_t, 1)         /* 1 on a sub-character */                                \
     X(hit_immunity, 0x125, uint8_t, 1)                                                               \
     X(player, 0x127, uint8_t, 1)           /* player index; 255 not a player */                      \
     X(team, 0x128, uint8_t, 1)                                                                       \
@@ -125,6 +129,7 @@ namespace game {
     X(anim_event_next, 0x138, uint8_t, 1)                                                            \
     X(forced_idle, 0x139, uint8_t, 1)                                                                \
     X(forced_idle_count, 0x13A, uint8_t, 1)                                                          \
+    X(info_byte, 0x13B, uint8_t, 1)        /* the type info's +0x39 */                               \
     X(link, 0x13C, uint8_t, 1)             /* 100 + slot of a linked character */                    \
     X(link_back, 0x13D, uint8_t, 1)        /* 100 + slot linked to; 0 none */                        \
     X(link_yaw, 0x13E, uint8_t, 1)         /* byte angle relative to the linked character */         \
@@ -135,6 +140,7 @@ namespace game {
     X(scale_y, 0x150, float, 1)                                                                      \
     X(base_scale_x, 0x154, float, 1)                                                                 \
     X(base_scale_y, 0x158, float, 1)                                                                 \
+    X(type_value, 0x160, int16_t, 1)       /* the type info's +0x02 */                               \
     X(knock_vel, 0x164, float, 2)                                                                    \
     X(push_vel, 0x16C, float, 2)                                                                     \
     X(steer_vel, 0x174, float, 2)                                                                    \
@@ -156,6 +162,7 @@ namespace game {
     X(shade_byte, 0x1DC, uint8_t, 1)       /* 255 after a reset */                                   \
     X(colour_a, 0x1DD, uint8_t, 3)                                                                   \
     X(colour_b, 0x1E0, uint8_t, 3)                                                                   \
+    X(placement_byte, 0x1E4, uint8_t, 1)   /* the placement's +0x11 */                               \
     X(turn_rate, 0x1E5, uint8_t, 1)                                                                  \
     X(face_turn_rate, 0x1E6, uint8_t, 1)                                                             \
     X(turn_step_low, 0x1E7, uint8_t, 1)                                                              \
@@ -167,6 +174,7 @@ namespace game {
     X(loop_turn_step, 0x1FD, uint8_t, 1)                                                             \
     X(mouth_open, 0x1FF, uint8_t, 1)                                                                 \
     X(partners, 0x20B, uint8_t, 4)                                                                   \
+    X(creation_marks, 0x20F, uint8_t, 4)   /* 255 each after placement creation */                   \
     X(move_script, 0x218, uint32_t, 1)                                                               \
     X(move_timer, 0x21C, uint16_t, 1)                                                                \
     X(path_index, 0x21E, uint8_t, 1)                                                                 \
@@ -187,14 +195,20 @@ namespace game {
     X(queued_key, 0x238, uint8_t, 1)                                                                 \
     X(reaction_set, 0x239, uint8_t, 1)                                                               \
     X(pending_key, 0x23A, uint8_t, 1)                                                                \
+    X(attack_reach_default, 0x23C, uint8_t, 1) /* units of 8 */                                      \
+    X(sight_reach, 0x23D, uint8_t, 1)      /* units of 8; 255 the default */                         \
+    X(arrival_distance, 0x23E, uint8_t, 1) /* units of 8 */                                          \
     X(move_anim, 0x244, uint16_t, 1)                                                                 \
     X(move_anim_flags, 0x246, uint8_t, 1)                                                            \
     X(acceleration, 0x247, uint8_t, 1)                                                               \
     X(brake, 0x248, uint8_t, 1)                                                                      \
+    X(wall_hit_key, 0x24E, uint8_t, 1)     /* cleared at an animation start */                       \
     X(turning_kind, 0x24F, uint8_t, 1)                                                               \
     X(alert_flags, 0x25C, uint32_t, 1)                                                               \
     X(variant_block, 0x260, uint32_t, 1)                                                             \
     X(removal_blocks, 0x264, uint32_t, 3)                                                            \
+    X(fixed_height, 0x270, float, 1)       /* with flag 0x4000 */                                    \
+    X(slide_hit, 0x274, uint8_t, 1)                                                                  \
     X(sound_bank, 0x288, uint8_t, 1)                                                                 \
     X(models, 0x28C, uint32_t, 14)         /* two per variant entry, one per frame parity */         \
     X(variants, 0x2C4, uint32_t, 1)        /* address of the variant type list */                    \
@@ -214,6 +228,7 @@ namespace game {
     X(look_flags, 0x2FB, uint8_t, 1)                                                                 \
     X(new_count, 0x2FD, uint8_t, 1)                                                                  \
     X(anim_blend, 0x2FF, uint8_t, 1)                                                                 \
+    X(moved, 0x300, uint8_t, 1)            /* the frame pass saw the position change */              \
     X(light_count, 0x301, uint8_t, 1)                                                                \
     X(lights, 0x304, uint32_t, 4)                                                                    \
     X(light_state, 0x314, uint32_t, 1)                                                               \

@@ -54,6 +54,7 @@ namespace game {
     X(ledge_catch, 0x053, uint8_t, 1)                                                         \
     X(pole_countdown, 0x054, int8_t, 1)                                                       \
     X(hang_mark, 0x056, uint8_t, 1)                                                           \
+    X(frame_mark, 0x057, uint8_t, 1)      /* cleared by the frame pass */                     \
     X(reaction_mark, 0x058, uint8_t, 1)                                                       \
     X(reaction_absorb, 0x059, uint8_t, 1)                                                     \
     X(reaction_ticks, 0x05A, uint16_t, 1)                                                     \
@@ -90,6 +91,8 @@ namespace game {
     X(projectile_target, 0x0B8, float, 3)                                                     \
     X(voice_set, 0x108, uint8_t, 2)                                                           \
     X(aim_height, 0x114, int16_t, 1)                                                          \
+    X(size_radius, 0x116, int16_t, 1)     /* the size update's two radii */                   \
+    X(size_radius_b, 0x118, int16_t, 1)                                                       \
     X(action_phase, 0x11A, uint8_t, 1)    /* held state: 0 none, 1 drawing, 2 held, 3 away */ \
     X(mode_byte, 0x11B, uint8_t, 1)                                                           \
     X(owned_block, 0x11C, uint32_t, 1)    /* freed before the state itself */                 \

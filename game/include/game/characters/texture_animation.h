@@ -1,0 +1,46 @@
+#pragma once
+// Moving surfaces of character types: scrolling texture tiles in a type's
+// shared display lists, scrolling and rotating texture coordinates in a
+// character's vertex buffers, recoloured glows and flickering faces.
+#include "game/record_view.h"
+
+namespace game {
+
+// char_texanim_state: the shared state of the type effects, just before the
+// character records.
+#define GAME_TEXANIM_STATE_FIELDS(X)                                      \
+    X(angle_a, 0x00, float, 1)      /* degrees, falls by 4 per tick */    \
+    X(angle_b, 0x04, float, 1)      /* degrees, falls by 0.5 per tick */  \
+    X(jitter, 0x08, int8_t, 1)      /* -2..2 */                           \
+    X(ping_pong, 0x09, int8_t, 1)   /* 0..41 */                           \
+    X(direction, 0x0A, int8_t, 1)   /* +1 or -1 */                        \
+    X(phases, 0x0B, uint8_t, 4)     /* byte angles */                     \
+    X(face_counter, 0x0F, uint8_t, 1)                                     \
+    X(glow, 0x10, uint8_t, 1)
+
+namespace texanim_state {
+inline constexpr vaddr address = 0x800CC298;
+GAME_TEXANIM_STATE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_TEXANIM_STATE_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace texanim_state
+
+namespace texture_animation_data {
+inline constexpr vaddr type_display_lists = 0x800C4488;  // word per type: display-list pointers
+inline constexpr vaddr type_vertex_groups = 0x800C4020;  // word per type: first vertex per group
+inline constexpr vaddr quad_points = 0x800C6360;         // word per type: 2-D point list
+inline constexpr vaddr quad_sizes = 0x800C5338;          // word per type: 12-byte entries
+inline constexpr vaddr phase_speeds = 0x800860F0;        // four bytes, game data
+inline constexpr vaddr face_words = 0x8009942C;          // word per value, game data
+inline constexpr vaddr glow_scale = 0x80099690;          // float, game data
+inline constexpr uint32_t vertex_size = 16;
+} // namespace texture_animation_data
+
+RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx);
+// (type, command index, s, t, sp+0x10 display list, absolute flag)
+RECOMP_FUNC void char_type_tile_scroll(uint8_t* rdram, recomp_context* ctx);
+// (character, vertex group or -1, not read, s wrap, sp+0x10 t wrap, count, s step, t step)
+RECOMP_FUNC void char_vertex_uv_scroll(uint8_t* rdram, recomp_context* ctx);
+// (type, first vertex, points, first point, sp+0x10 angle, size entry, double flag)
+RECOMP_FUNC void chars_texture_quads_rotate(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,43 @@
+#pragma once
+// How visible a character is: a master alpha with prioritised fades, a
+// per-view hide and show for up to four player views, and once a frame the
+// fade step and the activity decision that lets far or unseen characters
+// cost almost nothing.
+#include "game/kit.h"
+
+namespace game {
+
+namespace visibility_data {
+inline constexpr uint32_t max_views = 4;
+inline constexpr uint8_t view_step = 50;       // view alpha change per frame
+inline constexpr uint8_t fade_speed = 32;      // commands 4 and 5
+inline constexpr uint8_t slow_fade_speed = 8;  // command 6
+inline constexpr vaddr view_matrices = 0x800D9C10;  // 64 bytes per view
+inline constexpr vaddr activity_far_limit = 0x80099694;  // float, game data
+inline constexpr uint32_t placement_radius = 0x2A;  // RoomPlacement u16: activation radius
+} // namespace visibility_data
+
+// Fade commands.
+namespace fade {
+inline constexpr uint8_t set_now = 1;
+inline constexpr uint8_t to_level = 2;
+inline constexpr uint8_t in = 4;
+inline constexpr uint8_t out_and_respawn = 5;  // removed with its placement freed
+inline constexpr uint8_t out_and_remove = 6;
+inline constexpr uint8_t hide_in_view = 8;
+inline constexpr uint8_t show_in_view = 9;
+inline constexpr uint8_t next_view_change_now = 10;
+} // namespace fade
+
+// (character, command, level, speed, sp+0x10 view)
+RECOMP_FUNC void char_fade(uint8_t* rdram, recomp_context* ctx);
+// (character, view) -> alpha
+RECOMP_FUNC void char_view_alpha(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_visibility_reset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chars_activity_update(uint8_t* rdram, recomp_context* ctx);
+// (character): may remove it.
+RECOMP_FUNC void char_fade_update(uint8_t* rdram, recomp_context* ctx);
+// (character) -> 1 active, 0 not
+RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
