@@ -374,7 +374,10 @@ void CGenerator::generate_goto(std::string_view label) { write(out_, "    goto {
 void CGenerator::generate_label(std::string_view label) { write(out_, "{}:\n", label); }
 
 void CGenerator::generate_jump_table_addend(const JumpTable& table, uint32_t reg) {
-    write(out_, "gpr jr_addend_{:08X} = {};\n", table.jump_vram, view(gpr_text(reg)));
+    // Declared apart from its value: the function's gotos may jump past it
+    // (the table's bounds check does), which C++ refuses for a declaration
+    // with an initialiser.
+    write(out_, "gpr jr_addend_{0:08X}; jr_addend_{0:08X} = {1};\n", table.jump_vram, view(gpr_text(reg)));
 }
 
 void CGenerator::generate_branch_condition(const BranchOp& op, const InstructionOperands& operands) {

@@ -176,7 +176,7 @@ TEST(SourceText, ChecksJumpTablesAndCalls) {
     g.generate_switch_error(table.jump_vram, table.vram);
     g.generate_switch_close();
     EXPECT_EQ(out.str(),
-              "gpr jr_addend_80001234 = ctx->r14;\n"
+              "gpr jr_addend_80001234; jr_addend_80001234 = ctx->r14;\n"
               "switch (jr_addend_80001234 >> 2) {\n"
               "case 0: goto L_80001240; break;\n"
               "case 1: goto L_80001250; break;\n"
