@@ -191,11 +191,15 @@ bool relocated_low_half(State& s, const InstructionOperands& ops) {
     return true;
 }
 
-// out = the low word of `value` sign-extended.
-void store_s32(Compiler& j, Operand out, Reg value) {
-    if (out.kind == Operand::Kind::Reg) return j.mov(Mov::S32, out, reg(value));
-    j.mov(Mov::S32, reg(value), reg(value));
-    j.mov(Mov::U64, out, reg(value));
+// Console memory at a + b: R0 = a, with b folded into the displacement when
+// it is a constant.
+Operand memory_at(Compiler& j, Operand a, Operand b) {
+    if (b.kind == Operand::Kind::Imm && b.value == int64_t(int32_t(b.value))) {
+        j.mov(Mov::U64, reg(Reg::R0), a);
+        return mem(Reg::S0, Reg::R0, 0, int32_t(b.value));
+    }
+    j.op2(Op2::Add, Width::W64, reg(Reg::R0), a, b);
+    return memory_at_r0();
 }
 
 // Calls a runtime entry point; one left empty makes the operation fail
@@ -377,8 +381,7 @@ void LiveGenerator::generate_binary_op(const BinaryOp& op, const InstructionOper
     switch (op.kind) {
         case Bk::Add32:
         case Bk::Sub32:
-            j.op2(op.kind == Bk::Add32 ? Op2::Add : Op2::Sub, Width::W32, r0, *a, *b);
-            if (auto out = output()) store_s32(j, *out, Reg::R0);
+            if (auto out = output()) j.op2(op.kind == Bk::Add32 ? Op2::Add : Op2::Sub, Width::W32S, *out, *a, *b);
             return;
         case Bk::Add64: case Bk::Sub64: case Bk::And: case Bk::Or: case Bk::Xor: case Bk::Sll64: case Bk::Srl64:
         case Bk::Sra64:
@@ -400,8 +403,7 @@ void LiveGenerator::generate_binary_op(const BinaryOp& op, const InstructionOper
             return;
         case Bk::Sll32:
         case Bk::Srl32:
-            j.op2(op.kind == Bk::Sll32 ? Op2::Shl : Op2::Lshr, Width::W32, r0, *a, *b);
-            if (auto out = output()) store_s32(j, *out, Reg::R0);
+            if (auto out = output()) j.op2(op.kind == Bk::Sll32 ? Op2::Shl : Op2::Lshr, Width::W32S, *out, *a, *b);
             return;
         case Bk::Sra32:
             // The whole register shifts, as the text's S32(SIGNED(a) >> b) does.
@@ -411,7 +413,7 @@ void LiveGenerator::generate_binary_op(const BinaryOp& op, const InstructionOper
                 j.op2(Op2::And, Width::W32, r0, *b, imm(31));
                 j.op2(Op2::Ashr, Width::W64, r0, *a, r0);
             }
-            if (auto out = output()) store_s32(j, *out, Reg::R0);
+            if (auto out = output()) j.widen(Mov::S32, *out, r0);
             return;
         case Bk::Equal: case Bk::NotEqual: case Bk::Less: case Bk::LessEqual: case Bk::Greater: case Bk::GreaterEqual:
             j.compare(Width::W64, *a, *b);
@@ -431,35 +433,37 @@ void LiveGenerator::generate_binary_op(const BinaryOp& op, const InstructionOper
         default: break;
     }
 
-    // Loads: R0 = the console address.
-    j.op2(Op2::Add, Width::W64, r0, *a, *b);
+    // Loads from console memory at a + b.
     switch (op.kind) {
-        case Bk::Load64:
-            if (auto out = output()) j.op2(Op2::Rotl, Width::W64, *out, memory_at_r0(), imm(32));
+        case Bk::Load64: {
+            const Operand at = memory_at(j, *a, *b);
+            if (auto out = output()) j.op2(Op2::Rotl, Width::W64, *out, at, imm(32));
             return;
+        }
         case Bk::Load32:
-        case Bk::Load32U:
-            if (is_word_view(op.output)) {
-                if (auto out = output()) j.mov(Mov::U32, *out, memory_at_r0());
-                return;
-            }
-            j.mov(op.kind == Bk::Load32 ? Mov::S32 : Mov::U32, r0, memory_at_r0());
-            break;
+        case Bk::Load32U: {
+            const Operand at = memory_at(j, *a, *b);
+            const std::optional<Operand> out = output();
+            if (!out) return;
+            if (is_word_view(op.output)) return j.mov(Mov::U32, *out, at);
+            return j.widen(op.kind == Bk::Load32 ? Mov::S32 : Mov::U32, *out, at);
+        }
         case Bk::Load16:
         case Bk::Load16U:
-            j.op2(Op2::Xor, Width::W64, r0, r0, imm(2));
-            j.mov(op.kind == Bk::Load16 ? Mov::S16 : Mov::U16, r0, memory_at_r0());
-            break;
         case Bk::Load8:
-        case Bk::Load8U:
-            j.op2(Op2::Xor, Width::W64, r0, r0, imm(3));
-            j.mov(op.kind == Bk::Load8 ? Mov::S8 : Mov::U8, r0, memory_at_r0());
-            break;
+        case Bk::Load8U: {
+            const bool half = op.kind == Bk::Load16 || op.kind == Bk::Load16U;
+            static constexpr Mov widths[] = {Mov::S16, Mov::U16, Mov::S8, Mov::U8};
+            j.op2(Op2::Add, Width::W64, r0, *a, *b);
+            j.op2(Op2::Xor, Width::W64, r0, r0, imm(half ? 2 : 3));
+            if (auto out = output()) j.widen(widths[uint32_t(op.kind) - uint32_t(Bk::Load16)], *out, memory_at_r0());
+            return;
+        }
         default:
+            j.op2(Op2::Add, Width::W64, r0, *a, *b);
             if (auto out = output()) unaligned_load(j, op.kind, *out);
             return;
     }
-    if (auto out = output()) j.mov(Mov::U64, *out, r0);
 }
 
 void LiveGenerator::generate_unary_op(const UnaryOp& op, const InstructionOperands& ops) {
@@ -499,8 +503,8 @@ void LiveGenerator::generate_unary_op(const UnaryOp& op, const InstructionOperan
             return;
         case U::S32:
         case U::Int32:
-            j.mov(Mov::S32, r0, *in);
-            if (auto out = output()) j.mov(Mov::U64, *out, r0);
+            j.mov(Mov::U64, r0, *in);
+            if (auto out = output()) j.widen(Mov::S32, *out, r0);
             return;
         case U::LuiShift:
             if (ops.reloc_type == 5) {
@@ -557,7 +561,7 @@ void LiveGenerator::generate_unary_op(const UnaryOp& op, const InstructionOperan
     if (call->wide) {
         j.mov(Mov::U64, *out, r0);
     } else if (out->kind == Operand::Kind::Reg || is_gpr(op.output)) {
-        store_s32(j, *out, Reg::R0);
+        j.widen(Mov::S32, *out, r0);
     } else {
         j.mov(Mov::U32, *out, r0);
     }
@@ -571,21 +575,27 @@ void LiveGenerator::generate_store_op(const StoreOp& op, const InstructionOperan
         return s.fail(fmt::format("relocation type {} on a store", ops.reloc_type));
     }
     const Operand r0 = reg(Reg::R0);
+    Operand at = memory_at_r0();
     if (ops.reloc_type == 6) {
         if (!relocated_low_half(s, ops)) return;
         j.op2(Op2::Add, Width::W64, r0, r0, gpr_read(ops.rs));
     } else {
-        j.op2(Op2::Add, Width::W64, r0, gpr_read(ops.rs), imm(int16_t(ops.imm16)));
+        at = memory_at(j, gpr_read(ops.rs), imm(int16_t(ops.imm16)));
     }
     const std::optional<Operand> value = operand(s, op.value, ops, Reg::R1);
     if (!value) return;
     switch (op.kind) {
         case StoreOpKind::Store64:
         case StoreOpKind::StoreFpr64:
-            return j.op2(Op2::Rotl, Width::W64, memory_at_r0(), *value, imm(32));
+            return j.op2(Op2::Rotl, Width::W64, at, *value, imm(32));
         case StoreOpKind::Store32:
         case StoreOpKind::StoreFpr32:
-            return j.mov(Mov::U32, memory_at_r0(), *value);
+            return j.mov(Mov::U32, at, *value);
+        default: break;
+    }
+    // The narrow and unaligned forms work on the whole address.
+    if (at.value != 0) j.op2(Op2::Add, Width::W64, r0, r0, imm(at.value));
+    switch (op.kind) {
         case StoreOpKind::Store16:
             j.op2(Op2::Xor, Width::W64, r0, r0, imm(2));
             return j.mov(Mov::U16, memory_at_r0(), *value);

@@ -4,7 +4,29 @@
 #include <string>
 #include <vector>
 
+#include "live_corpus_text.h"
 #include "support/mips_assembler.h"
+
+namespace corpus_text {
+
+uint32_t base_event_index = test::mips::corpus_base_event_index;
+
+std::vector<std::string>& calls() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+void recomp_trigger_event(uint8_t*, recomp_context* ctx, uint32_t event_index) {
+    calls().push_back("event " + std::to_string(event_index) + " a1=" + std::to_string(ctx->r5));
+    ctx->r7 ^= event_index;
+}
+
+void corpus_add_ten(uint8_t*, recomp_context* ctx) {
+    calls().push_back("import v0=" + std::to_string(ctx->r2));
+    ctx->r2 += 10;
+}
+
+}  // namespace corpus_text
 
 namespace test::mips {
 
@@ -15,7 +37,7 @@ const char* const function_names[] = {
     "corpus_integer",     "corpus_shifts",     "corpus_compare", "corpus_muldiv",     "corpus_memory",
     "corpus_float_arith", "corpus_float_convert", "corpus_float_memory", "corpus_float_compare", "corpus_nan",
     "corpus_branches",    "corpus_loop",       "corpus_jump_table", "corpus_calls",   "corpus_callee",
-    "corpus_tail",        "corpus_status",
+    "corpus_tail",        "corpus_status",     "corpus_kernel",
 };
 
 const char* const fixed_functions = R"(
@@ -391,6 +413,29 @@ corpus_status:
         ctc1 $zero, $31
         jr $ra
         nop
+
+corpus_kernel:
+        lui $s0, 0x8001
+        addiu $t0, $zero, 1000
+        addiu $v0, $zero, 0
+        mtc1 $zero, $f0
+kernel_loop:
+        lw $t1, 0($s0)
+        lbu $t2, 1($s0)
+        sll $t3, $t1, 3
+        xor $t3, $t3, $t2
+        addu $v0, $v0, $t3
+        srl $t4, $v0, 7
+        subu $v0, $v0, $t4
+        sw $v0, 0($s0)
+        mtc1 $t2, $f2
+        cvt.s.w $f2, $f2
+        add.s $f0, $f0, $f2
+        addiu $t0, $t0, -1
+        bne $t0, $zero, kernel_loop
+        addiu $s0, $s0, 4
+        jr $ra
+        swc1 $f0, 0($s0)
 
 corpus_end:
 jt_table: .word jt_case0, jt_case1, jt_case2, jt_case3, jt_case4

@@ -18,29 +18,6 @@
 
 namespace {
 
-// What the import and the event saw, in order.
-std::vector<std::string> calls;
-
-void record_event(uint8_t*, recomp_context* ctx, uint32_t event) {
-    calls.push_back("event " + std::to_string(event) + " a1=" + std::to_string(ctx->r5));
-    ctx->r7 ^= event;
-}
-
-}  // namespace
-
-namespace corpus_text {
-uint32_t base_event_index = test::mips::corpus_base_event_index;
-void recomp_trigger_event(uint8_t* rdram, recomp_context* ctx, uint32_t event_index) {
-    record_event(rdram, ctx, event_index);
-}
-void corpus_add_ten(uint8_t*, recomp_context* ctx) {
-    calls.push_back("import v0=" + std::to_string(ctx->r2));
-    ctx->r2 += 10;
-}
-}  // namespace corpus_text
-
-namespace {
-
 using test::mips::corpus_data;
 using test::mips::corpus_data_size;
 
@@ -83,7 +60,7 @@ protected:
         test::mips::build_live_corpus(context);
         ASSERT_EQ(context.functions.size(), corpus_text::function_count);
         inputs.base_event_index = test::mips::corpus_base_event_index;
-        inputs.trigger_event = record_event;
+        inputs.trigger_event = corpus_text::recomp_trigger_event;
         ASSERT_TRUE(build()) << messages << generator->failure();
         output.set_imported_function(0, corpus_text::corpus_add_ten);
     }
@@ -100,10 +77,10 @@ protected:
         ctx.f_odd = ctx.fr_mode ? &ctx.f1.u32l : &ctx.f0.u32h;
         std::memcpy(rdram + (corpus_data - 0x80000000), data.data(), data.size());
         std::memcpy(rdram + (stack_top - stack_area - 0x80000000), stack.data(), stack.size());
-        calls.clear();
+        corpus_text::calls().clear();
         function(rdram, &ctx);
         std::fesetround(FE_TONEAREST);
-        Snapshot s{ctx, ctx.f_odd - reinterpret_cast<uint32_t*>(&ctx), {}, {}, calls};
+        Snapshot s{ctx, ctx.f_odd - reinterpret_cast<uint32_t*>(&ctx), {}, {}, corpus_text::calls()};
         s.data.assign(rdram + (corpus_data - 0x80000000), rdram + (corpus_data - 0x80000000) + data.size());
         s.stack.assign(rdram + (stack_top - stack_area - 0x80000000), rdram + (stack_top - 0x80000000));
         return s;
