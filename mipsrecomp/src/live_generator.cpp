@@ -609,6 +609,7 @@ void LiveGenerator::generate_store_op(const StoreOp& op, const InstructionOperan
 
 void LiveGenerator::generate_function_start(std::string_view function_name, size_t function_index) {
     State& s = *state_;
+    if (s.spent) s.fail("translated after the output was finished");
     if (s.in_function) s.fail("left unfinished");
     s.function_name = function_name;
     s.function_index = function_index;

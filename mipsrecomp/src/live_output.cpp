@@ -22,7 +22,7 @@ void spend(LiveGenerator::State& s) {
     s = LiveGenerator::State{};
     s.inputs = std::move(inputs);
     s.entry_labels.resize(function_count);
-    s.fail("the generator was used after its output was finished");
+    s.spent = true;
 }
 
 }  // namespace
@@ -30,6 +30,7 @@ void spend(LiveGenerator::State& s) {
 LiveRecompilerOutput finish_live_output(LiveGenerator& generator) {
     LiveGenerator::State& s = *generator.state_;
     LiveRecompilerOutput output;
+    if (s.spent) s.fail("its output was finished already");
     if (s.failed) return output;
     for (size_t index : s.called_functions) {
         if (!s.jit->is_bound(s.entry_labels[index])) {

@@ -19,6 +19,7 @@ struct LiveGenerator::State {
     std::unique_ptr<jit::Compiler> jit = std::make_unique<jit::Compiler>();
     bool failed = false;
     std::string failure;
+    bool spent = false;  // its output was finished
 
     // The function being generated.
     std::string function_name;
