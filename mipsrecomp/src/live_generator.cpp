@@ -127,21 +127,21 @@ Signature signature(Arg result, Arg a = Arg::None, Arg b = Arg::None, Arg c = Ar
 
 }  // namespace
 
-void LiveGenerator::State::fail(std::string_view why) {
+void LiveGenerationState::fail(std::string_view why) {
     if (failed) return;
     failed = true;
     failure = function_name.empty() ? fmt::format("function {}: {}", function_index, why)
                                     : fmt::format("{}: {}", function_name, why);
 }
 
-jit::Label LiveGenerator::State::entry_label(size_t index) {
+jit::Label LiveGenerationState::entry_label(size_t index) {
     if (!entry_labels[index].valid()) entry_labels[index] = jit->new_label();
     return entry_labels[index];
 }
 
 namespace {
 
-using State = LiveGenerator::State;
+using State = LiveGenerationState;
 
 // The JIT operand of an operand kind; an odd FPR's word view first loads
 // the odd-register pointer into `odd_pointer`. None for the high-word views.
@@ -335,7 +335,7 @@ void unaligned_store(Compiler& j, StoreOpKind kind, Operand value) {
 }  // namespace
 
 LiveGenerator::LiveGenerator(size_t function_count, const LiveGeneratorInputs& inputs)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_unique<LiveGenerationState>()) {
     state_->inputs = inputs;
     state_->entry_labels.resize(function_count);
 }

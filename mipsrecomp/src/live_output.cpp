@@ -16,10 +16,10 @@ std::unique_ptr<char[]> owned_copy(const std::string& text) {
 
 // The generator is spent: a later use fails instead of adding to code that
 // has been laid out already.
-void spend(LiveGenerator::State& s) {
+void spend(LiveGenerationState& s) {
     LiveGeneratorInputs inputs = std::move(s.inputs);
     const size_t function_count = s.entry_labels.size();
-    s = LiveGenerator::State{};
+    s = LiveGenerationState{};
     s.inputs = std::move(inputs);
     s.entry_labels.resize(function_count);
     s.spent = true;
@@ -28,7 +28,7 @@ void spend(LiveGenerator::State& s) {
 }  // namespace
 
 LiveRecompilerOutput finish_live_output(LiveGenerator& generator) {
-    LiveGenerator::State& s = *generator.state_;
+    LiveGenerationState& s = *generator.state_;
     LiveRecompilerOutput output;
     if (s.spent) s.fail("its output was finished already");
     if (s.failed) return output;
@@ -47,7 +47,7 @@ LiveRecompilerOutput finish_live_output(LiveGenerator& generator) {
     // has the same frame, so the common return is valid for all of them.
     Compiler& j = *s.jit;
     const Label common_end = j.new_label();
-    for (const LiveGenerator::State::SwitchError& error : s.switch_errors) {
+    for (const LiveGenerationState::SwitchError& error : s.switch_errors) {
         j.bind(error.stub);
         output.owned_strings_.push_back(owned_copy(error.function));
         j.mov(Mov::U64, reg(Reg::R0), imm(int64_t(reinterpret_cast<uintptr_t>(output.owned_strings_.back().get()))));
@@ -77,7 +77,7 @@ LiveRecompilerOutput finish_live_output(LiveGenerator& generator) {
         output.reference_calls_.push_back({call.reference, j.slot_address(call.slot)});
     }
     for (const auto& [import, slot] : s.import_calls) output.import_calls_.emplace(import, j.slot_address(slot));
-    for (LiveGenerator::State::ResolvedTable& table : s.resolved_tables) {
+    for (LiveGenerationState::ResolvedTable& table : s.resolved_tables) {
         for (size_t i = 0; i < table.labels.size(); i++) table.targets[i] = j.label_address(table.labels[i]);
         output.jump_table_arrays_.push_back(std::move(table.targets));
     }

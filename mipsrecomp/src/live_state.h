@@ -14,7 +14,7 @@
 
 namespace mipsrecomp {
 
-struct LiveGenerator::State {
+struct LiveGenerationState {
     LiveGeneratorInputs inputs;
     std::unique_ptr<jit::Compiler> jit = std::make_unique<jit::Compiler>();
     bool failed = false;

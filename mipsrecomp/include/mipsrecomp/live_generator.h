@@ -54,6 +54,7 @@ struct LiveGeneratorInputs {
 
 class LiveGenerator;
 class LiveRecompilerOutput;
+struct LiveGenerationState;
 LiveRecompilerOutput finish_live_output(LiveGenerator& generator);
 
 // A game section index and an offset in that section.
@@ -139,11 +140,9 @@ public:
     void generate_trigger_event(uint32_t event_index) override;
     void generate_comment(std::string_view text) override;
 
-    struct State;
-
 private:
     friend LiveRecompilerOutput finish_live_output(LiveGenerator& generator);
-    std::unique_ptr<State> state_;
+    std::unique_ptr<LiveGenerationState> state_;
 };
 
 // Translates function `function_index` of the context with the generator;
