@@ -1,10 +1,12 @@
 // Prints a mod's MIPS functions as source text of the translated-function
 // shape, for reading what the live recompiler makes of a mod.
 //
-//   mipsrecomp-text SYMBOLS BINARY [FUNCTION...]
+//   mipsrecomp-text [--game-section ROM=INDEX]... SYMBOLS BINARY [FUNCTION...]
 //
 // SYMBOLS and BINARY are the mod's "mod_syms.bin" and "mod_binary.bin";
 // FUNCTION is a function's name or index (every function when none is given).
+// A mod that refers to the game's code names its sections by ROM address:
+// --game-section gives each such section the index the text shows for it.
 // Exit status: 0 done, 1 a file or function that cannot be read or
 // translated, 2 a usage error.
 #include <charconv>
@@ -24,8 +26,27 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: mipsrecomp-text SYMBOLS BINARY [FUNCTION...]\n"
-    "Prints the mod's functions (all, or those named or numbered) as translated source text.\n";
+    "usage: mipsrecomp-text [--game-section ROM=INDEX]... SYMBOLS BINARY [FUNCTION...]\n"
+    "Prints the mod's functions (all, or those named or numbered) as translated source text.\n"
+    "--game-section numbers a game code section the mod refers to by its ROM address (hex).\n";
+
+// "ROM=INDEX": a hexadecimal ROM address and a decimal section index.
+bool parse_game_section(std::string_view text, mipsrecomp::GameSectionMap& sections) {
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return false;
+    std::string_view rom = text.substr(0, equals), index = text.substr(equals + 1);
+    if (rom.starts_with("0x") || rom.starts_with("0X")) rom.remove_prefix(2);
+    uint32_t address = 0;
+    uint16_t number = 0;
+    auto [rom_end, rom_error] = std::from_chars(rom.data(), rom.data() + rom.size(), address, 16);
+    auto [index_end, index_error] = std::from_chars(index.data(), index.data() + index.size(), number);
+    if (rom.empty() || rom_error != std::errc() || rom_end != rom.data() + rom.size() || index.empty() ||
+        index_error != std::errc() || index_end != index.data() + index.size()) {
+        return false;
+    }
+    sections[address] = number;
+    return true;
+}
 
 std::optional<std::vector<uint8_t>> read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -62,22 +83,39 @@ std::optional<size_t> find_function(const mipsrecomp::Context& context, std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    mipsrecomp::GameSectionMap game_sections;
+    int first = 1;
+    while (first < argc && std::string_view(argv[first]) == "--game-section") {
+        if (first + 1 >= argc || !parse_game_section(argv[first + 1], game_sections)) {
+            std::cerr << usage;
+            return 2;
+        }
+        first += 2;
+    }
+    if (argc - first < 2) {
         std::cerr << usage;
         return 2;
     }
-    const auto symbols = read_file(argv[1]);
-    const auto binary = symbols ? read_file(argv[2]) : std::nullopt;
+    const char* symbols_path = argv[first];
+    const char* binary_path = argv[first + 1];
+    const auto symbols = read_file(symbols_path);
+    const auto binary = symbols ? read_file(binary_path) : std::nullopt;
     if (!symbols || !binary) {
-        std::cerr << "mipsrecomp-text: cannot read " << (symbols ? argv[2] : argv[1]) << "\n";
+        std::cerr << "mipsrecomp-text: cannot read " << (symbols ? binary_path : symbols_path) << "\n";
         return 1;
     }
     mipsrecomp::Context context;
-    const mipsrecomp::ModSymbolsResult result = mipsrecomp::read_mod_symbol_file(*symbols, *binary, {}, context);
+    const mipsrecomp::ModSymbolsResult result =
+        mipsrecomp::read_mod_symbol_file(*symbols, *binary, game_sections, context);
     if (result != mipsrecomp::ModSymbolsResult::Ok) {
-        std::cerr << "mipsrecomp-text: " << argv[1] << ": " << result_text(result) << "\n";
+        std::cerr << "mipsrecomp-text: " << symbols_path << ": " << result_text(result) << "\n";
         return 1;
     }
+    // As when a mod is loaded: the image holds the binary (jump tables are
+    // read from it), and the game's sections are placed when the game runs,
+    // so references to them stay relocations.
+    context.rom_image.insert(context.rom_image.end(), binary->begin(), binary->end());
+    context.reference_sections_relocatable = true;
     // Unnamed functions need a name in the text.
     char name[16];
     for (mipsrecomp::Function& function : context.functions) {
@@ -87,7 +125,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<size_t> chosen;
-    for (int i = 3; i < argc; i++) {
+    for (int i = first + 2; i < argc; i++) {
         const std::optional<size_t> index = find_function(context, argv[i]);
         if (!index) {
             std::cerr << "mipsrecomp-text: no function " << argv[i] << "\n";
@@ -95,7 +133,7 @@ int main(int argc, char** argv) {
         }
         chosen.push_back(*index);
     }
-    if (argc == 3) {
+    if (first + 2 == argc) {
         for (size_t i = 0; i < context.functions.size(); i++) chosen.push_back(i);
     }
 
