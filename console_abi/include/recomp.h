@@ -111,6 +111,7 @@ static inline void store_doubleword(uint8_t* rdram, gpr value, int64_t offset, g
 #define U64(val) ((uint64_t)(val))
 #define ADD32(a, b) ((gpr)(int32_t)((uint32_t)(a) + (uint32_t)(b)))
 #define SUB32(a, b) ((gpr)(int32_t)((uint32_t)(a) - (uint32_t)(b)))
+#define SIGNED(val) ((int64_t)(val))
 
 // 32-bit divides as the console leaves them in lo/hi. A zero divisor gives the
 // processor's own result (quotient -1 or 1, remainder the dividend) instead of
@@ -289,6 +290,27 @@ static inline int64_t trunc_l_d(double value) { return _mm_cvttsd_si64(_mm_set_s
 #define CEIL_W_D(val) trunc_w_d(ceil(val))
 #define CEIL_L_S(val) trunc_l_s(ceilf(val))
 #define CEIL_L_D(val) trunc_l_d(ceil(val))
+
+// Integer-to-float and float-to-float conversions, in the current rounding mode.
+#define CVT_S_W(val) ((float)(int32_t)(val))
+#define CVT_D_W(val) ((double)(int32_t)(val))
+#define CVT_S_L(val) ((float)(int64_t)(val))
+#define CVT_D_L(val) ((double)(int64_t)(val))
+#define CVT_D_S(val) ((double)(val))
+#define CVT_S_D(val) ((float)(val))
+
+// Float multiplication and division as translated text writes them.
+#define MUL_S(a, b) ((float)(a) * (float)(b))
+#define MUL_D(a, b) ((double)(a) * (double)(b))
+#define DIV_S(a, b) ((float)(a) / (float)(b))
+#define DIV_D(a, b) ((double)(a) / (double)(b))
+
+// The checks the console makes before a float operation (register usable in
+// the current FR mode, operand not NaN). Like the native code translated at
+// load time, translated text carries them as markers only: both kinds of
+// translation must behave alike.
+#define CHECK_FR(ctx, idx) ((void)(ctx), (void)(idx))
+#define NAN_CHECK(val) ((void)(val))
 
 // ---------------------------------------------------------------------------
 // Runtime entry points translated code calls by name.

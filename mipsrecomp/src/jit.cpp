@@ -1,6 +1,7 @@
 #include <asmjit/x86.h>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,19 @@ struct Compiler::Impl {
     bool generated = false;
     uint8_t* base = nullptr;
 
+    // The register or 64-bit memory slot the value register still equals
+    // after the last operation: the next operation's first read of it needs
+    // no load. Every operation takes it at its start (begin), so a label, a
+    // call or any other operation in between forgets it.
+    std::optional<Operand> holds;
+    std::optional<Operand> reusable;
+
+    void begin() { reusable = std::exchange(holds, std::nullopt); }
+
+    static bool same_place(const Operand& x, const Operand& y) {
+        return x.kind == y.kind && x.base == y.base && x.index == y.index && x.shift == y.shift && x.value == y.value;
+    }
+
     Impl() {
         code.init(Environment::host());
         code.setErrorHandler(&errors);
@@ -110,6 +124,15 @@ struct Compiler::Impl {
 
     // dst = src read at the width `kind` names, extended to 64 bits.
     void load(const Gp& dst, const Operand& src, Mov kind, const Gp& temp) {
+        if (dst.id() == value.id()) {
+            const bool reuse = reusable && same_place(*reusable, src);
+            reusable.reset();
+            if (reuse && (kind == Mov::U64 || kind == Mov::U32 || kind == Mov::S32)) {
+                if (kind == Mov::U32) a.mov(value.r32(), value.r32());
+                if (kind == Mov::S32) a.movsxd(value, value.r32());
+                return;
+            }
+        }
         if (src.kind == Operand::Kind::Imm) {
             int64_t v = src.value;
             switch (kind) {
@@ -151,6 +174,8 @@ struct Compiler::Impl {
     // Writes src (a 64-bit value) to a register whole, or to memory at the
     // width of `kind`.
     void store(const Gp& src, const Operand& dst, Mov kind) {
+        const bool whole = dst.kind == Operand::Kind::Reg || (dst.kind == Operand::Kind::Mem && width_of(kind) == 8);
+        holds = src.id() == value.id() && whole ? std::optional<Operand>(dst) : std::nullopt;
         if (dst.kind == Operand::Kind::Reg) {
             a.mov(gp(dst.base), src);
             return;
@@ -256,6 +281,7 @@ Compiler::~Compiler() = default;
 bool Compiler::failed() const { return impl_->errors.failed; }
 
 void Compiler::enter(ArgsIn args) {
+    impl_->begin();
     auto& a = impl_->a;
     // The one frame shape the unwind information describes.
     a.push(x86::rbp);
@@ -273,19 +299,28 @@ void Compiler::enter(ArgsIn args) {
 }
 
 void Compiler::return_void() {
+    impl_->begin();
     impl_->epilogue();
     impl_->a.ret();
 }
 
 void Compiler::mov(Mov kind, Operand dst, Operand src) {
+    impl_->begin();
     impl_->load(value, src, kind, address_a);
     impl_->store(value, dst, kind);
 }
 
+void Compiler::widen(Mov kind, Operand dst, Operand src) {
+    impl_->begin();
+    impl_->load(value, src, kind, address_a);
+    impl_->store(value, dst, Mov::U64);
+}
+
 void Compiler::op2(Op2 op, Width width, Operand dst, Operand a_op, Operand b_op) {
+    impl_->begin();
     Impl& m = *impl_;
     auto& a = m.a;
-    bool w32 = width == Width::W32;
+    bool w32 = width != Width::W64;
     Gp v = w32 ? value.r32() : value;
     m.load(value, a_op, w32 ? Mov::U32 : Mov::U64, address_a);
 
@@ -325,12 +360,14 @@ void Compiler::op2(Op2 op, Width width, Operand dst, Operand a_op, Operand b_op)
             emit(w32 ? second.r32() : second);
         }
     }
-    m.store(value, dst, w32 ? Mov::U32 : Mov::U64);
+    if (width == Width::W32S) a.movsxd(value, value.r32());
+    m.store(value, dst, width == Width::W32 ? Mov::U32 : Mov::U64);
 }
 
 void Compiler::muldiv(MulDiv op, Width width) {
+    impl_->begin();
     auto& a = impl_->a;
-    bool w32 = width == Width::W32;
+    bool w32 = width != Width::W64;
     Gp divisor = w32 ? gp(Reg::R1).r32() : gp(Reg::R1);
     a.mov(value, gp(Reg::R0));
     a.mov(keep, x86::rdx);
@@ -357,8 +394,9 @@ void Compiler::muldiv(MulDiv op, Width width) {
 }
 
 void Compiler::compare(Width width, Operand a_op, Operand b_op) {
+    impl_->begin();
     Impl& m = *impl_;
-    bool w32 = width == Width::W32;
+    bool w32 = width != Width::W64;
     m.load(value, a_op, w32 ? Mov::U32 : Mov::U64, address_a);
     if (m.small_immediate(b_op)) {
         w32 ? m.a.cmp(value.r32(), Imm(b_op.value)) : m.a.cmp(value, Imm(b_op.value));
@@ -369,12 +407,14 @@ void Compiler::compare(Width width, Operand a_op, Operand b_op) {
 }
 
 void Compiler::fcompare(FType type, Operand a_op, Operand b_op) {
+    impl_->begin();
     impl_->fload(fa, a_op, type);
     impl_->fload(fb, b_op, type);
     type == FType::F32 ? impl_->a.ucomiss(fa, fb) : impl_->a.ucomisd(fa, fb);
 }
 
 void Compiler::set_flag(Cond cond, Operand dst) {
+    impl_->begin();
     auto& a = impl_->a;
     if (!is_float_cond(cond)) {
         a.set(int_cond(cond), x86::al);
@@ -394,6 +434,7 @@ void Compiler::set_flag(Cond cond, Operand dst) {
 }
 
 void Compiler::select(Cond cond, Reg dst, Operand if_true, Reg if_false) {
+    impl_->begin();
     Impl& m = *impl_;
     m.a.mov(value, gp(if_false));
     m.load(second, if_true, Mov::U64, address_b);  // moves keep the flags
@@ -411,6 +452,7 @@ void Compiler::select(Cond cond, Reg dst, Operand if_true, Reg if_false) {
 }
 
 void Compiler::fop1(FOp1 op, FType type, Operand dst, Operand src) {
+    impl_->begin();
     Impl& m = *impl_;
     auto& a = m.a;
     m.fload(fa, src, type);
@@ -430,6 +472,7 @@ void Compiler::fop1(FOp1 op, FType type, Operand dst, Operand src) {
 }
 
 void Compiler::fop2(FOp2 op, FType type, Operand dst, Operand a_op, Operand b_op) {
+    impl_->begin();
     Impl& m = *impl_;
     auto& a = m.a;
     m.fload(fa, a_op, type);
@@ -445,6 +488,7 @@ void Compiler::fop2(FOp2 op, FType type, Operand dst, Operand a_op, Operand b_op
 }
 
 void Compiler::convert(Conv conv, FType type, Operand dst, Operand src) {
+    impl_->begin();
     Impl& m = *impl_;
     auto& a = m.a;
     bool f32 = type == FType::F32;
@@ -480,15 +524,22 @@ void Compiler::convert(Conv conv, FType type, Operand dst, Operand src) {
 
 Label Compiler::new_label() { return Label{impl_->a.newLabel().id()}; }
 
-void Compiler::bind(Label label) { impl_->a.bind(asmjit::Label(label.id)); }
+void Compiler::bind(Label label) {
+    impl_->begin();
+    impl_->a.bind(asmjit::Label(label.id));
+}
 
 bool Compiler::is_bound(Label label) const {
     return label.valid() && impl_->code.isLabelValid(label.id) && impl_->code.isLabelBound(label.id);
 }
 
-void Compiler::jump(Label target) { impl_->a.jmp(impl_->label(target)); }
+void Compiler::jump(Label target) {
+    impl_->begin();
+    impl_->a.jmp(impl_->label(target));
+}
 
 void Compiler::jump_if(Cond cond, Label target) {
+    impl_->begin();
     auto& a = impl_->a;
     asmjit::Label to = impl_->label(target);
     if (!is_float_cond(cond)) {
@@ -513,16 +564,19 @@ void Compiler::cmp_jump(Cond cond, Width width, Operand a, Operand b, Label targ
 }
 
 void Compiler::ijump(Operand target) {
+    impl_->begin();
     impl_->load(address_a, target, Mov::U64, address_a);
     impl_->a.jmp(address_a);
 }
 
 void Compiler::call(Label target, Signature signature) {
+    impl_->begin();
     impl_->a.call(impl_->label(target));
     impl_->finish_call(signature);
 }
 
 CallSlot Compiler::call_patchable(Signature signature, uint64_t placeholder) {
+    impl_->begin();
     auto& a = impl_->a;
     // mov r11, imm64 spelled out, so the 64-bit target always has its slot.
     a.db(0x49);
@@ -536,6 +590,7 @@ CallSlot Compiler::call_patchable(Signature signature, uint64_t placeholder) {
 }
 
 void Compiler::icall(Operand target, Signature signature, bool tail) {
+    impl_->begin();
     impl_->load(address_a, target, Mov::U64, address_a);
     if (tail) {
         impl_->epilogue();

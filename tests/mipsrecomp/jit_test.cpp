@@ -133,9 +133,13 @@ TEST_F(Jit, IntegerOperations) {
         {Op2::Ashr, Width::W64, 0xFFFFFFFF80000000, 4, 0xFFFFFFFFF8000000},
         {Op2::Ashr, Width::W32, 0x80000000, 4, 0xF8000000},
         {Op2::Rotl, Width::W64, 0x8000000000000001, 1, 3},
+        // W32S: the 32-bit result sign-extended, written whole.
+        {Op2::Add, Width::W32S, 0x7FFFFFFF, 1, 0xFFFFFFFF80000000},
+        {Op2::Shl, Width::W32S, 0x10000000, 35, 0xFFFFFFFF80000000},
+        {Op2::Lshr, Width::W32S, 0xFFFFFFFF80000000, 4, 0x08000000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.op) << " w32=" << (c.width == Width::W32) << " b=" << c.b);
+        SCOPED_TRACE(testing::Message() << int(c.op) << " width=" << int(c.width) << " b=" << c.b);
         ctx = {};  // a 32-bit result into memory writes one word
         ctx.r4 = c.a;
         ctx.r5 = c.b;
@@ -158,6 +162,43 @@ TEST_F(Jit, IntegerOperations) {
     Built big = build([](Compiler& j) { j.op2(Op2::Add, Width::W64, gpr_slot(2), gpr_slot(4), imm(0x123456789)); });
     big(rdram, &ctx);
     EXPECT_EQ(ctx.r2, 0x12345678Au);
+}
+
+TEST_F(Jit, WidenWritesTheWholeDestination) {
+    for (auto [kind, expected] : {std::pair{Mov::S32, 0xFFFFFFFF84838281}, {Mov::U16, 0x8281}, {Mov::S8, ~0ull - 0x7E}}) {
+        SCOPED_TRACE(int(kind));
+        ctx = {};
+        ctx.r2 = ~0ull;
+        ctx.r4 = 0x1122334484838281;
+        Built f = build([&](Compiler& j) {
+            j.widen(kind, gpr_slot(2), gpr_slot(4));
+            j.widen(kind, reg(Reg::R2), gpr_slot(4));
+            j.mov(Mov::U64, gpr_slot(3), reg(Reg::R2));
+        });
+        f(rdram, &ctx);
+        EXPECT_EQ(ctx.r2, expected);
+        EXPECT_EQ(ctx.r3, expected);
+    }
+}
+
+// An operation reads a value the previous one just wrote without loading it
+// again; a label in between (another way in) makes it load.
+TEST_F(Jit, ValuesAreReadAgainAfterALabel) {
+    ctx = {};
+    Built f = build([](Compiler& j) {
+        const Label again = j.new_label();
+        j.mov(Mov::U64, gpr_slot(2), imm(5));
+        j.bind(again);
+        j.op2(Op2::Add, Width::W64, gpr_slot(3), gpr_slot(2), imm(1));
+        j.widen(Mov::S32, gpr_slot(5), gpr_slot(3));
+        j.mov(Mov::U64, gpr_slot(2), imm(9));
+        j.op2(Op2::Add, Width::W64, gpr_slot(4), gpr_slot(4), imm(1));
+        j.cmp_jump(Cond::Less, Width::W64, gpr_slot(4), imm(2), again);
+    });
+    f(rdram, &ctx);
+    EXPECT_EQ(ctx.r3, 10u);  // from slot 2 as the second pass found it
+    EXPECT_EQ(ctx.r5, 10u);
+    EXPECT_EQ(ctx.r4, 2u);
 }
 
 TEST_F(Jit, FullWidthMultiplyAndDivide) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "mipsrecomp/live_generator.h"
 #include "mipsrecomp/translate.h"
 #include "support/mips_assembler.h"
 
@@ -375,6 +376,54 @@ TEST(TranslationFuzz, RandomAndMutatedFunctions) {
     }
     // The generator keeps enough inputs translatable to exercise the rules.
     EXPECT_GT(translated, 800u);
+}
+
+// The same inputs through the live generator, with the function's
+// neighbours translated too: the output links, or the generator says why it
+// cannot. Nothing is run: random code has no meaning to run.
+TEST(LiveGenerator, RandomAndMutatedFunctionsLinkOrSayWhyNot) {
+    RecompilerDecoding decoding;
+    Fuzzer fuzzer(20240917);
+    const auto pool = seeds();
+    const int32_t section_addresses[4] = {int32_t(base), int32_t(base + 0x100000), 0, 0};
+    size_t linked = 0;
+    for (int run = 0; run < 2000; run++) {
+        std::vector<uint32_t> words =
+            run % 2 == 0 ? fuzzer.random_function() : fuzzer.mutate(pool[size_t(run / 2) % pool.size()]);
+        Context context;
+        fuzzer.build(context, std::move(words));
+        LiveGeneratorInputs inputs;
+        inputs.local_section_addresses = fuzzer.chance(80) ? section_addresses : nullptr;
+        inputs.reference_section_addresses = fuzzer.chance(80) ? section_addresses : nullptr;
+        if (fuzzer.chance(80)) inputs.trigger_event = [](uint8_t*, recomp_context*, uint32_t) {};
+        LiveGenerator generator(context.functions.size(), inputs);
+        StaticFunctionLists statics;
+
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        bool translated = true;
+        for (size_t i = 0; i < context.functions.size() && translated; i++) {
+            std::ostringstream text;
+            translated = recompile_function_live(generator, context, i, text, statics, true);
+        }
+        const LiveRecompilerOutput output = finish_live_output(generator);
+        const std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+
+        ASSERT_EQ(err.find("runtime error"), std::string::npos) << "run " << run << ": " << err;
+        if (output.good) {
+            ASSERT_EQ(output.functions.size(), context.functions.size()) << "run " << run;
+            ASSERT_TRUE(output.code) << "run " << run;
+        } else {
+            ASSERT_TRUE(output.functions.empty() && !output.code) << "run " << run;
+            // A translated mod whose code cannot be made says why.
+            if (translated) {
+                ASSERT_NE(generator.failure(), "") << "run " << run;
+            }
+        }
+        linked += translated && output.good;
+    }
+    EXPECT_GT(linked, 100u);
 }
 
 }  // namespace

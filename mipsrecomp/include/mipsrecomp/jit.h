@@ -50,7 +50,9 @@ enum class Mov : uint8_t { U64, S32, U32, S16, U16, S8, U8 };
 // Two-operand integer operations; shifts and rotates mask their amount to the
 // operation's width.
 enum class Op2 : uint8_t { Add, Sub, And, Or, Xor, Shl, Lshr, Ashr, Rotl };
-enum class Width : uint8_t { W64, W32 };
+// W32S: a 32-bit operation whose result is sign-extended to 64 bits, and
+// written whole to a memory destination.
+enum class Width : uint8_t { W64, W32, W32S };
 
 // R0:R1 = R0 * R1 (low half in R0, high half in R1), or R0 = R0 / R1 and
 // R1 = R0 % R1. The caller keeps divisors non-zero (and the signed minimum
@@ -141,6 +143,9 @@ public:
     void return_void();
 
     void mov(Mov kind, Operand dst, Operand src);
+    // src read at the width `kind` names and extended to 64 bits, written
+    // whole to dst (a register or 64 bits of memory).
+    void widen(Mov kind, Operand dst, Operand src);
     void op2(Op2 op, Width width, Operand dst, Operand a, Operand b);
     void muldiv(MulDiv op, Width width);
     // Sets the flags for the conditions that follow: integer conditions
