@@ -102,12 +102,13 @@ protected:
         const char* from;
         Key key;
         const char* to;
-        bool consumed = true;
     };
+    // Each move is taken by the Document, also where the focus stays.
     void check(std::initializer_list<Move> moves) {
         for (const Move& move : moves) {
-            EXPECT_EQ(press(move.from, move.key), move.to) << "from " << move.from << " key " << static_cast<int>(move.key);
-            EXPECT_EQ(passed.count == 0, move.consumed) << "from " << move.from << " key " << static_cast<int>(move.key);
+            SCOPED_TRACE(std::string("from ") + move.from + " key " + std::to_string(static_cast<int>(move.key)));
+            EXPECT_EQ(press(move.from, move.key), move.to);
+            EXPECT_EQ(passed.count, 0);
         }
     }
 
@@ -173,12 +174,14 @@ TEST_F(DocumentNavigation, GridsKeepTheColumnAndNeverWrap) {
             entry(row, rows[r][c], 10 + 50.0f * c, 10 + 30.0f * r);
         }
     }
+    entry(grid, "footer", 10, 100);  // an entry of the grid that is no row
     check({
         {"g13", Key::Down, "g23"},  // third to third
         {"g23", Key::Down, "g32"},  // a row of two: its last
         {"g32", Key::Up, "g22"},
         {"g12", Key::Right, "g13"},
-        {"g32", Key::Down, "g32"},  // wrapping set on the grid and its rows, never used
+        {"g32", Key::Down, "footer"},  // no column to keep: the entry itself
+        {"footer", Key::Down, "footer"},  // wrapping set on the grid and its rows, never used
         {"g11", Key::Up, "g11"},
         {"g13", Key::Right, "g13"},
         {"g21", Key::Left, "g21"},
