@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "uidoc_fixture.h"
 
 namespace uidoc {
@@ -228,6 +230,63 @@ TEST_F(Events, ReturnOnTheFocusedElementClicksItOnce) {
     EXPECT_EQ(r.heard[0].type, "keydown");
     c->remove_event_listener(EventId::Click, &r);
     doc->remove_event_listener(EventId::Keydown, &r);
+  }
+}
+
+TEST_F(Events, ArrowKeysFollowTheNavTargetTheFocusedElementLeftAlone) {
+  // c (inside a) is focused; b is the named target unless a case says otherwise.
+  struct Case {
+    const char* name;
+    Key key;
+    Property nav_right;
+    std::function<void()> arrange;
+    bool stop_at_target;
+    Element* focused;
+  };
+  const Property to_b = Property::string("#b");
+  const Case cases[] = {
+      {"named target", Key::Right, to_b, {}, false, b},
+      {"other direction", Key::Left, to_b, {}, false, c},
+      {"none", Key::Right, Property::keyword(keyword::NavNone), {}, false, c},
+      {"auto", Key::Right, Property::keyword(keyword::NavAuto), {}, false, c},
+      {"unknown id", Key::Right, Property::string("#nobody"), {}, false, c},
+      {"bare id", Key::Right, Property::string("b"), {}, false, c},
+      {"target taken by the element", Key::Right, to_b, {}, true, c},
+      {"target hidden", Key::Right, to_b,
+       [&] { b->set_property(P::Display, Property::keyword(keyword::DisplayNone)); }, false, c},
+      {"target refuses focus", Key::Right, to_b,
+       [&] { b->set_property(P::Focus, Property::keyword(keyword::None)); }, false, c},
+      {"target inside a hidden parent", Key::Right, Property::string("#d"),
+       [&] {
+         b->set_property(P::Display, Property::keyword(keyword::DisplayNone));
+         add(*b, "div", "d");
+       },
+       false, c},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Recorder target_listener, document_listener;
+    target_listener.listen(c, {EventId::Keydown});
+    target_listener.on_event = [&](Event& e) {
+      if (cs.stop_at_target) e.stop_propagation();
+    };
+    document_listener.listen(doc, {EventId::Keydown});
+    c->set_property(P::NavRight, cs.nav_right);
+    if (cs.arrange) cs.arrange();
+    ASSERT_TRUE(c->focus());
+    context.process_key_down(cs.key, 0);
+    EXPECT_EQ(context.focus_element(), cs.focused);
+    // Once the key moved the focus, the ancestors never hear it.
+    const bool followed = cs.focused != c;
+    EXPECT_EQ(document_listener.heard.empty(), followed || cs.stop_at_target);
+    if (followed) {
+      EXPECT_TRUE(b->is_pseudo_class_set("focus-visible"));
+    }
+    c->remove_event_listener(EventId::Keydown, &target_listener);
+    doc->remove_event_listener(EventId::Keydown, &document_listener);
+    b->remove_property(P::Display);
+    b->remove_property(P::Focus);
+    while (b->child_count()) b->remove_child(b->child(0));
   }
 }
 

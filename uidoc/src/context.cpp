@@ -38,25 +38,6 @@ void for_each_live(const std::vector<Handle>& handles, Fn fn) {
     if (*h) fn(*h);
 }
 
-enum class FocusCheck { Focusable, ChildrenOnly, Skip };
-
-FocusCheck check_focus(Element* e) {
-  if (e->is_text() || !e->is_visible()) return FocusCheck::Skip;
-  if (e->property(PropertyId::Focus).get_int() == keyword::None) return FocusCheck::Skip;
-  return e->property(PropertyId::TabIndex).get_int() == keyword::Auto ? FocusCheck::Focusable
-                                                                      : FocusCheck::ChildrenOnly;
-}
-
-Element* find_in_subtree(Element* e, bool forward) {
-  auto check = check_focus(e);
-  if (check == FocusCheck::Focusable) return e;
-  if (check == FocusCheck::Skip) return nullptr;
-  std::size_t n = e->child_count();
-  for (std::size_t i = 0; i < n; ++i)
-    if (Element* found = find_in_subtree(e->child(forward ? i : n - 1 - i), forward)) return found;
-  return nullptr;
-}
-
 }  // namespace
 
 Context::Context(std::string name, int width, int height)
@@ -344,11 +325,28 @@ void Context::element_detached(Element* subtree, Element* old_parent) {
   }
 }
 
+Context::FocusCheck Context::check_focus(Element* e) {
+  if (e->is_text() || !e->is_visible()) return FocusCheck::Skip;
+  if (e->property(PropertyId::Focus).get_int() == keyword::None) return FocusCheck::Skip;
+  return e->property(PropertyId::TabIndex).get_int() == keyword::Auto ? FocusCheck::Focusable
+                                                                      : FocusCheck::ChildrenOnly;
+}
+
+Element* Context::find_focusable_in_subtree(Element* e, bool forward) {
+  auto check = check_focus(e);
+  if (check == FocusCheck::Focusable) return e;
+  if (check == FocusCheck::Skip) return nullptr;
+  std::size_t n = e->child_count();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Element* found = find_focusable_in_subtree(e->child(forward ? i : n - 1 - i), forward)) return found;
+  return nullptr;
+}
+
 Element* Context::find_next_tab_element(Element* from, bool forward) {
   if (!from) return nullptr;
   if (forward)
     for (std::size_t i = 0; i < from->child_count(); ++i)
-      if (Element* found = find_in_subtree(from->child(i), true)) return found;
+      if (Element* found = find_focusable_in_subtree(from->child(i), true)) return found;
   Element* document = from->owner_document();
   if (!document) return nullptr;
   Element* current = from;
@@ -358,17 +356,17 @@ Element* Context::find_next_tab_element(Element* from, bool forward) {
     while (at < n && parent->child(at) != current) ++at;
     if (forward) {
       for (std::size_t i = at + 1; i < n; ++i)
-        if (Element* found = find_in_subtree(parent->child(i), true)) return found;
+        if (Element* found = find_focusable_in_subtree(parent->child(i), true)) return found;
     } else {
       for (std::size_t i = at; i-- > 0;)
-        if (Element* found = find_in_subtree(parent->child(i), false)) return found;
+        if (Element* found = find_focusable_in_subtree(parent->child(i), false)) return found;
     }
     current = parent;
   }
   if (check_focus(document) == FocusCheck::Focusable) return document;
   std::size_t n = document->child_count();
   for (std::size_t i = 0; i < n; ++i)
-    if (Element* found = find_in_subtree(document->child(forward ? i : n - 1 - i), forward)) return found;
+    if (Element* found = find_focusable_in_subtree(document->child(forward ? i : n - 1 - i), forward)) return found;
   return nullptr;
 }
 

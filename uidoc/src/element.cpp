@@ -7,9 +7,38 @@
 #include "uidoc/declaration.h"
 #include "uidoc/document.h"
 #include "uidoc/factory.h"
+#include "uidoc/input.h"
 #include "uidoc/markup.h"
 
 namespace uidoc {
+namespace {
+
+// An arrow key moves the focus to the element that `from`'s nav property for
+// its direction names as "#id", when that element is in the same document,
+// shown (it and its ancestors) and can take the focus. "none", "auto" and
+// the other keywords name no element: the key goes on to the ancestors.
+bool follow_nav_target(Element& from, int key) {
+  PropertyId nav;
+  switch (static_cast<Key>(key)) {
+    case Key::Up: nav = PropertyId::NavUp; break;
+    case Key::Right: nav = PropertyId::NavRight; break;
+    case Key::Down: nav = PropertyId::NavDown; break;
+    case Key::Left: nav = PropertyId::NavLeft; break;
+    default: return false;
+  }
+  const Property& value = from.property(nav);
+  if (value.unit != Unit::String) return false;
+  std::string_view text = value.get_string();
+  Document* document = from.owner_document();
+  if (text.size() < 2 || text.front() != '#' || !document) return false;
+  Element* target = document->element_by_id(text.substr(1));
+  if (!target || target == &from) return false;
+  for (Element* e = target; e != document; e = e->parent())
+    if (!e->is_visible()) return false;
+  return target->focus(true);
+}
+
+}  // namespace
 
 ComputedValues::ComputedValues() {
   for (std::size_t i = 0; i < property_count; ++i) values_[i] = property_default(static_cast<PropertyId>(i));
@@ -380,6 +409,11 @@ bool Element::dispatch_event(EventId id, Parameters parameters) {
     if (Element* e = *path[i]) e->fire_listeners(event, EventPhase::Capture);
   if (event.is_propagating())
     if (Element* e = *path[0]) e->fire_listeners(event, EventPhase::Target);
+  // A key the target's own listeners left alone follows its nav property
+  // before any ancestor (a document's own arrow-key navigation) hears it.
+  if (id == EventId::Keydown && event.is_propagating())
+    if (Element* e = *path[0]; e && follow_nav_target(*e, event.parameter("key_identifier", 0)))
+      event.stop_propagation();
   if (event_bubbles(id))
     for (std::size_t i = 1; i < path.size() && event.is_propagating(); ++i)
       if (Element* e = *path[i]) e->fire_listeners(event, EventPhase::Bubble);

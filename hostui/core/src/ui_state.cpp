@@ -15,6 +15,16 @@ namespace {
 
 std::atomic<uidoc::Context*> library_context{nullptr};
 
+struct PrimaryFont {
+    std::string file;
+    std::string family;
+};
+
+PrimaryFont& primary_font() {
+    static PrimaryFont font;
+    return font;
+}
+
 } // namespace
 
 std::recursive_mutex& ui_mutex() {
@@ -49,6 +59,18 @@ uidoc::Document* load_document(const std::filesystem::path& path) {
     uidoc::Context* context = library_context;
     const std::u8string source = path.u8string();
     return context != nullptr ? context->load_document(markup, std::string(source.begin(), source.end())) : nullptr;
+}
+
+void register_primary_font(std::string file, std::string family) {
+    primary_font() = {std::move(file), std::move(family)};
+}
+
+const std::string& get_primary_font_file() {
+    return primary_font().file;
+}
+
+const std::string& get_primary_font_family() {
+    return primary_font().family;
 }
 
 MenuAction get_menu_action_for_key(int key) {

@@ -66,8 +66,18 @@ class Context {
   bool is_mouse_interacting() const;
 
   // Next focusable element after (or before) `from` in tab order, wrapping
-  // at the end of its document; null when the document has none.
+  // at the end of its document; null when the document has none or `from`
+  // belongs to no document.
   static Element* find_next_tab_element(Element* from, bool forward);
+
+  // Whether an element takes part in the tab order: itself (visible, focus
+  // allowed, tab-index auto), only through its descendants, or not at all
+  // (invisible or focus none: the whole subtree is passed over).
+  enum class FocusCheck { Focusable, ChildrenOnly, Skip };
+  static FocusCheck check_focus(Element* element);
+  // The first element of the subtree in tab order, searching children last
+  // to first when `forward` is false (the root is always tested first).
+  static Element* find_focusable_in_subtree(Element* element, bool forward);
 
  private:
   friend class Document;

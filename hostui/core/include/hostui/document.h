@@ -11,12 +11,27 @@ class Document;
 
 namespace hostui {
 
+// One arrow-key press: where it started and which way it goes.
+struct NavigationRequest {
+    Element* start = nullptr;  // the element focused when the key arrived
+    std::int32_t step = 1;     // +1 (right, down) or -1 (left, up)
+    NavigationType axis = NavigationType::Vertical;  // Vertical or Horizontal
+    NavDirection direction = NavDirection::Up;
+};
+
 class Document : public Element {
 public:
     // Named "Document #n", n counting every Document made in the process.
     Document(ResourceId id, uidoc::Document* document);
 
     std::string_view get_type_name() const override;
+    // The arrow keys (and the D-pad and stick, which arrive as arrow keys)
+    // move the focus through the nested navigation containers: along a list,
+    // up to the container on the key's axis, down into the entry with
+    // primary focus or the nearest one, keeping a grid's column, and by
+    // geometry in spatial containers. True when the Document took the key,
+    // also when it had nowhere to go.
+    bool handle_navigation_key(uidoc::Event& event) override;
     // Records the focused element at the Update that follows a focus change.
     void process_event(const Event& event) override;
 

@@ -5,6 +5,7 @@
 // call into it made here holds the UI mutex.
 #include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "hostui/event.h"
 
@@ -26,6 +27,13 @@ uidoc::Document* create_empty_document();
 // A document loaded from a markup file; null when there is no context or the
 // file cannot be read.
 uidoc::Document* load_document(const std::filesystem::path& path);
+
+// The primary UI font: its file under the assets folder and the family name
+// stored in it, which every document uses by default. The front end registers
+// it before the UI starts (a later call replaces both); empty before.
+void register_primary_font(std::string file, std::string family);
+const std::string& get_primary_font_file();
+const std::string& get_primary_font_family();
 
 // The menu action bound to a document-layer key identifier (Return, F,
 // F15, Escape, F16, F17); None for every other key.
