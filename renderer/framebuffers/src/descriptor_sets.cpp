@@ -67,8 +67,10 @@ uint32_t textureArrayCapacityLimit(const rhi::RenderDeviceCapabilities& capabili
     others.add(RasterFramebufferDescriptorSet(nullptr).getDesc());
     uint32_t limit = std::min(TextureArrayDescriptorSet::MaxTextures,
                               halfOfRemainder(capabilities.maxTextureArraySize, others.sampledImages));
+    // The pixel stage's colour target counts as a resource too.
+    constexpr uint32_t colorTargets = 1;
     if (capabilities.maxPerStageResources != 0)
-        limit = std::min(limit, halfOfRemainder(capabilities.maxPerStageResources, others.resources));
+        limit = std::min(limit, halfOfRemainder(capabilities.maxPerStageResources, others.resources + colorTargets));
     return limit;
 }
 

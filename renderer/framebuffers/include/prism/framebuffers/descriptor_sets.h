@@ -14,6 +14,8 @@
 namespace Prism {
 
 struct DescriptorSetHolder {
+    virtual ~DescriptorSetHolder() = default;
+
     rhi::RenderDescriptorSetBuilder builder;
     std::unique_ptr<rhi::RenderDescriptorSet> set; // null without a device
 
@@ -66,7 +68,8 @@ struct TextureArrayDescriptorSet : DescriptorSetHolder {
 
 // How many textures a raster pipeline's texture array may hold on a device
 // with these capabilities: the array is bound twice (sets 1 and 2) beside
-// the other sets' resources, all within the per-stage limits.
+// the other sets' resources and the colour target, all within the per-stage
+// limits of sampled images and of resources.
 uint32_t textureArrayCapacityLimit(const rhi::RenderDeviceCapabilities& capabilities);
 
 // Set 3 of the raster pipelines and set 1 of the vertex-test pass.
