@@ -128,6 +128,14 @@ TEST(RectangleLinking, EqualTextureStateBeatsANearerCallAndTiesKeepTheFirst) {
     grid.link();
     EXPECT_EQ(grid.tile(source).neighbourRight, 3u);
     EXPECT_EQ(grid.tile(source).neighbourDown, 5u);
+
+    // Two continuations one call away on either side: the one drawn first.
+    Grid tie;
+    tie.add({32, 0, 16, 16, 7});
+    const uint32_t middle = tie.add({16, 0, 16, 16, 8});
+    tie.add({32, 0, 16, 16, 9});
+    tie.link();
+    EXPECT_EQ(tie.tile(middle).neighbourRight, 7u);
 }
 
 TEST(RectangleLinking, TilesOutsideTheRangeAndOtherProjectionsAreLeftAlone) {
