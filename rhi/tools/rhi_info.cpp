@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     std::printf("  Max Texture Size: %u\n", c.maxTextureSize);
     std::printf("  Max Sampled Images Per Stage: %u\n", c.maxSampledImagesPerStage);
     std::printf("  Max Texture Array Size: %u\n", c.maxTextureArraySize);
+    std::printf("  Max Resources Per Stage: %u\n", c.maxPerStageResources);
     std::printf("  Colour Target Samples (B8G8R8A8_UNORM): 0x%X\n", device->getSampleCountsSupported(rhi::RenderFormat::B8G8R8A8_UNORM));
     std::printf("  Depth Target Samples (D32_FLOAT): 0x%X\n", device->getSampleCountsSupported(rhi::RenderFormat::D32_FLOAT));
     return 0;

@@ -36,6 +36,7 @@ void GpuTest::SetUp() {
 
 void GpuTest::TearDown() {
     if (device) device->waitIdle();
+    releaseDeviceObjects();
     list.reset();
     fence.reset();
     queue.reset();

@@ -29,6 +29,9 @@ class GpuTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Frees the kit objects a subclass owns; TearDown calls it once the
+    // device is idle and before the device is destroyed.
+    virtual void releaseDeviceObjects() {}
 
     // Submits the list on a fresh queue and waits for it.
     void executeAndWait(rhi::RenderCommandList* list);

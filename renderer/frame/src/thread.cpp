@@ -6,6 +6,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/crash_handler.h"
 #include "platform/thread.h"
 #include "prism/frame/thread.h"
 
@@ -34,7 +35,13 @@ const PriorityMapping& mapping(int32_t priority) {
 
 } // namespace
 
-void Thread::setCurrentThreadName(const std::string& name) { platform::set_thread_name(name); }
+// Every renderer thread names itself first, so this is where it gets its own
+// stack for the crash handler: a stack overflow on it then reaches the crash
+// log instead of ending the program silently.
+void Thread::setCurrentThreadName(const std::string& name) {
+    platform::install_thread_fault_stack();
+    platform::set_thread_name(name);
+}
 
 int32_t Thread::priorityLevel(int32_t priority) { return mapping(priority).level; }
 int32_t Thread::niceValue(int32_t priority) { return mapping(priority).nice; }

@@ -499,6 +499,7 @@ struct RenderDeviceCapabilities {
     uint32_t maxTextureSize = 0;
     uint32_t maxSampledImagesPerStage = 0;
     uint32_t maxTextureArraySize = 0; // largest texture range a set can hold
+    uint32_t maxPerStageResources = 0; // descriptors of every kind but samplers one stage may read
 };
 
 struct RenderInterfaceCapabilities {

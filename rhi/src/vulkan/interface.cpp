@@ -293,6 +293,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     capabilities.maxTextureSize = limits.maxImageDimension2D;
     capabilities.maxSampledImagesPerStage = limits.maxPerStageDescriptorSampledImages;
     capabilities.maxTextureArraySize = std::min(limits.maxPerStageDescriptorSampledImages, limits.maxDescriptorSetSampledImages);
+    capabilities.maxPerStageResources = limits.maxPerStageResources;
 }
 
 VulkanDevice::~VulkanDevice() {

@@ -1,4 +1,4 @@
-// Thread names and the priority table.
+// Thread names, the priority table and crash reports from renderer threads.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -6,10 +6,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <thread>
 
+#include "platform/crash_handler.h"
 #include "platform/thread.h"
 #include "prism/frame/thread.h"
+#include "support/faults.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -52,6 +57,28 @@ TEST(ThreadTest, NameIsVisibleToTheSystemAndKeptInFull) {
     }).join();
     EXPECT_EQ(systemName, "Prism Stream Wo"); // the system keeps 15 bytes
     EXPECT_EQ(fullName, "Prism Stream Worker");
+}
+
+// Naming a thread gives it a spare stack, so the crash handler can still
+// report a stack overflow on it. The child forks from the test so that it
+// writes the log this test made.
+TEST(ThreadTest, AStackOverflowOnANamedThreadReachesTheCrashLog) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reports the overflow itself";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    test::TempFolder folder;
+    static std::atomic<uint8_t*> noConsoleMemory{nullptr};
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "crash.log", &noConsoleMemory);
+            std::thread([] {
+                Thread::setCurrentThreadName("Prism Buffer");
+                test::overflow_the_stack();
+            }).join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
+    EXPECT_NE(test::read_text(folder / "crash.log").find("[host] exception 0xC0000005"), std::string::npos);
 }
 
 } // namespace

@@ -3,11 +3,20 @@
 // vectors: a point transforms as p x M, and A x B applies A first. Every row
 // is 16-byte aligned so rows can be handed to the GPU as they are.
 #include <cmath>
+#include <cstdint>
 
 namespace Prism {
 
 struct float2 {
     float x = 0.0f, y = 0.0f;
+
+    friend bool operator==(const float2&, const float2&) = default;
+};
+
+struct uint2 {
+    uint32_t x = 0, y = 0;
+
+    friend bool operator==(const uint2&, const uint2&) = default;
 };
 
 struct float3 {

@@ -8,6 +8,8 @@ namespace Prism {
 struct Thread {
     enum Priority : int32_t { Idle = 0, Lowest = 1, BelowNormal = 2, Normal = 3, AboveNormal = 4, Highest = 5 };
 
+    // Also gives the thread a spare stack for crash reports; every renderer
+    // thread calls this first.
     static void setCurrentThreadName(const std::string& name);
     // Unknown priorities count as Normal. Raising a priority above normal
     // needs privileges the process may lack; then the thread keeps its level
