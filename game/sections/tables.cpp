@@ -67,6 +67,19 @@ const FunctionTable all_tables[] = {
     script_progress_functions,
     font_glyph_functions,
     room_music_functions,
+    behaviour_angle_functions,
+    behaviour_scalar_functions,
+    behaviour_vector_functions,
+    behaviour_geometry_functions,
+    joint_functions,
+    behaviour_matrix_functions,
+    entity_helper_functions,
+    render_state_cache_functions,
+    sprite_colour_functions,
+    bitfield_swap_functions,
+    block2_callback_functions,
+    ground_tint_functions,
+    block4_query_functions,
 };
 } // namespace
 
