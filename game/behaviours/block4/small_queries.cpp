@@ -29,7 +29,6 @@ RECOMP_FUNC void true_handler_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void nearest_floor_height(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, z = ctx->f14.fl, y = bits_float(ctx->r6);
     const vaddr out = U32(ctx->r7);
-    ctx->r2 = 0;
     call_address(rdram, ctx, block4_at::col_select_set, 0);
     const int32_t count = S32(call_address(rdram, ctx, block4_at::coltree_query_point, TRUNC_W_S(x), TRUNC_W_S(z)));
     bool found = false;
@@ -54,9 +53,8 @@ RECOMP_FUNC void nearest_floor_height(uint8_t* rdram, recomp_context* ctx) {
             best_distance = distance;
         }
     }
-    if (!found) return;
-    write_f32(rdram, out, best);
-    ctx->r2 = 1;
+    if (found) write_f32(rdram, out, best);
+    ctx->r2 = found ? 1 : 0;
 }
 
 RECOMP_FUNC void func_1510AEE0(uint8_t* rdram, recomp_context* ctx) {

@@ -190,18 +190,20 @@ RECOMP_FUNC void entity_find_by_fields(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(result);
 }
 
-RECOMP_FUNC void player_entity_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t preset = U32(ctx->r4), id = U32(ctx->r5);
-    ctx->r2 = 0;
+namespace {
+
+// Whether a living player stands in the entity; the camera shakes and the
+// pads rumble when one does.
+bool shake_for_player_in(uint8_t* rdram, recomp_context* ctx, uint32_t preset, uint32_t id) {
     const int32_t players = read_s32(rdram, last_view_index) + 1;
     bool anyone_alive = false;
     for (int32_t p = 0; p < players; p++) anyone_alive = anyone_alive || load(rdram, character_of_slot(U32(p)), chr::life) != 0;
-    if (!anyone_alive) return;
+    if (!anyone_alive) return false;
     bool inside = false;
     for (int32_t p = 0; p < players && !inside; p++) {
         inside = call_address(rdram, ctx, behaviours_at::entity_test_for_player, p, id) == 0;
     }
-    if (!inside) return;
+    if (!inside) return false;
     // The camera that word names, not necessarily the player's.
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;
@@ -217,7 +219,13 @@ RECOMP_FUNC void player_entity_shake_rumble(uint8_t* rdram, recomp_context* ctx)
     write_u8(rdram, rumble + 5, 1);
     write_u8(rdram, rumble + 6, 0xFF);
     call_address(rdram, ctx, behaviours_at::rumble_start, rumble, 0, 255, 0);
-    ctx->r2 = 1;
+    return true;
+}
+
+} // namespace
+
+RECOMP_FUNC void player_entity_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = shake_for_player_in(rdram, ctx, U32(ctx->r4), U32(ctx->r5)) ? 1 : 0;
 }
 
 RECOMP_FUNC void pos_in_world_bounds(uint8_t* rdram, recomp_context* ctx) {

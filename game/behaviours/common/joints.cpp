@@ -90,13 +90,12 @@ RECOMP_FUNC void joint_points_to_world(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-RECOMP_FUNC void char_attachment_world_positions(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr c = U32(ctx->r4), attachment = U32(ctx->r5), offsets = U32(ctx->r7);
-    const uint32_t model_joint = U32(ctx->r6);
-    const vaddr outputs = arg_word(rdram, ctx, 4);
-    const int32_t count = S32(arg_word(rdram, ctx, 5));
-    ctx->r2 = 0;
-    if (attachment == 0 || !has_joints(rdram, c)) return;
+namespace {
+
+// The attachment's positions; false when they cannot be written.
+bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr attachment, uint32_t model_joint,
+                          vaddr offsets, vaddr outputs, int32_t count) {
+    if (attachment == 0 || !has_joints(rdram, c)) return false;
     StackFrame frame(ctx, 0x60);
     const uint32_t parity = read_u8(rdram, frame_parity);
     const vaddr instance = read_u32(rdram, attachment + char_attachment::model_instance);
@@ -106,16 +105,16 @@ RECOMP_FUNC void char_attachment_world_positions(uint8_t* rdram, recomp_context*
     // read joint n of an array at address 0.
     vaddr m = 0;
     if (instance != 0) {
-        if (read_u8(rdram, instance + model_instance::posed) == 0) return;
+        if (read_u8(rdram, instance + model_instance::posed) == 0) return false;
         const vaddr array = read_u32(rdram, instance + model_instance::matrices + 4 * parity);
         if (array != 0) m = array + 64 * model_joint;
     } else if (parent_kind != 0) {
         const vaddr parent = U32(call_address(rdram, ctx, behaviours_at::char_find_attachment, c, parent_kind, 0));
-        if (parent == 0) return;
+        if (parent == 0) return false;
         const vaddr matrix_word = frame.at(0x18), second_word = frame.at(0x1C);
         write_u32(rdram, matrix_word, 0);
         if (call_address(rdram, ctx, behaviours_at::attachment_world_matrix, parent, c, matrix_word, second_word) == 0)
-            return;
+            return false;
         m = read_u32(rdram, matrix_word);
         if (m != 0 && read_u32(rdram, parent + char_attachment::model_instance) != 0)
             m += 64 * read_u16(rdram, attachment + char_attachment::parent_joint);
@@ -124,17 +123,24 @@ RECOMP_FUNC void char_attachment_world_positions(uint8_t* rdram, recomp_context*
     } else {
         const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + char_attachment::joint);
         call(rdram, ctx, joint_points_to_world, offsets, outputs, joint, count);
-        ctx->r2 = 1;
-        return;
+        return true;
     }
-    if (m == 0) return;
+    if (m == 0) return false;
     // These matrices are always fixed point, whatever the characters' are.
     const vaddr local = frame.at(0x20);
     call(rdram, ctx, util_mtx_fixed_to_float, local, m);
     for (int32_t i = 0; i < count; i++) {
         transform(rdram, ctx, local, read_u32(rdram, offsets + 4 * U32(i)), read_u32(rdram, outputs + 4 * U32(i)));
     }
-    ctx->r2 = 1;
+    return true;
+}
+
+} // namespace
+
+RECOMP_FUNC void char_attachment_world_positions(uint8_t* rdram, recomp_context* ctx) {
+    const bool written = attachment_positions(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7),
+                                              arg_word(rdram, ctx, 4), S32(arg_word(rdram, ctx, 5)));
+    ctx->r2 = written ? 1 : 0;
 }
 
 RECOMP_FUNC void char_posed_lookup(uint8_t* rdram, recomp_context* ctx) {

@@ -134,11 +134,11 @@ TEST_F(ObjectHelpers, AttachmentsHangingFromAParent) {
     write_u16(attachment + char_attachment::parent_joint, 1);
     test::write_fixed_matrix(rdram, parent_matrices, test::translation_matrix(100, 0, 0));
     test::write_fixed_matrix(rdram, parent_matrices + 64, test::translation_matrix(200, 0, 0));
-    vaddr found = 0;
+    vaddr found = 0, parent_matrix = parent_matrices;
     gpr matrix_result = 1;
     neighbours.fake(behaviours_at::char_find_attachment, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
     neighbours.fake(behaviours_at::attachment_world_matrix, [&](uint8_t* r, recomp_context* x) {
-        game::write_u32(r, U32(x->r6), parent_matrices);
+        game::write_u32(r, U32(x->r6), parent_matrix);
         x->r2 = matrix_result;
     });
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no parent";
@@ -154,6 +154,10 @@ TEST_F(ObjectHelpers, AttachmentsHangingFromAParent) {
     EXPECT_EQ(vec(out), (std::array<float, 3>{200, 0, 1})) << "joint +0x20 of the parent's model";
     matrix_result = 0;
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u);
+    matrix_result = 1;
+    parent_matrix = 0;
+    write_u32(parent + char_attachment::model_instance, 0);
+    EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no matrix";
 }
 
 TEST_F(ObjectHelpers, PosedLookupFallsBackToTheCharacterTable) {
