@@ -54,19 +54,20 @@ int16_t halfword_arg(uint8_t* rdram, const recomp_context* ctx, unsigned n) {
 
 void render_state_cache_reset(uint8_t* rdram) {
     for (const FieldInfo& f : cache::fields) {
-        // Colours, levels, the texture image and its tile values start at -1
-        // so that no real request matches them; the rest start at 0.
-        const bool unmatched = f.offset == cache::texture_image || f.offset == cache::prim_color ||
-                               f.offset == cache::env_color || f.offset == cache::prim_min_level ||
-                               f.offset == cache::prim_level_fraction || f.offset == cache::texture_clamp_mode ||
-                               f.offset == cache::texture_s_offset || f.offset == cache::texture_t_offset ||
-                               f.offset == cache::sprite_image || f.offset == cache::sprite_frame;
-        for (uint32_t i = 0; i < f.count; i++) {
-            const vaddr at = cache::base + f.offset + field_width(f.kind) * i;
-            if (field_width(f.kind) == 2) write_u16(rdram, at, unmatched ? 0xFFFF : 0);
-            else write_u32(rdram, at, unmatched ? 0xFFFFFFFF : 0);
-        }
+        for (uint32_t i = 0; i < f.count * field_width(f.kind); i++) write_u8(rdram, cache::base + f.offset + i, 0);
     }
+    // No real request matches -1: colours and levels are 0..255, images
+    // and tile values are never all ones.
+    for (RecordField<uint32_t> word : {cache::texture_image, cache::sprite_image, cache::sprite_frame,
+                                       cache::texture_clamp_mode, cache::texture_s_offset, cache::texture_t_offset}) {
+        set_cell(rdram, word, 0xFFFFFFFF);
+    }
+    for (uint32_t i = 0; i < 4; i++) {
+        set_cell(rdram, cache::prim_color[i], -1);
+        set_cell(rdram, cache::env_color[i], -1);
+    }
+    set_cell(rdram, cache::prim_min_level, -1);
+    set_cell(rdram, cache::prim_level_fraction, -1);
     write_u32(rdram, cache::sprite_words, 0);
     write_u32(rdram, cache::sprite_words + 4, 2);
     write_u32(rdram, cache::sprite_words + 8, 0);

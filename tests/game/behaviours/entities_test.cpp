@@ -174,11 +174,12 @@ TEST_F(ObjectHelpers, EntitySearchByFieldMask) {
         {0, 5, 0x001, 1},       // position: all three coordinates
     };
     for (const Row& r : rows) {
-        const gpr got = call(entity_find_by_fields, r.first, r.end, r.mask | 0xFFFF0000u * (r.mask == 0x20), pattern);
+        const gpr got = call(entity_find_by_fields, r.first, r.end, r.mask, pattern);
         EXPECT_EQ(got, r.expected < 0 ? 0 : reg_of(table[U32(r.expected)]))
             << r.first << ".." << r.end << " mask 0x" << std::hex << r.mask;
     }
     EXPECT_EQ(call(entity_find_by_fields, 0, 5, 0x1000, 0), 0u) << "no pattern";
+    EXPECT_EQ(call(entity_find_by_fields, 0, 5, 0xFFFF0020, pattern), reg_of(table[4])) << "the mask's low 16 bits";
 }
 
 TEST_F(ObjectHelpers, PlayerEntityCheckHandsOverTheListedIds) {
