@@ -1,3 +1,4 @@
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
@@ -20,8 +21,6 @@ vaddr create_object(uint8_t* rdram, recomp_context* ctx, uint32_t cls, uint32_t 
 }
 
 vaddr sprite_header(uint8_t* rdram, uint32_t sprite) { return read_u32(rdram, sprite_table + 4 * sprite); }
-
-constexpr vaddr render_cache_prim = 0x800DD1C0;  // 4 x s16, r g b a
 
 } // namespace
 
@@ -128,8 +127,8 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     FrameListWriter out(rdram, dl);
     out.put(dl::pipe_sync());
     out.put(0xFA000000, alpha);  // primitive colour (0, 0, 0, alpha)
-    for (uint32_t i = 0; i < 3; i++) write_u16(rdram, render_cache_prim + 2 * i, 0);
-    write_u16(rdram, render_cache_prim + 6, alpha);
+    for (uint32_t i = 0; i < 3; i++) store(rdram, render_state_cache::base, render_state_cache::prim_color[i], 0);
+    store(rdram, render_state_cache::base, render_state_cache::prim_color[3], alpha);
     out.put(0xFB000000, 0);  // environment colour
     out.put(0xF2002000 | load(rdram, object, m::texture_scroll), 0x0007E0FE);  // tile 0, T scrolled
     // Render modes other than 1 draw as mode 2.

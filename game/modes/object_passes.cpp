@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/kernel/fatal.h"
@@ -24,41 +25,11 @@ struct LayerRange {
 constexpr LayerRange layer_ranges[layer_count] = {{1, 65}, {66, 79}, {80, 88}, {89, 92}, {93, 96}, {97, 99}, {100, 101}};
 constexpr int32_t fallback_layer = 4;
 
-// The render-state cache as the draw pass leaves it before every class: its
-// comparisons fail once, so each class's first object sets its whole state.
-struct CacheReset {
-    vaddr at;
-    uint32_t width;
-    uint32_t count;
-    int32_t value;
-};
-constexpr CacheReset cache_reset[] = {
-    {sprite_tint_locked, 1, 1, 0},
-    {0x800DD1B0, 4, 3, -1},  // texture image and tile words
-    {0x800DD1BC, 2, 1, 0},
-    {0x800DD1BE, 2, 1, 0},   // combine mode
-    {0x800DD1C0, 2, 4, -1},  // primitive colour
-    {0x800DD1C8, 2, 4, -1},  // environment colour
-    {0x800DD1F8, 2, 1, 0},
-    {0x800DD1FC, 4, 2, 0},   // geometry-mode bits set and cleared
-    {0x800DD204, 2, 2, -1},  // primitive min level and LOD fraction
-    {0x800DD208, 4, 3, -1},  // texture parameters
-    {0x800DD214, 4, 1, 0},
-    {0x800DD218, 4, 2, 0},   // other-mode words
-    {0x800DD220, 4, 1, 0},
-    {0x800DD224, 4, 1, 2},
-    {0x800DD228, 4, 1, 0},
-};
-
+// Each class's first object sets its whole state: the render-state cache
+// and the sprite texture-cache flag start over.
 void reset_render_cache(uint8_t* rdram) {
-    for (const CacheReset& r : cache_reset) {
-        for (uint32_t i = 0; i < r.count; i++) {
-            const vaddr a = r.at + r.width * i;
-            if (r.width == 1) write_u8(rdram, a, static_cast<uint8_t>(r.value));
-            else if (r.width == 2) write_u16(rdram, a, static_cast<uint16_t>(r.value));
-            else write_u32(rdram, a, static_cast<uint32_t>(r.value));
-        }
-    }
+    render_state_cache_reset(rdram);
+    write_u8(rdram, sprite_tint_locked, 0);
 }
 
 // Classes 0..100 of group 0, then of group 1, through one descriptor slot.

@@ -80,6 +80,19 @@ const FunctionTable all_tables[] = {
     removal_functions,
     texture_animation_functions,
     frame_pass_functions,
+    behaviour_angle_functions,
+    behaviour_scalar_functions,
+    behaviour_vector_functions,
+    behaviour_geometry_functions,
+    joint_functions,
+    behaviour_matrix_functions,
+    entity_helper_functions,
+    render_state_cache_functions,
+    sprite_colour_functions,
+    bitfield_swap_functions,
+    block2_callback_functions,
+    ground_tint_functions,
+    block4_query_functions,
 };
 } // namespace
 

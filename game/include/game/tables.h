@@ -77,5 +77,18 @@ extern const FunctionTable model_copy_functions;
 extern const FunctionTable removal_functions;
 extern const FunctionTable texture_animation_functions;
 extern const FunctionTable frame_pass_functions;
+extern const FunctionTable behaviour_angle_functions;
+extern const FunctionTable behaviour_scalar_functions;
+extern const FunctionTable behaviour_vector_functions;
+extern const FunctionTable behaviour_geometry_functions;
+extern const FunctionTable joint_functions;
+extern const FunctionTable behaviour_matrix_functions;
+extern const FunctionTable entity_helper_functions;
+extern const FunctionTable render_state_cache_functions;
+extern const FunctionTable sprite_colour_functions;
+extern const FunctionTable bitfield_swap_functions;
+extern const FunctionTable block2_callback_functions;
+extern const FunctionTable ground_tint_functions;
+extern const FunctionTable block4_query_functions;
 
 } // namespace game

@@ -61,10 +61,37 @@ TEST_F(DisplayList, CommandForms) {
         {dl::prim_color(1, 0, 0xC8643280), 0xFA000100, 0xC8643280, "prim colour min 1 frac 0 0xC8643280"},
         {dl::prim_depth(0x1234, 0), 0xEE000000, 0x12340000, "prim depth z 4660 delta 0"},
         {dl::combine(0xFFFFFF, 0xFFFDF6FB), 0xFCFFFFFF, 0xFFFDF6FB, "combine 0xFFFFFF 0xFFFDF6FB"},
+        {dl::env_color(dl::color_word(0x1C8, 100, 50, 128)), 0xFB000000, 0xC8643280, "env colour 0xC8643280"},
+        {dl::vertex(4, 0, 0x80200000), 0x01004008, 0x80200000, "vertex load 4 into slot 0 from 0x80200000"},
+        {dl::vertex(3, 5, 0x80200040), 0x01003010, 0x80200040, "vertex load 3 into slot 5 from 0x80200040"},
+        {dl::triangle(0, 2, 1), 0x05000402, 0, "triangle 0 2 1"},
+        {dl::two_triangles(0, 1, 2, 0, 2, 3), 0x06000204, 0x00000406, "two triangles 0 1 2, 0 2 3"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(r.command, (game::DlCommand{r.w0, r.w1})) << r.text;
         EXPECT_EQ(test::describe_command(r.w0, r.w1), r.text);
+    }
+}
+
+// The combiner from a mode's 16 input bytes: each operand in its field,
+// masked to the field's width.
+TEST_F(DisplayList, CombinerFromInputBytes) {
+    const uint8_t all_ones[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(game::dl::combine_inputs(all_ones), (game::DlCommand{0xFCFFFFFF, 0xFFFFFFFF}));
+    struct Row {
+        unsigned input;
+        uint32_t w0, w1;
+    };
+    // Cycle 0 colour a, b, c, d, alpha a, b, c, d, then cycle 1.
+    const Row rows[] = {{0, 0x00100000, 0}, {1, 0, 0x10000000}, {2, 0x00008000, 0}, {3, 0, 0x00008000},
+                        {4, 0x00001000, 0}, {5, 0, 0x00001000}, {6, 0x00000200, 0}, {7, 0, 0x00000200},
+                        {8, 0x00000020, 0}, {9, 0, 0x01000000}, {10, 0x00000001, 0}, {11, 0, 0x00000040},
+                        {12, 0, 0x00200000}, {13, 0, 0x00000008}, {14, 0, 0x00040000}, {15, 0, 0x00000001}};
+    for (const Row& r : rows) {
+        uint8_t e[16] = {};
+        e[r.input] = 1;
+        EXPECT_EQ(game::dl::combine_inputs(e), (game::DlCommand{0xFC000000 | r.w0, r.w1})) << "input " << r.input;
     }
 }
 

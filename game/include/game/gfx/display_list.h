@@ -119,8 +119,37 @@ constexpr DlCommand load_palette(uint32_t tile, uint32_t entries) {
 constexpr DlCommand prim_color(uint32_t min_level, uint32_t level_fraction, uint32_t rgba) {
     return {0xFA000000 | field(min_level, 8, 8) | field(level_fraction, 0, 8), rgba};
 }
+constexpr DlCommand env_color(uint32_t rgba) { return {0xFB000000, rgba}; }
+// A colour word from four components: the low 8 bits of each, red on top.
+constexpr uint32_t color_word(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return (r << 24) | field(g, 16, 8) | field(b, 8, 8) | field(a, 0, 8);
+}
 constexpr DlCommand prim_depth(uint32_t z, uint32_t delta) { return {0xEE000000, (z << 16) | (delta & 0xFFFF)}; }
 constexpr DlCommand combine(uint32_t high, uint32_t low) { return {0xFC000000 | field(high, 0, 24), low}; }
+
+// The combiner from a mode's 16 input bytes: cycle 0 colour a, b, c, d and
+// alpha a, b, c, d, then the same for cycle 1.
+constexpr DlCommand combine_inputs(const uint8_t (&e)[16]) {
+    return combine(field(e[0], 20, 4) | field(e[2], 15, 5) | field(e[4], 12, 3) | field(e[6], 9, 3) |
+                       field(e[8], 5, 4) | field(e[10], 0, 5),
+                   field(e[1], 28, 4) | field(e[9], 24, 4) | field(e[12], 21, 3) | field(e[14], 18, 3) |
+                       field(e[3], 15, 3) | field(e[5], 12, 3) | field(e[7], 9, 3) | field(e[11], 6, 3) |
+                       field(e[13], 3, 3) | field(e[15], 0, 3));
+}
+
+// Loads count vertices (16 bytes each) from address into slots first ...
+// first + count - 1.
+constexpr DlCommand vertex(uint32_t count, uint32_t first, uint32_t address) {
+    return {0x01000000 | field(count, 12, 8) | field(first + count, 1, 7), address};
+}
+// Triangles by vertex slot.
+constexpr uint32_t triangle_slots(uint32_t a, uint32_t b, uint32_t c) {
+    return field(a * 2, 16, 8) | field(b * 2, 8, 8) | field(c * 2, 0, 8);
+}
+constexpr DlCommand triangle(uint32_t a, uint32_t b, uint32_t c) { return {0x05000000 | triangle_slots(a, b, c), 0}; }
+constexpr DlCommand two_triangles(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f) {
+    return {0x06000000 | triangle_slots(a, b, c), triangle_slots(d, e, f)};
+}
 
 // A tile's wrap mask for a size in texels: the smallest m of at least 1
 // with 2^m >= size.

@@ -14,6 +14,7 @@ namespace game {
 #define GAME_LISTED_OBJECT_FIELDS(X) \
     X(class_no, 0x00, uint8_t, 1)    \
     X(group, 0x01, uint8_t, 1)       \
+    X(view_mask, 0x02, uint8_t, 1)   /* bit v: shown in view v */ \
     X(prev, 0x04, uint32_t, 1)       \
     X(next, 0x08, uint32_t, 1)       \
     X(tag, 0x0C, uint8_t, 1)  /* scene tag; 0xFF = not tied to a scene */

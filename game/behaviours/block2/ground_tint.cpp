@@ -1,0 +1,39 @@
+#include "game/behaviours/block2/ground_tint.h"
+
+#include "game/tables.h"
+
+namespace game {
+
+using namespace ground_tint_data;
+
+RECOMP_FUNC void ground_tint_at_z(uint8_t* rdram, recomp_context* ctx) {
+    const float z = ctx->f12.fl;
+    const vaddr red = U32(ctx->r5), green = U32(ctx->r6), blue = U32(ctx->r7);
+    float r, g, b;
+    if (0.0f < z) {
+        r = g = b = 255.0f;
+    } else if (read_f32(rdram, white_band_end) < z) {
+        const float t = -z * read_f32(rdram, dark_band_rate);
+        r = 255.0f - 83.0f * t;
+        g = 255.0f - 113.0f * t;
+        b = 255.0f - 173.0f * t;
+    } else {
+        const float t = -(z + read_f32(rdram, brown_band_offset)) * read_f32(rdram, brown_band_rate);
+        r = 172.0f - 50.0f * t;
+        g = 142.0f - 42.0f * t;
+        b = 82.0f - (-1.0f) * t;
+    }
+    write_f32(rdram, red, r);
+    write_f32(rdram, green, g);
+    write_f32(rdram, blue, b);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(ground_tint_at_z, 0x150CCD90, 0),
+};
+} // namespace
+
+const FunctionTable ground_tint_functions = functions;
+
+} // namespace game

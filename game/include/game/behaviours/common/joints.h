@@ -1,0 +1,46 @@
+#pragma once
+// World positions of points given in a joint's local space. A character's
+// joint matrices (64 bytes each, joint n at 64 n) are floats while the frame
+// updates and the console's 16.16 fixed point once they are prepared for
+// drawing, as char_matrices_fixed tells; attachments hang from a joint, a
+// parent attachment, or a matrix pair of their own (one per frame parity).
+#include "game/kit.h"
+
+namespace game {
+
+// The diagnostic trail of joint_point_to_world: a progress mark, the matrix
+// and a copy of the offset. Nothing reads it.
+namespace joint_debug_step {
+inline constexpr vaddr mark = 0x800DCA00;
+inline constexpr vaddr matrix = 0x800DCA04;
+inline constexpr vaddr offset = 0x800DCA08;  // 3 floats
+} // namespace joint_debug_step
+
+// Fields of the attachment records and model instances the routines read.
+namespace char_attachment {
+inline constexpr uint32_t joint = 0x02;           // byte: the character joint it hangs from
+inline constexpr uint32_t parent_kind = 0x1E;     // u16; 0 none
+inline constexpr uint32_t parent_joint = 0x20;    // u16: joint of the parent's model
+inline constexpr uint32_t matrix_pair = 0x34;     // two fixed matrices or 0
+inline constexpr uint32_t model_instance = 0x48;  // or 0
+} // namespace char_attachment
+namespace model_instance {
+inline constexpr uint32_t matrices = 0x3E8;       // fixed matrix array per frame parity
+inline constexpr uint32_t posed = 0x3F6;          // byte: 0 until its first pose
+} // namespace model_instance
+
+// (matrix array, joint n, out vec3): the translation of matrix n.
+RECOMP_FUNC void joint_translation(uint8_t* rdram, recomp_context* ctx);
+// (offset vec3 or 0, out vec3, joint matrix): offset × matrix; a null or
+// all-zero offset gives the translation.
+RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx);
+// (N offset addresses, N output addresses, joint matrix, N).
+RECOMP_FUNC void joint_points_to_world(uint8_t* rdram, recomp_context* ctx);
+// (character, attachment, joint of its model, N offset addresses, N output
+// addresses, N) -> v0 1 when the positions were written, 0 when not.
+RECOMP_FUNC void char_attachment_world_positions(uint8_t* rdram, recomp_context* ctx);
+// (id or 0xFF, hint character or 0) -> v0 a character with joint matrices
+// or 0.
+RECOMP_FUNC void char_posed_lookup(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

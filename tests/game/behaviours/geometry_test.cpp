@@ -1,0 +1,229 @@
+#include <cmath>
+
+#include "behaviour_fixture.h"
+#include "game/behaviours/common/external_routines.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/character_record.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/segment_library.h"
+#include "support/joint_matrices.h"
+
+namespace {
+
+using namespace game;
+using test::expect_vec_near;
+
+constexpr vaddr origin = 0x80200000, dir = origin + 0x10, centre = origin + 0x20;
+constexpr vaddr hit1 = origin + 0x30, hit2 = origin + 0x40, t1 = origin + 0x50, t2 = origin + 0x54;
+
+TEST_F(ObjectHelpers, RayAgainstSphereWritesBothCrossings) {
+    auto ray = [&](float radius) {
+        return call(ray_sphere_intersect, origin, dir, centre, float_bits(radius), hit1, hit2, t1, t2);
+    };
+    vec(centre, 0, 0, 10);
+    struct Row {
+        float oz, dz;
+        uint32_t result;
+        float t1, t2, hit1_z, hit2_z;
+    };
+    const Row rows[] = {
+        {0, 1, 1, 8, 12, 8, 12},     // ahead
+        {0, -1, 0, -8, -12, 8, 12},  // behind: written, but 0
+        {10, 1, 1, 2, -2, 12, 8},    // from inside: the crossing ahead first
+    };
+    for (const Row& r : rows) {
+        vec(origin, 0, 0, r.oz);
+        vec(dir, 0, 0, r.dz);
+        EXPECT_EQ(ray(2.0f), r.result) << r.oz << " " << r.dz;
+        EXPECT_EQ(read_f32(t1), r.t1);
+        EXPECT_EQ(read_f32(t2), r.t2);
+        EXPECT_EQ(vec(hit1), (std::array<float, 3>{0, 0, r.hit1_z}));
+        EXPECT_EQ(vec(hit2), (std::array<float, 3>{0, 0, r.hit2_z}));
+    }
+    // Tangent: one crossing, counted as a hit.
+    vec(origin, 2, 0, 0);
+    vec(dir, 0, 0, 1);
+    EXPECT_EQ(ray(2.0f), 1u);
+    EXPECT_EQ(read_f32(t1), 10.0f);
+    EXPECT_EQ(read_f32(t2), 10.0f);
+    // A miss writes nothing.
+    vec(origin, 3, 0, 0);
+    vec(hit1, 7, 7, 7);
+    write_f32(t1, 7.0f);
+    EXPECT_EQ(ray(2.0f), 0u);
+    EXPECT_EQ(vec(hit1), (std::array<float, 3>{7, 7, 7}));
+    EXPECT_EQ(read_f32(t1), 7.0f);
+}
+
+TEST_F(ObjectHelpers, SegmentReachesTheSphereOnlyWithinItsLength) {
+    auto segment = [&](float radius, float length) {
+        return call(segment_sphere_hit, origin, dir, centre, float_bits(radius), float_bits(length), hit1, hit2, t1, t2);
+    };
+    vec(centre, 0, 0, 10);
+    vec(dir, 0, 0, 1);
+    vec(origin, 0, 0, 0);
+    EXPECT_EQ(segment(2.0f, 8.0f), 0u) << "the first crossing is not below the length";
+    EXPECT_EQ(segment(2.0f, 8.5f), 1u);
+    vec(origin, 0, 0, 10);
+    EXPECT_EQ(segment(2.0f, 0.0f), 1u) << "from inside, whatever the length";
+    vec(origin, 0, 0, 20);
+    EXPECT_EQ(segment(2.0f, 100.0f), 0u) << "both behind";
+    vec(origin, 0, 5, 0);
+    EXPECT_EQ(segment(2.0f, 100.0f), 0u) << "a miss";
+}
+
+TEST_F(ObjectHelpers, SegmentAgainstACharacterScalesItsEllipsoid) {
+    // Bounds: centre (0, 20, 10), radius 2, height 4; y is scaled by 1/2 so
+    // the ellipsoid becomes a sphere of radius 2.
+    const vaddr c = character_of_slot(2);
+    store(rdram, c, character_record::bounds_b_ratio, 0.5f);
+    store(rdram, c, character_record::bounds_b_ratio_inv, 2.0f);
+    float radius = 2.0f, height = 4.0f;
+    neighbours.fake(behaviours_at::char_bounds_b, [&](uint8_t* r, recomp_context* x) {
+        write_vec3(r, U32(x->r5), {0, 20, 10});
+        game::write_f32(r, U32(x->r6), radius);
+        game::write_f32(r, U32(x->r7), height);
+    });
+    const vaddr start = vec(scratch + 0x100, 0, 20, 0), seg = vec(scratch + 0x110, 0, 0, 30);
+    const vaddr radius_out = scratch + 0x60, centre_out = scratch + 0x70;
+    EXPECT_EQ(call(segment_char_hit, start, seg, c, hit1, hit2, radius_out, 0, centre_out), 1u);
+    EXPECT_EQ(vec(hit1), (std::array<float, 3>{0, 20, 8}));
+    EXPECT_EQ(vec(hit2), (std::array<float, 3>{0, 20, 12}));
+    EXPECT_EQ(read_f32(radius_out), 2.0f);
+    EXPECT_EQ(vec(centre_out), (std::array<float, 3>{0, 20, 10}));
+    EXPECT_EQ(vec(seg), (std::array<float, 3>{0, 0, 30})) << "the caller's segment is not normalised";
+    // Passing 3.5 above the centre: 1.75 after scaling, inside the radius.
+    vec(start, 0, 23.5f, 0);
+    EXPECT_EQ(call(segment_char_hit, start, seg, c, hit1, hit2, 0, 0, 0), 1u);
+    EXPECT_NEAR(read_f32(hit1 + 4), 23.5f, 1e-5f);
+    vec(start, 0, 24.5f, 0);
+    EXPECT_EQ(call(segment_char_hit, start, seg, c, hit1, hit2, 0, 0, 0), 0u);
+    // Too short, zero segment, zero bounds.
+    vec(start, 0, 20, 0);
+    vec(seg, 0, 0, 7);
+    EXPECT_EQ(call(segment_char_hit, start, seg, c, hit1, hit2, 0, 0, 0), 0u);
+    vec(seg, 0, 0, 0);
+    EXPECT_EQ(call(segment_char_hit, start, seg, c, hit1, hit2, 0, 0, 0), 0u);
+    vec(seg, 0, 0, 30);
+    height = 0.0f;
+    EXPECT_EQ(call(segment_char_hit, start, seg, c, hit1, hit2, 0, 0, 0), 0u);
+}
+
+void write_triangle(uint8_t* rdram, vaddr at, std::initializer_list<int16_t> coords) {
+    uint32_t i = 0;
+    for (int16_t v : coords) write_u16(rdram, at + 2 * i++, static_cast<uint16_t>(v));
+}
+
+TEST_F(ObjectHelpers, TriangleFrameFromEdgesUnnormalised) {
+    const vaddr tri = scratch, in_plane = scratch + 0x20, edge = scratch + 0x30, normal = scratch + 0x40;
+    write_triangle(rdram, tri, {0, 0, 0, 1, 0, 0, 1, 0, 1});
+    EXPECT_EQ(call(triangle_normal, tri, in_plane, edge, normal), 1u);
+    EXPECT_EQ(vec(normal), (std::array<float, 3>{0, 1, 0}));
+    EXPECT_EQ(vec(in_plane), (std::array<float, 3>{0, 0, -1}));
+    EXPECT_EQ(vec(edge), (std::array<float, 3>{-1, 0, 0}));
+    write_triangle(rdram, tri, {0, 0, 0, 4, 0, 0, 4, 0, 6});
+    EXPECT_EQ(call(triangle_normal, tri, in_plane, edge, 0), 1u) << "no normal wanted";
+    EXPECT_EQ(vec(in_plane), (std::array<float, 3>{0, 0, -96}));
+    // Collinear corners: zero vectors, still 1.
+    write_triangle(rdram, tri, {0, 0, 0, 1, 1, 1, 2, 2, 2});
+    EXPECT_EQ(call(triangle_normal, tri, in_plane, edge, normal), 1u);
+    EXPECT_EQ(vec(normal), (std::array<float, 3>{0, 0, 0}));
+    // Any two equal corners: 0 and nothing written.
+    for (auto corners : {std::initializer_list<int16_t>{5, 5, 5, 5, 5, 5, 1, 2, 3},
+                         std::initializer_list<int16_t>{5, 5, 5, 1, 2, 3, 5, 5, 5},
+                         std::initializer_list<int16_t>{1, 2, 3, 5, 5, 5, 5, 5, 5}}) {
+        write_triangle(rdram, tri, corners);
+        vec(in_plane, 9, 9, 9);
+        vec(edge, 9, 9, 9);
+        vec(normal, 9, 9, 9);
+        EXPECT_EQ(call(triangle_normal, tri, in_plane, edge, normal), 0u);
+        for (vaddr v : {in_plane, edge, normal}) EXPECT_EQ(vec(v), (std::array<float, 3>{9, 9, 9}));
+    }
+}
+
+TEST_F(ObjectHelpers, PerpendicularBasisIsOrthonormal) {
+    const vaddr d = scratch, u = scratch + 0x10, w = scratch + 0x20;
+    // Along an axis: fixed axes whatever the sign.
+    struct AxisRow {
+        std::array<float, 3> d, u, w;
+    };
+    const AxisRow axes[] = {{{0, -5, 0}, {1, 0, 0}, {0, 0, 1}},
+                            {{3, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                            {{0, 0, -0.5f}, {1, 0, 0}, {0, 1, 0}}};
+    for (const AxisRow& r : axes) {
+        vec(d, r.d[0], r.d[1], r.d[2]);
+        EXPECT_EQ(call(vec3_perpendicular_basis, d, u, w), 1u);
+        EXPECT_EQ(vec(u), r.u);
+        EXPECT_EQ(vec(w), r.w);
+    }
+    // (2, 2, -2) is where the game's seed lies along d: a second seed still
+    // gives two unit axes.
+    for (std::array<float, 3> dir : {std::array<float, 3>{2, 2, -2}, std::array<float, 3>{1, 2, 3},
+                                     std::array<float, 3>{0, 3, -4}, std::array<float, 3>{-1, 5, 0},
+                                     std::array<float, 3>{7, 0, 0.5f}}) {
+        vec(d, dir[0], dir[1], dir[2]);
+        EXPECT_EQ(call(vec3_perpendicular_basis, d, u, w), 1u);
+        const Vec3 dv{dir[0], dir[1], dir[2]}, uv = read_vec3(rdram, u), wv = read_vec3(rdram, w);
+        EXPECT_NEAR(dot3(uv, uv), 1.0f, 1e-5f) << dir[0] << "," << dir[1] << "," << dir[2];
+        EXPECT_NEAR(dot3(wv, wv), 1.0f, 1e-5f);
+        EXPECT_NEAR(dot3(uv, dv), 0.0f, 1e-5f);
+        EXPECT_NEAR(dot3(wv, dv), 0.0f, 1e-5f);
+        EXPECT_NEAR(dot3(uv, wv), 0.0f, 1e-5f);
+    }
+    vec(d, 0, 0, 0);
+    vec(u, 9, 9, 9);
+    EXPECT_EQ(call(vec3_perpendicular_basis, d, u, w), 0u);
+    EXPECT_EQ(vec(u), (std::array<float, 3>{9, 9, 9}));
+}
+
+TEST_F(ObjectHelpers, PointsPlacedByAPoseRecord) {
+    // Record: a quarter turn about y, position (10, 20, 30).
+    const vaddr pose = scratch;
+    write_f32(pose, 0);
+    write_f32(pose + 4, 90);
+    write_f32(pose + 8, 0);
+    write_u16(pose + 0x10, 10);
+    write_u16(pose + 0x12, 20);
+    write_u16(pose + 0x14, 30);
+    const vaddr inputs = scratch + 0x40, outputs = scratch + 0x80;
+    vec(inputs, 1, 0, 0);
+    vec(inputs + 12, 0, 2, 0);
+    call(point_rotate_by_angles_b, pose, inputs, outputs, 2);
+    expect_vec_near(vec(outputs), {10, 20, 29}, 1e-5f, "x turns onto -z");
+    expect_vec_near(vec(outputs + 12), {10, 22, 30}, 1e-5f);
+    // The address-list form gives the same points.
+    const vaddr in_list = scratch + 0xC0, out_list = scratch + 0xD0, out2 = scratch + 0xE0;
+    write_u32(in_list, inputs + 12);
+    write_u32(out_list, out2);
+    call(point_rotate_by_angles, pose, in_list, out_list, 1);
+    EXPECT_EQ(vec(out2), vec(outputs + 12));
+    // Count 0 or below writes nothing.
+    vec(outputs, 7, 7, 7);
+    call(point_rotate_by_angles_b, pose, inputs, outputs, 0);
+    call(point_rotate_by_angles_b, pose, inputs, outputs, -3);
+    EXPECT_EQ(vec(outputs), (std::array<float, 3>{7, 7, 7}));
+}
+
+TEST_F(ObjectHelpers, ScaledRotationMatricesInFixedPoint) {
+    const vaddr out = scratch, floats = scratch + 0x100;
+    // No turn: rows scaled (h, v, h), then the translation.
+    call(mtx_fixed_rot_scale2_trans, out, float_bits(2.0f), float_bits(3.0f), 0, 0, 0, float_bits(1.5f),
+         float_bits(-2.0f), float_bits(0.25f));
+    call(util_mtx_fixed_to_float, floats, out);
+    const test::Matrix expected = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 2, 0, 1.5f, -2, 0.25f, 1};
+    for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_f32(floats + 4 * i), expected[i]) << i;
+    // Axis and row scales multiply per element.
+    call(mtx_fixed_scaled_rotation, out, float_bits(2.0f), float_bits(3.0f), 0, 0, 0, float_bits(1.0f),
+         float_bits(0.5f), float_bits(4.0f), float_bits(7.0f), float_bits(8.0f), float_bits(9.0f));
+    call(util_mtx_fixed_to_float, floats, out);
+    const test::Matrix scaled = {2, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 8, 0, 7, 8, 9, 1};
+    for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_f32(floats + 4 * i), scaled[i]) << i;
+    // The float form: rows scaled (s, t, s).
+    call(rotation_from_angles_wrap, floats, float_bits(2.0f), float_bits(3.0f), 0, 0, 0, float_bits(4.0f),
+         float_bits(5.0f), float_bits(6.0f));
+    const test::Matrix wrapped = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 2, 0, 4, 5, 6, 1};
+    for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_f32(floats + 4 * i), wrapped[i]) << i;
+}
+
+} // namespace
