@@ -69,12 +69,17 @@ bool is_finalized() {
 }
 
 recomp::config::Config& get_config(const std::string& id) {
+    if (recomp::config::Config* config = lookup_config(id)) return *config;
+    throw std::runtime_error("Could not find config with ID '" + id + "'.");
+}
+
+recomp::config::Config* lookup_config(const std::string& id) {
     Registry& r = registry();
     std::lock_guard lock{r.mutex};
     for (const Entry& entry : r.configs) {
-        if (entry.id == id) return *entry.config;
+        if (entry.id == id) return entry.config.get();
     }
-    throw std::runtime_error("Could not find config with ID '" + id + "'.");
+    return nullptr;
 }
 
 std::vector<TabRecord> registered_tabs() {

@@ -34,6 +34,10 @@ bool is_finalized();
 // "Could not find config with ID '<id>'.".
 recomp::config::Config& get_config(const std::string& id);
 
+// The same lookup for readers that must not fail (game threads): null when
+// no store has the id.
+recomp::config::Config* lookup_config(const std::string& id);
+
 // The tabs in registration order.
 std::vector<TabRecord> registered_tabs();
 
