@@ -1,5 +1,5 @@
 #pragma once
-// The atomic values mirrored settings keep, and the pieces every tab builder
+// The atomic values mirrored settings keep, and the helpers every tab builder
 // shares. Internal to the settings.
 #include <atomic>
 #include <cstdint>
