@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "game/framework/asset_tree.h"
+#include "game/host_hooks.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
@@ -19,8 +20,6 @@ constexpr vaddr sweep_vram = 0x1510D404;
 constexpr vaddr ram_end = 0x80800000;
 constexpr uint8_t op_set_texture_image = 0xFD;
 constexpr uint8_t op_end_display_list = 0xDF;
-
-AssetHook* prompt_asset_fix = nullptr;
 
 bool valid(int32_t n) { return n >= 0 && n < static_cast<int32_t>(asset_count); }
 vaddr key_of(int32_t n) { return texture_slot_keys + 4 * static_cast<uint32_t>(n); }
@@ -71,12 +70,6 @@ void release(uint8_t* rdram, recomp_context* ctx, int32_t n, uint32_t countdown)
 
 } // namespace
 
-AssetHook* set_prompt_asset_fix_hook(AssetHook* hook) {
-    AssetHook* previous = prompt_asset_fix;
-    prompt_asset_fix = hook;
-    return previous;
-}
-
 RECOMP_FUNC void asset_load_inflate(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = S32(ctx->r4);
     const vaddr size_out = U32(ctx->r5);
@@ -104,11 +97,9 @@ RECOMP_FUNC void asset_load_inflate(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     ctx->r2 = reg_of(result);
-    if (prompt_asset_fix != nullptr) {
-        ctx->r16 = reg_of(U32(n));
-        prompt_asset_fix(rdram, ctx);
-        ctx->r2 = reg_of(result);
-    }
+    ctx->r16 = reg_of(U32(n));
+    hooks::prompt_asset_fix(rdram, ctx);
+    ctx->r2 = reg_of(result);
     ctx->r16 = saved_s0;
 }
 

@@ -21,6 +21,7 @@
 #include "host/release.h"
 #include "host/rom_check.h"
 #include "host/run_limit.h"
+#include "host/settings/settings.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -109,6 +110,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (!prepare_data_folder()) {
         return 1;
     }
+    // Until the front end exists, the settings are built here, before the game
+    // is registered.
+    fennik::init_settings();
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.
     try {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "game/host_hooks.h"
 #include "support/console_fixture.h"
 #include "support/hook_recorder.h"
@@ -42,6 +45,57 @@ TEST_F(HostHooks, RecordersStackAndPutBackWhatWasInstalled) {
     }
     hook(rdram, &ctx);
     EXPECT_EQ(ctx.r2, 7u);
+}
+
+game::HostEntryHook test_entry_hook("test_entry_hook");
+
+// A routine with an entry hook, as the game's routines use one: the hook may
+// end it before any of its own work.
+void routine_with_entry_hook(uint8_t* rdram, recomp_context* ctx) {
+    if (test_entry_hook(rdram, ctx) != 0) return;
+    ctx->r2 = 0x55;
+    game::write_u32(rdram, 0x80100000, 0xABCD);
+}
+
+TEST_F(HostHooks, AnEmptyEntryHookAnswersZeroAndTheRoutineRuns) {
+    for (uint32_t i = 0; i < 32; i++) (&ctx.r0)[i] = 0x1111111111111111ull * (i % 15 + 1);
+    const recomp_context before = ctx;
+    EXPECT_EQ(test_entry_hook(rdram, &ctx), 0);
+    EXPECT_EQ(std::memcmp(&before, &ctx, sizeof ctx), 0);
+
+    routine_with_entry_hook(rdram, &ctx);
+    EXPECT_EQ(ctx.r2, 0x55u);
+    EXPECT_EQ(read_u32(0x80100000), 0xABCDu);
+}
+
+TEST_F(HostHooks, AnEntryHookAnsweringNonZeroEndsTheRoutineWithItsV0) {
+    test::HookRecorder hook(test_entry_hook, [](uint8_t*, recomp_context* c) {
+        c->r2 = c->r4;
+        return 1;
+    });
+    ctx.r4 = 0x80123450;
+    ctx.r5 = 7;
+    routine_with_entry_hook(rdram, &ctx);
+    EXPECT_EQ(ctx.r2, 0x80123450u);
+    EXPECT_EQ(read_u32(0x80100000), 0u);
+    // The recorder saw the registers its caller set.
+    ASSERT_EQ(hook.count(), 1u);
+    EXPECT_EQ(hook.calls()[0].r4, 0x80123450u);
+    EXPECT_EQ(hook.calls()[0].r5, 7u);
+}
+
+TEST_F(HostHooks, AValueHookAnswersItsInputUntilARoutineIsInstalled) {
+    game::HostValueHook hook("test_value_hook");
+    EXPECT_EQ(hook(rdram, 1234), 1234);
+    EXPECT_EQ(hook(rdram, -32768), -32768);
+    {
+        test::HookRecorder halve(hook, [](uint8_t*, int32_t v) { return v / 2; });
+        EXPECT_EQ(hook(rdram, 1234), 617);
+        EXPECT_EQ(halve.values(), (std::vector<int32_t>{1234}));
+        test::HookRecorder watch(hook);
+        EXPECT_EQ(hook(rdram, 99), 99);
+    }
+    EXPECT_EQ(hook(rdram, 5), 5);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "game/gfx/asset_loader.h"
 #include "game/kernel/fatal.h"
+#include "game/host_hooks.h"
 #include "support/cartridge_fixture.h"
+#include "support/hook_recorder.h"
 
 namespace {
 
@@ -204,20 +206,13 @@ TEST_F(AssetLoader, RomOffsetsFollowThePackedSizes) {
               test::Cartridge::asset_rom_base + read_u16(asset_packed_sizes) + read_u16(asset_packed_sizes + 2));
 }
 
-game::vaddr hook_result = 0;
-uint32_t hook_asset = 0;
-
 TEST_F(AssetLoader, HostHookSeesTheResultAndNumber) {
-    game::set_prompt_asset_fix_hook([](uint8_t*, recomp_context* ctx) {
-        hook_result = U32(ctx->r2);
-        hook_asset = U32(ctx->r16);
-        ctx->r2 = 0;
-    });
+    test::HookRecorder fix(game::hooks::prompt_asset_fix, [](uint8_t*, recomp_context* c) { c->r2 = 0; });
     ctx.r16 = 0x1234;
     const vaddr a = load(3);
-    game::set_prompt_asset_fix_hook(nullptr);
-    EXPECT_EQ(hook_result, a);
-    EXPECT_EQ(hook_asset, 3u);
+    ASSERT_EQ(fix.count(), 1u);
+    EXPECT_EQ(U32(fix.calls()[0].r2), a);
+    EXPECT_EQ(fix.calls()[0].r16, 3u);
     EXPECT_EQ(ctx.r16, 0x1234u);
     EXPECT_NE(a, 0u);  // the hook cannot change the result
 }

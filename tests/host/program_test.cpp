@@ -124,6 +124,21 @@ TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) 
     EXPECT_FALSE(fs::exists(folder / "portable-xdg"));
 }
 
+TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
+    make_portable();
+    ASSERT_EQ(run("").status, 0);
+    EXPECT_NE(test::read_text(folder / "bin" / "fennik.json").find("\"experience\": \"Modern\""), std::string::npos);
+    for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
+        EXPECT_TRUE(fs::exists(folder / "bin" / name)) << name;
+    }
+    // A hand edit stands at the next start.
+    test::write_text(folder / "bin" / "fennik.json", R"({"experience": "Custom", "photo_mode": false})");
+    ASSERT_EQ(run("").status, 0);
+    const std::string game = test::read_text(folder / "bin" / "fennik.json");
+    EXPECT_NE(game.find("\"photo_mode\": false"), std::string::npos) << game;
+    EXPECT_NE(game.find("\"experience\": \"Custom\""), std::string::npos) << game;
+}
+
 // Sanitizers reserve far more address space than the limit leaves.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {

@@ -20,6 +20,8 @@ inline constexpr TabKey controls{"controls", "Controls"};
 inline constexpr TabKey graphics{"graphics", "Graphics"};
 inline constexpr TabKey sound{"sound", "Sound"};
 inline constexpr TabKey mods{"mods", "Mods"};
+inline constexpr TabKey fennik{"fennik", "Fennik"};
+inline constexpr TabKey accessibility{"accessibility", "Accessibility"};
 } // namespace tabs
 
 enum class OptionKind { boolean, enumeration, number, percent };
@@ -75,6 +77,33 @@ inline constexpr OptionKey screen_filter{"fennik_screen_filter", enumeration, "S
 inline constexpr OptionKey shading{"fennik_shading", enumeration, "Shading"};
 inline constexpr OptionKey show_fps{"show_fps", enumeration, "Show FPS"};
 inline constexpr OptionKey detail{"fennik_detail", enumeration, "Fennik's Detail"};
+
+// The game's own tab.
+inline constexpr OptionKey experience{"experience", enumeration, "Experience"};
+inline constexpr OptionKey skip_intro{"skip_intro", boolean, "Skip Intro"};
+inline constexpr OptionKey aiming_crosshair{"aiming_crosshair", boolean, "Aiming Crosshair"};
+inline constexpr OptionKey skip_any_cutscene{"skip_any_cutscene", boolean, "Skip Any Cutscene"};
+inline constexpr OptionKey photo_mode{"photo_mode", boolean, "Photo Mode"};
+inline constexpr OptionKey saving_icon{"saving_icon", boolean, "Autosave Icon"};
+inline constexpr OptionKey launcher_poster{"launcher_poster", enumeration, "Launcher Poster"};
+
+// Accessibility tab.
+inline constexpr OptionKey toggle_r_look{"toggle_r_look", boolean, "Toggle R-Look"};
+inline constexpr OptionKey toggle_crouch{"toggle_crouch", boolean, "Toggle Crouch"};
+inline constexpr OptionKey walk_button{"walk_button", enumeration, "Walk Button"};
+inline constexpr OptionKey invert_swimming{"invert_swimming", boolean, "Invert Swimming"};
+inline constexpr OptionKey longer_breath{"longer_breath", enumeration, "Longer Breath"};
+inline constexpr OptionKey air_meter{"air_meter", boolean, "Air Meter"};
+inline constexpr OptionKey ledge_grab{"ledge_grab", boolean, "Ledge Grab"};
+inline constexpr OptionKey longer_tail_spin{"longer_tail_spin", boolean, "Longer Tail Spin"};
+inline constexpr OptionKey always_show_hud{"always_show_hud", boolean, "Always Show Health"};
+inline constexpr OptionKey cash_counter{"cash_counter", enumeration, "Show Cash"};
+inline constexpr OptionKey reduce_motion{"reduce_motion", boolean, "Reduce Motion Effects"};
+inline constexpr OptionKey pause_unfocused{"pause_unfocused", boolean, "Pause When Unfocused"};
+
+// The game's options on the general tab, besides the control options above.
+inline constexpr OptionKey free_camera{"free_camera", enumeration, "Free Camera"};
+inline constexpr OptionKey button_prompts{"button_prompts", enumeration, "Button Prompts"};
 
 // Sound tab.
 inline constexpr OptionKey main_volume{"main_volume", percent, "Main Volume"};

@@ -43,10 +43,4 @@ RECOMP_FUNC void segment_override_add(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void segment_override_emit(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void segment_override_clear(uint8_t* rdram, recomp_context* ctx);
 
-// The host hook called at every return of asset_load_inflate with v0 = the
-// result and s0 = the asset number; it may rewrite the asset's bytes. The
-// host installs it; none by default.
-using AssetHook = void(uint8_t* rdram, recomp_context* ctx);
-AssetHook* set_prompt_asset_fix_hook(AssetHook* hook);
-
 } // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// Calling a game routine from inside a hook, on a scratch stack frame below
+// the interrupted routine's: the whole register context and the listed game
+// RAM words come back exactly as they were, and nothing at or above the old
+// sp is written, so the interrupted routine goes on as if nothing happened.
+// Only routines whose other side effects the interrupted code does not mind
+// (queries of the collision world) may be called this way.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "recomp.h"
+
+namespace fennik {
+
+struct ScratchCall {
+    uint32_t target = 0;        // console address of the routine
+    uint32_t scratch_bytes = 0; // the routine's sp lies this far below the old sp
+    // Game RAM words the routine changes that the interrupted code relies on.
+    std::span<const uint32_t> kept_words;
+    // Puts the arguments where the console's calling convention wants them:
+    // registers in ctx, records and stack words (sp + 16, ...) between the
+    // new sp and the old one. Records are to be cleared before they are
+    // filled (clear_guest_bytes).
+    std::function<void(uint8_t* rdram, recomp_context& ctx, uint32_t sp)> arguments;
+    // Reads the answer while the scratch area is as the routine left it.
+    std::function<void(uint8_t* rdram, const recomp_context& ctx, uint32_t sp)> results;
+};
+
+void call_game_on_scratch_frame(uint8_t* rdram, recomp_context* ctx, const ScratchCall& call);
+
+} // namespace fennik

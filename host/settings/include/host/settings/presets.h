@@ -1,0 +1,44 @@
+#pragma once
+// The "Experience" presets: Classic restores the console's look and
+// behaviour, Modern the recommended settings, Custom leaves everything to
+// the player. A preset writes fixed values into options of four tabs and
+// greys out every option it decides.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recomp/config.h"
+
+namespace fennik {
+
+enum Experience : int { classic = 0, modern = 1, custom = 2 };
+
+// Which store a row writes: 0 graphics, 1 the game's own, 2 accessibility,
+// 3 general.
+struct ExperiencePresetEntry {
+    int group;
+    std::string option_id;
+    std::optional<recomp::config::ConfigValue> classic;
+    std::optional<recomp::config::ConfigValue> modern;
+};
+
+const std::vector<ExperiencePresetEntry>& experience_presets();
+
+// Greys out each row the preset decides and enables the others (msaa_option
+// keeps its state on a device without programmable sample positions).
+void update_preset_locks(int preset);
+// Locks, then (Classic, Modern) writes the preset's values, saving each
+// store it changed but the game's own, and asks the renderer to re-read its
+// configuration. Custom only unlocks.
+void apply_experience_preset(int preset);
+// At start-up, once the files are read: applies the stored experience and
+// saves the game, accessibility and general stores unless it is Custom.
+void apply_experience_at_start();
+
+// The change callback of "experience": a change by the player applies the
+// preset and saves the game, accessibility and general stores; loading a
+// file never applies one.
+void experience_changed(const recomp::config::ConfigValue& value, const recomp::config::ConfigValue& previous,
+                        recomp::config::OptionChangeContext context);
+
+} // namespace fennik

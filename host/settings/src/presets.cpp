@@ -1,0 +1,124 @@
+#include "host/settings/presets.h"
+
+#include "host/settings/renderer_link.h"
+#include "menus/config_registry.h"
+#include "menus/standard_tabs.h"
+#include "mirrors.h"
+
+namespace fennik {
+
+namespace settings {
+bool applying_preset = false;
+} // namespace settings
+
+namespace {
+
+using recomp::config::Config;
+using recomp::config::ConfigValue;
+using recomp::config::OptionChangeContext;
+
+enum Group : int { graphics_group = 0, game_group = 1, accessibility_group = 2, general_group = 3 };
+
+Config& preset_target_config(int group) {
+    switch (group) {
+        case graphics_group: return hostui::config::get_graphics_config();
+        case accessibility_group: return hostui::config::get_config(settings::text(tabs::accessibility.id));
+        case general_group: return hostui::config::get_general_config();
+        default: return hostui::config::get_config(settings::text(tabs::fennik.id));
+    }
+}
+
+const std::optional<ConfigValue>& preset_value(const ExperiencePresetEntry& row, int preset) {
+    return preset == Experience::classic ? row.classic : row.modern;
+}
+
+void save_game_accessibility_general() {
+    preset_target_config(game_group).save_config();
+    preset_target_config(accessibility_group).save_config();
+    preset_target_config(general_group).save_config();
+}
+
+} // namespace
+
+const std::vector<ExperiencePresetEntry>& experience_presets() {
+    static const std::vector<ExperiencePresetEntry> table = [] {
+        const auto choice = [](uint32_t value) { return std::optional<ConfigValue>{value}; };
+        const auto flag = [](bool value) { return std::optional<ConfigValue>{value}; };
+        const auto number = [](double value) { return std::optional<ConfigValue>{value}; };
+        const std::optional<ConfigValue> none;
+        return std::vector<ExperiencePresetEntry>{
+            {graphics_group, "res_option", choice(0), choice(2)},
+            {graphics_group, "ar_option", choice(0), choice(1)},
+            {graphics_group, "rr_option", choice(0), choice(1)},
+            {graphics_group, "msaa_option", choice(0), choice(2)},
+            {graphics_group, "hr_option", choice(0), choice(1)},
+            {graphics_group, "fennik_texture_filter", choice(0), choice(1)},
+            {graphics_group, "fennik_upscale_2d", choice(0), choice(2)},
+            {graphics_group, "fennik_shading", choice(0), choice(1)},
+            {graphics_group, "fennik_detail", choice(1), choice(0)},
+            {graphics_group, "fennik_screen_filter", choice(0), none},
+            {game_group, "skip_intro", flag(false), flag(true)},
+            {general_group, "free_camera", choice(0), choice(2)},
+            {game_group, "aiming_crosshair", flag(false), flag(true)},
+            {game_group, "saving_icon", flag(false), flag(true)},
+            {accessibility_group, "pause_unfocused", flag(false), flag(true)},
+            {game_group, "skip_any_cutscene", flag(false), flag(true)},
+            {general_group, "mouse_sensitivity", number(0.0), number(50.0)},
+            {general_group, "look_mouse_response", choice(0), choice(1)},
+            {accessibility_group, "air_meter", flag(false), flag(true)},
+            {accessibility_group, "ledge_grab", flag(false), flag(true)},
+            {accessibility_group, "longer_tail_spin", flag(false), flag(true)},
+            {general_group, "camera_field_of_view_degrees", number(50.0), none},
+            {general_group, "button_prompts", choice(1), choice(0)},
+            {general_group, "aim_swap_sticks", choice(0), choice(1)},
+            {general_group, "aim_move_while_shooting", choice(0), choice(1)},
+            {general_group, "aim_face_camera", choice(0), choice(1)},
+        };
+    }();
+    return table;
+}
+
+void update_preset_locks(int preset) {
+    const bool sample_positions = renderer_link().get_sample_positions_supported();
+    for (const ExperiencePresetEntry& row : experience_presets()) {
+        // Without programmable sample positions the graphics tab keeps
+        // multisampling off and greyed out.
+        if (row.option_id == "msaa_option" && !sample_positions) continue;
+        const bool decided = preset != Experience::custom && preset_value(row, preset).has_value();
+        preset_target_config(row.group).set_option_disabled(row.option_id, decided);
+    }
+}
+
+void apply_experience_preset(int preset) {
+    update_preset_locks(preset);
+    if (preset == Experience::custom) return;
+    settings::applying_preset = true;
+    for (int group : {graphics_group, game_group, accessibility_group, general_group}) {
+        Config& config = preset_target_config(group);
+        bool changed = false;
+        for (const ExperiencePresetEntry& row : experience_presets()) {
+            if (row.group != group || !preset_value(row, preset)) continue;
+            config.set_option_value(row.option_id, *preset_value(row, preset));
+            changed = true;
+        }
+        // The game's own store is saved by the caller.
+        if (changed && group != game_group) config.save_config();
+    }
+    settings::applying_preset = false;
+    renderer_link().request_config_update();
+}
+
+void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChangeContext context) {
+    if (context == OptionChangeContext::Loaded || settings::applying_preset) return;
+    apply_experience_preset(static_cast<int>(std::get<uint32_t>(value)));
+    save_game_accessibility_general();
+}
+
+void apply_experience_at_start() {
+    const ConfigValue stored = preset_target_config(game_group).get_option_value(settings::text(options::experience.id));
+    const int preset = static_cast<int>(std::get<uint32_t>(stored));
+    apply_experience_preset(preset);
+    if (preset != Experience::custom) save_game_accessibility_general();
+}
+
+} // namespace fennik

@@ -1,0 +1,135 @@
+#include "menus/standard_tabs.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "menus/config_registry.h"
+
+namespace hostui::config {
+
+namespace {
+
+using recomp::config::Config;
+using recomp::config::EnumChoice;
+
+std::atomic<bool> general_created{false};
+std::atomic<bool> graphics_created{false};
+std::atomic<bool> sound_created{false};
+
+Config& created(const std::atomic<bool>& flag, const char* id, const char* message) {
+    if (!flag.load()) throw std::runtime_error(message);
+    return get_config(id);
+}
+
+} // namespace
+
+bool mouse_enabled_by_default() { return false; }
+
+std::string get_refresh_rate_description(uint32_t hz) {
+    return "Sets the game's output framerate. This option does not affect gameplay.<br /><br />Note: If you have "
+           "issues with <recomp-color primary>Display</recomp-color> mode while using an external frame limiter, "
+           "use <recomp-color primary>Manual</recomp-color> mode instead and configure it to that same frame "
+           "limit.<br /><br /><recomp-color primary>Detected display refresh rate: " +
+           std::to_string(hz) + "hz</recomp-color>";
+}
+
+Config& create_general_tab(const GeneralTabOptions& options, const std::string& title) {
+    general_created = true;
+    Config& config = create_config_tab(title, "general", false);
+    config.add_bool_option("debug_mode", "Debug Mode", "Enables debugging features.", false, true);
+    if (options.has_rumble_strength) {
+        config.add_percent_option("rumble_strength", "Rumble Strength",
+                                  "Controls the strength of rumble when using a controller that supports it. "
+                                  "<b>Setting this to zero will disable rumble.</b>",
+                                  25);
+    }
+    if (options.has_gyro_sensitivity) {
+        config.add_percent_option("gyro_sensitivity", "Gyro Sensitivity",
+                                  "Controls the sensitivity of gyro aiming when using items in first person for "
+                                  "controllers that support it.<b>Setting this to zero will disable gyro.</b><br "
+                                  "/><br /><b>Note: To recalibrate controller gyro, set the controller down on a "
+                                  "still, flat surface for 5 seconds.</b>",
+                                  25);
+    }
+    if (options.has_mouse_sensitivity) {
+        config.add_percent_option("mouse_sensitivity", "Mouse Sensitivity",
+                                  "Controls the sensitivity of mouse aiming when using items in first person. "
+                                  "<b>Setting this to zero will disable mouse aiming.</b><br /><br /><b>Note: This "
+                                  "option does not allow mouse buttons to activate items. Mouse aiming is intended "
+                                  "to be used with inputs that are mapped to mouse movement, such as gyro on Steam "
+                                  "Deck.</b>",
+                                  mouse_enabled_by_default() ? 50 : 0);
+    }
+    config.add_percent_option("joystick_deadzone", "Joystick Deadzone", "Applies a deadzone to joystick inputs.", 5);
+    config.add_enum_option("background_input_mode", "Background Input Mode",
+                           "Allows the game to read controller input when out of focus.<br/><b>This setting does "
+                           "not affect keyboard input.</b>",
+                           {{0, "Off", "Off"}, {1, "On", "On"}}, 1);
+    return config;
+}
+
+Config& create_graphics_tab(const std::string& title) {
+    graphics_created = true;
+    Config& config = create_config_tab(title, "graphics", true);
+    config.add_enum_option("res_option", "Resolution",
+                           "Sets the output resolution of the game. <recomp-color primary>Original</recomp-color> "
+                           "matches the game's original 240p resolution. <recomp-color primary>Original "
+                           "2x</recomp-color> will render at 480p. <recomp-color primary>Auto</recomp-color> will "
+                           "scale based on the game window's resolution.",
+                           {{0, "Original", "Original"}, {1, "Original2x", "Original 2x"}, {2, "Auto", "Auto"}}, 2);
+    config.add_enum_option("ar_option", "Aspect Ratio",
+                           "Sets the horizontal aspect ratio. <recomp-color primary>Original</recomp-color> uses the "
+                           "game's original 4:3 aspect ratio. <recomp-color primary>Expand</recomp-color> will "
+                           "adjust to match the game window's aspect ratio.",
+                           {{0, "Original", "Original"}, {1, "Expand", "Expand"}}, 1);
+    config.add_enum_option("rr_option", "Framerate", get_refresh_rate_description(60),
+                           {{0, "Original", "Original"}, {1, "Display", "Display"}, {2, "Manual", "Manual"}}, 1);
+    config.add_enum_option("msaa_option", "MS Anti-Aliasing",
+                           "Sets the multisample anti-aliasing (MSAA) quality level. This reduces jagged edges in "
+                           "the final image at the expense of rendering performance.<br /><br /><recomp-color "
+                           "primary>Note: This option won't be available if your GPU does not support programmable "
+                           "MSAA sample positions, as it is currently required to avoid rendering "
+                           "glitches.</recomp-color>",
+                           {{0, "None", "None"}, {1, "MSAA2X", "2X"}, {2, "MSAA4X", "4X"}}, 1);
+    config.add_enum_option("hr_option", "HUD Placement",
+                           "Adjusts the placement of HUD elements to fit the selected aspect ratio. <recomp-color "
+                           "primary>Expand</recomp-color> will use the aspect ratio of the game's output window.",
+                           {{0, "Original", "Original"}, {1, "Clamp16x9", "16:9"}, {2, "Expand", "Expand"}}, 1);
+    return config;
+}
+
+Config& create_sound_tab(const std::string& title) {
+    sound_created = true;
+    Config& config = create_config_tab(title, "sound", false);
+    config.add_percent_option("main_volume", "Main Volume", "Controls the main volume of the game.", 100);
+    return config;
+}
+
+void create_controls_tab(const std::string& title) { register_tab(title, "controls"); }
+void create_mods_tab(const std::string& title) { register_tab(title, "mods"); }
+
+Config& get_general_config() {
+    return created(general_created, "general",
+                   "General config has not been created yet. Call create_general_tab() first.");
+}
+
+Config& get_graphics_config() {
+    return created(graphics_created, "graphics",
+                   "Graphics config has not been created yet. Call create_graphics_tab() first.");
+}
+
+Config& get_sound_config() {
+    return created(sound_created, "sound", "sound config has not been created yet. Call create_sound_tab() first.");
+}
+
+double get_main_volume() { return std::get<double>(get_sound_config().get_option_value("main_volume")); }
+double get_rumble_strength() { return std::get<double>(get_general_config().get_option_value("rumble_strength")); }
+bool has_rumble_strength_option() { return get_general_config().has_option("rumble_strength"); }
+
+void forget_standard_tabs() {
+    general_created = false;
+    graphics_created = false;
+    sound_created = false;
+}
+
+} // namespace hostui::config

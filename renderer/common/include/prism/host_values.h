@@ -1,0 +1,15 @@
+#pragma once
+// Values the host program sets and the renderer reads on its own threads.
+// The renderer never links the host: the host stores into these and the
+// renderer loads them, each as a relaxed atomic (a value, not a hand-over of
+// other memory).
+#include <atomic>
+#include <cstdint>
+
+namespace Prism::host_values {
+
+// How the light set-up lights the world: 1 works lights out for every pixel,
+// 0 at the corners of each triangle as the console did.
+inline std::atomic<int32_t> shading{0};
+
+} // namespace Prism::host_values

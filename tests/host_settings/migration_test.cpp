@@ -1,0 +1,60 @@
+// The free-camera setting moves once from the older layout: a bool in the
+// game's file and a mouse choice in the general file.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "settings_fixture.h"
+
+namespace {
+
+using recomp::config::ConfigValue;
+using FreeCameraMigration = test::SettingsFixture;
+
+TEST_F(FreeCameraMigration, TheOlderLayoutDecidesTheValueOnce) {
+    const struct {
+        const char* name;
+        std::optional<std::string> general;
+        std::string fennik_extra;
+        uint32_t expected;
+        const char* key;
+    } cases[] = {
+        {"a new install", std::nullopt, "", 2, "StickAndMouse"},
+        {"the old switch off", R"({"joystick_deadzone": 5})", R"(, "free_camera": false)", 0, "Off"},
+        {"the old mouse choice off", R"({"mouse_turns_camera": "Off"})", "", 1, "Stick"},
+        {"neither", R"({"mouse_turns_camera": "On"})", R"(, "free_camera": true)", 2, "StickAndMouse"},
+        // Only the exact text counts: one space after the colon.
+        {"other spacing", R"({"mouse_turns_camera":"Off"})", R"(, "free_camera":false)", 2, "StickAndMouse"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennik::reset_settings();
+        std::filesystem::remove(folder / "general.json");
+        if (c.general) write("general.json", *c.general);
+        start_custom(c.fennik_extra);
+        EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{c.expected});
+        EXPECT_EQ(fennik::free_camera_enabled(), c.expected != 0);
+        EXPECT_NE(read("general.json").find(std::string("\"free_camera\": \"") + c.key + "\""), std::string::npos)
+            << read("general.json");
+    }
+}
+
+TEST_F(FreeCameraMigration, AKeyAlreadyThereLeavesTheFileAsItIs) {
+    const std::string general = R"({"free_camera": "Stick", "mouse_turns_camera": "Off"})";
+    write("general.json", general);
+    start_custom(R"(, "free_camera": false)");
+    EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{1u});
+    EXPECT_EQ(read("general.json"), general);
+}
+
+TEST_F(FreeCameraMigration, AFileThatCannotBeLookedAtIsLoggedAndStartUpGoesOn) {
+    // A link to itself: the existence query fails with an error of its own.
+    std::filesystem::create_symlink("general.json", folder / "general.json");
+    testing::internal::CaptureStderr();
+    start_custom(R"(, "free_camera": false)");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[settings] cannot look for "), std::string::npos) << err;
+    EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{2u});
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include <string>
+#include <vector>
+
+#include "host/settings/presets.h"
+#include "menus/standard_tabs.h"
+#include "settings_fixture.h"
+
+namespace {
+
+using recomp::config::ConfigValue;
+using recomp::config::OptionChangeContext;
+using Presets = test::SettingsFixture;
+
+const char* config_of(int group) {
+    switch (group) {
+        case 0: return "graphics";
+        case 2: return "accessibility";
+        case 3: return "general";
+        default: return "fennik";
+    }
+}
+
+int locked_rows() {
+    int count = 0;
+    for (const fennik::ExperiencePresetEntry& row : fennik::experience_presets()) {
+        recomp::config::Config& c = hostui::config::get_config(config_of(row.group));
+        count += c.is_option_disabled(c.get_option_index(row.option_id)) ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<ConfigValue> row_values() {
+    std::vector<ConfigValue> values;
+    for (const fennik::ExperiencePresetEntry& row : fennik::experience_presets()) {
+        values.push_back(hostui::config::get_config(config_of(row.group)).get_option_value(row.option_id));
+    }
+    return values;
+}
+
+void choose(int experience) {
+    hostui::config::get_config("fennik").set_option_value("experience", ConfigValue{static_cast<uint32_t>(experience)});
+}
+
+TEST_F(Presets, ModernAtAFirstStartLocks24) {
+    fennik::init_settings();
+    EXPECT_EQ(locked_rows(), 24);
+    EXPECT_FALSE(disabled("graphics", "fennik_screen_filter"));
+    EXPECT_FALSE(disabled("general", "camera_field_of_view_degrees"));
+    // Options no preset decides stay free.
+    EXPECT_FALSE(disabled("fennik", "photo_mode"));
+    EXPECT_FALSE(disabled("accessibility", "toggle_crouch"));
+}
+
+TEST_F(Presets, ClassicSetsEveryValueAndLocks26ThenModernFreesTwo) {
+    start_custom();
+    recomp::config::Config& general = config("general");
+    general.set_option_value("camera_field_of_view_degrees", ConfigValue{70.0});
+    general.set_option_value("mouse_sensitivity", ConfigValue{30.0});
+    EXPECT_EQ(locked_rows(), 0);
+
+    choose(fennik::classic);
+    EXPECT_EQ(locked_rows(), 26);
+    EXPECT_EQ(general.get_option_value("camera_field_of_view_degrees"), ConfigValue{50.0});
+    EXPECT_EQ(general.get_option_value("mouse_sensitivity"), ConfigValue{0.0});
+    EXPECT_FALSE(fennik::free_camera_enabled());
+    EXPECT_FALSE(fennik::skip_intro_requested());
+    for (size_t i = 0; i < fennik::experience_presets().size(); i++) {
+        const fennik::ExperiencePresetEntry& row = fennik::experience_presets()[i];
+        EXPECT_EQ(row_values()[i], *row.classic) << row.option_id;
+    }
+    // The staged graphics values were committed and every store saved.
+    EXPECT_NE(read("graphics.json").find("\"res_option\": \"Original\""), std::string::npos);
+    EXPECT_NE(read("fennik.json").find("\"experience\": \"Classic\""), std::string::npos);
+    EXPECT_NE(read("general.json").find("\"camera_field_of_view_degrees\": 50"), std::string::npos);
+    EXPECT_NE(read("accessibility.json").find("\"pause_unfocused\": false"), std::string::npos);
+
+    choose(fennik::custom);
+    general.set_option_value("camera_field_of_view_degrees", ConfigValue{65.0});
+    choose(fennik::modern);
+    EXPECT_EQ(locked_rows(), 24);
+    EXPECT_EQ(general.get_option_value("camera_field_of_view_degrees"), ConfigValue{65.0});
+    EXPECT_EQ(config("graphics").get_option_value("fennik_screen_filter"), ConfigValue{0u});
+    EXPECT_TRUE(fennik::air_meter_enabled());
+}
+
+TEST_F(Presets, CustomUnlocksAllChangesNothingAndStillSaves) {
+    fennik::init_settings();
+    const std::vector<ConfigValue> before = row_values();
+    // Unsaved edits of options no preset decides.
+    config("accessibility").set_option_value("toggle_crouch", ConfigValue{true});
+    config("general").set_option_value("look_gyro_invert", ConfigValue{3u});
+
+    choose(fennik::custom);
+    EXPECT_EQ(locked_rows(), 0);
+    EXPECT_EQ(row_values(), before);
+    EXPECT_NE(read("fennik.json").find("\"experience\": \"Custom\""), std::string::npos);
+    EXPECT_NE(read("accessibility.json").find("\"toggle_crouch\": true"), std::string::npos);
+    EXPECT_NE(read("general.json").find("\"look_gyro_invert\": \"InvertBoth\""), std::string::npos);
+}
+
+TEST_F(Presets, WithoutSamplePositionsMultisamplingKeepsItsState) {
+    renderer.sample_positions = false;
+    start_custom();
+    recomp::config::Config& graphics = config("graphics");
+    for (bool state : {true, false}) {
+        graphics.set_option_disabled("msaa_option", state);
+        for (int experience : {fennik::classic, fennik::modern, fennik::custom}) {
+            choose(experience);
+            EXPECT_EQ(disabled("graphics", "msaa_option"), state) << experience;
+        }
+    }
+    // Classic still locks the other 25.
+    choose(fennik::classic);
+    EXPECT_EQ(locked_rows(), 25);
+}
+
+TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
+    // A hand edit of an option Classic decides is overwritten at start-up.
+    write("fennik.json", R"({"experience": "Classic", "skip_intro": true, "photo_mode": false})");
+    fennik::init_settings();
+    EXPECT_FALSE(fennik::skip_intro_requested());
+    EXPECT_FALSE(fennik::photo_mode_enabled()) << "not decided by the preset";
+    EXPECT_EQ(locked_rows(), 26);
+
+    // The load context never applies a preset, whatever the value.
+    config("general").set_option_value("aim_swap_sticks", ConfigValue{1u});
+    const std::vector<ConfigValue> before = row_values();
+    fennik::experience_changed(ConfigValue{static_cast<uint32_t>(fennik::modern)}, {}, OptionChangeContext::Loaded);
+    EXPECT_EQ(row_values(), before);
+    EXPECT_EQ(locked_rows(), 26);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/settings/control_options.h"
+#include "hostinput/game_input_texts.h"
+#include "hostinput/host_links.h"
+#include "prism/host_values.h"
+#include "settings_fixture.h"
+
+namespace {
+
+using recomp::config::ConfigValue;
+using SettingsModel = test::SettingsFixture;
+
+TEST_F(SettingsModel, AFirstStartSavesModernWithItsValues) {
+    fennik::init_settings();
+    EXPECT_NE(read("fennik.json").find("\"experience\": \"Modern\""), std::string::npos) << read("fennik.json");
+    for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+    // Modern's values are in effect and saved.
+    EXPECT_TRUE(fennik::skip_intro_requested());
+    EXPECT_TRUE(fennik::air_meter_enabled());
+    EXPECT_TRUE(fennik::ledge_grab_enabled());
+    EXPECT_TRUE(fennik::free_camera_uses_mouse());
+    EXPECT_TRUE(fennik::fennik_detail_always_highest());
+    EXPECT_EQ(fennik::button_prompts_mode(), 0);
+    EXPECT_EQ(Prism::host_values::shading.load(), 1);
+    EXPECT_EQ(hostinput::input_settings().get_mouse_sensitivity(), 50.0);
+    EXPECT_NE(read("graphics.json").find("\"fennik_upscale_2d\": \"All\""), std::string::npos);
+    EXPECT_NE(read("general.json").find("\"mouse_sensitivity\": 50"), std::string::npos);
+
+    // A later start keeps what was saved or edited by hand.
+    fennik::reset_settings();
+    write("accessibility.json", R"({"toggle_crouch": true, "air_meter": false})");
+    fennik::init_settings();
+    EXPECT_TRUE(fennik::toggle_crouch_enabled());
+    EXPECT_TRUE(fennik::air_meter_enabled()) << "Modern decides the air meter";
+}
+
+TEST_F(SettingsModel, TabsAreCreatedInTheirOrder) {
+    fennik::init_settings();
+    std::string order;
+    for (const hostui::config::TabRecord& tab : hostui::config::registered_tabs()) order += tab.title + " ";
+    EXPECT_EQ(order, "Fennik Accessibility General Graphics Controls Sound Mods ");
+    EXPECT_EQ(hostinput::get_game_input_description(4),
+              "Jump (press again in the air to hover with the tail); confirm in menus.");
+    EXPECT_EQ(hostinput::get_game_input_description(13), "Rotate the camera.");
+    EXPECT_EQ(hostinput::get_game_input_description(17), "Not used by the game.");
+}
+
+// Each mirrored getter with the option it follows and how it reads it.
+struct Mirrored {
+    const char* name;
+    std::function<int()> getter;
+    const char* config;
+    const char* option;
+    std::function<int(const ConfigValue&)> read;
+};
+
+int as_flag(const ConfigValue& v) { return std::get<bool>(v) ? 1 : 0; }
+int as_choice(const ConfigValue& v) { return static_cast<int>(std::get<uint32_t>(v)); }
+
+const std::vector<Mirrored>& mirrored() {
+    static const std::vector<Mirrored> table{
+        {"skip_intro", [] { return int(fennik::skip_intro_requested()); }, "fennik", "skip_intro", as_flag},
+        {"aiming_crosshair", [] { return int(fennik::aiming_crosshair_enabled()); }, "fennik", "aiming_crosshair", as_flag},
+        {"skip_any_cutscene", [] { return int(fennik::skip_any_cutscene_enabled()); }, "fennik", "skip_any_cutscene", as_flag},
+        {"photo_mode", [] { return int(fennik::photo_mode_enabled()); }, "fennik", "photo_mode", as_flag},
+        {"saving_icon", [] { return int(fennik::saving_icon_enabled()); }, "fennik", "saving_icon", as_flag},
+        {"launcher_poster", fennik::launcher_poster_choice, "fennik", "launcher_poster", as_choice},
+        {"toggle_r_look", [] { return int(fennik::toggle_r_look_enabled()); }, "accessibility", "toggle_r_look", as_flag},
+        {"toggle_crouch", [] { return int(fennik::toggle_crouch_enabled()); }, "accessibility", "toggle_crouch", as_flag},
+        {"walk_button", fennik::walk_button_mode, "accessibility", "walk_button", as_choice},
+        {"invert_swimming", [] { return int(fennik::invert_swimming_enabled()); }, "accessibility", "invert_swimming", as_flag},
+        {"longer_breath", fennik::longer_breath_mode, "accessibility", "longer_breath", as_choice},
+        {"air_meter", [] { return int(fennik::air_meter_enabled()); }, "accessibility", "air_meter", as_flag},
+        {"ledge_grab", [] { return int(fennik::ledge_grab_enabled()); }, "accessibility", "ledge_grab", as_flag},
+        {"longer_tail_spin", [] { return int(fennik::longer_tail_spin_enabled()); }, "accessibility", "longer_tail_spin", as_flag},
+        {"always_show_hud", [] { return int(fennik::always_show_hud_enabled()); }, "accessibility", "always_show_hud", as_flag},
+        {"cash_counter", fennik::cash_counter_mode, "accessibility", "cash_counter", as_choice},
+        {"reduce_motion", [] { return int(fennik::reduce_motion_enabled()); }, "accessibility", "reduce_motion", as_flag},
+        {"pause_unfocused", [] { return int(fennik::pause_unfocused_enabled()); }, "accessibility", "pause_unfocused", as_flag},
+        {"free_camera on", [] { return int(fennik::free_camera_enabled()); }, "general", "free_camera",
+         [](const ConfigValue& v) { return int(std::get<uint32_t>(v) != 0); }},
+        {"free_camera mouse", [] { return int(fennik::free_camera_uses_mouse()); }, "general", "free_camera",
+         [](const ConfigValue& v) { return int(std::get<uint32_t>(v) == 2); }},
+        {"button_prompts", fennik::button_prompts_mode, "general", "button_prompts", as_choice},
+        {"fennik_detail", [] { return int(fennik::fennik_detail_always_highest()); }, "graphics", "fennik_detail",
+         [](const ConfigValue& v) { return int(std::get<uint32_t>(v) == 0); }},
+    };
+    return table;
+}
+
+TEST_F(SettingsModel, BeforeTheFilesAreReadEveryGetterAnswersItsOptionsDefault) {
+    std::vector<int> before;
+    for (const Mirrored& m : mirrored()) before.push_back(m.getter());
+    start_custom();
+    for (size_t i = 0; i < mirrored().size(); i++) {
+        const Mirrored& m = mirrored()[i];
+        EXPECT_EQ(before[i], m.read(config(m.config).get_option_value(m.option))) << m.name;
+    }
+}
+
+TEST_F(SettingsModel, AChangeReachesItsMirrorBeforeTheSetterReturns) {
+    start_custom();
+    for (const Mirrored& m : mirrored()) {
+        recomp::config::Config& c = config(m.config);
+        const ConfigValue old_value = c.get_option_value(m.option);
+        const ConfigValue changed = std::holds_alternative<bool>(old_value)
+                                        ? ConfigValue{!std::get<bool>(old_value)}
+                                        : ConfigValue{std::get<uint32_t>(old_value) == 1 ? 0u : 1u};
+        c.set_option_value(m.option, changed);
+        // The graphics tab stages the change; the mirror follows it at once.
+        EXPECT_EQ(m.getter(), m.read(changed)) << m.name;
+        c.set_option_value(m.option, old_value);
+        EXPECT_EQ(m.getter(), m.read(old_value)) << m.name;
+    }
+}
+
+TEST_F(SettingsModel, AFolderThatCannotBeMadeLeavesTheDefaultsAndStartUpGoesOn) {
+    write("a file", "");
+    recomp::set_app_folder_path(folder / "a file" / "data");
+    testing::internal::CaptureStderr();
+    fennik::init_settings();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[settings] cannot create "), std::string::npos) << err;
+    EXPECT_TRUE(fennik::pause_unfocused_enabled());
+    EXPECT_EQ(fennik::camera_fov_degrees(), 50.0f);
+}
+
+} // namespace

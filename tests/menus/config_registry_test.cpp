@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "menus/config_registry.h"
+#include "menus/standard_tabs.h"
+#include "recomp/app_folders.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace config = hostui::config;
+using recomp::config::ConfigValue;
+
+class ConfigRegistry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config::clear_registry();
+        recomp::set_app_folder_path(folder.path());
+    }
+    void TearDown() override { config::clear_registry(); }
+
+    test::TempFolder folder;
+};
+
+template <typename F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST_F(ConfigRegistry, MisuseGivesItsExactText) {
+    EXPECT_EQ(error_of([] { config::get_config("nope"); }), "Could not find config with ID 'nope'.");
+    EXPECT_EQ(error_of([] { config::get_general_config(); }),
+              "General config has not been created yet. Call create_general_tab() first.");
+    EXPECT_EQ(error_of([] { config::get_graphics_config(); }),
+              "Graphics config has not been created yet. Call create_graphics_tab() first.");
+    EXPECT_EQ(error_of([] { config::get_sound_config(); }),
+              "sound config has not been created yet. Call create_sound_tab() first.");
+    // A store registered under the id by other means is not the tab.
+    config::create_config_tab("General", "general", false);
+    EXPECT_EQ(error_of([] { config::get_general_config(); }),
+              "General config has not been created yet. Call create_general_tab() first.");
+    config::finalize();
+    EXPECT_EQ(error_of([] { config::finalize(); }), "Configurations have already been loaded.");
+}
+
+TEST_F(ConfigRegistry, TabsKeepTheirOrderAndTheFirstOfAnIdIsFound) {
+    recomp::config::Config& first = config::create_config_tab("Game", "game", false);
+    config::create_general_tab({}, "General");
+    config::create_controls_tab("Controls");
+    config::create_config_tab("Again", "game", false);
+    config::create_mods_tab("Mods");
+    EXPECT_EQ(&config::get_config("game"), &first);
+    std::string order;
+    for (const config::TabRecord& tab : config::registered_tabs()) order += tab.id + ":" + tab.title + " ";
+    EXPECT_EQ(order, "game:Game general:General controls:Controls game:Again mods:Mods ");
+}
+
+TEST_F(ConfigRegistry, FinalizeLoadsEveryStoreOnceAndAFirstStartWritesTheirFiles) {
+    test::write_text(folder / "sound.json", R"({"main_volume": 40})");
+    config::create_general_tab({}, "General");
+    config::create_sound_tab("Sound");
+    int loads = 0;
+    config::get_sound_config().add_option_change_callback(
+        "main_volume", [&](const ConfigValue& v, const ConfigValue&, recomp::config::OptionChangeContext c) {
+            EXPECT_EQ(c, recomp::config::OptionChangeContext::Loaded);
+            loads++;
+        });
+    EXPECT_EQ(config::get_main_volume(), 100.0);
+    config::finalize();
+    EXPECT_TRUE(config::is_finalized());
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(config::get_main_volume(), 40.0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "general.json"));
+}
+
+TEST_F(ConfigRegistry, TheGeneralTabHasItsOptionalOptionsOnlyWhenAsked) {
+    recomp::config::Config& general = config::create_general_tab({}, "General");
+    EXPECT_FALSE(config::has_rumble_strength_option());
+    EXPECT_FALSE(general.has_option("gyro_sensitivity"));
+    EXPECT_FALSE(general.has_option("mouse_sensitivity"));
+    EXPECT_EQ(general.get_option_value("debug_mode"), ConfigValue{false});
+    EXPECT_EQ(general.get_option_value("joystick_deadzone"), ConfigValue{5.0});
+    EXPECT_EQ(general.get_option_value("background_input_mode"), ConfigValue{1u});
+
+    config::clear_registry();
+    config::create_general_tab({true, true, true}, "General");
+    EXPECT_TRUE(config::has_rumble_strength_option());
+    EXPECT_EQ(config::get_rumble_strength(), 25.0);
+    EXPECT_EQ(config::get_general_config().get_option_value("mouse_sensitivity"), ConfigValue{0.0});
+}
+
+} // namespace
