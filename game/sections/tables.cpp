@@ -67,6 +67,7 @@ const FunctionTable all_tables[] = {
     script_progress_functions,
     font_glyph_functions,
     room_music_functions,
+    collision_functions,
 };
 } // namespace
 

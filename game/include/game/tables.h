@@ -64,5 +64,6 @@ extern const FunctionTable entity_bounds_functions;
 extern const FunctionTable script_progress_functions;
 extern const FunctionTable font_glyph_functions;
 extern const FunctionTable room_music_functions;
+extern const FunctionTable collision_functions;
 
 } // namespace game

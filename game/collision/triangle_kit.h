@@ -1,0 +1,90 @@
+#pragma once
+// What the collision queries share: the console's 32-bit integer arithmetic
+// (wrap-around products and shifts, its division-by-zero rule), corners read
+// through a triangle's references, the fixed-point test of a point against a
+// triangle, the shared hit list and the leaf-list decoder.
+#include "game/collision/world.h"
+
+namespace game::collision_kit {
+
+inline int32_t mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t shl8(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) << 8); }
+// a / b truncated; a zero divisor gives -1 for a >= 0 and +1 below, as DIV.
+inline int32_t div32(int32_t a, int32_t b) {
+    gpr lo, hi;
+    DIV(a, b, &lo, &hi);
+    return S32(lo);
+}
+
+struct Corner {
+    int32_t x, y, z;
+};
+
+inline Corner read_corner(uint8_t* rdram, vaddr at) {
+    return {read_s16(rdram, at), read_s16(rdram, at + 2), read_s16(rdram, at + 4)};
+}
+
+// The corners of the CollisionTri record at tri, references + vertex base.
+inline void read_corners(uint8_t* rdram, vaddr tri, vaddr vertex_base, Corner out[3]) {
+    for (uint32_t k = 0; k < 3; k++) out[k] = read_corner(rdram, read_u32(rdram, tri + 4 * k) + vertex_base);
+}
+
+// The height in 1/256 units of the triangle's surface at (x, z), clamped to
+// the corners' height range; false when the point lies outside it. The
+// corners are reordered in place.
+bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height);
+
+// The shared hit list, filled from entry 0. Once 39 hits are counted each
+// further hit overwrites entry 39, which is never counted.
+struct HitList {
+    int32_t count = 0;
+
+    void add(uint8_t* rdram, int32_t height, vaddr tri, vaddr vertex_base, int32_t owner) {
+        const vaddr at = collision_hit_at(count);
+        store(rdram, at, collision_hit::height, height);
+        store(rdram, at, collision_hit::tri, tri);
+        store(rdram, at, collision_hit::vertex_base, vertex_base);
+        store(rdram, at, collision_hit::owner, owner);
+        if (count < collision_hit_limit) count++;
+    }
+};
+
+// Tests triangle i of the tables at T (CollisionTri) and B (xz bounds)
+// against (x, z): the bounds with a margin of 2, then the surface; a hit is
+// added to the list. True when it hit.
+bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
+                  int32_t owner);
+
+// Reads a leaf list. The running index carries over between lists, which
+// works because every list opens with a two-byte entry.
+struct LeafListReader {
+    vaddr at;
+    int32_t index = 0;
+
+    // Moves to the next entry; false at the end of the list.
+    bool next(uint8_t* rdram) {
+        const uint8_t b = read_u8(rdram, at++);
+        if (b == 0) return false;
+        if (b & 0x80) {
+            index = ((b & 0x7F) << 8) | read_u8(rdram, at++);
+        } else {
+            index += b;
+        }
+        return true;
+    }
+};
+
+// A node's square holds (x, z) when |x - cx| <= half and |z - cz| <= half.
+inline bool node_holds(uint8_t* rdram, vaddr node, int64_t x, int64_t z) {
+    const int64_t half = load(rdram, node, collision_tree_node::half);
+    const int64_t dx = x - load(rdram, node, collision_tree_node::cx);
+    const int64_t dz = z - load(rdram, node, collision_tree_node::cz);
+    return (dx < 0 ? -dx : dx) <= half && (dz < 0 ? -dz : dz) <= half;
+}
+
+// The first leaf in pre-order whose square holds (x, z), or 0.
+vaddr leaf_holding(uint8_t* rdram, vaddr root, int64_t x, int64_t z);
+
+} // namespace game::collision_kit

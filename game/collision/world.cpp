@@ -1,0 +1,41 @@
+#include "game/collision/world.h"
+
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/tables.h"
+
+namespace game {
+
+RECOMP_FUNC void col_select_set(uint8_t* rdram, recomp_context* ctx) {
+    col_select_set_impl(rdram, ctx);
+}
+
+RECOMP_FUNC void col_select_set_impl(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t n = U32(ctx->r4);
+    const vaddr sources[] = {col_set_triangles, col_set_xz_bounds, col_set_y_bounds, col_set_roots, col_set_counts};
+    const vaddr active[] = {col_triangles, col_xz_bounds, col_y_bounds, col_tree_root, col_triangle_count};
+    for (uint32_t k = 0; k < 5; k++) write_u32(rdram, active[k], read_u32(rdram, sources[k] + 4 * n));
+    write_u32(rdram, col_active_set, n);
+}
+
+namespace {
+// Sizes run to the next routine the game's tables name.
+const GameFunction functions[] = {
+    GAME_FUNC(coltree_query_point, 0x150A3A70, 0x13C),
+    GAME_FUNC(col_tri_hit_test, 0x150A3BAC, 0x418),
+    GAME_FUNC(col_tri_height_at, 0x150A3FC4, 0x41C),
+    GAME_FUNC(col_select_set_impl, 0x150A49F4, 0x110),
+    GAME_FUNC(col_select_set, 0x1510F800, 0x20),
+    GAME_FUNC(col_surface_slope, 0x1510F820, 0xAC),
+    GAME_FUNC(col_surface_kind, 0x1510F8CC, 0xC),
+    GAME_FUNC(col_height_nearest, 0x1510F8D8, 0x35C),
+    GAME_FUNC(col_region_for_camera, 0x1510FC34, 0xEC),
+    GAME_FUNC(coltree_find_region, 0x1510FD20, 0x110),
+    GAME_FUNC(coltree_leaf_index, 0x1510FE30, 0x70),
+    GAME_FUNC(coltree_collect_leaves, 0x1510F720, 0xE0),
+};
+} // namespace
+
+const FunctionTable collision_functions = functions;
+
+} // namespace game
