@@ -3,7 +3,10 @@
 // (wrap-around products and shifts, its division-by-zero rule), corners read
 // through a triangle's references, the fixed-point test of a point against a
 // triangle, the shared hit list and the leaf-list decoder.
+#include <algorithm>
+
 #include "game/collision/world.h"
+#include "game/gfx/matrix.h"
 
 namespace game::collision_kit {
 
@@ -75,6 +78,33 @@ struct LeafListReader {
         return true;
     }
 };
+
+// Places the model vertex at src into the world entry at dst with a
+// row-vector matrix: each coordinate in f32, rounded to nearest (ties to
+// even) and stored as its low 16 bits.
+inline void place_vertex(uint8_t* rdram, const FloatMatrix& m, vaddr src, vaddr dst) {
+    const float x = read_s16(rdram, src), y = read_s16(rdram, src + 2), z = read_s16(rdram, src + 4);
+    for (int k = 0; k < 3; k++) {
+        const float v = ((x * m.m[k] + y * m.m[4 + k]) + z * m.m[8 + k]) + m.m[12 + k];
+        write_u16(rdram, dst + 2 * k, static_cast<uint16_t>(CVT_W_S(v)));
+    }
+}
+
+// Writes entry i of an xz and a y bounds table from the corners of the
+// CollisionTri at tri (references + vertex base).
+inline void write_tri_bounds(uint8_t* rdram, vaddr tri, vaddr vertex_base, vaddr xz_table, vaddr y_table, uint32_t i) {
+    Corner c[3];
+    read_corners(rdram, tri, vertex_base, c);
+    const auto lo = [&](int32_t Corner::*f) { return std::min({c[0].*f, c[1].*f, c[2].*f}); };
+    const auto hi = [&](int32_t Corner::*f) { return std::max({c[0].*f, c[1].*f, c[2].*f}); };
+    const vaddr xz = xz_table + tri_xz_bounds::size * i, y = y_table + tri_y_bounds::size * i;
+    store(rdram, xz, tri_xz_bounds::min_x, lo(&Corner::x));
+    store(rdram, xz, tri_xz_bounds::min_z, lo(&Corner::z));
+    store(rdram, xz, tri_xz_bounds::max_x, hi(&Corner::x));
+    store(rdram, xz, tri_xz_bounds::max_z, hi(&Corner::z));
+    store(rdram, y, tri_y_bounds::min_y, lo(&Corner::y));
+    store(rdram, y, tri_y_bounds::max_y, hi(&Corner::y));
+}
 
 // A node's square holds (x, z) when |x - cx| <= half and |z - cz| <= half.
 inline bool node_holds(uint8_t* rdram, vaddr node, int64_t x, int64_t z) {

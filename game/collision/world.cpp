@@ -1,5 +1,7 @@
 #include "game/collision/world.h"
 
+#include "game/collision/char_meshes.h"
+#include "game/collision/dynamic_meshes.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/point_queries.h"
 #include "game/tables.h"
@@ -24,7 +26,11 @@ const GameFunction functions[] = {
     GAME_FUNC(coltree_query_point, 0x150A3A70, 0x13C),
     GAME_FUNC(col_tri_hit_test, 0x150A3BAC, 0x418),
     GAME_FUNC(col_tri_height_at, 0x150A3FC4, 0x41C),
+    GAME_FUNC(col_query_dynamic_list, 0x150A43E0, 0x110),
+    GAME_FUNC(col_update_dynamic_meshes, 0x150A44F0, 0x504),
     GAME_FUNC(col_select_set_impl, 0x150A49F4, 0x110),
+    GAME_FUNC(col_update_char_mesh, 0x150A4B04, 0x49C),
+    GAME_FUNC(col_query_char_meshes, 0x150A4FA0, 0x13C0),
     GAME_FUNC(col_select_set, 0x1510F800, 0x20),
     GAME_FUNC(col_surface_slope, 0x1510F820, 0xAC),
     GAME_FUNC(col_surface_kind, 0x1510F8CC, 0xC),
@@ -32,6 +38,7 @@ const GameFunction functions[] = {
     GAME_FUNC(col_region_for_camera, 0x1510FC34, 0xEC),
     GAME_FUNC(coltree_find_region, 0x1510FD20, 0x110),
     GAME_FUNC(coltree_leaf_index, 0x1510FE30, 0x70),
+    GAME_FUNC(col_height_dynamic, 0x1510F648, 0xD8),
     GAME_FUNC(coltree_collect_leaves, 0x1510F720, 0xE0),
 };
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "support/heap_walk.h"
 
 namespace test {
 
@@ -52,6 +53,14 @@ protected:
         return {game::load(rdram, at, h::height), game::load(rdram, at, h::tri), game::load(rdram, at, h::vertex_base),
                 game::load(rdram, at, h::owner)};
     }
+    // Blocks of level lifetime in use, the heap checked on the way.
+    size_t level_blocks() {
+        EXPECT_TRUE(heap_consistent(rdram));
+        size_t n = 0;
+        for (const HeapBlock& b : heap_blocks(rdram)) n += b.owner == 1;
+        return n;
+    }
+
     int32_t query(int32_t x, int32_t z) {
         return static_cast<int32_t>(call(game::coltree_query_point, x, z));
     }

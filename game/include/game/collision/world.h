@@ -46,6 +46,10 @@ inline constexpr uint32_t dynamic_ids_b_room = 8;
 // Slot + 1 of the character whose own mesh the mesh query skips; 0 none.
 inline constexpr vaddr char_mesh_excluded = 0x800D35DC;
 
+// CharacterRecord flags the collision code reads.
+inline constexpr uint32_t char_carries_mesh = 0x4000;
+inline constexpr uint32_t char_ignores_meshes = 0x200;  // its own probes skip set 3
+
 // Character mesh tables, indexed by character type t.
 inline constexpr vaddr char_mesh_parts = 0x800C5C08;          // word: CharMeshPart list or 0
 inline constexpr vaddr char_mesh_part_counts = 0x800C5EF8;    // u16
