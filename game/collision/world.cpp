@@ -4,6 +4,7 @@
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/point_queries.h"
+#include "game/collision/probe.h"
 #include "game/tables.h"
 
 namespace game {
@@ -38,6 +39,11 @@ const GameFunction functions[] = {
     GAME_FUNC(col_region_for_camera, 0x1510FC34, 0xEC),
     GAME_FUNC(coltree_find_region, 0x1510FD20, 0x110),
     GAME_FUNC(coltree_leaf_index, 0x1510FE30, 0x70),
+    GAME_FUNC(col_hit_faces_up, 0x1510E670, 0x134),
+    GAME_FUNC(col_probe_surfaces, 0x1510E7A4, 0x88),
+    GAME_FUNC(col_probe_floor_b, 0x1510E82C, 0x90),
+    GAME_FUNC(col_find_floor, 0x1510E8BC, 0x94),
+    GAME_FUNC(col_probe, 0x1510E950, 0xCF8),
     GAME_FUNC(col_height_dynamic, 0x1510F648, 0xD8),
     GAME_FUNC(coltree_collect_leaves, 0x1510F720, 0xE0),
 };
