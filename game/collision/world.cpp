@@ -2,6 +2,7 @@
 
 #include "game/collision/box_triangle.h"
 #include "game/collision/char_meshes.h"
+#include "game/collision/character_passes.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/point_queries.h"
@@ -34,6 +35,8 @@ const GameFunction functions[] = {
     GAME_FUNC(col_update_char_mesh, 0x150A4B04, 0x49C),
     GAME_FUNC(col_query_char_meshes, 0x150A4FA0, 0x13C0),
     GAME_FUNC(col_box_tri_test, 0x150AAD98, 0x458),
+    GAME_FUNC(col_sweep_dynamic, 0x150AB1F0, 0x11F4),
+    GAME_FUNC(ledge_search, 0x150AC3E4, 0x9C),
     GAME_FUNC(col_select_set, 0x1510F800, 0x20),
     GAME_FUNC(col_surface_slope, 0x1510F820, 0xAC),
     GAME_FUNC(col_surface_kind, 0x1510F8CC, 0xC),

@@ -36,6 +36,17 @@ std::vector<ColTriangle> wall_z(int16_t z, int16_t x0, int16_t x1, int16_t y0, i
     return t;
 }
 
+std::vector<ColTriangle> wall_x(int16_t x, int16_t z0, int16_t z1, int16_t y0, int16_t y1, bool front_negative_x,
+                                uint32_t surface) {
+    // (z0, y0) -> (z1, y0) -> (z1, y1) gives -x.
+    std::vector<ColTriangle> t = {{{x, y0, z0}, {x, y0, z1}, {x, y1, z1}, surface},
+                                  {{x, y0, z0}, {x, y1, z1}, {x, y1, z0}, surface}};
+    if (!front_negative_x) {
+        for (ColTriangle& tri : t) std::swap(tri.b, tri.c);
+    }
+    return t;
+}
+
 namespace {
 
 struct Box2 {

@@ -29,6 +29,9 @@ std::vector<ColTriangle> ceiling_square(int16_t x0, int16_t z0, int16_t x1, int1
 // facing -z when front_negative_z, else +z.
 std::vector<ColTriangle> wall_z(int16_t z, int16_t x0, int16_t x1, int16_t y0, int16_t y1, bool front_negative_z,
                                 uint32_t surface = 0);
+// A vertical wall in the plane x = x from z0 to z1, y0 to y1.
+std::vector<ColTriangle> wall_x(int16_t x, int16_t z0, int16_t z1, int16_t y0, int16_t y1, bool front_negative_x,
+                                uint32_t surface = 0);
 
 // A tree laid out by hand: interior nodes have four (or any number of)
 // children in storage order; leaves list triangle indices in ascending order.

@@ -108,6 +108,14 @@ inline HostHook quadruple_buffer_sizes{"quadruple_buffer_sizes"};
 // HUD state reset, at entry.
 inline HostHook cash_counter_reset{"cash_counter_reset"};
 
+// Ledge search, in its front end once the character's found flag is
+// cleared: a3 = the character, t0 = the surface flags a top must carry
+// (0x0E000000), read back and stored at sp+0x28 for the search.
+inline HostHook ledge_grab_search{"ledge_grab_search"};
+// Ledge search, in its triangle test once the flatness threshold is loaded:
+// f2 = the threshold a top's normal must exceed in its y share, read back.
+inline HostHook ledge_grab_min_factor{"ledge_grab_min_factor"};
+
 } // namespace hooks
 
 } // namespace game

@@ -20,7 +20,6 @@ inline constexpr vaddr probe_centre_height = 0x800CBDDC;
 inline constexpr vaddr col_wall_all_slopes = 0x800CBDD2;  // every touched triangle counts
 inline constexpr vaddr col_wall_slope_push = 0x800CBDD3;  // steep-enough triangles go straight to the plane push
 inline constexpr vaddr col_wall_no_clamp = 0x800CBDD4;    // no 60-unit step clamp
-inline constexpr uint32_t wall_surface_flag = 0x01000000;  // a wall whatever its slope
 
 // What the ledge search publishes (floats unless said otherwise).
 inline constexpr vaddr ledge_height_front = 0x800CBDF4;  // hang height, edge in front (-32768 none)
@@ -33,7 +32,6 @@ inline constexpr vaddr ledge_angle_back = 0x800CBD98;
 // ledge. The level objects' code reads the same halfwords as the number of
 // the object the character stands on.
 inline constexpr vaddr ledge_found = char_standing_dbobj;
-inline constexpr uint32_t ledge_surface_flags = 0x0E000000;  // a top must carry all three
 
 // Game data of the ledge search.
 inline constexpr vaddr ledge_facing_to_radians = 0x8009F6F0;

@@ -46,6 +46,11 @@ inline constexpr uint32_t dynamic_ids_b_room = 8;
 // Slot + 1 of the character whose own mesh the mesh query skips; 0 none.
 inline constexpr vaddr char_mesh_excluded = 0x800D35DC;
 
+// Surface words: the low five bits are the surface kind; higher bits are
+// flags of the character passes.
+inline constexpr uint32_t wall_surface_flag = 0x01000000;    // a wall whatever its slope
+inline constexpr uint32_t ledge_surface_flags = 0x0E000000;  // a ledge top carries all three
+
 // CharacterRecord flags the collision code reads.
 inline constexpr uint32_t char_carries_mesh = 0x4000;
 inline constexpr uint32_t char_ignores_meshes = 0x200;  // its own probes skip set 3
