@@ -7,6 +7,7 @@
 #include "game/collision/height_queries.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/probe.h"
+#include "game/collision/segment_test.h"
 #include "game/tables.h"
 
 namespace game {
@@ -37,6 +38,7 @@ const GameFunction functions[] = {
     GAME_FUNC(col_box_tri_test, 0x150AAD98, 0x458),
     GAME_FUNC(col_sweep_dynamic, 0x150AB1F0, 0x11F4),
     GAME_FUNC(ledge_search, 0x150AC3E4, 0x9C),
+    GAME_FUNC(col_segment_test, 0x150AC9C0, 0xDB0),
     GAME_FUNC(col_select_set, 0x1510F800, 0x20),
     GAME_FUNC(col_surface_slope, 0x1510F820, 0xAC),
     GAME_FUNC(col_surface_kind, 0x1510F8CC, 0xC),
