@@ -87,6 +87,19 @@ TEST_F(PointQueries, TheFortiethHitOverwritesEntry39AndIsNotCounted) {
     EXPECT_EQ(hit(39), (Hit{39 * 256, table + 39 * 12, 0, 0}));
 }
 
+// The table's entry for one triangle: the hit goes to the entry the count
+// names, with the caller's vertex base and owner.
+TEST_F(PointQueries, TheOneTriangleEntryAppendsAtTheCountItIsGiven) {
+    const vaddr table = world->static_set(0, {flat(7), flat(9)});
+    world->finish();
+    const vaddr xz = read_u32(game::col_set_xz_bounds);
+    const uint32_t words[8] = {0, 0, 1, table, xz, 0, 5, 12};
+    EXPECT_EQ(game::call_function(rdram, &ctx, game::col_tri_hit_test, words, 8), 13u);
+    EXPECT_EQ(hit(12), (Hit{9 * 256, table + 12, 0, 5}));
+    const uint32_t missed[8] = {500, 0, 1, table, xz, 0, 5, 12};
+    EXPECT_EQ(game::call_function(rdram, &ctx, game::col_tri_hit_test, missed, 8), 12u);
+}
+
 TEST_F(PointQueries, UntilTheTreesAreReadyEveryTriangleIsTestedInIndexOrder) {
     TreeSpec tree;
     tree.triangles = {2};
