@@ -60,9 +60,12 @@ bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
 
 bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
                   int32_t owner) {
+    // One branch for the four comparisons: most triangles of a leaf fail
+    // one of them, and which one is not predictable.
     const vaddr b = B + tri_xz_bounds::size * i;
-    if (x < load(rdram, b, tri_xz_bounds::min_x) - 2 || x > load(rdram, b, tri_xz_bounds::max_x) + 2) return false;
-    if (z < load(rdram, b, tri_xz_bounds::min_z) - 2 || z > load(rdram, b, tri_xz_bounds::max_z) + 2) return false;
+    const bool near = (x >= load(rdram, b, tri_xz_bounds::min_x) - 2) & (x <= load(rdram, b, tri_xz_bounds::max_x) + 2) &
+                      (z >= load(rdram, b, tri_xz_bounds::min_z) - 2) & (z <= load(rdram, b, tri_xz_bounds::max_z) + 2);
+    if (!near) return false;
     const vaddr tri = T + collision_tri::size * i;
     Corner c[3];
     read_corners(rdram, tri, V, c);

@@ -111,7 +111,7 @@ inline bool node_holds(uint8_t* rdram, vaddr node, int64_t x, int64_t z) {
     const int64_t half = load(rdram, node, collision_tree_node::half);
     const int64_t dx = x - load(rdram, node, collision_tree_node::cx);
     const int64_t dz = z - load(rdram, node, collision_tree_node::cz);
-    return (dx < 0 ? -dx : dx) <= half && (dz < 0 ? -dz : dz) <= half;
+    return ((dx < 0 ? -dx : dx) <= half) & ((dz < 0 ? -dz : dz) <= half);
 }
 
 // The first leaf in pre-order whose square holds (x, z), or 0.
