@@ -81,6 +81,10 @@ TEST_F(SegmentTest, AnAllZeroDirectionWritesNothing) {
     EXPECT_EQ(cast({{0, 100, 0}, {0, 0, 0}}).result, 0u);
     EXPECT_TRUE(untouched_outputs());
     EXPECT_EQ(read_u32(game::col_active_set), 0u);
+    // -0.0 in x is a direction: the search runs (and finds nothing).
+    EXPECT_EQ(cast({{0, 100, 0}, {-0.0f, 0, 0}}).result, 0u);
+    EXPECT_TRUE(untouched_outputs());
+    EXPECT_EQ(read_u32(game::col_active_set), 2u);
 }
 
 TEST_F(SegmentTest, AStaticHitReportsItsTrianglePointDistanceAndWord) {
