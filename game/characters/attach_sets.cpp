@@ -42,7 +42,7 @@ inline constexpr uint32_t byte_15 = 15;
 
 inline constexpr uint32_t attach_kind = 1;
 inline constexpr uint32_t detach_kind = 2;
-inline constexpr uint32_t fixed_height_flag = 0x4000;  // CharacterRecord +0xF8
+inline constexpr uint32_t fixed_height_flag = 0x4000;  // CharacterRecord +0xF8: carries a collision mesh
 
 struct AttachSet {
     vaddr descriptors = 0;
@@ -145,7 +145,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, r, cr::flags, load(rdram, r, cr::flags) | fixed_height_flag);
         const vaddr info = char_type_info_of(rdram, type);
         const float height = info != 0 ? load(rdram, info, char_type_info::fixed_height) : 0;
-        store(rdram, r, cr::fixed_height, height * load(rdram, r, cr::scale_x));
+        store(rdram, r, cr::mesh_radius, height * load(rdram, r, cr::scale_x));
     }
     const int32_t last = read_s32(rdram, last_view_index);
     vaddr lights = 0;

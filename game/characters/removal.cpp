@@ -74,8 +74,8 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     }
     update_placement(rdram, c, mode);
 
-    const RecordField<uint32_t> blocks[] = {cr::variant_block, cr::removal_blocks[0], cr::removal_blocks[1],
-                                            cr::removal_blocks[2], cr::removal_block};
+    const RecordField<uint32_t> blocks[] = {cr::variant_block, cr::mesh_vertices, cr::mesh_xz_bounds,
+                                            cr::mesh_y_bounds, cr::removal_block};
     for (const RecordField<uint32_t>& field : blocks) free_word(rdram, ctx, c, field);
     if (const vaddr object = load(rdram, c, cr::owned_object)) call(rdram, ctx, object_destroy, object);
     if (load(rdram, c, cr::lights[0]) != 0) {

@@ -94,8 +94,8 @@ RECOMP_FUNC void plane_from_points(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 u{a.x - b.x, a.y - b.y, a.z - b.z};
     const Vec3 v{a.x - c.x, a.y - c.y, a.z - c.z};
     const Vec3 n{u.y * v.z - u.z * v.y, -(u.x * v.z) + u.z * v.x, u.x * v.y - u.y * v.x};
-    write_vec3(rdram, probe_plane, n);
-    write_f32(rdram, probe_plane + 12, (n.x * a.x + n.y * a.y) + n.z * a.z);
+    write_vec3(rdram, col_plane, n);
+    write_f32(rdram, col_plane + 12, (n.x * a.x + n.y * a.y) + n.z * a.z);
 }
 
 namespace {

@@ -89,7 +89,7 @@ float facing_of_yaw(uint16_t yaw) {
 
 void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const StackFrame& frame) {
     const vaddr r = character_of_slot(s);
-    store(rdram, r, cr::slide_hit, 0);
+    store(rdram, r, cr::stood_char, 0);
     store(rdram, r, cr::moved, 0);
     store(rdram, r, cr::state_flags, load(rdram, r, cr::state_flags) & cleared_state_flags);
     write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(s));

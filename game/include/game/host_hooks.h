@@ -413,6 +413,13 @@ inline HostHook longer_breath_scale{"longer_breath_scale"};
 // func_1504CB98 (player movement), at 0x15050ACC, before the edge word
 // 0x800CBDF4 is read: s0 = character.
 inline HostHook ledge_grab_check{"ledge_grab_check"};
+// Ledge search, in its front end once the character's found flag is
+// cleared: a3 = the character, t0 = the surface flags a top must carry
+// (0x0E000000), read back and stored at sp+0x28 for the search.
+inline HostHook ledge_grab_search{"ledge_grab_search"};
+// Ledge search, in its triangle test once the flatness threshold is loaded:
+// f2 = the threshold a top's normal must exceed in its y share, read back.
+inline HostHook ledge_grab_min_factor{"ledge_grab_min_factor"};
 
 } // namespace hooks
 

@@ -118,7 +118,7 @@ TEST_F(CharacterRemoval, EveryBlockIsFreedOrHandedToTheLevelOnce) {
     const vaddr r = character(6, type);
     const vaddr freed[] = {alloc(12), alloc(32), alloc(32), alloc(32), alloc(48), alloc(game::anim_state::size), alloc(64)};
     write_u32(r + cr::variant_block, freed[0]);
-    for (uint32_t i = 0; i < 3; i++) write_u32(r + cr::removal_blocks[i], freed[1 + i]);
+    for (uint32_t i = 0; i < 3; i++) write_u32(r + cr::mesh_vertices + 4 * i, freed[1 + i]);
     write_u32(r + cr::removal_block, freed[4]);
     write_u32(r + cr::anim_state, freed[5]);
     write_u32(r + cr::look_state, freed[6]);
@@ -346,7 +346,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     EXPECT_EQ(read_f32(copied + cr::scale_y), 3.0f) << "copied from the owner";
     EXPECT_EQ(read_f32(plain + cr::scale_x), 1.0f) << "copy 0: scale 1.0 whatever the owner's";
     EXPECT_EQ(read_u32(copied + cr::flags) & 0x4000, 0x4000u);
-    EXPECT_EQ(read_f32(copied + cr::fixed_height), 50.0f) << "the type's height x the scale";
+    EXPECT_EQ(read_f32(copied + cr::mesh_radius), 50.0f) << "the type's height x the scale";
     EXPECT_EQ(read_u32(plain + cr::flags) & 0x4000, 0u);
     ASSERT_EQ(anims.count(), 2u);
     EXPECT_EQ(game::bits_float(anims.calls()[0].r6), 0.5f) << "the set's speed";

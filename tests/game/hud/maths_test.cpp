@@ -357,8 +357,8 @@ TEST_F(GameMaths, ProbeBoxAndPlane) {
     ctx.f14.fl = 2.0f;
     call(game::plane_from_points, 0, 0, float_bits(0.0f), float_bits(1.0f), float_bits(2.0f), float_bits(0.0f),
          float_bits(0.0f), float_bits(2.0f), float_bits(1.0f));
-    EXPECT_EQ(vec(game::probe_plane), (std::array<float, 3>{0, -1, 0}));
-    EXPECT_EQ(read_f32(game::probe_plane + 12), -2.0f);
+    EXPECT_EQ(vec(game::col_plane), (std::array<float, 3>{0, -1, 0}));
+    EXPECT_EQ(read_f32(game::col_plane + 12), -2.0f);
 }
 
 } // namespace

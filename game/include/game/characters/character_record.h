@@ -144,10 +144,13 @@ namespace game {
     X(knock_vel, 0x164, float, 2)                                                                    \
     X(push_vel, 0x16C, float, 2)                                                                     \
     X(steer_vel, 0x174, float, 2)                                                                    \
+    X(ceiling_y, 0x17C, float, 1)          /* ceiling found by its last probe */                     \
     X(floor_y, 0x180, float, 1)                                                                      \
     X(floor_word, 0x184, uint32_t, 1)                                                                \
     X(floor_tri, 0x188, uint32_t, 1)                                                                 \
     X(floor_probe, 0x18C, int16_t, 9)      /* the floor triangle's vertices */                       \
+    X(floor_tri_index, 0x19E, int16_t, 1)  /* in the set's table, or its type's mesh */              \
+    X(stood_object, 0x1A0, uint16_t, 1)    /* id + 1 of the DbObject it stands on; 0 none */         \
     X(eye_point, 0x1A4, int16_t, 3)                                                                  \
     X(head_point, 0x1BC, int16_t, 3)                                                                 \
     X(anim_events, 0x1C4, uint32_t, 1)                                                               \
@@ -206,9 +209,13 @@ namespace game {
     X(turning_kind, 0x24F, uint8_t, 1)                                                               \
     X(alert_flags, 0x25C, uint32_t, 1)                                                               \
     X(variant_block, 0x260, uint32_t, 1)                                                             \
-    X(removal_blocks, 0x264, uint32_t, 3)                                                            \
-    X(fixed_height, 0x270, float, 1)       /* with flag 0x4000 */                                    \
-    X(slide_hit, 0x274, uint8_t, 1)                                                                  \
+    X(mesh_vertices, 0x264, uint32_t, 1)   /* collision mesh buffers, freed on removal */           \
+    X(mesh_xz_bounds, 0x268, uint32_t, 1)                                                            \
+    X(mesh_y_bounds, 0x26C, uint32_t, 1)                                                             \
+    X(mesh_radius, 0x270, float, 1)        /* the mesh lives while another character is this near */ \
+                                           /* (a flagged sub-character's fixed height) */               \
+    X(stood_char, 0x274, uint8_t, 1)       /* slot + 1 of the character stood on or slid into */     \
+    X(wall_char, 0x275, uint8_t, 1)        /* slot + 1 of the mesh its last wall pass touched */      \
     X(sound_bank, 0x288, uint8_t, 1)                                                                 \
     X(models, 0x28C, uint32_t, 14)         /* two per variant entry, one per frame parity */         \
     X(variants, 0x2C4, uint32_t, 1)        /* address of the variant type list */                    \

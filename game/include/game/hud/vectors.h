@@ -12,7 +12,7 @@ namespace game {
 // depth / width.
 inline constexpr vaddr probe_box = 0x800CC220;
 // Four floats: the (unnormalised) normal and the plane constant.
-inline constexpr vaddr probe_plane = 0x800CC210;
+inline constexpr vaddr col_plane = 0x800CC210;
 
 // Game-data floats: radians to degrees for the yaw (two uses), and the
 // width that stands for a zero width in the probe box's ratios.

@@ -1,0 +1,186 @@
+#include "game/collision/point_queries.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "triangle_kit.h"
+#include "game/camera/camera_record.h"
+#include "game/collision/external_routines.h"
+#include "game/frame.h"
+#include "game/gfx/viewports.h"
+
+namespace game {
+
+namespace collision_kit {
+
+bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
+    // The corner with the smallest z first, then the other two in z order.
+    if (c[0].z < c[1].z) {
+        if (c[2].z < c[0].z) std::swap(c[0], c[2]);
+    } else if (c[1].z < c[2].z) {
+        std::swap(c[0], c[1]);
+    } else {
+        std::swap(c[0], c[2]);
+    }
+    if (z < c[0].z) return false;
+    if (c[2].z < c[1].z) std::swap(c[1], c[2]);
+    if (c[2].z < z) return false;
+
+    // Crossings of the long edge c0-c2 and of the short edge at z, in 8.8
+    // fixed point steps per unit of z.
+    const int32_t d = add32(sub32(c[2].z, c[0].z), 1);
+    const int32_t xa = add32(c[0].x, mul32(sub32(z, c[0].z), div32(shl8(sub32(c[2].x, c[0].x)), d)) >> 8);
+    const bool upper = sub32(z, c[1].z) >= 0;
+    const Corner& s = upper ? c[1] : c[0];
+    const Corner& e_end = upper ? c[2] : c[1];
+    const int32_t e = add32(sub32(e_end.z, s.z), 1);
+    const int32_t t = sub32(z, s.z);
+    const int32_t xb = add32(s.x, mul32(t, div32(shl8(sub32(e_end.x, s.x)), e)) >> 8);
+
+    // Inside when exactly one of u, w is negative: this accepts
+    // min(xa, xb) <= x <= max(xa, xb) + 1.
+    int32_t u = sub32(xb, x), w = sub32(xa, x);
+    if (u < w) {
+        u = sub32(u, 1), w = add32(w, 1);
+    } else {
+        u = add32(u, 1), w = sub32(w, 1);
+    }
+    if ((u < 0) == (w < 0)) return false;
+
+    const int32_t ya = add32(shl8(c[0].y), mul32(sub32(z, c[0].z), div32(shl8(sub32(c[2].y, c[0].y)), d)));
+    const int32_t yb = add32(shl8(s.y), mul32(t, div32(shl8(sub32(e_end.y, s.y)), e)));
+    int32_t h = add32(yb, mul32(sub32(x, xb), div32(shl8(sub32(ya, yb)), sub32(xa, xb))) >> 8);
+    const int32_t top = std::max({c[0].y, c[1].y, c[2].y}) * 256;
+    const int32_t bottom = std::min({c[0].y, c[1].y, c[2].y}) * 256;
+    if (h > top) h = top;
+    if (h < bottom) h = bottom;
+    height = h;
+    return true;
+}
+
+bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
+                  int32_t owner) {
+    // One branch for the four comparisons: most triangles of a leaf fail
+    // one of them, and which one is not predictable.
+    const vaddr b = B + tri_xz_bounds::size * i;
+    const bool near = (x >= load(rdram, b, tri_xz_bounds::min_x) - 2) & (x <= load(rdram, b, tri_xz_bounds::max_x) + 2) &
+                      (z >= load(rdram, b, tri_xz_bounds::min_z) - 2) & (z <= load(rdram, b, tri_xz_bounds::max_z) + 2);
+    if (!near) return false;
+    const vaddr tri = T + collision_tri::size * i;
+    Corner c[3];
+    read_corners(rdram, tri, V, c);
+    int32_t h;
+    if (!tri_height_at(c, x, z, h)) return false;
+    hits.add(rdram, h, tri, V, owner);
+    return true;
+}
+
+vaddr leaf_holding(uint8_t* rdram, vaddr node, int64_t x, int64_t z) {
+    namespace tn = collision_tree_node;
+    for (;;) {
+        if (!node_holds(rdram, node, x, z)) {
+            const int16_t next = load(rdram, node, tn::next);
+            if (next == 0) return 0;
+            node += next;
+        } else if (const int16_t child = load(rdram, node, tn::child); child != 0) {
+            node += child;
+        } else {
+            return node;
+        }
+    }
+}
+
+} // namespace collision_kit
+
+using namespace collision_kit;
+namespace tn = collision_tree_node;
+
+RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
+    const int32_t x = S32(ctx->r4), z = S32(ctx->r5);
+    HitList hits;
+    const vaddr T = read_u32(rdram, col_triangles), B = read_u32(rdram, col_xz_bounds);
+    if (read_u8(rdram, collision_tree_ready) == 0) {
+        const uint32_t count = read_u32(rdram, col_triangle_count);
+        for (uint32_t i = 0; i < count; i++) tri_hit_test(rdram, hits, x, z, i, T, B, 0, 0);
+        ctx->r2 = hits.count;
+        return;
+    }
+    // A set without a tree has nothing under any point (the walk would
+    // otherwise start at address 0).
+    const vaddr root = read_u32(rdram, col_tree_root);
+    const vaddr leaf = root == 0 ? 0 : leaf_holding(rdram, root, x, z);
+    if (leaf != 0) {
+        LeafListReader list{leaf + tn::leaf_list};
+        while (list.next(rdram)) tri_hit_test(rdram, hits, x, z, static_cast<uint32_t>(list.index), T, B, 0, 0);
+    }
+    ctx->r2 = hits.count;
+}
+
+RECOMP_FUNC void col_tri_hit_test(uint8_t* rdram, recomp_context* ctx) {
+    HitList hits{S32(arg_word(rdram, ctx, 7))};
+    tri_hit_test(rdram, hits, S32(ctx->r4), S32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4),
+                 arg_word(rdram, ctx, 5), S32(arg_word(rdram, ctx, 6)));
+    ctx->r2 = hits.count;
+}
+
+RECOMP_FUNC void coltree_find_region(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr root = read_u32(rdram, col_tree_root);
+    ctx->r2 = root == 0 ? 0 : reg_of(leaf_holding(rdram, root, S32(ctx->r4), S32(ctx->r5)));
+}
+
+RECOMP_FUNC void coltree_collect_leaves(uint8_t* rdram, recomp_context* ctx) {
+    const int64_t x = S32(ctx->r4), z = S32(ctx->r5), r = S32(ctx->r6);
+    const vaddr out = U32(ctx->r7);
+    const uint32_t capacity = arg_word(rdram, ctx, 4);
+    uint32_t written = 0;
+    vaddr node = read_u32(rdram, col_tree_root);
+    while (node != 0 && written < capacity) {
+        const int64_t reach = load(rdram, node, tn::half) + r;
+        const int64_t dx = load(rdram, node, tn::cx) - x, dz = load(rdram, node, tn::cz) - z;
+        const bool entered = (dx < 0 ? -dx : dx) < reach && (dz < 0 ? -dz : dz) < reach;
+        const int16_t child = load(rdram, node, tn::child);
+        if (entered && child != 0) {
+            node += child;
+            continue;
+        }
+        if (entered) write_u32(rdram, out + 4 * written++, node);
+        const int16_t next = load(rdram, node, tn::next);
+        node = next == 0 ? 0 : node + next;
+    }
+    ctx->r2 = written;
+}
+
+RECOMP_FUNC void coltree_leaf_index(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr sought = U32(ctx->r4);
+    vaddr node = read_u32(rdram, col_tree_root);
+    int32_t count = 0;
+    ctx->r2 = 0;
+    while (node != 0 && node != sought) {
+        if (const int16_t child = load(rdram, node, tn::child); child != 0) {
+            node += child;
+            continue;
+        }
+        count++;
+        const int16_t next = load(rdram, node, tn::next);
+        if (next == 0) return;
+        node += next;
+    }
+    if (node != 0) ctx->r2 = count;
+}
+
+RECOMP_FUNC void col_region_for_camera(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t n = U32(ctx->r4);
+    const vaddr camera = camera_of_view(rdram, n);
+    const int32_t x = TRUNC_W_S(load(rdram, camera, camera_record::eye[0]));
+    const int32_t z = TRUNC_W_S(load(rdram, camera, camera_record::eye[2]));
+    const vaddr leaf = U32(call(rdram, ctx, coltree_find_region, x, z));
+    const int16_t region = static_cast<int16_t>(call(rdram, ctx, coltree_leaf_index, leaf));
+    const vaddr current = camera_regions + 2 * n;
+    if (read_s16(rdram, current) != region) {
+        write_u16(rdram, current, static_cast<uint16_t>(region));
+        call_address(rdram, ctx, collision_at::region_visibility_decode, n);
+    }
+    if (read_u32(rdram, current_room) == 60) call_address(rdram, ctx, collision_at::room60_region_view_bit, n);
+}
+
+} // namespace game

@@ -1,0 +1,16 @@
+#pragma once
+// Collision meshes carried by characters (collision set 3): runs of model
+// vertices that follow joints of the skeleton, placed in world space while
+// the character is drawn, with their triangles' bounds. A mesh exists only
+// while another character is within the character's mesh radius.
+#include "game/collision/world.h"
+
+namespace game {
+
+// (character record): places or releases the character's mesh; run by
+// character drawing once the frame's joint matrices are built.
+RECOMP_FUNC void col_update_char_mesh(uint8_t* rdram, recomp_context* ctx);
+// (s32 x, s32 z) -> hits (0..39) on every character's mesh, owner = slot.
+RECOMP_FUNC void col_query_char_meshes(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

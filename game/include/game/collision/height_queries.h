@@ -1,0 +1,24 @@
+#pragma once
+// Small questions about the ground: the height of one known triangle at a
+// point, the static surface nearest a height, a triangle's slope and a
+// surface word's kind. A triangle is given as a static CollisionTri record
+// (sets 0 and 1) or as a copy of its corners (nine s16: x0, y0, z0, ...,
+// the form probes hand floors out in); a corner copy wins when given.
+#include "game/collision/world.h"
+
+namespace game {
+
+// (f32 x, f32 z, CollisionTri*, s16 corners[9] or 0, sp+0x10: f32* height)
+// -> the height pointer when (x, z) is inside (the height stored there), 0
+// otherwise.
+RECOMP_FUNC void col_tri_height_at(uint8_t* rdram, recomp_context* ctx);
+// (s32 x, s32 y, s32 z, u32* tri or 0) -> the nearest set-0 surface at or
+// below y, else the nearest above, truncated; -10000 for none.
+RECOMP_FUNC void col_height_nearest(uint8_t* rdram, recomp_context* ctx);
+// (tri, corners, f32* dir_x, f32* dir_z, -, sp+0x14: f32* grad_x,
+// sp+0x18: f32* grad_z)
+RECOMP_FUNC void col_surface_slope(uint8_t* rdram, recomp_context* ctx);
+// (surface word) -> its kind, the low five bits.
+RECOMP_FUNC void col_surface_kind(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
