@@ -1,0 +1,36 @@
+#include "hostui/borders.h"
+
+#include "hostui/pulse_color.h"
+#include "hostui/theme.h"
+
+namespace hostui {
+
+PseudoBorder::PseudoBorder(ResourceId id, Element* parent, bool inside, float width, float spacing)
+    : Element(id, parent, 0, "div", false) {
+    if (!(width > 0)) {
+        width = theme_border_width;
+    }
+    set_border_width(width, Unit::Dp);
+    set_position(Position::Absolute);
+    set_pointer_events(PointerEvents::None);
+    set_inset(inside ? width : -(width + spacing), Unit::Dp);
+}
+
+FocusBorder::FocusBorder(ResourceId id, Element* parent, bool thick)
+    : PseudoBorder(id, parent, false, 2 * theme_border_width, 2 * theme_border_width * (thick ? 2 : 1)) {
+    set_border_color(ThemeColor::PrimaryL, 0);
+}
+
+void FocusBorder::process_event(const Event& event) {
+    if (event.type != EventType::Update) {
+        return;
+    }
+    if (parent != nullptr && parent->is_style_enabled("focus")) {
+        set_border_color(get_pulse_color(focus_pulse_period_ms));
+    } else {
+        set_border_color(ThemeColor::PrimaryL, 0);
+    }
+    queue_update();
+}
+
+} // namespace hostui
