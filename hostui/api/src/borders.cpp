@@ -25,10 +25,14 @@ void FocusBorder::process_event(const Event& event) {
     if (event.type != EventType::Update) {
         return;
     }
-    if (parent != nullptr && parent->is_style_enabled("focus")) {
-        set_border_color(get_pulse_color(focus_pulse_period_ms));
-    } else {
-        set_border_color(ThemeColor::PrimaryL, 0);
+    const Color colour = parent != nullptr && parent->is_style_enabled("focus")
+                             ? get_pulse_color(focus_pulse_period_ms)
+                             : get_theme_color_with_alpha(ThemeColor::PrimaryL, 0);
+    // Most rings stay transparent frame after frame: write only a change.
+    const uidoc::Property* current = base->local_property(uidoc::PropertyId::BorderTopColor);
+    const uidoc::Colour wanted{colour.r, colour.g, colour.b, colour.a};
+    if (current == nullptr || current->unit != uidoc::Unit::Colour || !(current->get_colour() == wanted)) {
+        set_border_color(colour);
     }
     queue_update();
 }
