@@ -13,17 +13,6 @@ namespace {
 
 using P = uidoc::PropertyId;
 
-// A property set on the element's document element, as text ("block",
-// "5dp"), or "(none)".
-std::string local(const Element* element, P property) {
-    const uidoc::Property* value = element->get_base()->local_property(property);
-    if (value == nullptr) {
-        return "(none)";
-    }
-    return value->unit == uidoc::Unit::Keyword ? std::string(uidoc::keyword_name(property, value->get_int()))
-                                               : value->to_string();
-}
-
 class UiElements : public UiTest {
 protected:
     void SetUp() override {

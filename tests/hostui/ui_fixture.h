@@ -95,6 +95,17 @@ inline std::string content_of(const uidoc::Element& element) {
     return text;
 }
 
+// A property set on the element's document element, as text ("block",
+// "5dp"), or "(none)".
+inline std::string local(const Element* element, uidoc::PropertyId property) {
+    const uidoc::Property* value = element->get_base()->local_property(property);
+    if (value == nullptr) {
+        return "(none)";
+    }
+    return value->unit == uidoc::Unit::Keyword ? std::string(uidoc::keyword_name(property, value->get_int()))
+                                               : value->to_string();
+}
+
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {

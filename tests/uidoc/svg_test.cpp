@@ -185,11 +185,12 @@ TEST_F(SvgPageTest, BrokenMissingAndRefusedSourcesShowNothing) {
   page(R"(<svg src="icons/Broken.svg" style="width: 10px; height: 10px"/>
           <svg src="icons/Missing.svg" style="width: 10px; height: 10px"/>
           <svg src="../outside.svg" style="width: 10px; height: 10px"/>
+          <svg src="../outside.svg" style="width: 10px; height: 10px"/>
           <svg src="" style="width: 10px; height: 10px"/>)");
   SoftwareRenderer r(400, 300);
   context.render(r);
   EXPECT_EQ(r.texture_count(), 0u);
-  ASSERT_EQ(logged.size(), 3u);
+  ASSERT_EQ(logged.size(), 3u) << "each fault once";
   EXPECT_NE(logged[0].find("Broken.svg"), std::string::npos);
   EXPECT_NE(logged[1].find("Missing.svg"), std::string::npos);
   EXPECT_NE(logged[2].find("outside.svg"), std::string::npos);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "uidoc/factory.h"
@@ -32,10 +33,17 @@ std::map<std::string, std::shared_ptr<const SvgPicture>>& svg_cache() {
   return cache;
 }
 
+// Sources refused as outside the assets folder, each logged once.
+std::set<std::string>& refused_svg_sources() {
+  static std::set<std::string> refused;
+  return refused;
+}
+
 std::shared_ptr<const SvgPicture> load_svg(const std::string& source) {
   std::string path = asset_path(source);
   if (path.empty()) {
-    log_message("svg source '" + source + "' is not a file under the assets folder");
+    if (refused_svg_sources().insert(source).second)
+      log_message("svg source '" + source + "' is not a file under the assets folder");
     return nullptr;
   }
   auto [it, fresh] = svg_cache().try_emplace(path);
@@ -66,7 +74,10 @@ void draw_texture(Painter& painter, const Element& e, TextureHandle texture) {
 
 }  // namespace
 
-void clear_svg_cache() { svg_cache().clear(); }
+void clear_svg_cache() {
+  svg_cache().clear();
+  refused_svg_sources().clear();
+}
 
 bool ImageElement::intrinsic_size(float& width, float& height) {
   width = static_cast<float>(width_);

@@ -72,6 +72,10 @@ public:
 
     uidoc::Element* get_base() const { return base; }
 
+    // A fixed identifier some widgets carry for diagnosis ("AssignPlayersModal");
+    // nothing reads it back.
+    std::string name;
+
     // --- tree ---------------------------------------------------------------
     // Records a child (nothing on an element made with `can_set_text`). Under
     // a wrapper the child is also recorded with the open context, which

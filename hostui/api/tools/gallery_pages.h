@@ -1,0 +1,13 @@
+#pragma once
+// The builders of the gallery's pages. Each fills the open context's root
+// with widgets; the gallery then updates, lays out and draws it.
+#include "hostui/context.h"
+#include "hostui/element.h"
+
+namespace hostui::gallery {
+
+// Labels in each style, buttons in each style and size, icon buttons with
+// every icon, focused, hovered and disabled buttons, and the borders.
+void build_buttons_page(ContextId context, Element* root);
+
+} // namespace hostui::gallery

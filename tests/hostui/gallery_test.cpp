@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gallery.h"
+#include "support/temp_folder.h"
+#include "uidoc/software_renderer.h"
+
+namespace hostui::gallery {
+namespace {
+
+// Each 2 x 2 block averaged: the comparison then looks at shapes and colours,
+// not at single anti-aliased pixels.
+uidoc::Image halved(const uidoc::Image& image) {
+    uidoc::Image out{image.width / 2, image.height / 2, {}};
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int channel = 0; channel < 4; ++channel) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        sum += image.at(2 * x + dx, 2 * y + dy)[channel];
+                    }
+                }
+                out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 4 + channel] =
+                    static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
+// Pixels whose channels differ by more than `tolerance`.
+int pixels_apart(const uidoc::Image& a, const uidoc::Image& b, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            for (int channel = 0; channel < 4; ++channel) {
+                if (std::abs(a.at(x, y)[channel] - b.at(x, y)[channel]) > tolerance) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+bool has_fonts() {
+    return std::filesystem::exists(std::filesystem::path(FENNIK_ASSETS_DIR) / "InterVariable.ttf");
+}
+
+TEST(Gallery, ButtonsPageMatchesItsGoldenPicture) {
+    if (!has_fonts()) {
+        GTEST_SKIP() << "the build's assets folder has no UI font (Debian's fonts-inter-variable is missing)";
+    }
+    std::string error;
+    const std::optional<uidoc::Image> page = render_page("buttons", 1100, 500, FENNIK_ASSETS_DIR, &error);
+    ASSERT_TRUE(page) << error;
+    const uidoc::Image candidate = halved(*page);
+    const std::string golden_path = std::string(HOSTUI_GOLDEN_DIR) + "/gallery_buttons.png";
+    const uidoc::Image golden = uidoc::read_image(golden_path);
+    const bool same_size = golden.width == candidate.width && golden.height == candidate.height;
+    const int apart = same_size ? pixels_apart(candidate, golden, 24) : -1;
+    // A few hundredths of the picture may differ by a font renderer's rounding.
+    const bool matches = same_size && apart <= candidate.width * candidate.height / 500;
+    if (!matches) {
+        const std::string written = ::testing::TempDir() + "gallery_buttons.png";
+        uidoc::write_png(candidate, written);
+        ADD_FAILURE() << apart << " pixels differ from " << golden_path << "; the picture drawn now is " << written
+                      << " (copy it over the golden one when the change is meant)";
+    }
+}
+
+TEST(Gallery, CommandLine) {
+    ::test::TempFolder folder;
+    const std::string out = (folder / "page.png").string();
+    const std::string empty_assets = folder.path().string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        bool needs_fonts;
+    } cases[] = {
+        {{}, 2, false},
+        {{"buttons"}, 2, false},
+        {{"nothing", out}, 2, false},
+        {{"buttons", out, "--size"}, 2, false},
+        {{"buttons", out, "--size", "0x10"}, 2, false},
+        {{"buttons", out, "--size", "10x10x"}, 2, false},
+        {{"buttons", out, "--colour", "red"}, 2, false},
+        {{"buttons", out, "--assets", empty_assets}, 1, false},
+        {{"buttons", (folder / "missing/page.png").string(), "--size", "64x32"}, 1, true},
+        {{"buttons", out, "--size", "320x200"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_fonts && !has_fonts()) {
+            continue;
+        }
+        std::string line;
+        for (const std::string& argument : c.arguments) {
+            line += argument + " ";
+        }
+        EXPECT_EQ(run(c.arguments, FENNIK_ASSETS_DIR), c.status) << line;
+    }
+    if (has_fonts()) {
+        const uidoc::Image written = uidoc::read_image(out);
+        EXPECT_EQ(written.width, 320);
+        EXPECT_EQ(written.height, 200);
+    }
+}
+
+} // namespace
+} // namespace hostui::gallery
