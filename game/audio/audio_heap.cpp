@@ -39,6 +39,9 @@ uint32_t token_shift(uint32_t part1) { return (part1 & ~7u) << 5; }
 
 void add_to(uint8_t* rdram, vaddr word, uint32_t amount) { write_u32(rdram, word, read_u32(rdram, word) + amount); }
 
+// Console addresses of RAM begin here; file offsets lie below.
+constexpr uint32_t console_ram = 0x80000000;
+
 // True the first time for a record whose relocated byte is at flag.
 bool first_time(uint8_t* rdram, vaddr flag) {
     if (read_u8(rdram, flag) != 0) return false;
@@ -63,10 +66,12 @@ RECOMP_FUNC void bank_file_relocate(uint8_t* rdram, recomp_context* ctx) {
     const int16_t count = load(rdram, file, bank_file::bank_count);
     for (int32_t i = 0; i < count; i++) {
         const vaddr word = file + bank_file::banks[i];
+        const uint32_t bank_word = read_u32(rdram, word);
         // A word of 0 stands for no bank and stays 0: made an address it
-        // would name the file's own header as a bank.
-        if (read_u32(rdram, word) == 0) continue;
-        add_to(rdram, word, file);
+        // would name the file's own header as a bank. A word that is an
+        // address already (a file relocated before) is not moved again.
+        if (bank_word == 0) continue;
+        if (bank_word < console_ram) add_to(rdram, word, file);
         call(rdram, ctx, bank_relocate, read_u32(rdram, word), file, part2, part1);
     }
 }

@@ -193,7 +193,9 @@ void decode_track_event(uint8_t* rdram, recomp_context* ctx, vaddr seq, uint32_t
             const uint8_t running = read_u8(rdram, at + 1);
             if (running != 0 && loops != 0) {
                 if (running != endless) write_u8(rdram, at + 1, static_cast<uint8_t>(running - 1));
-                store(rdram, seq, cseq::read_pos[t], at + 6 - read_u32(rdram, at + 2));
+                uint32_t distance = 0;
+                for (uint32_t i = 2; i < 6; i++) distance = distance << 8 | read_u8(rdram, at + i);
+                store(rdram, seq, cseq::read_pos[t], at + 6 - distance);
             } else {
                 write_u8(rdram, at + 1, count);
                 store(rdram, seq, cseq::read_pos[t], at + 6);
