@@ -310,17 +310,104 @@ inline constexpr uint8_t tremolo = 1;
 inline constexpr uint8_t vibrato = 0x80;
 } // namespace oscillator
 
-// The fields of a low-pass filter record the filter design reads and
-// fills (the record is the effect units' and the voices').
+// A low-pass filter record: 56 bytes. Byte 2 is the gain of a one-pole
+// section filter and the resonance of a bus or voice filter.
 namespace lowpass_filter {
 inline constexpr RecordField<int16_t> cutoff{0x00};
 inline constexpr RecordField<int16_t> gain{0x02};
+inline constexpr RecordField<int16_t> resonance{0x02};
 inline constexpr RecordField<int16_t> coefficients{0x08};  // 16 entries
 inline constexpr RecordField<uint32_t> first{0x28};
+inline constexpr RecordField<uint32_t> state{0x2C};  // two 8-byte buffers
+inline constexpr uint32_t size = 56;
 } // namespace lowpass_filter
+
+// One sample pipeline of the synthesizer (also called a physical voice
+// record): 208 bytes. Gains are Q15 halfwords; ramp rates are 16.16 steps
+// per 8 samples split into a fraction and an integer part. The two halfwords
+// at +0x68 are the effect-send levels of the left and right side to one
+// description and the dry and wet amounts to the other; either way their two
+// low bits are control flags. The filter fields from +0xA0 have the layout
+// of a low-pass filter record's first 48 bytes.
+#define GAME_AUDIO_PVOICE_FIELDS(X)                   \
+    X(next, 0x00, uint32_t, 1)                        \
+    X(prev, 0x04, uint32_t, 1)                        \
+    X(bus_next, 0x08, uint32_t, 1)                    \
+    X(bus_prev, 0x0C, uint32_t, 1)                    \
+    X(owner, 0x10, uint32_t, 1)                       \
+    X(decoder_state, 0x14, uint32_t, 1)               \
+    X(loop_state, 0x18, uint32_t, 1)                  \
+    X(loop_start, 0x1C, uint32_t, 1)                  \
+    X(loop_end, 0x20, uint32_t, 1)                    \
+    X(loop_count, 0x24, int32_t, 1)                   \
+    X(wave_table, 0x28, uint32_t, 1)                  \
+    X(codebook_size, 0x2C, int32_t, 1)                \
+    X(dma, 0x30, uint32_t, 1)                         \
+    X(dma_state, 0x34, uint32_t, 1)                   \
+    X(sample, 0x38, uint32_t, 1)                      \
+    X(frame_position, 0x3C, int32_t, 1)               \
+    X(decoder_first, 0x40, int32_t, 1)                \
+    X(next_frame, 0x44, uint32_t, 1)                  \
+    X(resampler_state, 0x48, uint32_t, 1)             \
+    X(pitch, 0x4C, float, 1)                          \
+    X(unity_pitch, 0x50, int32_t, 1)                  \
+    X(resampler_carry, 0x54, float, 1)                \
+    X(resampler_first, 0x58, int32_t, 1)              \
+    X(envmixer_state, 0x5C, uint32_t, 1)              \
+    X(pan, 0x60, int16_t, 1)                          \
+    X(volume, 0x62, int16_t, 1)                       \
+    X(left_gain, 0x64, int16_t, 1)                    \
+    X(right_gain, 0x66, int16_t, 1)                   \
+    X(send_left, 0x68, int16_t, 1)                    \
+    X(send_right, 0x6A, int16_t, 1)                   \
+    X(left_rate_fraction, 0x6C, uint16_t, 1)          \
+    X(left_rate, 0x6E, int16_t, 1)                    \
+    X(left_target, 0x70, int16_t, 1)                  \
+    X(right_rate_fraction, 0x72, uint16_t, 1)         \
+    X(right_rate, 0x74, int16_t, 1)                   \
+    X(right_target, 0x76, int16_t, 1)                 \
+    X(ramp_time, 0x78, int32_t, 1)                    \
+    X(ramp_length, 0x7C, int32_t, 1)                  \
+    X(envelope_changed, 0x80, int32_t, 1)             \
+    X(updates_head, 0x84, uint32_t, 1)                \
+    X(updates_tail, 0x88, uint32_t, 1)                \
+    X(active, 0x8C, int32_t, 1)                       \
+    X(sample_offset, 0x90, int32_t, 1)                \
+    X(gain_group, 0x99, uint8_t, 1)                   \
+    X(filter_cutoff, 0xA0, int16_t, 1)                \
+    X(filter_resonance, 0xA2, int16_t, 1)             \
+    X(filter_coefficients, 0xA8, int16_t, 16)         \
+    X(filter_flags, 0xC8, int32_t, 1)                 \
+    X(filter_state, 0xCC, uint32_t, 1)
+namespace pvoice {
+GAME_AUDIO_PVOICE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_PVOICE_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 208;
+inline constexpr uint32_t filter = 0xA0;
+} // namespace pvoice
+
+// A timed change of a physical voice (also called a voice update): at least
+// 36 bytes, the payload laid out by type.
+#define GAME_AUDIO_PARAM_UPDATE_FIELDS(X)             \
+    X(next, 0x00, uint32_t, 1)                        \
+    X(time, 0x04, uint32_t, 1)                        \
+    X(type, 0x08, uint16_t, 1)                        \
+    X(value, 0x0C, uint32_t, 1)                       \
+    X(value2, 0x10, uint32_t, 1)
+namespace param_update {
+GAME_AUDIO_PARAM_UPDATE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_PARAM_UPDATE_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 36;
+} // namespace param_update
 
 // The same offsets under the record names the synthesizer driver and the
 // compact-sequence player use.
+static_assert(pvoice::owner == 0x10 && pvoice::updates_head == 0x84 && pvoice::updates_tail == 0x88 &&
+              pvoice::sample_offset == 0x90 && pvoice::wave_table == 0x28 && pvoice::codebook_size == 0x2C &&
+              pvoice::envmixer_state == 0x5C && pvoice::ramp_length == 0x7C && pvoice::active == 0x8C &&
+              pvoice::gain_group == 0x99 && pvoice::filter_resonance == pvoice::filter + lowpass_filter::resonance &&
+              pvoice::filter_coefficients == pvoice::filter + lowpass_filter::coefficients &&
+              pvoice::filter_flags == pvoice::filter + lowpass_filter::first && pvoice::filter_state + 4 == pvoice::size);
 static_assert(synthesizer::release == 0x2C && synthesizer::main_bus == 0x44 && synthesizer::fx_buses == 0x48 &&
               synthesizer::fx_bus_count == 0x50 && synthesizer::output_rate == 0x54 &&
               synthesizer::chunk_samples == 0x58 && synthesizer::free_updates == 0x40);
