@@ -14,9 +14,11 @@ RECOMP_FUNC void audio_heap_init(uint8_t* rdram, recomp_context* ctx);
 // when that does not fit. File and line are not used.
 RECOMP_FUNC void audio_heap_alloc(uint8_t* rdram, recomp_context* ctx);
 
-// Offsets in the files become console addresses; references to records
-// still in the cartridge stay load tokens, moved by (part-1 ROM address with
-// its low three bits cleared) << 5.
+// The sound bank asset comes in three parts: the bank file (loaded), the
+// instrument and sound records (part 1, loaded on demand) and the samples
+// (part 2, read from the cartridge). Offsets in the files become console
+// addresses; references to records still in the cartridge stay load tokens,
+// moved by (part 1's ROM address with its low three bits cleared) << 5.
 // (file, base): every sequence offset += base.
 RECOMP_FUNC void seq_file_relocate(uint8_t* rdram, recomp_context* ctx);
 // (file, part-2 address, part-1 address): a file of revision 0x4231 only;
