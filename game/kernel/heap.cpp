@@ -2,6 +2,7 @@
 
 #include "game/kernel/fatal.h"
 #include "game/kernel/external_routines.h"
+#include "game/kernel/interrupt_mask.h"
 #include "game/tables.h"
 
 namespace game {
@@ -40,28 +41,6 @@ struct Block {
     void set_word(uint32_t v) const { write_u32(rdram, at + 8, v); }
     void set_next_free(vaddr v) const { write_u32(rdram, at + 12, v); }
     void set_prev_free(vaddr v) const { write_u32(rdram, at + 16, v); }
-};
-
-// The interrupt mask brackets every list update, as on the console (it
-// has no effect here; one console thread runs at a time).
-class MaskedSection {
-public:
-    MaskedSection(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx) {
-        old_ = U32(call_address(rdram, ctx, at::set_interrupt_mask_recomp, 1));
-    }
-    ~MaskedSection() { restore(); }
-    void restore() {
-        if (!restored_) {
-            restored_ = true;
-            call_address(rdram_, ctx_, at::set_interrupt_mask_recomp, old_);
-        }
-    }
-
-private:
-    uint8_t* rdram_;
-    recomp_context* ctx_;
-    uint32_t old_ = 0;
-    bool restored_ = false;
 };
 
 // Takes b out of the free list, linking its neighbours (or the head and

@@ -1,0 +1,52 @@
+#pragma once
+// The audio library's heap, a bump allocator that never frees; the in-place
+// relocation of the bank and sequence files loaded from the cartridge; and
+// the start of the players' tremolo and vibrato oscillators, which take
+// their records from a pool made once at start-up.
+#include "game/kit.h"
+
+namespace game {
+
+// (heap, base, length): an empty heap over [base, base + length).
+RECOMP_FUNC void audio_heap_init(uint8_t* rdram, recomp_context* ctx);
+// (file, line, heap, count, size on the stack) -> v0 = the next free address,
+// the heap advanced by count × size rounded up to 16; 0 and nothing changed
+// when that does not fit. File and line are not used.
+RECOMP_FUNC void audio_heap_alloc(uint8_t* rdram, recomp_context* ctx);
+
+// The sound bank asset comes in three parts: the bank file (loaded), the
+// instrument and sound records (part 1, loaded on demand) and the samples
+// (part 2, read from the cartridge). Offsets in the files become console
+// addresses; references to records still in the cartridge stay load tokens,
+// moved by (part 1's ROM address with its low three bits cleared) << 5.
+// (file, base): every sequence offset += base.
+RECOMP_FUNC void seq_file_relocate(uint8_t* rdram, recomp_context* ctx);
+// (file, part-2 address, part-1 address): a file of revision 0x4231 only;
+// each bank offset becomes an address and the bank is relocated.
+RECOMP_FUNC void bank_file_relocate(uint8_t* rdram, recomp_context* ctx);
+// (bank, base, part-2 address, part-1 address), once per bank: its
+// percussion and instrument 0 become addresses and are relocated, the other
+// instruments stay tokens, moved.
+RECOMP_FUNC void bank_relocate(uint8_t* rdram, recomp_context* ctx);
+// (instrument, part-1 address), once: the first sound token is moved.
+RECOMP_FUNC void percussion_relocate(uint8_t* rdram, recomp_context* ctx);
+// (instrument, part-1 address), once: every sound token is moved. No
+// document gives this routine's console address, so it is called directly.
+RECOMP_FUNC void sound_list_relocate(uint8_t* rdram, recomp_context* ctx);
+// (sound, base, sample base), once: envelope, key map and wave table become
+// addresses; the wave table is relocated.
+RECOMP_FUNC void sound_relocate(uint8_t* rdram, recomp_context* ctx);
+// (wave table, base, sample base), every time it is called: the sample
+// address moves by the sample base, codebook and loop by base.
+RECOMP_FUNC void wavetable_relocate(uint8_t* rdram, recomp_context* ctx);
+
+// (record out, value out, kind, rate, depth, delay, channel byte; the last
+// three on the stack) -> v0 = microseconds to the first step (delay × 16,384),
+// 0 without a delay or a free oscillator. Kind 1 (tremolo) writes its
+// centre level as a float to the value, kind 0x80 (vibrato) 1.0.
+RECOMP_FUNC void osc_start(uint8_t* rdram, recomp_context* ctx);
+// (n, a byte) -> f0 = the vibrato step ratio (game data) to the power n.
+// Called directly: no document gives its console address.
+RECOMP_FUNC void osc_depth_ratio(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// The interrupt mask around a list update, as the console brackets one: the
+// mask is set to 1 and put back afterwards. It has no effect on the host,
+// where one console thread runs at a time, but the calls stay where the game
+// makes them.
+#include "game/kernel/external_routines.h"
+
+namespace game {
+
+class MaskedSection {
+public:
+    MaskedSection(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx) {
+        old_ = U32(call_address(rdram, ctx, at::set_interrupt_mask_recomp, 1));
+    }
+    ~MaskedSection() { restore(); }
+    MaskedSection(const MaskedSection&) = delete;
+    MaskedSection& operator=(const MaskedSection&) = delete;
+
+    void restore() {
+        if (!restored_) {
+            restored_ = true;
+            call_address(rdram_, ctx_, at::set_interrupt_mask_recomp, old_);
+        }
+    }
+
+private:
+    uint8_t* rdram_;
+    recomp_context* ctx_;
+    uint32_t old_ = 0;
+    bool restored_ = false;
+};
+
+} // namespace game
