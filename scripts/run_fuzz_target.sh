@@ -8,6 +8,10 @@ set -uo pipefail
 target=$1 seeds=$2 max_len=$3 runs=$4
 shift 4
 
+# A target may keep the tokens of its grammar beside its seeds.
+dict=()
+if [ -f "${seeds%/}.dict" ]; then dict=(-dict="${seeds%/}.dict"); fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
@@ -15,7 +19,7 @@ mkdir "$work/corpus"
 # New inputs go to the scratch corpus (the first folder), never the seeds;
 # what the code under test prints to stdout is dropped.
 "$target" -runs="$runs" -max_len="$max_len" -seed=1 -timeout=20 -close_fd_mask=1 -print_final_stats=1 \
-  -artifact_prefix="$work/" "$@" "$work/corpus" "$seeds"
+  -artifact_prefix="$work/" "${dict[@]}" "$@" "$work/corpus" "$seeds"
 status=$?
 
 for input in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*; do
