@@ -5,6 +5,10 @@ find_program(FENNIK_CCACHE ccache)
 if(FENNIK_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${FENNIK_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${FENNIK_CCACHE})
+  # Test programs share a precompiled header (fennik_test), which ccache
+  # caches only when it may look past the header's macros and time stamps;
+  # only they get that leeway (the program's build time must stay true).
+  set(FENNIK_PCH_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${FENNIK_CCACHE})
 endif()
 
 find_program(FENNIK_MOLD mold)
@@ -78,6 +82,25 @@ function(fennik_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
+  # GoogleTest's header is the heaviest part of most test files: it is
+  # compiled once and reused by every test program.
+  if(NOT TARGET fennik_gtest_pch)
+    add_library(fennik_gtest_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/gtest_pch.cpp)
+    target_link_libraries(fennik_gtest_pch PRIVATE GTest::gtest)
+    target_precompile_headers(fennik_gtest_pch PRIVATE <gtest/gtest.h>)
+    if(FENNIK_PCH_LAUNCHER)
+      set_target_properties(fennik_gtest_pch PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
+    endif()
+  endif()
+  target_precompile_headers(${name} REUSE_FROM fennik_gtest_pch)
+  # GCC 12 loses the system-header exemption of libstdc++'s inlined string
+  # code when it comes from a precompiled header, and reports bounds in it
+  # that hold (the same files compiled without one report nothing). Test
+  # programs run under the sanitizers, which check the real accesses.
+  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  if(FENNIK_PCH_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
+  endif()
   if(ARG_LABELS)
     # The discovery would read a second label as a property name, so the
     # labels travel as one, "sanitize threads": `ctest -L` takes a regular
