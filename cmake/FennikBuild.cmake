@@ -5,6 +5,10 @@ find_program(FENNIK_CCACHE ccache)
 if(FENNIK_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${FENNIK_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${FENNIK_CCACHE})
+  # Test programs share a precompiled header (fennik_test), which ccache
+  # caches only when it may look past the header's macros and time stamps;
+  # only they get that leeway (the program's build time must stay true).
+  set(FENNIK_PCH_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${FENNIK_CCACHE})
 endif()
 
 find_program(FENNIK_MOLD mold)
@@ -16,16 +20,27 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing -ff
 
 option(FENNIK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(FENNIK_TSAN "Build with ThreadSanitizer" OFF)
+option(FENNIK_FUZZ "Build the libFuzzer targets (clang only; needs FENNIK_SANITIZE)" OFF)
 if(FENNIK_SANITIZE AND FENNIK_TSAN)
   message(FATAL_ERROR "FENNIK_SANITIZE and FENNIK_TSAN cannot be combined")
 endif()
 if(FENNIK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # A report of undefined behaviour ends the program, so that it fails its test.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
 if(FENNIK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+if(FENNIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT FENNIK_SANITIZE)
+    message(FATAL_ERROR "FENNIK_FUZZ needs clang and FENNIK_SANITIZE: cmake --preset fuzz")
+  endif()
+  # Coverage hooks everywhere, so that the fuzzer sees the paths an input takes
+  # through the libraries; only the fuzz programs get libFuzzer's own main.
+  # (clang knows no `noipa`: translated routines may be inlined there.)
+  add_compile_options(-fsanitize=fuzzer-no-link -Wno-unknown-attributes)
 endif()
 
 # Translated code, console-library replacements and the game's routines:
@@ -43,20 +58,68 @@ function(fennik_module name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# Every label L of a test program also names a target L_tests that builds the
+# programs with that label, and nothing else but the libraries they link:
+# the sanitizer lane builds `sanitize_tests`, the thread sanitizer run
+# `threads_tests`.
+function(fennik_label_program program)
+  foreach(label IN LISTS ARGN)
+    if(NOT TARGET ${label}_tests)
+      add_custom_target(${label}_tests)
+    endif()
+    add_dependencies(${label}_tests ${program})
+  endforeach()
+endfunction()
+
 # fennik_test(NAME SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
-# can spread them over the cores. LABELS tag every case (`sanitize`: the
-# program takes outside input or does pointer arithmetic on console memory,
-# so the sanitizer lane runs it).
+# can spread them over the cores. LABELS tag every case:
+#   sanitize  the program takes outside input or does pointer arithmetic on
+#             console memory: the sanitizer lane runs it;
+#   threads   the program tests code shared between threads: the thread
+#             sanitizer run (tsan preset) runs it.
 function(fennik_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
+  # GoogleTest's header is the heaviest part of most test files: it is
+  # compiled once and reused by every test program.
+  if(NOT TARGET fennik_gtest_pch)
+    add_library(fennik_gtest_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/gtest_pch.cpp)
+    target_link_libraries(fennik_gtest_pch PRIVATE GTest::gtest)
+    target_precompile_headers(fennik_gtest_pch PRIVATE <gtest/gtest.h>)
+    if(FENNIK_PCH_LAUNCHER)
+      set_target_properties(fennik_gtest_pch PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
+    endif()
+  endif()
+  target_precompile_headers(${name} REUSE_FROM fennik_gtest_pch)
+  # GCC 12 loses the system-header exemption of libstdc++'s inlined string
+  # code when it comes from a precompiled header, and reports bounds in it
+  # that hold (the same files compiled without one report nothing). Test
+  # programs run under the sanitizers, which check the real accesses.
+  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  if(FENNIK_PCH_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
+  endif()
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+    # The discovery would read a second label as a property name, so the
+    # labels travel as one, "sanitize threads": `ctest -L` takes a regular
+    # expression, and `-L threads` still picks the case.
+    list(JOIN ARG_LABELS " " label)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label}")
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
+  fennik_label_program(${name} ${ARG_LABELS})
+endfunction()
+
+# fennik_label_test(TEST PROGRAM LABELS ...)
+# Labels a test added with add_test (not a GoogleTest program) whose command
+# is PROGRAM, with the same meaning as fennik_test's LABELS.
+function(fennik_label_test test program)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
+  fennik_label_program(${program} ${ARG_LABELS})
 endfunction()
 
 # fennik_add_subfolders([EXCEPT name ...])
@@ -71,4 +134,35 @@ function(fennik_add_subfolders)
       add_subdirectory(${entry})
     endif()
   endforeach()
+endfunction()
+
+# The fuzz programs, built only by the `fuzz` preset (clang with libFuzzer).
+# The fuzzing stage of CI builds this target and runs `ctest -L fuzz`.
+add_custom_target(fuzz_targets)
+set(FENNIK_FUZZ_RUNS 20000 CACHE STRING "Inputs each fuzz target tries when ctest runs it")
+
+# fennik_fuzz_target(NAME SOURCES ... LIBS ... MAX_LEN bytes [RUNS_PERCENT n])
+# A libFuzzer program fuzz_NAME (its sources define LLVMFuzzerTestOneInput;
+# FENNIK_LIBFUZZER is defined for them) and a test fuzz.NAME, labelled
+# `fuzz`, that runs it from its seed corpus in tests/fuzz/corpus/NAME with
+# inputs at most MAX_LEN bytes long, for FENNIK_FUZZ_RUNS inputs (or
+# RUNS_PERCENT of them, for a target whose every input is costly).
+function(fennik_fuzz_target name)
+  cmake_parse_arguments(ARG "" "MAX_LEN;RUNS_PERCENT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_RUNS_PERCENT)
+    set(ARG_RUNS_PERCENT 100)
+  endif()
+  math(EXPR runs "${FENNIK_FUZZ_RUNS} * ${ARG_RUNS_PERCENT} / 100")
+  if(NOT FENNIK_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_compile_definitions(fuzz_${name} PRIVATE FENNIK_LIBFUZZER)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_targets fuzz_${name})
+  add_test(NAME fuzz.${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/run_fuzz_target.sh $<TARGET_FILE:fuzz_${name}>
+      ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name} ${ARG_MAX_LEN} ${runs})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

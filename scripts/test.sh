@@ -3,11 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./.ci/install-deps
-
 build_dir=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}
 
+begin=$(date +%s)
+./.ci/install-deps
 start=$(date +%s)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" -j "$jobs"
@@ -17,5 +17,5 @@ status=0
 ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 || status=$?
 tested=$(date +%s)
 
-echo "build: $((built - start)) s, tests: $((tested - built)) s"
+echo "time: install $((start - begin)) s, build $((built - start)) s, tests $((tested - built)) s"
 exit $status

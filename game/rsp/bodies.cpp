@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "body.h"
@@ -46,10 +47,18 @@ constexpr LabelTable overlay1_labels = {
     {0x1FA4, mix},
 };
 
+// The source as named from the project's root. The build maps the absolute
+// path away, but a compiler cache with a base folder hands the compiler a
+// path relative to the build folder (and keeps objects across such maps).
+const char* project_path(const char* file) {
+    const char* at = std::strstr(file, "game/rsp/");
+    return at != nullptr ? at : file;
+}
+
 rsp_exit_reason unhandled_jump(const Core& core, Flow target) {
     const uint32_t* r = core.r;
     std::printf("Unhandled jump target 0x%04X in microcode fennik_audio_ucode, coming from [%s:%d]\n", target,
-                core.jump_from.file_name(), (int)core.jump_from.line());
+                project_path(core.jump_file), core.jump_line);
     std::printf("Register dump: r0  = %08X r1  = %08X r2  = %08X r3  = %08X r4  = %08X r5  = %08X r6  = %08X r7  = %08X\n"
                 "               r8  = %08X r9  = %08X r10 = %08X r11 = %08X r12 = %08X r13 = %08X r14 = %08X r15 = %08X\n"
                 "               r16 = %08X r17 = %08X r18 = %08X r19 = %08X r20 = %08X r21 = %08X r22 = %08X r23 = %08X\n"

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <source_location>
 #include <utility>
 
 #include "game/rsp/ucode.h"
@@ -53,7 +52,9 @@ struct Core {
     rsp_ucode_state* state;
     uint32_t r[32] = {}; // r[0] stays 0
     rsp_vector_state vu;
-    std::source_location jump_from; // the last indirect jump, for the report
+    // The last indirect jump's source, for the report.
+    const char* jump_file = "";
+    int jump_line = 0;
 };
 
 using Handler = Flow(Core&);
@@ -74,9 +75,11 @@ private:
 };
 
 // An indirect jump: the target is reduced to an IMEM address and its source
-// kept for the report when no code is there.
-inline Flow indirect_jump(Core& core, uint32_t target, std::source_location from = std::source_location::current()) {
-    core.jump_from = from;
+// kept for the report when no code is there. (The builtins rather than
+// std::source_location: the clang that builds the fuzz targets lacks it.)
+inline Flow indirect_jump(Core& core, uint32_t target, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    core.jump_file = file;
+    core.jump_line = line;
     return (target & 0xFFF) | 0x1000;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "osemu/messages.h"
@@ -286,6 +287,11 @@ void load_vi_state(uint8_t* rdram, const ViSnapshot& snapshot) {
     for (int e = 0; e < 4; e++) {
         registrations[e] = {(int32_t)get_word(snapshot, 17 + e), get_word(snapshot, 21 + e)};
     }
+}
+
+void load_console_memory(uint8_t* rdram, const uint8_t* ram, size_t size) {
+    std::lock_guard lock(events_mutex);
+    std::memcpy(rdram, ram, size);
 }
 
 void reset_vi_state() {

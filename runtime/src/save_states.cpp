@@ -334,7 +334,7 @@ int load_save_state(uint8_t* rdram, std::span<const uint8_t> bytes, std::string&
         error = game_busy;
         return save_state_refused;
     }
-    std::memcpy(rdram, state.ram, ram_size);
+    osemu::load_console_memory(rdram, state.ram, ram_size);
     for (const SavedThread& saved : state.threads) {
         osemu::relink_thread_context(rdram, static_cast<int32_t>(saved.guest_thread));
     }

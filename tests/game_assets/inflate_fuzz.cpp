@@ -1,11 +1,16 @@
 // Feeds mutated deflate streams to the game's decoder and checks that it
 // writes nothing outside its output room and work area, never reads outside
 // console RAM, and, whenever it and zlib both accept a stream, produces
-// zlib's bytes. Built as a libFuzzer target under clang, and otherwise as a
-// plain driver with its own seeded mutations:
+// zlib's bytes. The output room, the source and the work area are fenced by
+// read-only guard pages, so that a stray write faults where it happens (the
+// decoder may read past its source: it is given no length); the bytes
+// between a fence and what it guards are checked after each input. Built as
+// a libFuzzer target under clang, and otherwise as a plain driver with its
+// own seeded mutations:
 //   game_assets_fuzz [--runs N] [--seed S]
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +29,24 @@ using test::Bytes;
 
 constexpr uint64_t window_size = 1ULL << 32;
 constexpr uint32_t ram_size = 8u << 20;
+constexpr vaddr ram_start = 0x80000000;
 constexpr vaddr stack_top = 0x807F0000;
 constexpr vaddr dst = 0x80100000;
 constexpr vaddr area = test::test_work_area;
 constexpr uint32_t area_bytes = game::inflate_data::work_area_entries * 4;
-constexpr uint32_t canary = 0x10000;
+constexpr uint32_t guard = 0x10000;
 constexpr uint8_t canary_byte = 0xA5;
+
+// A span of console memory made read-only for one input.
+struct Fence {
+    vaddr start = 0;
+    uint32_t size = 0;
+};
 
 struct Console {
     uint8_t* rdram = nullptr;
     recomp_context ctx{};
+    std::vector<Fence> fences;
 
     Console() {
         rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
@@ -50,9 +63,36 @@ struct Console {
         ctx.r29 = game::reg_of(stack_top);
         ctx.f_odd = &ctx.f0.u32h;
     }
+    // Console bytes [a, a + n) as host bytes: the same set, in another order
+    // inside each word, when both ends are word-aligned.
+    uint8_t* host(vaddr a) const { return rdram + (a - ram_start); }
     uint8_t byte(vaddr a) const { return game::read_u8(rdram, a); }
     void fill(vaddr a, uint32_t n, uint8_t v) {
-        for (uint32_t i = 0; i < n; i++) game::write_u8(rdram, a + i, v);
+        for (; n > 0 && (a & 3) != 0; a++, n--) game::write_u8(rdram, a, v);
+        std::memset(host(a), v, n & ~3u);
+        for (vaddr end = a + n, at = a + (n & ~3u); at < end; at++) game::write_u8(rdram, at, v);
+    }
+    bool holds(vaddr a, uint32_t n, uint8_t v) const {
+        for (uint32_t i = 0; i < n; i++) {
+            if (byte(a + i) != v) return false;
+        }
+        return true;
+    }
+    // A canary from `from` to the next page boundary, then a read-only guard.
+    vaddr fence_after(vaddr from) {
+        const uint32_t page = static_cast<uint32_t>(platform::page_size());
+        const vaddr fence = (from + page - 1) & ~(page - 1);
+        fill(from, fence + guard - from, canary_byte);
+        protect({fence, guard}, platform::Protection::read_only);
+        return fence;
+    }
+    void protect(Fence f, platform::Protection p) {
+        if (!platform::protect_memory(host(f.start), f.size, p)) std::abort();
+        if (p == platform::Protection::read_only) fences.push_back(f);
+    }
+    void open_fences() {
+        for (const Fence& f : fences) protect(f, platform::Protection::read_write);
+        fences.clear();
     }
 };
 
@@ -83,19 +123,23 @@ bool zlib_inflate(const uint8_t* stream, size_t size, size_t room, Bytes& out) {
 
 } // namespace
 
-// The first input byte picks the header form and how much room the output
-// has; the rest is the block handed to the decoder.
+// The first input byte picks how much room the output has; the rest is the
+// block handed to the decoder.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 256 * 1024) return 0;
     Console& c = console();
     const uint32_t room = 64 + (data[0] & 0x7F) * 1024;
     const vaddr src = dst + room;
     const Bytes block(data + 1, data + size);
-    c.fill(dst - canary, canary, canary_byte);
+    const vaddr src_end = src + static_cast<uint32_t>(block.size());
+
+    c.open_fences();
+    c.fill(dst - guard, guard, canary_byte);
+    c.protect({dst - guard, guard}, platform::Protection::read_only);
     c.fill(dst, room, 0);
     game::write_bytes(c.rdram, src, block.data(), block.size());
-    c.fill(src + static_cast<uint32_t>(block.size()), canary, canary_byte);
-    c.fill(area + area_bytes, canary, canary_byte);
+    const vaddr src_fence = c.fence_after(src_end);
+    const vaddr area_fence = c.fence_after(area + area_bytes);
 
     c.reset_registers();
     c.ctx.r4 = game::reg_of(src);
@@ -105,11 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t written = static_cast<uint32_t>(c.ctx.r2);
 
     if (written >= room) fail("result reaches the source");
-    for (uint32_t i = 0; i < canary; i++) {
-        if (c.byte(dst - canary + i) != canary_byte) fail("write below the destination");
-        if (c.byte(src + static_cast<uint32_t>(block.size()) + i) != canary_byte) fail("write past the source");
-        if (c.byte(area + area_bytes + i) != canary_byte) fail("write past the work area");
-    }
+    if (!c.holds(src_end, src_fence - src_end, canary_byte)) fail("write past the source");
+    if (!c.holds(area + area_bytes, area_fence - (area + area_bytes), canary_byte)) fail("write past the work area");
     for (uint32_t i = 0; i < block.size(); i++) {
         if (c.byte(src + i) != block[i]) fail("write into the source");
     }

@@ -86,12 +86,13 @@ TEST(CrashHandler, NoConsoleAddressBeforeTheGameOrOutsideTheWindow) {
     const auto log = folder / "crash.log";
     Window window;
 
-    // Before the game starts the window base is null.
+    // Before the game starts the window base is null, so even an access to
+    // the reserved window's own pages is no console address.
     EXPECT_EXIT(
         {
             console_memory = nullptr;
             platform::install_crash_handler(log, &console_memory);
-            *static_cast<volatile int*>(nullptr) = 1;
+            read_at(window.base + 0x1000);
         },
         KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(  0x[0-9a-f]+\n)+$");
     // With the game running, a host pointer outside the window.

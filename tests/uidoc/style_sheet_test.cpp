@@ -327,5 +327,41 @@ TEST(StyleSheetParser, ReportsBadPartsAndKeepsTheRest) {
   EXPECT_EQ(sheet->rules()[0].declarations->size(), 1u);  // only color survived in "a"
 }
 
+// Hex colours of every length, in a document's style block and in an inline
+// style: only 3, 4, 6 and 8 digits are colours; any other length is refused
+// with the sheet's message and the rest of the declarations still apply.
+TEST(StyleSheetParser, HexColoursOfAnyLengthAreAColourOrARefusal) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 12; ++n) lengths.push_back(n);
+  lengths.push_back(600);
+  std::vector<std::string> logged;
+  set_log_handler([&](std::string_view m) { logged.emplace_back(m); });
+  for (std::size_t n : lengths) {
+    std::string colour = "#";
+    for (std::size_t i = 0; i < n; ++i) colour += "0123456789abcdef"[(i * 7 + 3) % 16];
+    const bool accepted = n == 3 || n == 4 || n == 6 || n == 8;
+    const std::optional<Colour> expected = parse_colour_default(colour);
+    EXPECT_EQ(expected.has_value(), accepted) << n;
+
+    logged.clear();
+    Context context("main", 100, 100);
+    Document* doc = context.load_document("<style>p { color: " + colour + "; width: 7px; }</style><p id='p'>a</p>"
+                                          "<div id='d' style='color: " + colour + "; width: 9px'>b</div>",
+                                          "colours.doc");
+    if (accepted) {
+      EXPECT_TRUE(logged.empty()) << n;
+      EXPECT_EQ(doc->element_by_id("p")->property(P::Color).get_colour(), *expected) << n;
+      EXPECT_EQ(doc->element_by_id("d")->local_property(P::Color)->get_colour(), *expected) << n;
+    } else {
+      EXPECT_EQ(logged, std::vector<std::string>{"colours.doc:1: invalid value '" + colour + "' for property 'color'"})
+          << n;
+      EXPECT_EQ(doc->element_by_id("d")->local_property(P::Color), nullptr) << n;
+    }
+    EXPECT_EQ(doc->element_by_id("p")->property(P::Width).to_string(), "7px") << n;
+    EXPECT_EQ(doc->element_by_id("d")->local_property(P::Width)->to_string(), "9px") << n;
+  }
+  set_log_handler(nullptr);
+}
+
 }  // namespace
 }  // namespace uidoc

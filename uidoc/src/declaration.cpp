@@ -26,8 +26,11 @@ std::optional<int> hex_digit(char c) {
   return std::nullopt;
 }
 
+// The length is checked before any digit is stored: a colour from a mod's
+// style sheet can have any number of digits.
 std::optional<Colour> parse_hex(std::string_view s) {
   std::array<int, 8> d{};
+  if (s.size() != 3 && s.size() != 4 && s.size() != 6 && s.size() != 8) return std::nullopt;
   for (std::size_t i = 0; i < s.size(); ++i) {
     auto v = hex_digit(s[i]);
     if (!v) return std::nullopt;

@@ -2,6 +2,7 @@
 // The video interface: a "next" state the game's calls change at any time and
 // a "current" state each retrace makes visible, the fourteen video registers
 // the renderer reads, the event registrations and the retrace countdown.
+#include <cstddef>
 #include <cstdint>
 
 namespace osemu {
@@ -66,6 +67,9 @@ ViRegisters* get_screen_update_state();
 // Save states.
 ViSnapshot save_vi_state(uint8_t* rdram);
 void load_vi_state(uint8_t* rdram, const ViSnapshot& snapshot);
+// Replaces console memory with a state's RAM while the retrace side, which
+// reads the video mode record there, waits: it never sees a half-copied one.
+void load_console_memory(uint8_t* rdram, const uint8_t* ram, size_t size);
 
 } // namespace osemu
 
