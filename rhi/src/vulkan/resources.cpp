@@ -254,7 +254,7 @@ std::unique_ptr<RenderSampler> VulkanDevice::createSampler(const RenderSamplerDe
     info.addressModeV = toVk(desc.addressV);
     info.addressModeW = toVk(desc.addressW);
     info.mipLodBias = desc.mipLODBias;
-    info.anisotropyEnable = desc.anisotropyEnabled ? VK_TRUE : VK_FALSE;
+    info.anisotropyEnable = desc.anisotropyEnabled && anisotropy ? VK_TRUE : VK_FALSE;
     info.maxAnisotropy = static_cast<float>(desc.maxAnisotropy);
     info.compareEnable = desc.comparisonEnabled ? VK_TRUE : VK_FALSE;
     info.compareOp = static_cast<VkCompareOp>(desc.comparisonFunc);

@@ -116,6 +116,7 @@ struct VulkanDevice final : RenderDevice {
     std::unique_ptr<MemoryAllocator> allocator;
     SharedQueue queue;
     bool depthClamp = false;
+    bool anisotropy = false;
     bool presentIds = false;
 };
 
