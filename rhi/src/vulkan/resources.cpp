@@ -231,7 +231,10 @@ std::unique_ptr<RenderTextureView> VulkanTexture::createTextureView(const Render
     return view;
 }
 
-void VulkanTexture::setName(const std::string& name) { nameObject(device, VK_OBJECT_TYPE_IMAGE, reinterpret_cast<uint64_t>(image), name); }
+void VulkanTexture::setName(const std::string& textureName) {
+    name = textureName;
+    nameObject(device, VK_OBJECT_TYPE_IMAGE, reinterpret_cast<uint64_t>(image), name);
+}
 
 VulkanTextureView::~VulkanTextureView() {
     if (view != VK_NULL_HANDLE) vkDestroyImageView(device->device, view, nullptr);

@@ -157,6 +157,7 @@ struct VulkanTexture final : RenderTexture {
     const RenderTextureDesc& getDesc() const override { return desc; }
     RenderTextureLayout getLayout() const override { return layout; }
     void setName(const std::string& name) override;
+    const std::string& getName() const override { return name; }
     VkImageAspectFlags aspect() const;
     VkImageView makeView(const RenderTextureViewDesc& desc) const;
 
@@ -167,6 +168,7 @@ struct VulkanTexture final : RenderTexture {
     Allocation allocation;
     bool ownsImage = true;
     RenderTextureLayout layout = RenderTextureLayout::UNKNOWN;
+    std::string name;
 };
 
 struct VulkanSampler final : RenderSampler {
