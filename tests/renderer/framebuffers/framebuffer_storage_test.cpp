@@ -49,8 +49,8 @@ protected:
         return fb;
     }
 
-    RenderTarget& target(uint32_t type, uint32_t width, uint32_t height) {
-        targets.push_back(std::make_unique<RenderTarget>(0, type, prismtest::multisampling(1), false));
+    RenderTarget& target(uint32_t type, uint32_t width, uint32_t height, uint32_t samples = 1) {
+        targets.push_back(std::make_unique<RenderTarget>(0, type, prismtest::multisampling(samples), false));
         targets.back()->resize(worker.get(), width, height);
         return *targets.back();
     }
@@ -119,17 +119,23 @@ TEST_F(FramebufferStorageTest, RowsOfEveryPixelKindComeBackForTheDownloadedRowsO
         uint8_t siz, fmt;
         uint32_t targetType;
         uint8_t keptBits; // of each console byte pair: the depth slope bits read back as 0
+        uint32_t samples;
     } kinds[] = {
-        {"RGBA32", 3, 0, RenderTarget::Color, 0xFF},
-        {"I8", 1, 4, RenderTarget::Color, 0xFF},
-        {"RGBA16", 2, 0, RenderTarget::Color, 0xFF},
-        {"depth", 2, Framebuffer::DepthFormat, RenderTarget::Depth, 0xFC},
+        {"RGBA32", 3, 0, RenderTarget::Color, 0xFF, 1},
+        {"I8", 1, 4, RenderTarget::Color, 0xFF, 1},
+        {"RGBA16", 2, 0, RenderTarget::Color, 0xFF, 1},
+        {"depth", 2, Framebuffer::DepthFormat, RenderTarget::Depth, 0xFC, 1},
+        {"4-sample RGBA16", 2, 0, RenderTarget::Color, 0xFF, 4},
+        {"4-sample depth", 2, Framebuffer::DepthFormat, RenderTarget::Depth, 0xFC, 4},
     };
     constexpr uint32_t width = 40, height = 16, rowStart = 3, rowEnd = 11;
+    uint32_t librarySamples = 1;
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
+        // Multisampled targets need the change-drawing pipelines built for their count.
+        if (kind.samples != librarySamples) library = makeLibrary(false, librarySamples = kind.samples);
         Framebuffer& fb = framebuffer(framebufferAddress, width, height, kind.siz, kind.fmt);
-        RenderTarget& t = target(kind.targetType, width, height);
+        RenderTarget& t = target(kind.targetType, width, height, kind.samples);
         const uint32_t rowBytes = fb.imageRowBytes(width);
         const std::vector<uint8_t> original = consoleBytes(framebufferAddress, rowBytes * height);
         run([&] {
