@@ -187,4 +187,62 @@ FramebufferOperationDescriptorSet::FramebufferOperationDescriptorSet(rhi::Render
     create(device);
 }
 
+TextureCacheDescriptorSet::TextureCacheDescriptorSet(rhi::RenderDevice* device) {
+    TMEM = builder.addTexture(1);
+    RGBA32 = builder.addReadWriteTexture(2);
+    create(device);
+}
+
+BicubicScalingDescriptorSet::BicubicScalingDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device) {
+    gInput = builder.addTexture(1);
+    gOutput = builder.addReadWriteTexture(2);
+    gSampler = builder.addImmutableSampler(3, sampler);
+    create(device);
+}
+
+TextureFilterDescriptorSet::TextureFilterDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device) {
+    gInput = builder.addTexture(1);
+    gOutput = builder.addReadWriteTexture(2);
+    gSampler = builder.addImmutableSampler(3, sampler);
+    create(device);
+}
+
+ComposeDescriptorSet::ComposeDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device) {
+    gSampler = builder.addImmutableSampler(0, sampler);
+    uint32_t binding = 1;
+    for (uint32_t& index : textures) index = builder.addTexture(binding++);
+    create(device);
+}
+
+RaytracingOutputDescriptorSet::RaytracingOutputDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device) {
+    RtParams = builder.addConstantBuffer(0);
+    gInput = builder.addTexture(1);
+    gFlow = builder.addTexture(2);
+    gLumaAvg = builder.addTexture(3);
+    gSampler = builder.addImmutableSampler(4, sampler);
+    create(device);
+}
+
+HistogramAverageDescriptorSet::HistogramAverageDescriptorSet(rhi::RenderDevice* device) {
+    LuminanceHistogram = builder.addByteAddressBuffer(1);
+    LuminanceOutput = builder.addReadWriteTexture(2);
+    create(device);
+}
+
+HistogramClearDescriptorSet::HistogramClearDescriptorSet(rhi::RenderDevice* device) {
+    LuminanceHistogram = builder.addReadWriteByteAddressBuffer(0);
+    create(device);
+}
+
+HistogramSetDescriptorSet::HistogramSetDescriptorSet(rhi::RenderDevice* device) {
+    LuminanceOutput = builder.addReadWriteTexture(1);
+    create(device);
+}
+
+LuminanceHistogramDescriptorSet::LuminanceHistogramDescriptorSet(rhi::RenderDevice* device) {
+    HDRTexture = builder.addTexture(1);
+    LuminanceHistogram = builder.addReadWriteByteAddressBuffer(2);
+    create(device);
+}
+
 } // namespace Prism

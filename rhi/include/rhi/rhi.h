@@ -56,7 +56,9 @@ struct RenderTexture {
     virtual const RenderTextureDesc& getDesc() const = 0;
     // The layout the last recorded barrier left the texture in.
     virtual RenderTextureLayout getLayout() const = 0;
+    // The name is also given to debugging tools.
     virtual void setName(const std::string& name) = 0;
+    virtual const std::string& getName() const = 0;
 };
 
 struct RenderSampler {

@@ -494,6 +494,7 @@ struct RenderDeviceCapabilities {
     bool preferHDR = false;           // high-precision colour targets preferred
     bool uma = false;                 // the adapter shares system memory
     bool dualSourceBlending = false;
+    bool anisotropicFiltering = false; // samplers asking for it get it; others filter without
     bool timestampQueries = false;
     bool resolveRegions = false;      // resolves of a rectangle of a texture
     uint32_t maxTextureSize = 0;

@@ -201,7 +201,10 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     e.dualSrcBlend = s.dualSrcBlend;
     e.depthClamp = s.depthClamp;
     e.independentBlend = s.independentBlend;
-    e.samplerAnisotropy = s.samplerAnisotropy;
+    // llvmpipe (Mesa 22) offers anisotropic filtering but returns wrong
+    // texels with it; its samplers filter without.
+    anisotropy = s.samplerAnisotropy && std::strstr(properties.deviceName, "llvmpipe") == nullptr;
+    e.samplerAnisotropy = anisotropy;
     e.textureCompressionBC = s.textureCompressionBC;
     e.fragmentStoresAndAtomics = s.fragmentStoresAndAtomics;
     e.vertexPipelineStoresAndAtomics = s.vertexPipelineStoresAndAtomics;
@@ -288,6 +291,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     capabilities.uma = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU ||
                        properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     capabilities.dualSourceBlending = s.dualSrcBlend;
+    capabilities.anisotropicFiltering = anisotropy;
     capabilities.timestampQueries = families[family].timestampValidBits > 0 && limits.timestampPeriod > 0;
     capabilities.resolveRegions = true;
     capabilities.maxTextureSize = limits.maxImageDimension2D;

@@ -231,7 +231,10 @@ std::unique_ptr<RenderTextureView> VulkanTexture::createTextureView(const Render
     return view;
 }
 
-void VulkanTexture::setName(const std::string& name) { nameObject(device, VK_OBJECT_TYPE_IMAGE, reinterpret_cast<uint64_t>(image), name); }
+void VulkanTexture::setName(const std::string& textureName) {
+    name = textureName;
+    nameObject(device, VK_OBJECT_TYPE_IMAGE, reinterpret_cast<uint64_t>(image), name);
+}
 
 VulkanTextureView::~VulkanTextureView() {
     if (view != VK_NULL_HANDLE) vkDestroyImageView(device->device, view, nullptr);
@@ -254,7 +257,7 @@ std::unique_ptr<RenderSampler> VulkanDevice::createSampler(const RenderSamplerDe
     info.addressModeV = toVk(desc.addressV);
     info.addressModeW = toVk(desc.addressW);
     info.mipLodBias = desc.mipLODBias;
-    info.anisotropyEnable = desc.anisotropyEnabled ? VK_TRUE : VK_FALSE;
+    info.anisotropyEnable = desc.anisotropyEnabled && anisotropy ? VK_TRUE : VK_FALSE;
     info.maxAnisotropy = static_cast<float>(desc.maxAnisotropy);
     info.compareEnable = desc.comparisonEnabled ? VK_TRUE : VK_FALSE;
     info.compareOp = static_cast<VkCompareOp>(desc.comparisonFunc);

@@ -116,6 +116,7 @@ struct VulkanDevice final : RenderDevice {
     std::unique_ptr<MemoryAllocator> allocator;
     SharedQueue queue;
     bool depthClamp = false;
+    bool anisotropy = false;
     bool presentIds = false;
 };
 
@@ -156,6 +157,7 @@ struct VulkanTexture final : RenderTexture {
     const RenderTextureDesc& getDesc() const override { return desc; }
     RenderTextureLayout getLayout() const override { return layout; }
     void setName(const std::string& name) override;
+    const std::string& getName() const override { return name; }
     VkImageAspectFlags aspect() const;
     VkImageView makeView(const RenderTextureViewDesc& desc) const;
 
@@ -166,6 +168,7 @@ struct VulkanTexture final : RenderTexture {
     Allocation allocation;
     bool ownsImage = true;
     RenderTextureLayout layout = RenderTextureLayout::UNKNOWN;
+    std::string name;
 };
 
 struct VulkanSampler final : RenderSampler {

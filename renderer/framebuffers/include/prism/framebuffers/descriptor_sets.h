@@ -198,4 +198,66 @@ struct FramebufferOperationDescriptorSet : DescriptorSetHolder {
     explicit FramebufferOperationDescriptorSet(rhi::RenderDevice* device);
 };
 
+// The texture cache's decoding pass: texture memory as a 1-D texture of
+// bytes and the decoded colours.
+struct TextureCacheDescriptorSet : DescriptorSetHolder {
+    uint32_t TMEM = 0, RGBA32 = 0;
+
+    explicit TextureCacheDescriptorSet(rhi::RenderDevice* device);
+};
+
+// Programs of the shader library that no pass of the renderer dispatches
+// yet; their layouts are built with the library. The samplers are the
+// library's immutable ones.
+struct BicubicScalingDescriptorSet : DescriptorSetHolder {
+    uint32_t gInput = 0, gOutput = 0, gSampler = 0;
+
+    BicubicScalingDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device);
+};
+
+struct TextureFilterDescriptorSet : DescriptorSetHolder {
+    uint32_t gInput = 0, gOutput = 0, gSampler = 0;
+
+    TextureFilterDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device);
+};
+
+// The sampler, then seven lighting images at bindings 1 to 7 (binding 1 is
+// read by no program).
+struct ComposeDescriptorSet : DescriptorSetHolder {
+    uint32_t gSampler = 0;
+    std::array<uint32_t, 7> textures{};
+
+    ComposeDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device);
+};
+
+struct RaytracingOutputDescriptorSet : DescriptorSetHolder {
+    uint32_t RtParams = 0, gInput = 0, gFlow = 0, gLumaAvg = 0, gSampler = 0;
+
+    RaytracingOutputDescriptorSet(const rhi::RenderSampler* sampler, rhi::RenderDevice* device);
+};
+
+struct HistogramAverageDescriptorSet : DescriptorSetHolder {
+    uint32_t LuminanceHistogram = 0, LuminanceOutput = 0;
+
+    explicit HistogramAverageDescriptorSet(rhi::RenderDevice* device);
+};
+
+struct HistogramClearDescriptorSet : DescriptorSetHolder {
+    uint32_t LuminanceHistogram = 0;
+
+    explicit HistogramClearDescriptorSet(rhi::RenderDevice* device);
+};
+
+struct HistogramSetDescriptorSet : DescriptorSetHolder {
+    uint32_t LuminanceOutput = 0;
+
+    explicit HistogramSetDescriptorSet(rhi::RenderDevice* device);
+};
+
+struct LuminanceHistogramDescriptorSet : DescriptorSetHolder {
+    uint32_t HDRTexture = 0, LuminanceHistogram = 0;
+
+    explicit LuminanceHistogramDescriptorSet(rhi::RenderDevice* device);
+};
+
 } // namespace Prism

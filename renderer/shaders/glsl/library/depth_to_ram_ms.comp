@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define MULTISAMPLED
+#include "library/depth_to_ram.glsl"

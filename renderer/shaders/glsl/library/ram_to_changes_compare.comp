@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define COMPARE
+#include "library/ram_to_changes.glsl"

@@ -1,0 +1,12 @@
+#version 450
+// World-space vertex processing. Its body is not written yet: it takes its
+// interface and writes nothing.
+layout(local_size_x = 64) in;
+layout(push_constant) uniform RSPWorldCB {
+    uint vertexStart;
+    uint vertexCount;
+    float prevFrameWeight;
+    float curFrameWeight;
+} gConstants;
+
+void main() {}

@@ -1,0 +1,94 @@
+#pragma once
+// The renderer's fixed GPU programs, each a ready pipeline with its layout,
+// and the two sampler sets the raster and presentation programs read.
+// Programs are compiled at build time (glsl/library) and only turned into
+// pipelines here. Built once on the application's thread; records are then
+// read without locks. The records of the multisampling group are replaced
+// by setupMultisamplingShaders, which may run only while no GPU work that
+// uses them is in flight.
+#include <array>
+#include <memory>
+
+#include "prism/framebuffers/descriptor_sets.h"
+#include "rhi/rhi.h"
+
+namespace Prism {
+
+// Ten samplers: address modes in U then V (wrap repeats, mirror repeats
+// mirrored, clamp clamps to the edge, border gives opaque black).
+struct SamplerSet {
+    std::unique_ptr<rhi::RenderSampler> wrapWrap, wrapMirror, wrapClamp;
+    std::unique_ptr<rhi::RenderSampler> mirrorWrap, mirrorMirror, mirrorClamp;
+    std::unique_ptr<rhi::RenderSampler> clampWrap, clampMirror, clampClamp;
+    std::unique_ptr<rhi::RenderSampler> borderBorder;
+
+    void setup(rhi::RenderDevice* device, rhi::RenderFilter filter, bool anisotropyEnabled);
+    // Every member but borderBorder, in declaration order.
+    std::array<const rhi::RenderSampler*, 9> rasterSamplers() const;
+};
+
+// Destroyed layout first, then pipeline.
+struct LibraryPipeline {
+    std::unique_ptr<rhi::RenderPipeline> pipeline;
+    std::unique_ptr<rhi::RenderPipelineLayout> pipelineLayout;
+};
+
+struct ShaderLibrary {
+    SamplerSet linearSamplers;  // anisotropy on
+    SamplerSet nearestSamplers; // anisotropy off
+    bool usesHDR = false;       // colour targets in the high-precision format
+    bool usesHardwareResolve = false;
+
+    // In this order; records are destroyed in reverse, then the samplers.
+    LibraryPipeline bicubicScaling;
+    LibraryPipeline boxFilter;
+    LibraryPipeline compose;
+    LibraryPipeline raytracingBuffers; // only on devices with ray tracing
+    LibraryPipeline changeCountClear;
+    LibraryPipeline ramChangesDrawColor;
+    LibraryPipeline ramChangesDrawDepth;
+    LibraryPipeline ramToChangesCompare;
+    LibraryPipeline ramToChanges;
+    LibraryPipeline reinterpret;
+    LibraryPipeline colorToRam;
+    LibraryPipeline depthToRam;
+    LibraryPipeline depthToRamMS;
+    LibraryPipeline textureFilter;
+    LibraryPipeline histogramAverage;
+    LibraryPipeline histogramClear;
+    LibraryPipeline histogramSet;
+    LibraryPipeline idle;
+    LibraryPipeline luminanceHistogram;
+    LibraryPipeline raytracingOutput; // only on devices with ray tracing
+    LibraryPipeline rspModify;
+    LibraryPipeline rspProcess;
+    LibraryPipeline rspSmoothNormal;
+    LibraryPipeline vertexTestZ;
+    LibraryPipeline vertexTestZMS;
+    LibraryPipeline rspWorld;
+    LibraryPipeline depthFromColor;
+    LibraryPipeline colorFromDepth;
+    // Built only for 2, 4 or 8 samples; other counts keep what was built.
+    LibraryPipeline depthFromColorMS;
+    LibraryPipeline colorFromDepthMS;
+    LibraryPipeline textureDecode;
+    LibraryPipeline textureCopy;
+    LibraryPipeline msaaResolve; // built as the two above
+    LibraryPipeline viLinear;
+    LibraryPipeline viNearest;
+    LibraryPipeline viPixelScaling;
+
+    ShaderLibrary(bool usesHDR, bool usesHardwareResolve);
+    ShaderLibrary(const ShaderLibrary&) = delete;
+    ShaderLibrary& operator=(const ShaderLibrary&) = delete;
+
+    // The samplers, then every record that does not depend on multisampling.
+    void setupCommonShaders(rhi::RenderInterface* renderInterface, rhi::RenderDevice* device);
+    // (Re)builds the records whose targets or inputs depend on the sample count.
+    void setupMultisamplingShaders(rhi::RenderInterface* renderInterface, rhi::RenderDevice* device,
+                                   const rhi::RenderMultisampling& multisampling);
+    // The eighteen immutable samplers of the raster pipelines: linear, then nearest.
+    RasterSamplers rasterSamplers() const;
+};
+
+} // namespace Prism
