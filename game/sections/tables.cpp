@@ -93,6 +93,9 @@ const FunctionTable all_tables[] = {
     block2_callback_functions,
     ground_tint_functions,
     block4_query_functions,
+    floor_query_functions,
+    collision_probe_functions,
+    timed_zone_functions,
 };
 } // namespace
 

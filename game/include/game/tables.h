@@ -90,5 +90,8 @@ extern const FunctionTable bitfield_swap_functions;
 extern const FunctionTable block2_callback_functions;
 extern const FunctionTable ground_tint_functions;
 extern const FunctionTable block4_query_functions;
+extern const FunctionTable floor_query_functions;
+extern const FunctionTable collision_probe_functions;
+extern const FunctionTable timed_zone_functions;
 
 } // namespace game

@@ -148,6 +148,7 @@ namespace game {
     X(floor_word, 0x184, uint32_t, 1)                                                                \
     X(floor_tri, 0x188, uint32_t, 1)                                                                 \
     X(floor_probe, 0x18C, int16_t, 9)      /* the floor triangle's vertices */                       \
+    X(floor_object, 0x1A0, uint16_t, 1)    /* DbObject index + 1 under the feet; 0 the world */      \
     X(eye_point, 0x1A4, int16_t, 3)                                                                  \
     X(head_point, 0x1BC, int16_t, 3)                                                                 \
     X(anim_events, 0x1C4, uint32_t, 1)                                                               \
