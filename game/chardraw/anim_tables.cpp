@@ -125,6 +125,7 @@ RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, char_type_anim_tables + 4 * type, table);
     call(rdram, ctx, anim_table_relocate, table, type);
     call(rdram, ctx, anim_group_share, type);
+    ctx->r2 = 0;
 }
 
 namespace {

@@ -219,18 +219,14 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(dl);
 }
 
-RECOMP_FUNC void char_draw_in_view(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr dl = U32(ctx->r4);
-    const uint32_t slot = U32(ctx->r5);
-    const uint32_t view = U32(ctx->r6) & 0xFFFF;
-    const uint32_t mode = U32(ctx->r7);
-    const uint32_t setup = arg_word(rdram, ctx, 4);
-    if (hooks::photo_hide_object(rdram, ctx) != 0) return;
-    ctx->r2 = reg_of(dl);
+namespace {
+
+vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, uint32_t view, uint32_t mode,
+                   uint32_t setup) {
     const vaddr c = character_of_slot(slot);
-    if (cast_excludes(rdram, ctx, c)) return;
-    if (view >= 32 || (load(rdram, c, cr::idle_bits) >> view & 1) != 0) return;
-    if (view_alpha(rdram, ctx, c, view) == 0 || load(rdram, c, cr::joints) == 0) return;
+    if (cast_excludes(rdram, ctx, c)) return dl;
+    if (view >= 32 || (load(rdram, c, cr::idle_bits) >> view & 1) != 0) return dl;
+    if (view_alpha(rdram, ctx, c, view) == 0 || load(rdram, c, cr::joints) == 0) return dl;
     if (mode != draw_mode::alternate && mode != draw_mode::afterimage && mode != draw_mode::list_entry) {
         call(rdram, ctx, char_lod_select, slot, view);
     }
@@ -257,7 +253,19 @@ RECOMP_FUNC void char_draw_in_view(uint8_t* rdram, recomp_context* ctx) {
     const vaddr after = U32(call(rdram, ctx, char_draw_model, dl, slot, view, matrices, alpha, values, mode, setup));
     // A character that would take the frame past its limit is dropped whole.
     const int32_t commands = S32(after - frame_list_start(rdram)) / 8;
-    ctx->r2 = reg_of(commands > read_s32(rdram, frame_data::dl_command_limit) ? dl : after);
+    return commands > read_s32(rdram, frame_data::dl_command_limit) ? dl : after;
+}
+
+} // namespace
+
+RECOMP_FUNC void char_draw_in_view(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr dl = U32(ctx->r4);
+    const uint32_t slot = U32(ctx->r5);
+    const uint32_t view = U32(ctx->r6) & 0xFFFF;
+    const uint32_t mode = U32(ctx->r7);
+    const uint32_t setup = arg_word(rdram, ctx, 4);
+    if (hooks::photo_hide_object(rdram, ctx) != 0) return;
+    ctx->r2 = reg_of(draw_in_view(rdram, ctx, dl, slot, view, mode, setup));
 }
 
 RECOMP_FUNC void char_sprite_index(uint8_t* rdram, recomp_context* ctx) {
@@ -279,13 +287,12 @@ RECOMP_FUNC void char_sprite_advance(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::sprite_frame, p);
 }
 
-RECOMP_FUNC void char_draw_sprite(uint8_t* rdram, recomp_context* ctx) {
-    vaddr dl = U32(ctx->r4);
-    const uint32_t slot = U32(ctx->r5);
+namespace {
+
+vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) {
     const vaddr c = character_of_slot(slot);
-    ctx->r2 = reg_of(dl);
     const vaddr header = read_u32(rdram, sprite_table + 4 * U32(call(rdram, ctx, char_sprite_index, slot)));
-    if (paused(rdram) || load(rdram, c, cr::alpha) == 0 || header == 0) return;
+    if (paused(rdram) || load(rdram, c, cr::alpha) == 0 || header == 0) return dl;
     const uint8_t unit = load(rdram, c, cr::sprite_size);
     const int32_t size = unit * (load(rdram, c, cr::class_word) == small_sprite_class ? 15 : 19);
     StackFrame frame(ctx, 0x48);
@@ -308,7 +315,13 @@ RECOMP_FUNC void char_draw_sprite(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, billboard + 0xA, load(rdram, c, cr::alpha));
     write_u8(rdram, billboard + 0xD, 0);
     dl = U32(call(rdram, ctx, sprite_draw_at_world, dl, billboard));
-    ctx->r2 = reg_of(put(rdram, dl, dl::call_display_list(sprite_restore_list)));
+    return put(rdram, dl, dl::call_display_list(sprite_restore_list));
+}
+
+} // namespace
+
+RECOMP_FUNC void char_draw_sprite(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = reg_of(draw_sprite(rdram, ctx, U32(ctx->r4), U32(ctx->r5)));
 }
 
 namespace {

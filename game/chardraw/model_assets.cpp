@@ -70,9 +70,13 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
     vaddr asset = 0;
     if (users == 0) {
         asset = U32(call(rdram, ctx, asset_download, 0u, 0u, 0u, 2u, model_asset_dir, n));
-        if (asset == 0) return;
+        if (asset == 0) {
+            ctx->r2 = 1;
+            return;
+        }
         if (!lists_fit(rdram, n, asset)) {
             heap::free(rdram, ctx, asset);
+            ctx->r2 = 1;
             return;
         }
         const vaddr table = read_u32(rdram, asset);
@@ -105,9 +109,9 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr instance_out = arg_word(rdram, ctx, 6);
     StackFrame frame(ctx, 0x30);
     const vaddr joint_count = frame.at(0x2C);
-    ctx->r2 = 1;
     const vaddr inst = heap::alloc(rdram, ctx, instance_block(mi::size));
     write_u32(rdram, instance_out, inst);
+    ctx->r2 = 1;
     if (inst == 0) return;
     for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, inst + i, 0);
     write_u8(rdram, inst + anim_state::prev_frame_bytes, 1);
@@ -116,6 +120,7 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     if (call(rdram, ctx, model_asset_load, n, table_out, count_out, data_out, extra_out, inst + mi::skeleton,
              joint_count) != 0) {
         heap::free(rdram, ctx, inst);
+        ctx->r2 = 1;
         return;
     }
     const uint8_t joints = static_cast<uint8_t>(read_u32(rdram, joint_count));
@@ -132,6 +137,7 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
         heap::free(rdram, ctx, inst);
         // The model's user goes with the instance it was taken for.
         call_address(rdram, ctx, chardraw_at::effect_asset_release, n);
+        ctx->r2 = 1;
         return;
     }
     call(rdram, ctx, model_instance_set_animation, inst, 1u, 0u, float_bits(1.0f), float_bits(0.0f), 0u);

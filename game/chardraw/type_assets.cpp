@@ -288,6 +288,7 @@ RECOMP_FUNC void char_type_uv_backup(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, copy + 4 * i + 2, read_u16(rdram, first + vertex_size * i + 10));
     }
     write_u32(rdram, char_type_uv_backups + 4 * type, copy);
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void char_type_count_triangles(uint8_t* rdram, recomp_context* ctx) {
