@@ -252,8 +252,7 @@ vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot,
     }
     const vaddr after = U32(call(rdram, ctx, char_draw_model, dl, slot, view, matrices, alpha, values, mode, setup));
     // A character that would take the frame past its limit is dropped whole.
-    const int32_t commands = S32(after - frame_list_start(rdram)) / 8;
-    return commands > read_s32(rdram, frame_data::dl_command_limit) ? dl : after;
+    return frame_list_beyond_limit(rdram, after) ? dl : after;
 }
 
 } // namespace
