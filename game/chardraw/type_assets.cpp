@@ -46,8 +46,9 @@ vaddr block_of(uint8_t* rdram, uint32_t type) {
     return model == 0 ? 0 : model - model_header;
 }
 
-// Every section of a downloaded model lies inside its block.
-bool sections_fit(uint8_t* rdram, uint32_t type, vaddr block) {
+// Every section of a downloaded model lies inside its block, and so does
+// every display list its two list tables name by offset.
+bool model_fits(uint8_t* rdram, uint32_t type, vaddr block) {
     const vaddr end = loaded_block_end(rdram, block);
     for (uint32_t n = 0; n < model_sections; n++) {
         const Section s = section_of(rdram, block, n);
@@ -55,6 +56,16 @@ bool sections_fit(uint8_t* rdram, uint32_t type, vaddr block) {
         if (s.at < block + model_header || s.at > end || s.size > end - s.at) {
             std::fprintf(stderr, "[game] character type %u: model section %u lies outside its asset; not loaded\n", type, n);
             return false;
+        }
+    }
+    for (const uint32_t n : {1u, 5u}) {
+        const Section table = section_of(rdram, block, n);
+        for (uint32_t i = 0; table.at != 0 && i < table.size / 4; i++) {
+            const uint32_t offset = read_u32(rdram, table.at + 4 * i);
+            if (offset != 0 && (offset & 0x0F000000) == 0 && offset >= end - block) {
+                std::fprintf(stderr, "[game] character type %u: display list %u lies outside its asset; not loaded\n", type, i);
+                return false;
+            }
         }
     }
     return true;
@@ -138,7 +149,7 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = type_load::model_failed;
         return;
     }
-    if (!sections_fit(rdram, type, block)) {
+    if (!model_fits(rdram, type, block)) {
         heap::free(rdram, ctx, block);
         ctx->r2 = type_load::model_failed;
         return;
@@ -223,10 +234,11 @@ RECOMP_FUNC void char_type_load_info(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!is_type(type) || type_word(rdram, char_type_infos, type) != 0) return;
     const vaddr block = U32(call(rdram, ctx, asset_download, 0u, 2u, 0u, 2u, info_asset_dir, type));
-    const vaddr info = block != 0 ? read_u32(rdram, block) : 0;
-    if (block != 0 && info == 0) {
-        std::fprintf(stderr, "[game] character type %u: the info asset has no record\n", type);
+    vaddr info = block != 0 ? read_u32(rdram, block) : 0;
+    if (block != 0 && (info < block || info >= loaded_block_end(rdram, block))) {
+        std::fprintf(stderr, "[game] character type %u: the info asset has no record inside it\n", type);
         heap::free(rdram, ctx, block);
+        info = 0;
     }
     write_u32(rdram, char_type_infos + 4 * type, info);
     ctx->r2 = info == 0 ? type_load::info_failed : 0;

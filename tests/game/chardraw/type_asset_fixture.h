@@ -115,7 +115,8 @@ protected:
 
     // Serves the assets given so far (call again after adding more).
     void serve() { cartridge.put_tree(tree.build()); }
-    void model(uint32_t type, const ModelSpec& spec) { tree.set({1, type}, AssetNode::plain(model_asset_bytes(spec))); }
+    void model(uint32_t type, const ModelSpec& spec) { model(type, model_asset_bytes(spec)); }
+    void model(uint32_t type, Bytes bytes) { tree.set({1, type}, AssetNode::plain(std::move(bytes))); }
     void info(uint32_t type, Bytes record = Bytes(0x40, 0)) {
         tree.set({17, type}, AssetNode::plain(loaded_table({record, Bytes(8, 0)})));
     }

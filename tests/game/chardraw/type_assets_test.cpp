@@ -9,6 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/game_heap.h"
+#include "support/mutator.h"
 #include "type_asset_fixture.h"
 
 namespace {
@@ -261,6 +262,42 @@ TEST_F(CharacterAssets, ATableEndingAtOnceHasNoEntries) {
     serve();
     ASSERT_EQ(call(game::char_type_load_anims, 30u, 0u), 0u);
     EXPECT_EQ(table_half(char_type_anim_counts, 30), 0u);
+}
+
+TEST_F(CharacterAssets, MutatedModelsLoadOrFailCleanly) {
+    const test::Bytes good = test::model_asset_bytes(rich_model());
+    const std::vector<std::string> tokens = {std::string("\xDF\0\0\0", 4), std::string("\xFF\xFF\xFF\xFF", 4),
+                                             std::string("\x01\x00\x40\x08", 4), std::string("\x00\x10\x00\x00", 4)};
+    info(7);
+    anims(7, {{{1, 0x20}}, {}});
+    const auto before = ledger();
+    size_t loaded = 0;
+    for (uint64_t seed = 1; seed <= 300; seed++) {
+        SCOPED_TRACE(seed);
+        // The asset keeps its size, so the tree keeps its layout.
+        test::Mutator mutator(seed);
+        std::string text = mutator.mutate(std::string(good.begin(), good.end()), tokens, good.size());
+        text.resize(good.size());
+        model(7, test::Bytes(text.begin(), text.end()));
+        serve();
+        const uint32_t bits = load_model(7);
+        const vaddr first_vertex = table_word(char_type_models, 7);
+        if (bits == 0) {
+            loaded++;
+            EXPECT_NE(first_vertex, 0u);
+        } else {
+            EXPECT_EQ(first_vertex, 0u);
+        }
+        // What the load kept goes, and the type starts over.
+        for (const auto& [block, tag] : ledger()) {
+            if (before.count(block) == 0) call(game::heap_free, block);
+        }
+        ASSERT_EQ(ledger(), before) << "the heap's lists hold";
+        for (vaddr t : {char_type_models, char_type_infos, char_type_anim_tables, char_type_uv_backups}) {
+            write_u32(t + 4 * 7, 0);
+        }
+    }
+    EXPECT_GT(loaded, 0u);
 }
 
 class ModelCache : public CharacterAssets {
