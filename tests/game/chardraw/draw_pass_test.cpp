@@ -51,6 +51,30 @@ TEST_F(CharacterDrawing, APoseTakesMatricesOnlyWhenTheyFit) {
     EXPECT_EQ(drawn_commands(1), empty_pass);
 }
 
+TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
+    plant_type(12, 100);
+    const vaddr info = data(0x40);
+    write_u8(info + game::char_type_info::has_look_state, 1);
+    write_u32(game::character_data::char_type_info + 4 * 12, info);
+    const vaddr pairs = data(8);
+    write_bytes(pairs, {90, 7, 3, 1, 120, 9, 255});
+    write_u32(joint_flag_lists + 4, pairs);
+    write_u8(look_hook_counter, 5);
+    static uint8_t seen[3];
+    neighbours.fake(game::chardraw_at::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
+        const vaddr flags = game::arg_word(r, c, 6);
+        seen[0] = game::read_u8(r, flags + 90);
+        seen[1] = game::read_u8(r, flags + 3);
+        seen[2] = game::read_u8(r, flags + 99);
+    });
+    drawable(3, 12);
+    call(game::char_pose_build, 3u, 0u);
+    EXPECT_EQ(seen[0], 7u) << "a joint beyond the game's 68-byte area";
+    EXPECT_EQ(seen[1], 1u);
+    EXPECT_EQ(seen[2], 0u) << "cleared, and joint 120 (beyond the skeleton) ignored";
+    EXPECT_EQ(read_u8(look_hook_counter), 0u);
+}
+
 TEST_F(CharacterDrawing, ConversionTakesExactlyThisFramesMatrices) {
     plant_type(10, 3);
     plant_type(11, 2);
