@@ -14,8 +14,8 @@ constexpr vaddr ram_end = 0x80800000;
 constexpr uint32_t heap_header_size = 12;
 constexpr uint32_t end_opcode = 0xDF;
 
-// The end of the heap block whose data holds `at`, or of RAM when no block
-// holds it.
+} // namespace
+
 vaddr loaded_block_end(uint8_t* rdram, vaddr at) {
     vaddr block = read_u32(rdram, heap_globals::first_block);
     for (uint32_t steps = 0; block != 0 && steps < (1u << 20); steps++) {
@@ -28,6 +28,8 @@ vaddr loaded_block_end(uint8_t* rdram, vaddr at) {
     }
     return ram_end;
 }
+
+namespace {
 
 // Whether command i carries an address to change: a vertex load, or a
 // move-memory of the matrix (index 14).

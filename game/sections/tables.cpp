@@ -95,6 +95,18 @@ const FunctionTable all_tables[] = {
     block4_query_functions,
     collision_functions,
     audio_functions,
+    floor_query_functions,
+    collision_probe_functions,
+    timed_zone_functions,
+    type_asset_functions,
+    anim_table_functions,
+    model_asset_functions,
+    region_check_functions,
+    pose_functions,
+    model_emission_functions,
+    level_of_detail_functions,
+    view_cull_functions,
+    draw_pass_functions,
 };
 } // namespace
 

@@ -92,5 +92,17 @@ extern const FunctionTable ground_tint_functions;
 extern const FunctionTable block4_query_functions;
 extern const FunctionTable collision_functions;
 extern const FunctionTable audio_functions;
+extern const FunctionTable floor_query_functions;
+extern const FunctionTable collision_probe_functions;
+extern const FunctionTable timed_zone_functions;
+extern const FunctionTable type_asset_functions;
+extern const FunctionTable anim_table_functions;
+extern const FunctionTable model_asset_functions;
+extern const FunctionTable region_check_functions;
+extern const FunctionTable pose_functions;
+extern const FunctionTable model_emission_functions;
+extern const FunctionTable level_of_detail_functions;
+extern const FunctionTable view_cull_functions;
+extern const FunctionTable draw_pass_functions;
 
 } // namespace game

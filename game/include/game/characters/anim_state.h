@@ -35,8 +35,11 @@ namespace game {
     X(header_frames, 0x043, uint8_t, 1) /* header: frame count; 255 taken from elsewhere */        \
     X(header_frame_bytes, 0x045, uint8_t, 1)  /* header: bytes per frame; 0 a static pose */       \
     X(header_flags, 0x047, uint8_t, 1)  /* header: bit 0x20 the turn step below is meaningful */   \
+    X(header_key_stride, 0x048, uint8_t, 1) /* header: frames per key - 1 */                        \
     X(header_turn_step, 0x04B, uint8_t, 1)                                                         \
-    X(prev_channels, 0x211, uint8_t, 1)
+    X(prev_channels, 0x211, uint8_t, 1)                                                            \
+    X(prev_frame_bytes, 0x215, uint8_t, 1)                                                         \
+    X(prev_key_stride, 0x218, uint8_t, 1)
 
 namespace anim_state {
 inline constexpr uint32_t size = 992;

@@ -37,6 +37,8 @@ namespace game {
     X(anim_rate, 0x04C, float, 1)                                                                    \
     X(anim_dir, 0x058, uint32_t, 1)        /* cartridge address of the animation directory */        \
     X(link_arg, 0x05C, uint32_t, 1)        /* set with the owner link */                             \
+    X(sprite_frame, 0x060, int16_t, 1)     /* sprite characters: frame position, 1/256 frames */     \
+    X(sprite_step, 0x062, int16_t, 1)      /* sprite characters: change per prepared frame */        \
     X(owner, 0x065, uint8_t, 1)            /* slot + 1 of the owner; 0 none */                       \
     X(draw_flags, 0x066, uint8_t, 1)                                                                 \
     X(face_a, 0x068, uint8_t, 1)                                                                     \
@@ -54,6 +56,7 @@ namespace game {
     X(heading, 0x076, uint16_t, 1)                                                                   \
     X(heading_target, 0x078, uint16_t, 1)                                                            \
     X(yaw, 0x07A, uint16_t, 1)                                                                       \
+    X(root_key_angle, 0x07C, uint16_t, 1)  /* the root key the last pose left */                     \
     X(ground_frames, 0x07E, uint8_t, 1)                                                              \
     X(player_ground_frames, 0x07F, uint8_t, 1)                                                       \
     X(turn_enable, 0x080, uint8_t, 1)                                                                \
@@ -62,6 +65,7 @@ namespace game {
     X(anim_id, 0x084, uint16_t, 1)         /* 0xFFFF none */                                         \
     X(orbit_angle, 0x086, uint8_t, 1)                                                                \
     X(turn_step_state, 0x087, uint8_t, 1)                                                            \
+    X(shadow_depth_check, 0x088, uint8_t, 1) /* no shadow while draw_offset < -150 */              \
     X(landing_marker, 0x089, uint8_t, 1)                                                             \
     X(jump_lock, 0x08A, uint8_t, 1)                                                                  \
     X(effect_sound, 0x08C, uint16_t, 1)    /* sound handles */                                       \
@@ -69,6 +73,7 @@ namespace game {
     X(placement_value, 0x090, int16_t, 1)                                                            \
     X(platform, 0x092, uint16_t, 1)                                                                  \
     X(part_flags, 0x094, uint32_t, 1)                                                                \
+    X(plain_parts, 0x098, uint32_t, 1)     /* bit n: part n drawn with plain colours */            \
     X(zone_off_mask, 0x09C, uint32_t, 1)                                                             \
     X(tint_colour, 0x0A0, uint32_t, 1)                                                               \
     X(tint_mode, 0x0A4, uint8_t, 1)                                                                  \
@@ -86,6 +91,7 @@ namespace game {
     X(swim_impulse, 0x0C0, float, 1)                                                                 \
     X(lean_angle, 0x0C4, float, 1)         /* set from a scene's state */                            \
     X(type_height, 0x0C8, float, 1)                                                                  \
+    X(draw_offset, 0x0CC, int16_t, 1)      /* vertical drawing offset */                             \
     X(attack_no, 0x0D0, uint8_t, 1)        /* attack number + 1; 0 none */                           \
     X(bounds_b_radius, 0x0D2, int16_t, 1)                                                            \
     X(bounds_b_height, 0x0D4, int16_t, 1)                                                            \
@@ -119,12 +125,14 @@ namespace game {
     X(water_y, 0x118, float, 1)                                                                      \
     X(water_y_prev, 0x11C, float, 1)                                                                 \
     X(target, 0x124, uint8_t, 1)           /* slot + 1 of a related character */                     \
+    X(sprite_size, 0x122, uint8_t, 1)      /* sprite characters: size unit */                        \
     X(sub_mark, 0x123, uint8_t, 1)         /* 1 on a sub-character */                                \
     X(hit_immunity, 0x125, uint8_t, 1)                                                               \
     X(player, 0x127, uint8_t, 1)           /* player index; 255 not a player */                      \
     X(team, 0x128, uint8_t, 1)                                                                       \
     X(face_frame, 0x134, uint8_t, 1)                                                                 \
     X(face_frame_timer, 0x135, uint8_t, 1)                                                           \
+    X(sprite_index, 0x136, uint8_t, 1)     /* sprite characters: the sprite table's entry */         \
     X(ledge_state, 0x137, uint8_t, 1)                                                                \
     X(anim_event_next, 0x138, uint8_t, 1)                                                            \
     X(forced_idle, 0x139, uint8_t, 1)                                                                \
@@ -173,6 +181,7 @@ namespace game {
     X(turn_change_limit, 0x1EA, uint16_t, 1)                                                         \
     X(last_heading_step, 0x1EC, int16_t, 1)                                                          \
     X(turn_speed_floor, 0x1F4, float, 1)                                                             \
+    X(root_motion_pos, 0x1F8, float, 1)    /* the pose's last root displacement */                   \
     X(anim_flags, 0x1FC, uint8_t, 1)                                                                 \
     X(loop_turn_step, 0x1FD, uint8_t, 1)                                                             \
     X(mouth_open, 0x1FF, uint8_t, 1)                                                                 \
@@ -216,6 +225,8 @@ namespace game {
                                            /* (a flagged sub-character's fixed height) */               \
     X(stood_char, 0x274, uint8_t, 1)       /* slot + 1 of the character stood on or slid into */     \
     X(wall_char, 0x275, uint8_t, 1)        /* slot + 1 of the mesh its last wall pass touched */      \
+    X(tex_scroll_s, 0x27A, int16_t, 2)     /* texture scroll of tiles 5 and 4 */                     \
+    X(tex_scroll_t, 0x27E, int16_t, 2)                                                               \
     X(sound_bank, 0x288, uint8_t, 1)                                                                 \
     X(models, 0x28C, uint32_t, 14)         /* two per variant entry, one per frame parity */         \
     X(variants, 0x2C4, uint32_t, 1)        /* address of the variant type list */                    \
@@ -233,10 +244,13 @@ namespace game {
     X(idle_flags, 0x2F8, uint16_t, 1)                                                                \
     X(active, 0x2FA, uint8_t, 1)                                                                     \
     X(look_flags, 0x2FB, uint8_t, 1)                                                                 \
+    X(hidden_views_extra, 0x2FC, uint8_t, 1) /* views it is hidden in besides the culled ones */   \
     X(new_count, 0x2FD, uint8_t, 1)                                                                  \
+    X(drawn_once, 0x2FE, uint8_t, 1)                                                                 \
     X(anim_blend, 0x2FF, uint8_t, 1)                                                                 \
     X(moved, 0x300, uint8_t, 1)            /* the frame pass saw the position change */              \
     X(light_count, 0x301, uint8_t, 1)                                                                \
+    X(light_blend, 0x302, uint8_t, 1)                                                                \
     X(lights, 0x304, uint32_t, 4)                                                                    \
     X(light_state, 0x314, uint32_t, 1)                                                               \
     X(camera, 0x318, uint32_t, 1)          /* CameraRecord of a player with a view */                \

@@ -8,6 +8,10 @@
 
 namespace game {
 
+// The end of the heap block whose data holds `at`, or of console RAM when no
+// block holds it: how far a walk over loaded data may go.
+vaddr loaded_block_end(uint8_t* rdram, vaddr at);
+
 // (display list, offset)
 RECOMP_FUNC void gfx_dl_relocate(uint8_t* rdram, recomp_context* ctx);
 // (address of an address word, offset): segment-0 words get the offset.

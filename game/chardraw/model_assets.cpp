@@ -1,0 +1,203 @@
+// The counted cache of small numbered models and the model instances that
+// pose them with animations of their own.
+#include "game/chardraw/model_assets.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/characters/anim_state.h"
+#include "game/characters/character_frame.h"
+#include "game/chardraw/external_routines.h"
+#include "game/chardraw/pose.h"
+#include "game/framework/asset_tree.h"
+#include "game/frame.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/heap.h"
+#include "game/modes/dl_relocate.h"
+#include "game/screen_globals.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace model_cache;
+namespace mi = model_instance;
+
+namespace {
+
+constexpr uint32_t model_asset_dir = 9;
+constexpr uint32_t texture_retention = 0x3E;
+
+void write_if(uint8_t* rdram, vaddr out, uint32_t value) {
+    if (out != 0) write_u32(rdram, out, value);
+}
+
+// The display-list table and every list it names lie in the asset.
+bool lists_fit(uint8_t* rdram, uint32_t n, vaddr asset) {
+    const vaddr end = loaded_block_end(rdram, asset);
+    const vaddr table = read_u32(rdram, asset);
+    const uint32_t bytes = read_u32(rdram, asset + 4);
+    bool fits = table >= asset && table <= end && bytes <= end - table;
+    for (uint32_t i = 0; fits && i < bytes / 4; i++) fits = read_u32(rdram, table + 4 * i) < end - asset;
+    if (!fits) std::fprintf(stderr, "[game] model %u: its display lists lie outside the asset; not loaded\n", n);
+    return fits;
+}
+
+heap::Request instance_block(uint32_t size) {
+    return {size, heap::Owner::level, heap::Align::mode2, heap::Direction::lowest, heap::Policy::may_fail};
+}
+
+} // namespace
+
+RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t n = U32(ctx->r4);
+    const vaddr table_out = U32(ctx->r5), count_out = U32(ctx->r6), data_out = U32(ctx->r7);
+    const vaddr extra_out = arg_word(rdram, ctx, 4);
+    const vaddr joints_out = arg_word(rdram, ctx, 5);
+    const vaddr joint_count_out = arg_word(rdram, ctx, 6);
+    ctx->r2 = 1;
+    if (n >= model_count) {
+        std::fprintf(stderr, "[game] model number %u is beyond the model cache; not loaded\n", n);
+        return;
+    }
+    const uint8_t users = read_u8(rdram, model_asset_refcounts + n);
+    if (users >= max_users) {
+        // One more would wrap the count and free the model under its users.
+        std::fprintf(stderr, "[game] model %u already has %u users; another is refused\n", n, max_users);
+        return;
+    }
+    StackFrame frame(ctx, 0x28);
+    vaddr asset = 0;
+    if (users == 0) {
+        asset = U32(call(rdram, ctx, asset_download, 0u, 0u, 0u, 2u, model_asset_dir, n));
+        if (asset == 0) {
+            ctx->r2 = 1;
+            return;
+        }
+        if (!lists_fit(rdram, n, asset)) {
+            heap::free(rdram, ctx, asset);
+            ctx->r2 = 1;
+            return;
+        }
+        const vaddr table = read_u32(rdram, asset);
+        for (uint32_t i = 0; i < read_u32(rdram, asset + 4) / 4; i++) {
+            const vaddr list = read_u32(rdram, table + 4 * i) + asset;
+            write_u32(rdram, table + 4 * i, list);
+            call(rdram, ctx, gfx_dl_load_textures, list, 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
+            call(rdram, ctx, gfx_dl_relocate, list, asset);
+        }
+        write_u32(rdram, model_asset_pointers + 4 * n, asset);
+    } else {
+        asset = read_u32(rdram, model_asset_pointers + 4 * n);
+    }
+    write_u32(rdram, table_out, read_u32(rdram, asset));
+    write_u8(rdram, count_out, static_cast<uint8_t>(read_u32(rdram, asset + 4) / 4));
+    write_u8(rdram, model_asset_refcounts + n, users + 1);
+    write_u32(rdram, data_out, asset + data_start);
+    write_if(rdram, extra_out, read_u32(rdram, asset + 0x10));
+    if (joints_out != 0) {
+        write_u32(rdram, joints_out, read_u32(rdram, asset + 0x08));
+        write_if(rdram, joint_count_out, read_u32(rdram, asset + 0x0C) / 16);
+    }
+    ctx->r2 = 0;
+}
+
+RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t n = U32(ctx->r4), type = U32(ctx->r5);
+    const vaddr table_out = U32(ctx->r6), count_out = U32(ctx->r7);
+    const vaddr data_out = arg_word(rdram, ctx, 4), extra_out = arg_word(rdram, ctx, 5);
+    const vaddr instance_out = arg_word(rdram, ctx, 6);
+    StackFrame frame(ctx, 0x30);
+    const vaddr joint_count = frame.at(0x2C);
+    const vaddr inst = heap::alloc(rdram, ctx, instance_block(mi::size));
+    write_u32(rdram, instance_out, inst);
+    ctx->r2 = 1;
+    if (inst == 0) return;
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, inst + i, 0);
+    write_u8(rdram, inst + anim_state::prev_frame_bytes, 1);
+    write_u8(rdram, inst + anim_state::header_frame_bytes, 1);
+    write_u32(rdram, joint_count, 0);
+    if (call(rdram, ctx, model_asset_load, n, table_out, count_out, data_out, extra_out, inst + mi::skeleton,
+             joint_count) != 0) {
+        heap::free(rdram, ctx, inst);
+        ctx->r2 = 1;
+        return;
+    }
+    const uint8_t joints = static_cast<uint8_t>(read_u32(rdram, joint_count));
+    store(rdram, inst, mi::joint_count, joints);
+    store(rdram, inst, mi::anim_type, type);
+    store(rdram, inst, mi::pose_ready, 0);
+    const vaddr a = heap::alloc(rdram, ctx, instance_block(joints * pose_data::matrix_size));
+    const vaddr b = heap::alloc(rdram, ctx, instance_block(joints * pose_data::matrix_size));
+    store(rdram, inst, mi::joint_matrices[0], a);
+    store(rdram, inst, mi::joint_matrices[1], b);
+    if (a == 0 || b == 0) {
+        if (a != 0) heap::free(rdram, ctx, a);
+        if (b != 0) heap::free(rdram, ctx, b);
+        heap::free(rdram, ctx, inst);
+        // The model's user goes with the instance it was taken for.
+        call_address(rdram, ctx, chardraw_at::effect_asset_release, n);
+        ctx->r2 = 1;
+        return;
+    }
+    call(rdram, ctx, model_instance_set_animation, inst, 1u, 0u, float_bits(1.0f), float_bits(0.0f), 0u);
+    ctx->r2 = 0;
+}
+
+RECOMP_FUNC void model_instance_set_animation(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr inst = U32(ctx->r4);
+    const uint32_t restart = U32(ctx->r5), index = U32(ctx->r6), speed = U32(ctx->r7);
+    const uint32_t blend = arg_word(rdram, ctx, 4), once = arg_word(rdram, ctx, 5);
+    call(rdram, ctx, anim_state_start, 0u, 0u, inst, 0u, restart, index, U32(load(rdram, inst, mi::anim_type)), speed,
+         blend, float_bits(0.0f), float_bits(0.0f), once);
+}
+
+RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr inst = U32(ctx->r4);
+    const uint32_t parity = read_u8(rdram, frame_parity) & 1;
+    const vaddr root = load(rdram, inst, mi::root_matrix[parity]);
+    StackFrame frame(ctx, 0x30);
+    const vaddr cursor = frame.at(0x20), offsets = frame.at(0x24);
+    vaddr work = 0;
+    if (root != 0) {
+        const uint32_t bytes = std::max(mi::work_buffer, anim_key_bytes(rdram, inst));
+        work = heap::alloc(rdram, ctx, instance_block(bytes));
+    }
+    if (work != 0) {
+        const vaddr matrices = load(rdram, inst, mi::joint_matrices[parity]);
+        const uint32_t joints = load(rdram, inst, mi::joint_count);
+        call(rdram, ctx, anim_keys_fetch, inst, 0u, work);
+        write_u32(rdram, cursor, matrices);
+        write_u16(rdram, offsets, pose_data::offsets_end);
+        call_address(rdram, ctx, chardraw_at::skel_pose_matrices, cursor, root, inst, load(rdram, inst, mi::skeleton),
+                     joints, offsets, 0u, 0u);
+        call(rdram, ctx, mtx_to_fixed_many, matrices, joints);
+        store(rdram, inst, mi::pose_ready, 1);
+    }
+    call(rdram, ctx, char_animation_advance, inst, read_u32(rdram, character_frame::frame_time), 0u, 0u);
+    if (work != 0) heap::free(rdram, ctx, work);
+}
+
+RECOMP_FUNC void model_instance_free(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr inst = U32(ctx->r4);
+    // The frame being drawn may still read the matrices: the heap's sweep
+    // frees them later.
+    for (uint32_t p = 0; p < 2; p++) {
+        if (const vaddr m = load(rdram, inst, mi::joint_matrices[p])) heap::set_tag(rdram, ctx, m, heap::Owner::three_frames);
+    }
+    heap::free(rdram, ctx, inst);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(model_asset_load, 0x1502FE10, 0),
+    GAME_FUNC(model_instance_update_pose, 0x1503F4B0, 0),
+    GAME_FUNC(model_instance_set_animation, 0x1503F5B8, 0),
+    GAME_FUNC(model_instance_create, 0x1503F62C, 0),
+    GAME_FUNC(model_instance_free, 0x1503F7B8, 0),
+};
+} // namespace
+
+const FunctionTable model_asset_functions = functions;
+
+} // namespace game

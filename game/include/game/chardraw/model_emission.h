@@ -1,0 +1,59 @@
+#pragma once
+// One posed character into display-list commands for one view and draw
+// mode: its type made ready, its joint matrices and its copy of the model
+// bound to segments 3 and 1, render mode, culling and lighting, the light
+// set, then each visible part with the level's colours, the distance fog
+// and the character's tint. Also the values that feed the colours, the
+// texture-scroll tiles and the per-type keep-alive countdown.
+#include "game/kit.h"
+
+namespace game {
+
+namespace emission_data {
+inline constexpr vaddr level_prim_colours = 0x800D9B68;   // 3 bytes per view
+inline constexpr vaddr level_env_colours = 0x800D9B78;    // 3 bytes per view
+inline constexpr vaddr level_fog_colour = 0x800DD2E4;     // 3 bytes
+inline constexpr vaddr level_fog_range = 0x800DD2E8;      // 2 x u16: start, end
+inline constexpr vaddr world_clip_matrices = 0x800D2CA8;  // 64 bytes per view
+inline constexpr vaddr view_depth_near = 0x800D9B1C;      // float
+inline constexpr vaddr view_depth_far = 0x800D9B20;       // float
+inline constexpr vaddr ambient_changed = 0x800DCD7C;      // word
+inline constexpr vaddr light_flag = 0x800D9900;           // byte
+inline constexpr vaddr light_argument = 0x800D9E28;
+inline constexpr vaddr char_identity_matrix = 0x800C3E98; // 64 bytes, fixed point
+inline constexpr vaddr opaque_mode_list = 0x80083140;     // game data display lists
+inline constexpr vaddr translucent_mode_list = 0x80082FC0;
+inline constexpr vaddr alternate_mode_list = 0x800832C0;  // modes 3 and 5
+inline constexpr vaddr setup_list = 0x80084160;
+inline constexpr vaddr restore_list = 0x80084190;
+inline constexpr vaddr fog_near_default = 0x80096DE8;     // floats, game data
+inline constexpr vaddr fog_far_default = 0x80096DEC;
+inline constexpr vaddr fog_scale = 0x80096DF0;
+inline constexpr vaddr fog_w_default = 0x80096DF4;
+inline constexpr vaddr preload_flag = 0x80038080;         // byte
+inline constexpr uint32_t level_fog_flag = 0x3E;          // level info u16: the level has distance fog
+inline constexpr uint32_t placement_keep_alive = 0x2E;    // placement byte: seconds of keep-alive
+} // namespace emission_data
+
+// Draw modes.
+namespace draw_mode {
+inline constexpr uint32_t mirrored = 0, opaque = 1, translucent = 2, alternate = 3, afterimage = 4, list_entry = 5,
+                          overlay = 6;
+} // namespace draw_mode
+
+// (dl, slot, view, joint matrices, sp: alpha, CharDrawValues, mode, set-up
+// flag) -> dl
+RECOMP_FUNC void char_draw_model(uint8_t* rdram, recomp_context* ctx);
+// (character, view, alpha, values, sp: ten word outs: prim r, g, b, env r,
+// g, b, fog r, g, b, fog a)
+RECOMP_FUNC void char_draw_colours(uint8_t* rdram, recomp_context* ctx);
+// (slot, values): words 0..2.
+RECOMP_FUNC void char_light_shade(uint8_t* rdram, recomp_context* ctx);
+// (character, values, view): word 3, 255 no fog.
+RECOMP_FUNC void char_fog_level(uint8_t* rdram, recomp_context* ctx);
+// (dl, slot) -> dl
+RECOMP_FUNC void char_texture_scroll_tiles(uint8_t* rdram, recomp_context* ctx);
+// (character)
+RECOMP_FUNC void char_type_keep_alive(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

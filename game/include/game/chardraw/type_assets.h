@@ -1,0 +1,103 @@
+#pragma once
+// The drawable data of the character types, loaded from the cartridge on
+// demand and shared by every character of a type: the model (vertices and
+// seven sections: vertex groups, display lists, skeleton, texture records,
+// one kept for other code, a second display-list table and a joint byte
+// table), the info record, the animation table (shared by the types of an
+// animation group) and the triangle tables. Loading relocates once, in
+// place; a failed load frees what it made.
+#include "game/kit.h"
+
+namespace game {
+
+// Per-type tables, one entry per type 0..186; words are addresses, 0 not
+// loaded.
+namespace type_assets {
+inline constexpr uint32_t type_count = 187;
+inline constexpr uint8_t no_type = 255;
+inline constexpr vaddr char_type_models = 0x800D19A0;            // the first vertex (block + 0x38)
+inline constexpr vaddr char_type_vertex_groups = 0x800C4020;     // section 0
+inline constexpr vaddr char_type_vertex_group_counts = 0x800C4310;  // u16
+inline constexpr vaddr char_type_display_lists = 0x800C4488;     // section 1
+inline constexpr vaddr char_type_display_list_counts = 0x800C4778;  // u16
+inline constexpr vaddr char_type_display_lists_alt = 0x800C48F0; // section 5
+inline constexpr vaddr char_type_skeletons = 0x800C4BE0;         // section 2, 16 bytes per joint
+inline constexpr vaddr char_type_joint_counts = 0x800C4ED0;      // u16
+inline constexpr vaddr char_type_model_section4 = 0x800C5048;    // section 4, kept for other code
+inline constexpr vaddr char_type_textures = 0x800C5338;          // section 3: 12-byte TextureRecords
+inline constexpr vaddr char_type_texture_counts = 0x800C5628;    // u16
+inline constexpr vaddr char_type_vertex_counts = 0x800C57A0;     // u16
+inline constexpr vaddr char_type_triangle_counts = 0x800C5918;   // u16: of the first display list
+inline constexpr vaddr char_type_anim_counts = 0x800C5A90;       // u16
+inline constexpr vaddr char_type_tri_tables = 0x800C5C08;        // non-zero: never collected
+inline constexpr vaddr char_type_tri_records = 0x800C6070;
+inline constexpr vaddr char_type_uv_backups = 0x800C6360;        // type 36 only
+inline constexpr vaddr char_type_anim_tables = 0x800D1588;       // 16 bytes into the asset block
+inline constexpr vaddr char_type_infos = 0x800D1C90;             // CharTypeInfo
+inline constexpr vaddr type_keep_alive = 0x800D2040;             // byte: frames kept after last use; 255 always
+
+// Animation groups (game data): the members of a group play the first
+// member's animations.
+inline constexpr vaddr anim_group_sizes = 0x80098888;    // byte per group
+inline constexpr vaddr anim_group_members = 0x80084410;  // word per group: a byte list of types
+inline constexpr uint32_t anim_groups = 5;
+
+// The model asset block: seven (address, size) pairs, then the vertices.
+inline constexpr uint32_t model_header = 0x38;
+inline constexpr uint32_t model_sections = 7;
+inline constexpr uint32_t vertex_size = 16;
+inline constexpr uint32_t skeleton_joint_size = 16;
+// TextureRecord: +0 the texture's address once loaded (as stored, its number;
+// 0x80000000 after a failed load), +4 its number, +8 kept.
+inline constexpr uint32_t texture_record_size = 12;
+inline constexpr uint32_t failed_texture = 0x80000000;
+inline constexpr uint32_t loaded_texture = 0x10000000;  // a first word below this is not loaded yet
+// Animation asset: four header words, then 8-byte entries up to id 999.
+inline constexpr uint32_t anim_header = 0x10;
+inline constexpr uint16_t anim_table_end = 999;
+} // namespace type_assets
+
+// Failure bits of a type's model load.
+namespace type_load {
+inline constexpr uint32_t model_failed = 0x01;   // the model asset, or type 36's coordinate copy
+inline constexpr uint32_t info_failed = 0x02;
+inline constexpr uint32_t anims_failed = 0x04;
+inline constexpr uint32_t tables_failed = 0x08;  // the triangle tables
+inline constexpr uint32_t texture_failed = 0x10;
+} // namespace type_load
+
+// The per-type word or halfword of a table.
+inline vaddr type_word(uint8_t* rdram, vaddr table, uint32_t type) { return read_u32(rdram, table + 4 * type); }
+inline uint16_t type_half(uint8_t* rdram, vaddr table, uint32_t type) { return read_u16(rdram, table + 2 * type); }
+
+// (type, ignored, placement or 0, load-textures flag, flags byte: bit 0 the
+// triangle tables) -> 0 or failure bits.
+RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx);
+// (character, type, type-list index, load-textures flag) -> 0 or failure bits.
+RECOMP_FUNC void char_type_ensure_loaded(uint8_t* rdram, recomp_context* ctx);
+// (type, ignored) -> 0, or 2.
+RECOMP_FUNC void char_type_load_info(uint8_t* rdram, recomp_context* ctx);
+// (type) -> 0, or 0x10 when a texture failed.
+RECOMP_FUNC void char_type_load_textures(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_type_release_textures(uint8_t* rdram, recomp_context* ctx);
+// (type, n) -> byte n of section 6, or 255.
+RECOMP_FUNC void char_type_joint_byte(uint8_t* rdram, recomp_context* ctx);
+// (type) -> 0, or 1 when its buffer cannot be had.
+RECOMP_FUNC void char_type_uv_backup(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_type_count_triangles(uint8_t* rdram, recomp_context* ctx);
+// (display list, base)
+RECOMP_FUNC void model_dl_relocate(uint8_t* rdram, recomp_context* ctx);
+
+// (type, ignored) -> 0, or 4.
+RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx);
+// (type) -> the group's first member, or the type.
+RECOMP_FUNC void anim_group_owner(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void anim_group_share(uint8_t* rdram, recomp_context* ctx);
+// (address of a word, base): a non-zero word without segment bits gets the base.
+RECOMP_FUNC void model_word_relocate(uint8_t* rdram, recomp_context* ctx);
+// (list, base)
+RECOMP_FUNC void model_list_relocate(uint8_t* rdram, recomp_context* ctx);
+// (table, type)
+RECOMP_FUNC void anim_table_relocate(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

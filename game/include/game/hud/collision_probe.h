@@ -1,0 +1,32 @@
+#pragma once
+// A character's collision body against every collision set the room uses,
+// the size of the box it is tested with, and the small neighbours of that
+// code: the ledge-result reset, a triangle turned into a local frame and an
+// empty routine.
+#include "game/kit.h"
+
+namespace game {
+
+namespace probe_data {
+inline constexpr vaddr col_set_enabled = 0x80089120;  // u8 per set 0..3, game data: 1 takes part
+inline constexpr vaddr col_ready = 0x800DBE62;        // u8: the room's collision is loaded
+inline constexpr vaddr sweep_contacts = 0x800CBDF4;   // two floats the sweeps write
+inline constexpr vaddr sweep_mode = 0x800CBDD3;       // u8: kept across a probe
+inline constexpr vaddr probe_height = 0x800CBDD8;     // float
+inline constexpr vaddr probe_centre_height = 0x800CBDDC;  // float
+inline constexpr vaddr ledge_result = 0x800CBD9C;     // word
+inline constexpr float no_contact = -32768.0f;
+inline constexpr uint32_t probe_mark = 0x275;          // CharacterRecord byte the sweeps set
+inline constexpr uint32_t ignores_characters = 0x200;  // CharacterRecord flags: set 3 is skipped
+} // namespace probe_data
+
+// (x f12, y f14, z, character, sp: sweep option, ledges) -> contacts.
+RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx);
+// (three vertex addresses, float out[9], a, b, sp: ox, oy, oz, vertex base).
+RECOMP_FUNC void col_tri_to_local(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void col_stub_empty(uint8_t* rdram, recomp_context* ctx);
+// (character, x, y, z): probe_height and probe_centre_height.
+RECOMP_FUNC void char_probe_height_set(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ledge_result_reset(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

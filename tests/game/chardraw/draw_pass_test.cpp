@@ -1,0 +1,424 @@
+// The character draw pass: the matrix store, preparation order, culling,
+// level of detail, the passes' choice of characters and the headless frame.
+#include <gtest/gtest.h>
+
+#include "draw_fixture.h"
+#include "game/characters/char_type_info.h"
+#include "game/chardraw/decompose.h"
+#include "game/chardraw/region_checks.h"
+#include "game/frame.h"
+#include "game/host_hooks.h"
+#include "game/hud/external_routines.h"
+#include "game/hud/sprites.h"
+#include "game/kernel/scheduler.h"
+#include "support/sprites.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+using namespace game::pose_data;
+
+class CharacterDrawing : public test::DrawFixture {
+protected:
+    // Commands one call of chars_draw_all writes.
+    uint32_t drawn_commands(uint32_t mode, uint32_t view = 0) { return commands(list_start(), draw(mode, view)); }
+    static constexpr uint32_t empty_pass = 2;  // the set-up and restore calls
+};
+
+TEST_F(CharacterDrawing, APoseTakesMatricesOnlyWhenTheyFit) {
+    plant_type(10, 40);
+    plant_type(11, 41);
+    const vaddr base = read_u32(char_matrix_base);
+    struct Row {
+        uint8_t type, life;
+        uint32_t used;
+        bool posed;
+    };
+    const Row rows[] = {{10, 0, 60, true}, {11, 0, 60, false}, {10, 5, 99, true}, {10, 5, 100, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << int(r.type) << " life " << int(r.life) << " used " << r.used);
+        const vaddr c = drawable(3, r.type);
+        write_u8(c + cr::sub_kind, r.life);
+        write_u32(char_matrix_cursor, base + 64 * r.used);
+        write_u16(char_matrix_count, static_cast<uint16_t>(r.used));
+        call(game::char_pose_build, 3u, r.life == 5 ? 1u : 0u);
+        EXPECT_EQ(read_u32(c + cr::joints), r.posed ? base + 64 * r.used : 0u);
+        EXPECT_EQ(read_u16(char_matrix_count), r.posed ? 100u : r.used);
+        EXPECT_EQ(read_u32(char_matrix_cursor), base + 64 * (r.posed ? 100u : r.used));
+    }
+    // Without matrices nothing is drawn.
+    EXPECT_EQ(drawn_commands(1), empty_pass);
+}
+
+TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
+    plant_type(12, 100);
+    const vaddr info = data(0x40);
+    write_u8(info + game::char_type_info::has_look_state, 1);
+    write_u32(game::character_data::char_type_info + 4 * 12, info);
+    const vaddr pairs = data(8);
+    write_bytes(pairs, {90, 7, 3, 1, 120, 9, 255});
+    write_u32(joint_flag_lists + 4, pairs);
+    write_u8(look_hook_counter, 5);
+    static uint8_t seen[3];
+    neighbours.fake(game::chardraw_at::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
+        const vaddr flags = game::arg_word(r, c, 6);
+        seen[0] = game::read_u8(r, flags + 90);
+        seen[1] = game::read_u8(r, flags + 3);
+        seen[2] = game::read_u8(r, flags + 99);
+    });
+    drawable(3, 12);
+    call(game::char_pose_build, 3u, 0u);
+    EXPECT_EQ(seen[0], 7u) << "a joint beyond the game's 68-byte area";
+    EXPECT_EQ(seen[1], 1u);
+    EXPECT_EQ(seen[2], 0u) << "cleared, and joint 120 (beyond the skeleton) ignored";
+    EXPECT_EQ(read_u8(look_hook_counter), 0u);
+}
+
+TEST_F(CharacterDrawing, ConversionTakesExactlyThisFramesMatrices) {
+    plant_type(10, 3);
+    plant_type(11, 2);
+    write_u8(game::frame_parity, 1);
+    call(game::char_draw_buffers_swap);
+    drawable(0, 10);
+    drawable(1, 11);
+    call(game::chars_prepare_all);
+    ASSERT_EQ(read_u16(char_matrix_count), 5u);
+    const vaddr mine = read_u32(char_matrix_buffers + 4), other = read_u32(char_matrix_buffers);
+    game::write_f32(rdram, mine + 64 * 5, 1.0f);
+    game::write_f32(rdram, other, 1.0f);
+    EXPECT_EQ(read_u8(game::char_matrices_fixed), 0u);
+    call(game::char_matrices_to_fixed);
+    for (uint32_t m = 0; m < 5; m++) EXPECT_EQ(read_u32(mine + 64 * m), 0x00010000u) << m;  // halves 1 and 0
+    EXPECT_EQ(read_f32(mine + 64 * 5), 1.0f);
+    EXPECT_EQ(read_f32(other), 1.0f);
+    EXPECT_EQ(read_u8(game::char_matrices_fixed), 1u);
+    // A frame that took none is marked converted as well.
+    call(game::char_draw_buffers_swap);
+    write_u8(game::char_matrices_fixed, 0);
+    call(game::char_matrices_to_fixed);
+    EXPECT_EQ(read_u8(game::char_matrices_fixed), 1u);
+}
+
+TEST_F(CharacterDrawing, TheScratchSlotIsNeverPreparedOrDrawn) {
+    plant_type(10, 3);
+    drawable(0, 10);
+    const vaddr scratch = drawable(25, 10);
+    write_u32(scratch + cr::joints, 0x80600000);
+    call(game::chars_prepare_all);
+    EXPECT_EQ(posed, std::vector<uint32_t>{0});
+    EXPECT_EQ(read_u32(scratch + cr::joints), 0x80600000u);
+    const uint32_t one = drawn_commands(1);
+    character(0, 255);
+    EXPECT_EQ(drawn_commands(1), empty_pass) << "slot 25 adds nothing, " << one << " with slot 0";
+}
+
+TEST_F(CharacterDrawing, OwnersArePreparedBeforeWhatTheyOwn) {
+    plant_type(10, 3);
+    drawable(5, 10);
+    write_u8(drawable(7, 10) + cr::owner, 6);
+    write_u8(drawable(9, 10) + cr::owner, 6);
+    write_u8(drawable(2, 10) + cr::owner, 8);  // depth 2, lower slot
+    call(game::chars_prepare_all);
+    EXPECT_EQ(posed, (std::vector<uint32_t>{5, 7, 9, 2}));
+    EXPECT_EQ(read_u32(game::character_of_slot(2) + cr::joints) - read_u32(game::character_of_slot(9) + cr::joints), 3u * 64);
+}
+
+TEST_F(CharacterDrawing, EachPassDrawsItsCharacters) {
+    plant_type(10, 3);
+    struct Row {
+        const char* what;
+        uint8_t life, view_alpha;
+        bool modes[7];  // drawn in modes 0..6
+    };
+    const Row rows[] = {
+        {"full alpha: the opaque pass", 0, 255, {false, true, false, true, true, true, false}},
+        {"below it: the translucent pass", 0, 254, {false, false, true, true, true, true, false}},
+        {"life state 4 is never translucent", 4, 254, {false, true, false, true, true, true, false}},
+        {"life state 1 is always translucent", 1, 255, {false, false, true, true, true, true, false}},
+        {"the screen overlay", 7, 255, {false, false, false, true, true, true, true}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        call(game::char_draw_buffers_swap);
+        const vaddr c = drawable(3, 10);
+        write_u8(c + cr::sub_kind, r.life);
+        call(game::chars_prepare_all);
+        write_u8(c + cr::view_alpha[0], r.view_alpha);
+        for (uint32_t mode = 0; mode < 7; mode++) {
+            EXPECT_EQ(drawn_commands(mode) > empty_pass, r.modes[mode]) << "mode " << mode;
+        }
+    }
+}
+
+TEST_F(CharacterDrawing, ACharacterPassingTheLimitIsDroppedWhole) {
+    plant_type(10, 3);
+    drawable(1, 10);
+    drawable(2, 10);
+    call(game::chars_prepare_all);
+    const uint32_t both = drawn_commands(1);
+    const uint32_t each = (both - empty_pass) / 2;
+    write_u32(game::frame_data::dl_command_limit, 1 + each + each / 2);
+    const vaddr end = draw(1);
+    EXPECT_EQ(commands(list_start(), end), empty_pass + each);
+    EXPECT_EQ(read_u32(end - 8), 0xDE000000u) << "the restore call follows the first character";
+    EXPECT_EQ(read_u32(end - 4), game::emission_data::restore_list);
+}
+
+TEST_F(CharacterDrawing, ThePhotoHookHidesACharacter) {
+    plant_type(10, 3);
+    drawable(2, 10);
+    drawable(3, 10);
+    call(game::chars_prepare_all);
+    const uint32_t both = drawn_commands(1);
+    struct Restore {
+        ~Restore() { game::hooks::photo_hide_object.install(nullptr); }
+    } restore;
+    game::hooks::photo_hide_object.install([](uint8_t*, recomp_context* c) -> int {
+        if (U32(c->r5) != 3) return 0;
+        c->r2 = c->r4;
+        return 1;
+    });
+    EXPECT_EQ(drawn_commands(1), empty_pass + (both - empty_pass) / 2);
+}
+
+TEST_F(CharacterDrawing, CullingByView) {
+    plant_type(10, 3);
+    const vaddr info = data(0x40);
+    write_u16(info + game::char_type_info::fixed_height, 10);
+    write_u16(info + 0x3E, 500);  // near distance 500 x scale
+    write_u32(game::character_data::char_type_info + 4 * 10, info);
+    write_u32(game::last_view_index, 1);
+    struct Row {
+        const char* what;
+        uint8_t life;
+        int32_t depth;
+        uint8_t draw_flags, cutscene;
+        uint8_t hidden;  // low nibble of the hide mask after the cull
+    };
+    const Row rows[] = {
+        {"a depth equal to the near distance is too close", 0, -500, 0, 0, 0x0F},
+        {"one unit further is seen", 0, -501, 0, 0, 0x0C},
+        {"out of the view", 0, 0, 0, 0, 0x0F},
+        {"never near-culled", 0, -10, 0x80, 0, 0x0C},
+        {"nobody is too close in a cutscene", 0, -10, 0, 1, 0x0C},
+        {"the screen overlay is everywhere", 7, 0, 0, 0, 0x00},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = drawable(3, 10);
+        write_u8(c + cr::sub_kind, r.life);
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u8(c + cr::idle_bits, 0x50);
+        write_u8(game::cutscene_flag, r.cutscene);
+        depth[0] = depth[1] = r.depth;
+        call(game::char_view_cull, 3u);
+        EXPECT_EQ(read_u8(c + cr::idle_bits), 0x50 | r.hidden) << "bits 4-7 are kept";
+    }
+    write_u8(game::cutscene_flag, 0);
+
+    // An owned character copies its owner's mask whatever its own sphere.
+    const vaddr owner = drawable(4, 10);
+    write_u8(owner + cr::idle_bits, 0x05);
+    const vaddr owned = drawable(3, 10);
+    write_u8(owned + cr::owner, 5);
+    depth[0] = depth[1] = -2000;
+    call(game::char_view_cull, 3u);
+    EXPECT_EQ(read_u8(owned + cr::idle_bits), 0x05);
+
+    // A player in first person is hidden in its own view.
+    const vaddr camera = read_u32(game::camera_records);
+    write_u32(camera + game::camera_record::mode_flags, 0x10000);
+    const vaddr player = drawable(0, 10);
+    write_u32(player + cr::camera, camera);
+    call(game::char_view_cull, 0u);
+    EXPECT_EQ(read_u8(player + cr::idle_bits) & 0x0F, 0x0D);
+}
+
+TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
+    life_neighbours();
+    for (uint8_t t = 10; t < 15; t++) plant_type(t, 3);
+    write_f32(game::draw_pass_data::lod_distance_1, 1000.0f);
+    write_f32(game::draw_pass_data::lod_distance_2, 1500.0f);
+    const vaddr list = data(8);
+    write_bytes(list, {10, 11, 12, 13, 14});
+    struct Row {
+        const char* what;
+        float distance, speed;
+        uint8_t lod_count, cutscene;
+        uint8_t level;
+    };
+    const Row rows[] = {
+        {"exactly 500 is not the finest", 500, 5, 5, 0, 1},
+        {"closer is", 499, 5, 5, 0, 0},
+        {"far and standing", 2500, 0, 5, 0, 3},
+        {"far and moving", 2500, 5, 5, 0, 4},
+        {"bounded by the list", 2500, 5, 3, 0, 2},
+        {"a cutscene draws the finest", 2500, 5, 5, 1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = drawable(3, 10);
+        write_u32(c + cr::variants, list);
+        write_u8(c + cr::variant_base, r.lod_count);
+        write_u8(c + cr::variant_count, r.lod_count);
+        write_f32(c + cr::pos[0], r.distance);
+        write_f32(c + cr::speed, r.speed);
+        write_u8(game::cutscene_flag, r.cutscene);
+        call(game::char_lod_select, 3u, 0u);
+        EXPECT_EQ(read_u8(c + cr::model_pair), r.level);
+    }
+    write_u8(game::cutscene_flag, 0);
+
+    // The detail hook sees the chosen level with the slot and the character.
+    static uint32_t seen[3];
+    struct Restore {
+        ~Restore() { game::hooks::detail_always_highest_hook.install(nullptr); }
+    } restore;
+    game::hooks::detail_always_highest_hook.install([](uint8_t* r, recomp_context* c) {
+        seen[0] = U32(c->r3);
+        seen[1] = game::read_u32(r, U32(c->r29) + 0x50);
+        seen[2] = U32(c->r7);
+        c->r3 = 0;
+    });
+    const vaddr c = drawable(3, 10);
+    write_u32(c + cr::variants, list);
+    write_u8(c + cr::variant_base, 5);
+    write_u8(c + cr::model_pair, 2);
+    write_f32(c + cr::pos[0], 2500);
+    write_f32(c + cr::speed, 5);
+    call(game::char_lod_select, 3u, 0u);
+    EXPECT_EQ(seen[0], 4u);
+    EXPECT_EQ(seen[1], 3u);
+    EXPECT_EQ(seen[2], c);
+    EXPECT_EQ(read_u8(c + cr::model_pair), 0u);
+}
+
+TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
+    const vaddr header = test::SpriteHeader{0, 16, 16, 16}.write(rdram, data(16));
+    write_u32(game::draw_pass_data::sprite_table + 4 * 11, header);
+    struct Row {
+        int16_t position, step;
+        uint8_t paused;
+        int16_t after;
+    };
+    const Row rows[] = {{4080, 20, 0, 4}, {10, -20, 0, 4086}, {10, -20, 1, 10}};
+    for (const Row& r : rows) {
+        const vaddr c = drawable(3, 255);
+        write_u8(c + cr::sprite_index, 200);  // beyond the table: sprite 11
+        write_u16(c + cr::sprite_frame, static_cast<uint16_t>(r.position));
+        write_u16(c + cr::sprite_step, static_cast<uint16_t>(r.step));
+        write_u8(game::game_paused, r.paused);
+        call(game::char_sprite_advance, 3u);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(c + cr::sprite_frame)), r.after) << r.position << " + " << r.step;
+    }
+}
+
+TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
+    plant_type(10, 3);
+    plant_type(77, 3);
+    for (const uint8_t type : {uint8_t{10}, uint8_t{77}}) {
+        neighbours.clear_calls();
+        const vaddr c = drawable(3, type);
+        write_u16(c + cr::type_value, 20);
+        call(game::chars_shadows_update);
+        const auto made = neighbours.calls_to(game::chardraw_at::shadow_create);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].args[1], c);
+        EXPECT_EQ(made[0].args[2], type == 77 ? 2u : 0u);
+        EXPECT_EQ(made[0].stack[0], type == 77 ? 1u : 0u);
+        EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object);
+        call(game::chars_shadows_update);
+        EXPECT_EQ(neighbours.calls_to(game::chardraw_at::shadow_create).size(), 1u) << "kept while seen";
+    }
+}
+
+class RegionChecks : public test::DrawFixture {
+protected:
+    // A node: region bits, sibling and child offsets, half size, centre.
+    void node(vaddr at, int16_t bits, int16_t next, uint16_t half, int16_t cx, int16_t cz, int16_t child) {
+        const int16_t fields[7] = {0, bits, next, static_cast<int16_t>(half), cx, cz, child};
+        for (uint32_t i = 0; i < 7; i++) write_u16(at + 2 * i, static_cast<uint16_t>(fields[i]));
+    }
+    uint32_t at(int16_t x, int16_t z, uint32_t bit) {
+        return U32(call(game::col_region_at, 0u, U32(static_cast<int32_t>(x)), U32(static_cast<int32_t>(z)), bit));
+    }
+};
+
+TEST_F(RegionChecks, RegionsDecideByTheFirstContainingSibling) {
+    neighbours.fake(game::hud_at::col_select_set);
+    const vaddr tree = data(0x100);
+    write_u32(game::region_data::collision_root, 0);
+    EXPECT_EQ(at(0, 0, 0), 1u) << "an empty tree";
+    write_u32(game::region_data::collision_root, tree);
+    // Root 0 at (0, 0) half 100, marked 1; its children: a leaf at (-50, 0)
+    // half 50 marked 1, then a leaf at (50, 0) half 50 unmarked. Root 1 at
+    // (300, 0) half 100, unmarked, then root 2 over the same square, marked.
+    node(tree, 0x3, 0x10, 100, 0, 0, 0x30);
+    node(tree + 0x10, 0x0, 0x10, 100, 300, 0, 0);
+    node(tree + 0x20, 0x1, 0, 100, 300, 0, 0);
+    node(tree + 0x30, 0x1, 0x10, 50, -50, 0, 0);
+    node(tree + 0x40, 0x0, 0, 50, 50, 0, 0);
+    struct Row {
+        int16_t x, z;
+        uint32_t bit, result;
+    };
+    const Row rows[] = {{-50, 0, 0, 0}, {0, 50, 0, 0},   {60, 0, 0, 1},     {-50, 0, 1, 1},
+                        {0, 80, 0, 1},  {0, 101, 0, 1},  {300, 0, 0, 1},    {-100, -50, 0, 0}};
+    for (const Row& r : rows) EXPECT_EQ(at(r.x, r.z, r.bit), r.result) << r.x << ", " << r.z << " bit " << r.bit;
+}
+
+TEST_F(RegionChecks, TheCursorCyclesOverFlaggedCharacters) {
+    write_u8(game::region_data::region_cursor_active, 1);
+    write_u8(game::region_data::region_cursor, 4);
+    write_u32(drawable(4, 10) + cr::flags, game::region_data::region_flag);
+    call(game::char_region_cursor_advance);
+    EXPECT_EQ(read_u8(game::region_data::region_cursor), 4u) << "a single flagged character keeps it";
+    write_u32(drawable(2, 10) + cr::flags, game::region_data::region_flag);
+    call(game::char_region_cursor_advance);
+    EXPECT_EQ(read_u8(game::region_data::region_cursor), 2u) << "wrapping from 24 to 0";
+}
+
+class CharacterFrameHeadless : public test::DrawFixture {};
+
+TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
+    plant_type(10, 5);
+    plant_type(11, 3);
+    drawable(0, 10);
+    const vaddr owned = drawable(1, 11);
+    write_u8(owned + cr::owner, 1);
+    write_u32(owned + cr::link_arg, 2);
+    const vaddr sprite = drawable(2, 255);
+    write_u8(sprite + cr::sub_kind, game::life_state::sprite);
+    write_u8(sprite + cr::sprite_size, 4);
+    write_u16(sprite + cr::sprite_step, 256);
+    test::plant_texture_size_tables(rdram);
+    test::plant_loaded_asset(rdram, 1, data(512), 512);
+    write_u32(game::draw_pass_data::sprite_table + 4 * 0, test::SpriteHeader{1, 4, 16, 16}.write(rdram, data(16)));
+
+    std::vector<uint32_t> counts;
+    size_t blocks = 0;
+    for (uint32_t frame = 0; frame < 5; frame++) {
+        SCOPED_TRACE(frame);
+        write_u8(game::frame_parity, static_cast<uint8_t>(frame & 1));
+        call(game::char_draw_buffers_swap);
+        call(game::chars_prepare_all);
+        call(game::chars_shadows_update);
+        vaddr dl = list_start();
+        dl = draw(1, 0, dl);
+        dl = draw(2, 0, dl);
+        call(game::char_matrices_to_fixed);
+        counts.push_back(commands(list_start(), dl));
+        EXPECT_EQ(read_u16(char_matrix_count), 8u);
+        EXPECT_EQ(read_u8(game::char_matrices_fixed), 1u);
+        EXPECT_EQ(read_u32(owned + cr::joints), read_u32(char_matrix_buffers + 4 * (frame & 1)) + 5 * 64);
+        if (frame == 1) blocks = ledger().size();
+        if (frame > 1) {
+            EXPECT_EQ(ledger().size(), blocks) << "the heap does not grow";
+        }
+    }
+    for (uint32_t c : counts) EXPECT_EQ(c, counts[0]);
+    EXPECT_GT(counts[0], 4u);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#pragma once
+// A small collision world for the floor and ceiling queries: flat square
+// triangles at given heights in the world tree (set 0), on moving objects
+// of gather class A or B (set 2) and on character meshes (set 3). The
+// collision layer's walkers are scripted fakes at their addresses that list
+// the surfaces in the order they were added and count their calls; the
+// cached-triangle test is a fake that interpolates the triangle's plane.
+#include <map>
+#include <vector>
+
+#include "game/frame.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/external_routines.h"
+#include "game/hud/floor_contact.h"
+#include "support/game_fixture.h"
+
+namespace test {
+
+class FloorFixture : public GameFixture {
+protected:
+    static constexpr game::vaddr vertices = 0x80300000;   // 6 bytes per vertex
+    static constexpr game::vaddr triangles = 0x80310000;  // 12-byte records
+    static constexpr game::vaddr surfaces = 0x80318000;   // world surface words
+    static constexpr game::vaddr objects = 0x80320000;    // DbObjects
+    static constexpr game::vaddr object_surfaces = 0x80328000;
+    static constexpr game::vaddr mesh_vertices = 0x80330000;  // a character mesh's world buffer
+    static constexpr game::vaddr scratch = 0x80340000;
+    static constexpr float floor_start = -30000.0f;
+    static constexpr float ceiling_start = 30000.0f;
+
+    enum class Where { world, object_a, object_b, character };
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        neighbours.clear_calls();
+        listed.clear();
+        object_class.clear();
+        triangle_count = 0;
+        using namespace game::floor_data;
+        for (game::vaddr a : {floor_start_static, floor_start_chars, floor_start_objects_a, floor_start_objects_b}) {
+            write_f32(a, floor_start);
+        }
+        for (game::vaddr a : {ceiling_start_static, ceiling_start_chars, ceiling_start_objects_a, ceiling_start_objects_b}) {
+            write_f32(a, ceiling_start);
+        }
+        write_u32(active_triangles, triangles);
+        write_u32(world_surfaces, surfaces);
+        write_u32(game::dbobjs, objects);
+        namespace at = game::hud_at;
+        neighbours.fake(at::col_select_set, [this](uint8_t*, recomp_context* c) { selected_set = S32(c->r4); });
+        neighbours.fake(at::coltree_query_point, [this](uint8_t*, recomp_context* c) {
+            c->r2 = list_hits(Where::world, S32(c->r4), S32(c->r5), {});
+        });
+        neighbours.fake(at::col_query_char_meshes, [this](uint8_t*, recomp_context* c) {
+            c->r2 = list_hits(Where::character, S32(c->r4), S32(c->r5), {});
+        });
+        neighbours.fake(at::col_update_dynamic_meshes);
+        neighbours.fake(at::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
+            std::vector<uint32_t> ids;
+            for (int32_t i = 0; i < S32(c->r6); i++) ids.push_back(read_u16(U32(c->r7) + 2 * U32(i)));
+            c->r2 = list_hits(Where::object_a, S32(c->r4), S32(c->r5), ids);
+        });
+        neighbours.fake(at::col_gather_dynamic_lists, [this](uint8_t*, recomp_context* c) { gather(c); });
+        neighbours.fake(at::col_tri_height_at, [this](uint8_t*, recomp_context* c) { tri_height(c); });
+    }
+
+    // A flat triangle at height y covering the square x, z in [-half, half]
+    // around (cx, cz); returns its number in the set's triangle array.
+    uint32_t surface(Where where, float y, uint32_t surface_word = 0, uint32_t object = 0, int16_t cx = 0,
+                     int16_t cz = 0, int16_t half = 500) {
+        const uint32_t n = triangle_count++;
+        const int16_t h = static_cast<int16_t>(y);
+        const int16_t corners[9] = {static_cast<int16_t>(cx - half), h, static_cast<int16_t>(cz - half),
+                                    static_cast<int16_t>(cx + 3 * half), h, static_cast<int16_t>(cz - half),
+                                    static_cast<int16_t>(cx - half), h, static_cast<int16_t>(cz + 3 * half)};
+        for (uint32_t k = 0; k < 3; k++) {
+            const game::vaddr v = vertices + 6 * (3 * n + k);
+            for (uint32_t i = 0; i < 3; i++) write_u16(v + 2 * i, static_cast<uint16_t>(corners[3 * k + i]));
+            write_u32(triangles + 12 * n + 4 * k, v);
+        }
+        if (where == Where::world) write_u32(surfaces + 4 * n, surface_word);
+        if (where == Where::object_a || where == Where::object_b) {
+            const game::vaddr o = objects + game::dbobj::size * object;
+            write_u32(o + game::floor_data::object_surface, surface_word);
+            object_class[object] = where;
+        }
+        listed.push_back({where, n, y, object});
+        return n;
+    }
+    void solid_object(uint32_t object) { write_u8(objects + game::dbobj::size * object + 0x6F, 0x80); }
+
+    game::vaddr point(float x, float y, float z, game::vaddr at = scratch) {
+        write_f32(at, x);
+        write_f32(at + 4, y);
+        write_f32(at + 8, z);
+        return at;
+    }
+
+    // A contact record with a recognisable previous state.
+    game::vaddr contact(game::vaddr at = scratch + 0x100) {
+        for (uint32_t i = 0; i < game::floor_contact::size; i += 4) write_u32(at + i, 0);
+        return at;
+    }
+
+    int32_t query(recomp_func_t* fn, game::vaddr p, uint32_t exclude, float limit, game::vaddr c) {
+        return S32(call(fn, p, exclude, game::float_bits(limit), c));
+    }
+    int32_t query(recomp_func_t* fn, game::vaddr p, float limit, game::vaddr c) {
+        return S32(call(fn, p, game::float_bits(limit), c));
+    }
+
+    float height_of(game::vaddr c) { return read_f32(c + game::floor_contact::height); }
+    uint8_t flags_of(game::vaddr c) { return read_u8(c + game::floor_contact::flags); }
+    uint8_t source_of(game::vaddr c) { return read_u8(c + game::floor_contact::source); }
+    int16_t triangle_y(game::vaddr c) { return static_cast<int16_t>(read_u16(c + game::floor_contact::triangle + 2)); }
+    int16_t triangle_x0(game::vaddr c) { return static_cast<int16_t>(read_u16(c + game::floor_contact::triangle)); }
+
+    size_t walker_calls() {
+        namespace at = game::hud_at;
+        return neighbours.count(at::coltree_query_point) + neighbours.count(at::col_query_char_meshes) +
+               neighbours.count(at::col_query_dynamic_list);
+    }
+
+    int32_t selected_set = -1;
+
+private:
+    struct Listed {
+        Where where;
+        uint32_t triangle;
+        float y;
+        uint32_t object;
+    };
+
+    bool over(const Listed& s, int32_t x, int32_t z) {
+        const game::vaddr record = triangles + 12 * s.triangle;
+        const game::vaddr a = read_u32(record), b = read_u32(record + 4);
+        const auto s16 = [&](game::vaddr at) { return static_cast<int32_t>(static_cast<int16_t>(read_u16(at))); };
+        const int32_t x0 = s16(a), z0 = s16(a + 4), size = s16(b) - x0;
+        return x >= x0 && z >= z0 && (x - x0) + (z - z0) <= size;
+    }
+
+    int32_t list_hits(Where where, int32_t x, int32_t z, const std::vector<uint32_t>& ids) {
+        int32_t n = 0;
+        const auto add = [&](const Listed& s, uint32_t base, uint32_t object) {
+            if (!over(s, x, z) || n >= 40) return;
+            const game::vaddr h = game::floor_data::collision_hits + 16 * U32(n++);
+            write_u32(h, U32(static_cast<int32_t>(s.y * 256.0f)));
+            write_u32(h + 4, triangles + 12 * s.triangle);
+            write_u32(h + 8, base);
+            write_u32(h + 12, object);
+        };
+        if (where == Where::object_a) {
+            for (uint32_t id : ids) {
+                for (const Listed& s : listed) {
+                    if ((s.where == Where::object_a || s.where == Where::object_b) && s.object == id) add(s, 0, id);
+                }
+            }
+            return n;
+        }
+        for (const Listed& s : listed) {
+            if (s.where == where) add(s, 0, 0);
+        }
+        return n;
+    }
+
+    void gather(recomp_context* c) {
+        const uint32_t exclude = U32(c->r7);
+        uint32_t a = 0, b = 0;
+        for (const auto& [object, where] : object_class) {
+            if (exclude != 0 && object == exclude - 1) continue;
+            if (where == Where::object_a) write_u16(game::floor_data::gather_list_a + 2 * a++, static_cast<uint16_t>(object));
+            else write_u16(game::floor_data::gather_list_b + 2 * b++, static_cast<uint16_t>(object));
+        }
+        write_u32(U32(c->r6), b);
+        c->r2 = a;
+    }
+
+    // The plane of an inline triangle, by the corners' ground plan.
+    void tri_height(recomp_context* c) {
+        const int32_t x = trunc_w_s(c->f12.fl), z = trunc_w_s(c->f14.fl);
+        const game::vaddr t = U32(c->r7);
+        const auto v = [&](uint32_t i) { return static_cast<int16_t>(read_u16(t + 2 * i)); };
+        const int32_t x0 = v(0), z0 = v(2), size = v(3) - x0;
+        c->r2 = 0;
+        if (x < x0 || z < z0 || (x - x0) + (z - z0) > size) return;
+        write_f32(game::arg_word(rdram, c, 4), static_cast<float>(v(1)));
+        c->r2 = 1;
+    }
+
+    std::vector<Listed> listed;
+    std::map<uint32_t, Where> object_class;
+    uint32_t triangle_count = 0;
+};
+
+} // namespace test

@@ -1,0 +1,260 @@
+// Floor and ceiling queries over a scripted collision world.
+#include <gtest/gtest.h>
+
+#include "floor_fixture.h"
+#include "game/characters/character_record.h"
+#include "game/hud/floor_contact.h"
+#include "support/record_dump.h"
+
+namespace {
+
+using game::vaddr;
+namespace fc = game::floor_contact;
+
+class FloorQueries : public test::FloorFixture {};
+
+TEST_F(FloorQueries, WorldSearchLimitsIncludeTheirBounds) {
+    struct Row {
+        const char* what;
+        float y, limit, floor;
+        int32_t found;
+        float height;
+        bool walked;
+    };
+    const Row rows[] = {
+        {"a point exactly at the lower limit is searched", 100, 100, 100, 1, 100, true},
+        {"a floor exactly at the limit counts", 200, 100, 100, 1, 100, true},
+        {"a floor below the limit is kept, not found", 200, 150, 100, 0, 100, true},
+        {"a floor above the point is not seen", 50, -500, 100, 0, floor_start, true},
+        {"a point below the limit is not searched", 99, 100, 0, 0, floor_start, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        surface(Where::world, r.floor, 7);
+        const vaddr c = contact();
+        write_f32(c + fc::height, floor_start);
+        EXPECT_EQ(query(game::floor_search_static, point(10, r.y, 10), r.limit, c), r.found);
+        EXPECT_EQ(height_of(c), r.height);
+        EXPECT_EQ(walker_calls() != 0, r.walked);
+        if (r.walked && r.height != floor_start) {
+            EXPECT_EQ(flags_of(c), fc::solid | fc::in_range | fc::has_triangle);
+            EXPECT_EQ(read_u32(c + fc::surface), 7u);
+            EXPECT_EQ(source_of(c), fc::world);
+            EXPECT_EQ(selected_set, 0);
+            // The query point and limit are remembered for the collision layer.
+            EXPECT_EQ(read_f32(game::floor_data::last_floor_query + 12), r.limit);
+        }
+        // The combined search reports the miss below the limit as a miss.
+        const vaddr c2 = contact(scratch + 0x200);
+        EXPECT_EQ(query(game::floor_find, point(10, r.y, 10), 0, r.limit, c2), r.found);
+        EXPECT_EQ((flags_of(c2) & fc::in_range) != 0, r.found == 1);
+    }
+}
+
+TEST_F(FloorQueries, EqualWorldHitsKeepTheFirstListed) {
+    surface(Where::world, 50, 1);
+    surface(Where::world, 50, 2);
+    surface(Where::world, 20, 3);
+    const vaddr c = contact();
+    EXPECT_EQ(query(game::floor_find, point(0, 100, 0), 0, 0, c), 1);
+    EXPECT_EQ(read_u32(c + fc::surface), 1u);
+}
+
+TEST_F(FloorQueries, CombinationsBreakTiesByTheirRule) {
+    struct Row {
+        const char* what;
+        recomp_func_t* fn;
+        bool ceiling;
+        Where first;
+        float first_y;
+        Where second;
+        float second_y;
+        uint8_t source;
+        float height;
+    };
+    const Row rows[] = {
+        {"world against a moving object: the world", game::floor_find, false, Where::world, 100, Where::object_a, 100,
+         fc::world, 100},
+        {"the higher floor wins", game::floor_find, false, Where::world, 100, Where::object_a, 120, fc::objects_a, 120},
+        {"class A against class B: class B", game::floor_search_dynamic, false, Where::object_a, 100, Where::object_b,
+         100, fc::objects_b, 100},
+        {"with character meshes: the mesh", game::floor_find_ext, false, Where::world, 100, Where::character, 100,
+         fc::character_mesh, 100},
+        {"ceiling of the world against an object: the world", game::ceiling_find, true, Where::world, 300,
+         Where::object_a, 300, fc::world, 300},
+        {"the lower ceiling wins", game::ceiling_find, true, Where::world, 300, Where::object_a, 250, fc::objects_a, 250},
+        {"ceilings of class A and B: class B", game::ceiling_search_dynamic, true, Where::object_a, 300, Where::object_b,
+         300, fc::objects_b, 300},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        surface(r.first, r.first_y, 0, 0);
+        surface(r.second, r.second_y, 0, 1);
+        const vaddr c = contact();
+        const float limit = r.ceiling ? 1000.0f : -1000.0f;
+        EXPECT_EQ(query(r.fn, point(0, 200, 0), 0, limit, c), 1);
+        EXPECT_EQ(source_of(c), r.source);
+        EXPECT_EQ(height_of(c), r.height);
+        const vaddr object = read_u32(c + fc::object);
+        if (r.source == fc::objects_a || r.source == fc::objects_b) {
+            EXPECT_NE(object, 0u);
+        } else {
+            EXPECT_EQ(object, 0u);
+        }
+    }
+}
+
+TEST_F(FloorQueries, ExcludeRemovesOnlyThatObject) {
+    surface(Where::object_a, 150, 0, 0);
+    surface(Where::object_a, 120, 0, 1);
+    solid_object(1);
+    const vaddr c = contact();
+    EXPECT_EQ(query(game::floor_find, point(0, 200, 0), 1, 0, c), 1);
+    EXPECT_EQ(height_of(c), 120.0f);
+    EXPECT_EQ(read_u32(c + fc::object), objects + game::dbobj::size);
+    EXPECT_EQ(flags_of(c) & fc::solid, fc::solid);
+    EXPECT_EQ(query(game::floor_find, point(0, 200, 0), 0, 0, c), 1);
+    EXPECT_EQ(height_of(c), 150.0f);
+    EXPECT_EQ(flags_of(c) & fc::solid, 0);
+}
+
+TEST_F(FloorQueries, RememberedTriangleAnswersWithoutAWalk) {
+    surface(Where::world, 100);
+    surface(Where::world, 40, 0, 0, 2000, 2000);
+    const vaddr c = contact();
+    // A search that sees only a floor below its limit still remembers it.
+    EXPECT_EQ(query(game::floor_find, point(0, 200, 0), 0, 150, c), 0);
+    EXPECT_EQ(flags_of(c) & fc::has_triangle, fc::has_triangle);
+    neighbours.clear_calls();
+
+    struct Row {
+        const char* what;
+        float x, y, limit;
+        int32_t found;
+        bool walks;
+    };
+    const Row rows[] = {
+        {"over it, below the limit: 0, the lower floor is not looked for", 10, 200, 150, 0, false},
+        {"over it, in range", 10, 200, 50, 1, false},
+        {"elsewhere: the full search", 2010, 200, 0, 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const test::RecordSnapshot before(rdram, c, fc::fields);
+        neighbours.clear_calls();
+        EXPECT_EQ(query(game::floor_find_cached, point(r.x, r.y, r.x), 0, r.limit, c), r.found);
+        EXPECT_EQ(walker_calls() != 0, r.walks);
+        if (r.found == 0) {
+            EXPECT_TRUE(test::RecordSnapshot(rdram, c, fc::fields).changed_since(before).empty());
+        }
+    }
+}
+
+TEST_F(FloorQueries, ASearchSeeingNothingKeepsThePreviousTriangle) {
+    surface(Where::world, 100, 9);
+    const vaddr c = contact();
+    ASSERT_EQ(query(game::floor_find, point(0, 200, 0), 0, 0, c), 1);
+    const int16_t x0 = triangle_x0(c);
+    EXPECT_EQ(query(game::floor_find, point(5000, 200, 5000), 0, 0, c), 0);
+    EXPECT_EQ(height_of(c), floor_start);
+    EXPECT_EQ(triangle_x0(c), x0);
+    EXPECT_EQ(read_u32(c + fc::surface), 9u);
+    EXPECT_EQ(flags_of(c), fc::solid | fc::has_triangle);
+}
+
+TEST_F(FloorQueries, CeilingsMirrorTheFloorRules) {
+    surface(Where::world, 300);
+    const vaddr c = contact();
+    // A ceiling above the limit: kept with its triangle, not found; the
+    // in-range bit keeps whatever it was.
+    for (const uint8_t before : {uint8_t{0}, fc::in_range}) {
+        write_u8(c + fc::flags, before);
+        EXPECT_EQ(query(game::ceiling_search_static, point(0, 100, 0), 250, c), 0);
+        EXPECT_EQ(height_of(c), 300.0f);
+        EXPECT_EQ(triangle_y(c), 300);
+        EXPECT_EQ(flags_of(c), fc::solid | fc::has_triangle | before);
+    }
+    // A limit below the point: nothing searched, the height untouched.
+    write_f32(c + fc::height, 123.0f);
+    write_u8(c + fc::flags, fc::in_range | fc::has_triangle);
+    neighbours.clear_calls();
+    EXPECT_EQ(query(game::ceiling_find, point(0, 100, 0), 0, 50, c), 0);
+    EXPECT_EQ(height_of(c), 123.0f);
+    EXPECT_EQ(flags_of(c), fc::has_triangle);
+    EXPECT_EQ(walker_calls(), 0u);
+    // Found within the limit; the cached test then answers on its own.
+    EXPECT_EQ(query(game::ceiling_find_cached, point(0, 100, 0), 0, 400, c), 1);
+    neighbours.clear_calls();
+    EXPECT_EQ(query(game::ceiling_find_cached, point(10, 100, 10), 0, 400, c), 1);
+    EXPECT_EQ(query(game::ceiling_find_cached, point(10, 100, 10), 0, 250, c), 0);
+    EXPECT_EQ(walker_calls(), 0u);
+}
+
+TEST_F(FloorQueries, ContactFromACharactersFloorState) {
+    namespace cr = game::character_record;
+    const vaddr ch = game::character_of_slot(3);
+    write_f32(ch + cr::pos[0], 10.7f);
+    write_f32(ch + cr::pos[2], -20.2f);
+    write_f32(ch + cr::floor_y, 55.9f);
+    write_u32(ch + cr::floor_word, 0x13);
+    for (uint32_t i = 0; i < 9; i++) write_u16(ch + cr::floor_probe[i], static_cast<uint16_t>(i + 1));
+    struct Row {
+        const char* what;
+        uint32_t flags;
+        uint16_t object;
+        bool object_solid;
+        uint8_t source, contact_flags;
+    };
+    const Row rows[] = {
+        {"the world floor is always solid", 0, 0, false, fc::world, 7},
+        {"an object floor is solid by its flag", 0, 2, true, fc::objects_a, 7},
+        {"an object floor without it is not", 0, 2, false, fc::objects_a, 6},
+        {"a flat stand-in", 0x00200000, 0, false, fc::world, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(ch + cr::flags, r.flags);
+        write_u16(ch + cr::stood_object, r.object);
+        write_u8(objects + game::dbobj::size + 0x6F, r.object_solid ? 0x80 : 0);
+        const vaddr c = contact();
+        write_u8(c + fc::flags, 0xF8);
+        call(game::floor_contact_from_object, c, ch);
+        EXPECT_EQ(height_of(c), 55.9f);
+        EXPECT_EQ(read_u32(c + fc::surface), 0x13u);
+        EXPECT_EQ(flags_of(c), r.contact_flags);
+        EXPECT_EQ(source_of(c), r.source);
+        EXPECT_EQ(read_u32(c + fc::object), r.object != 0 ? objects + game::dbobj::size * (r.object - 1u) : 0u);
+        if (r.flags != 0) {
+            const int16_t flat[9] = {1010, 55, 980, -990, 55, -20, 1010, 55, -1020};
+            for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(static_cast<int16_t>(read_u16(c + fc::triangle[i])), flat[i]);
+        } else {
+            EXPECT_EQ(read_u16(c + fc::triangle[8]), 9);
+        }
+    }
+}
+
+TEST_F(FloorQueries, ContactFromARayHit) {
+    const vaddr hit = scratch + 0x400;
+    write_f32(hit + 0x0C, 77.0f);
+    write_u16(hit + 0x44, 5);
+    write_u32(hit + 0x5C, 0x80123450);
+    write_u32(hit + 0x60, 0x1F);
+    for (const uint8_t kind : {uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(kind);
+        write_u8(hit + 0x59, kind);
+        const vaddr c = contact();
+        call(game::floor_contact_from_ray_hit, c, hit);
+        EXPECT_EQ(height_of(c), 77.0f);
+        EXPECT_EQ(triangle_x0(c), 5);
+        EXPECT_EQ(read_u32(c + fc::surface), 0x1Fu);
+        EXPECT_EQ(read_u32(c + fc::object), 0x80123450u);
+        EXPECT_EQ(flags_of(c), kind == 1 ? 7 : 0);
+        EXPECT_EQ(source_of(c), kind == 1 ? fc::world : fc::none);
+    }
+}
+
+} // namespace
