@@ -284,6 +284,15 @@ recomp_func_t* get_patch_section_function(uint16_t row, size_t index) {
     return section && index < section->num_funcs ? section->funcs[index].func : nullptr;
 }
 
+bool get_patch_section_function_entry(uint16_t row, size_t index, SectionFunctionEntry& out) {
+    const CodeSectionEntry* section = patch_row(row);
+    if (section == nullptr || index >= section->num_funcs) {
+        return false;
+    }
+    out = section->funcs[index];
+    return true;
+}
+
 uint32_t get_patch_section_rom(uint16_t row) {
     const CodeSectionEntry* section = patch_row(row);
     return section ? section->rom : 0xFFFFFFFFu;

@@ -46,6 +46,8 @@ size_t copy_patch_code(uint8_t* rdram, uint32_t address);
 std::pair<const char*, size_t> get_patch_data();
 bool find_patch_section_function(uint16_t row, uint32_t offset, SectionFunctionEntry& out);
 recomp_func_t* get_patch_section_function(uint16_t row, size_t index);
+// The patch section's function table entry at that index; false when there is none.
+bool get_patch_section_function_entry(uint16_t row, size_t index, SectionFunctionEntry& out);
 uint32_t get_patch_section_rom(uint16_t row);
 uint32_t get_patch_section_address(uint16_t row);
 std::pair<const RelocEntry*, size_t> get_patch_section_relocs(uint16_t row);
