@@ -184,7 +184,7 @@ std::unique_ptr<ModCodeHandle> regenerate_game_functions(const RegenerationInput
 
         ModCodeHandleInputs inputs;
         inputs.base_event_index = 0;
-        inputs.reference_section_addresses = recomp::overlays::get_base_section_addresses();
+        inputs.reference_section_addresses = recomp::overlays::get_code_section_addresses();
         for (const RegenerationSection& section : input.sections) {
             game_section_indices.push_back(section.section_index);
         }

@@ -40,6 +40,10 @@ recomp_func_t* get_base_function_by_vram(uint32_t section_rom, uint32_t vram);
 // One address per section number: the link address of a code section, or
 // where it was loaded last. Mod code reads this array directly.
 int32_t* get_base_section_addresses();
+// The same addresses by code-section row: the section numbering of
+// get_code_sections_by_rom and the section queries below, which mod code and
+// code recompiled at load time use. Made by reset_code_sections.
+int32_t* get_code_section_addresses();
 
 void register_patches(const char* bytes, size_t length, CodeSectionEntry* sections, size_t count);
 size_t copy_patch_code(uint8_t* rdram, uint32_t address);

@@ -21,7 +21,8 @@ namespace recomp::mods {
 
 // The runtime entry points every code handle hands to its code. The entry
 // points default to the runtime's own; the table of game section addresses
-// (recomp::overlays::get_base_section_addresses) is the caller's to set.
+// is the caller's to set: recomp::overlays::get_code_section_addresses, by
+// the section numbering that mod symbol files and the section queries use.
 struct ModCodeHandleInputs {
     uint32_t base_event_index = 0;
     void (*recomp_trigger_event)(uint8_t* rdram, recomp_context* ctx, uint32_t event) = recomp::mods::recomp_trigger_event;
