@@ -32,6 +32,16 @@ bool holds(size_t recorded_size, size_t count, size_t element) {
     return recorded_size == 0 || recorded_size >= count * element;
 }
 
+// How the translator names a function in its messages.
+std::string function_label(const mipsrecomp::Function& function) {
+    if (!function.name.empty()) {
+        return function.name;
+    }
+    char label[16];
+    std::snprintf(label, sizeof(label), "func_%08X", function.vram);
+    return label;
+}
+
 } // namespace
 
 DynamicLibrary load_dynamic_library(const std::filesystem::path& path) {
@@ -215,7 +225,10 @@ LiveRecompilerCodeHandle::LiveRecompilerCodeHandle(const mipsrecomp::Context& co
             translated = mipsrecomp::recompile_function_live(generator, context, i, messages, static_functions, true) &&
                          !generator.failed();
             if (!translated) {
-                failure_ = generator.failed() ? generator.failure() : messages.str();
+                // The translator has printed why; the text stream holds
+                // only the partial function.
+                failure_ = generator.failed() ? generator.failure()
+                                              : function_label(context.functions[i]) + " could not be translated";
             }
         }
         output = mipsrecomp::finish_live_output(generator);
