@@ -171,7 +171,7 @@ CodeModLoadError DynamicLibraryCodeHandle::populate_reference_symbols(const mips
 }
 
 uint32_t DynamicLibraryCodeHandle::get_base_event_index() {
-    return *base_event_index;
+    return base_event_index != nullptr ? *base_event_index : 0;
 }
 
 void DynamicLibraryCodeHandle::set_local_section_address(size_t section_index, int32_t address) {
