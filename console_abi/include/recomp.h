@@ -71,8 +71,10 @@ typedef void(recomp_func_t)(uint8_t* rdram, recomp_context* ctx);
 
 // Marks a routine with the translated-function shape. Such routines are
 // entered by address and patched in place by mods, so the compiler must keep
-// each one out of line and never merge two identical bodies into one.
-#define RECOMP_FUNC __attribute__((noipa, used))
+// each one out of line and never merge two identical bodies into one. A mod's
+// replacement overwrites a routine's first 16 bytes: the alignment keeps even
+// a one-instruction routine's neighbour out of reach.
+#define RECOMP_FUNC __attribute__((noipa, used, aligned(16)))
 
 // ---------------------------------------------------------------------------
 // Console memory. A console address held sign-extended in a 64-bit register

@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <utility>
 
 namespace platform {
@@ -39,6 +40,18 @@ DynamicLibrary DynamicLibrary::open(const std::filesystem::path& path) {
 
 void* DynamicLibrary::symbol(const char* name) const {
     return handle != nullptr ? dlsym(handle, name) : nullptr;
+}
+
+void* DynamicLibrary::symbol(const char* name, std::size_t& size) const {
+    size = 0;
+    void* address = symbol(name);
+    Dl_info info;
+    void* entry = nullptr;
+    if (address != nullptr && dladdr1(address, &info, &entry, RTLD_DL_SYMENT) != 0 && entry != nullptr &&
+        info.dli_saddr == address) {
+        size = static_cast<const ElfW(Sym)*>(entry)->st_size;
+    }
+    return address;
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@ int to_prot(Protection protection) {
         case Protection::read_only: return PROT_READ;
         case Protection::read_write: return PROT_READ | PROT_WRITE;
         case Protection::read_execute: return PROT_READ | PROT_EXEC;
+        case Protection::read_write_execute: return PROT_READ | PROT_WRITE | PROT_EXEC;
     }
     return PROT_NONE;
 }

@@ -22,6 +22,7 @@ struct Registry {
     SectionTable sections{};
     OverlayTable overlays{};
     std::unique_ptr<int32_t[]> section_addresses;
+    std::unique_ptr<int32_t[]> row_addresses; // the same addresses by code-section row
     std::unordered_map<uint32_t, uint16_t> code_sections_by_rom;
     std::vector<LoadedSection> loaded;
     std::unordered_map<std::string, recomp_func_t*> base_exports;
@@ -49,6 +50,10 @@ const CodeSectionEntry* patch_row(size_t row) {
 void set_section_address(const CodeSectionEntry& section, int32_t address) {
     if (registry.section_addresses && section.index < registry.sections.total_num_sections) {
         registry.section_addresses[section.index] = address;
+    }
+    const size_t row = static_cast<size_t>(&section - registry.sections.code_sections);
+    if (registry.row_addresses && row < registry.sections.num_code_sections) {
+        registry.row_addresses[row] = address;
     }
 }
 
@@ -85,6 +90,7 @@ void reset_code_sections() {
     const size_t total = registry.sections.total_num_sections;
     registry.section_addresses = std::make_unique<int32_t[]>(total);
     std::fill_n(registry.section_addresses.get(), total, 0);
+    registry.row_addresses = std::make_unique<int32_t[]>(registry.sections.num_code_sections);
 
     CodeSectionEntry* rows = registry.sections.code_sections;
     const size_t count = registry.sections.num_code_sections;
@@ -253,6 +259,10 @@ int32_t* get_base_section_addresses() {
     return registry.section_addresses.get();
 }
 
+int32_t* get_code_section_addresses() {
+    return registry.row_addresses.get();
+}
+
 void register_patches(const char* bytes, size_t length, CodeSectionEntry* sections, size_t count) {
     registry.patch_code.assign(bytes, bytes + length);
     registry.patch_sections = sections;
@@ -282,6 +292,15 @@ bool find_patch_section_function(uint16_t row, uint32_t offset, SectionFunctionE
 recomp_func_t* get_patch_section_function(uint16_t row, size_t index) {
     const CodeSectionEntry* section = patch_row(row);
     return section && index < section->num_funcs ? section->funcs[index].func : nullptr;
+}
+
+bool get_patch_section_function_entry(uint16_t row, size_t index, SectionFunctionEntry& out) {
+    const CodeSectionEntry* section = patch_row(row);
+    if (section == nullptr || index >= section->num_funcs) {
+        return false;
+    }
+    out = section->funcs[index];
+    return true;
 }
 
 uint32_t get_patch_section_rom(uint16_t row) {

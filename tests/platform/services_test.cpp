@@ -54,6 +54,11 @@ TEST(PlatformDynamicLibrary, LoadsFindsSymbolsAndReportsFailures) {
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(library.symbol("no_such_symbol"), nullptr);
+    size_t size = 1;
+    EXPECT_NE(library.symbol("fixture_table", size), nullptr);
+    EXPECT_EQ(size, 5 * sizeof(int)) << "the size its definition records";
+    EXPECT_EQ(library.symbol("no_such_symbol", size), nullptr);
+    EXPECT_EQ(size, 0u);
 
     platform::DynamicLibrary moved = std::move(library);
     EXPECT_FALSE(library.is_open());

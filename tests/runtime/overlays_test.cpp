@@ -58,6 +58,14 @@ TEST_F(Sections, ResetSortsRowsByCartridgeOffsetAndSeedsAddresses) {
     EXPECT_EQ(addresses[7], 0x16000000);
     EXPECT_EQ(addresses[0], 0);
     EXPECT_EQ(addresses[10], 0);
+    // Mod code numbers sections as the cartridge map does: by row.
+    const int32_t* by_row = get_code_section_addresses();
+    EXPECT_EQ(by_row[0], 0x10001000);
+    EXPECT_EQ(by_row[1], 0x15000000);
+    EXPECT_EQ(by_row[2], 0x16000000);
+    load_section_at(1, 0x15100000);
+    EXPECT_EQ(by_row[1], 0x15100000);
+    EXPECT_EQ(addresses[5], 0x15100000);
 }
 
 TEST_F(Sections, BootFunctionsAreFoundAtLinkAndRunAddresses) {

@@ -14,8 +14,14 @@ struct SectionFunctionEntry {
     uint32_t rom_size;
 };
 
-// Relocation records are read only by the mod loader, which owns their layout.
-struct RelocEntry;
+// One relocation inside a code section, read by the mod loader when it
+// recompiles a game routine that mods hook. Tables are ordered by offset.
+struct RelocEntry {
+    uint32_t offset;         // of the relocated instruction, inside the section
+    uint32_t target_section; // a game section index, or a special index (0xFFFC: an event)
+    uint32_t target_offset;  // inside the target section; the event number for an event
+    uint8_t type;            // MIPS ELF relocation type
+};
 
 struct CodeSectionEntry {
     uint32_t rom;

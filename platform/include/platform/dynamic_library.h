@@ -1,5 +1,6 @@
 #pragma once
 // Shared libraries loaded at run time (native mods, optional tools).
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     const std::string& error() const { return message; }
     // The address of an exported symbol, or null.
     void* symbol(const char* name) const;
+    // The same, with the size in bytes its definition records (0 when the
+    // library does not say).
+    void* symbol(const char* name, std::size_t& size) const;
     // Keeps the library loaded for the life of the process.
     void release() { handle = nullptr; }
 

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-enum class Protection { none, read_only, read_write, read_execute };
+// read_write_execute is for rewriting native code in place: pages that other
+// threads (or the writer itself) run from must stay executable meanwhile.
+enum class Protection { none, read_only, read_write, read_execute, read_write_execute };
 
 // Reserves `size` bytes of address space with no access. Null on failure.
 void* reserve_memory(std::size_t size);

@@ -40,12 +40,18 @@ recomp_func_t* get_base_function_by_vram(uint32_t section_rom, uint32_t vram);
 // One address per section number: the link address of a code section, or
 // where it was loaded last. Mod code reads this array directly.
 int32_t* get_base_section_addresses();
+// The same addresses by code-section row: the section numbering of
+// get_code_sections_by_rom and the section queries below, which mod code and
+// code recompiled at load time use. Made by reset_code_sections.
+int32_t* get_code_section_addresses();
 
 void register_patches(const char* bytes, size_t length, CodeSectionEntry* sections, size_t count);
 size_t copy_patch_code(uint8_t* rdram, uint32_t address);
 std::pair<const char*, size_t> get_patch_data();
 bool find_patch_section_function(uint16_t row, uint32_t offset, SectionFunctionEntry& out);
 recomp_func_t* get_patch_section_function(uint16_t row, size_t index);
+// The patch section's function table entry at that index; false when there is none.
+bool get_patch_section_function_entry(uint16_t row, size_t index, SectionFunctionEntry& out);
 uint32_t get_patch_section_rom(uint16_t row);
 uint32_t get_patch_section_address(uint16_t row);
 std::pair<const RelocEntry*, size_t> get_patch_section_relocs(uint16_t row);

@@ -3,7 +3,9 @@
 // native library built ahead of time, or MIPS code recompiled at load.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "platform/dynamic_library.h"
@@ -19,6 +21,9 @@ namespace recomp::mods {
 // A function of the translated-code shape. Using an empty one throws
 // std::bad_variant_access.
 using GenericFunction = std::variant<recomp_func_t*>;
+
+// Function index of a context to hook slot number.
+using FunctionHookMap = std::unordered_map<size_t, size_t>;
 
 class ModCodeHandle {
 public:
@@ -43,5 +48,16 @@ struct DynamicLibrary {
     platform::DynamicLibrary module;
     int32_t api_version = -1;
 };
+
+// Loads the library at the absolute form of `path`; it finds its own
+// dependencies through its RUNPATH ($ORIGIN: beside it). A library that did
+// not load has no module and version -1.
+DynamicLibrary load_dynamic_library(const std::filesystem::path& path);
+
+// The only interface version accepted is 1: -1 (not stated) gives
+// NoApiVersion with the library's file name as the detail, any other value
+// UnsupportedApiVersion with "<file name>:<version>".
+CodeModLoadError check_api_version(int32_t api_version, const std::string& library_file_name,
+                                   std::string& error_param);
 
 } // namespace recomp::mods

@@ -30,6 +30,7 @@
 #include "recomp.h"
 #include "recomp/config.h"
 #include "recomp/mods/code_handle.h"
+#include "recomp/mods/regeneration.h"
 #include "recomp/mods/types.h"
 
 namespace recomp::mods {
@@ -52,6 +53,11 @@ struct ModHandle {
     bool runtime_toggleable = true;
 
     ModDetails get_details() const;
+    // An exported function of the loaded code, by name: the mod's own
+    // exports first, then its native libraries'. False when there is none.
+    bool get_export_function(const std::string& name, GenericFunction& out) const;
+    // The global number of one of the mod's events. False when there is none.
+    bool get_global_event_index(const std::string& name, size_t& out) const;
 };
 
 // A game function a mod hooks: at its entry, or at its returns.
@@ -198,6 +204,43 @@ public:
     void set_mod_config_value_by_index(size_t mod_index, const std::string& option_id,
                                        const config::ConfigValue& value);
 
+    // Linking the loaded code mods to the game and to each other. The load
+    // sequence numbers each code mod's events and hook slots while placing
+    // its code (in loaded_code_mods order), sizes the tables, makes each
+    // mod's code handle (with the hooks its replacements carry), links, and
+    // on any failure unloads.
+    //
+    // Gives the mod's base event index and numbers its events after it;
+    // enters each of its hooks as a slot unless the routine and end have one.
+    uint32_t number_events_and_hooks(const mipsrecomp::Context& context);
+    // Sizes the event table to the numbered events and the hook table to the
+    // slots; no slot is carried by a replacement yet.
+    void size_link_tables();
+    // The hook slots on the routines the mod replaces: function index to slot
+    // for entry and return. Those slots need no rebuilt game routine, since
+    // the mod's code calls them itself.
+    void claim_replacement_hooks(const mipsrecomp::Context& context, FunctionHookMap& entry_hooks,
+                                 FunctionHookMap& return_hooks);
+    // Binds one mod's reference symbols, imports, callbacks, hooks, section
+    // addresses and replacements; the first failure ends it with its detail.
+    CodeModLoadError resolve_code_dependencies(ModHandle& mod, size_t mod_index, const BasePatchedFunctions& base_patched,
+                                               std::string& error_param);
+    // Resolves every loaded code mod, then rebuilds the hooked game routines
+    // no replacement carries from `image` and sorts hooks and callbacks by
+    // load order. Gives the failures (none: linked); unloading is the caller's.
+    std::vector<ModLoadErrorDetails> link_code_mods(const BasePatchedFunctions& base_patched,
+                                                    std::span<const uint8_t> image);
+    // Rebuilds the routines of the sorted hooks and redirects them, only once
+    // both the game's and the base program's patch code rebuilt.
+    std::vector<ModLoadErrorDetails> regenerate_with_hooks(const std::vector<UnprocessedHook>& hooks,
+                                                           const std::unordered_map<uint32_t, uint16_t>& sections,
+                                                           const BasePatchedFunctions& base_patched,
+                                                           std::span<const uint8_t> image);
+    // Writes back every replaced routine and clears the link state, the
+    // event and hook tables. Rebuilt hooked routines stay: they are only
+    // redirected once a load has linked.
+    void unload_mods();
+
 private:
     friend struct ModContextTestAccess; // tests set and read the load state directly
     friend void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
@@ -226,7 +269,7 @@ private:
     std::unique_ptr<ModCodeHandle> regenerated_patch_code;
     std::unordered_map<HookDefinition, size_t> hook_slots; // numbered in order of first appearance
     std::vector<bool> processed_hook_slots;
-    std::vector<std::shared_ptr<void>> shim_stubs; // call stubs made while linking, of whatever type made them
+    std::vector<std::shared_ptr<void>> shim_stubs; // call stubs made while linking, each with what it binds
     size_t num_events = 0;
     ModContentTypeId mod_syms_content_type = 0;
     ModContentTypeId rom_patch_content_type = 0;
@@ -255,5 +298,12 @@ private:
 // The "mod_syms.bin" content type's handler: a mod selected by the current
 // load that carries a symbol file joins loaded_code_mods.
 void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
+
+// What an import of an optional dependency that is not loaded is bound to,
+// through a call stub whose value holds the importing mod's index (low 32
+// bits) and the import's index (high 32 bits): shows "Fatal error in mod ..."
+// naming the mod, the function and the dependency, and ends the program with
+// status 1.
+[[noreturn]] void unmet_dependency_handler(uint8_t* rdram, recomp_context* ctx, uint64_t bound);
 
 } // namespace recomp::mods
