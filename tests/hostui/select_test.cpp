@@ -122,6 +122,30 @@ TEST_F(Select, ChoicesMarkAndNotifyUnknownValuesOnlyUnmark) {
     EXPECT_TRUE(heard.empty());
 }
 
+TEST_F(Select, ArrowKeysLeaveAClosedSelectAndChooseInAnOpenOne) {
+    auto* column = context.create_element<Container>(root, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    column->set_as_navigation_container(NavigationType::Vertical);
+    hostui::Select* made = context.create_element<hostui::Select>(
+        column, std::vector<SelectOption>{{"A", "a", 0}, {"B", "b", 0}}, "a");
+    made->add_change_callback([this](SelectOption& option, int) { heard.push_back(option.text); });
+    auto* below = context.create_element<Element>(column);
+    below->enable_focus();
+    below->set_height(20, Unit::Px);
+    update();
+
+    made->focus();
+    library.process_key_down(uidoc::Key::Down, 0);
+    EXPECT_EQ(context.get_focused_element(), below) << "closed: the focus moves on";
+    EXPECT_EQ(made->get_selected_index(), 0) << "and the choice stays";
+
+    made->focus();
+    made->get_base()->click();
+    library.process_key_down(uidoc::Key::Down, 0);
+    EXPECT_EQ(context.get_focused_element(), made) << "open: the key is the select's";
+    EXPECT_EQ(made->get_selected_index(), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"B"}));
+}
+
 TEST_F(Select, TheCaretTurnsWhileTheBoxIsOpen) {
     hostui::Select* made = select({{"A", "a", 0}, {"B", "b", 0}}, "a");
     update();
