@@ -79,7 +79,13 @@ TEST_F(TextInput, UpAndDownLeaveTheFieldLeftAndRightMoveTheCaret) {
     auto* column = context.create_element<Container>(root, FlexDirection::Column, JustifyContent::FlexStart, 0u);
     column->set_as_navigation_container(NavigationType::Vertical);
     auto* above = context.create_element<Button>(column, "Above", ButtonStyle::Primary, 48);
-    auto* input = context.create_element<hostui::TextInput>(column, true);
+    // Neighbours at both sides, which Left and Right would reach if the field
+    // let them go.
+    auto* row = context.create_element<Container>(column, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    row->set_as_navigation_container(NavigationType::Horizontal);
+    context.create_element<Button>(row, "L", ButtonStyle::Primary, 48);
+    auto* input = context.create_element<hostui::TextInput>(row, true);
+    context.create_element<Button>(row, "R", ButtonStyle::Primary, 48);
     auto* below = context.create_element<Button>(column, "Below", ButtonStyle::Primary, 48);
     input->set_text("abc");
     update();

@@ -50,6 +50,28 @@ class InputTest : public ContextTest {
   InputElement* field = nullptr;
 };
 
+TEST_F(InputTest, KeysTheFieldUsesStopThereOthersGoOn) {
+  struct Count : EventListener {
+    void process_event(Event&) override { ++count; }
+    int count = 0;
+  } passed;
+  doc->add_event_listener(EventId::Keydown, &passed);
+  type("ab");
+  struct Case {
+    Key key;
+    int modifiers;
+    int passed;
+  } cases[] = {
+      {Key::Left, 0, 0}, {Key::Right, 0, 0}, {Key::Home, 0, 0}, {Key::End, 0, 0}, {Key::Back, 0, 0},
+      {Key::A, ModifierCtrl, 0}, {Key::Up, 0, 1}, {Key::Down, 0, 1}, {Key::Escape, 0, 1}, {Key::Return, 0, 1},
+  };
+  for (const Case& c : cases) {
+    passed.count = 0;
+    press(c.key, c.modifiers);
+    EXPECT_EQ(passed.count, c.passed) << "key " << static_cast<int>(c.key);
+  }
+}
+
 TEST_F(InputTest, EveryEditReportsTheWholeValue) {
   type("a");
   type("b");

@@ -5,8 +5,10 @@
 // "value" attribute through a text child, keeps a caret and a selection,
 // edits on text input and keys, copies and pastes through the system
 // interface, and reports every edit by a change event whose "value" is
-// the whole new value. Setting the attribute reports nothing. A password
-// field draws one mask glyph per character.
+// the whole new value. Setting the attribute reports nothing. Keys the
+// field uses (Left, Right, Home, End, Back, Delete, its Ctrl shortcuts)
+// stop there; others, Up and Down among them, go on. A password field
+// draws one mask glyph per character.
 //
 // `select` holds three parts made with it, "selectvalue" (the chosen
 // option's text), "selectarrow" and "selectbox" (the list, shown while
