@@ -206,7 +206,20 @@ TEST_F(Slider, LeftAndRightStepWithinTheRange) {
         {0, 50, {uidoc::Key::Left, uidoc::Key::Right}, {}, 50},
     };
     for (const Case& c : cases) {
-        hostui::Slider* made = slider();
+        // Neighbours at both sides, which Left and Right would reach if the
+        // slider let them go.
+        auto* row = context.create_element<Container>(root, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+        row->set_as_navigation_container(NavigationType::Horizontal);
+        auto neighbour = [&] {
+            auto* box = context.create_element<Element>(row);
+            box->enable_focus();
+            box->set_width(20, Unit::Px);
+            box->set_height(20, Unit::Px);
+        };
+        neighbour();
+        auto* made = context.create_element<hostui::Slider>(row, SliderType::Number);
+        neighbour();
+        made->add_value_changed_callback([this](double value) { heard.push_back(value); });
         made->set_value(c.start);  // before the step, which would round it
         made->set_step_value(c.step);
         update();
@@ -218,7 +231,7 @@ TEST_F(Slider, LeftAndRightStepWithinTheRange) {
         EXPECT_EQ(heard, c.heard) << "step " << c.step << " from " << c.start;
         EXPECT_EQ(made->get_value(), c.end);
         EXPECT_EQ(context.get_focused_element(), made) << "the focus stays";
-        root->remove_child(made, true);
+        root->remove_child(row, true);
     }
 }
 

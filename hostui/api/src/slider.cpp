@@ -11,6 +11,8 @@
 #include "hostui/number_conversions.h"
 #include "hostui/pulse_color.h"
 #include "hostui/widget_states.h"
+#include "uidoc/event.h"
+#include "uidoc/input.h"
 
 namespace hostui {
 namespace {
@@ -189,6 +191,14 @@ void Slider::step_value(bool increase) {
 
 bool Slider::on_handle(float x, float y) const {
     return handle->get_base()->box().contains(x, y);
+}
+
+bool Slider::handle_navigation_key(uidoc::Event& event) {
+    const auto key = static_cast<uidoc::Key>(event.parameter("key_identifier", 0) & 0xFF);
+    if (key == uidoc::Key::Left || key == uidoc::Key::Right) {
+        event.stop_propagation();
+    }
+    return false;
 }
 
 void Slider::process_event(const Event& event) {

@@ -59,6 +59,9 @@ public:
     Clickable* get_handle() const { return handle; }
     Element* get_fill() const { return fill; }
 
+    // Left and right stop here, whatever container the slider stands in:
+    // they reach it as Navigate events and step the value.
+    bool handle_navigation_key(uidoc::Event& event) override;
     void process_event(const Event& event) override;
     // The value, as the double alternative.
     ElementValue get_input_value() override;
