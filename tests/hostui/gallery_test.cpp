@@ -51,25 +51,30 @@ bool has_fonts() {
     return std::filesystem::exists(std::filesystem::path(FENNIK_ASSETS_DIR) / "InterVariable.ttf");
 }
 
-TEST(Gallery, ButtonsPageMatchesItsGoldenPicture) {
+TEST(Gallery, PagesMatchTheirGoldenPictures) {
     if (!has_fonts()) {
         GTEST_SKIP() << "the build's assets folder has no UI font (Debian's fonts-inter-variable is missing)";
     }
-    std::string error;
-    const std::optional<uidoc::Image> page = render_page("buttons", 1100, 500, FENNIK_ASSETS_DIR, &error);
-    ASSERT_TRUE(page) << error;
-    const uidoc::Image candidate = halved(*page);
-    const std::string golden_path = std::string(HOSTUI_GOLDEN_DIR) + "/gallery_buttons.png";
-    const uidoc::Image golden = uidoc::read_image(golden_path);
-    const bool same_size = golden.width == candidate.width && golden.height == candidate.height;
-    const int apart = same_size ? pixels_apart(candidate, golden, 24) : -1;
-    // A few hundredths of the picture may differ by a font renderer's rounding.
-    const bool matches = same_size && apart <= candidate.width * candidate.height / 500;
-    if (!matches) {
-        const std::string written = ::testing::TempDir() + "gallery_buttons.png";
-        uidoc::write_png(candidate, written);
-        ADD_FAILURE() << apart << " pixels differ from " << golden_path << "; the picture drawn now is " << written
-                      << " (copy it over the golden one when the change is meant)";
+    for (std::string_view name : page_names()) {
+        const std::string file = "gallery_" + std::string(name) + ".png";
+        const std::optional<PageSize> size = page_size(name);
+        ASSERT_TRUE(size) << name;
+        std::string error;
+        const std::optional<uidoc::Image> page = render_page(name, size->width, size->height, FENNIK_ASSETS_DIR, &error);
+        ASSERT_TRUE(page) << error;
+        const uidoc::Image candidate = halved(*page);
+        const std::string golden_path = std::string(HOSTUI_GOLDEN_DIR) + "/" + file;
+        const uidoc::Image golden = uidoc::read_image(golden_path);
+        const bool same_size = golden.width == candidate.width && golden.height == candidate.height;
+        const int apart = same_size ? pixels_apart(candidate, golden, 24) : -1;
+        // A few hundredths of the picture may differ by a font renderer's rounding.
+        const bool matches = same_size && apart <= candidate.width * candidate.height / 500;
+        if (!matches) {
+            const std::string written = ::testing::TempDir() + file;
+            uidoc::write_png(candidate, written);
+            ADD_FAILURE() << apart << " pixels differ from " << golden_path << "; the picture drawn now is "
+                          << written << " (copy it over the golden one when the change is meant)";
+        }
     }
 }
 

@@ -50,6 +50,28 @@ class InputTest : public ContextTest {
   InputElement* field = nullptr;
 };
 
+TEST_F(InputTest, KeysTheFieldUsesStopThereOthersGoOn) {
+  struct Count : EventListener {
+    void process_event(Event&) override { ++count; }
+    int count = 0;
+  } passed;
+  doc->add_event_listener(EventId::Keydown, &passed);
+  type("ab");
+  struct Case {
+    Key key;
+    int modifiers;
+    int passed;
+  } cases[] = {
+      {Key::Left, 0, 0}, {Key::Right, 0, 0}, {Key::Home, 0, 0}, {Key::End, 0, 0}, {Key::Back, 0, 0},
+      {Key::A, ModifierCtrl, 0}, {Key::Up, 0, 1}, {Key::Down, 0, 1}, {Key::Escape, 0, 1}, {Key::Return, 0, 1},
+  };
+  for (const Case& c : cases) {
+    passed.count = 0;
+    press(c.key, c.modifiers);
+    EXPECT_EQ(passed.count, c.passed) << "key " << static_cast<int>(c.key);
+  }
+}
+
 TEST_F(InputTest, EveryEditReportsTheWholeValue) {
   type("a");
   type("b");
@@ -231,6 +253,44 @@ TEST_F(SelectTest, KeysChooseNeighboursAndEscapeCloses) {
   select->set_open(true);
   context.process_key_down(Key::Escape, 0);
   EXPECT_FALSE(select->is_open());
+}
+
+// Counts the key presses that reach the document.
+struct KeyCount : EventListener {
+  void process_event(Event&) override { ++count; }
+  int count = 0;
+};
+
+TEST_F(SelectTest, ArrowKeysStayWithTheSelectUnlessItIsClosedAndNavigates) {
+  open_page();
+  KeyCount passed;
+  select->parent()->add_event_listener(EventId::Keydown, &passed);
+  struct Case {
+    const char* nav;
+    bool open;
+    Key key;
+    std::vector<std::string> changes;
+    int passed;
+  } cases[] = {
+      {"none", false, Key::Down, {"two"}, 0},
+      {"none", false, Key::Up, {}, 0},  // the first already: nothing, still the select's
+      {"auto", false, Key::Down, {}, 1},
+      {"auto", false, Key::Escape, {}, 1},
+      {"auto", true, Key::Down, {"two"}, 0},
+      {"auto", true, Key::Escape, {}, 0},
+  };
+  for (const Case& c : cases) {
+    select->set_value("one");
+    select->set_property("nav-down", c.nav);
+    select->set_property("nav-up", c.nav);
+    ASSERT_TRUE(select->focus());
+    select->set_open(c.open);
+    changes.values.clear();
+    passed.count = 0;
+    context.process_key_down(c.key, 0);
+    EXPECT_EQ(changes.values, c.changes) << c.nav << (c.open ? " open" : " closed") << " key " << int(c.key);
+    EXPECT_EQ(passed.count, c.passed) << c.nav << (c.open ? " open" : " closed") << " key " << int(c.key);
+  }
 }
 
 TEST_F(SelectTest, ClearedChildrenComeBackAsPartsAndValuesMatchLateOptions) {

@@ -180,7 +180,9 @@ void InputElement::handle(Event& event) {
     case EventId::Keydown: {
       int modifiers = (event.parameter("ctrl_key", false) ? ModifierCtrl : 0) |
                       (event.parameter("shift_key", false) ? ModifierShift : 0);
-      key(static_cast<Key>(event.parameter("key_identifier", 0)), modifiers);
+      // Keys the field uses (the caret, deleting, the clipboard) go no
+      // further: arrow-key navigation around it must not take them too.
+      if (key(static_cast<Key>(event.parameter("key_identifier", 0)), modifiers)) event.stop_propagation();
       break;
     }
     case EventId::Mousedown:

@@ -124,6 +124,11 @@ void SelectElement::set_open(bool open) {
     if (int chosen = selection(); chosen >= 0) option(chosen)->scroll_into_view();
 }
 
+bool SelectElement::navigates(PropertyId direction) {
+  const Property& nav = property(direction);
+  return !(nav.unit == Unit::Keyword && nav.get_int() == keyword::NavNone);
+}
+
 void SelectElement::handle(Event& event) {
   Element* target = event.target_element();
   if (!target) return;
@@ -149,6 +154,13 @@ void SelectElement::handle(Event& event) {
     }
     case EventId::Keydown: {
       auto key = static_cast<Key>(event.parameter("key_identifier", 0));
+      bool vertical = key == Key::Up || key == Key::Down;
+      // Closed, a select that navigates up or down leaves those keys to
+      // the navigation: the focus moves on and the choice stays.
+      if (vertical && !open_ && navigates(key == Key::Up ? PropertyId::NavUp : PropertyId::NavDown)) break;
+      // Keys the select uses go no further, so nothing else moves the focus
+      // off it meanwhile.
+      if (vertical || (key == Key::Escape && open_)) event.stop_propagation();
       int chosen = selection();
       if (key == Key::Up && chosen > 0) choose(chosen - 1, true);
       else if (key == Key::Down && chosen + 1 < static_cast<int>(option_count())) choose(chosen + 1, true);

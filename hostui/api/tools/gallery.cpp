@@ -10,6 +10,7 @@
 #include "hostui/colour_parser.h"
 #include "hostui/context.h"
 #include "hostui/document.h"
+#include "hostui/element_color.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 #include "osemu/clock.h"
@@ -26,11 +27,22 @@ namespace {
 struct Page {
     std::string_view name;
     void (*build)(ContextId context, Element* root);
+    PageSize size;  // drawn when the command line names none
 };
 
 constexpr std::array pages = {
-    Page{"buttons", build_buttons_page},
+    Page{"buttons", build_buttons_page, {1100, 500}},
+    Page{"forms", build_forms_page, {1200, 900}},
 };
+
+const Page* find_page(std::string_view name) {
+    for (const Page& page : pages) {
+        if (page.name == name) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
 
 // The UI's font files under the assets folder and the families the menus
 // ask for (the files may hold stand-ins with other family names).
@@ -63,6 +75,7 @@ public:
         osemu::set_host_clock(&clock);
         uidoc::set_assets_directory(assets);
         install_color_parser();
+        register_custom_rml_elements();
         register_primary_font(primary_font.file, primary_font.family);
         set_library_context(&library);
     }
@@ -119,14 +132,14 @@ std::vector<std::string_view> page_names() {
     return names;
 }
 
+std::optional<PageSize> page_size(std::string_view name) {
+    const Page* page = find_page(name);
+    return page != nullptr ? std::optional(page->size) : std::nullopt;
+}
+
 std::optional<uidoc::Image> render_page(std::string_view name, int width, int height, const std::string& assets,
                                         std::string* error) {
-    const Page* page = nullptr;
-    for (const Page& candidate : pages) {
-        if (candidate.name == name) {
-            page = &candidate;
-        }
-    }
+    const Page* page = find_page(name);
     if (page == nullptr) {
         *error = "no page '" + std::string(name) + "'";
         return std::nullopt;
@@ -161,7 +174,11 @@ int run(const std::vector<std::string>& arguments, const std::string& default_as
     if (arguments.size() < 2 || arguments.size() % 2 != 0) {
         return usage();
     }
-    int width = 1100, height = 500;
+    const std::optional<PageSize> default_size = page_size(arguments[0]);
+    if (!default_size) {
+        return usage();
+    }
+    int width = default_size->width, height = default_size->height;
     std::string assets = default_assets;
     for (std::size_t i = 2; i < arguments.size(); i += 2) {
         if (arguments[i] == "--size" && parse_size(arguments[i + 1], width, height)) {
@@ -171,10 +188,6 @@ int run(const std::vector<std::string>& arguments, const std::string& default_as
             assets = arguments[i + 1];
             continue;
         }
-        return usage();
-    }
-    const std::vector<std::string_view> names = page_names();
-    if (std::find(names.begin(), names.end(), arguments[0]) == names.end()) {
         return usage();
     }
     std::string error;

@@ -14,6 +14,13 @@ namespace hostui::gallery {
 // The pages there are, in the order the usage text lists them.
 std::vector<std::string_view> page_names();
 
+struct PageSize {
+    int width, height;
+};
+// The size a page is drawn at unless the command line names one; nothing
+// for an unknown page.
+std::optional<PageSize> page_size(std::string_view page);
+
 // The page drawn at width x height pixels with the fonts and icons of
 // `assets`; nothing (and `error` set) for an unknown page or when the UI
 // font cannot be loaded. Uses and then resets the process's UI state (the
@@ -21,7 +28,8 @@ std::vector<std::string_view> page_names();
 std::optional<uidoc::Image> render_page(std::string_view page, int width, int height, const std::string& assets,
                                         std::string* error);
 
-// The command line: hostui-gallery PAGE OUT.png [--size WxH] [--assets DIR].
+// The command line: hostui-gallery PAGE OUT.png [--size WxH] [--assets DIR];
+// without --size, the page's own size.
 // 0 on success, 1 when drawing or writing fails, 2 on a bad command line.
 int run(const std::vector<std::string>& arguments, const std::string& default_assets);
 

@@ -10,4 +10,8 @@ namespace hostui::gallery {
 // every icon, focused, hovered and disabled buttons, and the borders.
 void build_buttons_page(ContextId context, Element* root);
 
+// Radios, sliders, text fields, selects, toggles, pill and binding buttons
+// and theme-coloured text, each in its main states.
+void build_forms_page(ContextId context, Element* root);
+
 } // namespace hostui::gallery

@@ -7,6 +7,7 @@
 
 #include "hostui/context.h"
 #include "hostui/host_hooks.h"
+#include "hostui/number_conversions.h"
 #include "uidoc/context.h"
 #include "uidoc/document.h"
 #include "uidoc/form_controls.h"
@@ -41,16 +42,6 @@ std::string escape_text(std::string_view text) {
         }
     }
     return escaped;
-}
-
-// Toward zero; values no 64-bit integer holds (NaN included) give 0 rather
-// than an undefined conversion. Negative values wrap as 32-bit words.
-std::uint32_t truncate_to_u32(double value) {
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (!(value > -limit && value < limit)) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
 }
 
 template <class... Ts>

@@ -5,15 +5,19 @@
 // "value" attribute through a text child, keeps a caret and a selection,
 // edits on text input and keys, copies and pastes through the system
 // interface, and reports every edit by a change event whose "value" is
-// the whole new value. Setting the attribute reports nothing. A password
-// field draws one mask glyph per character.
+// the whole new value. Setting the attribute reports nothing. Keys the
+// field uses (Left, Right, Home, End, Back, Delete, its Ctrl shortcuts)
+// stop there; others, Up and Down among them, go on. A password field
+// draws one mask glyph per character.
 //
 // `select` holds three parts made with it, "selectvalue" (the chosen
 // option's text), "selectarrow" and "selectbox" (the list, shown while
 // open); `option` children added to the select move into the box. A
 // click opens and closes the box, a click on an option chooses it (the
 // value part follows the chosen option's text as it fills in); Up and
-// Down choose the neighbour, Escape closes. A choice sets the "value"
+// Down choose the neighbour, Escape closes. A closed select with a
+// `nav-up`/`nav-down` other than none leaves those keys to navigation;
+// keys the select uses stop there. A choice sets the "value"
 // attribute and fires change with "value". While open the value part
 // has `:checked`, as does the chosen option always.
 
@@ -105,6 +109,8 @@ class SelectElement : public Element {
   void ensure_parts();
   void choose(int index, bool notify);
   void show_choice();
+  // Whether the select's own navigation goes that way (not "none").
+  bool navigates(PropertyId direction);
 
   Listener listener_;
   bool open_ = false;
