@@ -93,6 +93,7 @@ const FunctionTable all_tables[] = {
     block2_callback_functions,
     ground_tint_functions,
     block4_query_functions,
+    message_ring_functions,
 };
 } // namespace
 
