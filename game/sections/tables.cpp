@@ -94,6 +94,7 @@ const FunctionTable all_tables[] = {
     ground_tint_functions,
     block4_query_functions,
     message_ring_functions,
+    screen_fade_functions,
 };
 } // namespace
 
