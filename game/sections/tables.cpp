@@ -95,6 +95,8 @@ const FunctionTable all_tables[] = {
     block4_query_functions,
     message_ring_functions,
     screen_fade_functions,
+    iris_functions,
+    iris_draw_functions,
 };
 } // namespace
 

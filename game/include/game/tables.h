@@ -92,5 +92,7 @@ extern const FunctionTable ground_tint_functions;
 extern const FunctionTable block4_query_functions;
 extern const FunctionTable message_ring_functions;
 extern const FunctionTable screen_fade_functions;
+extern const FunctionTable iris_functions;
+extern const FunctionTable iris_draw_functions;
 
 } // namespace game

@@ -1,43 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "game/menus/iris.h"
-#include "game/menus/screen_fades.h"
-#include "menus/screen_fx_fixture.h"
+#include "menus/screen_fades_fixture.h"
 
 namespace {
 
 using game::vaddr;
 using test::Command;
+using test::ScreenFades;
 
-class ScreenFades : public test::ScreenFx {
-protected:
-    void start(uint32_t rgb, int32_t duration, int32_t kind, uint32_t channel = 0) {
-        call(game::fade_start, rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF, duration, kind, channel);
-    }
-    int32_t level(uint32_t c = 0) { return S32(call(game::fade_level, c)); }
-    bool done(uint32_t c = 0) { return call(game::fade_is_done, c) != 0; }
-    // One frame of the per-view frame work: the fade moves on only while it
-    // is not done and the game is not paused.
-    void frame(uint32_t c = 0) {
-        if (!done(c) && read_u8(game::game_paused) == 0) call(game::fade_tick, c);
-    }
-    // The primitive colour word of the fill a draw wrote, or nothing.
-    std::vector<uint32_t> drawn_colour(recomp_func_t* draw, uint32_t view) {
-        const vaddr end = U32(call(draw, list, view));
-        std::vector<uint32_t> out;
-        for (const Command& c : only(commands(end), 0xFA)) out.push_back(c.w1);
-        if (end != list) {
-            EXPECT_EQ(commands(end).size(), 5u);
-        }
-        return out;
-    }
-    std::vector<uint32_t> pulse_colour() {
-        const vaddr end = U32(call(game::screen_pulse_draw, list));
-        std::vector<uint32_t> out;
-        for (const Command& c : only(commands(end), 0xFA)) out.push_back(c.w1);
-        return out;
-    }
-};
 
 TEST_F(ScreenFades, LevelsRunOverTheDurationAndHoldAtTheirEnd) {
     struct Case {

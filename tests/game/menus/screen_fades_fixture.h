@@ -1,5 +1,5 @@
 #pragma once
-// A console for the screen effects: four view records (view 0 the full
+// The screen effects' suite: four view records (view 0 the full
 // 320 × 240 screen, views 1 to 3 its lower half and two quarters), the
 // game's maths planted, every game routine entered, and readers of the
 // commands written.
@@ -11,6 +11,8 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
 #include "support/display_list_decoder.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
@@ -26,7 +28,7 @@ inline std::ostream& operator<<(std::ostream& out, const Command& c) {
     return out << describe_command(c.w0, c.w1);
 }
 
-class ScreenFx : public GameFixture {
+class ScreenFades : public GameFixture {
 protected:
     static constexpr game::vaddr list = 0x80300000;
     static constexpr game::vaddr records = 0x80310000;
@@ -69,6 +71,34 @@ protected:
         for (const Command& c : all) {
             if (c.w0 >> 24 == opcode) out.push_back(c);
         }
+        return out;
+    }
+
+    // Fades.
+    void start(uint32_t rgb, int32_t duration, int32_t kind, uint32_t channel = 0) {
+        call(game::fade_start, rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF, duration, kind, channel);
+    }
+    int32_t level(uint32_t c = 0) { return S32(call(game::fade_level, c)); }
+    bool done(uint32_t c = 0) { return call(game::fade_is_done, c) != 0; }
+    // One frame of the per-view frame work: the fade moves on only while it
+    // is not done and the game is not paused.
+    void frame(uint32_t c = 0) {
+        if (!done(c) && read_u8(game::game_paused) == 0) call(game::fade_tick, c);
+    }
+    // The primitive colour word of the fill a draw wrote, or nothing.
+    std::vector<uint32_t> drawn_colour(recomp_func_t* draw, uint32_t view) {
+        const game::vaddr end = U32(call(draw, list, view));
+        std::vector<uint32_t> out;
+        for (const Command& c : only(commands(end), 0xFA)) out.push_back(c.w1);
+        if (end != list) {
+            EXPECT_EQ(commands(end).size(), 5u);
+        }
+        return out;
+    }
+    std::vector<uint32_t> pulse_colour() {
+        const game::vaddr end = U32(call(game::screen_pulse_draw, list));
+        std::vector<uint32_t> out;
+        for (const Command& c : only(commands(end), 0xFA)) out.push_back(c.w1);
         return out;
     }
 };
