@@ -97,6 +97,8 @@ const FunctionTable all_tables[] = {
     screen_fade_functions,
     iris_functions,
     iris_draw_functions,
+    letterbox_functions,
+    flash_overlay_functions,
 };
 } // namespace
 

@@ -94,5 +94,7 @@ extern const FunctionTable message_ring_functions;
 extern const FunctionTable screen_fade_functions;
 extern const FunctionTable iris_functions;
 extern const FunctionTable iris_draw_functions;
+extern const FunctionTable letterbox_functions;
+extern const FunctionTable flash_overlay_functions;
 
 } // namespace game
