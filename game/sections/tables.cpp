@@ -99,6 +99,9 @@ const FunctionTable all_tables[] = {
     iris_draw_functions,
     letterbox_functions,
     flash_overlay_functions,
+    glyph_functions,
+    text_queue_functions,
+    time_display_functions,
 };
 } // namespace
 

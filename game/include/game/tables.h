@@ -96,5 +96,8 @@ extern const FunctionTable iris_functions;
 extern const FunctionTable iris_draw_functions;
 extern const FunctionTable letterbox_functions;
 extern const FunctionTable flash_overlay_functions;
+extern const FunctionTable glyph_functions;
+extern const FunctionTable text_queue_functions;
+extern const FunctionTable time_display_functions;
 
 } // namespace game
