@@ -102,6 +102,9 @@ const FunctionTable all_tables[] = {
     glyph_functions,
     text_queue_functions,
     time_display_functions,
+    dl_check_functions,
+    dl_print_functions,
+    debug_draw_functions,
 };
 } // namespace
 

@@ -99,5 +99,8 @@ extern const FunctionTable flash_overlay_functions;
 extern const FunctionTable glyph_functions;
 extern const FunctionTable text_queue_functions;
 extern const FunctionTable time_display_functions;
+extern const FunctionTable dl_check_functions;
+extern const FunctionTable dl_print_functions;
+extern const FunctionTable debug_draw_functions;
 
 } // namespace game
