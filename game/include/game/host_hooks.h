@@ -255,12 +255,12 @@ inline HostHook widescreen_shift_item_right{"widescreen_shift_item_right"};
 
 // HUD, screen passes and matrix groups.
 //
-// func_15181EE0 (HUD overlay drawer), at entry (a0 = display-list position)
+// letterbox_draw (func_15181EE0), at entry (a0 = display-list position)
 // and at its end (v0 = the position it returns).
 inline HostHook hud_dl_mark_start{"hud_dl_mark_start"};
 inline HostHook hud_dl_rewrite{"hud_dl_rewrite"};
-// func_15180580 (HUD panels and iris), at entry (a0 = position, a1 =
-// viewport index) and at its end (v0 = the position).
+// iris_draw (func_15180580), at entry (a0 = position, a1 = viewport index)
+// and at its end (v0 = the position).
 inline HostHook hud_panel_mark_start{"hud_panel_mark_start"};
 inline HostHook hud_panel_rewrite{"hud_panel_rewrite"};
 // func_151D5E90 and func_151D6418 (frame-buffer passes), at entry: a0 =

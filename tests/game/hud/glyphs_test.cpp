@@ -11,7 +11,7 @@
 namespace {
 
 using game::vaddr;
-using test::Command;
+using Command = test::Words;
 using test::TextQueue;
 
 constexpr vaddr picture_image = 0x80400000;

@@ -17,6 +17,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/menus/screen_rects.h"
 #include "print_support.h"
+#include "hud/sprite_fixture.h"
 #include "support/display_list_decoder.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -40,13 +41,6 @@ inline std::ostream& operator<<(std::ostream& out, const TextLine& l) {
     return out << "(" << l.x << ", " << l.y << ") flags " << int{l.flags} << " picture " << int{l.picture}
                << " rgba " << std::hex << l.rgba << std::dec << " scale " << l.scale << " \"" << l.text << "\"";
 }
-
-struct Command {
-    uint32_t w0, w1;
-    friend bool operator==(const Command&, const Command&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Command& c) { return out << describe_command(c.w0, c.w1); }
 
 class TextQueue : public GameFixture {
 protected:
@@ -102,8 +96,8 @@ protected:
         return at;
     }
     // print_text of a format with argument words.
-    template <typename... Words>
-    void print(int16_t x, int16_t y, uint8_t flags, const std::string& format, Words... words) {
+    template <typename... Args>
+    void print(int16_t x, int16_t y, uint8_t flags, const std::string& format, Args... words) {
         put_text(format_at, format);
         call(game::print_text, static_cast<int32_t>(x), static_cast<int32_t>(y), flags, format_at, words...);
     }
@@ -129,15 +123,15 @@ protected:
         return out;
     }
 
-    std::vector<Command> commands(game::vaddr from, game::vaddr to) {
-        std::vector<Command> out;
+    std::vector<Words> commands(game::vaddr from, game::vaddr to) {
+        std::vector<Words> out;
         for (game::vaddr a = from; a < to; a += 8) out.push_back({read_u32(a), read_u32(a + 4)});
         return out;
     }
-    std::vector<Command> commands(game::vaddr to) { return commands(list, to); }
-    static std::vector<Command> only(const std::vector<Command>& all, uint8_t opcode) {
-        std::vector<Command> out;
-        for (const Command& c : all) {
+    std::vector<Words> commands(game::vaddr to) { return commands(list, to); }
+    static std::vector<Words> only(const std::vector<Words>& all, uint8_t opcode) {
+        std::vector<Words> out;
+        for (const Words& c : all) {
             if (c.w0 >> 24 == opcode) out.push_back(c);
         }
         return out;

@@ -13,7 +13,7 @@
 namespace {
 
 using game::vaddr;
-using test::Command;
+using Command = test::Words;
 using test::TextLine;
 using test::TextQueue;
 namespace ts = game::text_state;
@@ -111,6 +111,11 @@ TEST_F(TextQueue, PicturesAnchorsAndScale) {
     }
     EXPECT_EQ(all[2].anchor, 0u);
     EXPECT_EQ(all[2].scale, 1.5f);
+    EXPECT_EQ(read_u32(ts::anchor), 0u);
+    // An empty format queues nothing and still uses up the anchor.
+    call(game::text_set_anchor, object, 25);
+    print(5, 40, 0, "");
+    EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(read_u32(ts::anchor), 0u);
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 using game::vaddr;
-using test::Command;
+using Command = test::Words;
 using test::ScreenFades;
 namespace is = game::iris_state;
 namespace id = game::iris_data;

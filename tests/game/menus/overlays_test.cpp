@@ -13,7 +13,7 @@
 namespace {
 
 using game::vaddr;
-using test::Command;
+using Command = test::Words;
 using test::ScreenFades;
 namespace ld = game::letterbox_data;
 namespace fo = game::flash_overlay;

@@ -13,20 +13,12 @@
 #include "game/kernel/scheduler.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
+#include "hud/sprite_fixture.h"
 #include "support/display_list_decoder.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 
 namespace test {
-
-struct Command {
-    uint32_t w0, w1;
-    friend bool operator==(const Command&, const Command&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Command& c) {
-    return out << describe_command(c.w0, c.w1);
-}
 
 class ScreenFades : public GameFixture {
 protected:
@@ -59,16 +51,16 @@ protected:
         for (const auto& [offset, value] : fields) write_f32(r + offset, value);
     }
 
-    std::vector<Command> commands(game::vaddr from, game::vaddr to) {
-        std::vector<Command> out;
+    std::vector<Words> commands(game::vaddr from, game::vaddr to) {
+        std::vector<Words> out;
         for (game::vaddr a = from; a < to; a += 8) out.push_back({read_u32(a), read_u32(a + 4)});
         return out;
     }
-    std::vector<Command> commands(game::vaddr to) { return commands(list, to); }
+    std::vector<Words> commands(game::vaddr to) { return commands(list, to); }
     // The commands with this opcode.
-    static std::vector<Command> only(const std::vector<Command>& all, uint8_t opcode) {
-        std::vector<Command> out;
-        for (const Command& c : all) {
+    static std::vector<Words> only(const std::vector<Words>& all, uint8_t opcode) {
+        std::vector<Words> out;
+        for (const Words& c : all) {
             if (c.w0 >> 24 == opcode) out.push_back(c);
         }
         return out;
@@ -89,7 +81,7 @@ protected:
     std::vector<uint32_t> drawn_colour(recomp_func_t* draw, uint32_t view) {
         const game::vaddr end = U32(call(draw, list, view));
         std::vector<uint32_t> out;
-        for (const Command& c : only(commands(end), 0xFA)) out.push_back(c.w1);
+        for (const Words& c : only(commands(end), 0xFA)) out.push_back(c.w1);
         if (end != list) {
             EXPECT_EQ(commands(end).size(), 5u);
         }
@@ -98,7 +90,7 @@ protected:
     std::vector<uint32_t> pulse_colour() {
         const game::vaddr end = U32(call(game::screen_pulse_draw, list));
         std::vector<uint32_t> out;
-        for (const Command& c : only(commands(end), 0xFA)) out.push_back(c.w1);
+        for (const Words& c : only(commands(end), 0xFA)) out.push_back(c.w1);
         return out;
     }
 };

@@ -5,7 +5,7 @@
 namespace {
 
 using game::vaddr;
-using test::Command;
+using Command = test::Words;
 using test::ScreenFades;
 
 
