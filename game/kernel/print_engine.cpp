@@ -574,7 +574,6 @@ void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine) {
 } // namespace print_engine_parts
 
 namespace {
-constexpr vaddr print_discard_output_vram = 0x10002070;
 // A halfword print_discard clears before it formats.
 constexpr vaddr print_discard_word = 0x80035500;
 } // namespace

@@ -81,6 +81,26 @@ RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx) {
 }
 
 namespace {
+// How far a start moves for an edge clipped at the screen's side.
+int32_t clipped_start(int32_t start, int32_t corner, int32_t step) {
+    if (static_cast<int16_t>(corner) >= 0) return start;
+    int32_t adjust = (static_cast<int16_t>(corner) * static_cast<int16_t>(step)) >> 7;
+    if (static_cast<int16_t>(step) < 0) {
+        if (adjust < 0) adjust = 0;
+    } else if (adjust > 0) {
+        adjust = 0;
+    }
+    return start - adjust;
+}
+} // namespace
+
+void clipped_texture_rectangle(DisplayListWriter& out, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry,
+                               int32_t s, int32_t t, int32_t dsdx, int32_t dtdy) {
+    dl::texture_rectangle(out, 0, ulx, uly, lrx, lry, clipped_start(s, ulx, dsdx), clipped_start(t, uly, dtdy),
+                          dsdx, dtdy);
+}
+
+namespace {
 // Sizes run to the next routine the game's tables name.
 const GameFunction functions[] = {
     GAME_FUNC(viewport_fill_rect, 0x1517F08C, 0x314),

@@ -107,6 +107,18 @@ const FunctionTable all_tables[] = {
     level_of_detail_functions,
     view_cull_functions,
     draw_pass_functions,
+    message_ring_functions,
+    screen_fade_functions,
+    iris_functions,
+    iris_draw_functions,
+    letterbox_functions,
+    flash_overlay_functions,
+    glyph_functions,
+    text_queue_functions,
+    time_display_functions,
+    dl_check_functions,
+    dl_print_functions,
+    debug_draw_functions,
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "game/framework/external_routines.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
@@ -49,7 +50,8 @@ std::atomic<bool> frames_on_main_thread{true};
 // console threads, the VI and event threads on a renderer that draws nothing,
 // and a synthetic cartridge holding the packed game data and the page table.
 // Routines of subsystems the main loop reaches beyond the boot are recording
-// fakes; the frame routine counts frames and parks the main thread after a few.
+// fakes (the text queue's start-up is real); the frame routine counts frames
+// and parks the main thread after a few.
 class GameBootHeadless : public test::ConsoleFixture {
 protected:
     void SetUp() override {
@@ -78,7 +80,7 @@ protected:
 
         for (vaddr a : {fw::gfx_bank_sizes_load, fw::sound_init, fw::sound_startup, fw::talk_texts_scan,
                         fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start, fw::frontend_init,
-                        fw::font_glyphs_load, fw::text_init, fw::script_progress_relocate, fw::frontend_enter,
+                        fw::font_glyphs_load, fw::script_progress_relocate, fw::frontend_enter,
                         fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
                         game::at::audio_stop, game::at::screen_mode_setup, game::at::framebuffer_effects_run}) {
             neighbours.fake(a);
@@ -155,13 +157,25 @@ TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
     EXPECT_TRUE(frames_on_main_thread.load());
     test::Bytes inflated(game_data_bytes.size());
     game::read_bytes(rdram, game_data, inflated.data(), inflated.size());
-    EXPECT_EQ(inflated, game_data_bytes);
+    // The data as inflated, but for the text queue's flush count, which
+    // the text start-up counted once.
+    test::Bytes expected = game_data_bytes;
+    const size_t count_at = game::text_state::flush_count - game_data;
+    uint32_t count = 0;
+    for (size_t i = 0; i < 4; i++) count = count << 8 | expected[count_at + i];
+    count++;
+    for (size_t i = 0; i < 4; i++) expected[count_at + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
+    EXPECT_EQ(inflated, expected);
     // The start-up ran once and the first pass set up the front end; every
     // later pass only posted a frame.
     for (vaddr once : {fw::sound_init, fw::frontend_init, fw::frontend_enter, fw::room_change, fw::func_15007B3C}) {
         EXPECT_EQ(neighbours.count(once), 1u) << std::hex << once;
     }
     EXPECT_EQ(neighbours.count(fw::game_frame_sync), frames_wanted);
+    // The text queue started empty, in its defaults.
+    EXPECT_EQ(game::read_u32(rdram, game::text_state::queue_head), 0u);
+    EXPECT_EQ(game::read_u32(rdram, game::text_state::rgba), 0xFFFFFFFFu);
+    EXPECT_EQ(game::read_u16(rdram, game::text_state::pen_y), 10u);
 }
 
 } // namespace

@@ -255,12 +255,12 @@ inline HostHook widescreen_shift_item_right{"widescreen_shift_item_right"};
 
 // HUD, screen passes and matrix groups.
 //
-// func_15181EE0 (HUD overlay drawer), at entry (a0 = display-list position)
+// letterbox_draw (func_15181EE0), at entry (a0 = display-list position)
 // and at its end (v0 = the position it returns).
 inline HostHook hud_dl_mark_start{"hud_dl_mark_start"};
 inline HostHook hud_dl_rewrite{"hud_dl_rewrite"};
-// func_15180580 (HUD panels and iris), at entry (a0 = position, a1 =
-// viewport index) and at its end (v0 = the position).
+// iris_draw (func_15180580), at entry (a0 = position, a1 = viewport index)
+// and at its end (v0 = the position).
 inline HostHook hud_panel_mark_start{"hud_panel_mark_start"};
 inline HostHook hud_panel_rewrite{"hud_panel_rewrite"};
 // func_151D5E90 and func_151D6418 (frame-buffer passes), at entry: a0 =
@@ -309,14 +309,14 @@ inline HostHook detail_always_highest_hook{"detail_always_highest_hook"};
 // asset_load_inflate (func_1510D0EC), at its return: v0 = the loaded
 // asset's address, s0 = its number. The result stays the routine's.
 inline HostHook prompt_asset_fix{"prompt_asset_fix"};
-// func_150417AC (text and glyph drawer), before one glyph's commands: a0 =
-// cursor, the glyph code in the stack byte sp+439, pen position in f20 and
-// f22, width and height in the halfwords sp+418 and sp+420, scale in the
-// float sp+264, alpha in the byte sp+422.
+// func_150417AC (text and glyph drawer), before a picture glyph's texture
+// load: a0 = cursor, the glyph code in the stack byte sp+439, pen position
+// in f20 and f22, width and height in the halfwords sp+418 and sp+420, the
+// picture's scale in the float sp+264, alpha in the byte sp+422.
 inline HostHook prompt_glyph_debug{"prompt_glyph_debug"};
-// func_150417AC, right after that glyph's commands: v0 = the new cursor.
+// func_150417AC, right after that load: v0 = the new cursor.
 inline HostHook prompt_glyph_fix{"prompt_glyph_fix"};
-// func_150417AC, while it draws a button glyph.
+// func_150417AC, at its entry, once per call.
 inline HostHook prompt_glyph_mark{"prompt_glyph_mark"};
 
 // Intro, cutscenes and probes.

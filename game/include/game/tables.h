@@ -104,5 +104,17 @@ extern const FunctionTable model_emission_functions;
 extern const FunctionTable level_of_detail_functions;
 extern const FunctionTable view_cull_functions;
 extern const FunctionTable draw_pass_functions;
+extern const FunctionTable message_ring_functions;
+extern const FunctionTable screen_fade_functions;
+extern const FunctionTable iris_functions;
+extern const FunctionTable iris_draw_functions;
+extern const FunctionTable letterbox_functions;
+extern const FunctionTable flash_overlay_functions;
+extern const FunctionTable glyph_functions;
+extern const FunctionTable text_queue_functions;
+extern const FunctionTable time_display_functions;
+extern const FunctionTable dl_check_functions;
+extern const FunctionTable dl_print_functions;
+extern const FunctionTable debug_draw_functions;
 
 } // namespace game

@@ -27,5 +27,7 @@ inline constexpr vaddr col_select_set = 0x1510F800;          // (set)
 // Character services the hazard zones reach.
 inline constexpr vaddr char_hit_from_object = 0x1505D024;    // (character, flags, yaw, owner)
 inline constexpr vaddr area_attack_at = 0x1505D1C4;          // (x f12, y f14, z, radius, sp: ...)
+// (effect asset id) -> the address of its first display list, or 0.
+inline constexpr vaddr effect_asset_load = 0x1518C900;
 
 } // namespace game::hud_at

@@ -90,8 +90,10 @@ RECOMP_FUNC void print_format_int(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void print_format_float(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void print_float_unscale(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void print_float_layout(uint8_t* rdram, recomp_context* ctx);
-// An output routine that keeps nothing; v0 = 1.
+// An output routine that keeps nothing; v0 = 1. With the engine it counts
+// what a format would write.
 RECOMP_FUNC void print_discard_output(uint8_t* rdram, recomp_context* ctx);
+inline constexpr vaddr print_discard_output_vram = 0x10002070;
 // (format, arguments...): formats and drops the text; v0 = the count.
 RECOMP_FUNC void print_discard(uint8_t* rdram, recomp_context* ctx);
 

@@ -4,6 +4,7 @@
 // rectangles of the score displays, laid out for a 320 × 240 screen and
 // scaled to the frame; with the state and resources the score displays
 // share.
+#include "game/gfx/display_list.h"
 #include "game/kit.h"
 
 namespace game {
@@ -45,5 +46,12 @@ RECOMP_FUNC void fill_rect_clipped(uint8_t* rdram, recomp_context* ctx);
 // (list, x0, y0, x1, y1 in 10.2 layout units, tile, s, t, dsdx, dtdy) ->
 // list + 24: scaled to the frame, clipped at the left and top.
 RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx);
+
+// The console's screen-clipped texture rectangle (tile 0): corners in
+// quarter pixels; a left or top edge above the screen starts the texture
+// further in by the clipped part, (corner × step) >> 7 on 16-bit operands,
+// never against the step's direction. Starts in 10.5, steps in 5.10.
+void clipped_texture_rectangle(DisplayListWriter& out, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry,
+                               int32_t s, int32_t t, int32_t dsdx, int32_t dtdy);
 
 } // namespace game

@@ -1,0 +1,122 @@
+// One frame's text: 100 queued lines of 40 glyphs each, drawn and freed by
+// text_flush. The reference writes the same number of commands into
+// console memory by hand: the bare cost of the words. Goal: the flush far
+// below a 16.7 ms game frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "game/gfx/display_list.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/sprites.h"
+#include "game/hud/text_queue.h"
+#include "game/kernel/external_routines.h"
+#include "game/kernel/heap.h"
+#include "game/menus/screen_rects.h"
+#include "game/sections.h"
+#include "platform/memory.h"
+#include "recomp/overlays.h"
+
+namespace {
+
+using game::vaddr;
+
+constexpr vaddr list = 0x80400000;
+constexpr vaddr views = 0x80300000;
+constexpr vaddr metrics = 0x80310000;
+constexpr vaddr images = 0x80320000;
+constexpr vaddr format = 0x80330000;
+constexpr vaddr words = 0x80331000;
+constexpr uint32_t lines = 100;
+
+void nothing(uint8_t*, recomp_context*) {}
+
+class TextWorld {
+public:
+    TextWorld() {
+        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+        recomp::overlays::clear_registry();
+        for (const game::FunctionTable& table : game::game_function_tables()) {
+            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
+        }
+        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
+        ctx.r29 = game::reg_of(0x807FFF00);
+        ctx.f_odd = &ctx.f0.u32h;
+        using namespace game::heap_globals;
+        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
+        for (uint32_t i = 0; i < 5; i++) {
+            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
+            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
+        }
+        game::write_u32(rdram, heap_end, heap_start + (1u << 20));
+        game::call(rdram, &ctx, game::heap_init);
+        game::call(rdram, &ctx, game::heap_find_largest);
+
+        namespace vr = game::viewport_record;
+        game::write_u32(rdram, game::viewports, views);
+        const std::pair<uint32_t, float> fields[] = {
+            {vr::scale_x, 1.0f}, {vr::scale_y, 1.0f}, {vr::right, 320.0f}, {vr::bottom, 240.0f},
+        };
+        for (const auto& [offset, value] : fields) game::write_f32(rdram, views + offset, value);
+        for (vaddr k : {game::draw2d_scale_x, game::draw2d_scale_y, game::layout_scale_x, game::layout_scale_y}) {
+            game::write_f32(rdram, k, 1.0f);
+        }
+        for (uint32_t i = 0; i < game::font_data::charset_size; i++) {
+            game::write_u8(rdram, game::font_data::charset + i, static_cast<uint8_t>(0x21 + i));
+        }
+        game::write_u32(rdram, game::font_data::metrics, metrics);
+        game::write_u32(rdram, game::font_data::images, images);
+        for (uint32_t g = 0; g < 0xA1; g++) game::write_u32(rdram, metrics + 4 * g, 0x04070001 | ((g % 3) << 24));
+        // 40 glyphs a line, the text's width inside the screen.
+        const std::string line = "SCORE 0123456789 TIME 01:23 LIVES 3 ABCD";
+        game::write_bytes(rdram, format, line.c_str(), line.size() + 1);
+        game::call(rdram, &ctx, game::text_init);
+    }
+    ~TextWorld() {
+        recomp::overlays::clear_registry();
+        platform::release_memory(rdram, window_size);
+    }
+
+    void queue() {
+        for (uint32_t i = 0; i < lines; i++) {
+            game::write_u16(rdram, game::text_state::pen_y, static_cast<uint16_t>(2 * (i % 100)));
+            game::call(rdram, &ctx, game::func_15042ECC, format, words);
+        }
+    }
+
+    static constexpr uint64_t window_size = 1ULL << 32;
+    uint8_t* rdram;
+    recomp_context ctx{};
+};
+
+void BM_TextFlush(benchmark::State& state) {
+    TextWorld w;
+    vaddr end = list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.queue();
+        state.ResumeTiming();
+        end = static_cast<vaddr>(game::call(w.rdram, &w.ctx, game::text_flush, list));
+        benchmark::DoNotOptimize(end);
+    }
+    state.counters["commands"] = static_cast<double>((end - list) / 8);
+}
+BENCHMARK(BM_TextFlush)->Unit(benchmark::kMicrosecond);
+
+// Reference: the flush's number of commands written by hand.
+void BM_TextFlushReference(benchmark::State& state) {
+    TextWorld w;
+    w.queue();
+    const uint32_t commands = (static_cast<vaddr>(game::call(w.rdram, &w.ctx, game::text_flush, list)) - list) / 8;
+    for (auto _ : state) {
+        game::DisplayListWriter out(w.rdram, list);
+        for (uint32_t i = 0; i < commands; i++) out.put(0xE7000000, i);
+        benchmark::DoNotOptimize(out.position());
+    }
+    state.counters["commands"] = commands;
+}
+BENCHMARK(BM_TextFlushReference)->Unit(benchmark::kMicrosecond);
+
+} // namespace
