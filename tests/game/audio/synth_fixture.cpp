@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/audio/external_routines.h"
 #include "game/kernel/external_routines.h"
 #include "support/audio_data.h"
 
@@ -36,6 +37,10 @@ void SynthFixture::SetUp() {
         c->r2 = dma_fails ? 0 : game::reg_of(U32(c->r4) & 0x1FFFFFFF);
     });
     neighbours.fake(release_routine);
+    // The filter design's arctangent, exact.
+    neighbours.fake(game::audio_ext::atan2f_positive, [](uint8_t*, recomp_context* c) {
+        c->f0.fl = std::atan2(c->f12.fl, c->f14.fl);
+    });
     list = reserve(0x4000);
 }
 
