@@ -47,6 +47,7 @@ void SynthFixture::SetUp() {
 void SynthFixture::make_synth(const SynthSpec& spec) {
     heap = reserve(audio_heap::size);
     const vaddr arena = reserve(0x60000);
+    for (uint32_t i = 0; i < 0x60000; i += 4) write_u32(arena + i, spec.arena_fill * 0x01010101u);
     call(game::audio_heap_init, heap, arena, 0x60000);
     config = reserve(synth_config::fx_params + 8);
     write_u32(config + synth_config::max_pvoices, spec.pvoices);
