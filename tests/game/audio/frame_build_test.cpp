@@ -108,6 +108,17 @@ TEST_F(SynthFrame, ClientsDueInTheFrameRunFirst) {
     EXPECT_EQ(neighbours.calls_to(handler_a)[0].args[0], a) << "the handler is given its client";
 }
 
+// A client none of whose due times lies ahead of the clock (so none is
+// chosen) ends the calls; the frame is built all the same.
+TEST_F(SynthFrame, NoDueClientEndsTheCalls) {
+    make_synth();
+    neighbours.fake(handler_a, 1000000);
+    const vaddr client = add_client(handler_a);
+    write_u32(client + audio_client::due, 0x90000000);
+    EXPECT_EQ(frame(184).size(), 7u);
+    EXPECT_EQ(neighbours.count(handler_a), 0u);
+}
+
 TEST_F(SynthFrame, TheSpeechStreamMayFillTheChunkItself) {
     make_synth();
     neighbours.fake(handler_a, 1000000);

@@ -225,6 +225,9 @@ TEST_F(VoicePull, AReinitialisedSendGivesTwoFullChunks) {
 }
 
 TEST_F(VoicePull, RampValueAtStepsEveryEightSamples) {
+    for (int32_t elapsed = 0; elapsed < 8; elapsed++) {
+        EXPECT_EQ(call(game::ramp_value_at, 1234, elapsed, 0x7FFF, 0xFFFF), 1234u) << elapsed;
+    }
     const struct {
         int16_t start;
         int32_t elapsed;
