@@ -8,6 +8,7 @@
 
 #include "game/rsp/ucode.h"
 #include "support/console_fixture.h"
+#include "support/ucode_data.h"
 
 namespace test {
 
@@ -31,9 +32,7 @@ protected:
     // The pattern of the microcode data image outside its tables.
     static uint8_t data_pattern(uint32_t offset) { return (uint8_t)(offset * 7 + 3); }
     // The handler entries the dispatch table gives opcodes 0 to 15.
-    static constexpr uint16_t handler_entries[16] = {0x1AB0, 0x140C, 0x1240, 0x1D40, 0x1268, 0x1AE8,
-                                                     0x129C, 0x1214, 0x13FC, 0x12FC, 0x13B4, 0x12D0,
-                                                     0x1FA4, 0x1340, 0x16B8, 0x13EC};
+    static constexpr const uint16_t (&handler_entries)[16] = ucode_data::handler_entries;
 
     void SetUp() override;
 

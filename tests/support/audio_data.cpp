@@ -1,6 +1,8 @@
 #include "support/audio_data.h"
 
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 
@@ -74,6 +76,23 @@ void plant_audio_data(uint8_t* rdram) {
     game::write_f32(rdram, osc_vibrato_phase_scale, planted::osc_phase_scale());
     for (uint32_t p = 0; p < 128; p++) {
         game::write_u16(rdram, pan_gain_table + 2 * p, static_cast<uint16_t>(planted::pan_gain(p)));
+    }
+    game::write_f32(rdram, lowpass_gain0_base, planted::lowpass_gain_base);
+    game::write_f32(rdram, lowpass_gain1_base, planted::lowpass_gain_base);
+    game::write_f32(rdram, chorus_depth_scale, planted::chorus_depth_scale);
+    game::write_f32(rdram, chorus_tap_scale, planted::chorus_depth_scale);
+    game::write_f32(rdram, chorus_depth_param_scale, planted::chorus_depth_scale);
+    game::write_f32(rdram, bus_filter_resonance_scale, planted::bus_filter_resonance_scale);
+    game::write_f32(rdram, mono_gain_scale, planted::mono_gain_scale);
+    game::write_f32(rdram, ramp_fraction_scale, planted::ramp_fraction_scale);
+    game::write_f32(rdram, bus_class_gain_scale, planted::class_gain_scale);
+    game::write_f32(rdram, voice_class_gain_scale, planted::class_gain_scale);
+    game::write_f32(rdram, voice_class_gain_floor, planted::voice_class_gain_floor);
+    game::write_f32(rdram, voice_class_gain_minimum, planted::voice_class_gain_minimum);
+    game::write_u64(rdram, pitch_ratio_threshold, std::bit_cast<uint64_t>(planted::pitch_ratio_threshold));
+    game::write_f32(rdram, pitch_ratio_largest, planted::pitch_ratio_largest);
+    for (uint32_t i = 0; i < std::size(planted::default_fx_params); i++) {
+        game::write_u32(rdram, fx_default_params + 4 * i, planted::default_fx_params[i]);
     }
 }
 

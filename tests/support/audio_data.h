@@ -41,6 +41,34 @@ float osc_phase_scale();
 // Entry p of the 128 pan gains at 0x8002BC10: 32767 × cos(p × pi / 254),
 // rounded; a voice's left gain is entry p, its right gain entry 127 − p.
 int16_t pan_gain(uint32_t p);
+// The synthesizer's constants. The voice filter's gain bases (0x8002C780,
+// 0x8002C784): a filter of resonance r keeps (32767 - 128 r) / 32768 of the
+// design's gain.
+inline constexpr float lowpass_gain_base = 32767.0f;
+// The chorus depth scales (0x8002C788 at creation, 0x8002C7C4 and 0x8002C7C8
+// in the setter): depths are thousandths of the tap distance.
+inline constexpr float chorus_depth_scale = 1000.0f;
+// The bus filter's resonance scale (0x8002C790): parameters in its own unit.
+inline constexpr float bus_filter_resonance_scale = 1.0f;
+// The mono bus's section gain scale (0x8002C7A0): the mono send is the
+// average of the sides, so the return is doubled.
+inline constexpr float mono_gain_scale = 2.0f;
+// The ramp fraction's full scale (0x8002C814).
+inline constexpr float ramp_fraction_scale = 65536.0f;
+// The gain-group gains from 7 on (0x8002C820 for a bus, 0x8002C830 for a
+// voice): C / sqrt(n), with C = 65536 / sqrt(7) so that 7 meets 65536 / 7.
+inline constexpr float class_gain_scale = 24770.0f;
+// A voice's group gain below 4096 (0x8002C834) becomes 4096 (0x8002C838).
+inline constexpr float voice_class_gain_floor = 4096.0f;
+inline constexpr float voice_class_gain_minimum = 4096.0f;
+// The largest pitch ratio the resampler's 16-bit field holds, 65535 / 32768:
+// a double at 0x8002C840 above which a ratio becomes the float at 0x8002C848.
+inline constexpr double pitch_ratio_threshold = 65535.0 / 32768.0;
+inline constexpr float pitch_ratio_largest = 65535.0f / 32768.0f;
+// The default effect parameter list at 0x8002BBE0 (the block holds one
+// section): a 2,048-sample line, taps 0 and 512, feedback 0x2000, no
+// feed-forward, gain 0x4000, no chorus, no filter.
+inline constexpr uint32_t default_fx_params[10] = {1, 2048, 0, 512, 0x2000, 0, 0x4000, 0, 0, 0};
 } // namespace planted
 
 // A load token of an audio record still in the cartridge: its ROM address

@@ -1,11 +1,18 @@
 #pragma once
 // Console addresses of routines other subsystems own that the audio
-// routines call through the function registry.
+// routines call through the function registry, and the words of theirs the
+// audio routines read.
 #include "game/kit.h"
 
 namespace game::audio_ext {
 
 // (y f12, x f14) -> f0 = the angle of (x, y) in radians, 0 up to 2pi.
 inline constexpr vaddr atan2f_positive = 0x150484A0;
+
+// The speech stream: (samples a0, address of the command pointer a1) -> v0
+// non-zero when it has written the chunk's first commands itself (and moved
+// the pointer); called while its state word is non-zero.
+inline constexpr vaddr voice_stream_service = 0x151F2E88;
+inline constexpr vaddr speech_stream_state = 0x800E0E04;
 
 } // namespace game::audio_ext

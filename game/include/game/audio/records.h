@@ -400,6 +400,161 @@ inline constexpr FieldInfo fields[] = {GAME_AUDIO_PARAM_UPDATE_FIELDS(GAME_RECOR
 inline constexpr uint32_t size = 36;
 } // namespace param_update
 
+// An effect bus (also called a synthesizer bus): 68 bytes. Its voice list
+// links the physical voices through their bus links (+0x08); the pull reads
+// the effect at +0x1C, the effect's creation stores it at +0x20.
+#define GAME_AUDIO_FX_BUS_FIELDS(X)                   \
+    X(voices, 0x14, uint32_t, 2)                      \
+    X(effect, 0x1C, uint32_t, 1)                      \
+    X(created_effect, 0x20, uint32_t, 1)              \
+    X(filter, 0x40, uint32_t, 1)
+namespace fx_bus {
+GAME_AUDIO_FX_BUS_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_FX_BUS_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 68;
+} // namespace fx_bus
+
+// The main bus: 20 bytes, of which only the pull handler is used.
+namespace main_bus {
+inline constexpr RecordField<uint32_t> pull_handler{0x04};
+inline constexpr uint32_t size = 20;
+} // namespace main_bus
+
+// A delay-line effect (also called a reverb): two circular lines of 16-bit
+// samples, one per side, and its tap sections. 48 bytes.
+#define GAME_AUDIO_EFFECT_UNIT_FIELDS(X)              \
+    X(length, 0x00, int32_t, 1)                       \
+    X(sections, 0x04, uint32_t, 1)                    \
+    X(section_count, 0x08, uint8_t, 1)                \
+    X(line_base, 0x20, uint32_t, 2)                   \
+    X(write_position, 0x28, uint32_t, 2)
+namespace effect_unit {
+GAME_AUDIO_EFFECT_UNIT_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_EFFECT_UNIT_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 48;
+} // namespace effect_unit
+
+// One tap section of an effect (also called a reverb section): 40 bytes.
+// Taps are samples behind the write position; coefficients and the gain are
+// Q15; the chorus reads the output tap through a resampler.
+#define GAME_AUDIO_DELAY_SECTION_FIELDS(X)            \
+    X(input_tap, 0x00, uint32_t, 1)                   \
+    X(output_tap, 0x04, uint32_t, 1)                  \
+    X(feed_forward, 0x08, int16_t, 1)                 \
+    X(feedback, 0x0A, int16_t, 1)                     \
+    X(gain, 0x0C, int16_t, 1)                         \
+    X(chorus_step, 0x10, float, 1)                    \
+    X(chorus_phase, 0x14, float, 1)                   \
+    X(chorus_offset, 0x18, int32_t, 1)                \
+    X(chorus_depth, 0x1C, float, 1)                   \
+    X(filter, 0x20, uint32_t, 1)                      \
+    X(chorus, 0x24, uint32_t, 1)
+namespace delay_section {
+GAME_AUDIO_DELAY_SECTION_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_DELAY_SECTION_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 40;
+} // namespace delay_section
+
+// A section's chorus resampler: a resampler state per line, the carried
+// fraction and one first-use flag. 56 bytes.
+namespace chorus_resampler {
+inline constexpr RecordField<uint32_t> state{0x14};  // one word per line
+inline constexpr RecordField<float> carry{0x24};
+inline constexpr RecordField<int32_t> first{0x28};
+inline constexpr uint32_t size = 56;
+} // namespace chorus_resampler
+
+// A sound player's sound state: 88 bytes, with the voice it plays on.
+#define GAME_AUDIO_SOUND_STATE_FIELDS(X)              \
+    X(next, 0x00, uint32_t, 1)                        \
+    X(prev, 0x04, uint32_t, 1)                        \
+    X(sound, 0x0C, uint32_t, 1)                       \
+    X(voice, 0x10, uint32_t, 8)                       \
+    X(pitch, 0x30, float, 1)                          \
+    X(requested_pitch, 0x34, float, 1)                \
+    X(owner_word, 0x38, uint32_t, 1)                  \
+    X(bank, 0x3C, uint32_t, 1)                        \
+    X(load_tries, 0x40, uint32_t, 1)                  \
+    X(volume, 0x44, uint16_t, 1)                      \
+    X(sound_index, 0x4C, uint16_t, 1)                 \
+    X(priority, 0x4E, uint8_t, 1)                     \
+    X(pan, 0x4F, uint8_t, 1)                          \
+    X(fx_mix, 0x50, uint8_t, 1)                       \
+    X(fx_bus, 0x51, uint8_t, 1)                       \
+    X(flags, 0x53, uint8_t, 1)                        \
+    X(play_state, 0x54, uint8_t, 1)
+namespace sound_state {
+GAME_AUDIO_SOUND_STATE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_SOUND_STATE_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 88;
+} // namespace sound_state
+
+// The sound player: its client node, event queue and pending event come
+// first, as in every player.
+namespace sound_player {
+inline constexpr RecordField<uint32_t> queue{0x14};
+inline constexpr RecordField<uint32_t> next_event{0x28};
+inline constexpr RecordField<uint32_t> synth{0x38};
+inline constexpr RecordField<uint32_t> last_started{0x3C};
+inline constexpr RecordField<uint32_t> states{0x40};
+inline constexpr RecordField<uint32_t> voice_limit{0x44};
+inline constexpr RecordField<uint32_t> frame_time{0x48};
+inline constexpr RecordField<uint32_t> next_delta{0x4C};
+inline constexpr RecordField<uint32_t> sample_rom_base{0x54};
+// Sound groups: each has a level in the group volume table; the start-up
+// makes eight.
+inline constexpr uint32_t group_count = 8;
+} // namespace sound_player
+
+// A sound's key map: the velocity and key ranges it plays, its base key and
+// detune. The low five bits of the key minimum name a sound effect's group.
+namespace key_map {
+inline constexpr RecordField<uint8_t> velocity_min{0x00};
+inline constexpr RecordField<uint8_t> velocity_max{0x01};
+inline constexpr RecordField<uint8_t> key_min{0x02};
+inline constexpr RecordField<uint8_t> key_max{0x03};
+inline constexpr RecordField<uint8_t> key_base{0x04};
+inline constexpr RecordField<int8_t> detune{0x05};
+inline constexpr uint8_t group_bits = 0x1F;
+} // namespace key_map
+
+// A wave table's loop: start, end and count, then the decoder's 16-sample
+// history at the loop start. A codebook: order, predictor count, entries.
+namespace loop_record {
+inline constexpr RecordField<uint32_t> start{0x00};
+inline constexpr RecordField<uint32_t> end{0x04};
+inline constexpr RecordField<int32_t> count{0x08};
+inline constexpr uint32_t state = 0x0C;
+inline constexpr uint32_t state_bytes = 32;
+} // namespace loop_record
+namespace codebook {
+inline constexpr RecordField<int32_t> order{0x00};
+inline constexpr RecordField<int32_t> predictors{0x04};
+inline constexpr uint32_t entries = 0x08;
+} // namespace codebook
+
+// A start update's long form: the whole start of a voice in one update.
+namespace start_update {
+inline constexpr RecordField<int16_t> unity_pitch{0x0A};
+inline constexpr RecordField<float> pitch{0x0C};
+inline constexpr RecordField<int16_t> volume{0x10};
+inline constexpr RecordField<uint8_t> pan{0x12};
+inline constexpr RecordField<uint8_t> fx_mix{0x13};
+inline constexpr RecordField<uint8_t> gain_group{0x14};
+inline constexpr RecordField<uint8_t> filter_resonance{0x15};
+inline constexpr RecordField<float> filter_cutoff{0x18};
+inline constexpr RecordField<int32_t> ramp_length{0x1C};
+inline constexpr RecordField<uint32_t> wave_table{0x20};
+} // namespace start_update
+
+// A player's voice request (also called a voice configuration).
+namespace voice_config {
+inline constexpr RecordField<int16_t> priority{0x00};
+inline constexpr RecordField<int16_t> fx_bus{0x02};
+inline constexpr RecordField<uint8_t> unity_pitch{0x04};
+inline constexpr RecordField<uint32_t> release_handle{0x08};
+} // namespace voice_config
+
 // The same offsets under the record names the synthesizer driver and the
 // compact-sequence player use.
 static_assert(pvoice::owner == 0x10 && pvoice::updates_head == 0x84 && pvoice::updates_tail == 0x88 &&
@@ -421,5 +576,10 @@ static_assert(cseq::read_pos == 0x18 && cseq::ref_pos == 0x58 && cseq::ref_left 
               cseq::ticks_next == 0xB8 && cseq::ticks_next + 4 * cseq::tracks == cseq::size);
 static_assert(seq_location::ticks_next + 4 * cseq::tracks == seq_location::size);
 static_assert(event_item::event + audio_event::size == event_item::size);
+static_assert(fx_bus::voices == 0x14 && fx_bus::effect == 0x1C && fx_bus::filter == 0x40);
+static_assert(delay_section::chorus + 4 == delay_section::size);
+static_assert(sound_state::voice + synth_voice::size == sound_state::pitch && sound_state::play_state == 84 &&
+              sound_state::flags == 83 && sound_state::owner_word == 0x38);
+static_assert(start_update::wave_table + 4 == param_update::size);
 
 } // namespace game::audio
