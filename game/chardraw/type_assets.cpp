@@ -57,13 +57,19 @@ bool model_fits(uint8_t* rdram, uint32_t type, vaddr block) {
             std::fprintf(stderr, "[game] character type %u: model section %u lies outside its asset; not loaded\n", type, n);
             return false;
         }
+        // The console cannot read a word at an odd address: such a model
+        // would stop the game there, so it is not loaded.
+        if ((s.at & 3) != 0) {
+            std::fprintf(stderr, "[game] character type %u: model section %u is misaligned; not loaded\n", type, n);
+            return false;
+        }
     }
     for (const uint32_t n : {1u, 5u}) {
         const Section table = section_of(rdram, block, n);
         for (uint32_t i = 0; table.at != 0 && i < table.size / 4; i++) {
             const uint32_t offset = read_u32(rdram, table.at + 4 * i);
-            if (offset != 0 && (offset & 0x0F000000) == 0 && offset >= end - block) {
-                std::fprintf(stderr, "[game] character type %u: display list %u lies outside its asset; not loaded\n", type, i);
+            if (offset != 0 && (offset & 0x0F000000) == 0 && (offset >= end - block || (offset & 7) != 0)) {
+                std::fprintf(stderr, "[game] character type %u: display list %u lies outside its asset or is misaligned; not loaded\n", type, i);
                 return false;
             }
         }
@@ -75,7 +81,7 @@ bool model_fits(uint8_t* rdram, uint32_t type, vaddr block) {
 // block that holds it.
 template <typename Visit>
 void walk_list(uint8_t* rdram, vaddr list, Visit visit) {
-    if (list < ram_start || list >= ram_end) return;
+    if (list < ram_start || list >= ram_end || (list & 7) != 0) return;
     const vaddr end = loaded_block_end(rdram, list);
     for (vaddr c = list; c + 8 <= end; c += 8) {
         const uint32_t w0 = read_u32(rdram, c);

@@ -264,6 +264,25 @@ TEST_F(CharacterAssets, ATableEndingAtOnceHasNoEntries) {
     EXPECT_EQ(table_half(char_type_anim_counts, 30), 0u);
 }
 
+// The console cannot read a display-list word at an address that is not a
+// multiple of 8: such a model is refused rather than walked.
+TEST_F(CharacterAssets, AMisalignedDisplayListIsNotLoaded) {
+    test::Bytes bytes = test::model_asset_bytes(rich_model());
+    const auto be32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const uint32_t table = be32(8 * 1);
+    const uint32_t moved = be32(table) + 4;
+    for (int i = 0; i < 4; i++) bytes[table + i] = uint8_t(moved >> (24 - 8 * i));
+    model(7, bytes);
+    info(7);
+    anims(7, {{{1, 0x20}}, {}});
+    serve();
+    EXPECT_EQ(load_model(7) & 0x01, 0x01u);
+    EXPECT_EQ(table_word(char_type_models, 7), 0u);
+    EXPECT_EQ(table_word(char_type_display_lists, 7), 0u);
+}
+
 TEST_F(CharacterAssets, MutatedModelsLoadOrFailCleanly) {
     const test::Bytes good = test::model_asset_bytes(rich_model());
     const std::vector<std::string> tokens = {std::string("\xDF\0\0\0", 4), std::string("\xFF\xFF\xFF\xFF", 4),
