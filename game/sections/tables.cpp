@@ -94,6 +94,7 @@ const FunctionTable all_tables[] = {
     ground_tint_functions,
     block4_query_functions,
     collision_functions,
+    level_info_functions,
 };
 } // namespace
 

@@ -60,7 +60,7 @@ inline const std::vector<vaddr> stand_ins = {
     fw::music_player_set_marker_queue, fw::music_player_nop, fw::music_setup, fw::scripts_run_pass,
     fw::script_timers_reset, fw::script_find, fw::task_exec_pass, fw::char_type_tables_clear, fw::func_150859AC,
     fw::room_placement_free_id, fw::room_spawn_placements, fw::room_warp_cancel, fw::entity_dir_from_angles,
-    fw::gfx_bank_cache_reset, fw::level_group0_extra_set, fw::gfx_dl_load_textures, fw::asset_load_inflate,
+    fw::texture_slots_reset, fw::col_surface_table_set, fw::gfx_dl_load_textures, fw::asset_load_inflate,
     fw::col_select_set, fw::col_update_dynamic_meshes, fw::col_probe_surfaces, fw::star_field_generate,
     fw::level_light_colours_setup, fw::camera_pop_mode, fw::camera_push_mode, fw::camera_apply_distance_preset,
     fw::camera_update_basis, fw::camera_mode_from_flags, fw::camera_queue_clear, fw::camera_table_track_reset,

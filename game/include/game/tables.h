@@ -91,5 +91,6 @@ extern const FunctionTable block2_callback_functions;
 extern const FunctionTable ground_tint_functions;
 extern const FunctionTable block4_query_functions;
 extern const FunctionTable collision_functions;
+extern const FunctionTable level_info_functions;
 
 } // namespace game
