@@ -95,6 +95,9 @@ const FunctionTable all_tables[] = {
     block4_query_functions,
     collision_functions,
     level_info_functions,
+    collision_build_functions,
+    collision_tree_functions,
+    visibility_table_functions,
 };
 } // namespace
 

@@ -92,5 +92,8 @@ extern const FunctionTable ground_tint_functions;
 extern const FunctionTable block4_query_functions;
 extern const FunctionTable collision_functions;
 extern const FunctionTable level_info_functions;
+extern const FunctionTable collision_build_functions;
+extern const FunctionTable collision_tree_functions;
+extern const FunctionTable visibility_table_functions;
 
 } // namespace game
