@@ -98,6 +98,7 @@ const FunctionTable all_tables[] = {
     collision_build_functions,
     collision_tree_functions,
     visibility_table_functions,
+    char_type_mesh_functions,
 };
 } // namespace
 

@@ -95,5 +95,6 @@ extern const FunctionTable level_info_functions;
 extern const FunctionTable collision_build_functions;
 extern const FunctionTable collision_tree_functions;
 extern const FunctionTable visibility_table_functions;
+extern const FunctionTable char_type_mesh_functions;
 
 } // namespace game
