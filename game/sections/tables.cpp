@@ -99,6 +99,7 @@ const FunctionTable all_tables[] = {
     collision_tree_functions,
     visibility_table_functions,
     char_type_mesh_functions,
+    dynamic_gather_functions,
 };
 } // namespace
 

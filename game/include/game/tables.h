@@ -96,5 +96,6 @@ extern const FunctionTable collision_build_functions;
 extern const FunctionTable collision_tree_functions;
 extern const FunctionTable visibility_table_functions;
 extern const FunctionTable char_type_mesh_functions;
+extern const FunctionTable dynamic_gather_functions;
 
 } // namespace game
