@@ -100,6 +100,8 @@ const FunctionTable all_tables[] = {
     visibility_table_functions,
     char_type_mesh_functions,
     dynamic_gather_functions,
+    world_walk_functions,
+    world_compaction_functions,
 };
 } // namespace
 

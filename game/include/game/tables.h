@@ -97,5 +97,7 @@ extern const FunctionTable collision_tree_functions;
 extern const FunctionTable visibility_table_functions;
 extern const FunctionTable char_type_mesh_functions;
 extern const FunctionTable dynamic_gather_functions;
+extern const FunctionTable world_walk_functions;
+extern const FunctionTable world_compaction_functions;
 
 } // namespace game
