@@ -102,6 +102,7 @@ const FunctionTable all_tables[] = {
     dynamic_gather_functions,
     world_walk_functions,
     world_compaction_functions,
+    cone_filter_functions,
 };
 } // namespace
 

@@ -99,5 +99,6 @@ extern const FunctionTable char_type_mesh_functions;
 extern const FunctionTable dynamic_gather_functions;
 extern const FunctionTable world_walk_functions;
 extern const FunctionTable world_compaction_functions;
+extern const FunctionTable cone_filter_functions;
 
 } // namespace game
