@@ -10,6 +10,7 @@ namespace game::routine_frame {
 
 inline gpr& reg(recomp_context* ctx, unsigned n) { return (&ctx->r0)[n]; }
 inline fpr& freg(recomp_context* ctx, unsigned n) { return (&ctx->f0)[n]; }
+inline const fpr& freg(const recomp_context* ctx, unsigned n) { return (&ctx->f0)[n]; }
 
 enum Gpr : unsigned { at = 1, v0 = 2, a0 = 4, a1, a2, a3, t0, t1, t2, t3, t4, t5, t6, t7,
                       s0 = 16, s1, s2, s3, s4, s5, s6, s7, t8, t9, sp = 29, ra = 31 };

@@ -103,6 +103,7 @@ const FunctionTable all_tables[] = {
     world_walk_functions,
     world_compaction_functions,
     cone_filter_functions,
+    projector_gather_functions,
 };
 } // namespace
 

@@ -100,5 +100,6 @@ extern const FunctionTable dynamic_gather_functions;
 extern const FunctionTable world_walk_functions;
 extern const FunctionTable world_compaction_functions;
 extern const FunctionTable cone_filter_functions;
+extern const FunctionTable projector_gather_functions;
 
 } // namespace game
