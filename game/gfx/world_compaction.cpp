@@ -36,24 +36,37 @@ struct Compaction {
     enum class At { next, emit_current, emit_loaded, four, one, two, vertex, load_block, other_mode, combine,
                     texture_image, set_tile, tile_size, texture, load_palette, end };
 
+    // The held and last written state live in the routine's frame; a run
+    // works on a copy and puts it back when it stops.
+    Command held_[held_slots];
+    Command last_[last_slots];
+
     static Compaction load(uint8_t* rdram, const recomp_context* ctx) {
-        return {rdram, U32(ctx->r29), U32(ctx->r16), FrameListWriter(rdram, U32(ctx->r5)), ctx->r20 != 0, U32(ctx->r21), U32(ctx->r22),
-                U32(ctx->r23), U32(ctx->r8), U32(ctx->r9)};
+        Compaction c{rdram, U32(ctx->r29), U32(ctx->r16), FrameListWriter(rdram, U32(ctx->r5)), ctx->r20 != 0,
+                     U32(ctx->r21), U32(ctx->r22), U32(ctx->r23), U32(ctx->r8), U32(ctx->r9), {}, {}};
+        for (uint32_t i = 0; i < held_slots; i++) c.held_[i] = read_u64(rdram, c.frame + held + 8 * i);
+        for (uint32_t i = 0; i < last_slots; i++) c.last_[i] = read_u64(rdram, c.frame + last + 8 * i);
+        return c;
     }
     void store(recomp_context* ctx) const {
         ctx->r16 = reg_of(src), ctx->r5 = reg_of(out.position()), ctx->r20 = mark ? 1 : 0, ctx->r21 = flags;
         ctx->r22 = reg_of(vis), ctx->r23 = reg_of(vis_end);
+        store_state();
+    }
+    void store_state() const {
+        for (uint32_t i = 0; i < held_slots; i++) write_u64(rdram, frame + held + 8 * i, held_[i]);
+        for (uint32_t i = 0; i < last_slots; i++) write_u64(rdram, frame + last + 8 * i, last_[i]);
     }
 
-    Command held(uint32_t slot) const { return read_u64(rdram, frame + world_walk_frame::held + 8 * slot); }
-    void hold(uint32_t slot, Command c) const { write_u64(rdram, frame + world_walk_frame::held + 8 * slot, c); }
-    Command last(uint32_t slot) const { return read_u64(rdram, frame + world_walk_frame::last + 8 * slot); }
-    void set_last(uint32_t slot, Command c) const { write_u64(rdram, frame + world_walk_frame::last + 8 * slot, c); }
+    Command held_at(uint32_t slot) const { return held_[slot]; }
+    void hold(uint32_t slot, Command c) { held_[slot] = c; }
+    Command last_at(uint32_t slot) const { return last_[slot]; }
+    void set_last(uint32_t slot, Command c) { last_[slot] = c; }
 
     void write(Command c) { out.put(static_cast<uint32_t>(c >> 32), static_cast<uint32_t>(c)); }
     // Writes a held command and remembers it as the last of its kind.
     void write_held(uint32_t slot, int32_t last_slot) {
-        const Command c = held(slot);
+        const Command c = held_at(slot);
         if (c == 0) return;
         write(c);
         if (last_slot >= 0) set_last(static_cast<uint32_t>(last_slot), c);
@@ -71,12 +84,12 @@ struct Compaction {
         }
         write_held(held_block_load, -1);
         write_held(held_palette_image, last_texture_image);
-        if (held(held_palette_load) != 0) {
+        if (held_at(held_palette_load) != 0) {
             write(command_of(0xE6000000, 0));
             write_held(held_palette_load, -1);
         }
         write_held(held_vertex, -1);
-        for (uint32_t slot = 0; slot < held_slots; slot++) hold(slot, 0);
+        for (Command& c : held_) c = 0;
         flags = 0;
     }
 
@@ -84,7 +97,7 @@ struct Compaction {
     // one written.
     void hold_unless_repeated(uint32_t slot, uint32_t last_slot, uint32_t flag) {
         const Command c = command_of(w0, w1);
-        const bool repeated = c == last(last_slot);
+        const bool repeated = c == last_at(last_slot);
         hold(slot, repeated ? 0 : c);
         flags = repeated ? flags & ~flag : flags | flag;
     }
@@ -151,7 +164,7 @@ struct Compaction {
                 const bool set = at == At::set_tile;
                 const Command c = command_of(w0, w1);
                 const uint32_t last_slot = (set ? last_set_tile : last_tile_size) + tile;
-                hold((set ? held_set_tile : held_tile_size) + tile, c == last(last_slot) ? 0 : c);
+                hold((set ? held_set_tile : held_tile_size) + tile, c == last_at(last_slot) ? 0 : c);
                 flags |= compact_flag::tiles;
                 break;
             }
@@ -167,7 +180,7 @@ struct Compaction {
             case At::texture_image: {
                 const Command c = command_of(w0, w1);
                 if (mark) hold(held_palette_image, c);
-                else hold(held_texel_image, c == last(last_texture_image) ? 0 : c);
+                else hold(held_texel_image, c == last_at(last_texture_image) ? 0 : c);
                 break;
             }
             case At::load_palette: hold(held_palette_load, command_of(w0, w1)); break;
@@ -222,6 +235,7 @@ RECOMP_FUNC void compact_end(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dl_state_flush(uint8_t* rdram, recomp_context* ctx) {
     Compaction c = Compaction::load(rdram, ctx);
     c.flush();
+    c.store_state();
     ctx->r5 = reg_of(c.out.position());
     ctx->r21 = 0;
 }

@@ -253,7 +253,10 @@ RECOMP_FUNC void world_dl_build_visible(uint8_t* rdram, recomp_context* ctx) {
     open(rdram, ctx, world_walk_engine::frame);
     const vaddr vis = read_u32(rdram, triangle_visibility_start), vis_end = read_u32(rdram, triangle_visibility_end);
     if (dl_read::in_ram(vis, 0) && dl_read::in_ram(vis_end, 0)) {
-        for (vaddr a = vis; a < vis_end; a++) write_u8(rdram, a, 0);
+        vaddr a = vis;
+        for (; a < vis_end && (a & 7) != 0; a++) write_u8(rdram, a, 0);
+        for (; a + 8 <= vis_end; a += 8) write_u64(rdram, a, 0);
+        for (; a < vis_end; a++) write_u8(rdram, a, 0);
     }
     ViewRegs view;
     const int rows[3][4] = {{0, 4, 8, 12}, {1, 5, 9, 13}, {2, 6, 10, 14}};
