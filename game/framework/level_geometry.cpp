@@ -40,7 +40,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, vertex_bases + 4 * g, 0);
         write_u32(rdram, vertex_counts + 4 * g, 0);
     }
-    call_address(rdram, ctx, framework_at::gfx_bank_cache_reset);
+    call_address(rdram, ctx, framework_at::texture_slots_reset);
     if (read_u32(rdram, size_word) != 0 && table != 0) {
         const uint32_t n = read_u32(rdram, count_word) & 0xFF;
         write_u32(rdram, group_links, zeroed_level_block(rdram, ctx, 4 * n));
@@ -60,7 +60,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
                 write_u32(rdram, vertex_bases + 4 * g, vertices);
                 write_u32(rdram, vertex_counts + 4 * g, list == 0 ? 0 : (list - vertices) >> 4);
                 write_u32(rdram, second_tables + 4 * g, read_u32(rdram, rec + 0x08));
-                if (g == 0) call_address(rdram, ctx, framework_at::level_group0_extra_set, read_u32(rdram, rec + 0x10));
+                if (g == 0) call_address(rdram, ctx, framework_at::col_surface_table_set, read_u32(rdram, rec + 0x10));
             }
             // A group without a display list has nothing to draw or relocate.
             if (list == 0) continue;

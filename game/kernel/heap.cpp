@@ -352,6 +352,10 @@ void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner) {
     call(rdram, ctx, heap_set_tag, data, static_cast<uint32_t>(owner));
 }
 
+uint32_t data_size(uint8_t* rdram, vaddr data) {
+    return Block{rdram, data - header_size}.size();
+}
+
 } // namespace heap
 
 namespace {

@@ -119,6 +119,16 @@ const FunctionTable all_tables[] = {
     dl_check_functions,
     dl_print_functions,
     debug_draw_functions,
+    level_info_functions,
+    collision_build_functions,
+    collision_tree_functions,
+    visibility_table_functions,
+    char_type_mesh_functions,
+    dynamic_gather_functions,
+    world_walk_functions,
+    world_compaction_functions,
+    cone_filter_functions,
+    projector_gather_functions,
 };
 } // namespace
 

@@ -31,7 +31,7 @@ class LevelGeometry : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        fake_all({fw::gfx_bank_cache_reset, fw::level_group0_extra_set, fw::gfx_dl_load_textures, fw::asset_load_inflate});
+        fake_all({fw::texture_slots_reset, fw::col_surface_table_set, fw::gfx_dl_load_textures, fw::asset_load_inflate});
     }
 };
 
@@ -79,8 +79,8 @@ TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
     EXPECT_EQ(read_u8(read_u32(group_link_counts) + 4), 0u);
     // The first four groups' textures load; group 0 names its extra table.
     EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 1u);
-    EXPECT_EQ(neighbours.calls_to(fw::level_group0_extra_set).at(0).args[0], read_u32(rec + 0x10));
-    EXPECT_EQ(neighbours.count(fw::gfx_bank_cache_reset), 1u);
+    EXPECT_EQ(neighbours.calls_to(fw::col_surface_table_set).at(0).args[0], read_u32(rec + 0x10));
+    EXPECT_EQ(neighbours.count(fw::texture_slots_reset), 1u);
 }
 
 TEST_F(LevelGeometry, AbsentGeometryStillPreloadsTheLevelsGraphics) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "game/collision/world.h"
 #include "game/framework/camera_setup.h"
 #include "game/framework/entity_bounds.h"
 #include "game/framework/external_routines.h"
@@ -14,6 +15,7 @@
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/visibility_table.h"
 #include "game/kernel/heap.h"
 #include "game/tables.h"
 #include "kernel_fixture.h"
@@ -51,6 +53,10 @@ protected:
         previous_at_frame.push_back(read_u32(game::room_state::previous_room));
         EXPECT_EQ(read_u32(game::room_state::pending_room), read_u32(game::current_room));
         EXPECT_NE(read_u32(game::dbobj_count), 0u);
+        // The room's collision and its visibility table are built.
+        EXPECT_EQ(read_u8(game::collision_tree_ready), 1u);
+        collision.push_back({read_u32(game::col_set_counts), read_u32(game::col_set_counts + 4),
+                             read_u32(game::col_set_roots) != 0, read_u32(game::visibility_stream) != 0});
         const size_t n = frames++;
         // The frame routine frees the frame lists when the room's frames end.
         const auto end_room = [&] {
@@ -65,6 +71,12 @@ protected:
         throw LoopLeft{};
     }
 
+    struct Collision {
+        uint32_t set0, set1;
+        bool tree, visibility;
+        bool operator==(const Collision&) const = default;
+    };
+    std::vector<Collision> collision;
     std::vector<uint32_t> route;
     size_t frames = 0;
     size_t releases = 0;
@@ -79,6 +91,9 @@ TEST_F(RoomChangeRun, RoomsAToBToAWithTheRealSetUp) {
     EXPECT_EQ(rooms_seen, (std::vector<uint32_t>{room_a, room_b, room_a}));
     EXPECT_EQ(previous_at_frame, (std::vector<uint32_t>{room_a, room_a, room_b}));
     EXPECT_EQ(releases, 3u);
+    // Each room's floor in sets 0 and 1 and its tree; only room B has a
+    // visibility table.
+    EXPECT_EQ(collision, (std::vector<Collision>{{2, 2, true, false}, {2, 2, true, true}, {2, 2, true, false}}));
     // The second visit of A rebuilt the same room in the same memory.
     EXPECT_EQ(blocks_at_frame[0], blocks_at_frame[2]);
     // Each room's own content is in place.

@@ -4,7 +4,9 @@
 // stand-ins for the routines of the subsystems not built here.
 #include <vector>
 
+#include "game/collision/box_triangle.h"
 #include "game/framework/asset_tree.h"
+#include "game/framework/collision_build.h"
 #include "game/framework/external_routines.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/main_loop.h"
@@ -15,6 +17,7 @@
 #include "game/kernel/heap.h"
 #include "game/tables.h"
 #include "kernel_fixture.h"
+#include "support/collision_world.h"
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
 
@@ -29,6 +32,7 @@ inline constexpr uint32_t room_a = 12;
 inline constexpr uint32_t room_b = 14;
 inline constexpr vaddr transition_routine = 0x15300000;
 inline constexpr uint32_t glyph_rom = 0x300000;
+inline constexpr vaddr col_box_query = 0x15049260;
 
 // The tables whose routines run for real.
 inline std::vector<game::FunctionTable> real_tables() {
@@ -38,31 +42,33 @@ inline std::vector<game::FunctionTable> real_tables() {
             level_reset_functions,  camera_setup_functions, entity_bounds_functions,   script_progress_functions,
             font_glyph_functions,   room_music_functions,   state_reset_functions,     main_loop_functions,
             heap_functions,         asset_tree_functions,   standard_library_functions, inflate_functions,
-            cart_read_functions,    matrix_functions,       gfx_functions,             boot_functions};
+            cart_read_functions,    matrix_functions,       gfx_functions,             boot_functions,
+            level_info_functions,   collision_build_functions, collision_tree_functions, visibility_table_functions,
+            collision_functions,    hud_vector_functions};
 }
 
 // Routines of other subsystems the set-up calls, answered with 0.
 inline const std::vector<vaddr> stand_ins = {
     fw::gfx_bank_sizes_load, fw::sound_init, fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start,
-    fw::frontend_init, fw::frontend_enter, fw::level_info_download, fw::func_1500E738, fw::particle_table_reset,
+    fw::frontend_init, fw::frontend_enter, fw::func_1500E738, fw::particle_table_reset,
     fw::players_room_transfer, fw::room_ambient_setup, fw::effect_table_reset, fw::video_framebuffers_setup,
     fw::func_15085710, fw::rumble_stop_all, fw::asset_refcounts_clear, fw::dbobj_waves_clear, fw::scatter_state_reset,
-    fw::ledge_result_reset, fw::fog_presets_init, fw::setpiece_links_clear, fw::room_collision_setup, fw::col_trees_setup,
+    fw::ledge_result_reset, fw::fog_presets_init, fw::setpiece_links_clear,
     fw::sound_level_setup, fw::speech_room_change, fw::sound_env_reset, fw::controller_timer_start, fw::camera_timer_raise,
     fw::room43_setup, fw::level_entity_lights_setup, fw::frontend_figures_forget, fw::room_start_setup,
     fw::room_markers_load, fw::lip_sync_reset, fw::effect_asset_slots_reset, fw::room_allows_autosave,
     fw::scripts_frame_update, fw::level_entities_init, fw::player_respawn_at_entry, fw::frontend_flag_clear,
     fw::mp_active_player_count, fw::viewport_fx_reset, fw::gfx_ucode_load, fw::func_150A11C4,
     fw::stat_counter_popup_create, fw::progress_autosave_check, fw::rumble_halt_all, fw::task_select_reset,
-    fw::pending_entrances_reset, fw::room_flags_clear, fw::bot_board_clear, fw::music_tracks_release,
+    fw::pending_entrances_reset, fw::bot_board_clear, fw::music_tracks_release,
     fw::music_playing_tracks, fw::music_pause_all, fw::music_set_volume, fw::music_set_track_volume,
     fw::music_set_track_param, fw::music_stop, fw::music_crossfade, fw::fx_bus_set_mode,
     fw::music_player_set_marker_queue, fw::music_player_nop, fw::music_setup, fw::scripts_run_pass,
-    fw::script_timers_reset, fw::script_find, fw::task_exec_pass, fw::char_type_tables_clear, fw::func_150859AC,
+    fw::script_timers_reset, fw::script_find, fw::task_exec_pass, fw::func_150859AC,
     fw::room_placement_free_id, fw::room_spawn_placements, fw::room_warp_cancel, fw::entity_dir_from_angles,
-    fw::gfx_bank_cache_reset, fw::level_group0_extra_set, fw::gfx_dl_load_textures, fw::asset_load_inflate,
-    fw::col_select_set, fw::col_update_dynamic_meshes, fw::col_probe_surfaces, fw::star_field_generate,
-    fw::level_light_colours_setup, fw::camera_pop_mode, fw::camera_push_mode, fw::camera_apply_distance_preset,
+    fw::gfx_dl_load_textures, fw::asset_load_inflate,
+    fw::col_update_dynamic_meshes, fw::col_probe_surfaces, fw::star_field_generate,
+    fw::camera_pop_mode, fw::camera_push_mode, fw::camera_apply_distance_preset,
     fw::camera_update_basis, fw::camera_mode_from_flags, fw::camera_queue_clear, fw::camera_table_track_reset,
     fw::camera_shake_stop, fw::camera_follow_mode_refresh, fw::camera_init_level, fw::camera_load_data,
     fw::camera_queue_command, fw::camera_yaw_to_target, fw::camera_pitch_to_target, fw::camera_yaw_behind_target,
@@ -91,8 +97,10 @@ inline test::LevelBuilder two_rooms(uint32_t objects = 3, uint32_t entities = 3)
     };
     level.level_info(room_a, header(2)).level_info(room_b, header(4));
     level.set(test::level_path::sky_image(1), Bytes(64, 9));
+    // A floor square of two triangles in every collision layer.
     test::GeometryGroup group;
-    group.commands = {{0x01004008, 0x01000000}};
+    group.positions = {{-500, 0, -500}, {-500, 0, 500}, {500, 0, 500}, {500, 0, -500}};
+    group.commands = {{0x01004008, 0x01000000}, {0x06000204, 0x00000406}};
     for (const uint32_t room : {room_a, room_b}) {
         level.geometry(room, {group, group, std::nullopt, group, group});
         level.records(test::level_path::placements(room), {Record(48).u8(4, 30), Record(48).u8(4, 31)});
@@ -115,6 +123,13 @@ inline test::LevelBuilder two_rooms(uint32_t objects = 3, uint32_t entities = 3)
     level.room_table(room_b, test::RoomTable::starts, Record(24).u16(0, 100));
     level.room_table(room_b, test::RoomTable::look_points, Record(24).f32(12, 10.0f));
     level.set(test::level_path::sound_table(30), Bytes(16, 3));
+    // Room B's visibility table: byte-wide codes, so each row is as many
+    // stream bytes as it has symbols.
+    Record codes(4 + 256 * 8);
+    codes.u32(0, 0x1000);
+    for (uint32_t s = 0; s < 256; s++) codes.u32(4 + 8 * s, s).u32(8 + 8 * s, 8);
+    level.set({game::collision_build::visibility_assets, 2 * room_b}, Bytes(64, 0));
+    level.set({game::collision_build::visibility_assets, 2 * room_b + 1}, codes);
     return level;
 }
 
@@ -127,12 +142,7 @@ protected:
         }
         for (const vaddr a : stand_ins) neighbours.fake(a);
         test::plant_matrix_constants(rdram);
-        // The level information download and the views, as their owners
-        // leave them.
-        neighbours.fake(fw::level_info_download, [](uint8_t* rdram, recomp_context* c) {
-            const vaddr table = U32(game::call(rdram, c, game::asset_download, 0u, 0u, 0u, 2u, 21u, U32(c->r4)));
-            game::write_u32(rdram, game::state_data::level_info_header, game::read_u32(rdram, table));
-        });
+        // The views, as their owner leaves them.
         neighbours.fake(fw::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
             game::write_u32(rdram, game::last_view_index, U32(c->r4));
             game::call_address(rdram, c, fw::level_view_setup, game::read_u32(rdram, game::current_room));
@@ -166,6 +176,15 @@ protected:
         write_u32(0x80082F84, glyph_rom + 16);
         write_u32(0x80085990, 0x80720000);
         write_u32(0x80085994, 0x80721000);
+        // The collision build: the rooms' arena and pool sizes, and the
+        // probe box's triangle test (another subsystem's) answered by the
+        // collision queries' own.
+        for (const uint32_t room : {room_a, room_b}) {
+            write_u32(game::collision_build::arena_sizes + 4 * room, 0x2000);
+            write_u32(game::collision_build::pool_sizes + 4 * room, 0x1000);
+        }
+        test::plant_collision_constants(rdram);
+        neighbours.fake(col_box_query, [](uint8_t* rdram, recomp_context* c) { game::col_box_tri_test(rdram, c); });
         level.put(cartridge);
     }
 

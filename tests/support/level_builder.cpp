@@ -67,14 +67,21 @@ Bytes commands_bytes(const std::vector<Command>& commands) {
 }
 
 Bytes geometry_group(const GeometryGroup& g) {
-    const uint32_t list = 0x28 + 16 * g.vertices;
+    const uint32_t vertices = g.positions.empty() ? g.vertices : static_cast<uint32_t>(g.positions.size());
+    const uint32_t list = 0x28 + 16 * vertices;
     const Bytes dl = commands_bytes(g.commands);
     const uint32_t second = list + static_cast<uint32_t>(dl.size());
     const uint32_t third = second + static_cast<uint32_t>(g.second_table.size());
     const uint32_t links = third + static_cast<uint32_t>(g.third_table.size());
-    Record head(0x28 + 16 * g.vertices);
+    Record head(0x28 + 16 * vertices);
     head.u32(0x00, list).u32(0x08, second).u32(0x10, third).u32(0x20, g.links.empty() ? 0 : links);
-    for (uint32_t v = 0; v < g.vertices; v++) head.u16(0x28 + 16 * v, 10 * v);
+    for (uint32_t v = 0; v < vertices; v++) {
+        if (g.positions.empty()) {
+            head.u16(0x28 + 16 * v, 10 * v);
+            continue;
+        }
+        for (uint32_t k = 0; k < 3; k++) head.u16(0x28 + 16 * v + 2 * k, static_cast<uint16_t>(g.positions[v][k]));
+    }
     Record link_list(12 * (g.links.size() + 1));
     for (size_t i = 0; i < g.links.size(); i++) {
         for (size_t k = 0; k < 3; k++) link_list.u32(12 * i + 4 * k, g.links[i][k]);

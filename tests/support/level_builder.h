@@ -49,6 +49,9 @@ inline constexpr Command end_command{0xDF000000, 0};
 // its two tables and its link list (12-byte entries {offset, offset, word}).
 struct GeometryGroup {
     uint32_t vertices = 4;
+    // The vertices' x, y, z when given (their count then replaces
+    // `vertices`); otherwise vertex v lies at x = 10 v.
+    std::vector<std::array<int16_t, 3>> positions;
     std::vector<Command> commands;
     Bytes second_table = Bytes(8, 0x22);
     Bytes third_table = Bytes(8, 0x33);

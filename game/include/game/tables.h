@@ -116,5 +116,15 @@ extern const FunctionTable time_display_functions;
 extern const FunctionTable dl_check_functions;
 extern const FunctionTable dl_print_functions;
 extern const FunctionTable debug_draw_functions;
+extern const FunctionTable level_info_functions;
+extern const FunctionTable collision_build_functions;
+extern const FunctionTable collision_tree_functions;
+extern const FunctionTable visibility_table_functions;
+extern const FunctionTable char_type_mesh_functions;
+extern const FunctionTable dynamic_gather_functions;
+extern const FunctionTable world_walk_functions;
+extern const FunctionTable world_compaction_functions;
+extern const FunctionTable cone_filter_functions;
+extern const FunctionTable projector_gather_functions;
 
 } // namespace game

@@ -1,14 +1,12 @@
 // One room built end to end: a tiled floor split into a tree, four walls, a
 // ceiling and a platform object; the probe, the character passes run set by
 // set as the character probe runs them, and the segment test, all on the
-// real routines. The gather of dynamic objects (another subsystem's) is a
-// stand-in that lists the objects whose box holds the point.
+// real routines, the gather of the level objects included.
 #include <gtest/gtest.h>
 
 #include "collision/collision_fixture.h"
 #include "game/characters/character_record.h"
 #include "game/collision/character_passes.h"
-#include "game/collision/external_routines.h"
 #include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
 #include "game/framework/level_resets.h"
@@ -22,27 +20,6 @@ using game::vaddr;
 using test::ColTriangle;
 namespace cr = game::character_record;
 namespace d = game::dbobj;
-
-// Lists the objects whose box meets x_lo..x_hi, z_lo..z_hi and (unless they
-// take no vertical test) y_lo..y_hi: ids of gather kind 0 in dynamic_ids_a,
-// the others in dynamic_ids_b.
-uint32_t gather(uint8_t* rdram, int32_t x_lo, int32_t z_lo, vaddr count_b, uint32_t skip, int32_t x_hi, int32_t z_hi,
-                int32_t y_lo, int32_t y_hi) {
-    uint32_t a = 0, b = 0;
-    for (uint32_t id = 0; id < game::read_u32(rdram, game::dbobj_count); id++) {
-        const vaddr o = game::dbobj_at(rdram, id);
-        const uint8_t kind = game::read_u8(rdram, o + d::collision_flags) & 0x60;
-        if (game::read_u8(rdram, o + d::no_collision) != 0 || kind == 0x20 || id + 1 == skip) continue;
-        const int32_t x = game::read_s16(rdram, o + d::pos), y = game::read_s16(rdram, o + d::pos + 2);
-        const int32_t z = game::read_s16(rdram, o + d::pos + 4);
-        const int32_t h = game::read_u16(rdram, o + d::radius), v = game::read_u16(rdram, o + d::half_height);
-        if (!(x - h < x_hi && x_lo < x + h && z - h < z_hi && z_lo < z + h)) continue;
-        if (kind == 0 && !(y - v < y_hi && y_lo < y + v)) continue;
-        game::write_u16(rdram, (kind == 0 ? game::dynamic_ids_a + 2 * a++ : game::dynamic_ids_b + 2 * b++), uint16_t(id));
-    }
-    game::write_u32(rdram, count_b, b);
-    return a;
-}
 
 class CollisionRoom : public test::CollisionFixture {
 protected:
@@ -78,16 +55,6 @@ protected:
         write_f32(game::level_reset_data::col_probe_reach, 50.0f);
         write_f32(game::probe_body_height, 180.0f);
         write_f32(game::probe_centre_height, 90.0f);
-
-        neighbours.fake(game::collision_at::col_gather_dynamic_impl, [](uint8_t* rdram, recomp_context* ctx) {
-            ctx->r2 = gather(rdram, S32(ctx->r4), S32(ctx->r5), U32(ctx->r6), U32(ctx->r7), S32(game::arg_word(rdram, ctx, 4)),
-                             S32(game::arg_word(rdram, ctx, 5)), S32(game::arg_word(rdram, ctx, 6)),
-                             S32(game::arg_word(rdram, ctx, 7)));
-        });
-        neighbours.fake(game::collision_at::col_gather_dynamic, [](uint8_t* rdram, recomp_context* ctx) {
-            ctx->r2 = gather(rdram, S32(ctx->r4), S32(ctx->r5), U32(ctx->r6), 0, S32(ctx->r4), S32(ctx->r5), -10000,
-                             S32(ctx->r7));
-        });
     }
 
     struct Floor {

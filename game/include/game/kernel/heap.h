@@ -78,6 +78,8 @@ struct Request {
 vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& request);
 void free(uint8_t* rdram, recomp_context* ctx, vaddr data);
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner);
+// The data bytes of the block whose data starts at `data`, from its header.
+uint32_t data_size(uint8_t* rdram, vaddr data);
 
 } // namespace heap
 

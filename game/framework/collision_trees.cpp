@@ -1,0 +1,352 @@
+#include <vector>
+
+#include "game/collision/world.h"
+#include "game/frame.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/collision_build.h"
+#include "game/framework/state_resets.h"
+#include "game/gfx/display_list_reader.h"
+#include "game/gfx/viewports.h"
+#include "game/gfx/visibility_table.h"
+#include "game/hud/vectors.h"
+#include "game/kernel/fatal.h"
+#include "game/kernel/heap.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace collision_build;
+namespace node = collision_tree_node;
+
+namespace {
+
+constexpr vaddr col_box_query = 0x15049260;  // (nine floats) -> 0 when the triangle meets the probe box
+constexpr vaddr col_node_alloc_vram = 0x15001B10;
+constexpr vaddr col_pool_put_byte_vram = 0x15001B5C;
+constexpr vaddr col_tree_link_vram = 0x15002560;
+constexpr float probe_box_height = 32000.0f;
+constexpr uint32_t root_half = 0x8000;
+constexpr uint32_t code_table_bytes = code_table::entries + 256 * code_table::entry_size;
+
+vaddr pool_end(uint8_t* rdram) {
+    const vaddr base = read_u32(rdram, pool_base);
+    return base != 0 ? base + heap::data_size(rdram, base) : 0;
+}
+
+// The pool's end is the end of its heap block: a room whose trees need more
+// stops the game instead of writing past it. Returns false then.
+bool pool_room(uint8_t* rdram, recomp_context* ctx, vaddr at, uint32_t bytes, vaddr raiser) {
+    if (at != 0 && uint64_t{at} + bytes <= pool_end(rdram)) return true;
+    raise_fatal(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TREE_SPACE, raiser);
+    return false;
+}
+
+// An offset from one node to a later one, as the 16-bit fields hold it;
+// false when the distance does not fit them.
+bool set_offset(uint8_t* rdram, recomp_context* ctx, vaddr field, vaddr from, vaddr to) {
+    const uint32_t distance = to != 0 ? to - from : 0;
+    if (distance > 0x7FFF) {
+        raise_fatal(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TREE_SPACE, col_tree_link_vram);
+        return false;
+    }
+    write_u16(rdram, field, static_cast<uint16_t>(distance));
+    return true;
+}
+
+vaddr node_alloc(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr at = (read_u32(rdram, pool_cursor) + 3) & ~3u;
+    if (!pool_room(rdram, ctx, at, node::size, col_node_alloc_vram)) return 0;
+    write_u32(rdram, node_count, read_u32(rdram, node_count) + 1);
+    write_u16(rdram, at + node::next, 0);
+    write_u16(rdram, at + node::child, 0);
+    write_u32(rdram, pool_cursor, at + node::size);
+    return at;
+}
+
+bool put_bytes(uint8_t* rdram, recomp_context* ctx, std::initializer_list<uint8_t> bytes) {
+    const vaddr at = read_u32(rdram, pool_cursor);
+    if (!pool_room(rdram, ctx, at, static_cast<uint32_t>(bytes.size()), col_pool_put_byte_vram)) return false;
+    vaddr p = at;
+    for (const uint8_t b : bytes) write_u8(rdram, p++, b);
+    write_u32(rdram, pool_cursor, p);
+    return true;
+}
+
+void probe_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
+    call_with_float_pair(rdram, ctx, probe_box_set, static_cast<float>(x1 - x0), probe_box_height,
+                         float_bits(static_cast<float>(z1 - z0)));
+}
+
+// Whether triangle k of the active set meets the probe box around (cx, cz):
+// its corners relative to the centre, a corner without an address at the
+// centre itself.
+bool meets_box(uint8_t* rdram, recomp_context* ctx, recomp_func_t* query, uint32_t k, int32_t cx, int32_t cz) {
+    const vaddr tri = read_u32(rdram, col_triangles) + collision_tri::size * k;
+    uint32_t words[9];
+    for (uint32_t c = 0; c < 3; c++) {
+        const vaddr v = read_u32(rdram, tri + 4 * c);
+        const bool real = v >= dl_read::ram_start + 1 && dl_read::in_ram(v, 6);
+        words[3 * c] = float_bits(real ? static_cast<float>(read_s16(rdram, v) - cx) : 0.0f);
+        words[3 * c + 1] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 2)) : 0.0f);
+        words[3 * c + 2] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 4) - cz) : 0.0f);
+    }
+    // The first two floats travel in f12 and f14 as well.
+    ctx->f12.u32l = words[0];
+    ctx->f14.u32l = words[1];
+    return call_function(rdram, ctx, query, words, 9) == 0;
+}
+
+std::vector<uint32_t> read_list(uint8_t* rdram, vaddr list) {
+    const uint32_t n = read_u16(rdram, list);
+    const uint32_t limit = read_u32(rdram, col_triangle_count);
+    std::vector<uint32_t> out;
+    out.reserve(n);
+    for (uint32_t i = 0; i < n; i++) {
+        const uint32_t k = read_u16(rdram, list + 2 + 2 * i);
+        if (k < limit) out.push_back(k);
+    }
+    return out;
+}
+
+// A heap list of halfwords: the count, then the numbers.
+vaddr write_list(uint8_t* rdram, recomp_context* ctx, const std::vector<uint32_t>& numbers) {
+    const vaddr list = heap::alloc(rdram, ctx, {2 * static_cast<uint32_t>(numbers.size() + 1), heap::Owner::level});
+    write_u16(rdram, list, static_cast<uint16_t>(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); i++) write_u16(rdram, list + 2 + 2 * static_cast<uint32_t>(i), static_cast<uint16_t>(numbers[i]));
+    return list;
+}
+
+vaddr all_triangles_list(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t n = read_u32(rdram, col_triangle_count);
+    std::vector<uint32_t> all(n);
+    for (uint32_t i = 0; i < n; i++) all[i] = i;
+    return write_list(rdram, ctx, all);
+}
+
+struct Kept {
+    uint32_t count;
+    int16_t y_min, y_max;
+    vaddr list;
+};
+
+// The triangles of `in` that meet the box, and their height range lowered
+// and raised to the grid whose low bits hold one flag per view.
+Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1, vaddr in) {
+    const uint32_t views = (std::min<uint32_t>(read_u32(rdram, last_view_index), 3)) + 1;
+    const int32_t g = 1 << views, r = g - 1;
+    probe_box(rdram, ctx, x0, x1, z0, z1);
+    const std::vector<uint32_t> candidates = read_list(rdram, in);
+    recomp_func_t* query = LOOKUP_FUNC(col_box_query);
+    const vaddr y_bounds = read_u32(rdram, col_y_bounds);
+    std::vector<uint32_t> kept;
+    int32_t lo_all = 0, hi_all = 0;
+    for (const uint32_t k : candidates) {
+        if (!meets_box(rdram, ctx, query, k, (x0 + x1) >> 1, (z0 + z1) >> 1)) continue;
+        const int32_t lo = (read_s16(rdram, y_bounds + 4 * k) - r) & -g;
+        const int32_t hi = ((read_s16(rdram, y_bounds + 4 * k + 2) + r) & -g) + r;
+        lo_all = kept.empty() ? lo : std::min(lo_all, lo);
+        hi_all = kept.empty() ? hi : std::max(hi_all, hi);
+        kept.push_back(k);
+    }
+    // The grid keeps its flag bits in range: -32768 and 32767 are on it.
+    return {static_cast<uint32_t>(kept.size()), static_cast<int16_t>(std::max(lo_all, -32768)),
+            static_cast<int16_t>(std::min(hi_all, 32767)), write_list(rdram, ctx, kept)};
+}
+
+// A leaf's triangle list: the first number and steps of 128 or more as
+// two bytes (bit 15 set), smaller steps as one byte, then a 0.
+void cell_list_emit(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1, vaddr list) {
+    probe_box(rdram, ctx, x0, x1, z0, z1);
+    const int32_t cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
+    recomp_func_t* query = LOOKUP_FUNC(col_box_query);
+    int64_t prev = -1;
+    for (const uint32_t i : read_list(rdram, list)) {
+        if (!meets_box(rdram, ctx, query, i, cx, cz)) continue;
+        const bool ok = prev < 0 || i <= prev || i - prev >= 128
+                            ? put_bytes(rdram, ctx, {static_cast<uint8_t>(0x80 | (i >> 8)), static_cast<uint8_t>(i)})
+                            : put_bytes(rdram, ctx, {static_cast<uint8_t>(i - prev)});
+        if (!ok) return;
+        prev = i;
+    }
+    put_bytes(rdram, ctx, {0});
+}
+
+void set_node(uint8_t* rdram, vaddr n, int32_t x, int32_t z, int32_t hx, const Kept& kept) {
+    write_u16(rdram, n + node::y_min_vis, static_cast<uint16_t>(kept.y_min));
+    write_u16(rdram, n + node::y_max, static_cast<uint16_t>(kept.y_max));
+    write_u16(rdram, n + node::half, static_cast<uint16_t>(hx));
+    write_u16(rdram, n + node::cx, static_cast<uint16_t>(x));
+    write_u16(rdram, n + node::cz, static_cast<uint16_t>(z));
+}
+
+vaddr build_node(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t z, int32_t hx, int32_t hz, vaddr list) {
+    const Kept kept = tris_in_box(rdram, ctx, x - hx, x + hx, z - hz, z + hz, list);
+    const bool leaf = static_cast<int32_t>(kept.count) < static_cast<int32_t>(read_u16(rdram, leaf_limit)) ||
+                      hx < read_s32(rdram, min_half);
+    const vaddr n = node_alloc(rdram, ctx);
+    if (n != 0) {
+        set_node(rdram, n, x, z, hx, kept);
+        if (leaf) {
+            write_u32(rdram, leaf_count, read_u32(rdram, leaf_count) + 1);
+            cell_list_emit(rdram, ctx, x - hx, x + hx, z - hz, z + hz, kept.list);
+        } else {
+            const int32_t qx = hx >> 1, qz = hz >> 1;
+            const int32_t signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+            vaddr children[4] = {};
+            for (uint32_t c = 0; c < 4; c++) {
+                children[c] = build_node(rdram, ctx, x + signs[c][0] * qx, z + signs[c][1] * qz, qx, qz, kept.list);
+                if (children[c] == 0) break;
+            }
+            if (children[3] != 0 && set_offset(rdram, ctx, n + node::child, n, children[0])) {
+                for (uint32_t c = 0; c < 3; c++) {
+                    if (!set_offset(rdram, ctx, children[c] + node::next, children[c], children[c + 1])) break;
+                }
+            }
+        }
+    }
+    heap::free(rdram, ctx, kept.list);
+    return n;
+}
+
+// Every node's skip offset leads past its subtree; only the nodes on the
+// tree's right edge keep 0.
+void tree_link(uint8_t* rdram, recomp_context* ctx, vaddr n, vaddr next) {
+    while (n != 0) {
+        if (read_s16(rdram, n + node::next) == 0 && !set_offset(rdram, ctx, n + node::next, n, next)) return;
+        const int16_t child = read_s16(rdram, n + node::child);
+        if (child <= 0) return;
+        vaddr c = n + child;
+        for (int16_t skip = read_s16(rdram, c + node::next); skip > 0; skip = read_s16(rdram, c + node::next)) {
+            tree_link(rdram, ctx, c, c + skip);
+            c += skip;
+        }
+        n = c;
+    }
+}
+
+void store_count(uint8_t* rdram, vaddr out, vaddr counter) {
+    if (out != 0) write_u16(rdram, out, static_cast<uint16_t>(read_u32(rdram, counter)));
+}
+
+} // namespace
+
+RECOMP_FUNC void col_tree_pool_alloc(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t room = read_u32(rdram, state_data::current_room);
+    const uint32_t size = read_u32(rdram, pool_sizes + 4 * (room & 0xFF));
+    const vaddr pool = heap::alloc(rdram, ctx, {size, heap::Owner::level});
+    write_u32(rdram, pool_base, pool);
+    write_u32(rdram, pool_cursor, pool);
+    write_u32(rdram, node_count, 0);
+    write_u32(rdram, leaf_count, 0);
+    for (uint32_t v = 0; v < 4; v++) write_u16(rdram, camera_regions + 2 * v, 0);
+}
+
+RECOMP_FUNC void col_node_alloc(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = reg_of(node_alloc(rdram, ctx));
+}
+
+RECOMP_FUNC void col_pool_put_byte(uint8_t* rdram, recomp_context* ctx) {
+    put_bytes(rdram, ctx, {static_cast<uint8_t>(ctx->r4)});
+}
+
+RECOMP_FUNC void col_pool_put_half(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t v = U32(ctx->r4);
+    put_bytes(rdram, ctx, {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+}
+
+RECOMP_FUNC void col_tris_in_box(uint8_t* rdram, recomp_context* ctx) {
+    const Kept k = tris_in_box(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), S32(ctx->r7),
+                               arg_word(rdram, ctx, 6));
+    write_u16(rdram, arg_word(rdram, ctx, 4), static_cast<uint16_t>(k.y_min));
+    write_u16(rdram, arg_word(rdram, ctx, 5), static_cast<uint16_t>(k.y_max));
+    write_u32(rdram, arg_word(rdram, ctx, 7), k.list);
+    ctx->r2 = k.count;
+}
+
+RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = reg_of(build_node(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), S32(ctx->r7), arg_word(rdram, ctx, 5)));
+}
+
+RECOMP_FUNC void col_tree_link(uint8_t* rdram, recomp_context* ctx) {
+    tree_link(rdram, ctx, U32(ctx->r4), U32(ctx->r5));
+}
+
+RECOMP_FUNC void col_cell_list_emit(uint8_t* rdram, recomp_context* ctx) {
+    cell_list_emit(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), S32(ctx->r7), arg_word(rdram, ctx, 4));
+}
+
+RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t set = U32(ctx->r4) & (collision_set_count - 1);
+    const vaddr nodes_out = U32(ctx->r5), leaves_out = U32(ctx->r6);
+    call(rdram, ctx, col_select_set, set);
+    write_u16(rdram, leaf_limit, leaf_triangles);
+    write_u32(rdram, min_half, smallest_half);
+    const vaddr list = all_triangles_list(rdram, ctx);
+    const vaddr root = build_node(rdram, ctx, 0, 0, root_half, root_half, list);
+    write_u32(rdram, col_set_roots + 4 * set, root);
+    tree_link(rdram, ctx, root, 0);
+    heap::free(rdram, ctx, list);
+    store_count(rdram, nodes_out, node_count);
+    store_count(rdram, leaves_out, leaf_count);
+}
+
+RECOMP_FUNC void col_leaf_tree_build(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t set = U32(ctx->r4) & (collision_set_count - 1);
+    call(rdram, ctx, col_select_set, set);
+    const vaddr n = node_alloc(rdram, ctx);
+    write_u32(rdram, col_set_roots + 4 * set, n);
+    if (n == 0) return;
+    set_node(rdram, n, 0, 0, root_half, {0, -32768, 32767, 0});
+    const vaddr list = all_triangles_list(rdram, ctx);
+    cell_list_emit(rdram, ctx, -32768, 32768, -32768, 32768, list);
+    heap::free(rdram, ctx, list);
+}
+
+RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
+    const int32_t nodes = read_s16(rdram, set0_nodes);
+    const uint32_t row_bytes = (((nodes + 7) / 8) + 15) & 0xFFF0;
+    write_u16(rdram, visibility_row_bytes, static_cast<uint16_t>(row_bytes));
+    const uint32_t room = read_u32(rdram, state_data::current_room);
+    StackFrame frame(ctx, 0x20);
+    const vaddr stream_size = frame.at(0x10), table_size = frame.at(0x14);
+    const vaddr stream = U32(call(rdram, ctx, asset_load, stream_size, 2u, visibility_assets, 2 * room));
+    const vaddr table = U32(call(rdram, ctx, asset_load, table_size, 2u, visibility_assets, 2 * room + 1));
+    // A code table too short for its 256 entries gives no table either.
+    if (stream == 0 || table == 0 || read_u32(rdram, table_size) < code_table_bytes) {
+        write_u32(rdram, visibility_stream, 0);
+        return;
+    }
+    call(rdram, ctx, visibility_table_build, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), stream, table);
+    heap::free(rdram, ctx, table);
+}
+
+RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx) {
+    call(rdram, ctx, col_tree_pool_alloc);
+    call(rdram, ctx, col_tree_build, 0u, set0_nodes, set0_leaves);
+    call(rdram, ctx, col_tree_build, 1u, 0u, 0u);
+    call(rdram, ctx, col_leaf_tree_build, 2u);
+    call(rdram, ctx, col_select_set, 0u);
+    call(rdram, ctx, col_visibility_load);
+    write_u8(rdram, collision_tree_ready, 1);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(col_tree_pool_alloc, 0x15001A08, 0),
+    GAME_FUNC(col_node_alloc, col_node_alloc_vram, 0),
+    GAME_FUNC(col_pool_put_byte, col_pool_put_byte_vram, 0),
+    GAME_FUNC(col_pool_put_half, 0x15001B8C, 0),
+    GAME_FUNC(col_tree_build, 0x15001BC8, 0),
+    GAME_FUNC(col_leaf_tree_build, 0x15001CEC, 0),
+    GAME_FUNC(col_tree_build_node, 0x15001DE0, 0),
+    GAME_FUNC(col_cell_list_emit, 0x15002008, 0),
+    GAME_FUNC(col_tris_in_box, 0x15002248, 0),
+    GAME_FUNC(col_tree_link, col_tree_link_vram, 0),
+    GAME_FUNC(col_visibility_load, 0x150025FC, 0),
+    GAME_FUNC(col_trees_setup, 0x150038A0, 0),
+};
+} // namespace
+
+const FunctionTable collision_tree_functions = functions;
+
+} // namespace game

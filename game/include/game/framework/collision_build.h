@@ -1,0 +1,91 @@
+#pragma once
+// The room's collision, built at every transition from the display lists it
+// draws: the triangles of set 0 (the world list), set 1 (geometry group 3)
+// and set 2 (the level objects' lists) with their bounds, carved from one
+// arena; a square tree over each set (set 2's a single leaf) in one node
+// pool; the triangle visibility bytes of the world walk and the room's
+// visibility table. Both the arena and the pool are sized per room by game
+// data; a room whose data outgrows them stops the game with
+// DB_HITPOLY_INIT_INC_MAX_TRI_SPACE or ..._MAX_TREE_SPACE.
+#include "game/kit.h"
+
+namespace game {
+
+namespace collision_build {
+inline constexpr vaddr arena_cursor = 0x800B0DC0;
+inline constexpr vaddr arena_base = 0x800B0DC4;
+inline constexpr vaddr arena_end = 0x800B0DC8;
+inline constexpr vaddr node_count = 0x800B0DCC;      // nodes made so far, all sets
+inline constexpr vaddr leaf_count = 0x800B0DD0;      // leaves made so far, all sets
+inline constexpr vaddr min_half = 0x800B0DD4;        // word: 512
+inline constexpr vaddr leaf_limit = 0x800B0DD8;      // u16: 10 triangles
+inline constexpr vaddr pool_base = 0x800B0DDC;
+inline constexpr vaddr pool_cursor = 0x800B0DE0;
+inline constexpr vaddr total_triangles = 0x800B0DE4;
+inline constexpr vaddr triangle_counter = 0x800DBE38;  // pending count of the set being built
+inline constexpr vaddr object_pass = 0x800D2C68;       // byte: 1 while object lists are walked
+inline constexpr vaddr dl_segments = 0x800D2C28;       // word per segment 0..15
+inline constexpr vaddr set0_nodes = 0x800DBE2A;        // s16 after set 0's tree
+inline constexpr vaddr set0_leaves = 0x800DBE2C;       // s16: the rows of the visibility table
+inline constexpr vaddr visibility_row_bytes = 0x800DBE28;  // u16
+inline constexpr vaddr geometry_lists = 0x800B0E00;    // word per geometry group 0..3
+inline constexpr vaddr shared_work_area = 0x8003809C;  // word
+// Game data: bytes per room of the arena and of the node pool.
+inline constexpr vaddr arena_sizes = 0x80091C04;
+inline constexpr vaddr pool_sizes = 0x80091AF0;
+inline constexpr uint32_t leaf_triangles = 10;
+inline constexpr int32_t smallest_half = 512;
+inline constexpr uint32_t visibility_assets = 5;       // (5, 2 room) stream, (5, 2 room + 1) code table
+} // namespace collision_build
+
+// Per triangle of a set, carved in this order: the triangle record, the xz
+// bounds and the y bounds (game/collision/world.h).
+inline constexpr uint32_t col_triangle_bytes = 12 + 8 + 4;
+
+// Triangle visibility bytes of the world walk, one per world triangle.
+inline constexpr vaddr triangle_visibility_start = 0x800D3668;
+inline constexpr vaddr triangle_visibility_end = 0x800D366C;
+
+// (room, unused): sets 0, 1 and 2 and the visibility bytes; leaves set 2
+// selected.
+RECOMP_FUNC void room_collision_setup(uint8_t* rdram, recomp_context* ctx);
+// Counts cleared; the arena of the current room from the heap.
+RECOMP_FUNC void col_mesh_alloc(uint8_t* rdram, recomp_context* ctx);
+// (set): pending count 0, the set selected.
+RECOMP_FUNC void col_set_begin(uint8_t* rdram, recomp_context* ctx);
+// (display list): pending count += its triangles.
+RECOMP_FUNC void col_mesh_reserve_dl(uint8_t* rdram, recomp_context* ctx);
+// Carves the selected set's three tables for the pending count.
+RECOMP_FUNC void col_set_tables_alloc(uint8_t* rdram, recomp_context* ctx);
+// (display list or 0) -> triangles of its triangle commands up to its end.
+RECOMP_FUNC void dl_triangle_count(uint8_t* rdram, recomp_context* ctx);
+// (display list or 0): appends its triangles to the selected set.
+RECOMP_FUNC void col_mesh_from_dl(uint8_t* rdram, recomp_context* ctx);
+// (set): the pending count becomes the set's count.
+RECOMP_FUNC void col_mesh_close_set(uint8_t* rdram, recomp_context* ctx);
+// -> the largest of the four set counts (signed).
+RECOMP_FUNC void col_mesh_max_count(uint8_t* rdram, recomp_context* ctx);
+
+// The trees of sets 0, 1 and 2, set 0 selected, the visibility table.
+RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void col_tree_pool_alloc(uint8_t* rdram, recomp_context* ctx);
+// (set, s16* nodes out or 0, s16* leaves out or 0)
+RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx);
+// (x, z, half x, half z, sp: -, candidate list) -> the node
+RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx);
+// (x0, x1, z0, z1, sp: y min*, y max*, input list, output list*) -> kept
+RECOMP_FUNC void col_tris_in_box(uint8_t* rdram, recomp_context* ctx);
+// (node, the node after its subtree or 0)
+RECOMP_FUNC void col_tree_link(uint8_t* rdram, recomp_context* ctx);
+// -> a new node in the pool
+RECOMP_FUNC void col_node_alloc(uint8_t* rdram, recomp_context* ctx);
+// (byte), (16-bit value high byte first): appended to the pool.
+RECOMP_FUNC void col_pool_put_byte(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void col_pool_put_half(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx);
+// (set): a single leaf over the whole plane listing the set's triangles.
+RECOMP_FUNC void col_leaf_tree_build(uint8_t* rdram, recomp_context* ctx);
+// (x0, x1, z0, z1, sp: candidate list): a leaf's triangle list.
+RECOMP_FUNC void col_cell_list_emit(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// The level objects (DbObjects) near a point or a range, for the collision
+// queries: one scan over all objects sorts the hits into dynamic_ids_a
+// (gather kind 0x00, which also pass a height test) and dynamic_ids_b
+// (kinds 0x40 and 0x60, any height); kind 0x20 and objects whose byte 0x6E
+// is set take no part. The lists stop at their room (40 and 8 entries).
+#include "game/kit.h"
+
+namespace game {
+
+// (min x, min z, u32* count of dynamic_ids_b, excluded object + 1 or 0,
+// sp: max x, max z, min y, max y) -> entries of dynamic_ids_a.
+RECOMP_FUNC void col_gather_dynamic_impl(uint8_t* rdram, recomp_context* ctx);
+// (x, z, u32* count b, y): objects over the point whose height range lies
+// partly below y (and above -10000).
+RECOMP_FUNC void col_gather_dynamic(uint8_t* rdram, recomp_context* ctx);
+// (x, z, u32* count b, excluded object + 1 or 0): heights -10000..20000.
+RECOMP_FUNC void col_gather_dynamic_all(uint8_t* rdram, recomp_context* ctx);
+// The return taken when there are no objects (v0 and the count already 0).
+RECOMP_FUNC void gather_early_return(uint8_t* rdram, recomp_context* ctx);
+// Inside the scan: a0-a3 the first four arguments, t4-t7 max x, max z,
+// min y and max y, t0 the object index, t1 its record, t2 and t3 the
+// entries of the two lists so far, t8 the object count. _next tests the
+// object, _step moves to the following one (or ends the scan).
+RECOMP_FUNC void col_gather_dynamic_next(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void col_gather_dynamic_step(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,98 @@
+#pragma once
+// The world pass of one view: a walk over set 0's region tree that marks the
+// world triangles the view can see (per-triangle visibility bytes, and per
+// node a "seen by view n" bit in the high y word), then a copy of the world
+// display list into the frame's list that keeps only visible triangle
+// commands and the state they need (the compaction). Which nodes a view may
+// skip outright comes from its row of the room's visibility table, decoded
+// into "hidden from view n" bits of the nodes' low y words.
+//
+// The routines are hand-written: their state lives in registers across
+// internal entries, each of which continues the routine from the registers
+// listed with it and runs it to its end.
+#include "game/kit.h"
+
+namespace game {
+
+// world_dl_build_visible's console frame (0x1E8 bytes): s0-s7 as
+// doublewords from +0x10, ra at +0x50, f20-f30 (even) from +0x58, the held
+// state of the compaction from +0x88 (24 commands) and the last written
+// state from +0x148 (20 commands); a command of 0 is "none".
+namespace world_walk_frame {
+inline constexpr uint32_t size = 0x1E8;
+inline constexpr uint32_t held = 0x88;
+inline constexpr uint32_t last = 0x148;
+// Held slots, 8 bytes each.
+inline constexpr uint32_t held_vertex = 0, held_other_mode = 1, held_texture = 2, held_combine = 3,
+                          held_texel_image = 4, held_set_tile = 5, held_tile_size = 13, held_block_load = 21,
+                          held_palette_image = 22, held_palette_load = 23, held_slots = 24;
+// Last written slots.
+inline constexpr uint32_t last_other_mode = 0, last_texture = 1, last_combine = 2, last_texture_image = 3,
+                          last_set_tile = 4, last_tile_size = 12, last_slots = 20;
+} // namespace world_walk_frame
+
+// Pending flags of the compaction (register s5).
+namespace compact_flag {
+inline constexpr uint32_t vertex = 0x01, block_load = 0x02, other_mode = 0x04, combine = 0x08, texture = 0x10,
+                          tiles = 0x20;
+} // namespace compact_flag
+
+// (world list, output pointer, view matrix*, -, sp: -, view mask 1 << view)
+// -> the output pointer after the compacted world list (its end command is
+// not copied). Needs the active set's tree (set 0).
+RECOMP_FUNC void world_dl_build_visible(uint8_t* rdram, recomp_context* ctx);
+// The walk, with the frame open: s0 the world list, a1 the output, s2 the
+// view mask, s3 the node, s4 1 while corners are tested, s5 the end of the
+// wholly visible subtree taken without tests, s6 and s7 the visibility
+// bytes' start and end; f20, f22, f24, f26 = m0, m4, m8, m12, f1, f3, f5,
+// f7 = m1, m5, m9, m13, f2, f4, f6, f8 = m2, m6, m10, m14, f28 = -cone x,
+// f27 = -cone y, f29 = far z. _leaf_list also takes t5 (the next list
+// byte) and t6 (the running index); the hide entries t7 (the node to clear),
+// t8 (the node after the rejected subtree, 0 for the tree's end) and, for
+// _hide_next, t9 (t7's high y word as loaded).
+RECOMP_FUNC void region_walk_node(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void region_walk_leaf_list(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void region_walk_hide_subtree(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void region_walk_hide_next(uint8_t* rdram, recomp_context* ctx);
+// t0, t1, t2 = a world point (integers); the matrix and cone registers as
+// above, f0 = 0 -> t3 = its outcode (0x10 beyond far, else 0x20 behind the
+// eye; 0x08 left / 0x02 right, 0x01 below / 0x04 above).
+RECOMP_FUNC void view_corner_outcode(uint8_t* rdram, recomp_context* ctx);
+
+// The compaction, with the frame open: s0 the source command, a1 the
+// output, s4 the block-load mark, s5 the pending flags, s6 the visibility
+// cursor, s7 the visibility bytes' end, t0 and t1 the current command's
+// words (the opcode entries process it, then go on with the next).
+RECOMP_FUNC void compact_next_command(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_emit_current(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_emit_loaded(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_four_triangles(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_one_triangle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_two_triangles(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_vertex(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_load_block(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_other_mode(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_combine(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_texture_image(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_set_tile(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_tile_size(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_texture(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void compact_load_palette(uint8_t* rdram, recomp_context* ctx);
+// Closes the frame; v0 = a1.
+RECOMP_FUNC void compact_end(uint8_t* rdram, recomp_context* ctx);
+// Writes the held state (in the frame at sp) at a1 and advances it, then
+// clears the held state and s5. Writes stop at the frame list's end.
+RECOMP_FUNC void dl_state_flush(uint8_t* rdram, recomp_context* ctx);
+
+// (view n): sets bit n of every node's low y word from the view's row of
+// the visibility table (camera_regions[n]). Does nothing without a tree, a
+// table, or for a row the table does not have.
+RECOMP_FUNC void region_visibility_decode(uint8_t* rdram, recomp_context* ctx);
+// Inside the decode: a0 the view, t0 the node, t1 the bit counter (0..7),
+// t2 the symbol, t3 the stream byte index, t4 its bits not yet read, t5
+// that byte, t6 the code-tree node (_symbol), t7 the symbols left in the
+// row.
+RECOMP_FUNC void region_visibility_node(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void region_visibility_symbol(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
