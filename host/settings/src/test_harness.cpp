@@ -22,10 +22,7 @@ namespace fennik {
 
 namespace harness {
 
-State& state() {
-    static State instance;
-    return instance;
-}
+State current_state;
 
 } // namespace harness
 

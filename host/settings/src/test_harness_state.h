@@ -85,7 +85,9 @@ struct State {
     uint32_t camera_mask = 0;
 };
 
-State& state();
+// A plain global, so the idle tick is one test of tick_work.
+extern State current_state;
+inline State& state() { return current_state; }
 
 // The retrace at which a time in seconds falls (seconds × 60, truncated);
 // times no retrace reaches give -1.
