@@ -22,6 +22,7 @@
 #include "host/rom_check.h"
 #include "host/run_limit.h"
 #include "host/settings/settings.h"
+#include "host/settings/test_harness.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -87,6 +88,7 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     // No window yet: the game runs headless with a renderer that draws nothing.
     configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
+    fennik::set_retrace_services({.test_harness_tick = fennik::test_harness_tick});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
@@ -101,6 +103,11 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A cartridge path is the user's, relative to where they started the program.
     const std::filesystem::path rom =
         command_line.rom.empty() ? command_line.rom : std::filesystem::absolute(command_line.rom);
+
+    // The test switches are read while the working directory is still the
+    // user's, so a relative snapshot folder is where they started from. The
+    // run speed is set before the runtime starts.
+    fennik::test_harness_setup();
 
     // Relative paths, "portable.txt" among them, are the program folder's;
     // when it cannot be found the working directory stays as it is.
@@ -125,6 +132,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     recomp::register_game(game_entry(code.entry_function));
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     fennik::install_libultra_extras();
+    fennik::install_diagnostic_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

@@ -106,6 +106,15 @@ TEST_F(Program, WithoutALimitItSaysTheLauncherIsMissingAndEnds) {
     }
 }
 
+TEST_F(Program, TheTestSwitchesAreReadBeforeTheLauncherIsMissed) {
+    make_portable();
+    extra_environment = "FENNIK_SPEED=4";
+    const Outcome result = run("");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("[testing] running 4x faster, sound muted\n", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find(launcher_line), std::string::npos) << result.out;
+}
+
 TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) {
     // Without "portable.txt": the user's data folder, created on the way.
     extra_environment = "XDG_DATA_HOME='" + (folder / "xdg").string() + "'";
@@ -212,6 +221,22 @@ TEST_F(ProgramWithRelease, AnUnattendedRunBootsTheStoredCartridgeAndQuitsAfterIt
     EXPECT_EQ(save.substr(0, 8 * toy::block_count),
               std::string(release.image.begin() + toy::cartridge_offset,
                           release.image.begin() + toy::cartridge_offset + 8 * toy::block_count));
+}
+
+TEST_F(ProgramWithRelease, TheTestHarnessAnnouncesSnapshotsAndPokesAtTheirGameTimes) {
+    store_release();
+    runner = "timeout 25";
+    // Four times as fast: the four seconds of retraces pass in about one.
+    extra_environment = "FENNIK_SPEED=4 FENNIK_SNAP_AT=1.5,3 FENNIK_TEST_POKE=2:800BE9F0:1";
+    const Outcome result = run("--seconds 4");
+    EXPECT_EQ(result.status, 0) << result.err;
+    size_t at = 0;
+    for (const char* line : {"[testing] running 4x faster, sound muted\n", "[time] 1\n", "[snap] 1.5\n",
+                             "[testing] poke 800BE9F0 += 1\n", "[time] 2\n", "[snap] 3\n", "[time] 4\n"}) {
+        SCOPED_TRACE(line);
+        at = result.out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << result.out;
+    }
 }
 
 TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCaller) {

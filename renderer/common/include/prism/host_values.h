@@ -12,4 +12,9 @@ namespace Prism::host_values {
 // 0 at the corners of each triangle as the console did.
 inline std::atomic<int32_t> shading{0};
 
+// The test harness's log window (FENNIK_LOG_WINDOW): 1 while the game is in
+// the chosen room within the chosen room-timer span; the vertex-light log
+// writes only then.
+inline std::atomic<int32_t> test_harness_capture_window{0};
+
 } // namespace Prism::host_values
