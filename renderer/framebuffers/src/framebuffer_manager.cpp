@@ -63,8 +63,11 @@ void recordTileCopyPass(QueueWorker* worker, const TileCopyBatch& batch, std::ve
 void recordReinterpretPass(QueueWorker* worker, const std::vector<ReinterpretDispatch>& dispatches,
                            std::vector<rhi::RenderTextureBarrier>& barriers, const ShaderLibrary* library) {
     barriers.clear();
+    // Sources normally come from a copy pass that left them readable; a
+    // copy filled in an earlier call is made readable here all the same.
     for (const ReinterpretDispatch& dispatch : dispatches) {
         barriers.push_back({dispatch.destination, rhi::RenderTextureLayout::GENERAL});
+        barriers.push_back({dispatch.source, rhi::RenderTextureLayout::SHADER_READ});
     }
     recordBarriers(worker, rhi::RenderBarrierStage::COMPUTE, barriers);
 
