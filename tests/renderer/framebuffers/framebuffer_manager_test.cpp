@@ -3,9 +3,17 @@
 // any access past it), and how tile-copy ids are handed out and dropped.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "prism/fb_log.h"
 #include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/framebuffers/render_target.h"
 
 namespace {
 
@@ -155,6 +163,40 @@ TEST(FramebufferManagerOperations, BuildersFillTheirPayload) {
     EXPECT_EQ(r.texelMask[0], 3);
     EXPECT_EQ(r.tlutHash, 0xABCu);
     EXPECT_EQ(r.tlut, 0x8000u);
+}
+
+// The log switch is read once per process: the lines are written by a
+// forked child with the variable set, in a folder of its own.
+TEST(FramebufferManagerLog, DecisionsReachTheLogUnderTheThreadsTagAndFrame) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fbmanager_log_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EXPECT_EXIT(
+        {
+            setenv("FENNIK_PRISM_FBLOG", "1", 1);
+            fs::current_path(dir);
+            fbLogSetFrame(150, "hle");
+            FramebufferManager manager;
+            RenderTargetManager targets;
+            Framebuffer& drawn = manager.get(0x1000, 2, 8, 4);
+            manager.get(0x1020, 2, 8, 1);
+            manager.writeChanges(nullptr, nullptr, FramebufferOperation::makeWriteChanges(0x1000, 1), targets, nullptr);
+            manager.writeChanges(nullptr, nullptr, FramebufferOperation::makeWriteChanges(0x2000, 1), targets, nullptr);
+            manager.changeRAM(drawn, 0x1000, 0x1040);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(dir / "prism_fb_log.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "[hle 150] writeChanges (RDRAM upload) to fb 0x00001000: skipped, lastWriteType None\n"
+              "[hle 150] writeChanges (RDRAM upload) to fb 0x00002000: no fb\n"
+              "[hle 150] changeRAM: fb 0x00001000 wrote 0x00001000-0x00001040, overlapping fb 0x00001020-0x00001030 (w 8 h 1), "
+              "which is marked rdramChanged\n");
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ Bytes4 patternAt(uint32_t x, uint32_t y) {
     return {uint8_t(x * 3 + y), uint8_t(y * 5 + 7), uint8_t(x ^ y), uint8_t(x + y * 11)};
 }
 
-class FramebufferOperationsTest : public prismtest::LibraryGpuTest {
+class FramebufferOperationsFixture : public prismtest::LibraryGpuTest {
 protected:
     void SetUp() override {
         LibraryGpuTest::SetUp();
@@ -130,6 +130,11 @@ protected:
     std::vector<std::unique_ptr<rhi::RenderTexture>> textures;
 };
 
+// One suite per part of the manager, on one fixture.
+class FramebufferManagerOnDevice : public FramebufferOperationsFixture {};
+class TileCopiesOnDevice : public FramebufferOperationsFixture {};
+class TileReinterpretationOnDevice : public FramebufferOperationsFixture {};
+
 // Console memory with 16-bit pixels of a framebuffer written in.
 struct ConsoleImage {
     std::vector<uint8_t> ram = std::vector<uint8_t>(0x1000, 0);
@@ -148,7 +153,7 @@ struct ConsoleImage {
     ConsoleBytes bytes() const { return {ram.data(), uint32_t(ram.size())}; }
 };
 
-TEST_F(FramebufferOperationsTest, UploadsAreDiscardedAtAQuarterChangedAndOtherwiseWrittenIntoTheTarget) {
+TEST_F(FramebufferManagerOnDevice, UploadsAreDiscardedAtAQuarterChangedAndOtherwiseWrittenIntoTheTarget) {
     ConsoleImage image;
     image.write(0x100, 16, 8);
     image.write(0x400, 16, 8);
@@ -187,7 +192,7 @@ TEST_F(FramebufferOperationsTest, UploadsAreDiscardedAtAQuarterChangedAndOtherwi
     for (const std::string& message : log.take()) ADD_FAILURE() << message;
 }
 
-TEST_F(FramebufferOperationsTest, ListsOfOnlyWriteChangesRecordNothingButTheirCopies) {
+TEST_F(FramebufferManagerOnDevice, ListsOfOnlyWriteChangesRecordNothingButTheirCopies) {
     ConsoleImage image;
     Framebuffer& none = manager->get(0x100, 2, 16, 8);
     Framebuffer& noTexture = manager->get(0x400, 2, 16, 8);
@@ -221,7 +226,7 @@ TEST_F(FramebufferOperationsTest, ListsOfOnlyWriteChangesRecordNothingButTheirCo
     EXPECT_EQ(all.draws, 1u);
 }
 
-TEST_F(FramebufferOperationsTest, TileCopiesHoldTheRegionAtEachScale) {
+TEST_F(TileCopiesOnDevice, HoldTheRegionAtEachScale) {
     for (uint32_t scale : {1u, 2u}) {
         manager = std::make_unique<FramebufferManager>();
         targets = std::make_unique<RenderTargetManager>();
@@ -262,7 +267,7 @@ TEST_F(FramebufferOperationsTest, TileCopiesHoldTheRegionAtEachScale) {
     for (const std::string& message : log.take()) ADD_FAILURE() << message;
 }
 
-TEST_F(FramebufferOperationsTest, ACopyOfATargetTooSmallGrowsItAndRefillsItFromConsoleMemory) {
+TEST_F(TileCopiesOnDevice, ACopyOfATargetTooSmallGrowsItAndRefillsItFromConsoleMemory) {
     Framebuffer& fb = manager->get(0x2000, 2, 32, 16);
     fb.lastWriteType = Framebuffer::WriteColor;
     ConsoleImage image;
@@ -290,7 +295,7 @@ TEST_F(FramebufferOperationsTest, ACopyOfATargetTooSmallGrowsItAndRefillsItFromC
         for (uint32_t x = 0; x < 32; x++) ASSERT_EQ(texels[y * copy.textureWidth + x], colorOfRGBA16(image.wordAt(x, y))) << x << "," << y;
 }
 
-TEST_F(FramebufferOperationsTest, AFramebufferLastWrittenAsDepthIsCopiedToColourOncePerBatch) {
+TEST_F(TileCopiesOnDevice, AFramebufferLastWrittenAsDepthIsCopiedToColourOncePerBatch) {
     Framebuffer& fb = manager->get(0x3000, 2, 64, 32);
     fb.lastWriteType = Framebuffer::WriteDepth;
     fb.everUsedAsDepth = true;
@@ -342,7 +347,7 @@ TEST_F(FramebufferOperationsTest, AFramebufferLastWrittenAsDepthIsCopiedToColour
     for (const std::string& message : log.take()) ADD_FAILURE() << message;
 }
 
-TEST_F(FramebufferOperationsTest, CopiesWhoseFramebufferWentAwayAreSkipped) {
+TEST_F(TileCopiesOnDevice, ThoseWhoseFramebufferWentAwayAreSkipped) {
     manager->get(0x3000, 2, 64, 32).lastWriteType = Framebuffer::WriteColor;
     TileCopyKey key;
     key.address = 0x3000;
@@ -412,7 +417,7 @@ Bytes4 expectedTexel(const ReinterpretCase& row, const std::vector<Bytes4>& sour
     return {i, i, i, unorm8(w & 0xFFFF)};
 }
 
-TEST_F(FramebufferOperationsTest, ReinterpretationsMatchTheConsoleDecoding) {
+TEST_F(TileReinterpretationOnDevice, ReinterpretationsMatchTheConsoleDecoding) {
     const ReinterpretCase rows[] = {
         {"16-bit colour as 8-bit indices, RGBA16 palette", 2, 0, 1, 2, 0x77, 0x8000},
         {"16-bit colour as 8-bit indices, IA16 palette", 2, 0, 1, 2, 0x77, 0xC000},
@@ -457,7 +462,7 @@ TEST_F(FramebufferOperationsTest, ReinterpretationsMatchTheConsoleDecoding) {
     for (const std::string& message : log.take()) ADD_FAILURE() << message;
 }
 
-TEST_F(FramebufferOperationsTest, DestinationSizesFollowThePixelSizes) {
+TEST_F(TileReinterpretationOnDevice, DestinationSizesFollowThePixelSizes) {
     const struct {
         uint32_t sourceWidth;
         uint8_t srcSiz, dstSiz;
@@ -494,7 +499,7 @@ TEST_F(FramebufferOperationsTest, DestinationSizesFollowThePixelSizes) {
     EXPECT_EQ(manager->tileCopies.count(6), 0u);
 }
 
-TEST_F(FramebufferOperationsTest, ReinterpretationsTakeDescriptorSetsInOrderAndTheirPalette) {
+TEST_F(TileReinterpretationOnDevice, ReinterpretationsTakeDescriptorSetsInOrderAndTheirPalette) {
     sourceCopy(1, 16, 4, std::vector<Bytes4>(64));
     sourceCopy(3, 16, 4, std::vector<Bytes4>(64)).ignore = true;
     const int32_t shift[2] = {0, 0}, mask[2] = {-1, -1};
