@@ -113,19 +113,6 @@ protected:
         record();
     }
 
-    void upload(rhi::RenderTexture* texture, const void* texels, uint32_t width, uint32_t height, uint32_t texelBytes) {
-        auto buffer = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(width * height * texelBytes));
-        std::memcpy(buffer->map(), texels, width * height * texelBytes);
-        buffer->unmap();
-        list->begin();
-        list->barriers(rhi::RenderBarrierStage::COPY, rhi::RenderTextureBarrier::Layout(texture, rhi::RenderTextureLayout::COPY_DEST));
-        list->copyTextureRegion(rhi::RenderTextureCopyLocation::Subresource(texture),
-                                rhi::RenderTextureCopyLocation::PlacedFootprint(buffer.get(), texture->getDesc().format, width,
-                                                                                height, 1, width));
-        list->end();
-        executeAndWait(list.get());
-    }
-
     // A pool entry holding `texels` (4 bytes each) for a console image of
     // width x height, with the pixels `changed` says marked.
     PoolTexture* poolEntry(uint32_t kind, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels,

@@ -1,6 +1,7 @@
 #pragma once
 // A device on the software driver with a queue worker and a shader library
 // built for one sample count.
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -39,6 +40,20 @@ protected:
         built->setupCommonShaders(renderInterface.get(), device.get());
         built->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling(sampleCount));
         return built;
+    }
+
+    // Copies tightly packed texels into mip 0, leaving it a copy destination.
+    void upload(rhi::RenderTexture* texture, const void* texels, uint32_t width, uint32_t height, uint32_t texelBytes) {
+        auto buffer = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(width * height * texelBytes));
+        std::memcpy(buffer->map(), texels, width * height * texelBytes);
+        buffer->unmap();
+        list->begin();
+        list->barriers(rhi::RenderBarrierStage::COPY, rhi::RenderTextureBarrier::Layout(texture, rhi::RenderTextureLayout::COPY_DEST));
+        list->copyTextureRegion(rhi::RenderTextureCopyLocation::Subresource(texture),
+                                rhi::RenderTextureCopyLocation::PlacedFootprint(buffer.get(), texture->getDesc().format, width,
+                                                                                height, 1, width));
+        list->end();
+        executeAndWait(list.get());
     }
 
 #ifdef RHI_TEST_SHADER_DIR

@@ -158,7 +158,12 @@ TEST_F(ShaderLibraryTest, GraphicsRecordsDrawIntoTargetsOfTheirFormats) {
         draw(other->viLinear, RenderFormat::B8G8R8A8_UNORM);
         draw(other->viNearest, RenderFormat::B8G8R8A8_UNORM);
         draw(other->viPixelScaling, RenderFormat::B8G8R8A8_UNORM);
-        draw(other->textureCopy, color);
+        {
+            RenderTargetTextureDescriptorSet copySource(device.get());
+            copySource.get()->setTexture(copySource.gInput, input(rhi::RenderTextureDesc::ColorTarget(8, 8, color)),
+                                         rhi::RenderTextureLayout::SHADER_READ);
+            draw(other->textureCopy, color, RenderFormat::UNKNOWN, 1, &copySource);
+        }
         {
             ComposeDescriptorSet lighting(other->linearSamplers.clampClamp.get(), device.get());
             rhi::RenderTexture* image = input(rhi::RenderTextureDesc::Texture2D(8, 8, 1, RenderFormat::R8G8B8A8_UNORM));

@@ -14,6 +14,7 @@
 #include "prism/draw_status.h"
 #include "prism/fixed_rect.h"
 #include "prism/frame/draw_records.h"
+#include "prism/framebuffers/framebuffer_operation.h"
 #include "prism/framebuffers/texture_pool.h"
 #include "prism/material_application.h"
 #include "prism/preset_material.h"
@@ -232,13 +233,6 @@ struct VISize {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t rest[2] = {}; // the remainder of the history value, kept as given
-};
-
-// A framebuffer operation run before or after a pair's draws; the
-// framebuffer manager gives each kind its payload.
-struct FramebufferOperation {
-    enum Type : uint32_t { None = 0, WriteChanges = 1, CreateTileCopy = 2, ReinterpretTile = 3 };
-    uint32_t type = None;
 };
 
 namespace ProjectionType {

@@ -15,6 +15,7 @@
 #include "prism/fixed_rect.h"
 #include "prism/framebuffers/console_memory.h"
 #include "prism/framebuffers/descriptor_sets.h"
+#include "prism/framebuffers/tile_copy_key.h"
 #include "rhi/rhi.h"
 
 namespace Prism {
@@ -82,22 +83,6 @@ struct FramebufferStorage {
     void resetSlots();
     void resizeSlot(rhi::RenderDevice* device, RamSlot& slot, uint32_t bytes);
 };
-
-// The rectangle a texture load read from a framebuffer; hashed as its 32
-// raw bytes (the spare bytes stay zero).
-struct TileCopyKey {
-    uint32_t address = 0;
-    uint8_t siz = 0;
-    uint8_t fmt = 0;
-    uint8_t spare[2] = {};
-    uint32_t left = 0, top = 0, right = 0, bottom = 0; // console pixels, right and bottom exclusive
-    uint32_t lineWidth = 0;
-    uint32_t ditherPattern = 0;
-
-    uint64_t hash() const;
-    bool isValid() const { return left < right && top < bottom; }
-};
-static_assert(sizeof(TileCopyKey) == 32);
 
 struct Framebuffer {
     enum WriteType : int32_t { WriteNone = 0, WriteColor = 1, WriteDepth = 2 };
