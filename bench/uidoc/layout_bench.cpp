@@ -4,58 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include "uidoc/context.h"
-#include "uidoc/font.h"
+#include "mod_list_page.h"
 
 namespace {
 
 using namespace uidoc;
 
-constexpr const char* kSheet = R"(
-body { font-family: "Inter"; font-size: 16dp; line-height: 20dp; color: #f2f2f2; }
-* { box-sizing: border-box; }
-div, p { display: block; }
-scrollbarvertical { width: 12dp; } scrollbarvertical sliderbar { width: 12dp; border-radius: 5dp; }
-.list { overflow-y: auto; height: 800dp; width: 700dp; margin: 40dp auto; }
-.row { display: flex; flex-direction: row; align-items: center; padding: 8dp; gap: 8dp; border-width: 1dp;
-       border-radius: 8dp; margin-bottom: 4dp; }
-.thumb { width: 48dp; height: 48dp; }
-.text { display: flex; flex-direction: column; flex: 1 1 100%; }
-.name { font-weight: bold; }
-.meta { white-space: nowrap; }
-.toggle { width: 40dp; height: 20dp; border-radius: 10dp; }
-.toggle div { width: 16dp; height: 16dp; margin: 2dp; }
-)";
-
-struct Scene {
-  Context context{"bench", 1920, 1080};
-  Document* doc = nullptr;
-  Element* colour_target = nullptr;
-  Scene() {
-    clear_font_faces();
-    load_font_face("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf");
-    load_font_face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true);
-    std::string markup = std::string("<style>") + kSheet + "</style><div class=\"list\">";
-    // 15 elements per row: row, thumb, text box, name and its text, two
-    // meta lines with a span each, a toggle with its knob, a separator.
-    for (int r = 0; r < 100; ++r) {
-      std::string n = std::to_string(r);
-      markup += "<div class=\"row\"><div class=\"thumb\"></div><div class=\"text\"><div class=\"name\">Mod number " +
-                n + "</div><p class=\"meta\">by <span>author " + n +
-                "</span></p><p>A short description that wraps when the row is narrow enough.</p></div>"
-                "<div class=\"toggle\"><div></div></div></div>";
-    }
-    markup += "</div>";
-    doc = context.load_document(markup);
-    doc->show(FocusFlag::None);
-    context.set_density_independent_pixel_ratio(1.0f);
-    context.update();
-    colour_target = doc->child(0)->child(50);
-  }
-};
+using Scene = bench::ModListPage;
 
 void BM_FullLayout(benchmark::State& state) {
   Scene scene;

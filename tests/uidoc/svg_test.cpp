@@ -165,6 +165,35 @@ TEST_F(SvgPageTest, IconsFollowColourAndImageColour) {
   EXPECT_EQ(r.texture_count(), textures);
 }
 
+TEST_F(SvgPageTest, RebuiltPicturesDoNotPileUpTextures) {
+  write("icons/Icon.svg", kIcon);
+  page(R"(<div id="holder"></div>)");
+  SoftwareRenderer r(400, 300);
+  context.render(r);
+  const std::size_t empty = r.texture_count();
+  for (int round = 0; round < 3; round++) {
+    get("holder")->set_inner_markup(R"(<svg src="icons/Icon.svg" style="display: block; width: 24px"/>)");
+    context.update();
+    context.render(r);
+    EXPECT_EQ(r.texture_count(), empty + 1) << round;
+    // The destroyed picture's texture goes back at the next render.
+    get("holder")->set_inner_markup("");
+    context.update();
+    context.render(r);
+    EXPECT_EQ(r.texture_count(), empty) << round;
+  }
+  // A picture that outlives its interface hands nothing to a dead one.
+  {
+    SoftwareRenderer gone(400, 300);
+    get("holder")->set_inner_markup(R"(<svg src="icons/Icon.svg" style="display: block; width: 24px"/>)");
+    context.update();
+    context.render(gone);
+  }
+  get("holder")->set_inner_markup("");
+  context.render(r);
+  EXPECT_EQ(r.texture_count(), empty);
+}
+
 TEST_F(SvgPageTest, UnsupportedElementsAreSkippedAndLoggedOnce) {
   write("icons/Text.svg", R"(<svg viewBox="0 0 10 10"><text x="1" y="5">hi<tspan>!</tspan></text>
       <filter id="f"/><rect width="10" height="5" fill="red"/></svg>)");

@@ -163,7 +163,10 @@ void Context::update() {
   geometry_changed_ = false;
 }
 
-void Context::render(RenderInterface& render) { paint_context(*this, render); }
+void Context::render(RenderInterface& render) {
+  render.release_pending_textures();
+  paint_context(*this, render);
+}
 
 // --- hit testing and hover -------------------------------------------------------
 

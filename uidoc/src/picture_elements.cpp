@@ -98,6 +98,10 @@ void ImageElement::paint_content(Painter& painter) {
   draw_texture(painter, *this, texture);
 }
 
+SvgElement::~SvgElement() {
+  if (texture_ != kNoTexture) release_texture_later(render_serial_, texture_);
+}
+
 void SvgElement::on_attribute_change(const std::vector<std::string>& changed) {
   Element::on_attribute_change(changed);
   if (std::find(changed.begin(), changed.end(), "src") == changed.end()) return;

@@ -26,6 +26,8 @@ class ImageElement : public Element {
 class SvgElement : public Element {
  public:
   explicit SvgElement(std::string tag = "svg") : Element(std::move(tag)) {}
+  // Hands the rasterised picture back to the interface that made it.
+  ~SvgElement() override;
   bool intrinsic_size(float& width, float& height) override;
   void paint_content(Painter& painter) override;
   // Null when the source is missing, refused or broken.

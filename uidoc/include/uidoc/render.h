@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace uidoc {
 
@@ -35,7 +36,7 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b);  // a x b: b applies first
 class RenderInterface {
  public:
   RenderInterface();
-  virtual ~RenderInterface() = default;
+  virtual ~RenderInterface();
   RenderInterface(const RenderInterface&) = delete;
   RenderInterface& operator=(const RenderInterface&) = delete;
   // Unique per interface object for the life of the process: textures
@@ -57,8 +58,19 @@ class RenderInterface {
   // Null restores the identity.
   virtual void set_transform(const Matrix4* transform) = 0;
 
+  // Releases the textures handed back with `release_texture_later` since
+  // the last call; a context's render calls it before it paints.
+  void release_pending_textures();
+
  private:
+  friend void release_texture_later(std::uint64_t serial, TextureHandle handle);
   std::uint64_t serial_;
+  std::vector<TextureHandle> pending_releases_;  // under the registry's lock
 };
+
+// Hands a texture back to the interface that made it, from any thread: it
+// is released at that interface's next render. Nothing happens when the
+// interface no longer exists.
+void release_texture_later(std::uint64_t serial, TextureHandle handle);
 
 }  // namespace uidoc

@@ -1,0 +1,132 @@
+// The UI render interface on the software Vulkan device: a small page drawn
+// through it into a cleared offscreen target matches the CPU rasteriser's
+// picture of the same page.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
+
+#include <fstream>
+
+#include "gpu_fixture.h"
+#include "hostui/render_interface.h"
+#include "support/temp_folder.h"
+#include "uidoc/context.h"
+#include "uidoc/document.h"
+#include "uidoc/element.h"
+#include "uidoc/layout_fixture.h"
+#include "uidoc/software_renderer.h"
+
+namespace {
+
+constexpr int W = 160, H = 120;
+
+class UiRenderGpu : public rhitest::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped()) return;
+        if (!uidoc::test::load_test_fonts()) GTEST_SKIP() << "test fonts are not installed";
+        target = device->createTexture(rhi::RenderTextureDesc::ColorTarget(W, H, rhi::RenderFormat::B8G8R8A8_UNORM));
+        ASSERT_TRUE(target);
+        framebuffer = device->createFramebuffer({{target.get()}});
+        ui = std::make_unique<hostui::RmlRenderInterface_Prism_impl>(renderInterface.get(), device.get());
+    }
+    void releaseDeviceObjects() override {
+        ui.reset();
+        framebuffer.reset();
+        target.reset();
+    }
+
+    // One frame of the context through the interface; the target's pixels
+    // as R, G, B, A rows.
+    uidoc::Image draw(uidoc::Context& context) {
+        list->begin();
+        list->barriers(rhi::RenderBarrierStage::GRAPHICS,
+                       rhi::RenderTextureBarrier::Layout(target.get(), rhi::RenderTextureLayout::COLOR_WRITE));
+        list->setFramebuffer(framebuffer.get());
+        list->clearColor(0, rhi::RenderColor{0, 0, 0, 0});
+        ui->start(list.get(), W, H);
+        context.render(*ui);
+        ui->end(list.get(), framebuffer.get());
+        list->end();
+        executeAndWait(list.get());
+        uidoc::Image image{W, H, readTexture(target.get())};
+        for (size_t i = 0; i < image.pixels.size(); i += 4) std::swap(image.pixels[i], image.pixels[i + 2]);
+        return image;
+    }
+
+    std::unique_ptr<rhi::RenderTexture> target;
+    std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
+    std::unique_ptr<hostui::RmlRenderInterface_Prism_impl> ui;
+};
+
+TEST_F(UiRenderGpu, APageMatchesTheSoftwareRasteriser) {
+    ASSERT_FALSE(ui->multisampling()) << "the software device offers no 8-sample targets";
+    test::TempFolder folder;
+    // A 16x16 picture: red left half, translucent blue right half.
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            uint8_t* p = &pixels[size_t(y * 16 + x) * 4];
+            if (x < 8) p[0] = 220, p[3] = 255;
+            else p[2] = 200, p[3] = 128;
+        }
+    }
+    const std::string picture = (folder / "picture.png").string();
+    ASSERT_TRUE(stbi_write_png(picture.c_str(), 16, 16, 4, pixels.data(), 16 * 4));
+    std::ifstream file(picture, std::ios::binary);
+    ui->queue_image_from_bytes(picture, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+
+    uidoc::Context context("main", W, H);
+    uidoc::Document* page = context.load_document(
+        "<style>div { display: block; } body { font-family: Inter; font-size: 14px; }</style><body>"
+        "<div style='position: absolute; left: 8px; top: 8px; width: 60px; height: 40px; border-radius: 10px;"
+        " background-color: #30a050;'></div>"
+        "<div style='position: absolute; left: 80px; top: 6px; color: #ffffff;'>Fennik</div>"
+        "<img src='" + picture + "' style='position: absolute; left: 10px; top: 60px; width: 32px; height: 32px;'/>"
+        "<div style='position: absolute; left: 60px; top: 60px; width: 30px; height: 30px; overflow: hidden;'>"
+        "<div style='width: 60px; height: 60px; background-color: #e0c020;'></div></div>"
+        "<div style='position: absolute; left: 110px; top: 60px; width: 30px; height: 30px; transform: rotate(30deg);"
+        " background-color: #4060ff;'></div></body>");
+    ASSERT_NE(page, nullptr);
+    page->show(uidoc::FocusFlag::None);
+    context.update();
+
+    uidoc::SoftwareRenderer reference(W, H);
+    context.render(reference);
+    const uidoc::Image expected = reference.image();
+    const uidoc::Image drawn = draw(context);
+    EXPECT_TRUE(log.take().empty());
+
+    // Edges may fall on the other side of a pixel centre; text and images
+    // are filtered slightly differently. Everything else must agree.
+    int far = 0;
+    uint64_t total = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); i++) {
+        const int d = std::abs(int(drawn.pixels[i]) - int(expected.pixels[i]));
+        total += uint64_t(d);
+        if (d > 48) far++;
+    }
+    const double mean = double(total) / double(drawn.pixels.size());
+    EXPECT_LT(far, W * H * 4 / 50) << "channels far apart";
+    EXPECT_LT(mean, 2.0);
+    // Spot checks inside each shape.
+    const struct {
+        int x, y;
+        uint8_t r, g, b, a;
+    } spots[] = {{38, 28, 0x30, 0xa0, 0x50, 255}, {14, 76, 220, 0, 0, 255}, {75, 75, 0xe0, 0xc0, 0x20, 255},
+                 {95, 75, 0, 0, 0, 0},            {125, 75, 0x40, 0x60, 0xff, 255}, {3, 3, 0, 0, 0, 0}};
+    for (const auto& s : spots) {
+        const uint8_t* p = drawn.at(s.x, s.y);
+        EXPECT_NEAR(p[0], s.r, 3) << s.x << "," << s.y;
+        EXPECT_NEAR(p[1], s.g, 3) << s.x << "," << s.y;
+        EXPECT_NEAR(p[2], s.b, 3) << s.x << "," << s.y;
+        EXPECT_NEAR(p[3], s.a, 3) << s.x << "," << s.y;
+    }
+    if (testing::Test::HasFailure()) {
+        uidoc::write_png(drawn, "ui_render_gpu_drawn.png");
+        uidoc::write_png(expected, "ui_render_gpu_expected.png");
+    }
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// Images held in memory made into textures on the software Vulkan device:
+// staging layouts, uploads read back, and refusal of damaged files (a
+// seeded mutation run over PNG and DDS bytes).
+#include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+
+#include "gpu_fixture.h"
+#include "prism/texture.h"
+#include "support/mutator.h"
+
+namespace {
+
+using Prism::Texture;
+using Prism::TextureCache;
+
+// A DDS file with the DX10 extension: 2-D, `format` (a DXGI number), and
+// the given level bytes after the header.
+std::vector<uint8_t> dds(uint32_t format, uint32_t width, uint32_t height, uint32_t mips,
+                         const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(148, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
+    put(0, 0x20534444);
+    put(4, 124);
+    put(12, height);
+    put(16, width);
+    put(28, mips);
+    put(76, 32);
+    put(80, 0x4);
+    put(84, 0x30315844); // "DX10"
+    put(128, format);
+    put(132, 3); // 2-D
+    put(140, 1);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<uint8_t> pattern(size_t count, int seed) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; i++) bytes[i] = uint8_t(i * 37 + seed);
+    return bytes;
+}
+
+std::vector<uint8_t> png(int width, int height, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> file;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &file, width, height, 4, pixels.data(), width * 4);
+    return file;
+}
+
+class ImageDecoding : public rhitest::GpuTest {
+protected:
+    void releaseDeviceObjects() override {
+        textures.clear();
+        staging.reset();
+    }
+    // Records the load, runs it and keeps the texture (none when refused).
+    Texture* load(const std::vector<uint8_t>& bytes) {
+        list->begin();
+        auto texture = TextureCache::loadTextureFromBytes(device.get(), list.get(), bytes, staging);
+        list->end();
+        executeAndWait(list.get());
+        if (!texture) return nullptr;
+        textures.push_back(std::move(texture));
+        return textures.back().get();
+    }
+
+    std::unique_ptr<rhi::RenderBuffer> staging;
+    std::vector<std::unique_ptr<Texture>> textures;
+};
+
+TEST_F(ImageDecoding, PngAndDdsFilesUploadAndReadBack) {
+    const std::vector<uint8_t> pixels = pattern(7 * 5 * 4, 3);
+    Texture* fromPng = load(png(7, 5, pixels));
+    ASSERT_NE(fromPng, nullptr);
+    EXPECT_EQ(fromPng->width, 7u);
+    EXPECT_EQ(fromPng->height, 5u);
+    EXPECT_EQ(fromPng->format, rhi::RenderFormat::R8G8B8A8_UNORM);
+    EXPECT_EQ(fromPng->memorySize, 256u * 5);
+    EXPECT_EQ(readTexture(fromPng->texture.get()), pixels);
+
+    // 3x3 RGBA8 with 2 levels: offsets 0 and 1024, pitch 256, rows 3 and 1.
+    const std::vector<uint8_t> level0 = pattern(3 * 3 * 4, 9), level1 = pattern(4, 77);
+    std::vector<uint8_t> data = level0;
+    data.insert(data.end(), level1.begin(), level1.end());
+    Texture* fromDds = load(dds(28, 3, 3, 2, data));
+    ASSERT_NE(fromDds, nullptr);
+    EXPECT_EQ(fromDds->memorySize, 1280u);
+    EXPECT_EQ(fromDds->mipmaps, 2u);
+    EXPECT_EQ(readTexture(fromDds->texture.get()), level0);
+    auto* bytes = static_cast<uint8_t*>(staging->map());
+    EXPECT_EQ(0, std::memcmp(bytes + 1024, level1.data(), 4)) << "level 1 at its 512-aligned offset";
+    staging->unmap();
+
+    // A 1x1 DXT1 file is one 4x4 block.
+    Texture* block = load(dds(71, 1, 1, 1, pattern(8, 1)));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->width, 4u);
+    EXPECT_EQ(block->height, 4u);
+    EXPECT_EQ(block->memorySize, 256u);
+    EXPECT_TRUE(log.take().empty());
+}
+
+TEST_F(ImageDecoding, RawPixelsAreStagedAt256BytePitches) {
+    const struct {
+        uint32_t width, height, pitch, stagingSize;
+    } rows[] = {{100, 10, 400, 5120}, {64, 3, 256, 768}, {10, 4, 48, 1024}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.width);
+        // Source rows `pitch` apart; only the first width x 4 bytes are pixels.
+        const std::vector<uint8_t> source = pattern(size_t(row.pitch) * row.height, int(row.width));
+        Texture texture;
+        list->begin();
+        ASSERT_TRUE(texture.setRGBA32(device.get(), list.get(), source.data(), source.size(), row.width, row.height,
+                                      row.pitch, staging));
+        list->end();
+        executeAndWait(list.get());
+        EXPECT_EQ(texture.memorySize, row.stagingSize);
+        std::vector<uint8_t> expected;
+        for (uint32_t y = 0; y < row.height; y++) {
+            expected.insert(expected.end(), source.begin() + y * row.pitch, source.begin() + y * row.pitch + row.width * 4);
+        }
+        EXPECT_EQ(readTexture(texture.texture.get()), expected);
+        texture.texture.reset();
+    }
+    // Fewer bytes than the rows need: nothing is made or read.
+    Texture refused;
+    const std::vector<uint8_t> shortRows = pattern(400 * 9, 0);
+    list->begin();
+    EXPECT_FALSE(refused.setRGBA32(device.get(), list.get(), shortRows.data(), shortRows.size(), 100, 10, 400, staging));
+    list->end();
+    EXPECT_EQ(refused.texture, nullptr);
+}
+
+TEST_F(ImageDecoding, OtherAndDamagedFilesGiveNoTexture) {
+    const std::vector<uint8_t> good = png(4, 4, pattern(64, 5));
+    std::vector<uint8_t> cut = good;
+    cut.resize(good.size() - 20);
+    const std::vector<uint8_t> level = pattern(16 * 16 * 4, 2);
+    std::vector<uint8_t> shortLevels = dds(28, 16, 16, 1, level);
+    shortLevels.resize(shortLevels.size() - 1);
+    std::vector<uint8_t> headerCut = dds(28, 4, 4, 1, {});
+    headerCut.resize(100);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"empty", {}},
+        {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}},
+        {"BMP", {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}},
+        {"PNG magic only", {0x89, 'P', 'N', 'G'}},
+        {"truncated PNG", cut},
+        {"DDS header cut", headerCut},
+        {"DDS shorter than its level", shortLevels},
+        {"DDS of a format the kit lacks (sRGB)", dds(29, 4, 4, 1, pattern(64, 0))},
+        {"DDS cube map", [] { auto cube = dds(28, 4, 4, 1, pattern(6 * 64, 0)); cube[136] = 4; return cube; }()},
+        {"DDS with 40 levels", dds(28, 4, 4, 40, pattern(4096, 0))},
+    };
+    auto* kept = staging.get();
+    for (const auto& row : rows) {
+        EXPECT_EQ(load(row.bytes), nullptr) << row.what;
+        EXPECT_EQ(staging.get(), kept) << row.what << ": the staging slot is left as it was";
+    }
+    EXPECT_TRUE(log.take().empty());
+}
+
+TEST_F(ImageDecoding, MutatedFilesNeverReadPastTheirEnd) {
+    const std::vector<uint8_t> seeds[] = {
+        png(5, 3, pattern(60, 1)),
+        dds(28, 5, 3, 2, pattern(5 * 3 * 4 + 2 * 1 * 4, 4)),
+        dds(71, 8, 8, 3, pattern(4 * 8 + 8 + 8, 6)),
+    };
+    test::Mutator mutator(0x5EED);
+    int made = 0;
+    for (int i = 0; i < 300; i++) {
+        const auto& seed = seeds[size_t(i) % 3];
+        const std::string mutated = mutator.mutate(std::string(seed.begin(), seed.end()), {}, 4096);
+        const std::vector<uint8_t> bytes(mutated.begin(), mutated.end());
+        list->begin();
+        auto texture = TextureCache::loadTextureFromBytes(device.get(), list.get(), bytes, staging);
+        list->end();
+        executeAndWait(list.get());
+        if (texture) {
+            made++;
+            EXPECT_GT(texture->width, 0u);
+            EXPECT_GT(texture->height, 0u);
+        }
+    }
+    EXPECT_GT(made, 0) << "some mutations keep a valid file";
+    EXPECT_TRUE(log.take().empty());
+}
+
+} // namespace
