@@ -36,9 +36,10 @@ TEST(EmbeddedSpirv, EveryProgramIsValidAndParses) {
     for (const Prism::EmbeddedSpirv& embedded : Prism::embeddedSpirvPrograms()) {
         SCOPED_TRACE(embedded.name);
         EXPECT_EQ(validate(embedded.words), "");
-        // The shader library's programs become pipelines as they are; only
-        // the others are ever specialised.
-        if (std::string_view(embedded.name).starts_with("library/")) continue;
+        // The shader library's and the UI's programs become pipelines as
+        // they are; only the others are ever specialised.
+        const std::string_view name = embedded.name;
+        if (name.starts_with("library/") || name.starts_with("ui/")) continue;
         SpirvModule module;
         CaptureStderr();
         const bool parsed = module.parse(embedded.words.data(), embedded.words.size_bytes());
