@@ -169,4 +169,26 @@ bool register_container_type(const std::string& extension, const std::vector<Mod
     });
 }
 
+std::optional<size_t> find_mod_index(const std::string& mod_id) {
+    return locked([&](ModContext& mods) { return mods.find_mod_index(mod_id); });
+}
+
+config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id) {
+    return locked([&](ModContext& mods) { return mods.get_mod_config_value_by_index(mod_index, option_id); });
+}
+
+std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors) {
+    std::string message = "Error loading mods:\n\n";
+    for (const ModLoadErrorDetails& error : errors) {
+        const std::optional<ModDetails> details = get_details_for_mod(error.mod_id);
+        message += details ? details->display_name : error.mod_id;
+        message += ": " + error_to_string(error.error);
+        if (!error.error_param.empty()) {
+            message += " (" + error.error_param + ")";
+        }
+        message += "\n";
+    }
+    return message;
+}
+
 } // namespace recomp::mods

@@ -14,7 +14,9 @@
 #include "recomp/app_folders.h"
 #include "recomp/heap.h"
 #include "recomp/mods.h"
+#include "mipsrecomp/instruction.h"
 #include "recomp/mods/context.h"
+#include "recomp/mods/hooks.h"
 #include "recomp/overlays.h"
 #include "recomp/pi.h"
 #include "recomp/rom_store.h"
@@ -83,8 +85,29 @@ bool game_start_step(uint8_t* rdram, recomp_context& context) {
     if (entry->game_init_callback != nullptr) {
         entry->game_init_callback(rdram, &context);
     }
-    // Mods are not loaded into the game yet: their code takes no space.
-    init_heap(rdram, mod_code_base);
+    uint32_t mods_ram_used = 0;
+    if (!entry->mod_game_id.empty()) {
+        std::string game_mode_id;
+        {
+            std::lock_guard lock(state.mutex);
+            game_mode_id = state.current_game_mode_id;
+        }
+        std::vector<mods::ModLoadErrorDetails> errors;
+        {
+            std::lock_guard lock(mods::mod_mutex());
+            errors = mods::mod_context().load_mods(*entry, game_mode_id, rdram, mod_code_base, mods_ram_used);
+        }
+        if (!errors.empty()) {
+            osemu::show_error_message(mods::describe_load_errors(errors));
+            // Back to the launcher; a quit asked for meanwhile still ends the thread.
+            state.started.store(nullptr);
+            int32_t requested = 1;
+            game_start_state().compare_exchange_strong(requested, 0);
+            return exit_flag().load();
+        }
+    }
+    // The runtime heap starts right after the mods' code.
+    init_heap(rdram, mod_code_base + mods_ram_used);
     set_save_type(entry->save_type);
     start_save_memory(rdram, entry->game_id);
     try {
@@ -239,6 +262,8 @@ bool start(const StartConfiguration& configuration) {
         window = gfx.create_window(gfx_data);
     }
     osemu::set_external_message_retry_mask(configuration.external_message_retry);
+    // Mod code is decoded without the assembler's shorthand forms.
+    mipsrecomp::disable_decoder_pseudo_instructions();
     prepare_mod_folders();
 
     uint8_t* rdram = reserve_console_memory();
@@ -247,6 +272,8 @@ bool start(const StartConfiguration& configuration) {
         return false;
     }
     register_heap_exports();
+    mods::register_hook_exports();
+    mods::register_config_exports();
 
     std::thread start_thread(game_start_thread, rdram, window);
     start_from_arguments(configuration.argc, configuration.argv);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "recomp/rom_store.h"
 #include "recomp/run_state.h"
 #include "recomp/start.h"
+#include "mod_files.h"
+#include "recomp/mods.h"
+#include "recomp/mods/context.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -102,6 +106,11 @@ protected:
         recomp::testing::reset_start_state();
         recomp::set_rom({});
         recomp::set_app_folder_path(folder.path());
+        {
+            // A game started by an earlier test left its (empty) mod load.
+            std::lock_guard lock(recomp::mods::mod_mutex());
+            recomp::mods::mod_context().unload_mods();
+        }
         // An earlier run's video mode pointed into its released window.
         osemu::reset_vi_state();
         osemu::drain_external_messages();
@@ -254,6 +263,37 @@ TEST_F(RuntimeStart, AStoredCartridgeLostBeforeTheStartKeepsTheGameFromRunning) 
     EXPECT_EQ(seen->entry_runs, 0);
     EXPECT_EQ(seen->messages, std::vector<std::string>{"Error opening stored ROM! Please restart this program."});
     EXPECT_TRUE(recomp::get_rom().empty());
+}
+
+TEST_F(RuntimeStart, AModThatCannotLoadStopsTheStartWithAMessage) {
+    test::write_mod_folder(folder / "mods" / "bad",
+                           {{"mod.json", test::mod_manifest("bad", {{"game_id", "synth"}, {"minimum_recomp_version", "9.0.0"}})}});
+    test::write_text(folder / "mods.json", R"({"enabled_mods": ["bad"], "mod_order": [], "latest_game_mode": ""})");
+    static std::atomic<int32_t> state_seen{-1};
+    state_seen = -1;
+    configuration.gfx_callbacks.update_gfx = [](void*) {
+        {
+            std::lock_guard lock(seen->mutex);
+            if (seen->messages.empty()) {
+                return;
+            }
+        }
+        // The message comes first, then the start returns to waiting.
+        for (int i = 0; i < 1000 && recomp::game_start_state().load() != 0; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state_seen = recomp::game_start_state().load();
+        recomp::quit();
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(run({"--game", "synth"}));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Error loading mods:\n\nMod bad: Mod requires a newer version of this project (9.0.0)\n"));
+    EXPECT_EQ(seen->messages,
+              std::vector<std::string>{"Error loading mods:\n\nMod bad: Mod requires a newer version of this project (9.0.0)\n"});
+    EXPECT_EQ(state_seen, 0) << "back to waiting";
+    EXPECT_EQ(seen->entry_runs, 0);
+    recomp::mods::close_all_mods();
 }
 
 TEST_F(RuntimeStart, CommandLineRequestsThatStartNothing) {

@@ -56,8 +56,20 @@ std::filesystem::path get_mod_path_by_index(size_t mod_index);
 Version get_mod_version_by_index(size_t mod_index);
 DependencyStatus get_dependency_status(size_t mod_index, const std::string& dependency_id);
 std::pair<std::string, std::string> get_unmet_dependency_info(size_t mod_index, size_t import_index);
+std::optional<size_t> find_mod_index(const std::string& mod_id);
+config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id);
 ModContentTypeId register_content_type(const ModContentType& type);
 bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
                              bool requires_manifest);
+
+// The message a failed mod load shows: "Error loading mods:", a blank line,
+// then "<display name or id>: <error text> (<detail>)" per failure (the
+// parentheses only when there is a detail).
+std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors);
+
+// The functions mods import from the base program to read their own
+// configuration, version and paths, switch the save file and test their
+// dependencies. Strings they hand out live in the runtime heap.
+void register_config_exports();
 
 } // namespace recomp::mods

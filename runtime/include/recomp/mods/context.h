@@ -29,6 +29,7 @@
 #include "mipsrecomp/context.h"
 #include "recomp.h"
 #include "recomp/config.h"
+#include "recomp/game.h"
 #include "recomp/mods/code_handle.h"
 #include "recomp/mods/regeneration.h"
 #include "recomp/mods/types.h"
@@ -53,6 +54,10 @@ struct ModHandle {
     bool runtime_toggleable = true;
 
     ModDetails get_details() const;
+    // Loads one library the manifest names, "<name>.so" in the folder that
+    // holds the mod, and enters its listed exports; every library of the mod
+    // shares one export map. The library is kept even when it failed.
+    CodeModLoadError load_native_library(const NativeLibraryEntry& library, std::string& error_param);
     // An exported function of the loaded code, by name: the mod's own
     // exports first, then its native libraries'. False when there is none.
     bool get_export_function(const std::string& name, GenericFunction& out) const;
@@ -203,6 +208,36 @@ public:
                               const config::ConfigValue& value);
     void set_mod_config_value_by_index(size_t mod_index, const std::string& option_id,
                                        const config::ConfigValue& value);
+
+    // Loading the enabled mods of a game into console memory at its start:
+    // selects them, checks versions and dependencies, applies at most one
+    // ROM patch, places each code mod's sections from `load_address` on,
+    // makes its code, links, and hooks game routines. Gives the failures
+    // (none: loaded, `ram_used` bytes from the load address on); any failure
+    // after the selection leaves the manager unloaded. Console addresses
+    // are written through `rdram` as the console's memory rules say.
+    std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game_entry, const std::string& game_mode_id,
+                                               uint8_t* rdram, uint32_t load_address, uint32_t& ram_used);
+    // Checks the program version a selected mod needs and runs its content
+    // types' enable handlers.
+    ModLoadError load_mod(ModHandle& mod, std::string& error_param);
+    // The mod's required dependencies that are not selected, or older than
+    // it needs.
+    void check_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors);
+    // Reads the mod's symbol file and binary, copies its sections to console
+    // memory at `load_address` on, applies its data relocations, and numbers
+    // its events and hooks. Sections, their placement and relocated words
+    // are checked against the binary and the console memory window.
+    CodeModLoadError load_mod_code(uint8_t* rdram, const std::unordered_map<uint32_t, uint16_t>& game_sections,
+                                   ModHandle& mod, uint32_t load_address, bool hooks_available, uint32_t& ram_used,
+                                   std::string& error_param);
+    // Makes the mod's code handle (an offline library "x.offline.so" beside an
+    // "x.offline.nrm" mod, or code recompiled now), loads its native
+    // libraries, and enters every function at its console address.
+    CodeModLoadError init_mod_code(uint8_t* rdram, ModHandle& mod, uint32_t base_event_index,
+                                   std::string& error_param);
+    // The opened mod of that id, if any.
+    std::optional<size_t> find_mod_index(const std::string& mod_id) const;
 
     // Linking the loaded code mods to the game and to each other. The load
     // sequence numbers each code mod's events and hook slots while placing
