@@ -119,6 +119,11 @@ const FunctionTable all_tables[] = {
     dl_check_functions,
     dl_print_functions,
     debug_draw_functions,
+    script_vm_functions,
+    script_command_functions,
+    script_list_functions,
+    task_progress_functions,
+    script_timer_functions,
 };
 } // namespace
 

@@ -116,5 +116,10 @@ extern const FunctionTable time_display_functions;
 extern const FunctionTable dl_check_functions;
 extern const FunctionTable dl_print_functions;
 extern const FunctionTable debug_draw_functions;
+extern const FunctionTable script_vm_functions;
+extern const FunctionTable script_command_functions;
+extern const FunctionTable script_list_functions;
+extern const FunctionTable task_progress_functions;
+extern const FunctionTable script_timer_functions;
 
 } // namespace game
