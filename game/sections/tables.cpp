@@ -124,6 +124,8 @@ const FunctionTable all_tables[] = {
     script_list_functions,
     task_progress_functions,
     script_timer_functions,
+    behaviour_runner_functions,
+    move_control_functions,
 };
 } // namespace
 

@@ -121,5 +121,7 @@ extern const FunctionTable script_command_functions;
 extern const FunctionTable script_list_functions;
 extern const FunctionTable task_progress_functions;
 extern const FunctionTable script_timer_functions;
+extern const FunctionTable behaviour_runner_functions;
+extern const FunctionTable move_control_functions;
 
 } // namespace game
