@@ -141,7 +141,7 @@ bool push_word(uint8_t* rdram, Run& r, uint32_t v) {
         return false;
     }
     r.sp -= 4;
-    write_u32(rdram, r.sp, v);
+    store_word(rdram, r.sp, v);  // enter may leave sp off a word boundary
     return true;
 }
 
@@ -271,7 +271,7 @@ void run_handler(uint8_t* rdram, recomp_context* ctx, Op op) {
 
 uint32_t native_arg(uint8_t* rdram, const recomp_context* ctx, uint32_t i) {
     const vaddr a = U32(ctx->r4) + 4 * i;
-    return word_in_ram(a) ? read_u32(rdram, a) : 0;
+    return word_in_ram(a) ? load_word(rdram, a) : 0;
 }
 
 // Registers a routine must keep for its caller, put back after an abort.
