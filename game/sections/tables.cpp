@@ -129,6 +129,13 @@ const FunctionTable all_tables[] = {
     world_compaction_functions,
     cone_filter_functions,
     projector_gather_functions,
+    script_vm_functions,
+    script_command_functions,
+    script_list_functions,
+    task_progress_functions,
+    script_timer_functions,
+    behaviour_runner_functions,
+    move_control_functions,
 };
 } // namespace
 

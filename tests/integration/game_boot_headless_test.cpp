@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "game/framework/external_routines.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
+#include "game/scripting/task_progress.h"
 #include "game/sections.h"
 #include "osemu/callbacks.h"
 #include "osemu/clock.h"
@@ -80,7 +83,7 @@ protected:
 
         for (vaddr a : {fw::gfx_bank_sizes_load, fw::sound_init, fw::sound_startup, fw::talk_texts_scan,
                         fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start, fw::frontend_init,
-                        fw::font_glyphs_load, fw::script_progress_relocate, fw::frontend_enter,
+                        fw::font_glyphs_load, fw::frontend_enter,
                         fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
                         game::at::audio_stop, game::at::screen_mode_setup, game::at::framebuffer_effects_run}) {
             neighbours.fake(a);
@@ -165,6 +168,9 @@ TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
     for (size_t i = 0; i < 4; i++) count = count << 8 | expected[count_at + i];
     count++;
     for (size_t i = 0; i < 4; i++) expected[count_at + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
+    // and the random generator's state, which the progress relocation drew from.
+    const size_t rand_at = game::rand_state - game_data;
+    std::copy_n(inflated.begin() + rand_at, 8, expected.begin() + rand_at);
     EXPECT_EQ(inflated, expected);
     // The start-up ran once and the first pass set up the front end; every
     // later pass only posted a frame.
@@ -172,6 +178,8 @@ TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
         EXPECT_EQ(neighbours.count(once), 1u) << std::hex << once;
     }
     EXPECT_EQ(neighbours.count(fw::game_frame_sync), frames_wanted);
+    // The start-up gave the progress bits their heap block.
+    EXPECT_NE(game::read_u32(rdram, game::task_progress::progress_bits), 0u);
     // The text queue started empty, in its defaults.
     EXPECT_EQ(game::read_u32(rdram, game::text_state::queue_head), 0u);
     EXPECT_EQ(game::read_u32(rdram, game::text_state::rgba), 0xFFFFFFFFu);

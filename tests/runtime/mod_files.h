@@ -47,8 +47,11 @@ inline void write_mod_folder(const std::filesystem::path& root, const ModFiles& 
 inline Bytes mod_archive(const ModFiles& files) {
     std::vector<ZipMember> members;
     for (const ModFile& file : files) {
-        members.push_back(
-            {.name = file.name, .data = Bytes(file.data.begin(), file.data.end()), .method = file.method});
+        ZipMember member;
+        member.name = file.name;
+        member.data = Bytes(file.data.begin(), file.data.end());
+        member.method = file.method;
+        members.push_back(std::move(member));
     }
     return zip_archive(members);
 }

@@ -126,5 +126,12 @@ extern const FunctionTable world_walk_functions;
 extern const FunctionTable world_compaction_functions;
 extern const FunctionTable cone_filter_functions;
 extern const FunctionTable projector_gather_functions;
+extern const FunctionTable script_vm_functions;
+extern const FunctionTable script_command_functions;
+extern const FunctionTable script_list_functions;
+extern const FunctionTable task_progress_functions;
+extern const FunctionTable script_timer_functions;
+extern const FunctionTable behaviour_runner_functions;
+extern const FunctionTable move_control_functions;
 
 } // namespace game

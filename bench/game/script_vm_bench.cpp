@@ -1,0 +1,138 @@
+// The script machine: instructions per second on a mixed loop (arithmetic,
+// compares, jumps, pushes and a native call), and one frame's script pass
+// over 30 loaded scripts. The reference does the loop's memory traffic by
+// hand: the bare cost of the words the machine reads and writes.
+#include <benchmark/benchmark.h>
+
+#include "game/kernel/external_routines.h"
+#include "game/kernel/heap.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
+#include "game/scripting/script_vm.h"
+#include "game/scripting/task_progress.h"
+#include "game/sections.h"
+#include "platform/memory.h"
+#include "recomp/overlays.h"
+#include "support/script_images.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+
+constexpr vaddr image_at = 0x80600000;
+constexpr uint32_t loops = 10000;
+constexpr uint32_t loop_instructions = 6;
+constexpr vaddr answer_one = 0x15FF0000;
+constexpr vaddr answer_none = 0x15FF0010;
+
+void nothing(uint8_t*, recomp_context*) {}
+void one(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
+
+class ScriptWorld {
+public:
+    ScriptWorld() {
+        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+        recomp::overlays::clear_registry();
+        for (const game::FunctionTable& table : game::game_function_tables()) {
+            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
+        }
+        for (vaddr a : {game::at::set_interrupt_mask_recomp, answer_none, 0x15096D08u, 0x15096970u}) {
+            recomp::overlays::add_loaded_function(a, nothing);
+        }
+        recomp::overlays::add_loaded_function(answer_one, one);
+        ctx.r29 = game::reg_of(0x807FFF00);
+        ctx.f_odd = &ctx.f0.u32h;
+        using namespace game::heap_globals;
+        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
+        for (uint32_t i = 0; i < 5; i++) {
+            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
+            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
+        }
+        game::write_u32(rdram, heap_end, heap_start + (1u << 20));
+        game::call(rdram, &ctx, game::heap_init);
+        game::call(rdram, &ctx, game::heap_find_largest);
+        plant_script_machine(rdram);
+        game::write_u32(rdram, game::script_vm::natives, 0x150AE1B0);  // half ticks
+        game::write_u32(rdram, game::script_commands::table_a + 4, answer_one);
+        game::write_u32(rdram, game::script_commands::table_b + 4, answer_none);
+        game::write_u32(rdram, game::task_progress::progress_bits, 0x80700000);
+    }
+    ~ScriptWorld() {
+        recomp::overlays::clear_registry();
+        platform::release_memory(rdram, window_size);
+    }
+
+    static constexpr uint64_t window_size = 1ULL << 32;
+    uint8_t* rdram = nullptr;
+    recomp_context ctx{};
+};
+
+ScriptAssembler mixed_loop() {
+    ScriptAssembler a;
+    a.set_data_size(16);
+    a.op(op_enter, {imm(4)});
+    const uint32_t loop = a.op(op_add, {data(0), data(0), imm(1)});
+    a.op(op_mul, {frame(-4), data(0), imm(3)});
+    a.op(op_push, {frame(-4)});
+    a.op(op_call, {native(0)});
+    a.op(op_lt, {data(4), data(0), imm(loops)});
+    a.op(op_jump_if_nonzero, {data(4), imm(static_cast<int32_t>(loop))});
+    a.op(op_end);
+    return a;
+}
+
+void BM_ScriptVmMixed(benchmark::State& state) {
+    ScriptWorld w;
+    const vaddr s = mixed_loop().place(w.rdram, image_at);
+    const vaddr data = s + game::load(w.rdram, s, game::script_header::data_offset);
+    for (auto _ : state) {
+        game::write_u32(w.rdram, data, 0);
+        game::call(w.rdram, &w.ctx, game::func_150ADAF0, s, 0u);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * loops * loop_instructions);
+}
+BENCHMARK(BM_ScriptVmMixed)->Unit(benchmark::kMicrosecond);
+
+// The loop's traffic by hand: per instruction its halfwords and operand words.
+void BM_ScriptVmReference(benchmark::State& state) {
+    ScriptWorld w;
+    const vaddr s = mixed_loop().place(w.rdram, image_at);
+    const vaddr data = s + 0x100;
+    for (auto _ : state) {
+        uint32_t sp = game::script_vm::stack_top - 4;
+        for (uint32_t i = 0; i < loops; i++) {
+            for (uint32_t k = 0; k < loop_instructions; k++) benchmark::DoNotOptimize(game::read_u16(w.rdram, s + 0x22 + 8 * k));
+            game::write_u32(w.rdram, data, game::read_u32(w.rdram, data) + 1);
+            game::write_u32(w.rdram, sp - 4, game::read_u32(w.rdram, data) * 3);
+            game::write_u32(w.rdram, sp - 8, game::read_u32(w.rdram, sp - 4));
+            game::write_u32(w.rdram, data + 4, game::read_u32(w.rdram, data) < loops);
+            benchmark::DoNotOptimize(game::read_u32(w.rdram, data + 4));
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * loops * loop_instructions);
+}
+BENCHMARK(BM_ScriptVmReference)->Unit(benchmark::kMicrosecond);
+
+// One per-frame pass (kind 2) over 30 loaded scripts, each entry 2 a short
+// count in its data block.
+void BM_ScriptPass30(benchmark::State& state) {
+    ScriptWorld w;
+    for (uint16_t id = 0; id < 30; id++) {
+        ScriptAssembler a;
+        a.set_id(id);
+        a.set_data_size(8);
+        a.op(op_end);
+        const uint32_t entry2 = a.op(op_enter, {imm(0)});
+        a.op(op_add, {data(0), data(0), imm(1)});
+        a.op(op_gt, {data(4), data(0), imm(100)});
+        a.op(op_return);
+        a.set_entry(2, entry2);
+        game::call(w.rdram, &w.ctx, game::script_list_insert, a.place(w.rdram, image_at + 0x400 * id));
+    }
+    for (auto _ : state) game::call(w.rdram, &w.ctx, game::scripts_frame_update, 2u);
+}
+BENCHMARK(BM_ScriptPass30)->Unit(benchmark::kMicrosecond);
+
+} // namespace

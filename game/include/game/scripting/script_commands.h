@@ -1,0 +1,33 @@
+#pragma once
+// Script commands: a command word (code in bits 0-11, dispatcher 1-15 in bits
+// 12-15) and argument words, served by a dispatcher from one of four tables
+// in game data. Scripts issue them as natives; game code through the two
+// variadic calls, which build the block in one shared buffer.
+#include "game/kit.h"
+
+namespace game {
+
+namespace script_commands {
+inline constexpr vaddr table_1 = 0x80088420;   // dispatchers get (code, block)
+inline constexpr vaddr table_2 = 0x8008845C;
+inline constexpr vaddr table_a = 0x80088498;   // dispatchers get (code, first argument, block)
+inline constexpr vaddr table_b = 0x800884D4;
+inline constexpr vaddr command_block = 0x800D2F60;  // 20 words
+inline constexpr uint32_t block_words = 20;
+inline constexpr uint32_t max_further_args = block_words - 2;
+inline constexpr uint32_t dispatcher_bits = 0xF000;
+inline constexpr uint32_t code_bits = 0x0FFF;
+} // namespace script_commands
+
+// Natives: (pointer to the block) -> the dispatcher's result.
+RECOMP_FUNC void script_native_command_1(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void script_native_command_2(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void script_native_command_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void script_native_command_b(uint8_t* rdram, recomp_context* ctx);
+// (block, table, x, y) -> the dispatcher's result, 0 for dispatcher 0.
+RECOMP_FUNC void script_call_native(uint8_t* rdram, recomp_context* ctx);
+// (n, command word, first argument, n further words) -> the dispatcher's result.
+RECOMP_FUNC void script_command_call_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void script_command_call_b(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

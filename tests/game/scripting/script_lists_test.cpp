@@ -1,0 +1,352 @@
+#include <map>
+
+#include "game/scripting/script_lists.h"
+#include "game/scripting/script_timers.h"
+#include "game/scripting/task_progress.h"
+#include "script_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace sl = game::script_lists;
+namespace tp = game::task_progress;
+namespace sh = game::script_header;
+namespace sc = game::script_commands;
+
+struct Seen {
+    uint32_t code, x, y, count;
+    std::vector<uint32_t> block;
+};
+
+// Command calls from scripts and from game code.
+TEST_F(ScriptVm, CommandCallsReachTheirDispatcherWithTheBlock) {
+    std::vector<Seen> seen;
+    auto recorder = [&](gpr answer) {
+        return [&seen, answer](uint8_t* r, recomp_context* c) {
+            Seen s{U32(c->r4), U32(c->r5), U32(c->r6), game::read_u32(r, game::script_vm::arg_count), {}};
+            for (uint32_t i = 0; i < 4; i++) s.block.push_back(game::read_u32(r, sc::command_block + 4 * i));
+            seen.push_back(s);
+            c->r2 = answer;
+        };
+    };
+    dispatcher_fake(sc::table_2, 2, recorder(11));
+    dispatcher_fake(sc::table_b, 3, recorder(12));
+    dispatcher_fake(sc::table_b, 2, recorder(13));
+
+    // A native with the word 0x00012005: dispatcher 2, bits 16-31 kept.
+    const vaddr block = 0x80720000;
+    write_u32(block, 0x00012005);
+    EXPECT_EQ(U32(call(game::script_native_command_2, block)), 11u);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].code, 0x00010005u);
+    EXPECT_EQ(seen[0].x, block);
+
+    write_u32(game::script_vm::arg_count, 6);
+    EXPECT_EQ(U32(call(game::script_command_call_b, 0u, 0x3007u, 9u)), 12u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].code, 7u);
+    EXPECT_EQ(seen[1].x, 9u);
+    EXPECT_EQ(seen[1].y, sc::command_block);
+    EXPECT_EQ(seen[1].count, 2u);
+    EXPECT_EQ(read_u32(game::script_vm::arg_count), 6u);
+
+    call(game::script_command_call_b, 2u, 0x2000u, 0x36u, 0u, 1u);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].block, (std::vector<uint32_t>{0, 0x36, 0, 1}));
+    EXPECT_EQ(seen[2].count, 4u);
+
+    // Dispatcher 0 and more than 18 arguments: nothing runs.
+    std::string log = stderr_of([&] { EXPECT_EQ(U32(call(game::script_command_call_b, 0u, 0x0007u, 9u)), 0u); });
+    EXPECT_NE(log.find("names no dispatcher"), std::string::npos);
+    log = stderr_of([&] { EXPECT_EQ(U32(call(game::script_command_call_b, 19u, 0x2000u, 1u)), 0u); });
+    EXPECT_NE(log.find("refused"), std::string::npos);
+    write_u32(block, 0x00000005);
+    EXPECT_EQ(U32(call(game::script_native_command_b, block)), 0u);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+class ScriptListsTest : public ScriptVm {
+protected:
+    void SetUp() override {
+        ScriptVm::SetUp();
+        write_u32(tp::progress_bits, 0x80720000);
+        for (uint32_t i = 0; i < tp::progress_bytes; i++) write_u8(0x80720000 + i, 0);
+        // Entry runs are recorded by what the scripts store: each entry n
+        // adds 1 << (4n) to data word 0.
+        fake_neighbours_of_passes();
+    }
+
+    void fake_neighbours_of_passes() {
+        neighbours.fake(0x15096D08);  // camera shots
+        neighbours.fake(0x15096970);
+        neighbours.fake(0x15007718);  // save request
+        dispatcher_fake(sc::table_a, 2, [this](uint8_t*, recomp_context* c) { c->r2 = query_answer; });
+        dispatcher_fake(sc::table_b, 2, [](uint8_t*, recomp_context*) {});
+    }
+
+    // A script image whose entries count their runs in its data block.
+    static ScriptAssembler counting_script(uint16_t id_flags) {
+        ScriptAssembler a;
+        a.set_id(id_flags);
+        a.set_data_size(8);
+        for (unsigned e = 0; e <= 4; e++) {
+            const uint32_t at = a.op(op_add, {data(0), data(0), imm(1 << (4 * e))});
+            a.op(op_end);
+            if (e > 0) a.set_entry(e, at);
+        }
+        return a;
+    }
+
+    // Runs of entry e so far.
+    uint32_t runs_of(vaddr s, unsigned e) { return (static_cast<uint32_t>(data_word(s, 0)) >> (4 * e)) & 0xF; }
+
+    vaddr loaded(uint16_t id_flags, vaddr at) {
+        const vaddr s = place(counting_script(id_flags), at);
+        call(game::script_list_insert, s);
+        return s;
+    }
+
+    std::vector<int> list_ids() {
+        std::vector<int> ids;
+        vaddr s = read_u32(sl::list_first);
+        for (uint32_t i = 0; i < read_u16(sl::script_list); i++, s = read_u32(s + 0x18)) {
+            ids.push_back(read_u16(s) & 0x3FF);
+        }
+        return ids;
+    }
+
+    gpr query_answer = 1;
+};
+
+TEST_F(ScriptListsTest, InsertKeepsIdOrderWithNewScriptsBeforeOlderOnesOfTheirId) {
+    const vaddr a = loaded(5, 0x80730000), b = loaded(2, 0x80730400), c = loaded(9, 0x80730800), d = loaded(5, 0x80730C00);
+    EXPECT_EQ(list_ids(), (std::vector<int>{2, 5, 5, 9}));
+    EXPECT_EQ(read_u32(b + 0x18), d);
+    EXPECT_EQ(read_u32(d + 0x18), a);
+    EXPECT_EQ(read_u32(a + 0x1C), d);
+    EXPECT_EQ(read_u32(sl::list_last), c);
+    EXPECT_EQ(U32(call(game::script_find, 5u)), d);
+    EXPECT_EQ(U32(call(game::script_find, 0xFFFFu)), 0u);
+}
+
+TEST_F(ScriptListsTest, ARoomLocalScriptWaitsOutsideItsRoomAndRunsBackInIt) {
+    write_u32(sl::current_room, 7);
+    const vaddr s = loaded(4 | sl::room_local, 0x80730000);
+    write_u16(s + 2, 7);
+    write_u32(sl::current_room, 8);
+    call(game::scripts_frame_update, 2u);
+    EXPECT_EQ(read_u8(tp::task_states + 4), sl::state_away);
+    EXPECT_EQ(runs_of(s, 2), 0u);
+    write_u32(sl::current_room, 7);
+    call(game::scripts_frame_update, 2u);
+    EXPECT_EQ(read_u8(tp::task_states + 4), sl::state_ran);
+    EXPECT_EQ(runs_of(s, 2), 1u);
+}
+
+TEST_F(ScriptListsTest, PassKindsRunTheirEntries) {
+    const vaddr start = loaded(1 | sl::start_flag, 0x80730000);
+    const vaddr plain = loaded(2 | sl::no_room_entry, 0x80730400);
+    const vaddr done = loaded(3, 0x80730800);
+    game::set_progress_bit(rdram, 3);
+    call(game::scripts_frame_update, 1u);
+    EXPECT_EQ(runs_of(start, 1), 2u);  // through the start flag, then as the room-entry pass
+    EXPECT_EQ(runs_of(plain, 1), 0u);
+    EXPECT_EQ(read_u8(tp::task_states + 3), sl::state_done);
+    call(game::scripts_frame_update, 4u);
+    EXPECT_EQ(runs_of(done, 4), 1u);
+    EXPECT_NE(read_u16(done) & sl::finished, 0);
+    // A per-frame pass stops at once when the query command answers 0.
+    query_answer = 0;
+    call(game::scripts_frame_update, 2u);
+    EXPECT_EQ(runs_of(plain, 2), 0u);
+    query_answer = 1;
+    call(game::scripts_frame_update, 2u);
+    EXPECT_EQ(runs_of(plain, 2), 1u);
+}
+
+TEST_F(ScriptListsTest, RunPassUnloadsFinishedScriptsAndForceEmptiesTheList) {
+    const size_t blocks = live_blocks();
+    const vaddr done = place(counting_script(3), 0x80730000);
+    const vaddr bound = place(counting_script(6 | sl::room_bound), 0x80730400);
+    const vaddr stays = place(counting_script(8), 0x80730800);
+    // The list holds heap blocks: copy the images into blocks first.
+    std::vector<vaddr> in_heap;
+    for (vaddr img : {done, bound, stays}) {
+        const uint32_t size = read_u16(img + 4);
+        const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
+        for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
+        call(game::script_list_insert, b);
+        in_heap.push_back(b);
+    }
+    write_u32(sl::current_room, 1);
+    write_u16(in_heap[1] + 2, 2);
+    game::set_progress_bit(rdram, 3);
+    call(game::scripts_run_pass, 0u);
+    EXPECT_EQ(list_ids(), (std::vector<int>{8}));
+    EXPECT_EQ(read_u8(tp::task_states + 3), sl::state_done);
+    EXPECT_EQ(read_u8(tp::task_states + 6), sl::state_unloaded);
+    EXPECT_EQ(runs_of(in_heap[2], 3), 0u);
+    call(game::scripts_run_pass, 1u);
+    EXPECT_TRUE(list_ids().empty());
+    EXPECT_EQ(live_blocks(), blocks);
+}
+
+TEST_F(ScriptListsTest, AnAutosaveWaitsForARoomThatAllowsIt) {
+    write_u8(sl::autosave_pending, 1);
+    write_u32(sl::current_room, 3);
+    call(game::progress_autosave_check);
+    EXPECT_EQ(read_u8(sl::autosave_pending), 1);
+    EXPECT_EQ(neighbours.count(0x15007718), 0u);
+    write_u32(sl::current_room, 4);
+    write_u32(sl::pending_room, 12);
+    write_u8(sl::save_slot, 2);
+    call(game::progress_autosave_check);
+    EXPECT_EQ(read_u8(sl::autosave_pending), 0);
+    EXPECT_EQ(read_u8(sl::resume_room), 12);
+    ASSERT_EQ(neighbours.count(0x15007718), 1u);
+    EXPECT_EQ(neighbours.calls_to(0x15007718)[0].args[0], 2u);
+}
+
+// Loads read images from the cartridge's script directory.
+TEST_F(ScriptListsTest, LoadsRunEntryZeroAndRefuseBadImages) {
+    ScriptAssembler good = counting_script(0x0400);
+    std::vector<AssetNode> scripts(8);
+    scripts[1] = AssetNode::plain(good.image());
+    ScriptAssembler big = counting_script(0);
+    big.set_data_size(0xFFF0);
+    scripts[2] = AssetNode::plain(big.image());
+    scripts[3] = AssetNode::plain(Bytes{});
+    Bytes short_image = good.image();
+    short_image.resize(16);
+    scripts[4] = AssetNode::plain(short_image);
+    std::vector<AssetNode> root(0x15);
+    root[0x14] = AssetNode::dir(scripts);
+    cartridge.put_tree(AssetNode::dir(root));
+    const size_t blocks = live_blocks();
+
+    const vaddr s = U32(call(game::script_load, 1u, 1u));
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(runs_of(s, 0), 1u);
+    EXPECT_NE(read_u16(s) & sl::start_flag, 0);  // bit 10 with the flag set
+    EXPECT_EQ((s + read_u16(s + 0x0A)) % 8, 0u);
+    for (uint32_t id : {2u, 3u, 4u}) {
+        const std::string log = stderr_of([&] { EXPECT_EQ(U32(call(game::script_load, id, 1u)), 0u); });
+        EXPECT_NE(log.find("not loaded"), std::string::npos) << id;
+    }
+    EXPECT_EQ(live_blocks(), blocks + 1);
+    // Done tasks are not loaded with the flag 0.
+    game::set_progress_bit(rdram, 1);
+    EXPECT_EQ(U32(call(game::script_load, 1u, 0u)), 0u);
+}
+
+class TaskRecords : public ScriptListsTest {
+protected:
+    // Record n with a list of prerequisites and implied tasks.
+    void record(uint32_t n, std::vector<uint16_t> prereqs, std::vector<uint16_t> implied, uint32_t key = 0) {
+        const vaddr r = tp::task_records + tp::record_size * n;
+        write_u32(r, 0x80000010);
+        write_u32(r + 4, key);
+        write_u32(r + 12, list(prereqs));
+        write_u32(r + 16, list(implied));
+    }
+    vaddr list(std::vector<uint16_t> v) {
+        const vaddr at = next;
+        v.push_back(0xFFFF);
+        for (uint16_t t : v) write_u16(next, t), next += 2;
+        next = (next + 3) & ~3u;
+        return at;
+    }
+    uint8_t state(uint32_t n) { return read_u8(tp::task_states + n); }
+    vaddr next = 0x80740000;
+};
+
+TEST_F(TaskRecords, IndexPrerequisitesAndClosure) {
+    record(10, {}, {}, 41);
+    record(12, {}, {}, 41);
+    EXPECT_EQ(U32(call(game::task_index_of, 42u)), 10u);
+    EXPECT_EQ(U32(call(game::task_index_of, 7u)), 204u);
+
+    record(20, {21}, {});
+    record(21, {22}, {});
+    record(22, {}, {});
+    game::set_progress_bit(rdram, 21);
+    EXPECT_EQ(U32(call(game::task_prereqs_done, 22u)), 1u);
+    EXPECT_EQ(U32(call(game::task_prereqs_done, 20u)), 0u);  // 21 is done, but its 22 is not
+    game::set_progress_bit(rdram, 22);
+    EXPECT_EQ(U32(call(game::task_prereqs_done, 20u)), 1u);
+
+    record(30, {}, {31});
+    record(31, {33}, {32});
+    record(32, {}, {});
+    record(33, {}, {});
+    call(game::task_done_closure, 30u);
+    EXPECT_EQ(state(31), tp::done);
+    EXPECT_EQ(state(32), tp::done);
+    EXPECT_EQ(state(33), tp::done);
+    EXPECT_EQ(state(30), 0);
+    EXPECT_TRUE(game::progress_bit(rdram, 32));
+}
+
+TEST_F(TaskRecords, CyclicListsAndTasksBeyondTheTableEndTheWalk) {
+    record(40, {41}, {41});
+    record(41, {40, 250}, {40});
+    EXPECT_EQ(U32(call(game::task_prereqs_done, 40u)), 0u);
+    call(game::task_mark_prerequisites, 40u);
+    call(game::task_done_closure, 40u);
+    EXPECT_EQ(state(41), tp::done);
+    EXPECT_EQ(U32(call(game::task_record_room, 204u)), 0u);
+}
+
+TEST_F(ScriptListsTest, RelocatedProgressReadsTheSame) {
+    // Draws of 6: two throw-away blocks, and the set moves.
+    neighbours.fake(0x150ADA20, 6);
+    const size_t blocks = live_blocks();
+    write_u32(tp::progress_bits, 0);
+    call(game::script_progress_relocate);
+    const vaddr first = read_u32(tp::progress_bits);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(live_blocks(), blocks + 1);
+    game::set_progress_bit(rdram, 7);
+    game::set_progress_bit(rdram, 200);
+    call(game::script_progress_relocate);
+    EXPECT_NE(read_u32(tp::progress_bits), first);
+    EXPECT_EQ(live_blocks(), blocks + 1);
+    EXPECT_TRUE(game::progress_bit(rdram, 7));
+    EXPECT_TRUE(game::progress_bit(rdram, 200));
+    EXPECT_FALSE(game::progress_bit(rdram, 8));
+    // A draw without bit 2 keeps the set where it is.
+    neighbours.fake(0x150ADA20, 3);
+    const vaddr kept = read_u32(tp::progress_bits);
+    call(game::script_progress_relocate);
+    EXPECT_EQ(read_u32(tp::progress_bits), kept);
+    EXPECT_EQ(U32(call(game::progress_variant_offset, 5u)), 0x1405u);
+}
+
+namespace st = game::script_timers;
+
+TEST_F(ScriptVm, TimersStepOncePerUnitPeriodAndWrap) {
+    write_u16(st::unit_periods + 2, 60);
+    write_u16(st::unit_moduli + 2, 60);
+    write_u32(st::frame_ticks, 3);
+    const vaddr block = 0x80720000;
+    write_u32(block + 4, 1);
+    EXPECT_EQ(U32(call(game::script_timer_start, 2u, block)), 1u);
+    EXPECT_EQ(U32(call(game::script_timer_start, 2u, block)), 0u);
+    EXPECT_EQ(U32(call(game::script_timer_start, 12u, block)), 0u);
+    call(game::script_timer_control, 2u, 0u, block);
+    for (int f = 0; f < 19; f++) call(game::script_timers_update);
+    EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 0u);
+    call(game::script_timers_update);
+    EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 1u);
+    for (int f = 0; f < 20 * 59; f++) call(game::script_timers_update);
+    EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 0u);  // 60 wrapped
+    write_u32(block + 8, 33);
+    call(game::script_timer_control, 2u, 2u, block);
+    EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 33u);
+    call(game::script_timers_reset);
+    EXPECT_EQ(U32(call(game::script_timer_start, 2u, block)), 1u);
+    EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 0u);
+}
+
+} // namespace
