@@ -119,6 +119,13 @@ const FunctionTable all_tables[] = {
     dl_check_functions,
     dl_print_functions,
     debug_draw_functions,
+    camera_service_functions,
+    camera_angle_functions,
+    camera_frame_functions,
+    camera_follow_functions,
+    camera_placement_functions,
+    camera_view_functions,
+    camera_probe_functions,
 };
 } // namespace
 

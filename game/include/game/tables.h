@@ -116,5 +116,12 @@ extern const FunctionTable time_display_functions;
 extern const FunctionTable dl_check_functions;
 extern const FunctionTable dl_print_functions;
 extern const FunctionTable debug_draw_functions;
+extern const FunctionTable camera_service_functions;
+extern const FunctionTable camera_angle_functions;
+extern const FunctionTable camera_frame_functions;
+extern const FunctionTable camera_follow_functions;
+extern const FunctionTable camera_placement_functions;
+extern const FunctionTable camera_view_functions;
+extern const FunctionTable camera_probe_functions;
 
 } // namespace game
