@@ -35,7 +35,8 @@ inline constexpr float no_surface = -32000.0f;
 inline constexpr float no_floor_base = -5000.0f;
 inline constexpr float jump_follow = 0.01f;
 inline constexpr float sway_still = 0.02f;
-inline constexpr float presets[5][2] = {{500, 110}, {120, 40}, {200, 60}, {300, 80}, {400, 100}};
+// Entries 0..3; entry 4 (preset 0's) is the two floats after the table.
+inline constexpr float presets[4][2] = {{500, 110}, {120, 40}, {200, 60}, {300, 80}};
 } // namespace camera_planted
 
 class CameraFixture : public GameFixture {
@@ -92,7 +93,7 @@ protected:
         write_f32(orbit_decay, 0.1f);
         write_f32(probe_hit_ease, 0.5f);
         write_f32(probe_miss_ease, 0.25f);
-        for (uint32_t p = 0; p < 5; p++) {
+        for (uint32_t p = 0; p < 4; p++) {
             write_f32(distance_presets + 8 * p, camera_planted::presets[p][0]);
             write_f32(distance_presets + 8 * p + 4, camera_planted::presets[p][1]);
         }
