@@ -1,6 +1,7 @@
 // The eye probe, orbit input, exclusion circles and the near-target swing;
 // the eye-placing modes; the view build and its hooks.
 #include <array>
+#include <numbers>
 
 #include "camera_fixture.h"
 #include "game/hud/matrices.h"
@@ -320,6 +321,63 @@ TEST_F(CameraModes, FramingAllPlayersSpreadAlongXOnly) {
     EXPECT_EQ(get(c, cam::lookat[0]), 200.0f);
     EXPECT_EQ(get(c, cam::eye[0]), 200.0f + 800.0f);
     EXPECT_EQ(get(c, cam::eye[1]), 150.0f + 200.0f);
+}
+
+TEST_F(CameraModes, TheOrbitPlacesTheEyeOnASphereWithSharedPitchMemory) {
+    const vaddr c = camera(0), ch = character(0);
+    const float to_radians = std::numbers::pi_v<float> / 180.0f;
+    put(c, cam::mode_flags, 0x80);
+    put(c, cam::reset_count, 1);
+    put(ch, chr::pitch, 20.0f);
+    run(game::camera_mode_orbit, c);
+    EXPECT_NEAR(get(c, cam::eye[0]), 300.0f * std::cos(20.0f * to_radians), 1e-2f);
+    EXPECT_NEAR(get(c, cam::eye[1]), 300.0f * std::sin(20.0f * to_radians), 1e-2f);
+    EXPECT_EQ(read_f32(game::camera_data::orbit_pitch_memory), 20.0f);
+
+    // A pitch within 10 of the remembered one is ignored, for every camera.
+    set_views(2);
+    put(camera(1), cam::mode_flags, 0x80);
+    put(camera(1), cam::reset_count, 1);
+    put(character(1), chr::pitch, 27.0f);
+    hold(1, 0x10);
+    run(game::camera_mode_orbit, camera(1));
+    EXPECT_NEAR(get(camera(1), cam::eye[1]), 150.0f * std::sin(20.0f * to_radians), 1e-2f) << "R held: 150 away";
+
+    // Never nearer than 120 nor lower than the base height + 30.
+    put(ch, chr::pitch, 0.0f);
+    write_f32(game::camera_data::orbit_pitch_memory, 0.0f);
+    put(c, cam::follow_distance, 50.0f);
+    put(c, cam::base_height, 200.0f);
+    run(game::camera_mode_orbit, c);
+    EXPECT_NEAR(get(c, cam::eye[0]), 120.0f, 1e-3f);
+    EXPECT_EQ(get(c, cam::eye[1]), 230.0f);
+    EXPECT_EQ(get(c, cam::height_setting), 30.0f) << "above the reference, here the base height";
+}
+
+TEST_F(CameraModes, APointOfInterestTurnsTheCameraToFaceIt) {
+    const vaddr c = camera(0);
+    const vaddr point = 0x80220000;
+    put(c, cam::mode_flags, 0x400);
+    put(c, cam::reset_count, 1);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 300.0f);
+    put(c, cam::poi, point);
+    const struct {
+        float x, z, yaw;
+    } cases[] = {{0, -100, 0}, {100, 0, 270}, {-100, 0, 90}};
+    for (const auto& k : cases) {
+        write_f32(point, k.x);
+        write_f32(point + 8, k.z);
+        run(game::camera_mode_point_of_interest, c);
+        EXPECT_NEAR(get(c, cam::yaw), k.yaw, 1e-3f) << k.x << " " << k.z;
+    }
+    // A point straight above the look-at: the yaw to the look-at, then the
+    // pivot, which stays put while the look-at does.
+    write_f32(point, 0.0f);
+    write_f32(point + 8, 0.0f);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 300.0f);
+    put(c, cam::yaw, 33.0f);
+    run(game::camera_mode_point_of_interest, c);
+    EXPECT_EQ(get(c, cam::yaw), 0.0f);
 }
 
 class CameraView : public CameraFixture {
