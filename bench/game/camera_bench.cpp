@@ -11,6 +11,7 @@
 #include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "game/sections.h"
@@ -47,7 +48,7 @@ public:
                         func_15128CB0, camera_occlusion_update, camera_recoil_advance, camera_mode_400000_stub,
                         camera_shake_update, camera_rail_update, camera_close_behind_view, camera_shot_update,
                         camera_room_handler, char_col_probe_sets, vec3_rotate_y_about, camera_dir_to_target,
-                        col_tri_height_at, col_segment_test, view_set_perspective, col_probe_surfaces, col_find_floor,
+                        col_tri_height_at, col_segment_test, camera_at::view_set_perspective, col_probe_surfaces, col_find_floor,
                         func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC}) {
             recomp::overlays::add_loaded_function(a, answer_zero);
         }
@@ -96,8 +97,8 @@ private:
         write_u32(rdram, viewports, viewport_array);
         write_u32(rdram, pad_table, pad_pointers);
         write_u32(rdram, command_rings, rings);
-        write_u32(rdram, view_matrices, matrices);
-        write_u32(rdram, view_matrices + 4, matrices + 0x100);
+        write_u32(rdram, camera_view_matrices, matrices);
+        write_u32(rdram, camera_view_matrices + 4, matrices + 0x100);
         write_u32(rdram, raw_frame_ticks, 2);
         write_u32(rdram, frame_ticks, 2);
         write_f32(rdram, frame_time, 1.0f);

@@ -3,6 +3,7 @@
 // matrix, and on it the recoil kick, the roll, the view-shake and camera
 // shake, and the sway.
 #include "camera_kit.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/segment_library.h"
@@ -30,7 +31,7 @@ inline constexpr uint32_t aim_out = 0x104;
 } // namespace view_frame
 
 vaddr view_matrix_of(uint8_t* rdram, vaddr c) {
-    return read_u32(rdram, view_matrices + 4 * read_u8(rdram, frame_parity)) + 64 * get(rdram, c, cam::camera_index);
+    return read_u32(rdram, camera_view_matrices + 4 * read_u8(rdram, frame_parity)) + 64 * get(rdram, c, cam::camera_index);
 }
 
 // M = M x X.

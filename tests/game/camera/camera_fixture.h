@@ -16,6 +16,7 @@
 #include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
@@ -128,8 +129,8 @@ protected:
         write_u32(viewports, viewport_array);
         write_u32(camera_data::pad_table, pad_pointers);
         write_u32(camera_data::command_rings, rings);
-        write_u32(camera_data::view_matrices, matrices);
-        write_u32(camera_data::view_matrices + 4, matrices + 0x100);
+        write_u32(camera_view_matrices, matrices);
+        write_u32(camera_view_matrices + 4, matrices + 0x100);
         for (uint32_t i = 0; i < n; i++) {
             const vaddr c = camera(i), ch = character(i), s = state(i);
             write_u32(pad_pointers + 4 * i, pads + 8 * i);

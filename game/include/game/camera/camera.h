@@ -39,7 +39,6 @@ inline constexpr uint32_t command_ring_size = 176;
 inline constexpr uint32_t command_ring_slots = 20;
 inline constexpr uint32_t ring_read = 0xA8;
 inline constexpr uint32_t ring_write = 0xAC;
-inline constexpr vaddr view_matrices = 0x800DC2A0;         // word per frame parity
 inline constexpr vaddr look_at_records = 0x800D9B90;       // 32 bytes per parity
 inline constexpr vaddr view_shake_offsets = 0x800DCDE0;    // 24 bytes per camera
 inline constexpr vaddr camera_shakes = 0x800DC2C0;         // CameraShake per camera, static
