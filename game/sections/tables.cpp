@@ -136,6 +136,13 @@ const FunctionTable all_tables[] = {
     script_timer_functions,
     behaviour_runner_functions,
     move_control_functions,
+    camera_service_functions,
+    camera_angle_functions,
+    camera_frame_functions,
+    camera_follow_functions,
+    camera_placement_functions,
+    camera_view_functions,
+    camera_probe_functions,
 };
 } // namespace
 

@@ -133,5 +133,12 @@ extern const FunctionTable task_progress_functions;
 extern const FunctionTable script_timer_functions;
 extern const FunctionTable behaviour_runner_functions;
 extern const FunctionTable move_control_functions;
+extern const FunctionTable camera_service_functions;
+extern const FunctionTable camera_angle_functions;
+extern const FunctionTable camera_frame_functions;
+extern const FunctionTable camera_follow_functions;
+extern const FunctionTable camera_placement_functions;
+extern const FunctionTable camera_view_functions;
+extern const FunctionTable camera_probe_functions;
 
 } // namespace game

@@ -110,6 +110,7 @@ namespace game {
     X(scan_width, 0x60C, float, 1)                                                                \
     X(poi, 0x614, uint32_t, 1)                                                                    \
     X(poi_point, 0x618, float, 3)                                                                 \
+    X(poi_velocity, 0x630, float, 1)                                                              \
     X(floor_probe_cells, 0x640, uint32_t, 3)                                                      \
     X(auto_pitch_velocity, 0x65C, float, 1)                                                       \
     X(auto_yaw_velocity, 0x660, float, 1)                                                         \
@@ -125,31 +126,101 @@ namespace game {
     X(shot_pending, 0x6CC, int16_t, 1)                                                            \
     X(shot_id, 0x6CE, int16_t, 1)                                                                 \
     X(shot_kind, 0x6D0, int16_t, 1)                                                               \
+    X(height_min, 0x6F0, float, 1)        /* a height-limit shot's eye range; 0 none */           \
+    X(height_max, 0x6F4, float, 1)                                                                \
+    X(distance_cap, 0x6F8, float, 1)      /* 0 none */                                            \
     X(entity_kind, 0x6FC, uint32_t, 1)                                                            \
     X(queued_entity, 0x700, int16_t, 1)                                                           \
+    X(shot_p3, 0x704, uint32_t, 1)        /* tether: low 4 bits keep the eye's height */          \
+    X(shot_height, 0x730, int16_t, 1)     /* 0 none */                                            \
     X(pending_entity_word, 0x734, uint32_t, 1)                                                    \
     X(aim_look_state, 0x73C, int16_t, 1)  /* 0 none, 1 entering, 2 aiming, 3 leaving */           \
     X(aim_point, 0x740, float, 3)                                                                 \
+    X(aim_side_x, 0x74C, float, 1)                                                                \
+    X(aim_side_z, 0x754, float, 1)                                                                \
     X(aim_yaw_target, 0x774, float, 1)                                                            \
     X(aim_pitch_target, 0x778, float, 1)                                                          \
     X(aim_pitch, 0x77C, float, 1)                                                                 \
     X(aim_distance, 0x784, float, 1)                                                              \
+    X(sway_phase, 0x7B0, float, 1)                                                                \
     X(time_step, 0x7B4, float, 1)         /* the springs' time step this frame */                 \
+    X(cycle_cooldown, 0x7B8, int32_t, 1)  /* ticks */                                             \
+    X(forced_preset_value, 0x7C0, float, 1)                                                       \
+    X(behind_yaw_velocity, 0x7C8, float, 1)                                                       \
     X(script_countdown, 0x7CC, int32_t, 1)                                                        \
+    X(side_offset_velocity, 0x7D0, float, 1)                                                      \
+    X(height_offset_velocity, 0x7D4, float, 1)                                                    \
+    X(sway_velocity, 0x7D8, float, 1)                                                             \
+    X(sway_amplitude, 0x7DC, float, 1)                                                            \
+    X(slow_orbit_dir, 0x7E0, float, 1)    /* -1 or +1 */                                          \
+    X(target_moved_timer, 0x7E6, int16_t, 1)                                                      \
     X(blend_state, 0x7F4, uint16_t, 1)                                                            \
+    X(blend_start, 0x7F8, float, 3)                                                               \
+    X(blend_end, 0x804, float, 3)                                                                 \
+    X(blend_start_distance, 0x810, float, 1)                                                      \
+    X(blend_start_yaw, 0x814, float, 1)                                                           \
+    X(blend_end_distance, 0x81C, float, 1)                                                        \
+    X(blend_end_yaw, 0x820, float, 1)                                                             \
+    X(blend_yaw_offset, 0x828, float, 1)                                                          \
+    X(blend_pitch_offset, 0x82C, float, 1)                                                        \
+    X(blend_t, 0x830, float, 1)                                                                   \
     X(blend_length, 0x834, uint16_t, 1)                                                           \
+    X(blend_end_height, 0x838, float, 1)                                                          \
+    X(blend_start_height, 0x83C, float, 1)                                                        \
+    X(blend_remaining, 0x840, int16_t, 1) /* ticks */                                             \
+    X(front_yaw_velocity, 0x844, float, 1)                                                        \
+    X(vertical_offset_on, 0x848, uint8_t, 1)                                                      \
     X(aim_timer, 0x84A, int16_t, 1)                                                               \
     X(recoil_state, 0x84D, uint8_t, 1)                                                            \
+    X(recoil_frame, 0x84E, uint8_t, 1)                                                            \
+    X(recoil_kind, 0x850, uint32_t, 1)    /* 0..3 */                                              \
+    X(recoil_roll, 0x854, float, 1)                                                               \
+    X(recoil_pitch, 0x858, float, 1)                                                              \
+    X(recoil_yaw, 0x85C, float, 1)                                                                \
+    X(orbit_pitch_override, 0x86C, float, 1)                                                      \
     X(depth_row_request, 0x8B8, uint8_t, 1)                                                       \
     X(depth_row_line, 0x8BA, uint16_t, 1)                                                         \
     X(depth_row_buffer, 0x8BC, uint32_t, 1)                                                       \
+    X(turn_yaw_velocity, 0x8C0, float, 1)                                                         \
+    X(vertical_offset_target, 0x8C4, float, 1)                                                    \
+    X(vertical_offset_velocity, 0x8C8, float, 1)                                                  \
     X(vertical_offset, 0x8CC, float, 1)                                                           \
+    X(vertical_offset_dir, 0x8D0, uint32_t, 1)/* 0 level, 1 target below, 2 above */              \
+    X(pivot_target, 0x8D4, float, 1)                                                              \
+    X(pivot_velocity, 0x8D8, float, 1)                                                            \
     X(pivot_factor, 0x8DC, float, 1)                                                              \
+    X(swing_velocity, 0x8E0, float, 1)                                                            \
+    X(cdown_counter, 0x8E4, uint8_t, 1)   /* 0..15 */                                             \
+    X(cdown_timeout, 0x8E8, int32_t, 1)   /* ticks */                                             \
+    X(preset_pending, 0x8EC, uint8_t, 1)                                                          \
+    X(target_still, 0x8ED, uint8_t, 1)                                                            \
+    X(shot_flags, 0x920, uint16_t, 1)                                                             \
+    X(shot_floor_tolerance, 0x928, float, 1)                                                      \
     X(rail_shot_active, 0x92C, uint8_t, 1)                                                        \
+    X(exclusion_yaw, 0x930, float, 1)                                                             \
     X(exclusion_radius, 0x938, float, 1)                                                          \
     X(exclusion_centre, 0x93C, float, 3)                                                          \
+    X(exclusion_request, 0x948, uint8_t, 1)                                                       \
+    X(probe_radius_target, 0x94C, float, 1)                                                       \
+    X(probe_height_target, 0x950, float, 1)                                                       \
+    X(probe_radius_velocity, 0x954, float, 1)                                                     \
+    X(probe_height_velocity, 0x958, float, 1)                                                     \
     X(probe_radius, 0x95C, float, 1)      /* reported as a kind-45 character's radius */          \
     X(probe_height, 0x960, float, 1)      /* and height */                                        \
+    X(eased_gain, 0x964, float, 1)                                                                \
+    X(eased_rate, 0x968, float, 1)                                                                \
+    X(behind_stiffness, 0x96C, float, 1)                                                          \
+    X(behind_damping, 0x970, float, 1)                                                            \
+    X(eased_gain_target, 0x974, float, 1)                                                         \
+    X(eased_rate_target, 0x978, float, 1)                                                         \
+    X(behind_stiffness_target, 0x97C, float, 1)                                                   \
+    X(behind_damping_target, 0x980, float, 1)                                                     \
+    X(eased_gain_velocity, 0x984, float, 1)                                                       \
+    X(eased_rate_velocity, 0x988, float, 1)                                                       \
+    X(behind_stiffness_velocity, 0x98C, float, 1)                                                 \
+    X(behind_damping_velocity, 0x990, float, 1)                                                   \
+    X(target_side_offset, 0x994, float, 1)                                                        \
+    X(target_side_velocity, 0x998, float, 1)                                                      \
     X(wanted_side_offset, 0x99C, float, 1)
 
 namespace camera_record {

@@ -1,0 +1,151 @@
+// The camera's frame pass for four views in follow mode, each following a
+// moving character, with the collision probes and the camera steps of other
+// subsystems answered by empty stand-ins (goal: under 100 us a frame). The
+// reference is the view build alone for the same four cameras.
+#include <benchmark/benchmark.h>
+
+#include <numbers>
+
+#include "game/camera/camera.h"
+#include "game/camera/camera_record.h"
+#include "game/camera/external_routines.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
+#include "game/player/player_state.h"
+#include "game/sections.h"
+#include "platform/memory.h"
+#include "recomp/overlays.h"
+#include "support/game_maths.h"
+
+namespace {
+
+using game::vaddr;
+namespace cam = game::camera_record;
+namespace chr = game::character_record;
+
+void answer_zero(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
+void answer_one(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
+
+class Cameras {
+public:
+    static constexpr uint32_t views = 4;
+    static constexpr vaddr records = 0x80200000, states = 0x80210000, pads = 0x80211000, pad_pointers = 0x80211100;
+    static constexpr vaddr rings = 0x80212000, viewport_array = 0x80213000, matrices = 0x80214000;
+
+    Cameras() {
+        using namespace game;
+        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+        recomp::overlays::clear_registry();
+        for (const FunctionTable& table : game_function_tables()) {
+            for (const GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
+        }
+        using namespace camera_at;
+        for (vaddr a : {camera_aim_step, camera_aim_toggle, camera_underwater_mode_update, camera_kind42_shot,
+                        camera_kind_script_update, camera_input_filter, camera_aim_view_step, camera_aim_view_exit,
+                        func_15128CB0, camera_occlusion_update, camera_recoil_advance, camera_mode_400000_stub,
+                        camera_shake_update, camera_rail_update, camera_close_behind_view, camera_shot_update,
+                        camera_room_handler, char_col_probe_sets, vec3_rotate_y_about, camera_dir_to_target,
+                        col_tri_height_at, col_segment_test, camera_at::view_set_perspective, col_probe_surfaces, col_find_floor,
+                        func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC}) {
+            recomp::overlays::add_loaded_function(a, answer_zero);
+        }
+        recomp::overlays::add_loaded_function(func_150859AC, answer_one);
+        ctx.r29 = reg_of(0x807FFF00);
+        ctx.f_odd = &ctx.f0.u32h;
+        test::plant_game_maths(rdram);
+        plant();
+    }
+    ~Cameras() {
+        recomp::overlays::clear_registry();
+        platform::release_memory(rdram, window_size);
+    }
+
+    // Each frame every character steps along its own direction.
+    void move_characters(uint32_t frame) {
+        for (uint32_t i = 0; i < views; i++) {
+            const vaddr ch = game::character_of_slot(i);
+            game::store(rdram, ch, chr::pos[0], 3.0f * static_cast<float>(frame % 200) * static_cast<float>(i + 1));
+            game::store(rdram, ch, chr::facing, static_cast<float>((frame * 3 + 90 * i) % 360));
+        }
+    }
+
+    static constexpr uint64_t window_size = 1ULL << 32;
+    uint8_t* rdram;
+    recomp_context ctx{};
+
+private:
+    void plant() {
+        using namespace game;
+        using namespace camera_data;
+        const float to_radians = std::numbers::pi_v<float> / 180.0f;
+        for (vaddr a : {behind_radians, pivot_radians, reset_radians, slow_radians, pitch_radians, yaw_radians,
+                        view_yaw_radians, follow_radians, mode1_radians}) {
+            write_f32(rdram, a, to_radians);
+        }
+        write_f32(rdram, pitch_degrees, 180.0f / std::numbers::pi_v<float>);
+        write_f32(rdram, seconds_per_tick, 1.0f / 60.0f);
+        write_f32(rdram, view_angle_ease, 0.5f);
+        write_f32(rdram, no_surface, -32000.0f);
+        write_f32(rdram, no_surface_height, -32000.0f);
+        write_f32(rdram, distance_presets + 24, 300.0f);
+        write_f32(rdram, distance_presets + 28, 80.0f);
+        write_u32(rdram, camera_records, records);
+        write_u32(rdram, last_view_index, views - 1);
+        write_u32(rdram, viewports, viewport_array);
+        write_u32(rdram, pad_table, pad_pointers);
+        write_u32(rdram, command_rings, rings);
+        write_u32(rdram, camera_view_matrices, matrices);
+        write_u32(rdram, camera_view_matrices + 4, matrices + 0x100);
+        write_u32(rdram, raw_frame_ticks, 2);
+        write_u32(rdram, frame_ticks, 2);
+        write_f32(rdram, frame_time, 1.0f);
+        for (uint32_t i = 0; i < views; i++) {
+            const vaddr c = records + i * cam::size, ch = character_of_slot(i), s = states + 0x200 * i;
+            write_u32(rdram, pad_pointers + 4 * i, pads + 8 * i);
+            write_f32(rdram, viewport_array + i * viewport_record::size + 0x84, 1.0f);
+            store(rdram, c, cam::camera_index, i);
+            store(rdram, c, cam::mode_flags, 1);
+            store(rdram, c, cam::behaviour_flags, 0xE);
+            store(rdram, c, cam::followed, ch);
+            store(rdram, c, cam::followed_state, s);
+            store(rdram, c, cam::reset_count, 1);
+            store(rdram, c, cam::distance_preset, 3);
+            store(rdram, c, cam::view_profile, 1);
+            store(rdram, c, cam::surface_height, -32000.0f);
+            store(rdram, c, cam::surface_override, -32000.0f);
+            store(rdram, ch, chr::class_word, 1);
+            store(rdram, ch, chr::player_state, s);
+            store(rdram, ch, chr::camera, c);
+            store(rdram, ch, chr::ceiling_y, 10000.0f);
+            store(rdram, s, player_state::aim_height, 100);
+            call(rdram, &ctx, camera_apply_distance_preset, c);
+        }
+    }
+};
+
+void BM_CamerasUpdate(benchmark::State& state) {
+    Cameras cameras;
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        cameras.move_characters(frame++);
+        game::call(cameras.rdram, &cameras.ctx, game::cameras_update_all);
+    }
+}
+BENCHMARK(BM_CamerasUpdate);
+
+void BM_CamerasUpdateReference(benchmark::State& state) {
+    Cameras cameras;
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        cameras.move_characters(frame++);
+        for (uint32_t i = 0; i < Cameras::views; i++) {
+            game::call(cameras.rdram, &cameras.ctx, game::camera_compute_view, Cameras::records + i * cam::size);
+        }
+    }
+}
+BENCHMARK(BM_CamerasUpdateReference);
+
+} // namespace

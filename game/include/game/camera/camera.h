@@ -1,0 +1,257 @@
+#pragma once
+// The camera's routines: the per-frame pass and the per-camera step order,
+// mode save slots and services, the command ring, angles and automatic
+// offsets, the follow camera's target point, heights and turning modes, the
+// orbit, tether and special placements, placement with collision, the eye
+// probe, orbit input and the view build. Each takes the camera record in a0
+// unless its comment says otherwise.
+#include "game/kit.h"
+
+namespace game {
+
+namespace camera_data {
+// Frame timing and input of the console.
+inline constexpr vaddr frame_ticks = 0x800BE9E4;       // word: whole ticks of this frame
+inline constexpr vaddr frame_time = 0x800BE9A4;        // float: ticks x 0.5
+inline constexpr vaddr raw_frame_ticks = 0x800BEA08;   // word: ticks before slow motion
+inline constexpr vaddr time_divisor = 0x800BEA0C;      // byte: 0 in normal time
+inline constexpr vaddr multiplayer_flag = 0x800BE616;  // byte
+inline constexpr vaddr freeze_flag = 0x800BEAC0;       // byte: the game is paused
+inline constexpr vaddr cutscene_flag = 0x800C35EA;     // byte
+inline constexpr vaddr freeze_block = 0x800D2DB4;      // word: script cameras at work
+inline constexpr vaddr pad_table = 0x800BE728;         // word: four pad record pointers
+inline constexpr vaddr pressed_per_view = 0x800BE710;  // four halfwords
+inline constexpr vaddr camera_hold_byte = 0x800C3671;  // byte
+inline constexpr vaddr camera_frame_counter = 0x800894B0;
+inline constexpr vaddr orbit_pitch_memory = 0x800894C0;    // float shared by all cameras
+inline constexpr vaddr offset_profiles = 0x800894F0;       // 20 bytes each, game data
+inline constexpr vaddr fixed_point_count = 0x80089550;     // s16
+inline constexpr vaddr fly_vertical_speeds = 0x80089560;   // float per camera
+inline constexpr vaddr fly_strafe_speeds = 0x80089570;
+inline constexpr vaddr fly_pitch_speeds = 0x80089580;
+inline constexpr vaddr exclusion_distance = 0x800895B0;    // float
+inline constexpr vaddr blend_distance = 0x800DC000;        // float
+inline constexpr vaddr blend_height = 0x800DC004;          // float
+inline constexpr vaddr aux_records = 0x800DC028;           // 36 bytes per camera
+inline constexpr uint32_t aux_record_size = 36;
+inline constexpr vaddr command_rings = 0x800DC2B0;         // word: 176-byte rings
+inline constexpr uint32_t command_ring_size = 176;
+inline constexpr uint32_t command_ring_slots = 20;
+inline constexpr uint32_t ring_read = 0xA8;
+inline constexpr uint32_t ring_write = 0xAC;
+inline constexpr vaddr look_at_records = 0x800D9B90;       // 32 bytes per parity
+inline constexpr vaddr view_shake_offsets = 0x800DCDE0;    // 24 bytes per camera
+inline constexpr vaddr camera_shakes = 0x800DC2C0;         // CameraShake per camera, static
+inline constexpr uint32_t shake_record_size = 104;
+inline constexpr uint32_t shake_offset = 0x54;             // 3 floats, then the roll +0x60
+inline constexpr uint32_t shake_roll = 0x60;
+inline constexpr vaddr recoil_tables = 0x800DC280;         // four table pointers
+inline constexpr vaddr recoil_counts = 0x800DC290;         // four entry counts
+inline constexpr uint32_t recoil_entry_size = 24;          // roll, pitch, yaw at +0x0C
+inline constexpr vaddr col_set_enable = 0x80089120;        // bytes per set, game data
+inline constexpr vaddr probe_option_a = 0x800CBDD2;
+inline constexpr vaddr probe_option_b = 0x800CBDD3;
+inline constexpr vaddr probe_option_c = 0x800CBDD4;
+inline constexpr uint32_t camera_kind = 45;                // the eye probe's character kind
+
+// Game read-only floats, by the routine that reads them.
+inline constexpr vaddr seconds_per_tick = 0x800A34D0;
+inline constexpr vaddr view_angle_ease = 0x800A34D4;
+inline constexpr vaddr forced_preset_value = 0x800A34D8;
+inline constexpr vaddr distance_presets = 0x800A34B0;      // {distance, height} by preset
+inline constexpr vaddr min_extent = 0x800A3420;
+inline constexpr vaddr max_extent = 0x800A3424;
+inline constexpr vaddr turn_to_radians = 0x800A3430;
+inline constexpr vaddr behind_auto_radians = 0x800A3440;
+inline constexpr vaddr look_angle_scale = 0x800A3444;
+inline constexpr vaddr stored_yaw_empty = 0x800A3448;
+inline constexpr vaddr behind_damping_b21 = 0x800A344C;
+inline constexpr vaddr behind_damping = 0x800A3450;
+inline constexpr vaddr behind_radians = 0x800A3454;
+inline constexpr vaddr track_radians = 0x800A3460;
+inline constexpr vaddr poi_decay = 0x800A3470;
+inline constexpr vaddr poi_degrees_a = 0x800A3474;
+inline constexpr vaddr poi_degrees_b = 0x800A3478;
+inline constexpr vaddr poi_radians = 0x800A347C;
+inline constexpr vaddr orbit_radians = 0x800A3480;
+inline constexpr vaddr orbit_yaw_back = 0x800A3484;
+inline constexpr vaddr orbit_no_pitch = 0x800A3488;
+inline constexpr vaddr orbit_pitch_radians = 0x800A348C;
+inline constexpr vaddr orbit_damping_a = 0x800A3490;
+inline constexpr vaddr orbit_damping_b = 0x800A3494;
+inline constexpr vaddr orbit_offset_ease = 0x800A3498;
+inline constexpr vaddr pivot_radians = 0x800A34A0;
+inline constexpr vaddr swing_radians = 0x800A34DC;
+inline constexpr vaddr reset_radians = 0x800A34E0;
+inline constexpr vaddr slow_radians = 0x800A34E4;
+inline constexpr vaddr front_radians = 0x800A34E8;
+inline constexpr vaddr front_distance = 0x800A34EC;
+inline constexpr vaddr probe_side_a = 0x800A34F0;
+inline constexpr vaddr probe_side_b = 0x800A34F4;
+inline constexpr vaddr probe_facing = 0x800A34F8;
+inline constexpr vaddr side_angle_a = 0x800A34FC;
+inline constexpr vaddr side_angle_b = 0x800A3500;
+inline constexpr vaddr height_special_aim = 0x800A3504;
+inline constexpr vaddr height_special = 0x800A3508;
+inline constexpr vaddr height_aim_low = 0x800A350C;
+inline constexpr vaddr height_aim_other = 0x800A3510;
+inline constexpr vaddr no_surface_lookat = 0x800A3514;
+inline constexpr vaddr jump_follow = 0x800A3518;
+inline constexpr vaddr pitch_degrees = 0x800A351C;
+inline constexpr vaddr pitch_radians = 0x800A3520;
+inline constexpr vaddr yaw_radians = 0x800A3524;
+inline constexpr vaddr cutscene_radians = 0x800A3528;
+inline constexpr vaddr follow_radians = 0x800A352C;
+inline constexpr vaddr view_yaw_radians = 0x800A3530;
+inline constexpr vaddr wobble_period = 0x800A3534;
+inline constexpr vaddr wobble_speed = 0x800A3538;
+inline constexpr vaddr wobble_ease = 0x800A353C;
+inline constexpr vaddr wobble_scale = 0x800A3540;
+inline constexpr vaddr wobble_decay = 0x800A3544;
+inline constexpr vaddr wobble_ease_off = 0x800A3548;
+inline constexpr vaddr wobble_scale_off = 0x800A354C;
+inline constexpr vaddr blend_reset_yaw = 0x800A35A0;
+inline constexpr vaddr blend_radians = 0x800A35A4;
+inline constexpr vaddr blend_end_yaw = 0x800A35A8;
+inline constexpr vaddr snap_stored_yaw = 0x800A35AC;
+inline constexpr vaddr pitch_offset_factor = 0x800A35B0;
+inline constexpr vaddr pitch_speed_factor = 0x800A35B4;
+inline constexpr vaddr yaw_offset_factor_snap = 0x800A35C0;
+inline constexpr vaddr yaw_speed_factor_snap = 0x800A35C4;
+inline constexpr vaddr yaw_offset_factor = 0x800A35C8;
+inline constexpr vaddr yaw_speed_factor = 0x800A35CC;
+inline constexpr vaddr aux_initial = 0x800A3610;
+inline constexpr vaddr tether_vertical = 0x800A3614;
+inline constexpr vaddr tether_extent = 0x800A3618;
+inline constexpr vaddr no_override = 0x800A361C;
+inline constexpr vaddr fly_radians = 0x800A3620;
+inline constexpr vaddr fly_down_step = 0x800A3624;
+inline constexpr vaddr fly_up_step = 0x800A3628;
+inline constexpr vaddr fly_idle_step = 0x800A362C;
+inline constexpr vaddr fly_pitch_down = 0x800A3630;
+inline constexpr vaddr fly_pitch_up = 0x800A3634;
+inline constexpr vaddr fly_tilt_left = 0x800A3638;
+inline constexpr vaddr fly_tilt_right = 0x800A363C;
+inline constexpr vaddr fly_strafe_left = 0x800A3640;
+inline constexpr vaddr fly_strafe_right = 0x800A3644;
+inline constexpr vaddr fly_yaw_radians = 0x800A3648;
+inline constexpr vaddr fly_extent = 0x800A364C;
+inline constexpr vaddr floor_probe_extent = 0x800A3650;
+inline constexpr vaddr no_surface = 0x800A3658;
+inline constexpr vaddr no_floor_base = 0x800A3664;
+inline constexpr vaddr offset_height_share = 0x800A3670;
+inline constexpr vaddr probe_hit_ease = 0x800A3688;
+inline constexpr vaddr probe_miss_ease = 0x800A368C;
+inline constexpr vaddr probe_floor_extent = 0x800A3690;
+inline constexpr vaddr swing_step = 0x800A3694;
+inline constexpr vaddr swing_end_yaw = 0x800A3698;
+inline constexpr vaddr side_damping = 0x800A36A0;
+inline constexpr vaddr height_damping = 0x800A36A4;
+inline constexpr vaddr view_side_a = 0x800A36A8;
+inline constexpr vaddr view_side_b = 0x800A36AC;
+inline constexpr vaddr recoil_decay_aim = 0x800A36B0;
+inline constexpr vaddr recoil_decay = 0x800A36B4;
+inline constexpr vaddr aim_pitch_scale = 0x800A36B8;
+inline constexpr vaddr mode1_radians = 0x800A36BC;
+inline constexpr vaddr sway_flythrough = 0x800A36C0;
+inline constexpr vaddr sway_moving = 0x800A36C4;
+inline constexpr vaddr sway_still = 0x800A36C8;
+inline constexpr vaddr sway_speed = 0x800A36CC;
+inline constexpr vaddr sway_wrap_at = 0x800A36D0;
+inline constexpr vaddr sway_wrap_by = 0x800A36D4;
+inline constexpr vaddr sway_damping = 0x800A36D8;
+inline constexpr vaddr orbit_decay = 0x800A36E0;
+inline constexpr vaddr no_surface_height = 0x800A3720;
+} // namespace camera_data
+
+// The frame pass and the per-camera step (once a frame).
+RECOMP_FUNC void cameras_update_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_turn_input_read(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_distance_cycle(uint8_t* rdram, recomp_context* ctx);
+
+// Save slots: (camera, flags, target kind, view preset, sp: slot) -> 1
+// pushed, 0 taken; (camera, slot) -> 1 restored, 0 free.
+RECOMP_FUNC void camera_push_mode(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_pop_mode(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_yaw_behind_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_surface_flags_update(uint8_t* rdram, recomp_context* ctx);
+// (camera, target yaw, -, stiffness, sp: damping), floats as bits.
+RECOMP_FUNC void camera_turn_yaw_to(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_stub(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aux_reset(uint8_t* rdram, recomp_context* ctx);
+
+// Services other code steers a camera with.
+RECOMP_FUNC void camera_reset_modes(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_follow_character(uint8_t* rdram, recomp_context* ctx);  // (camera, index)
+RECOMP_FUNC void camera_snap_to_object(uint8_t* rdram, recomp_context* ctx);    // (camera, record)
+RECOMP_FUNC void camera_mode_from_flags(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_frame_timers_tick(uint8_t* rdram, recomp_context* ctx);  // ()
+RECOMP_FUNC void camera_timer_raise(uint8_t* rdram, recomp_context* ctx);        // (camera, value)
+
+// The command ring: (camera, kind, argument); -> the slot read; -> 1 empty.
+RECOMP_FUNC void camera_queue_command(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_next_command(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_queue_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_queue_empty(uint8_t* rdram, recomp_context* ctx);
+
+// Angles, view direction, automatic offsets ((camera, yaw out or 0, pitch
+// out or 0)) and the wobble.
+RECOMP_FUNC void camera_angles_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_pitch_to_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_yaw_to_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_update_basis(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_auto_offsets_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_wobble_update(uint8_t* rdram, recomp_context* ctx);
+
+// Target point and look-at height ((camera, height out or 0)).
+RECOMP_FUNC void camera_target_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_target_point_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_char_submerged(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_set_target_character(uint8_t* rdram, recomp_context* ctx);  // (camera, index)
+
+// Special views, the blend back to follow, the mode step, the frame finish.
+RECOMP_FUNC void camera_special_views(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_cutscene_view_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_blend_begin(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_run_mode_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_view_finish(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_empty_step(uint8_t* rdram, recomp_context* ctx);
+
+// Turning modes of the follow camera (behind: (camera, yaw offset bits)).
+RECOMP_FUNC void camera_mode_pivot(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_mode_track_lookat(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_mode_behind(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_mode_point_of_interest(uint8_t* rdram, recomp_context* ctx);
+
+// Placements of the eye itself.
+RECOMP_FUNC void camera_mode_orbit(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_frame_all_players(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_flythrough_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_debug_fly(uint8_t* rdram, recomp_context* ctx);
+
+// Placement with collision, the distance presets, floor reference and
+// eye height.
+RECOMP_FUNC void camera_place_collide(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_apply_distance_preset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_set_distance_factors(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_height_update(uint8_t* rdram, recomp_context* ctx);
+
+// The view build.
+RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_sway_apply(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_view_stub(uint8_t* rdram, recomp_context* ctx);
+
+// The eye probe, orbit input, exclusion circles and the near-target swing.
+RECOMP_FUNC void camera_eye_probe(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_orbit_input(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_near_swing_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_near_swing_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_mode_stub(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

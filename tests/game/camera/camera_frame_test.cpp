@@ -1,0 +1,267 @@
+// The frame pass, the per-camera step's gates, the mode step, the input
+// steps, the special views and the blend back to follow; the angles and the
+// automatic offsets.
+#include "camera_fixture.h"
+#include "game/host_hooks.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace at = game::camera_at;
+
+class CameraFrame : public CameraFixture {};
+
+TEST_F(CameraFrame, AnAbsentPlayersCameraDoesNotAdvanceButViewZeroAlwaysRuns) {
+    set_views(2);
+    present[0] = false;
+    present[1] = false;
+    const RecordSnapshot second = snapshot(camera(1));
+    call(game::cameras_update_all);
+    EXPECT_TRUE(snapshot(camera(1)).changed_since(second).empty());
+    EXPECT_FLOAT_EQ(get(camera(0), cam::time_step), 2.0f / 60.0f);
+    EXPECT_EQ(neighbours.count(at::camera_input_filter), 1u) << "only view 0 stepped";
+    EXPECT_EQ(read_u32(game::camera_data::camera_frame_counter), 1u);
+
+    present[1] = true;
+    call(game::cameras_update_all);
+    EXPECT_EQ(neighbours.count(at::camera_input_filter), 3u);
+}
+
+TEST_F(CameraFrame, AFreezeHoldsTheFrozenModeInSlotFiveUntilTheNextUnfrozenFrame) {
+    const vaddr c = camera(0);
+    test::HookRecorder view_built(game::hooks::aim_place_camera_behind);
+    write_u8(game::camera_data::freeze_flag, 1);
+    call(game::cameras_update_all);
+    EXPECT_EQ(get(c, cam::mode_flags), 0x2000u);
+    EXPECT_EQ(get(c, cam::save_slot_used[5]), 1);
+    EXPECT_EQ(view_built.count(), 1u) << "the view is still built";
+    EXPECT_EQ(neighbours.count(at::camera_input_filter), 0u) << "nothing else of the camera runs";
+
+    write_u8(game::camera_data::freeze_flag, 0);
+    call(game::cameras_update_all);
+    EXPECT_EQ(get(c, cam::save_slot_used[5]), 0);
+    EXPECT_EQ(get(c, cam::mode), 0);
+    EXPECT_EQ(neighbours.count(at::camera_input_filter), 1u);
+}
+
+TEST_F(CameraFrame, TheModeStepRunsOnlyForExactModeWords) {
+    const vaddr c = camera(0);
+    const struct {
+        uint32_t flags;
+        vaddr step;  // the neighbour that proves the step ran; 0 none
+    } cases[] = {{0x100, at::camera_aim_step},  {0x800000, at::camera_rail_update}, {0x1, at::col_find_floor},
+                 {0x8, at::col_find_floor},     {0x400, at::col_find_floor},       {0x101, 0},
+                 {0x2000, 0},                   {0x0, 0},                          {0x88, 0}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        put(c, cam::mode_flags, k.flags);
+        run(game::camera_run_mode_step, c);
+        if (k.step == 0) {
+            EXPECT_TRUE(neighbours.calls().empty()) << std::hex << k.flags;
+        } else {
+            EXPECT_GE(neighbours.count(k.step), 1u) << std::hex << k.flags;
+        }
+    }
+}
+
+TEST_F(CameraFrame, CButtonTurnsReadThePressesOfTheFrame) {
+    const vaddr c = camera(0);
+    const struct {
+        uint16_t pressed;
+        uint32_t behaviour, lock;
+        int32_t turn;
+    } cases[] = {{0x3, 0xE, 0, 1}, {0x2, 0xE, 0, -1}, {0x1, 0xE, 0, 1}, {0x3, 0xE, 1, 7}, {0x3, 0xC, 0, 7}, {0x0, 0xE, 0, 7}};
+    for (const auto& k : cases) {
+        put(c, cam::turn_input, 7);
+        press(c, k.pressed);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::turn_lock, k.lock);
+        run(game::camera_turn_input_read, c);
+        EXPECT_EQ(get(c, cam::turn_input), k.turn) << k.pressed << " " << k.behaviour << " " << k.lock;
+    }
+}
+
+TEST_F(CameraFrame, CUpStepsDownThroughTheAllowedPresets) {
+    const vaddr c = camera(0);
+    const struct {
+        int16_t preset, allowed;
+        int16_t after;
+        int32_t cooldown;
+    } cases[] = {{3, 0xE, 2, 20}, {2, 0xE, 1, 20}, {3, 0x8, 3, 20}, {3, 0x0, 3, 20}, {2, 0x9, 3, 20}, {1, 0xE, 1, 0}};
+    for (const auto& k : cases) {
+        put(c, cam::distance_preset, k.preset);
+        put(c, cam::allowed_presets, k.allowed);
+        put(c, cam::cycle_cooldown, 0);
+        press(c, 0x8);
+        run(game::camera_distance_cycle, c);
+        EXPECT_EQ(get(c, cam::distance_preset), k.after) << k.preset << " " << k.allowed;
+        EXPECT_EQ(get(c, cam::cycle_cooldown), k.cooldown);
+    }
+    // The cool-down counts frame ticks and blocks the cycle meanwhile.
+    put(c, cam::distance_preset, 3);
+    put(c, cam::allowed_presets, 0xE);
+    put(c, cam::cycle_cooldown, 3);
+    run(game::camera_distance_cycle, c);
+    EXPECT_EQ(get(c, cam::cycle_cooldown), 1);
+    run(game::camera_distance_cycle, c);
+    EXPECT_EQ(get(c, cam::cycle_cooldown), 0);
+    EXPECT_EQ(get(c, cam::distance_preset), 3);
+}
+
+TEST_F(CameraFrame, SpecialViewsTakeTheFrameInPriorityOrder) {
+    const vaddr c = camera(0);
+    put(c, cam::mode_flags, 0x40000);
+    run(game::camera_frame_step, c);
+    EXPECT_EQ(neighbours.count(at::camera_aim_toggle), 0u) << "the cutscene view ends the step";
+    EXPECT_EQ(neighbours.count(at::camera_input_filter), 1u);
+    EXPECT_EQ(get(c, cam::behaviour_flags), (0xEu & ~0x4Fu) | 0x2680u);
+
+    neighbours.clear_calls();
+    put(c, cam::mode_flags, 0x80000 | 0x100);
+    EXPECT_EQ(run(game::camera_special_views, c), 1);
+    EXPECT_EQ(neighbours.count(at::frontend_flythrough_update), 1u);
+    EXPECT_EQ(neighbours.count(at::camera_aim_view_step), 0u);
+
+    neighbours.clear_calls();
+    put(c, cam::mode_flags, 0x1);
+    EXPECT_EQ(run(game::camera_special_views, c), 0);
+    EXPECT_EQ(neighbours.count(at::camera_aim_view_step), 1u);
+    neighbours.fake(at::camera_aim_view_step, 1);
+    EXPECT_EQ(run(game::camera_special_views, c), 1);
+}
+
+TEST_F(CameraFrame, ABlendRunsFromTZeroToOneOverItsTicks) {
+    const vaddr c = camera(0);
+    put(c, cam::blend_state, 1);
+    put(c, cam::blend_length, 30);
+    std::vector<float> ts;
+    for (int frame = 0; frame < 20 && get(c, cam::blend_state) != 0; frame++) {
+        EXPECT_NE(run(game::camera_blend_update, c), 0);
+        ts.push_back(get(c, cam::blend_t));
+    }
+    ASSERT_EQ(ts.size(), 16u);
+    for (size_t k = 0; k < 15; k++) EXPECT_EQ(ts[k], 1.0f - static_cast<float>(30 - 2 * k) / 30.0f) << k;
+    EXPECT_EQ(ts[15], 1.0f) << "the frame that starts with 0 remaining";
+    EXPECT_EQ(get(c, cam::blend_length), 0);
+    EXPECT_TRUE(get(c, cam::behaviour_flags) & 0x8) << "the periodic snap comes on";
+    EXPECT_EQ(run(game::camera_blend_update, c), 0);
+}
+
+TEST_F(CameraFrame, AZeroLengthBlendEndsAtOnceAndAResetCancelsOne) {
+    const vaddr c = camera(0);
+    put(character(0), chr::pos[0], 40.0f);
+    put(c, cam::blend_state, 1);
+    put(c, cam::blend_length, 0);
+    EXPECT_NE(run(game::camera_blend_update, c), 0);
+    EXPECT_EQ(get(c, cam::blend_t), 1.0f);
+    EXPECT_EQ(get(c, cam::blend_state), 0);
+    EXPECT_EQ(get(c, cam::lookat[0]), 40.0f) << "t = 1 puts the look-at at the end point";
+
+    put(c, cam::blend_state, 2);
+    put(c, cam::blend_length, 30);
+    put(c, cam::reset_count, 1);
+    put(c, cam::lookat[0], 5.0f);
+    EXPECT_EQ(run(game::camera_blend_update, c), 0);
+    EXPECT_EQ(get(c, cam::blend_state), 0);
+    EXPECT_EQ(get(c, cam::blend_length), 0);
+    EXPECT_EQ(get(c, cam::lookat[0]), 5.0f);
+}
+
+TEST_F(CameraFrame, TheFrameFinishCountsTheResetDownAfterTheView) {
+    const vaddr c = camera(0);
+    put(c, cam::reset_count, 2);
+    test::HookRecorder smoothing(game::hooks::camera_follow_smoothing);
+    std::vector<int> seen_by_view;
+    test::HookRecorder view(game::hooks::aim_place_camera_behind, [&](uint8_t*, recomp_context*) {
+        seen_by_view.push_back(get(c, cam::reset_count));
+    });
+    run(game::camera_view_finish, c);
+    EXPECT_EQ(get(c, cam::reset_count), 1);
+    run(game::camera_view_finish, c);
+    EXPECT_EQ(get(c, cam::reset_count), 0);
+    EXPECT_EQ(seen_by_view, (std::vector<int>{2, 1})) << "counted down after the view";
+    EXPECT_EQ(smoothing.count(), 2u);
+    EXPECT_EQ(static_cast<vaddr>(smoothing.calls()[0].r4), c);
+}
+
+class CameraAngles : public CameraFixture {};
+
+TEST_F(CameraAngles, PitchAndViewYawFromEyeAndLookAt) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 0.0f, 100.0f, 100.0f);
+    put_vec(c, cam::lookat, 0.0f, 0.0f, 0.0f);
+    put(c, cam::auto_yaw_offset, 30.0f);
+    test::HookRecorder raise(game::hooks::free_camera_raise_pitch);
+    run(game::camera_angles_update, c);
+    EXPECT_NEAR(get(c, cam::pitch), -45.0f, 1e-3f);
+    EXPECT_EQ(get(c, cam::yaw), 0.0f) << "looking along -z";
+    EXPECT_EQ(get(c, cam::view_yaw), 330.0f);
+    EXPECT_EQ(raise.count(), 1u);
+    EXPECT_NEAR(get(c, cam::view_dir[1]), std::sin(45.0f * std::numbers::pi_v<float> / 180.0f), 1e-5f);
+
+    // A yaw of 10 with an automatic yaw offset of 30: -20 wraps to 340.
+    put_vec(c, cam::lookat, -100.0f * std::sin(0.17453292f), 100.0f, 100.0f - 100.0f * std::cos(0.17453292f));
+    run(game::camera_angles_update, c);
+    EXPECT_NEAR(get(c, cam::yaw), 10.0f, 1e-3f);
+    EXPECT_NEAR(get(c, cam::view_yaw), 340.0f, 1e-3f);
+}
+
+TEST_F(CameraAngles, TheRaisePitchHookMayRewriteThePitch) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 0.0f, 100.0f, 100.0f);
+    test::HookRecorder raise(game::hooks::free_camera_raise_pitch, [](uint8_t* rdram, recomp_context* ctx) {
+        game::store(rdram, static_cast<vaddr>(ctx->r4), cam::pitch, -10.0f);
+    });
+    run(game::camera_pitch_to_target, c);
+    EXPECT_EQ(get(c, cam::pitch), -10.0f);
+}
+
+TEST_F(CameraAngles, AResetSnapsTheAutomaticOffsets) {
+    const vaddr c = camera(0);
+    const vaddr profile = game::camera_data::offset_profiles + 20;
+    const float e[5] = {0.5f, 0.25f, 0.1f, 0.05f, 3.0f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(profile + 4 * i, e[i]);
+    for (game::vaddr a : {game::camera_data::pitch_offset_factor, game::camera_data::yaw_offset_factor_snap,
+                          game::camera_data::yaw_offset_factor, game::camera_data::pitch_speed_factor,
+                          game::camera_data::yaw_speed_factor_snap, game::camera_data::yaw_speed_factor}) {
+        write_f32(a, 0.2f);
+    }
+    put(c, cam::view_profile, 1);
+    put(c, cam::behind_yaw_offset, 40.0f);
+    put(c, cam::reset_count, 1);
+    const vaddr out = 0x80220000;
+    call(game::camera_auto_offsets_update, c, out, out + 4);
+    const float yaw = read_f32(out), pitch = read_f32(out + 4);
+    ASSERT_NE(yaw, 0.0f);
+    ASSERT_NE(pitch, 0.0f);
+    put(c, cam::auto_yaw_velocity, 5.0f);
+    put(c, cam::auto_pitch_velocity, 5.0f);
+    call(game::camera_auto_offsets_update, c, 0, 0);
+    EXPECT_EQ(get(c, cam::auto_yaw_offset), yaw);
+    EXPECT_EQ(get(c, cam::auto_pitch_offset), pitch);
+    EXPECT_EQ(get(c, cam::auto_yaw_velocity), 0.0f);
+    EXPECT_EQ(get(c, cam::auto_pitch_velocity), 0.0f);
+
+    // Easing out under the tether mode leaves the profile index at 0.
+    put(c, cam::mode_flags, 0x40);
+    put(c, cam::aim_look_state, 2);
+    call(game::camera_auto_offsets_update, c, 0, 0);
+    EXPECT_EQ(get(c, cam::view_profile), 0);
+}
+
+TEST_F(CameraAngles, AWobbleSwitchedOffWithPhaseZeroDoesNothing) {
+    const vaddr c = camera(0);
+    const RecordSnapshot before = snapshot(c);
+    run(game::camera_wobble_update, c);
+    EXPECT_TRUE(snapshot(c).changed_since(before).empty());
+    EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 0u);
+    put(c, cam::wobble_phase, 1.0f);
+    write_f32(game::camera_data::wobble_decay, 0.5f);
+    run(game::camera_wobble_update, c);
+    EXPECT_EQ(get(c, cam::wobble_phase), 0.5f);
+    EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 2u);
+}
+
+} // namespace

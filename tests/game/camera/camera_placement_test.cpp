@@ -1,0 +1,392 @@
+// Placement with collision (the wall probe scripted, and once on the real
+// segment test), the C-down swing, slow motion and presets; the target
+// point, the look-at height, the floor reference and the eye height.
+#include <array>
+#include <deque>
+
+#include "camera_fixture.h"
+#include "game/collision/segment_test.h"
+#include "support/collision_world.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using namespace test;
+namespace at = game::camera_at;
+
+// What one call of the segment test reports.
+struct SegmentHit {
+    std::array<int16_t, 9> tri;
+    std::array<float, 3> point;
+    float distance;
+};
+
+// A wall across +z at z = d, wound so that its normal faces the camera
+// looking along +z.
+SegmentHit wall_ahead(float d, float x = 0.0f) {
+    const int16_t z = static_cast<int16_t>(d);
+    return {{0, 0, z, 0, 100, z, 100, 0, z}, {x, 140.0f, d}, d};
+}
+
+class CameraPlacement : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        neighbours.fake(at::col_segment_test, [this](uint8_t* rd, recomp_context* c) {
+            const vaddr sp = static_cast<uint32_t>(c->r29);
+            auto stack = [&](uint32_t n) { return game::read_u32(rd, sp + 0x10 + 4 * (n - 4)); };
+            segment_lengths.push_back(game::bits_float(stack(14)));
+            if (segments.empty()) {
+                c->r2 = 0;
+                return;
+            }
+            const std::optional<SegmentHit> hit = segments.front();
+            segments.pop_front();
+            if (!hit) {
+                c->r2 = 0;
+                return;
+            }
+            if (const vaddr v = stack(7); v != 0) {
+                for (uint32_t i = 0; i < 9; i++) game::write_u16(rd, v + 2 * i, static_cast<uint16_t>(hit->tri[i]));
+            }
+            for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, stack(8 + i), hit->point[i]);
+            game::write_f32(rd, stack(11), hit->distance);
+            c->r2 = 1;
+        });
+        // A camera looking along +z from its look-at at the origin.
+        const vaddr c = camera(0);
+        put(c, cam::yaw, 0.0f);
+        put(c, cam::yaw_radians, 0.0f);
+    }
+
+    std::deque<std::optional<SegmentHit>> segments;
+    std::vector<float> segment_lengths;
+};
+
+TEST_F(CameraPlacement, TheHoldByteOnlyResetsTheProbeResult) {
+    const vaddr c = camera(0);
+    put(c, cam::probe_shortened, 1);
+    put(c, cam::shortened_distance, 7.0f);
+    write_u8(game::camera_data::camera_hold_byte, 1);
+    const RecordSnapshot before = snapshot(c);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(snapshot(c).changed_since(before), (std::vector<std::string>{"probe_shortened", "shortened_distance"}));
+    EXPECT_EQ(get(c, cam::shortened_distance), 300.0f);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+TEST_F(CameraPlacement, TheFrozenModePlacesNothingAndKeepsTheFramesDistance) {
+    const vaddr c = camera(0);
+    put(c, cam::mode_flags, 0x2000);
+    put(c, cam::condition_flags, 0x10);
+    hold(0, 0x10);
+    put_vec(c, cam::eye, 5.0f, 6.0f, 7.0f);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::follow_distance), 130.0f) << "the R look's distance stays";
+    EXPECT_EQ(get(c, cam::eye[0]), 5.0f);
+    EXPECT_EQ(get(c, cam::eye[2]), 7.0f);
+    EXPECT_EQ(neighbours.count(at::col_segment_test), 0u);
+}
+
+TEST_F(CameraPlacement, AnAcceptedWallHitShortensTheDistance) {
+    const struct {
+        bool reset;
+        int16_t look;
+        float t1, second_x;
+        bool facing;
+        bool shortened;
+        float s;
+        size_t segments;
+    } cases[] = {
+        {true, 0, 40, 0, true, true, 50, 2},     // t1 - 12 below 50
+        {true, 2, 100, 0, true, true, 84, 2},    // aiming keeps 16 away
+        {false, 0, 100, 0, true, true, 88, 2},   // both hits at one point
+        {false, 0, 100, 5, true, false, 0, 2},   // the second hit lies elsewhere
+        {false, 0, 100, 0, false, false, 0, 1},  // the wall faces away
+        {false, 0, 320, 0, true, false, 0, 1},   // beyond the wanted distance
+    };
+    for (const auto& k : cases) {
+        const vaddr c = camera(0);
+        put(c, cam::reset_count, k.reset ? 1 : 0);
+        put(c, cam::aim_look_state, k.look);
+        put(c, cam::distance, 300.0f);
+        SegmentHit first = wall_ahead(k.t1);
+        if (!k.facing) std::swap(first.tri[3], first.tri[6]), std::swap(first.tri[4], first.tri[7]);
+        segments = {first, wall_ahead(k.t1, k.second_x)};
+        segment_lengths.clear();
+        run(game::camera_place_collide, c);
+        EXPECT_EQ(get(c, cam::probe_shortened), k.shortened ? 1 : 0) << k.t1 << " " << k.second_x;
+        EXPECT_EQ(segment_lengths.size(), k.segments);
+        EXPECT_EQ(segment_lengths[0], 330.0f) << "the wanted distance plus 30";
+        EXPECT_EQ(get(c, cam::follow_distance), 300.0f) << "the setting comes back";
+        if (k.shortened) {
+            EXPECT_EQ(get(c, cam::shortened_distance), k.s);
+        }
+        if (k.shortened && k.reset) {
+            EXPECT_EQ(get(c, cam::distance), k.s) << "the spring snaps to it";
+            EXPECT_EQ(get(c, cam::eye[2]), k.s);
+            EXPECT_EQ(get(c, cam::eye[0]), 0.0f);
+        }
+    }
+}
+
+TEST_F(CameraPlacement, SlowMotionOrbitsOneDegreePerRawTick) {
+    const vaddr c = camera(0);
+    write_u8(game::camera_data::time_divisor, 2);
+    write_u32(game::camera_data::raw_frame_ticks, 3);
+    put(c, cam::yaw, 100.0f);
+    put(c, cam::slow_orbit_dir, -1.0f);
+    put(c, cam::distance, 300.0f);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 300.0f);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::yaw), 97.0f);
+    EXPECT_LT(get(c, cam::distance), 300.0f) << "easing toward 200";
+    EXPECT_EQ(get(c, cam::slow_orbit_dir), -1.0f);
+
+    write_u8(game::camera_data::time_divisor, 0);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::yaw), 97.0f);
+    EXPECT_EQ(std::fabs(get(c, cam::slow_orbit_dir)), 1.0f) << "a fresh direction each normal frame";
+}
+
+TEST_F(CameraPlacement, HoldingCDownSwingsBehindAtTheFullDistanceThenRestoresThePreset) {
+    const vaddr c = camera(0);
+    put(c, cam::distance_preset, 2);
+    put(c, cam::follow_distance, camera_planted::presets[2][0]);
+    put(character(0), chr::facing, 270.0f);
+    press(c, 0x4);
+    hold(0, 0x4);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::cdown_counter), 1);
+    EXPECT_EQ(get(c, cam::cdown_timeout), 180);
+    press(c, 0);
+    for (int frame = 0; frame < 7; frame++) run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::cdown_counter), 15);
+    EXPECT_EQ(get(c, cam::height_setting), 150.0f);
+    EXPECT_EQ(get(c, cam::cycle_cooldown), 20);
+    EXPECT_EQ(get(c, cam::preset_pending), 1);
+    EXPECT_EQ(segment_lengths.back(), 330.0f) << "the swing's distance 300";
+    hold(0, 0);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::cdown_counter), 0);
+    EXPECT_EQ(get(c, cam::preset_pending), 1);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::preset_pending), 0);
+    EXPECT_EQ(get(c, cam::height_setting), camera_planted::presets[2][1]);
+}
+
+TEST_F(CameraPlacement, PresetZeroBecomesFourAndReadsTheFifthEntry) {
+    const vaddr c = camera(0);
+    write_f32(game::camera_data::distance_presets + 32, 640.0f);
+    write_f32(game::camera_data::distance_presets + 36, 64.0f);
+    put(c, cam::distance_preset, 0);
+    run(game::camera_apply_distance_preset, c);
+    EXPECT_EQ(get(c, cam::distance_preset), 4);
+    EXPECT_EQ(get(c, cam::follow_distance), 640.0f);
+    EXPECT_EQ(get(c, cam::default_height_setting), 64.0f);
+    put(character(0), chr::bounce_flag, 1);
+    run(game::camera_apply_distance_preset, c);
+    EXPECT_EQ(get(c, cam::follow_distance), 194.0f);
+}
+
+// The probe on the real segment test, against a wall 20 ahead of the
+// target: both segments meet it, and the distance stops at 50.
+class CameraPlacementOnTheWorld : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        plant_collision_constants(rdram);
+        world.emplace(rdram);
+        world->static_set(0, wall_z(20, -1000, 1000, -500, 1000, true));
+        world->finish();
+        enter(at::col_segment_test, game::col_segment_test);
+    }
+    std::optional<CollisionWorldBuilder> world;
+};
+
+TEST_F(CameraPlacementOnTheWorld, AWallBetweenTargetAndEyeShortensTheDistance) {
+    const vaddr c = camera(0);
+    put(c, cam::reset_count, 1);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::probe_shortened), 1);
+    EXPECT_EQ(get(c, cam::shortened_distance), 50.0f);
+    EXPECT_NEAR(get(c, cam::eye[2]), 50.0f, 1e-3f);
+
+    put(c, cam::yaw, 180.0f);
+    run(game::camera_place_collide, c);
+    EXPECT_EQ(get(c, cam::probe_shortened), 0) << "nothing behind";
+    EXPECT_NEAR(get(c, cam::eye[2]), -300.0f, 1e-3f);
+}
+
+class CameraHeights : public CameraFixture {
+protected:
+    float wanted_height(vaddr c) {
+        const vaddr out = 0x80220000;
+        call(game::camera_lookat_height_update, c, out);
+        return read_f32(out);
+    }
+};
+
+TEST_F(CameraHeights, ABlendFreezesTheTargetButAResultIsStillComputed) {
+    const vaddr c = camera(0);
+    put(c, cam::blend_state, 2);
+    put_vec(character(0), chr::pos, 50.0f, 0.0f, 50.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_EQ(get(c, cam::target_point[0]), 0.0f);
+    put(c, cam::lookat[1], 3.0f);
+    call(game::camera_lookat_height_update, c, 0);
+    EXPECT_EQ(get(c, cam::lookat[1]), 3.0f);
+    EXPECT_EQ(wanted_height(c), 75.0f);
+}
+
+TEST_F(CameraHeights, TheLookAtFollowsJumpsByTheirHeight) {
+    const vaddr c = camera(0);
+    const vaddr ch = character(0);
+    put(ch, chr::floor_y, 10.0f);
+    put(c, cam::distance, 100.0f);
+    // h = 0.75 x the standing height 100; w = min(1, height x 0.01).
+    const struct {
+        float above, wanted;
+    } cases[] = {{0, 85}, {50, 10 + 50 * 0.5f + 75}, {100, 10 + 100 + 75}, {300, 10 + 300 + 75}};
+    for (const auto& k : cases) {
+        put(ch, chr::floor_dist, k.above);
+        put(ch, chr::pos[1], 10.0f + k.above);
+        EXPECT_EQ(wanted_height(c), k.wanted) << k.above;
+    }
+    put(ch, chr::floor_dist, 50.0f);
+    put(ch, chr::pos[1], 60.0f);
+    put(c, cam::condition_flags, 0x200);
+    EXPECT_EQ(wanted_height(c), 10 + 25 + 75 + 150) << "condition 0x200 lifts it 150";
+    put(c, cam::condition_flags, 0);
+    put(ch, chr::bounce_flag, 1);
+    put(c, cam::eye[1], 500.0f);
+    put(c, cam::distance, 80.0f);
+    EXPECT_EQ(wanted_height(c), 70.0f) << "close view, eye above and near: y + 10";
+}
+
+TEST_F(CameraHeights, SubmergedFromAHundredUnitsDown) {
+    const vaddr c = camera(0), ch = character(0);
+    put(ch, chr::water_y, 0.0f);
+    const struct {
+        uint8_t water;
+        float y;
+        uint32_t submerged;
+    } cases[] = {{1, -99.0f, 0}, {1, -99.9f, 0}, {1, -100.0f, 1}, {1, 100.0f, 1}, {0, -200.0f, 0}};
+    for (const auto& k : cases) {
+        put(ch, chr::water, k.water);
+        put(ch, chr::pos[1], k.y);
+        EXPECT_EQ(run(game::camera_char_submerged, c), k.submerged) << k.y;
+    }
+    put(ch, chr::water, 1);
+    put(ch, chr::pos[1], -150.0f);
+    EXPECT_EQ(wanted_height(c), -150.0f + 0.25f * 75.0f);
+}
+
+class CameraFloor : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        neighbours.fake(at::col_find_floor, [this](uint8_t* rd, recomp_context* c) {
+            const vaddr sp = static_cast<uint32_t>(c->r29);
+            std::array<uint32_t, 15> words{};
+            for (uint32_t n = 0; n < 15; n++) words[n] = game::arg_word(rd, c, n);
+            floor_calls.push_back(words);
+            (void)sp;
+            const float h = floors.empty() ? camera_planted::no_surface : floors.front();
+            if (!floors.empty()) floors.pop_front();
+            game::write_f32(rd, words[2], h);
+            if (words[3] != 0) game::write_f32(rd, words[3], surface);
+        });
+    }
+    std::deque<float> floors;
+    float surface = camera_planted::no_surface;
+    std::vector<std::array<uint32_t, 15>> floor_calls;
+};
+
+TEST_F(CameraFloor, NoFloorTakesTheGameValueFlagsItAndProbesAgainFromTheEye) {
+    const vaddr c = camera(0);
+    put(c, cam::reset_count, 1);
+    put_vec(c, cam::eye, 0.0f, 321.0f, 0.0f);
+    floors = {camera_planted::no_surface, 25.0f};
+    run(game::camera_follow_update, c);
+    ASSERT_EQ(floor_calls.size(), 2u);
+    EXPECT_EQ(game::bits_float(floor_calls[1][7]), 321.0f) << "the second probe starts at the eye";
+    EXPECT_EQ(game::bits_float(floor_calls[1][12]), camera_planted::no_surface);
+    EXPECT_TRUE(get(c, cam::behaviour_flags) & 0x800000);
+    EXPECT_EQ(get(c, cam::base_height), 25.0f);
+
+    // In multiplayer the character's floor stands in, with one probe.
+    floor_calls.clear();
+    write_u8(game::camera_data::multiplayer_flag, 1);
+    put(character(0), chr::floor_y, -40.0f);
+    floors = {camera_planted::no_surface};
+    run(game::camera_follow_update, c);
+    EXPECT_EQ(floor_calls.size(), 1u);
+    EXPECT_EQ(get(c, cam::base_height), -40.0f);
+
+    // A floor found clears the flag.
+    floors = {12.0f};
+    run(game::camera_follow_update, c);
+    EXPECT_FALSE(get(c, cam::behaviour_flags) & 0x800000);
+}
+
+TEST_F(CameraFloor, RoomFortyNeverUsesTheSurface) {
+    const vaddr c = camera(0);
+    put(c, cam::reset_count, 1);
+    put_vec(c, cam::eye, 0.0f, 200.0f, 0.0f);
+    floors = {0.0f, 0.0f};
+    surface = 50.0f;
+    run(game::camera_follow_update, c);
+    EXPECT_EQ(get(c, cam::reference_height), 50.0f) << "the water surface lifts the reference";
+    write_u32(game::current_room, 40);
+    run(game::camera_follow_update, c);
+    EXPECT_EQ(get(c, cam::surface_height), camera_planted::no_surface);
+    EXPECT_EQ(get(c, cam::reference_height), 0.0f);
+}
+
+TEST_F(CameraFloor, TheVerticalOffsetStepsByTenUpToThreeHundred) {
+    const vaddr c = camera(0);
+    put(state(0), ps::pole, 1);  // keeps condition 0x40 on
+    put(c, cam::target_point[1], 100.0f);
+    put(c, cam::target_prev_pos[1], 110.0f);
+    floors = std::deque<float>(40, 0.0f);
+    std::vector<float> targets;
+    for (int frame = 0; frame < 32; frame++) {
+        run(game::camera_follow_update, c);
+        targets.push_back(get(c, cam::vertical_offset_target));
+    }
+    EXPECT_EQ(targets[0], 10.0f);
+    EXPECT_EQ(targets[29], 300.0f);
+    EXPECT_EQ(targets[31], 300.0f);
+    EXPECT_EQ(get(c, cam::vertical_offset_dir), 2u);
+    EXPECT_EQ(get(c, cam::vertical_offset_on), 1);
+    EXPECT_EQ(get(c, cam::follow_fraction_target), 0.0f);
+    put(c, cam::target_prev_pos[1], 95.0f);
+    run(game::camera_follow_update, c);
+    EXPECT_EQ(get(c, cam::vertical_offset_target), 0.0f) << "a difference of exactly 5 is level";
+    put(state(0), ps::pole, 0);
+    run(game::camera_follow_update, c);
+    EXPECT_EQ(get(c, cam::vertical_offset_on), 0);
+    EXPECT_FALSE(get(c, cam::behaviour_flags) & 0x10000000);
+}
+
+TEST_F(CameraFloor, AHighCharacterFreezesTheEyeHeight) {
+    const vaddr c = camera(0), ch = character(0);
+    put(c, cam::height_setting, 80.0f);
+    put(c, cam::distance_gain, 2.0f);
+    put(c, cam::distance_rate, 3.0f);
+    put(c, cam::eye[1], 30.0f);
+    put(ch, chr::pos[1], 700.0f);
+    run(game::camera_height_update, c);
+    EXPECT_EQ(get(c, cam::eye[1]), 30.0f);
+    put(ch, chr::pos[1], 500.0f);
+    run(game::camera_height_update, c);
+    EXPECT_GT(get(c, cam::eye[1]), 30.0f);
+    put(c, cam::reset_count, 1);
+    run(game::camera_height_update, c);
+    EXPECT_EQ(get(c, cam::eye[1]), 80.0f);
+    EXPECT_EQ(get(c, cam::eye_height), 80.0f);
+}
+
+} // namespace

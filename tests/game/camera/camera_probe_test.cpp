@@ -1,0 +1,483 @@
+// The eye probe, orbit input, exclusion circles and the near-target swing;
+// the eye-placing modes; the view build and its hooks.
+#include <array>
+#include <numbers>
+
+#include "camera_fixture.h"
+#include "game/hud/matrices.h"
+#include "game/host_hooks.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using namespace test;
+namespace at = game::camera_at;
+
+class CameraProbe : public CameraFixture {
+protected:
+    struct Seen {
+        uint8_t set1, set2, option_a, option_b, option_c;
+        uint32_t kind, camera, untouched_word;
+        float x, y, z, floor;
+    };
+    void SetUp() override {
+        CameraFixture::SetUp();
+        write_u8(game::camera_data::col_set_enable + 1, 1);
+        write_u8(game::camera_data::col_set_enable + 2, 1);
+        write_u8(game::camera_data::probe_option_b, 7);
+        write_u8(game::camera_data::probe_option_c, 9);
+        neighbours.fake(at::char_col_probe_sets, [this](uint8_t* rd, recomp_context* c) {
+            const vaddr scratch = static_cast<uint32_t>(c->r7);
+            seen.push_back({game::read_u8(rd, game::camera_data::col_set_enable + 1),
+                            game::read_u8(rd, game::camera_data::col_set_enable + 2),
+                            game::read_u8(rd, game::camera_data::probe_option_a),
+                            game::read_u8(rd, game::camera_data::probe_option_b),
+                            game::read_u8(rd, game::camera_data::probe_option_c),
+                            game::load(rd, scratch, chr::class_word), game::load(rd, scratch, chr::camera),
+                            game::read_u32(rd, scratch + 0x100), game::load(rd, scratch, chr::pos[0]),
+                            game::load(rd, scratch, chr::pos[1]), game::load(rd, scratch, chr::pos[2]),
+                            game::load(rd, scratch, chr::floor_y)});
+            if (push_to) {
+                game::store(rd, scratch, chr::pos[0], (*push_to)[0]);
+                game::store(rd, scratch, chr::pos[1], (*push_to)[1]);
+                game::store(rd, scratch, chr::pos[2], (*push_to)[2]);
+            }
+            c->r2 = push_to ? 1 : 0;
+        });
+        // Stale bytes where the probe's frame will lie.
+        for (vaddr a = stack_top - 0x800; a < stack_top; a += 4) write_u32(a, 0xDEADBEEF);
+    }
+    std::vector<Seen> seen;
+    std::optional<std::array<float, 3>> push_to;
+};
+
+TEST_F(CameraProbe, TheProbeSizeFollowsTheCameraAndSnapsOnReset) {
+    const vaddr c = camera(0);
+    put(c, cam::reset_count, 1);
+    const struct {
+        float distance;
+        uint32_t conditions, room;
+        uint8_t aim_kind;
+        float radius, height;
+    } cases[] = {{300, 0, 0, 0, 30, 60}, {600, 0, 0, 0, 70, 140}, {600, 0x10, 0, 0, 20, 72},
+                 {300, 0x800, 0, 0, 20, 40}, {300, 0, 49, 3, 20, 50}};
+    for (const auto& k : cases) {
+        put(c, cam::follow_distance, k.distance);
+        put(c, cam::condition_flags, k.conditions);
+        put(c, cam::aim_kind, k.aim_kind);
+        write_u32(game::current_room, k.room);
+        run(game::camera_eye_probe, c);
+        EXPECT_EQ(get(c, cam::probe_radius), k.radius) << k.distance << " " << k.conditions;
+        EXPECT_EQ(get(c, cam::probe_height), k.height);
+    }
+}
+
+TEST_F(CameraProbe, TheStandInIsZeroedAndTheSwitchesComeBack) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 10.0f, 20.0f, 30.0f);
+    put(c, cam::reference_height, 5.0f);
+    run(game::camera_eye_probe, c);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, 45u);
+    EXPECT_EQ(seen[0].camera, c);
+    EXPECT_EQ(seen[0].untouched_word, 0u) << "no stale stack bytes in the stand-in";
+    EXPECT_EQ(seen[0].x, 10.0f);
+    EXPECT_EQ(seen[0].z, 30.0f);
+    EXPECT_EQ(seen[0].floor, 5.0f);
+    EXPECT_EQ(seen[0].set2, 1);
+    EXPECT_EQ(seen[0].option_a, 1);
+    EXPECT_EQ(seen[0].option_b, 0);
+    EXPECT_EQ(read_u8(game::camera_data::col_set_enable + 2), 1);
+    EXPECT_EQ(read_u8(game::camera_data::probe_option_a), 0);
+    EXPECT_EQ(read_u8(game::camera_data::probe_option_b), 7);
+    EXPECT_EQ(read_u8(game::camera_data::probe_option_c), 9);
+    EXPECT_EQ(get(c, cam::probe_missed), 1);
+
+    write_u32(game::current_room, 55);
+    put(c, cam::behaviour_flags, 0xE | 0x10000);
+    run(game::camera_eye_probe, c);
+    EXPECT_EQ(seen[1].set2, 0) << "room 55 probes without set 2";
+    EXPECT_EQ(seen[1].set1, 0);
+    EXPECT_EQ(read_u8(game::camera_data::col_set_enable + 1), 1);
+    EXPECT_EQ(read_u8(game::camera_data::col_set_enable + 2), 1);
+}
+
+TEST_F(CameraProbe, AHitMovesTheEyeAndKeepsItAboveTheFloor) {
+    const vaddr c = camera(0);
+    neighbours.fake(at::col_find_floor, [](uint8_t* rd, recomp_context* ctx) {
+        game::write_f32(rd, static_cast<uint32_t>(ctx->r6), 100.0f);
+    });
+    push_to = {{1.0f, 120.0f, 3.0f}};
+    run(game::camera_eye_probe, c);
+    EXPECT_EQ(get(c, cam::eye[0]), 1.0f);
+    EXPECT_EQ(get(c, cam::eye[1]), 140.0f) << "40 above the floor found";
+    EXPECT_EQ(get(c, cam::probe_missed), 0);
+    EXPECT_EQ(get(c, cam::collision_ease), 0.5f);
+
+    put(c, cam::mode_flags, 0x100);
+    put(c, cam::eye[1], 77.0f);
+    run(game::camera_eye_probe, c);
+    EXPECT_EQ(get(c, cam::eye[1]), 77.0f) << "aiming keeps the mode's height";
+    EXPECT_EQ(neighbours.count(at::col_find_floor), 1u);
+
+    put(c, cam::mode_flags, 0x40);
+    run(game::camera_eye_probe, c);
+    EXPECT_EQ(seen.size(), 2u) << "the tether skips the probe";
+}
+
+TEST_F(CameraProbe, TheFreeCameraHookRunsFirstAndTheProbeReadsTheRecordAfresh) {
+    const vaddr c = camera(0);
+    test::HookRecorder free_camera(game::hooks::free_camera_update, [](uint8_t* rd, recomp_context* ctx) {
+        game::store(rd, static_cast<uint32_t>(ctx->r4), cam::eye[0], 64.0f);
+    });
+    run(game::camera_eye_probe, c);
+    ASSERT_EQ(free_camera.count(), 1u);
+    EXPECT_EQ(seen[0].x, 64.0f);
+}
+
+class CameraOrbit : public CameraFixture {
+protected:
+    float last_turn() { return game::bits_float(last_arg(at::vec3_rotate_y_about, 2)); }
+};
+
+TEST_F(CameraOrbit, HoldingCRightBuildsUpToTenAndFourDegreesAFrame) {
+    const vaddr c = camera(0);
+    hold(0, 0x1);
+    for (int frame = 0; frame < 25; frame++) run(game::camera_orbit_input, c);
+    EXPECT_EQ(get(c, cam::orbit_speed), 10.0f);
+    EXPECT_EQ(last_turn(), 4.0f);
+    EXPECT_EQ(get(c, cam::orbit_held), 25);
+    EXPECT_EQ(last_arg(at::vec3_rotate_y_about, 1), c + cam::target_point);
+
+    hold(0, 0);
+    run(game::camera_orbit_input, c);
+    EXPECT_EQ(get(c, cam::orbit_speed), 9.0f) << "decays by the factor x frame time";
+    EXPECT_FLOAT_EQ(last_turn(), 3.6f);
+}
+
+TEST_F(CameraOrbit, TheTurnHooksInvertAndScale) {
+    const vaddr c = camera(0);
+    hold(0, 0x1);
+    test::HookRecorder invert(game::hooks::aim_invert_turning, [](uint8_t* rd, recomp_context* ctx) {
+        const vaddr cam_record = static_cast<uint32_t>(ctx->r16);
+        game::store(rd, cam_record, cam::turn_input, -game::load(rd, cam_record, cam::turn_input));
+    });
+    test::HookRecorder scale(game::hooks::aim_scale_turn_a, [](uint8_t*, recomp_context* ctx) { ctx->f18.fl *= 2.0f; });
+    test::HookRecorder note(game::hooks::free_camera_note_follow);
+    run(game::camera_orbit_input, c);
+    EXPECT_EQ(get(c, cam::orbit_speed), -0.5f);
+    EXPECT_EQ(last_turn(), -0.4f);
+    EXPECT_EQ(note.count(), 1u);
+    EXPECT_EQ(static_cast<vaddr>(note.calls()[0].r16), c);
+
+    put(c, cam::turn_lock, 1);
+    neighbours.clear_calls();
+    run(game::camera_orbit_input, c);
+    EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 0u);
+    EXPECT_EQ(note.count(), 2u) << "the note runs on every call";
+}
+
+TEST_F(CameraOrbit, ExclusionCirclesPushTheEyeToTheRim) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::exclusion_centre, 0.0f, 50.0f, 0.0f);
+    put(c, cam::exclusion_radius, 100.0f);
+    put(c, cam::yaw, 33.0f);
+    put(c, cam::exclusion_request, 1);
+    put_vec(c, cam::eye, 100.0f, 20.0f, 0.0f);
+    run(game::camera_avoid_circle, c);
+    EXPECT_EQ(get(c, cam::eye[0]), 100.0f) << "on the rim: not pushed";
+    EXPECT_EQ(get(c, cam::exclusion_yaw), 33.0f);
+    EXPECT_EQ(get(c, cam::exclusion_request), 0);
+    EXPECT_EQ(get(c, cam::exclusion_centre[1]), 50.0f);
+
+    put(c, cam::exclusion_request, 1);
+    put_vec(c, cam::eye, 50.0f, 20.0f, 0.0f);
+    put_vec(c, cam::target_point, 0.0f, 0.0f, 400.0f);
+    run(game::camera_avoid_circle, c);
+    EXPECT_FLOAT_EQ(get(c, cam::eye[0]), 100.0f);
+    EXPECT_EQ(get(c, cam::eye[1]), 20.0f);
+    EXPECT_NEAR(get(c, cam::eye[2]), 0.0f, 1e-4f);
+    EXPECT_EQ(get(c, cam::exclusion_centre[1]), 0.0f);
+    EXPECT_NEAR(read_f32(game::camera_data::exclusion_distance), std::sqrt(100.0f * 100.0f + 400.0f * 400.0f), 1e-2f);
+
+    put(c, cam::exclusion_request, 0);
+    run(game::camera_avoid_circle, c);
+    EXPECT_EQ(read_f32(game::camera_data::exclusion_distance), 0.0f);
+}
+
+TEST_F(CameraOrbit, TheNearSwingStartsOnlyOutsideOrbitAndTether) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 30.0f);
+    put(c, cam::yaw, 100.0f);
+    for (uint32_t mode : {0x80u, 0x40u}) {
+        put(c, cam::mode_flags, mode);
+        put(c, cam::swing_progress, 1.0f);
+        run(game::camera_near_swing_start, c);
+        EXPECT_EQ(get(c, cam::placement_flags) & 2, 0u) << mode;
+    }
+    put(c, cam::mode_flags, 1);
+    run(game::camera_near_swing_start, c);
+    EXPECT_EQ(get(c, cam::placement_flags) & 2, 2u);
+    EXPECT_EQ(get(c, cam::swing_progress), 0.25f);
+    for (int frame = 0; frame < 3; frame++) run(game::camera_near_swing_step, c);
+    EXPECT_EQ(get(c, cam::placement_flags) & 2, 0u);
+}
+
+class CameraModes : public CameraFixture {};
+
+TEST_F(CameraModes, PivotWhileAimingOnlyPlaces) {
+    const vaddr c = camera(0);
+    put(c, cam::target_kind, 4);
+    put(c, cam::yaw, 45.0f);
+    put(c, cam::target_moving, 1);
+    put_vec(c, cam::lookat_prev, -50.0f, 0.0f, 0.0f);
+    run(game::camera_mode_pivot, c);
+    EXPECT_EQ(get(c, cam::yaw), 45.0f);
+    EXPECT_EQ(get(c, cam::pivot_factor), 0.0f);
+    EXPECT_EQ(neighbours.count(at::col_segment_test), 1u) << "placed";
+
+    put(c, cam::target_kind, 0);
+    run(game::camera_mode_pivot, c);
+    EXPECT_GT(get(c, cam::pivot_factor), 0.0f) << "the factor eases toward 0.5";
+}
+
+TEST_F(CameraModes, TheTetherNeedsFixedPointsAndHoldsTheEyeWithinItsLength) {
+    const vaddr c = camera(0);
+    put(c, cam::mode_flags, 0x40);
+    put_vec(c, cam::tether_anchor_source, 0.0f, 100.0f, 0.0f);
+    put(c, cam::tether_length, 500.0f);
+    put_vec(c, cam::lookat, 100.0f, 0.0f, 100.0f);
+    const RecordSnapshot before = snapshot(c);
+    run(game::camera_mode_tether, c);
+    EXPECT_TRUE(snapshot(c).changed_since(before).empty());
+    EXPECT_TRUE(neighbours.calls().empty());
+
+    write_u16(game::camera_data::fixed_point_count, 2);
+    put(c, cam::aim_look_state, 1);
+    const RecordSnapshot aiming = snapshot(c);
+    run(game::camera_mode_tether, c);
+    EXPECT_TRUE(snapshot(c).changed_since(aiming).empty()) << "nor while aiming";
+
+    put(c, cam::aim_look_state, 0);
+    put(c, cam::reset_count, 1);
+    run(game::camera_mode_tether, c);
+    EXPECT_EQ(get(c, cam::eye[0]), 0.0f);
+    EXPECT_EQ(get(c, cam::eye[1]), 100.0f);
+    EXPECT_EQ(get(c, cam::eye_prev[2]), 0.0f);
+    EXPECT_EQ(get(c, cam::behind_damping), 2.0f);
+}
+
+TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
+    const vaddr c = camera(0);
+    put(c, cam::yaw, 90.0f);
+    put_vec(c, cam::eye, 1.0f, 2.0f, 3.0f);
+    for (int8_t stick : {int8_t{4}, int8_t{-4}, int8_t{0}}) {
+        write_bytes(pads + 2, {static_cast<uint8_t>(stick), static_cast<uint8_t>(stick)});
+        run(game::camera_debug_fly, c);
+        EXPECT_EQ(get(c, cam::yaw), 90.0f) << int{stick};
+        EXPECT_EQ(get(c, cam::eye[0]), 1.0f);
+        EXPECT_EQ(get(c, cam::eye[2]), 3.0f);
+    }
+    write_bytes(pads + 2, {40, 0});
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(get(c, cam::yaw), 90.0f - 0.25f * 2.0f);
+
+    // Speeds build up while held and drop when released.
+    hold(0, 0x8);
+    run(game::camera_debug_fly, c);
+    run(game::camera_debug_fly, c);
+    write_f32(game::camera_data::fly_up_step, 1.5f);
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(read_f32(game::camera_data::fly_vertical_speeds), 1.5f);
+    hold(0, 0);
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(read_f32(game::camera_data::fly_vertical_speeds), 0.0f);
+}
+
+TEST_F(CameraModes, BehindTakesAStoredYawOnceOnAReset) {
+    const vaddr c = camera(0);
+    put(c, cam::mode_flags, 0x8);
+    put(c, cam::reset_count, 1);
+    put(state(0), ps::stored_yaw, 123.0f);
+    put(state(0), ps::stored_eye[1], 77.0f);
+    call(game::camera_mode_behind, c, 0);
+    EXPECT_EQ(get(c, cam::yaw), 123.0f);
+    EXPECT_EQ(get(c, cam::eye_prev[1]), 77.0f);
+    EXPECT_EQ(get(state(0), ps::stored_yaw), camera_planted::no_surface);
+    put(character(0), chr::facing, 200.0f);
+    call(game::camera_mode_behind, c, 0);
+    EXPECT_EQ(get(c, cam::yaw), 20.0f) << "then behind the character";
+}
+
+TEST_F(CameraModes, FramingAllPlayersSpreadAlongXOnly) {
+    const vaddr c = camera(0);
+    write_u8(game::character_data::player_count, 3);
+    write_f32(game::camera_data::min_extent, 100000.0f);
+    write_f32(game::camera_data::max_extent, -100000.0f);
+    for (uint32_t i = 0; i < 3; i++) put_vec(character(i), chr::pos, 100.0f * i, 0.0f, 0.0f);
+    run(game::camera_frame_all_players, c);
+    EXPECT_EQ(get(c, cam::lookat[0]), 200.0f);
+    EXPECT_EQ(get(c, cam::eye[0]), 200.0f + 800.0f);
+    EXPECT_EQ(get(c, cam::eye[1]), 150.0f + 200.0f);
+}
+
+TEST_F(CameraModes, TheOrbitPlacesTheEyeOnASphereWithSharedPitchMemory) {
+    const vaddr c = camera(0), ch = character(0);
+    const float to_radians = std::numbers::pi_v<float> / 180.0f;
+    put(c, cam::mode_flags, 0x80);
+    put(c, cam::reset_count, 1);
+    put(ch, chr::pitch, 20.0f);
+    run(game::camera_mode_orbit, c);
+    EXPECT_NEAR(get(c, cam::eye[0]), 300.0f * std::cos(20.0f * to_radians), 1e-2f);
+    EXPECT_NEAR(get(c, cam::eye[1]), 300.0f * std::sin(20.0f * to_radians), 1e-2f);
+    EXPECT_EQ(read_f32(game::camera_data::orbit_pitch_memory), 20.0f);
+
+    // A pitch within 10 of the remembered one is ignored, for every camera.
+    set_views(2);
+    put(camera(1), cam::mode_flags, 0x80);
+    put(camera(1), cam::reset_count, 1);
+    put(character(1), chr::pitch, 27.0f);
+    hold(1, 0x10);
+    run(game::camera_mode_orbit, camera(1));
+    EXPECT_NEAR(get(camera(1), cam::eye[1]), 150.0f * std::sin(20.0f * to_radians), 1e-2f) << "R held: 150 away";
+
+    // Never nearer than 120 nor lower than the base height + 30.
+    put(ch, chr::pitch, 0.0f);
+    write_f32(game::camera_data::orbit_pitch_memory, 0.0f);
+    put(c, cam::follow_distance, 50.0f);
+    put(c, cam::base_height, 200.0f);
+    run(game::camera_mode_orbit, c);
+    EXPECT_NEAR(get(c, cam::eye[0]), 120.0f, 1e-3f);
+    EXPECT_EQ(get(c, cam::eye[1]), 230.0f);
+    EXPECT_EQ(get(c, cam::height_setting), 30.0f) << "above the reference, here the base height";
+}
+
+TEST_F(CameraModes, APointOfInterestTurnsTheCameraToFaceIt) {
+    const vaddr c = camera(0);
+    const vaddr point = 0x80220000;
+    put(c, cam::mode_flags, 0x400);
+    put(c, cam::reset_count, 1);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 300.0f);
+    put(c, cam::poi, point);
+    const struct {
+        float x, z, yaw;
+    } cases[] = {{0, -100, 0}, {100, 0, 270}, {-100, 0, 90}};
+    for (const auto& k : cases) {
+        write_f32(point, k.x);
+        write_f32(point + 8, k.z);
+        run(game::camera_mode_point_of_interest, c);
+        EXPECT_NEAR(get(c, cam::yaw), k.yaw, 1e-3f) << k.x << " " << k.z;
+    }
+    // A point straight above the look-at: the yaw to the look-at, then the
+    // pivot, which stays put while the look-at does.
+    write_f32(point, 0.0f);
+    write_f32(point + 8, 0.0f);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 300.0f);
+    put(c, cam::yaw, 33.0f);
+    run(game::camera_mode_point_of_interest, c);
+    EXPECT_EQ(get(c, cam::yaw), 0.0f);
+}
+
+class CameraView : public CameraFixture {
+protected:
+    static constexpr vaddr expected = 0x80230000;
+    static constexpr vaddr expected_record = 0x80230100;
+
+    std::array<uint16_t, 32> matrix(vaddr m) {
+        std::array<uint16_t, 32> out;
+        for (uint32_t i = 0; i < 32; i++) out[i] = read_u16(m + 2 * i);
+        return out;
+    }
+    std::array<uint16_t, 32> look_at(const std::array<float, 3>& e, const std::array<float, 3>& l) {
+        call(game::mtx_look_at_reflect, expected, expected_record, float_bits(e[0]), float_bits(e[1]), float_bits(e[2]),
+             float_bits(l[0]), float_bits(l[1]), float_bits(l[2]), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f));
+        return matrix(expected);
+    }
+};
+
+TEST_F(CameraView, TheMatrixIsTheLookAtOfEyeAndTarget) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 100.0f, 200.0f, 300.0f);
+    put_vec(c, cam::lookat, 0.0f, 50.0f, 0.0f);
+    put(c, cam::reset_count, 1);
+    write_u8(game::frame_parity, 1);
+    run(game::camera_compute_view, c);
+    EXPECT_EQ(matrix(matrices + 0x100), look_at({100, 200, 300}, {0, 50, 0}));
+    EXPECT_EQ(get(state(0), ps::aim_eye[2]), 300.0f);
+    EXPECT_EQ(get(c, cam::saved_eye[0]), 100.0f);
+    EXPECT_EQ(get(c, cam::saved_lookat[1]), 50.0f);
+}
+
+TEST_F(CameraView, ARewrittenLookAtInTheFrameIsUsed) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 100.0f, 200.0f, 300.0f);
+    test::HookRecorder place(game::hooks::free_camera_place, [](uint8_t* rd, recomp_context* ctx) {
+        const vaddr sp = static_cast<uint32_t>(ctx->r29);
+        EXPECT_EQ(game::read_f32(rd, sp + 0xEC + 8), 300.0f);
+        game::write_f32(rd, sp + 0xE0, 7.0f);
+        game::write_f32(rd, sp + 0xE4, 8.0f);
+        game::write_f32(rd, sp + 0xE8, 9.0f);
+    });
+    run(game::camera_compute_view, c);
+    EXPECT_EQ(place.count(), 1u);
+    EXPECT_EQ(static_cast<vaddr>(place.calls()[0].r16), c);
+    EXPECT_EQ(get(state(0), ps::aim_lookat[1]), 8.0f);
+    EXPECT_EQ(matrix(matrices), look_at({100, 200, 300}, {7, 8, 9}));
+}
+
+TEST_F(CameraView, TheRecoilScalesByHalfOfOnePlusTheZoom) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
+    put(c, cam::time_step, 0.0f);  // the roll spring stands still
+    const struct {
+        float zoom, roll;
+    } cases[] = {{1.0f, 8.0f}, {0.5f, 6.0f}, {0.0f, 4.0f}};
+    for (const auto& k : cases) {
+        write_f32(viewport_array + 0x84, k.zoom);
+        put(c, cam::roll, 0.0f);
+        put(c, cam::recoil_roll, 8.0f);
+        run(game::camera_compute_view, c);
+        EXPECT_EQ(get(c, cam::roll), k.roll) << k.zoom;
+    }
+}
+
+TEST_F(CameraView, ReduceMotionSpringsTheSwayToNothing) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
+    put(c, cam::reset_count, 1);
+    put(c, cam::condition_flags, 0x1);
+    put(c, cam::eye[1], -10.0f);
+    put(c, cam::surface_height, 0.0f);
+    run(game::camera_sway_apply, c);
+    EXPECT_EQ(get(c, cam::sway_amplitude), camera_planted::sway_still);
+
+    test::HookRecorder no_sway(game::hooks::reduce_motion_no_sway, [](uint8_t*, recomp_context* ctx) { ctx->f2.fl = 0.0f; });
+    run(game::camera_sway_apply, c);
+    ASSERT_EQ(no_sway.count(), 1u);
+    EXPECT_EQ(no_sway.calls()[0].f2.fl, camera_planted::sway_still);
+    EXPECT_EQ(no_sway.calls()[0].r8, 1) << "t0 holds the reset byte";
+    EXPECT_EQ(get(c, cam::sway_amplitude), 0.0f);
+}
+
+TEST_F(CameraView, TheWord8000PutsTheKickRotationOnTwice) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
+    put(c, cam::time_step, 0.0f);
+    put(c, cam::mode_flags, 0x8000);
+    put(c, cam::recoil_yaw, 10.0f);
+    run(game::camera_compute_view, c);
+    const auto twice = matrix(matrices);
+    put(c, cam::mode_flags, 0x8);
+    put(c, cam::recoil_yaw, 20.0f);
+    run(game::camera_compute_view, c);
+    const auto once_doubled = matrix(matrices);
+    for (uint32_t i = 0; i < 16; i++) {
+        const int32_t a = (static_cast<int16_t>(twice[i]) << 16) | twice[16 + i];
+        const int32_t b = (static_cast<int16_t>(once_doubled[i]) << 16) | once_doubled[16 + i];
+        EXPECT_NEAR(a, b, 64) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// Mode save slots, the mode number, the camera timers and the command ring.
+#include "camera_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+
+class CameraSlots : public CameraFixture {
+protected:
+    gpr push(vaddr c, uint32_t flags, uint32_t kind, int32_t profile, uint32_t slot) {
+        return call(game::camera_push_mode, c, flags, kind, profile, slot);
+    }
+    gpr pop(vaddr c, uint32_t slot) { return call(game::camera_pop_mode, c, slot); }
+};
+
+TEST_F(CameraSlots, ASlotHoldsOneModeAtATime) {
+    const vaddr c = camera(0);
+    put(c, cam::distance_preset, 3);
+    put(c, cam::allowed_presets, 0xE);
+    EXPECT_EQ(push(c, 0x100, 4, 1, 3), 1);
+    EXPECT_EQ(get(c, cam::mode_flags), 0x100u);
+    EXPECT_EQ(get(c, cam::mode), 8);
+    EXPECT_EQ(push(c, 0x8, 0, 2, 3), 0) << "a taken slot refuses the push";
+    EXPECT_EQ(get(c, cam::mode_flags), 0x100u);
+    EXPECT_EQ(get(c, cam::target_kind), 4u);
+    EXPECT_EQ(get(c, cam::saved_mode_flags[3]), 1u);
+}
+
+TEST_F(CameraSlots, APopRestoresPresetAndMaskAndAppliesThePreset) {
+    const vaddr c = camera(0);
+    put(c, cam::distance_preset, 2);
+    put(c, cam::allowed_presets, 0x6);
+    ASSERT_EQ(push(c, 0x40, 0, 0, 7), 1);
+    put(c, cam::distance_preset, 1);
+    put(c, cam::allowed_presets, 0x2);
+    put(c, cam::follow_distance, 999.0f);
+    EXPECT_EQ(pop(c, 7), 1);
+    EXPECT_EQ(get(c, cam::mode_flags), 1u);
+    EXPECT_EQ(get(c, cam::distance_preset), 2);
+    EXPECT_EQ(get(c, cam::allowed_presets), 0x6);
+    EXPECT_EQ(get(c, cam::follow_distance), camera_planted::presets[2][0]) << "the restored preset is applied";
+    EXPECT_EQ(get(c, cam::save_slot_used[7]), 0);
+}
+
+TEST_F(CameraSlots, PoppingAFreeSlotChangesNothing) {
+    const vaddr c = camera(0);
+    put(c, cam::follow_distance, 999.0f);
+    const RecordSnapshot before = snapshot(c);
+    EXPECT_EQ(pop(c, 4), 0);
+    EXPECT_EQ(pop(c, 21), 0) << "no slot 21";
+    EXPECT_EQ(push(c, 2, 0, 0, 40), 0);
+    EXPECT_TRUE(snapshot(c).changed_since(before).empty());
+}
+
+TEST_F(CameraSlots, TheModeNumberIsTheLowestSetBit) {
+    const vaddr c = camera(0);
+    const struct {
+        uint32_t flags;
+        int16_t mode;
+    } cases[] = {{0x1, 0}, {0x100, 8}, {0x800000, 23}, {0x101, 0}, {0x2400, 10}};
+    for (const auto& k : cases) {
+        put(c, cam::mode_flags, k.flags);
+        run(game::camera_mode_from_flags, c);
+        EXPECT_EQ(get(c, cam::mode), k.mode) << std::hex << k.flags;
+    }
+    put(c, cam::mode_flags, 0);
+    run(game::camera_mode_from_flags, c);
+    EXPECT_EQ(get(c, cam::mode), 10) << "a flag word of 0 leaves the number";
+}
+
+TEST_F(CameraSlots, TimersTickDownAndOnlyRise) {
+    const uint8_t before[4] = {0, 1, 4, 255}, after[4] = {0, 0, 3, 254};
+    for (uint32_t i = 0; i < 4; i++) write_u8(game::camera_timers + i, before[i]);
+    call(game::camera_frame_timers_tick);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u8(game::camera_timers + i), after[i]) << i;
+
+    const vaddr c = camera(0);
+    write_u8(game::camera_timers, 30);
+    call(game::camera_timer_raise, c, 20);
+    EXPECT_EQ(read_u8(game::camera_timers), 30) << "a smaller raise is ignored";
+    call(game::camera_timer_raise, c, 45);
+    EXPECT_EQ(read_u8(game::camera_timers), 45);
+}
+
+TEST_F(CameraSlots, ResetAndFollowServices) {
+    const vaddr c = camera(0);
+    put(c, cam::save_slot_used[1], 1);
+    put(c, cam::save_slot_used[5], 1);
+    put(c, cam::mode_flags, 0x100);
+    put(c, cam::height_offset_target, 30.0f);
+    put(c, cam::aim_look_state, 2);
+    put(state(0), ps::aim_look, 3);
+    run(game::camera_reset_modes, c);
+    EXPECT_EQ(get(c, cam::save_slot_used[1]), 0);
+    EXPECT_EQ(get(c, cam::save_slot_used[5]), 0);
+    EXPECT_EQ(get(c, cam::mode_flags), 1u);
+    EXPECT_EQ(get(c, cam::behaviour_flags), 0xEu);
+    EXPECT_EQ(get(c, cam::distance_preset), 3);
+    EXPECT_EQ(get(c, cam::follow_distance), camera_planted::presets[3][0]);
+    EXPECT_EQ(get(c, cam::followed), character(0));
+    EXPECT_EQ(get(c, cam::followed_state), state(0));
+    EXPECT_EQ(get(c, cam::height_offset_target), 0.0f);
+    EXPECT_EQ(get(c, cam::aim_look_state), 0);
+    EXPECT_EQ(get(state(0), ps::aim_look), 0);
+
+    // Following another character keeps the player's state block and slots.
+    ASSERT_EQ(call(game::camera_push_mode, c, 0x100, 4, 1, 1), 1);
+    put(c, cam::save_slot_used[9], 1);
+    put(c, cam::follow_fraction, 0.7f);
+    call(game::camera_follow_character, c, 5);
+    EXPECT_EQ(get(c, cam::followed), character(5));
+    EXPECT_EQ(get(c, cam::followed_state), state(0));
+    EXPECT_EQ(get(c, cam::mode_flags), 1u) << "slot 1 popped";
+    EXPECT_EQ(get(c, cam::save_slot_used[9]), 1);
+    EXPECT_EQ(get(c, cam::follow_fraction), 0.0f);
+
+    // A snap puts both eyes on the object and snaps the next frame.
+    put(character(5), chr::pos[0], 10.0f), put(character(5), chr::pos[1], 20.0f), put(character(5), chr::pos[2], 30.0f);
+    put(character(5), chr::floor_y, 5.0f);
+    put(character(5), chr::facing, 90.0f);
+    write_f32(game::camera_data::snap_stored_yaw, 123.0f);
+    call(game::camera_snap_to_object, c, character(5));
+    EXPECT_EQ(get(c, cam::eye_prev[2]), 30.0f);
+    EXPECT_EQ(get(c, cam::eye[1]), 20.0f);
+    EXPECT_EQ(get(c, cam::base_height), 5.0f);
+    EXPECT_EQ(get(c, cam::yaw), -90.0f);
+    EXPECT_EQ(get(c, cam::reset_count), 1);
+    EXPECT_EQ(get(state(0), ps::stored_yaw), 123.0f);
+}
+
+TEST_F(CameraSlots, BehindOffsetStaysInOneTurn) {
+    const vaddr c = camera(0);
+    const struct {
+        float facing, yaw, offset;
+    } cases[] = {{90, 0, 270}, {0, 300, 240}, {359, 0, 179}, {10, 10, 180}};
+    for (const auto& k : cases) {
+        put(character(0), chr::facing, k.facing);
+        put(c, cam::yaw, k.yaw);
+        run(game::camera_yaw_behind_target, c);
+        EXPECT_EQ(get(c, cam::behind_yaw_offset), k.offset) << k.facing << " " << k.yaw;
+    }
+}
+
+TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
+    using namespace game::camera_at;
+    const vaddr c = camera(0);
+    const struct {
+        bool was_under;
+        float eye_y;
+        bool reset;
+        vaddr effect;
+    } cases[] = {{false, -10, false, func_1515BAAC}, {true, 10, false, func_1515BA54}, {true, -10, false, func_1515BA1C},
+                 {false, 10, false, func_1515BA10}, {false, -10, true, func_1515BA80}, {true, 10, true, func_1515BA48}};
+    put(c, cam::surface_height, 0.0f);
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        put(c, cam::condition_flags, k.was_under ? 1 : 0);
+        put(c, cam::eye[1], k.eye_y);
+        put(c, cam::reset_count, k.reset ? 1 : 0);
+        run(game::camera_surface_flags_update, c);
+        EXPECT_EQ(get(c, cam::condition_flags) & 1, k.eye_y < 0 ? 1u : 0u);
+        size_t effects = 0;
+        for (vaddr e : {func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC}) {
+            effects += neighbours.count(e);
+        }
+        EXPECT_EQ(effects, 1u);
+        EXPECT_EQ(neighbours.count(k.effect), 1u) << std::hex << k.effect;
+    }
+}
+
+class CameraRing : public CameraFixture {
+protected:
+    void queue(uint32_t kind, uint32_t argument) { call(game::camera_queue_command, camera(0), kind, argument); }
+    bool empty() { return call(game::camera_queue_empty, camera(0)) != 0; }
+    std::pair<uint32_t, uint32_t> next() {
+        const vaddr slot = static_cast<vaddr>(call(game::camera_next_command, camera(0)));
+        return {read_u32(slot), read_u32(slot + 4)};
+    }
+    void SetUp() override {
+        CameraFixture::SetUp();
+        call(game::camera_queue_clear, camera(0));
+    }
+};
+
+TEST_F(CameraRing, CommandsComeOutInOrderAcrossTheWrap) {
+    for (uint32_t i = 0; i < 15; i++) queue(1, i);
+    for (uint32_t i = 0; i < 15; i++) next();
+    ASSERT_TRUE(empty());
+    for (uint32_t i = 0; i < 10; i++) queue(5 + i % 3, 100 + i);
+    EXPECT_EQ(read_u32(rings + game::camera_data::ring_write), 5u) << "the write index wrapped 19 -> 0";
+    for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(next(), std::make_pair(5 + i % 3, 100 + i));
+    EXPECT_TRUE(empty());
+}
+
+TEST_F(CameraRing, AFullRingRefusesTheNextCommand) {
+    for (uint32_t i = 0; i < 19; i++) queue(1, i);
+    ASSERT_FALSE(empty());
+    queue(8, 999);
+    EXPECT_FALSE(empty()) << "the refused command leaves the 19 readable";
+    for (uint32_t i = 0; i < 19; i++) EXPECT_EQ(next(), std::make_pair(1u, i));
+    EXPECT_TRUE(empty());
+}
+
+TEST_F(CameraRing, EachCameraHasItsOwnRing) {
+    set_views(2);
+    call(game::camera_queue_clear, camera(1));
+    call(game::camera_queue_command, camera(1), 7, 70);
+    EXPECT_TRUE(empty());
+    EXPECT_EQ(call(game::camera_queue_empty, camera(1)), 0);
+    EXPECT_EQ(read_u32(rings + game::camera_data::command_ring_size), 7u);
+}
+
+#ifndef NDEBUG
+using CameraRingDeathTest = CameraRing;
+TEST_F(CameraRingDeathTest, ReadingAnEmptyRingStopsTheCheckingBuild) {
+    EXPECT_DEATH(next(), "empty ring");
+}
+#endif
+
+} // namespace
