@@ -462,3 +462,105 @@ TEST_F(Shots, ANegativeAngleDeliversFFFF) {
 }
 
 } // namespace
+
+namespace {
+
+class TargetSearch : public Attacks {
+protected:
+    static constexpr vaddr yaw_out = data_area + 0x70000;
+    vaddr candidate(uint32_t slot, float x, uint8_t hold) {
+        const vaddr o = character(slot, 10, {x, 0, 0});
+        game::store(rdram, o, cr::flags, 0x40);
+        game::store(rdram, o, cr::action_hold, hold);
+        return o;
+    }
+    uint32_t search(vaddr seeker) { return call(game::char_find_target, seeker, yaw_out, 0u, 0xFEu, 64u); }
+};
+
+TEST_F(TargetSearch, AFartherIdleCandidateReplacesABusyOne) {
+    write_f32(ad::target_reach_long, 1e8f);
+    struct Row {
+        const char* what;
+        float near_x, far_x;
+        uint8_t near_hold, far_hold;
+        uint32_t found;
+    };
+    const Row rows[] = {
+        {"the nearer of two idle ones", 100, 200, 0, 0, 3},
+        {"an idle one beyond a busy one", 100, 200, 0xFE, 0, 7},
+        {"never a busy one beyond an idle one", 100, 200, 0, 0xFE, 3},
+        {"nobody in the window", -100, -200, 0, 0, 0xFF},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr seeker = character(1);
+        candidate(3, r.near_x, r.near_hold);
+        candidate(7, r.far_x, r.far_hold);
+        write_u16(yaw_out, 0xABCD);
+        EXPECT_EQ(search(seeker), r.found);
+        EXPECT_EQ(read_u16(yaw_out), r.found == 0xFF ? 0xABCD : 0);
+    }
+}
+
+TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) {
+    neighbours.fake(mat::char_take_damage);
+    struct Row {
+        const char* what;
+        uint32_t flags;
+        uint8_t cooldown, hold, life, scene;
+        uint32_t result;
+        size_t damage, applied;
+    };
+    const Row rows[] = {
+        {"direct damage", 0x03, 0, 0, 6, 0, 1u << 5, 1, 0},
+        {"during a scene", 0x03, 0, 0, 6, 1, 0, 0, 0},
+        {"cooling down, refused", 0x20003, 4, 0, 6, 0, 0, 0, 0},
+        {"cooling down, allowed", 0x03, 4, 0, 6, 0, 1u << 5, 1, 0},
+        {"busy, refused", 0x40003, 0, 1, 6, 0, 0, 0, 0},
+        {"dead", 0x03, 0, 0, 0, 0, 0, 0, 0},
+        {"dead, allowed", 0x100003, 0, 0, 0, 0, 1u << 5, 1, 0},
+        {"resolved by kind", 0x80003, 0, 0, 6, 0, 1u << 5, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::hit_immunity, r.cooldown);
+        game::store(rdram, t, cr::action_hold, r.hold);
+        game::store(rdram, t, cr::life, r.life);
+        write_u8(ad::cutscene_flag, r.scene);
+        EXPECT_EQ(call(game::char_hit_from_object, t, r.flags, 0x1234u, 8u), r.result);
+        EXPECT_EQ(calls(mat::char_take_damage), r.damage);
+        EXPECT_EQ(calls(mat::char_apply_attack), r.applied);
+        if (r.damage != 0) {
+            const test::NeighbourCall d = calls_to(mat::char_take_damage)[0];
+            EXPECT_EQ(d.args[0], game::character_data::scratch_record);
+            EXPECT_EQ(d.args[2], ad::default_attacks);
+            EXPECT_EQ(d.args[3], ad::default_attacks);
+            EXPECT_EQ(d.stack[0], 3u);
+            EXPECT_EQ(d.stack[2], 7u) << "object hits mask damage with 7";
+            EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::target), 9);
+            EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::heading), 0x1234);
+        }
+    }
+}
+
+TEST_F(Attacks, BodyPartsSetTheirBitsBeforeClearingThem) {
+    struct Row {
+        uint32_t part;
+        uint32_t flags94, flags9c, held;
+    };
+    for (const Row& r : {Row{4, 0x90, 0x1, 8}, Row{6, 0x0E, 0x00EE0001, 4}, Row{8, 0x450, 0xF01, 2}, Row{9, 0x430, 0x79, 1},
+                         Row{3, 0x410, 0x1, 99}}) {
+        const vaddr c = character(4);
+        game::store(rdram, c, cr::part_flags, 0x410);
+        game::store(rdram, c, cr::zone_off_mask, 1);
+        game::store(rdram, c, cr::held, 99);
+        call(game::func_1507DF10, c, r.part);
+        EXPECT_EQ(game::load(rdram, c, cr::part_flags), r.flags94) << r.part;
+        EXPECT_EQ(game::load(rdram, c, cr::zone_off_mask), r.flags9c) << r.part;
+        EXPECT_EQ(game::load(rdram, c, cr::held), r.held) << r.part;
+    }
+}
+
+} // namespace
