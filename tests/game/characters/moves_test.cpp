@@ -13,6 +13,7 @@ namespace mat = game::motion_at;
 namespace cr = game::character_record;
 namespace at = game::characters_at;
 namespace ti = game::char_type_info;
+namespace ps = game::player_state;
 
 class CharacterMoves : public test::MotionFixture {
 protected:
@@ -292,6 +293,42 @@ TEST_F(MoveServices, LinkedRidersOfTypes87And140WaitTheirFirstTenUnits) {
         EXPECT_EQ(x == 0.0f, r.frozen) << int(r.type) << " " << r.timer;
         EXPECT_EQ(game::load(rdram, c, cr::hit_immunity), 30) << "a linked character cannot be hit";
         EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.timer + 2);
+    }
+}
+
+TEST_F(MoveServices, ADrivenCharacterLatchesOntoAPlayerItTouched) {
+    write_u8(game::character_data::player_count, 2);
+    struct Row {
+        const char* what;
+        uint32_t touched, events;
+        uint8_t type, hold, thrown, team;
+        bool links;
+    };
+    const Row rows[] = {
+        {"touched, in an action", 1u << 1, 8, 10, 0xFE, 0, 0, true},
+        {"not touched", 0, 8, 10, 0xFE, 0, 0, false},
+        {"not allowed to latch", 1u << 1, 0, 10, 0xFE, 0, 0, false},
+        {"idle without the idle flag", 1u << 1, 8, 10, 0, 0, 0, false},
+        {"idle type 87", 1u << 1, 8, 87, 0, 0, 0, true},
+        {"the player is thrown", 1u << 1, 8, 10, 0xFE, 1, 0, false},
+        {"type 169 and a team", 1u << 1, 8, 169, 0xFE, 0, 1, false},
+        {"type 168 and no team", 1u << 1, 8, 168, 0xFE, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr p = player(1);
+        game::store(rdram, state_of(p), ps::thrown, r.thrown);
+        game::store(rdram, p, cr::team, r.team);
+        const vaddr c = character(6, r.type);
+        slot_is_current(6);
+        game::store(rdram, c, cr::alert_flags, r.events);
+        game::store(rdram, c, cr::action_hold, r.hold);
+        write_u32(md::touch_mask, r.touched);
+        call(game::char_try_link_player, c);
+        ASSERT_EQ(calls(at::char_link_to), r.links ? 1u : 0u);
+        EXPECT_EQ(game::load(rdram, p, cr::link), r.links ? 106 : 0);
+        if (r.links) EXPECT_EQ(calls_to(at::char_link_to)[0].args[1], 1u);
     }
 }
 
