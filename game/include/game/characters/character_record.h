@@ -85,6 +85,7 @@ namespace game {
     X(sub_flags, 0x0AC, uint8_t, 1)        /* a sub-character's descriptor flags */                  \
     X(water, 0x0AD, uint8_t, 1)            /* 0 out of water, 1..9 in water */                       \
     X(brake_scale, 0x0AE, uint8_t, 1)                                                                \
+    X(buoyancy, 0x0B0, int8_t, 1)          /* 0 does not float */                                     \
     X(carried, 0x0B2, uint16_t, 1)         /* kept over room changes */                              \
     X(anim_frame, 0x0B4, float, 1)                                                                   \
     X(pitch, 0x0B8, float, 1)                                                                        \
@@ -96,6 +97,7 @@ namespace game {
     X(bounds_b_radius, 0x0D2, int16_t, 1)                                                            \
     X(bounds_b_height, 0x0D4, int16_t, 1)                                                            \
     X(bounds_b_centre, 0x0D6, int16_t, 1)                                                            \
+    X(hit_offset, 0x0D8, int16_t, 2)       /* hit centre offset in the facing frame: along, across */ \
     X(bounds_b_ratio, 0x0DC, float, 1)                                                               \
     X(bounds_b_ratio_inv, 0x0E0, float, 1)                                                           \
     X(bounds_radius, 0x0E4, int16_t, 1)                                                              \
@@ -116,6 +118,7 @@ namespace game {
     X(catch_timer, 0x107, uint8_t, 1)                                                                \
     X(last_target, 0x108, uint8_t, 1)                                                                \
     X(hold_brake, 0x109, uint8_t, 1)                                                                 \
+    X(last_attacker, 0x10A, uint8_t, 1)    /* 128 + slot of the last attacker */                      \
     X(hold_flags, 0x10B, uint8_t, 1)                                                                 \
     X(action_timer, 0x10C, int16_t, 1)                                                               \
     X(pending_action, 0x10E, uint8_t, 1)   /* 0xFF none */                                           \
@@ -159,6 +162,7 @@ namespace game {
     X(floor_probe, 0x18C, int16_t, 9)      /* the floor triangle's vertices */                       \
     X(floor_tri_index, 0x19E, int16_t, 1)  /* in the set's table, or its type's mesh */              \
     X(stood_object, 0x1A0, uint16_t, 1)    /* id + 1 of the DbObject it stands on; 0 none */         \
+    X(floor_set, 0x1A2, int16_t, 1)        /* the floor probe's set output */                         \
     X(eye_point, 0x1A4, int16_t, 3)                                                                  \
     X(head_point, 0x1BC, int16_t, 3)                                                                 \
     X(anim_events, 0x1C4, uint32_t, 1)                                                               \
@@ -196,8 +200,12 @@ namespace game {
     X(target_slot, 0x222, uint8_t, 1)                                                                \
     X(move_mode, 0x223, uint8_t, 1)                                                                  \
     X(fixed_floor, 0x224, int16_t, 1)                                                                \
+    X(landing_recovery, 0x228, uint8_t, 1) /* set after a hard landing */                             \
+    X(sight_height, 0x229, uint8_t, 1)     /* units of 8; 0 none; 255 the sight reach */              \
+    X(attack_height, 0x22A, uint8_t, 1)    /* attack height exclusion, units of 8; 0 none */          \
     X(move_flags, 0x22C, uint16_t, 1)                                                                \
     X(attack_cooldown, 0x22E, uint16_t, 1)                                                           \
+    X(lead_divisor, 0x231, uint8_t, 1)                                                               \
     X(default_key, 0x232, uint8_t, 1)                                                                \
     X(alert_key, 0x233, uint8_t, 1)                                                                  \
     X(attack_key, 0x234, uint8_t, 1)                                                                 \
@@ -207,15 +215,34 @@ namespace game {
     X(queued_key, 0x238, uint8_t, 1)                                                                 \
     X(reaction_set, 0x239, uint8_t, 1)                                                               \
     X(pending_key, 0x23A, uint8_t, 1)                                                                \
+    X(reaction_override, 0x23B, uint8_t, 1) /* reaction action of the type; 0 none */                \
     X(attack_reach_default, 0x23C, uint8_t, 1) /* units of 8 */                                      \
     X(sight_reach, 0x23D, uint8_t, 1)      /* units of 8; 255 the default */                         \
     X(arrival_distance, 0x23E, uint8_t, 1) /* units of 8 */                                          \
+    X(group_reach, 0x23F, uint8_t, 1)      /* units of 8 */                                           \
+    X(group_type, 0x240, uint8_t, 1)                                                                 \
+    X(group_key, 0x241, uint8_t, 1)        /* 0 no group watch */                                     \
+    X(group_member_key, 0x242, uint8_t, 1)                                                           \
     X(move_anim, 0x244, uint16_t, 1)                                                                 \
     X(move_anim_flags, 0x246, uint8_t, 1)                                                            \
     X(acceleration, 0x247, uint8_t, 1)                                                               \
     X(brake, 0x248, uint8_t, 1)                                                                      \
+    X(move_rate_low, 0x249, uint8_t, 1)                                                              \
+    X(skid_key, 0x24A, uint8_t, 1)                                                                   \
+    X(slide_key, 0x24C, uint8_t, 1)        /* taken when a sliding player runs into it */             \
     X(wall_hit_key, 0x24E, uint8_t, 1)     /* cleared at an animation start */                       \
     X(turning_kind, 0x24F, uint8_t, 1)                                                               \
+    X(turning_rate, 0x250, uint8_t, 1)                                                               \
+    X(shape_selector, 0x251, uint8_t, 1)                                                             \
+    X(fall_action, 0x252, uint8_t, 1)      /* 0 none */                                               \
+    X(fall_height, 0x253, uint8_t, 1)      /* units of 8 */                                           \
+    X(hit_player_key, 0x254, uint8_t, 1)                                                             \
+    X(ledge_key, 0x255, uint8_t, 1)                                                                  \
+    X(ledge_drop, 0x256, uint8_t, 1)       /* units of 8 */                                           \
+    X(orbit_step, 0x257, uint8_t, 1)                                                                 \
+    X(orbit_radius, 0x258, uint8_t, 1)     /* units of 16 */                                          \
+    X(speed_override, 0x25A, uint8_t, 1)                                                             \
+    X(alerted_by, 0x25B, uint8_t, 1)                                                                 \
     X(alert_flags, 0x25C, uint32_t, 1)                                                               \
     X(variant_block, 0x260, uint32_t, 1)                                                             \
     X(mesh_vertices, 0x264, uint32_t, 1)   /* collision mesh buffers, freed on removal */           \

@@ -33,6 +33,7 @@ namespace game {
     X(thrown, 0x027, uint8_t, 1)                                                              \
     X(drift_target, 0x028, float, 2)      /* x, z */                                          \
     X(drift_time, 0x030, uint8_t, 1)                                                          \
+    X(air_mark, 0x031, uint8_t, 1)         /* cleared when landing from the air */                    \
     X(locomotion_flags, 0x032, uint16_t, 1)                                                   \
     X(snap_direction, 0x034, uint16_t, 1)                                                     \
     X(fall_steps, 0x036, uint8_t, 1)                                                          \
@@ -50,9 +51,11 @@ namespace game {
     X(movement_mode, 0x04E, uint8_t, 1)   /* 0 normal, 1 and 0x81 special, 2 riding */        \
     X(deep_water, 0x04F, uint8_t, 1)                                                          \
     X(boost_timer, 0x050, int8_t, 1)                                                          \
+    X(landing_kind, 0x051, uint8_t, 1)     /* 1 from the air, 2 hard */                               \
     X(strafe_latch, 0x052, uint8_t, 1)                                                        \
     X(ledge_catch, 0x053, uint8_t, 1)                                                         \
     X(pole_countdown, 0x054, int8_t, 1)                                                       \
+    X(landing_mark, 0x055, uint8_t, 1)     /* 4 after a landing out of water */                       \
     X(hang_mark, 0x056, uint8_t, 1)                                                           \
     X(frame_mark, 0x057, uint8_t, 1)      /* cleared by the frame pass */                     \
     X(reaction_mark, 0x058, uint8_t, 1)                                                       \

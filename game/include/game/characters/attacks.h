@@ -1,0 +1,129 @@
+#pragma once
+// Characters hurting characters: ray casts against the world and the
+// characters' hit zones or bodies, strikes against the zones of one type,
+// attack records and the reaction rules of their targets, the attack reach
+// search, area attacks and hits from objects through the scratch attacker,
+// target search, the damage step, knock-back and shot resolution.
+#include "game/record_view.h"
+
+namespace game {
+
+// AttackEntry: 40 bytes, one per attack number of an attack table.
+#define GAME_ATTACK_ENTRY_FIELDS(X)                                                                  \
+    X(kind, 0x00, uint8_t, 1)          /* bits 0-6; bit 7: a replacement's kind replaces the own */ \
+    X(sound, 0x04, uint32_t, 1)        /* hit sound word; 0 none */                                 \
+    X(handler, 0x08, uint8_t, 1)       /* index into attack_hit_handlers */                         \
+    X(reach_dir, 0x09, uint8_t, 1)     /* sphere: byte angle from the facing; box: half length/5 */ \
+    X(reach_dist, 0x0A, uint8_t, 1)    /* sphere: distance/8; box: half width/5 */                  \
+    X(reach_height, 0x0C, int16_t, 1)  /* /4, times the vertical scale */                           \
+    X(reach_radius, 0x0E, uint8_t, 1)  /* sphere: radius/4; box: signed forward shift/5 */          \
+    X(damage, 0x0F, uint8_t, 1)        /* low bits masked; bit 5, bit 6 flags */                    \
+    X(knock_dir, 0x10, uint8_t, 1)     /* byte angle added to the attacker's heading */             \
+    X(knock_speed, 0x14, float, 1)                                                                  \
+    X(knock_speed_y, 0x18, float, 1)                                                                \
+    X(knock_gravity, 0x1C, float, 1)                                                                \
+    X(reaction_byte, 0x20, uint8_t, 1)                                                              \
+    X(cooldown, 0x22, uint8_t, 1)      /* bit 7: hit cooldown of bits 0-5 */                        \
+    X(flags, 0x24, uint16_t, 1)
+
+namespace attack_entry {
+inline constexpr uint32_t size = 40;
+GAME_ATTACK_ENTRY_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_ATTACK_ENTRY_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint16_t no_damage_while_busy = 0x0001;
+inline constexpr uint16_t keeps_move_timer = 0x0004;
+inline constexpr uint16_t records_origin = 0x0008;
+inline constexpr uint16_t knocks_away = 0x0010;
+inline constexpr uint16_t no_player_reaction = 0x0040;
+inline constexpr uint16_t box = 0x0080;
+inline constexpr uint16_t clears_move = 0x0100;
+inline constexpr uint16_t stays_active = 0x0800;
+inline constexpr uint16_t hits_owner = 0x1000;
+inline constexpr uint16_t needs_sight = 0x2000;
+inline constexpr uint8_t no_hit_routine = 39;  // reaction code that skips the hit routine and reaction
+} // namespace attack_entry
+
+// RayHit: 100 bytes, filled by a ray cast.
+#define GAME_RAY_HIT_FIELDS(X)                                                                       \
+    X(character, 0x00, uint32_t, 1)    /* 0 none */                                                 \
+    X(distance, 0x04, float, 1)        /* -1.0 nothing hit */                                       \
+    X(point, 0x08, float, 3)                                                                        \
+    X(zone_centre, 0x14, float, 3)                                                                  \
+    X(exit_point, 0x20, float, 3)                                                                   \
+    X(start, 0x2C, float, 3)                                                                        \
+    X(direction, 0x38, float, 3)                                                                    \
+    X(triangle, 0x44, int16_t, 9)                                                                   \
+    X(joint, 0x56, uint16_t, 1)                                                                     \
+    X(priority, 0x58, uint8_t, 1)      /* of the zone; the part code for shots */                   \
+    X(kind, 0x59, uint8_t, 1)          /* 0 nothing, 1 world, 2 body, 3 hit zone */                 \
+    X(zone, 0x5A, uint8_t, 1)                                                                       \
+    X(object, 0x5C, uint32_t, 1)       /* DbObject of a world hit; 0 the static world */            \
+    X(surface, 0x60, uint32_t, 1)
+
+namespace ray_hit {
+inline constexpr uint32_t size = 100;
+GAME_RAY_HIT_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_RAY_HIT_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint8_t nothing = 0, world = 1, body = 2, zone_hit = 3;
+} // namespace ray_hit
+
+namespace attack_data {
+inline constexpr vaddr default_attacks = 0x8009A9F8;
+inline constexpr vaddr reaction_attacks = 0x8009A6D8;
+inline constexpr vaddr attack_hit_handlers = 0x80086694;   // routine address per handler index
+inline constexpr vaddr reaction_rule_sets = 0x80086AA0;    // list address per set
+inline constexpr vaddr reaction_rule_counts = 0x8009A6A0;  // byte per set
+inline constexpr vaddr attack_hit_point = 0x800CC2C0;      // 3 floats
+inline constexpr vaddr hit_origin = 0x800CC270;            // x, z, y
+inline constexpr vaddr last_view_index = 0x80082FA0;
+inline constexpr vaddr cutscene_flag = 0x800C35EA;
+inline constexpr vaddr dbobjs = 0x800DBEF4;                // word: the DbObject array
+inline constexpr uint32_t dbobj_size = 160;
+inline constexpr vaddr hit_zone_types = 0x8009BD30;        // 23 x {u16 type, u8 list}
+inline constexpr vaddr zone_lists = 0x80086C60;            // list address per list number
+inline constexpr vaddr zone_list_lengths = 0x8009CBCC;     // byte per list number
+inline constexpr vaddr ray_default_reach = 0x8009CBE0;
+inline constexpr vaddr ray_filters = 0x80086C90;           // routine address per filter
+inline constexpr vaddr strike_pitch_radians = 0x8009CBD8;
+inline constexpr vaddr strike_facing_radians = 0x8009CBDC;
+inline constexpr vaddr reach_radians_per_degree = 0x8009951C;
+inline constexpr vaddr lift_on_hit = 0x80099518;
+inline constexpr vaddr target_reach = 0x80099534;
+inline constexpr vaddr target_reach_long = 0x80099538;
+inline constexpr vaddr shot_values = 0x80099AC4;           // byte per shot kind
+inline constexpr vaddr shot_units_per_degree = 0x8009CC28;
+} // namespace attack_data
+
+// Attacks and reactions.
+RECOMP_FUNC void char_attack_table(uint8_t* rdram, recomp_context* ctx);
+// (attacker, target, table, number, target slot + 1, hit mask, damage mask) -> hit mask
+RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx);
+// (f12 x, f14 y, a2 z, a3 number, sp: launching slot, heading, link byte, source point*) -> hit mask
+RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_start_knockback(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_find_player_ahead(uint8_t* rdram, recomp_context* ctx);
+// (attacker, slot) -> hit mask
+RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx);
+// (target, hit flags, yaw, owner slot or -1) -> result
+RECOMP_FUNC void char_hit_from_object(uint8_t* rdram, recomp_context* ctx);
+// (seeker, u16* yaw, elevation, excluded slot, sp+0x10 window) -> slot, 0xFF none
+RECOMP_FUNC void char_find_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_angle_from_facing(uint8_t* rdram, recomp_context* ctx);
+// (character, slot, u16* yaw, f32* h2, sp+0x10 f32* dy) -> f0 squared distance
+RECOMP_FUNC void char_delta_to_slot(uint8_t* rdram, recomp_context* ctx);
+
+// Damage and shots.
+RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx);
+// (shooter, RayHit, shot kind) -> 0 nothing, 1 world, 2 a character
+RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_drop_items(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_1507DF10(uint8_t* rdram, recomp_context* ctx);
+
+// Rays and strikes.
+RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_ray_hit_zones(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_ray_hit_body(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_strike_type(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

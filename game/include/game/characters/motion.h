@@ -1,0 +1,167 @@
+#pragma once
+// How characters move: the physics step (horizontal motion, gravity,
+// buoyancy), contact between characters, zone circles and water currents,
+// the move step of scripted characters and its services (heading turns,
+// turning moves, move animations, following an owner, latching onto a
+// player), ground contact and landing, the player's landing, the action
+// hold step, and the identity swap and contact reactions of player slots.
+#include "game/kit.h"
+
+namespace game {
+
+namespace motion_data {
+inline constexpr vaddr frame_ticks8 = 0x800BE9A0;      // byte: ticks of this frame
+inline constexpr vaddr update_count = 0x800D1548;      // word: frame passes so far
+inline constexpr vaddr touch_mask = 0x800CC268;        // word: slots touched this step
+inline constexpr vaddr touch_pusher_slot = 0x800CC26C; // byte
+inline constexpr vaddr touch_stand_slot = 0x800CC26D;  // byte: slot + 100
+inline constexpr vaddr floor_normal = 0x800CC210;      // 3 floats written by plane_from_points
+inline constexpr vaddr multiplayer_active = 0x800BE616;
+inline constexpr vaddr current_room = 0x800BE9F0;
+inline constexpr vaddr scene_cast_lock = 0x800C3638;
+inline constexpr vaddr sound_word = 0x800D1580;
+inline constexpr vaddr level_info = 0x800B0DF0;         // word: level info header; +0x13 puff divisor
+inline constexpr vaddr special_probe = 0x800CBDD3;     // byte: 1 while types 0x1B and 0x7E probe walls
+inline constexpr vaddr room_change_snap = 0x800BE9B4;  // byte
+inline constexpr vaddr music_positions = 0x800418B0;   // 64 bytes per track
+inline constexpr vaddr music_track = 0x800419A0;       // byte
+inline constexpr vaddr zone_sets = 0x800D18B0;         // word: the room's zone set table
+inline constexpr vaddr turn_move_table = 0x80099A3C;   // 10-byte records
+
+// Constants of the game's read-only data.
+inline constexpr vaddr zone_best_start = 0x80099438;
+inline constexpr vaddr zone_epsilon = 0x8009943C;
+inline constexpr vaddr link_settled_fraction = 0x80099448;
+inline constexpr vaddr link_lean_fraction = 0x8009944C;
+inline constexpr vaddr wait_end_height = 0x80099450;
+inline constexpr vaddr sight_reach_default = 0x80099454;
+inline constexpr vaddr chase_give_up = 0x80099458;
+inline constexpr vaddr attack_reach_default = 0x8009945C;
+inline constexpr vaddr long_sight_reach = 0x80099460;
+inline constexpr vaddr spot_limit = 0x80099464;
+inline constexpr vaddr move_rate_scale = 0x80099468;
+inline constexpr vaddr move_rate_offset = 0x8009946C;
+inline constexpr vaddr move_rate_extra = 0x80099470;
+inline constexpr vaddr turning_rate_scale = 0x80099474;
+inline constexpr vaddr hold_brake_scale = 0x80099478;
+inline constexpr vaddr fall_start_unset = 0x8009947C;
+inline constexpr vaddr hold_water_damping = 0x80099480;
+inline constexpr vaddr action_end_height = 0x80099484;
+inline constexpr vaddr no_water = 0x80099488;
+inline constexpr vaddr bounce_class21 = 0x80099490;
+inline constexpr vaddr bounce_class26 = 0x80099494;
+inline constexpr vaddr bounce_other = 0x80099498;
+inline constexpr vaddr bounce_class4 = 0x8009949C;
+inline constexpr vaddr buoyancy_scale = 0x800994A8;
+inline constexpr vaddr float_close = 0x800994A4;
+inline constexpr vaddr type10_floor = 0x800994AC;
+inline constexpr vaddr move_run_height = 0x800994B0;
+inline constexpr vaddr push_decay_alt = 0x800994B4;
+inline constexpr vaddr gravity_substep = 0x800994DC;
+inline constexpr vaddr gravity_height_first = 0x800994E0;
+inline constexpr vaddr gravity_height_rest = 0x800994E4;
+inline constexpr vaddr swim_deep_speed = 0x800994E8;
+inline constexpr vaddr swim_deep_damping = 0x800994EC;
+inline constexpr vaddr swim_deep_gravity = 0x800994F0;
+inline constexpr vaddr swim_surface_gravity = 0x800994F4;
+inline constexpr vaddr hard_landing_rate = 0x800994F8;
+inline constexpr vaddr lethal_fall_start = 0x800994FC;
+inline constexpr vaddr slide_landing_speed = 0x80099500;
+inline constexpr vaddr hover_height = 0x80099504;
+inline constexpr vaddr bounce_damping = 0x80099508;
+inline constexpr vaddr landing_bounce = 0x8009950C;
+inline constexpr vaddr hold_bounce = 0x80099510;
+inline constexpr vaddr hold_landing_brake = 0x80099514;
+inline constexpr vaddr armed_notice_reach = 0x80099530;
+inline constexpr vaddr current_blend_rate = 0x8009968C;
+} // namespace motion_data
+
+// The console addresses of these routines and of the attack routines, for
+// the calls between them (so a mod's replacement, or a test's fake, is the
+// one that runs).
+namespace motion_at {
+inline constexpr vaddr char_zone_bounds = 0x15055E50;
+inline constexpr vaddr char_follow_owner = 0x150562FC;
+inline constexpr vaddr char_zone_contains = 0x1505693C;
+inline constexpr vaddr char_start_move = 0x15056A00;
+inline constexpr vaddr char_run_move = 0x15056B08;
+inline constexpr vaddr char_move_anim_start = 0x1505841C;
+inline constexpr vaddr char_hold_step = 0x150585F0;
+inline constexpr vaddr char_ground_probe = 0x15058898;
+inline constexpr vaddr char_step = 0x15059140;
+inline constexpr vaddr char_zone_checks = 0x15059444;
+inline constexpr vaddr char_try_link_player = 0x150597FC;
+inline constexpr vaddr char_turn_to_move_target = 0x15059B54;
+inline constexpr vaddr player_landing = 0x1505A9AC;
+inline constexpr vaddr char_take_damage = 0x1505B9C4;
+inline constexpr vaddr char_landing = 0x1505B5F8;
+inline constexpr vaddr char_angle_from_facing = 0x1505C140;
+inline constexpr vaddr char_attack_table = 0x1505C1A4;
+inline constexpr vaddr char_apply_attack = 0x1505C1E4;
+inline constexpr vaddr char_attack_reach = 0x1505C7D8;
+inline constexpr vaddr char_hit_from_object = 0x1505D024;
+inline constexpr vaddr area_attack_at = 0x1505D1C4;
+inline constexpr vaddr offset_rotate_deg = 0x1505D34C;
+inline constexpr vaddr char_push_apart = 0x1505D408;
+inline constexpr vaddr char_ellipsoid_contact = 0x1505D5D0;
+inline constexpr vaddr char_collide_chars = 0x1505D6F0;
+inline constexpr vaddr char_find_target = 0x1505DADC;
+inline constexpr vaddr char_delta_to_slot = 0x1505DF10;
+inline constexpr vaddr char_follow_current = 0x150611E8;
+inline constexpr vaddr char_drop_items = 0x1507DE4C;
+inline constexpr vaddr char_strike_zone_test = 0x15080D20;
+inline constexpr vaddr char_ray_hit_zones = 0x1508114C;
+inline constexpr vaddr ray_cast_world_chars = 0x15081690;
+inline constexpr vaddr char_ray_hit_body = 0x15081C20;
+} // namespace motion_at
+
+// Physics step.
+RECOMP_FUNC void char_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_ground_align(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_apply_gravity(uint8_t* rdram, recomp_context* ctx);
+// (character, buoyancy bits)
+RECOMP_FUNC void char_float_step(uint8_t* rdram, recomp_context* ctx);
+// (f12 target x, f14 target z, a2 speed bits, a3 x*, sp+0x10 z*) -> 1 when on the target
+RECOMP_FUNC void move_towards_xz(uint8_t* rdram, recomp_context* ctx);
+// (character, high, gravity above, low, sp: gravity below, highest, lowest)
+RECOMP_FUNC void char_clamp_motion(uint8_t* rdram, recomp_context* ctx);
+// (a, b) -> f0
+RECOMP_FUNC void char_distance_xz(uint8_t* rdram, recomp_context* ctx);
+
+// Contact, zones and currents.
+RECOMP_FUNC void char_collide_chars(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_zone_bounds(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx);
+// (A, B, dx, dy, dz, squared distance, radius sum, slot of B)
+RECOMP_FUNC void char_push_apart(uint8_t* rdram, recomp_context* ctx);
+// (A, B, x, y, z, ratio, radius, slot, B radius, height, height offset, across, along)
+RECOMP_FUNC void char_ellipsoid_contact(uint8_t* rdram, recomp_context* ctx);
+// (f12 degrees, f14 a, a2 b, a3 scale, sp+0x10 float* second) -> f0 first
+RECOMP_FUNC void offset_rotate_deg(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void players_contact_react(uint8_t* rdram, recomp_context* ctx);
+
+// Moves and their services.
+RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx);
+// (character, slot) -> 1 when the slot's character is inside its home circle
+RECOMP_FUNC void char_zone_contains(uint8_t* rdram, recomp_context* ctx);
+// (character, largest step) -> the difference before the turn, byte angle
+RECOMP_FUNC void char_turn_to_move_target(uint8_t* rdram, recomp_context* ctx);
+// (character, turn size, turn table index)
+RECOMP_FUNC void char_start_move(uint8_t* rdram, recomp_context* ctx);
+// (character, idle rate bits)
+RECOMP_FUNC void char_move_anim_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_try_link_player(uint8_t* rdram, recomp_context* ctx);
+
+// Ground contact and landing.
+// (character, previous height bits)
+RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx);
+// (character, floor height bits)
+RECOMP_FUNC void char_landing(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx);
+// (character, floor height bits)
+RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "motion_fixture.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace ad = game::attack_data;
+namespace ae = game::attack_entry;
+namespace md = game::motion_data;
+namespace mat = game::motion_at;
+namespace cr = game::character_record;
+namespace at = game::characters_at;
+namespace ps = game::player_state;
+namespace rh = game::ray_hit;
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+class Attacks : public test::MotionFixture {
+protected:
+    // Attack 2 of the default table: a sphere of radius 20 at 40 ahead.
+    static constexpr uint32_t attack = 2;
+    vaddr entry(uint32_t number, vaddr table = ad::default_attacks) { return table + ae::size * number; }
+
+    void SetUp() override {
+        MotionFixture::SetUp();
+        const vaddr e = entry(attack);
+        game::store(rdram, e, ae::kind, 4);
+        game::store(rdram, e, ae::reach_dist, 10);
+        game::store(rdram, e, ae::reach_radius, 5);
+        write_f32(ad::reach_radians_per_degree, pi / 180);
+        // The reach hands every target over as a hit.
+        neighbours.fake(mat::char_apply_attack, [](uint8_t* rdram, recomp_context* ctx) {
+            ctx->r2 = game::arg_word(rdram, ctx, 5) | (1u << ((game::arg_word(rdram, ctx, 4) & 0xFF) - 1));
+        });
+    }
+    vaddr attacker(uint32_t slot = 1, Vec3 at = {0, 0, 0}) {
+        const vaddr a = character(slot, 10, at);
+        game::store(rdram, a, cr::attack_no, attack + 1);
+        game::store(rdram, a, cr::attack_timer, 254.0f);
+        return a;
+    }
+    vaddr victim(uint32_t slot, Vec3 at = {40, 0, 0}) {
+        const vaddr t = character(slot, 10, at);
+        game::store(rdram, t, cr::bounds_b_radius, 10);
+        game::store(rdram, t, cr::bounds_b_height, 10);
+        return t;
+    }
+    uint32_t reach(vaddr a, uint32_t slot = 1) { return call(game::char_attack_reach, a, slot); }
+};
+
+TEST_F(Attacks, TheAttackTimeRunsOutBelowZeroButNeverFrom254) {
+    struct Row {
+        float time, time_after;
+        uint8_t attack_after;
+        uint32_t mask;
+    };
+    for (const Row& r : {Row{0.5f, -0.5f, 0, 0}, Row{254.0f, 254.0f, 0, 1u << 5}, Row{300.0f, 300.0f, 0, 1u << 5},
+                         Row{10.0f, 9.0f, 0, 1u << 5}}) {
+        neighbours.clear_calls();
+        const vaddr a = attacker();
+        victim(5);
+        game::store(rdram, a, cr::attack_timer, r.time);
+        EXPECT_EQ(reach(a), r.mask) << r.time;
+        EXPECT_EQ(game::load(rdram, a, cr::attack_timer), r.time_after);
+        EXPECT_EQ(game::load(rdram, a, cr::attack_no), r.attack_after) << "a hit ends an attack without flag 0x800";
+        EXPECT_EQ(calls(mat::char_apply_attack), r.mask != 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(Attacks, TheReachSkipsWhomItMustNotHit) {
+    struct Row {
+        const char* what;
+        uint8_t cooldown, life, height;
+        bool owner;
+        uint16_t flags;
+        bool hit;
+    };
+    const Row rows[] = {
+        {"a plain target", 0, 6, 10, false, 0, true},
+        {"cooling down", 3, 6, 10, false, 0, false},
+        {"dead", 0, 0, 10, false, 0, false},
+        {"no vertical radius", 0, 6, 0, false, 0, false},
+        {"the owner", 0, 6, 10, true, 0, false},
+        {"the owner, allowed", 0, 6, 10, true, ae::hits_owner, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker();
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::hit_immunity, r.cooldown);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::bounds_b_height, r.height);
+        if (r.owner) game::store(rdram, a, cr::target, 6);
+        game::store(rdram, entry(attack), ae::flags, r.flags);
+        EXPECT_EQ(reach(a) != 0, r.hit);
+    }
+    // The slot passed in is never hit.
+    const vaddr a = attacker();
+    victim(5);
+    EXPECT_EQ(reach(a, 5), 0u);
+}
+
+TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
+    const vaddr e = entry(attack);
+    game::store(rdram, e, ae::flags, ae::box);
+    game::store(rdram, e, ae::reach_dir, 10);   // half length 50
+    game::store(rdram, e, ae::reach_dist, 4);   // half width 20
+    game::store(rdram, e, ae::reach_radius, 0);
+    struct Row {
+        Vec3 at;
+        bool hit;
+    };
+    for (const Row& r : {Row{{7 + 45, 0, 9}, true}, Row{{7 + 65, 0, 9}, false}, Row{{7, 0, 9 + 25}, true}, Row{{7, 0, 9 + 35}, false}}) {
+        const vaddr a = attacker(1, {7, 0, 9});
+        game::store(rdram, a, cr::facing, 90.0f);
+        victim(5, r.at);
+        game::write_vec3(rdram, ad::attack_hit_point, {-1, -1, -1});
+        EXPECT_EQ(reach(a) != 0, r.hit) << r.at.x << " " << r.at.z;
+        if (r.hit) {
+            const Vec3 p = game::read_vec3(rdram, ad::attack_hit_point);
+            EXPECT_EQ(p.x, 7.0f);
+            EXPECT_EQ(p.z, 9.0f);
+        }
+    }
+}
+
+class ReactionRules : public Attacks {
+protected:
+    static constexpr vaddr rules = data_area + 0x70000;
+    void SetUp() override {
+        Attacks::SetUp();
+        neighbours.fake(mat::char_take_damage);
+        write_u32(ad::reaction_rule_sets + 4 * 1, rules);
+    }
+    void rule_list(std::initializer_list<std::array<uint8_t, 4>> list) {
+        uint32_t i = 0;
+        for (const auto& r : list) {
+            for (uint32_t k = 0; k < 4; k++) write_u8(rules + 4 * i + k, r[k]);
+            i++;
+        }
+        write_u8(ad::reaction_rule_counts + 1, static_cast<uint8_t>(list.size()));
+    }
+    // The target at the origin facing `yaw`, the attacker straight along +x.
+    vaddr target(uint16_t yaw) {
+        const vaddr t = victim(5, {0, 0, 0});
+        game::store(rdram, t, cr::yaw, yaw);
+        game::store(rdram, t, cr::reaction_set, 1);
+        return t;
+    }
+    uint32_t apply(vaddr a, vaddr t, uint32_t mask = 0) {
+        neighbours.clear_calls();
+        return call(game::char_apply_attack, a, t, ad::default_attacks, attack, 6u, mask, 15u);
+    }
+    // The attack number and replacement table the damage step received.
+    uint32_t damaged_number() { return calls_to(mat::char_take_damage).at(0).stack[0]; }
+};
+
+TEST_F(ReactionRules, FrontAndBackRulesEndTheWalkEitherWay) {
+    struct Row {
+        const char* what;
+        uint8_t code;
+        uint16_t facing;
+        uint32_t number;
+    };
+    const Row rows[] = {
+        {"front rule, attacker 0xF000 off the front", 0, 0x1000, 5},
+        {"front rule, attacker behind", 0, 0x8000, attack},
+        {"back rule, attacker behind (0x8000)", 1, 0x8000, 5},
+        {"back rule, attacker in front", 1, 0x1000, attack},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        const vaddr t = target(r.facing);
+        rule_list({{0, 4, r.code, 5}, {0, 4, 2, 9}});
+        EXPECT_EQ(apply(a, t), 1u << 5);
+        EXPECT_EQ(damaged_number(), r.number) << "the second rule is never consulted";
+    }
+}
+
+TEST_F(ReactionRules, RulesMatchByKindConditionAndAbsorb) {
+    const vaddr a = attacker(1, {100, 0, 0});
+    const vaddr t = target(0);
+    // A failed condition skips its rule; a rule for another kind too.
+    rule_list({{3, 4, 3, 0}, {0, 7, 3, 0}, {0, 4, 2, 9}});
+    apply(a, t);
+    EXPECT_EQ(damaged_number(), 9u);
+    // Bit 7 of the code: every kind but its own.
+    rule_list({{0, 7 | 0, 0x80 | 2, 8}});
+    apply(a, t);
+    EXPECT_EQ(damaged_number(), 8u);
+    // Absorbed: no damage, the mask unchanged.
+    rule_list({{0, 4, 3, 0}});
+    EXPECT_EQ(apply(a, t, 0x100), 0x100u);
+    EXPECT_EQ(calls(mat::char_take_damage), 0u);
+}
+
+TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
+    game::store(rdram, entry(attack), ae::damage, 3);
+    struct Row {
+        uint8_t life, life_after;
+        bool replaced;
+    };
+    for (const Row& r : {Row{3, 0, true}, Row{2, 0, true}, Row{4, 4, false}}) {
+        const vaddr a = attacker(1, {100, 0, 0});
+        const vaddr t = target(0);
+        game::store(rdram, t, cr::life, r.life);
+        rule_list({{0, 4, 7, 6}});
+        apply(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after) << int(r.life);
+        const uint32_t table = calls_to(mat::char_take_damage).at(0).args[3];
+        EXPECT_EQ(table, r.replaced ? ad::reaction_attacks + ae::size * 6 - ae::size * attack : ad::default_attacks);
+    }
+}
+
+TEST_F(Attacks, AnAreaAttackRestoresTheCurrentSlot) {
+    std::vector<uint32_t> seen;
+    neighbours.fake(mat::char_attack_reach, [&seen](uint8_t* rdram, recomp_context* ctx) {
+        const vaddr x = U32(ctx->r4);
+        seen = {game::read_u8(rdram, game::character_data::current_slot), game::load(rdram, x, cr::attack_no),
+                game::load(rdram, x, cr::target), game::load(rdram, x, cr::type), U32(ctx->r5)};
+        ctx->r2 = 0;
+    });
+    write_u8(game::character_data::current_slot, 7);
+    const uint32_t mask = game::call_with_float_pair(rdram, &ctx, game::area_attack_at, 1.0f, 2.0f, float_bits(3.0f), 4u, 9u,
+                                                     0x1000u, 0u, 0u);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(read_u8(game::character_data::current_slot), 7);
+    const std::vector<uint32_t> expected{25, 5, 10, 255, 25};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::pos[2]), 3.0f);
+}
+
+class Damage : public Attacks {
+protected:
+    static constexpr vaddr table = data_area + 0x70000;
+    static constexpr vaddr handler = 0x15FF0000;
+    static constexpr uint32_t k = 1;
+
+    void SetUp() override {
+        Attacks::SetUp();
+        const vaddr e = entry(k, table);
+        game::store(rdram, e, ae::kind, 5);
+        game::store(rdram, e, ae::damage, 2);
+        game::store(rdram, e, ae::knock_speed, 12.0f);
+        game::store(rdram, e, ae::knock_speed_y, 20.0f);
+        game::store(rdram, e, ae::knock_gravity, 3.0f);
+        game::store(rdram, e, ae::handler, 2);
+        game::store(rdram, e, ae::sound, 0x55);
+        game::store(rdram, e, ae::cooldown, 0x80 | 9);
+        write_u32(ad::attack_hit_handlers + 8, handler);
+        neighbours.fake(handler);
+        neighbours.fake(at::char_sound_resolve, 1);
+        neighbours.fake(at::object_broadcast_range, [this](uint8_t* rdram, recomp_context* ctx) {
+            notices.push_back({U32(ctx->r4), U32(ctx->r5), U32(ctx->r7), game::read_u32(rdram, U32(ctx->r6)),
+                               game::read_u8(rdram, U32(ctx->r6) + 4)});
+        });
+    }
+    void hit(vaddr a, vaddr t, uint32_t mask = 15) {
+        neighbours.clear_calls();
+        notices.clear();
+        call(game::char_take_damage, a, t, table, table, k, game::slot_of_character(t) + 1, mask);
+    }
+    std::vector<std::array<uint32_t, 5>> notices;  // first, last class, message, character, id
+};
+
+TEST_F(Damage, HealthNeverWrapsAndEveryHitKnocksBack) {
+    struct Row {
+        const char* what;
+        uint8_t damage, life;
+        uint32_t mask;
+        uint16_t flags;
+        uint8_t busy;
+        uint8_t life_after;
+    };
+    const Row rows[] = {
+        {"part of the health", 2, 3, 15, 0, 0, 1},
+        {"more than the health", 5, 3, 15, 0, 0, 0},
+        {"mask 0", 5, 3, 0, 0, 0, 3},
+        {"busy with flag 1", 5, 3, 15, ae::no_damage_while_busy, 1, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game::store(rdram, entry(k, table), ae::damage, r.damage);
+        game::store(rdram, entry(k, table), ae::flags, r.flags);
+        const vaddr a = attacker();
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::action_hold, r.busy);
+        hit(a, t, r.mask);
+        EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after);
+        EXPECT_EQ(game::load(rdram, t, cr::speed), 12.0f);
+        EXPECT_EQ(game::load(rdram, t, cr::speed_y), 20.0f);
+        EXPECT_EQ(game::load(rdram, t, cr::gravity), 3.0f);
+        EXPECT_EQ(calls(at::func_1505E874), 1u) << "the reaction starts";
+        EXPECT_EQ(game::load(rdram, t, cr::action_hold), 0xFE);
+        EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
+        EXPECT_EQ(game::load(rdram, a, cr::last_target), 5 | 0x80);
+    }
+}
+
+TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
+    for (uint8_t kind : {5, 39}) {
+        game::store(rdram, entry(k, table), ae::kind, kind);
+        const vaddr a = attacker();
+        const vaddr t = victim(5);
+        hit(a, t);
+        const size_t expected = kind == 39 ? 0 : 1;
+        EXPECT_EQ(calls(handler), expected) << int(kind);
+        EXPECT_EQ(calls(at::func_1505E874), expected);
+        EXPECT_EQ(game::load(rdram, t, cr::action_hold), kind == 39 ? 0 : 0xFE);
+        EXPECT_EQ(game::load(rdram, t, cr::speed), 12.0f);
+        EXPECT_EQ(calls(at::sound_play_character_once), 1u);
+        EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
+    }
+}
+
+TEST_F(Damage, EveryObjectHearsOfTheHitOncePerCharacter) {
+    const vaddr a = attacker();
+    const vaddr t = victim(5);
+    hit(a, t);
+    ASSERT_EQ(notices.size(), 2u);
+    const std::array<uint32_t, 5> first{0, 104, 2, a, 2}, second{0, 104, 2, t, 6};
+    EXPECT_EQ(notices[0], first);
+    EXPECT_EQ(notices[1], second);
+}
+
+class Shots : public Attacks {
+protected:
+    static constexpr vaddr ray = data_area + 0x70000;
+    void SetUp() override {
+        Attacks::SetUp();
+        neighbours.fake(mat::char_hit_from_object);
+        neighbours.fake(mat::char_drop_items);
+        write_f32(ad::shot_units_per_degree, 65536.0f / 360.0f);
+        yaw(180.0f);
+        for (uint32_t kind = 0; kind < 20; kind++) write_u8(ad::shot_values + kind, 40 + kind);
+    }
+    void yaw(float degrees) {
+        neighbours.fake(at::angles_from_vector, [degrees](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r5), degrees); });
+    }
+    uint32_t shoot(vaddr s, uint32_t kind) {
+        neighbours.clear_calls();
+        return call(game::func_15081E78, s, ray, kind);
+    }
+    void ray_hit(uint8_t kind, vaddr c = 0, uint8_t part = 0) {
+        for (uint32_t i = 0; i < rh::size; i += 4) write_u32(ray + i, 0);
+        game::store(rdram, ray, rh::kind, kind);
+        game::store(rdram, ray, rh::character, c);
+        game::store(rdram, ray, rh::priority, part);
+    }
+};
+
+TEST_F(Shots, AShotThatMetNothingOnlyCounts) {
+    const vaddr s = player(0);
+    ray_hit(rh::nothing);
+    EXPECT_EQ(shoot(s, 2), 0u);
+    EXPECT_EQ(shoot(s, 2), 0u);
+    EXPECT_EQ(game::load(rdram, state_of(s), ps::shots_fired), 2);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
+    const vaddr s = character(1);
+    ray_hit(rh::world);
+    struct Row {
+        uint32_t kind, effect;
+    };
+    for (const Row& r : {Row{2, 1}, Row{6, 0}, Row{11, 3}, Row{12, 2}, Row{18, 4}, Row{3, 5}, Row{17, 5}, Row{1, 5}, Row{19, 5}, Row{200, 5}}) {
+        EXPECT_EQ(shoot(s, r.kind), 1u);
+        ASSERT_EQ(calls(at::func_151D3480), 1u) << r.kind;
+        EXPECT_EQ(calls_to(at::func_151D3480)[0].args[3], r.effect) << r.kind;
+    }
+    for (uint32_t kind : {9u, 10u}) {
+        EXPECT_EQ(shoot(s, kind), 1u);
+        EXPECT_EQ(calls(at::func_151D3480), 0u);
+        EXPECT_EQ(calls(at::spawn_kind_at), 1u);
+    }
+    shoot(s, 13);
+    EXPECT_EQ(calls(at::shot_impact_surface), 1u);
+    EXPECT_EQ(calls(at::func_151D3480), 0u);
+}
+
+TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
+    const vaddr s = character(1);
+    struct Row {
+        const char* what;
+        uint8_t life, cooldown;
+        uint32_t result;
+        size_t effects, hits;
+    };
+    for (const Row& r : {Row{"alive", 6, 0, 2, 1, 1}, Row{"dead", 0, 0, 2, 1, 0}, Row{"alive, still reacting", 6, 4, 2, 0, 0},
+                         Row{"dead, still reacting", 0, 4, 2, 1, 0}}) {
+        SCOPED_TRACE(r.what);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::hit_immunity, r.cooldown);
+        ray_hit(rh::body, t);
+        EXPECT_EQ(shoot(s, 3), r.result);
+        EXPECT_EQ(calls(at::func_15137610), r.effects);
+        EXPECT_EQ(calls(mat::char_hit_from_object), r.hits);
+        if (r.hits != 0) {
+            const test::NeighbourCall h = calls_to(mat::char_hit_from_object)[0];
+            EXPECT_EQ(h.args[1], (40u + 3) | 0x80000);
+            EXPECT_EQ(h.args[2], 0x4000u) << "a yaw of 180 degrees";
+            EXPECT_EQ(h.args[3], 1u);
+        }
+    }
+}
+
+TEST_F(Shots, HeavyHitsKnockPiecesOffOnce) {
+    const vaddr s = character(1);
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        uint8_t heavy_before;
+        bool drops, sound263;
+        uint8_t life_after;
+        uint32_t value;
+    };
+    const Row rows[] = {
+        {"kind 2", 2, 0, false, true, 1, 32},
+        {"kind 11 keeps the health", 11, 0, false, true, 6, 32},
+        {"kind 5 knocks pieces off", 5, 0, true, false, 1, 32},
+        {"a second heavy hit is light", 5, 1, false, false, 6, 32},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr t = player(5, {40, 0, 0});
+        game::store(rdram, state_of(t), ps::heavy_hit, r.heavy_before);
+        ray_hit(rh::zone_hit, t, 10);
+        EXPECT_EQ(shoot(s, r.kind), 2u);
+        EXPECT_EQ(calls(mat::char_drop_items), r.drops ? 1u : 0u);
+        EXPECT_EQ(calls(at::func_15138C80), r.drops ? 1u : 0u);
+        const auto sounds = calls_to(at::char_effect_sound);
+        EXPECT_EQ(!sounds.empty() && sounds[0].args[0] == 263, r.sound263);
+        EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after);
+        EXPECT_EQ(game::load(rdram, state_of(t), ps::heavy_hit), r.drops || r.heavy_before ? 1 : 0);
+        ASSERT_EQ(calls(mat::char_hit_from_object), 1u);
+        EXPECT_EQ(calls_to(mat::char_hit_from_object)[0].args[1], r.value | 0x80000);
+    }
+}
+
+TEST_F(Shots, ANegativeAngleDeliversFFFF) {
+    const vaddr s = character(1);
+    struct Row {
+        float yaw;
+        uint32_t angle;
+    };
+    for (const Row& r : {Row{90.0f, 0}, Row{89.0f, 0xFFFF}, Row{0.0f, 0xFFFF}, Row{270.0f, 0x8000}}) {
+        yaw(r.yaw);
+        const vaddr t = victim(5);
+        ray_hit(rh::body, t);
+        shoot(s, 3);
+        EXPECT_EQ(calls_to(mat::char_hit_from_object).at(0).args[2], r.angle) << r.yaw;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class TargetSearch : public Attacks {
+protected:
+    static constexpr vaddr yaw_out = data_area + 0x70000;
+    vaddr candidate(uint32_t slot, float x, uint8_t hold) {
+        const vaddr o = character(slot, 10, {x, 0, 0});
+        game::store(rdram, o, cr::flags, 0x40);
+        game::store(rdram, o, cr::action_hold, hold);
+        return o;
+    }
+    uint32_t search(vaddr seeker) { return call(game::char_find_target, seeker, yaw_out, 0u, 0xFEu, 64u); }
+};
+
+TEST_F(TargetSearch, AFartherIdleCandidateReplacesABusyOne) {
+    write_f32(ad::target_reach_long, 1e8f);
+    struct Row {
+        const char* what;
+        float near_x, far_x;
+        uint8_t near_hold, far_hold;
+        uint32_t found;
+    };
+    const Row rows[] = {
+        {"the nearer of two idle ones", 100, 200, 0, 0, 3},
+        {"an idle one beyond a busy one", 100, 200, 0xFE, 0, 7},
+        {"never a busy one beyond an idle one", 100, 200, 0, 0xFE, 3},
+        {"nobody in the window", -100, -200, 0, 0, 0xFF},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr seeker = character(1);
+        candidate(3, r.near_x, r.near_hold);
+        candidate(7, r.far_x, r.far_hold);
+        write_u16(yaw_out, 0xABCD);
+        EXPECT_EQ(search(seeker), r.found);
+        EXPECT_EQ(read_u16(yaw_out), r.found == 0xFF ? 0xABCD : 0);
+    }
+}
+
+TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) {
+    neighbours.fake(mat::char_take_damage);
+    struct Row {
+        const char* what;
+        uint32_t flags;
+        uint8_t cooldown, hold, life, scene;
+        uint32_t result;
+        size_t damage, applied;
+    };
+    const Row rows[] = {
+        {"direct damage", 0x03, 0, 0, 6, 0, 1u << 5, 1, 0},
+        {"during a scene", 0x03, 0, 0, 6, 1, 0, 0, 0},
+        {"cooling down, refused", 0x20003, 4, 0, 6, 0, 0, 0, 0},
+        {"cooling down, allowed", 0x03, 4, 0, 6, 0, 1u << 5, 1, 0},
+        {"busy, refused", 0x40003, 0, 1, 6, 0, 0, 0, 0},
+        {"dead", 0x03, 0, 0, 0, 0, 0, 0, 0},
+        {"dead, allowed", 0x100003, 0, 0, 0, 0, 1u << 5, 1, 0},
+        {"resolved by kind", 0x80003, 0, 0, 6, 0, 1u << 5, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::hit_immunity, r.cooldown);
+        game::store(rdram, t, cr::action_hold, r.hold);
+        game::store(rdram, t, cr::life, r.life);
+        write_u8(ad::cutscene_flag, r.scene);
+        EXPECT_EQ(call(game::char_hit_from_object, t, r.flags, 0x1234u, 8u), r.result);
+        EXPECT_EQ(calls(mat::char_take_damage), r.damage);
+        EXPECT_EQ(calls(mat::char_apply_attack), r.applied);
+        if (r.damage != 0) {
+            const test::NeighbourCall d = calls_to(mat::char_take_damage)[0];
+            EXPECT_EQ(d.args[0], game::character_data::scratch_record);
+            EXPECT_EQ(d.args[2], ad::default_attacks);
+            EXPECT_EQ(d.args[3], ad::default_attacks);
+            EXPECT_EQ(d.stack[0], 3u);
+            EXPECT_EQ(d.stack[2], 7u) << "object hits mask damage with 7";
+            EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::target), 9);
+            EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::heading), 0x1234);
+        }
+    }
+}
+
+TEST_F(Attacks, BodyPartsSetTheirBitsBeforeClearingThem) {
+    struct Row {
+        uint32_t part;
+        uint32_t flags94, flags9c, held;
+    };
+    for (const Row& r : {Row{4, 0x90, 0x1, 8}, Row{6, 0x0E, 0x00EE0001, 4}, Row{8, 0x450, 0xF01, 2}, Row{9, 0x430, 0x79, 1},
+                         Row{3, 0x410, 0x1, 99}}) {
+        const vaddr c = character(4);
+        game::store(rdram, c, cr::part_flags, 0x410);
+        game::store(rdram, c, cr::zone_off_mask, 1);
+        game::store(rdram, c, cr::held, 99);
+        call(game::func_1507DF10, c, r.part);
+        EXPECT_EQ(game::load(rdram, c, cr::part_flags), r.flags94) << r.part;
+        EXPECT_EQ(game::load(rdram, c, cr::zone_off_mask), r.flags9c) << r.part;
+        EXPECT_EQ(game::load(rdram, c, cr::held), r.held) << r.part;
+    }
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "motion_fixture.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace md = game::motion_data;
+namespace cr = game::character_record;
+namespace at = game::characters_at;
+namespace ps = game::player_state;
+
+class GroundContact : public test::MotionFixture {
+protected:
+    // The world's floor under every point: the probe writes it through the
+    // floor address it is given.
+    void floor_at(float height) {
+        neighbours.fake(at::col_find_floor, [height](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), height); });
+    }
+    // A placement record whose +0x0E byte is given.
+    vaddr placement(uint8_t byte0e) {
+        const vaddr p = data_area + 0x60000;
+        write_u8(p + 0x0E, byte0e);
+        return p;
+    }
+    void land(vaddr c, float floor) { call(game::char_landing, c, float_bits(floor)); }
+    void land_player(vaddr c, float floor) { call(game::player_landing, c, float_bits(floor)); }
+    uint32_t animation_started(size_t i = 0) {
+        const auto starts = calls_to(at::char_set_animation);
+        return starts.size() > i ? starts[i].args[1] : 0;
+    }
+};
+
+TEST_F(GroundContact, TheProbeFindsTheFloorOrReportsItsFixedHeight) {
+    floor_at(-40.0f);
+    struct Row {
+        const char* what;
+        uint32_t flags;
+        uint8_t sub_kind;
+        float floor_dist_after, floor_after;
+    };
+    const Row rows[] = {
+        {"the world's floor", 0, 0, 5.0f, -40.0f},
+        {"no floor probe", 0x8000, 0, 1.0f, 99.0f},
+        {"no floor probe, sub-kind 7", 0x8000, 7, 0.0f, 99.0f},
+        {"a fixed floor", 0x200000, 0, 5.0f, -12.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(4, 10, {0, 20, 0});
+        game::store(rdram, c, cr::flags, r.flags);
+        game::store(rdram, c, cr::sub_kind, r.sub_kind);
+        game::store(rdram, c, cr::floor_dist, 5.0f);
+        game::store(rdram, c, cr::floor_y, 99.0f);
+        game::store(rdram, c, cr::fixed_floor, -12);
+        call(game::char_ground_probe, c, float_bits(20.0f));
+        EXPECT_EQ(game::load(rdram, c, cr::floor_dist), r.floor_dist_after);
+        EXPECT_EQ(game::load(rdram, c, cr::floor_y), r.floor_after);
+        EXPECT_EQ(game::load(rdram, c, cr::water_y), -10000.0f) << "no water";
+    }
+}
+
+TEST_F(GroundContact, AWallMirrorsABouncingCharactersHeading) {
+    floor_at(0.0f);
+    write_f32(md::bounce_other, 0.5f);
+    // The wall pushes whoever probes it 10 back along +x.
+    neighbours.fake(at::char_col_probe_sets, [](uint8_t* rdram, recomp_context* ctx) {
+        const vaddr c = U32(ctx->r7);
+        game::store(rdram, c, cr::pos[0], game::load(rdram, c, cr::pos[0]) + 10.0f);
+    });
+    struct Row {
+        uint16_t heading, heading_after;
+    };
+    for (const Row& r : {Row{0x8000, 0x0000}, Row{0x4000, 0x4000}, Row{0xA000, 0xE000}}) {
+        const vaddr c = character(4, 10, {-5, 0, 0});
+        game::store(rdram, c, cr::prev_pos[0], 0.0f);
+        game::store(rdram, c, cr::flags, 0x1004);
+        game::store(rdram, c, cr::heading, r.heading);
+        game::store(rdram, c, cr::speed, 10.0f);
+        game::store(rdram, c, cr::wall_hit_key, 6);
+        call(game::char_ground_probe, c, float_bits(0.0f));
+        const int32_t off = static_cast<int16_t>(game::load(rdram, c, cr::heading) - r.heading_after);
+        EXPECT_LE(std::abs(off), 2) << std::hex << r.heading;
+        EXPECT_EQ(game::load(rdram, c, cr::speed), 5.0f);
+        EXPECT_TRUE(game::load(rdram, c, cr::state_flags) & 0x10000);
+        EXPECT_EQ(game::load(rdram, c, cr::default_key), 6) << "the wall-hit script becomes the default";
+        EXPECT_EQ(game::load(rdram, c, cr::wall_hit_key), 0);
+    }
+    // A non-player resting on the floor does not probe the walls; a player does.
+    neighbours.clear_calls();
+    const vaddr still = character(4, 10, {0, 0, 0});
+    game::store(rdram, still, cr::flags, 4);
+    call(game::char_ground_probe, still, float_bits(0.0f));
+    EXPECT_EQ(calls(at::char_col_probe_sets), 0u);
+    const vaddr p = player(0, {0, 0, 0});
+    game::store(rdram, p, cr::flags, 4);
+    call(game::char_ground_probe, p, float_bits(0.0f));
+    EXPECT_EQ(calls(at::char_col_probe_sets), 1u);
+}
+
+TEST_F(GroundContact, AFloorDroppingAwayStartsTheLedgeScriptAndKeepsTheOldFloor) {
+    floor_at(-100.0f);
+    const vaddr c = character(4, 10, {0, 0, 0});
+    game::store(rdram, c, cr::floor_y, 0.0f);
+    game::store(rdram, c, cr::ledge_key, 8);
+    game::store(rdram, c, cr::ledge_drop, 10);  // 80
+    game::store(rdram, c, cr::speed, 4.0f);
+    call(game::char_ground_probe, c, float_bits(0.0f));
+    EXPECT_EQ(game::load(rdram, c, cr::floor_y), 0.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::move_script), script_base + 8);
+    EXPECT_EQ(game::load(rdram, c, cr::ledge_key), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::speed), 0.0f);
+    call(game::char_ground_probe, c, float_bits(0.0f));
+    EXPECT_EQ(game::load(rdram, c, cr::floor_y), -100.0f) << "without a ledge key the floor is taken";
+}
+
+TEST_F(GroundContact, NonPlayersLoseALifePointAfterFallsAbove450) {
+    struct Row {
+        const char* what;
+        float fall;
+        uint8_t life, placement_byte;
+        bool has_placement;
+        uint8_t life_after;
+    };
+    const Row rows[] = {
+        {"450", 450, 6, 0, true, 6},
+        {"451", 451, 6, 0, true, 5},
+        {"forbidden by the placement", 451, 6, 0x80, true, 6},
+        {"without a placement", 451, 6, 0, false, 6},
+        {"already dead", 451, 0, 0, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(4, 10, {0, -0.5f, 0});
+        game::store(rdram, c, cr::life, r.life);
+        game::store(rdram, c, cr::fall_start_y, r.fall);
+        game::store(rdram, c, cr::floor_dist, 30.0f);
+        if (r.has_placement) game::store(rdram, c, cr::placement_rec, placement(r.placement_byte));
+        land(c, 0.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::life), r.life_after);
+        EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 0.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::floor_dist), 0.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::fall_start_y), 0.0f);
+        EXPECT_TRUE(game::load(rdram, c, cr::state_flags) & 0x8000);
+    }
+}
+
+TEST_F(GroundContact, LandingMotionByHoldGravityAndBounce) {
+    write_f32(md::landing_bounce, 0.1f);
+    write_f32(md::hold_landing_brake, 0.5f);
+    struct Row {
+        const char* what;
+        uint8_t hold;
+        float gravity, h0, vy;
+        uint32_t flags;
+        int8_t bounce;
+        float vy_after, speed_after;
+    };
+    const Row rows[] = {
+        {"a push down on slopes", 0, 2.0f, 10.0f, -3.0f, 0, 0, -4.0f, 8.0f},
+        {"a bounce", 0, 2.0f, 10.0f, -20.0f, 0x800, 5, 10.0f, 8.0f},
+        {"held, from the floor", 1, 2.0f, 0.0f, -20.0f, 0, 0, 0.0f, 4.0f},
+        {"no bounce without a fall", 0, 2.0f, 0.0f, -20.0f, 0x800, 5, -4.0f, 8.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(4, 10, {0, -1, 0});
+        game::store(rdram, c, cr::action_hold, r.hold);
+        game::store(rdram, c, cr::gravity, r.gravity);
+        game::store(rdram, c, cr::floor_dist, r.h0);
+        game::store(rdram, c, cr::speed_y, r.vy);
+        game::store(rdram, c, cr::flags, r.flags);
+        game::store(rdram, c, cr::bounce, r.bounce);
+        game::store(rdram, c, cr::speed, 8.0f);
+        land(c, 0.0f);
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after);
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed), r.speed_after);
+    }
+    // Above the floor nothing lands.
+    const vaddr c = character(4, 10, {0, 3, 0});
+    land(c, 0.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::floor_dist), 3.0f);
+    EXPECT_FALSE(game::load(rdram, c, cr::state_flags) & 0x8000);
+}
+
+TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
+    struct Row {
+        const char* what;
+        uint32_t room;
+        float fall;
+        uint8_t type, held, material;
+        uint8_t life_after;
+        bool breaks, dies;
+        uint32_t anim;
+    };
+    const Row rows[] = {
+        {"600 is ordinary", 1, 600, 0, 0, 0, 6, false, false, 0},
+        {"601 is hard", 1, 601, 0, 0, 0, 5, false, false, 0x27},
+        {"1800 is hard", 1, 1800, 0, 0, 0, 5, false, false, 0x27},
+        {"1801 kills", 1, 1801, 0, 0, 0, 0, true, true, 0},
+        {"1000 in room 0x43 is hard", 0x43, 1000, 0, 0, 0, 5, false, false, 0x27},
+        {"1001 in room 0x43 kills", 0x43, 1001, 0, 0, 0, 0, true, true, 0},
+        {"material 0x0E: no break-apart", 1, 1801, 0, 0, 0x0E, 0, false, false, 0x30},
+        {"type 0x75 survives", 1, 1801, 0x75, 0, 0, 5, false, false, 0x27},
+        {"held kind 1: never hard", 1, 5000, 0, 1, 0, 6, false, false, 0},
+        {"cushioned", 1, 700, 0, 0x21, 0, 6, false, false, 0x19D},
+        {"room 0x29: no damage", 0x29, 5000, 0, 0, 0, 6, false, false, 0x30},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u32(md::current_room, r.room);
+        const vaddr c = player(0, {0, 0, 0}, r.type);
+        game::store(rdram, c, cr::floor_dist, 5.0f);
+        game::store(rdram, c, cr::fall_start_y, r.fall);
+        game::store(rdram, c, cr::floor_word, r.material);
+        game::store(rdram, state_of(c), ps::action_kind, r.held);
+        land_player(c, 1.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::life), r.life_after);
+        EXPECT_EQ(calls(at::char_break_apart_full), r.breaks ? 1u : 0u);
+        EXPECT_EQ(calls(at::func_1507CD64), r.dies ? 1u : 0u);
+        if (r.anim != 0) { EXPECT_EQ(animation_started(), r.anim); }
+        if (r.dies) { EXPECT_EQ(calls(at::char_set_animation), 0u); }
+        EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 1.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::fall_start_y), 1.0f);
+    }
+}
+
+TEST_F(GroundContact, ADeadlyFloorKillsEvenAfterNoFall) {
+    for (uint32_t room : {1u, 0x14u}) {
+        neighbours.clear_calls();
+        write_u32(md::current_room, room);
+        const vaddr c = player(0, {0, 0.5f, 0});
+        game::store(rdram, c, cr::fall_start_y, 0.5f);
+        game::store(rdram, c, cr::floor_word, 0x1000);
+        land_player(c, 1.0f);
+        EXPECT_EQ(calls(at::player_die_fall), room == 1 ? 1u : 0u);
+        EXPECT_EQ(calls(at::char_break_apart_full), room == 0x14 ? 1u : 0u);
+        EXPECT_EQ(calls(at::func_1507CD64), room == 0x14 ? 1u : 0u);
+        if (room == 0x14) { EXPECT_EQ(calls_to(at::func_1507CD64)[0].args[1], 8u); }
+    }
+}
+
+TEST_F(GroundContact, APlayerHalfAboveTheFloorStaysInTheAir) {
+    const vaddr c = player(0, {0, 1.5f, 0});
+    game::store(rdram, c, cr::floor_dist, 3.0f);
+    game::store(rdram, c, cr::speed_y, -2.0f);
+    land_player(c, 1.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::floor_dist), 1.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 1.5f);
+    EXPECT_EQ(game::load(rdram, c, cr::speed_y), -2.0f);
+    EXPECT_EQ(calls(at::char_set_animation), 0u);
+    // Standing players report the plain height.
+    game::store(rdram, c, cr::floor_dist, 0.0f);
+    land_player(c, 1.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::floor_dist), 0.5f);
+}
+
+TEST_F(GroundContact, TheHoldStepCountsDownUnlessHeldOrFrozen) {
+    struct Row {
+        const char* what;
+        uint8_t hold;
+        int16_t timer;
+        uint8_t hold_after;
+        int16_t timer_after;
+        size_t actions;
+    };
+    const Row rows[] = {
+        {"a count", 3, 500, 2, 400, 0},
+        {"held by the action", 0xFE, 500, 0xFE, 400, 0},
+        {"frozen", 0xFF, 500, 0xFF, 500, 0},
+        {"the action timer runs out", 0xFE, 50, 0xFE, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = character(4);
+        game::store(rdram, c, cr::action_hold, r.hold);
+        game::store(rdram, c, cr::action_timer, r.timer);
+        game::store(rdram, c, cr::move_timer, 900);
+        call(game::char_hold_step, c);
+        EXPECT_EQ(game::load(rdram, c, cr::action_hold), r.hold_after);
+        EXPECT_EQ(game::load(rdram, c, cr::action_timer), r.timer_after);
+        EXPECT_EQ(calls(at::func_1505E874), r.actions);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "the script's wait ends";
+    }
+    // The end of a hold queues the follow-up script and gives the headings back.
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::action_hold, 1);
+    game::store(rdram, c, cr::action_timer, 500);
+    game::store(rdram, c, cr::queued_key, 21);
+    game::store(rdram, c, cr::yaw, 0x2222);
+    call(game::char_hold_step, c);
+    EXPECT_EQ(game::load(rdram, c, cr::action_hold), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::pending_key), 21);
+    EXPECT_EQ(game::load(rdram, c, cr::heading), 0x2222);
+    EXPECT_EQ(game::load(rdram, c, cr::heading_target), 0x2222);
+}
+
+} // namespace

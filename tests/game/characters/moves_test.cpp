@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include "game/characters/anim_state.h"
+#include "motion_fixture.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace md = game::motion_data;
+namespace mat = game::motion_at;
+namespace cr = game::character_record;
+namespace at = game::characters_at;
+namespace ti = game::char_type_info;
+namespace ps = game::player_state;
+
+class CharacterMoves : public test::MotionFixture {
+protected:
+    // A scripted character of placement 2 in mode m, its home circle of
+    // radius 0 (everything inside) and one path point at its feet.
+    vaddr mover(uint32_t slot, uint8_t mode, Vec3 at = {0, 0, 0}) {
+        const vaddr c = character(slot, 10, at);
+        game::store(rdram, c, cr::placement, 2);
+        game::store(rdram, c, cr::move_mode, mode);
+        zone(2, 0, 0, 0, {at});
+        slot_is_current(slot);
+        return c;
+    }
+    uint32_t script(vaddr c) { return game::load(rdram, c, cr::move_script); }
+};
+
+TEST_F(CharacterMoves, WithoutAZoneRecordTheCharacterStopsAtRateZero) {
+    neighbours.fake(mat::char_move_anim_start);
+    struct Row {
+        const char* what;
+        uint8_t placement;
+        bool count_zero;
+    };
+    for (const Row& r : {Row{"entry count 0", 2, true}, Row{"no placement", 255, false}, Row{"beyond the room's placements", 40, false}}) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 0);
+        if (r.count_zero) write_u8(data_area + 0x8100 + 2, 0);
+        game::store(rdram, c, cr::placement, r.placement);
+        game::store(rdram, c, cr::speed, 7.0f);
+        game::store(rdram, c, cr::heading, 0x1234);
+        game::store(rdram, c, cr::heading_target, 0x5678);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::speed), 0.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::heading), 0x1234);
+        EXPECT_EQ(calls(at::char_move_advance), 1u) << "the script still advances";
+        ASSERT_EQ(calls(mat::char_move_anim_start), 1u);
+        EXPECT_EQ(calls_to(mat::char_move_anim_start)[0].args[1], float_bits(0.0f));
+    }
+}
+
+TEST_F(CharacterMoves, AHomeCircleOfRadiusZeroContainsEverything) {
+    const vaddr c = mover(4, 0);
+    struct Row {
+        uint16_t radius;
+        float x;
+        uint32_t inside;
+    };
+    for (const Row& r : {Row{0, 100000.0f, 1}, Row{10, 79.9f, 1}, Row{10, 80.0f, 0}, Row{10, -81.0f, 0}}) {
+        zone(2, 0, 0, r.radius, {{0, 0, 0}});
+        character(9, 10, {r.x, 0, 0});
+        EXPECT_EQ(call(game::char_zone_contains, c, 9u), r.inside) << r.radius << " " << r.x;
+    }
+}
+
+TEST_F(CharacterMoves, TheAttackConeHoldsMinus16To15ForAWidthOf32) {
+    struct Row {
+        int32_t byte_offset;
+        bool attacks;
+    };
+    for (const Row& r : {Row{-17, false}, Row{-16, true}, Row{0, true}, Row{15, true}, Row{16, false}}) {
+        const vaddr c = mover(4, 1);
+        character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::target_slot, 0);
+        game::store(rdram, c, cr::attack_key, 7);
+        game::store(rdram, c, cr::attack_reach_default, 100);
+        game::store(rdram, c, cr::attack_cone, 32);
+        game::store(rdram, c, cr::heading, static_cast<uint16_t>(r.byte_offset * 256));
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 7, r.attacks) << r.byte_offset;
+    }
+}
+
+TEST_F(CharacterMoves, AttacksWaitForTheCoolDownAndTheReach) {
+    struct Row {
+        const char* what;
+        uint16_t cooldown;
+        float distance;
+        bool attacks;
+    };
+    for (const Row& r : {Row{"in reach", 0, 700, true}, Row{"out of reach", 0, 900, false}, Row{"cooling down", 3, 100, false}}) {
+        const vaddr c = mover(4, 1);
+        character(0, 10, {r.distance, 0, 0});
+        game::store(rdram, c, cr::attack_key, 7);
+        game::store(rdram, c, cr::attack_reach_default, 100);  // 800
+        game::store(rdram, c, cr::attack_cone, 255);
+        game::store(rdram, c, cr::attack_cooldown, r.cooldown);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 7, r.attacks) << r.what;
+    }
+}
+
+TEST_F(CharacterMoves, ArrivingAdvancesThePathRoundItsLength) {
+    struct Row {
+        const char* what;
+        uint8_t index;
+        int8_t step;
+        uint8_t lowest;
+        uint32_t points;
+        uint8_t index_after;
+    };
+    const Row rows[] = {
+        {"back from 0 wraps to the last", 0, -1, 0, 4, 3},
+        {"forward from the last wraps to 0", 3, 1, 0, 4, 0},
+        {"below the loop's lowest", 3, 1, 1, 4, 1},
+        {"a path of length 0 stays at 0", 0, 1, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, 0);
+        std::vector<Vec3> points(r.points, Vec3{0, 0, 0});
+        zone(2, 0, 0, 0, {});
+        write_u8(data_area + 0x8100 + 2, static_cast<uint8_t>(1 + r.points));
+        game::store(rdram, c, cr::path_index, r.index);
+        game::store(rdram, c, cr::path_step, r.step);
+        game::store(rdram, c, cr::path_lowest, r.lowest);
+        game::store(rdram, c, cr::arrival_distance, 2);
+        game::store(rdram, c, cr::move_timer, 300);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::path_index), r.index_after);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "arrival ends the wait";
+    }
+}
+
+TEST_F(CharacterMoves, NothingIsSpottedWhileTheCurrentSlotIsTheFirstPlayer) {
+    write_f32(md::sight_reach_default, 1e8f);
+    write_f32(md::spot_limit, 1e8f);
+    game::store(rdram, type_info(10), ti::sight_cone, 64);
+    for (uint32_t current : {0u, 5u}) {
+        const vaddr c = mover(5, 0);
+        character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::sight_reach, 0xFF);
+        game::store(rdram, c, cr::spot_key, 9);
+        slot_is_current(current);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 9, current != 0) << current;
+        if (current != 0) { EXPECT_EQ(game::load(rdram, c, cr::awareness), 0x80); }
+    }
+}
+
+TEST_F(CharacterMoves, TheGroupWatchCanFindTheWatcherItself) {
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    struct Row {
+        uint16_t yaw;
+        bool found;
+    };
+    for (const Row& r : {Row{0x4000, true}, Row{0xC000, false}}) {
+        const vaddr c = mover(6, 0);
+        game::store(rdram, c, cr::yaw, r.yaw);
+        game::store(rdram, c, cr::group_key, 11);
+        game::store(rdram, c, cr::group_type, 10);
+        game::store(rdram, c, cr::group_reach, 4);
+        game::store(rdram, c, cr::target_slot, 2);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 11, r.found) << std::hex << r.yaw;
+        if (r.found) {
+            EXPECT_EQ(game::load(rdram, c, cr::target_slot), 6);
+            EXPECT_EQ(game::load(rdram, c, cr::awareness), 6 + 0x80);
+            EXPECT_EQ(game::load(rdram, c, cr::attack_cooldown), 5);
+        }
+    }
+}
+
+TEST_F(CharacterMoves, APlayerDrivenCharacterGetsOnlyItsSpeedTarget) {
+    const vaddr c = mover(4, 0, {0, 0, 0});
+    zone(2, 0, 0, 0, {{500, 0, 0}});
+    game::store(rdram, c, cr::class_word, 1);
+    game::store(rdram, c, cr::speed_override, 12);
+    game::store(rdram, c, cr::speed, 3.0f);
+    game::store(rdram, type_info(10), ti::keep_speed_turn, 200);
+    run(game::char_run_move, c);
+    EXPECT_EQ(game::load(rdram, c, cr::speed_target), 12.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::speed), 3.0f);
+    EXPECT_EQ(calls(at::char_set_animation), 0u);
+}
+
+class MoveServices : public test::MotionFixture {};
+
+TEST_F(MoveServices, TheMoveTurnTellsTheDifferenceAndTurnsUnlessFrozen) {
+    struct Row {
+        const char* what;
+        uint16_t heading, target;
+        uint32_t state, step;
+        uint16_t heading_after;
+        uint32_t result;
+    };
+    const Row rows[] = {
+        {"equal yaws", 0x1000, 0x1000, 0, 0x200, 0x1000, 0},
+        {"by the step", 0x1000, 0x3000, 0, 0x200, 0x1200, 0x20},
+        {"the rest of a short turn", 0x1000, 0x1100, 0, 0x200, 0x1100, 1},
+        {"negative counts one short", 0x1000, 0x0F00, 0, 0x200, 0x0F01, 0},
+        {"frozen reports only", 0x1000, 0x3000, 1, 0x200, 0x1000, 0x20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(4);
+        game::store(rdram, c, cr::heading, r.heading);
+        game::store(rdram, c, cr::heading_target, r.target);
+        game::store(rdram, c, cr::state_flags, r.state);
+        EXPECT_EQ(call(game::char_turn_to_move_target, c, r.step), r.result);
+        EXPECT_EQ(game::load(rdram, c, cr::heading), r.heading_after);
+    }
+}
+
+TEST_F(MoveServices, TurningMovesTakeTheirSizeByStrictThresholds) {
+    const vaddr entry = md::turn_move_table + 10 * 2;
+    const uint8_t record[10] = {5, 0, 10, 31, 32, 51, 52, 40, 81, 82};
+    for (uint32_t i = 0; i < 10; i++) write_u8(entry + i, record[i]);
+    struct Row {
+        uint32_t size;
+        uint16_t target;  // heading 0: 0x0100 lies to the positive side
+        uint16_t anim;
+    };
+    for (const Row& r : {Row{10, 0x0100, 32}, Row{11, 0x0100, 52}, Row{40, 0xFF00, 51}, Row{41, 0x0100, 82}, Row{41, 0xFF00, 81},
+                         Row{3, 0xFF00, 31}}) {
+        const vaddr c = character(4);
+        game::store(rdram, c, cr::move_script, 0x80700010);
+        game::store(rdram, c, cr::heading_target, r.target);
+        game::store(rdram, c, cr::state_flags, 0xF);
+        call(game::char_start_move, c, r.size, 2u);
+        EXPECT_EQ(game::load(rdram, c, cr::move_anim), r.anim) << r.size << " " << r.target;
+        EXPECT_EQ(game::load(rdram, c, cr::move_script), 0x8070000Bu);
+        EXPECT_EQ(game::load(rdram, c, cr::move_mode), 13);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), 20000);
+        EXPECT_EQ(game::load(rdram, c, cr::state_flags), 0x5u);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), 0);
+    }
+    // An animation byte of 0xFF starts nothing.
+    write_u8(entry + 4, 0xFF);
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::move_script, 0x80700010);
+    game::store(rdram, c, cr::heading_target, 0x0100);
+    call(game::char_start_move, c, 3u, 2u);
+    EXPECT_EQ(game::load(rdram, c, cr::move_script), 0x80700010u);
+    EXPECT_EQ(game::load(rdram, c, cr::move_mode), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::heading_target), 0x0100);
+}
+
+TEST_F(MoveServices, AMusicSyncedMoveTakesItsFrameFromTheMusic) {
+    const vaddr c = character(4);
+    const vaddr state = data_area + 0x50000;
+    game::store(rdram, c, cr::anim_state, state);
+    game::store(rdram, state, game::anim_state::frame_count, 40.0f);
+    game::store(rdram, c, cr::move_anim_flags, 0xFF);
+    game::store(rdram, c, cr::move_anim, 77);
+    game::store(rdram, c, cr::speed, 20.0f);
+    write_u8(md::music_track, 2);
+    write_u32(md::music_positions + 128, 8192);
+    call(game::char_move_anim_start, c, float_bits(0.5f));
+    ASSERT_EQ(calls(at::char_set_animation), 1u);
+    const test::NeighbourCall start = calls_to(at::char_set_animation)[0];
+    EXPECT_EQ(start.args[1], 77u);
+    EXPECT_EQ(start.args[2], float_bits(0.0f));
+    EXPECT_EQ(game::load(rdram, state, game::anim_state::frame), 30.0f);
+    // A negative music position leaves the frame alone.
+    write_u32(md::music_positions + 128, 0xFFFFFFFF);
+    game::store(rdram, state, game::anim_state::frame, 3.0f);
+    call(game::char_move_anim_start, c, float_bits(0.5f));
+    EXPECT_EQ(game::load(rdram, state, game::anim_state::frame), 3.0f);
+}
+
+TEST_F(MoveServices, LinkedRidersOfTypes87And140WaitTheirFirstTenUnits) {
+    write_f32(md::link_settled_fraction, 1.0f);
+    struct Row {
+        uint8_t type;
+        uint16_t timer;
+        bool frozen;
+    };
+    for (const Row& r : {Row{87, 7, true}, Row{87, 8, false}, Row{140, 0, true}, Row{140, 8, false}, Row{10, 0, false}}) {
+        const vaddr owner = character(2, 10, {100, 0, 0});
+        (void)owner;
+        const vaddr c = character(4, r.type);
+        game::store(rdram, c, cr::link_back, 102);
+        game::store(rdram, c, cr::move_timer, r.timer);
+        call(game::char_follow_owner, c);
+        const float x = game::load(rdram, c, cr::pos[0]);
+        EXPECT_EQ(x == 0.0f, r.frozen) << int(r.type) << " " << r.timer;
+        EXPECT_EQ(game::load(rdram, c, cr::hit_immunity), 30) << "a linked character cannot be hit";
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.timer + 2);
+    }
+}
+
+TEST_F(MoveServices, ADrivenCharacterLatchesOntoAPlayerItTouched) {
+    write_u8(game::character_data::player_count, 2);
+    struct Row {
+        const char* what;
+        uint32_t touched, events;
+        uint8_t type, hold, thrown, team;
+        bool links;
+    };
+    const Row rows[] = {
+        {"touched, in an action", 1u << 1, 8, 10, 0xFE, 0, 0, true},
+        {"not touched", 0, 8, 10, 0xFE, 0, 0, false},
+        {"not allowed to latch", 1u << 1, 0, 10, 0xFE, 0, 0, false},
+        {"idle without the idle flag", 1u << 1, 8, 10, 0, 0, 0, false},
+        {"idle type 87", 1u << 1, 8, 87, 0, 0, 0, true},
+        {"the player is thrown", 1u << 1, 8, 10, 0xFE, 1, 0, false},
+        {"type 169 and a team", 1u << 1, 8, 169, 0xFE, 0, 1, false},
+        {"type 168 and no team", 1u << 1, 8, 168, 0xFE, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr p = player(1);
+        game::store(rdram, state_of(p), ps::thrown, r.thrown);
+        game::store(rdram, p, cr::team, r.team);
+        const vaddr c = character(6, r.type);
+        slot_is_current(6);
+        game::store(rdram, c, cr::alert_flags, r.events);
+        game::store(rdram, c, cr::action_hold, r.hold);
+        write_u32(md::touch_mask, r.touched);
+        call(game::char_try_link_player, c);
+        ASSERT_EQ(calls(at::char_link_to), r.links ? 1u : 0u);
+        EXPECT_EQ(game::load(rdram, p, cr::link), r.links ? 106 : 0);
+        if (r.links) { EXPECT_EQ(calls_to(at::char_link_to)[0].args[1], 1u); }
+    }
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include "game/camera/camera_record.h"
+#include "motion_fixture.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace md = game::motion_data;
+namespace mat = game::motion_at;
+namespace cr = game::character_record;
+namespace at = game::characters_at;
+namespace ps = game::player_state;
+
+class CharacterPhysics : public test::MotionFixture {
+protected:
+    Vec3 pos(vaddr c) { return game::read_vec3(rdram, c + cr::pos); }
+};
+
+TEST_F(CharacterPhysics, TheStillCounterRisesToTwoHundredFiftyAndStays) {
+    const vaddr c = character(4, 10, {5, 0, 7});
+    game::store(rdram, c, cr::ground_frames, 248);
+    const uint8_t expected[] = {249, 250, 250};
+    for (uint8_t e : expected) {
+        run(game::char_ground_align, c);
+        EXPECT_EQ(game::load(rdram, c, cr::ground_frames), e);
+    }
+    EXPECT_EQ(pos(c).x, 5.0f);
+    EXPECT_EQ(pos(c).z, 7.0f);
+    // A push velocity moves a still character and keeps its counter.
+    game::store(rdram, c, cr::knock_vel[0], 3.0f);
+    run(game::char_ground_align, c);
+    EXPECT_FLOAT_EQ(pos(c).x, 8.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::ground_frames), 250);
+}
+
+TEST_F(CharacterPhysics, NothingMovesOnTheFirstPassAfterARoomStart) {
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::speed, 10.0f);
+    game::store(rdram, c, cr::floor_dist, 5.0f);  // airborne: no slope step
+    write_u32(md::update_count, 1);
+    run(game::char_ground_align, c);
+    EXPECT_EQ(pos(c).x, 0.0f);
+    write_u32(md::update_count, 2);
+    run(game::char_ground_align, c);
+    // Yaw 0, speed 10: half the speed along +x per frame-factor unit.
+    EXPECT_NEAR(pos(c).x, 5.0f, 1e-4f);
+    EXPECT_NEAR(pos(c).z, 0.0f, 1e-4f);
+}
+
+TEST_F(CharacterPhysics, SlopesKeepTheHorizontalSpeedAsTheFullSpeed) {
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::speed, 10.0f);
+    // A floor rising 1 in 1 along +x.
+    const int16_t ramp[9] = {0, 0, 0, 100, 100, 0, 0, 0, 100};
+    for (int i = 0; i < 9; i++) game::store(rdram, c, cr::floor_probe[i], ramp[i]);
+    run(game::char_ground_align, c);
+    const Vec3 p = pos(c);
+    EXPECT_NEAR(p.x, 5.0f / std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(p.y, 5.0f / std::sqrt(2.0f), 1e-3f);
+}
+
+TEST_F(CharacterPhysics, GravityRunsInWholeSubStepsAndNeverFallsBelowMinus500) {
+    struct Row {
+        const char* what;
+        float factor, floor_dist, vy, gravity, vy_after, dy;
+    };
+    // Sub-step 0.5, heights 0.25 for the first (n mod 4) sub-steps, 0.5 after.
+    const Row rows[] = {
+        {"below one sub-step: nothing", 0.4f, 10.0f, 3.0f, 2.0f, 3.0f, 0.0f},
+        {"two sub-steps, both first", 1.0f, 10.0f, 0.0f, 2.0f, -2.0f, -0.75f},
+        {"four sub-steps, none first", 2.0f, 10.0f, 0.0f, 2.0f, -4.0f, -5.0f},
+        {"standing: one step", 1.0f, 0.0f, 0.0f, 2.0f, -2.0f, -1.0f},
+        {"standing but rising: sub-steps", 1.0f, 0.0f, 4.0f, 2.0f, 2.0f, 1.25f},
+        {"held at -500", 1.0f, 10.0f, -499.0f, 10.0f, -500.0f, -253.25f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(4, 10, {0, 100, 0});
+        frame(r.factor);
+        game::store(rdram, c, cr::floor_dist, r.floor_dist);
+        game::store(rdram, c, cr::speed_y, r.vy);
+        game::store(rdram, c, cr::gravity, r.gravity);
+        run(game::char_apply_gravity, c);
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after);
+        EXPECT_FLOAT_EQ(pos(c).y - 100.0f, r.dy);
+    }
+}
+
+TEST_F(CharacterPhysics, AFloatingCharacterLeavesTheWaterMoreThanAHundredAboveItsEntry) {
+    const vaddr c = character(4, 10, {0, 2, 0});
+    game::store(rdram, c, cr::water_y, 0.0f);
+    game::store(rdram, c, cr::speed_y, -20.0f);
+    call(game::char_float_step, c, float_bits(0.25f));
+    EXPECT_EQ(game::load(rdram, c, cr::water), 100);
+    EXPECT_EQ(pos(c).y, 9.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::speed_y), -5.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::gravity), 0.25f * -6.0f);
+
+    struct Row {
+        float y;
+        uint8_t water_after;
+    };
+    for (const Row& r : {Row{108.5f, 100}, Row{109.0f, 100}, Row{109.5f, 0}}) {
+        game::store(rdram, c, cr::water, 100);
+        game::store(rdram, c, cr::pos[1], r.y);
+        game::store(rdram, c, cr::speed_y, 0.0f);
+        call(game::char_float_step, c, float_bits(0.25f));
+        EXPECT_EQ(game::load(rdram, c, cr::water), r.water_after) << r.y;
+    }
+}
+
+TEST_F(CharacterPhysics, MoveTowardsStopsOnTheTarget) {
+    struct Row {
+        const char* what;
+        Vec3 from, target;
+        float speed;
+        float x, z;
+        uint32_t reached;
+    };
+    const Row rows[] = {
+        {"short of the target", {0, 0, 0}, {10, 0, 0}, 3.0f, 3.0f, 0.0f, 0},
+        {"a large speed lands on it", {0, 0, 0}, {10, 0, 0}, 100.0f, 10.0f, 0.0f, 1},
+        {"each axis its share", {0, 0, 0}, {3, 0, 4}, 2.5f, 1.5f, 2.0f, 0},
+        {"negative deltas", {5, 0, 5}, {-3, 0, 1}, 1000.0f, -3.0f, 1.0f, 1},
+        {"already there", {2, 0, 2}, {2, 0, 2}, 5.0f, 2.0f, 2.0f, 1},
+    };
+    const vaddr px = data_area + 0x20000, pz = px + 4;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_f32(px, r.from.x);
+        write_f32(pz, r.from.z);
+        const uint32_t reached =
+            game::call_with_float_pair(rdram, &ctx, game::move_towards_xz, r.target.x, r.target.z, float_bits(r.speed), px, pz);
+        EXPECT_FLOAT_EQ(read_f32(px), r.x);
+        EXPECT_FLOAT_EQ(read_f32(pz), r.z);
+        EXPECT_EQ(reached, r.reached);
+    }
+}
+
+TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
+    for (vaddr stage : {mat::char_collide_chars, mat::char_zone_bounds, mat::char_ground_probe, mat::char_landing,
+                        mat::char_run_move, mat::char_attack_reach, mat::char_zone_checks}) {
+        neighbours.fake(stage);
+    }
+    struct Row {
+        const char* what;
+        uint8_t link_back;
+        uint16_t move_timer;
+        uint32_t state;
+        float floor_dist;
+        uint8_t attack;
+        bool moves, probes, runs_move, attacks;
+    };
+    const Row rows[] = {
+        {"free", 0, 0, 0, 0.0f, 0, true, true, false, false},
+        {"linked early", 105, 10, 0, 0.0f, 0, true, false, false, false},
+        {"linked late", 105, 16, 0, 0.0f, 0, false, false, false, false},
+        {"a move below its height", 0, 0, 0x1000, 5.0f, 0, true, true, true, false},
+        {"a move too high", 0, 0, 0x1000, 10.0f, 0, true, true, false, false},
+        {"a running attack", 0, 0, 0, 0.0f, 3, true, true, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = character(6);
+        slot_is_current(6);
+        game::store(rdram, c, cr::speed, 10.0f);
+        game::store(rdram, c, cr::link_back, r.link_back);
+        game::store(rdram, c, cr::move_timer, r.move_timer);
+        game::store(rdram, c, cr::state_flags, r.state);
+        game::store(rdram, c, cr::floor_dist, r.floor_dist);
+        game::store(rdram, c, cr::attack_no, r.attack);
+        game::store(rdram, c, cr::knock_vel[0], 0.7f);
+        game::store(rdram, c, cr::move_countdown, 3);
+        game::store(rdram, c, cr::catch_timer, 5);
+        game::store(rdram, c, cr::hit_immunity, 0xFF);
+        write_u32(md::touch_mask, 0xFFFF);
+        run(game::char_step, c);
+        EXPECT_EQ(pos(c).x != 0.0f, r.moves);
+        EXPECT_EQ(calls(mat::char_ground_probe), r.probes ? 1u : 0u);
+        EXPECT_EQ(calls(mat::char_run_move), r.runs_move ? 1u : 0u);
+        EXPECT_EQ(calls(mat::char_attack_reach), r.attacks ? 1u : 0u);
+        EXPECT_EQ(calls(mat::char_collide_chars), 1u);
+        EXPECT_EQ(calls(mat::char_landing), 1u);
+        EXPECT_EQ(read_u32(md::touch_mask), 0u);
+        // The push decays by half a unit towards 0; countdowns drop.
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::knock_vel[0]), 0.2f);
+        EXPECT_EQ(game::load(rdram, c, cr::move_countdown), r.link_back == 0 ? 1 : 3);
+        EXPECT_EQ(game::load(rdram, c, cr::catch_timer), 4);
+        EXPECT_EQ(game::load(rdram, c, cr::hit_immunity), 0xFF);
+    }
+}
+
+TEST_F(CharacterPhysics, AStoppedMoveRestartsOnAContactOrAZonePush) {
+    for (vaddr stage : {mat::char_zone_bounds, mat::char_ground_probe, mat::char_landing}) neighbours.fake(stage);
+    struct Row {
+        uint32_t state;
+        uint32_t touched;
+        uint16_t timer_after;
+    };
+    for (const Row& r : {Row{0x40000, 0, 500}, Row{0x40000, 1u << 3, 0}, Row{0x42000, 0, 0}, Row{0x50000, 0, 0},
+                         Row{0, 1u << 3, 500}}) {
+        const vaddr c = character(6);
+        game::store(rdram, c, cr::state_flags, r.state);
+        game::store(rdram, c, cr::move_timer, 500);
+        neighbours.fake(mat::char_collide_chars, [r](uint8_t* rdram, recomp_context*) { game::write_u32(rdram, md::touch_mask, r.touched); });
+        run(game::char_step, c);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.timer_after) << std::hex << r.state << " " << r.touched;
+    }
+}
+
+class CharacterContact : public test::MotionFixture {};
+
+TEST_F(CharacterContact, TouchedSlotsAreMarkedAndPushedApart) {
+    const vaddr c = character(3, 10, {0, 0, 0});
+    const vaddr near = character(5, 10, {30, 0, 0});
+    character(7, 10, {500, 0, 0});
+    for (vaddr r : {c, near, game::character_of_slot(7)}) {
+        game::store(rdram, r, cr::bounds_radius, 20);
+        game::store(rdram, r, cr::bounds_ratio, 1.0f);
+    }
+    write_f32(0x80099524, 0.5f);
+    call(game::char_collide_chars, c, 3u);
+    EXPECT_EQ(read_u32(md::touch_mask), 1u << 5);
+    // Overlap 10, half of it: the stepped character moves away by 5.
+    EXPECT_FLOAT_EQ(game::load(rdram, c, cr::pos[0]), -5.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, near, cr::pos[0]), 30.0f);
+}
+
+TEST_F(CharacterContact, CarriedLinkedAndCarriedByThemDoNotCollide) {
+    struct Row {
+        const char* what;
+        uint8_t own_owner, own_link, other_owner, other_link;
+    };
+    const Row rows[] = {
+        {"carried", 2, 0, 0, 0},
+        {"linked", 0, 105, 0, 0},
+        {"carrying the other", 0, 0, 4, 0},
+        {"the other linked", 0, 0, 0, 104},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(3, 10, {0, 0, 0});
+        const vaddr o = character(5, 10, {10, 0, 0});
+        for (vaddr x : {c, o}) game::store(rdram, x, cr::bounds_radius, 20);
+        game::store(rdram, c, cr::owner, r.own_owner);
+        game::store(rdram, c, cr::link_back, r.own_link);
+        game::store(rdram, o, cr::owner, r.other_owner);
+        game::store(rdram, o, cr::link_back, r.other_link);
+        write_u32(md::touch_mask, 0xFF);
+        call(game::char_collide_chars, c, 3u);
+        EXPECT_EQ(read_u32(md::touch_mask), 0u);
+        EXPECT_EQ(game::load(rdram, c, cr::pos[0]), 0.0f);
+    }
+}
+
+TEST_F(CharacterContact, ALighterCharacterNeverPushesAHeavierOne) {
+    struct Row {
+        uint32_t a_flags, b_flags;
+        bool pushed;
+    };
+    for (const Row& r : {Row{0, 0, true}, Row{1, 0, false}, Row{0x200, 1, false}, Row{1, 0x201, true}, Row{0x201, 0x201, true}}) {
+        const vaddr a = character(3);
+        const vaddr b = character(5, 10, {10, 0, 0});
+        game::store(rdram, a, cr::flags, r.a_flags);
+        game::store(rdram, b, cr::flags, r.b_flags);
+        write_f32(0x80099524, 1.0f);
+        call(game::char_push_apart, a, b, float_bits(-10.0f), float_bits(0.0f), float_bits(0.0f), float_bits(100.0f),
+             float_bits(40.0f), 5u);
+        EXPECT_EQ(game::load(rdram, a, cr::pos[0]) != 0.0f, r.pushed) << r.a_flags << " vs " << r.b_flags;
+        EXPECT_EQ(read_u32(md::touch_mask) & (1u << 5), 1u << 5);
+    }
+}
+
+TEST_F(CharacterContact, ZoneCirclesKeepCharactersInAndOut) {
+    const vaddr table = data_area + 0x30000, circles = table + 0x40;
+    write_u32(md::zone_sets, table);
+    write_u32(table, circles);
+    write_u16(table + 4, 3);
+    write_u16(table + 6, 9);
+    write_u32(table + 8, 0);
+    write_f32(md::zone_best_start, 1e9f);
+    write_f32(md::zone_epsilon, 0.0f);
+    auto circle = [&](uint32_t i, int16_t x, int16_t z, int16_t bottom, int16_t height, uint16_t radius) {
+        const vaddr at = circles + 10 * i;
+        for (auto [o, v] : {std::pair{0, x}, {2, z}, {4, bottom}, {6, height}}) write_u16(at + o, static_cast<uint16_t>(v));
+        write_u16(at + 8, radius);
+    };
+    circle(0, 0, 0, 0, 100, 100);              // keep in
+    circle(1, 1000, 0, 0, 100, 200);           // keep in, farther
+    circle(2, 50, 0, 0, 100, 0x8000 | 20);     // keep out inside the first
+    struct Row {
+        const char* what;
+        Vec3 from;
+        uint8_t set;
+        Vec3 to;
+        bool flagged;
+    };
+    const Row rows[] = {
+        {"inside the keep-in, clear of the keep-out", {-50, 10, 0}, 9, {-50, 10, 0}, false},
+        {"inside both: pushed out of the keep-out", {40, 10, 0}, 9, {30, 10, 0}, true},
+        {"outside every keep-in: the nearest edge", {400, 10, 0}, 9, {100, 10, 0}, true},
+        {"above every circle: not moved", {400, 500, 0}, 9, {400, 500, 0}, false},
+        {"zone set 0", {400, 10, 0}, 0, {400, 10, 0}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(3, 10, r.from);
+        call(game::char_zone_bounds, c, uint32_t{r.set});
+        const Vec3 p = game::read_vec3(rdram, c + cr::pos);
+        EXPECT_NEAR(p.x, r.to.x, 1e-3f);
+        EXPECT_NEAR(p.z, r.to.z, 1e-3f);
+        EXPECT_EQ((game::load(rdram, c, cr::state_flags) & 0x2000) != 0, r.flagged);
+    }
+}
+
+TEST_F(CharacterContact, CurrentsFlowOnlyInTheirRooms) {
+    neighbours.fake(at::char_blend_zone_push);
+    neighbours.fake(at::room_placement_index, game::reg_of(0xFFFFFFFF));
+    struct Row {
+        uint32_t room;
+        size_t blends, lookups;
+    };
+    for (const Row& r : {Row{3, 0, 0}, Row{4, 1, 0}, Row{6, 0, 1}, Row{41, 0, 1}, Row{43, 0, 1}, Row{65, 0, 1}, Row{66, 0, 0}}) {
+        neighbours.clear_calls();
+        write_u32(md::current_room, r.room);
+        call(game::char_zone_checks, character(3));
+        EXPECT_EQ(calls(at::char_blend_zone_push), r.blends) << r.room;
+        EXPECT_EQ(calls(at::room_placement_index), r.lookups) << r.room;
+    }
+    // Room 41 picks its current by the level entities.
+    neighbours.fake(at::entity_test_for_player, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r5) != 0x400E; });
+    neighbours.clear_calls();
+    write_u32(md::current_room, 41);
+    call(game::char_zone_checks, character(3));
+    ASSERT_EQ(calls_to(at::room_placement_index).size(), 1u);
+    EXPECT_EQ(calls_to(at::room_placement_index)[0].args[0], 10u);
+}
+
+TEST_F(CharacterContact, ACurrentDriftsAlongTheNearestInnerSegment) {
+    neighbours.fake(at::char_blend_zone_push);
+    write_f32(md::current_blend_rate, 0.01f);
+    zone(2, 0, 0, 0, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}});  // points 0..3 with the circle entry first
+    struct Row {
+        const char* what;
+        Vec3 at;
+        size_t drifts;
+    };
+    for (const Row& r : {Row{"nearest the first point", {-20, 0, 0}, 0}, Row{"nearest an inner point", {110, 0, 0}, 1},
+                         Row{"nearest the last point", {220, 0, 0}, 0}}) {
+        neighbours.clear_calls();
+        call(game::char_follow_current, character(3, 10, r.at), 2u);
+        ASSERT_EQ(calls(at::char_blend_zone_push), r.drifts) << r.what;
+        if (r.drifts != 0) {
+            const test::NeighbourCall drift = calls_to(at::char_blend_zone_push)[0];
+            EXPECT_EQ(drift.args[1], 0u) << "along +x";
+            EXPECT_EQ(game::bits_float(drift.args[2]), 8.0f) << "speed 0 reads as 8";
+            EXPECT_FLOAT_EQ(game::bits_float(drift.args[3]), 0.08f);
+        }
+    }
+}
+
+TEST_F(CharacterContact, ASwapMovesTheBodiesWhileTheSlotsKeepTheirIdentity) {
+    const vaddr camera_area = data_area + 0x40000;
+    write_u32(0x800DBFF0, camera_area);
+    const vaddr a = player(0, {1, 2, 3});
+    const vaddr b = player(1, {7, 8, 9});
+    game::store(rdram, a, cr::placement_rec, 0x80510000);
+    game::store(rdram, b, cr::placement_rec, 0x80520000);
+    game::store(rdram, a, cr::type, 40);
+    game::store(rdram, b, cr::type, 41);
+    const vaddr owned = character(5);
+    game::store(rdram, owned, cr::owner, 1);
+    call(game::char_swap_identity, a, b);
+    EXPECT_EQ(game::load(rdram, b, cr::type), 40);
+    EXPECT_EQ(game::load(rdram, b, cr::pos[0]), 1.0f);
+    EXPECT_EQ(game::load(rdram, a, cr::type), 41);
+    EXPECT_EQ(game::load(rdram, b, cr::id), 2);
+    EXPECT_EQ(game::load(rdram, b, cr::player), 1);
+    EXPECT_EQ(game::load(rdram, b, cr::placement), 1);
+    EXPECT_EQ(game::load(rdram, a, cr::id), 1);
+    EXPECT_EQ(game::load(rdram, b, cr::camera), camera_area + game::camera_record::size);
+    EXPECT_EQ(game::load(rdram, a, cr::camera), 0u);
+    EXPECT_EQ(game::load(rdram, a, cr::placement_rec), 0x80510000u);
+    EXPECT_EQ(game::load(rdram, b, cr::placement_rec), 0x80520000u);
+    EXPECT_EQ(read_u32(camera_area + game::camera_record::size + game::camera_record::followed_state), state_of(b));
+    EXPECT_EQ(game::load(rdram, owned, cr::owner), 2) << "what slot 0's body owned follows it";
+    ASSERT_EQ(calls_to(at::attachments_swap_owner).size(), 1u);
+    EXPECT_EQ(calls_to(at::char_look_reset)[0].args[0], b);
+}
+
+TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {
+    write_u8(game::character_data::player_count, 4);
+    const vaddr mover = player(1);
+    player(0);
+    const vaddr opted_out = player(2);
+    player(3);
+    game::store(rdram, state_of(opted_out), ps::contact_hook, 1);
+    write_u32(md::touch_mask, 0xF);
+    call(game::players_contact_react, mover);
+    const auto reactions = calls_to(at::func_15194FF4);
+    ASSERT_EQ(reactions.size(), 2u);
+    EXPECT_EQ(reactions[0].args[1], game::character_of_slot(0));
+    EXPECT_EQ(reactions[1].args[1], game::character_of_slot(3));
+    EXPECT_EQ(reactions[0].args[0], mover);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "motion_fixture.h"
+#include "support/joint_matrices.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace ad = game::attack_data;
+namespace mat = game::motion_at;
+namespace cr = game::character_record;
+namespace at = game::characters_at;
+namespace rh = game::ray_hit;
+namespace ti = game::char_type_info;
+
+constexpr uint8_t zoned_type = 50;
+
+class Rays : public test::MotionFixture {
+protected:
+    static constexpr vaddr hit = data_area + 0x70000;
+    static constexpr vaddr zone_list = data_area + 0x70100;
+    static constexpr vaddr joints = data_area + 0x70200;
+
+    void SetUp() override {
+        MotionFixture::SetUp();
+        // Type 50 has zone list 3: two zones of radius 10 on joints 0 and 1;
+        // its bounding sphere has radius 100 around the position.
+        write_u16(ad::hit_zone_types, zoned_type);
+        write_u8(ad::hit_zone_types + 2, 3);
+        write_u16(ad::hit_zone_types + 4, 0xFFFF);
+        write_u32(ad::zone_lists + 4 * 3, zone_list);
+        write_u8(ad::zone_list_lengths + 3, 2);
+        for (uint32_t i = 0; i < 2; i++) {
+            write_u8(zone_list + 10 * i, i);
+            write_u8(zone_list + 10 * i + 1, 1);
+            write_u16(zone_list + 10 * i + 2, 10);
+        }
+        game::store(rdram, type_info(zoned_type), ti::fixed_height, 100);
+        write_f32(ad::strike_pitch_radians, std::numbers::pi_v<float> / 180);
+        write_f32(ad::strike_facing_radians, std::numbers::pi_v<float> / 180);
+    }
+
+    // A character with joints at the given points.
+    vaddr zoned(uint32_t slot, Vec3 at, Vec3 joint0, Vec3 joint1) {
+        const vaddr c = target(slot, zoned_type, at);
+        const vaddr m = joints + 0x100 * slot;
+        test::write_float_matrix(rdram, m, test::translation_matrix(joint0.x, joint0.y, joint0.z));
+        test::write_float_matrix(rdram, m + 64, test::translation_matrix(joint1.x, joint1.y, joint1.z));
+        game::store(rdram, c, cr::joints, m);
+        return c;
+    }
+    // A character that rays may hit: a body ellipsoid of radius 10.
+    vaddr target(uint32_t slot, uint8_t type, Vec3 at) {
+        const vaddr c = character(slot, type, at);
+        game::store(rdram, c, cr::flags, 0x40);
+        game::store(rdram, c, cr::bounds_b_radius, 10);
+        game::store(rdram, c, cr::bounds_b_height, 10);
+        game::store(rdram, c, cr::bounds_b_ratio, 1.0f);
+        game::store(rdram, c, cr::bounds_b_ratio_inv, 1.0f);
+        return c;
+    }
+    // A world surface along the ray at the given distance.
+    void world_at(float distance) {
+        neighbours.fake(at::col_segment_test, [distance](uint8_t* rdram, recomp_context* ctx) {
+            game::write_vec3(rdram, game::arg_word(rdram, ctx, 8), {distance, 0, 0});
+            game::write_f32(rdram, game::arg_word(rdram, ctx, 11), distance);
+            game::write_u32(rdram, game::arg_word(rdram, ctx, 12), 0xFFFFFFFF);
+            game::write_u32(rdram, game::arg_word(rdram, ctx, 13), 0x1234);
+            ctx->r2 = 1;
+        });
+    }
+    void cast(Vec3 from = {0, 0, 0}, Vec3 dir = {1, 0, 0}, bool body_only = false) {
+        call(game::ray_cast_world_chars, 0u, float_bits(from.x), float_bits(from.y), float_bits(from.z), float_bits(dir.x),
+             float_bits(dir.y), float_bits(dir.z), hit, float_bits(1000.0f), 0u, 0u, body_only ? 1u : 0u, 0xFFu, 0u, 0u);
+    }
+    uint8_t kind() { return game::load(rdram, hit, rh::kind); }
+    float distance() { return game::load(rdram, hit, rh::distance); }
+};
+
+TEST_F(Rays, ARayThatMeetsNothingLeavesAnEmptyRecord) {
+    write_u32(hit + rh::character, 0xDEAD);
+    cast({1, 2, 3}, {0, 0, 1});
+    EXPECT_EQ(distance(), -1.0f);
+    EXPECT_EQ(kind(), rh::nothing);
+    EXPECT_EQ(game::load(rdram, hit, rh::character), 0u);
+    EXPECT_EQ(game::read_vec3(rdram, hit + rh::start).z, 3.0f);
+    EXPECT_EQ(game::read_vec3(rdram, hit + rh::direction).z, 1.0f);
+}
+
+TEST_F(Rays, TheNearestHitWinsAndTheWorldKeepsATie) {
+    struct Row {
+        const char* what;
+        float body_x;
+        uint8_t kind;
+        float distance;
+    };
+    for (const Row& r : {Row{"a tie at 10", 20, rh::world, 10}, Row{"a body nearer", 15, rh::body, 5}, Row{"a body farther", 40, rh::world, 10}}) {
+        SCOPED_TRACE(r.what);
+        world_at(10.0f);
+        const vaddr c = target(6, 10, {r.body_x, 0, 0});
+        cast();
+        EXPECT_EQ(kind(), r.kind);
+        EXPECT_FLOAT_EQ(distance(), r.distance);
+        EXPECT_EQ(game::load(rdram, hit, rh::character), r.kind == rh::body ? c : 0u);
+        if (r.kind == rh::world) { EXPECT_EQ(game::load(rdram, hit, rh::surface), 0x1234u); }
+    }
+}
+
+TEST_F(Rays, ZonesDecideForZonedCharactersAndTheBodyIsNotTriedAfterAMiss) {
+    struct Row {
+        const char* what;
+        Vec3 joint0;
+        uint8_t kind;
+        float distance;
+    };
+    for (const Row& r : {Row{"a zone on the ray", {100, 0, 0}, rh::zone_hit, 90}, Row{"every zone off the ray", {100, 50, 0}, rh::nothing, -1}}) {
+        SCOPED_TRACE(r.what);
+        zoned(6, {100, 0, 0}, r.joint0, {100, -50, 0});
+        cast();
+        EXPECT_EQ(kind(), r.kind);
+        EXPECT_FLOAT_EQ(distance(), r.distance);
+    }
+    EXPECT_EQ(game::load(rdram, hit, rh::character), 0u);
+    // Asked for bodies only, the same character is hit on its body.
+    cast({0, 0, 0}, {1, 0, 0}, true);
+    EXPECT_EQ(kind(), rh::body);
+}
+
+TEST_F(Rays, ARayStartingInsideAZoneReportsWhereItLeaves) {
+    const vaddr c = zoned(6, {100, 0, 0}, {100, 0, 0}, {100, -50, 0});
+    cast({100, 0, 0});
+    ASSERT_EQ(kind(), rh::zone_hit);
+    EXPECT_EQ(game::load(rdram, hit, rh::character), c);
+    EXPECT_FLOAT_EQ(distance(), 10.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, hit, rh::point[0]), 110.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, hit, rh::zone_centre[0]), 100.0f);
+    EXPECT_EQ(game::load(rdram, hit, rh::zone), 0);
+}
+
+TEST_F(Rays, HiddenAndUntargetableCharactersAreNeverHit) {
+    struct Row {
+        const char* what;
+        uint32_t flags;
+        uint8_t sub_kind;
+    };
+    for (const Row& r : {Row{"flag bit 6 clear", 0, 0}, Row{"sub-kind 3", 0x40, 3}}) {
+        const vaddr c = target(6, 10, {20, 0, 0});
+        game::store(rdram, c, cr::flags, r.flags);
+        game::store(rdram, c, cr::sub_kind, r.sub_kind);
+        cast();
+        EXPECT_EQ(kind(), rh::nothing) << r.what;
+    }
+}
+
+TEST_F(Rays, ACharacterDoesNotReplaceTheHitOnOneItOwns) {
+    // The owned character (slot 3) is farther than its owner (slot 8).
+    const vaddr child = target(3, 10, {50, 0, 0});
+    target(8, 10, {30, 0, 0});
+    game::store(rdram, child, cr::owner, 9);
+    cast();
+    EXPECT_EQ(game::load(rdram, hit, rh::character), child);
+}
+
+TEST_F(Rays, StrikesReportTheLowestSlotAndSpareTheImmuneAnAreaAttack) {
+    neighbours.fake(mat::area_attack_at);
+    const vaddr a = character(1, 10, {0, 0, 0});
+    game::store(rdram, a, cr::facing, 90.0f);
+    const vaddr out = data_area + 0x70400;
+    struct Row {
+        const char* what;
+        uint8_t immunity;
+        size_t attacks;
+    };
+    for (const Row& r : {Row{"open to attacks", 0, 1}, Row{"immune", 5, 0}}) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr first = zoned(3, {100, 0, 0}, {100, 0, 0}, {0, 500, 0});
+        zoned(8, {100, 0, 0}, {100, 0, 0}, {0, 500, 0});
+        game::store(rdram, first, cr::hit_immunity, r.immunity);
+        const uint32_t joint = call(game::char_strike_type, a, float_bits(100.0f), float_bits(0.0f), out, 0x77u, uint32_t{zoned_type});
+        EXPECT_EQ(joint, 1u);
+        EXPECT_EQ(read_u32(out), first);
+        EXPECT_EQ(calls(mat::area_attack_at), r.attacks);
+        if (r.attacks != 0) { EXPECT_EQ(calls_to(mat::area_attack_at)[0].args[3], 0x77u); }
+    }
+    // Out of reach nothing is struck.
+    EXPECT_EQ(call(game::char_strike_type, a, float_bits(40.0f), float_bits(0.0f), out, 0u, uint32_t{zoned_type}), 0u);
+    EXPECT_EQ(read_u32(out), 0u);
+}
+
+} // namespace
