@@ -2,48 +2,20 @@
 // symbol-file writer.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
 #include "mipsrecomp/mod_symbols.h"
 #include "support/mips_assembler.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
+#include "support/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using test::ToolRun;
 
 ToolRun run_tool(const test::TempFolder& folder, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {MIPSRECOMP_TEXT_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string out = (folder / "tool.out").string(), err = (folder / "tool.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ToolRun r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = test::read_text(out);
-    r.err = test::read_text(err);
-    return r;
+    return test::run_tool(folder, MIPSRECOMP_TEXT_TOOL, arguments);
 }
 
 // A mod of four functions, written as its two files. Only exported

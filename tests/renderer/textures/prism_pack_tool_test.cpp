@@ -1,10 +1,6 @@
 // prism-pack run as its own process on folder and archive packs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,41 +8,17 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 #include "support/zip_writer.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using test::ToolRun;
 
 ToolRun run_tool(const test::TempFolder& folder, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {PRISM_PACK_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string out = (folder / "tool.out").string(), err = (folder / "tool.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ToolRun r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = test::read_text(out);
-    r.err = test::read_text(err);
-    return r;
+    return test::run_tool(folder, PRISM_PACK_TOOL, arguments);
 }
 
 // The first bytes of a DXT1 file: its header, 256 x 256 with 9 levels.
