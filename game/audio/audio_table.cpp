@@ -1,6 +1,7 @@
 // The audio routines built so far; each row takes its console address from
 // its line in game/audio/names.inc.
 #include "game/audio/audio_heap.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
 #include "game/audio/filter_design.h"
@@ -16,6 +17,13 @@ namespace game {
 
 namespace {
 const GameFunction functions[] = {
+    AUDIO_FUNC(audio_data_cache_new),
+    AUDIO_FUNC(audio_data_get),
+    AUDIO_FUNC(audio_data_release),
+    AUDIO_FUNC(audio_data_retain),
+    AUDIO_FUNC(audio_data_release_free),
+    AUDIO_FUNC(audio_data_service),
+    AUDIO_FUNC(audio_data_flush_unused),
     AUDIO_FUNC(audio_heap_init),
     AUDIO_FUNC(audio_heap_alloc),
     AUDIO_FUNC(seq_file_relocate),
