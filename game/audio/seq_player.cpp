@@ -428,6 +428,17 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
 
 } // namespace
 
+namespace audio {
+bool sequence_fits(uint8_t* rdram, vaddr data, uint32_t length) {
+    if (length < cseq::division_offset + 4 || !in_ram(data, length)) return false;
+    for (uint32_t t = 0; t < cseq::tracks; t++) {
+        const uint32_t offset = read_u32(rdram, data + 4 * t);
+        if (offset >= length) return false;
+    }
+    return true;
+}
+} // namespace audio
+
 RECOMP_FUNC void seqplayer_get_state(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(load(rdram, U32(ctx->r4), sp::state));
 }

@@ -100,4 +100,10 @@ RECOMP_FUNC void __n_CSPHandleNextSeqEvent(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void seq_player_handle_tempo(uint8_t* rdram, recomp_context* ctx);
 
+namespace audio {
+// True when a compact sequence of `length` bytes at data holds its header
+// and every track offset in it points inside it.
+bool sequence_fits(uint8_t* rdram, vaddr data, uint32_t length);
+} // namespace audio
+
 } // namespace game
