@@ -9,6 +9,7 @@
 #include "game/audio/output_modes.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
+#include "game/audio/sound_player.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
@@ -78,6 +79,16 @@ const GameFunction functions[] = {
     AUDIO_FUNC(seqplayer_post_next_event),
     AUDIO_FUNC(event_list_insert),
     AUDIO_FUNC(__n_CSPVoiceHandler),
+    AUDIO_FUNC(sound_player_new),
+    AUDIO_FUNC(sound_player_voice_handler),
+    AUDIO_FUNC(sound_state_release),
+    AUDIO_FUNC(sound_state_repitch),
+    AUDIO_FUNC(sound_state_alloc),
+    AUDIO_FUNC(sound_state_active),
+    AUDIO_FUNC(sound_state_start),
+    AUDIO_FUNC(sound_state_stop),
+    AUDIO_FUNC(sound_states_stop_flagged),
+    AUDIO_FUNC(sound_states_stop_all),
     AUDIO_FUNC(audio_heap_init),
     AUDIO_FUNC(audio_heap_alloc),
     AUDIO_FUNC(seq_file_relocate),
