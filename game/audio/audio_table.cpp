@@ -5,6 +5,7 @@
 #include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
 #include "game/audio/filter_design.h"
+#include "game/audio/music_slots.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/sequence_player.h"
@@ -89,6 +90,18 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_state_stop),
     AUDIO_FUNC(sound_states_stop_flagged),
     AUDIO_FUNC(sound_states_stop_all),
+    AUDIO_FUNC(seq_slot_state),
+    AUDIO_FUNC(music_player_set_marker_queue),
+    AUDIO_FUNC(music_player_nop),
+    AUDIO_FUNC(music_player_clear_channel_level),
+    AUDIO_FUNC(music_player_set_channel_pan),
+    AUDIO_FUNC(music_player_fade_channels),
+    AUDIO_FUNC(music_player_get_tempo),
+    AUDIO_FUNC(music_player_set_effect_param),
+    AUDIO_FUNC(music_player_set_fx_send),
+    AUDIO_FUNC(seq_slot_start),
+    AUDIO_FUNC(music_player_set_volume),
+    AUDIO_FUNC(music_player_stop),
     AUDIO_FUNC(audio_heap_init),
     AUDIO_FUNC(audio_heap_alloc),
     AUDIO_FUNC(seq_file_relocate),
