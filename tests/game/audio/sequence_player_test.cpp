@@ -10,7 +10,9 @@
 #include "game/audio/seq_access.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/voices.h"
+#include "game/kernel/external_routines.h"
 #include "seq_fixture.h"
+#include "support/hook_recorder.h"
 #include "support/mutator.h"
 
 namespace {
@@ -552,6 +554,40 @@ TEST_F(SequencePlayer, NotesSoundThroughTheFrameBuild) {
     EXPECT_EQ(state(), seq_state::stopped) << "the sequence ended and the stop came";
     EXPECT_EQ(sounding.front(), 1u);
     EXPECT_EQ(sounding.back(), 0u) << "the note ended 32 ms after its release";
+}
+
+TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
+    neighbours.fake(game::at::message_send_recomp);
+    test::HookRecorder notes_probe(game::hooks::sound_notes_probe);
+    ready();
+    constexpr vaddr reports = 0x80123400;
+    write_u32(player + sp::marker_queue, reports);
+    write_u32(player + audio_client::due, 0x00012345);
+    write_u8(channel(0) + ch_::report_flags, 0x03 | (5 << 2));
+    write_u32(player + sp::usec_per_tick, 1000);
+    midi(0x90, 62, 100, 30);
+    const vaddr vs = notes().back();
+    midi(0x80, 62);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 30, game::audio_at::ctl_speech_bank);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 31, game::audio_at::ctl_speech_play);
+    midi(0xB0, 92, 0x0B);  // a marker
+    midi(0xB0, 30, 3);
+    midi(0xB0, 31, 7);
+    const auto sent = neighbours.calls_to(game::at::message_send_recomp);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].args[1], (30000u & ~0xFFu) | 5) << "note-on: the note's length and the report id";
+    EXPECT_EQ(sent[1].args[1], (62u << 16) | 8 | 5) << "note-off: the key";
+    EXPECT_EQ(sent[2].args[1], ((0x00012345u << 5) & ~0xFFu) | 0x10 | 3) << "marker: due time and value";
+    for (const auto& call : sent) EXPECT_EQ(call.args[0], reports);
+    const auto speech = neighbours.calls_to(SeqPlayerFixture::speech);
+    ASSERT_EQ(speech.size(), 1u);
+    EXPECT_EQ(speech[0].args[0], 307u);
+    EXPECT_EQ(speech[0].args[1], 0x7FFFu);
+    EXPECT_EQ(speech[0].args[2], 64u);
+    // The host's notes probe sees each note record and its player.
+    ASSERT_FALSE(notes_probe.calls().empty());
+    EXPECT_EQ(U32(notes_probe.calls()[0].r4), vs);
+    EXPECT_EQ(U32(notes_probe.calls()[0].r5), player);
 }
 
 } // namespace
