@@ -1,5 +1,6 @@
 #include "game/audio/sequence_reader.h"
 
+#include "game/audio/data_guard.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
 #include "game/frame.h"
@@ -14,6 +15,7 @@ constexpr uint8_t escape = 0xFE;
 constexpr uint8_t meta = 0xFF;
 constexpr uint8_t meta_tempo = 0x51, meta_end = 0x2F, meta_loop_start = 0x2E, meta_loop_end = 0x2D;
 constexpr uint8_t endless = 0xFF;
+DataFault track_outside{"a sequence track reads outside console RAM; the track ends"};
 
 uint8_t next_byte(uint8_t* rdram, recomp_context* ctx, vaddr seq, uint32_t track) {
     return static_cast<uint8_t>(call(rdram, ctx, cseq_read_byte, seq, track));
@@ -76,12 +78,25 @@ RECOMP_FUNC void cseq_read_byte(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, seq, cseq::ref_left[t], left - 1);
         ctx->r2 = read_u8(rdram, at);
     };
+    // Sequences come from the cartridge: a position outside console RAM
+    // (a wild loop or reference offset) ends the track instead of the
+    // program.
+    const auto outside = [&](vaddr at, uint32_t bytes) {
+        if (in_ram(at, bytes)) return false;
+        track_outside.report(at);
+        store(rdram, seq, cseq::valid, load(rdram, seq, cseq::valid) & ~(1u << (t & 15)));
+        store(rdram, seq, cseq::ref_left[t], 0);
+        ctx->r2 = 0;
+        return true;
+    };
     const uint8_t left = load(rdram, seq, cseq::ref_left[t]);
     if (left != 0) {
-        from_reference(load(rdram, seq, cseq::ref_pos[t]), left);
+        const vaddr ref = load(rdram, seq, cseq::ref_pos[t]);
+        if (!outside(ref, 1)) from_reference(ref, left);
         return;
     }
     vaddr at = load(rdram, seq, cseq::read_pos[t]);
+    if (outside(at, 4)) return;
     const uint8_t b = read_u8(rdram, at++);
     if (b != escape) {
         store(rdram, seq, cseq::read_pos[t], at);
@@ -98,7 +113,8 @@ RECOMP_FUNC void cseq_read_byte(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t count = read_u8(rdram, at++);
     store(rdram, seq, cseq::read_pos[t], at);
     // The distance counts back from the escape byte, four bytes behind.
-    from_reference(at - (uint32_t{hi} << 8 | lo) - 4, count);
+    const vaddr ref = at - (uint32_t{hi} << 8 | lo) - 4;
+    if (!outside(ref, 1)) from_reference(ref, count);
 }
 
 RECOMP_FUNC void seq_read_varlen(uint8_t* rdram, recomp_context* ctx) {

@@ -476,11 +476,14 @@ inline constexpr uint32_t size = 56;
     X(bank, 0x3C, uint32_t, 1)                        \
     X(load_tries, 0x40, uint32_t, 1)                  \
     X(volume, 0x44, uint16_t, 1)                      \
+    X(phase_volume, 0x46, uint16_t, 1)                \
+    X(phase_end, 0x48, int32_t, 1)                    \
     X(sound_index, 0x4C, uint16_t, 1)                 \
     X(priority, 0x4E, uint8_t, 1)                     \
     X(pan, 0x4F, uint8_t, 1)                          \
     X(fx_mix, 0x50, uint8_t, 1)                       \
     X(fx_bus, 0x51, uint8_t, 1)                       \
+    X(mix_class, 0x52, uint8_t, 1)                    \
     X(flags, 0x53, uint8_t, 1)                        \
     X(play_state, 0x54, uint8_t, 1)
 namespace sound_state {
@@ -500,6 +503,7 @@ inline constexpr RecordField<uint32_t> states{0x40};
 inline constexpr RecordField<uint32_t> voice_limit{0x44};
 inline constexpr RecordField<uint32_t> frame_time{0x48};
 inline constexpr RecordField<uint32_t> next_delta{0x4C};
+inline constexpr RecordField<uint32_t> time{0x50};
 inline constexpr RecordField<uint32_t> sample_rom_base{0x54};
 // Sound groups: each has a level in the group volume table; the start-up
 // makes eight.
@@ -554,6 +558,113 @@ inline constexpr RecordField<int16_t> fx_bus{0x02};
 inline constexpr RecordField<uint8_t> unity_pitch{0x04};
 inline constexpr RecordField<uint32_t> release_handle{0x08};
 } // namespace voice_config
+
+// A sound's envelope: attack, decay and release times in microseconds (a
+// decay time of -1 holds the sound until it is stopped), then the attack and
+// decay volumes.
+namespace envelope {
+inline constexpr RecordField<int32_t> attack{0x00};
+inline constexpr RecordField<int32_t> decay{0x04};
+inline constexpr RecordField<int32_t> release{0x08};
+inline constexpr RecordField<uint8_t> attack_volume{0x0C};
+inline constexpr RecordField<uint8_t> decay_volume{0x0D};
+} // namespace envelope
+
+// A sounding note of a sequence player (also called a note voice): 68
+// bytes, with the synthesizer voice it plays on.
+#define GAME_AUDIO_VOICE_STATE_FIELDS(X)              \
+    X(next, 0x00, uint32_t, 1)                        \
+    X(voice, 0x04, uint32_t, 8)                       \
+    X(sound, 0x24, uint32_t, 1)                       \
+    X(phase_end, 0x28, int32_t, 1)                    \
+    X(key_ratio, 0x2C, float, 1)                      \
+    X(vibrato, 0x30, float, 1)                        \
+    X(phase_volume, 0x34, uint8_t, 1)                 \
+    X(channel, 0x35, uint8_t, 1)                      \
+    X(key, 0x36, uint8_t, 1)                          \
+    X(velocity, 0x37, uint8_t, 1)                     \
+    X(phase, 0x38, uint8_t, 1)                        \
+    X(sustain, 0x39, uint8_t, 1)                      \
+    X(tremolo, 0x3A, uint8_t, 1)                      \
+    X(osc_flags, 0x3B, uint8_t, 1)                    \
+    X(tremolo_osc, 0x3C, uint32_t, 1)                 \
+    X(vibrato_osc, 0x40, uint32_t, 1)
+namespace voice_state {
+GAME_AUDIO_VOICE_STATE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_VOICE_STATE_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 68;
+// Envelope phases and sustain states.
+inline constexpr uint8_t attack = 0, decay = 1, released = 3;
+inline constexpr uint8_t sounding = 0, held = 2, releasing = 3, off_while_held = 4;
+} // namespace voice_state
+
+// A sequence player's channel (also called a sequence channel): 60 bytes.
+// The level is a gate on the channel's volume (255 open); a level slide
+// moves it toward its target one step per event.
+#define GAME_AUDIO_CHANNEL_STATE_FIELDS(X)            \
+    X(instrument, 0x00, uint32_t, 1)                  \
+    X(bend_range, 0x04, int16_t, 1)                   \
+    X(pan, 0x06, uint8_t, 1)                          \
+    X(priority, 0x07, uint8_t, 1)                     \
+    X(program_bank, 0x08, uint8_t, 1)                 \
+    X(volume, 0x09, uint8_t, 1)                       \
+    X(fx_mix, 0x0A, uint8_t, 1)                       \
+    X(fx_bus, 0x0B, uint8_t, 1)                       \
+    X(sustain, 0x0C, uint8_t, 1)                      \
+    X(level, 0x0D, uint8_t, 1)                        \
+    X(level_target, 0x0E, uint8_t, 1)                 \
+    X(slide_rate, 0x0F, uint8_t, 1)                   \
+    X(slide_step, 0x10, float, 1)                     \
+    X(resonance, 0x14, uint8_t, 1)                    \
+    X(cutoff_offset, 0x15, uint8_t, 1)                \
+    X(gain_group, 0x16, uint8_t, 1)                   \
+    X(report_flags, 0x17, uint8_t, 1)                 \
+    X(bend_ratio, 0x18, float, 1)                     \
+    X(attack_time, 0x1C, int32_t, 1)                  \
+    X(decay_time, 0x20, int32_t, 1)                   \
+    X(release_time, 0x24, int32_t, 1)                 \
+    X(override, 0x28, uint8_t, 1)                     \
+    X(attack_volume, 0x29, uint8_t, 1)                \
+    X(decay_volume, 0x2A, uint8_t, 1)                 \
+    X(detune, 0x2B, int8_t, 1)                        \
+    X(tremolo, 0x2C, uint8_t, 4)                      \
+    X(vibrato, 0x30, uint8_t, 4)                      \
+    X(osc_channel, 0x35, uint8_t, 1)                  \
+    X(load_pending, 0x36, uint8_t, 1)                 \
+    X(program, 0x38, int16_t, 1)
+namespace channel_state {
+GAME_AUDIO_CHANNEL_STATE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_CHANNEL_STATE_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 60;
+} // namespace channel_state
+
+// A record of the audio data cache (also called a sample cache entry): 24
+// bytes, and the cache's four list heads.
+#define GAME_AUDIO_DATA_RECORD_FIELDS(X)              \
+    X(next, 0x00, uint32_t, 1)                        \
+    X(prev, 0x04, uint32_t, 1)                        \
+    X(token, 0x08, uint32_t, 1)                       \
+    X(owner, 0x0C, uint32_t, 1)                       \
+    X(buffer, 0x10, uint32_t, 1)                      \
+    X(references, 0x14, int8_t, 1)                    \
+    X(state, 0x15, uint8_t, 1)                        \
+    X(kind, 0x16, uint8_t, 1)
+namespace audio_data_record {
+GAME_AUDIO_DATA_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_DATA_RECORD_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 24;
+inline constexpr uint32_t count = 50;
+inline constexpr uint8_t pending = 0, arrived = 1, taken = 2;
+inline constexpr uint8_t plain = 0, table = 1;
+} // namespace audio_data_record
+namespace audio_data_cache {
+inline constexpr RecordField<uint8_t> initialised{0x00};
+inline constexpr RecordField<uint32_t> ready{0x04};
+inline constexpr RecordField<uint32_t> free_list{0x08};
+inline constexpr RecordField<uint32_t> pending{0x0C};
+inline constexpr RecordField<uint32_t> idle{0x10};
+inline constexpr uint32_t size = 20;
+} // namespace audio_data_cache
 
 // The same offsets under the record names the synthesizer driver and the
 // compact-sequence player use.

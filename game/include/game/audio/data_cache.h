@@ -1,0 +1,39 @@
+#pragma once
+// The audio data cache. The bank's instrument and sound records stay in the
+// cartridge: a slot that would point at one holds a load token instead (an
+// odd word: bits 8-31 the ROM address / 8, the low byte the size). Asked for
+// a slot's record, the cache starts a PI transfer into a game-heap buffer,
+// puts the address of one of its 50 cache records in the slot and answers 0
+// until a later frame's service has seen the transfer arrive. References
+// keep a record; at none it goes idle, the slot gets its token back and the
+// buffer is freed by the next service.
+#include "game/kit.h"
+
+namespace game {
+
+// () -> v0 = the console address of audio_data_get; the first call sets the
+// cache up.
+RECOMP_FUNC void audio_data_cache_new(uint8_t* rdram, recomp_context* ctx);
+// (slot address, kind 0 plain or 1 table) -> v0 = the record's buffer, or 0
+// while it is on its way (the first request starts the transfer).
+RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx);
+// (slot word): one reference less; a token is ignored.
+RECOMP_FUNC void audio_data_release(uint8_t* rdram, recomp_context* ctx);
+// (slot word) -> v0 = 1 for a record: taken (state 2) or one reference more.
+RECOMP_FUNC void audio_data_retain(uint8_t* rdram, recomp_context* ctx);
+// (slot word): one reference less; at none the record goes idle and the slot
+// gets its token back.
+RECOMP_FUNC void audio_data_release_free(uint8_t* rdram, recomp_context* ctx);
+// Once per audio frame: arrivals, idle records freed, a requested flush.
+RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx);
+// Every unreferenced plain record goes idle.
+RECOMP_FUNC void audio_data_flush_unused(uint8_t* rdram, recomp_context* ctx);
+
+namespace audio {
+// The size a token asks for.
+uint32_t token_size(uint32_t token, uint8_t kind);
+inline uint32_t token_rom_address(uint32_t token) { return (token >> 5) & ~7u; }
+inline bool is_token(uint32_t word) { return (word & 1) != 0; }
+} // namespace audio
+
+} // namespace game

@@ -1,0 +1,593 @@
+// The sequence player: voice states, channels and their controllers, note
+// volume and pan, control events, tempo, oscillators and the handler, run
+// as the synthesizer runs it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/audio/event_queue.h"
+#include "game/audio/seq_access.h"
+#include "game/audio/sequence_reader.h"
+#include "game/audio/voices.h"
+#include "game/kernel/external_routines.h"
+#include "seq_fixture.h"
+#include "support/hook_recorder.h"
+#include "support/mutator.h"
+
+namespace {
+
+using namespace audio_test;
+using namespace game::audio;
+using game::vaddr;
+namespace sp = sequence_player;
+namespace vs_ = voice_state;
+namespace ch_ = channel_state;
+
+class SequencePlayer : public SeqPlayerFixture {
+protected:
+    void SetUp() override {
+        SeqPlayerFixture::SetUp();
+        make_player(4);
+    }
+    // A playing player with one instrument on every channel (program 0).
+    void ready(const InstrumentDesc& desc = {}) {
+        bank({instrument(desc)});
+        for (uint8_t c = 0; c < 2; c++) midi(0xC0 | c, 0);
+        write_u32(player + sp::state, seq_state::playing);
+    }
+    vaddr note(uint8_t key, uint8_t velocity = 100, uint8_t channel = 0) {
+        midi(0x90 | channel, key, velocity);
+        return notes().empty() ? 0 : notes().back();
+    }
+    size_t updates_of(vaddr vs) { return queued(pvoice_of(vs + vs_::voice)).size(); }
+    float cents(int32_t c) {
+        call(game::cents_to_ratio, c);
+        return ctx.f0.fl;
+    }
+};
+
+TEST_F(SequencePlayer, ANewPlayerIsStoppedAndTicks) {
+    EXPECT_EQ(state(), seq_state::stopped);
+    EXPECT_EQ(read_u32(player + sp::sequence), 0u);
+    EXPECT_EQ(read_u32(player + sp::usec_per_tick), 488u);
+    EXPECT_EQ(read_u16(player + sp::next_event), seq_type::tick);
+    EXPECT_EQ(read_u32(player + sp::frame_time), 16000u);
+    EXPECT_EQ(read_u32(player + audio_client::handler), game::audio_at::__n_CSPVoiceHandler);
+    EXPECT_EQ(read_u32(synth + synthesizer::clients), player);
+    // The states are pushed one by one: the last is first.
+    std::vector<vaddr> free_list;
+    for (vaddr vs = read_u32(player + sp::voices_free); vs != 0; vs = read_u32(vs)) free_list.push_back(vs);
+    ASSERT_EQ(free_list.size(), 4u);
+    for (uint32_t i = 1; i < 4; i++) EXPECT_EQ(free_list[i - 1], free_list[i] + vs_::size);
+    EXPECT_EQ(read_u8(channel(15) + ch_::level), 255u);
+    EXPECT_EQ(read_u16(channel(3) + ch_::bend_range), 200u);
+    EXPECT_EQ(read_f32(channel(3) + ch_::bend_ratio), 1.0f);
+    // The tick keeps the player called every frame time.
+    run_until(40000);
+    EXPECT_EQ(now(), 48000u);
+}
+
+TEST_F(SequencePlayer, VoiceStatePoolAndLists) {
+    std::vector<vaddr> taken;
+    for (int i = 0; i < 4; i++) taken.push_back(U32(call(game::voice_state_alloc, player, 60, 100, 0)));
+    EXPECT_EQ(U32(call(game::voice_state_alloc, player, 60, 100, 0)), 0u) << "the fifth finds the pool empty";
+    EXPECT_EQ(notes(), taken);
+    EXPECT_EQ(read_u32(taken[0] + vs_::voice + synth_voice::client_data), taken[0]);
+    EXPECT_EQ(U32(call(game::voice_state_find, player, 60, 0)), taken[0]) << "the older note first";
+    call(game::voice_state_free, player, taken[3] + vs_::voice);
+    EXPECT_EQ(read_u32(player + sp::voices_tail), taken[2]);
+    call(game::voice_state_free, player, taken[0] + vs_::voice);
+    call(game::voice_state_free, player, taken[1] + vs_::voice);
+    call(game::voice_state_free, player, taken[2] + vs_::voice);
+    EXPECT_EQ(read_u32(player + sp::voices_head), 0u);
+    EXPECT_EQ(read_u32(player + sp::voices_tail), 0u);
+    EXPECT_EQ(read_u8(player + sp::voices_in_use), 0u);
+    // A note released or held past its note-off is not found.
+    const vaddr vs = U32(call(game::voice_state_alloc, player, 61, 100, 1));
+    for (uint8_t sustain : {vs_::releasing, vs_::off_while_held}) {
+        write_u8(vs + vs_::sustain, sustain);
+        EXPECT_EQ(U32(call(game::voice_state_find, player, 61, 1)), 0u);
+    }
+    write_u32(vs + vs_::phase_end, 5000);
+    EXPECT_EQ(U32(call(game::voice_time_left, vs, 2000)), 3000u);
+    EXPECT_EQ(U32(call(game::voice_time_left, vs, 9000)), 1000u);
+}
+
+TEST_F(SequencePlayer, ReleaseInTheAttackDropsItsEnvelopeEvents) {
+    ready();
+    const vaddr early = note(60);
+    const vaddr later = note(62);
+    write_u8(later + vs_::phase, vs_::decay);
+    const auto decays = [&] {
+        int n = 0;
+        for (auto [due, type] : pending()) n += type == seq_type::decay;
+        return n;
+    };
+    ASSERT_EQ(decays(), 2);
+    call(game::voice_release, player, early + vs_::voice, 8000);
+    EXPECT_EQ(decays(), 1);
+    call(game::voice_release, player, later + vs_::voice, 8000);
+    EXPECT_EQ(decays(), 1) << "a note past its attack keeps its events";
+    EXPECT_EQ(read_u8(early + vs_::phase), vs_::released);
+    EXPECT_EQ(read_u8(early + vs_::velocity), 0u);
+    EXPECT_EQ(read_u16(early + vs_::voice + synth_voice::priority), 0u);
+    int ends = 0;
+    for (auto [due, type] : pending()) {
+        if (type == seq_type::note_end) {
+            EXPECT_EQ(due, 8000 + 32000);
+            ends++;
+        }
+    }
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(SequencePlayer, SoundLookupBisectsKeyAndVelocityRanges) {
+    InstrumentDesc desc;
+    desc.sounds = {{.key_min = 0, .key_max = 40},
+                   {.key_min = 41, .key_max = 80, .vel_min = 0, .vel_max = 64},
+                   {.key_min = 41, .key_max = 80, .vel_min = 50, .vel_max = 127},
+                   {.key_min = 90, .key_max = 100}};
+    const vaddr inst = instrument(desc);
+    write_u32(channel(0) + ch_::instrument, inst);
+    const auto sound = [&](int i) { return read_u32(inst + 16 + 4 * i); };
+    struct Case {
+        uint8_t key, velocity;
+        int sound;  // -1: none
+    } cases[] = {{10, 100, 0}, {60, 30, 1}, {60, 100, 2}, {60, 55, 1} /* overlapping layers: the first met */, {85, 100, -1}, {95, 0, 3}, {120, 10, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(U32(call(game::sound_lookup, player, c.key, c.velocity, 0)), c.sound < 0 ? 0u : sound(c.sound))
+            << int{c.key} << "/" << int{c.velocity};
+    }
+    write_u32(channel(1) + ch_::instrument, 0);
+    EXPECT_EQ(U32(call(game::sound_lookup, player, 60, 100, 1)), 0u);
+}
+
+TEST_F(SequencePlayer, ControllersDispatchThroughTheTwoTables) {
+    // Every word of both tables names a recording routine, but controller
+    // 5's is 0.
+    constexpr vaddr recorder = 0x80001100;
+    std::vector<uint32_t> seen;
+    neighbours.fake(recorder, [&](uint8_t*, recomp_context* c) { seen.push_back(U32(c->r7) | U32(c->r6) << 8); });
+    for (uint32_t i = 0; i < 93; i++) write_u32(game::audio_at::seq_controller_handlers + 4 * i, i == 5 ? 0 : recorder);
+    for (uint32_t i = 0; i < 4; i++) write_u32(game::audio_at::seq_controller_handlers_high + 4 * i, recorder);
+    struct Case {
+        uint8_t controller;
+        bool handled;
+    } cases[] = {{0, true}, {5, false}, {92, true}, {93, false}, {100, false}, {251, false}, {252, true}, {255, true}};
+    for (const Case& c : cases) {
+        seen.clear();
+        midi(0xB3, c.controller, 77);
+        EXPECT_EQ(seen.size(), c.handled ? 1u : 0u) << int{c.controller};
+        if (c.handled && !seen.empty()) {
+            EXPECT_EQ(seen[0], 3u << 8 | 77u) << "(player, event, channel, value)";
+        }
+    }
+}
+
+TEST_F(SequencePlayer, PedalReleaseTakesAtLeastSixteenMilliseconds) {
+    ready({.sounds = {NoteSound{.release = 5000}}});
+    midi(0xB0, 64, 127);
+    const vaddr vs = note(60);
+    EXPECT_EQ(read_u8(vs + vs_::sustain), vs_::held);
+    midi(0x80, 60);
+    EXPECT_EQ(read_u8(vs + vs_::sustain), vs_::off_while_held) << "keeps sounding while held";
+    EXPECT_EQ(read_u8(vs + vs_::phase), vs_::attack);
+    midi(0xB0, 64, 0);
+    EXPECT_EQ(read_u8(vs + vs_::phase), vs_::released);
+    bool found = false;
+    for (auto [due, type] : pending()) found |= type == seq_type::note_end && due == 16000 + 32000;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SequencePlayer, VelocityZeroIsANoteOff) {
+    ready();
+    const vaddr vs = note(64);
+    midi(0x90, 64, 0);
+    EXPECT_EQ(read_u8(vs + vs_::phase), vs_::released);
+    EXPECT_EQ(read_u8(vs + vs_::sustain), vs_::releasing);
+}
+
+TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
+    ready();
+    const vaddr sounding = note(60);
+    const vaddr released = note(62);
+    call(game::voice_release, player, released + vs_::voice, 100000);
+    write_u8(channel(0) + ch_::resonance, 10);
+    struct Case {
+        uint8_t controller;
+        bool reaches_released;
+    } cases[] = {{10, true}, {71, true}, {7, false}, {91, false}};
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::audio_at::ctl_gain_group);
+    for (const Case& c : cases) {
+        const size_t s = updates_of(sounding), r = updates_of(released);
+        midi(0xB0, c.controller, 40);
+        EXPECT_GT(updates_of(sounding), s) << int{c.controller};
+        EXPECT_EQ(updates_of(released) > r, c.reaches_released) << int{c.controller};
+    }
+    const size_t r = updates_of(released);
+    midi(0xB0, 20, 3);
+    EXPECT_GT(updates_of(released), r) << "the gain group reaches released notes too";
+}
+
+TEST_F(SequencePlayer, NoteVolumeAndPan) {
+    ready();
+    const vaddr vs = note(60);
+    const vaddr c = channel(0);
+    struct Case {
+        uint8_t tremolo, velocity, phase_volume, sound_volume;
+        int16_t player_volume;
+        uint8_t channel_volume, level;
+        uint16_t expected;
+    } cases[] = {
+        {127, 127, 127, 127, 0x7FFF, 127, 255, 31505},  // the gate left out
+        {127, 127, 127, 127, 0x7FFF, 127, 0, 0},        // a closed gate
+        {127, 127, 127, 127, 0x7FFF, 127, 128, 15752},
+        {127, 127, 127, 127, 0x7FFF, 127, 1, 123},
+        {127, 100, 127, 127, 0x7FFF, 127, 255, 24808},
+        {64, 127, 127, 127, 0x7FFF, 127, 255, 15877},
+    };
+    for (const Case& k : cases) {
+        write_u8(vs + vs_::tremolo, k.tremolo);
+        write_u8(vs + vs_::velocity, k.velocity);
+        write_u8(vs + vs_::phase_volume, k.phase_volume);
+        write_u8(read_u32(vs + vs_::sound) + 13, k.sound_volume);
+        write_u16(player + sp::volume, static_cast<uint16_t>(k.player_volume));
+        write_u8(c + ch_::volume, k.channel_volume);
+        write_u8(c + ch_::level, k.level);
+        EXPECT_EQ(U32(call(game::seq_note_volume, vs, player)), k.expected) << int{k.level};
+    }
+    struct PanCase {
+        uint8_t channel_pan, sound_pan, expected;
+    } pans[] = {{0, 10, 0}, {120, 100, 127}, {64, 64, 64}, {70, 50, 56}};
+    for (const PanCase& k : pans) {
+        write_u8(c + ch_::pan, k.channel_pan);
+        write_u8(read_u32(vs + vs_::sound) + 12, k.sound_pan);
+        EXPECT_EQ(U32(call(game::seq_note_pan, vs, player)), k.expected);
+    }
+}
+
+TEST_F(SequencePlayer, LevelFadesStepAndRepost) {
+    ready();
+    write_u32(player + sp::usec_per_tick, 1000);
+    struct Case {
+        uint8_t level, target, rate;
+        float step;
+        uint8_t after;
+        int32_t delay;  // 0: no re-post
+    } cases[] = {
+        {0, 255, 0x00, 1.5f, 1, 66666},     // one whole step, k = 1 / 1.5
+        {0, 255, 0x00, 0.5f, 1, 200000},    // under one step: 1, k = 1 / f
+        {255, 0, 0x00, 0.5f, 254, 50000},   // downward k = f
+        {0, 255, 0x80, 1.5f, 3, 100000},    // twice as fast upward
+        {10, 12, 0x00, 5.0f, 12, 0},         // never past the target
+        {0, 200, 0x00, INFINITY, 200, 0},   // an unbounded step arrives at once
+    };
+    for (const Case& k : cases) {
+        const vaddr c = channel(1);
+        write_u8(c + ch_::level, k.level);
+        write_u8(c + ch_::level_target, k.target);
+        write_u8(c + ch_::slide_rate, k.rate);
+        write_f32(c + ch_::slide_step, k.step);
+        const size_t before = pending().size();
+        midi(0xB1, 254, k.target);
+        EXPECT_EQ(read_u8(c + ch_::level), k.after);
+        if (k.delay == 0) {
+            EXPECT_EQ(pending().size(), before);
+        } else {
+            ASSERT_EQ(pending().size(), before + 1);
+            bool found = false;
+            for (auto [due, type] : pending()) found |= type == seq_type::midi && due == k.delay;
+            EXPECT_TRUE(found) << float{k.step};
+        }
+        call(game::event_queue_flush_type, player + sp::queue, seq_type::midi);
+    }
+}
+
+TEST_F(SequencePlayer, ASecondSlideRetargetsWithoutASecondEvent) {
+    ready();
+    const vaddr c = channel(0);
+    write_u8(c + ch_::level, 100);
+    write_u8(c + ch_::level_target, 100);
+    midi(0xB0, 255, 200);  // rate 0 becomes 136: step 100 / 8
+    EXPECT_EQ(read_u8(c + ch_::slide_rate), 136u);
+    EXPECT_EQ(read_u8(c + ch_::level_target), 200u);
+    EXPECT_EQ(read_u8(c + ch_::level), 125u) << "12.5 doubled upward, truncated";
+    size_t steps = 0;
+    for (auto [due, type] : pending()) steps += type == seq_type::midi;
+    EXPECT_EQ(steps, 1u);
+    midi(0xB0, 255, 0);
+    EXPECT_EQ(read_u8(c + ch_::level_target), 0u);
+    EXPECT_EQ(read_f32(c + ch_::slide_step), 125.0f / 8);
+    steps = 0;
+    for (auto [due, type] : pending()) steps += type == seq_type::midi;
+    EXPECT_EQ(steps, 1u) << "the running slide takes the new target";
+    // A zero divisor set through the rate controller arrives in one step.
+    write_u8(c + ch_::level, 30);
+    write_u8(c + ch_::level_target, 30);
+    midi(0xB0, 253, 0x80);
+    midi(0xB0, 255, 90);
+    EXPECT_EQ(read_u8(c + ch_::level), 90u);
+    EXPECT_EQ(read_u16(player + sp::channel_mask) & 1, 1u);
+    midi(0xB0, 252, 0);
+    EXPECT_EQ(read_u16(player + sp::channel_mask) & 1, 0u) << "a closed gate clears the channel's bit";
+}
+
+TEST_F(SequencePlayer, PitchBendAroundTheCentre) {
+    ready();
+    struct Case {
+        uint8_t lsb, msb;
+        int32_t cents;
+    } cases[] = {{0x00, 0x40, 0}, {0x7F, 0x7F, 199}, {0x00, 0x00, -200}};
+    for (const Case& k : cases) {
+        midi(0xE0, k.lsb, k.msb);
+        EXPECT_FLOAT_EQ(read_f32(channel(0) + ch_::bend_ratio), cents(k.cents)) << k.cents;
+    }
+    EXPECT_FLOAT_EQ(cents(0), 1.0f);
+}
+
+TEST_F(SequencePlayer, PauseThenPlayResumesTheTimeLeft) {
+    bank({instrument()});
+    // Notes 1,000 ticks apart at 488 µs a tick.
+    const vaddr reader = sequence(96, {{0, test::TrackBytes().delta(0).note(0x90, 60, 80, 10).delta(1000)
+                                                .note(0x90, 62, 80, 10).delta(1000).end()}});
+    play(reader);
+    // On to a moment whose held event is a tick, past the first note.
+    run_until(now() + 100000);
+    while (read_u16(player + sp::next_event) != seq_type::tick) call(game::__n_CSPVoiceHandler, player);
+    const auto next_read = [&] {
+        for (auto [due, type] : pending()) {
+            if (type == seq_type::next_event) return static_cast<int64_t>(now()) + due;
+        }
+        return int64_t{-1};
+    };
+    const int64_t due = next_read();
+    ASSERT_GT(due, 0);
+    const uint32_t paused_at = now();
+    handle(seq_type::pause);
+    EXPECT_EQ(state(), seq_state::paused);
+    EXPECT_EQ(next_read(), -1);
+    EXPECT_EQ(read_u32(player + sp::paused_delta), due - paused_at);
+    run_until(paused_at + 300000);
+    const uint32_t resumed_at = now();
+    handle(seq_type::play);
+    EXPECT_EQ(state(), seq_state::playing);
+    EXPECT_EQ(next_read(), resumed_at + (due - paused_at));
+}
+
+TEST_F(SequencePlayer, PlayWithoutASequenceStaysStopped) {
+    handle(seq_type::play);
+    EXPECT_EQ(state(), seq_state::stopped);
+    call(game::seqplayer_set_tempo, player, game::float_bits(500000.0f));
+    EXPECT_EQ(read_u32(player + sp::usec_per_tick), 488u) << "no sequence: 488 whatever the tempo";
+}
+
+TEST_F(SequencePlayer, StopReleasesFarNotesAndEndsAfterTheLastEvent) {
+    ready();
+    const vaddr near = note(60);
+    const vaddr far = note(62);
+    call(game::voice_release, player, near + vs_::voice, 1000);  // ends 33 ms from now
+    handle(seq_type::stop);
+    EXPECT_EQ(state(), seq_state::stopping);
+    int near_ends = 0, far_ends = 0;
+    int32_t last = 0;
+    for (auto [due, type] : pending()) {
+        last = std::max(last, due);
+        if (type != seq_type::note_end) continue;
+        (due == 1000 + 32000 - 16000 ? near_ends : far_ends)++;
+    }
+    EXPECT_EQ(read_u8(far + vs_::phase), vs_::released);
+    EXPECT_EQ(near_ends, 1) << "the near end is kept";
+    EXPECT_EQ(far_ends, 1);
+    EXPECT_EQ(pending().back().second, seq_type::stop_done);
+    run_until(now() + 200000);
+    EXPECT_EQ(state(), seq_state::stopped);
+    EXPECT_TRUE(notes().empty());
+    EXPECT_EQ(read_u32(channel(0) + ch_::instrument), 0u);
+    EXPECT_EQ(neighbours.count(release), 2u) << "both channels' instruments released";
+}
+
+TEST_F(SequencePlayer, ATempoChangeKeepsAPendingNoteOffOnItsTick) {
+    ready();
+    write_u32(player + sp::usec_per_tick, 1000);
+    midi(0x90, 60, 100, 40);  // off after 40 ticks
+    int32_t before = 0;
+    for (auto [due, type] : pending()) before = type == seq_type::note_off ? due : before;
+    EXPECT_EQ(before, 40000);
+    const vaddr reader = sequence(100, {{0, test::TrackBytes().delta(0).end()}});
+    write_u32(player + sp::sequence, reader);
+    const vaddr tempo = reserve(16);
+    write_bytes(tempo + 8, {0xFF, 0x51, 0, 0x03, 0x0D, 0x40});  // 200,000 µs a quarter: 2,000 a tick
+    call(game::seq_player_handle_tempo, player, tempo);
+    EXPECT_EQ(read_u32(player + sp::usec_per_tick), 2000u);
+    int32_t after = 0;
+    for (auto [due, type] : pending()) after = type == seq_type::note_off ? due : after;
+    EXPECT_EQ(after, 80000);
+    // With no time per tick there is no tick to keep.
+    write_u32(player + sp::usec_per_tick, 0);
+    call(game::seq_player_handle_tempo, player, tempo);
+    for (auto [due, type] : pending()) after = type == seq_type::note_off ? due : after;
+    EXPECT_EQ(after, 80000);
+}
+
+TEST_F(SequencePlayer, AControlPostNeedingTheReserveItemIsDropped) {
+    make_player(4, 2);  // one item to spare, one in reserve
+    call(game::seqplayer_play, player);
+    EXPECT_EQ(pending().size(), 1u);
+    call(game::seqplayer_set_channel_pan, player, 2, 30);
+    EXPECT_EQ(pending().size(), 1u) << "only the reserve item was left";
+}
+
+TEST_F(SequencePlayer, TremoloOscillatorSteps) {
+    const vaddr osc = reserve(44);
+    write_u8(osc + oscillator::kind, oscillator::tremolo);
+    write_u16(osc + oscillator::period, 3);
+    write_u8(osc + oscillator::half_depth, 20);
+    write_u8(osc + oscillator::centre, 100);
+    const vaddr out = reserve(4);
+    const float scale = read_f32(game::audio_at::osc_tremolo_phase_scale);
+    for (uint32_t step : {1u, 2u, 0u, 1u}) {
+        EXPECT_EQ(U32(call(game::osc_update, osc, out)), 16000u);
+        EXPECT_EQ(read_u16(osc + oscillator::phase), step);
+        EXPECT_FLOAT_EQ(read_f32(out), 100.0f + 20.0f * std::sin(step / 3.0f * scale));
+    }
+}
+
+TEST_F(SequencePlayer, InsertingKeepsEqualDueTimesAhead) {
+    const vaddr queue = reserve(event_queue::size);
+    const vaddr items = reserve(event_item::size * 4);
+    call(game::event_queue_init, queue, items, 4);
+    const vaddr e = reserve(16);
+    for (int i = 0; i < 3; i++) call(game::event_post, queue, e, 10 * (i + 1), 1);
+    const vaddr item = items;  // the last free one
+    write_u32(item + event_item::delta, 30);
+    call(game::event_list_insert, queue, item);
+    std::vector<int32_t> deltas;
+    for (vaddr i = read_u32(queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        deltas.push_back(static_cast<int32_t>(read_u32(i + event_item::delta)));
+    }
+    EXPECT_EQ(deltas, (std::vector<int32_t>{10, 10, 10, 0}));
+    EXPECT_EQ(read_u32(queue + event_queue::pending + 4 * 0), read_u32(queue + event_queue::pending));
+}
+
+TEST_F(SequencePlayer, ProgramChangeWaitsForItsInstrument) {
+    const vaddr first = instrument();
+    const vaddr second = instrument({.sounds = {NoteSound{.key_base = 48}}});
+    bank({first, second});
+    write_u32(player + sp::state, seq_state::playing);
+    midi(0xC0, 0);
+    ASSERT_EQ(read_u32(channel(0) + ch_::instrument), first);
+    loading = true;
+    midi(0xC0, 1);
+    EXPECT_EQ(read_u32(channel(0) + ch_::instrument), 0u);
+    EXPECT_EQ(read_u8(channel(0) + ch_::load_pending), 1u);
+    ASSERT_EQ(neighbours.count(release), 1u) << "the old instrument is released at once";
+    EXPECT_EQ(neighbours.calls_to(release)[0].args[0], first) << "with its bank word";
+    midi(0x90, 60, 100);
+    midi(0xB0, 7, 90);
+    EXPECT_TRUE(notes().empty()) << "held while its instrument loads";
+    std::vector<std::pair<int32_t, uint16_t>> held;
+    for (auto e : pending()) {
+        if (e.second == seq_type::midi) held.push_back(e);
+    }
+    const int32_t retry = static_cast<int32_t>(now() % 16000 == 0 ? 33333 : 33333);
+    ASSERT_EQ(held.size(), 3u);
+    for (auto [due, type] : held) EXPECT_EQ(due, retry);
+
+    loading = false;
+    run_until(now() + 33333);
+    EXPECT_EQ(read_u32(channel(0) + ch_::instrument), second);
+    EXPECT_EQ(read_u8(channel(0) + ch_::load_pending), 0u);
+    ASSERT_EQ(notes().size(), 1u) << "the note held back sounds on arrival";
+    EXPECT_EQ(read_u32(notes()[0] + vs_::sound), read_u32(second + 16));
+    EXPECT_EQ(read_u8(channel(0) + ch_::volume), 90u) << "in the order the messages came";
+    EXPECT_EQ(neighbours.count(release), 1u) << "released once";
+    // The same program again: released and asked for again.
+    const uint32_t asked = loads;
+    midi(0xC0, 1);
+    EXPECT_EQ(neighbours.count(release), 2u);
+    EXPECT_EQ(loads, asked + 1);
+}
+
+TEST_F(SequencePlayer, ASequenceReadingOutsideRamStopsItsPlayer) {
+    bank({instrument()});
+    const vaddr reader = sequence(96, {{0, test::TrackBytes().delta(0).note(0x90, 60, 80, 10).delta(10).end()}});
+    play(reader);
+    write_u32(reader + cseq::read_pos[0], 0x80800000 - 8);
+    testing::internal::CaptureStderr();
+    run_until(now() + 200000);
+    run_until(now() + 200000);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state(), seq_state::stopped);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("[game]"), std::string::npos);
+}
+
+TEST_F(SequencePlayer, MutatedSequencesStayInsideTheirMemory) {
+    bank({instrument(), instrument({.sounds = {NoteSound{.key_min = 30, .key_max = 90}}})});
+    test::TrackBytes a, b;
+    a.delta(0).tempo(400000).delta(0).bytes({0xC0, 1}).delta(0).loop_start(1, 0).delta(0).note(0x90, 60, 100, 20)
+        .delta(5).bytes({0xB0, 7, 80, 0, 0xE0, 0x00, 0x50}).delta(5).bytes({0xB0, 255, 10}).delta(5)
+        .loop_end(3, 3, 4).delta(8).end();
+    b.delta(2).note(0x91, 48, 90, 0).delta(3).bytes({0x81, 48, 0}).delta(1).bytes({0xB1, 64, 127}).delta(1)
+        .note(0x91, 50, 90, 6).delta(2).bytes({0xB1, 64, 0}).delta(4).end();
+    const std::vector<uint8_t> image = test::compact_sequence(24, {{0, a}, {1, b}});
+    const std::string original(image.begin(), image.end());
+    const vaddr data = reserve(0x810);
+    const vaddr reader = reserve(cseq::size);
+    write_u32(data + 0x800, 0xC0FFEE00);
+    test::Mutator mutator(0xA3);
+    int played = 0;
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 300; round++) {
+        const std::string bytes = mutator.mutate(original, {"\xFE", "\xFF\x2D\x00\x01", "\x90\x7F", "\xFF\x51"}, 0x7F0);
+        for (uint32_t i = 0; i < 0x800; i++) write_u8(data + i, i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0);
+        handle(seq_type::stop);
+        run_until(now() + 100000);
+        if (!sequence_fits(rdram, data, static_cast<uint32_t>(bytes.size()))) continue;
+        call(game::cseq_init, reader, data);
+        play(reader);
+        for (int calls = 0; calls < 200; calls++) call(game::__n_CSPVoiceHandler, player);
+        played++;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(played, 100);
+    EXPECT_EQ(read_u32(data + 0x800), 0xC0FFEE00u) << "nothing past the sequence is written";
+}
+
+TEST_F(SequencePlayer, NotesSoundThroughTheFrameBuild) {
+    bank({instrument({.sounds = {NoteSound{.attack = 1000, .decay = 1000, .release = 1000}}})});
+    // A quarter note of 24 ticks at 488 µs a tick: about 12 ms.
+    const vaddr reader = sequence(
+        24, {{0, test::TrackBytes().delta(0).bytes({0xC0, 0}).delta(0).note(0x90, 60, 100, 24).delta(200).end()}});
+    call(game::seqplayer_set_sequence, player, reader);
+    call(game::seqplayer_play, player);
+    const vaddr count = reserve(4), output = reserve(736 * 4);
+    std::vector<size_t> sounding;
+    std::vector<uint32_t> commands;
+    for (int frame = 0; frame < 8; frame++) {
+        call(game::synth_frame_build, list, count, output & 0x1FFFFFFF, 736);
+        sounding.push_back(notes().size());
+        commands.push_back(read_u32(count));
+    }
+    EXPECT_GT(commands[1], commands.back()) << "the voice's commands while it sounds";
+    EXPECT_EQ(state(), seq_state::stopped) << "the sequence ended and the stop came";
+    EXPECT_EQ(sounding.front(), 1u);
+    EXPECT_EQ(sounding.back(), 0u) << "the note ended 32 ms after its release";
+}
+
+TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
+    neighbours.fake(game::at::message_send_recomp);
+    test::HookRecorder notes_probe(game::hooks::sound_notes_probe);
+    ready();
+    constexpr vaddr reports = 0x80123400;
+    write_u32(player + sp::marker_queue, reports);
+    write_u32(player + audio_client::due, 0x00012345);
+    write_u8(channel(0) + ch_::report_flags, 0x03 | (5 << 2));
+    write_u32(player + sp::usec_per_tick, 1000);
+    midi(0x90, 62, 100, 30);
+    const vaddr vs = notes().back();
+    midi(0x80, 62);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 30, game::audio_at::ctl_speech_bank);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 31, game::audio_at::ctl_speech_play);
+    midi(0xB0, 92, 0x0B);  // a marker
+    midi(0xB0, 30, 3);
+    midi(0xB0, 31, 7);
+    const auto sent = neighbours.calls_to(game::at::message_send_recomp);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].args[1], (30000u & ~0xFFu) | 5) << "note-on: the note's length and the report id";
+    EXPECT_EQ(sent[1].args[1], (62u << 16) | 8 | 5) << "note-off: the key";
+    EXPECT_EQ(sent[2].args[1], ((0x00012345u << 5) & ~0xFFu) | 0x10 | 3) << "marker: due time and value";
+    for (const auto& call : sent) EXPECT_EQ(call.args[0], reports);
+    const auto speech = neighbours.calls_to(SeqPlayerFixture::speech);
+    ASSERT_EQ(speech.size(), 1u);
+    EXPECT_EQ(speech[0].args[0], 307u);
+    EXPECT_EQ(speech[0].args[1], 0x7FFFu);
+    EXPECT_EQ(speech[0].args[2], 64u);
+    // The host's notes probe sees each note record and its player.
+    ASSERT_FALSE(notes_probe.calls().empty());
+    EXPECT_EQ(U32(notes_probe.calls()[0].r4), vs);
+    EXPECT_EQ(U32(notes_probe.calls()[0].r5), player);
+}
+
+} // namespace

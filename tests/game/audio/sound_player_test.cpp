@@ -1,0 +1,261 @@
+// The sound player: its state pool, starts and stops, the handler's
+// retries, voice budget, envelope times and volumes, run as the
+// synthesizer runs it.
+#include <gtest/gtest.h>
+
+#include "game/audio/event_queue.h"
+#include "game/audio/seq_access.h"
+#include "game/audio/sound_player.h"
+#include "seq_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using namespace audio_test;
+using namespace game::audio;
+using game::vaddr;
+namespace ss = sound_state;
+namespace se = game::audio::sound_event;
+namespace ps = game::audio::sound_play_state;
+
+class SoundPlayer : public SeqPlayerFixture {
+protected:
+    void SetUp() override {
+        SeqPlayerFixture::SetUp();
+        const vaddr cfg = reserve(0x18);
+        write_u32(cfg + 0x00, 64);
+        write_u32(cfg + 0x04, 64);
+        write_u32(cfg + 0x08, 20);
+        write_u32(cfg + 0x0C, heap);
+        write_u16(cfg + 0x14, 8);
+        call(game::sound_player_new, cfg);
+        sp = read_u32(game::audio_at::sound_player);
+    }
+    // A bank whose first instrument holds these sounds (key_min = the
+    // group, key_max = flags and effect-send base).
+    vaddr sounds(const std::vector<NoteSound>& list) {
+        const vaddr b = reserve(16);
+        write_u32(b + 12, instrument({.sounds = list}));
+        return b;
+    }
+    vaddr start(vaddr bank, int16_t id, uint16_t volume = 0x7FFF, float pitch = 1.0f, vaddr owner = 0) {
+        return U32(call(game::sound_state_start, bank, static_cast<uint16_t>(id), volume, 64, game::float_bits(pitch), 0,
+                        0, owner));
+    }
+    uint32_t time() { return read_u32(sp + sound_player::time); }
+    void run_until(uint32_t t) {
+        while (time() <= t) call(game::sound_player_voice_handler, sp);
+    }
+    std::vector<std::pair<int32_t, uint16_t>> sound_pending(vaddr state) {
+        std::vector<std::pair<int32_t, uint16_t>> out;
+        int32_t due = 0;
+        for (vaddr i = read_u32(sp + sound_player::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+            due += static_cast<int32_t>(read_u32(i + event_item::delta));
+            if (read_u32(i + event_item::event + 4) == state) out.emplace_back(due, read_u16(i + event_item::event));
+        }
+        return out;
+    }
+    uint16_t voiced() { return read_u16(game::audio_at::sound_states_voiced); }
+    uint8_t play_state(vaddr s) { return read_u8(s + ss::play_state); }
+
+    vaddr sp = 0;
+};
+
+TEST_F(SoundPlayer, SixtyFourStatesThenNone) {
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr owner = reserve(4);
+    for (int i = 0; i < 64; i++) {
+        const vaddr s = start(bank, 1, 0x7FFF, 1.0f, owner);
+        ASSERT_NE(s, 0u) << i;
+        EXPECT_EQ(read_u32(owner), s);
+        EXPECT_EQ(read_u32(sp + sound_player::last_started), s);
+    }
+    write_u32(owner, 0xDEAD);
+    EXPECT_EQ(start(bank, 1, 0x7FFF, 1.0f, owner), 0u);
+    EXPECT_EQ(read_u32(owner), 0u) << "the channel holds no state";
+    write_u32(owner, 0xDEAD);
+    EXPECT_EQ(start(bank, 0, 0x7FFF, 1.0f, owner), 0u) << "id 0 starts nothing";
+    EXPECT_EQ(read_u32(owner), 0u);
+}
+
+TEST_F(SoundPlayer, ASoundPlaysThroughTheFrameBuildAndStops) {
+    const vaddr bank = sounds({NoteSound{.key_max = 0x00, .attack = 1000, .decay = 50000, .release = 20000}});
+    const vaddr owner = reserve(4);
+    const vaddr s = start(bank, 1, 0x7FFF, 1.0f, owner);
+    EXPECT_EQ(read_u16(s + ss::sound_index), 0u) << "id 1 is the first sound";
+    EXPECT_EQ(play_state(s), ps::waiting_data);
+    EXPECT_EQ(read_u8(s + ss::flags) & 1, 1u);
+    EXPECT_EQ(sound_pending(s), (std::vector<std::pair<int32_t, uint16_t>>{{1, se::prepare}}));
+    const vaddr count = reserve(4), output = reserve(736 * 4);
+    const auto frame = [&] { call(game::synth_frame_build, list, count, output & 0x1FFFFFFF, 736); };
+    frame();
+    EXPECT_EQ(play_state(s), ps::playing);
+    EXPECT_EQ(read_u32(s + ss::sound), read_u32(read_u32(bank + 12) + 16));
+    EXPECT_EQ(voiced(), 1u);
+    EXPECT_NE(pvoice_of(s + ss::voice), 0u);
+    EXPECT_EQ(neighbours.count(retain), 1u) << "the sound's data is claimed while it plays";
+    EXPECT_EQ(U32(call(game::sound_state_active, owner)), ps::playing);
+    call(game::sound_state_stop, s);
+    frame();
+    EXPECT_EQ(play_state(s), ps::releasing);
+    for (int i = 0; i < 2; i++) frame();
+    EXPECT_EQ(play_state(s), ps::free);
+    EXPECT_EQ(read_u32(owner), 0u) << "the owner word is cleared as the state is freed";
+    EXPECT_EQ(U32(call(game::sound_state_active, owner)), 0u);
+    EXPECT_EQ(voiced(), 0u);
+    EXPECT_EQ(read_u32(game::audio_at::sound_states_free), s);
+}
+
+TEST_F(SoundPlayer, StopAllReachesOnlyStartedStates) {
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr a = start(bank, 1), b = start(bank, 1);
+    const vaddr raw = U32(call(game::sound_state_alloc, bank, 0));
+    write_u8(b + ss::flags, read_u8(b + ss::flags) | sound_flag::no_release | sound_flag::may_take_voice);
+    const auto stops = [&](vaddr s) {
+        int n = 0;
+        for (auto [due, type] : sound_pending(s)) n += type == se::stop;
+        return n;
+    };
+    call(game::sound_player_stop_looping);
+    EXPECT_EQ(stops(a), 0);
+    EXPECT_EQ(stops(b), 1) << "only bits 0 and 1 together";
+    EXPECT_EQ(read_u8(b + ss::flags) & sound_flag::may_take_voice, 0u) << "a stop clears bit 4";
+    call(game::sound_states_stop_all);
+    EXPECT_EQ(stops(a), 1);
+    EXPECT_EQ(stops(b), 2);
+    EXPECT_EQ(stops(raw), 0) << "a state not started with an owner flag";
+}
+
+TEST_F(SoundPlayer, TwoStopsPostTwoEvents) {
+    const vaddr bank = sounds({NoteSound{.key_max = 0x00}});
+    const vaddr s = start(bank, 1);
+    run_until(time() + 1);
+    ASSERT_EQ(play_state(s), ps::playing);
+    call(game::sound_state_stop, s);
+    call(game::sound_state_stop, s);
+    int stops = 0;
+    for (auto [due, type] : sound_pending(s)) stops += type == se::stop;
+    EXPECT_EQ(stops, 2);
+    run_until(time() + 100000);
+    EXPECT_EQ(play_state(s), ps::free);
+}
+
+TEST_F(SoundPlayer, TheVoiceBudgetMakesSoundsWait) {
+    struct Case {
+        const char* name;
+        uint8_t key_max;
+        int32_t decay;
+        uint8_t state_after;  // after five retries
+    } cases[] = {
+        {"plain: retried while its budget lasts", 0x00, 20000, ps::free},
+        {"no automatic release: retried for ever", 0x00, -1, ps::waiting_voice},
+        {"may take a voice: at once", 0x10, 20000, ps::playing},
+    };
+    for (const Case& c : cases) {
+        write_u16(game::audio_at::sound_states_voiced, 20);
+        const vaddr bank = sounds({NoteSound{.key_max = c.key_max, .decay = c.decay}});
+        const vaddr s = start(bank, 1);
+        run_until(time() + 1);
+        if (c.state_after == ps::playing) {
+            EXPECT_EQ(play_state(s), ps::playing) << c.name;
+            EXPECT_EQ(voiced(), 21u);
+            continue;
+        }
+        EXPECT_EQ(play_state(s), ps::waiting_voice) << c.name;
+        ASSERT_EQ(sound_pending(s).size(), 1u);
+        EXPECT_EQ(sound_pending(s)[0].second, se::play);
+        const uint32_t retry_at = time() + static_cast<uint32_t>(sound_pending(s)[0].first);
+        run_until(retry_at + 5 * 33333);
+        EXPECT_EQ(play_state(s), c.state_after) << c.name;
+    }
+}
+
+TEST_F(SoundPlayer, AStopWhileWaitingForDataNeedsNoVoice) {
+    loading = true;
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr s = start(bank, 1);
+    run_until(time() + 1);
+    EXPECT_EQ(play_state(s), ps::waiting_data);
+    call(game::sound_state_stop, s);
+    run_until(time() + 1000);
+    EXPECT_EQ(play_state(s), ps::free);
+    EXPECT_EQ(read_u32(s + ss::voice + game::audio::synth_voice::pvoice), 0u);
+    EXPECT_EQ(voiced(), 0u);
+    EXPECT_TRUE(sound_pending(s).empty()) << "its retry went with it";
+}
+
+TEST_F(SoundPlayer, ASoundThatNeverLoadsEndsAfterItsTries) {
+    loading = true;
+    const vaddr s = start(sounds({NoteSound{}}), 1);
+    run_until(time() + 200000);
+    EXPECT_EQ(play_state(s), ps::free);
+    EXPECT_EQ(loads, 3u) << "the first request and two retries";
+}
+
+TEST_F(SoundPlayer, EnvelopeTimesAndVolumeRamps) {
+    test::HookRecorder recorder(game::hooks::sound_note_volume);
+    const vaddr bank = sounds({NoteSound{.key_max = 0x00, .attack = 10000, .decay = 40000, .release = 30000}});
+    const vaddr s = start(bank, 1, 0x7FFF, 2.0f);
+    call(game::sound_player_voice_handler, sp);  // on to the prepare
+    const uint32_t started = time();
+    call(game::sound_player_voice_handler, sp);
+    ASSERT_EQ(play_state(s), ps::playing);
+    EXPECT_EQ(read_u32(s + ss::phase_end) - started, 5000u) << "pitch 2.0 halves the attack";
+    EXPECT_EQ(time(), started + 5000) << "the decay comes next";
+    const auto handle_now = [&](uint16_t type, uint32_t value, uint32_t at) {
+        write_u32(sp + sound_player::time, at);
+        const vaddr e = reserve(16);
+        write_u16(e, type);
+        write_u32(e + 4, s);
+        write_u32(e + 8, value);
+        call(game::_n_handleEvent, e);
+    };
+    // A volume change during the attack ramps over the rest of it, but
+    // over at least 1,000 µs.
+    handle_now(se::volume, 0x4000, started + 2000);
+    EXPECT_EQ(S32(recorder.calls().back().r6), 3000);
+    handle_now(se::volume, 0x4000, started + 4500);
+    EXPECT_EQ(S32(recorder.calls().back().r6), 1000);
+    handle_now(se::decay, 0, started + 5000);
+    EXPECT_EQ(S32(recorder.calls().back().r6), 20000) << "the decay halved";
+    handle_now(se::stop, 0, started + 6000);
+    EXPECT_EQ(play_state(s), ps::releasing);
+    EXPECT_EQ(S32(recorder.calls().back().r6), 15000) << "the release halved";
+    EXPECT_EQ(S32(recorder.calls().back().r5), 0);
+}
+
+TEST_F(SoundPlayer, VolumeRoundsDownAndTakesItsGroupLevel) {
+    test::HookRecorder probe(game::hooks::voice_probe);
+    const vaddr levels = read_u32(game::audio_at::sound_group_volumes);
+    write_u16(levels + 2 * 2, 0x4000);
+    struct Case {
+        uint16_t requested;
+        uint8_t group;
+        uint16_t expected;
+    } cases[] = {
+        {0x7FFF, 0, 32766},  // the loudest
+        {1, 0, 0},           // a product that rounds to 1 plays at 0
+        {0x7FFF, 2, 16383},  // half the group level
+        {0x7FFF, 12, 32766}, // a group past the table's eight: full
+    };
+    for (const Case& c : cases) {
+        const vaddr s = start(sounds({NoteSound{.key_min = c.group, .key_max = 0x00, .attack_volume = 127}}), 1, c.requested);
+        run_until(time() + 1);
+        ASSERT_EQ(play_state(s), ps::playing);
+        EXPECT_EQ(static_cast<uint16_t>(probe.calls().back().r7), c.expected) << int{c.group};
+    }
+}
+
+TEST_F(SoundPlayer, ASoundRecordOutsideRamEndsTheSound) {
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr sound = read_u32(read_u32(bank + 12) + 16);
+    write_u32(sound + 4, 0x7FFFFFF0);  // the key map
+    testing::internal::CaptureStderr();
+    const vaddr s = start(bank, 1);
+    run_until(time() + 50000);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(play_state(s), ps::free);
+    EXPECT_NE(log.find("[game]"), std::string::npos);
+}
+
+} // namespace
