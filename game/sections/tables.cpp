@@ -129,6 +129,7 @@ const FunctionTable all_tables[] = {
     world_compaction_functions,
     cone_filter_functions,
     projector_gather_functions,
+    frame_routine_functions,
 };
 } // namespace
 
