@@ -130,6 +130,7 @@ const FunctionTable all_tables[] = {
     cone_filter_functions,
     projector_gather_functions,
     frame_routine_functions,
+    frame_draw_pass_functions,
 };
 } // namespace
 

@@ -127,7 +127,7 @@ extern const FunctionTable world_compaction_functions;
 extern const FunctionTable cone_filter_functions;
 extern const FunctionTable projector_gather_functions;
 extern const FunctionTable frame_routine_functions;
-extern const FunctionTable frame_pass_functions;
+extern const FunctionTable frame_draw_pass_functions;
 extern const FunctionTable frame_begin_functions;
 extern const FunctionTable sky_box_functions;
 extern const FunctionTable world_pass_functions;
