@@ -131,6 +131,8 @@ const FunctionTable all_tables[] = {
     projector_gather_functions,
     frame_routine_functions,
     frame_draw_pass_functions,
+    frame_begin_functions,
+    sky_box_functions,
 };
 } // namespace
 

@@ -61,6 +61,10 @@
     X(col_region_for_camera, 0x1510FC34)                      \
     X(world_dl_build_visible, 0x150A5378)                     \
     X(rand_seed, 0x150ADACC)                                  \
+    X(sphere_view_depth, 0x150A6210)                          \
+    X(asset_load_inflate, 0x1510D0EC)                         \
+    X(texture_release, 0x1510D694)                            \
+    X(asset_load_into, 0x1502B7F0)                            \
     /* scenery objects */                                     \
     X(dbobj_visibility_update, 0x15112A80)                    \
     X(dbobj_update_flags, 0x15113180)                         \
