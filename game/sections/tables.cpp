@@ -133,6 +133,8 @@ const FunctionTable all_tables[] = {
     frame_draw_pass_functions,
     frame_begin_functions,
     sky_box_functions,
+    world_pass_functions,
+    scene_hook_functions,
 };
 } // namespace
 

@@ -65,6 +65,7 @@
     X(asset_load_inflate, 0x1510D0EC)                         \
     X(texture_release, 0x1510D694)                            \
     X(asset_load_into, 0x1502B7F0)                            \
+    X(byte_angle_cosf, 0x150489B0)                            \
     /* scenery objects */                                     \
     X(dbobj_visibility_update, 0x15112A80)                    \
     X(dbobj_update_flags, 0x15113180)                         \
@@ -159,7 +160,7 @@
     X(hud_overlay_draw, 0x15181EE0)                           \
     X(group2_frame_systems, 0x15183D28)                       \
     X(projected_effects_draw, 0x15186794)                     \
-    X(level_pulse_anims_update, 0x151880C0)                   \
+    X(effect_table_update, 0x151880C0)                         \
     X(effect_buffers_free, 0x15188B74)                        \
     X(effect_table_draw, 0x15188D00)                          \
     X(effect_frame_finish, 0x15189118)                        \
