@@ -135,6 +135,8 @@ const FunctionTable all_tables[] = {
     sky_box_functions,
     world_pass_functions,
     scene_hook_functions,
+    controller_functions,
+    save_record_functions,
 };
 } // namespace
 
