@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/kernel/heap.h"
 #include "game/framework/save_records.h"
 #include "game/host_hooks.h"
 #include "game/tables.h"
@@ -25,6 +24,7 @@ inline constexpr vaddr timer_set_recomp = 0x10024A40;
 inline constexpr vaddr controller_get_read_data_recomp = 0x10024C84;
 inline constexpr vaddr controller_init_recomp = 0x10025340;
 inline constexpr vaddr eeprom_probe_recomp = 0x151DD460;
+inline constexpr vaddr heap_free = 0x10004074;
 inline constexpr vaddr func_15007644 = 0x15007644;  // returns at once
 inline constexpr uint32_t si_event = 5;
 } // namespace lib
@@ -292,7 +292,7 @@ RECOMP_FUNC void func_1501C57C(uint8_t* rdram, recomp_context* ctx) {
         if (request >= 1 && request <= 7) call(rdram, ctx, routines[request - 1], slot);
         write_u8(rdram, save_data::save_request_byte, 0);
         if (const vaddr table = read_u32(rdram, save_data::save_width_table); table != 0) {
-            call(rdram, ctx, heap_free, table - 8);
+            call_address(rdram, ctx, lib::heap_free, table - 8);
             write_u32(rdram, save_data::save_width_table, 0);
         }
         return;
