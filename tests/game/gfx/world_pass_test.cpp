@@ -358,3 +358,19 @@ TEST_F(SceneHooks, HeightLimitComparesTheTruncatedEye) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelColours, CommandsStopAtTheListsPhysicalEnd) {
+    // The lists are adjacent: a command past the end of parity 1's buffer
+    // would land in memory that is not this list's.
+    const vaddr end = list1 + 8 * list_commands;
+    write_u32(end, 0xA5A5A5A5);
+    const uint64_t dropped = game::frame_list_dropped_commands();
+    EXPECT_EQ(U32(call(game::gfx_level_colours, end - 8, 0xFF, 0xFF, 0)), end);
+    EXPECT_EQ(read_u32(end - 8), 0xFA00F200u);
+    EXPECT_EQ(read_u32(end), 0xA5A5A5A5u);
+    EXPECT_EQ(game::frame_list_dropped_commands(), dropped + 1);
+}
+
+} // namespace
