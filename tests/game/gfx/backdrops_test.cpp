@@ -7,6 +7,7 @@
 #include "game/host_hooks.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
+#include "support/game_heap.h"
 #include "support/matrix_constants.h"
 #include "tests/game/gfx/frame_fixture.h"
 
@@ -447,6 +448,33 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     EXPECT_EQ(loads[0].args[3], 3u);
     EXPECT_EQ(read_u8(header + header_variant), 3);
     EXPECT_EQ(neighbours.count(address_of("texture_release")), 0u) << "nothing preloaded";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
+    test::start_game_heap(rdram, &ctx, neighbours, 1u << 20);
+    write_f32(game::backdrop_state::star_azimuth_scale, 0.0001745f);
+    write_f32(game::backdrop_state::star_elevation_scale, 0.01f);
+    write_f32(game::backdrop_state::star_radians, 0.01745f);
+    std::vector<std::vector<uint8_t>> fields;
+    for (int i = 0; i < 2; ++i) {
+        write_u64(0x800885B0, 0x123456789ull);
+        call(game::star_field_generate);
+        const vaddr stars = read_u32(game::backdrop_state::sky_tile_formats);
+        ASSERT_NE(stars, 0u);
+        std::vector<uint8_t> bytes(8000 * 8);
+        game::read_bytes(rdram, stars, bytes.data(), bytes.size());
+        fields.push_back(bytes);
+    }
+    EXPECT_EQ(fields[0], fields[1]);
+    for (size_t s = 0; s < 8000; ++s) {
+        ASSERT_LE(fields[0][8 * s + 6], 4u) << s;
+        ASSERT_GE(fields[0][8 * s + 7], 64u) << s;
+        ASSERT_LE(fields[0][8 * s + 7], 254u) << s;
+    }
 }
 
 } // namespace
