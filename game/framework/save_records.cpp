@@ -22,7 +22,7 @@ inline constexpr vaddr asset_load = 0x1502B5C8;
 inline constexpr vaddr game_progress_clear = 0x15017790;
 inline constexpr vaddr player_stat_read = 0x150859AC;    // func_150859AC(player, field)
 inline constexpr vaddr player_stat_change = 0x15085710;  // func_15085710(player, operation, value)
-inline constexpr vaddr frontend_setup_apply = 0x151DD9E4;
+inline constexpr vaddr frontend_setup_validate = 0x151DD9E4;
 inline constexpr uint32_t width_table_asset = 7;
 inline constexpr uint32_t stat_total = 6, set_total = 9;
 } // namespace lib
@@ -347,7 +347,7 @@ RECOMP_FUNC void frontend_options_load(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < count; ++i) write_u8(rdram, frontend_setup_bytes + i, 0xFF);
     }
     write_u8(rdram, frontend_kept_byte, kept);
-    call_address(rdram, ctx, lib::frontend_setup_apply);
+    call_address(rdram, ctx, lib::frontend_setup_validate);
     write_u8(rdram, frontend_options_loaded, 1);
 }
 
