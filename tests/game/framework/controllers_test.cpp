@@ -147,7 +147,7 @@ TEST_F(Controllers, DemoPlaybackReplacesPlayerZerosGameInputOnly) {
     EXPECT_EQ(read_u32(demo_index), 1u);
     // The index stops at the last record, which repeats with no surplus.
     write_u32(demo_index, 499);
-    write_u32(table + 6 * 499, 0);
+    write_bytes(table + 6 * 499, {0, 0});
     write_u16(table + 6 * 499 + 2, 1);
     frame();
     EXPECT_EQ(read_u32(demo_index), 499u);
