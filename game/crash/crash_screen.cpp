@@ -355,9 +355,9 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    if (read_u32(rdram, frame_buffers) == 0 || read_u32(rdram, frame_buffers + 4) == 0) {
-        write_u32(rdram, frame_buffers, fallback_frame_buffer);
-        write_u32(rdram, frame_buffers + 4, fallback_frame_buffer);
+    if (read_u32(rdram, framebuffer_table) == 0 || read_u32(rdram, framebuffer_table + 4) == 0) {
+        write_u32(rdram, framebuffer_table, fallback_frame_buffer);
+        write_u32(rdram, framebuffer_table + 4, fallback_frame_buffer);
         ctx->r2 = 0;
         return;
     }
@@ -369,7 +369,7 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr t = (read_u32(rdram, run_phase) >> 24) == fatal_phase ? data::main_thread_record : given;
     const vaddr shown_buffer = read_u32(rdram, read_u32(rdram, vi_current_state) + 4);
-    write_u8(rdram, crash_text_data::frame_index, shown_buffer == read_u32(rdram, frame_buffers + 4) ? 1 : 0);
+    write_u8(rdram, crash_text_data::frame_index, shown_buffer == read_u32(rdram, framebuffer_table + 4) ? 1 : 0);
     write_u32(rdram, data::shown_thread, t);
     const bool in_fatal_trap = read_u32(rdram, t + thread::cause) == syscall_cause && read_u32(rdram, t + thread::pc) == fatal_error_trap_vram;
     write_u8(rdram, data::fatal_trap_flag, in_fatal_trap ? 1 : 0);

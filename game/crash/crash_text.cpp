@@ -20,7 +20,7 @@ constexpr uint32_t float_text_size = 64;
 uint32_t width(uint8_t* rdram) { return read_u32(rdram, data::frame_width); }
 
 vaddr frame_buffer(uint8_t* rdram) {
-    return read_u32(rdram, frame_buffers + 4 * (read_u8(rdram, data::frame_index) & 1));
+    return read_u32(rdram, framebuffer_table + 4 * (read_u8(rdram, data::frame_index) & 1));
 }
 
 bool position_in_range(uint8_t* rdram, uint32_t position) {

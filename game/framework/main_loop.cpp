@@ -21,17 +21,17 @@ uint32_t low_half(uint8_t* rdram, vaddr word) {
 void start_up(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, game_bss_clear);
     write_u32(rdram, start_word, 0);
-    call_address(rdram, ctx, at::message_queue_create_recomp, main_queue, main_queue_slots, 16u);
+    call_address(rdram, ctx, at::message_queue_create_recomp, frame_queue, frame_queue_slots, 16u);
     for (const vaddr message : reply_messages) write_u16(rdram, message, 2);
-    write_u8(rdram, start_byte, 0);
-    call(rdram, ctx, scheduler_start, main_queue);
+    write_u8(rdram, viewport_layout_changed, 0);
+    call(rdram, ctx, scheduler_start, frame_queue);
     call_address(rdram, ctx, framework_at::gfx_bank_sizes_load);
     write_u8(rdram, talk_text_variant, 0);
     call_address(rdram, ctx, framework_at::sound_init);
     call_address(rdram, ctx, framework_at::sound_startup);
     call_address(rdram, ctx, framework_at::talk_texts_scan);
     call_address(rdram, ctx, framework_at::frontend_word_clear);
-    write_u16(rdram, start_half, 0);
+    write_u16(rdram, gfx_tasks_pending, 0);
     call_address(rdram, ctx, framework_at::controller_queue_setup);
     call_address(rdram, ctx, framework_at::controller_start);
     call_address(rdram, ctx, framework_at::frontend_init);

@@ -3,6 +3,7 @@
 #include "game/frame.h"
 #include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
+#include "game/modes/frame_lists.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
@@ -162,7 +163,7 @@ RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void gfx_viewport_begin(uint8_t* rdram, recomp_context* ctx) {
-    DisplayListWriter dl(rdram, U32(ctx->r4));
+    FrameListWriter dl(rdram, U32(ctx->r4));
     const uint32_t i = U32(ctx->r5);
     const vaddr r = record_of(rdram, i);
     const uint32_t p = parity(rdram);

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
+#include "game/modes/frame_lists.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
@@ -186,7 +187,7 @@ RECOMP_FUNC void viewport_fit_angles(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void gfx_set_scissor(uint8_t* rdram, recomp_context* ctx) {
-    DisplayListWriter dl(rdram, U32(ctx->r4));
+    FrameListWriter dl(rdram, U32(ctx->r4));
     const int16_t v = static_cast<int16_t>(ctx->r5);
     const int32_t bottom_limit = S32(arg_word(rdram, ctx, 4));
     const uint32_t mode = arg_word(rdram, ctx, 5) & 3;
@@ -216,7 +217,7 @@ RECOMP_FUNC void gfx_set_scissor(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void gfx_set_framebuffer(uint8_t* rdram, recomp_context* ctx) {
-    DisplayListWriter dl(rdram, U32(ctx->r4));
+    FrameListWriter dl(rdram, U32(ctx->r4));
     const uint32_t parity = read_u8(rdram, frame_parity);
     dl.put(dl::color_image(dl::fmt_rgba, dl::size_16b, U32(read_s32(rdram, screen_width)),
                            read_u32(rdram, framebuffer_table + 4 * parity)));
@@ -224,7 +225,7 @@ RECOMP_FUNC void gfx_set_framebuffer(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void gfx_fill_rect(uint8_t* rdram, recomp_context* ctx) {
-    DisplayListWriter dl(rdram, U32(ctx->r4));
+    FrameListWriter dl(rdram, U32(ctx->r4));
     int32_t x0 = S32(ctx->r5), y0 = S32(ctx->r6), x1 = S32(ctx->r7), y1 = S32(arg_word(rdram, ctx, 4));
     const int32_t sw = read_s32(rdram, screen_width), sh = read_s32(rdram, screen_height);
     if (x0 < 3) x0 = 2;

@@ -18,7 +18,7 @@ constexpr uint16_t red = 0xF800;
 void paint_marker(uint8_t* rdram, int32_t x, uint16_t inside) {
     const int32_t width = read_s32(rdram, screen_width), height = read_s32(rdram, screen_height);
     const vaddr colour[2] = {read_u32(rdram, framebuffer_table), read_u32(rdram, framebuffer_table + 4)};
-    const vaddr depth = read_u32(rdram, depth_buffer);
+    const vaddr depth = read_u32(rdram, zbuffer_address);
     for (int32_t row = 225; row <= 232; row++) {
         for (int32_t dx = 0; dx < 8; dx++) {
             const int32_t column = low32(int64_t{x} + 200 + dx);

@@ -143,7 +143,7 @@ RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 2; i++) {
         const vaddr buffer = heap::alloc(rdram, ctx, {frame_buffer_size, heap::Owner::permanent, heap::Align::frame_buffer,
                                                       heap::Direction::highest, heap::Policy::fatal});
-        write_u32(rdram, frame_buffers + 4 * i, buffer);
+        write_u32(rdram, framebuffer_table + 4 * i, buffer);
     }
     call_address(rdram, ctx, at::vi_manager_create_recomp, 254u);
     load_game_data(rdram, ctx);
@@ -160,11 +160,11 @@ RECOMP_FUNC void main_thread_stop(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mem_large_flag_clear(uint8_t* rdram, recomp_context* ctx) {
-    write_u8(rdram, mem_large_flag, 0);
+    write_u8(rdram, preload_flag, 0);
 }
 
 RECOMP_FUNC void mem_top_setup(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t high = read_u8(rdram, mem_large_flag) != 0 ? 0x80700000 : 0x80300000;
+    const uint32_t high = read_u8(rdram, preload_flag) != 0 ? 0x80700000 : 0x80300000;
     const uint32_t words[4] = {high | 0xF5000, high | 0xFE000, high | 0xF5000, high | 0xFE000};
     for (uint32_t i = 0; i < 4; i++) write_u32(rdram, mem_top_words + 4 * i, words[i]);
 }

@@ -100,8 +100,8 @@ RECOMP_FUNC void event_message_deliver(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void debug_glyph_cell(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr fb0 = read_u32(rdram, frame_buffers);
-    const vaddr fb1 = read_u32(rdram, frame_buffers + 4);
+    const vaddr fb0 = read_u32(rdram, framebuffer_table);
+    const vaddr fb1 = read_u32(rdram, framebuffer_table + 4);
     if (fb0 == 0 || fb1 == 0) return;
     const uint32_t cell = U32(ctx->r4);
     ctx->r9 = reg_of(fb0 + 1184 + (cell & 31) * 16 + (cell >> 5) * 4672);

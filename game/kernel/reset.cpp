@@ -24,7 +24,7 @@ uint64_t clock_now(uint8_t* rdram, recomp_context* ctx) {
 // Lets the outstanding controller read finish, then switches off the motor
 // of every port that has one.
 void stop_motors(uint8_t* rdram, recomp_context* ctx) {
-    if (read_u8(rdram, read_done) == 0) {
+    if (read_u8(rdram, controller_read_done) == 0) {
         call_address(rdram, ctx, at::message_receive_recomp, controller_queue, read_message, 1u);
     }
     for (uint32_t port = 0; port < 4; port++) {

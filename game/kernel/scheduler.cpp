@@ -142,22 +142,22 @@ RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t h = read_u32(rdram, screen_height);
     write_f32(rdram, draw2d_scale_x, static_cast<float>(w / 292.0));
     write_f32(rdram, draw2d_scale_y, static_cast<float>(h / 216.0));
-    write_u32(rdram, depth_buffer, heap::alloc(rdram, ctx, {w * h * 2, heap::Owner::permanent, heap::Align::frame_buffer}));
+    write_u32(rdram, zbuffer_address, heap::alloc(rdram, ctx, {w * h * 2, heap::Owner::permanent, heap::Align::frame_buffer}));
     call(rdram, ctx, video_framebuffers_setup, 0u, 0u, 0u);
     call_address(rdram, ctx, at::screen_mode_setup, screen_w, screen_h);
     const bool second_mode = read_u32(rdram, boot_data::tv_type) == 2;
     call_address(rdram, ctx, at::vi_set_mode_recomp, second_mode ? video_mode_second : video_mode);
     const uint32_t shown = read_u8(rdram, frame_parity) ^ 1;
-    call_address(rdram, ctx, at::vi_swap_buffer_recomp, read_u32(rdram, frame_buffers + 4 * shown));
+    call_address(rdram, ctx, at::vi_swap_buffer_recomp, read_u32(rdram, framebuffer_table + 4 * shown));
 }
 
 RECOMP_FUNC void video_framebuffers_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r = U32(ctx->r4), g = U32(ctx->r5), b = U32(ctx->r6);
     const auto colour = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xF8) << 3) | ((b & 0xF8) >> 2) | 1);
     const uint32_t n = read_u32(rdram, screen_width) * read_u32(rdram, screen_height);
-    if (read_u32(rdram, frame_buffers) == 0) return;
+    if (read_u32(rdram, framebuffer_table) == 0) return;
     for (uint32_t k = 0; k < 2; k++) {
-        const vaddr buffer = read_u32(rdram, frame_buffers + 4 * k);
+        const vaddr buffer = read_u32(rdram, framebuffer_table + 4 * k);
         for (uint32_t i = 0; i < n; i++) write_u16(rdram, buffer + 2 * i, colour);
     }
 }

@@ -23,7 +23,7 @@ namespace task = gfx_task_record;
 
 namespace {
 
-constexpr vaddr gfx_tasks_sent = main_loop_data::start_half;  // s16
+constexpr vaddr gfx_tasks_sent = main_loop_data::gfx_tasks_pending;  // s16
 constexpr vaddr gfx_task_views_pending = viewport_layout_changed;
 
 void set_transition(uint8_t* rdram, Transition t) { write_u8(rdram, game_transition, static_cast<uint8_t>(t)); }
@@ -138,7 +138,7 @@ RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, gfx_task_views_pending, 0);
     }
     store(rdram, record, task::sched_flags, flags);
-    store(rdram, record, task::reply_queue, main_loop_data::main_queue);
+    store(rdram, record, task::reply_queue, main_loop_data::frame_queue);
     store(rdram, record, task::reply_message, main_loop_data::reply_messages[parity]);
     store(rdram, record, task::frame_buffer, read_u32(rdram, framebuffer_table + 4 * parity));
 

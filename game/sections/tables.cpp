@@ -151,6 +151,14 @@ const FunctionTable all_tables[] = {
     camera_placement_functions,
     camera_view_functions,
     camera_probe_functions,
+    frame_routine_functions,
+    frame_draw_pass_functions,
+    frame_begin_functions,
+    sky_box_functions,
+    world_pass_functions,
+    scene_hook_functions,
+    controller_functions,
+    save_record_functions,
 };
 } // namespace
 

@@ -101,7 +101,7 @@ TEST_P(MainThreadStart, ClearsByResetTypeAndLaysOutTheHeap) {
     EXPECT_EQ(neighbours.count(at::func_15007830), 1u);
 
     // Memory tops for the 4 MiB layout.
-    EXPECT_EQ(read_u8(mem_large_flag), 0u);
+    EXPECT_EQ(read_u8(preload_flag), 0u);
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(mem_top_words + 4 * i), i % 2 == 0 ? 0x803F5000u : 0x803FE000u);
 
     // The game data is inflated over its header.
@@ -109,7 +109,7 @@ TEST_P(MainThreadStart, ClearsByResetTypeAndLaysOutTheHeap) {
 
     // From the heap's top down: both frame buffers, then the page cache; the
     // bitmap at the bottom; the packed block is gone.
-    const vaddr fb0 = read_u32(game::frame_buffers), fb1 = read_u32(game::frame_buffers + 4);
+    const vaddr fb0 = read_u32(game::framebuffer_table), fb1 = read_u32(game::framebuffer_table + 4);
     EXPECT_EQ(next_block(fb0), 0u);
     EXPECT_EQ(fb0 + (block_word(fb0) & 0xFFFFFF), read_u32(heap_end_word) - 8);
     EXPECT_GE(block_word(fb0) & 0xFFFFFF, frame_buffer_size);

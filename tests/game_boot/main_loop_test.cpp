@@ -63,7 +63,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& c : neighbours.calls()) {
             if (const auto it = framework_names.find(c.vram); it != framework_names.end()) out.push_back(it->second);
-            if (c.vram == at::message_send_recomp && c.args[0] == main_queue && c.args[1] == game::sched::frame_message) {
+            if (c.vram == at::message_send_recomp && c.args[0] == frame_queue && c.args[1] == game::sched::frame_message) {
                 out.push_back("post_frame");
             }
         }
@@ -79,9 +79,9 @@ protected:
 TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
     for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word, requested_last_view}) write_u32(a, 0xFFFFFFFF);
     write_u32(0x800E9D00, 0x11111111);
-    write_u8(start_byte, 9);
+    write_u8(viewport_layout_changed, 9);
     write_u8(talk_text_variant, 9);
-    write_u16(start_half, 9);
+    write_u16(gfx_tasks_pending, 9);
     neighbours.fake(fw::frontend_enter, [this](uint8_t*, recomp_context*) { write_u32(pending_room, 0xABCD8005); });
     on_frame = {[this] { EXPECT_EQ(read_u8(game_transition), 0u); }};
 
@@ -96,9 +96,9 @@ TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
     const auto& calls = neighbours.calls();
     EXPECT_EQ(calls.at(0).vram, at::message_queue_create_recomp);
     EXPECT_EQ((std::vector<uint32_t>{calls[0].args[0], calls[0].args[1], calls[0].args[2]}),
-              (std::vector<uint32_t>{main_queue, main_queue_slots, 16}));
+              (std::vector<uint32_t>{frame_queue, frame_queue_slots, 16}));
     EXPECT_EQ(neighbours.calls_to(at::thread_create_recomp).at(0).args[0], game::sched::thread_record);
-    EXPECT_EQ(read_u32(game::sched::wake_queue), main_queue);
+    EXPECT_EQ(read_u32(game::sched::wake_queue), frame_queue);
     EXPECT_EQ(neighbours.calls_to(fw::font_glyphs_load).at(0).args[0], 0u);
     const auto room = neighbours.calls_to(fw::room_change).at(0);
     EXPECT_EQ((std::vector<uint32_t>{room.args[0], room.args[1], room.args[2]}), (std::vector<uint32_t>{0, 1, 0xFFFF8005}));
@@ -106,9 +106,9 @@ TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
     // Start-up state.
     for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word}) EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
     EXPECT_EQ(read_u32(0x800E9D00), 0x11111111u);
-    EXPECT_EQ(read_u8(start_byte), 0u);
+    EXPECT_EQ(read_u8(viewport_layout_changed), 0u);
     EXPECT_EQ(read_u8(talk_text_variant), 0u);
-    EXPECT_EQ(read_u16(start_half), 0u);
+    EXPECT_EQ(read_u16(gfx_tasks_pending), 0u);
     EXPECT_EQ(read_u8(start_flag), 1u);
     for (vaddr m : reply_messages) EXPECT_EQ(read_u16(m), 2u);
     EXPECT_EQ(player_word_at_frame, std::vector<uint32_t>{0});

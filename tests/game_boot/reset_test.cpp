@@ -34,7 +34,7 @@ TEST_F(Reset, SetupCreatesTheQueueEventAndThread) {
 
 TEST_F(Reset, ResetStopsTheGameAndTheMotorsOfPortsWithAPak) {
     write_u8(controllers_ready, 1);
-    write_u8(read_done, 0);
+    write_u8(controller_read_done, 0);
     queues[game::controller_queue].push_back(0x4242);
     for (uint32_t port = 0; port < 4; port++) write_u8(motor_running + port, 1);
     write_u8(has_motor + 0, 1);
@@ -89,7 +89,7 @@ TEST_F(Reset, NothingOfTheControllersIsTouchedBeforeTheyAreSetUp) {
 
 TEST_F(Reset, NoReadIsAwaitedWhenNoneIsOutstanding) {
     write_u8(controllers_ready, 1);
-    write_u8(read_done, 1);
+    write_u8(controller_read_done, 1);
     write_u32(no_wait, 1);
     run();
     EXPECT_EQ(neighbours.count(at::message_receive_recomp), 0u);

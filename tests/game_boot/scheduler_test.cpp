@@ -12,7 +12,7 @@ namespace {
 using namespace boot_test;
 using namespace game::sched;
 
-constexpr vaddr main_queue = 0x800BEA10;
+constexpr vaddr frame_queue = 0x800BEA10;
 constexpr vaddr buffers[2] = {0x80400000, 0x80440000};
 
 class Scheduler : public KernelFixture {
@@ -20,9 +20,9 @@ protected:
     void SetUp() override {
         KernelFixture::SetUp();
         use_scripted_queues();
-        write_u32(game::frame_buffers, buffers[0]);
-        write_u32(game::frame_buffers + 4, buffers[1]);
-        call(game::scheduler_start, main_queue);
+        write_u32(game::framebuffer_table, buffers[0]);
+        write_u32(game::framebuffer_table + 4, buffers[1]);
+        call(game::scheduler_start, frame_queue);
     }
 
     // A task record drawing into buffer b, with its reply queue and message.
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
     EXPECT_EQ(read_u8(retraces), 255u);
-    EXPECT_EQ(read_u32(wake_queue), main_queue);
+    EXPECT_EQ(read_u32(wake_queue), frame_queue);
     EXPECT_EQ(read_u32(stack_bottom + 4), 0xFEFEFEFEu);
     const auto events = neighbours.calls_to(at::event_message_set_recomp);
     ASSERT_EQ(events.size(), 2u);
@@ -71,7 +71,7 @@ TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
     EXPECT_EQ(read_u32(game::screen_height), 216u);
     EXPECT_EQ(read_f32(game::draw2d_scale_x), 1.0f);
     EXPECT_EQ(read_f32(game::draw2d_scale_y), 1.0f);
-    EXPECT_NE(read_u32(game::depth_buffer), 0u);
+    EXPECT_NE(read_u32(game::zbuffer_address), 0u);
     // Both buffers black with the coverage bit, to their last pixel.
     for (vaddr b : buffers) {
         EXPECT_EQ(read_u16(b), 1u);
@@ -95,7 +95,7 @@ TEST_F(Scheduler, VideoModeAndFillColourFollowTheirInputs) {
 
     call(game::video_framebuffers_setup, 0xFFu, 0x80u, 0x0Fu);
     EXPECT_EQ(read_u16(buffers[1]), (0xF8u << 8) | (0x80u << 3) | (0x08u >> 2) | 1u);
-    write_u32(game::frame_buffers, 0);
+    write_u32(game::framebuffer_table, 0);
     call(game::video_framebuffers_setup, 0u, 0u, 0u);
     EXPECT_NE(read_u16(buffers[1]), 1u);  // no frame buffers yet: nothing filled
 }
@@ -110,7 +110,7 @@ TEST_F(Scheduler, FirstFrameCountsTwoTicksAndWakesTheGame) {
     EXPECT_EQ(read_u32(game::frame_ticks), 2u);
     EXPECT_EQ(read_u8(gfx_state), running);
     EXPECT_EQ(read_u32(gfx_task_started), a);
-    EXPECT_EQ(sent_to(main_queue), std::vector<uint32_t>{frame_message});
+    EXPECT_EQ(sent_to(frame_queue), std::vector<uint32_t>{frame_message});
     EXPECT_EQ(read_u16(frame_message), 1u);
 }
 

@@ -148,5 +148,13 @@ extern const FunctionTable camera_follow_functions;
 extern const FunctionTable camera_placement_functions;
 extern const FunctionTable camera_view_functions;
 extern const FunctionTable camera_probe_functions;
+extern const FunctionTable frame_routine_functions;
+extern const FunctionTable frame_draw_pass_functions;
+extern const FunctionTable frame_begin_functions;
+extern const FunctionTable sky_box_functions;
+extern const FunctionTable world_pass_functions;
+extern const FunctionTable scene_hook_functions;
+extern const FunctionTable controller_functions;
+extern const FunctionTable save_record_functions;
 
 } // namespace game

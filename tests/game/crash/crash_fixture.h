@@ -54,8 +54,8 @@ protected:
         for (uint32_t c = 0x20; c < 0x80; c++) {
             for (uint32_t row = 0; row < 8; row++) write_u8(d::font + (c - 0x20) * 8 + row, glyph_row(c, row));
         }
-        write_u32(game::frame_buffers, frame_a);
-        write_u32(game::frame_buffers + 4, frame_b);
+        write_u32(game::framebuffer_table, frame_a);
+        write_u32(game::framebuffer_table + 4, frame_b);
         mark_frames();
     }
 

@@ -99,10 +99,10 @@ TEST_F(CrashScreen, PendingResetReturnsAtOnce) {
 
 TEST_F(CrashScreen, MissingFrameBufferFallsBackAndReturns) {
     make_thread(faulted, 0x80001000, 0x20);
-    write_u32(game::frame_buffers + 4, 0);
+    write_u32(game::framebuffer_table + 4, 0);
     EXPECT_EQ(run(faulted), 0u);
-    EXPECT_EQ(read_u32(game::frame_buffers), 0x80350000u);
-    EXPECT_EQ(read_u32(game::frame_buffers + 4), 0x80350000u);
+    EXPECT_EQ(read_u32(game::framebuffer_table), 0x80350000u);
+    EXPECT_EQ(read_u32(game::framebuffer_table + 4), 0x80350000u);
     EXPECT_TRUE(pad.reads.empty());
 }
 

@@ -283,7 +283,7 @@ TEST_F(DisplayListChecker, DebugMarkersPaintBothBuffersWithinTheirRows) {
     write_u32(game::screen_height, height);
     write_u32(game::framebuffer_table, colour_a);
     write_u32(game::framebuffer_table + 4, colour_b);
-    write_u32(game::depth_buffer, depth);
+    write_u32(game::zbuffer_address, depth);
     auto fill = [&](uint16_t v) {
         for (vaddr b : {colour_a, colour_b, depth}) {
             for (int32_t i = 0; i < width * height; i++) write_u16(b + 2 * i, v);

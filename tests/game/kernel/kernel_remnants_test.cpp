@@ -142,8 +142,8 @@ TEST_F(KernelRemnants, DebugGlyphDrawsIntoBothFrameBuffers) {
     call(game::debug_glyph_cell, 33);  // nothing without frame buffers
     EXPECT_EQ(read_u16(fb0 + 1184 + 16 + 4672), 0u);
 
-    write_u32(game::frame_buffers, fb0);
-    write_u32(game::frame_buffers + 4, fb1);
+    write_u32(game::framebuffer_table, fb0);
+    write_u32(game::framebuffer_table + 4, fb1);
     ctx.r5 = 2;
     call(game::debug_glyph_cell, 33);  // column 1, row 1
     for (vaddr fb : {fb0, fb1}) {

@@ -178,7 +178,7 @@ TEST_F(FrameSubmission, TheTaskRecordIsFilledAndSentBlocking) {
     write_u8(gfx_ucode_use_a, 1);
     write_u8(game::viewport_layout_changed, 1);
     write_u32(game::last_view_index, 1);
-    write_u16(start_half, 41);
+    write_u16(gfx_tasks_pending, 41);
     write_u32(gfx_task_records, 0xDEAD);
     call(game::gfx_frame_submit, 0u, 1u);
 
@@ -203,13 +203,13 @@ TEST_F(FrameSubmission, TheTaskRecordIsFilledAndSentBlocking) {
         {task::data_size, 160},
         {task::yield_data, 0x8003A5E8},
         {task::yield_data_size, 0xC00},
-        {task::reply_queue, main_queue},
+        {task::reply_queue, frame_queue},
         {task::reply_message, reply_messages[0]},
     };
     for (const auto& [field, value] : expected) EXPECT_EQ(read_u32(record + field), value) << std::hex << field.offset;
     EXPECT_EQ(read_u8(game::viewport_layout_changed), 0) << "the view count goes with one task";
     EXPECT_EQ(read_u8(game::frame_parity), 1);
-    EXPECT_EQ(read_u16(start_half), 42) << "tasks sent";
+    EXPECT_EQ(read_u16(gfx_tasks_pending), 42) << "tasks sent";
 
     ASSERT_GE(neighbours.calls().size(), 2u);
     const test::NeighbourCall& last = neighbours.calls().back();

@@ -1,7 +1,7 @@
 #pragma once
 // The game's start: the entry on the first console thread, the idle and main
 // threads, console memory cleared by reset type, the heap with the frame
-// buffers (table frame_buffers), the game segment's data inflated from the
+// buffers (table framebuffer_table), the game segment's data inflated from the
 // cartridge, and the bookkeeping of the game segment's compressed code pages.
 #include "game/kit.h"
 
@@ -19,7 +19,7 @@ inline constexpr vaddr main_stack_top = 0x800318B0;
 inline constexpr vaddr idle_thread_record = 0x800318B0;
 inline constexpr vaddr main_thread_record = 0x80031AE0;
 inline constexpr uint32_t frame_buffer_size = 0x1ECC0;   // 292 x 216 pixels of 2 bytes
-inline constexpr vaddr mem_large_flag = 0x80038080;
+inline constexpr vaddr preload_flag = 0x80038080;
 inline constexpr vaddr mem_top_words = 0x80038090;    // four words
 inline constexpr vaddr heap_end_word = 0x80038098;
 inline constexpr vaddr game_data = 0x80082B20;        // the game segment's data, inflated

@@ -57,7 +57,7 @@ inline constexpr uint32_t client_queue = 0x04;
 inline constexpr uint32_t client_flags = 0x08;  // bit 0: skipped
 } // namespace sched
 
-inline constexpr vaddr depth_buffer = 0x800BE9C4;
+inline constexpr vaddr zbuffer_address = 0x800BE9C4;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr controller_queue = 0x800BE900;

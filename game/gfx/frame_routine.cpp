@@ -1,0 +1,319 @@
+#include "game/gfx/frame_routine.h"
+
+#include <atomic>
+
+#include "game/camera/camera_record.h"
+#include "game/frame.h"
+#include "game/gfx/frame_neighbours.h"
+#include "game/gfx/viewports.h"
+#include "game/host_hooks.h"
+#include "game/tables.h"
+
+extern "C" void pause_self(uint8_t* rdram);
+
+namespace game {
+
+using namespace frame_state;
+
+namespace {
+
+std::atomic<ResetIdle*> reset_idle{pause_self};
+
+uint32_t parity(uint8_t* rdram) { return read_u8(rdram, frame_parity) & 1; }
+
+vaddr cursor(uint8_t* rdram) { return read_u32(rdram, frame_data::frame_dl_cursor); }
+void set_cursor(uint8_t* rdram, vaddr at) { write_u32(rdram, frame_data::frame_dl_cursor, at); }
+
+// Runs a drawing routine on the frame's cursor: (cursor, args...) -> cursor.
+template <typename... Args>
+void draw(uint8_t* rdram, recomp_context* ctx, vaddr routine, Args... args) {
+    set_cursor(rdram, U32(call_address(rdram, ctx, routine, cursor(rdram), args...)));
+}
+
+void drain_save_writes(uint8_t* rdram, recomp_context* ctx) {
+    while (call_address(rdram, ctx, frame_at::eeprom_write_save, 1u) != 0) {
+    }
+}
+
+bool paused(uint8_t* rdram) { return read_u8(rdram, game_paused) != 0; }
+uint32_t view_count(uint8_t* rdram) { return static_cast<uint32_t>(read_s32(rdram, last_view_index) + 1); }
+uint32_t view_at(uint8_t* rdram, uint32_t i) { return read_u8(rdram, viewport_order + i); }
+void set_current_view(uint8_t* rdram, uint32_t v) { write_u32(rdram, current_viewport, v); }
+
+// The graphics microcode the actor passes draw with, switched inside the
+// frame when the world pass has not started the task with it.
+void switch_microcode(uint8_t* rdram) {
+    FrameListWriter dl(rdram, cursor(rdram));
+    const vaddr lookat = lookat_pairs + 32 * parity(rdram);
+    dl.put(0xE1000000, read_u32(rdram, ucode_b_data));
+    dl.put(0xDD0007FF, ucode_b_text);
+    dl.put(0xD9C2F9FA, 0);
+    dl.put(0xD9FFFFFF, 0x00220005);
+    dl.put(0xDA380003, identity_fixed_matrix);
+    dl.put(0xDC08000A, lookat);
+    dl.put(0xDC08060A, lookat + 16);
+    set_cursor(rdram, dl.position());
+}
+
+// The actor pass of one view, dropped whole when it takes the list past
+// frame_dl_limit.
+void actor_view(uint8_t* rdram, recomp_context* ctx, uint32_t v) {
+    const vaddr before = cursor(rdram);
+    set_current_view(rdram, v);
+    draw(rdram, ctx, frame_at::light_frame_setup, v);
+    draw(rdram, ctx, frame_at::view_draw_actors, v);
+    if (frame_list_beyond_limit(rdram, cursor(rdram))) set_cursor(rdram, before);
+}
+
+void pause_hand_over(uint8_t* rdram, recomp_context* ctx) {
+    const uint8_t was = read_u8(rdram, game_paused);
+    if (was != 0) {
+        write_u8(rdram, pause_hold_frames, 2);
+    } else if (const uint8_t hold = read_u8(rdram, pause_hold_frames); hold > 0) {
+        write_u8(rdram, pause_hold_frames, hold - 1);
+    }
+    const uint8_t wanted = read_u8(rdram, pause_request);
+    if (wanted == was) return;
+    write_u8(rdram, game_paused, wanted);
+    const uint32_t on = wanted != 0 ? 1 : 0;
+    call_address(rdram, ctx, frame_at::music_pause_all, on);
+    call_address(rdram, ctx, frame_at::sound_set_paused, on);
+    if (call_address(rdram, ctx, frame_at::voice_stream_get_state) != 0) {
+        call_address(rdram, ctx, on != 0 ? frame_at::voice_stream_pause : frame_at::voice_stream_resume);
+    }
+}
+
+void run_frame(uint8_t* rdram, recomp_context* ctx) {
+    if (read_u8(rdram, game_transition) != 0) return;
+    call_address(rdram, ctx, frame_at::frontend_draw);
+    if (read_u8(rdram, game_transition) != 0) return;
+    if (read_u8(rdram, frame_lists_stale) != 0) {
+        call(rdram, ctx, gfx_frame_lists_begin);
+        write_u8(rdram, frame_lists_stale, 0);
+    }
+    if (read_u8(rdram, view_angle_requests_pending) != 0) call_address(rdram, ctx, frame_at::view_angles_replay);
+    if (read_u8(rdram, view_clip_requests_pending) != 0) call_address(rdram, ctx, frame_at::view_clip_replay);
+    call(rdram, ctx, frame_services_begin);
+    if (!paused(rdram) && call_address(rdram, ctx, frame_at::game_update_pass) == 0) return;
+
+    hooks::widescreen_frame_start(rdram, ctx);
+    draw(rdram, ctx, frame_at::gfx_set_framebuffer);
+    call_address(rdram, ctx, frame_at::light_list_frame_reset);
+    call_address(rdram, ctx, frame_at::objects_view_pass);
+
+    const uint32_t views = view_count(rdram);
+    for (uint32_t i = 0; i < views; ++i) {
+        const uint32_t v = view_at(rdram, i);
+        set_current_view(rdram, v);
+        call_address(rdram, ctx, frame_at::view_update_once, v);
+        draw(rdram, ctx, frame_at::view_draw_world, v);
+    }
+    if (read_u8(rdram, ucode_b_from_start) == 0) switch_microcode(rdram);
+    for (uint32_t i = 0; i < views; ++i) actor_view(rdram, ctx, view_at(rdram, i));
+
+    set_current_view(rdram, 0);
+    call_address(rdram, ctx, frame_at::game_update_late);
+    draw(rdram, ctx, frame_at::screen_draw_pass);
+    // Overlays come before the front-end pass with split screens, after it
+    // with one screen.
+    const bool split = views > 1;
+    for (uint32_t i = 0; i < views; ++i) {
+        const uint32_t v = view_at(rdram, i);
+        set_current_view(rdram, v);
+        draw(rdram, ctx, frame_at::light_frame_setup, v);
+        draw(rdram, ctx, frame_at::view_draw_frontend, v);
+        if (!paused(rdram) && split) draw(rdram, ctx, frame_at::view_draw_overlays, v);
+    }
+    draw(rdram, ctx, frame_at::screen_draw_frontend);
+    if (!paused(rdram) && !split) {
+        const uint32_t v = view_at(rdram, 0);
+        set_current_view(rdram, v);
+        draw(rdram, ctx, frame_at::view_draw_overlays, v);
+    }
+    draw(rdram, ctx, frame_at::frontend_overlay_text);
+    draw(rdram, ctx, frame_at::text_flush);
+    call_address(rdram, ctx, frame_at::chars_secondary_pass);
+    call_address(rdram, ctx, frame_at::char_matrices_to_fixed);
+    call_address(rdram, ctx, frame_at::effect_frame_finish, 0u);
+    call_address(rdram, ctx, frame_at::char_type_assets_collect);
+    call_address(rdram, ctx, frame_at::camera_frame_timers_tick);
+    {
+        FrameListWriter dl(rdram, cursor(rdram));
+        dl.put(dl::full_sync());
+        dl.put(dl::end_display_list());
+        set_cursor(rdram, dl.position());
+    }
+    call_address(rdram, ctx, frame_at::frame_wait_retrace);
+    call_address(rdram, ctx, frame_at::texture_slots_sweep);
+    call_address(rdram, ctx, frame_at::dbobj_vertex_buffers_release);
+    call_address(rdram, ctx, frame_at::deferred_inflates_run);
+    call_address(rdram, ctx, frame_at::gfx_frame_submit, 0u, 1u);
+    write_u8(rdram, room_entry_frame, 0);
+    pause_hand_over(rdram, ctx);
+}
+
+// A task-done notice: 0 once a pending transition finds no task in flight.
+uint32_t task_finished(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, frame_at::overlay_depth_sample);
+    if (read_u32(rdram, effect_task_done_word) != 0) call_address(rdram, ctx, frame_at::effect_task_done_hook);
+    const int16_t pending = static_cast<int16_t>(read_s16(rdram, gfx_tasks_pending) - 1);
+    write_u16(rdram, gfx_tasks_pending, static_cast<uint16_t>(pending));
+    if (read_u8(rdram, game_transition) == 0 || pending != 0) return 1;
+    for (uint32_t p = 0; p < 2; ++p) {
+        call_address(rdram, ctx, frame_at::heap_free, read_u32(rdram, frame_data::frame_display_lists + 4 * p));
+    }
+    write_u32(rdram, frame_data::frame_display_lists, 0);
+    return 0;
+}
+
+} // namespace
+
+ResetIdle* set_reset_idle(ResetIdle* idle) { return reset_idle.exchange(idle != nullptr ? idle : pause_self); }
+
+RECOMP_FUNC void game_frame_sync(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, frame_at::frame_room_housekeeping);
+    call(rdram, ctx, gfx_frame_lists_begin);
+    call_address(rdram, ctx, frame_at::frontend_message_reset);
+    write_u8(rdram, half_tick_accum, 1);
+    write_u16(rdram, death_hide_views, 0);
+    write_u16(rdram, death_image_views, 0);
+    write_u32(rdram, death_sequence_pos, 0);
+    write_u8(rdram, script_movers_active, 0);
+    while (call_address(rdram, ctx, frame_at::game_frame_run) != 0) {
+    }
+    write_u8(rdram, boot_frame_flag, 1);
+    write_u16(rdram, boot_frame_budget, 3500);
+    write_u32(rdram, controller_state_ptr, U32(call_address(rdram, ctx, frame_at::controller_update)));
+    drain_save_writes(rdram, ctx);
+}
+
+RECOMP_FUNC void game_frame_run(uint8_t* rdram, recomp_context* ctx) {
+    hooks::frame_timing_hook(rdram, ctx);
+    StackFrame frame(ctx, 0x20);
+    const vaddr slot = frame.at(0x18);
+    write_u32(rdram, slot, 0);
+    call_address(rdram, ctx, frame_at::message_receive_recomp, frame_queue, slot, 1u);
+    write_u8(rdram, boot_frame_flag, 0);
+    write_u16(rdram, boot_frame_budget, 800);
+
+    const vaddr message = read_u32(rdram, slot);
+    uint32_t go_on = 1;
+    switch (message != 0 ? read_s16(rdram, message) : 0) {
+        case retrace_notice: run_frame(rdram, ctx); break;
+        case task_done: go_on = task_finished(rdram, ctx); break;
+        case reset_notice:
+            drain_save_writes(rdram, ctx);
+            reset_idle.load()(rdram);
+            break;
+        default: break;
+    }
+    ctx->r2 = go_on;
+}
+
+RECOMP_FUNC void frame_services_begin(uint8_t* rdram, recomp_context* ctx) {
+    set_cursor(rdram, read_u32(rdram, frame_data::frame_dl_resume + 4 * parity(rdram)));
+    write_u32(rdram, controller_state_ptr, U32(call_address(rdram, ctx, frame_at::controller_update)));
+    call(rdram, ctx, frame_time_update);
+    if (read_u8(rdram, pause_request) != 0 && !paused(rdram)) {
+        call_address(rdram, ctx, frame_at::object_broadcast_all, 0u, pause_message);
+    }
+    call_address(rdram, ctx, frame_at::rumble_update);
+    call_address(rdram, ctx, frame_at::controller_timer_start);
+    call_address(rdram, ctx, frame_at::char_draw_buffers_swap);
+    const vaddr camera = read_u32(rdram, camera_records);
+    call_address(rdram, ctx, frame_at::music_listener_update, read_u32(rdram, camera + camera0_listener),
+                 read_u32(rdram, camera + camera0_listener + 4), read_u32(rdram, camera + camera0_listener + 8));
+    call_address(rdram, ctx, frame_at::sound_frame_update);
+    if (read_u8(rdram, frontend_screen) == 2) call_address(rdram, ctx, frame_at::rand_seed, frontend_reseed);
+    call_address(rdram, ctx, frame_at::func_10012020);
+}
+
+RECOMP_FUNC void frame_time_update(uint8_t* rdram, recomp_context* ctx) {
+    const int32_t t = read_s32(rdram, frame_ticks);
+    write_u32(rdram, frame_ticks_raw, static_cast<uint32_t>(t));
+    const uint32_t d = read_u8(rdram, time_divisor);
+    uint32_t k = 0;
+    float time = 0.0f;
+    if (d == 0) {
+        time = static_cast<float>(t) * 0.5f;
+        k = static_cast<uint32_t>(t);
+    } else if (d == 1) {
+        write_u32(rdram, frame_ticks, 0);
+        write_u8(rdram, half_tick_accum, 0);
+    } else {
+        time = (static_cast<float>(t) / static_cast<float>(d)) * 0.5f;
+        const uint32_t a = read_u32(rdram, time_divisor_carry) + static_cast<uint32_t>(t);
+        k = a >= d ? a / d : 0;
+        write_u32(rdram, time_divisor_carry, a - k * d);
+        write_u32(rdram, frame_ticks, k);
+    }
+    const uint8_t c = static_cast<uint8_t>((read_u8(rdram, half_tick_accum) & 1) + k);
+    write_u8(rdram, half_tick_accum, c);
+    write_u8(rdram, frame_half_ticks, c >> 1);
+    write_f32(rdram, frame_time, time);
+    write_f32(rdram, frame_time_inv, time == 0.0f ? 0.0f : 1.0f / time);
+
+    const int32_t total = low32(static_cast<int64_t>(read_s32(rdram, ticks_total)) + static_cast<int32_t>(k));
+    write_u32(rdram, ticks_total, static_cast<uint32_t>(total));
+    write_u32(rdram, ticks_mod30, static_cast<uint32_t>(total % 30));
+
+    uint8_t pos = read_u8(rdram, frame_time_history_pos);
+    if (pos > 9) pos = 0;  // a position the ring cannot hold restarts it
+    write_f32(rdram, frame_time_history + 4 * pos, time);
+    write_u8(rdram, frame_time_history_pos, pos == 9 ? 0 : pos + 1);
+    const uint8_t fill = read_u8(rdram, frame_time_history_fill);
+    if (fill < 10) {
+        write_u8(rdram, frame_time_history_fill, fill + 1);
+        write_f32(rdram, frame_time_average, time);
+        write_f32(rdram, frame_time_average_inv, read_f32(rdram, frame_time_inv));
+    } else {
+        float sum = 0.0f;
+        for (uint32_t i = 0; i < 10; ++i) sum += read_f32(rdram, frame_time_history + 4 * i);
+        const float average = sum * read_f32(rdram, average_factor);
+        write_f32(rdram, frame_time_average, average);
+        write_f32(rdram, frame_time_average_inv, average == 0.0f ? 0.0f : 1.0f / average);
+    }
+    call_address(rdram, ctx, frame_at::script_timers_update);
+}
+
+RECOMP_FUNC void gfx_frame_lists_begin(uint8_t* rdram, recomp_context* ctx) {
+    // The preambles are written whichever parity is current, so the writer
+    // cannot tell the lists apart by the parity: a list too small for its
+    // preamble (or none) gets none.
+    const vaddr first = read_u32(rdram, frame_data::frame_display_lists);
+    const vaddr second = read_u32(rdram, frame_data::frame_display_lists + 4);
+    const uint32_t capacity = first < second ? second - first : first - second;
+    for (uint32_t p = 0; p < 2; ++p) {
+        const vaddr start = p == 0 ? first : second;
+        if (start == 0 || capacity < preamble_bytes) continue;
+        DisplayListWriter dl(rdram, start);
+        dl.put(0xDB060000, 0);
+        dl.put(0xDB060000, 0);
+        dl.put(dl::call_display_list(frame_setup_dl));
+        dl.put(0xFE000000, read_u32(rdram, zbuffer_address));
+        dl.put(0xDC080008, read_u32(rdram, viewports) + viewport_record::rsp_viewports + 16 * p);
+        write_u32(rdram, frame_data::frame_dl_resume + 4 * p, dl.position());
+    }
+}
+
+namespace {
+const FrameNeighbour neighbour_list[] = {
+#define GAME_FRAME_NEIGHBOUR_ROW(name, vram) {#name, vram},
+    GAME_FRAME_NEIGHBOURS(GAME_FRAME_NEIGHBOUR_ROW)
+#undef GAME_FRAME_NEIGHBOUR_ROW
+};
+
+const GameFunction functions[] = {
+    GAME_FUNC(game_frame_sync, 0x150186D0, 0),
+    GAME_FUNC(game_frame_run, 0x1501878C, 0),
+    GAME_FUNC(frame_services_begin, 0x1501905C, 0),
+    GAME_FUNC(frame_time_update, 0x15019F20, 0),
+    GAME_FUNC(gfx_frame_lists_begin, 0x1501A39C, 0),
+};
+} // namespace
+
+std::span<const FrameNeighbour> frame_neighbours() { return neighbour_list; }
+
+const FunctionTable frame_routine_functions = functions;
+
+} // namespace game

@@ -1,0 +1,85 @@
+#pragma once
+// What is drawn behind a view's world: frame begin (tints reset, depth clear
+// and split-screen dividers, optional black clear, the room's backdrop), the
+// room's sky extent, the plain backdrops and the sky box of small textured
+// tiles with its variant switch and the star field records.
+#include "game/kernel/scheduler.h"
+
+namespace game {
+
+namespace backdrop_state {
+inline constexpr vaddr level_prim_colours = 0x800D9B68;  // 3 bytes per view
+inline constexpr vaddr level_env_colours = 0x800D9B78;
+inline constexpr vaddr cutscene_mode = 0x800C35E8;
+inline constexpr vaddr backdrop_off_flag = 0x800C3681;
+inline constexpr vaddr backdrop_plain_flag = 0x800C3682;
+inline constexpr vaddr backdrop_colour = 0x800DBEA8;     // 3 bytes
+inline constexpr vaddr backdrop_routines = 0x800891D8;   // routine address per kind, game data
+inline constexpr vaddr view_shake_offsets = 0x800DCDE0;  // 24 bytes per view
+inline constexpr vaddr level_info_header = 0x800B0DF0;
+inline constexpr uint32_t header_colour = 0x05;
+inline constexpr uint32_t header_kind = 0x08;
+inline constexpr uint32_t header_variant = 0x09;
+inline constexpr uint32_t sky_box_kind = 4;
+inline constexpr uint32_t star_field_kind = 1;
+inline constexpr uint32_t mode_record_clear_byte = 0x78;
+// Float constants of the sky extents (game data).
+inline constexpr vaddr extent_k1 = 0x800A2F08;
+inline constexpr vaddr extent_k2 = 0x800A2F1C;
+inline constexpr vaddr extent_k3 = 0x800A2F0C;
+inline constexpr vaddr extent_k4 = 0x800A2F10;
+inline constexpr vaddr extent_k5 = 0x800A2F14;
+inline constexpr vaddr extent_k6 = 0x800A2F18;
+inline constexpr int32_t full_extent = 320;
+
+// Sky box.
+inline constexpr vaddr sky_face_table = 0x800A2DA0;      // 6 × 16 bytes, game data
+inline constexpr vaddr sky_variant_tiles = 0x800891BC;   // word per variant: five first ids
+inline constexpr vaddr sky_tile_formats = 0x800DBE80;    // pointer
+inline constexpr vaddr sky_vertex_buffers = 0x800DBE88;  // two pointers per view
+inline constexpr vaddr sky_matrix_buffer = 0x800DBEB0;
+inline constexpr vaddr sky_load_hidden_rows = 0x800DBEAB;
+inline constexpr vaddr sky_tile_swap = 0x800DBEAC;
+inline constexpr vaddr fmt_load_add = 0x800891EC;        // byte per format
+inline constexpr vaddr fmt_load_shift = 0x800891F0;
+inline constexpr vaddr fmt_palette_offset = 0x800891F4;  // u16 per format
+inline constexpr vaddr fmt_palette_last = 0x800891F8;
+inline constexpr vaddr fmt_draw_tile = 0x800891FC;
+inline constexpr vaddr sky_far_distance = 0x800A2F20;    // float, game data
+inline constexpr vaddr star_elevation_scale = 0x800A2F24;
+inline constexpr vaddr star_azimuth_scale = 0x800A2F28;
+inline constexpr vaddr star_radians = 0x800A2F2C;
+inline constexpr vaddr preload_flag = 0x80038080;
+inline constexpr uint32_t star_count = 8000;
+inline constexpr uint32_t star_record_size = 8;
+inline constexpr uint32_t variant_tile_count = 360;
+inline constexpr uint32_t swap_tile_first = 0x1673;
+} // namespace backdrop_state
+
+// (list, room) -> list
+RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx);
+// (list) -> list
+RECOMP_FUNC void gfx_clear_depth_and_dividers(uint8_t* rdram, recomp_context* ctx);
+// (list, left, top, right, sp: bottom, r, g, b) -> list
+RECOMP_FUNC void gfx_clear_rect(uint8_t* rdram, recomp_context* ctx);
+// (eye x f12, eye y f14, eye z a2, pitch a3, sp: heading) -> extent 0..320
+RECOMP_FUNC void func_151108C4(uint8_t* rdram, recomp_context* ctx);
+// Backdrop routines: (list, eye x, y, z, sp: pitch, heading, roll, extent) -> list
+RECOMP_FUNC void backdrop_clear_viewport(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void backdrop_room_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx);
+// (list, &vertex base, first id, -, -, W, H, 60, 30, x1, y1, z1, axis, R*,
+//  extent, &n, &b, entries*, &last format, five table pointers, k) -> list
+RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx);
+// (value): 1 the star field, else a sky variant
+RECOMP_FUNC void backdrop_select(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void star_field_generate(uint8_t* rdram, recomp_context* ctx);
+// (M*, rx, ry, rz)
+RECOMP_FUNC void mtx_rotate_yxz(uint8_t* rdram, recomp_context* ctx);
+// (view, M*, rx, ry, sp: rz)
+RECOMP_FUNC void viewport_rotation_matrix(uint8_t* rdram, recomp_context* ctx);
+
+// The 5-5-5-1 fill colour of an 8-bit colour, in both halves of the word.
+uint32_t fill_colour_word(uint32_t r, uint32_t g, uint32_t b);
+
+} // namespace game

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+#include "game/frame.h"
+#include "game/framework/controllers.h"
+#include "game/framework/save_records.h"
+#include "recomp/save_memory.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace game::save_data;
+using game::vaddr;
+
+constexpr vaddr message_receive = 0x10023440, timer_set = 0x10024A40, dcache = 0x10024F10,
+                eeprom_read = 0x151DD140, eeprom_write = 0x151DD4E0, eeprom_probe = 0x151DD460,
+                asset_load = 0x1502B5C8, game_progress_clear = 0x15017790, stat_read = 0x150859AC,
+                stat_change = 0x15085710, frontend_apply = 0x151DD9E4, heap_free = 0x10004074;
+
+// The save records on the runtime's 16 Kbit save memory. The pacing timer
+// is a fake console timer on a test clock in microseconds: a wait for its
+// message moves the clock to the timer's end.
+class SaveRecords : public test::GameFixture {
+protected:
+    static constexpr vaddr tasks = 0x80300000;
+    static constexpr vaddr widths_asset = 0x80301000;  // widths from +8
+    static constexpr vaddr entries = 0x80302000;
+    static constexpr uint64_t rate = 1000000;          // counts per second: 1 per microsecond
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        recomp::set_save_type(recomp::SaveMemoryType::eeprom_16k);
+        recomp::resize_save_memory(2048);
+        fill_image(0xFF);
+        write_u64(count_rate, rate);
+        write_u32(task_progress_ptr, tasks);
+        write_u32(mp_settings_ptr, entries);
+        write_u8(game::pad_state::eeprom_probe_result, 2);
+        enter(eeprom_read, osEepromRead_recomp);
+        enter(eeprom_probe, eeprom_probe_recomp);
+        neighbours.fake(eeprom_write, [this](uint8_t* mem, recomp_context* c) {
+            writes.push_back({U32(c->r5), now, game::read_u8(mem, U32(c->r6))});
+            osEepromWrite_recomp(mem, c);
+        });
+        neighbours.fake(timer_set, [this](uint8_t*, recomp_context* c) {
+            EXPECT_EQ(U32(c->r4), pacing_timer);
+            due = now + U32(c->r7);
+            armed = true;
+        });
+        neighbours.fake(message_receive, [this](uint8_t*, recomp_context* c) {
+            EXPECT_EQ(U32(c->r4), pacing_queue);
+            if (!armed || (U32(c->r6) == 0 && due > now)) {
+                if (U32(c->r6) != 0) throw std::logic_error("waits for a timer never armed");
+                c->r2 = (gpr)-1;
+                return;
+            }
+            now = std::max(now, due);
+            armed = false;
+            c->r2 = 0;
+        });
+        neighbours.fake(asset_load, [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)widths_asset; });
+        neighbours.fake(stat_read, [this](uint8_t*, recomp_context* c) { c->r2 = total; });
+        for (vaddr a : {dcache, game_progress_clear, stat_change, frontend_apply, heap_free}) neighbours.fake(a, 0);
+    }
+
+    void TearDown() override {
+        recomp::set_save_type(recomp::SaveMemoryType::none);
+        GameFixture::TearDown();
+    }
+
+    void fill_image(uint8_t byte) {
+        std::vector<uint8_t> bytes(2048, byte);
+        recomp::save_write_from_host(bytes.data(), 0, 2048);
+    }
+    // The save memory as bytes, read through console memory.
+    std::vector<uint8_t> image() {
+        const vaddr scratch = 0x80380000;
+        recomp::save_read(rdram, (gpr)(int32_t)scratch, 0, 2048);
+        std::vector<uint8_t> out(2048);
+        game::read_bytes(rdram, scratch, out.data(), out.size());
+        return out;
+    }
+    void put_image(const std::vector<uint8_t>& bytes) { recomp::save_write_from_host(bytes.data(), 0, 2048); }
+
+    void drain() {
+        while (U32(call(game::eeprom_write_save, 1)) != 0) {
+        }
+    }
+    void scan() {
+        call(game::save_slots_reset_info);
+        for (uint32_t p = 0; p < 4; ++p) call(game::save_slot_read, p);
+    }
+    int32_t summary_counter(uint32_t s) { return static_cast<int32_t>(read_u32(slot_summaries + 16 * s + 8)); }
+    int8_t summary_physical(uint32_t s) { return static_cast<int8_t>(read_u8(slot_summaries + 16 * s + 0xE)); }
+
+    // A valid record of a logical slot in a physical slot of the image.
+    void put_record(uint32_t p, uint8_t logical, int32_t counter, uint8_t task_byte) {
+        const vaddr rec = 0x80390000;
+        for (uint32_t i = 0; i < 128; ++i) write_u8(rec + i, 0);
+        write_u8(rec + 2, logical);
+        write_bytes(rec + 3, {0, 0, 0, static_cast<uint8_t>(counter)});
+        write_u8(rec + 7, task_byte);
+        write_u8(rec + 43, 12);
+        write_u16(rec, game::save_record_checksum(rdram, rec, 127));
+        recomp::save_write(rdram, (gpr)(int32_t)rec, 32 + 128 * p, 128);
+    }
+
+    void widths(std::initializer_list<std::pair<uint32_t, uint8_t>> rows) {
+        for (uint32_t n = 0; n < 69; ++n) write_u8(widths_asset + 8 + n, 0);
+        for (auto [n, w] : rows) write_u8(widths_asset + 8 + n, w);
+    }
+
+    struct Write {
+        uint32_t block;
+        uint64_t time;
+        uint8_t first_byte;
+    };
+    std::vector<Write> writes;
+    uint64_t now = 0, due = 0;
+    bool armed = false;
+    uint32_t total = 0;
+};
+
+TEST_F(SaveRecords, ChecksumsOfFreshImages) {
+    const vaddr rec = 0x80310000;
+    for (uint32_t i = 0; i < 128; ++i) write_u8(rec + i, 0xFF);
+    EXPECT_EQ(game::save_record_checksum(rdram, rec, 127), 0xDBEF);
+    EXPECT_EQ(game::save_record_checksum(rdram, rec, 103), 0x8249);
+    EXPECT_EQ(game::save_record_checksum(rdram, rec, 29), 0x6963);
+    for (uint32_t i = 0; i < 128; ++i) write_u8(rec + i, 0);
+    EXPECT_EQ(game::save_record_checksum(rdram, rec, 127), 0xCC);
+    write_u8(rec + 7, 1);
+    EXPECT_EQ(game::save_record_checksum(rdram, rec, 127), 0xCC + 8);
+}
+
+TEST_F(SaveRecords, FreshOrForeignImagesFailTheChecksumsAndTakeDefaults) {
+    for (uint8_t byte : {0xFF, 0x00, 0x5A}) {
+        SCOPED_TRACE(int(byte));
+        fill_image(byte);
+        neighbours.clear_calls();
+        write_u8(tasks, 0x55);
+        scan();
+        for (uint32_t s = 0; s < 3; ++s) {
+            EXPECT_EQ(summary_counter(s), -1) << s;
+            EXPECT_EQ(summary_physical(s), -1) << s;
+        }
+        EXPECT_EQ(neighbours.count(game_progress_clear), 4u) << "a new game state at every read";
+        EXPECT_EQ(read_u8(tasks), 0);
+        EXPECT_EQ(read_u8(resume_room), 24);
+        write_u8(entries + 1, 0);
+        call(game::mode_settings_load);
+        EXPECT_EQ(read_u8(entries + 1), 3) << "multiplayer defaults";
+        EXPECT_EQ(read_u8(entries + 5 * 10 + 2), 0);
+        EXPECT_EQ(read_u8(entries + 7 * 10 + 5), 20);
+        write_u8(frontend_kept_byte, 0x42);
+        call(game::frontend_options_load);
+        EXPECT_EQ(read_u8(frontend_setup_bytes), 0xFF);
+        EXPECT_EQ(read_u8(frontend_setup_bytes + 27), 0xFF);
+        EXPECT_EQ(read_u8(frontend_kept_byte), 0x42);
+        EXPECT_EQ(read_u8(frontend_options_loaded), 1);
+    }
+}
+
+TEST_F(SaveRecords, SavesAlternatePhysicalSlotsAndArePaced) {
+    call(game::save_slots_reset_info);
+    std::vector<int> physical;
+    for (int i = 0; i < 4; ++i) {
+        writes.clear();
+        call(game::save_slot_write, 0);
+        physical.push_back(summary_physical(0));
+        drain();
+        const uint32_t p = static_cast<uint32_t>(summary_physical(0));
+        ASSERT_EQ(writes.size(), 17u);
+        EXPECT_EQ(writes[0].block, 16 * p + 19) << "the last block spoiled first";
+        EXPECT_EQ(writes[0].first_byte, 0xFE);
+        for (uint32_t b = 0; b < 16; ++b) {
+            EXPECT_EQ(writes[1 + b].block, first_block(p) + b);
+            EXPECT_EQ(writes[1 + b].time - writes[0].time, 12000u * (b + 1)) << "one block per 12 ms";
+        }
+        EXPECT_EQ(summary_counter(0), i);
+    }
+    EXPECT_EQ(physical, (std::vector<int>{3, 2, 3, 2}));
+    // With all three slots used, a save goes to the one physical slot none names.
+    call(game::save_slot_write, 1);
+    drain();
+    call(game::save_slot_write, 2);
+    drain();
+    EXPECT_EQ(summary_physical(1), 3);
+    EXPECT_EQ(summary_physical(2), 1);
+    call(game::save_slot_write, 1);
+    drain();
+    EXPECT_EQ(summary_physical(1), 0);
+}
+
+TEST_F(SaveRecords, TheSaveFileEqualsTheGoldenImage) {
+    widths({{0, 3}, {1, 0}, {2, 12}, {68, 1}});
+    write_u64(room_flag_sets + 0, 0b101);
+    write_u64(room_flag_sets + 8, 0xFFFF);  // width 0: not saved
+    write_u64(room_flag_sets + 16, 0xABC);
+    write_u64(room_flag_sets + 8 * 68, 1);
+    for (uint32_t i = 0; i < 27; ++i) write_u8(tasks + i, static_cast<uint8_t>(i));
+    for (uint32_t i = 0; i < 9; ++i) write_u8(trigger_bits + i, static_cast<uint8_t>(0xA0 + i));
+    write_u8(resume_room, 12);
+    write_u8(resume_entrance, 3);
+    write_u32(play_time, 0x01020304);
+    total = 0x12345;
+    call(game::save_slots_reset_info);
+    for (uint32_t i = 0; i < 27; ++i) write_u8(tasks + i, static_cast<uint8_t>(i));
+    for (uint32_t i = 0; i < 9; ++i) write_u8(trigger_bits + i, static_cast<uint8_t>(0xA0 + i));
+    for (uint32_t i = 120; i < 128; ++i) write_u8(save_buffer + i, 0x77);
+    call(game::save_slot_write, 1);
+    drain();
+
+    std::array<uint8_t, 128> record{};
+    record[2] = 1;                                         // logical slot
+    record[3] = 0, record[4] = 0, record[5] = 0, record[6] = 0;  // counter 0
+    for (int i = 0; i < 27; ++i) record[7 + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 9; ++i) record[34 + i] = static_cast<uint8_t>(0xA0 + i);
+    record[43] = 12, record[44] = 3;
+    record[45] = 0x23, record[46] = 0x45;                  // low 16 bits of the total
+    record[47] = 1, record[48] = 2, record[49] = 3, record[50] = 4;
+    // Bits: 101, then 1010 1011 1100, then 1: 1011 0101 0111 1001.
+    record[51] = 0b10110101;
+    record[52] = 0b01111001;
+    for (int i = 120; i < 128; ++i) record[i] = 0x77;      // whatever the buffer held
+    uint32_t sum = 0xCC;
+    for (int i = 2; i < 128; ++i) sum += static_cast<uint32_t>(record[i]) << (i & 3);
+    record[0] = static_cast<uint8_t>(sum >> 8), record[1] = static_cast<uint8_t>(sum);
+
+    std::vector<uint8_t> golden(2048, 0xFF);
+    std::copy(record.begin(), record.end(), golden.begin() + 32 + 128 * 3);
+    EXPECT_EQ(image(), golden);
+    EXPECT_EQ(read_u32(saved_total), 0x12345u);
+}
+
+TEST_F(SaveRecords, RoomFlagsRoundTrip) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint8_t>> widths;
+    } cases[] = {
+        {"widths 0, 1 and 64", {{3, 0}, {4, 1}, {5, 64}, {6, 7}}},
+        {"every room 8 bits: exactly 552", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.widths.empty()) {
+            for (uint32_t n = 0; n < 69; ++n) write_u8(widths_asset + 8 + n, 8);
+        } else {
+            widths({});
+            for (auto [n, w] : c.widths) write_u8(widths_asset + 8 + n, w);
+        }
+        std::vector<uint64_t> sets;
+        std::mt19937_64 random(7);
+        for (uint32_t n = 0; n < 69; ++n) {
+            sets.push_back(random());
+            write_u64(room_flag_sets + 8 * n, sets.back());
+        }
+        call(game::save_slots_reset_info);
+        call(game::save_slot_write, 0);
+        drain();
+        for (uint32_t n = 0; n < 69; ++n) write_u64(room_flag_sets + 8 * n, 0xDEAD);
+        call(game::save_slot_read, static_cast<uint32_t>(summary_physical(0)));
+        for (uint32_t n = 0; n < 69; ++n) {
+            const uint32_t w = read_u8(widths_asset + 8 + n);
+            const uint64_t mask = w >= 64 ? ~0ull : (1ull << w) - 1;
+            EXPECT_EQ(read_u64(room_flag_sets + 8 * n), sets[n] & mask) << "room " << n;
+        }
+    }
+}
+
+TEST_F(SaveRecords, WidthsPastTheRecordStopAtByte119) {
+    for (uint32_t n = 0; n < 69; ++n) write_u8(widths_asset + 8 + n, 64);
+    for (uint32_t n = 0; n < 69; ++n) write_u64(room_flag_sets + 8 * n, ~0ull);
+    for (uint32_t i = 120; i < 128; ++i) write_u8(save_buffer + i, 0x33);
+    call(game::save_slots_reset_info);
+    call(game::save_slot_write, 0);
+    EXPECT_EQ(read_u8(save_buffer + 119), 0xFF);
+    EXPECT_EQ(read_u8(save_buffer + 120), 0x33) << "nothing past the flag bytes";
+    drain();
+    call(game::save_slot_read, 3);
+    EXPECT_EQ(read_u64(room_flag_sets + 8 * 7), ~0ull) << "rooms 0..7 take 512 bits";
+    EXPECT_EQ(read_u64(room_flag_sets + 8 * 8), 0xFFFFFFFFFF000000ull) << "room 8 the top 40 of its 64";
+    EXPECT_EQ(read_u64(room_flag_sets + 8 * 9), 0u) << "the rest read as 0";
+}
+
+TEST_F(SaveRecords, AnAbsentWidthTableSavesNoFlags) {
+    neighbours.fake(asset_load, 0);
+    write_u64(room_flag_sets, ~0ull);
+    call(game::save_slots_reset_info);
+    call(game::save_slot_write, 0);
+    EXPECT_EQ(read_u32(save_width_table), 0u);
+    for (uint32_t i = flags_first; i <= flags_last; ++i) EXPECT_EQ(read_u8(save_buffer + i), 0) << i;
+}
+
+TEST_F(SaveRecords, ScanKeepsTheHigherCounterWhateverTheOrder) {
+    // Copies of logical slot 0 with counters 5, 9, 7 in physical slots 0..2
+    // (1, 2 and 3 tasks done); slot 3 holds logical slot 2.
+    const int counters[4] = {5, 9, 7, 1};
+    const uint8_t logical[4] = {0, 0, 0, 2};
+    const uint8_t task_byte[4] = {0x01, 0x03, 0x07, 0x0F};
+    for (uint32_t p = 0; p < 4; ++p) put_record(p, logical[p], counters[p], task_byte[p]);
+    scan();
+    EXPECT_EQ(summary_counter(0), 9);
+    EXPECT_EQ(summary_physical(0), 1);
+    EXPECT_EQ(read_u8(slot_summaries + 0xD), 2) << "tasks of the newest copy";
+    EXPECT_EQ(summary_counter(2), 1);
+    EXPECT_EQ(summary_counter(1), -1);
+    for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(static_cast<int8_t>(read_u8(save_slot_map + p)), logical[p]) << p;
+    EXPECT_EQ(read_u8(tasks), 0x0F) << "the most tasks among the newest copies";
+    EXPECT_EQ(read_u8(save_scan_flag), 0);
+    // A plain load (scan over) changes no summary.
+    write_u32(slot_summaries + 8, 0xFFFFFFFF);
+    call(game::save_slot_read, 1);
+    EXPECT_EQ(summary_counter(0), -1);
+}
+
+TEST_F(SaveRecords, ErasingBreaksEveryScannedCopy) {
+    for (uint32_t p = 0; p < 4; ++p) write_u8(save_slot_map + p, p % 2 == 0 ? 1 : 0);
+    fill_image(0x11);
+    call(game::save_slot_erase, 1);
+    const auto bytes = image();
+    for (uint32_t b = 0; b < 256; ++b) {
+        const bool erased = b == 4 || b == 5 || b == 36 || b == 37;
+        EXPECT_EQ(bytes[8 * b], erased ? 0xFF : 0x11) << "block " << b;
+    }
+    // While writes are stopped, nothing is written.
+    fill_image(0x11);
+    write_u8(serial_io_stop, 1);
+    call(game::save_slot_erase, 1);
+    EXPECT_EQ(image()[32], 0x11);
+}
+
+TEST_F(SaveRecords, PacedWriterSteps) {
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u) << "no job";
+    EXPECT_EQ(neighbours.count(message_receive), 0u);
+    call(game::eeprom_write_start, controller_queue, 10, save_buffer, 16);
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 0)), 0u) << "12 ms not passed";
+    EXPECT_EQ(read_u32(eeprom_write_state + 12), 16u);
+    now += 12000;
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 0)), 1u);
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 1u);
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u) << "the message after the last block ends the job";
+    EXPECT_EQ(read_u32(eeprom_write_state), 0u);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].block, 10u);
+    EXPECT_EQ(writes[1].block, 11u);
+    // A job of no bytes writes nothing.
+    call(game::eeprom_write_start, controller_queue, 10, save_buffer, 0);
+    drain();
+    EXPECT_EQ(writes.size(), 2u);
+}
+
+TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
+    call(game::save_slots_reset_info);
+    call(game::save_request, 1);
+    EXPECT_EQ(read_u8(save_request_byte), 2);
+    call(game::func_1501C57C);
+    EXPECT_EQ(read_u8(save_request_byte), 0);
+    EXPECT_EQ(summary_physical(1), 3);
+    EXPECT_EQ(read_u32(save_width_table), 0u) << "given back after the request";
+    const auto frees = neighbours.calls_to(heap_free);
+    ASSERT_EQ(frees.size(), 1u);
+    EXPECT_EQ(frees[0].args[0], widths_asset);
+    // Requests refused by their functions.
+    write_u8(transitions_blocked, 1);
+    call(game::save_request, 0);
+    call(game::load_request, 2);
+    call(game::save_request, 3);
+    EXPECT_EQ(read_u8(save_request_byte), 0);
+    call(game::save_erase_request, 2);
+    EXPECT_EQ(read_u8(save_request_byte), 3) << "erasing is not blocked";
+    call(game::load_request, -1);
+    EXPECT_EQ(read_u8(save_request_byte), 3) << "a negative load resets and asks nothing";
+    EXPECT_EQ(neighbours.count(game_progress_clear), 1u);
+}
+
+TEST_F(SaveRecords, MutatedImagesLoadWholeOrNotAtAll) {
+    call(game::save_slots_reset_info);
+    widths({{0, 20}, {5, 64}});
+    for (uint32_t i = 0; i < 27; ++i) write_u8(tasks + i, 0x81);
+    write_u8(resume_room, 33);
+    call(game::save_slot_write, 0);
+    drain();
+    const std::vector<uint8_t> good = image();
+    std::mt19937 random(1234);
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> bytes = good;
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int f = 0; f < flips; ++f) bytes[32 + 128 * 3 + random() % 128] ^= static_cast<uint8_t>(1 + random() % 255);
+        put_image(bytes);
+        write_u8(resume_room, 0);
+        call(game::save_slot_read, 3);
+        const uint8_t room = read_u8(resume_room);
+        EXPECT_TRUE(room == 24 || room == 33 || bytes[32 + 128 * 3 + 43] == room) << round;
+        if (room != 24) ++loaded;
+    }
+    EXPECT_LT(loaded, 300) << "damaged copies are refused";
+}
+
+} // namespace

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/frame.h"
+#include "game/gfx/backdrops.h"
+#include "game/host_hooks.h"
+#include "support/display_list_decoder.h"
+#include "support/hook_recorder.h"
+#include "support/game_heap.h"
+#include "support/matrix_constants.h"
+#include "tests/game/gfx/frame_fixture.h"
+
+namespace {
+
+using namespace game::backdrop_state;
+using game::float_bits;
+using game::vaddr;
+
+class Backdrops : public test::FrameFixture {
+protected:
+    static constexpr vaddr header = 0x80230000;
+    static constexpr vaddr backdrop_fake = 0x15300000;
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        test::plant_matrix_constants(rdram);
+        write_u32(level_info_header, header);
+        set_views(1);
+        // View boxes: view 0 the whole drawable screen, others smaller.
+        for (uint32_t v = 0; v < 4; ++v) {
+            const vaddr r = records + 384 * v;
+            write_f32(r + game::viewport_record::left, 2.0f + v);
+            write_f32(r + game::viewport_record::top, 0.0f);
+            write_f32(r + game::viewport_record::right, 318.0f);
+            write_f32(r + game::viewport_record::bottom, 240.0f);
+        }
+        write_u8(header + header_kind, 4);
+        write_u32(backdrop_routines + 16, backdrop_fake);
+        neighbours.fake(backdrop_fake, [this](uint8_t*, recomp_context* c) {
+            backdrop_args.assign({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)});
+            for (int i = 0; i < 4; ++i) backdrop_args.push_back(game::read_u32(rdram, U32(c->r29) + 0x10 + 4 * i));
+            c->r2 = c->r4;
+        });
+    }
+
+    // The current parity's list, where the routines write.
+    vaddr here() { return read_u8(game::frame_parity) ? list1 : list0; }
+
+    std::vector<test::DlRecord> run(recomp_func_t* routine, uint32_t room = 12) {
+        end = U32(call(routine, here(), room));
+        return test::decode_display_list(rdram, here(), end);
+    }
+
+    static size_t count(const std::vector<test::DlRecord>& cmds, uint32_t w0_top) {
+        return std::count_if(cmds.begin(), cmds.end(), [&](const test::DlRecord& r) { return r.w0 >> 24 == w0_top; });
+    }
+    static bool has(const std::vector<test::DlRecord>& cmds, uint32_t w0, uint32_t w1) {
+        return std::any_of(cmds.begin(), cmds.end(), [&](const test::DlRecord& r) { return r.w0 == w0 && r.w1 == w1; });
+    }
+
+    vaddr end = 0;
+    std::vector<uint32_t> backdrop_args;
+};
+
+struct DividerCase {
+    uint32_t views, view;
+    uint8_t hold;
+    size_t fills;  // fill rectangles: depth clear, dividers, black-out
+};
+
+TEST_F(Backdrops, DepthClearAndDividersOnlyWhileDrawingViewZero) {
+    const DividerCase cases[] = {
+        {1, 0, 0, 1}, {1, 0, 2, 1}, {2, 0, 0, 2}, {2, 0, 2, 3}, {4, 0, 0, 3}, {4, 0, 1, 4}, {2, 1, 0, 0}, {4, 3, 2, 0},
+    };
+    for (const DividerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.views << " views, view " << c.view << ", hold " << int(c.hold));
+        set_views(c.views);
+        write_u32(game::current_viewport, c.view);
+        write_u8(game::frame_state::pause_hold_frames, c.hold);
+        const auto cmds = run(game::gfx_clear_depth_and_dividers);
+        EXPECT_EQ(count(cmds, 0xF6), c.fills);
+        if (c.view != 0) {
+            EXPECT_TRUE(cmds.empty());
+            continue;
+        }
+        EXPECT_TRUE(has(cmds, 0xFF10013F, zbuffer)) << "colour image: the depth image";
+        EXPECT_TRUE(has(cmds, 0xF7000000, 0xFFFCFFFC));
+        EXPECT_TRUE(has(cmds, 0xF6000000 | (318u << 14) | (240u << 2), 0x00008000));
+        EXPECT_EQ(has(cmds, 0xF7000000, 0x00010001), c.views > 1);
+        if (c.views > 1) {
+            // The horizontal divider: rows 114..126.
+            EXPECT_TRUE(has(cmds, 0xF6000000 | (318u << 14) | (126u << 2), (2u << 14) | (114u << 2)));
+        }
+    }
+}
+
+TEST_F(Backdrops, FillColoursOfTheClear) {
+    EXPECT_EQ(game::fill_colour_word(22, 28, 27), 0x10C710C7u);
+    EXPECT_EQ(game::fill_colour_word(255, 255, 255), 0xFFFFFFFFu);
+    EXPECT_EQ(game::fill_colour_word(0, 0, 0), 0x00010001u);
+    const auto cmds = test::decode_display_list(
+        rdram, here(), U32(call(game::gfx_clear_rect, here(), 0, -5, 1000, 1000, 22, 28, 27)));
+    ASSERT_EQ(cmds.size(), 5u);
+    EXPECT_EQ(cmds[1].w0, 0xEF302C0Fu);
+    EXPECT_EQ(cmds[2].w0 >> 24, 0xFFu) << "colour image of the frame";
+    EXPECT_EQ(cmds[3].w1, 0x10C710C7u);
+    EXPECT_EQ(cmds[4].w0, 0xF6000000u | (318u << 14) | (240u << 2)) << "clamped to the screen";
+}
+
+struct ClearCase {
+    const char* what;
+    uint8_t flag;
+    int hook;  // -1 none, else the t8 the hook leaves
+    bool cleared;
+};
+
+TEST_F(Backdrops, FrameClearIsTheFlagAsTheHookLeavesIt) {
+    const ClearCase cases[] = {
+        {"no hook, flag clear", 0, -1, false},
+        {"no hook, flag set", 1, -1, true},
+        {"hook forces", 0, 1, true},
+        {"hook declines", 1, 0, false},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u8(game::frame_clear_flag, c.flag);
+        std::vector<uint32_t> seen;
+        std::optional<test::HookRecorder> hook;
+        if (c.hook >= 0) {
+            hook.emplace(game::hooks::frame_clear_force, [&, c](uint8_t*, recomp_context* r) {
+                seen.push_back(U32(r->r24));
+                r->r24 = static_cast<uint32_t>(c.hook);
+            });
+        }
+        ctx.r24 = 0x1234;
+        const auto cmds = run(game::frame_begin);
+        EXPECT_EQ(has(cmds, 0xF7000000, 0x00010001), c.cleared);
+        if (hook) {
+            EXPECT_EQ(seen, std::vector<uint32_t>{c.flag});
+        }
+        EXPECT_EQ(U32(ctx.r24), 0x1234u);
+    }
+}
+
+TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
+    write_u8(0x800D9B68 + 11, 9);
+    write_u8(0x800D9B78, 9);
+    write_u32(game::current_room, 14);  // extent 165
+    write_f32(cameras + 0x388, 0.0f);
+    write_f32(cameras + 0x380, 0.0f);
+    write_f32(view_shake_offsets + 0x0C, 180.0f);  // pitch 360 - 180 = 180 -> -180
+    write_f32(cameras + 0x2F8, 10.0f);
+    const auto cmds = run(game::frame_begin);
+    EXPECT_EQ(read_u8(0x800D9B68 + 11), 0);
+    EXPECT_EQ(read_u8(0x800D9B78), 0);
+    EXPECT_EQ(cmds.front().w0, 0xD9FFF9FFu);
+    EXPECT_EQ(cmds.back().w0, 0xD9FFFFFFu);
+    EXPECT_EQ(cmds.back().w1, 0x400u);
+    EXPECT_EQ(cmds[cmds.size() - 2].w0 >> 24, 0xEDu) << "the view's scissor";
+    ASSERT_EQ(backdrop_args.size(), 8u);
+    EXPECT_EQ(backdrop_args[1], float_bits(10.0f));
+    EXPECT_EQ(backdrop_args[4], float_bits(-180.0f)) << "pitch 180 becomes -180";
+    EXPECT_EQ(backdrop_args[5], float_bits(0.0f)) << "heading 360 becomes 0";
+    EXPECT_EQ(backdrop_args[7], 165u);
+}
+
+TEST_F(Backdrops, FrameBeginEndsEarlyForPlainAndHiddenBackdrops) {
+    write_u32(game::current_room, 14);
+    write_u8(backdrop_plain_flag, 1);
+    auto cmds = run(game::frame_begin);
+    EXPECT_TRUE(has(cmds, 0xF7000000, 0x10C710C7));
+    EXPECT_EQ(cmds.back().w0 >> 24, 0xF6u) << "no scissor, no culling after the fill";
+    EXPECT_TRUE(backdrop_args.empty());
+    // A cutscene hiding the backdrop wins over the plain fill.
+    write_u8(game::cutscene_flag, 1);
+    write_u8(backdrop_off_flag, 1);
+    cmds = run(game::frame_begin);
+    EXPECT_FALSE(has(cmds, 0xF7000000, 0x10C710C7));
+    EXPECT_EQ(cmds.back().w0, 0xE7000000u);
+    // Extent 0 (room 60 outside its zones): no backdrop, scissor and culling stay.
+    write_u8(game::cutscene_flag, 0);
+    write_u8(backdrop_plain_flag, 0);
+    write_u32(game::current_room, 60);
+    write_f32(extent_k3, -1e9f);
+    cmds = run(game::frame_begin);
+    EXPECT_TRUE(backdrop_args.empty());
+    EXPECT_EQ(cmds.back().w1, 0x400u);
+}
+
+struct ExtentCase {
+    int32_t room;
+    float x, y, z, pitch;
+    int32_t extent;
+};
+
+TEST_F(Backdrops, SkyExtentByRoom) {
+    write_f32(extent_k1, 100.0f);
+    write_f32(extent_k2, 500.0f);
+    write_f32(extent_k3, -1000.0f);
+    write_f32(extent_k4, 0.0f);
+    write_f32(extent_k5, 50.0f);
+    const ExtentCase cases[] = {
+        {0, 0, 1000, 0, 27, 0},
+        {0, 0, 1800, 0, 27, 185},
+        {7, 0, 1800, 99, 30, 320},   // below K1
+        {7, 0, 1800, 100, 30, 0},    // at K1: the pitch test
+        {7, 0, 1800, 100, 20, 221},
+        {12, 0, 900, 0, 0, 195},
+        {19, 0, 100, 0, 0, 270},
+        {19, 0, 500, 0, 0, 320},
+        {60, 25, 0, 0, 0, 320},
+        {60, 25, 0, 2960, 0, 0},
+        {60, 60, 0, 0, 0, 0},
+        {65, 0, 0, 0, 0, 137},
+        {66, 0, 0, 0, 0, 320},
+        {33, 0, 0, 0, 90, 320},
+    };
+    for (const ExtentCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " y " << c.y << " z " << c.z << " pitch " << c.pitch);
+        write_u32(game::current_room, static_cast<uint32_t>(c.room));
+        const int32_t extent = S32(game::call_with_float_pair(rdram, &ctx, game::func_151108C4, c.x, c.y,
+                                                              float_bits(c.z), float_bits(c.pitch), float_bits(0.0f)));
+        EXPECT_EQ(extent, c.extent);
+    }
+}
+
+TEST_F(Backdrops, Room11AsksTheEntityTests) {
+    write_u32(game::current_room, 11);
+    write_f32(extent_k6, 1000.0f);
+    struct Case {
+        uint32_t test24, test46;
+        float y, pitch;
+        int32_t extent;
+    } cases[] = {{0, 1, 500, 5, 30}, {0, 1, 1500, 5, 160}, {1, 1, 3000, -5, 0}, {1, 0, 3000, 5, 0}, {1, 0, 3000, -5, 320}};
+    for (const Case& c : cases) {
+        on("entity_test_for_player", [c](uint8_t*, recomp_context* r) { r->r2 = U32(r->r5) == 24 ? c.test24 : c.test46; });
+        EXPECT_EQ(S32(game::call_with_float_pair(rdram, &ctx, game::func_151108C4, 0.0f, c.y, float_bits(0.0f),
+                                                 float_bits(c.pitch), float_bits(0.0f))),
+                  c.extent);
+    }
+}
+
+// The sky box over small planted faces: each face has its own first tile id
+// (100 × (face + 1)), tile loads answer an address from the id, and every
+// tile is in view unless a test says otherwise.
+class SkyBox : public Backdrops {
+protected:
+    static constexpr vaddr variant_ids = 0x80240000;
+    static constexpr vaddr formats = 0x80241000;
+    static constexpr vaddr vertices = 0x80250000;
+    static constexpr vaddr matrices = 0x80260000;
+    static constexpr uint32_t buffer_vertices = 304;
+
+    void SetUp() override {
+        Backdrops::SetUp();
+        write_u32(sky_variant_tiles, variant_ids);
+        for (uint32_t k = 0; k < 5; ++k) write_u32(variant_ids + 4 * k, 100 * (k + 1));
+        write_u32(sky_tile_formats, formats);
+        write_u32(sky_vertex_buffers, vertices);
+        write_u32(sky_vertex_buffers + 4, vertices + 16 * buffer_vertices);
+        write_u32(sky_matrix_buffer, matrices);
+        for (uint32_t f = 0; f < 6; ++f) face(f, 60, 30);
+        write_f32(records + 0xBC, 1.0f);
+        write_f32(records + 0xBC + 20, 1.0f);
+        write_f32(records + 0xBC + 40, 1.0f);
+        write_f32(records + 0xBC + 60, 1.0f);
+        on("sphere_view_depth", [](uint8_t*, recomp_context* c) { c->r2 = 100; });
+        on("asset_load_inflate", [this](uint8_t*, recomp_context* c) {
+            loaded.push_back(U32(c->r4));
+            c->r2 = 0x80700000 + 0x1000 * U32(c->r4);
+        });
+        write_u8(game::frame_parity, 0);
+    }
+
+    // Face f: W by H face units, an 'x' face (x1 = x2).
+    void face(uint32_t f, uint16_t w, uint16_t h) {
+        const vaddr d = sky_face_table + 16 * f;
+        write_u16(d, w);
+        write_u16(d + 2, h);
+        write_u16(d + 4, 100);
+        write_u16(d + 0xA, 100);
+    }
+
+    std::vector<test::DlRecord> sky(float pitch, float heading, int32_t extent) {
+        loaded.clear();
+        end = U32(call(game::func_15111AF4, here(), 0, 0, 0, float_bits(pitch), float_bits(heading), float_bits(0.0f),
+                       static_cast<uint32_t>(extent)));
+        return test::decode_display_list(rdram, here(), end);
+    }
+
+    // The faces whose tiles were loaded.
+    std::set<uint32_t> faces_loaded() const {
+        std::set<uint32_t> out;
+        for (uint32_t id : loaded) out.insert(id / 100 - 1);
+        return out;
+    }
+
+    std::vector<uint32_t> loaded;
+};
+
+struct FaceCase {
+    int32_t room;
+    float pitch, heading;
+    int32_t extent;
+    std::set<uint32_t> faces;
+};
+
+TEST_F(SkyBox, FacesByHeadingAndPitch) {
+    const FaceCase cases[] = {
+        {12, 0, 0, 320, {0}},  // face 0 only (half-angle 80)
+        {12, 0, 190, 320, {1, 2}},
+        {12, 0, 350, 320, {0, 1}},
+        {12, 0, 10, 320, {0, 3}},
+        {12, -90, 180, 320, {2, 4}},
+        {12, 90, 180, 300, {0, 2}},             // the bottom face takes face 0's tiles
+        {12, 90, 180, 299, {2}},
+        {14, 90, 180, 320, {2}},                // no bottom face outside room 12
+        {25, -90, 0, 320, {4}},                 // only the top
+        {65, 0, 100, 320, {0, 1}},              // heading 100 becomes 341
+    };
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " pitch " << c.pitch << " heading " << c.heading);
+        write_u32(game::current_room, static_cast<uint32_t>(c.room));
+        sky(c.pitch, c.heading, c.extent);
+        EXPECT_EQ(faces_loaded(), c.faces);
+    }
+}
+
+TEST_F(SkyBox, TheHookWidensTheHalfAngle) {
+    write_u32(game::current_room, 12);
+    std::vector<float> seen;
+    test::HookRecorder hook(game::hooks::widescreen_widen_cull_angle, [&](uint8_t*, recomp_context* c) {
+        seen.push_back(c->f0.fl);
+        c->f0.fl = 100.0f;
+    });
+    sky(0, 95, 320);
+    EXPECT_EQ(seen, std::vector<float>{80.0f});
+    EXPECT_EQ(faces_loaded(), (std::set<uint32_t>{0, 2, 3, 4})) << "within 100 degrees: faces 0, 2, 3 and the top";
+}
+
+TEST_F(SkyBox, ExtentLimitsTheRowsOfSideFaces) {
+    write_u32(game::current_room, 12);
+    face(0, 60, 240);  // 8 rows
+    struct Case {
+        int32_t extent;
+        size_t rows;
+    } cases[] = {{160, 4}, {1, 1}, {320, 8}, {1000, 8}};
+    for (const Case& c : cases) {
+        sky(0, 0, c.extent);
+        EXPECT_EQ(loaded.size(), c.rows) << c.extent;
+    }
+    // Room 60 loads the hidden rows but draws only the rows in the extent.
+    write_u32(game::current_room, 60);
+    write_u8(sky_load_hidden_rows, 1);
+    const auto cmds = sky(0, 0, 160);
+    EXPECT_EQ(loaded.size(), 8u);
+    EXPECT_EQ(count(cmds, 0x05), 8u) << "four tiles of two triangles";
+}
+
+TEST_F(SkyBox, TilesFlushInBatchesOfSixteenVertices) {
+    write_u32(game::current_room, 12);
+    struct Case {
+        uint16_t tiles;
+        std::vector<uint32_t> vertex_words;
+    } cases[] = {
+        {4, {0x01010020}},
+        {5, {0x01010020, 0x01004008}},
+        {6, {0x01010020, 0x01008010}},
+        {7, {0x01010020, 0x0100C018}},
+        {8, {0x01010020, 0x01010020}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tiles);
+        face(0, static_cast<uint16_t>(60 * c.tiles), 30);
+        const auto cmds = sky(0, 0, 320);
+        std::vector<uint32_t> words;
+        std::vector<uint32_t> loads;
+        for (const auto& r : cmds) {
+            if (r.w0 >> 24 == 0x01) words.push_back(r.w0);
+            if (r.w0 >> 24 == 0xF3) loads.push_back(r.w1);
+        }
+        EXPECT_EQ(words, c.vertex_words);
+        EXPECT_EQ(count(cmds, 0x05), 2u * c.tiles);
+        ASSERT_EQ(loads.size(), c.tiles);
+        if (c.tiles % 4 != 0) {
+            EXPECT_EQ(loads.back(), 0x077FF000u) << "the final flush loads 2,048 texels";
+        }
+    }
+}
+
+TEST_F(SkyBox, TileVerticesAndTextureCorners) {
+    write_u32(game::current_room, 12);
+    sky(0, 0, 320);
+    // Face 0 is an 'x' face at x1 = 100: plane 800, column origin 0, one tile.
+    const int16_t expect[4][5] = {{800, -240, 0, 16, 16}, {800, -240, 480, 1936, 16}, {800, 0, 480, 1936, 976}, {800, 0, 0, 16, 976}};
+    for (int k = 0; k < 4; ++k) {
+        const vaddr v = vertices + 16 * k;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v)), expect[k][0]) << k;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2)), expect[k][1]) << k;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 4)), expect[k][2]) << k;
+        EXPECT_EQ(read_u16(v + 8), static_cast<uint16_t>(expect[k][3])) << k;
+        EXPECT_EQ(read_u16(v + 10), static_cast<uint16_t>(expect[k][4])) << k;
+    }
+    EXPECT_EQ(loaded, std::vector<uint32_t>{100});
+}
+
+TEST_F(SkyBox, TilesStopAtTheBuffersCapacity) {
+    write_u32(game::current_room, 12);
+    // Buffers of 8 tiles each, back to back; 12 tiles in view.
+    write_u32(sky_vertex_buffers + 4, vertices + 16 * 32);
+    face(0, 60 * 12, 30);
+    write_u32(vertices + 16 * 32, 0xA5A5A5A5);
+    const auto cmds = sky(0, 0, 320);
+    EXPECT_EQ(count(cmds, 0x05), 16u) << "8 tiles drawn";
+    EXPECT_EQ(read_u32(vertices + 16 * 32), 0xA5A5A5A5u) << "the other parity's buffer is untouched";
+    EXPECT_EQ(loaded.size(), 12u) << "the loads are asked for all the same";
+}
+
+TEST_F(SkyBox, ColourAndMatrixCommands) {
+    write_u32(game::current_room, 12);
+    write_bytes(header + header_colour, {10, 20, 30});
+    auto cmds = sky(0, 0, 320);
+    EXPECT_TRUE(has(cmds, 0xFB000000, 0x0A141EFF));
+    EXPECT_TRUE(has(cmds, 0xFC129A25, 0xFF37FFFF));
+    EXPECT_TRUE(has(cmds, 0xDA380007, matrices)) << "view 0, parity 0";
+    EXPECT_TRUE(has(cmds, 0xDA380003, 0x80089470));
+    write_bytes(header + header_colour, {255, 255, 255});
+    cmds = sky(0, 0, 320);
+    EXPECT_TRUE(has(cmds, 0xFCFFFFFF, 0xFFFCF279));
+    EXPECT_EQ(count(cmds, 0xFB), 0u);
+}
+
+TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
+    write_u32(game::current_room, 12);
+    write_u8(header + header_variant, 0);
+    call(game::backdrop_select, 0);
+    EXPECT_EQ(neighbours.count(address_of("asset_load_into")), 0u) << "already the current variant";
+    write_u8(header + header_kind, 2);
+    call(game::backdrop_select, 3);
+    EXPECT_EQ(neighbours.count(address_of("asset_load_into")), 0u) << "not a sky box";
+    write_u8(header + header_kind, 4);
+    write_u32(sky_tile_formats, 0);
+    call(game::backdrop_select, 3);
+    const auto loads = neighbours.calls_to(address_of("asset_load_into"));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].args[0], sky_tile_formats);
+    EXPECT_EQ(loads[0].args[3], 3u);
+    EXPECT_EQ(read_u8(header + header_variant), 3);
+    EXPECT_EQ(neighbours.count(address_of("texture_release")), 0u) << "nothing preloaded";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
+    test::start_game_heap(rdram, &ctx, neighbours, 1u << 20);
+    write_f32(game::backdrop_state::star_azimuth_scale, 0.0001745f);
+    write_f32(game::backdrop_state::star_elevation_scale, 0.01f);
+    write_f32(game::backdrop_state::star_radians, 0.01745f);
+    std::vector<std::vector<uint8_t>> fields;
+    for (int i = 0; i < 2; ++i) {
+        write_u64(0x800885B0, 0x123456789ull);
+        call(game::star_field_generate);
+        const vaddr stars = read_u32(game::backdrop_state::sky_tile_formats);
+        ASSERT_NE(stars, 0u);
+        std::vector<uint8_t> bytes(8000 * 8);
+        game::read_bytes(rdram, stars, bytes.data(), bytes.size());
+        fields.push_back(bytes);
+    }
+    EXPECT_EQ(fields[0], fields[1]);
+    for (size_t s = 0; s < 8000; ++s) {
+        ASSERT_LE(fields[0][8 * s + 6], 4u) << s;
+        ASSERT_GE(fields[0][8 * s + 7], 64u) << s;
+        ASSERT_LE(fields[0][8 * s + 7], 254u) << s;
+    }
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include "game/framework/scene_hooks.h"
+#include "game/gfx/world_pass.h"
+#include "support/display_list_decoder.h"
+#include "tests/game/gfx/frame_fixture.h"
+
+namespace {
+
+using namespace game::world_pass_state;
+using game::vaddr;
+
+class WorldPass : public test::FrameFixture {
+protected:
+    static constexpr vaddr world = 0x80250000, second = 0x80251000, third = 0x80252000;
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        write_u8(game::frame_parity, 1);
+        write_u32(room_geometry_lists, world);
+        write_u32(game::current_room, 12);
+        write_u8(col_trees_ready, 1);
+        // The walk copies one command of the room's list.
+        on("world_dl_build_visible", [](uint8_t* mem, recomp_context* c) {
+            game::write_u32(mem, U32(c->r5), 0xDE000000);
+            game::write_u32(mem, U32(c->r5) + 4, 0x12345678);
+            c->r2 = (gpr)(int32_t)(U32(c->r5) + 8);
+        });
+    }
+
+    std::vector<test::DlRecord> pass(uint32_t v = 0) {
+        log.clear();
+        neighbours.clear_calls();
+        const vaddr end = U32(call(game::func_1510B9D0, list1, v));
+        return test::decode_display_list(rdram, list1, end);
+    }
+
+    // The display lists called, in order.
+    static std::vector<uint32_t> lists_called(const std::vector<test::DlRecord>& cmds) {
+        std::vector<uint32_t> out;
+        for (const auto& c : cmds) {
+            if (c.w0 == 0xDE000000) out.push_back(c.w1);
+        }
+        return out;
+    }
+};
+
+struct WorldRow {
+    const char* what;
+    uint32_t room;
+    uint8_t trees, hidden_by_cutscene;
+    std::vector<uint32_t> lists;
+    std::vector<std::string> calls;
+    uint8_t ucode_b;
+};
+
+TEST_F(WorldPass, RowsByRoomTreesAndHiddenViews) {
+    write_u32(room_geometry_lists + 4, second);
+    write_u32(room_geometry_lists + 8, third);
+    const WorldRow rows[] = {
+        {"walked", 12, 1, 0, {0x12345678, second, third}, {"world_dl_build_visible", "light_set_emit_cached"}, 0},
+        {"trees not ready", 12, 0, 0, {world, third}, {"light_set_emit_cached"}, 1},
+        {"whole list in room 50", 50, 1, 0, {world, second, third}, {"light_set_emit_cached"}, 0},
+        {"room 5: no lists 0 and 1", 5, 1, 0, {third}, {"light_set_emit_cached"}, 1},
+        {"hidden by a cutscene", 12, 1, 1, {}, {}, 1},
+    };
+    for (const WorldRow& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::current_room, r.room);
+        write_u8(col_trees_ready, r.trees);
+        write_u8(game::cutscene_flag, r.hidden_by_cutscene);
+        write_u8(cutscene_world_hidden, r.hidden_by_cutscene);
+        const auto cmds = pass();
+        EXPECT_EQ(lists_called(cmds), r.lists);
+        EXPECT_EQ(calls_among({"world_dl_build_visible", "light_set_emit_cached"}), r.calls);
+        EXPECT_EQ(read_u8(game::frame_state::ucode_b_from_start), r.ucode_b);
+        // Every view gets its preamble, look-at records, tint, light set and
+        // probes, and ends with a pipe sync.
+        EXPECT_EQ(calls_among({"gfx_viewport_begin", "light_set_emit", "visibility_probes_pass"}),
+                  (std::vector<std::string>{"gfx_viewport_begin", "light_set_emit", "visibility_probes_pass"}));
+        EXPECT_EQ(cmds[0].w0, 0xDC08000Au);
+        EXPECT_EQ(cmds[0].w1, game::frame_state::lookat_pairs + 32);
+        EXPECT_EQ(cmds[2].w0, 0xFA00F200u);
+        EXPECT_EQ(cmds.back().w0, 0xE7000000u);
+    }
+}
+
+TEST_F(WorldPass, WalkGetsTheViewsMatrixAndBit) {
+    pass(2);
+    const auto walks = neighbours.calls_to(address_of("world_dl_build_visible"));
+    ASSERT_EQ(walks.size(), 1u);
+    EXPECT_EQ(walks[0].args[0], world);
+    EXPECT_EQ(walks[0].args[2], view_matrices + 128);
+    EXPECT_EQ(walks[0].stack[1], 4u) << "1 << view";
+}
+
+TEST_F(WorldPass, RoomBindingsAndScrollTiles) {
+    write_u32(room_geometry_lists + 4, second);
+    const std::pair<uint32_t, const char*> rooms[] = {{19, "block3_assets_load"}, {20, "block2_assets_load_b"},
+                                                      {26, "block4_assets_load"}, {51, "block2_assets_load"}};
+    for (auto [room, routine] : rooms) {
+        write_u32(game::current_room, room);
+        pass();
+        EXPECT_EQ(calls_among({routine}).size(), 1u) << room;
+    }
+    write_u32(game::current_room, 53);
+    pass();
+    EXPECT_EQ(calls_among({"texture_scroll_tiles"}).size(), 2u) << "before the world and before list 1";
+}
+
+TEST_F(WorldPass, AmbientRecordOnlyWhileTheAmbientColourIsUnchanged) {
+    auto cmds = pass(1);
+    const vaddr ambient = view_ambient_records + 16 + 8;
+    EXPECT_TRUE(std::any_of(cmds.begin(), cmds.end(), [&](auto& c) { return c.w0 == 0xDC280C0A && c.w1 == ambient; }));
+    write_u32(ambient_color_changed, 1);
+    cmds = pass(1);
+    EXPECT_FALSE(std::any_of(cmds.begin(), cmds.end(), [](auto& c) { return c.w0 == 0xDC280C0A; }));
+}
+
+TEST_F(WorldPass, CameraScreenPassWhenTheCameraAsksForIt) {
+    write_u8(cameras + 0x8B8, 1);
+    write_u32(cameras + 0x84, 8);
+    pass();
+    EXPECT_EQ(calls_among({"camera_screen_pass_draw"}).size(), 1u);
+    write_u32(cameras + 0x84, 4);
+    pass();
+    EXPECT_TRUE(calls_among({"camera_screen_pass_draw"}).empty());
+}
+
+class LevelColours : public WorldPass {
+protected:
+    void SetUp() override {
+        WorldPass::SetUp();
+        write_u32(cameras + 0x5F0, 1);
+        on("byte_angle_cosf", [this](uint8_t*, recomp_context* c) { c->f0.fl = cosine; });
+        write_u32(game::frame_ticks, 2);
+    }
+    float cosine = 0.0f;
+
+    void channel(uint32_t k, uint8_t level, uint8_t depth, uint8_t target) {
+        write_u8(colour_pulse_levels + k, level);
+        write_u8(colour_pulse_depths + k, depth);
+        write_u8(colour_pulse_default_target + k, target);
+    }
+};
+
+TEST_F(LevelColours, PulseRaisesTheTintAndSaturatesAt127) {
+    struct Case {
+        uint8_t level, depth, prim_before, env_before;
+        float cosine;
+        uint8_t prim, env;
+    } cases[] = {
+        {127, 0, 0, 0, 1.0f, 0, 0},        // neutral
+        {137, 0, 5, 0, 1.0f, 15, 0},       // +10
+        {117, 0, 0, 5, 1.0f, 0, 15},       // -10 goes to the environment colour
+        {127, 100, 100, 0, 0.5f, 127, 0},  // 150 reads 127
+        {127, 100, 200, 0, 1.0f, 44, 0},   // 300 wraps to 44 before the test
+        {127, 100, 0, 0, -0.999f, 0, 99},  // truncation toward zero
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.level) << " " << int(c.depth) << " " << c.cosine);
+        channel(0, c.level, c.depth, c.level);
+        write_u8(level_prim_colours, c.prim_before);
+        write_u8(level_env_colours, c.env_before);
+        cosine = c.cosine;
+        call(game::level_colour_pulse, 0);
+        EXPECT_EQ(read_u8(level_prim_colours), c.prim);
+        EXPECT_EQ(read_u8(level_env_colours), c.env);
+    }
+}
+
+TEST_F(LevelColours, LevelsMoveTowardTheirTargetAndPhasesStep) {
+    channel(0, 100, 0, 103);  // 3 away, step 4: reaches it
+    channel(1, 100, 0, 110);  // steps by 4
+    channel(2, 100, 0, 90);
+    write_u8(colour_pulse_speeds + 2, 0x10);
+    write_u16(colour_pulse_phases + 4, 0xFF8);
+    call(game::level_colour_pulse, 0);
+    EXPECT_EQ(read_u8(colour_pulse_levels), 103);
+    EXPECT_EQ(read_u8(colour_pulse_levels + 1), 104);
+    EXPECT_EQ(read_u8(colour_pulse_levels + 2), 96);
+    EXPECT_EQ(read_u16(colour_pulse_phases + 4), 0x008) << "12-bit phase";
+    // A view's own target lasts one frame.
+    write_u8(colour_pulse_targets, 200);
+    write_u8(colour_pulse_targets + 1, 104);
+    write_u8(colour_pulse_targets + 2, 96);
+    call(game::level_colour_pulse, 0);
+    EXPECT_EQ(read_u8(colour_pulse_levels), 107);
+    EXPECT_EQ(read_u8(colour_pulse_targets), 0);
+    // No ticks: the level stays unless it is there already.
+    write_u32(game::frame_ticks, 0);
+    call(game::level_colour_pulse, 0);
+    EXPECT_EQ(read_u8(colour_pulse_levels), 107);
+    // Without the camera's pulse bit nothing moves.
+    write_u32(cameras + 0x5F0, 0);
+    write_u32(game::frame_ticks, 2);
+    call(game::level_colour_pulse, 0);
+    EXPECT_EQ(read_u8(colour_pulse_levels), 107);
+}
+
+TEST_F(LevelColours, ColourCommands) {
+    write_bytes(level_prim_colours + 3, {1, 2, 3});
+    write_bytes(level_env_colours + 3, {4, 5, 6});
+    const vaddr end = U32(call(game::gfx_level_colours, list1, 0x1FF, 0x80, 1));
+    const auto cmds = test::decode_display_list(rdram, list1, end);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].w0, 0xFA00F200u);
+    EXPECT_EQ(cmds[0].w1, 0x010203FFu);
+    EXPECT_EQ(cmds[1].w0, 0xFB000000u);
+    EXPECT_EQ(cmds[1].w1, 0x04050680u);
+}
+
+// Fog presets, the environment record and the level's scene hooks.
+class SceneHooks : public WorldPass {
+protected:
+    static constexpr vaddr header = 0x80230000;
+    void SetUp() override {
+        WorldPass::SetUp();
+        write_u32(game::scene_state::level_info_header, header);
+        write_u8(header + game::scene_state::info_preset, 0xFF);
+        write_u16(header + 0, 9000);  // far
+        write_u16(header + 2, 50);    // near
+    }
+    void preset(uint32_t entry, std::initializer_list<uint8_t> colour, std::initializer_list<uint16_t> params,
+                int16_t near, int16_t far) {
+        const vaddr p = game::scene_state::fog_presets + 16 * entry;
+        write_bytes(p, colour);
+        uint32_t k = 0;
+        for (uint16_t v : params) write_u16(p + 4 + 2 * k++, v);
+        write_u16(p + 0xC, static_cast<uint16_t>(near));
+        write_u16(p + 0xE, static_cast<uint16_t>(far));
+    }
+    void blend(uint32_t a, uint32_t b, uint32_t t, int32_t destination = -1) {
+        call(game::fog_blend, a, b, 0, t, static_cast<uint32_t>(destination));
+    }
+    static constexpr vaddr env = game::scene_state::env_current;
+};
+
+TEST_F(SceneHooks, FogBlendCopiesAtTheEndsAndTakesTheLevelsDistances) {
+    preset(1, {10, 20, 30, 40}, {100, 200, 300, 400}, -1, 1000);
+    preset(2, {50, 60, 70, 80}, {500, 600, 700, 800}, 20, -1);
+    blend(0x7C, 0x7D, 0);
+    EXPECT_EQ(read_u32(env), 0x0A141E28u);
+    EXPECT_EQ(read_u16(env + 4), 300) << "preset +8 first";
+    EXPECT_EQ(read_u16(env + 8), 100);
+    EXPECT_EQ(read_u16(env + 0xC), 0) << "the factor";
+    EXPECT_EQ(read_u16(env + 0xE), 50) << "-1 near takes the level's";
+    EXPECT_EQ(read_u16(env + 0x10), 1000);
+    blend(0x7C, 0x7F, 4096);
+    EXPECT_EQ(read_u32(env), 0x323C4650u);
+    EXPECT_EQ(read_u16(env + 0xE), 20);
+    EXPECT_EQ(read_u16(env + 0x10), 9000) << "-1 far takes the level's";
+    blend(1, 2, 2048, 3);
+    EXPECT_EQ(read_u8(game::scene_state::fog_presets + 48), 30);
+    EXPECT_EQ(read_u16(game::scene_state::fog_presets + 48 + 0xE), 5000) << "(1000 + 9000) / 2";
+    EXPECT_EQ(read_u16(game::scene_state::fog_presets + 48 + 0xC), 35) << "(50 + 20) / 2";
+}
+
+TEST_F(SceneHooks, CodesOutsideTheTableReadTheLevelsOwnEntry) {
+    preset(0, {1, 1, 1, 1}, {1, 1, 1, 1}, 7, 8);
+    preset(1, {9, 9, 9, 9}, {9, 9, 9, 9}, 9, 9);
+    blend(0x7E, 0x7E, 0);  // the level names no preset (-1)
+    EXPECT_EQ(read_u32(env), 0x01010101u);
+    blend(200, 1, 0);
+    EXPECT_EQ(read_u32(env), 0x01010101u);
+    const uint32_t before = read_u32(game::scene_state::fog_presets + 16 * 9);
+    blend(1, 1, 0, 9);
+    EXPECT_EQ(read_u32(game::scene_state::fog_presets + 16 * 9), before) << "no entry 9 to write";
+    write_u8(header + game::scene_state::info_preset, 1);
+    blend(0x7E, 0x7E, 0);
+    EXPECT_EQ(read_u32(env), 0x09090909u);
+}
+
+TEST_F(SceneHooks, PresetsInitFromTheLevel) {
+    write_bytes(header + 0x42, {1, 2, 3, 4});
+    write_u16(header + 0x3A, 11);
+    write_u16(header + 0x3E, 33);
+    call(game::fog_presets_init, 0);
+    EXPECT_EQ(read_u16(header + 0x40), 100) << "fog parameters 2 and 4 both 0";
+    EXPECT_EQ(read_u16(game::scene_state::fog_presets + 0x0A), 100);
+    EXPECT_EQ(read_u32(env), 0x01020304u);
+    EXPECT_EQ(read_u16(env + 8), 11);
+    EXPECT_EQ(read_u8(game::scene_state::level_names_preset), 0);
+}
+
+TEST_F(SceneHooks, EnvironmentSetsTheBackdropColourUnlessTheLevelFixesIt) {
+    write_bytes(header + 5, {7, 8, 9});
+    preset(6, {40, 50, 60, 70}, {0, 0, 0, 0}, 1, 2);
+    call(game::room_environment_update, 0);
+    EXPECT_EQ(read_u8(game::scene_state::backdrop_colour), 7);
+    write_u32(cameras + 0x5F0, 1);
+    call(game::room_environment_update, 0);
+    EXPECT_EQ(read_u8(game::scene_state::backdrop_colour + 1), 50) << "preset 6";
+    write_u8(header + game::scene_state::info_preset, 5);
+    write_u8(game::scene_state::backdrop_colour, 0);
+    call(game::room_environment_update, 0);
+    EXPECT_EQ(read_u8(game::scene_state::backdrop_colour), 0) << "a fixed preset changes nothing";
+}
+
+TEST_F(SceneHooks, DrawHooksWriteSyncAndTwoMatrixLoads) {
+    for (recomp_func_t* hook : {&game::scene_draw_hook, &game::room_draw_hook_b}) {
+        const vaddr end = U32(call(hook, list1, 12, 0));
+        const auto cmds = test::decode_display_list(rdram, list1, end);
+        ASSERT_EQ(cmds.size(), 3u);
+        EXPECT_EQ(cmds[0].w0, 0xE7000000u);
+        EXPECT_EQ(cmds[1].w0, 0xDA380003u);
+        EXPECT_EQ(cmds[1].w1, 0x80089470u);
+        EXPECT_EQ(cmds[2].w1, 0x80089470u);
+    }
+    // A level routine draws between the matrices with the view.
+    write_u8(header + 0x0C, 2);
+    write_u32(game::scene_state::level_draw_routines + 8, 0x15300000);
+    std::vector<uint32_t> views;
+    neighbours.fake(0x15300000, [&](uint8_t*, recomp_context* c) {
+        views.push_back(U32(c->r5));
+        draw_commands(rdram, c, 3);
+    });
+    const vaddr end = U32(call(game::scene_draw_hook, list1, 12, 2));
+    EXPECT_EQ(test::decode_display_list(rdram, list1, end).size(), 6u);
+    EXPECT_EQ(views, std::vector<uint32_t>{2});
+}
+
+TEST_F(SceneHooks, SharedAnimationCounter) {
+    write_u32(game::frame_ticks, 2);
+    std::vector<int> frames;
+    for (int i = 0; i < 9; ++i) {
+        call(game::shared_anim_counter_step, 4, 3);
+        frames.push_back(read_u8(game::scene_state::shared_anim_frame));
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 0, 1, 1, 1, 2, 2, 2, 0}));
+}
+
+TEST_F(SceneHooks, ScrollFadeStopsOnceTheLevelWouldGoNegative) {
+    const vaddr r = 0x80260000;
+    write_u32(r + 0x14, 7);
+    write_u32(r + 0x18, 30);
+    write_u8(r + 0x3F, 250);
+    write_u16(r + 0x38, 1);
+    write_u32(game::frame_ticks, 2);
+    std::vector<int> levels;
+    for (int i = 0; i < 5; ++i) {
+        call(game::scroll_fade_step, r);
+        levels.push_back(read_u8(r + 0x3F));
+    }
+    EXPECT_EQ(levels, (std::vector<int>{140, 80, 20, 20, 20})) << "starts from 200";
+    EXPECT_EQ(read_u16(r + 0x38), 0);
+    EXPECT_EQ(read_u16(r + 0x34), 21);
+    EXPECT_EQ(read_u16(r + 0x36), 24);
+}
+
+TEST_F(SceneHooks, HeightLimitComparesTheTruncatedEye) {
+    write_u8(header + 0x14, 1);
+    write_u16(header + 0x16, 100);
+    for (auto [eye, above] : {std::pair{100.9f, 0u}, {101.0f, 1u}, {100.0f, 0u}}) {
+        write_f32(cameras + 0x2FC, eye);
+        EXPECT_EQ(U32(call(game::camera_above_level_limit, 0)), above) << eye;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelColours, CommandsStopAtTheListsPhysicalEnd) {
+    // The lists are adjacent: a command past the end of parity 1's buffer
+    // would land in memory that is not this list's.
+    const vaddr end = list1 + 8 * list_commands;
+    write_u32(end, 0xA5A5A5A5);
+    const uint64_t dropped = game::frame_list_dropped_commands();
+    EXPECT_EQ(U32(call(game::gfx_level_colours, end - 8, 0xFF, 0xFF, 0)), end);
+    EXPECT_EQ(read_u32(end - 8), 0xFA00F200u);
+    EXPECT_EQ(read_u32(end), 0xA5A5A5A5u);
+    EXPECT_EQ(game::frame_list_dropped_commands(), dropped + 1);
+}
+
+} // namespace
