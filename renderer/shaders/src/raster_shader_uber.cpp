@@ -41,8 +41,7 @@ RasterShaderUber::RasterShaderUber(rhi::RenderDevice* device, rhi::RenderShaderF
     textureArraySize = std::max(1u, textureArrayCapacityLimit(caps));
 
     vertexShader = embeddedShader(device, "raster/uber.vert", "VSMain");
-    pixelShader = embeddedShader(device, multisampling.sampleCount > 1 ? "raster/uber_ms.frag" : "raster/uber.frag",
-                                 "PSMain");
+    pixelShader = embeddedShader(device, pixelProgramFor(multisampling.sampleCount), "PSMain");
 
     rhi::RenderPipelineLayoutBuilder layout;
     layout.begin();

@@ -39,6 +39,10 @@ public:
     const rhi::RenderPipeline* pipelineFor(bool zCmp, bool zUpd, bool cvgAdd) const {
         return pipelines[pipelineIndex(zCmp, zUpd, cvgAdd)].get();
     }
+    // The embedded ubershader pixel program for a sample count.
+    static const char* pixelProgramFor(uint32_t sampleCount) {
+        return sampleCount > 1 ? "raster/uber_ms.frag" : "raster/uber.frag";
+    }
     // The pipeline indices each creation thread builds, in order.
     static std::vector<std::vector<uint32_t>> jobDistribution(uint32_t threadCount);
 
