@@ -123,6 +123,10 @@ void RasterShaderCache::compile(const ShaderDescription& description) {
         std::fprintf(stderr, "Prism Shader: no specialised shader for description %016llx: %s\n",
                      static_cast<unsigned long long>(hash), error.what());
         failedCompiles++;
+    } catch (...) {
+        std::fprintf(stderr, "Prism Shader: no specialised shader for description %016llx\n",
+                     static_cast<unsigned long long>(hash));
+        failedCompiles++;
     }
 }
 
