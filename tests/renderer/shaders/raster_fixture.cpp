@@ -14,16 +14,15 @@ void write(rhi::RenderBuffer* buffer, const T* values, size_t count) {
     buffer->unmap();
 }
 
-// A 4x4 texture of distinct texels.
-std::vector<uint8_t> textureTexels() {
+} // namespace
+
+std::vector<uint8_t> RasterGpuTest::textureTexels() {
     std::vector<uint8_t> texels;
     for (uint32_t i = 0; i < 16; i++) {
         texels.insert(texels.end(), {uint8_t(i * 16), uint8_t(255 - i * 13), uint8_t((i * 71) & 255), uint8_t(60 + i * 12)});
     }
     return texels;
 }
-
-} // namespace
 
 void RasterGpuTest::SetUp() {
     LibraryGpuTest::SetUp();

@@ -47,6 +47,9 @@ protected:
         return pixels[((y * MaxCells * CellSize) + cell * CellSize + x) * 4 + channel];
     }
 
+    // The fixture texture's 4x4 RGBA8 texels, in texture slot 1.
+    static std::vector<uint8_t> textureTexels();
+
     std::unique_ptr<Prism::RasterShaderCache> cache;
 
 private:

@@ -177,6 +177,49 @@ TEST_F(RasterProgramsTest, BlenderRowsGiveTheirFormula) {
     }
 }
 
+// Texels of the fixture's two tiles: tile 0 clamps at full scale, tile 1
+// reads at half scale one texel in, mirrored in S and wrapped in T, every
+// four texels.
+TEST_F(RasterProgramsTest, TilesClampWrapAndMirrorTexels) {
+    setUpCache(1, 4);
+    const Cycle texel0{8, 8, 16, 1, 7, 7, 7, 1}, texel1{8, 8, 16, 2, 7, 7, 7, 2};
+    const std::vector<RasterDraw> draws = {constantDraw(params(texel0, texel0, 0, cycleType(0), 8)),
+                                           constantDraw(params(texel1, texel1, 0, cycleType(0), 8))};
+    const auto pixels = drawCells(draws, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
+    const std::vector<uint8_t> texels = prismtest::RasterGpuTest::textureTexels();
+    // Pixel centres read texture coordinates -0.25, 1.25, 2.75 and 4.25.
+    const int tile0[4] = {0, 1, 2, 3};
+    const int tile1S[4] = {1, 0, 0, 1}; // texels -2, -1, 0, 1 mirrored
+    const int tile1T[4] = {3, 0, 1, 2}; // texels -1, 0, 1, 2 wrapped
+    for (uint32_t y = 0; y < CellSize; y++) {
+        for (uint32_t x = 0; x < CellSize; x++) {
+            for (uint32_t ch = 0; ch < 4; ch++) {
+                EXPECT_EQ(at(pixels, 0, x, y, ch), texels[(tile0[y] * 4 + tile0[x]) * 4 + ch]) << x << "," << y;
+                EXPECT_EQ(at(pixels, 1, x, y, ch), texels[(tile1T[y] * 4 + tile1S[x]) * 4 + ch]) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Without smooth shading every triangle takes its first vertex's colour.
+TEST_F(RasterProgramsTest, FlatShadingTakesTheFirstVertexColour) {
+    setUpCache(1, 4);
+    const Cycle shade{8, 8, 16, 4, 7, 7, 7, 4};
+    const std::array<float4, 4> corners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
+                                           float4{1, 1, 1, 0.75f}};
+    const std::vector<RasterDraw> draws = {{params(shade, shade, 0, cycleType(0), 0), rdpParams(), corners},
+                                           {params(shade, shade, 0, cycleType(0), 8), rdpParams(), corners}};
+    const auto pixels = drawCells(draws, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
+    // The upper-left triangle starts at the top-left corner, the other at the top-right one.
+    const uint8_t topLeft[4] = {255, 0, 0, 255}, topRight[4] = {0, 255, 0, 128};
+    for (uint32_t ch = 0; ch < 4; ch++) {
+        EXPECT_EQ(at(pixels, 0, 1, 1, ch), topLeft[ch]);
+        EXPECT_EQ(at(pixels, 0, 3, 3, ch), topRight[ch]);
+    }
+    EXPECT_NE(at(pixels, 1, 1, 1, 1), 0);
+    EXPECT_NE(at(pixels, 1, 1, 1, 2), 0);
+}
+
 // The noise hash as the dither-noise programs compute it.
 float noiseChannels(uint32_t frame, uint32_t index, uint32_t x, uint32_t y, int ch) {
     uint32_t v0 = frame, v1 = index * (y * 65536u + x), sum = 0;
