@@ -43,7 +43,7 @@ function(prism_embed_shaders target glsl_dir)
       COMMENT "Compiling shader ${name}"
       VERBATIM)
     add_custom_command(OUTPUT ${cpp}
-      COMMAND ${PRISM_SPIRV_OPT} -O --target-env=${PRISM_SHADER_TARGET_ENV} ${raw} -o ${opt}
+      COMMAND ${PRISM_SPIRV_OPT} -O --scalar-block-layout --target-env=${PRISM_SHADER_TARGET_ENV} ${raw} -o ${opt}
       COMMAND ${Python3_EXECUTABLE} ${PRISM_SHADER_SCRIPTS}/embed_spirv.py ${opt} ${name} ${symbol} ${cpp}
       DEPENDS ${raw} ${PRISM_SHADER_SCRIPTS}/embed_spirv.py
       COMMENT "Embedding shader ${name}"

@@ -201,6 +201,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     e.dualSrcBlend = s.dualSrcBlend;
     e.depthClamp = s.depthClamp;
     e.independentBlend = s.independentBlend;
+    // Raster programs index their texture arrays with a per-draw slot.
+    e.shaderSampledImageArrayDynamicIndexing = s.shaderSampledImageArrayDynamicIndexing;
     // llvmpipe (Mesa 22) offers anisotropic filtering but returns wrong
     // texels with it; its samplers filter without.
     anisotropy = s.samplerAnisotropy && std::strstr(properties.deviceName, "llvmpipe") == nullptr;

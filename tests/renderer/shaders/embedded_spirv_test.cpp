@@ -36,10 +36,13 @@ TEST(EmbeddedSpirv, EveryProgramIsValidAndParses) {
     for (const Prism::EmbeddedSpirv& embedded : Prism::embeddedSpirvPrograms()) {
         SCOPED_TRACE(embedded.name);
         EXPECT_EQ(validate(embedded.words), "");
-        // The shader library's and the UI's programs become pipelines as
-        // they are; only the others are ever specialised.
+        // The shader library's and the UI's programs, the ubershaders and the
+        // dither noise become pipelines as they are; only the others are ever
+        // specialised.
         const std::string_view name = embedded.name;
-        if (name.starts_with("library/") || name.starts_with("ui/")) continue;
+        if (name.starts_with("library/") || name.starts_with("ui/") ||
+            (name.starts_with("raster/") && !name.starts_with("raster/specialized")))
+            continue;
         SpirvModule module;
         CaptureStderr();
         const bool parsed = module.parse(embedded.words.data(), embedded.words.size_bytes());

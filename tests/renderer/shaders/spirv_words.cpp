@@ -73,7 +73,10 @@ std::string validate(std::span<const uint32_t> words) {
     tools.SetMessageConsumer([&](spv_message_level_t, const char*, const spv_position_t& position, const char* text) {
         messages += "word " + std::to_string(position.index) + ": " + text + "\n";
     });
-    if (tools.Validate(words.data(), words.size())) {
+    // Programs are built with scalar block layout, as the device allows.
+    spvtools::ValidatorOptions options;
+    options.SetScalarBlockLayout(true);
+    if (tools.Validate(words.data(), words.size(), options)) {
         return {};
     }
     return messages.empty() ? std::string("invalid program") : messages;

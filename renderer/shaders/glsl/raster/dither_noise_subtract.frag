@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define DITHER_SUBTRACT
+#include "raster/dither_noise.glsl"

@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Specialisable pixel program for smooth shading.
+#include "raster/pixel.glsl"

@@ -1,0 +1,6 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// The ubershader vertex program: words read per draw.
+#define UBERSHADER
+#define FLAT_COLOR
+#include "raster/vertex.glsl"
