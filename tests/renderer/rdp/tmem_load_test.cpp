@@ -94,22 +94,32 @@ TEST_F(TmemLoads, Rgba32SplitsEveryTexelOverTheTwoHalves) {
 }
 
 TEST_F(TmemLoads, OnlyTheRowsThatSurviveAreWritten) {
-    // 100 rows of 128 16-bit texels: 256 bytes a row, and so a row stride of
-    // 256 bytes; texture memory holds 16 of them.
+    // Rows of 128 16-bit texels (256 bytes) from an image 100 rows high.
     auto pattern = [](uint32_t row, uint32_t column) { return uint8_t(row * 7 + column); };
     for (uint32_t row = 0; row < 100; row++) {
         for (uint32_t column = 0; column < 256; column++) game::write_u8(rdram, 0x80000000u + image + row * 256 + column, pattern(row, column));
     }
     rdp().setTextureImage(0, 2, 128, image);
-    rdp().setTile(0, 0, 2, 32, 0, 0, 0, 0, 0, 0, 0, 0);
-    rdp().loadTile(0, 0, 0, 127 << 2, 99 << 2);
-    Tmem expected{};
-    for (uint32_t r = 0; r < 16; r++) {
-        const uint32_t row = 84 + r, at = ((4 + r) % 16) * 256, swap = (row & 1) * 4;
-        for (uint32_t column = 0; column < 256; column++) expected[at + (column ^ swap)] = pattern(row, column);
+    struct Row {
+        uint16_t line; // the TMEM stride in words
+        uint32_t rows, firstKept;
+    };
+    // 256-byte stride: 16 rows fit and the last 16 of 100 are written from
+    // base + 84 x 256; a 384-byte stride keeps 11 of 20, and the rows it
+    // drops would otherwise leave bytes between the kept ones.
+    const Row rows[] = {{32, 100, 84}, {48, 20, 9}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "stride " << row.line * 8);
+        rdp().setTile(0, 0, 2, row.line, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().loadTile(0, 0, 0, 127 << 2, uint16_t((row.rows - 1) << 2));
+        Tmem expected{};
+        for (uint32_t r = row.firstKept; r < row.rows; r++) {
+            const uint32_t at = (r * row.line * 8u) % 4096, swap = (r & 1) * 4;
+            for (uint32_t column = 0; column < 256; column++) expected[(at + (column ^ swap)) % 4096] = pattern(r, column);
+        }
+        replayLast();
+        expectTmem(expected);
     }
-    replayLast();
-    expectTmem(expected);
 }
 
 TEST_F(TmemLoads, PaletteEntriesFillWholeWords) {
