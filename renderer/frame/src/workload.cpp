@@ -61,6 +61,8 @@ void Projection::reset() {
     transformGroupIndex = 0;
     drawCallCount = 0;
     scissorRect.reset();
+    sceneLights.clear();
+    lights.clear();
 }
 
 void Projection::addDrawCall(const DrawCall& drawCall) {
@@ -186,7 +188,10 @@ void Workload::reset() {
     refreshRate = 0;
     submissionIndex = 0;
     testZIndexCount = 0;
+    drawCallCounter = 0;
+    loadOperationCount = 0;
     debuggerWarnings.clear();
+    s2dGroups.clear();
     lightRecords.clear();
     texturePool.releaseAll();
     rdramChangeSet.reset();

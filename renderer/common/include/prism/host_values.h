@@ -18,3 +18,12 @@ inline std::atomic<int32_t> shading{0};
 inline std::atomic<int32_t> test_harness_capture_window{0};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// Non-zero while the wide-screen option is on and the window is wider than
+// 4:3: scissors and fill rectangles that nearly span the colour image are
+// widened to all of it.
+inline std::atomic<int32_t> widescreen_window_active{0};
+
+} // namespace Prism::host_values

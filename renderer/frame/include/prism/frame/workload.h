@@ -14,7 +14,9 @@
 #include "prism/draw_status.h"
 #include "prism/fixed_rect.h"
 #include "prism/frame/draw_records.h"
+#include "prism/frame/tile_records.h"
 #include "prism/framebuffers/framebuffer_operation.h"
+#include "prism/framebuffers/scene_lights.h"
 #include "prism/framebuffers/texture_pool.h"
 #include "prism/material_application.h"
 #include "prism/preset_material.h"
@@ -81,15 +83,6 @@ struct MatrixGroup {
     uint8_t reserved[3] = {};
 };
 static_assert(sizeof(MatrixGroup) == 20);
-
-// Records the HLE state writes and the renderer only moves; their fields are
-// the state's.
-struct DrawCallTile {
-    std::array<uint8_t, 72> bytes{};
-};
-struct LoadOperation {
-    std::array<uint8_t, 48> bytes{};
-};
 
 using ClipRatios = std::array<int16_t, 4>;
 
@@ -200,6 +193,16 @@ struct DrawData {
     void reset();
 };
 
+// Draw calls the sprite microcode drew for one background image: where the
+// first is and how many follow, under the image's texture hash.
+struct S2DCommandGroup {
+    uint32_t pairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t drawCallIndex = 0;
+    uint32_t drawCallCount = 0;
+    uint64_t key = 0; // 0: no group open
+};
+
 struct DebuggerWarning {
     int32_t kind = 0;
     std::string message;
@@ -263,6 +266,26 @@ struct DrawCall {
     uint32_t triColorStart = 0;
     uint32_t faceIndicesStart = 0;
     MaterialDescription material;
+    // Built by the HLE state.
+    uint32_t workloadIndex = 0;
+    uint16_t index16 = 0xFFFF;   // 0xFFFF after a flush; 0 for rectangles and RDP triangles
+    uint16_t transformIndex = 0; // into the workload's transform list
+    uint16_t rectOrigins[2] = {2048, 2048};    // ulx and lrx origins of a rectangle's alignment
+    uint16_t scissorOrigins[2] = {2048, 2048}; // those of its scissor level
+    uint32_t fillColor = 0;
+    uint8_t scissorAlignMode = 0;
+    uint8_t scissorMode = 0;
+    uint8_t textureOn = 0;
+    uint8_t textureTile = 0;
+    uint8_t textureLevels = 0;
+    uint8_t noNearClipping = 0;
+    uint8_t vertexTestMode = 0;
+    uint32_t geometryMode = 0;
+    uint32_t objRenderMode = 0;
+    uint32_t cullBothMask = 0;
+    uint32_t drawCallConstant = 0;
+    uint32_t vertexTestIndex = 0;
+    uint32_t extendedFlags = 0; // bit 0 force upscaling, bits 1-2 filter override, bit 3 force LOD scaling
 
     // Bits 20-21 of the other-mode high word: 0 one-cycle, 1 two-cycle,
     // 2 copy, 3 fill.
@@ -277,6 +300,8 @@ struct Projection {
     std::vector<DrawCall> drawCalls; // reused; the first drawCallCount are live
     uint32_t drawCallCount = 0;
     FixedRect scissorRect; // the union of its draw calls' scissors
+    SceneLights sceneLights; // the lights its draw calls were lit with
+    std::vector<ProjectionLight> lights;
 
     // Keeps the draw-call list's entries.
     void reset();
@@ -335,6 +360,7 @@ struct Workload {
     OutputBuffers outputBuffers;
     std::vector<FramebufferPair> fbPairs; // reused; the first fbPairCount are live
     std::vector<DebuggerWarning> debuggerWarnings;
+    std::vector<S2DCommandGroup> s2dGroups;
     std::vector<LightRecord> lightRecords;
     uint32_t fbPairCount = 0;
     uint32_t fbPairsSubmitted = 0;
@@ -349,6 +375,8 @@ struct Workload {
     bool paused = false;
     uint32_t gameFrameHint = 0; // physical address, 0 for none
     uint32_t testZIndexCount = 0;
+    uint32_t drawCallCounter = 0;    // draw calls flushed so far
+    uint32_t loadOperationCount = 0; // load operations already given to draw calls
     float ditherNoiseStrength = 1.0f;
 
     Workload();

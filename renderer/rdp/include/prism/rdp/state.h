@@ -1,0 +1,213 @@
+#pragma once
+// The high-level-emulation state of one renderer: what the display-list
+// interpreter, the emulated RSP and the emulated RDP share while the game's
+// display lists run, and the draw call being built from them. Everything
+// here is CPU work on the workload at the queue's write cursor; the objects
+// of the application it works with are reached through the setup record and
+// the small interfaces below, so it runs (and is tested) without a device.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "prism/dl/rsp.h"
+#include "prism/draw_status.h"
+#include "prism/emulator_configuration.h"
+#include "prism/frame/timing.h"
+#include "prism/frame/workload.h"
+#include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/framebuffers/render_target.h"
+#include "prism/framebuffers/texture_pool.h"
+#include "prism/material_application.h"
+#include "prism/preset_material.h"
+#include "prism/preset_scene.h"
+#include "prism/rdp/rdp.h"
+#include "prism/user_configuration.h"
+#include "rhi/rhi.h"
+
+namespace Prism {
+
+struct Application;
+struct ApplicationWindow;
+struct DisplayListInterpreter;
+struct BufferUploader;
+struct QueueWorker;
+struct ShaderLibrary;
+struct PresentQueue;
+struct QueueSharedState;
+struct RasterShaderCache;
+
+// The workload the State fills: the one at the workload queue's write cursor.
+struct WorkloadSource {
+    virtual ~WorkloadSource() = default;
+    virtual Workload& writeWorkload() = 0;
+    virtual uint32_t writeCursor() const = 0;
+};
+
+// What the State asks of the texture cache while display lists run.
+struct TextureCacheQuery {
+    virtual ~TextureCacheQuery() = default;
+    virtual bool hasTexture(uint64_t hash) = 0;
+};
+
+// The application's objects, in the order the application hands them over;
+// they outlive the State.
+struct StateSetup {
+    Application* application = nullptr;
+    ApplicationWindow* window = nullptr;
+    DisplayListInterpreter* interpreter = nullptr;
+    rhi::RenderDevice* device = nullptr;
+    rhi::RenderSwapChain* swapChain = nullptr;
+    QueueWorker* framebufferGraphicsWorker = nullptr;
+    const ShaderLibrary* shaderLibrary = nullptr;
+    std::array<BufferUploader*, 3> bufferUploaders{}; // draw data, matrices, GPU tiles
+    WorkloadSource* workloadQueue = nullptr;
+    PresentQueue* presentQueue = nullptr;
+    QueueSharedState* sharedQueueState = nullptr;
+    RasterShaderCache* rasterShaderCache = nullptr;
+    TextureCacheQuery* textureCache = nullptr;
+    const EmulatorConfiguration* emulatorConfig = nullptr;
+    const EnhancementConfiguration* enhancementConfig = nullptr;
+    const UserConfiguration* userConfig = nullptr;
+    ProfilingTimer* appDisplayListTimer = nullptr;
+    ProfilingTimer* appScreenTimer = nullptr;
+    UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
+    // Builds the multisampling description for a sample count from what the
+    // device supports; none: single-sampled.
+    std::function<rhi::RenderMultisampling(uint32_t sampleCount)> makeMultisampling;
+    // Drops the framebuffer renderer's pipelines after a multisampling change.
+    std::function<void()> resetPipelineCache;
+    // Whether the shader library draws high-precision colour.
+    bool highPrecisionColor = false;
+};
+
+struct TextureDump {
+    std::set<uint64_t> registeredHashes;
+    std::set<uint64_t> dumpedHashes;
+};
+
+struct State {
+    uint8_t* rdram;
+    uint32_t rdramSize;
+    uint32_t* miInterruptRegister;
+    std::function<void()> checkInterrupts;
+    uint32_t rdpHalf1 = 0;
+    uint32_t rdpHalf2 = 0;
+    std::unique_ptr<RSP> rsp;
+    std::unique_ptr<RDP> rdp;
+    TextureDump textureDump;
+    FramebufferManager framebufferManager;
+    TexturePool texturePool;
+    RenderTargetManager renderTargetManager;
+    std::unique_ptr<RenderFramebufferCache> renderFramebufferCache;
+    uint64_t workloadCounter = 0;
+    std::vector<uint64_t> releasedTextureHashes;
+    std::unique_ptr<RenderTarget> dummyDepthTarget;
+    DrawCall drawCall;
+    DrawStatus drawStatus{0x0FFFFFFF};
+    S2DCommandGroup s2dCommandGroup;
+    bool lightsActive = false;
+    std::vector<FramebufferOperation> pendingFramebufferOperations;
+    std::vector<uint32_t> pendingOperationIndices;
+    std::vector<const uint8_t*> displayListStack;
+    std::vector<Framebuffer*> differingFramebuffers;
+    float mainLightIntensity = 1.5f;
+    float mainLightDistance = 25000.0f;
+    bool estimateMainLight = false;
+    bool lightDiffuseMixOverride = false;
+    float lightDiffuseMix = 1.0f;
+    uint32_t lastDisplayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    bool rdramCheckPending = true;
+    uint32_t lastWorkloadCursor = 0;
+    uint64_t displayedBytesHash = 0;
+    uint32_t viUpdateCount = 0;
+    LightPresetMap lightPresets;
+    std::map<std::string, PresetMaterial> materialPresets;
+    std::map<std::string, PresetScene> scenePresets;
+    ProfilingTimer displayListTimer{120};
+    ProfilingTimer updateScreenTimer{120};
+    ProfilingTimer viChangedTimer{120};
+    std::filesystem::path textureDumpDirectory; // dumping is on while not empty
+    bool configurationSaveRequested = false;
+    uint64_t workloadStampCounter = 0;
+    uint64_t presentStampCounter = 0;
+    uint32_t ramCopySequence = 0;
+    int32_t sampleCountShift = 0;
+    StateSetup ext; // the application's objects
+    float4 extendedOrigin{8092.0f, 8092.0f, 0.0f, 0.0f};
+    uint16_t extendedRefreshRate = 0xFFFF;
+    uint8_t extendedRenderToRamOverride = 0xFF;
+    bool vertexTestCounting = false;
+    float extendedTextureScale = 1.0f;
+    bool extendedRdramAddressing = false;
+
+    // `rdram` is console memory of `rdramSize` bytes; the callback runs right
+    // after an interrupt bit is raised.
+    State(uint8_t* rdram, uint32_t rdramSize, uint32_t* miInterruptRegister, std::function<void()> checkInterrupts);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void setup(const StateSetup& setup);
+    void reset();
+    void resetForConfigChange();
+    void updateSampleCountShift();
+
+    // rdram + address; callers check the range with rdramRangeValid.
+    uint8_t* rdramPointer(uint32_t address) const { return rdram + address; }
+    // Whether [address, address + length) lies inside console memory.
+    bool rdramRangeValid(uint64_t address, uint64_t length) const { return address + length <= rdramSize; }
+
+    void pushReturnAddress(const uint8_t* cursor) { displayListStack.push_back(cursor); }
+    const uint8_t* popReturnAddress();
+    void raiseDpInterrupt() { raiseInterrupt(0x20); }
+    void raiseSpInterrupt() { raiseInterrupt(0x01); }
+    void startDisplayListTimer() { displayListTimer.start(); }
+    double endDisplayListTimer() { return double(displayListTimer.end()) / 1000.0; }
+
+    // The workload being built and its current framebuffer pair (one is
+    // started for the current images when the workload has none).
+    Workload& workload() const { return ext.workloadQueue->writeWorkload(); }
+    FramebufferPair& currentPair();
+    bool developerMode() const { return ext.userConfig != nullptr && ext.userConfig->developerMode; }
+    bool copyWithGPU() const { return ext.emulatorConfig == nullptr || ext.emulatorConfig->framebufferCopyWithGPU; }
+    bool fixRectLRWithScissor() const {
+        return ext.enhancementConfig == nullptr || ext.enhancementConfig->rectFixLRWithScissor;
+    }
+
+    // Draw-call building.
+    void setDrawAttributeChanged(uint32_t attribute) { drawStatus.setChanged(attribute); }
+    bool flushIfChanged();
+    void flushDrawCall();
+    void updateDrawCallAttributes();
+    void resetDrawCall();
+    void beginS2DCommandGroup(uint64_t key);
+    void flushS2DCommandGroup();
+    // Ends the current framebuffer pair: the draw call is flushed, and the
+    // pair's operations wait for the next pair. `reason` is kept on the pair.
+    void submitFramebufferPair(uint32_t reason);
+    void addDebuggerWarning(int32_t kind, std::string message, uint32_t index);
+
+private:
+    void raiseInterrupt(uint32_t bit);
+    void updateDrawCallTiles();
+    void createDumpDirectory();
+};
+
+// Whether the combiner reads texel 0 (`texel` 0) or texel 1 (`texel` 1).
+bool combinerUsesTexel(uint64_t combine, OtherMode otherMode, uint32_t texel, bool distinguishOneCycle);
+// Whether sampling width x height texels of the tile needs more bytes than
+// texture memory holds.
+bool tileExceedsTMEM(const DrawCallTile& tile, uint16_t width, uint16_t height, int32_t tlutMode);
+// The native sampler that can replace the shader's wrapping of a tile: 0
+// none, 1-9 by S and T mode.
+uint32_t nativeSamplerCode(const TileDescriptor& tile);
+// The scale of a texture-coordinate shift (0-15).
+float textureShiftScale(uint8_t shift);
+
+} // namespace Prism

@@ -1,0 +1,185 @@
+// Fill and texture rectangles and raw triangles: the rectangle each draws,
+// its texture coordinates and sample bounds, and the pair's drawn areas.
+#include <gtest/gtest.h>
+
+#include "prism/host_values.h"
+#include "support/renderer_kit.h"
+
+namespace {
+
+constexpr uint32_t OneCycle = 0, CopyMode = 0x00200000, FillMode = 0x00300000;
+
+class Rectangles : public test::StateFixture {
+protected:
+    void SetUp() override {
+        StateFixture::SetUp();
+        startColorImage();
+    }
+    void TearDown() override {
+        Prism::host_values::widescreen_window_active = 0;
+        StateFixture::TearDown();
+    }
+    // The texture coordinates of vertex v of the last rectangle.
+    Prism::float2 texcoord(uint32_t v) {
+        const std::vector<float>& t = drawData().triTexcoordFloats;
+        const size_t at = t.size() - 12 + 2 * v;
+        return {t[at], t[at + 1]};
+    }
+    // A tile that the combiner samples, so the draw call has one tile.
+    void useTexel0Tile() {
+        rdp().setCombine(1u << 5); // the second cycle's colour a is TEXEL0
+        rdp().setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().setTileSize(0, 0, 0, 63 << 2, 63 << 2);
+    }
+    const Prism::DrawCallTile& firstTile() { return drawData().drawTiles.at(state->drawCall.tileIndex); }
+};
+
+TEST_F(Rectangles, FillModeSetsTheLowerRightFractionBits) {
+    rdp().setOtherMode(FillMode, 0);
+    rdp().fillRect(0, 0, 1276, 956);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1279, 959}));
+    EXPECT_EQ(state->drawCall.rect.width(true, true), 320u);
+    EXPECT_EQ(state->drawCall.triangleCount, 2u);
+    EXPECT_EQ(drawData().triPositionFloats.size(), 24u);
+    EXPECT_EQ(drawData().triColorFloats.size(), 24u);
+    EXPECT_EQ(pair().projections[0].type, Prism::ProjectionType::Rectangle);
+}
+
+TEST_F(Rectangles, WideScreenWidensFillsThatNearlySpanTheImage) {
+    Prism::host_values::widescreen_window_active = 1;
+    struct Row {
+        uint32_t mode;
+        int32_t ulx;
+        Prism::FixedRect expected;
+    };
+    const Row rows[] = {
+        {OneCycle, 4, {0, 0, 1280, 956}},
+        {FillMode, 4, {0, 0, 1279, 959}},
+        {OneCycle, 12, {12, 0, 1270, 956}},
+    };
+    for (const Row& row : rows) {
+        rdp().setOtherMode(row.mode, 0);
+        rdp().fillRect(row.ulx, 0, 1270, 956);
+        EXPECT_EQ(state->drawCall.rect, row.expected) << row.ulx << " mode " << row.mode;
+    }
+    Prism::host_values::widescreen_window_active = 0;
+    rdp().setOtherMode(OneCycle, 0);
+    rdp().fillRect(4, 0, 1270, 956);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{4, 0, 1270, 956}));
+}
+
+TEST_F(Rectangles, InvertedAndEmptyRectanglesDrawNothing) {
+    rdp().fillRect(40, 0, 20, 40);
+    rdp().fillRect(0, 0, 0, 40);
+    EXPECT_EQ(pair().projectionCount, 0u);
+    EXPECT_TRUE(drawData().triPositionFloats.empty());
+}
+
+TEST_F(Rectangles, CopyModeStepsOneTexelAPixelWithDsdx4096) {
+    rdp().setOtherMode(CopyMode, 0);
+    rdp().texRect(0, 0, 15 << 2, 7 << 2, 0, 0, 0, 4096, 1024, false);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 63, 31}));
+    EXPECT_EQ(state->drawCall.rectDsdx, 1024);
+    EXPECT_TRUE(state->drawCall.rectHasUnitTexelStep());
+    EXPECT_EQ(texcoord(3).x, 16.0f);
+    EXPECT_EQ(texcoord(3).y, 8.0f);
+    EXPECT_EQ(state->drawCall.textureOn, 1);
+    EXPECT_EQ(state->drawCall.textureLevels, 1);
+}
+
+TEST_F(Rectangles, AFlippedRectangleRunsSOverTheHeight) {
+    rdp().texRect(0, 0, 64, 32, 0, 0, 0, 1024, 1024, true);
+    EXPECT_EQ(texcoord(0), (Prism::float2{0, 0}));
+    EXPECT_EQ(texcoord(1), (Prism::float2{0, 16})); // template corner (1, 1)
+    EXPECT_EQ(texcoord(2), (Prism::float2{8, 0}));  // template corner (-1, -1)
+    EXPECT_EQ(texcoord(3), (Prism::float2{8, 16}));
+    EXPECT_EQ(texcoord(4), texcoord(1));
+    EXPECT_EQ(texcoord(5), texcoord(2));
+    rdp().texRect(0, 0, 64, 32, 0, 0, 0, 1024, 1024, false);
+    EXPECT_EQ(texcoord(1), (Prism::float2{16, 0}));
+    EXPECT_EQ(texcoord(2), (Prism::float2{0, 8}));
+}
+
+TEST_F(Rectangles, AStartBetweenRowsShiftsEveryT) {
+    rdp().texRect(0, 1, 64, 33, 0, 0, 0, 1024, 2048, false);
+    EXPECT_EQ(texcoord(0).y, 2.0f);
+    EXPECT_EQ(texcoord(3).y, 2.0f + 2.0f * 8.0f);
+}
+
+TEST_F(Rectangles, SampleBoundsFollowTheScissoredPart) {
+    useTexel0Tile();
+    rdp().setScissor(0, 0, 0, 40, 400);
+    rdp().texRect(0, 0, 80, 32, 0, 0, 0, 1024, 1024, false);
+    ASSERT_EQ(state->drawCall.tileCount, 1u);
+    EXPECT_EQ(firstTile().minS, 0);
+    EXPECT_EQ(firstTile().maxS, 10);
+    EXPECT_EQ(firstTile().maxT, 8);
+    EXPECT_EQ(pair().drawColorRect, (Prism::FixedRect{0, 0, 40, 32}));
+
+    rdp().setScissor(0, 0, 0, 400, 400);
+    rdp().texRect(0, 0, 80, 32, 0, 32, 0, 1024, 1024, false);
+    EXPECT_EQ(firstTile().minS, 0); // the same tile record: its bounds only grow
+    EXPECT_EQ(firstTile().maxS, 21);
+}
+
+TEST_F(Rectangles, OutsideTheScissorAddsACallButNoDrawnArea) {
+    useTexel0Tile();
+    rdp().setScissor(0, 0, 0, 400, 400);
+    rdp().texRect(800, 800, 880, 880, 0, 0, 0, 1024, 1024, false);
+    EXPECT_EQ(state->drawCall.triangleCount, 2u);
+    EXPECT_TRUE(pair().drawColorRect.isNull());
+    EXPECT_EQ(pair().scissorRect, (Prism::FixedRect{0, 0, 400, 400}));
+    EXPECT_EQ(firstTile().minS, INT_MAX);
+    EXPECT_EQ(firstTile().maxS, INT_MIN);
+}
+
+TEST_F(Rectangles, TheLowerRightEdgeSnapsToANearScissorWhenEnabled) {
+    rdp().setScissor(0, 0, 0, 1280, 960);
+    rdp().fillRect(0, 0, 1277, 957);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1280, 960}));
+    rdp().fillRect(0, 0, 1275, 955); // more than a pixel away
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1275, 955}));
+    enhancementConfig.rectFixLRWithScissor = false;
+    rdp().fillRect(0, 0, 1277, 957);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1277, 957}));
+}
+
+TEST_F(Rectangles, AlignmentOriginsPlaceTheRectangle) {
+    Prism::ExtendedAlignment right;
+    right.ulxOrigin = right.lrxOrigin = 1024;
+    right.ulxOffset = -64;
+    rdp().fillRectWithAlign(0, 0, 0, 32, right);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{1280 - 64, 0, 1280, 32}));
+    EXPECT_EQ(state->drawCall.rectOrigins[0], 1024);
+    rdp().setScissorAlignMode(2);
+    rdp().fillRect(0, 0, 8, 8);
+    EXPECT_EQ(state->drawCall.scissorAlignMode, 2);
+    EXPECT_EQ(state->drawCall.rectOrigins[0], 0x800);
+}
+
+TEST_F(Rectangles, ZUpdateWidensTheDrawnDepthArea) {
+    rdp().setOtherMode(OneCycle, 0x20);
+    rdp().fillRect(8, 8, 40, 40);
+    EXPECT_EQ(pair().drawDepthRect, (Prism::FixedRect{8, 8, 40, 40}));
+    EXPECT_EQ(pair().drawColorRect, (Prism::FixedRect{8, 8, 40, 40}));
+}
+
+TEST_F(Rectangles, RawTriangleBatchesShareOneCall) {
+    const Prism::float4 positions[6] = {{1.5f, 2, 0, 1}, {10, 2, 0, 1}, {1.5f, 9.25f, 0, 1},
+                                        {20, 20, 0, 1},  {30, 20, 0, 1}, {20, 30, 0, 1}};
+    const Prism::float2 texcoords[6] = {};
+    const Prism::float4 colors[6] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+    rdp().drawTriangles(1, positions, texcoords, colors, 2, 0);
+    rdp().drawTriangles(1, positions + 3, texcoords + 3, colors + 3, 2, 0);
+    EXPECT_EQ(state->drawCall.triangleCount, 2u);
+    EXPECT_EQ(state->drawCall.textureTile, 2);
+    EXPECT_EQ(pair().projectionCount, 1u);
+    EXPECT_EQ(pair().projections[0].type, Prism::ProjectionType::Triangle);
+    EXPECT_EQ(drawData().triColorFloats.size(), 24u);
+    EXPECT_EQ(pair().drawColorRect, (Prism::FixedRect{6, 8, 120, 120}));
+    rdp().fillRect(0, 0, 4, 4);
+    EXPECT_EQ(pair().projections[0].drawCallCount, 1u);
+    EXPECT_EQ(pair().projections[0].drawCalls[0].triangleCount, 2u);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// The renderer's share of the test kit: a State over the console fixture's
+// memory with fakes for the application's objects (the workload at the write
+// cursor, the texture cache, the MI interrupt register with its callback),
+// and writers of the console's matrix, vertex, light and texture layouts.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "prism/rdp/state.h"
+#include "support/console_fixture.h"
+
+namespace test {
+
+// One workload, always at the write cursor.
+struct FakeWorkloadSource : Prism::WorkloadSource {
+    Prism::Workload workload;
+    FakeWorkloadSource() { workload.begin(1); }
+    Prism::Workload& writeWorkload() override { return workload; }
+    uint32_t writeCursor() const override { return 0; }
+};
+
+// Knows the hashes it is given and remembers every question.
+struct FakeTextureCache : Prism::TextureCacheQuery {
+    std::set<uint64_t> known;
+    std::vector<uint64_t> asked;
+    bool hasTexture(uint64_t hash) override {
+        asked.push_back(hash);
+        return known.count(hash) != 0;
+    }
+};
+
+// The MI interrupt register and a callback that counts its calls.
+struct FakeInterrupts {
+    uint32_t miRegister = 0;
+    int callbacks = 0;
+    std::function<void()> callback() {
+        return [this] { callbacks++; };
+    }
+};
+
+// A State over the fixture's 8 MiB of console memory, set up with the fakes.
+class StateFixture : public ConsoleFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Prism::RDP& rdp() { return *state->rdp; }
+    Prism::RSP& rsp() { return *state->rsp; }
+    Prism::Workload& workload() { return workloads.workload; }
+    Prism::DrawData& drawData() { return workloads.workload.drawData; }
+    // The last pair of the workload (the State starts one if none).
+    Prism::FramebufferPair& pair() { return state->currentPair(); }
+    // A 320-pixel RGBA16 colour image at 0x100000 with depth at 0x200000,
+    // its pair started.
+    void startColorImage(uint16_t width = 320);
+
+    FakeWorkloadSource workloads;
+    FakeTextureCache textureCache;
+    FakeInterrupts interrupts;
+    Prism::UserConfiguration userConfig;
+    Prism::EmulatorConfiguration emulatorConfig;
+    Prism::EnhancementConfiguration enhancementConfig;
+    std::unique_ptr<Prism::State> state;
+};
+
+// Console layouts, written big-endian at a physical address of the fixture.
+// A matrix in the console's s15.16 form: the 16 integer halves row by row,
+// then the 16 fractions.
+void write_console_matrix(uint8_t* rdram, uint32_t address, const float (&m)[4][4]);
+// A vertex: position, flag 0, texture coordinate (s10.5) and colour or normal.
+void write_console_vertex(uint8_t* rdram, uint32_t address, int16_t x, int16_t y, int16_t z, int16_t s, int16_t t,
+                          uint32_t rgba);
+// A light: colour twice (byte 3 is the point-light byte) and a direction.
+void write_console_light(uint8_t* rdram, uint32_t address, uint8_t r, uint8_t g, uint8_t b, int8_t dx, int8_t dy,
+                         int8_t dz, uint8_t pointByte = 0);
+// Bytes 0, 1, 2, ... from `address`, as a texture whose content shows
+// where each byte came from.
+void write_counting_bytes(uint8_t* rdram, uint32_t address, uint32_t count);
+
+} // namespace test
