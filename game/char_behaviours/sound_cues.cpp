@@ -31,13 +31,14 @@ constexpr uint32_t chance_and_free = 0xFF200000;
 constexpr int32_t stream_playing = 1;
 
 // Volumes and distances of the play routines: a player-controlled character
-// hears its own sounds flat at fixed distances.
+// hears its voice and effects at fixed distances; speech has no such case.
 struct Loudness {
     uint32_t player, other;
+    bool fixed_for_player;
 };
-constexpr Loudness normal{24000, 28000};
-constexpr Loudness quiet{12000, 14000};
-constexpr uint32_t speech_volume = 28000;
+constexpr Loudness normal{24000, 28000, true};
+constexpr Loudness quiet{12000, 14000, true};
+constexpr Loudness speech_loudness{28000, 28000, false};
 constexpr int32_t player_near = 500, player_far = 2500;
 
 // Step sounds.
@@ -112,7 +113,7 @@ void play_current(uint8_t* rdram, recomp_context* ctx, vaddr play, vaddr stop, L
         call_address(rdram, ctx, stop, c);
         return;
     }
-    const bool player = load(rdram, c, cr::camera) != 0;
+    const bool player = loud.fixed_for_player && load(rdram, c, cr::camera) != 0;
     call_address(rdram, ctx, play, w & 0xFFFF, c, player ? loud.player : loud.other,
                  signed_word(player ? player_near : near), signed_word(player ? player_far : far));
 }
@@ -190,7 +191,7 @@ RECOMP_FUNC void char_effect_play_current_quiet(uint8_t* rdram, recomp_context* 
     play_current(rdram, ctx, audio_at::sound_play_character_effect, 0, quiet);
 }
 RECOMP_FUNC void char_speech_play_current(uint8_t* rdram, recomp_context* ctx) {
-    play_current(rdram, ctx, audio_at::sound_play_speech_nearest, 0, {speech_volume, speech_volume});
+    play_current(rdram, ctx, audio_at::sound_play_speech_nearest, 0, speech_loudness);
 }
 
 #define GAME_SOUND_CUE_DEFINE(name, address, channel, player, near, far) \

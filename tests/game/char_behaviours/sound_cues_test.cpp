@@ -193,8 +193,8 @@ TEST_F(SoundCues, PlayersUseFixedLoudnessForThePlayerAndStopOnWordZero) {
     EXPECT_EQ(neighbours.count(at::sound_stop_character_voice), 1u);
     EXPECT_EQ(neighbours.count(at::sound_stop_character_effect), 1u);
     EXPECT_EQ(plays(), (std::vector<Play>{{voice, 0, 12000, 500, 2500}}));
-    // A negative near distance travels as a signed halfword.
-    write_u32(c + cr::camera, 0);
+    // Speech keeps the given distances for the player too; a negative near
+    // distance travels as a signed halfword.
     write_u32(bf::current_command_word, 5);
     neighbours.clear_calls();
     call(game::char_speech_play_current, 0xFFFFu, 900u);
