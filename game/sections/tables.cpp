@@ -144,6 +144,8 @@ const FunctionTable all_tables[] = {
     script_timer_functions,
     behaviour_runner_functions,
     move_control_functions,
+    sound_cue_functions,
+    anim_cue_functions,
     camera_service_functions,
     camera_angle_functions,
     camera_frame_functions,

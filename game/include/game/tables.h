@@ -141,6 +141,8 @@ extern const FunctionTable task_progress_functions;
 extern const FunctionTable script_timer_functions;
 extern const FunctionTable behaviour_runner_functions;
 extern const FunctionTable move_control_functions;
+extern const FunctionTable sound_cue_functions;
+extern const FunctionTable anim_cue_functions;
 extern const FunctionTable camera_service_functions;
 extern const FunctionTable camera_angle_functions;
 extern const FunctionTable camera_frame_functions;

@@ -169,6 +169,7 @@ namespace game {
     X(model_pair, 0x1C8, uint8_t, 1)                                                                 \
     X(variant_sel, 0x1C9, uint8_t, 1)      /* 1-based entry of the variant list; 0 none */           \
     X(life, 0x1CA, uint8_t, 1)             /* 0 dead, 6 full */                                      \
+    X(mark_byte, 0x1CB, uint8_t, 1)                                                                  \
     X(fall_start_y, 0x1CC, float, 1)                                                                 \
     X(move_blend, 0x1D0, int8_t, 1)                                                                  \
     X(lean, 0x1D1, int8_t, 1)                                                                        \
