@@ -55,6 +55,7 @@ const FunctionTable all_tables[] = {
     expression_functions,
     idle_action_functions,
     hit_reaction_functions,
+    talk_functions,
     hud_trig_functions,
     hud_angle_functions,
     hud_vector_functions,

@@ -52,6 +52,7 @@ extern const FunctionTable character_death_functions;
 extern const FunctionTable expression_functions;
 extern const FunctionTable idle_action_functions;
 extern const FunctionTable hit_reaction_functions;
+extern const FunctionTable talk_functions;
 extern const FunctionTable hud_trig_functions;
 extern const FunctionTable hud_angle_functions;
 extern const FunctionTable hud_vector_functions;
