@@ -24,6 +24,7 @@ namespace game {
     X(bounds_b_height, 0x22, int16_t, 1)                                  \
     X(bounds_b_centre, 0x24, int16_t, 1)                                  \
     X(head_joint, 0x27, uint8_t, 1)                                       \
+    X(death_flags, 0x28, uint8_t, 1)       /* what a death of the type does */ \
     X(has_look_state, 0x29, uint8_t, 1)                                   \
     X(start_value, 0x2A, uint16_t, 1)                                     \
     X(bounce, 0x33, int8_t, 1)                                            \

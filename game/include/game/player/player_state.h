@@ -63,7 +63,11 @@ namespace game {
     X(reaction_ticks, 0x05A, uint16_t, 1)                                                     \
     X(hit_sequence_kind, 0x05C, uint8_t, 1)                                                   \
     X(hit_sequence_step, 0x05D, uint8_t, 1)                                                   \
+    X(idle_effects, 0x05E, uint8_t, 1)    /* effect flags of the idle step last applied */     \
     X(recent_hit_kinds, 0x05F, uint8_t, 5)                                                    \
+    X(idle_phase, 0x064, uint8_t, 1)      /* 0, 1, 2 */                                       \
+    X(idle_phase_count, 0x065, uint8_t, 1)                                                    \
+    X(special_wait, 0x066, int16_t, 1)    /* countdown set by other code; 0 none */            \
     X(current_heading, 0x068, uint16_t, 1)                                                    \
     X(dive_state, 0x06B, uint8_t, 1)                                                          \
     X(dive_point, 0x06C, int16_t, 3)                                                          \

@@ -1,0 +1,123 @@
+// What a character's type does when it dies: a death effect, and whether the
+// general death removes the record, leaves remains, or keeps it because the
+// death runs as a player's.
+#include "game/characters/character_record.h"
+#include "game/characters/life_routines.h"
+#include "game/characters/player_life.h"
+#include "game/frame.h"
+#include "game/tables.h"
+
+namespace game {
+
+namespace {
+
+namespace cr = character_record;
+using namespace player_life_data;
+
+constexpr vaddr multiplayer_flag = 0x800BE616;
+constexpr vaddr cutscene_flag = 0x800C35EA;
+
+enum Verdict : uint32_t { remove = 0, remains = 1, keep = 2 };
+
+// DbObject fields the marker path writes.
+namespace marker {
+constexpr uint32_t orientation = 0x00, position = 0x10, shown = 0x6E, word_7c = 0x7C, word_80 = 0x80, word_84 = 0x84,
+                   hold = 0x8A;
+}
+
+// Types 40 and 119: particles, the finish, and the marker object put where
+// the body lies.
+uint32_t marker_path(uint8_t* rdram, recomp_context* ctx, vaddr c, bool mp) {
+    call_address(rdram, ctx, life_at::type_death_joint_particles, c, 255u, 1u);
+    call_address(rdram, ctx, life_at::char_mark_finished, c);
+    vaddr m = 0;
+    if (mp) {
+        call_address(rdram, ctx, life_at::func_1507CD64, c, 6u);
+        m = U32(call_address(rdram, ctx, life_at::dbobj_find, (load(rdram, c, cr::player) + 11u) & 0xFF));
+    } else {
+        if (read_s32(rdram, current_room) == 35) m = U32(call_address(rdram, ctx, life_at::dbobj_find, 1u));
+        const vaddr child = U32(call_address(rdram, ctx, life_at::char_first_child, c));
+        if (child != 0 && read_u8(rdram, cutscene_flag) != 1) {
+            call_address(rdram, ctx, life_at::char_debris_effects, child, 1u, 1u, 1u, 1u, 0u, 255u, 1u);
+        }
+    }
+    if (m != 0) {
+        write_u8(rdram, m + marker::shown, 0);
+        for (uint32_t i = 0; i < 3; i++) {
+            write_u16(rdram, m + marker::position + 2 * i, static_cast<uint16_t>(static_cast<int32_t>(load(rdram, c, cr::pos[i]))));
+        }
+        write_f32(rdram, m + marker::orientation, load(rdram, c, cr::pitch));
+        write_f32(rdram, m + marker::orientation + 4, load(rdram, c, cr::facing));
+        write_f32(rdram, m + marker::orientation + 8, load(rdram, c, cr::lean_angle));
+        write_u8(rdram, m + marker::hold, 255);
+        for (uint32_t w : {marker::word_7c, marker::word_80, marker::word_84}) write_u32(rdram, m + w, 0);
+    }
+    return mp ? keep : remove;
+}
+
+} // namespace
+
+RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const bool mp = read_u8(rdram, multiplayer_flag) != 0;
+    const int32_t room = read_s32(rdram, current_room);
+    const auto effect = [&](vaddr routine) { call_address(rdram, ctx, routine, c, 255u, 1u); };
+    uint32_t verdict = remove;
+    switch (load(rdram, c, cr::type)) {
+        case 5: case 173: case 174: case 175:
+            store(rdram, c, cr::respawn_keep, 0);
+            call_address(rdram, ctx, life_at::char_parts_mask_all, c, 0u);
+            call_address(rdram, ctx, life_at::type_death_handler, c);
+            verdict = remains;
+            break;
+        case 13: effect(life_at::type_death_joint_burst); break;
+        case 16: case 56: case 145: call_address(rdram, ctx, life_at::type_death_debris_ring, c); break;
+        case 32:
+            call_address(rdram, ctx, load(rdram, c, cr::speed_y) < -20.0f ? life_at::type_death_shatter_b : life_at::type_death_shatter, c);
+            break;
+        case 37:
+            if (load(rdram, c, cr::type_word) != 0 || room == 6 || room == 59) effect(life_at::char_death_burst);
+            break;
+        case 40: case 119: verdict = marker_path(rdram, ctx, c, mp); break;
+        case 52: effect(life_at::explosion_effect); break;
+        case 58: case 61: call_address(rdram, ctx, life_at::type_death_floor_splat, c); break;
+        case 68: effect(life_at::type_death_voice_burst); break;
+        case 71: effect(life_at::explosion_effect_b); break;
+        case 74: effect(life_at::type_death_explosion); break;
+        case 79: case 131: effect(life_at::type_death_spray_explosion); break;
+        case 83:
+            if (mp) {
+                call_address(rdram, ctx, life_at::func_1507CD64, c, 10u);
+                verdict = keep;
+            }
+            break;
+        case 121: effect(life_at::type_death_debris_bursts); break;
+        case 127: effect(life_at::type_death_ring_particles); break;
+        case 144:
+            if (mp && room == 51) {
+                call_address(rdram, ctx, life_at::func_1507CD64, c, 8u);
+                verdict = keep;
+            }
+            break;
+        default: break;
+    }
+    ctx->r2 = verdict;
+}
+
+RECOMP_FUNC void char_parts_mask_all(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, life_at::char_part_mask_add, U32(ctx->r4), U32(ctx->r5), 0xFFFFFFFFu);
+}
+
+RECOMP_FUNC void char_empty_routine(uint8_t*, recomp_context*) {}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(func_1507D754, 0x1507D754, 0),
+    GAME_FUNC(char_parts_mask_all, 0x1507DB44, 0),
+    GAME_FUNC(char_empty_routine, 0x1507DB64, 0),
+};
+} // namespace
+
+const FunctionTable death_by_type_functions = functions;
+
+} // namespace game

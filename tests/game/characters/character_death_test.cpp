@@ -1,0 +1,199 @@
+// What a death does by the character's type and the type's death flags, and
+// the kind routines of dead bodies.
+#include <gtest/gtest.h>
+
+#include "game/characters/anim_state.h"
+#include "game/characters/character_frame.h"
+#include "life_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace df = game::death_flag;
+
+class DeathByType : public LifeFixture {};
+
+TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
+    struct Row {
+        const char* what;
+        uint8_t type;
+        bool multiplayer;
+        int32_t room;
+        float speed_y;
+        uint32_t verdict;
+        vaddr effect;  // 0: none
+    };
+    const Row rows[] = {
+        {"83 alone", 83, false, 12, 0, 0, 0},
+        {"83 in multiplayer dies as a player", 83, true, 12, 0, 2, la::func_1507CD64},
+        {"144 in multiplayer outside room 51", 144, true, 12, 0, 0, 0},
+        {"144 in multiplayer room 51", 144, true, 51, 0, 2, la::func_1507CD64},
+        {"32 at exactly -20", 32, false, 12, -20.0f, 0, la::type_death_shatter},
+        {"32 below -20", 32, false, 12, -20.5f, 0, la::type_death_shatter_b},
+        {"37 in room 6", 37, false, 6, 0, 0, la::char_death_burst},
+        {"37 elsewhere without its word", 37, false, 12, 0, 0, 0},
+        {"5 leaves remains", 5, false, 12, 0, 1, la::type_death_handler},
+        {"40 alone", 40, false, 12, 0, 0, la::type_death_joint_particles},
+        {"119 in multiplayer", 119, true, 12, 0, 2, la::func_1507CD64},
+        {"a type without an entry", 100, false, 12, 0, 0, 0},
+    };
+    neighbours.fake(la::func_1507CD64);
+    for (const Row& row : rows) {
+        const vaddr c = character(3, row.type);
+        game::store(rdram, c, cr::speed_y, row.speed_y);
+        write_u8(game::motion_data::multiplayer_active, row.multiplayer);
+        write_u32(pl::current_room, static_cast<uint32_t>(row.room));
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::func_1507D754, c)), row.verdict) << row.what;
+        if (row.effect != 0) {
+            EXPECT_EQ(calls(row.effect), 1u) << row.what;
+        } else {
+            EXPECT_TRUE(neighbours.calls().empty()) << row.what;
+        }
+    }
+    neighbours.clear_calls();
+    call(game::func_1507D754, character(3, 83));
+    ASSERT_EQ(calls(la::func_1507CD64), 0u);
+    write_u8(game::motion_data::multiplayer_active, 1);
+    call(game::func_1507D754, character(3, 83));
+    EXPECT_EQ(calls_to(la::func_1507CD64)[0].args[1], 10u) << "death kind 10";
+}
+
+TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
+    const vaddr marker = 0x80590000;
+    neighbours.fake(la::func_1507CD64);
+    neighbours.fake(la::dbobj_find, marker);
+    write_u8(game::motion_data::multiplayer_active, 1);
+    write_u32(pl::current_room, 35);
+    const vaddr c = character(2, 40, {12.7f, -3.5f, 40.0f});
+    game::store(rdram, c, cr::player, 1);
+    game::store(rdram, c, cr::facing, 90.0f);
+    EXPECT_EQ(U32(call(game::func_1507D754, c)), 2u);
+    EXPECT_EQ(calls_to(la::dbobj_find)[0].args[0], 12u) << "the player's marker, not object 1";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x10)), 12);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x12)), -3);
+    EXPECT_EQ(read_f32(marker + 4), 90.0f);
+    EXPECT_EQ(read_u8(marker + 0x8A), 255);
+}
+
+class CharacterDeath : public LifeFixture {
+protected:
+    // A dead character of a type with these death flags.
+    vaddr dead(uint8_t flags, uint8_t type = 20) {
+        const vaddr c = character(4, type);
+        write_u8(type_info(type) + 0x28, flags);
+        game::store(rdram, c, cr::life, 0);
+        game::store(rdram, c, cr::placement, 3);
+        return c;
+    }
+    uint32_t check(vaddr c) { return U32(call(game::char_check_dead, c)); }
+};
+
+TEST_F(CharacterDeath, WhenADeathHappensAndWhatItLeaves) {
+    neighbours.fake(la::func_1507D754, 2);
+    const vaddr marks = 0x80590000;
+    write_u32(pl::room_marks, marks);
+    struct Row {
+        const char* what;
+        uint8_t flags, knock, delay;
+        float height;
+        uint32_t result;
+        uint32_t kind_after;
+        size_t removals;
+    };
+    const Row rows[] = {
+        {"waits in the air while its delay runs", df::on_floor, 0, 5, 3.0f, 0, 2, 0},
+        {"dies on landing", df::on_floor, 0, 5, 0.0f, 1, 2, 1},
+        {"dies when the delay is out", 0, 0, 0, 3.0f, 1, 2, 1},
+        {"a knock-back first", df::at_once, 5, 0, 0.0f, 0, 2, 0},
+        {"a knock-back byte of 240 is no knock-back", df::at_once | df::raised_effect, 240, 0, 0.0f, 1, 2, 1},
+        {"0x82 is kind 42, not a lingering body", 0x82 | df::at_once, 0, 0, 0.0f, 1, 42, 0},
+        {"a fading body", df::fading_body | df::at_once, 0, 0, 0.0f, 1, 8, 0},
+        {"a stamped placement", df::stamp_placement | df::at_once, 0, 0, 0.0f, 1, 2, 1},
+        {"the type's routine keeps it", df::type_routine | df::at_once, 0, 0, 0.0f, 1, 2, 0},
+    };
+    for (const Row& row : rows) {
+        const vaddr c = dead(row.flags);
+        game::store(rdram, c, cr::pending_action, row.knock);
+        game::store(rdram, c, cr::move_countdown, row.delay);
+        game::store(rdram, c, cr::floor_dist, row.height);
+        neighbours.clear_calls();
+        EXPECT_EQ(check(c), row.result) << row.what;
+        EXPECT_EQ(game::load(rdram, c, cr::class_word), row.kind_after) << row.what;
+        EXPECT_EQ(calls(at::char_remove), row.removals) << row.what;
+        EXPECT_EQ(calls(la::effect_class13_create), 0u) << row.what;
+    }
+    EXPECT_EQ(read_u16(marks + 6), 1250) << "the placement's entry";
+    EXPECT_EQ(calls_to(la::char_start_knockback).size(), 0u);
+
+    const vaddr c = dead(df::raised_effect | df::at_once);
+    game::store(rdram, c, cr::pos[1], 10.0f);
+    check(c);
+    ASSERT_EQ(calls(la::effect_class13_create), 1u);
+    EXPECT_EQ(calls_to(la::effect_class13_create)[0].args[1], 60u) << "50 above the body";
+}
+
+TEST_F(CharacterDeath, ALingeringBodyCountsDownStrictlyAndStaysWhileItHasAModel) {
+    write_u32(game::character_frame::frame_ticks, 3);
+    write_u8(game::character_frame::frame_ticks8, 3);
+    const vaddr c = dead(df::lingering | df::at_once);
+    check(c);
+    EXPECT_EQ(game::load(rdram, c, cr::class_word), 39u);
+    EXPECT_EQ(game::load(rdram, c, cr::move_timer), 1200);
+    game::store(rdram, c, cr::move_timer, 4);
+    call(game::char_update_lingering, c);
+    EXPECT_EQ(game::load(rdram, c, cr::move_timer), 1);
+    game::store(rdram, c, cr::move_timer, 3);
+    game::store(rdram, c, cr::joints, 0x80590000);
+    call(game::char_update_lingering, c);
+    EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "3 ticks and a timer of 3: at once";
+    EXPECT_EQ(calls(at::char_remove), 0u) << "a body with a model stays";
+    game::store(rdram, c, cr::joints, 0);
+    call(game::char_update_lingering, c);
+    EXPECT_EQ(calls(at::char_remove), 1u);
+}
+
+TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
+    write_f32(game::character_death_data::shrink_factor, 0.5f);
+    const vaddr p = player(0);
+    neighbours.fake(la::func_1507CD64);
+    call(game::player_die_fall, p);
+    EXPECT_EQ(game::load(rdram, p, cr::class_word), 41u);
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::fall_steps), 100);
+    ASSERT_EQ(calls(la::func_1507CD64), 1u);
+    EXPECT_EQ(calls_to(la::func_1507CD64)[0].args[1], 9u);
+    int updates = 0;
+    while (game::load(rdram, p, cr::class_word) == 41u && updates < 50) {
+        call(game::player_update_shrink_death, p);
+        updates++;
+    }
+    EXPECT_EQ(updates, 21);
+    EXPECT_EQ(game::load(rdram, p, cr::class_word), 5u);
+    EXPECT_EQ(read_u16(game::character_death_data::player_out_mask), 1);
+    EXPECT_EQ(game::load(rdram, p, cr::alpha), 0);
+}
+
+TEST_F(CharacterDeath, KindRoutinesOfExpiringCharacters) {
+    const vaddr c = character(5, 20);
+    game::store(rdram, c, cr::player_ground_frames, 0);
+    int updates = 0;
+    while (calls(at::char_remove) == 0 && updates < 40) {
+        call(game::char_update_count_remove, c);
+        updates++;
+    }
+    EXPECT_EQ(updates, 31);
+
+    const vaddr anim = 0x80590000;
+    game::store(rdram, c, cr::anim_state, anim);
+    write_f32(anim + game::anim_state::frame_count.offset, 10.0f);
+    write_f32(anim + game::anim_state::frame.offset, 8.5f);
+    neighbours.clear_calls();
+    call(game::char_update_remove_at_anim_end, c);
+    EXPECT_EQ(calls(at::char_remove), 0u);
+    write_f32(anim + game::anim_state::frame.offset, 9.0f);
+    call(game::char_update_remove_at_anim_end, c);
+    EXPECT_EQ(calls(at::char_remove), 1u);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The conversation box on the real heap, with its texts downloaded from a
+// synthetic asset tree and a recording dialogue box.
+#include <gtest/gtest.h>
+
+#include "character_fixture.h"
+#include "game/characters/life_routines.h"
+#include "game/characters/talk.h"
+#include "game/framework/asset_tree.h"
+#include "support/level_builder.h"
+
+namespace {
+
+using game::vaddr;
+using test::AssetNode;
+using test::Bytes;
+namespace la = game::life_at;
+namespace td = game::talk_data;
+
+class Conversation : public test::CharacterFixture {
+protected:
+    static constexpr vaddr box = 0x80701000;
+
+    void SetUp() override {
+        CharacterFixture::SetUp();
+        enter(la::asset_download, game::asset_download);
+        enter(la::talk_dialogue_close, game::talk_dialogue_close);
+        enter(la::talk_speech_next, game::talk_speech_next);
+        enter(la::talk_box_callback, game::talk_box_callback);
+        neighbours.fake(la::dialogue_box_create, box);
+        neighbours.fake(la::dialogue_box_destroy);
+        neighbours.fake(la::voice_stream_set_volume);
+        neighbours.fake(la::sound_play_speech);
+        write_u8(td::language, 1);
+        write_u32(0x800BE9F0, 12);
+        test::AssetTreeBuilder tree;
+        tree.set({26, 1, 5}, AssetNode::plain(talk("Hello", {7, 0, 9})));
+        tree.set({26, 1, 67}, AssetNode::plain(talk("Intro", {3})));
+        cartridge.put_tree(tree.build());
+        fakes->clear();
+    }
+
+    static Bytes talk(const std::string& text, std::vector<uint16_t> ids) {
+        Bytes t(text.begin(), text.end());
+        t.push_back(0);
+        Bytes s;
+        for (uint16_t id : ids) {
+            s.push_back(static_cast<uint8_t>(id >> 8));
+            s.push_back(static_cast<uint8_t>(id));
+        }
+        return test::loaded_table({t, s});
+    }
+    std::string text_at(vaddr a) {
+        std::string s;
+        for (uint8_t b; (b = read_u8(a)) != 0; a++) s.push_back(static_cast<char>(b));
+        return s;
+    }
+    void open(uint8_t id, uint32_t mode = 0) {
+        write_u8(td::talk_kind, id);
+        call(game::talk_dialogue_open, mode);
+    }
+    std::vector<uint32_t> played() {
+        std::vector<uint32_t> ids;
+        for (const auto& c : neighbours.calls_to(la::sound_play_speech)) ids.push_back(c.args[0]);
+        return ids;
+    }
+};
+
+TEST_F(Conversation, AMissingAssetOpensNothing) {
+    const size_t before = live_blocks();
+    open(6);
+    EXPECT_EQ(read_u8(td::box_open), 0);
+    EXPECT_EQ(U32(call(game::talk_dialogue_idle)), 1u);
+    EXPECT_EQ(neighbours.count(la::dialogue_box_create), 0u);
+    EXPECT_EQ(live_blocks(), before);
+}
+
+TEST_F(Conversation, TheIntroductionComesFirstUntilHeardAndClosingFreesWhatOpeningTook) {
+    const size_t before = live_blocks();
+    open(5);
+    EXPECT_EQ(U32(call(game::talk_dialogue_idle)), 0u);
+    EXPECT_EQ(text_at(read_u32(td::message + 4)), "Intro\xBDHello");
+    EXPECT_EQ(read_u8(td::speech_count), 4);
+    EXPECT_EQ(read_u32(td::message) & 0x60, 0x60u);
+    const auto created = neighbours.calls_to(la::dialogue_box_create);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].args[3], la::talk_box_callback);
+    // Each event 32 plays the next id; a 0 plays nothing but still counts.
+    for (int i = 0; i < 5; i++) call(game::talk_box_callback, box, 0u, 32u);
+    call(game::talk_box_callback, box, 0u, 31u);
+    EXPECT_EQ(played(), (std::vector<uint32_t>{3, 7, 9}));
+    EXPECT_EQ(read_u8(td::speech_index), 4);
+
+    write_u8(box + 0x15, 0);  // the box has gone
+    call(game::talk_dialogue_watch);
+    EXPECT_EQ(read_u8(td::box_open), 0);
+    EXPECT_EQ(live_blocks(), before) << "the heap holds what it held before the open";
+    EXPECT_EQ(read_u8(td::progress_byte) & 0x10, 0x10) << "the introduction was heard";
+
+    open(5);
+    EXPECT_EQ(text_at(read_u32(td::message + 4)), "Hello") << "no introduction once heard";
+    EXPECT_EQ(read_u8(td::speech_count), 3);
+    call(game::talk_dialogue_close);
+    EXPECT_EQ(live_blocks(), before);
+}
+
+TEST_F(Conversation, TheIntroductionOnlyInModeZeroAndNotMarkedHeardInRooms41And46) {
+    write_u32(0x800BE9F0, 41);
+    open(5, 1);
+    EXPECT_EQ(text_at(read_u32(td::message + 4)), "Hello");
+    EXPECT_EQ(read_u32(td::message) & 0x80, 0x80u) << "mode 1 flag";
+    call(game::talk_dialogue_watch);
+    EXPECT_EQ(read_u8(td::progress_byte) & 0x10, 0);
+    open(5, 0);
+    EXPECT_EQ(text_at(read_u32(td::message + 4)), "Intro\xBDHello") << "still to be heard";
+    call(game::talk_dialogue_close);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// Choosing a room entrance and putting a player there.
+#include <gtest/gtest.h>
+
+#include "life_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace re = game::room_entrance;
+
+class Entrances : public test::LifeFixture {
+protected:
+    void SetUp() override {
+        LifeFixture::SetUp();
+        p = player(0);
+        entrances({{10, 20, 30}, {11, 0, 0, 0, 0, 0, 0, 3}, {12, 0, 0, 0, 0, 0, -2}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}, {16, 0, 0},
+                   {17, 0, 0}});
+    }
+
+    // Selects for player 0; the used entrance's x and the redirect flag
+    // (0xAA when not written).
+    struct Chosen {
+        uint32_t result;
+        int16_t x;
+        uint32_t redirect;
+    };
+    Chosen select(uint32_t e, uint32_t follow = 0, uint32_t player_index = 0) {
+        const vaddr out = 0x80580000;
+        write_u32(out + 0x40, 0xAA);
+        const uint32_t r = U32(call(game::room_entrance_select, player_index, e, follow, out, out + 8, out + 0x20, out + 0x21, out + 0x24,
+                                    out + 0x28, out + 0x2C, out + 0x40));
+        return {r, static_cast<int16_t>(read_u16(out)), read_u32(out + 0x40)};
+    }
+    uint8_t saved() { return game::load(rdram, state_of(p), ps::mode_byte); }
+
+    vaddr p = 0;
+};
+
+TEST_F(Entrances, TheEntranceNumberItsSavedValueAndRedirects) {
+    struct Row {
+        const char* what;
+        uint32_t count, e, follow;
+        int16_t x;
+        uint32_t redirect;
+        uint8_t saved_after;
+    };
+    const Row rows[] = {
+        {"-1 reads the saved entrance, which is written again", 8, 0xFFFFFFFF, 0, 15, 0xAA, 5},
+        {"the low 12 bits", 8, 0x1005, 0, 15, 0xAA, 5},
+        {"entrance 9 of 8 gives 0", 8, 9, 0, 10, 0xAA, 0},
+        {"a redirect of 3 in a room of 3 is not followed", 3, 1, 1, 11, 0, 1},
+        {"a followed redirect", 8, 1, 1, 13, 0, 1},
+        {"no redirect leaves the flag unwritten", 8, 0, 1, 10, 0xAA, 0},
+    };
+    for (const Row& row : rows) {
+        write_u32(pl::entrance_count, row.count);
+        game::store(rdram, state_of(p), ps::mode_byte, 5);
+        const Chosen got = select(row.e, row.follow);
+        EXPECT_EQ(got.result, 0u) << row.what;
+        EXPECT_EQ(got.x, row.x) << row.what;
+        EXPECT_EQ(got.redirect, row.redirect) << row.what;
+        EXPECT_EQ(saved(), row.saved_after) << row.what;
+    }
+    write_u32(pl::entrance_count, 3);
+    // A redirect to an entrance whose player byte is below -1 sets the flag.
+    write_u8(entrance_table + re::size + re::redirect.offset, 2);
+    const Chosen redirected = select(1, 1);
+    EXPECT_EQ(redirected.x, 12);
+    EXPECT_EQ(redirected.redirect, 1u);
+    write_u8(0x800DDE38, 0);
+    select(0, 1);
+    EXPECT_EQ(read_u8(0x800DDE38), 2) << "a followed entrance without a redirect marks the transition";
+}
+
+TEST_F(Entrances, WithoutATableTheSavedEntranceIsReadAndResetAndInRoom43KeptAsItIs) {
+    game::store(rdram, state_of(p), ps::mode_byte, 5);
+    write_u32(pl::entrances, 0);
+    EXPECT_EQ(select(0xFFFFFFFF).result, 1u);
+    EXPECT_EQ(saved(), 0) << "reset on reading and never written again";
+
+    entrances({{10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}});
+    write_u32(pl::current_room, 43);
+    write_u8(pl::respawn_pending, 1);
+    game::store(rdram, state_of(p), ps::mode_byte, 5);
+    EXPECT_EQ(select(0xFFFFFFFF).x, 15);
+    EXPECT_EQ(saved(), 5) << "room 43 neither resets nor writes it";
+    EXPECT_EQ(read_u8(pl::respawn_pending), 0);
+}
+
+TEST_F(Entrances, AMultiplayerRespawnTakesTheSpawnPointFarthestFromTheOtherTeam) {
+    write_u8(game::motion_data::multiplayer_active, 1);
+    write_u8(pl::respawn_pending, 1);
+    write_u8(pl::player_count, 2);
+    write_f32(pl::spawn_score_start, 1.0e9f);
+    const vaddr other = player(1, {12, 0, 0});
+    game::store(rdram, other, cr::team, 1);
+    game::store(rdram, state_of(p), ps::created_ff, 0xFF);
+    write_u32(pl::team_spawns, 0b10110);  // entrances 1, 2 and 4
+    EXPECT_EQ(select(0, 1).x, 14) << "entrance 4 lies farthest from the player at x 12";
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::created_ff), 4) << "remembered as the last spawn";
+    EXPECT_EQ(saved(), 4);
+
+    write_u32(pl::team_spawns, 0b100);
+    game::store(rdram, state_of(p), ps::created_ff, 2);
+    EXPECT_EQ(select(0, 1).x, 12) << "a single spawn point used last is chosen again";
+}
+
+TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
+    entrances({{100, -50, 300, 200, 0xC0, 0, -1}});
+    const vaddr camera = 0x80590000;
+    game::store(rdram, p, cr::camera, camera);
+    game::store(rdram, p, cr::landing_stance, 9);
+    game::store(rdram, p, cr::id, 33);
+    slot_is_current(5);
+    call(game::player_place_at_entry, p, 0u, 0u);
+    for (uint32_t i = 0; i < 3; i++) {
+        const float expected[] = {100, -50, 300};
+        EXPECT_EQ(game::load(rdram, p, cr::pos[i]), expected[i]);
+        EXPECT_EQ(game::load(rdram, p, cr::prev_pos[i]), expected[i]);
+    }
+    EXPECT_EQ(game::load(rdram, p, cr::facing), 0.0f) << "yaw byte 0xC0 faces 0 degrees";
+    EXPECT_EQ(game::load(rdram, p, cr::yaw), 0xC000);
+    EXPECT_EQ(game::load(rdram, p, cr::heading), 0xC000);
+    EXPECT_EQ(game::load(rdram, p, cr::pitch), -79.0f) << "pitch byte 200";
+    EXPECT_EQ(game::load(rdram, p, cr::floor_y), -50.0f);
+    EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 0);
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::stun_timer), -1) << "the entrance's player byte";
+    EXPECT_EQ(game::load(rdram, p, cr::move_flags) & 0x200, 0x200);
+    EXPECT_EQ(read_u8(game::character_data::current_slot), 5) << "the current character comes back";
+
+    const auto events = calls_to(at::char_anim_events_run);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(game::bits_float(events[0].args[1]), 800.0f);
+    const auto placed = calls_to(la::camera_place_at_entry);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].args[0], camera);
+    EXPECT_EQ(read_f32(placed[0].args[2]), 100.0f) << "the entrance's look point";
+    const auto notice = calls_to(la::object_broadcast_all);
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_EQ(notice[0].args[1], 4u);
+    EXPECT_EQ(read_u32(notice[0].args[0]), p);
+    EXPECT_EQ(read_u8(notice[0].args[0] + 4), 33);
+
+    // A player holding a kind keeps its landing stance.
+    game::store(rdram, state_of(p), ps::action_kind, 3);
+    game::store(rdram, p, cr::landing_stance, 9);
+    call(game::player_place_at_entry, p, 0u, 0u);
+    EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 9);
+}
+
+} // namespace

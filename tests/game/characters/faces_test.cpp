@@ -1,0 +1,348 @@
+// Expressions, idle actions and the hit reaction of a player.
+#include <gtest/gtest.h>
+
+#include "game/characters/character_frame.h"
+#include "game/characters/expressions.h"
+#include "game/characters/idle_actions.h"
+#include "life_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace id = game::idle_data;
+
+class Expressions : public LifeFixture {
+protected:
+    static constexpr vaddr records = 0x80590000;
+
+    void SetUp() override {
+        LifeFixture::SetUp();
+        neighbours.fake(la::char_list_selected, [this](uint8_t*, recomp_context* c) { c->r2 = variant; });
+        // The records are found by the selected variant's type; type 0's
+        // and type 5's share them.
+        c = character(3, 0);
+        const vaddr info = type_info(0);
+        write_u8(info + 0x3B, 7);
+        write_u8(info + 0x3C, 8);
+        // Four records: eyes, face frame and timer, attach set, scale, face bytes.
+        const uint8_t rows[4][10] = {{0, 0, 1, 5, 0, 0, 0, 0, 0, 0},
+                                     {2, 3, 4, 6, 1, 0, 0, 2, 0, 9},
+                                     {1, 1, 5, 7, 0, 0, 0, 0, 3, 4},
+                                     {4, 4, 6, 8, 2, 0, 0, 1, 0, 0}};
+        for (uint32_t i = 0; i < 4; i++) {
+            for (uint32_t k = 0; k < 10; k++) write_u8(records + 10 * i + k, rows[i][k]);
+        }
+        for (vaddr i : {info, type_info(5)}) {
+            write_u32(i - 8, records);
+            write_u32(i - 4, 40);
+        }
+        write_bytes(game::expression_data::attach_sets, {21, 22, 23, 24, 25});
+    }
+    void set(uint32_t e, uint32_t p, uint32_t t, uint32_t f = 0) { call(game::char_set_expression, c, e, p, t, f); }
+    void expression(uint8_t e, uint8_t p, uint16_t t) {
+        game::store(rdram, c, cr::expression, e);
+        game::store(rdram, c, cr::expression_mode, p);
+        game::store(rdram, c, cr::expression_time, t);
+    }
+    uint8_t current() { return game::load(rdram, c, cr::expression); }
+
+    vaddr c = 0;
+    uint32_t variant = 0;
+};
+
+TEST_F(Expressions, RequestsByNumberPriorityAndTime) {
+    struct Row {
+        const char* what;
+        uint8_t current, priority, base;
+        uint16_t time;
+        uint32_t e, p, t;
+        uint8_t expected;
+    };
+    const Row rows[] = {
+        {"a number equal to the count is refused", 0, 0, 0, 0, 4, 3, 0xFFFF, 0},
+        {"priority 2 against a timed priority 2", 1, 2, 0, 50, 2, 2, 10, 1},
+        {"priority 2 against a timed priority 3", 1, 3, 0, 50, 2, 2, 10, 1},
+        {"priority 3 always replaces", 1, 3, 0, 50, 2, 3, 10, 2},
+        {"priority 2 over a lower one", 1, 1, 0, 50, 2, 2, 10, 2},
+        {"a run-out expression gives way", 1, 3, 0, 0, 2, 1, 10, 2},
+        {"the current number restarts", 1, 3, 0, 50, 1, 1, 90, 1},
+    };
+    for (const Row& row : rows) {
+        expression(row.current, row.priority, row.time);
+        game::store(rdram, c, cr::base_expression, row.base);
+        set(row.e, row.p, row.t);
+        EXPECT_EQ(current(), row.expected) << row.what;
+    }
+    EXPECT_EQ(game::load(rdram, c, cr::expression_time), 90) << "restarted with the new time";
+}
+
+TEST_F(Expressions, TheSameRequestChangesNothing) {
+    set(1, 1, 100);
+    game::store(rdram, c, cr::face_frame, 99);
+    neighbours.clear_calls();
+    set(1, 1, 100);
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame), 99);
+    EXPECT_TRUE(neighbours.calls_to(la::char_face_attach).empty());
+    EXPECT_TRUE(neighbours.calls_to(la::char_remove_attachments).empty());
+}
+
+TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
+    set(1, 1, 100, 0);
+    EXPECT_EQ(game::load(rdram, c, cr::eye_a), 12);
+    EXPECT_EQ(game::load(rdram, c, cr::eye_b), 13);
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame), 4);
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 6) << "the record's timer when the request gives none";
+    EXPECT_EQ(game::load(rdram, c, cr::face_a), 7) << "the type's default";
+    EXPECT_EQ(game::load(rdram, c, cr::face_b), 9);
+    auto attached = calls_to(la::char_face_attach);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].args[1], 1u);
+    EXPECT_EQ(attached[0].args[2], 2u) << "the scale value";
+
+    set(3, 3, 100, 11);
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 11);
+    const auto removed = calls_to(la::char_remove_attachments);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].args[1], 21u) << "set 1 of the list";
+
+    variant = 5;
+    neighbours.clear_calls();
+    set(1, 3, 100);
+    set(3, 3, 100);
+    EXPECT_TRUE(calls_to(la::char_face_attach).empty());
+    EXPECT_TRUE(calls_to(la::char_remove_attachments).empty());
+}
+
+TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
+    game::store(rdram, c, cr::base_expression, 2);
+    set(1, 2, 50);
+    game::store(rdram, c, cr::eyelid_a, 1);
+    call(game::char_reset_expression, c);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(game::load(rdram, c, cr::expression_mode), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::expression_time), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::eye_a), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::eye_b), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::eyelid_a), 0);
+
+    call(game::char_set_base_expression, c, 0u);
+    EXPECT_EQ(current(), 0);
+}
+
+TEST_F(Expressions, ForcingLeavesPriorityAndTime) {
+    expression(0, 2, 40);
+    call(game::char_expression_force, c, 2u, 0u);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(game::load(rdram, c, cr::expression_mode), 2);
+    EXPECT_EQ(game::load(rdram, c, cr::expression_time), 40);
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 7);
+    call(game::char_expression_force, c, 4u, 0u);
+    EXPECT_EQ(current(), 2) << "beyond the count";
+}
+
+TEST_F(Expressions, IdleForBlinkingAndEyeMeshes) {
+    expression(0, 0, 0);
+    EXPECT_EQ(U32(call(game::char_expression_is_idle, c)), 1u);
+    expression(21, 0, 0);
+    EXPECT_EQ(U32(call(game::char_expression_is_idle, c)), 1u) << "variant 0, expression 21";
+    expression(3, 0, 0);
+    EXPECT_EQ(U32(call(game::char_expression_is_idle, c)), 0u);
+    variant = 82;
+    EXPECT_EQ(U32(call(game::char_expression_is_idle, c)), 1u);
+    game::store(rdram, c, cr::life, 0);
+    EXPECT_EQ(U32(call(game::char_expression_is_idle, c)), 0u) << "never while dead";
+
+    struct Row {
+        uint8_t a, b;
+        uint32_t mask;
+    };
+    game::store(rdram, c, cr::type, 70);
+    for (const Row& row : {Row{15, 11, 0x7E & ~0x08u & ~0x40u}, Row{0, 1, 0x7E & ~0x10u & ~0x02u}, Row{3, 10, 0x7E & ~0x04u & ~0x02u}}) {
+        game::store(rdram, c, cr::part_flags, 0x100);
+        game::store(rdram, c, cr::eye_a, row.a);
+        game::store(rdram, c, cr::eye_b, row.b);
+        call(game::char_face_parts_select, c);
+        EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u | row.mask) << int(row.a) << "," << int(row.b);
+    }
+}
+
+class IdleActions : public LifeFixture {
+protected:
+    void SetUp() override {
+        LifeFixture::SetUp();
+        p = player(0);
+        s = state_of(p);
+        slot_is_current(0);
+        write_u32(game::character_frame::frame_ticks, 2);
+        // Set 1: actions 5, 6, 7, 8; action lists for 5 and 17.
+        const vaddr set = 0x80590000;
+        write_bytes(set, {5, 6, 7, 8});
+        write_u32(id::candidate_sets + 4, set);
+        write_u8(id::set_lengths + 1, 4);
+        write_u32(id::candidate_sets, set);
+        write_u8(id::set_lengths, 4);
+    }
+    void history(std::initializer_list<uint8_t> h) { write_bytes(s + ps::recent_hit_kinds.offset, h); }
+    std::vector<uint8_t> history() {
+        std::vector<uint8_t> h;
+        for (uint32_t i = 0; i < 5; i++) h.push_back(read_u8(s + ps::recent_hit_kinds.offset + i));
+        return h;
+    }
+    uint8_t chosen() {
+        call(game::player_idle_choose);
+        return game::load(rdram, s, ps::hit_sequence_kind);
+    }
+    vaddr p = 0, s = 0;
+};
+
+TEST_F(IdleActions, ForcedActionsAndTheFallbackToAction0) {
+    game::store(rdram, p, cr::forced_idle_count, 5);
+    game::store(rdram, p, cr::forced_idle, 30);
+    EXPECT_EQ(chosen(), 30);
+    game::store(rdram, p, cr::forced_idle, 33);
+    EXPECT_EQ(chosen(), 0) << "above 32 nothing is a candidate";
+}
+
+TEST_F(IdleActions, TheHistoryPushesPairsAndFallsBackToItsOlderHalf) {
+    history({1, 2, 3, 4, 9});
+    call(game::player_hit_kind_push, 17u, s + ps::recent_hit_kinds.offset);
+    EXPECT_EQ(history(), (std::vector<uint8_t>{18, 17, 1, 2, 3}));
+    call(game::player_hit_kind_push, 18u, s + ps::recent_hit_kinds.offset);
+    EXPECT_EQ(history(), (std::vector<uint8_t>{17, 18, 18, 17, 1}));
+
+    // Every candidate of set 1 was played lately: the older half of them
+    // (8 and 7, oldest first) may be picked; with random 0 it is 8, which
+    // leaves its old place and goes to the front.
+    write_u8(s + ps::idle_phase, 1);
+    game::store(rdram, s, ps::idle_phase_count, 3);
+    write_u16(s + ps::reaction_ticks.offset, 1000);
+    history({5, 6, 7, 8, 0});
+    EXPECT_EQ(chosen(), 8);
+    EXPECT_EQ(history(), (std::vector<uint8_t>{8, 5, 6, 7, 0}));
+    EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 2);
+}
+
+TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
+    const vaddr list = 0x80591000;
+    write_bytes(list, {1, 2, 0});
+    write_u32(id::step_lists + 4 * 5, list);
+    write_u8(id::steps + 8 * 1 + 6, 0x04);
+    write_u8(id::steps + 8 * 2 + 6, 0x00);
+    game::store(rdram, s, ps::hit_sequence_kind, 5);
+    std::vector<uint32_t> tunes;
+    for (int round = 0; round < 4; round++) {
+        game::store(rdram, s, ps::hit_sequence_step, 0);
+        call(game::player_idle_step_effects, p);
+        game::store(rdram, s, ps::hit_sequence_step, 1);
+        call(game::player_idle_step_effects, p);
+    }
+    for (const auto& call : calls_to(la::music_crossfade)) tunes.push_back(call.args[0]);
+    EXPECT_EQ(tunes, (std::vector<uint32_t>{21, 22, 23, 21}));
+    ASSERT_EQ(calls(la::music_stop), 4u);
+    EXPECT_EQ(calls_to(la::music_stop)[0].args[0], 21u);
+}
+
+TEST_F(IdleActions, TheIdleTimeSaturatesAndAScenesFramesClearTheIdle) {
+    game::store(rdram, s, ps::reaction_mark, 1);
+    game::store(rdram, s, ps::reaction_ticks, 0xFFFC);
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, s, ps::reaction_ticks), 0xFFFE);
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, s, ps::reaction_ticks), 0xFFFE) << "never wraps";
+
+    game::store(rdram, s, ps::hit_sequence_kind, 5);
+    game::store(rdram, s, ps::idle_phase, 2);
+    write_u8(game::character_frame::scene_running, 1);
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, s, ps::reaction_ticks), 0);
+    EXPECT_EQ(game::load(rdram, s, ps::hit_sequence_kind), 0);
+    EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 0);
+
+    game::store(rdram, s, ps::special_wait, int16_t{3});
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, s, ps::special_wait), 1);
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, s, ps::special_wait), 0);
+    EXPECT_EQ(calls(la::broadcast_event_pair), 1u) << "event 13 once the wait runs out";
+}
+
+class HitReaction : public IdleActions {
+protected:
+    void hit() { call(game::func_1507F640); }
+    std::vector<uint32_t> animations() {
+        std::vector<uint32_t> ids;
+        for (const auto& c : calls_to(at::char_set_animation)) ids.push_back(c.args[1]);
+        return ids;
+    }
+};
+
+TEST_F(HitReaction, AbsorbedHitsAndAKillAtNoHealth) {
+    game::store(rdram, s, ps::reaction_absorb, 3);
+    game::store(rdram, s, ps::reaction_ticks, 40);
+    hit();
+    EXPECT_EQ(game::load(rdram, s, ps::reaction_absorb), 2);
+    EXPECT_EQ(game::load(rdram, s, ps::reaction_ticks), 0);
+    EXPECT_TRUE(animations().empty());
+
+    game::store(rdram, s, ps::reaction_absorb, 0);
+    game::store(rdram, p, cr::life, 0);
+    neighbours.fake(la::func_1507CD64);
+    hit();
+    ASSERT_EQ(calls(la::func_1507CD64), 1u);
+    EXPECT_EQ(calls_to(la::func_1507CD64)[0].args[1], 0u) << "death kind 0";
+    EXPECT_TRUE(animations().empty());
+}
+
+TEST_F(HitReaction, HurtAnimationsByStateKindAndRandomBits) {
+    game::store(rdram, s, ps::slide_state, 1);
+    uint32_t draws = 0;
+    neighbours.fake(at::rand_u32, [&](uint8_t*, recomp_context* c) { c->r2 = draws++; });
+    for (int i = 0; i < 4; i++) hit();
+    EXPECT_EQ(animations(), (std::vector<uint32_t>{79, 77, 77, 77}));
+
+    game::store(rdram, s, ps::slide_state, 0);
+    struct Row {
+        const char* what;
+        uint8_t kind, mode;
+        bool multiplayer;
+        uint32_t expected;
+    };
+    const Row rows[] = {{"held kind 12", 12, 0, false, 189},
+                        {"riding overrides the kind", 12, 2, false, 5},
+                        {"multiplayer, another kind", 4, 0, true, 15}};
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        game::store(rdram, s, ps::action_kind, row.kind);
+        game::store(rdram, s, ps::movement_mode, row.mode);
+        write_u8(game::character_frame::multiplayer_active, row.multiplayer);
+        hit();
+        EXPECT_EQ(animations(), (std::vector<uint32_t>{row.expected})) << row.what;
+    }
+}
+
+TEST_F(HitReaction, ASequenceStepsThroughItsRecordsAndAbsorbs) {
+    // Action 5's list plays records 2 then 3; set 1 offers only action 5.
+    const vaddr list = 0x80591000;
+    write_bytes(list, {2, 3, 0});
+    write_u32(id::step_lists + 4 * 5, list);
+    write_f32(id::rate_unit, 0.5f);
+    write_f32(id::blend_unit, 1.0f);
+    for (uint32_t n : {2u, 3u}) {
+        write_u16(id::steps + 8 * n, static_cast<uint16_t>(300 + n));
+        write_u8(id::steps + 8 * n + 2, 2);
+        write_u8(id::steps + 8 * n + 4, static_cast<uint8_t>(n - 1));
+    }
+    write_u8(id::set_lengths + 1, 1);
+    write_u8(s + ps::idle_phase, 1);
+    write_u16(s + ps::reaction_ticks.offset, 1000);
+    hit();
+    EXPECT_EQ(animations(), (std::vector<uint32_t>{302}));
+    EXPECT_EQ(game::load(rdram, s, ps::reaction_absorb), 1);
+    hit();  // absorbed
+    hit();
+    EXPECT_EQ(animations(), (std::vector<uint32_t>{302, 303}));
+    EXPECT_EQ(game::bits_float(calls_to(at::char_set_animation)[1].args[2]), 1.0f);
+}
+
+} // namespace
