@@ -229,9 +229,11 @@ void destroy_all_contexts() {
         if (!record) {
             continue;
         }
+        ui_mutex().lock_shared();
         record->mutex.lock();
         if (!record->live) {
             record->mutex.unlock();
+            ui_mutex().unlock_shared();
             continue;
         }
         opened_context = record.get();
@@ -250,9 +252,12 @@ ContextId ContextId::open() const {
     if (!record) {
         context_error(*this, ContextError::OpenInvalid);
     }
+    // The UI library is not changed while the frame draws.
+    ui_mutex().lock_shared();
     record->mutex.lock();
     if (!record->live) {
         record->mutex.unlock();
+        ui_mutex().unlock_shared();
         context_error(*this, ContextError::OpenInvalid);
     }
     opened_context = record.get();
@@ -273,6 +278,7 @@ void ContextId::close() const {
     opened_context = nullptr;
     opened_context_id = null_context;
     context.mutex.unlock();
+    ui_mutex().unlock_shared();
 }
 
 ContextId get_current_context() {
