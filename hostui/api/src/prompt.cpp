@@ -47,7 +47,10 @@ void press(std::function<void()> PromptContext::*slot) {
     if (action) {
         action();
     }
-    hide_context(dialog);
+    // A second press before the dialog is gone finds it hidden already.
+    if (is_context_shown(dialog)) {
+        hide_context(dialog);
+    }
 }
 
 // Fills the dialog with `fill` (under the mutex, its context open), focuses

@@ -36,6 +36,9 @@ void RmlRenderInterface_Prism_impl::drain_image_queue() {
 }
 
 void RmlRenderInterface_Prism_impl::forget_image(const std::string& name) {
+    // Images queued before the release would have been dropped at the next
+    // load: they go now, so that only what is queued afterwards loads anew.
+    drain_image_queue();
     image_map_.erase(name);
 }
 

@@ -52,7 +52,8 @@ bool is_skipped_prompt_binding(std::uint32_t scancode) {
 }
 
 bool is_button_bound(int profile, hostinput::GameInput input, int button) {
-    if (profile < 0) {
+    // Before the front end has made the profiles, player 1's index names none.
+    if (profile < 0 || profile >= hostinput::get_profile_count()) {
         return false;
     }
     for (int slot = 0; slot < hostinput::kBindingSlots; ++slot) {

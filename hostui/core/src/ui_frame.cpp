@@ -222,6 +222,14 @@ void draw_shown_contexts(UIState& state, rhi::RenderCommandList* list, rhi::Rend
 
 } // namespace
 
+void detail::reset_frame() {
+    frame = FrameState{};
+    published_mouse_flag() = true;
+    SDL_Event event;
+    while (event_queue().try_dequeue(event)) {
+    }
+}
+
 void update_mouse_active(UIState& state, bool mouse_activity, bool other_activity) {
     state.mode_changed = false;
     if (other_activity) {
@@ -315,8 +323,8 @@ void activate_mouse() {
 
 void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
     try {
-        set_background_input_hint();
         std::lock_guard lock(ui_mutex());
+        set_background_input_hint();
         UIState* state = get_ui_state();
         if (state == nullptr) {
             return;

@@ -16,5 +16,8 @@ moodycamel::ConcurrentQueue<SDL_Event>& event_queue();
 std::atomic<bool>& published_mouse_flag();
 // The program's one render interface; states point at it.
 RmlRenderInterface_Prism& render_interface();
+// A new state starts with no held key, no size drawn, the hint unset, the
+// cursor shown and no input queued.
+void reset_frame();
 
 } // namespace hostui::detail

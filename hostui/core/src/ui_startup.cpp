@@ -140,6 +140,7 @@ void start_ui(SDL_Window* window, rhi::RenderInterface* kit, rhi::RenderDevice* 
     deinit_hook();
     {
         std::lock_guard lock(ui_mutex());
+        detail::reset_frame();
         current_state = new UIState(window, kit, device);
     }
     hostinput::set_ui_link(&capture_link);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "hostui/menu_links.h"
 #include "hostui/ui_frame.h"
 #include "ui_internal.h"
 #include "uidoc/context.h"
@@ -142,6 +143,11 @@ void register_extra_font(std::string file, std::string family) {
 
 const std::vector<ExtraFont>& get_extra_fonts() {
     return extra_fonts();
+}
+
+MenuLinks& menu_links() {
+    static MenuLinks links;
+    return links;
 }
 
 void set_main_window(SDL_Window* window) {

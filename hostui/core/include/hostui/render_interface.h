@@ -81,8 +81,9 @@ public:
                                        int height);
     // Moves queued images into the map (render thread only).
     void drain_image_queue();
-    // Drops the image kept under the name (render thread, or under the UI
-    // mutex): a name queued again is kept anew.
+    // Drops the image kept under the name, and any queued before this call
+    // (render thread, or under the UI mutex): a name queued afterwards is kept
+    // anew.
     void forget_image(const std::string& name);
 
     bool multisampling() const { return multisampling_.sampleCount > 1; }
