@@ -42,6 +42,22 @@ public:
     std::vector<uidoc::Key> keys;
 };
 
+// Makes `folder` the working directory, with an assets folder holding the
+// build's fonts and style sheet; false when the build's assets are missing.
+inline bool enter_assets_folder(const std::filesystem::path& folder) {
+    std::filesystem::current_path(folder);
+    std::filesystem::create_directories("assets/promptfont");
+    for (const char* file : {"NotoEmoji-Regular.ttf", "promptfont/promptfont.ttf", "InterVariable.ttf",
+                             "LuckiestGuy-Regular.ttf", "recomp.rcss"}) {
+        const std::filesystem::path source = std::filesystem::path(FENNIK_ASSETS_DIR) / file;
+        if (!std::filesystem::exists(source)) {
+            return false;
+        }
+        std::filesystem::copy_file(source, std::filesystem::path("assets") / file);
+    }
+    return true;
+}
+
 class UiStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,15 +71,8 @@ protected:
         set_main_window(window);
 
         previous_folder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
-        std::filesystem::create_directories("assets/promptfont");
-        for (const char* file : {"NotoEmoji-Regular.ttf", "promptfont/promptfont.ttf", "InterVariable.ttf",
-                                 "LuckiestGuy-Regular.ttf", "recomp.rcss"}) {
-            const std::filesystem::path source = std::filesystem::path(FENNIK_ASSETS_DIR) / file;
-            if (!std::filesystem::exists(source)) {
-                GTEST_SKIP() << source << " is missing (build the fennik_assets target)";
-            }
-            std::filesystem::copy_file(source, std::filesystem::path("assets") / file);
+        if (!enter_assets_folder(folder.path())) {
+            GTEST_SKIP() << "the build's assets are missing (build the fennik_assets target)";
         }
         register_primary_font("InterVariable.ttf", "Inter Variable");
         osemu::set_host_clock(&clock);
