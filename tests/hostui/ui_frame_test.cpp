@@ -79,6 +79,9 @@ TEST_F(UiFrame, MenuKeysForButtonsAndSticks) {
 
     batch({controller_button(SDL_CONTROLLER_BUTTON_A, true)});
     EXPECT_EQ(key_counter.keys, std::vector<Key>{Key::Return});
+    EXPECT_TRUE(last_input_was_controller());
+    batch({key_down(SDL_SCANCODE_A)});
+    EXPECT_FALSE(last_input_was_controller());
 }
 
 TEST_F(UiFrame, AHeldMenuKeyRepeatsAfterHalfASecondThenEveryFiftyMilliseconds) {

@@ -37,6 +37,9 @@ struct Texts {
 // Runs the action taken out of `slot`, then hides the dialog: an action runs
 // at most once.
 void press(std::function<void()> PromptContext::*slot) {
+    // The button's event opened the dialog's context: the action and the
+    // queries below run without it.
+    CallerContext caller;
     std::function<void()> action;
     ContextId dialog;
     {

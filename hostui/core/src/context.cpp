@@ -166,6 +166,11 @@ Style* ResourceId::operator->() const {
 // --- creating and destroying contexts ---------------------------------------
 
 ContextId create_context() {
+    // Checked before the UI mutex is taken for the document: a thread with a
+    // context open never waits for it.
+    if (!opened_context_id.is_null()) {
+        context_error(opened_context_id, ContextError::OpenWhileOpen);
+    }
     uidoc::Document* document = create_empty_document();
     ContextId id = create_context(document);
     id.open();

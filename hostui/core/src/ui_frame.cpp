@@ -187,6 +187,7 @@ void deliver_input(UIState& state) {
     }
     if (batch.mouse || batch.other || batch.keyboard || batch.controller) {
         state.last_input_controller = batch.controller;
+        detail::published_controller_flag() = batch.controller;
     }
     update_mouse_active(state, batch.mouse, batch.other);
     state.update_focus(batch.other);
@@ -225,6 +226,7 @@ void draw_shown_contexts(UIState& state, rhi::RenderCommandList* list, rhi::Rend
 void detail::reset_frame() {
     frame = FrameState{};
     published_mouse_flag() = true;
+    published_controller_flag() = false;
     SDL_Event event;
     while (event_queue().try_dequeue(event)) {
     }

@@ -14,6 +14,8 @@ namespace hostui::detail {
 moodycamel::ConcurrentQueue<SDL_Event>& event_queue();
 // What `is_mouse_active` answers; written by the frame and `activate_mouse`.
 std::atomic<bool>& published_mouse_flag();
+// What `last_input_was_controller` answers; written by the frame.
+std::atomic<bool>& published_controller_flag();
 // The program's one render interface; states point at it.
 RmlRenderInterface_Prism& render_interface();
 // A new state starts with no held key, no size drawn, the hint unset, the

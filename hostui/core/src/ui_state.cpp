@@ -49,6 +49,11 @@ std::atomic<bool>& published_mouse_flag() {
     return flag;
 }
 
+std::atomic<bool>& published_controller_flag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 RmlRenderInterface_Prism& render_interface() {
     static RmlRenderInterface_Prism wrapper;
     return wrapper;
@@ -168,9 +173,7 @@ bool is_mouse_active() {
 }
 
 bool last_input_was_controller() {
-    std::lock_guard lock(ui_mutex());
-    const UIState* state = get_ui_state();
-    return state != nullptr && state->last_input_controller;
+    return detail::published_controller_flag();
 }
 
 void queue_image_from_bytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {

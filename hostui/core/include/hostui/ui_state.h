@@ -94,7 +94,8 @@ void activate_mouse();
 // Whether the cursor should show: true until the first input, then whether the
 // UI is in mouse mode.
 bool is_mouse_active();
-// Whether the last input the UI saw came from a controller.
+// Whether the last input the UI saw came from a controller (without a lock:
+// menu code may ask with its context open).
 bool last_input_was_controller();
 
 // --- images -------------------------------------------------------------------
