@@ -114,6 +114,8 @@ void init_prompt() {
     context.open();
     std::unique_lock lock(prompt.mutex);
     prompt.ui_context = context;
+    prompt.confirm_action = nullptr; // nothing of a UI started before
+    prompt.cancel_action = nullptr;
     Element* root = context.get_root_element();
 
     Element* window = context.create_element<Element>(root, 0, "div", false);
