@@ -25,6 +25,21 @@ scrollbarvertical { width: 12dp; } scrollbarvertical sliderbar { width: 12dp; bo
 .toggle div { width: 16dp; height: 16dp; margin: 2dp; }
 )";
 
+// The page's markup: the sheet, then 100 rows of 15 elements each: row,
+// thumb, text box, name and its text, two meta lines with a span each, a
+// toggle with its knob, a separator.
+inline std::string mod_list_markup() {
+  std::string markup = std::string("<style>") + kSheet + "</style><div class=\"list\">";
+  for (int r = 0; r < 100; ++r) {
+    std::string n = std::to_string(r);
+    markup += "<div class=\"row\"><div class=\"thumb\"></div><div class=\"text\"><div class=\"name\">Mod number " +
+              n + "</div><p class=\"meta\">by <span>author " + n +
+              "</span></p><p>A short description that wraps when the row is narrow enough.</p></div>"
+              "<div class=\"toggle\"><div></div></div></div>";
+  }
+  return markup + "</div>";
+}
+
 struct ModListPage {
   Context context{"bench", 1920, 1080};
   Document* doc = nullptr;
@@ -33,18 +48,7 @@ struct ModListPage {
     clear_font_faces();
     load_font_face("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf");
     load_font_face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true);
-    std::string markup = std::string("<style>") + kSheet + "</style><div class=\"list\">";
-    // 15 elements per row: row, thumb, text box, name and its text, two
-    // meta lines with a span each, a toggle with its knob, a separator.
-    for (int r = 0; r < 100; ++r) {
-      std::string n = std::to_string(r);
-      markup += "<div class=\"row\"><div class=\"thumb\"></div><div class=\"text\"><div class=\"name\">Mod number " +
-                n + "</div><p class=\"meta\">by <span>author " + n +
-                "</span></p><p>A short description that wraps when the row is narrow enough.</p></div>"
-                "<div class=\"toggle\"><div></div></div></div>";
-    }
-    markup += "</div>";
-    doc = context.load_document(markup);
+    doc = context.load_document(mod_list_markup());
     doc->show(FocusFlag::None);
     context.set_density_independent_pixel_ratio(1.0f);
     context.update();

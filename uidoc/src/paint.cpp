@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <numbers>
 
 #include "layout.h"
@@ -44,6 +45,8 @@ struct LoadedImage {
   int width, height;
   bool ok;
 };
+// Painting reads it and `forget_image` may change it from another thread.
+std::mutex image_cache_mutex;
 std::map<std::pair<std::uint64_t, std::string>, LoadedImage>& image_cache() {
   static std::map<std::pair<std::uint64_t, std::string>, LoadedImage> cache;
   return cache;
@@ -67,6 +70,7 @@ bool Painter::image(const std::string& source, const Element& element, TextureHa
 
 bool Painter::texture(const std::string& name, TextureHandle& texture, int& width, int& height) {
   auto key = std::make_pair(render_.serial(), name);
+  std::lock_guard lock(image_cache_mutex);
   auto& cache = image_cache();
   auto it = cache.find(key);
   if (it == cache.end()) {
@@ -79,6 +83,19 @@ bool Painter::texture(const std::string& name, TextureHandle& texture, int& widt
   width = it->second.width;
   height = it->second.height;
   return it->second.ok;
+}
+
+void forget_image(const std::string& name) {
+  std::lock_guard lock(image_cache_mutex);
+  auto& cache = image_cache();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->first.second != name) {
+      ++it;
+      continue;
+    }
+    if (it->second.ok && it->second.handle != kNoTexture) release_texture_later(it->first.first, it->second.handle);
+    it = cache.erase(it);
+  }
 }
 
 void Painter::push_clip(float left, float top, float width, float height) {

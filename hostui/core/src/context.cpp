@@ -166,6 +166,11 @@ Style* ResourceId::operator->() const {
 // --- creating and destroying contexts ---------------------------------------
 
 ContextId create_context() {
+    // Checked before the UI mutex is taken for the document: a thread with a
+    // context open never waits for it.
+    if (!opened_context_id.is_null()) {
+        context_error(opened_context_id, ContextError::OpenWhileOpen);
+    }
     uidoc::Document* document = create_empty_document();
     ContextId id = create_context(document);
     id.open();
@@ -229,9 +234,11 @@ void destroy_all_contexts() {
         if (!record) {
             continue;
         }
+        ui_mutex().lock_shared();
         record->mutex.lock();
         if (!record->live) {
             record->mutex.unlock();
+            ui_mutex().unlock_shared();
             continue;
         }
         opened_context = record.get();
@@ -250,9 +257,12 @@ ContextId ContextId::open() const {
     if (!record) {
         context_error(*this, ContextError::OpenInvalid);
     }
+    // The UI library is not changed while the frame draws.
+    ui_mutex().lock_shared();
     record->mutex.lock();
     if (!record->live) {
         record->mutex.unlock();
+        ui_mutex().unlock_shared();
         context_error(*this, ContextError::OpenInvalid);
     }
     opened_context = record.get();
@@ -273,6 +283,7 @@ void ContextId::close() const {
     opened_context = nullptr;
     opened_context_id = null_context;
     context.mutex.unlock();
+    ui_mutex().unlock_shared();
 }
 
 ContextId get_current_context() {

@@ -35,6 +35,13 @@ void RmlRenderInterface_Prism_impl::drain_image_queue() {
     }
 }
 
+void RmlRenderInterface_Prism_impl::forget_image(const std::string& name) {
+    // Images queued before the release would have been dropped at the next
+    // load: they go now, so that only what is queued afterwards loads anew.
+    drain_image_queue();
+    image_map_.erase(name);
+}
+
 bool RmlRenderInterface_Prism_impl::load_texture(uidoc::TextureHandle& handle, int& width, int& height,
                                                  const std::string& source) {
     drain_image_queue();
@@ -107,6 +114,13 @@ void RmlRenderInterface_Prism::queue_image_from_bytes_rgba32(const std::string& 
         return;
     }
     impl_->queue_image_from_bytes_rgba32(name, bytes, width, height);
+}
+
+void RmlRenderInterface_Prism::forget_image(const std::string& name) {
+    std::shared_lock lock(mutex_);
+    if (impl_) {
+        impl_->forget_image(name);
+    }
 }
 
 } // namespace hostui

@@ -1,14 +1,17 @@
 #include "hostui/ui_state.h"
 
-#include <array>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 
+#include "hostui/menu_links.h"
+#include "hostui/ui_frame.h"
+#include "ui_internal.h"
 #include "uidoc/context.h"
 #include "uidoc/input.h"
+#include "uidoc/paint.h"
 
 namespace hostui {
 namespace {
@@ -25,10 +28,76 @@ PrimaryFont& primary_font() {
     return font;
 }
 
+std::vector<ExtraFont>& extra_fonts() {
+    static std::vector<ExtraFont> fonts;
+    return fonts;
+}
+
+std::atomic<SDL_Window*> main_window{nullptr};
+
 } // namespace
 
-std::recursive_mutex& ui_mutex() {
-    static std::recursive_mutex mutex;
+namespace detail {
+
+moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
+    static moodycamel::ConcurrentQueue<SDL_Event> queue;
+    return queue;
+}
+
+std::atomic<bool>& published_mouse_flag() {
+    static std::atomic<bool> flag{true};
+    return flag;
+}
+
+std::atomic<bool>& published_controller_flag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+RmlRenderInterface_Prism& render_interface() {
+    static RmlRenderInterface_Prism wrapper;
+    return wrapper;
+}
+
+} // namespace detail
+
+namespace {
+thread_local int exclusive_depth = 0;
+thread_local int shared_depth = 0;
+} // namespace
+
+void UiMutex::lock() {
+    if (exclusive_depth++ == 0) {
+        if (shared_depth > 0) {
+            mutex_.unlock_shared();
+        }
+        mutex_.lock();
+    }
+}
+
+void UiMutex::unlock() {
+    if (--exclusive_depth == 0) {
+        mutex_.unlock();
+        if (shared_depth > 0) {
+            mutex_.lock_shared();
+        }
+    }
+}
+
+void UiMutex::lock_shared() {
+    if (shared_depth++ == 0 && exclusive_depth == 0) {
+        mutex_.lock_shared();
+    }
+}
+
+void UiMutex::unlock_shared() {
+    if (--shared_depth == 0 && exclusive_depth == 0) {
+        mutex_.unlock_shared();
+    }
+}
+
+UiMutex& ui_mutex() {
+    static UiMutex mutex;
     return mutex;
 }
 
@@ -73,22 +142,59 @@ const std::string& get_primary_font_family() {
     return primary_font().family;
 }
 
-MenuAction get_menu_action_for_key(int key) {
-    using uidoc::Key;
-    static constexpr std::array<std::pair<Key, MenuAction>, 6> table = {{
-        {Key::Return, MenuAction::Accept},
-        {Key::F, MenuAction::Apply},
-        {Key::F15, MenuAction::Back},
-        {Key::Escape, MenuAction::Toggle},
-        {Key::F16, MenuAction::TabLeft},
-        {Key::F17, MenuAction::TabRight},
-    }};
-    for (const auto& [bound, action] : table) {
-        if (static_cast<int>(bound) == key) {
-            return action;
-        }
-    }
-    return MenuAction::None;
+void register_extra_font(std::string file, std::string family) {
+    extra_fonts().push_back({std::move(file), std::move(family)});
 }
+
+const std::vector<ExtraFont>& get_extra_fonts() {
+    return extra_fonts();
+}
+
+MenuLinks& menu_links() {
+    static MenuLinks links;
+    return links;
+}
+
+void set_main_window(SDL_Window* window) {
+    main_window = window;
+}
+
+SDL_Window* get_main_window() {
+    return main_window;
+}
+
+void queue_event(const SDL_Event& event) {
+    // Fails only when no producer can be made for the thread: dropped.
+    detail::event_queue().enqueue(event);
+}
+
+bool is_mouse_active() {
+    return detail::published_mouse_flag();
+}
+
+bool last_input_was_controller() {
+    return detail::published_controller_flag();
+}
+
+void queue_image_from_bytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    detail::render_interface().queue_image_from_bytes(name, bytes);
+}
+
+void queue_image_from_bytes_rgba32(const std::string& name, const std::vector<std::uint8_t>& bytes, int width,
+                                   int height) {
+    detail::render_interface().queue_image_from_bytes_rgba32(name, bytes, width, height);
+}
+
+void release_image(const std::string& name) {
+    std::lock_guard lock(ui_mutex());
+    uidoc::forget_image(name);
+    detail::render_interface().forget_image(name);
+}
+
+namespace config {
+bool mouse_enabled_by_default() {
+    return false;
+}
+} // namespace config
 
 } // namespace hostui

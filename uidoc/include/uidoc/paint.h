@@ -12,6 +12,11 @@
 
 namespace uidoc {
 
+// Forgets the texture every render interface loaded under `name`, handing
+// each back to its interface (released at its next render): the next paint
+// of the name loads it anew. From any thread.
+void forget_image(const std::string& name);
+
 class Painter {
  public:
   explicit Painter(RenderInterface& render) : render_(render) {}

@@ -9,8 +9,9 @@
 // fixed message (`context_error`).
 //
 // Locks: the registry's recursive mutex is held only for one lookup or
-// change; a context's mutex from `open` to `close`. No thread ever waits for
-// a context's mutex while it holds the registry's.
+// change; a context's mutex from `open` to `close`, with the UI mutex held
+// shared over the same span (the frame never draws a half-changed menu). No
+// thread ever waits for a context's mutex while it holds the registry's.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -81,6 +81,10 @@ public:
                                        int height);
     // Moves queued images into the map (render thread only).
     void drain_image_queue();
+    // Drops the image kept under the name, and any queued before this call
+    // (render thread, or under the UI mutex): a name queued afterwards is kept
+    // anew.
+    void forget_image(const std::string& name);
 
     bool multisampling() const { return multisampling_.sampleCount > 1; }
 
@@ -150,6 +154,7 @@ public:
     void queue_image_from_bytes(const std::string& name, const std::vector<uint8_t>& bytes);
     void queue_image_from_bytes_rgba32(const std::string& name, const std::vector<uint8_t>& bytes, int width,
                                        int height);
+    void forget_image(const std::string& name);
 
 private:
     // Queuing threads hold it shared while they use the interface; `init`

@@ -1,0 +1,50 @@
+#pragma once
+// The shared prompt: one modal dialog with a header, a body text and up to
+// two buttons, each bound to an action, that the launcher, the mod installer
+// and the quit request use for their short questions. Its context is made
+// once at start-up and shown and hidden for each question; any thread may
+// use the operations, with or without a context open.
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "hostui/basic_elements.h"
+#include "hostui/buttons.h"
+#include "hostui/context.h"
+
+namespace hostui {
+
+struct PromptContext {
+    ContextId ui_context;
+    Label* header = nullptr;
+    Label* body = nullptr;
+    Element* button_row = nullptr;
+    Button* confirm_button = nullptr;
+    Button* cancel_button = nullptr;
+    std::function<void()> confirm_action;
+    // Also run by `close_prompt` and when another question replaces this one.
+    std::function<void()> cancel_action;
+    std::mutex mutex;
+};
+
+// Makes the dialog's (hidden) context; once, while the UI starts.
+void init_prompt();
+// A question with two buttons; `focus_cancel` focuses the second one.
+void open_prompt(const std::string& header, const std::string& body, const std::string& confirm_text,
+                 const std::string& cancel_text, std::function<void()> confirm_action,
+                 std::function<void()> cancel_action, ButtonStyle confirm_style,
+                 ButtonStyle cancel_style, bool focus_cancel);
+// A message with one button, which runs `action`.
+void open_notification(const std::string& header, const std::string& body, const std::string& button_text,
+                       std::function<void()> action, ButtonStyle style);
+// A message without buttons (while work is in progress).
+void open_info_prompt(const std::string& header, const std::string& body);
+// Runs the current cancel action (it stays stored) and hides the dialog;
+// nothing while it is hidden.
+void close_prompt();
+bool is_prompt_open();
+
+// The dialog's record (tests read its elements).
+PromptContext& prompt_state();
+
+} // namespace hostui

@@ -1,0 +1,247 @@
+// The shared prompt. Each operation fills the dialog in its context under the
+// prompt's mutex, then, with neither held, runs the action it must run and
+// shows or hides the dialog: actions may use the prompt again, and the UI
+// mutex is never waited for while a context or the prompt's mutex is held.
+#include "hostui/prompt.h"
+
+#include <utility>
+
+#include "hostui/document.h"
+#include "hostui/theme.h"
+#include "hostui/ui_state.h"
+
+namespace hostui {
+namespace {
+
+// Holds the calling thread's open context closed for the scope.
+class CallerContext {
+public:
+    CallerContext() : previous_(try_close_current_context()) {}
+    ~CallerContext() {
+        if (!previous_.is_null()) {
+            previous_.open();
+        }
+    }
+    CallerContext(const CallerContext&) = delete;
+    CallerContext& operator=(const CallerContext&) = delete;
+
+private:
+    ContextId previous_;
+};
+
+struct Texts {
+    const std::string& header;
+    const std::string& body;
+};
+
+// Runs the action taken out of `slot`, then hides the dialog: an action runs
+// at most once.
+void press(std::function<void()> PromptContext::*slot) {
+    // The button's event opened the dialog's context: the action and the
+    // queries below run without it.
+    CallerContext caller;
+    std::function<void()> action;
+    ContextId dialog;
+    {
+        std::lock_guard lock(prompt_state().mutex);
+        action = std::exchange(prompt_state().*slot, nullptr);
+        dialog = prompt_state().ui_context;
+    }
+    if (action) {
+        action();
+    }
+    // A second press before the dialog is gone finds it hidden already.
+    if (is_context_shown(dialog)) {
+        hide_context(dialog);
+    }
+}
+
+// Fills the dialog with `fill` (under the mutex, its context open), focuses
+// the chosen button, then runs the replaced question's cancel action when the
+// dialog is shown, else shows it.
+template <class Fill>
+void present(Fill fill, bool focus_cancel) {
+    CallerContext caller;
+    PromptContext& prompt = prompt_state();
+    std::function<void()> replaced;
+    prompt.ui_context.open();
+    {
+        std::lock_guard lock(prompt.mutex);
+        replaced = std::exchange(prompt.cancel_action, nullptr);
+        fill(prompt);
+        prompt.ui_context.set_autofocus_element(focus_cancel ? static_cast<Element*>(prompt.cancel_button)
+                                                             : prompt.confirm_button);
+    }
+    prompt.ui_context.close();
+    if (is_context_shown(prompt.ui_context)) {
+        if (replaced) {
+            replaced();
+        }
+    } else {
+        show_context(prompt.ui_context);
+    }
+}
+
+void set_texts(PromptContext& prompt, const Texts& texts) {
+    prompt.header->set_text(texts.header);
+    prompt.body->set_text(texts.body);
+}
+
+void show_button(Button* button, const std::string& text, ButtonStyle style) {
+    button->set_display(Display::Flex);
+    button->set_text(text);
+    button->set_style(style);
+}
+
+Button* make_button(ContextId context, Element* row, ButtonStyle style, std::function<void()> handler) {
+    Button* button = context.create_element<Button>(row, "", style, 72);
+    button->set_min_width(185, Unit::Dp);
+    button->add_pressed_callback(std::move(handler));
+    return button;
+}
+
+} // namespace
+
+PromptContext& prompt_state() {
+    static PromptContext state;
+    return state;
+}
+
+void init_prompt() {
+    const ContextId context = create_context();
+    PromptContext& prompt = prompt_state();
+    // A context before the prompt's mutex, as everywhere else.
+    context.open();
+    std::unique_lock lock(prompt.mutex);
+    prompt.ui_context = context;
+    prompt.confirm_action = nullptr; // nothing of a UI started before
+    prompt.cancel_action = nullptr;
+    Element* root = context.get_root_element();
+
+    Element* window = context.create_element<Element>(root, 0, "div", false);
+    window->set_display(Display::Flex);
+    window->set_flex_direction(FlexDirection::Column);
+    window->set_background_color(ThemeColor::Transparent);
+
+    Element* overlay = context.create_element<Element>(window, 0, "div", false);
+    overlay->set_background_color(ThemeColor::BGOverlay);
+    overlay->set_position(Position::Absolute);
+    overlay->set_inset(0, Unit::Dp);
+
+    Element* centering = context.create_element<Element>(window, 0, "div", false);
+    centering->set_display(Display::Flex);
+    centering->set_position(Position::Absolute);
+    centering->set_inset(0, Unit::Dp);
+    centering->set_align_items(AlignItems::Center);
+    centering->set_justify_content(JustifyContent::Center);
+
+    Element* dialog = context.create_element<Element>(centering, 0, "div", false);
+    dialog->set_display(Display::Flex);
+    dialog->set_position(Position::Relative);
+    dialog->set_flex_grow(1);
+    dialog->set_flex_shrink(1);
+    dialog->set_flex_basis(100, Unit::Percent);
+    dialog->set_flex_direction(FlexDirection::Column);
+    dialog->set_width(100, Unit::Percent);
+    dialog->set_max_width(700, Unit::Dp);
+    dialog->set_height_auto();
+    dialog->set_margin_auto();
+    dialog->set_border_width(theme_border_width, Unit::Dp);
+    dialog->set_border_radius(theme_border_radius_large, Unit::Dp);
+    dialog->set_border_color(ThemeColor::WhiteA20);
+    dialog->set_background_color(ThemeColor::ModalOverlay);
+
+    prompt.header = context.create_element<Label>(dialog, "", LabelStyle::Header);
+    prompt.header->set_margin(24, Unit::Dp);
+    prompt.body = context.create_element<Label>(dialog, "", LabelStyle::Normal);
+    prompt.body->set_margin(24, Unit::Dp);
+    prompt.body->set_margin_top(0, Unit::Dp);
+
+    Element* row = context.create_element<Element>(dialog, 0, "div", false);
+    row->set_display(Display::Flex);
+    row->set_flex_direction(FlexDirection::Row);
+    row->set_as_navigation_container(NavigationType::Horizontal);
+    row->set_justify_content(JustifyContent::SpaceBetween);
+    row->set_align_items(AlignItems::Center);
+    row->set_padding(24, Unit::Dp);
+    row->set_border_top_width(theme_border_width, Unit::Dp);
+    row->set_border_top_color(ThemeColor::BorderSoft);
+    prompt.button_row = row;
+
+    prompt.confirm_button = make_button(context, row, ButtonStyle::Success, [] { press(&PromptContext::confirm_action); });
+    prompt.cancel_button = make_button(context, row, ButtonStyle::Danger, [] { press(&PromptContext::cancel_action); });
+    lock.unlock();
+    context.close();
+}
+
+void open_prompt(const std::string& header, const std::string& body, const std::string& confirm_text,
+                 const std::string& cancel_text, std::function<void()> confirm_action,
+                 std::function<void()> cancel_action, ButtonStyle confirm_style, ButtonStyle cancel_style,
+                 bool focus_cancel) {
+    present(
+        [&](PromptContext& prompt) {
+            set_texts(prompt, {header, body});
+            prompt.button_row->set_display(Display::Flex);
+            show_button(prompt.confirm_button, confirm_text, confirm_style);
+            show_button(prompt.cancel_button, cancel_text, cancel_style);
+            prompt.confirm_action = std::move(confirm_action);
+            prompt.cancel_action = std::move(cancel_action);
+        },
+        focus_cancel);
+}
+
+void open_notification(const std::string& header, const std::string& body, const std::string& button_text,
+                       std::function<void()> action, ButtonStyle style) {
+    present(
+        [&](PromptContext& prompt) {
+            set_texts(prompt, {header, body});
+            prompt.button_row->set_display(Display::Flex);
+            prompt.confirm_button->set_display(Display::None);
+            show_button(prompt.cancel_button, button_text, style);
+            prompt.confirm_action = nullptr;
+            prompt.cancel_action = std::move(action);
+        },
+        true);
+}
+
+void open_info_prompt(const std::string& header, const std::string& body) {
+    present(
+        [&](PromptContext& prompt) {
+            set_texts(prompt, {header, body});
+            prompt.button_row->set_display(Display::None);
+            prompt.confirm_button->set_display(Display::None);
+            prompt.cancel_button->set_display(Display::None);
+            prompt.confirm_action = nullptr;
+            prompt.cancel_action = nullptr;
+        },
+        false);
+}
+
+void close_prompt() {
+    CallerContext caller;
+    PromptContext& prompt = prompt_state();
+    if (!is_context_shown(prompt.ui_context)) {
+        return;
+    }
+    std::function<void()> action;
+    {
+        std::lock_guard lock(prompt.mutex);
+        action = prompt.cancel_action; // stays stored
+    }
+    if (action) {
+        action();
+    }
+    hide_context(prompt.ui_context);
+}
+
+bool is_prompt_open() {
+    CallerContext caller;
+    ContextId dialog;
+    {
+        std::lock_guard lock(prompt_state().mutex);
+        dialog = prompt_state().ui_context;
+    }
+    return !dialog.is_null() && is_context_shown(dialog);
+}
+
+} // namespace hostui

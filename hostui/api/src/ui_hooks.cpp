@@ -1,0 +1,37 @@
+#include "hostui/ui_hooks.h"
+
+#include <exception>
+
+#include "hostui/element_color.h"
+#include "hostui/menu_links.h"
+#include "hostui/prompt.h"
+#include "hostui/ui_state.h"
+
+namespace hostui {
+namespace {
+
+void run_if_set(const std::function<void()>& link) {
+    if (link) {
+        link();
+    }
+}
+
+} // namespace
+
+void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device) {
+    try {
+        // The document layer has no start-up of its own: custom elements are
+        // registered before any document is made.
+        register_custom_rml_elements();
+        start_ui(get_main_window(), kit, device);
+        const MenuLinks& menus = menu_links();
+        run_if_set(menus.init_launcher_menu);
+        init_prompt();
+        run_if_set(menus.init_assign_players_modal);
+        run_if_set(menus.init_config_modal);
+    } catch (const std::exception& error) {
+        fatal_ui_error(error.what());
+    }
+}
+
+} // namespace hostui

@@ -1,0 +1,30 @@
+#pragma once
+// The standing menus (launcher, player assignment, configuration modal) and
+// the general options the UI state reads, as the menus register them at
+// start-up, before the renderer starts. An empty slot is skipped: no launcher
+// is shown, no configuration menu opens, and the options read as off.
+#include <functional>
+
+#include "hostui/context.h"
+
+namespace hostui {
+
+struct MenuLinks {
+    // Made by the UI's start-up, in this order around the shared prompt.
+    std::function<void()> init_launcher_menu;
+    std::function<void()> init_assign_players_modal;
+    std::function<void()> init_config_modal;
+
+    std::function<ContextId()> get_launcher_context;
+    // Runs the launcher's update callback (every frame while it is shown).
+    std::function<void()> update_launcher_menu;
+    std::function<ContextId()> get_config_context;
+    std::function<void()> open_config;
+
+    std::function<bool()> get_debug_mode;
+    std::function<bool()> is_background_input_enabled;
+};
+
+MenuLinks& menu_links();
+
+} // namespace hostui

@@ -1,0 +1,133 @@
+// The shared prompt: questions, notifications and messages in one dialog,
+// actions that run once, replaced questions and literal texts.
+#include "hostui/prompt.h"
+#include "ui_fixture.h"
+#include "ui_state_fixture.h"
+#include "uidoc/document.h"
+
+namespace hostui::test {
+namespace {
+
+class SharedPrompt : public UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        start();
+    }
+    PromptContext& prompt() { return prompt_state(); }
+    // What the dialog shows once its texts are applied.
+    std::string shown_text(Element* element) {
+        frame();
+        return content_of(*element->get_base());
+    }
+    bool displayed(Element* element) {
+        const uidoc::Property* display = element->get_base()->local_property(uidoc::PropertyId::Display);
+        return display == nullptr || display->get_int() != static_cast<int>(Display::None);
+    }
+    std::function<void()> count(int& counter) {
+        return [&counter] { ++counter; };
+    }
+};
+
+TEST_F(SharedPrompt, TheConfirmActionRunsOnceAndHidesTheDialog) {
+    int confirmed = 0, cancelled = 0;
+    open_prompt("Quit?", "Progress is lost.", "Quit", "Cancel", count(confirmed), count(cancelled),
+                ButtonStyle::Danger, ButtonStyle::Elevated, true);
+    EXPECT_TRUE(is_prompt_open());
+    EXPECT_EQ(prompt().ui_context.get_autofocus_element(), prompt().cancel_button);
+    EXPECT_EQ(prompt().confirm_button->get_style(), ButtonStyle::Danger);
+    EXPECT_EQ(shown_text(prompt().confirm_button->get_label()), "Quit");
+    prompt().confirm_button->get_base()->click();
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(is_prompt_open());
+    prompt().confirm_button->get_base()->click(); // a second press before it disappears
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(SharedPrompt, ANewQuestionReplacesTheShownOneAndCancelsIt) {
+    int first_cancelled = 0, second_cancelled = 0;
+    open_prompt("First", "", "Yes", "No", nullptr, count(first_cancelled), ButtonStyle::Success,
+                ButtonStyle::Danger, false);
+    EXPECT_EQ(prompt().ui_context.get_autofocus_element(), prompt().confirm_button);
+    open_prompt("Second", "", "Yes", "No", nullptr, count(second_cancelled), ButtonStyle::Success,
+                ButtonStyle::Danger, false);
+    EXPECT_EQ(first_cancelled, 1);
+    EXPECT_EQ(get_ui_state()->shown_contexts.size(), 1u) << "shown once";
+    EXPECT_EQ(shown_text(prompt().header), "Second");
+    prompt().cancel_button->get_base()->click();
+    EXPECT_EQ(second_cancelled, 1);
+    EXPECT_EQ(first_cancelled, 1);
+}
+
+TEST_F(SharedPrompt, CloseRunsTheCancelActionOnlyWhileShownAndKeepsIt) {
+    int cancelled = 0;
+    close_prompt();
+    open_notification("Done", "Mods installed.", "OK", count(cancelled), ButtonStyle::Elevated);
+    EXPECT_EQ(prompt().ui_context.get_autofocus_element(), prompt().cancel_button);
+    EXPECT_FALSE(displayed(prompt().confirm_button));
+    EXPECT_TRUE(displayed(prompt().cancel_button));
+    close_prompt();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(is_prompt_open());
+    close_prompt();
+    EXPECT_EQ(cancelled, 1) << "nothing while hidden";
+    // The action stayed stored: a replacing question still cancels it.
+    open_notification("Done", "", "OK", count(cancelled), ButtonStyle::Elevated);
+    open_info_prompt("Installing", "Please wait.");
+    EXPECT_EQ(cancelled, 2);
+}
+
+TEST_F(SharedPrompt, AnInfoMessageShowsNoButtonAndRunsNothingWhenClosed) {
+    open_info_prompt("Installing", "Please wait.");
+    EXPECT_FALSE(displayed(prompt().button_row));
+    EXPECT_FALSE(displayed(prompt().confirm_button));
+    EXPECT_FALSE(displayed(prompt().cancel_button));
+    EXPECT_EQ(prompt().ui_context.get_autofocus_element(), prompt().confirm_button);
+    close_prompt();
+    EXPECT_FALSE(is_prompt_open());
+}
+
+TEST_F(SharedPrompt, TextsAreShownLiterally) {
+    open_info_prompt("<b>Header</b> & more", "1 < 2 &amp; 3");
+    EXPECT_EQ(shown_text(prompt().header), "<b>Header</b> & more");
+    EXPECT_EQ(shown_text(prompt().body), "1 < 2 &amp; 3");
+}
+
+TEST_F(SharedPrompt, AnActionMayAskTheNextQuestionWhichItsButtonThenHides) {
+    int second_cancelled = 0;
+    bool open_during_cancel = false;
+    open_prompt(
+        "First", "", "Next", "No",
+        [&] {
+            open_prompt("Second", "", "Yes", "No", nullptr, count(second_cancelled), ButtonStyle::Success,
+                        ButtonStyle::Danger, true);
+        },
+        [&] { open_during_cancel = is_prompt_open(); }, ButtonStyle::Success, ButtonStyle::Danger, true);
+    prompt().confirm_button->get_base()->click();
+    EXPECT_FALSE(is_prompt_open()) << "the first button's handler hides the dialog after its action";
+    EXPECT_EQ(second_cancelled, 0);
+    show_context(prompt().ui_context);
+    EXPECT_EQ(shown_text(prompt().header), "Second");
+    hide_context(prompt().ui_context);
+    // A cancel action may use the prompt: no lock is held while it runs.
+    open_prompt("Third", "", "Yes", "No", nullptr, [&] { open_during_cancel = is_prompt_open(); },
+                ButtonStyle::Success, ButtonStyle::Danger, true);
+    open_info_prompt("Fourth", "");
+    EXPECT_TRUE(open_during_cancel);
+}
+
+TEST_F(SharedPrompt, OperationsKeepTheCallersContextOpen) {
+    const Menu menu = make_menu();
+    menu.id.open();
+    open_info_prompt("Busy", "");
+    EXPECT_EQ(get_current_context(), menu.id);
+    close_prompt();
+    EXPECT_EQ(get_current_context(), menu.id);
+    EXPECT_FALSE(is_prompt_open());
+    menu.id.close();
+}
+
+} // namespace
+} // namespace hostui::test

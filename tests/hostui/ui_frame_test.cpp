@@ -1,0 +1,407 @@
+// The UI frame: queued input batches, mouse and keyboard/controller mode,
+// held menu keys, capture, the shown-context list with its focus rules, the
+// dp ratio and images handed over by name.
+#include "hostinput/profiles.h"
+#include "hostui/menu_keys.h"
+#include "ui_fixture.h"
+#include "ui_state_fixture.h"
+#include "uidoc/debugger.h"
+#include "uidoc/document.h"
+
+namespace hostui::test {
+namespace {
+
+using hostinput::InputField;
+using hostinput::InputType;
+using uidoc::Key;
+
+class UiFrame : public UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        // Player 1's pad: A accepts and applies, B goes back, Start toggles.
+        hostinput::create_sp_profiles();
+        pad = hostinput::get_sp_controller_profile_index();
+        for (int input = 0; input < hostinput::kGameInputCount; ++input) {
+            hostinput::clear_input_bindings(pad, hostinput::GameInput(input));
+        }
+        bind(hostinput::ACCEPT_MENU, SDL_CONTROLLER_BUTTON_A);
+        bind(hostinput::APPLY_MENU, SDL_CONTROLLER_BUTTON_A);
+        bind(hostinput::BACK_MENU, SDL_CONTROLLER_BUTTON_B);
+        bind(hostinput::TOGGLE_MENU, SDL_CONTROLLER_BUTTON_START);
+        hostinput::set_player_profile_index(0, pad, hostinput::InputDevice::Controller);
+        hostinput::set_single_player_mode(true);
+        start();
+        menu = make_menu();
+        show_context(menu.id);
+        frame();
+        key_counter.keys.clear();
+    }
+    void bind(hostinput::GameInput input, int button) {
+        hostinput::set_binding(pad, input, 0, InputField{InputType::ControllerDigital, button});
+    }
+
+    void batch(const std::vector<SDL_Event>& events) {
+        for (const SDL_Event& event : events) {
+            queue_event(event);
+        }
+        frame();
+    }
+    bool mouse_mode() { return get_ui_state()->mouse_active; }
+
+    int pad = -1;
+    Menu menu;
+};
+
+TEST_F(UiFrame, MenuKeysForButtonsAndSticks) {
+    const struct {
+        int button;
+        SDL_Keycode key;
+    } buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, SDLK_RETURN},  // accept and apply: the accept row comes first
+        {SDL_CONTROLLER_BUTTON_B, SDLK_F15},     {SDL_CONTROLLER_BUTTON_START, SDLK_ESCAPE},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
+        {SDL_CONTROLLER_BUTTON_X, 0},
+    };
+    for (const auto& row : buttons) {
+        EXPECT_EQ(get_menu_key_for_button(row.button), row.key) << row.button;
+    }
+    EXPECT_EQ(get_menu_key_for_axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f), SDLK_RIGHT);
+    EXPECT_EQ(get_menu_key_for_axis(SDL_CONTROLLER_AXIS_LEFTY, -0.6f), SDLK_UP);
+    EXPECT_EQ(get_menu_key_for_axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.9f), 0);
+    EXPECT_EQ(convert_menu_key(SDLK_F15), int(Key::F15));
+    EXPECT_EQ(convert_menu_key(SDLK_F24), int(Key::F24));
+    EXPECT_EQ(get_menu_action_input(MenuAction::TabRight), hostinput::TAB_RIGHT_MENU);
+    EXPECT_EQ(get_menu_action_input(MenuAction::None), hostinput::COUNT);
+    EXPECT_TRUE(is_skipped_prompt_binding(107));
+    EXPECT_FALSE(is_skipped_prompt_binding(105));
+
+    batch({controller_button(SDL_CONTROLLER_BUTTON_A, true)});
+    EXPECT_EQ(key_counter.keys, std::vector<Key>{Key::Return});
+    EXPECT_TRUE(last_input_was_controller());
+    batch({key_down(SDL_SCANCODE_A)});
+    EXPECT_FALSE(last_input_was_controller());
+}
+
+TEST_F(UiFrame, AHeldMenuKeyRepeatsAfterHalfASecondThenEveryFiftyMilliseconds) {
+    struct Step {
+        const char* what;
+        int advance_ms;
+        std::vector<SDL_Event> events;
+        std::vector<Key> new_keys;
+    };
+    const Step steps[] = {
+        {"press down", 0, {controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)}, {Key::Down}},
+        {"499 ms", 499, {}, {}},
+        {"500 ms", 1, {}, {Key::Down}},
+        {"549 ms", 49, {}, {}},
+        {"550 ms", 1, {}, {Key::Down}},
+        {"a late frame repeats once", 200, {}, {Key::Down}},
+        {"and catches up one a frame", 0, {}, {Key::Down}},
+        {"one more", 0, {}, {Key::Down}},
+        {"up to the present", 0, {}, {Key::Down}},
+        {"then waits", 0, {}, {}},
+        {"up replaces down", 0, {controller_button(SDL_CONTROLLER_BUTTON_DPAD_UP, true)}, {Key::Up}},
+        {"releasing down keeps up", 0, {controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false)}, {}},
+        {"up repeats", 500, {}, {Key::Up}},
+        {"releasing up stops it", 0, {controller_button(SDL_CONTROLLER_BUTTON_DPAD_UP, false)}, {}},
+        {"nothing repeats", 500, {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        key_counter.keys.clear();
+        advance(step.advance_ms);
+        for (const SDL_Event& event : step.events) {
+            queue_event(event);
+        }
+        frame();
+        EXPECT_EQ(key_counter.keys, step.new_keys);
+    }
+}
+
+TEST_F(UiFrame, TheLeftStickPressesOnceAndReArmsBelowTheReleaseThreshold) {
+    struct Step {
+        const char* what;
+        SDL_Event event;
+        int advance_ms;
+        std::vector<Key> new_keys;
+    };
+    const Step steps[] = {
+        {"0.6 presses", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.6f), 0, {Key::Right}},
+        {"0.9 held: no new press", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.9f), 0, {}},
+        {"0.3 changes nothing, the repeat goes on", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.3f), 500, {Key::Right}},
+        {"0.1 re-arms and stops the repeat", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.1f), 500, {}},
+        {"0.6 presses again", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.6f), 0, {Key::Right}},
+        {"the other axis presses too", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.7f), 0, {Key::Up}},
+        {"a small opposite value re-arms but keeps the repeat", stick(SDL_CONTROLLER_AXIS_LEFTY, 0.05f), 500,
+         {Key::Up}},
+        {"the right stick counts for nothing", stick(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f), 0, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        key_counter.keys.clear();
+        queue_event(step.event);
+        advance(step.advance_ms);
+        frame();
+        EXPECT_EQ(key_counter.keys, step.new_keys);
+    }
+}
+
+TEST_F(UiFrame, BatchesChooseBetweenMouseAndKeyboardMode) {
+    struct Row {
+        const char* what;
+        bool start_in_mouse_mode;
+        bool after_controller;
+        std::vector<SDL_Event> events;
+        bool mouse_mode;
+    };
+    const Row rows[] = {
+        {"jitter under 100 px in keyboard mode", false, false, {motion(60, 79)}, false},
+        {"a move of exactly 100 px", false, false, {motion(60, 80)}, true},
+        {"a click", false, false, {mouse_button(true)}, true},
+        {"a key press", true, false, {key_down(SDL_SCANCODE_A)}, false},
+        {"a key and a motion in one batch", true, false, {motion(500, 500), key_down(SDL_SCANCODE_A)}, false},
+        {"motion alone after controller input", false, true, {motion(900, 900), motion(10, 10)}, false},
+        {"a click after controller input", false, true, {mouse_button(true)}, true},
+        {"an unbound controller button", true, false, {controller_button(SDL_CONTROLLER_BUTTON_X, true)}, false},
+        {"a wheel or a button release", false, false, {mouse_button(false)}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // From a known mode, pointer at (0, 0).
+        UIState& state = *get_ui_state();
+        state.last_mouse_x = state.last_mouse_y = 0;
+        batch({row.start_in_mouse_mode ? mouse_button(true) : key_down(SDL_SCANCODE_A)});
+        if (row.after_controller) {
+            batch({controller_button(SDL_CONTROLLER_BUTTON_X, true)});
+        }
+        ASSERT_EQ(mouse_mode(), row.start_in_mouse_mode);
+        state.last_mouse_x = state.last_mouse_y = 0;
+        batch(row.events);
+        EXPECT_EQ(mouse_mode(), row.mouse_mode);
+        EXPECT_EQ(is_mouse_active(), row.mouse_mode);
+        EXPECT_EQ(menu.window->get_base()->has_attribute("mouse-active"), row.mouse_mode);
+    }
+    // Jitter leaves the stored position where it was.
+    batch({key_down(SDL_SCANCODE_A)});
+    batch({motion(30, 40)});
+    EXPECT_EQ(get_ui_state()->last_mouse_x, 0);
+}
+
+TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
+    deinit_hook();
+    start();
+    const Menu fresh = make_menu();
+    fresh.id.open();
+    fresh.buttons[1]->set_attribute("autofocus", "");
+    fresh.id.close();
+    show_context(fresh.id);
+    frame();
+    EXPECT_TRUE(is_mouse_active()) << "the cursor shows before any input";
+    EXPECT_FALSE(get_ui_state()->mouse_active);
+    get_library_context()->root_element()->focus();
+
+    batch({key_down(SDL_SCANCODE_A)});
+    EXPECT_FALSE(is_mouse_active());
+    fresh.id.open();
+    EXPECT_EQ(fresh.id.get_focused_element(), fresh.buttons[1]);
+    fresh.id.close();
+
+    // Entering mouse mode takes the focus away.
+    batch({motion(1000, 1000)});
+    fresh.id.open();
+    EXPECT_NE(fresh.id.get_focused_element(), fresh.buttons[1]);
+    fresh.id.close();
+}
+
+TEST_F(UiFrame, DuringCaptureNothingReachesTheUiButReleasesAndEscapeStillWork) {
+    menu.id.open();
+    menu.buttons[0]->focus();
+    menu.id.close();
+    int opened = 0;
+    const Menu config = make_menu();
+    menu_links().get_config_context = [&] { return config.id; };
+    menu_links().open_config = [&] { ++opened; };
+    recomp::game_start_state() = 1;
+    batch({controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)});
+    ASSERT_EQ(key_counter.keys.size(), 1u);
+
+    hostinput::edit_player_assignment([](hostinput::PlayerAssignmentState& s) { s.assigning = true; });
+    key_counter.keys.clear();
+    batch({key_down(SDL_SCANCODE_A), controller_button(SDL_CONTROLLER_BUTTON_DPAD_UP, true), mouse_button(true),
+           controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false), key_down(SDL_SCANCODE_ESCAPE)});
+    EXPECT_EQ(key_counter.keys, std::vector<Key>{}) << "nothing was handed to the UI";
+    EXPECT_FALSE(mouse_mode()) << "nothing was classified";
+    EXPECT_EQ(opened, 1) << "Escape opened the configuration menu";
+    advance(1000);
+    frame();
+    EXPECT_EQ(key_counter.keys, std::vector<Key>{}) << "the release stopped the held key";
+}
+
+TEST_F(UiFrame, TheToggleOpensTheConfigurationMenuOnlyWhileItIsHiddenAndTheGameRuns) {
+    int opened = 0;
+    const Menu config = make_menu();
+    menu_links().get_config_context = [&] { return config.id; };
+    menu_links().open_config = [&] { ++opened; };
+    const struct {
+        const char* what;
+        bool game_started;
+        bool config_shown;
+        SDL_Event event;
+        int opens;
+        std::vector<Key> keys;
+    } rows[] = {
+        {"Escape in the game, over a capturing menu", true, false, key_down(SDL_SCANCODE_ESCAPE), 1, {Key::Escape}},
+        {"Start in the game", true, false, controller_button(SDL_CONTROLLER_BUTTON_START, true), 1,
+         {Key::Escape}},
+        {"B in the game", true, false, controller_button(SDL_CONTROLLER_BUTTON_B, true), 0, {Key::F15}},
+        {"Escape in the launcher", false, false, key_down(SDL_SCANCODE_ESCAPE), 0, {Key::Escape}},
+        {"Escape with the menu shown", true, true, key_down(SDL_SCANCODE_ESCAPE), 0, {Key::Escape}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        recomp::game_start_state() = row.game_started ? 1 : 0;
+        if (row.config_shown) {
+            show_context(config.id);
+        }
+        opened = 0;
+        key_counter.keys.clear();
+        batch({row.event});
+        EXPECT_EQ(opened, row.opens);
+        EXPECT_EQ(key_counter.keys, row.keys);
+        if (row.config_shown) {
+            hide_context(config.id);
+        }
+    }
+}
+
+TEST_F(UiFrame, F8TogglesTheDebuggerOnlyInDebugMode) {
+    bool debug_mode = false;
+    menu_links().get_debug_mode = [&] { return debug_mode; };
+    batch({key_down(SDL_SCANCODE_F8)});
+    EXPECT_FALSE(uidoc::debugger::is_visible());
+    debug_mode = true;
+    batch({key_down(SDL_SCANCODE_F8)});
+    EXPECT_TRUE(uidoc::debugger::is_visible());
+    batch({key_down(SDL_SCANCODE_F8)});
+    EXPECT_FALSE(uidoc::debugger::is_visible());
+}
+
+TEST_F(UiFrame, TheLauncherComesBackWhenNothingIsShownBeforeTheGameStarts) {
+    hide_context(menu.id);
+    const Menu launcher = make_menu();
+    int updates = 0;
+    menu_links().get_launcher_context = [&] { return launcher.id; };
+    menu_links().update_launcher_menu = [&] { ++updates; };
+    frame();
+    EXPECT_TRUE(is_context_shown(launcher.id));
+    EXPECT_EQ(updates, 1);
+    hide_context(launcher.id);
+    frame();
+    EXPECT_TRUE(is_context_shown(launcher.id));
+    hide_all_contexts();
+    recomp::game_start_state() = 1;
+    frame();
+    EXPECT_FALSE(is_any_context_shown());
+}
+
+TEST_F(UiFrame, ShowingTwiceListsTwiceAndOneHideRemovesBoth) {
+    testing::internal::CaptureStdout();
+    show_context(menu.id);
+    const std::string warned = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(warned, "[ERROR] Attemped to show the same context twice\n");
+    EXPECT_EQ(get_ui_state()->shown_contexts.size(), 2u);
+    hide_context(menu.id);
+    EXPECT_FALSE(is_context_shown(menu.id));
+    testing::internal::CaptureStdout();
+    hide_context(menu.id);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] Attemped to hide a context that isn't shown\n");
+    EXPECT_FALSE(menu.id.get_document()->is_shown());
+}
+
+TEST_F(UiFrame, HidingTheTopMenuGivesTheNextOneItsFocusBack) {
+    menu.id.open();
+    menu.buttons[1]->focus();
+    menu.id.close();
+    frame(); // the focus record is kept at the update pass
+    const Menu top = make_menu();
+    const Menu overlay = make_menu();
+    overlay.id.set_captures_mouse(false);
+
+    // Hiding a context that is not the topmost mouse-capturing one moves no
+    // focus (a restore would take the autofocus element).
+    top.id.set_autofocus_element(top.buttons[1]);
+    show_context(top.id);
+    show_context(overlay.id);
+    top.id.open();
+    top.buttons[0]->focus();
+    top.id.close();
+    hide_context(overlay.id);
+    top.id.open();
+    EXPECT_EQ(top.id.get_focused_element(), top.buttons[0]);
+    top.id.close();
+
+    hide_context(top.id);
+    menu.id.open();
+    EXPECT_EQ(menu.id.get_focused_element(), menu.buttons[1]) << "the last focused element";
+    menu.id.close();
+
+    // Without a focus record the autofocus element is taken.
+    const Menu other = make_menu();
+    other.id.set_autofocus_element(other.buttons[1]);
+    hide_all_contexts();
+    show_context(other.id);
+    show_context(top.id);
+    top.id.open();
+    top.buttons[0]->focus();
+    top.id.close();
+    hide_context(top.id);
+    other.id.open();
+    EXPECT_EQ(other.id.get_focused_element(), other.buttons[1]);
+    other.id.close();
+}
+
+TEST_F(UiFrame, TheDpRatioFollowsTheFramebufferHeight) {
+    for (const auto& [height, ratio] : {std::pair{720, 0.6667f}, std::pair{2160, 2.0f}, std::pair{1080, 1.0f}}) {
+        resize(height);
+        frame();
+        EXPECT_NEAR(get_library_context()->density_independent_pixel_ratio(), ratio, 1e-4f) << height;
+        EXPECT_EQ(get_library_context()->height(), height);
+    }
+}
+
+TEST_F(UiFrame, AReleasedImageQueuedAgainDrawsItsNewBytes) {
+    menu.id.open();
+    Element* image = menu.id.create_element<Element>(menu.window, 0, "img", false);
+    image->set_src("picture");
+    menu.id.close();
+    queue_image_from_bytes_rgba32("picture", std::vector<uint8_t>(2 * 2 * 4, 255), 2, 2);
+    frame();
+    frame();
+    EXPECT_EQ(image->get_client_width(), 2.0f);
+
+    queue_image_from_bytes_rgba32("picture", std::vector<uint8_t>(5 * 1 * 4, 255), 5, 1);
+    frame();
+    EXPECT_EQ(image->get_client_width(), 2.0f) << "a name already loaded keeps its image";
+
+    release_image("picture");
+    queue_image_from_bytes_rgba32("picture", std::vector<uint8_t>(3 * 1 * 4, 255), 3, 1);
+    frame();
+    frame();
+    EXPECT_EQ(image->get_client_width(), 3.0f);
+}
+
+TEST_F(UiFrame, AnExceptionInMenuCodeEndsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            menu_links().update_launcher_menu = [] { throw std::runtime_error("Launcher update failed."); };
+            menu_links().get_launcher_context = [this] { return menu.id; };
+            frame();
+        },
+        testing::ExitedWithCode(1), "Launcher update failed\\.");
+}
+
+} // namespace
+} // namespace hostui::test
