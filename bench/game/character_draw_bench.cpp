@@ -14,8 +14,8 @@
 #include "game/chardraw/external_routines.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
-#include "game/framework/state_resets.h"
 #include "game/frame.h"
+#include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
@@ -28,6 +28,7 @@
 #include "game/sections.h"
 #include "platform/memory.h"
 #include "recomp/overlays.h"
+#include "support/game_heap.h"
 
 namespace {
 
@@ -75,16 +76,8 @@ public:
         }
         ctx.r29 = game::reg_of(0x807FFF00);
         ctx.f_odd = &ctx.f0.u32h;
-        using namespace game::heap_globals;
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (uint32_t i = 0; i < 5; i++) {
-            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
         enter(game::at::set_interrupt_mask_recomp, nothing);
-        game::write_u32(rdram, heap_end, heap_start + (3u << 20));
-        game::call(rdram, &ctx, game::heap_init);
-        game::call(rdram, &ctx, game::heap_find_largest);
+        test::init_game_heap(rdram, &ctx, 3u << 20);
     }
     ~Console() {
         recomp::overlays::clear_registry();

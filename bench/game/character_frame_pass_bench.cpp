@@ -14,6 +14,7 @@
 #include "game/player/player_state.h"
 #include "platform/memory.h"
 #include "recomp/overlays.h"
+#include "support/game_heap.h"
 
 namespace {
 
@@ -37,14 +38,7 @@ public:
         }
         ctx.r29 = game::reg_of(0x807FFF00);
         ctx.f_odd = &ctx.f0.u32h;
-        using namespace game::heap_globals;
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (uint32_t i = 0; i < 5; i++) {
-            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
-        game::write_u32(rdram, heap_end, heap_start + (1u << 20));
-        game::call(rdram, &ctx, game::heap_init);
+        test::init_game_heap(rdram, &ctx, 1u << 20);
 
         game::write_u8(rdram, game::character_data::player_count, 1);
         game::write_u32(rdram, game::character_frame::frame_ticks, 2);

@@ -14,6 +14,7 @@
 #include "game/modes/object_passes.h"
 #include "platform/memory.h"
 #include "recomp/overlays.h"
+#include "support/game_heap.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ public:
         recomp::overlays::add_loaded_function(game::modes_at::cosf, zero_float);
         ctx.r29 = game::reg_of(0x807FFF00);
         ctx.f_odd = &ctx.f0.u32h;
-        using namespace game::heap_globals;
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (uint32_t i = 0; i < 5; i++) {
-            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
-        game::write_u32(rdram, heap_end, heap_start + (1u << 20));
-        game::call(rdram, &ctx, game::heap_init);
-        game::call(rdram, &ctx, game::heap_find_largest);
+        test::init_game_heap(rdram, &ctx, 1u << 20);
         game::write_u8(rdram, game::object_data::object_cursor_count, 0xFF);
         game::write_u32(rdram, game::frame_data::frame_display_lists, lists);
         game::write_u32(rdram, game::frame_data::frame_display_lists + 4, lists + 8 * list_commands);

@@ -13,6 +13,7 @@
 #include "game/sections.h"
 #include "platform/memory.h"
 #include "recomp/overlays.h"
+#include "support/game_heap.h"
 #include "support/script_images.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace test;
 
 constexpr vaddr image_at = 0x80600000;
 constexpr uint32_t loops = 10000;
-constexpr uint32_t loop_instructions = 6;
+constexpr uint32_t loop_instructions = 5;
 constexpr vaddr answer_one = 0x15FF0000;
 constexpr vaddr answer_none = 0x15FF0010;
 
@@ -44,15 +45,7 @@ public:
         recomp::overlays::add_loaded_function(answer_one, one);
         ctx.r29 = game::reg_of(0x807FFF00);
         ctx.f_odd = &ctx.f0.u32h;
-        using namespace game::heap_globals;
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (uint32_t i = 0; i < 5; i++) {
-            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
-        game::write_u32(rdram, heap_end, heap_start + (1u << 20));
-        game::call(rdram, &ctx, game::heap_init);
-        game::call(rdram, &ctx, game::heap_find_largest);
+        test::init_game_heap(rdram, &ctx, 1u << 20);
         plant_script_machine(rdram);
         game::write_u32(rdram, game::script_vm::natives, 0x150AE1B0);  // half ticks
         game::write_u32(rdram, game::script_commands::table_a + 4, answer_one);
@@ -75,7 +68,8 @@ ScriptAssembler mixed_loop() {
     a.op(op_enter, {imm(4)});
     const uint32_t loop = a.op(op_add, {data(0), data(0), imm(1)});
     a.op(op_mul, {frame(-4), data(0), imm(3)});
-    a.op(op_push, {frame(-4)});
+    // A native call without arguments: each pushed argument would stay on
+    // the script stack, which holds about 1,500 words.
     a.op(op_call, {native(0)});
     a.op(op_lt, {data(4), data(0), imm(loops)});
     a.op(op_jump_if_nonzero, {data(4), imm(static_cast<int32_t>(loop))});
@@ -90,6 +84,10 @@ void BM_ScriptVmMixed(benchmark::State& state) {
     for (auto _ : state) {
         game::write_u32(w.rdram, data, 0);
         game::call(w.rdram, &w.ctx, game::func_150ADAF0, s, 0u);
+        if (game::read_u32(w.rdram, data) != loops) {
+            state.SkipWithError("the script run ended before its last loop");
+            break;
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * loops * loop_instructions);
 }
@@ -106,7 +104,6 @@ void BM_ScriptVmReference(benchmark::State& state) {
             for (uint32_t k = 0; k < loop_instructions; k++) benchmark::DoNotOptimize(game::read_u16(w.rdram, s + 0x22 + 8 * k));
             game::write_u32(w.rdram, data, game::read_u32(w.rdram, data) + 1);
             game::write_u32(w.rdram, sp - 4, game::read_u32(w.rdram, data) * 3);
-            game::write_u32(w.rdram, sp - 8, game::read_u32(w.rdram, sp - 4));
             game::write_u32(w.rdram, data + 4, game::read_u32(w.rdram, data) < loops);
             benchmark::DoNotOptimize(game::read_u32(w.rdram, data + 4));
         }

@@ -5,7 +5,7 @@
 
 namespace test {
 
-void start_game_heap(uint8_t* rdram, recomp_context* ctx, Neighbours& neighbours, uint32_t bytes) {
+void init_game_heap(uint8_t* rdram, recomp_context* ctx, uint32_t bytes) {
     using namespace game::heap_globals;
     const int16_t addends[5] = {3, 7, 15, 63, 4095};
     const int16_t masks[5] = {-4, -8, -16, -64, -4096};
@@ -13,11 +13,15 @@ void start_game_heap(uint8_t* rdram, recomp_context* ctx, Neighbours& neighbours
         game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
         game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
     }
-    neighbours.fake(game::at::set_interrupt_mask_recomp);
-    neighbours.fake(game::at::text_init);
     game::write_u32(rdram, heap_end, heap_start + bytes);
     game::call(rdram, ctx, game::heap_init);
     game::call(rdram, ctx, game::heap_find_largest);
+}
+
+void start_game_heap(uint8_t* rdram, recomp_context* ctx, Neighbours& neighbours, uint32_t bytes) {
+    neighbours.fake(game::at::set_interrupt_mask_recomp);
+    neighbours.fake(game::at::text_init);
+    init_game_heap(rdram, ctx, bytes);
 }
 
 uint32_t game_heap_largest_free(uint8_t* rdram) {

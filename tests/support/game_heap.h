@@ -12,6 +12,10 @@ namespace test {
 
 void start_game_heap(uint8_t* rdram, recomp_context* ctx, Neighbours& neighbours, uint32_t bytes);
 
+// The same heap where the caller has registered the console-library
+// routines its start-up calls (benchmarks register plain stand-ins).
+void init_game_heap(uint8_t* rdram, recomp_context* ctx, uint32_t bytes);
+
 // The bytes of the largest free block, as the heap reckons it.
 uint32_t game_heap_largest_free(uint8_t* rdram);
 
