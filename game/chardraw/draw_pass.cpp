@@ -9,6 +9,7 @@
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_emission.h"
@@ -126,7 +127,7 @@ RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx) {
         const vaddr c = character_of_slot(s);
         if (in_use(rdram, c)) call_address(rdram, ctx, chardraw_at::char_prev_matrices_save, c);
     }
-    call_address(rdram, ctx, chardraw_at::attachments_update);
+    call(rdram, ctx, attachments_update);
     if (!paused(rdram)) call(rdram, ctx, chars_animate_all, 0u);
 }
 
@@ -213,7 +214,7 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u32(rdram, run_phase, run_phase_attachments);
     const int32_t pass = mode == draw_mode::opaque ? 0 : mode == draw_mode::translucent ? 1 : mode == draw_mode::overlay ? 2 : -1;
-    if (pass >= 0) dl = U32(call_address(rdram, ctx, chardraw_at::attachments_draw_pass, dl, view, U32(pass)));
+    if (pass >= 0) dl = U32(call(rdram, ctx, attachments_draw_pass, dl, view, U32(pass)));
     dl = put(rdram, dl, dl::call_display_list(emission_data::restore_list));
     write_u32(rdram, run_phase, 0);
     ctx->r2 = reg_of(dl);

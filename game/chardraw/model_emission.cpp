@@ -4,6 +4,7 @@
 
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
+#include "game/chardraw/attachments.h"
 #include "game/chardraw/external_routines.h"
 #include "game/chardraw/type_assets.h"
 #include "game/framework/state_resets.h"
@@ -174,7 +175,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
     call(rdram, ctx, char_type_keep_alive, c);
     store(rdram, c, cr::drawn_once, 1);
     if (mode == draw_mode::mirrored) {
-        dl = U32(call_address(rdram, ctx, chardraw_at::char_draw_attachments, dl, c, view, 1u));
+        dl = U32(call(rdram, ctx, char_draw_attachments, dl, c, view, 1u));
     }
     out = FrameListWriter(rdram, dl);
     if (setup != 0) out.put(dl::call_display_list(restore_list));
