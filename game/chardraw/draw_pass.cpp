@@ -15,6 +15,7 @@
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/region_checks.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/framework/state_resets.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -122,10 +123,10 @@ RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx) {
             if (depth[s] == d) prepare(rdram, ctx, s);
         }
     }
-    call_address(rdram, ctx, chardraw_at::chars_ride_update);
+    call(rdram, ctx, chars_ride_update);
     for (uint32_t s = 0; s < slots; s++) {
         const vaddr c = character_of_slot(s);
-        if (in_use(rdram, c)) call_address(rdram, ctx, chardraw_at::char_prev_matrices_save, c);
+        if (in_use(rdram, c)) call(rdram, ctx, char_prev_matrices_save, c);
     }
     call(rdram, ctx, attachments_update);
     if (!paused(rdram)) call(rdram, ctx, chars_animate_all, 0u);
@@ -159,9 +160,9 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, chardraw_at::char_parts_update, slot);
     }
     if (!in_use(rdram, c)) return;
-    call_address(rdram, ctx, chardraw_at::char_face_animate, slot);
-    call_address(rdram, ctx, chardraw_at::char_take_owner_state, slot);
-    if (load(rdram, c, cr::tint_mode) != 0) call_address(rdram, ctx, chardraw_at::func_1502EAFC, c);
+    call(rdram, ctx, char_face_animate, slot);
+    call(rdram, ctx, char_take_owner_state, slot);
+    if (load(rdram, c, cr::tint_mode) != 0) call(rdram, ctx, func_1502EAFC, c);
     if ((load(rdram, c, cr::flags) & 0x4000) != 0) call_address(rdram, ctx, chardraw_at::func_150A4B04, c);
     if (load(rdram, c, cr::variant_block) != 0) {
         call_address(rdram, ctx, chardraw_at::char_morph_update, U32(load(rdram, c, cr::face_frame)),

@@ -115,6 +115,7 @@ extern const FunctionTable draw_pass_functions;
 extern const FunctionTable attachment_functions;
 extern const FunctionTable attachment_frame_functions;
 extern const FunctionTable attachment_effect_functions;
+extern const FunctionTable tint_face_rider_functions;
 extern const FunctionTable message_ring_functions;
 extern const FunctionTable screen_fade_functions;
 extern const FunctionTable iris_functions;

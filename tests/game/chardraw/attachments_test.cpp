@@ -47,6 +47,16 @@ protected:
         write_u32(game::attachment_data::attachment_update_handlers + 4 * index, routine);
     }
 
+    // An attachment whose model is an instance with its own AnimState.
+    vaddr prop(uint8_t model, float frames) {
+        const vaddr r = create(c, {.model = model});
+        const vaddr inst = alloc(game::model_instance::size);
+        for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
+        write_f32(inst + game::anim_state::frame_count, frames);
+        write_u32(r + ca::instance, inst);
+        return r;
+    }
+
     vaddr c = 0;
 };
 
@@ -385,20 +395,7 @@ TEST_F(Attachments, TheScrollStepWrapsItsTile) {
     EXPECT_EQ(read_u32(list + 24), 0xF2000000u | 206u << 12 | 7);
 }
 
-class PropFollower : public Attachments {
-protected:
-    // An attachment whose model is an instance with its own AnimState.
-    vaddr prop(uint8_t model, float frames) {
-        const vaddr r = create(c, {.model = model});
-        const vaddr inst = alloc(game::model_instance::size);
-        for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
-        write_f32(inst + game::anim_state::frame_count, frames);
-        write_u32(r + ca::instance, inst);
-        return r;
-    }
-};
-
-TEST_F(PropFollower, PropsFollowTheirOwnersAnimation) {
+TEST_F(Attachments, PropsFollowTheirOwnersAnimation) {
     plant_model(143);
     plant_model(131);
     const vaddr state = read_u32(c + cr::anim_state);

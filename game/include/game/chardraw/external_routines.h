@@ -17,13 +17,6 @@ inline constexpr vaddr func_150A4B04 = 0x150A4B04;       // (character): its col
 inline constexpr vaddr func_150C3160 = 0x150C3160;       // (dl, character) -> dl: tiles of types 137, 186
 
 // The rest of the character drawing.
-inline constexpr vaddr func_1502EAFC = 0x1502EAFC;             // (character): tint step
-inline constexpr vaddr func_1502EC34 = 0x1502EC34;             // (character, fog r*, g*, b*, a*)
-inline constexpr vaddr char_face_segments = 0x1502F01C;        // (dl, slot) -> dl
-inline constexpr vaddr char_face_animate = 0x1502EEF4;         // (slot)
-inline constexpr vaddr char_take_owner_state = 0x1502F264;     // (slot)
-inline constexpr vaddr chars_ride_update = 0x1502F3C8;
-inline constexpr vaddr char_prev_matrices_save = 0x1502F948;   // (character)
 inline constexpr vaddr func_15033FE0 = 0x15033FE0;             // (offset list, slot): joint channel offsets
 inline constexpr vaddr char_pose_post_adjust = 0x150345E4;     // (slot)
 inline constexpr vaddr player_band_draw = 0x150368C4;          // (dl, slot, view) -> dl
@@ -54,6 +47,8 @@ inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius
 inline constexpr vaddr reflections_draw_attachment = 0x15035D6C;  // (dl, record, r, g, b) -> dl
 
 // Character core.
+inline constexpr vaddr char_face_parts_select = 0x1507E3C0;    // (character)
+inline constexpr vaddr char_expression_record = 0x1507E908;    // (character) -> its 10-byte record or 0
 inline constexpr vaddr char_nth_child = 0x15072208;            // (character, n) -> record or 0
 
 } // namespace game::chardraw_at

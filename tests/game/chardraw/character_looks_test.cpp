@@ -1,0 +1,227 @@
+// How characters look beyond their pose: tint, faces, owned characters and
+// riders, model parts, reflections, the player band and the look system.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "attachment_fixture.h"
+#include "game/characters/char_type_info.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/gfx/viewports.h"
+#include "support/display_list_decoder.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+
+class CharacterLooks : public test::AttachmentFixture {
+protected:
+    void SetUp() override {
+        AttachmentFixture::SetUp();
+        c = owner(0, 7);
+    }
+    uint32_t tint_level() { return read_u8(c + cr::glow[0]); }
+    uint32_t tint_mode() { return read_u8(c + cr::tint_mode); }
+    // func_1502EC34's four outputs, or nothing written (all 0xEEEEEEEE).
+    std::array<uint32_t, 4> tint_colour() {
+        const vaddr out = data(16);
+        for (uint32_t i = 0; i < 4; i++) write_u32(out + 4 * i, 0xEEEEEEEE);
+        call(game::func_1502EC34, c, out, out + 4, out + 8, out + 12);
+        return {read_u32(out), read_u32(out + 4), read_u32(out + 8), read_u32(out + 12)};
+    }
+
+    // Type 10 (slot 0) stands still with a flat triangle (0,0,0) (100,0,0)
+    // (0,0,100) on joint 0; slot 1 rides on it.
+    void ridden_triangle() {
+        namespace ta = game::type_assets;
+        const vaddr model = data(48);
+        const int16_t v[3][3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}};
+        for (uint32_t i = 0; i < 3; i++) {
+            for (uint32_t k = 0; k < 3; k++) write_u16(model + 16 * i + 2 * k, static_cast<uint16_t>(v[i][k]));
+        }
+        const vaddr tris = data(12), ranges = data(12);
+        for (uint32_t i = 0; i < 3; i++) write_u32(tris + 4 * i, 16 * i);
+        write_u32(ranges, model);
+        write_u32(ranges + 4, 3);
+        write_u32(ranges + 8, 0);
+        write_u32(ta::char_type_models + 40, model);
+        write_u32(ta::char_type_tri_records + 40, tris);
+        write_u32(ta::char_type_tri_tables + 40, ranges);
+        write_u16(ta::char_type_tri_table_counts + 20, 1);
+        prev = data(64);
+        write_matrix(prev, identity());
+        write_u32(c + cr::removal_block, prev);
+        rider = owner(1, 8, 1, 11);
+        write_u8(rider + cr::stood_char, 1);
+    }
+    void place(float x, float y, float z) {
+        write_f32(rider + cr::pos[0], x);
+        write_f32(rider + cr::floor_y, y);
+        write_f32(rider + cr::pos[2], z);
+    }
+    vaddr c = 0, prev = 0, rider = 0;
+};
+
+TEST_F(CharacterLooks, AFlashRisesOnceThenDecays) {
+    write_u32(game::character_frame::frame_ticks, 2);
+    call(game::char_tint_set, c, 200u, 100u, 50u, 128u, 1u, 40u);
+    EXPECT_EQ(tint_level(), 255u) << "the bright flag starts at full strength";
+    EXPECT_EQ(tint_mode(), game::tint_mode::flash);
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{200, 100, 50, 255 - ((255 * 128) >> 8)}));
+    struct Step {
+        uint32_t level, mode;
+    };
+    const Step steps[] = {{255, 7}, {175, 7}, {95, 7}, {15, 7}, {15, 0}};
+    for (const Step& s : steps) {
+        call(game::func_1502EAFC, c);
+        EXPECT_EQ(tint_level(), s.level);
+        EXPECT_EQ(tint_mode(), s.mode);
+    }
+    EXPECT_EQ(tint_colour()[3], 0xEEEEEEEEu) << "no tint: nothing written";
+
+    call(game::char_tint_set, c, 1u, 2u, 3u, 128u, 0u, 40u);
+    call(game::char_tint_set, c, 9u, 9u, 9u, 9u, 1u, 9u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::flash) << "re-armed";
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{1, 2, 3, 255})) << "with its old colour and level";
+}
+
+TEST_F(CharacterLooks, PulsesAndFades) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    call(game::char_tint_set_mode4, c, 10u, 20u, 30u, 0u, 10u);
+    write_u8(c + cr::glow[0], 250);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_level(), 4u) << "the phase wraps";
+    write_u8(c + cr::glow[0], 0);
+    // Phase 0: cos 1, v = base + 64; full strength keeps A = v.
+    EXPECT_NEAR(static_cast<double>(tint_colour()[3]), 64.0, 1.0);
+    call(game::char_tint_set_mode5, c);
+    write_u8(c + cr::glow[2], 15);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(read_u8(c + cr::glow[2]), 5u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::pulse_ending);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_mode(), game::tint_mode::none) << "ends once 10 ticks' worth is left or less";
+
+    call(game::char_tint_set_mode3, c, 255u);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_level(), 0u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::from_black) << "stays in its mode at level 0";
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{0, 0, 0, 255}));
+}
+
+TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
+    struct Row {
+        uint8_t counter, target;
+        std::vector<uint8_t> frames;
+    };
+    const Row rows[] = {{0, 3, {1, 2, 2}}, {2, 0, {1, 0, 0}}, {0, 4, {1, 1}}, {2, 6, {1}}, {12, 3, {12, 12}}};
+    neighbours.fake(game::chardraw_at::char_face_parts_select);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.counter) << " to " << int(row.target));
+        write_u8(c + cr::eye_a, row.counter);
+        write_u8(c + cr::eyelid_a, row.target);
+        for (uint8_t expected : row.frames) {
+            call(game::char_face_animate, 0u);
+            EXPECT_EQ(read_u8(c + cr::eye_a), expected);
+        }
+    }
+}
+
+TEST_F(CharacterLooks, FaceSegmentsNameTheTextureRecords) {
+    const vaddr info = data(0x40);
+    write_u32(game::character_data::char_type_info + 4 * 10, info);
+    for (uint32_t i = 0; i < 6; i++) write_u8(info + 8 + i, static_cast<uint8_t>(i));
+    const vaddr textures = data(12 * 16);
+    for (uint32_t i = 0; i < 16; i++) write_u32(textures + 12 * i, 0x80100000 + i);
+    write_u32(game::type_assets::char_type_textures + 4 * 10, textures);
+    const vaddr expression = data(16);
+    write_u8(expression, 2);
+    write_u8(expression + 1, 9);
+    neighbours.fake(game::chardraw_at::char_expression_record, [&](uint8_t*, recomp_context* x) { x->r2 = expression; });
+    write_u8(c + cr::face_a, 7);
+    write_u8(c + cr::face_b, 8);
+    struct Row {
+        uint8_t counter_a, counter_b, expression;
+        uint32_t a, b;
+    };
+    // Counters 0..2 pick part records 0..2 (part 1: 3..5); 10 and above a
+    // record directly. An expression shows while a counter is 0, or always
+    // where its record is the part's counter-2 record.
+    const Row rows[] = {{1, 1, 0, 1, 4}, {12, 0, 0, 2, 3}, {1, 0, 3, 2, 9}, {1, 1, 3, 2, 4}};
+    for (const Row& row : rows) {
+        write_u8(c + cr::eye_a, row.counter_a);
+        write_u8(c + cr::eye_b, row.counter_b);
+        write_u8(c + cr::expression, row.expression);
+        const vaddr start = list_start();
+        const auto list = test::decode_display_list(rdram, start, U32(call(game::char_face_segments, start, 0u)));
+        ASSERT_EQ(list.size(), 4u);
+        EXPECT_EQ(list[0].w1, 0x80100000 + row.a);
+        EXPECT_EQ(list[1].w1, 0x80100000 + row.b);
+        EXPECT_EQ(list[2].w1, 0x80100007u);
+        EXPECT_EQ(list[3].w1, 0x80100008u);
+    }
+}
+
+TEST_F(CharacterLooks, OwnedCharactersTakeTheirOwnersPlaceAndFade) {
+    const vaddr held = owner(1, 8);
+    write_u8(held + cr::owner, 1);
+    write_u32(held + cr::link_arg, 2);
+    const vaddr joint2 = read_u32(c + cr::joints) + 128;
+    write_f32(joint2 + 48, 11.0f);
+    write_f32(c + cr::pos[0], 99.0f);
+    write_u8(c + cr::view_alpha[0], 40);
+    write_u16(c + cr::heading, 1234);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 11.0f) << "the owner's joint";
+    EXPECT_EQ(read_f32(held + cr::speed_y), -4.0f);
+    EXPECT_EQ(read_u16(held + cr::heading), 1234u);
+    EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u);
+
+    write_u32(c + cr::joints, 0);
+    write_u8(held + cr::catch_flags, game::tint_data::keeps_alpha);
+    write_u8(c + cr::view_alpha[0], 90);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 99.0f) << "an owner not posed: its position";
+    EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u) << "keeps its own fade";
+}
+
+TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
+    ridden_triangle();
+    game::FloatMatrix moved = identity();
+    moved.at(3, 0) = 5.0f;
+    moved.at(3, 1) = 3.0f;
+    write_matrix(read_u32(c + cr::joints), moved);
+    struct Row {
+        float x, z;
+        bool carried;
+    };
+    // The accepted region is the parallelogram of the two edges, not the
+    // triangle: (80, 80) is carried, (120, 10) and (-1, 50) are not.
+    const Row rows[] = {{10, 10, true}, {80, 80, true}, {120, 10, false}, {-1, 50, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x << ", " << row.z);
+        place(row.x, 0.0f, row.z);
+        call(game::chars_ride_update);
+        EXPECT_EQ(read_f32(rider + cr::pos[0]), row.carried ? row.x + 5.0f : row.x);
+        EXPECT_EQ(read_f32(rider + cr::pos[1]), row.carried ? 3.0f : 0.0f);
+        EXPECT_EQ(read_f32(rider + cr::floor_y), read_f32(rider + cr::pos[1])) << "a higher point raises the floor";
+    }
+}
+
+TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
+    ridden_triangle();
+    plant_type(10, 3);
+    write_u32(c + cr::removal_block, 0);
+    call(game::char_prev_matrices_save, c);
+    EXPECT_EQ(read_u32(c + cr::removal_block), 0u) << "not flagged as standable";
+    write_u32(c + cr::flags, game::tint_data::can_be_stood_on);
+    write_u32(c + cr::mesh_vertices, 0x80123000);
+    write_f32(read_u32(c + cr::joints) + 64 + 48, 42.0f);
+    call(game::char_prev_matrices_save, c);
+    const vaddr copy = read_u32(c + cr::removal_block);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(read_f32(copy + 64 + 48), 42.0f);
+}
+
+} // namespace
