@@ -13,6 +13,7 @@
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_emission.h"
+#include "game/chardraw/model_parts.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/region_checks.h"
 #include "game/chardraw/tint_faces_riders.h"
@@ -157,7 +158,7 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, chardraw_at::func_1503A830, c);
     }
     if (slot < slots && read_u8(rdram, model_part_states + 16 * slot) != 0) {
-        call_address(rdram, ctx, chardraw_at::char_parts_update, slot);
+        call(rdram, ctx, char_parts_update, slot);
     }
     if (!in_use(rdram, c)) return;
     call(rdram, ctx, char_face_animate, slot);

@@ -119,6 +119,7 @@ const FunctionTable all_tables[] = {
     attachment_frame_functions,
     attachment_effect_functions,
     tint_face_rider_functions,
+    model_part_functions,
     message_ring_functions,
     screen_fade_functions,
     iris_functions,

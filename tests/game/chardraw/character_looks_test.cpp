@@ -6,7 +6,9 @@
 
 #include "attachment_fixture.h"
 #include "game/characters/char_type_info.h"
+#include "game/chardraw/model_parts.h"
 #include "game/chardraw/tint_faces_riders.h"
+#include "game/hud/external_routines.h"
 #include "game/gfx/viewports.h"
 #include "support/display_list_decoder.h"
 
@@ -222,6 +224,112 @@ TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
     const vaddr copy = read_u32(c + cr::removal_block);
     ASSERT_NE(copy, 0u);
     EXPECT_EQ(read_f32(copy + 64 + 48), 42.0f);
+}
+
+} // namespace
+
+namespace {
+
+namespace mp = game::model_part_record;
+namespace part = game::model_part;
+using namespace game::model_part_data;
+
+class ModelParts : public CharacterLooks {
+protected:
+    // Table 0: `count` parts, parent bytes as given (free when not), start
+    // and frame callbacks that do nothing, the launch that sets its gravity.
+    void parts_table(uint32_t count, std::vector<int8_t> parents = {}) {
+        write_u8(part_counts, static_cast<uint8_t>(count));
+        const vaddr list = data(64);
+        for (uint32_t i = 0; i < count; i++) write_u8(list + i, static_cast<uint8_t>(i < parents.size() ? parents[i] : free_part));
+        write_u32(part_parent_lists, list);
+        neighbours.fake(0x80500100);
+        for (vaddr table : {part_init_callbacks, parts_start_callbacks, parts_frame_callbacks}) write_u32(table, 0x80500100);
+        const vaddr masks = data(16);
+        write_u32(masks, 0x5);
+        write_u32(masks + 8, 0x80000001);
+        write_u32(part_mask_tables, masks);
+    }
+    vaddr rec() { return model_part_records; }
+};
+
+TEST_F(ModelParts, MasksAddUpAndPartsAreNamedByJoint) {
+    parts_table(8);
+    call(game::char_part_mask_add, c, 0u, 0u);
+    EXPECT_EQ(read_u32(rec() + mp::mask_lo), 0x5u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::pending);
+    call(game::char_part_mask_add, c, 0u, 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(rec() + mp::mask_lo), 0xFFFFFFFFu) << "entry -1 breaks every part";
+    EXPECT_EQ(read_u32(rec() + mp::mask_hi), 0xFFFFFFFFu);
+    write_u32(rec() + mp::mask_hi, 1u << 8);
+    EXPECT_EQ(call(game::char_part_is_masked, 40u, 0u), 1u) << "part 40 is bit 8 of the high word";
+    EXPECT_EQ(call(game::char_part_is_masked, 41u, 0u), 0u);
+    write_u32(rec() + mp::mask_lo, 0x4);
+    write_u32(rec() + mp::mask_hi, 0);
+    EXPECT_EQ(call(game::char_part_group_broken, 0u, 0u, 0u), 1u) << "the low word shares a bit, the high word is 0";
+    EXPECT_EQ(call(game::char_part_group_broken, 0u, 1u, 0u), 0u);
+}
+
+TEST_F(ModelParts, ABufferFailureStaysPendingAndRetries) {
+    parts_table(8, {-2, -1, 0});
+    write_u32(rec() + mp::mask_lo, 0x7);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    starve({}, 0);
+    call(game::char_parts_update, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::pending);
+    EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
+    EXPECT_EQ(read_u8(c + cr::idle_bits) & parts_present, parts_present);
+
+    SetUp();
+    parts_table(8, {-2, -1, 0});
+    write_u32(rec() + mp::mask_lo, 0x7);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::active) << "the next frame with room";
+    const vaddr parts = read_u32(rec() + mp::parts);
+    ASSERT_NE(parts, 0u);
+    EXPECT_EQ(read_u8(parts + part::initialised), 0u) << "parent byte -2: never captured";
+    EXPECT_EQ(read_u8(parts + part::size + part::initialised), 1u);
+    EXPECT_EQ(read_u8(parts + 2 * part::size + part::initialised), 1u);
+
+    call(game::char_parts_release, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::idle);
+    EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0u) << "no hide list: nothing hidden";
+    EXPECT_EQ(read_u8(c + cr::idle_bits) & parts_present, 0u);
+}
+
+TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
+    parts_table(2);
+    write_u32(rec() + mp::mask_lo, 0x3);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    neighbours.fake(game::hud_at::col_select_set);
+    neighbours.fake(game::chardraw_at::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+    write_f32(0x8009892C, 0.5f);
+    write_f32(0x80098928, 0.5f);
+    const vaddr parts = read_u32(rec() + mp::parts);
+    struct Row {
+        float vel_y;
+        bool bounces;
+    };
+    const Row rows[] = {{-4.0f, false}, {-4.5f, true}};
+    for (uint32_t i = 0; i < 2; i++) {
+        const vaddr p = parts + part::size * i;
+        write_f32(p + part::pos[1], 1.0f);
+        write_f32(p + part::vel[1], rows[i].vel_y);
+        write_f32(p + part::vel[0], 2.0f);
+        write_f32(p + part::gravity, -1.0f);
+    }
+    call(game::char_parts_ground, 0u);
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(rows[i].vel_y);
+        const vaddr p = parts + part::size * i;
+        EXPECT_EQ(read_f32(p + part::pos[1]), 5.0f) << "put on the floor";
+        EXPECT_EQ(read_f32(p + part::vel[1]), rows[i].bounces ? rows[i].vel_y * -0.5f : 0.0f);
+        EXPECT_EQ(read_f32(p + part::vel[0]), rows[i].bounces ? 1.0f : 0.0f);
+        EXPECT_EQ(read_f32(p + part::gravity), rows[i].bounces ? -1.0f : 0.0f);
+    }
 }
 
 } // namespace

@@ -22,7 +22,6 @@ inline constexpr vaddr char_pose_post_adjust = 0x150345E4;     // (slot)
 inline constexpr vaddr player_band_draw = 0x150368C4;          // (dl, slot, view) -> dl
 inline constexpr vaddr char_head_points_update = 0x1503A08C;   // (character)
 inline constexpr vaddr func_1503A830 = 0x1503A830;             // (character): look texture offsets
-inline constexpr vaddr char_parts_update = 0x1503DF48;         // (slot)
 
 // Effects, lights, sounds and messages the attachments start and stop.
 inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, block, count, blend, state) -> dl
@@ -45,6 +44,9 @@ inline constexpr vaddr broadcast_event = 0x151494E0;         // (block, message)
 inline constexpr vaddr func_151026BC = 0x151026BC;           // (character, -1, kind, 1, sp: 255, 1): a flash
 inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius): floats as words
 inline constexpr vaddr reflections_draw_attachment = 0x15035D6C;  // (dl, record, r, g, b) -> dl
+
+// World collision.
+inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, tri* or 0) -> height
 
 // Character core.
 inline constexpr vaddr char_face_parts_select = 0x1507E3C0;    // (character)
