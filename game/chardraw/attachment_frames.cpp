@@ -12,6 +12,7 @@
 #include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/chardraw/model_emission.h"
+#include "game/chardraw/reflections.h"
 #include "game/framework/state_resets.h"
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
@@ -330,7 +331,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         dl = out.position();
     } else {
         dl = put(rdram, dl, {set_geometry(0x200)});
-        dl = U32(call_address(rdram, ctx, chardraw_at::reflections_draw_attachment, dl, r, colour(3), colour(4), colour(5)));
+        dl = U32(call(rdram, ctx, reflections_draw_attachment, dl, r, colour(3), colour(4), colour(5)));
     }
     return frame_list_beyond_limit(rdram, dl) ? start : dl;
 }

@@ -14,6 +14,7 @@
 #include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/model_parts.h"
+#include "game/chardraw/player_band.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/region_checks.h"
 #include "game/chardraw/tint_faces_riders.h"
@@ -212,7 +213,7 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         dl = U32(call(rdram, ctx, char_draw_in_view, dl, s, view, mode, 0u));
-        if (s == 0) dl = U32(call_address(rdram, ctx, chardraw_at::player_band_draw, dl, 0u, view));
+        if (s == 0) dl = U32(call(rdram, ctx, player_band_draw, dl, 0u, view));
     }
     write_u32(rdram, run_phase, run_phase_attachments);
     const int32_t pass = mode == draw_mode::opaque ? 0 : mode == draw_mode::translucent ? 1 : mode == draw_mode::overlay ? 2 : -1;

@@ -120,6 +120,8 @@ const FunctionTable all_tables[] = {
     attachment_effect_functions,
     tint_face_rider_functions,
     model_part_functions,
+    reflection_functions,
+    player_band_functions,
     message_ring_functions,
     screen_fade_functions,
     iris_functions,

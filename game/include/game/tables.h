@@ -117,6 +117,8 @@ extern const FunctionTable attachment_frame_functions;
 extern const FunctionTable attachment_effect_functions;
 extern const FunctionTable tint_face_rider_functions;
 extern const FunctionTable model_part_functions;
+extern const FunctionTable reflection_functions;
+extern const FunctionTable player_band_functions;
 extern const FunctionTable message_ring_functions;
 extern const FunctionTable screen_fade_functions;
 extern const FunctionTable iris_functions;

@@ -7,6 +7,10 @@
 #include "attachment_fixture.h"
 #include "game/characters/char_type_info.h"
 #include "game/chardraw/model_parts.h"
+#include "game/chardraw/player_band.h"
+#include "game/chardraw/reflections.h"
+#include "game/characters/anim_state.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/hud/external_routines.h"
 #include "game/gfx/viewports.h"
@@ -329,6 +333,104 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
         EXPECT_EQ(read_f32(p + part::vel[1]), rows[i].bounces ? rows[i].vel_y * -0.5f : 0.0f);
         EXPECT_EQ(read_f32(p + part::vel[0]), rows[i].bounces ? 1.0f : 0.0f);
         EXPECT_EQ(read_f32(p + part::gravity), rows[i].bounces ? -1.0f : 0.0f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+namespace rr = game::reflection_record;
+using namespace game::reflection_data;
+
+class Reflections : public CharacterLooks {
+protected:
+    void SetUp() override {
+        CharacterLooks::SetUp();
+        plant_type(10, 8);
+        call(game::char_draw_buffers_swap);
+        write_f32(c + cr::pos[1], 120.0f);
+    }
+    void add(float near = 100.0f, float far = 150.0f, float alpha = 127.0f) {
+        using game::float_bits;
+        call(game::char_reflection_add, 1u, 0u, float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), float_bits(0.0f),
+             float_bits(near), float_bits(far), float_bits(alpha));
+    }
+    uint32_t count() { return read_u8(reflection_count); }
+};
+
+TEST_F(Reflections, TheHeightAboveThePlaneFadesTheMirrorImage) {
+    add();
+    ASSERT_EQ(count(), 1u);
+    EXPECT_EQ(read_u8(reflection_records + rr::alpha), 76u) << "127 - 127 x 20 / 50";
+    EXPECT_EQ(read_u16(game::pose_data::char_matrix_count), 8u) << "the mirrored matrices are taken from the store";
+    const vaddr mirrored = read_u32(reflection_records + rr::matrices);
+    EXPECT_EQ(read_f32(mirrored + 4 * 5), -1.0f) << "y flipped";
+    write_f32(c + cr::pos[1], 200.0f);
+    add();
+    EXPECT_EQ(read_u8(reflection_records + rr::size + rr::alpha), 0u) << "beyond far: kept with alpha 0";
+}
+
+TEST_F(Reflections, TheListHoldsFifteenAndCulledImagesGiveTheirRecordBack) {
+    store_capacity(200);
+    call(game::char_draw_buffers_swap);
+    for (int i = 0; i < 16; i++) add();
+    EXPECT_EQ(count(), 15u) << "the 16th is refused";
+    EXPECT_EQ(U32(call(game::reflection_alloc)), 0u);
+    call(game::reflections_clear);
+    write_f32(view_matrix + 56, 5000.0f);  // the image lies behind the eye
+    const uint32_t taken = read_u16(game::pose_data::char_matrix_count);
+    add();
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(read_u16(game::pose_data::char_matrix_count), taken) << "no matrices taken";
+}
+
+TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
+    plant_model(20);
+    const vaddr a = create(c, {});
+    call(game::attachments_update);
+    add();
+    ASSERT_EQ(count(), 2u);
+    const vaddr e = reflection_records + rr::size;
+    EXPECT_EQ(read_u8(e + rr::is_attachment), 1u);
+    EXPECT_EQ(read_u8(e + rr::set), 5u);
+    EXPECT_EQ(read_u32(e + rr::matrices), read_u32(a + game::char_attachment::mirror_matrices[read_u8(game::frame_parity) & 1]));
+    const vaddr start = list_start();
+    const auto list = test::decode_display_list(rdram, start, U32(call(game::reflections_draw_attachment, start, a, 1u, 2u, 3u)));
+    ASSERT_GE(list.size(), 5u);
+    // The attachment's image starts from 127 x 255 / 256 = 126: 126 at 120
+    // above the plane gives 75, drawn at 75 x 255 / 256.
+    EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
+}
+
+TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
+    using namespace game::band_data;
+    const vaddr vertices = data(80);
+    write_u32(band_vertices, vertices);
+    write_u16(vertices + 32 + 2, 40);  // vertices 2 and 3: midpoint (0, 50, 0)
+    write_u16(vertices + 48 + 2, 60);
+    write_f32(easing_factor, 0.5f);
+    const vaddr joints = read_u32(c + cr::joints);
+    game::FloatMatrix j9 = identity();
+    j9.at(3, 0) = 100.0f;
+    write_matrix(joints + 64 * 7, j9);
+    const vaddr state = read_u32(c + cr::anim_state);
+    struct Row {
+        uint16_t anim;
+        float time;
+        int16_t x, y;
+    };
+    // Held: (-7, -17, -7) on the first matrix; else eased (k = 1 in 312
+    // before 36) towards the midpoint of vertices 2 and 3 on the second.
+    const Row rows[] = {{312, 35.0f, 0, 50}, {312, 36.0f, 93, -17}, {1, 0.0f, 46, 16}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.anim << " at " << row.time);
+        write_u16(c + cr::anim_id, row.anim);
+        write_f32(state + game::anim_state::frame, row.time);
+        call(game::player_band_point_update, 0u, joints + 64 * 7, joints);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(band_point)), row.x);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(band_point + 2)), row.y);
+        EXPECT_EQ(read_u16(vertices), read_u16(band_point)) << "vertex 0 follows";
     }
 }
 

@@ -33,7 +33,7 @@ protected:
         posed.clear();
         for (int32_t& d : depth) d = -500;
         namespace at = game::chardraw_at;
-        for (game::vaddr a : {at::player_band_draw, at::func_150C3160, at::light_set_emit}) {
+        for (game::vaddr a : {at::func_150C3160, at::light_set_emit, at::light_set_emit_cached}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
         for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::func_15033FE0,
