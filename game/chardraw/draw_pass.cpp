@@ -12,6 +12,7 @@
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/external_routines.h"
+#include "game/chardraw/looks.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/player_band.h"
@@ -151,12 +152,12 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::variant_sel) != 0) call(rdram, ctx, char_variant_apply, c);
     call(rdram, ctx, char_view_cull, slot);
     call(rdram, ctx, char_pose_build, slot, 0u);
-    call_address(rdram, ctx, chardraw_at::char_head_points_update, c);
+    call(rdram, ctx, char_head_points_update, c);
     if (load(rdram, c, cr::joints) == 0) {
         store(rdram, c, cr::anim_flags, 2);
     } else {
         call_address(rdram, ctx, chardraw_at::char_pose_post_adjust, slot);
-        call_address(rdram, ctx, chardraw_at::func_1503A830, c);
+        call(rdram, ctx, func_1503A830, c);
     }
     if (slot < slots && read_u8(rdram, model_part_states + 16 * slot) != 0) {
         call(rdram, ctx, char_parts_update, slot);

@@ -68,8 +68,8 @@ RECOMP_FUNC void reflection_culled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5), joints = U32(ctx->r6);
     const float py = bits_float(ctx->r7);
     const vaddr info = char_type_info_of(rdram, load(rdram, c, cr::type));
-    const float radius = info != 0 ? static_cast<float>(read_u16(rdram, info + 0x0E)) : 0.0f;
-    const float centre = info != 0 ? static_cast<float>(read_s16(rdram, info + 0x10)) * load(rdram, c, cr::scale_y) : 0.0f;
+    const float radius = info != 0 ? static_cast<float>(load(rdram, info, char_type_info::fixed_height)) : 0.0f;
+    const float centre = info != 0 ? static_cast<float>(load(rdram, info, char_type_info::view_height)) * load(rdram, c, cr::scale_y) : 0.0f;
     const float y = mode == 1 ? 2.0f * py - (load(rdram, c, cr::pos[1]) + centre) : load(rdram, c, cr::pos[1]) + centre;
     const gpr seen = call(rdram, ctx, sphere_in_view, read_u32(rdram, viewports), view_matrix,
                           float_bits(read_f32(rdram, joints + 48)), float_bits(y), float_bits(read_f32(rdram, joints + 56)),

@@ -6,6 +6,7 @@
 
 #include "attachment_fixture.h"
 #include "game/characters/char_type_info.h"
+#include "game/chardraw/looks.h"
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/player_band.h"
 #include "game/chardraw/reflections.h"
@@ -432,6 +433,177 @@ TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(band_point + 2)), row.y);
         EXPECT_EQ(read_u16(vertices), read_u16(band_point)) << "vertex 0 follows";
     }
+}
+
+} // namespace
+
+namespace {
+
+namespace ls = game::look_state;
+using namespace game::look_data;
+constexpr float none = -30000.0f;  // the planted no-angle marker
+
+class Looks : public CharacterLooks {
+protected:
+    void SetUp() override {
+        CharacterLooks::SetUp();
+        write_f32(degrees, 57.29577951f);
+        for (vaddr literal : {none_alloc, none_apply_test, none_apply_store, none_apply_store_b, none_choose, none_nearest_scene,
+                              none_nearest, none_hook_simple, none_hook_type, none_textures_test, none_choose_char}) {
+            write_f32(literal, none);
+        }
+        write_f32(texture_degrees, 57.29577951f);
+        // Every limits record (13 fit before the speeds): yaw within 60
+        // (margin 30), pitch within 40; every speed record (11): gain 0.5.
+        for (uint32_t n = 0; n < 13; n++) {
+            const float limits[6] = {60, -60, 40, -40, 30, 30};
+            for (uint32_t i = 0; i < 6; i++) write_f32(look_limits + 24 * n + 4 * i, limits[i]);
+        }
+        for (uint32_t n = 0; n < 11; n++) {
+            const float speed[4] = {0.5f, 0.5f, 1000.0f, 1000.0f};
+            for (uint32_t i = 0; i < 4; i++) write_f32(look_speeds + 16 * n + 4 * i, speed[i]);
+        }
+        write_f32(look_type_best, 1e9f);
+        write_f32(look_best_start, 1e9f);
+        neighbours.fake(game::chardraw_at::scene_char_look_target, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        neighbours.fake(game::chardraw_at::scene_char_look_angles, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        call(game::char_look_state_alloc, c);
+        state = read_u32(c + cr::look_state);
+    }
+    std::pair<float, float> angles(float x, float y, float z, uint32_t axis) {
+        const vaddr out = data(8);
+        call(game::look_dir_to_angles, out, out + 4, game::float_bits(x), game::float_bits(y), game::float_bits(z), axis);
+        return {read_f32(out), read_f32(out + 4)};
+    }
+    // char_look_apply on joints 1 (turned) and 0, channel 0.
+    void apply(const game::Vec3& target, uint32_t no_clamp) {
+        const vaddr t = data(12);
+        game::write_vec3(rdram, t, target);
+        call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, no_clamp, 0u, 0u);
+    }
+    vaddr state = 0;
+};
+
+TEST_F(Looks, DirectionsBecomeYawAndPitch) {
+    struct Row {
+        float x, y, z;
+        uint32_t axis;
+        float yaw, pitch;
+    };
+    const Row rows[] = {{0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 90, 0}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0, 0, 45}, {0, 0, -1, 0, 180, 0},
+                        {-1, 0, 0, 0, -90, 0}, {0, -1, 0, 3, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << " " << r.y << " " << r.z << " axis " << r.axis);
+        const auto [yaw, pitch] = angles(r.x, r.y, r.z, r.axis);
+        EXPECT_NEAR(yaw, r.yaw, 1e-3);
+        EXPECT_NEAR(pitch, r.pitch, 1e-3);
+    }
+}
+
+TEST_F(Looks, ALookStartsAtTheAnimatedPoseAndSteps) {
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), none) << "idle after allocation";
+    write_u8(look_hook_counter, 1);
+    apply({100, 0, 100}, 0);  // 45 degrees to the side
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 22.5f, 1e-3) << "from 0 half the way (gain 0.5)";
+    EXPECT_EQ(read_u8(state + ls::hold[0]), 40u);
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 33.75f, 1e-3);
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    EXPECT_NEAR(read_f32(turned + 32), std::sin(33.75f * 3.14159265f / 180.0f), 1e-3) << "the joint's forward axis turned";
+    EXPECT_NEAR(read_f32(turned + 40), std::cos(33.75f * 3.14159265f / 180.0f), 1e-3);
+}
+
+TEST_F(Looks, WithoutClampsALookTurnsTheShortWay) {
+    write_u8(look_hook_counter, 1);
+    write_f32(state + ls::yaw[0], -170.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    const float r = 170.0f * 3.14159265f / 180.0f;
+    apply({100.0f * std::sin(r), 0.0f, 100.0f * std::cos(r)}, 1);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 180.0f, 1e-2) << "190 first, then half way to 170";
+}
+
+TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
+    neighbours.fake(game::chardraw_at::scene_char_look_target, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r4), 30.0f);
+        game::write_f32(r, U32(x->r5), 10.0f);
+        x->r2 = 1;
+    });
+    write_u8(look_hook_counter, 1);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), 30.0f) << "whatever the gains";
+    EXPECT_EQ(read_f32(state + ls::pitch[0]), 10.0f);
+    EXPECT_EQ(read_u8(look_override_active), 1u);
+}
+
+TEST_F(Looks, APointExactlyAtTheLimitIsRejected) {
+    const auto [yaw, pitch] = angles(100, 0, 40, 0);
+    (void)pitch;
+    const vaddr out = data(12);
+    const auto test = [&](float limit) {
+        return call(game::char_look_at_point, 0u, 1u, 0u, game::float_bits(100.0f), game::float_bits(0.0f),
+                    game::float_bits(40.0f), out, game::float_bits(limit), 0u, 0u);
+    };
+    EXPECT_EQ(test(yaw), 0u);
+    EXPECT_EQ(test(std::nextafter(yaw, 1000.0f)), 1u);
+    EXPECT_EQ(read_f32(out), 100.0f);
+    write_u32(c + cr::joints, 0);
+    EXPECT_EQ(test(180.0f), 0u) << "no matrices: only forced points";
+    EXPECT_EQ(call(game::char_look_at_point, 0u, 1u, 0u, 0u, 0u, 0u, out, 0u, 1u, 0u), 1u);
+}
+
+TEST_F(Looks, HeadPointsWithoutMatricesStandOnTheHeight) {
+    write_u32(c + cr::joints, 0);
+    write_s16(c + cr::bounds_height, 30);  // a height of 180
+    call(game::char_head_points_update, c);
+    EXPECT_EQ(read_s16(c + cr::eye_point[1]), 157) << "7/8 of 180, truncated";
+    EXPECT_EQ(read_s16(c + cr::head_top_y), 157) << "no type info: no head offset";
+}
+
+TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
+    plant_type(12, 8);
+    write_u8(c + cr::type, 12);
+    const vaddr other = owner(1, 9, 8, 11);
+    write_f32(other + cr::pos[2], 200.0f);
+    write_s16(other + cr::eye_point[2], 200);
+    write_u8(c + cr::sight_reach, 100);
+    write_u8(game::character_data::current_slot, 0);
+    write_u8(look_hook_counter, 0);
+    for (uint32_t call_no = 0; call_no < 3; call_no++) {
+        SCOPED_TRACE(call_no);
+        call(game::func_15036F34);
+        EXPECT_EQ(read_u8(look_hook_counter), call_no + 1);
+        for (uint32_t ch = 0; ch < 3; ch++) EXPECT_EQ(read_f32(state + ls::yaw[ch]) != none, ch <= call_no) << "channel " << ch;
+        EXPECT_EQ(read_f32(look_target + 8), 200.0f) << "the target is chosen on the first call only";
+        write_s16(other + cr::eye_point[2], 300);
+    }
+}
+
+TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
+    c = owner(0, 7, 16);  // the eyes of types 0 to 4 look from joint 12
+    const vaddr info = data(0x40);
+    write_u32(game::character_data::char_type_info + 4 * 0, info);
+    for (uint32_t i = 0x2C; i < 0x30; i++) write_u8(info + i, 6);
+    write_u8(c + cr::type, 0);
+    const auto far_point = [&](const game::Vec3& p) { game::write_vec3(rdram, look_far_point, p); };
+    const auto s = [&](uint32_t i) { return read_s16(c + cr::tex_scroll_s[i]); };
+    write_s16(c + cr::tex_scroll_s[0], 20);
+    far_point({none, none, none});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(0), 16) << "4 a frame without a target";
+    far_point({0, 0, 1000});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(0), 8) << "8 a frame with one";
+    const float r = 50.0f * 3.14159265f / 180.0f;
+    far_point({1000.0f * std::sin(r), 0.0f, 1000.0f * std::cos(r)});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(1), 6) << "50 degrees clamp to 45: the whole range";
+    EXPECT_EQ(s(0), 0) << "8 on its way from 8 to -6";
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(0), -6);
+    write_u8(c + cr::type, 77);
+    far_point({0, 0, 1000});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(1), 6) << "a type without eyes keeps its offsets";
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
         for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::func_15033FE0,
-                              at::char_pose_post_adjust, at::char_head_points_update, at::func_1503A830, at::char_morph_update, at::func_150A4B04,
+                              at::char_pose_post_adjust, at::char_morph_update, at::func_150A4B04,
                               at::char_nth_child, game::characters_at::char_reset_expression}) {
             neighbours.fake(a);
         }

@@ -19,8 +19,6 @@ inline constexpr vaddr func_150C3160 = 0x150C3160;       // (dl, character) -> d
 // The rest of the character drawing.
 inline constexpr vaddr func_15033FE0 = 0x15033FE0;             // (offset list, slot): joint channel offsets
 inline constexpr vaddr char_pose_post_adjust = 0x150345E4;     // (slot)
-inline constexpr vaddr char_head_points_update = 0x1503A08C;   // (character)
-inline constexpr vaddr func_1503A830 = 0x1503A830;             // (character): look texture offsets
 
 // Effects, lights, sounds and messages the attachments start and stop.
 inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, block, count, blend, state) -> dl
@@ -42,6 +40,10 @@ inline constexpr vaddr msg_send_type2 = 0x15147D64;          // (block, message)
 inline constexpr vaddr broadcast_event = 0x151494E0;         // (block, message)
 inline constexpr vaddr func_151026BC = 0x151026BC;           // (character, -1, kind, 1, sp: 255, 1): a flash
 inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius): floats as words
+
+// Scenes.
+inline constexpr vaddr scene_char_look_target = 0x15021DB8;  // (yaw*, pitch*, roll*, target*, slot, player) -> 1 wrote angles
+inline constexpr vaddr scene_char_look_angles = 0x15022024;  // (yaw[2]*, pitch[2]*, slot, player) -> 1 wrote them
 
 // World collision.
 inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, tri* or 0) -> height
