@@ -156,7 +156,7 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::joints) == 0) {
         store(rdram, c, cr::anim_flags, 2);
     } else {
-        call_address(rdram, ctx, chardraw_at::char_pose_post_adjust, slot);
+        call(rdram, ctx, char_pose_post_adjust, slot);
         call(rdram, ctx, func_1503A830, c);
     }
     if (slot < slots && read_u8(rdram, model_part_states + 16 * slot) != 0) {

@@ -126,6 +126,8 @@ const FunctionTable all_tables[] = {
     look_target_functions,
     look_hook_functions,
     look_texture_functions,
+    joint_offset_functions,
+    joint_chain_functions,
     message_ring_functions,
     screen_fade_functions,
     iris_functions,

@@ -123,6 +123,8 @@ extern const FunctionTable look_turning_functions;
 extern const FunctionTable look_target_functions;
 extern const FunctionTable look_hook_functions;
 extern const FunctionTable look_texture_functions;
+extern const FunctionTable joint_offset_functions;
+extern const FunctionTable joint_chain_functions;
 extern const FunctionTable message_ring_functions;
 extern const FunctionTable screen_fade_functions;
 extern const FunctionTable iris_functions;

@@ -12,6 +12,7 @@
 #include "game/chardraw/reflections.h"
 #include "game/characters/anim_state.h"
 #include "game/gfx/sphere_visibility.h"
+#include "game/player/player_state.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/hud/external_routines.h"
 #include "game/gfx/viewports.h"
@@ -604,6 +605,116 @@ TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     far_point({0, 0, 1000});
     call(game::func_1503A830, c);
     EXPECT_EQ(s(1), 6) << "a type without eyes keeps its offsets";
+}
+
+} // namespace
+
+namespace {
+
+namespace cs = game::chain_state;
+
+TEST_F(Looks, MotionMachinesDriveTheirJoints) {
+    const vaddr list = data(64);
+    struct Step {
+        uint8_t mode;
+        uint32_t level;
+    };
+    write_u8(c + cr::motion_a_level, 200);
+    const Step steps[] = {{2, 255}, {2, 255}, {0, 195}, {0, 135}};
+    for (const Step& s : steps) {
+        write_u8(c + cr::mouth_open, s.mode);
+        const vaddr end = U32(call(game::char_joint_motion_offsets, list, c, 5u, 255u));
+        EXPECT_EQ(end, list + 8) << "two entries for machine A, none for a missing B";
+        EXPECT_EQ(read_u16(list), 5u * 6) << "key: joint x 6 + channel";
+        EXPECT_EQ(read_u8(c + cr::motion_a_level), s.level);
+    }
+
+    write_u32(c + cr::joints, 0);
+    call(game::func_15033FE0, list, 0u);
+    EXPECT_EQ(read_u16(list), game::pose_data::offsets_end) << "without matrices the list is empty";
+}
+
+TEST_F(Looks, Type112LowersItsJoints) {
+    const vaddr big = owner(2, 9, 12, 112);
+    write_u16(motion_a_value, 5);
+    write_f32(0x80097D60, 1.0f);
+    write_f32(big + cr::scale_x, 2.0f);
+    call(game::char_pose_post_adjust, 2u);
+    const vaddr m = read_u32(big + cr::joints);
+    for (uint32_t j = 9; j < 12; j++) EXPECT_EQ(read_f32(m + 64 * j + 52), j == 9 ? 0.0f : -10.0f) << "joint " << j;
+}
+
+class Chain : public Looks {
+protected:
+    void SetUp() override {
+        Looks::SetUp();
+        player = owner(0, 7, 28, 0);
+        write_u32(player + cr::class_word, 1);
+        ps = alloc(0x200);
+        for (uint32_t i = 0; i < 0x200; i += 4) write_u32(ps + i, 0);
+        write_u32(player + cr::player_state, ps);
+        for (uint32_t i = 0; i < 4; i++) {
+            write_f32(0x800986F0 + 4 * i, 10.0f);      // segment lengths
+            write_f32(0x80098710 + 4 * i, 0.5f);       // follow factors
+            write_f32(0x80098720 + 4 * i, 0.5f);
+            write_f32(0x80098730 + 4 * i, 1000.0f);    // bend limits
+        }
+        write_f32(0x80098838, 1.0f);
+        write_f32(0x80098840, 57.29577951f);
+        write_f32(0x80098844, 1.0f);  // swing smoothing: the whole way at once
+        write_f32(0x80098848, 0.01745329252f);
+        write_f32(0x80098854, 0.01745329252f);
+        write_f32(0x8009885C, 57.29577951f);
+        const vaddr joints = read_u32(player + cr::joints);
+        for (uint32_t j = 24; j < 28; j++) write_f32(joints + 64 * j + 56, -10.0f * static_cast<float>(j - 23));
+    }
+    vaddr chain() { return read_u32(ps + game::player_state::owned_block); }
+    vaddr player = 0, ps = 0;
+};
+
+TEST_F(Chain, OnlyPlayersWithAStateHaveAChain) {
+    write_u32(player + cr::player_state, 0);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
+    write_u32(player + cr::player_state, ps);
+    call(game::char_chain_update, 0u);
+    ASSERT_NE(chain(), 0u);
+    EXPECT_EQ(read_f32(chain() + cs::sway_speed), 30.0f);
+}
+
+TEST_F(Chain, WhilePausedThePointsStayAndTheJointsAreRebuilt) {
+    const vaddr joints = read_u32(player + cr::joints);
+    std::vector<uint32_t> posed;
+    for (uint32_t i = 0; i < 28 * 16; i++) posed.push_back(read_u32(joints + 4 * i));
+    call(game::char_chain_update, 0u);
+    const vaddr s = chain();
+    std::vector<float> before;
+    for (uint32_t i = 0; i < 15; i++) before.push_back(read_f32(s + 4 * i));
+    write_u8(game::game_paused, 1);
+    for (uint32_t i = 0; i < 28 * 16; i++) write_u32(joints + 4 * i, posed[i]);  // the next frame's pose
+    write_f32(joints + 48, 50.0f);  // the anchor moves
+    write_f32(joints + 64 * 25 + 48, 999.0f);
+    call(game::char_chain_update, 0u);
+    for (uint32_t i = 0; i < 15; i++) EXPECT_NEAR(read_f32(s + 4 * i), before[i], 1e-3) << "coordinate " << i;
+    EXPECT_NEAR(read_f32(joints + 64 * 25 + 48), read_f32(s + 12), 1e-3) << "joint 25 starts at point 1 again";
+}
+
+TEST_F(Chain, AnAimingCameraSwingsTheChainFully) {
+    const vaddr camera = data(game::camera_record_size);
+    write_u32(player + cr::camera, camera);
+    write_u32(camera + game::camera_record::mode_flags, 0x100);
+    write_f32(camera + game::camera_record::eye[2], 1000.0f);  // the camera at 90 degrees
+    struct Row {
+        float yaw, swing;
+    };
+    const Row rows[] = {{80.0f, 23.0f}, {90.3f, -23.0f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.yaw);
+        write_u16(player + cr::heading, static_cast<uint16_t>(std::lround(r.yaw * 65536.0f / 360.0f)));
+        call(game::char_chain_update, 0u);
+        EXPECT_EQ(read_f32(chain() + cs::sway_angle), r.swing);
+        EXPECT_EQ(read_s16(chain() + cs::sway_timer), 60);
+    }
 }
 
 } // namespace

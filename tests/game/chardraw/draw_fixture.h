@@ -36,8 +36,7 @@ protected:
         for (game::vaddr a : {at::func_150C3160, at::light_set_emit, at::light_set_emit_cached}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
-        for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::func_15033FE0,
-                              at::char_pose_post_adjust, at::char_morph_update, at::func_150A4B04,
+        for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::char_morph_update, at::func_150A4B04,
                               at::char_nth_child, game::characters_at::char_reset_expression}) {
             neighbours.fake(a);
         }

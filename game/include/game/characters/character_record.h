@@ -35,6 +35,7 @@ namespace game {
     X(speed_target, 0x044, float, 1)                                                                 \
     X(anim_speed, 0x048, float, 1)                                                                   \
     X(anim_rate, 0x04C, float, 1)                                                                    \
+    X(aim_pitch, 0x054, float, 1)          /* a player's joints 0 and 1 follow it */                  \
     X(anim_dir, 0x058, uint32_t, 1)        /* cartridge address of the animation directory */        \
     X(link_arg, 0x05C, uint32_t, 1)        /* set with the owner link */                             \
     X(sprite_frame, 0x060, int16_t, 1)     /* sprite characters: frame position, 1/256 frames */     \
@@ -192,7 +193,17 @@ namespace game {
     X(root_motion_pos, 0x1F8, float, 1)    /* the pose's last root displacement */                   \
     X(anim_flags, 0x1FC, uint8_t, 1)                                                                 \
     X(loop_turn_step, 0x1FD, uint8_t, 1)                                                             \
+    X(motion_a_level, 0x1FE, uint8_t, 1)   /* the two motion joints' machines: A's level 0..255 */    \
     X(mouth_open, 0x1FF, uint8_t, 1)                                                                 \
+    X(motion_a_timer, 0x200, uint8_t, 1)   /* (mouth_open is machine A's mode) */                     \
+    X(motion_a_scale, 0x201, uint8_t, 1)   /* 0 the game-data default */                              \
+    X(motion_a_offset, 0x202, int8_t, 1)                                                             \
+    X(motion_a_rate, 0x203, int8_t, 1)                                                               \
+    X(motion_b_level, 0x204, int16_t, 1)   /* -255..255 */                                            \
+    X(motion_b_mode, 0x206, uint8_t, 1)                                                              \
+    X(motion_b_timer, 0x207, uint8_t, 1)                                                             \
+    X(motion_b_scale, 0x208, int8_t, 1)    /* its sign is the direction */                            \
+    X(motion_b_rate, 0x209, int8_t, 1)                                                               \
     X(swell, 0x20A, uint8_t, 1)            /* type 34: a joint swells by 1 + swell / 64 */             \
     X(partners, 0x20B, uint8_t, 4)                                                                   \
     X(creation_marks, 0x20F, uint8_t, 4)   /* 255 each after placement creation */                   \

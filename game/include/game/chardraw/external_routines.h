@@ -17,8 +17,6 @@ inline constexpr vaddr func_150A4B04 = 0x150A4B04;       // (character): its col
 inline constexpr vaddr func_150C3160 = 0x150C3160;       // (dl, character) -> dl: tiles of types 137, 186
 
 // The rest of the character drawing.
-inline constexpr vaddr func_15033FE0 = 0x15033FE0;             // (offset list, slot): joint channel offsets
-inline constexpr vaddr char_pose_post_adjust = 0x150345E4;     // (slot)
 
 // Effects, lights, sounds and messages the attachments start and stop.
 inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, block, count, blend, state) -> dl
@@ -40,6 +38,14 @@ inline constexpr vaddr msg_send_type2 = 0x15147D64;          // (block, message)
 inline constexpr vaddr broadcast_event = 0x151494E0;         // (block, message)
 inline constexpr vaddr func_151026BC = 0x151026BC;           // (character, -1, kind, 1, sp: 255, 1): a flash
 inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius): floats as words
+
+// Per-type pose offsets and corrections of the object behaviour blocks.
+inline constexpr vaddr type75_joint_offsets = 0x150B58F0;   // (list, slot) -> list end
+inline constexpr vaddr type33_joint_offsets = 0x150BE438;
+inline constexpr vaddr type43_joint_offsets = 0x150D8590;
+inline constexpr vaddr type123_joint_offsets = 0x150F1B48;
+inline constexpr vaddr type96_pose_correction = 0x150DFDA4;  // (character)
+inline constexpr vaddr type123_pose_correction = 0x150F1A00;
 
 // Scenes.
 inline constexpr vaddr scene_char_look_target = 0x15021DB8;  // (yaw*, pitch*, roll*, target*, slot, player) -> 1 wrote angles
