@@ -6,6 +6,8 @@
 
 #include "attachment_fixture.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/kernel/segment_library.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
@@ -252,6 +254,47 @@ TEST_F(Attachments, OffsetsKeepAnAttachmentAtItsPlaceOnTheJoint) {
     const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
     EXPECT_NEAR(f.at(3, 0), 5.0f, 1e-3);
     EXPECT_NEAR(f.at(3, 2), 100.0f, 1e-3);
+}
+
+TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
+    enter(game::characters_at::char_attachment_create, game::char_attachment_create);
+    // Attach set 3: one static model-20 descriptor on joint 0.
+    const vaddr descriptor = data(16);
+    write_u8(descriptor + 0, 20);
+    write_u8(descriptor + 3, 1);
+    write_u32(game::character_life_data::attach_sets + 8 * 2, descriptor);
+    write_u8(game::character_life_data::attach_sets + 8 * 2 + 4, 1);
+    game::FloatMatrix joint = identity();
+    joint.at(3, 0) = 10.0f;
+    joint.at(3, 1) = 20.0f;
+    joint.at(3, 2) = 30.0f;
+    const vaddr joints = read_u32(c + cr::joints);
+    write_matrix(joints + 128, joint);
+    const vaddr attacher = owner(1, 9);
+    write_f32(attacher + cr::pos[0], 15.0f);
+    write_f32(attacher + cr::pos[1], 20.0f);
+    write_f32(attacher + cr::pos[2], 30.0f);
+    struct Row {
+        uint32_t zero;
+        float x;
+    };
+    for (const Row row : {Row{0, 15.0f}, Row{1, 10.0f}}) {
+        SCOPED_TRACE(row.zero);
+        // The target's matrices are in the fixed form by the time game
+        // logic runs.
+        write_matrix(joints + 128, joint);
+        call(game::util_mtx_float_to_fixed, joints + 128, joints + 128);
+        const vaddr r = U32(call(game::char_attach_to_joint, attacher, c, 3u, 2u, 0u, row.zero));
+        ASSERT_NE(r, 0u);
+        EXPECT_EQ(read_u8(r + ca::joint), 2u);
+        write_matrix(joints + 128, joint);  // a new frame's float pose
+        update();
+        const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+        EXPECT_NEAR(f.at(3, 0), row.x, 1e-2) << "the attacher's place, or the joint's origin with the zero flag";
+        EXPECT_NEAR(f.at(3, 1), 20.0f, 1e-2);
+        EXPECT_NEAR(f.at(0, 0), 1.0f, 1e-3);
+        call(game::char_remove_attachments, c, 3u);
+    }
 }
 
 TEST_F(Attachments, DrawnAlphaAndPass) {

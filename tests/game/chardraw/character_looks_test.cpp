@@ -485,6 +485,20 @@ protected:
     vaddr state = 0;
 };
 
+TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
+    starve({}, 0);
+    call(game::char_look_state_alloc, c);
+    EXPECT_EQ(read_u32(c + cr::look_state), 0u);
+    write_u8(look_hook_counter, 1);
+    const vaddr t = data(12);
+    call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, 0u, 0u);  // no look: nothing happens
+    const vaddr ps = data(0x200);
+    write_u32(c + cr::player_state, ps);
+    write_u8(c + cr::type, 0);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
+}
+
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
     struct Row {
         float x, y, z;
