@@ -103,13 +103,11 @@ public:
 
     CharacterScene() {
         namespace at = game::chardraw_at;
-        for (vaddr a : {at::char_face_segments, at::char_draw_attachments, at::attachments_draw_pass,
-                        at::player_band_draw, at::light_set_emit}) {
-            enter(a, keep_cursor);
-        }
-        for (vaddr a : {at::char_face_animate, at::char_take_owner_state, at::chars_ride_update, at::char_prev_matrices_save,
-                        at::attachments_update, at::func_15033FE0, at::char_pose_post_adjust, at::char_head_points_update,
-                        at::func_1503A830, at::shadow_create, game::characters_at::scene_has_character,
+        for (vaddr a : {at::light_set_emit, at::light_set_emit_cached}) enter(a, keep_cursor);
+        // Faces, owners, riders, attachments, looks and pose corrections run
+        // as the game's own; only other subsystems' routines stand in.
+        for (vaddr a : {at::char_face_parts_select, at::char_expression_record, at::scene_char_look_target,
+                        at::scene_char_look_angles, at::shadow_create, game::characters_at::scene_has_character,
                         game::characters_at::char_anim_events_run}) {
             enter(a, nothing);
         }

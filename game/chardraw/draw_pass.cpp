@@ -9,11 +9,16 @@
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/external_routines.h"
+#include "game/chardraw/looks.h"
 #include "game/chardraw/model_emission.h"
+#include "game/chardraw/model_parts.h"
+#include "game/chardraw/player_band.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/region_checks.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/framework/state_resets.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -121,12 +126,12 @@ RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx) {
             if (depth[s] == d) prepare(rdram, ctx, s);
         }
     }
-    call_address(rdram, ctx, chardraw_at::chars_ride_update);
+    call(rdram, ctx, chars_ride_update);
     for (uint32_t s = 0; s < slots; s++) {
         const vaddr c = character_of_slot(s);
-        if (in_use(rdram, c)) call_address(rdram, ctx, chardraw_at::char_prev_matrices_save, c);
+        if (in_use(rdram, c)) call(rdram, ctx, char_prev_matrices_save, c);
     }
-    call_address(rdram, ctx, chardraw_at::attachments_update);
+    call(rdram, ctx, attachments_update);
     if (!paused(rdram)) call(rdram, ctx, chars_animate_all, 0u);
 }
 
@@ -147,20 +152,20 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::variant_sel) != 0) call(rdram, ctx, char_variant_apply, c);
     call(rdram, ctx, char_view_cull, slot);
     call(rdram, ctx, char_pose_build, slot, 0u);
-    call_address(rdram, ctx, chardraw_at::char_head_points_update, c);
+    call(rdram, ctx, char_head_points_update, c);
     if (load(rdram, c, cr::joints) == 0) {
         store(rdram, c, cr::anim_flags, 2);
     } else {
-        call_address(rdram, ctx, chardraw_at::char_pose_post_adjust, slot);
-        call_address(rdram, ctx, chardraw_at::func_1503A830, c);
+        call(rdram, ctx, char_pose_post_adjust, slot);
+        call(rdram, ctx, func_1503A830, c);
     }
     if (slot < slots && read_u8(rdram, model_part_states + 16 * slot) != 0) {
-        call_address(rdram, ctx, chardraw_at::char_parts_update, slot);
+        call(rdram, ctx, char_parts_update, slot);
     }
     if (!in_use(rdram, c)) return;
-    call_address(rdram, ctx, chardraw_at::char_face_animate, slot);
-    call_address(rdram, ctx, chardraw_at::char_take_owner_state, slot);
-    if (load(rdram, c, cr::tint_mode) != 0) call_address(rdram, ctx, chardraw_at::func_1502EAFC, c);
+    call(rdram, ctx, char_face_animate, slot);
+    call(rdram, ctx, char_take_owner_state, slot);
+    if (load(rdram, c, cr::tint_mode) != 0) call(rdram, ctx, func_1502EAFC, c);
     if ((load(rdram, c, cr::flags) & 0x4000) != 0) call_address(rdram, ctx, chardraw_at::func_150A4B04, c);
     if (load(rdram, c, cr::variant_block) != 0) {
         call_address(rdram, ctx, chardraw_at::char_morph_update, U32(load(rdram, c, cr::face_frame)),
@@ -209,11 +214,11 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         dl = U32(call(rdram, ctx, char_draw_in_view, dl, s, view, mode, 0u));
-        if (s == 0) dl = U32(call_address(rdram, ctx, chardraw_at::player_band_draw, dl, 0u, view));
+        if (s == 0) dl = U32(call(rdram, ctx, player_band_draw, dl, 0u, view));
     }
     write_u32(rdram, run_phase, run_phase_attachments);
     const int32_t pass = mode == draw_mode::opaque ? 0 : mode == draw_mode::translucent ? 1 : mode == draw_mode::overlay ? 2 : -1;
-    if (pass >= 0) dl = U32(call_address(rdram, ctx, chardraw_at::attachments_draw_pass, dl, view, U32(pass)));
+    if (pass >= 0) dl = U32(call(rdram, ctx, attachments_draw_pass, dl, view, U32(pass)));
     dl = put(rdram, dl, dl::call_display_list(emission_data::restore_list));
     write_u32(rdram, run_phase, 0);
     ctx->r2 = reg_of(dl);

@@ -4,7 +4,9 @@
 
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
+#include "game/chardraw/attachments.h"
 #include "game/chardraw/external_routines.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/chardraw/type_assets.h"
 #include "game/framework/state_resets.h"
 #include "game/frame.h"
@@ -76,7 +78,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         out.put(setup != 0 ? dl::call_display_list(setup_list) : dl::pipe_sync());
         dl = out.position();
     }
-    dl = U32(call_address(rdram, ctx, chardraw_at::char_face_segments, dl, slot));
+    dl = U32(call(rdram, ctx, char_face_segments, dl, slot));
     dl = U32(call(rdram, ctx, char_texture_scroll_tiles, dl, slot));
 
     const vaddr outs = frame.at(0x108);
@@ -174,7 +176,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
     call(rdram, ctx, char_type_keep_alive, c);
     store(rdram, c, cr::drawn_once, 1);
     if (mode == draw_mode::mirrored) {
-        dl = U32(call_address(rdram, ctx, chardraw_at::char_draw_attachments, dl, c, view, 1u));
+        dl = U32(call(rdram, ctx, char_draw_attachments, dl, c, view, 1u));
     }
     out = FrameListWriter(rdram, dl);
     if (setup != 0) out.put(dl::call_display_list(restore_list));
@@ -219,7 +221,7 @@ RECOMP_FUNC void char_draw_colours(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u32(rdram, outs[9], read_u32(rdram, values + 12));
     if (load(rdram, c, cr::tint_mode) != 0) {
-        call_address(rdram, ctx, chardraw_at::func_1502EC34, c, outs[6], outs[7], outs[8], outs[9]);
+        call(rdram, ctx, func_1502EC34, c, outs[6], outs[7], outs[8], outs[9]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/characters/visibility.h"
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/external_routines.h"
+#include "game/chardraw/looks.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/type_assets.h"
 #include "game/frame.h"
@@ -309,7 +310,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
         flags_arg = flags;
     }
     write_u16(rdram, offsets, offsets_end);
-    call_address(rdram, ctx, chardraw_at::func_15033FE0, offsets, slot);
+    call(rdram, ctx, func_15033FE0, offsets, slot);
     call(rdram, ctx, anim_keys_fetch, 0u, c, keys);
     const int16_t dy = read_u8(rdram, cutscene_flag) == 1
                            ? 0

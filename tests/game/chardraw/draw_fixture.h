@@ -33,14 +33,10 @@ protected:
         posed.clear();
         for (int32_t& d : depth) d = -500;
         namespace at = game::chardraw_at;
-        for (game::vaddr a : {at::char_face_segments, at::char_draw_attachments, at::attachments_draw_pass,
-                              at::player_band_draw, at::func_150C3160, at::light_set_emit}) {
+        for (game::vaddr a : {at::func_150C3160, at::light_set_emit, at::light_set_emit_cached}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
-        for (game::vaddr a : {at::func_1502EAFC, at::func_1502EC34, at::char_face_animate, at::char_take_owner_state,
-                              at::chars_ride_update, at::char_prev_matrices_save, at::attachments_update,
-                              at::func_15033FE0, at::char_pose_post_adjust, at::char_head_points_update,
-                              at::func_1503A830, at::char_parts_update, at::char_morph_update, at::func_150A4B04,
+        for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::char_morph_update, at::func_150A4B04,
                               at::char_nth_child, game::characters_at::char_reset_expression}) {
             neighbours.fake(a);
         }

@@ -2,15 +2,20 @@
 // level of detail, the passes' choice of characters and the headless frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "attachment_fixture.h"
 #include "draw_fixture.h"
 #include "game/characters/char_type_info.h"
 #include "game/chardraw/decompose.h"
+#include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
+#include "support/display_list_decoder.h"
 #include "support/sprites.h"
 
 namespace {
@@ -379,12 +384,15 @@ TEST_F(RegionChecks, TheCursorCyclesOverFlaggedCharacters) {
     EXPECT_EQ(read_u8(game::region_data::region_cursor), 2u) << "wrapping from 24 to 0";
 }
 
-class CharacterFrameHeadless : public test::DrawFixture {};
+class CharacterFrameHeadless : public test::AttachmentFixture {};
 
+// Five frames of the whole character drawing: an owner with an attachment
+// that reflects in the floor below it, an owned character and a sprite.
 TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
     plant_type(10, 5);
     plant_type(11, 3);
-    drawable(0, 10);
+    const vaddr player = drawable(0, 10);
+    write_u8(player + cr::id, 7);
     const vaddr owned = drawable(1, 11);
     write_u8(owned + cr::owner, 1);
     write_u32(owned + cr::link_arg, 2);
@@ -395,6 +403,10 @@ TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
     test::plant_texture_size_tables(rdram);
     test::plant_loaded_asset(rdram, 1, data(512), 512);
     write_u32(game::draw_pass_data::sprite_table + 4 * 0, test::SpriteHeader{1, 4, 16, 16}.write(rdram, data(16)));
+    plant_model(20, 3);
+    write_f32(player + cr::pos[1], 50.0f);
+    call(game::char_draw_buffers_swap);
+    ASSERT_NE(create(player, {.flags = 0x04}), 0u);
 
     std::vector<uint32_t> counts;
     size_t blocks = 0;
@@ -402,14 +414,20 @@ TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
         SCOPED_TRACE(frame);
         write_u8(game::frame_parity, static_cast<uint8_t>(frame & 1));
         call(game::char_draw_buffers_swap);
+        call(game::reflections_clear);
         call(game::chars_prepare_all);
+        call(game::char_reflection_add, 1u, 0u, game::float_bits(0.0f), game::float_bits(0.0f), game::float_bits(0.0f),
+             game::float_bits(0.0f), game::float_bits(100.0f), game::float_bits(150.0f), game::float_bits(127.0f));
         call(game::chars_shadows_update);
         vaddr dl = list_start();
         dl = draw(1, 0, dl);
+        dl = U32(call(game::reflections_draw_bodies, dl, 0u));
         dl = draw(2, 0, dl);
+        call(game::chars_secondary_pass);
         call(game::char_matrices_to_fixed);
         counts.push_back(commands(list_start(), dl));
-        EXPECT_EQ(read_u16(char_matrix_count), 8u);
+        EXPECT_EQ(read_u16(char_matrix_count), 8u + 5u) << "the poses and the mirrored body";
+        EXPECT_EQ(read_u8(game::reflection_data::reflection_count), 2u) << "the body and its attachment";
         EXPECT_EQ(read_u8(game::char_matrices_fixed), 1u);
         EXPECT_EQ(read_u32(owned + cr::joints), read_u32(char_matrix_buffers + 4 * (frame & 1)) + 5 * 64);
         if (frame == 1) blocks = ledger().size();
@@ -418,7 +436,12 @@ TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
         }
     }
     for (uint32_t c : counts) EXPECT_EQ(c, counts[0]);
-    EXPECT_GT(counts[0], 4u);
+    // The attachment's three lists are drawn twice: in the opaque pass and
+    // mirrored with its owner's reflection.
+    const auto list = test::decode_display_list(rdram, list_start(), list_start() + 8 * counts.back());
+    const vaddr lists = read_u32(listed().front() + game::char_attachment::lists);
+    const auto calls_first_list = [&](const test::DlRecord& d) { return d.w0 == 0xDE000000 && d.w1 == read_u32(lists); };
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), calls_first_list), 2);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 namespace game {
 
 #define GAME_CHAR_TYPE_INFO_FIELDS(X)                                     \
+    X(head_up, 0x00, int16_t, 1)           /* head points: offsets before scale_y */ \
     X(value_02, 0x02, int16_t, 1)          /* copied to the record +0x160 */ \
     X(base_variants, 0x04, uint8_t, 1)                                    \
     X(variant_list, 0x05, uint8_t, 1)                                     \
@@ -23,14 +24,21 @@ namespace game {
     X(bounds_b_radius, 0x20, int16_t, 1)                                  \
     X(bounds_b_height, 0x22, int16_t, 1)                                  \
     X(bounds_b_centre, 0x24, int16_t, 1)                                  \
+    X(look_joint, 0x26, uint8_t, 1)        /* the head points' joint */    \
     X(head_joint, 0x27, uint8_t, 1)                                       \
     X(death_flags, 0x28, uint8_t, 1)       /* what a death of the type does */ \
     X(has_look_state, 0x29, uint8_t, 1)                                   \
     X(start_value, 0x2A, uint16_t, 1)                                     \
+    X(eye_side_a, 0x2C, int8_t, 1)         /* the eyes' texture ranges */ \
+    X(eye_side_b, 0x2D, int8_t, 1)                                        \
+    X(eye_up, 0x2E, int8_t, 1)                                            \
+    X(eye_down, 0x2F, int8_t, 1)                                          \
+    X(head_forward, 0x30, int8_t, 1)                                      \
     X(bounce, 0x33, int8_t, 1)                                            \
     X(bounce_sound, 0x34, uint32_t, 1)                                    \
     X(extra_variants, 0x38, uint8_t, 1)                                   \
     X(record_byte, 0x39, uint8_t, 1)       /* to the record +0x13B */     \
+    X(head_side, 0x3A, uint8_t, 1)                                        \
     X(face_a, 0x3B, uint8_t, 1)                                           \
     X(face_b, 0x3C, uint8_t, 1)
 

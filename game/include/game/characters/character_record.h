@@ -35,6 +35,7 @@ namespace game {
     X(speed_target, 0x044, float, 1)                                                                 \
     X(anim_speed, 0x048, float, 1)                                                                   \
     X(anim_rate, 0x04C, float, 1)                                                                    \
+    X(aim_pitch, 0x054, float, 1)          /* a player's joints 0 and 1 follow it */                  \
     X(anim_dir, 0x058, uint32_t, 1)        /* cartridge address of the animation directory */        \
     X(link_arg, 0x05C, uint32_t, 1)        /* set with the owner link */                             \
     X(sprite_frame, 0x060, int16_t, 1)     /* sprite characters: frame position, 1/256 frames */     \
@@ -164,6 +165,10 @@ namespace game {
     X(stood_object, 0x1A0, uint16_t, 1)    /* id + 1 of the DbObject it stands on; 0 none */         \
     X(floor_set, 0x1A2, int16_t, 1)        /* the floor probe's set output */                         \
     X(eye_point, 0x1A4, int16_t, 3)                                                                  \
+    X(head_top_y, 0x1AA, int16_t, 1)       /* where others look at it */                              \
+    X(head_side_a, 0x1AC, int16_t, 3)      /* eye point + side + up */                                \
+    X(head_side_b, 0x1B2, int16_t, 3)      /* eye point - side + up */                                \
+    X(head_dir, 0x1B8, int8_t, 3)          /* the head's third axis x 127 */                          \
     X(head_point, 0x1BC, int16_t, 3)                                                                 \
     X(anim_events, 0x1C4, uint32_t, 1)                                                               \
     X(model_pair, 0x1C8, uint8_t, 1)                                                                 \
@@ -189,7 +194,18 @@ namespace game {
     X(root_motion_pos, 0x1F8, float, 1)    /* the pose's last root displacement */                   \
     X(anim_flags, 0x1FC, uint8_t, 1)                                                                 \
     X(loop_turn_step, 0x1FD, uint8_t, 1)                                                             \
+    X(motion_a_level, 0x1FE, uint8_t, 1)   /* the two motion joints' machines: A's level 0..255 */    \
     X(mouth_open, 0x1FF, uint8_t, 1)                                                                 \
+    X(motion_a_timer, 0x200, uint8_t, 1)   /* (mouth_open is machine A's mode) */                     \
+    X(motion_a_scale, 0x201, uint8_t, 1)   /* 0 the game-data default */                              \
+    X(motion_a_offset, 0x202, int8_t, 1)                                                             \
+    X(motion_a_rate, 0x203, int8_t, 1)                                                               \
+    X(motion_b_level, 0x204, int16_t, 1)   /* -255..255 */                                            \
+    X(motion_b_mode, 0x206, uint8_t, 1)                                                              \
+    X(motion_b_timer, 0x207, uint8_t, 1)                                                             \
+    X(motion_b_scale, 0x208, int8_t, 1)    /* its sign is the direction */                            \
+    X(motion_b_rate, 0x209, int8_t, 1)                                                               \
+    X(swell, 0x20A, uint8_t, 1)            /* type 34: a joint swells by 1 + swell / 64 */             \
     X(partners, 0x20B, uint8_t, 4)                                                                   \
     X(creation_marks, 0x20F, uint8_t, 4)   /* 255 each after placement creation */                   \
     X(move_script, 0x218, uint32_t, 1)                                                               \
@@ -253,8 +269,12 @@ namespace game {
                                            /* (a flagged sub-character's fixed height) */               \
     X(stood_char, 0x274, uint8_t, 1)       /* slot + 1 of the character stood on or slid into */     \
     X(wall_char, 0x275, uint8_t, 1)        /* slot + 1 of the mesh its last wall pass touched */      \
+    X(look_texture_mode, 0x276, uint8_t, 1) /* the eyes' timed motion */                             \
+    X(spawn_kind, 0x278, uint16_t, 1)      /* the timed motion's parameter */                         \
     X(tex_scroll_s, 0x27A, int16_t, 2)     /* texture scroll of tiles 5 and 4 */                     \
     X(tex_scroll_t, 0x27E, int16_t, 2)                                                               \
+    X(look_time, 0x282, uint16_t, 1)       /* ticks of the timed motion; 0xFFFF no end */             \
+    X(look_offsets, 0x284, int8_t, 4)      /* the timed motion's offsets: s0, t0, s1, t1 */            \
     X(sound_bank, 0x288, uint8_t, 1)                                                                 \
     X(models, 0x28C, uint32_t, 14)         /* two per variant entry, one per frame parity */         \
     X(variants, 0x2C4, uint32_t, 1)        /* address of the variant type list */                    \

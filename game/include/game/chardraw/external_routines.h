@@ -17,24 +17,46 @@ inline constexpr vaddr func_150A4B04 = 0x150A4B04;       // (character): its col
 inline constexpr vaddr func_150C3160 = 0x150C3160;       // (dl, character) -> dl: tiles of types 137, 186
 
 // The rest of the character drawing.
-inline constexpr vaddr func_1502EAFC = 0x1502EAFC;             // (character): tint step
-inline constexpr vaddr func_1502EC34 = 0x1502EC34;             // (character, fog r*, g*, b*, a*)
-inline constexpr vaddr char_face_segments = 0x1502F01C;        // (dl, slot) -> dl
-inline constexpr vaddr char_face_animate = 0x1502EEF4;         // (slot)
-inline constexpr vaddr char_take_owner_state = 0x1502F264;     // (slot)
-inline constexpr vaddr chars_ride_update = 0x1502F3C8;
-inline constexpr vaddr char_prev_matrices_save = 0x1502F948;   // (character)
-inline constexpr vaddr attachments_update = 0x15030468;
-inline constexpr vaddr char_draw_attachments = 0x15030F94;     // (dl, character, view, flag) -> dl
-inline constexpr vaddr attachments_draw_pass = 0x15030E08;     // (dl, view, kind) -> dl
-inline constexpr vaddr func_15033FE0 = 0x15033FE0;             // (offset list, slot): joint channel offsets
-inline constexpr vaddr char_pose_post_adjust = 0x150345E4;     // (slot)
-inline constexpr vaddr player_band_draw = 0x150368C4;          // (dl, slot, view) -> dl
-inline constexpr vaddr char_head_points_update = 0x1503A08C;   // (character)
-inline constexpr vaddr func_1503A830 = 0x1503A830;             // (character): look texture offsets
-inline constexpr vaddr char_parts_update = 0x1503DF48;         // (slot)
+
+// Effects, lights, sounds and messages the attachments start and stop.
+inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, block, count, blend, state) -> dl
+inline constexpr vaddr timed_handler_effect = 0x151D74B0;   // (character, kind, n, 255, 1)
+inline constexpr vaddr char_draw_handler_object_b = 0x151001B4;  // (character)
+inline constexpr vaddr char_sprite_handler = 0x151BD828;    // (character, 255, 1)
+inline constexpr vaddr char_light_random = 0x15163BE8;      // (character, 255, 1)
+inline constexpr vaddr char_attachment_lit_sound = 0x150D3360;  // (character, 255, 1)
+inline constexpr vaddr char_draw_handler_object = 0x150D5440;   // (character, 255, 1)
+inline constexpr vaddr broadcast_event_code59 = 0x151BD7F4;  // (character)
+inline constexpr vaddr broadcast_event_code60 = 0x151D4668;
+inline constexpr vaddr broadcast_event_code61 = 0x151D747C;
+inline constexpr vaddr broadcast_event_code72 = 0x15100180;
+inline constexpr vaddr broadcast_message4_code26 = 0x151027E8;  // (character)
+inline constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;  // (callback, key a, key b)
+inline constexpr vaddr sound_play_for_object = 0x10010FFC;   // (0, id, volume, 0, sp: 0, character)
+inline constexpr vaddr light_controllers_message = 0x151616D0;  // (16, 41, block)
+inline constexpr vaddr msg_send_type2 = 0x15147D64;          // (block, message)
+inline constexpr vaddr broadcast_event = 0x151494E0;         // (block, message)
+inline constexpr vaddr func_151026BC = 0x151026BC;           // (character, -1, kind, 1, sp: 255, 1): a flash
+inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius): floats as words
+
+// Per-type pose offsets and corrections of the object behaviour blocks.
+inline constexpr vaddr type75_joint_offsets = 0x150B58F0;   // (list, slot) -> list end
+inline constexpr vaddr type33_joint_offsets = 0x150BE438;
+inline constexpr vaddr type43_joint_offsets = 0x150D8590;
+inline constexpr vaddr type123_joint_offsets = 0x150F1B48;
+inline constexpr vaddr type96_pose_correction = 0x150DFDA4;  // (character)
+inline constexpr vaddr type123_pose_correction = 0x150F1A00;
+
+// Scenes.
+inline constexpr vaddr scene_char_look_target = 0x15021DB8;  // (yaw*, pitch*, roll*, target*, slot, player) -> 1 wrote angles
+inline constexpr vaddr scene_char_look_angles = 0x15022024;  // (yaw[2]*, pitch[2]*, slot, player) -> 1 wrote them
+
+// World collision.
+inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, tri* or 0) -> height
 
 // Character core.
+inline constexpr vaddr char_face_parts_select = 0x1507E3C0;    // (character)
+inline constexpr vaddr char_expression_record = 0x1507E908;    // (character) -> its 10-byte record or 0
 inline constexpr vaddr char_nth_child = 0x15072208;            // (character, n) -> record or 0
 
 } // namespace game::chardraw_at

@@ -30,6 +30,7 @@ inline constexpr vaddr char_type_vertex_counts = 0x800C57A0;     // u16
 inline constexpr vaddr char_type_triangle_counts = 0x800C5918;   // u16: of the first display list
 inline constexpr vaddr char_type_anim_counts = 0x800C5A90;       // u16
 inline constexpr vaddr char_type_tri_tables = 0x800C5C08;        // non-zero: never collected
+inline constexpr vaddr char_type_tri_table_counts = 0x800C5EF8;  // u16: vertex ranges {first, count, joint}
 inline constexpr vaddr char_type_tri_records = 0x800C6070;
 inline constexpr vaddr char_type_uv_backups = 0x800C6360;        // type 36 only
 inline constexpr vaddr char_type_anim_tables = 0x800D1588;       // 16 bytes into the asset block

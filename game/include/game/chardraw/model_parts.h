@@ -1,0 +1,99 @@
+#pragma once
+// Model parts that break off: per character slot a 64-bit mask of broken
+// joints (a part is a joint of the skeleton), filled from the game's mask
+// tables, turned at the next preparation into parts that fly, spin, bounce
+// and rest, and whose transforms are written back into the joint matrices
+// until the parts are released.
+#include "game/record_view.h"
+
+namespace game {
+
+#define GAME_MODEL_PART_RECORD_FIELDS(X)                                      \
+    X(parts, 0x0, uint32_t, 1)    /* the part buffer; 0 none */               \
+    X(mask_lo, 0x4, uint32_t, 1)  /* parts 0-31 broken off */                \
+    X(mask_hi, 0x8, uint32_t, 1)  /* parts 32-63 */                           \
+    X(timer, 0xC, int16_t, 1)     /* ticks the parts have left */             \
+    X(table, 0xE, uint8_t, 1)     /* the descriptor tables' entry (0..2) */   \
+    X(state, 0xF, uint8_t, 1)     /* part_state */
+
+#define GAME_MODEL_PART_FIELDS(X)                                   \
+    X(rest_pos, 0x00, float, 3)                                     \
+    X(rest_angles, 0x0C, float, 3)                                  \
+    X(rest_scale, 0x18, float, 3)                                   \
+    X(pos, 0x24, float, 3)      /* world, or relative to the parent */ \
+    X(angles, 0x30, float, 3)                                       \
+    X(scale, 0x3C, float, 3)                                        \
+    X(vel, 0x48, float, 3)      /* per tick */                      \
+    X(spin, 0x54, float, 3)     /* degrees per tick */              \
+    X(gravity, 0x60, float, 1)  /* 0 once resting */                \
+    X(initialised, 0x64, uint8_t, 1)
+
+namespace model_part_record {
+inline constexpr uint32_t size = 16;
+GAME_MODEL_PART_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_MODEL_PART_RECORD_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace model_part_record
+
+namespace model_part {
+inline constexpr uint32_t size = 104;
+GAME_MODEL_PART_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_MODEL_PART_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace model_part
+
+namespace part_state {
+inline constexpr uint8_t idle = 0, active = 1, pending = 2;
+} // namespace part_state
+
+namespace model_part_data {
+inline constexpr vaddr model_part_records = 0x800C6660;     // one per slot 0..24
+inline constexpr vaddr part_init_callbacks = 0x80084430;    // game data: three words each
+inline constexpr vaddr parts_start_callbacks = 0x8008443C;
+inline constexpr vaddr parts_frame_callbacks = 0x80084448;
+inline constexpr vaddr part_parent_lists = 0x80084454;      // signed byte per part
+inline constexpr vaddr part_hide_lists = 0x80084460;        // byte per part, or 0
+inline constexpr vaddr part_mask_tables = 0x8008446C;       // 8 bytes per entry
+inline constexpr vaddr part_counts = 0x80098914;            // byte per table
+inline constexpr vaddr launch_factor = 0x80098920;          // floats, game data
+inline constexpr vaddr part_gravity = 0x80098924;
+inline constexpr vaddr bounce_spin_factor = 0x80098928;
+inline constexpr vaddr bounce_speed_factor = 0x8009892C;
+inline constexpr uint32_t tables = 3;
+inline constexpr uint32_t max_parts = 64;
+inline constexpr int8_t not_a_part = -2, free_part = -1;
+inline constexpr uint8_t parts_present = 0x80;              // CharacterRecord +0x74
+} // namespace model_part_data
+
+// (character, table, entry or -1 for all)
+RECOMP_FUNC void char_part_mask_add(uint8_t* rdram, recomp_context* ctx);
+// (slot, table, mask lo, mask hi)
+RECOMP_FUNC void char_part_mask_or(uint8_t* rdram, recomp_context* ctx);
+// (slot): the preparation's step while the parts are pending or active.
+RECOMP_FUNC void char_parts_update(uint8_t* rdram, recomp_context* ctx);
+// (slot)
+RECOMP_FUNC void char_parts_release(uint8_t* rdram, recomp_context* ctx);
+// (part, slot) -> 1 when broken off
+RECOMP_FUNC void char_part_is_masked(uint8_t* rdram, recomp_context* ctx);
+// (table, entry, slot) -> 1 when every non-zero word of the entry is hit
+RECOMP_FUNC void char_part_group_broken(uint8_t* rdram, recomp_context* ctx);
+// (slot, part, joint offset, part record, sp: free flag)
+RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx);
+// (slot)
+RECOMP_FUNC void char_parts_integrate(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_build_matrices(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_ground(uint8_t* rdram, recomp_context* ctx);
+// (part record, horizontal speed, vertical speed: float bits, narrow flag)
+RECOMP_FUNC void char_part_launch(uint8_t* rdram, recomp_context* ctx);
+
+// Callbacks of the game's descriptor tables: (part record, slot) for the
+// launches, (slot) for the others.
+RECOMP_FUNC void char_part_launch_wide(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_part_launch_low(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_part_launch_high(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_start_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_start_lift(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_start_groups(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_frame_none(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_frame_remove(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_parts_frame_groups(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

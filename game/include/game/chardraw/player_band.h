@@ -1,0 +1,23 @@
+#pragma once
+// The first player's band: while the player carries attach set 8 and its
+// second trigger kind is 2 or 19, a band of two triangles runs from four
+// points on joint 4 to a free point kept from frame to frame.
+#include "game/kit.h"
+
+namespace game {
+
+namespace band_data {
+inline constexpr vaddr band_vertices = 0x800C3FC0;    // word: five 16-byte vertices
+inline constexpr vaddr band_point = 0x800C3FC4;       // 3 x s16: the free point
+inline constexpr vaddr band_setup_list = 0x80084350;  // game data
+inline constexpr vaddr band_sprite = 0x800903BC;
+inline constexpr vaddr band_matrix = 0x80089470;
+inline constexpr vaddr easing_factor = 0x80097D80;    // float, game data
+} // namespace band_data
+
+// (dl, slot, view) -> dl
+RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx);
+// (slot, joint 9 matrix, joint 4 matrix)
+RECOMP_FUNC void player_band_point_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

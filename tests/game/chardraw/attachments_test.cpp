@@ -1,0 +1,470 @@
+// Character attachments: the list, creation and its failures, the frame
+// update and its matrices, drawing, side effects and the update handlers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "attachment_fixture.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/kernel/segment_library.h"
+#include "game/gfx/viewports.h"
+#include "game/player/player_state.h"
+#include "support/display_list_decoder.h"
+
+namespace {
+
+using game::vaddr;
+namespace ca = game::char_attachment;
+namespace cr = game::character_record;
+using game::heap::Align;
+
+class Attachments : public test::AttachmentFixture {
+protected:
+    void SetUp() override {
+        AttachmentFixture::SetUp();
+        plant_model(20);
+        c = owner(0, 7);
+    }
+
+    // Display-list commands of one attachment draw.
+    std::vector<test::DlRecord> drawn(vaddr r, uint32_t view = 0) {
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::attachment_draw, start, r, c, view, 0u));
+        return test::decode_display_list(rdram, start, end);
+    }
+    static std::vector<uint32_t> words_of(const std::vector<test::DlRecord>& list, uint32_t w0) {
+        std::vector<uint32_t> out;
+        for (const test::DlRecord& d : list) {
+            if (d.w0 == w0) out.push_back(d.w1);
+        }
+        return out;
+    }
+    vaddr find(vaddr owner, uint32_t set, uint32_t n) { return U32(call(game::char_find_attachment, owner, set, n)); }
+    void update(uint32_t frames = 1) {
+        for (uint32_t i = 0; i < frames; i++) call(game::attachments_update);
+    }
+    // A routine address in the handler table at `index`.
+    void handler(uint8_t index, game::vaddr routine) {
+        write_u32(game::attachment_data::attachment_update_handlers + 4 * index, routine);
+    }
+
+    // An attachment whose model is an instance with its own AnimState.
+    vaddr prop(uint8_t model, float frames) {
+        const vaddr r = create(c, {.model = model});
+        const vaddr inst = alloc(game::model_instance::size);
+        for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
+        write_f32(inst + game::anim_state::frame_count, frames);
+        write_u32(r + ca::instance, inst);
+        return r;
+    }
+
+    vaddr c = 0;
+};
+
+TEST_F(Attachments, LookupsCountFromTheNewest) {
+    const vaddr first = create(c, {.set = 5});
+    EXPECT_EQ(find(c, 5, 0), first);
+    EXPECT_EQ(find(c, 5, 1), 0u) << "one record: n = 1 finds nothing";
+    plant_model(21);
+    const vaddr second = create(c, {.model = 21, .set = 5});
+    EXPECT_EQ(find(c, 5, 0), second);
+    EXPECT_EQ(find(c, 5, 1), first) << "n = 1 is the older";
+    EXPECT_EQ(U32(call(game::char_first_attachment, c)), second);
+
+    const vaddr other = owner(1, 9);
+    EXPECT_EQ(U32(call(game::attachment_find_in_set, 5u, other)), second) << "nobody's own: the newest of anyone";
+    write_u8(c + cr::id, 0);
+    EXPECT_EQ(find(c, 5, 0), 0u) << "id 0 has no attachments";
+}
+
+TEST_F(Attachments, RemovalByPositionOrWholeSet) {
+    plant_model(21);
+    plant_model(22);
+    const vaddr oldest = create(c, {.model = 20});
+    const vaddr middle = create(c, {.model = 21});
+    const vaddr newest = create(c, {.model = 22});
+    EXPECT_EQ(call(game::char_remove_attachment_nth, c, 5u, 1u), 1u);
+    EXPECT_EQ(listed(), (std::vector<vaddr>{newest, oldest})) << "n = 1 of three removes the second newest";
+    EXPECT_EQ(read_u32(oldest + ca::prev), newest) << "the links are joined around it";
+    EXPECT_EQ(call(game::char_remove_attachment_nth, c, 5u, 7u), 0u);
+    EXPECT_EQ(call(game::char_remove_attachment_nth, c, 5u, 255u), 1u);
+    EXPECT_TRUE(listed().empty());
+    (void)middle;
+}
+
+TEST_F(Attachments, DuplicatesNeedTheirFlag) {
+    EXPECT_NE(create(c, {}), 0u);
+    EXPECT_EQ(create(c, {}), 0u) << "same owner, set and model";
+    EXPECT_NE(create(c, {.flags = game::attachment_flags::duplicates}), 0u);
+    EXPECT_EQ(listed().size(), 2u);
+}
+
+TEST_F(Attachments, CreationFillsTheRecordFromItsDescriptor) {
+    const vaddr r = create(c, {.joint = 3, .flags = 0x04, .byte4 = 9, .lifetime = 0, .set = 6, .handler = 2,
+                               .filter = {12, 0, 0}, .parent_set = 4, .parent_joint = 2});
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(read_u8(r + ca::owner_id), 7u);
+    EXPECT_EQ(read_u8(r + ca::alpha), 255u);
+    EXPECT_EQ(read_u16(r + ca::lifetime), 0xFFFFu) << "lifetime 0 never expires";
+    EXPECT_EQ(read_u16(r + ca::anim_filter[0]), 12u);
+    EXPECT_EQ(read_u8(r + ca::list_count), 2u);
+    EXPECT_NE(read_u32(r + ca::matrix_buffer), 0u) << "flag bit 2";
+    EXPECT_EQ(read_u32(r + ca::vertices[0]), read_u32(r + ca::vertices[1])) << "shared vertex data";
+    EXPECT_EQ(read_u8(r + ca::own_vertices), 0u);
+    EXPECT_EQ(read_f32(r + ca::scale), 1.0f);
+}
+
+// Every allocation of a creation can fail: nothing stays linked, nothing
+// stays allocated, and a model already taken is given back.
+TEST_F(Attachments, AHeapFailureAtAnyStepLeavesNothing) {
+    write_u8(c + cr::draw_flags, 8);  // lit by the level: private vertex copies
+    const std::vector<Need> needs = {{92, Align::mode0}, {128, Align::mode2}, {64, Align::mode2}, {64, Align::mode2}};
+    const char* const steps[] = {"record", "matrix buffer", "first vertex copy", "second vertex copy"};
+    for (size_t served = 0; served < needs.size(); served++) {
+        SCOPED_TRACE(steps[served]);
+        SetUp();
+        write_u8(c + cr::draw_flags, 8);
+        starve(needs, served);
+        const auto before = ledger();
+        released.clear();
+        EXPECT_EQ(create(c, {.flags = 0x04}), 0u);
+        EXPECT_TRUE(listed().empty());
+        EXPECT_EQ(ledger(), before);
+        EXPECT_EQ(released.size(), served >= 2 ? 1u : 0u) << "the model is given back once it was taken";
+    }
+    SetUp();
+    write_u8(game::model_cache::model_asset_refcounts + 20, 255);  // the model refuses another user
+    starve(needs, 2);
+    const auto before = ledger();
+    EXPECT_EQ(create(c, {.flags = 0x04}), 0u);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(ledger(), before);
+}
+
+TEST_F(Attachments, PrivateCopiesAndNormalRemovalKeepBuffersForTheDrawnFrames) {
+    write_u8(c + cr::draw_flags, 8);
+    const vaddr r = create(c, {.flags = 0x04});
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(read_u8(r + ca::own_vertices), 1u);
+    const vaddr a = read_u32(r + ca::vertices[0]), b = read_u32(r + ca::vertices[1]), m = read_u32(r + ca::matrix_buffer);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(read_u8(b + 5), 5u) << "a copy of the model's vertex data";
+    EXPECT_EQ(call(game::char_remove_attachments, c, 5u), 1u);
+    EXPECT_TRUE(listed().empty());
+    auto tags = ledger();
+    for (vaddr block : {a, b, m}) {
+        EXPECT_EQ(tags[block], 4u) << "handed back to the heap's sweep, not freed";
+    }
+    EXPECT_EQ(tags.count(r), 0u) << "the record itself goes at once";
+    EXPECT_EQ(released, std::vector<uint32_t>{20});
+}
+
+TEST_F(Attachments, SwappingOwnersTwiceRestoresThem) {
+    const vaddr other = owner(1, 9);
+    const vaddr mine = create(c, {});
+    const vaddr theirs = create(other, {});
+    call(game::attachments_swap_owner, 7u, 9u);
+    EXPECT_EQ(read_u8(mine + ca::owner_id), 9u);
+    EXPECT_EQ(read_u8(theirs + ca::owner_id), 7u);
+    call(game::attachments_swap_owner, 7u, 9u);
+    EXPECT_EQ(read_u8(mine + ca::owner_id), 7u);
+    EXPECT_EQ(read_u8(theirs + ca::owner_id), 9u);
+}
+
+TEST_F(Attachments, ChildrenUpdateAfterTheirParents) {
+    std::vector<vaddr> order;
+    neighbours.fake(0x80500000, [&](uint8_t*, recomp_context* x) {
+        order.push_back(U32(x->r4));
+        x->r2 = 0;
+    });
+    handler(1, 0x80500000);
+    plant_model(21);
+    const vaddr parent = create(c, {.model = 20, .flags = 0x04, .set = 4, .handler = 1});
+    const vaddr child = create(c, {.model = 21, .flags = 0x04, .set = 6, .handler = 1, .parent_set = 4});
+    ASSERT_EQ(listed().front(), child) << "the child stands first";
+    update();
+    EXPECT_EQ(order, (std::vector<vaddr>{parent, child}));
+    EXPECT_EQ(read_u8(child + ca::updated), 1u);
+
+    call(game::char_remove_attachments, c, 4u);
+    update();
+    EXPECT_TRUE(listed().empty()) << "a child without its parent goes";
+}
+
+TEST_F(Attachments, LifetimesFiltersAndHandlersEndRecords) {
+    write_u32(game::character_frame::frame_ticks, 3);
+    const vaddr timed = create(c, {.lifetime = 5});
+    update();
+    EXPECT_EQ(read_u16(timed + ca::lifetime), 2u);
+    update();
+    EXPECT_EQ(read_u16(timed + ca::lifetime), 0u);
+    ASSERT_EQ(listed().size(), 1u) << "still there at 0";
+    update();
+    EXPECT_TRUE(listed().empty());
+
+    write_u16(c + cr::anim_id, 12);
+    const vaddr only12 = create(c, {.model = 20, .filter = {12, 0, 0}});
+    plant_model(21);
+    const vaddr second_entry = create(c, {.model = 21, .filter = {0, 12, 0}});
+    update();
+    EXPECT_EQ(listed().size(), 2u);
+    write_u16(c + cr::anim_id, 13);
+    update();
+    EXPECT_EQ(listed(), std::vector<vaddr>{second_entry}) << "a first entry of 0 filters nothing";
+    (void)only12;
+
+    neighbours.fake(0x80500010, [](uint8_t*, recomp_context* x) { x->r2 = 1; });
+    handler(3, 0x80500010);
+    write_u8(second_entry + ca::handler, 3);
+    update();
+    EXPECT_TRUE(listed().empty()) << "a handler's non-zero result removes it";
+
+    create(c, {});
+    write_u32(c + cr::class_word, 0);
+    update();
+    EXPECT_TRUE(listed().empty()) << "an owner that is gone";
+}
+
+TEST_F(Attachments, SpinTurnsAboutTheJointsThirdAxis) {
+    const vaddr r = create(c, {.matrix_mode = 4});
+    write_s16(r + ca::spin, 16384);
+    write_f32(r + ca::scale, 2.0f);
+    game::FloatMatrix joint = identity();
+    joint.at(0, 0) = 3.0f;  // a scaled joint: mode 4 drops the scale
+    joint.at(3, 0) = 10.0f;
+    joint.at(3, 1) = 20.0f;
+    write_matrix(read_u32(c + cr::joints), joint);
+    update();
+    const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+    const float expected[16] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 10, 20, 0, 1};
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(f.m[i], expected[i], 1e-3) << "element " << i;
+}
+
+TEST_F(Attachments, OffsetsKeepAnAttachmentAtItsPlaceOnTheJoint) {
+    const vaddr r = create(c, {});
+    call(game::char_attachment_set_offset, r, game::float_bits(5.0f), game::float_bits(0.0f), game::float_bits(0.0f),
+         game::float_bits(0.0f), game::float_bits(0.0f), game::float_bits(0.0f));
+    ASSERT_NE(read_u32(r + ca::offset), 0u);
+    ASSERT_NE(read_u32(r + ca::matrix_buffer), 0u) << "an offset needs a matrix buffer";
+    game::FloatMatrix joint = identity();
+    joint.at(3, 2) = 100.0f;
+    write_matrix(read_u32(c + cr::joints), joint);
+    update();
+    const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+    EXPECT_NEAR(f.at(3, 0), 5.0f, 1e-3);
+    EXPECT_NEAR(f.at(3, 2), 100.0f, 1e-3);
+}
+
+TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
+    enter(game::characters_at::char_attachment_create, game::char_attachment_create);
+    // Attach set 3: one static model-20 descriptor on joint 0.
+    const vaddr descriptor = data(16);
+    write_u8(descriptor + 0, 20);
+    write_u8(descriptor + 3, 1);
+    write_u32(game::character_life_data::attach_sets + 8 * 2, descriptor);
+    write_u8(game::character_life_data::attach_sets + 8 * 2 + 4, 1);
+    game::FloatMatrix joint = identity();
+    joint.at(3, 0) = 10.0f;
+    joint.at(3, 1) = 20.0f;
+    joint.at(3, 2) = 30.0f;
+    const vaddr joints = read_u32(c + cr::joints);
+    write_matrix(joints + 128, joint);
+    const vaddr attacher = owner(1, 9);
+    write_f32(attacher + cr::pos[0], 15.0f);
+    write_f32(attacher + cr::pos[1], 20.0f);
+    write_f32(attacher + cr::pos[2], 30.0f);
+    struct Row {
+        uint32_t zero;
+        float x;
+    };
+    for (const Row row : {Row{0, 15.0f}, Row{1, 10.0f}}) {
+        SCOPED_TRACE(row.zero);
+        // The target's matrices are in the fixed form by the time game
+        // logic runs.
+        write_matrix(joints + 128, joint);
+        call(game::util_mtx_float_to_fixed, joints + 128, joints + 128);
+        const vaddr r = U32(call(game::char_attach_to_joint, attacher, c, 3u, 2u, 0u, row.zero));
+        ASSERT_NE(r, 0u);
+        EXPECT_EQ(read_u8(r + ca::joint), 2u);
+        write_matrix(joints + 128, joint);  // a new frame's float pose
+        update();
+        const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+        EXPECT_NEAR(f.at(3, 0), row.x, 1e-2) << "the attacher's place, or the joint's origin with the zero flag";
+        EXPECT_NEAR(f.at(3, 1), 20.0f, 1e-2);
+        EXPECT_NEAR(f.at(0, 0), 1.0f, 1e-3);
+        call(game::char_remove_attachments, c, 3u);
+    }
+}
+
+TEST_F(Attachments, DrawnAlphaAndPass) {
+    const vaddr r = create(c, {});
+    update();
+    write_u8(r + ca::alpha, 128);
+    struct Row {
+        uint8_t owner_alpha;
+        uint32_t pass;
+        uint32_t env_alpha;
+        uint32_t modes;
+    };
+    // An attachment's own alpha keeps it in the opaque pass; the owner's
+    // view alpha sends it to the translucent pass and scales it.
+    // (A view alpha of 129 with the character's 255 reads 128.)
+    const Row rows[] = {{255, 0, 128, game::attachment_data::translucent_modes},
+                        {129, 1, 64, game::attachment_data::translucent_modes}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.owner_alpha));
+        write_u8(c + cr::view_alpha[0], row.owner_alpha);
+        for (uint32_t pass = 0; pass < 2; pass++) {
+            const vaddr start = list_start();
+            const vaddr end = U32(call(game::attachments_draw_pass, start, 0u, pass));
+            const auto list = test::decode_display_list(rdram, start, end);
+            if (pass != row.pass) {
+                EXPECT_TRUE(list.empty());
+                continue;
+            }
+            ASSERT_EQ(words_of(list, 0xFB000000).size(), 1u);
+            EXPECT_EQ(words_of(list, 0xFB000000)[0] & 0xFF, row.env_alpha);
+            EXPECT_EQ(words_of(list, 0xDB060020), std::vector<uint32_t>{row.modes});
+        }
+    }
+}
+
+TEST_F(Attachments, HiddenListsAndTheOverflowGuard) {
+    plant_model(21, 4);
+    const vaddr r = create(c, {.model = 21});
+    update();
+    write_u8(r + ca::hidden_lists, 0x05);
+    const vaddr lists = read_u32(r + ca::lists);
+    EXPECT_EQ(words_of(drawn(r), 0xDE000000), (std::vector<uint32_t>{read_u32(lists + 4), read_u32(lists + 12)}));
+
+    write_u8(r + ca::updated, 0);
+    EXPECT_TRUE(drawn(r).empty()) << "not drawn before its first update";
+    write_u8(r + ca::updated, 1);
+
+    const uint32_t used = U32(drawn(r).size());
+    const vaddr start = list_start() + 8 * 40;
+    write_u32(game::frame_data::dl_command_limit, 40 + used - 1);
+    EXPECT_EQ(U32(call(game::attachment_draw, start, r, c, 0u, 0u)), start) << "an attachment that does not fit is dropped";
+    write_u32(game::frame_data::dl_command_limit, 40 + used);
+    EXPECT_EQ(U32(call(game::attachment_draw, start, r, c, 0u, 0u)), start + 8 * used);
+}
+
+TEST_F(Attachments, HiddenJointModelsCollapseTheirJointsWhileTheyLive) {
+    plant_model(144);
+    plant_type(10, 8);
+    const vaddr r = create(c, {.model = 144});
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0x70u);
+    call(game::chars_secondary_pass);
+    const vaddr m = read_u32(c + cr::joints);
+    for (uint32_t j = 0; j < 8; j++) {
+        EXPECT_EQ(read_f32(m + 64 * j), (j >= 4 && j <= 6) ? 0.0f : 1.0f) << "joint " << j;
+        EXPECT_EQ(read_f32(m + 64 * j + 60), 1.0f) << "the fourth column stays";
+    }
+    call(game::char_remove_attachments, c, 5u);
+    EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0u);
+
+    write_u8(game::game_paused, 1);
+    write_u32(c + cr::zone_off_mask, 1);
+    write_matrix(m, identity());
+    call(game::chars_secondary_pass);
+    EXPECT_EQ(read_f32(m), 1.0f) << "nothing while paused";
+}
+
+TEST_F(Attachments, OnlyTheFirst32JointsCanCollapse) {
+    plant_type(10, 40);
+    const vaddr big = owner(1, 9, 40);
+    write_u32(big + cr::zone_off_mask, 0xFFFFFFFF);
+    call(game::char_joints_collapse_hidden, big);
+    const vaddr m = read_u32(big + cr::joints);
+    EXPECT_EQ(read_f32(m + 64 * 31), 0.0f);
+    for (uint32_t j = 32; j < 40; j++) EXPECT_EQ(read_f32(m + 64 * j), 1.0f) << "joint " << j;
+}
+
+TEST_F(Attachments, StopEffectsOfModelsAndSets) {
+    std::vector<std::string> sent;
+    namespace at = game::chardraw_at;
+    for (auto [address, name] : {std::pair{at::broadcast_message4_code26, "code26"}, {at::broadcast_event_code60, "code60"},
+                                 {at::broadcast_event_code61, "code61"}}) {
+        neighbours.fake(address, [&sent, name](uint8_t*, recomp_context*) { sent.push_back(name); });
+    }
+    create(c, {.set = 137});
+    call(game::char_remove_attachments, c, 137u);
+    EXPECT_EQ(sent, (std::vector<std::string>{"code26", "code60"})) << "the set's broadcasts with no model effect";
+    sent.clear();
+    plant_model(29);
+    neighbours.fake(at::timed_handler_effect);
+    create(c, {.model = 29});
+    call(game::char_remove_all_attachments, c);
+    EXPECT_EQ(sent, std::vector<std::string>{"code61"});
+}
+
+TEST_F(Attachments, TextureAndWaterHandlers) {
+    const vaddr r = create(c, {});
+    for (uint32_t i = 0; i < 3; i++) write_u32(0x800902BC + 4 * i, 100 + i);
+    std::vector<uint32_t> shown;
+    for (int frame = 0; frame < 12; frame++) {
+        call(game::attach_handler_texture_cycle, r, c);
+        shown.push_back(read_u16(r + ca::texture_a) - 100);
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0, 1, 2, 2, 1, 0, 0, 1, 2, 2, 1, 0}));
+
+    write_f32(0x80097B68, -30000.0f);
+    write_f32(c + cr::water_y, 0.0f);
+    for (auto [height, alpha] : {std::pair{299.0f, 0u}, {300.0f, 255u}}) {
+        write_f32(c + cr::pos[1], height);
+        EXPECT_EQ(call(game::attach_handler_water_hide, r, c), 0u);
+        EXPECT_EQ(read_u8(r + ca::alpha), alpha) << height;
+    }
+    write_u8(c + cr::water, 1);
+    EXPECT_EQ(call(game::attach_handler_water_hide, r, c), 1u) << "in the water it goes";
+}
+
+TEST_F(Attachments, TheScrollStepWrapsItsTile) {
+    const vaddr list = data(8 * 6);
+    for (uint32_t i = 0; i < 4; i++) write_u32(list + 8 * i, 0xF2000000);
+    write_u32(list + 8 * 3, 0xF2000000 | 50u << 12 | 7);
+    write_u32(list + 8 * 3 + 4, 254u << 12 | 30);
+    write_u32(list + 8 * 4, 0xDF000000);
+    const vaddr table = data(4);
+    write_u32(table, list);
+    const vaddr r = create(c, {});
+    write_u32(r + ca::lists, table);
+    call(game::attach_texture_scroll_step, r, c);
+    EXPECT_EQ(read_u32(list + 24), 0xF2000000u | 50u << 12 | 7) << "model 20 has no scroll";
+    write_u8(r + ca::model, 55);
+    call(game::attach_texture_scroll_step, r, c);
+    EXPECT_EQ(read_u32(list + 24), 0xF2000000u | 206u << 12 | 7);
+}
+
+TEST_F(Attachments, PropsFollowTheirOwnersAnimation) {
+    plant_model(143);
+    plant_model(131);
+    const vaddr state = read_u32(c + cr::anim_state);
+    write_f32(state + game::anim_state::frame_count, 100.0f);
+    const vaddr arm = prop(143, 30.0f);
+    const vaddr inst = read_u32(arm + ca::instance);
+    struct Row {
+        uint16_t owner_anim;
+        float owner_time;
+        uint32_t prop_anim;
+        float prop_time;
+    };
+    const Row rows[] = {{450, 10.0f, 49, 10.0f}, {300, 12.0f, 0, 12.0f}, {450, 40.0f, 49, 29.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.owner_anim);
+        write_u16(c + cr::anim_id, row.owner_anim);
+        write_f32(state + game::anim_state::frame, row.owner_time);
+        EXPECT_EQ(call(game::func_15031FC8, arm, c), 0u);
+        EXPECT_EQ(read_u16(inst + game::anim_state::anim) & 0x7FFF, row.prop_anim);
+        EXPECT_EQ(read_f32(inst + game::anim_state::frame), row.prop_time) << "held at the prop's last frame";
+    }
+    const vaddr cap = prop(131, 10.0f);
+    write_u16(c + cr::anim_id, 95);
+    EXPECT_EQ(call(game::func_15031FC8, cap, c), 0u);
+    write_u16(c + cr::anim_id, 97);
+    EXPECT_EQ(call(game::func_15031FC8, cap, c), 1u) << "model 131 lives only in its animations";
+}
+
+} // namespace

@@ -1,0 +1,734 @@
+// How characters look beyond their pose: tint, faces, owned characters and
+// riders, model parts, reflections, the player band and the look system.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "attachment_fixture.h"
+#include "game/characters/char_type_info.h"
+#include "game/chardraw/looks.h"
+#include "game/chardraw/model_parts.h"
+#include "game/chardraw/player_band.h"
+#include "game/chardraw/reflections.h"
+#include "game/characters/anim_state.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/player/player_state.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/hud/external_routines.h"
+#include "game/gfx/viewports.h"
+#include "support/display_list_decoder.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+
+class CharacterLooks : public test::AttachmentFixture {
+protected:
+    void SetUp() override {
+        AttachmentFixture::SetUp();
+        c = owner(0, 7);
+    }
+    uint32_t tint_level() { return read_u8(c + cr::glow[0]); }
+    uint32_t tint_mode() { return read_u8(c + cr::tint_mode); }
+    // func_1502EC34's four outputs, or nothing written (all 0xEEEEEEEE).
+    std::array<uint32_t, 4> tint_colour() {
+        const vaddr out = data(16);
+        for (uint32_t i = 0; i < 4; i++) write_u32(out + 4 * i, 0xEEEEEEEE);
+        call(game::func_1502EC34, c, out, out + 4, out + 8, out + 12);
+        return {read_u32(out), read_u32(out + 4), read_u32(out + 8), read_u32(out + 12)};
+    }
+
+    // Type 10 (slot 0) stands still with a flat triangle (0,0,0) (100,0,0)
+    // (0,0,100) on joint 0; slot 1 rides on it.
+    void ridden_triangle() {
+        namespace ta = game::type_assets;
+        const vaddr model = data(48);
+        const int16_t v[3][3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}};
+        for (uint32_t i = 0; i < 3; i++) {
+            for (uint32_t k = 0; k < 3; k++) write_u16(model + 16 * i + 2 * k, static_cast<uint16_t>(v[i][k]));
+        }
+        const vaddr tris = data(12), ranges = data(12);
+        for (uint32_t i = 0; i < 3; i++) write_u32(tris + 4 * i, 16 * i);
+        write_u32(ranges, model);
+        write_u32(ranges + 4, 3);
+        write_u32(ranges + 8, 0);
+        write_u32(ta::char_type_models + 40, model);
+        write_u32(ta::char_type_tri_records + 40, tris);
+        write_u32(ta::char_type_tri_tables + 40, ranges);
+        write_u16(ta::char_type_tri_table_counts + 20, 1);
+        prev = data(64);
+        write_matrix(prev, identity());
+        write_u32(c + cr::removal_block, prev);
+        rider = owner(1, 8, 1, 11);
+        write_u8(rider + cr::stood_char, 1);
+    }
+    void place(float x, float y, float z) {
+        write_f32(rider + cr::pos[0], x);
+        write_f32(rider + cr::floor_y, y);
+        write_f32(rider + cr::pos[2], z);
+    }
+    vaddr c = 0, prev = 0, rider = 0;
+};
+
+TEST_F(CharacterLooks, AFlashRisesOnceThenDecays) {
+    write_u32(game::character_frame::frame_ticks, 2);
+    call(game::char_tint_set, c, 200u, 100u, 50u, 128u, 1u, 40u);
+    EXPECT_EQ(tint_level(), 255u) << "the bright flag starts at full strength";
+    EXPECT_EQ(tint_mode(), game::tint_mode::flash);
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{200, 100, 50, 255 - ((255 * 128) >> 8)}));
+    struct Step {
+        uint32_t level, mode;
+    };
+    const Step steps[] = {{255, 7}, {175, 7}, {95, 7}, {15, 7}, {15, 0}};
+    for (const Step& s : steps) {
+        call(game::func_1502EAFC, c);
+        EXPECT_EQ(tint_level(), s.level);
+        EXPECT_EQ(tint_mode(), s.mode);
+    }
+    EXPECT_EQ(tint_colour()[3], 0xEEEEEEEEu) << "no tint: nothing written";
+
+    call(game::char_tint_set, c, 1u, 2u, 3u, 128u, 0u, 40u);
+    call(game::char_tint_set, c, 9u, 9u, 9u, 9u, 1u, 9u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::flash) << "re-armed";
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{1, 2, 3, 255})) << "with its old colour and level";
+}
+
+TEST_F(CharacterLooks, PulsesAndFades) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    call(game::char_tint_set_mode4, c, 10u, 20u, 30u, 0u, 10u);
+    write_u8(c + cr::glow[0], 250);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_level(), 4u) << "the phase wraps";
+    write_u8(c + cr::glow[0], 0);
+    // Phase 0: cos 1, v = base + 64; full strength keeps A = v.
+    EXPECT_NEAR(static_cast<double>(tint_colour()[3]), 64.0, 1.0);
+    call(game::char_tint_set_mode5, c);
+    write_u8(c + cr::glow[2], 15);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(read_u8(c + cr::glow[2]), 5u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::pulse_ending);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_mode(), game::tint_mode::none) << "ends once 10 ticks' worth is left or less";
+
+    call(game::char_tint_set_mode3, c, 255u);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_level(), 0u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::from_black) << "stays in its mode at level 0";
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{0, 0, 0, 255}));
+}
+
+TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
+    struct Row {
+        uint8_t counter, target;
+        std::vector<uint8_t> frames;
+    };
+    const Row rows[] = {{0, 3, {1, 2, 2}}, {2, 0, {1, 0, 0}}, {0, 4, {1, 1}}, {2, 6, {1}}, {12, 3, {12, 12}}};
+    neighbours.fake(game::chardraw_at::char_face_parts_select);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.counter) << " to " << int(row.target));
+        write_u8(c + cr::eye_a, row.counter);
+        write_u8(c + cr::eyelid_a, row.target);
+        for (uint8_t expected : row.frames) {
+            call(game::char_face_animate, 0u);
+            EXPECT_EQ(read_u8(c + cr::eye_a), expected);
+        }
+    }
+}
+
+TEST_F(CharacterLooks, FaceSegmentsNameTheTextureRecords) {
+    const vaddr info = data(0x40);
+    write_u32(game::character_data::char_type_info + 4 * 10, info);
+    for (uint32_t i = 0; i < 6; i++) write_u8(info + 8 + i, static_cast<uint8_t>(i));
+    const vaddr textures = data(12 * 16);
+    for (uint32_t i = 0; i < 16; i++) write_u32(textures + 12 * i, 0x80100000 + i);
+    write_u32(game::type_assets::char_type_textures + 4 * 10, textures);
+    const vaddr expression = data(16);
+    write_u8(expression, 2);
+    write_u8(expression + 1, 9);
+    neighbours.fake(game::chardraw_at::char_expression_record, [&](uint8_t*, recomp_context* x) { x->r2 = expression; });
+    write_u8(c + cr::face_a, 7);
+    write_u8(c + cr::face_b, 8);
+    struct Row {
+        uint8_t counter_a, counter_b, expression;
+        uint32_t a, b;
+    };
+    // Counters 0..2 pick part records 0..2 (part 1: 3..5); 10 and above a
+    // record directly. An expression shows while a counter is 0, or always
+    // where its record is the part's counter-2 record.
+    const Row rows[] = {{1, 1, 0, 1, 4}, {12, 0, 0, 2, 3}, {1, 0, 3, 2, 9}, {1, 1, 3, 2, 4}};
+    for (const Row& row : rows) {
+        write_u8(c + cr::eye_a, row.counter_a);
+        write_u8(c + cr::eye_b, row.counter_b);
+        write_u8(c + cr::expression, row.expression);
+        const vaddr start = list_start();
+        const auto list = test::decode_display_list(rdram, start, U32(call(game::char_face_segments, start, 0u)));
+        ASSERT_EQ(list.size(), 4u);
+        EXPECT_EQ(list[0].w1, 0x80100000 + row.a);
+        EXPECT_EQ(list[1].w1, 0x80100000 + row.b);
+        EXPECT_EQ(list[2].w1, 0x80100007u);
+        EXPECT_EQ(list[3].w1, 0x80100008u);
+    }
+}
+
+TEST_F(CharacterLooks, OwnedCharactersTakeTheirOwnersPlaceAndFade) {
+    const vaddr held = owner(1, 8);
+    write_u8(held + cr::owner, 1);
+    write_u32(held + cr::link_arg, 2);
+    const vaddr joint2 = read_u32(c + cr::joints) + 128;
+    write_f32(joint2 + 48, 11.0f);
+    write_f32(c + cr::pos[0], 99.0f);
+    write_u8(c + cr::view_alpha[0], 40);
+    write_u16(c + cr::heading, 1234);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 11.0f) << "the owner's joint";
+    EXPECT_EQ(read_f32(held + cr::speed_y), -4.0f);
+    EXPECT_EQ(read_u16(held + cr::heading), 1234u);
+    EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u);
+
+    write_u32(c + cr::joints, 0);
+    write_u8(held + cr::catch_flags, game::tint_data::keeps_alpha);
+    write_u8(c + cr::view_alpha[0], 90);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 99.0f) << "an owner not posed: its position";
+    EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u) << "keeps its own fade";
+}
+
+TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
+    ridden_triangle();
+    game::FloatMatrix moved = identity();
+    moved.at(3, 0) = 5.0f;
+    moved.at(3, 1) = 3.0f;
+    write_matrix(read_u32(c + cr::joints), moved);
+    struct Row {
+        float x, z;
+        bool carried;
+    };
+    // The accepted region is the parallelogram of the two edges, not the
+    // triangle: (80, 80) is carried, (120, 10) and (-1, 50) are not.
+    const Row rows[] = {{10, 10, true}, {80, 80, true}, {120, 10, false}, {-1, 50, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x << ", " << row.z);
+        place(row.x, 0.0f, row.z);
+        call(game::chars_ride_update);
+        EXPECT_EQ(read_f32(rider + cr::pos[0]), row.carried ? row.x + 5.0f : row.x);
+        EXPECT_EQ(read_f32(rider + cr::pos[1]), row.carried ? 3.0f : 0.0f);
+        EXPECT_EQ(read_f32(rider + cr::floor_y), read_f32(rider + cr::pos[1])) << "a higher point raises the floor";
+    }
+}
+
+TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
+    ridden_triangle();
+    plant_type(10, 3);
+    write_u32(c + cr::removal_block, 0);
+    call(game::char_prev_matrices_save, c);
+    EXPECT_EQ(read_u32(c + cr::removal_block), 0u) << "not flagged as standable";
+    write_u32(c + cr::flags, game::tint_data::can_be_stood_on);
+    write_u32(c + cr::mesh_vertices, 0x80123000);
+    write_f32(read_u32(c + cr::joints) + 64 + 48, 42.0f);
+    call(game::char_prev_matrices_save, c);
+    const vaddr copy = read_u32(c + cr::removal_block);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(read_f32(copy + 64 + 48), 42.0f);
+}
+
+} // namespace
+
+namespace {
+
+namespace mp = game::model_part_record;
+namespace part = game::model_part;
+using namespace game::model_part_data;
+
+class ModelParts : public CharacterLooks {
+protected:
+    // Table 0: `count` parts, parent bytes as given (free when not), start
+    // and frame callbacks that do nothing, the launch that sets its gravity.
+    void parts_table(uint32_t count, std::vector<int8_t> parents = {}) {
+        write_u8(part_counts, static_cast<uint8_t>(count));
+        const vaddr list = data(64);
+        for (uint32_t i = 0; i < count; i++) write_u8(list + i, static_cast<uint8_t>(i < parents.size() ? parents[i] : free_part));
+        write_u32(part_parent_lists, list);
+        neighbours.fake(0x80500100);
+        for (vaddr table : {part_init_callbacks, parts_start_callbacks, parts_frame_callbacks}) write_u32(table, 0x80500100);
+        const vaddr masks = data(16);
+        write_u32(masks, 0x5);
+        write_u32(masks + 8, 0x80000001);
+        write_u32(part_mask_tables, masks);
+    }
+    vaddr rec() { return model_part_records; }
+};
+
+TEST_F(ModelParts, MasksAddUpAndPartsAreNamedByJoint) {
+    parts_table(8);
+    call(game::char_part_mask_add, c, 0u, 0u);
+    EXPECT_EQ(read_u32(rec() + mp::mask_lo), 0x5u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::pending);
+    call(game::char_part_mask_add, c, 0u, 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(rec() + mp::mask_lo), 0xFFFFFFFFu) << "entry -1 breaks every part";
+    EXPECT_EQ(read_u32(rec() + mp::mask_hi), 0xFFFFFFFFu);
+    write_u32(rec() + mp::mask_hi, 1u << 8);
+    EXPECT_EQ(call(game::char_part_is_masked, 40u, 0u), 1u) << "part 40 is bit 8 of the high word";
+    EXPECT_EQ(call(game::char_part_is_masked, 41u, 0u), 0u);
+    write_u32(rec() + mp::mask_lo, 0x4);
+    write_u32(rec() + mp::mask_hi, 0);
+    EXPECT_EQ(call(game::char_part_group_broken, 0u, 0u, 0u), 1u) << "the low word shares a bit, the high word is 0";
+    EXPECT_EQ(call(game::char_part_group_broken, 0u, 1u, 0u), 0u);
+}
+
+TEST_F(ModelParts, ABufferFailureStaysPendingAndRetries) {
+    parts_table(8, {-2, -1, 0});
+    write_u32(rec() + mp::mask_lo, 0x7);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    starve({}, 0);
+    call(game::char_parts_update, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::pending);
+    EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
+    EXPECT_EQ(read_u8(c + cr::idle_bits) & parts_present, parts_present);
+
+    SetUp();
+    parts_table(8, {-2, -1, 0});
+    write_u32(rec() + mp::mask_lo, 0x7);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::active) << "the next frame with room";
+    const vaddr parts = read_u32(rec() + mp::parts);
+    ASSERT_NE(parts, 0u);
+    EXPECT_EQ(read_u8(parts + part::initialised), 0u) << "parent byte -2: never captured";
+    EXPECT_EQ(read_u8(parts + part::size + part::initialised), 1u);
+    EXPECT_EQ(read_u8(parts + 2 * part::size + part::initialised), 1u);
+
+    call(game::char_parts_release, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::idle);
+    EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0u) << "no hide list: nothing hidden";
+    EXPECT_EQ(read_u8(c + cr::idle_bits) & parts_present, 0u);
+}
+
+TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
+    parts_table(2);
+    write_u32(rec() + mp::mask_lo, 0x3);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    neighbours.fake(game::hud_at::col_select_set);
+    neighbours.fake(game::chardraw_at::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+    write_f32(0x8009892C, 0.5f);
+    write_f32(0x80098928, 0.5f);
+    const vaddr parts = read_u32(rec() + mp::parts);
+    struct Row {
+        float vel_y;
+        bool bounces;
+    };
+    const Row rows[] = {{-4.0f, false}, {-4.5f, true}};
+    for (uint32_t i = 0; i < 2; i++) {
+        const vaddr p = parts + part::size * i;
+        write_f32(p + part::pos[1], 1.0f);
+        write_f32(p + part::vel[1], rows[i].vel_y);
+        write_f32(p + part::vel[0], 2.0f);
+        write_f32(p + part::gravity, -1.0f);
+    }
+    call(game::char_parts_ground, 0u);
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(rows[i].vel_y);
+        const vaddr p = parts + part::size * i;
+        EXPECT_EQ(read_f32(p + part::pos[1]), 5.0f) << "put on the floor";
+        EXPECT_EQ(read_f32(p + part::vel[1]), rows[i].bounces ? rows[i].vel_y * -0.5f : 0.0f);
+        EXPECT_EQ(read_f32(p + part::vel[0]), rows[i].bounces ? 1.0f : 0.0f);
+        EXPECT_EQ(read_f32(p + part::gravity), rows[i].bounces ? -1.0f : 0.0f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+namespace rr = game::reflection_record;
+using namespace game::reflection_data;
+
+class Reflections : public CharacterLooks {
+protected:
+    void SetUp() override {
+        CharacterLooks::SetUp();
+        plant_type(10, 8);
+        call(game::char_draw_buffers_swap);
+        write_f32(c + cr::pos[1], 120.0f);
+    }
+    void add(float near = 100.0f, float far = 150.0f, float alpha = 127.0f) {
+        using game::float_bits;
+        call(game::char_reflection_add, 1u, 0u, float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), float_bits(0.0f),
+             float_bits(near), float_bits(far), float_bits(alpha));
+    }
+    uint32_t count() { return read_u8(reflection_count); }
+};
+
+TEST_F(Reflections, TheHeightAboveThePlaneFadesTheMirrorImage) {
+    add();
+    ASSERT_EQ(count(), 1u);
+    EXPECT_EQ(read_u8(reflection_records + rr::alpha), 76u) << "127 - 127 x 20 / 50";
+    EXPECT_EQ(read_u16(game::pose_data::char_matrix_count), 8u) << "the mirrored matrices are taken from the store";
+    const vaddr mirrored = read_u32(reflection_records + rr::matrices);
+    EXPECT_EQ(read_f32(mirrored + 4 * 5), -1.0f) << "y flipped";
+    write_f32(c + cr::pos[1], 200.0f);
+    add();
+    EXPECT_EQ(read_u8(reflection_records + rr::size + rr::alpha), 0u) << "beyond far: kept with alpha 0";
+}
+
+TEST_F(Reflections, TheListHoldsFifteenAndCulledImagesGiveTheirRecordBack) {
+    store_capacity(200);
+    call(game::char_draw_buffers_swap);
+    for (int i = 0; i < 16; i++) add();
+    EXPECT_EQ(count(), 15u) << "the 16th is refused";
+    EXPECT_EQ(U32(call(game::reflection_alloc)), 0u);
+    call(game::reflections_clear);
+    write_f32(view_matrix + 56, 5000.0f);  // the image lies behind the eye
+    const uint32_t taken = read_u16(game::pose_data::char_matrix_count);
+    add();
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(read_u16(game::pose_data::char_matrix_count), taken) << "no matrices taken";
+}
+
+TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
+    plant_model(20);
+    const vaddr a = create(c, {});
+    call(game::attachments_update);
+    add();
+    ASSERT_EQ(count(), 2u);
+    const vaddr e = reflection_records + rr::size;
+    EXPECT_EQ(read_u8(e + rr::is_attachment), 1u);
+    EXPECT_EQ(read_u8(e + rr::set), 5u);
+    EXPECT_EQ(read_u32(e + rr::matrices), read_u32(a + game::char_attachment::mirror_matrices[read_u8(game::frame_parity) & 1]));
+    const vaddr start = list_start();
+    const auto list = test::decode_display_list(rdram, start, U32(call(game::reflections_draw_attachment, start, a, 1u, 2u, 3u)));
+    ASSERT_GE(list.size(), 5u);
+    // The attachment's image starts from 127 x 255 / 256 = 126: 126 at 120
+    // above the plane gives 75, drawn at 75 x 255 / 256.
+    EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
+}
+
+TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
+    using namespace game::band_data;
+    const vaddr vertices = data(80);
+    write_u32(band_vertices, vertices);
+    write_u16(vertices + 32 + 2, 40);  // vertices 2 and 3: midpoint (0, 50, 0)
+    write_u16(vertices + 48 + 2, 60);
+    write_f32(easing_factor, 0.5f);
+    const vaddr joints = read_u32(c + cr::joints);
+    game::FloatMatrix j9 = identity();
+    j9.at(3, 0) = 100.0f;
+    write_matrix(joints + 64 * 7, j9);
+    const vaddr state = read_u32(c + cr::anim_state);
+    struct Row {
+        uint16_t anim;
+        float time;
+        int16_t x, y;
+    };
+    // Held: (-7, -17, -7) on the first matrix; else eased (k = 1 in 312
+    // before 36) towards the midpoint of vertices 2 and 3 on the second.
+    const Row rows[] = {{312, 35.0f, 0, 50}, {312, 36.0f, 93, -17}, {1, 0.0f, 46, 16}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.anim << " at " << row.time);
+        write_u16(c + cr::anim_id, row.anim);
+        write_f32(state + game::anim_state::frame, row.time);
+        call(game::player_band_point_update, 0u, joints + 64 * 7, joints);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(band_point)), row.x);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(band_point + 2)), row.y);
+        EXPECT_EQ(read_u16(vertices), read_u16(band_point)) << "vertex 0 follows";
+    }
+}
+
+} // namespace
+
+namespace {
+
+namespace ls = game::look_state;
+using namespace game::look_data;
+constexpr float none = -30000.0f;  // the planted no-angle marker
+
+class Looks : public CharacterLooks {
+protected:
+    void SetUp() override {
+        CharacterLooks::SetUp();
+        write_f32(degrees, 57.29577951f);
+        for (vaddr literal : {none_alloc, none_apply_test, none_apply_store, none_apply_store_b, none_choose, none_nearest_scene,
+                              none_nearest, none_hook_simple, none_hook_type, none_textures_test, none_choose_char}) {
+            write_f32(literal, none);
+        }
+        write_f32(texture_degrees, 57.29577951f);
+        // Every limits record (13 fit before the speeds): yaw within 60
+        // (margin 30), pitch within 40; every speed record (11): gain 0.5.
+        for (uint32_t n = 0; n < 13; n++) {
+            const float limits[6] = {60, -60, 40, -40, 30, 30};
+            for (uint32_t i = 0; i < 6; i++) write_f32(look_limits + 24 * n + 4 * i, limits[i]);
+        }
+        for (uint32_t n = 0; n < 11; n++) {
+            const float speed[4] = {0.5f, 0.5f, 1000.0f, 1000.0f};
+            for (uint32_t i = 0; i < 4; i++) write_f32(look_speeds + 16 * n + 4 * i, speed[i]);
+        }
+        write_f32(look_type_best, 1e9f);
+        write_f32(look_best_start, 1e9f);
+        neighbours.fake(game::chardraw_at::scene_char_look_target, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        neighbours.fake(game::chardraw_at::scene_char_look_angles, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        call(game::char_look_state_alloc, c);
+        state = read_u32(c + cr::look_state);
+    }
+    std::pair<float, float> angles(float x, float y, float z, uint32_t axis) {
+        const vaddr out = data(8);
+        call(game::look_dir_to_angles, out, out + 4, game::float_bits(x), game::float_bits(y), game::float_bits(z), axis);
+        return {read_f32(out), read_f32(out + 4)};
+    }
+    // char_look_apply on joints 1 (turned) and 0, channel 0.
+    void apply(const game::Vec3& target, uint32_t no_clamp) {
+        const vaddr t = data(12);
+        game::write_vec3(rdram, t, target);
+        call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, no_clamp, 0u, 0u);
+    }
+    vaddr state = 0;
+};
+
+TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
+    starve({}, 0);
+    call(game::char_look_state_alloc, c);
+    EXPECT_EQ(read_u32(c + cr::look_state), 0u);
+    write_u8(look_hook_counter, 1);
+    const vaddr t = data(12);
+    call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, 0u, 0u);  // no look: nothing happens
+    const vaddr ps = data(0x200);
+    write_u32(c + cr::player_state, ps);
+    write_u8(c + cr::type, 0);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
+}
+
+TEST_F(Looks, DirectionsBecomeYawAndPitch) {
+    struct Row {
+        float x, y, z;
+        uint32_t axis;
+        float yaw, pitch;
+    };
+    const Row rows[] = {{0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 90, 0}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0, 0, 45}, {0, 0, -1, 0, 180, 0},
+                        {-1, 0, 0, 0, -90, 0}, {0, -1, 0, 3, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << " " << r.y << " " << r.z << " axis " << r.axis);
+        const auto [yaw, pitch] = angles(r.x, r.y, r.z, r.axis);
+        EXPECT_NEAR(yaw, r.yaw, 1e-3);
+        EXPECT_NEAR(pitch, r.pitch, 1e-3);
+    }
+}
+
+TEST_F(Looks, ALookStartsAtTheAnimatedPoseAndSteps) {
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), none) << "idle after allocation";
+    write_u8(look_hook_counter, 1);
+    apply({100, 0, 100}, 0);  // 45 degrees to the side
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 22.5f, 1e-3) << "from 0 half the way (gain 0.5)";
+    EXPECT_EQ(read_u8(state + ls::hold[0]), 40u);
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 33.75f, 1e-3);
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    EXPECT_NEAR(read_f32(turned + 32), std::sin(33.75f * 3.14159265f / 180.0f), 1e-3) << "the joint's forward axis turned";
+    EXPECT_NEAR(read_f32(turned + 40), std::cos(33.75f * 3.14159265f / 180.0f), 1e-3);
+}
+
+TEST_F(Looks, WithoutClampsALookTurnsTheShortWay) {
+    write_u8(look_hook_counter, 1);
+    write_f32(state + ls::yaw[0], -170.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    const float r = 170.0f * 3.14159265f / 180.0f;
+    apply({100.0f * std::sin(r), 0.0f, 100.0f * std::cos(r)}, 1);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 180.0f, 1e-2) << "190 first, then half way to 170";
+}
+
+TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
+    neighbours.fake(game::chardraw_at::scene_char_look_target, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r4), 30.0f);
+        game::write_f32(r, U32(x->r5), 10.0f);
+        x->r2 = 1;
+    });
+    write_u8(look_hook_counter, 1);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), 30.0f) << "whatever the gains";
+    EXPECT_EQ(read_f32(state + ls::pitch[0]), 10.0f);
+    EXPECT_EQ(read_u8(look_override_active), 1u);
+}
+
+TEST_F(Looks, APointExactlyAtTheLimitIsRejected) {
+    const auto [yaw, pitch] = angles(100, 0, 40, 0);
+    (void)pitch;
+    const vaddr out = data(12);
+    const auto test = [&](float limit) {
+        return call(game::char_look_at_point, 0u, 1u, 0u, game::float_bits(100.0f), game::float_bits(0.0f),
+                    game::float_bits(40.0f), out, game::float_bits(limit), 0u, 0u);
+    };
+    EXPECT_EQ(test(yaw), 0u);
+    EXPECT_EQ(test(std::nextafter(yaw, 1000.0f)), 1u);
+    EXPECT_EQ(read_f32(out), 100.0f);
+    write_u32(c + cr::joints, 0);
+    EXPECT_EQ(test(180.0f), 0u) << "no matrices: only forced points";
+    EXPECT_EQ(call(game::char_look_at_point, 0u, 1u, 0u, 0u, 0u, 0u, out, 0u, 1u, 0u), 1u);
+}
+
+TEST_F(Looks, HeadPointsWithoutMatricesStandOnTheHeight) {
+    write_u32(c + cr::joints, 0);
+    write_s16(c + cr::bounds_height, 30);  // a height of 180
+    call(game::char_head_points_update, c);
+    EXPECT_EQ(read_s16(c + cr::eye_point[1]), 157) << "7/8 of 180, truncated";
+    EXPECT_EQ(read_s16(c + cr::head_top_y), 157) << "no type info: no head offset";
+}
+
+TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
+    plant_type(12, 8);
+    write_u8(c + cr::type, 12);
+    const vaddr other = owner(1, 9, 8, 11);
+    write_f32(other + cr::pos[2], 200.0f);
+    write_s16(other + cr::eye_point[2], 200);
+    write_u8(c + cr::sight_reach, 100);
+    write_u8(game::character_data::current_slot, 0);
+    write_u8(look_hook_counter, 0);
+    for (uint32_t call_no = 0; call_no < 3; call_no++) {
+        SCOPED_TRACE(call_no);
+        call(game::func_15036F34);
+        EXPECT_EQ(read_u8(look_hook_counter), call_no + 1);
+        for (uint32_t ch = 0; ch < 3; ch++) EXPECT_EQ(read_f32(state + ls::yaw[ch]) != none, ch <= call_no) << "channel " << ch;
+        EXPECT_EQ(read_f32(look_target + 8), 200.0f) << "the target is chosen on the first call only";
+        write_s16(other + cr::eye_point[2], 300);
+    }
+}
+
+TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
+    c = owner(0, 7, 16);  // the eyes of types 0 to 4 look from joint 12
+    const vaddr info = data(0x40);
+    write_u32(game::character_data::char_type_info + 4 * 0, info);
+    for (uint32_t i = 0x2C; i < 0x30; i++) write_u8(info + i, 6);
+    write_u8(c + cr::type, 0);
+    const auto far_point = [&](const game::Vec3& p) { game::write_vec3(rdram, look_far_point, p); };
+    const auto s = [&](uint32_t i) { return read_s16(c + cr::tex_scroll_s[i]); };
+    write_s16(c + cr::tex_scroll_s[0], 20);
+    far_point({none, none, none});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(0), 16) << "4 a frame without a target";
+    far_point({0, 0, 1000});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(0), 8) << "8 a frame with one";
+    const float r = 50.0f * 3.14159265f / 180.0f;
+    far_point({1000.0f * std::sin(r), 0.0f, 1000.0f * std::cos(r)});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(1), 6) << "50 degrees clamp to 45: the whole range";
+    EXPECT_EQ(s(0), 0) << "8 on its way from 8 to -6";
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(0), -6);
+    write_u8(c + cr::type, 77);
+    far_point({0, 0, 1000});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(s(1), 6) << "a type without eyes keeps its offsets";
+}
+
+} // namespace
+
+namespace {
+
+namespace cs = game::chain_state;
+
+TEST_F(Looks, MotionMachinesDriveTheirJoints) {
+    const vaddr list = data(64);
+    struct Step {
+        uint8_t mode;
+        uint32_t level;
+    };
+    write_u8(c + cr::motion_a_level, 200);
+    const Step steps[] = {{2, 255}, {2, 255}, {0, 195}, {0, 135}};
+    for (const Step& s : steps) {
+        write_u8(c + cr::mouth_open, s.mode);
+        const vaddr end = U32(call(game::char_joint_motion_offsets, list, c, 5u, 255u));
+        EXPECT_EQ(end, list + 8) << "two entries for machine A, none for a missing B";
+        EXPECT_EQ(read_u16(list), 5u * 6) << "key: joint x 6 + channel";
+        EXPECT_EQ(read_u8(c + cr::motion_a_level), s.level);
+    }
+
+    write_u32(c + cr::joints, 0);
+    call(game::func_15033FE0, list, 0u);
+    EXPECT_EQ(read_u16(list), game::pose_data::offsets_end) << "without matrices the list is empty";
+}
+
+TEST_F(Looks, Type112LowersItsJoints) {
+    const vaddr big = owner(2, 9, 12, 112);
+    write_u16(motion_a_value, 5);
+    write_f32(0x80097D60, 1.0f);
+    write_f32(big + cr::scale_x, 2.0f);
+    call(game::char_pose_post_adjust, 2u);
+    const vaddr m = read_u32(big + cr::joints);
+    for (uint32_t j = 9; j < 12; j++) EXPECT_EQ(read_f32(m + 64 * j + 52), j == 9 ? 0.0f : -10.0f) << "joint " << j;
+}
+
+class Chain : public Looks {
+protected:
+    void SetUp() override {
+        Looks::SetUp();
+        player = owner(0, 7, 28, 0);
+        write_u32(player + cr::class_word, 1);
+        ps = alloc(0x200);
+        for (uint32_t i = 0; i < 0x200; i += 4) write_u32(ps + i, 0);
+        write_u32(player + cr::player_state, ps);
+        for (uint32_t i = 0; i < 4; i++) {
+            write_f32(0x800986F0 + 4 * i, 10.0f);      // segment lengths
+            write_f32(0x80098710 + 4 * i, 0.5f);       // follow factors
+            write_f32(0x80098720 + 4 * i, 0.5f);
+            write_f32(0x80098730 + 4 * i, 1000.0f);    // bend limits
+        }
+        write_f32(0x80098838, 1.0f);
+        write_f32(0x80098840, 57.29577951f);
+        write_f32(0x80098844, 1.0f);  // swing smoothing: the whole way at once
+        write_f32(0x80098848, 0.01745329252f);
+        write_f32(0x80098854, 0.01745329252f);
+        write_f32(0x8009885C, 57.29577951f);
+        const vaddr joints = read_u32(player + cr::joints);
+        for (uint32_t j = 24; j < 28; j++) write_f32(joints + 64 * j + 56, -10.0f * static_cast<float>(j - 23));
+    }
+    vaddr chain() { return read_u32(ps + game::player_state::owned_block); }
+    vaddr player = 0, ps = 0;
+};
+
+TEST_F(Chain, OnlyPlayersWithAStateHaveAChain) {
+    write_u32(player + cr::player_state, 0);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
+    write_u32(player + cr::player_state, ps);
+    call(game::char_chain_update, 0u);
+    ASSERT_NE(chain(), 0u);
+    EXPECT_EQ(read_f32(chain() + cs::sway_speed), 30.0f);
+}
+
+TEST_F(Chain, WhilePausedThePointsStayAndTheJointsAreRebuilt) {
+    const vaddr joints = read_u32(player + cr::joints);
+    std::vector<uint32_t> posed;
+    for (uint32_t i = 0; i < 28 * 16; i++) posed.push_back(read_u32(joints + 4 * i));
+    call(game::char_chain_update, 0u);
+    const vaddr s = chain();
+    std::vector<float> before;
+    for (uint32_t i = 0; i < 15; i++) before.push_back(read_f32(s + 4 * i));
+    write_u8(game::game_paused, 1);
+    for (uint32_t i = 0; i < 28 * 16; i++) write_u32(joints + 4 * i, posed[i]);  // the next frame's pose
+    write_f32(joints + 48, 50.0f);  // the anchor moves
+    write_f32(joints + 64 * 25 + 48, 999.0f);
+    call(game::char_chain_update, 0u);
+    for (uint32_t i = 0; i < 15; i++) EXPECT_NEAR(read_f32(s + 4 * i), before[i], 1e-3) << "coordinate " << i;
+    EXPECT_NEAR(read_f32(joints + 64 * 25 + 48), read_f32(s + 12), 1e-3) << "joint 25 starts at point 1 again";
+}
+
+TEST_F(Chain, AnAimingCameraSwingsTheChainFully) {
+    const vaddr camera = data(game::camera_record_size);
+    write_u32(player + cr::camera, camera);
+    write_u32(camera + game::camera_record::mode_flags, 0x100);
+    write_f32(camera + game::camera_record::eye[2], 1000.0f);  // the camera at 90 degrees
+    struct Row {
+        float yaw, swing;
+    };
+    const Row rows[] = {{80.0f, 23.0f}, {90.3f, -23.0f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.yaw);
+        write_u16(player + cr::heading, static_cast<uint16_t>(std::lround(r.yaw * 65536.0f / 360.0f)));
+        call(game::char_chain_update, 0u);
+        EXPECT_EQ(read_f32(chain() + cs::sway_angle), r.swing);
+        EXPECT_EQ(read_s16(chain() + cs::sway_timer), 60);
+    }
+}
+
+} // namespace
