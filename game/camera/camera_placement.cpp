@@ -277,7 +277,7 @@ RECOMP_FUNC void camera_set_distance_factors(uint8_t* rdram, recomp_context* ctx
 
 namespace {
 
-// col_find_floor under the eye with the Part's arguments; the reference
+// col_find_floor under the eye with the camera's arguments; the reference
 // height and the extent word vary between the two probes.
 void find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float reference, float extent) {
     const Vec3 eye = vec(rdram, c, cam::eye);

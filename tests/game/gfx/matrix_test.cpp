@@ -155,7 +155,7 @@ TEST_F(Matrices, PointTransforms) {
     call(game::mtx_from_angles, mtx_a, float_bits(30.0f), float_bits(45.0f), float_bits(60.0f));
     EXPECT_EQ(transform(mtx_a, 3.0f, 4.0f, 5.0f)[3], 1.0f) << "library matrices keep w = 1";
 
-    // A general matrix, against the Part's summation order.
+    // A general matrix, against the routine's summation order.
     write_matrix(mtx_a, general_b);
     const auto p = transform(mtx_a, 2.0f, 3.0f, -1.0f);
     const float* m = general_b;
