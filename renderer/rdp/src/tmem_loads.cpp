@@ -163,17 +163,22 @@ bool RDP::loadSourceInside(int64_t start, int64_t end, const char* command) {
     return false;
 }
 
+void RDP::warnPixelSizeMismatch(uint8_t tile, const char* command) {
+    const TileDescriptor& t = tiles[tile & 7];
+    if (state->developerMode() && textureImage.siz != t.siz) {
+        addLoadWarning("RDP::%s called with texture image siz %u and tile descriptor #%u with siz %u. Pixel size "
+                       "mismatch might not work correctly.",
+                       command, textureImage.siz, tile & 7u, t.siz);
+    }
+}
+
 void RDP::loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
     TileDescriptor& t = tiles[tile & 7];
     t.uls = uls, t.ult = ult, t.lrs = lrs, t.lrt = lrt;
     if (uls > lrs) return;
     const LoadGeometry g = tileGeometry(t, textureImage, false);
     if (!loadSourceInside(g.start, g.end, "loadTile")) return;
-    if (state->developerMode() && textureImage.siz != t.siz) {
-        addLoadWarning("RDP::loadTile called with texture image siz %u and tile descriptor #%u with siz %u. Pixel size "
-                       "mismatch might not work correctly.",
-                       textureImage.siz, tile & 7u, t.siz);
-    }
+    warnPixelSizeMismatch(tile, "loadTile");
     applyLoadTile(t, textureImage, true);
     appendLoadOperation(LoadOperation::Tile, tile, uls, ult, lrs, lrt);
 }
@@ -184,11 +189,7 @@ void RDP::loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint
     if (!(uls <= lrs && lrs < 2048)) return;
     const LoadGeometry g = blockGeometry(t, textureImage);
     if (!loadSourceInside(g.start, g.end, "loadBlock")) return;
-    if (state->developerMode() && textureImage.siz != t.siz) {
-        addLoadWarning("RDP::loadBlock called with texture image siz %u and tile descriptor #%u with siz %u. Pixel size "
-                       "mismatch might not work correctly.",
-                       textureImage.siz, tile & 7u, t.siz);
-    }
+    warnPixelSizeMismatch(tile, "loadBlock");
     applyLoadBlock(t, textureImage, true);
     appendLoadOperation(LoadOperation::Block, tile, uls, ult, lrs, dxt);
 }

@@ -223,6 +223,8 @@ private:
     // Whether a load's source lies in console memory; one that does not
     // records nothing and is reported in developer mode.
     bool loadSourceInside(int64_t start, int64_t end, const char* command);
+    // Developer mode: a warning when the image and the tile differ in pixel size.
+    void warnPixelSizeMismatch(uint8_t tile, const char* command);
     void appendLoadOperation(uint32_t type, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
 };
 
