@@ -39,7 +39,7 @@ bool kind_filtered_in(uint8_t* rdram, uint8_t kind) {
 
 // The move of a key in one list; 1 when found (the move may be 0).
 bool search_keys(uint8_t* rdram, vaddr list, uint8_t key, vaddr& move) {
-    for (uint32_t i = 0; i < max_list && in_console_ram(list + move_key_entry::size * i, move_key_entry::size); i++) {
+    for (uint32_t i = 0; i < max_list && in_ram(list + move_key_entry::size * i, move_key_entry::size); i++) {
         const vaddr e = list + move_key_entry::size * i;
         if (load(rdram, e, move_key_entry::key) == key) {
             move = load(rdram, e, move_key_entry::script);
@@ -54,7 +54,7 @@ vaddr find_move(uint8_t* rdram, uint8_t key) {
     const vaddr c = read_u32(rdram, current_character);
     const uint8_t type = load(rdram, c, cr::type);
     const vaddr table = type < type_count ? read_u32(rdram, char_type_anim_tables + 4 * type) : 0;
-    const vaddr keys = table != 0 && in_console_ram(table - 16, 4) ? read_u32(rdram, table - 16) : 0;
+    const vaddr keys = table != 0 && in_ram(table - 16, 4) ? read_u32(rdram, table - 16) : 0;
     if (keys == 0) return move_fallback;
     vaddr move = 0;
     if (!search_keys(rdram, keys, key, move) && !search_keys(rdram, move_keys_default, key, move)) {
@@ -91,7 +91,7 @@ RECOMP_FUNC void char_anim_events_run(uint8_t* rdram, recomp_context* ctx) {
         const vaddr list = load(rdram, c, cr::anim_events);
         if (list == 0) break;
         const vaddr e = list + anim_event::size * load(rdram, c, cr::anim_event_next);
-        if (!in_console_ram(e, anim_event::size)) break;
+        if (!in_ram(e, anim_event::size)) break;
         const float at = load(rdram, e, anim_event::time);
         if (at > working) break;
         if (!first && read_u32(rdram, anim_event_continue) == 0) break;
@@ -150,7 +150,7 @@ RECOMP_FUNC void char_move_advance(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 0; load(rdram, c, cr::move_timer) == 0; n++) {
         const vaddr pos = load(rdram, c, cr::move_script);
         if (n == max_step_elements) return hold_move(rdram, c, pos, "10,000 instructions ran without a wait");
-        if (!in_console_ram(pos, instruction_size)) return hold_move(rdram, c, pos, "the move runs outside console RAM");
+        if (!in_ram(pos, instruction_size)) return hold_move(rdram, c, pos, "the move runs outside console RAM");
         const uint8_t b = read_u8(rdram, pos);
         if (b >= first_marker) {
             store(rdram, c, cr::move_script, pos + 1);

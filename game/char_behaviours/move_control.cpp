@@ -92,7 +92,7 @@ void step_begin(uint8_t* rdram) {
 // Entries of the character's route: its base and then its points.
 uint8_t route_entries(uint8_t* rdram, vaddr c) {
     const vaddr at = read_u32(rdram, placement_route_counts) + load(rdram, c, cr::placement);
-    if (!in_console_ram(at, 1)) {
+    if (!in_ram(at, 1)) {
         no_route_counts.report();
         return 0;
     }

@@ -72,7 +72,7 @@ bool channel_busy(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t channel
 uint32_t table_entry(uint8_t* rdram, vaddr c, uint32_t i) {
     const uint8_t set = load(rdram, c, cr::sound_bank);
     const vaddr table = set < sound_sets ? read_u32(rdram, char_sound_tables + 4 * set) : 0;
-    if (!behaviour_frame::in_console_ram(table + 4 * i, 4)) {
+    if (!in_ram(table + 4 * i, 4)) {
         bad_sound_set.report();
         return 0;
     }
@@ -134,7 +134,7 @@ uint8_t sounding_type(uint8_t* rdram, vaddr c) {
     const vaddr info = char_type_info_of(rdram, type);
     if (info == 0 || load(rdram, info, char_type_info::base_variants) == 0) return type;
     const vaddr list = read_u32(rdram, character_life_data::variant_lists + 4 * load(rdram, info, char_type_info::variant_list));
-    return behaviour_frame::in_console_ram(list, 1) ? read_u8(rdram, list) : type;
+    return in_ram(list, 1) ? read_u8(rdram, list) : type;
 }
 
 void play_step(uint8_t* rdram, recomp_context* ctx, vaddr player, uint32_t id, vaddr c, uint32_t volume) {

@@ -30,7 +30,6 @@ constexpr uint32_t texture_retention = 62;
 constexpr uint32_t uv_type = 36;
 constexpr uint32_t uv_vertices = 94;
 constexpr uint32_t placement_tables_flag = 0x4000;  // placement word +0x18: the type needs triangle tables
-constexpr vaddr ram_start = 0x80000000, ram_end = 0x80800000;
 
 bool is_type(uint32_t type) { return type < type_count; }
 

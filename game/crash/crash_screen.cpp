@@ -37,8 +37,6 @@ constexpr uint32_t fatal_phase = 12;
 constexpr vaddr fallback_frame_buffer = 0x80350000;
 constexpr uint32_t version = 163;
 
-constexpr vaddr ram_start = 0x80000000;
-constexpr vaddr ram_end = 0x80800000;
 constexpr vaddr idle_stack = 0x8002D4B0;
 constexpr vaddr main_stack = 0x8002D8B0;
 constexpr vaddr main_stack_end = 0x800318B0;

@@ -85,7 +85,7 @@ bool meets_box(uint8_t* rdram, recomp_context* ctx, recomp_func_t* query, uint32
     uint32_t words[9];
     for (uint32_t c = 0; c < 3; c++) {
         const vaddr v = read_u32(rdram, tri + 4 * c);
-        const bool real = v >= dl_read::ram_start + 1 && dl_read::in_ram(v, 6);
+        const bool real = v >= ram_start + 1 && in_ram(v, 6);
         words[3 * c] = float_bits(real ? static_cast<float>(read_s16(rdram, v) - cx) : 0.0f);
         words[3 * c + 1] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 2)) : 0.0f);
         words[3 * c + 2] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 4) - cz) : 0.0f);

@@ -17,7 +17,6 @@ using namespace assets;
 namespace {
 
 constexpr vaddr sweep_vram = 0x1510D404;
-constexpr vaddr ram_end = 0x80800000;
 constexpr uint8_t op_set_texture_image = 0xFD;
 constexpr uint8_t op_end_display_list = 0xDF;
 

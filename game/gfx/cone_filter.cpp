@@ -90,7 +90,7 @@ struct Cull {
         while (at != At::end) {
             switch (at) {
             case At::next: {
-                if (!dl_read::in_ram(src, 8)) {
+                if (!in_ram(src, 8)) {
                     at = At::end;
                     continue;
                 }

@@ -108,7 +108,7 @@ struct Gather {
     // From the word at `next` on, each set bit from bit 0 upward.
     void world() {
         const vaddr end = read_u32(rdram, mask_end);
-        for (; next < end && dl_read::in_ram(next, 4) && !full; next += 4, left += 32) {
+        for (; next < end && in_ram(next, 4) && !full; next += 4, left += 32) {
             for (uint32_t bits = read_u32(rdram, next); bits != 0 && !full; bits &= bits - 1) {
                 triangle(left + static_cast<uint32_t>(__builtin_ctz(bits)), 0);
             }
@@ -121,7 +121,7 @@ struct Gather {
         for (;;) {
             switch (at) {
             case At::next_object: {
-                if (objects == 0 || !dl_read::in_ram(next, 2)) return;
+                if (objects == 0 || !in_ram(next, 2)) return;
                 const uint32_t id = read_u16(rdram, next);
                 next += 2;
                 objects--;

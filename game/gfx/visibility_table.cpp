@@ -202,7 +202,7 @@ struct RowIndex {
                 }
                 if (r == 0) {
                     k++;
-                    if (!dl_read::in_ram(stream + static_cast<uint32_t>(k), 1)) return false;
+                    if (!in_ram(stream + static_cast<uint32_t>(k), 1)) return false;
                     b = read_u8(rdram, stream + static_cast<uint32_t>(k));
                     r = 7;
                 } else {

@@ -135,7 +135,7 @@ struct Compaction {
             const uint32_t tile = (w1 >> 24) & 7;
             switch (at) {
             case At::next: {
-                if (!dl_read::in_ram(src, 8)) {
+                if (!in_ram(src, 8)) {
                     at = At::end;
                     continue;
                 }

@@ -78,7 +78,7 @@ struct Walk {
     int16_t s16(vaddr at) const { return read_s16(rdram, at); }
     // The node `offset` on from `from`, or 0: offsets only lead forward.
     vaddr follow(vaddr from, int16_t offset) const {
-        return offset > 0 && dl_read::in_ram(from + offset, node::size) ? from + offset : 0;
+        return offset > 0 && in_ram(from + offset, node::size) ? from + offset : 0;
     }
 
     Seen corners() const {
@@ -217,7 +217,7 @@ struct RowDecode {
                 while (read_s16(rdram, code + code_tree_node::value) < 0) {
                     if (left == 0) {
                         byte++;
-                        if (!dl_read::in_ram(stream + static_cast<uint32_t>(byte), 1)) return;
+                        if (!in_ram(stream + static_cast<uint32_t>(byte), 1)) return;
                         b = read_u8(rdram, stream + static_cast<uint32_t>(byte));
                         left = 7;
                     } else {
@@ -235,7 +235,7 @@ struct RowDecode {
             k = (k + 1) & 7;
             const int16_t child = read_s16(rdram, n + node::child);
             const int16_t next = child != 0 ? child : read_s16(rdram, n + node::next);
-            if (next <= 0 || !dl_read::in_ram(n + next, node::size)) return;
+            if (next <= 0 || !in_ram(n + next, node::size)) return;
             n += next;
         }
     }
@@ -252,7 +252,7 @@ RECOMP_FUNC void world_dl_build_visible(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mask = arg_word(rdram, ctx, 5);
     open(rdram, ctx, world_walk_engine::frame);
     const vaddr vis = read_u32(rdram, triangle_visibility_start), vis_end = read_u32(rdram, triangle_visibility_end);
-    if (dl_read::in_ram(vis, 0) && dl_read::in_ram(vis_end, 0)) {
+    if (in_ram(vis, 0) && in_ram(vis_end, 0)) {
         vaddr a = vis;
         for (; a < vis_end && (a & 7) != 0; a++) write_u8(rdram, a, 0);
         for (; a + 8 <= vis_end; a += 8) write_u64(rdram, a, 0);
@@ -275,7 +275,7 @@ RECOMP_FUNC void world_dl_build_visible(uint8_t* rdram, recomp_context* ctx) {
     ctx->r22 = reg_of(vis);
     ctx->r23 = reg_of(vis_end);
     Walk w = Walk::load(rdram, ctx);
-    if (w.n != 0 && dl_read::in_ram(w.n, node::size)) w.run(Walk::At::node);
+    if (w.n != 0 && in_ram(w.n, node::size)) w.run(Walk::At::node);
     world_walk_engine::compact_from_start(rdram, ctx);
 }
 
@@ -300,7 +300,7 @@ RECOMP_FUNC void region_visibility_decode(uint8_t* rdram, recomp_context* ctx) {
     ctx->r10 = 0;
     ctx->r11 = reg_of(static_cast<uint32_t>(byte));
     ctx->r12 = static_cast<gpr>(left);
-    ctx->r13 = left != 0 && dl_read::in_ram(stream + static_cast<uint32_t>(byte), 1) ? read_u8(rdram, stream + static_cast<uint32_t>(byte)) : 0;
+    ctx->r13 = left != 0 && in_ram(stream + static_cast<uint32_t>(byte), 1) ? read_u8(rdram, stream + static_cast<uint32_t>(byte)) : 0;
     ctx->r15 = read_u16(rdram, collision_build::visibility_row_bytes);
     region_visibility_node(rdram, ctx);
 }

@@ -10,11 +10,8 @@ namespace {
 
 namespace cs = dl_check_state;
 
-constexpr vaddr ram_start = 0x80000000;
-constexpr vaddr ram_end = 0x80800000;
 constexpr vaddr checker_vram = 0x150403C8;
 
-bool in_ram(vaddr a, uint32_t bytes = 8) { return a >= ram_start && a <= ram_end - bytes; }
 
 uint32_t opcode(uint8_t* rdram, vaddr p) { return read_u32(rdram, p) >> 24; }
 
@@ -64,7 +61,7 @@ bool render_state(uint32_t op) {
 Verdict walk(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr end) {
     for (vaddr p = list;; p += 8) {
         // A list that runs off the end of memory is malformed.
-        if (!in_ram(p)) return stop_game(rdram, ctx, p, false);
+        if (!in_ram(p, 8)) return stop_game(rdram, ctx, p, false);
         const uint32_t op = opcode(rdram, p);
         if (end == 0 ? op == 0xDF : p >= end) return Verdict::go_on;
         if (op > 0x1F && op < 0xD3) return stop_game(rdram, ctx, p, false);
@@ -88,7 +85,7 @@ Verdict walk(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr end) {
             write_u8(rdram, cs::depth, static_cast<uint8_t>(depth));
             // A call is followed whatever its push flag; its target must be
             // a command in console memory.
-            if (depth >= cs::deepest || (target & 7) != 0 || target == ram_start || !in_ram(target)) {
+            if (depth >= cs::deepest || (target & 7) != 0 || target == ram_start || !in_ram(target, 8)) {
                 return stop_game(rdram, ctx, p, true);
             }
             if (call(rdram, ctx, func_150403C8, target, 0) != 0) return Verdict::stop;
@@ -142,7 +139,7 @@ RECOMP_FUNC void dl_error_dump(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = -20; i < 10; i++) {
         const vaddr p = faulty + static_cast<uint32_t>(8 * i);
         // Commands outside console memory have nothing to print.
-        if (!in_ram(p)) continue;
+        if (!in_ram(p, 8)) continue;
         call_address(rdram, ctx, read_u32(rdram, cs::print_table + 4 * opcode(rdram, p)), p);
     }
 }
@@ -158,7 +155,7 @@ RECOMP_FUNC void func_15040A78(uint8_t* rdram, recomp_context* ctx) {
     // The walk ends past the last command with nothing to return to, at an
     // end command with nothing to return to, on a call nested deeper than
     // the return stack holds, or at the end of memory.
-    while ((p <= last || depth != 0) && in_ram(p)) {
+    while ((p <= last || depth != 0) && in_ram(p, 8)) {
         if (p == mark) printing = true;
         const uint32_t op = opcode(rdram, p);
         if (printing) call_address(rdram, ctx, read_u32(rdram, cs::print_table + 4 * op), p);

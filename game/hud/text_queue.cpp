@@ -29,8 +29,6 @@ RefusalLog long_conversion{"text conversion longer than 255 characters or with a
 RefusalLog bad_pointer{"text conversion of a string or float outside console memory: left out"};
 
 // Console RAM, where a conversion's string or float may lie.
-constexpr vaddr ram_start = 0x80000000;
-constexpr vaddr ram_end = 0x80800000;
 
 // The most characters a record's line holds before its terminating 0.
 constexpr uint32_t line_chars = tr::text_bytes - 1;

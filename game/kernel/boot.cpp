@@ -133,9 +133,9 @@ RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, reset_thread_setup);
     // A start after a reset keeps the game segment's data and state below
     // the heap.
-    clear(rdram, ctx, read_u32(rdram, reset_type) != 0 ? heap_globals::heap_start : bss_end, ram_end);
-    call_address(rdram, ctx, at::icache_invalidate_recomp, bss_end, ram_end - bss_end);
-    call_address(rdram, ctx, at::dcache_invalidate_recomp, bss_end, ram_end - bss_end);
+    clear(rdram, ctx, read_u32(rdram, reset_type) != 0 ? heap_globals::heap_start : bss_end, boot_data::ram_end);
+    call_address(rdram, ctx, at::icache_invalidate_recomp, bss_end, boot_data::ram_end - bss_end);
+    call_address(rdram, ctx, at::dcache_invalidate_recomp, bss_end, boot_data::ram_end - bss_end);
     call(rdram, ctx, mem_large_flag_clear);
     call(rdram, ctx, mem_top_setup);
     call(rdram, ctx, heap_init);
@@ -199,7 +199,7 @@ RECOMP_FUNC void code_page_cache_flush(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, boot_state_hook, 2u, 31u);
     call(rdram, ctx, code_page_table_clear);
     call(rdram, ctx, code_page_bitmap_reset);
-    call_address(rdram, ctx, at::icache_invalidate_recomp, code_cache_flush_from, ram_end - code_cache_flush_from);
+    call_address(rdram, ctx, at::icache_invalidate_recomp, code_cache_flush_from, boot_data::ram_end - code_cache_flush_from);
     call_address(rdram, ctx, at::restore_interrupts_recomp, mask);
 }
 

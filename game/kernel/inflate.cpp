@@ -12,8 +12,6 @@ using namespace inflate_data;
 namespace {
 
 // Console RAM the decoder may touch: it never reads or writes past its end.
-constexpr vaddr ram_start = 0x80000000;
-constexpr vaddr ram_end = 0x80800000;
 constexpr int32_t no_limit = 0x70000000;
 
 enum Result : uint32_t { good = 0, bad = 1, bad_type = 2 };
@@ -38,7 +36,6 @@ constexpr uint32_t code_lengths = 0x548;
 
 inline uint8_t* byte_at(uint8_t* rdram, vaddr a) { return rdram + ((a ^ 3u) ^ 0x80000000u); }
 inline uint32_t& word_at(uint8_t* rdram, vaddr a) { return *reinterpret_cast<uint32_t*>(rdram + (a ^ 0x80000000u)); }
-inline bool in_ram(vaddr a) { return a >= ram_start && a < ram_end; }
 
 struct Entry {
     uint32_t op, bits, value;

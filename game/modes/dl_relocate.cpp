@@ -10,7 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr vaddr ram_end = 0x80800000;
 constexpr uint32_t heap_header_size = 12;
 constexpr uint32_t end_opcode = 0xDF;
 

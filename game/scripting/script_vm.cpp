@@ -18,8 +18,6 @@ using namespace script_vm;
 
 namespace {
 
-constexpr vaddr ram_start = 0x80000000;
-constexpr vaddr ram_end = 0x80800000;
 constexpr vaddr rand_u32_at = 0x150ADA20;
 
 enum class Op : uint8_t {

@@ -18,8 +18,6 @@ using namespace task_progress;
 
 namespace {
 
-constexpr vaddr ram_start = 0x80000000;
-constexpr vaddr ram_end = 0x80800000;
 constexpr vaddr rand_u32_at = 0x150ADA20;
 constexpr uint32_t max_list = 256;
 constexpr uint32_t listed_records_bit = 0x80000000;
@@ -27,7 +25,6 @@ constexpr uint32_t listed_records_bit = 0x80000000;
 RefusalLog cycle_log("a task list leads back to a task it started from; the walk stops there");
 RefusalLog range_log("a task list names a task beyond the task table; it is passed over");
 
-bool in_ram(vaddr a, uint32_t bytes) { return a >= ram_start && a <= ram_end - bytes; }
 bool valid_task(int32_t n) { return n >= 0 && n < static_cast<int32_t>(task_count); }
 vaddr record_of(int32_t n) { return task_records + record_size * static_cast<uint32_t>(n); }
 

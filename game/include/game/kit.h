@@ -13,6 +13,16 @@ namespace game {
 // Console addresses of RAM as the game sees them (0x80000000...).
 using vaddr = uint32_t;
 
+// Console RAM at the game's addresses (8 MiB).
+inline constexpr vaddr ram_start = 0x80000000;
+inline constexpr vaddr ram_end = 0x80800000;
+
+// Whether `bytes` bytes from `at` lie in console RAM: every address the
+// game's data hands a routine is checked with this before it is followed.
+inline constexpr bool in_ram(vaddr at, uint32_t bytes = 1) {
+    return at >= ram_start && at <= ram_end && ram_end - at >= bytes;
+}
+
 inline gpr reg_of(vaddr address) { return (gpr)(int64_t)(int32_t)address; }
 
 // Typed reads and writes of console memory. Values are the console's

@@ -10,11 +10,7 @@
 
 namespace game::audio {
 
-inline constexpr vaddr ram_start = 0x80000000;
-inline constexpr vaddr ram_end = 0x80800000;
 
-// True when [at, at + bytes) lies in console RAM.
-inline bool in_ram(vaddr at, uint32_t bytes) { return at >= ram_start && at <= ram_end && ram_end - at >= bytes; }
 
 class DataFault {
 public:

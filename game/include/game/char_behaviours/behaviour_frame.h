@@ -37,9 +37,6 @@ inline constexpr uint16_t expired = 50000;
 inline constexpr uint8_t first_marker = 0xF7;
 inline constexpr uint32_t instruction_size = 5;
 
-// Game data addresses the routines follow: true when `bytes` from a lie in
-// console RAM.
-inline constexpr bool in_console_ram(vaddr a, uint32_t bytes) { return a >= 0x80000000u && a <= 0x80800000u - bytes; }
 } // namespace behaviour_frame
 
 // A 12-byte AnimEvent of an event list.

@@ -11,8 +11,6 @@
 
 namespace game::dl_read {
 
-inline constexpr vaddr ram_start = 0x80000000;
-inline constexpr vaddr ram_end = 0x80800000;
 inline constexpr uint32_t vertex_slots = 32;
 
 namespace op {
@@ -26,8 +24,6 @@ inline constexpr uint8_t end = 0xDF;
 
 inline bool four_triangles(uint8_t opcode) { return (opcode & 0xF0) == 0x10; }
 
-// Whether `bytes` bytes from `at` lie in console RAM.
-inline bool in_ram(vaddr at, uint32_t bytes) { return at >= ram_start && at <= ram_end - bytes; }
 
 // Calls f(at, w0, w1) for each command from `list` up to (not including)
 // its end command; f returns false to stop early.
