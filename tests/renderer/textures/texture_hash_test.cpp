@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ struct HashCase {
     std::vector<Plant> plants;  // texel bytes set before hashing
     std::vector<Range> ranges;  // TMEM ranges in the order they are hashed
 };
+
+void PrintTo(const HashCase& c, std::ostream* out) { *out << c.name; }
 
 // Palette entry e of the upper half, 8 bytes, palettes of 16 entries at 128-byte steps.
 Range entry(uint32_t paletteBase, uint32_t e) { return {paletteBase + 8 * e, paletteBase + 8 * e + 8}; }
