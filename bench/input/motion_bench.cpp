@@ -3,17 +3,13 @@
 // must allocate nothing per sample: an allocation fails the benchmark.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "hostinput/motion.h"
+#include "support/allocation_counter.h"
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 // A pad held in the hand: a slow sway with a little noise, the accelerometer
 // following gravity, sampled at 1 kHz.
@@ -42,14 +38,14 @@ void BM_MotionProcessSample(benchmark::State& state) {
     const std::vector<Sample> samples = hand_held_stream(kSamples);
     hostinput::MotionProcessor processor(hostinput::AutoCalibrationFlags::StillDetect |
                                          hostinput::AutoCalibrationFlags::GravityAssist);
-    const long before = allocations.load();
+    const size_t before = bench::allocation_count();
     for (auto _ : state) {
         for (const Sample& s : samples) {
             processor.process_sample(s.g[0], s.g[1], s.g[2], s.a[0], s.a[1], s.a[2], 0.001f);
         }
         benchmark::DoNotOptimize(processor.gravity());
     }
-    if (allocations.load() != before) state.SkipWithError("process_sample allocated");
+    if (bench::allocation_count() != before) state.SkipWithError("process_sample allocated");
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 BENCHMARK(BM_MotionProcessSample);
@@ -77,14 +73,3 @@ void BM_GyroIntegrationReference(benchmark::State& state) {
 BENCHMARK(BM_GyroIntegrationReference);
 
 } // namespace
-
-// Counting replacements of the global allocation functions; GCC cannot tell
-// that these malloc and free calls pair with each other.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -1,8 +1,9 @@
 #pragma once
 // The renderer's share of the test kit: a State over the console fixture's
 // memory with fakes for the application's objects (the workload at the write
-// cursor, the texture cache, the MI interrupt register with its callback),
-// and writers of the console's matrix, vertex, light and texture layouts.
+// cursor, the texture cache recording uploads and evictions, the MI
+// interrupt register with its callback), and writers of the console's
+// matrix, vertex, light and texture layouts.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -21,13 +22,45 @@ struct FakeWorkloadSource : Prism::WorkloadSource {
     uint32_t writeCursor() const override { return 0; }
 };
 
-// Knows the hashes it is given and remembers every question.
+// One queued upload as the fake texture cache recorded it.
+struct QueuedUpload {
+    uint64_t hash = 0;
+    uint64_t creationFrame = 0;
+    std::vector<uint8_t> bytes; // a copy of what the caller passed
+    int32_t bytesCount = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t tlut = 0;
+    Prism::TileDescriptor loadTile;
+    bool decodeTMEM = false;
+};
+
+// Knows the hashes it is given and remembers every question and upload;
+// each eviction reports the hashes planted in `evictNext` and empties it.
 struct FakeTextureCache : Prism::TextureCacheQuery {
     std::set<uint64_t> known;
     std::vector<uint64_t> asked;
+    std::vector<QueuedUpload> uploads;
+    std::vector<uint64_t> evictNext;
+    std::vector<uint64_t> evictFrames;
+
     bool hasTexture(uint64_t hash) override {
         asked.push_back(hash);
         return known.count(hash) != 0;
+    }
+    void queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t* bytes, int32_t bytesCount,
+                            uint32_t width, uint32_t height, uint32_t tlut, const Prism::TileDescriptor& loadTile,
+                            bool decodeTMEM) override {
+        QueuedUpload u{hash, creationFrame, {}, bytesCount, width, height, tlut, loadTile, decodeTMEM};
+        if (bytes != nullptr && bytesCount > 0) u.bytes.assign(bytes, bytes + bytesCount);
+        uploads.push_back(std::move(u));
+    }
+    bool evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) override {
+        evictFrames.push_back(frame);
+        evictedHashes.insert(evictedHashes.end(), evictNext.begin(), evictNext.end());
+        const bool any = !evictNext.empty();
+        evictNext.clear();
+        return any;
     }
 };
 

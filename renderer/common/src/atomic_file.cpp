@@ -23,14 +23,14 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
+FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes, FileSync sync) {
     std::filesystem::path temporary = target;
     temporary += ".new";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return FileReplaceResult::CannotCreate;
     }
-    const bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && (sync == FileSync::Unflushed || fsync(fd) == 0);
     const bool closed = close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());

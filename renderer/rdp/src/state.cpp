@@ -28,6 +28,10 @@ void State::createDumpDirectory() {
     textureDumpDirectory = folder;
 }
 
+TextureDumpSource State::textureDumpSource() const {
+    return {rdp->tmem.data(), rdp->tmemLoadOperations.data(), rdram, rdramSize, &textureDumpDirectory};
+}
+
 void State::setup(const StateSetup& setup) {
     ext = setup;
     renderFramebufferCache = std::make_unique<RenderFramebufferCache>(ext.device);

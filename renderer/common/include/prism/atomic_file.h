@@ -14,8 +14,15 @@ enum class FileReplaceResult {
     WriteFailed,
 };
 
-// Writes `bytes` to `target` + ".new", flushes it to disk and renames it over
+// Whether the new contents are flushed to disk before the rename. Without
+// the flush a crash still never shows a half-written file under the final
+// name, but a power loss may lose the new contents: for files written in
+// bulk that the next run writes again (texture dumps).
+enum class FileSync { Flushed, Unflushed };
+
+// Writes `bytes` to `target` + ".new", flushes it (as `sync` says) and renames it over
 // `target`. On failure the temporary file is removed and `target` is untouched.
-FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
+                                      FileSync sync = FileSync::Flushed);
 
 } // namespace Prism

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,8 @@
 #include "prism/preset_material.h"
 #include "prism/preset_scene.h"
 #include "prism/rdp/rdp.h"
+#include "prism/texture_cache_interface.h"
+#include "prism/texture_dump.h"
 #include "prism/user_configuration.h"
 #include "rhi/rhi.h"
 
@@ -46,12 +47,6 @@ struct WorkloadSource {
     virtual ~WorkloadSource() = default;
     virtual Workload& writeWorkload() = 0;
     virtual uint32_t writeCursor() const = 0;
-};
-
-// What the State asks of the texture cache while display lists run.
-struct TextureCacheQuery {
-    virtual ~TextureCacheQuery() = default;
-    virtual bool hasTexture(uint64_t hash) = 0;
 };
 
 // The application's objects, in the order the application hands them over;
@@ -83,11 +78,6 @@ struct StateSetup {
     std::function<void()> resetPipelineCache;
     // Whether the shader library draws high-precision colour.
     bool highPrecisionColor = false;
-};
-
-struct TextureDump {
-    std::set<uint64_t> registeredHashes;
-    std::set<uint64_t> dumpedHashes;
 };
 
 struct State {
@@ -162,6 +152,9 @@ struct State {
     uint8_t* rdramPointer(uint32_t address) const { return rdram + address; }
     // Whether [address, address + length) lies inside console memory.
     bool rdramRangeValid(uint64_t address, uint64_t length) const { return address + length <= rdramSize; }
+    // What texture registration and dumps read: TMEM, its load records,
+    // console memory and the dump folder.
+    TextureDumpSource textureDumpSource() const;
 
     void pushReturnAddress(const uint8_t* cursor) { displayListStack.push_back(cursor); }
     const uint8_t* popReturnAddress();
