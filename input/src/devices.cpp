@@ -4,12 +4,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
 
+#include "device_state.h"
 #include "hostinput/host_links.h"
 #include "hostinput/players.h"
 
@@ -29,45 +26,13 @@ struct SdlSource final : DeviceSource {
     uint32_t mouse_buttons() override { return SDL_GetMouseState(nullptr, nullptr); }
 };
 
-// What the last poll took of the keyboard and mouse.
-struct PollSnapshot {
-    const uint8_t* keys = nullptr; // the source's live array
-    int key_count = 0;
-    uint32_t modifiers = 0;
-    uint32_t mouse_buttons = 0;
-};
-
-struct DeviceState {
-    std::mutex snapshot_mutex; // a leaf: polls write the snapshot while readers copy it
-    PollSnapshot snapshot;
-
-    std::mutex controller_mutex;
-    std::vector<SDL_GameController*> open_controllers;
-    std::unordered_map<int32_t, ControllerEntry> entries;
-
-    std::mutex motion_mutex;
-    float mouse_delta[2]{};
-    float pending_mouse[2]{};
-
-    std::atomic<bool> right_stick_suppressed{false};
-};
-
 SdlSource sdl_source;
 std::atomic<DeviceSource*> device_source{&sdl_source};
-
-DeviceState& devices() {
-    static DeviceState state;
-    return state;
-}
 
 PollSnapshot snapshot() {
     DeviceState& d = devices();
     std::lock_guard lock(d.snapshot_mutex);
     return d.snapshot;
-}
-
-int32_t instance_id(SDL_GameController* controller) {
-    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
 }
 
 // One controller's reading of one axis in one direction, in [0, 1].
@@ -108,6 +73,15 @@ bool is_key_pressed(int scancode) {
 ControllerEntry& entry_locked(DeviceState& d, int32_t id) { return d.entries[id]; }
 
 } // namespace
+
+DeviceState& devices() {
+    static DeviceState state;
+    return state;
+}
+
+int32_t instance_id(SDL_GameController* controller) {
+    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+}
 
 void set_device_source(DeviceSource* source) { device_source = source ? source : &sdl_source; }
 

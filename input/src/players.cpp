@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "hostinput/hot_plug.h"
 #include "platform/clock.h"
 
 namespace hostinput {
@@ -17,7 +18,7 @@ std::atomic<TimeSource> time_source{&monotonic_now};
 struct Players {
     std::mutex mutex;
     PlayerAssignmentState state;
-    std::function<void()> single_player_exit_handler;
+    std::function<void()> single_player_exit_handler = assign_pending_device_profiles;
 };
 
 Players& players() {
@@ -63,7 +64,7 @@ Timestamp time_now() { return time_source.load()(); }
 void set_single_player_exit_handler(std::function<void()> handler) {
     Players& p = players();
     std::lock_guard lock(p.mutex);
-    p.single_player_exit_handler = std::move(handler);
+    p.single_player_exit_handler = handler ? std::move(handler) : assign_pending_device_profiles;
 }
 
 bool is_single_player_mode() {

@@ -8,7 +8,4 @@ namespace hostinput {
 // captures input.
 bool is_input_capture_active() { return is_assigning_players(); }
 
-// No profile is remembered per controller yet.
-int get_controller_profile_index(SDL_GameController*) { return -1; }
-
 } // namespace hostinput

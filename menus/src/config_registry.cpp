@@ -4,7 +4,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "hostinput/profile_file.h"
 #include "menus/standard_tabs.h"
+#include "recomp/app_folders.h"
 
 namespace hostui::config {
 
@@ -58,6 +60,8 @@ void finalize() {
     }
     // Loading runs change callbacks, which may look stores up again.
     for (recomp::config::Config* config : configs) config->load_config();
+    // The controls tab's file: its id, "controls", names it.
+    hostinput::load_input_profiles(recomp::get_app_folder_path() / "controls.json");
     std::lock_guard lock{r.mutex};
     r.finalized = true;
 }

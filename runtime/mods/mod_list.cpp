@@ -2,12 +2,10 @@
 // order and the game mode started last.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "recomp/files.h"
 #include "recomp/mods/context.h"
-#include "../src/json_file.h"
+#include "recomp/json_file.h"
 
 namespace recomp::mods {
 
@@ -185,18 +183,7 @@ bool ModContext::save_mods_config(const std::filesystem::path& path, const std::
         {"mod_order", order_in},
         {"latest_game_mode", latest_game_mode_in},
     };
-    {
-        std::ofstream stream = open_output_file_with_backup(path);
-        if (!stream.good()) {
-            return false;
-        }
-        stream << document.dump(4);
-        stream.close();
-        if (stream.fail()) {
-            return false;
-        }
-    }
-    return finalize_output_file_with_backup(path);
+    return write_json_with_backup(path, document);
 }
 
 void ModContext::rebuild_mod_order_lookup() {

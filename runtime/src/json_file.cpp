@@ -1,4 +1,4 @@
-#include "json_file.h"
+#include "recomp/json_file.h"
 
 #include <fstream>
 #include <iterator>
@@ -27,6 +27,21 @@ std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path&
         return document;
     }
     return parse_stream(open_input_backup_file(path));
+}
+
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document) {
+    {
+        std::ofstream stream = open_output_file_with_backup(path);
+        if (!stream.good()) {
+            return false;
+        }
+        stream << document.dump(4);
+        stream.close();
+        if (stream.fail()) {
+            return false;
+        }
+    }
+    return finalize_output_file_with_backup(path);
 }
 
 } // namespace recomp

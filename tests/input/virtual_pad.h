@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "hostinput/devices.h"
 
 namespace test {
@@ -12,18 +15,62 @@ namespace test {
 inline void start_sdl_controllers() {
     static const bool started = [] {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
         return SDL_Init(SDL_INIT_GAMECONTROLLER) == 0;
     }();
     ASSERT_TRUE(started) << SDL_GetError();
+}
+
+// What a virtual controller's motor was asked for, and what it answers.
+struct RumbleLog {
+    std::vector<uint16_t> high; // high-frequency strengths, in call order
+    int answer = 0;             // nonzero refuses
+};
+
+struct VirtualSpec {
+    uint16_t vendor = 0;
+    uint16_t product = 0;
+    const char* name = "Virtual pad";
+    RumbleLog* rumble = nullptr; // null: the controller has no motor
+};
+
+// Attaches a virtual game controller with every button and axis; its device
+// index, or -1.
+inline int attach_virtual_controller(const VirtualSpec& spec) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = spec.vendor;
+    desc.product_id = spec.product;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.name = spec.name;
+    if (spec.rumble) {
+        desc.userdata = spec.rumble;
+        desc.Rumble = [](void* userdata, Uint16, Uint16 high) {
+            auto* log = static_cast<RumbleLog*>(userdata);
+            log->high.push_back(high);
+            return log->answer;
+        };
+    }
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
+// Detaches the virtual joystick of the instance id, if it is still attached.
+inline void detach_virtual_controller(SDL_JoystickID instance_id) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == instance_id) SDL_JoystickDetachVirtual(i);
+    }
 }
 
 // Opened and registered with the device state on construction; removed,
 // closed and detached on destruction.
 class VirtualPad {
 public:
-    VirtualPad() {
-        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+    explicit VirtualPad(const VirtualSpec& spec = {}) {
+        int index = attach_virtual_controller(spec);
         controller = index >= 0 ? SDL_GameControllerOpen(index) : nullptr;
         EXPECT_NE(controller, nullptr) << SDL_GetError();
         if (!controller) return;
@@ -35,9 +82,7 @@ public:
         if (!controller) return;
         hostinput::remove_controller(instance_id);
         SDL_GameControllerClose(controller);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == instance_id) SDL_JoystickDetachVirtual(i);
-        }
+        detach_virtual_controller(instance_id);
     }
     VirtualPad(const VirtualPad&) = delete;
     VirtualPad& operator=(const VirtualPad&) = delete;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hostinput/profiles.h"
 #include "menus/config_registry.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
@@ -78,6 +79,17 @@ TEST_F(ConfigRegistry, FinalizeLoadsEveryStoreOnceAndAFirstStartWritesTheirFiles
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(config::get_main_volume(), 40.0);
     EXPECT_TRUE(std::filesystem::exists(folder / "general.json"));
+}
+
+TEST_F(ConfigRegistry, FinalizeLoadsTheInputProfilesOfTheControlsTab) {
+    test::write_text(folder / "controls.json", R"({"version": 3, "controllers": [], "profiles": [
+        {"key": "registry_pad", "name": "Pad", "device": "Controller", "custom": true, "mappings": {}}]})");
+    config::create_controls_tab("Controls");
+    config::finalize();
+    const int pad = hostinput::find_profile_by_key("registry_pad");
+    ASSERT_GE(pad, 0);
+    EXPECT_EQ(hostinput::get_profile_name(pad), "Pad");
+    EXPECT_GE(hostinput::get_sp_keyboard_profile_index(), 0);
 }
 
 TEST_F(ConfigRegistry, TheGeneralTabHasItsOptionalOptionsOnlyWhenAsked) {

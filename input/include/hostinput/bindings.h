@@ -19,6 +19,15 @@ enum GameInput : int {
 };
 constexpr int kGameInputCount = static_cast<int>(GameInput::COUNT);
 
+// Each game input's enumerator text, the name it has in the profile file.
+constexpr const char* kGameInputNames[kGameInputCount] = {
+    "Y_AXIS_POS", "Y_AXIS_NEG", "X_AXIS_NEG", "X_AXIS_POS",
+    "A", "B", "Z", "L", "R", "START",
+    "C_UP", "C_DOWN", "C_LEFT", "C_RIGHT",
+    "DPAD_UP", "DPAD_DOWN", "DPAD_LEFT", "DPAD_RIGHT",
+    "TOGGLE_MENU", "ACCEPT_MENU", "BACK_MENU", "APPLY_MENU", "TAB_LEFT_MENU", "TAB_RIGHT_MENU",
+};
+
 enum class InputType : uint32_t {
     None = 0,
     Keyboard = 1,          // id: SDL scancode

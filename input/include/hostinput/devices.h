@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "hostinput/bindings.h"
+#include "hostinput/motion.h"
 
 typedef struct _SDL_GameController SDL_GameController;
 
@@ -34,6 +35,8 @@ void set_device_source(DeviceSource* source);
 struct ControllerEntry {
     SDL_GameController* controller = nullptr; // null when a lookup made the entry first
     float accelerometer[3]{};                 // last sample, in g
+    // Still-window calibration with gravity assistance, from the entry's start.
+    MotionProcessor motion{AutoCalibrationFlags::StillDetect | AutoCalibrationFlags::GravityAssist};
     uint32_t gyro_timestamp = 0;              // SDL event time of the last gyro sample, ms
     float gyro_delta[2]{};                    // published at the last poll
     float pending_gyro[2]{};                  // summed since the last poll

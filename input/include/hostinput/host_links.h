@@ -18,6 +18,10 @@ public:
     virtual double get_joystick_deadzone() = 0;
     virtual double get_mouse_sensitivity() = 0; // 0 turns mouse aiming off
     virtual double get_gyro_sensitivity() = 0;  // 0 turns gyro aiming off
+    // The rumble strength option, when the general tab offers one; without
+    // it the rumble service sends nothing.
+    virtual bool has_rumble_strength_option() { return false; }
+    virtual double get_rumble_strength() { return 0.0; }
 };
 
 // The object must outlive its use; null puts the default back.

@@ -64,7 +64,8 @@ void set_time_source(TimeSource source);
 Timestamp time_now();
 
 // Called when single-player mode is turned off, before the flag changes, to
-// give the controllers that connected meanwhile their profiles.
+// give the controllers that connected meanwhile their profiles;
+// assign_pending_device_profiles by default, and again after null.
 void set_single_player_exit_handler(std::function<void()> handler);
 
 bool is_single_player_mode();

@@ -25,7 +25,8 @@ recomp::config::Config& create_config_tab(const std::string& title, const std::s
 void register_tab(const std::string& title, const std::string& id);
 
 // Loads every registered store from its file, in registration order (change
-// callbacks run with the load context). A second call throws
+// callbacks run with the load context), then the input profiles from
+// "controls.json" in the data folder. A second call throws
 // "Configurations have already been loaded.".
 void finalize();
 bool is_finalized();

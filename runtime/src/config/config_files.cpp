@@ -1,14 +1,12 @@
 // The store's JSON file: one object of option values, or for a mod's
 // configuration {"mod_id", "mod_version", "recomp_version", "storage"}.
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "recomp/app_folders.h"
 #include "recomp/config.h"
-#include "recomp/files.h"
 #include "recomp/version.h"
-#include "../json_file.h"
+#include "recomp/json_file.h"
 
 namespace recomp::config {
 
@@ -149,12 +147,7 @@ bool Config::write_json_file(const json& document) {
     bool replaced = false;
     {
         std::lock_guard file_lock{file_mutex};
-        std::ofstream stream = open_output_file_with_backup(path);
-        if (stream.good()) {
-            stream << document.dump(4);
-            stream.close();
-            replaced = !stream.fail() && finalize_output_file_with_backup(path);
-        }
+        replaced = write_json_with_backup(path, document);
     }
     if (hook) {
         hook();

@@ -1,0 +1,241 @@
+#include "hostinput/profile_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "hostinput/profiles.h"
+#include "recomp/json_file.h"
+
+namespace hostinput {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kFileVersion = 3;
+
+// The integer member that fits T, or nothing when it is missing, not an
+// integer or out of T's range.
+template <typename T>
+std::optional<T> integer_member(const json& object, const char* name) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        auto value = it->get<uint64_t>();
+        if (value > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+        return static_cast<T>(value);
+    }
+    auto value = it->get<int64_t>();
+    if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        value > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<T>(value);
+}
+
+// The member's string; empty when it is missing or not a string.
+std::string string_member(const json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+const json* array_member(const json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_array() ? &*it : nullptr;
+}
+
+// One profile element; false when it lacks a usable key, name or device, or
+// its "custom" is not a boolean.
+bool load_profile(const json& element, ProfileStore& store, std::vector<int>& loaded) {
+    if (!element.is_object()) return false;
+    std::string key = string_member(element, "key");
+    std::string name = string_member(element, "name");
+    auto device_it = element.find("device");
+    InputDevice device = device_it == element.end() ? InputDevice::None : input_device_from_json(*device_it);
+    auto custom_it = element.find("custom");
+    if (custom_it != element.end() && !custom_it->is_boolean()) return false;
+    bool custom = custom_it != element.end() && custom_it->get<bool>();
+    if (key.empty() || name.empty() || device == InputDevice::None) return false;
+
+    int index = store.add_profile(key, name, device, custom);
+    if (!load_mappings(element, store, index, device, "mappings")) store.apply_default_mappings(index, device);
+    loaded.push_back(index);
+    return true;
+}
+
+void load_controller(const json& element, ProfileStore& store, RememberedDevices& devices) {
+    if (!element.is_object()) return;
+    auto guid = element.find("guid");
+    auto profile_key = element.find("profile");
+    if (guid == element.end() || profile_key == element.end() || !profile_key->is_string()) return;
+    int profile = store.find_profile_by_key(profile_key->get<std::string>());
+    DeviceIdentity identity;
+    if (profile < 0 || !device_identity_from_json(*guid, identity)) return;
+    identity.hash = device_identity_hash(identity);
+    devices.assign(identity, profile);
+}
+
+} // namespace
+
+bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path) {
+    store.create_sp_profiles();
+    const int keyboard = store.get_sp_keyboard_profile_index();
+    const int controller = store.get_sp_controller_profile_index();
+    std::optional<json> document = recomp::read_json_with_backup(path);
+    if (!document) {
+        store.apply_default_mappings(keyboard, InputDevice::Keyboard);
+        store.apply_default_mappings(controller, InputDevice::Controller);
+        return false;
+    }
+    if (!document->is_object() || !document->contains("version")) {
+        if (!load_mappings(*document, store, keyboard, InputDevice::Keyboard, "keyboard")) {
+            store.apply_default_mappings(keyboard, InputDevice::Keyboard);
+        }
+        if (!load_mappings(*document, store, controller, InputDevice::Controller, "controller")) {
+            store.apply_default_mappings(controller, InputDevice::Controller);
+        }
+        return true;
+    }
+
+    // The single-player profiles the file does not give take their defaults,
+    // so that the menu can always be opened and confirmed.
+    std::vector<int> loaded;
+    auto fill_unread_sp_profiles = [&] {
+        for (auto [profile, device] : {std::pair{keyboard, InputDevice::Keyboard}, {controller, InputDevice::Controller}}) {
+            if (std::find(loaded.begin(), loaded.end(), profile) == loaded.end()) {
+                store.apply_default_mappings(profile, device);
+            }
+        }
+    };
+    const json* profiles = array_member(*document, "profiles");
+    if (!profiles) {
+        fill_unread_sp_profiles();
+        return false;
+    }
+    for (const json& element : *profiles) load_profile(element, store, loaded);
+    fill_unread_sp_profiles();
+
+    const json* controllers = array_member(*document, "controllers");
+    if (!controllers) return false;
+    for (const json& element : *controllers) load_controller(element, store, devices);
+    return true;
+}
+
+bool load_input_profiles(const std::filesystem::path& path) {
+    return load_input_profiles(profile_store(), remembered_devices(), path);
+}
+
+json input_profiles_to_json(const ProfileStore& store, const RememberedDevices& devices) {
+    json profiles = json::array();
+    const int count = store.get_profile_count();
+    for (int index = 0; index < count; ++index) {
+        InputProfile profile = store.get_profile(index);
+        json mappings = json::object();
+        for (int input = 0; input < kGameInputCount; ++input) {
+            mapping_to_json(mappings, store, index, static_cast<GameInput>(input));
+        }
+        profiles.push_back({{"key", profile.key},
+                            {"name", profile.name},
+                            {"device", input_device_to_json(profile.device)},
+                            {"custom", profile.custom},
+                            {"mappings", std::move(mappings)}});
+    }
+    json controllers = json::array();
+    for (const RememberedDevice& device : devices.entries()) {
+        if (device.profile < 0 || device.profile >= count) continue;
+        controllers.push_back(
+            {{"guid", device_identity_to_json(device.identity)}, {"profile", store.get_profile(device.profile).key}});
+    }
+    return {{"version", kFileVersion}, {"profiles", std::move(profiles)}, {"controllers", std::move(controllers)}};
+}
+
+bool save_input_profiles(const ProfileStore& store, const RememberedDevices& devices,
+                         const std::filesystem::path& path) {
+    return recomp::write_json_with_backup(path, input_profiles_to_json(store, devices));
+}
+
+bool save_input_profiles(const std::filesystem::path& path) {
+    return save_input_profiles(profile_store(), remembered_devices(), path);
+}
+
+bool load_mappings(const json& object, ProfileStore& store, int profile, InputDevice device,
+                   const std::string& member) {
+    if (!object.is_object()) return false;
+    auto mappings = object.find(member);
+    if (mappings == object.end()) return false;
+    for (int index = 0; index < kGameInputCount; ++index) {
+        auto input = static_cast<GameInput>(index);
+        const json* slots = mappings->is_object() ? array_member(*mappings, kGameInputNames[index]) : nullptr;
+        if (slots) {
+            const size_t count = std::min<size_t>(slots->size(), kBindingSlots);
+            for (size_t slot = 0; slot < count; ++slot) {
+                InputField field;
+                if (input_field_from_json((*slots)[slot], field)) {
+                    store.set_binding(profile, input, static_cast<int>(slot), field);
+                }
+            }
+            continue;
+        }
+        std::vector<InputField> defaults = store.get_default_mapping(device, input);
+        for (size_t slot = 0; slot < std::min<size_t>(defaults.size(), kBindingSlots); ++slot) {
+            store.set_binding(profile, input, static_cast<int>(slot), defaults[slot]);
+        }
+    }
+    return true;
+}
+
+void mapping_to_json(json& object, const ProfileStore& store, int profile, GameInput input) {
+    json slots = json::array();
+    for (InputField field : store.get_bindings(profile, input)) slots.push_back(input_field_to_json(field));
+    object[kGameInputNames[input]] = std::move(slots);
+}
+
+json input_field_to_json(InputField field) {
+    return {{"input_type", static_cast<uint32_t>(field.input_type)}, {"input_id", field.input_id}};
+}
+
+bool input_field_from_json(const json& value, InputField& field) {
+    if (!value.is_object()) return false;
+    std::optional<uint32_t> type = integer_member<uint32_t>(value, "input_type");
+    std::optional<int32_t> id = integer_member<int32_t>(value, "input_id");
+    if (!type || !id) return false;
+    field = {static_cast<InputType>(*type), *id};
+    return true;
+}
+
+json device_identity_to_json(const DeviceIdentity& identity) {
+    return {{"serial", identity.serial},
+            {"vendor", identity.vendor},
+            {"product", identity.product},
+            {"version", identity.version},
+            {"crc16", identity.crc16}};
+}
+
+bool device_identity_from_json(const json& value, DeviceIdentity& identity) {
+    if (!value.is_object()) return false;
+    auto serial = value.find("serial");
+    std::optional<int32_t> vendor = integer_member<int32_t>(value, "vendor");
+    std::optional<int32_t> product = integer_member<int32_t>(value, "product");
+    std::optional<int32_t> version = integer_member<int32_t>(value, "version");
+    std::optional<int32_t> crc16 = integer_member<int32_t>(value, "crc16");
+    if (serial == value.end() || !serial->is_string() || !vendor || !product || !version || !crc16) return false;
+    identity.serial = serial->get<std::string>();
+    identity.vendor = *vendor;
+    identity.product = *product;
+    identity.version = *version;
+    identity.crc16 = *crc16;
+    return true;
+}
+
+json input_device_to_json(InputDevice device) {
+    return device == InputDevice::Keyboard ? "Keyboard" : "Controller";
+}
+
+InputDevice input_device_from_json(const json& value) {
+    if (!value.is_string()) return InputDevice::None;
+    return value.get<std::string>() == "Keyboard" ? InputDevice::Keyboard : InputDevice::Controller;
+}
+
+} // namespace hostinput
