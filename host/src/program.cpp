@@ -21,7 +21,10 @@
 #include "host/release.h"
 #include "host/rom_check.h"
 #include "host/run_limit.h"
+#include "host/settings/audio_output.h"
+#include "host/settings/rumble.h"
 #include "host/settings/settings.h"
+#include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
@@ -88,7 +91,15 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     // No window yet: the game runs headless with a renderer that draws nothing.
     configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
-    fennik::set_retrace_services({.test_harness_tick = fennik::test_harness_tick});
+    configuration.audio_callbacks = {.queue_samples = fennik::audio_queue_samples,
+                                     .get_frames_remaining = fennik::audio_queued_frames,
+                                     .set_frequency = fennik::audio_open_device};
+    configuration.input_callbacks.set_rumble = fennik::set_rumble_request;
+    // Until the capture step exists, the speech stream's volume check runs
+    // in its place every retrace.
+    fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
+                                  .test_harness_tick = fennik::test_harness_tick,
+                                  .capture_tick = fennik::sound_volume_changed});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
@@ -133,6 +144,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     fennik::install_libultra_extras();
     fennik::install_diagnostic_hooks();
+    fennik::install_sound_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

@@ -10,6 +10,8 @@
 #include "host/settings/control_options.h"
 #include "host/settings/extra_graphics.h"
 #include "host/settings/presets.h"
+#include "host/settings/rumble.h"
+#include "host/settings/sound_options.h"
 #include "hostinput/game_input_texts.h"
 #include "hostinput/host_links.h"
 #include "menus/config_registry.h"
@@ -85,6 +87,7 @@ void init_settings() {
     create_accessibility_tab();
 
     recomp::config::Config& general = hostui::config::create_general_tab({}, text(tabs::general.title));
+    add_rumble_options(general);
     add_free_camera_option(general);
     add_button_prompts_option(general);
     add_control_options(general);
@@ -95,6 +98,7 @@ void init_settings() {
 
     hostui::config::create_controls_tab(text(tabs::controls.title));
     hostui::config::create_sound_tab(text(tabs::sound.title));
+    register_sound_options();
     hostui::config::create_mods_tab(text(tabs::mods.title));
 
     hostui::config::finalize();
@@ -112,6 +116,8 @@ void reset_settings() {
     settings::mirror::reset_all();
     settings::pending_free_camera.reset();
     settings::applying_preset = false;
+    reset_sound_options();
+    reset_rumble();
     Prism::host_values::shading.store(0);
 }
 

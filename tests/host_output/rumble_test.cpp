@@ -1,0 +1,162 @@
+// Rumble: the eased and exact styles, strength and motors, controllers whose
+// rumble fails, and ports without a device. Controllers are SDL virtual
+// joysticks whose rumble callback records what it is sent.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/settings/rumble.h"
+#include "hostinput/devices.h"
+#include "hostinput/players.h"
+#include "output_fixture.h"
+
+namespace {
+
+using test::OutputFixture;
+
+// A virtual game controller that records every rumble SDL passes on (SDL
+// passes a call only when the amplitudes change).
+class RumblePad {
+public:
+    struct Call {
+        uint16_t low, high;
+    };
+
+    explicit RumblePad(bool fails = false) : fails_(fails) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.userdata = this;
+        desc.Rumble = [](void* self, uint16_t low, uint16_t high) {
+            auto* pad = static_cast<RumblePad*>(self);
+            pad->calls.push_back({low, high});
+            return pad->fails_ ? -1 : 0;
+        };
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        controller = index >= 0 ? SDL_GameControllerOpen(index) : nullptr;
+        EXPECT_NE(controller, nullptr) << SDL_GetError();
+        if (controller) {
+            instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            hostinput::register_controller(controller);
+        }
+    }
+    ~RumblePad() {
+        if (!controller) return;
+        hostinput::remove_controller(instance_id);
+        SDL_GameControllerClose(controller);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance_id) SDL_JoystickDetachVirtual(i);
+        }
+    }
+    RumblePad(const RumblePad&) = delete;
+    RumblePad& operator=(const RumblePad&) = delete;
+
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID instance_id = -1;
+    std::vector<Call> calls;
+
+private:
+    bool fails_;
+};
+
+class Rumble : public OutputFixture {
+protected:
+    void SetUp() override {
+        OutputFixture::SetUp();
+        hostinput::set_single_player_mode(true);
+    }
+    void TearDown() override {
+        hostinput::set_single_player_mode(false);
+        OutputFixture::TearDown();
+    }
+    static void style(uint32_t value) { set_option("general", "rumble_style", value); }
+    static void motor(uint32_t value) { set_option("general", "rumble_motor", value); }
+    static void strength(double value) { set_option("general", "rumble_strength", value); }
+    static void update(int times = 1) {
+        for (int i = 0; i < times; ++i) fennik::rumble_vi_update();
+    }
+};
+
+TEST_F(Rumble, SmoothEasesInAndOut) {
+    RumblePad pad;
+    fennik::set_rumble_request(0, true);
+    update(5);
+    EXPECT_LT(fennik::rumble_level(0), 1.0f);
+    update();
+    EXPECT_EQ(fennik::rumble_level(0), 1.0f); // full after 6 retraces
+    EXPECT_EQ(pad.calls.back().high, 16383);   // 25 % of full, on the small motor
+    EXPECT_EQ(pad.calls.back().low, 0);
+    fennik::set_rumble_request(0, false);
+    int retraces = 0;
+    while (fennik::rumble_level(0) > 0.0f && retraces < 100) {
+        update();
+        ++retraces;
+    }
+    EXPECT_LT(retraces, 30);
+    EXPECT_EQ(pad.calls.back().high, 0);
+}
+
+TEST_F(Rumble, OnOffStrengthAndMotors) {
+    RumblePad pad;
+    style(1);
+    strength(100);
+    fennik::set_rumble_request(0, true);
+    update();
+    ASSERT_EQ(pad.calls.size(), 1u);
+    EXPECT_EQ(pad.calls[0].high, 65535); // at once, not eased
+    fennik::set_rumble_request(0, false);
+    update();
+    EXPECT_EQ(pad.calls.back().high, 0);
+
+    const struct {
+        uint32_t motor;
+        uint16_t low, high;
+    } motors[] = {{0, 0, 32767}, {1, 32767, 0}, {2, 32767, 32767}};
+    strength(50);
+    fennik::set_rumble_request(0, true);
+    for (const auto& m : motors) {
+        motor(m.motor);
+        update();
+        EXPECT_EQ(pad.calls.back().low, m.low) << m.motor;
+        EXPECT_EQ(pad.calls.back().high, m.high) << m.motor;
+    }
+    // Strength 0 still sends its amplitude: the motors stop.
+    strength(0);
+    update();
+    EXPECT_EQ(pad.calls.back().low, 0);
+    EXPECT_EQ(pad.calls.back().high, 0);
+}
+
+TEST_F(Rumble, AFailingControllerIsLeftAloneTheOthersGoOn) {
+    RumblePad failing(true);
+    RumblePad working;
+    style(1);
+    fennik::set_rumble_request(0, true);
+    fennik::set_rumble_request(1, true);
+    update();
+    for (double s : {50.0, 75.0, 100.0}) {
+        strength(s);
+        update();
+    }
+    EXPECT_EQ(failing.calls.size(), 1u);
+    EXPECT_EQ(working.calls.size(), 4u);
+    EXPECT_EQ(working.calls.back().high, 65535);
+}
+
+TEST_F(Rumble, PortsBeyondTheDevicesKeepTheirLevelAndSendNothing) {
+    RumblePad pad;
+    fennik::set_rumble_request(2, true);
+    fennik::set_rumble_request(7, true); // no such port
+    update(3);
+    EXPECT_NEAR(fennik::rumble_level(2), 0.51f, 1e-5f);
+    EXPECT_TRUE(pad.calls.empty());
+    // Outside single-player mode the ports follow the assigned players: none.
+    hostinput::set_single_player_mode(false);
+    fennik::set_rumble_request(0, true);
+    update();
+    EXPECT_TRUE(pad.calls.empty());
+}
+
+} // namespace
