@@ -105,6 +105,22 @@ TEST_F(WideRewrites, HudSpriteAtTheMarginIsLeftUnlessItsRightEdgeWrapped) {
     EXPECT_EQ(commands(list, 2)[1], (GbiCommand{4000u << 16 | 40, 4192u << 16 | 104}));
 }
 
+TEST_F(WideRewrites, FarOffSpritesAndViewsStayWithinTheCornerRange) {
+    enable_extended();
+    write_u32(ctx.r29 + 0x88, list);
+    ctx.f12.fl = -1e9f;
+    fennik::widescreen_texrect_clamp_begin(rdram, &ctx);
+    EXPECT_EQ(ctx.f12.fl, -1e9f + 8192.0f);
+    ctx.r2 = game::reg_of(put(list, texture_rect(0, 32, 40, 160, 104, 0, 0, 0x0400, 0x0400)));
+    fennik::widescreen_texrect_clamp_end(rdram, &ctx);
+    EXPECT_EQ(commands(list, 2)[1], (GbiCommand{uint32_t(32 - 0x8000) << 16 | 40, uint32_t(160 - 0x8000) << 16 | 104}));
+
+    // Bounds far past the frame: the fill lies inside them and stays.
+    set_view_bounds(0, 0, 240, -1e30f, 1e30f);
+    run_marked(fennik::hud_dl_mark_start, fennik::hud_dl_rewrite, {fill_rect(0, 0, 320, 20)});
+    EXPECT_EQ(commands(ring + 16, 1)[0], ex_fill(0, 0, 320, 20));
+}
+
 TEST_F(WideRewrites, SmallSpriteScalesBecomeOne) {
     const struct {
         float in, out;

@@ -37,7 +37,11 @@ struct Bounds {
 std::optional<Bounds> view_bounds(uint8_t* rdram, uint32_t view) {
     const std::optional<uint32_t> record = view_record(rdram, view);
     if (!record) return std::nullopt;
-    const auto bound = [&](uint32_t offset) { return truncate_to_int(read_guest_float(rdram, *record, offset)); };
+    // Corners hold 16-bit quarter pixels: bounds beyond them mean nothing, and
+    // bounded they cannot overflow the widening.
+    const auto bound = [&](uint32_t offset) {
+        return std::clamp(truncate_to_int(read_guest_float(rdram, *record, offset)), -0x2000, 0x2000);
+    };
     return Bounds{bound(view_bound::top), bound(view_bound::bottom), bound(view_bound::left), bound(view_bound::right)};
 }
 

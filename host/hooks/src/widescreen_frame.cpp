@@ -1,5 +1,6 @@
 // The frame's extended enable, the 2D elements and effect rectangles written
 // as extended rectangles, and the HUD sprite clamp.
+#include <algorithm>
 #include <cmath>
 
 #include "game/kit.h"
@@ -15,6 +16,8 @@
 namespace fennik {
 
 namespace {
+
+constexpr int32_t max_clamp_shift = 0x2000;
 
 struct FrameState {
     bool extended_enabled = false;
@@ -117,7 +120,8 @@ void widescreen_texrect_clamp_begin(uint8_t* rdram, recomp_context* ctx) {
     state.clamp_position = game::read_u32(rdram, reg_word(ctx->r29) + 0x88);
     const float x = ctx->f12.fl;
     if (x < 8.0f) {
-        state.clamp_shift = static_cast<int32_t>(std::ceil(8.0f - x));
+        // Bounded so that no sprite, however far left, overflows the corners.
+        state.clamp_shift = std::min(truncate_to_int(std::ceil(8.0f - x)), max_clamp_shift);
         ctx->f12.fl = x + static_cast<float>(state.clamp_shift);
     }
 }
