@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "game/host_hooks.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/display_list_pool.h"
-#include "host/hooks/switches.h"
 #include "host/hooks/widescreen.h"
 #include "widescreen_fixture.h"
 
@@ -21,18 +19,8 @@ protected:
         WideScreenFixture::SetUp();
         write_u32(level_info_header, header);
     }
-    void TearDown() override {
-        unsetenv("FENNIK_PROBE");
-        unsetenv("FENNIK_NO_FRAME_CLEAR");
-        fennik::reread_environment_switches();
-        WideScreenFixture::TearDown();
-    }
     // The count as the game leaves it in the header before allocating.
     void set_count(uint16_t n) { write_u16(header + 0x1C, n); }
-    void set_switch(const char* name) {
-        setenv(name, "", 1);
-        fennik::reread_environment_switches();
-    }
 };
 
 TEST_F(DisplayListPool, BuffersGrowByHalfTheCountWithinLimitsAndTheLimitFollows) {
@@ -67,7 +55,7 @@ TEST_F(DisplayListPool, HeaderOutOfReachLeavesTheGamesSizes) {
 }
 
 TEST_F(DisplayListPool, ProbeReportsTheSizes) {
-    set_switch("FENNIK_PROBE");
+    set_switch("FENNIK_PROBE", "");
     set_count(8400);
     testing::internal::CaptureStdout();
     fennik::display_list_enlarge(rdram, &ctx);
@@ -93,7 +81,7 @@ TEST_F(DisplayListPool, FrameClearIsForcedUnlessSwitchedOff) {
     fennik::frame_clear_force(rdram, &ctx);
     EXPECT_EQ(ctx.r24, 1u);
 
-    set_switch("FENNIK_NO_FRAME_CLEAR");
+    set_switch("FENNIK_NO_FRAME_CLEAR", "");
     for (uint32_t game_flag : {0u, 1u}) {
         ctx.r24 = game_flag;
         fennik::frame_clear_force(rdram, &ctx);

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "host/hooks/accessors.h"
-#include "host/hooks/switches.h"
 #include "host/hooks/widescreen_culling.h"
 #include "widescreen_fixture.h"
 
@@ -23,22 +21,12 @@ protected:
         write_f32(fennik::game_ram::cull_value_x, 2.0f);
         ctx.r16 = game::reg_of(view_records);
     }
-    void TearDown() override {
-        unsetenv("FENNIK_CULL_EXTRA");
-        unsetenv("FENNIK_NO_CULL_WIDEN");
-        fennik::reread_environment_switches();
-        WideScreenFixture::TearDown();
-    }
     void set_angles(float horizontal, float vertical) {
         write_f32(view_records + 0x74, horizontal);
         write_f32(view_records + 0x78, vertical);
     }
     // The view matrix's row 1, column 2 for a view pitched by `degrees`.
     void set_pitch(float degrees) { write_f32(view_matrices + 24, -std::sin(degrees * pi / 180.0f)); }
-    void set_switch(const char* name, const char* value) {
-        setenv(name, value, 1);
-        fennik::reread_environment_switches();
-    }
     // The side planes' angle a from the first plane (cos a, 0, -sin a).
     float side_plane_angle() {
         EXPECT_NEAR(read_f32(view_records + 148), -read_f32(view_records + 136), 1e-6);

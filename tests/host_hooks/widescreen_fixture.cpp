@@ -1,5 +1,7 @@
 #include "widescreen_fixture.h"
 
+#include <cstdlib>
+
 #include "host/hooks/wide_factor.h"
 #include "host/hooks/widescreen.h"
 #include "host/hooks/switches.h"
@@ -40,6 +42,8 @@ void WideScreenFixture::SetUp() {
 }
 
 void WideScreenFixture::TearDown() {
+    for (const char* name : switches_set) unsetenv(name);
+    fennik::reread_environment_switches();
     set_window(0, 0, 0);
     fennik::reset_widescreen();
     ConsoleFixture::TearDown();
@@ -50,6 +54,12 @@ void WideScreenFixture::set_window(int32_t width, int32_t height, int32_t ar_opt
     config.ar_option = ar_option;
     osemu::renderer::set_graphics_config(config);
     fennik::publish_window_size(width, height);
+}
+
+void WideScreenFixture::set_switch(const char* name, const char* value) {
+    setenv(name, value, 1);
+    switches_set.push_back(name);
+    fennik::reread_environment_switches();
 }
 
 void WideScreenFixture::set_view_bounds(uint32_t view, float top, float bottom, float left, float right) {

@@ -32,12 +32,17 @@ protected:
     // The aspect option widens the picture (1) or keeps 4:3 (0).
     void set_window(int32_t width, int32_t height, int32_t ar_option = 1);
     void set_view_bounds(uint32_t view, float top, float bottom, float left, float right);
+    // Sets an environment switch for this test; switches read it again now
+    // and after the test, which removes it.
+    void set_switch(const char* name, const char* value);
 
     // Writes commands at `at`; the address after them.
     uint32_t put(uint32_t at, std::initializer_list<fennik::GbiCommand> commands);
     uint32_t put(uint32_t at, const std::vector<fennik::GbiCommand>& commands);
     std::vector<fennik::GbiCommand> commands(uint32_t from, size_t count);
     std::vector<uint8_t> bytes(uint32_t from, uint32_t count);
+
+    std::vector<const char*> switches_set;
 
     // The address a console branch command leads to.
     static uint32_t branch_target(fennik::GbiCommand c) { return 0x80000000 | c.w1; }
