@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "function_map.h"
+#include "recomp/memory_map.h"
 #include "osemu/errors.h"
 
 namespace recomp::overlays {
@@ -274,6 +275,14 @@ void register_patches(const char* bytes, size_t length, CodeSectionEntry* sectio
 }
 
 size_t copy_patch_code(uint8_t* rdram, uint32_t address) {
+    // Patch code reaching the host's display lists would be overwritten by
+    // them every frame: it is a build fault, refused whole.
+    if (address < memory_map::host_display_lists &&
+        registry.patch_code.size() > memory_map::host_display_lists - address) {
+        std::fprintf(stderr, "[runtime] patch code of %zu bytes does not fit below 0x%08X\n",
+                     registry.patch_code.size(), memory_map::host_display_lists);
+        return 0;
+    }
     const gpr base = static_cast<gpr>(static_cast<int64_t>(static_cast<int32_t>(address)));
     for (size_t i = 0; i < registry.patch_code.size(); i++) {
         MEM_B(static_cast<int64_t>(i), base) = static_cast<int8_t>(registry.patch_code[i]);

@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "recomp/app_folders.h"
 #include "recomp/heap.h"
+#include "recomp/memory_map.h"
 #include "recomp/mods.h"
 #include "mipsrecomp/instruction.h"
 #include "recomp/mods/context.h"
@@ -29,10 +30,10 @@ namespace {
 
 constexpr uint64_t window_size = 1ull << 32;
 constexpr uint64_t window_open_size = 0x20000000;
-constexpr uint32_t mod_code_base = 0x81000000;
+constexpr uint32_t mod_code_base = memory_map::mod_code_base;
 constexpr uint32_t boot_code_rom = 0x1000;
 constexpr uint32_t boot_code_size = 0x100000;
-constexpr uint32_t patch_code_address = 0x80801000;
+constexpr uint32_t patch_code_address = memory_map::patch_code_address;
 
 struct StartState {
     std::mutex mutex;

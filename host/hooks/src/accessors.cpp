@@ -16,13 +16,23 @@ void write_guest_float(uint8_t* rdram, uint32_t base, int32_t offset, float valu
     game::write_f32(rdram, base + static_cast<uint32_t>(offset), value);
 }
 
-int32_t game_view_int(uint8_t* rdram, uint32_t view, uint32_t offset) {
-    const uint32_t record = game::read_u32(rdram, game_ram::viewports) + view * game_ram::viewport_record_size;
-    const float value = game::read_f32(rdram, record + offset);
+int32_t truncate_to_int(float value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
     if (value < -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
+}
+
+int32_t game_view_int(uint8_t* rdram, uint32_t view, uint32_t offset) {
+    const uint32_t record = game::read_u32(rdram, game_ram::viewports) + view * game_ram::viewport_record_size;
+    return truncate_to_int(game::read_f32(rdram, record + offset));
+}
+
+std::optional<uint32_t> view_record(uint8_t* rdram, uint32_t view) {
+    if (view >= 16) return std::nullopt;
+    const uint32_t record = game::read_u32(rdram, game_ram::viewports) + view * game_ram::viewport_record_size;
+    if (!game::in_ram(record, game_ram::viewport_record_size)) return std::nullopt;
+    return record;
 }
 
 uint32_t write_gbi_command(uint8_t* rdram, uint32_t* cursor, uint32_t w0, uint32_t w1) {

@@ -4,6 +4,7 @@
 // memory is the window of the runtime, with words in host order, halfwords at
 // address XOR 2 and bytes at address XOR 3.
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "recomp.h"
@@ -28,9 +29,15 @@ T& guest(uint8_t* rdram, uint32_t address) {
 float read_guest_float(uint8_t* rdram, uint32_t base, int32_t offset);
 void write_guest_float(uint8_t* rdram, uint32_t base, int32_t offset, float value);
 
+// A float truncated toward zero; a value no int holds saturates, NaN reads 0.
+int32_t truncate_to_int(float value);
+
 // The float at the given offset of view record `view` (viewports), truncated
-// toward zero; a value no int holds saturates, NaN reads 0.
+// as truncate_to_int does.
 int32_t game_view_int(uint8_t* rdram, uint32_t view, uint32_t offset);
+// The console address of view record `view`, when the whole record lies in
+// console RAM.
+std::optional<uint32_t> view_record(uint8_t* rdram, uint32_t view);
 
 // Stores a display-list command (w0, w1) at *cursor, a console address, and
 // advances the cursor by 8; returns the address of w1.

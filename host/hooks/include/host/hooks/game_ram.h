@@ -4,6 +4,8 @@
 // accessors.h); fields of the records are named by the hooks that use them.
 #include <cstdint>
 
+#include "recomp/memory_map.h"
+
 namespace fennik::game_ram {
 
 inline constexpr uint32_t current_room = 0x800BE9F0;      // word: room number, 1..65
@@ -24,8 +26,11 @@ inline constexpr uint32_t drawn_view_index = 0x80082FA4;  // word: the view bein
 inline constexpr uint32_t cull_value_x = 0x800D35E0;      // float: culling values of the view drawn
 inline constexpr uint32_t cull_value_y = 0x800D35E4;
 
-// Display lists the host writes, outside the game's 8 MiB.
-inline constexpr uint32_t host_display_lists = 0x80F00000;
+// Display lists the host writes, outside the game's 8 MiB: the ring of the
+// wide-screen rewrites, then the pause-background pool.
+inline constexpr uint32_t host_display_lists = recomp::memory_map::host_display_lists;
 inline constexpr uint32_t host_display_lists_size = 0x10000;
+inline constexpr uint32_t pause_background_pool = host_display_lists + host_display_lists_size;
+inline constexpr uint32_t pause_background_pool_size = 0x10000;
 
 } // namespace fennik::game_ram
