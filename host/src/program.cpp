@@ -13,6 +13,7 @@
 #include "game/kernel/boot.h"
 #include "host/code_images.h"
 #include "host/command_line.h"
+#include "host/hooks/free_camera.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
 #include "host/microcode.h"
@@ -133,6 +134,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     fennik::install_libultra_extras();
     fennik::install_diagnostic_hooks();
+    fennik::install_free_camera_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {
