@@ -83,7 +83,7 @@ TEST_F(CameraHandOver, AimingRightAfterFreeCameraUseTurnsThePlayerToItsHeading) 
     };
     for (const Case& c : {Case{0.1, true}, Case{0.2, false}}) {
         SCOPED_TRACE(c.delay);
-        start_again();
+        start_camera_again();
         write_u16(player + 0x76, 0x1111);
         write_u16(player + 0x7A, 0x1111);
         write_u16(turn + 0x12, 0x1234);
@@ -122,7 +122,7 @@ TEST_F(CameraHandOver, AimingRightAfterFreeCameraUseTurnsThePlayerToItsHeading) 
     };
     for (const Condition& c : conditions) {
         SCOPED_TRACE(c.name);
-        start_again();
+        start_camera_again();
         write_u16(player + 0x76, 0x1111);
         write_u8(weapon + 0x78, c.kind);
         test::InputScope::set_mode(c.single_player);

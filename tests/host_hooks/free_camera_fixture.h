@@ -1,47 +1,39 @@
 #pragma once
-// A console with one camera record following the player, the game's
-// distance presets, the camera world's stand-ins, the game settings on a
-// temporary data folder, the input module's fakes, and the free camera, the
-// game clock and the input script started again for each case.
+// The harness's console with one camera record following the player, the
+// game's distance presets, the camera world's stand-ins, the game settings
+// on the temporary data folder, the input module's fakes, and the free
+// camera started again for each case.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "camera_world.h"
+#include "harness_fixture.h"
 #include "host/hooks/camera_trace.h"
 #include "host/hooks/free_camera.h"
-#include "host/hooks/switches.h"
-#include "host/settings/game_clock.h"
-#include "host/settings/test_harness.h"
 #include "input_fakes.h"
 #include "settings_fixture.h"
-#include "support/game_fixture.h"
-
-extern char** environ;
+#include "support/neighbours.h"
 
 namespace test {
 
 inline constexpr float degree = 3.14159265358979f / 180.0f;
 
-class FreeCameraFixture : public GameFixture {
+class FreeCameraFixture : public HarnessFixture {
 protected:
     static constexpr uint32_t camera = 0x80200000;
     static constexpr uint32_t stack_top = 0x807FFF00;
 
     void SetUp() override {
-        GameFixture::SetUp();
-        clear_variables();
+        HarnessFixture::SetUp();
         fennik::reset_settings();
         recomp::set_app_folder_path(folder.path());
         fennik::set_renderer_link(&renderer);
         write_text(folder / "fennik.json", R"({"experience": "Custom"})");
         fennik::init_settings();
         set_option("free_camera", 2u);
-        start_again();
+        start_camera_again();
         world.install(neighbours);
         ctx.r29 = game::reg_of(stack_top);
         plant_camera(camera, 0);
@@ -53,26 +45,19 @@ protected:
         }
     }
     void TearDown() override {
-        start_again();
-        clear_variables();
+        start_camera_again();
         fennik::reset_settings();
         fennik::set_renderer_link(nullptr);
-        GameFixture::TearDown();
+        HarnessFixture::TearDown();
     }
 
-    static void start_again() {
-        fennik::reread_environment_switches();
+    // The harness, the game clock, the switches and the free camera as at
+    // start.
+    static void start_camera_again() {
+        start_again();
         fennik::reset_free_camera();
-        fennik::reset_test_harness();
         fennik::set_walk_trace_source(nullptr);
         fennik::set_photo_camera_place(nullptr);
-    }
-    static void clear_variables() {
-        std::vector<std::string> names;
-        for (char** entry = environ; *entry != nullptr; entry++) {
-            if (std::strncmp(*entry, "FENNIK_", 7) == 0) names.emplace_back(*entry, std::strcspn(*entry, "="));
-        }
-        for (const std::string& name : names) unsetenv(name.c_str());
     }
     static void set_variable(const char* name, const char* value) {
         setenv(name, value, 1);
@@ -125,7 +110,7 @@ protected:
     static constexpr uint32_t pad = 0x80210000;
 
     InputScope input{false};
-    TempFolder folder;
+    Neighbours neighbours;
     RecordingRenderer renderer;
     CameraWorld world;
 };

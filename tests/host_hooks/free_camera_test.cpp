@@ -105,7 +105,7 @@ TEST_F(FreeCamera, FullStickTurns150DegreesASecondAtOnceOrEasedIn) {
     const float eased = 1.0f - std::exp(-1.0f);
     for (const Case& c : {Case{1u, 100.0, 750.0f}, Case{0u, 100.0, 750.0f * eased}, Case{1u, 200.0, 1500.0f}}) {
         SCOPED_TRACE(testing::Message() << "response " << c.response << " speed " << c.speed);
-        start_again();
+        start_camera_again();
         set_option("camera_turn_response", c.response);
         set_option("camera_turn_speed", c.speed);
         fennik::input_script_sticks(1.0f, 0.0f);
@@ -224,7 +224,7 @@ TEST_F(FreeCamera, ACorridorTurnsTheSightToTheOpenSideAndEasesThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
-        start_again();
+        start_camera_again();
         fennik::FreeCameraSlot& s = slot();
         s.engaged = true;
         s.distance = s.reach = 200.0f;

@@ -151,9 +151,8 @@ void raise_look_point(uint8_t* rdram, uint32_t sp, float raise) {
 void camera_follow_smoothing(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t camera = reg_word(ctx->r4);
     const double now = vi_seconds();
-    free_camera_reset_pending();
     int player = 0;
-    FreeCameraSlot* found = free_camera_state_for(rdram, camera, &player);
+    FreeCameraSlot* found = slot_of_a0(rdram, ctx, &player);
     if (found == nullptr) return;
     FreeCameraSlot& slot = *found;
     if (player == 0) {

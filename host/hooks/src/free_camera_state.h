@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/gfx/matrix.h"
+#include "host/hooks/free_camera.h"
 #include "host/hooks/switches.h"
 
 namespace fennik::free_camera {
@@ -47,6 +48,9 @@ inline constexpr uint32_t pitch_scale = 0x800A3520;       // float
 
 // Slots of all players, game thread only.
 void reset_slots();
+// What the hooks at a routine's entry (a0 = camera) start with: a pending
+// let-go of every slot is applied, then the camera's slot is found.
+FreeCameraSlot* slot_of_a0(uint8_t* rdram, const recomp_context* ctx, int* player);
 
 // Points and offsets in game units.
 using game::Vec3;

@@ -358,12 +358,18 @@ void free_camera_reset_pending() {
     for (FreeCameraSlot& slot : slots) slot.look_ran = true;
 }
 
+namespace free_camera {
+FreeCameraSlot* slot_of_a0(uint8_t* rdram, const recomp_context* ctx, int* player) {
+    free_camera_reset_pending();
+    return free_camera_state_for(rdram, reg_word(ctx->r4), player);
+}
+} // namespace free_camera
+
 void free_camera_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t camera = reg_word(ctx->r4);
     const double now = vi_seconds();
-    free_camera_reset_pending();
     int player = 0;
-    FreeCameraSlot* found_slot = free_camera_state_for(rdram, camera, &player);
+    FreeCameraSlot* found_slot = slot_of_a0(rdram, ctx, &player);
     if (found_slot == nullptr) return;
     FreeCameraSlot& slot = *found_slot;
     log_stick(slot, player);
