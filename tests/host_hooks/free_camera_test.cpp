@@ -163,6 +163,21 @@ TEST_F(FreeCamera, WheelNotchesScaleTheDistanceWithinThePresets) {
     EXPECT_NEAR(slot().distance, 400.0f, 0.01f);
 }
 
+TEST_F(FreeCamera, AGameCameraCloserThanEveryPresetPullsTheReachInUnlessToldNot) {
+    for (const auto& [no_zoom, reach] : {std::pair{false, 50.0f}, {true, 100.0f}}) {
+        SCOPED_TRACE(no_zoom);
+        start_camera_again();
+        if (no_zoom) set_variable("FENNIK_CAM_NOZOOM", "");
+        write_f32(camera + 884, 50.0f);
+        SDL_Event event = wheel(1, false);
+        fennik::free_camera_mouse_watch(nullptr, &event);
+        follow_frame();
+        EXPECT_NEAR(slot().distance, 100.0f, 0.01f);
+        EXPECT_NEAR(slot().reach, reach, 0.01f);
+        EXPECT_NEAR(distance_of(camera + 772), reach, 0.01f);
+    }
+}
+
 TEST_F(FreeCamera, ClicksCycleNearestMiddleFarthest) {
     set_variable("FENNIK_TEST_ZOOM", "1.05;2.05;3.05");
     std::vector<float> chosen;
