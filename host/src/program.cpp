@@ -14,6 +14,7 @@
 #include "host/code_images.h"
 #include "host/command_line.h"
 #include "host/hooks/widescreen.h"
+#include "host/hooks/free_camera.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
 #include "host/microcode.h"
@@ -147,6 +148,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_diagnostic_hooks();
     fennik::install_sound_hooks();
     fennik::install_widescreen_hooks();
+    fennik::install_free_camera_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

@@ -27,6 +27,8 @@ struct ScratchCall {
     std::function<void(uint8_t* rdram, const recomp_context& ctx, uint32_t sp)> results;
 };
 
-void call_game_on_scratch_frame(uint8_t* rdram, recomp_context* ctx, const ScratchCall& call);
+// False, with nothing called or changed, when the scratch frame would not lie
+// in console RAM (a stack pointer near the bottom of RAM, or not in it).
+bool call_game_on_scratch_frame(uint8_t* rdram, recomp_context* ctx, const ScratchCall& call);
 
 } // namespace fennik
