@@ -13,21 +13,7 @@
 
 #include "mipsrecomp/translate.h"
 #include "support/mips_assembler.h"
-
-namespace {
-
-std::atomic<size_t> allocations{0};
-
-}  // namespace
-
-// Out of line, so that the compiler pairs every allocation with the free below.
-[[gnu::noinline]] void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "kit/allocation_counter.h"
 
 namespace {
 
@@ -130,12 +116,12 @@ void BM_AnalyseAndTranslate(benchmark::State& state) {
         state.SkipWithError("the synthetic function does not translate");
         return;
     }
-    const size_t before = allocations.load();
+    const size_t before = bench::allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(drive_live_recompile<Generator>(generator, f.context, f.function, text, statics, true));
     }
     state.counters["allocations"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(bench::allocations.load() - before) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations() * int64_t(f.words.size()));
 }
 BENCHMARK(BM_AnalyseAndTranslate);

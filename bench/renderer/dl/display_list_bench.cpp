@@ -6,29 +6,12 @@
 // workload's lists have grown.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "game/gfx/display_list.h"
 #include "prism/dl/display_list_processor.h"
 #include "prism/rdp/state.h"
-
-namespace {
-
-std::atomic<size_t> allocations{0};
-
-} // namespace
-
-// Out of line, so that the compiler pairs every allocation with the free below.
-[[gnu::noinline]] void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "kit/allocation_counter.h"
 
 namespace {
 
@@ -126,9 +109,9 @@ void BM_GameTask(benchmark::State& bench) {
         bench.SkipWithError("the scene did not load its vertices and triangles");
         return;
     }
-    const size_t before = allocations.load();
+    const size_t before = bench::allocations.load();
     for (auto _ : bench) scene.runTask(id++);
-    bench.counters["allocations"] = double(allocations.load() - before) / double(bench.iterations());
+    bench.counters["allocations"] = double(bench::allocations.load() - before) / double(bench.iterations());
     bench.counters["commands/s"] = benchmark::Counter(double(Commands) * double(bench.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GameTask)->Unit(benchmark::kMicrosecond);

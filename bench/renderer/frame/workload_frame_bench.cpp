@@ -16,21 +16,7 @@
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/workload.h"
 #include "rhi/vulkan.h"
-
-namespace {
-
-std::atomic<size_t> allocations{0};
-
-} // namespace
-
-// Out of line, so that the compiler pairs every allocation with the free below.
-[[gnu::noinline]] void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "kit/allocation_counter.h"
 
 namespace {
 
@@ -125,7 +111,7 @@ void BM_SteadyWorkloadFrame(benchmark::State& state) {
         submitStep(d);
     }
     uint64_t copied = 0, repeatCopied = 0;
-    const size_t before = allocations.load();
+    const size_t before = bench::allocations.load();
     for (auto _ : state) {
         d.workload.begin(frame);
         fillFrame(d.workload, frame++);
@@ -134,7 +120,7 @@ void BM_SteadyWorkloadFrame(benchmark::State& state) {
         submitStep(d); // a second step without new data
         repeatCopied += pendingBytes(*d.uploader);
     }
-    const size_t allocated = allocations.load() - before;
+    const size_t allocated = bench::allocations.load() - before;
     const double frames = double(state.iterations());
     state.counters["allocations"] = double(allocated) / frames;
     state.counters["copiedBytes"] = double(copied) / frames;
