@@ -194,6 +194,22 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(interrupts.miRegister, 0x01u);
 
+    // A save request waits until the render side has applied the
+    // configuration, then is served once.
+    Prism::ConfigurationFile file(false, Prism::UserPaths{});
+    bool applied = false;
+    Prism::DisplayListProcessorSetup saving = setup;
+    saving.configurationFile = &file;
+    saving.configuration = &userConfig;
+    saving.configurationApplied = [&] { return applied; };
+    Prism::DisplayListProcessor savingProcessor(saving);
+    state->configurationSaveRequested = true;
+    savingProcessor.processDisplayLists(rdram, 0x10000, 0, true);
+    EXPECT_TRUE(state->configurationSaveRequested);
+    applied = true;
+    savingProcessor.processDisplayLists(rdram, 0x10000, 0, true);
+    EXPECT_FALSE(state->configurationSaveRequested);
+
     vi.origin = 0xFF123456;
     vi.width = 0x1140;
     vi.v_sync = 0x20D;
