@@ -34,7 +34,7 @@ void DrawData::reset() {
           gpuTiles, drawTiles, rspViewports, clipRatios, viewportOrigins, rspFogs, rspLights, rspLookAts,
           interpLookAts, loadOperations, triPositionFloats, triTexcoordFloats, triColorFloats, lightPositions,
           lightBases, lightNormals, pixelLightSets, matrixGroups, worldMatrixGroups, viewProjMatrixGroups,
-          worldSegmentedAddresses, worldPhysicalAddresses, worldVertexStarts);
+          worldSegmentedAddresses, worldPhysicalAddresses, worldVertexStarts, matrixAddresses);
 
     // Index 0 of every per-transform-group and per-world list is neutral.
     clipRatios.push_back({1, 1, -1, -1});

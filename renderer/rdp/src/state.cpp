@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "prism/dl/display_list_interpreter.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
@@ -114,6 +115,26 @@ void State::submitFramebufferPair(uint32_t reason) {
 
 void State::addDebuggerWarning(int32_t kind, std::string message, uint32_t index) {
     workload().debuggerWarnings.push_back({kind, std::move(message), index});
+}
+
+} // namespace Prism
+
+namespace Prism {
+
+void State::setExtendedGBIMode(uint8_t opcode) {
+    if (ext.interpreter != nullptr) ext.interpreter->extendedOpcode = opcode;
+}
+
+void State::submitWorkload() {
+    submitFramebufferPair(5);
+    clearExtendedGBIMode();
+    rsp->resetExtended();
+    rdp->resetExtended();
+}
+
+void State::updateScreen(const VI& vi, bool) {
+    lastScreenUpdate = vi;
+    screenUpdateCount++;
 }
 
 } // namespace Prism

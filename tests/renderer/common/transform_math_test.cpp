@@ -343,4 +343,11 @@ TEST(TransformMath, RandomSequence) {
     }
 }
 
+TEST(TransformMath, InverseUndoesAMatrixAndASingularOneGivesTheIdentity) {
+    const float4x4 m{{{2, 0, 1, 0}, {0, 3, 0, 0}, {1, 0, 1, 0.5f}, {4, 5, 6, 1}}};
+    const float4x4 product = mul(m, invertMatrix(m));
+    for (int k = 0; k < 16; k++) EXPECT_NEAR(product(k / 4, k % 4), k % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << k;
+    EXPECT_EQ(invertMatrix(float4x4{}), float4x4::identity());
+}
+
 } // namespace

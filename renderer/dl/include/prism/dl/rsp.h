@@ -15,6 +15,17 @@
 namespace Prism {
 
 struct State;
+struct GBI;
+struct DisplayList;
+
+// A light of the game's own microcode (colour, direction, position and
+// intensity), as its light command leaves it.
+struct RSPLightRecord {
+    float3 color;     // bytes / 255
+    float3 direction; // normalised when not zero
+    float3 position;
+    float ca = 0.0f; // intensity
+};
 
 struct RSPTextureState {
     uint8_t tile = 0;
@@ -100,6 +111,8 @@ struct RSP {
     uint8_t texGenLinear = 0;
     uint32_t normalTableAddress = 0;
     uint32_t lightRecordCount = 0;
+    static constexpr uint32_t MaxLightRecords = 12;
+    std::array<RSPLightRecord, MaxLightRecords> lightRecords{};
     std::array<float, 20> lightPositionParams{};
     std::array<std::array<float, 12>, VertexSlots> pixelLightRecords{};
     int32_t fogIndex = 0;
@@ -189,6 +202,50 @@ struct RSP {
     void setNoNearClipping(uint8_t value);
     void setForceBranch(uint8_t value) { forceBranch = value; }
     void setVertexOverrideTable(uint8_t enabled, uint32_t which, uint32_t tableAddress, uint32_t baseAddress);
+    // Reads the family's values of the GBI constants and its flags.
+    void setGBI(GBI& gbi);
+    // The lights of the game's own microcode.
+    void setLightRecord(uint32_t index, uint32_t address);
+    void setLightPositionParams(uint32_t offsetWord, uint32_t value);
+
+    // Matrices, viewports and projections.
+    void matrix(uint32_t address, uint8_t params);
+    void matrixFloat(uint32_t address, uint8_t params);
+    void applyMatrix(const float4x4& m, uint32_t address, uint8_t params);
+    void forceMatrix(uint32_t address);
+    void insertMatrix(uint32_t offset, uint32_t value);
+    void popMatrix(uint32_t count);
+    void pushProjectionMatrix();
+    void popProjectionMatrix();
+    void setViewport(uint32_t address);
+    void setViewportWithOrigin(uint32_t address, uint16_t origin, int16_t offsetX, int16_t offsetY);
+    void setViewportAlign(uint16_t origin, int16_t offsetX, int16_t offsetY);
+    void pushViewport();
+    void popViewport();
+    void setExtendedViewMatrix(uint32_t address);
+    void setExtendedProjMatrix(uint32_t address);
+    void computeModelViewProj();
+    uint32_t currentProjectionType() const;
+    void addCurrentProjection(uint32_t type);
+
+    // Vertices.
+    void setVertex(uint32_t address, uint32_t count, uint32_t first);
+    void setVertexLit(uint32_t address, uint32_t count, uint32_t first);
+    void setVertexColorTable(uint32_t address, uint32_t count, uint32_t first);
+    void setVertexWide(uint32_t address, uint32_t count, uint32_t first);
+    void modifyVertex(uint32_t slot, uint32_t offset, uint32_t value);
+
+    // Triangles, depth branches and vertex tests.
+    void drawIndexedTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw);
+    void drawTriangle(uint32_t a, uint32_t b, uint32_t c) { drawIndexedTriangle(a, b, c, false); }
+    void vertexTestZ(uint32_t slot);
+    void drawVertexTestTriangle();
+    void branchZ(uint32_t target, uint32_t slot, uint32_t value, const DisplayList*& cursor);
+    void branchW(uint32_t target, uint32_t slot, uint32_t value, const DisplayList*& cursor);
+
+    // Matrix groups.
+    void setMatrixGroup(uint32_t id, bool push, bool projection, const MatrixGroup& modes, bool edit);
+    void popMatrixGroup(uint32_t count, bool projection);
 
     uint32_t geometryMode() const { return geometryModeStack[size_t(geometryModeStackSize - 1)]; }
     const OtherModeWords& otherMode() const { return otherModeStack[size_t(otherModeStackSize - 1)]; }
@@ -196,7 +253,24 @@ struct RSP {
     bool isPointLight(uint32_t index) const { return index < MaxLights && lights[index][3] != 0; }
 
 private:
+    enum class VertexLayout { Standard, ColorTable, Wide };
     void forwardOtherMode();
+    // Copies `count` console records of the layout into slots [first, ...);
+    // false (nothing loaded) when the range or the source is out of bounds.
+    bool loadVertices(VertexLayout layout, uint32_t physical, uint32_t count, uint32_t first);
+    void processVertices(VertexLayout layout, uint32_t physical, uint32_t first, uint32_t end);
+    void registerWorldTransform();
+    void registerProjectionGroup();
+    void applyVertexOverride(uint32_t physical, uint32_t first, uint32_t end, uint32_t base, uint32_t which,
+                             uint32_t vertexSize);
+    void appendLightSet();
+    void mergeTriangleRect(const uint32_t (&indices)[3]);
+    // A fixed-point (or float) matrix at a physical address; false when it
+    // does not lie in console memory.
+    bool readMatrix(uint32_t physical, bool floats, float4x4& out) const;
+    void loadExtendedMatrix(uint32_t address, float4x4& target, float4x4& inverse);
+    bool branchForced() const;
+    void takeBranch(uint32_t target, const DisplayList*& cursor);
     // Copies 16 console bytes into `out` in console byte order; false (and
     // nothing copied) when they do not lie in console memory.
     bool readConsoleLight(uint32_t address, std::array<uint8_t, 16>& out) const;

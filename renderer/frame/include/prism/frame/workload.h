@@ -86,6 +86,14 @@ static_assert(sizeof(MatrixGroup) == 20);
 
 using ClipRatios = std::array<int16_t, 4>;
 
+// One entry of the matrix-address map: a world transform or projection
+// registered from the matrix at a physical address, by its index in the
+// per-world-transform or per-projection group list.
+struct MatrixAddressEntry {
+    uint32_t address = 0;
+    uint32_t index = 0;
+};
+
 // Indices of the upload ranges of `Workload::drawRanges`, one per counted
 // list of DrawData, in the order DrawData::forEachCountedList visits them.
 namespace DrawRangeIndex {
@@ -175,6 +183,7 @@ struct DrawData {
     std::vector<uint32_t> worldSegmentedAddresses;
     std::vector<uint32_t> worldPhysicalAddresses;
     std::vector<uint32_t> worldVertexStarts;
+    std::vector<MatrixAddressEntry> matrixAddresses; // in registration order
 
     // Calls f(list) for the 33 lists that have an upload range, in range
     // order (DrawRangeIndex).

@@ -118,7 +118,7 @@ struct RDP {
     // A raw command cut at the end of a command buffer.
     uint32_t pendingCommandBytes = 0;
     uint32_t pendingCommandMissing = 0;
-    std::array<uint8_t, MaxCommandWords * 8> pendingCommand{};
+    alignas(8) std::array<uint8_t, MaxCommandWords * 8> pendingCommand{};
     // Scratch of the raw-triangle handler and of framebuffer loads.
     std::vector<uint64_t> triangleCommands;
     std::vector<float4> trianglePositions;

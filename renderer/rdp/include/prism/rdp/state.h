@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "prism/dl/rsp.h"
+#include "prism/frame/vi.h"
 #include "prism/draw_status.h"
 #include "prism/emulator_configuration.h"
 #include "prism/frame/timing.h"
@@ -185,6 +186,17 @@ struct State {
     // pair's operations wait for the next pair. `reason` is kept on the pair.
     void submitFramebufferPair(uint32_t reason);
     void addDebuggerWarning(int32_t kind, std::string message, uint32_t index);
+
+    // The extended command set: commands with `opcode` go to its dispatcher
+    // (0 turns it off).
+    void setExtendedGBIMode(uint8_t opcode);
+    void clearExtendedGBIMode() { setExtendedGBIMode(0); }
+    // At a full sync: closes the pair and ends the frame's extended state.
+    void submitWorkload();
+    // The video registers of the last screen update.
+    void updateScreen(const VI& vi, bool early);
+    VI lastScreenUpdate;
+    uint32_t screenUpdateCount = 0;
 
 private:
     void raiseInterrupt(uint32_t bit);

@@ -1,0 +1,174 @@
+// The F3DEX2 command set and the game's own microcode built on it, command
+// by command over synthetic lists.
+#include <gtest/gtest.h>
+
+#include "dl_fixture.h"
+
+namespace {
+
+namespace dl = game::dl;
+
+constexpr uint32_t G_ENDDL = 0xDF000000;
+
+class F3dex2Commands : public test::DisplayListFixture {
+protected:
+    void SetUp() override {
+        DisplayListFixture::SetUp();
+        startColorImage();
+        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        test::write_console_matrix(rdram, 0x20000, identity);
+        for (uint32_t i = 0; i < 32; i++) {
+            test::write_console_vertex(rdram, 0x21000 + 16 * i, int16_t(i), int16_t(i * i), 0, 0, 0, 0x11223344);
+        }
+    }
+    // Runs the commands, then G_ENDDL.
+    void run_commands(std::initializer_list<std::pair<uint32_t, uint32_t>> commands) {
+        auto l = list(0x10000);
+        for (const auto& [w0, w1] : commands) l.put(w0, w1);
+        l.put(G_ENDDL, 0);
+        run(0x10000);
+    }
+};
+
+TEST_F(F3dex2Commands, VertexLoadsTakeTheirFirstSlotFromTheEndAndNeverGoNegative) {
+    use_microcode(test::f3dex2_ucode);
+    run_commands({{0x01002008, 0x00021000}});
+    EXPECT_EQ(drawData().worldIndices.size(), 2u);
+    EXPECT_EQ(rsp().vertexIndices[2], 0u);
+    EXPECT_EQ(rsp().vertexIndices[3], 1u);
+    EXPECT_EQ(drawData().positionFloats[0], 0.0f); // the first vertex of the array went to slot 2
+    EXPECT_EQ(drawData().positionFloats[3], 1.0f);
+
+    // Five vertices ending at slot 2 would start at slot -3.
+    run_commands({{0x01005004, 0x00021000}});
+    EXPECT_EQ(drawData().worldIndices.size(), 2u);
+}
+
+TEST_F(F3dex2Commands, MatrixPushFollowsTheXoredParameterByte) {
+    use_microcode(test::f3dex2_ucode);
+    struct Case {
+        uint32_t params;
+        int32_t stackSize;
+    };
+    for (const Case c : {Case{0x00, 2}, Case{0x01, 1}, Case{0x02, 2}, Case{0x03, 1}}) {
+        SCOPED_TRACE(c.params);
+        rsp().reset();
+        run_commands({{0xDA380000 | c.params, 0x00020000}});
+        EXPECT_EQ(rsp().modelMatrixStackSize, c.stackSize);
+        // Multiplying into the zero matrix of a reset stack keeps zeros; a
+        // load brings the identity.
+        const bool load = (c.params & 2) != 0;
+        EXPECT_EQ(rsp().modelMatrixStack[size_t(c.stackSize - 1)](0, 0), load ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(F3dex2Commands, OtherModeLengthsAndTheShiftClamp) {
+    use_microcode(test::f3dex2_ucode);
+    struct Case {
+        uint32_t l, s, data, before, expected;
+    };
+    const Case cases[] = {
+        {31, 0, 0x12345678, 0xFFFFFFFF, 0x12345678}, // length 32, shift 0
+        {3, 30, 0x00000005, 0xFFFFFFFF, 0xFFFFFFF5}, // shift 31 - 33 clamps to 0, length 4
+        {1, 3, 0x10000000, 0x00000000, 0x10000000}, // length 2 at shift 27
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.l);
+        rsp().setOtherMode(0, c.before);
+        run_commands({{0xE2000000 | (c.s << 8) | c.l, c.data}});
+        EXPECT_EQ(rdp().otherMode.low, c.expected);
+    }
+}
+
+TEST_F(F3dex2Commands, MoveMemIndexTenPicksLookAtOrLightByOffset) {
+    use_microcode(test::f3dex2_ucode);
+    test::write_console_light(rdram, 0x22000, 10, 20, 30, 0, 0, 100);
+    run_commands({{0xDC00030A, 0x00022000}});
+    EXPECT_EQ(rsp().lookAt.y, (Prism::float3{0, 0, 1}));
+    EXPECT_EQ(rsp().lights[0][0], 0);
+    run_commands({{0xDC00060A, 0x00022000}});
+    EXPECT_EQ(rsp().lights[0][0], 10);
+    EXPECT_TRUE(rsp().lightsChanged);
+}
+
+TEST_F(F3dex2Commands, MoveWordLightCountsDifferBetweenTheStandardAndTheGameFamily) {
+    use_microcode(test::f3dex2_ucode);
+    run_commands({{dl::move_word(2, 0, 96).w0, 96}});
+    EXPECT_EQ(rsp().lightCount, 4u);
+
+    use_microcode(test::game_ucode, 0x30000, 0x31000);
+    run_commands({{dl::move_word(2, 0, 96).w0, 96}});
+    EXPECT_EQ(rsp().lightRecordCount, 2u);
+    EXPECT_EQ(rsp().lightCount, 4u); // untouched
+}
+
+TEST_F(F3dex2Commands, PackedTrianglesDrawOnlyThoseWithThreeDifferentIndices) {
+    use_microcode(test::game_ucode);
+    // Triangle 1 (0, 1, 2), triangle 2 (4, 4, 7), 3 (8, 9, 10), 4 (11, 12, 13).
+    const uint32_t w0 = 0x10000000 | (0u << 23) | (1u << 18) | (0u << 15) | (4u << 10) | (4u << 5) | 7u;
+    const uint32_t w1 = (2u << 30) | (8u << 25) | (9u << 20) | (10u << 15) | (11u << 10) | (12u << 5) | 13u;
+    run_commands({{dl::vertex(14, 0, 0x21000).w0, 0x00021000}, {w0, w1}});
+    ASSERT_EQ(drawData().faceIndices.size(), 9u);
+    EXPECT_EQ(drawData().faceIndices[0], 0u);
+    EXPECT_EQ(drawData().faceIndices[2], 2u);
+    EXPECT_EQ(drawData().faceIndices[3], 8u);
+    EXPECT_EQ(drawData().faceIndices[8], 13u);
+
+    // The opcode's low nibble is the first index's upper bits.
+    drawData().faceIndices.clear();
+    run_commands({{0x11800000 | (1u << 18) | (0u << 15), 2u << 30}});
+    ASSERT_EQ(drawData().faceIndices.size(), 3u);
+    EXPECT_EQ(drawData().faceIndices[0], 3u); // (3, 1, 2)
+}
+
+TEST_F(F3dex2Commands, TheGameGeometryModeKeepsLightingApart) {
+    use_microcode(test::game_ucode);
+    struct Case {
+        uint8_t lightingBefore;
+        uint32_t keep, set;
+        uint8_t lighting, texGen, linear;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {1, 0xFFFFFF, 0x00000000, 1, 0, 0, 0x00800000}, // bit 17 stays in force
+        {1, 0xFDFFFF, 0x00000000, 0, 0, 0, 0x00800000}, // cleared through the keep mask
+        {0, 0xFFFFFF, 0x000E0004, 1, 1, 1, 0x00800004}, // 18 and 19 only while set
+        {0, 0x000000, 0x00000001, 0, 0, 0, 0x00000001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.keep << " " << c.set);
+        rsp().reset();
+        rsp().lightingEnabled = c.lightingBefore;
+        run_commands({{dl::geometry_mode(c.keep, c.set).w0, c.set}});
+        EXPECT_EQ(rsp().lightingEnabled, c.lighting);
+        EXPECT_EQ(rsp().texGenEnabled, c.texGen);
+        EXPECT_EQ(rsp().texGenLinear, c.linear);
+        EXPECT_EQ(rsp().geometryMode(), c.mode);
+    }
+}
+
+TEST_F(F3dex2Commands, TheGameFamilyNeverReloadsAndRecomputesOnlyWhereFlagged) {
+    use_microcode(test::game_ucode);
+    const Prism::GBI* gbi = interpreter().gbi;
+    rsp().clipRatios = {1, 1, -1, -1};
+    run_commands({{0xE1000000, 0x00200000}, {0xDD000000, 0x00300000}});
+    EXPECT_EQ(interpreter().gbi, gbi);
+    EXPECT_EQ(rsp().advancedLighting, 1);
+    EXPECT_EQ(rsp().clipRatios, (std::array<int16_t, 4>{1, 1, -1, -1})); // no reload hook ran
+
+    // G_SPECIAL_1 with sub-command 1 recomputes the combined matrix only for
+    // the versions that ask for it.
+    uint32_t text = 0x30000;
+    for (const char* version : {"F3DEX2.fifo 2.04H", "F3DEX2.fifo 2.04"}) {
+        SCOPED_TRACE(version);
+        use_microcode(version, text, text + 0x1000);
+        text += 0x2000;
+        run_commands({{0xDA380003, 0x00020000}, {0xDA380007, 0x00020000}});
+        rsp().modelViewProjMatrix = {};
+        run_commands({{0xD5000001, 0}});
+        const bool recomputed = rsp().modelViewProjMatrix == Prism::float4x4::identity();
+        EXPECT_EQ(recomputed, std::string_view(version) == "F3DEX2.fifo 2.04H");
+    }
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// Microcode detection over synthetic bytes whose hashes the tests register,
+// and the microcode load that caches the last text/data pair.
+#include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include "dl_fixture.h"
+#include "prism/dl/rsp.h"
+
+namespace {
+
+using MicrocodeDetection = test::DisplayListFixture;
+using Prism::GBIDatabase;
+using Prism::GBIUCode;
+
+const Prism::GBIVersion* version(const char* name) { return GBIDatabase::findVersion(name); }
+
+TEST_F(MicrocodeDetection, TheGameMicrocodeRowsAreRecordTwelveWithItsFlags) {
+    use_microcode(test::game_ucode);
+    ASSERT_NE(interpreter().gbi, nullptr);
+    EXPECT_EQ(interpreter().gbi, &interpreter().gbiDatabase.record(GBIUCode::F3DEXGame));
+    EXPECT_EQ(interpreter().gbi->flags.noN, 1);
+    EXPECT_EQ(interpreter().gbi->pointLighting, 0);
+    EXPECT_EQ(rsp().noNearClipping, 1);
+    EXPECT_EQ(rsp().cullBothMask, 0x600u); // the F3DEX2 constants reached the RSP
+    EXPECT_EQ(rsp().pushFlag, 1u);
+    // The rows of the given hashes are in the tables with their versions.
+    for (const char* name : {test::game_ucode, "F3DEXBG.NoN fifo 2.08 (Fennik's Long Night Out)",
+                             "2.0D, 04-01-96 (F3D SDK 2.0F)", "F3DEX2.NoN.fifo 2.08H", "ZSortp 0.33"}) {
+        EXPECT_NE(version(name), nullptr) << name;
+    }
+    EXPECT_EQ(GBIDatabase::versions().size(), 108u);
+    EXPECT_EQ(version("F3DEX2.NoN.fifo 2.08H")->flags.mvpRecalc, 1);
+    EXPECT_EQ(version("F3DZEX2.NoN.fifo 2.06H")->flags.mvpRecalc, 0);
+    EXPECT_EQ(version("F3DLX2.fifo 2.06.Rej")->flags.lite, 1);
+    EXPECT_EQ(version("F3DLX2.fifo 2.06.Rej")->flags.rej, 1);
+    EXPECT_EQ(version("F3DZEX2.NoN.fifo 2.08J")->pointLighting, 1);
+}
+
+TEST_F(MicrocodeDetection, TheLargestMatchingPrefixWinsAndOnlySharedVersionsCount) {
+    // One text whose 0x80-byte prefix is one version and whose 0x100-byte
+    // prefix another; the data names both.
+    for (uint32_t i = 0; i < 0x200; i++) {
+        write_u8(0x80020000u + i, uint8_t(i * 29 + 3));
+        write_u8(0x80021000u + i, uint8_t(i * 31 + 7));
+    }
+    const uint8_t* text = rdram + 0x20000;
+    const uint8_t* data = rdram + 0x21000;
+    GBIDatabase::addTextHash(0x80, XXH3_64bits(text, 0x80), {version("F3DEX2.fifo 2.05")});
+    GBIDatabase::addTextHash(0x180, XXH3_64bits(text, 0x180), {version("F3DEX2.fifo 2.04H")});
+    GBIDatabase::addDataHash(0x40, XXH3_64bits(data, 0x40), {version("F3DEX2.fifo 2.05"), version("F3DEX2.fifo 2.04H")});
+    Prism::GBI* gbi = interpreter().gbiDatabase.detect(rdram, ram_size, 0x20000, 0x21000);
+    ASSERT_NE(gbi, nullptr);
+    EXPECT_EQ(gbi->ucode, GBIUCode::F3DEX2);
+    EXPECT_EQ(gbi->flags.mvpRecalc, 1); // 2.04H, from the 0x180-byte row
+
+    // A text of one family and data of another share no version.
+    plant_microcode(rdram, "S2DEX2.fifo 2.08", 0x22000, 0x23000);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x20000, 0x23000), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unable to find a GBI that is shared between the text and data segment. Is the GBI database configured "
+              "incorrectly?\n");
+}
+
+TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
+    const char* const unknown = "Unable to find a matching GBI in the current database. This game is not supported in HLE.\n";
+    struct Case {
+        const char* text; // written at data offset 0x40 in console byte order
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no name here", unknown},
+        {"RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n",
+         std::string(unknown) +
+             "Detected name in data: RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n"
+             "Detected text size is 0x1\nEstimated data size is 0x0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::fill(rdram + 0x40000, rdram + 0x40000 + 0x1000, 0);
+        for (size_t i = 0; c.text[i] != 0; i++) write_u8(0x80040040u + uint32_t(i), uint8_t(c.text[i]));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x50000, 0x40000), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+    }
+    // A data segment at the end of memory is searched only up to it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, ram_size - 8, ram_size - 8), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), unknown);
+}
+
+TEST_F(MicrocodeDetection, OtherVersionsOfAFamilyRefreshOnlyTheFlagsAndNoneFamiliesHoldOnlyRdpCommands) {
+    use_microcode("F3DEX2.fifo 2.08 (POSLIGHT)", 0x24000, 0x25000);
+    Prism::GBI* first = interpreter().gbi;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pointLighting, 1);
+    const auto map = first->map;
+    use_microcode("F3DEX2.NoN.fifo 2.08H", 0x26000, 0x27000);
+    EXPECT_EQ(interpreter().gbi, first);
+    EXPECT_EQ(first->pointLighting, 0);
+    EXPECT_EQ(first->flags.mvpRecalc, 1);
+    EXPECT_EQ(first->map, map);
+
+    testing::internal::CaptureStderr();
+    use_microcode("ZSortp 0.33", 0x28000, 0x29000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(interpreter().gbi, &interpreter().gbiDatabase.record(GBIUCode::None));
+    EXPECT_NE(interpreter().gbi->map[0xF6], nullptr); // G_FILLRECT
+    EXPECT_EQ(interpreter().gbi->map[0xDE], nullptr); // no G_DL
+}
+
+TEST_F(MicrocodeDetection, TheSamePairDetectsOnceAndItsAddressesAreMaskedTo8Bytes) {
+    plant_microcode(rdram, test::game_ucode, 0x00123450, 0x00124000);
+    interpreter().loadMicrocode(0x00123457, 0x80124003, true);
+    ASSERT_NE(interpreter().gbi, nullptr);
+    EXPECT_EQ(interpreter().lastTextAddress, 0x00123450u);
+    EXPECT_EQ(interpreter().lastDataAddress, 0x00124000u);
+
+    // The bytes change, but the pair is the same: no detection, only the
+    // task-start hook runs again.
+    std::fill(rdram + 0x00123450, rdram + 0x00123650, 0xAB);
+    rsp().advancedLighting = 1;
+    interpreter().loadMicrocode(0x00123450, 0x00124000, true);
+    ASSERT_NE(interpreter().gbi, nullptr);
+    EXPECT_EQ(rsp().advancedLighting, 0);
+
+    // A new pair with unknown bytes leaves no microcode, and no hook runs.
+    testing::internal::CaptureStderr();
+    interpreter().loadMicrocode(0x00300000, 0x00310000, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(interpreter().gbi, nullptr);
+    EXPECT_EQ(interpreter().lastTextAddress, 0x00300000u);
+}
+
+} // namespace

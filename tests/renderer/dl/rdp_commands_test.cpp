@@ -1,0 +1,103 @@
+// The RDP commands in their display-list form, and raw RDP triangles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dl_fixture.h"
+
+namespace {
+
+using RdpCommands = test::DisplayListFixture;
+
+constexpr uint32_t G_ENDDL = 0xDF000000;
+
+TEST_F(RdpCommands, FieldsReachTheRdpAsTheCommandsCarryThem) {
+    use_microcode(test::game_ucode);
+    auto l = list(0x10000);
+    l.put(0xFC121824, 0xFF33FFFF);            // G_SETCOMBINE
+    l.put(0xFD10013F, 0x00180000);            // G_SETTIMG RGBA16, width 320
+    l.put(0xEA000ABC, 0x11223344);            // G_SETKEYGB
+    l.put(0xFA001F80, 0x10203040);            // G_SETPRIMCOLOR, minimum level 31, fraction 0x80
+    l.put(0xF5100400, 0x07000000);            // G_SETTILE tile 7, line 2
+    l.put(G_ENDDL, 0);
+    run(0x10000);
+    EXPECT_EQ(rdp().combineStack.top(), 0xFF33FFFFFC121824ull);
+    EXPECT_EQ(rdp().textureImage.width, 320);
+    EXPECT_EQ(rdp().textureImage.address, 0x00180000u);
+    EXPECT_EQ(rdp().tiles[7].line, 2);
+    EXPECT_FLOAT_EQ(rdp().primColorStack.top().color.x, 0x10 / 255.0f);
+    EXPECT_FLOAT_EQ(rdp().primColorStack.top().lod.y, 31 / 32.0f);
+}
+
+TEST_F(RdpCommands, ATextureRectangleTakesThreeCommands) {
+    use_microcode(test::game_ucode);
+    install_recorder();
+    startColorImage();
+    auto l = list(0x10000);
+    game::dl::texture_rectangle(l, 0, 8, 8, 72, 72, 32, 64, 1 << 10, 1 << 10);
+    l.put(uint32_t(test::record_opcode) << 24, 1);
+    l.put(G_ENDDL, 0);
+    run(0x10000);
+    EXPECT_EQ(state->rdpHalf1, 0u); // the operands were not run as commands
+    EXPECT_EQ(state->rdpHalf2, 0u);
+    EXPECT_EQ(recorded, std::vector<uint32_t>{1});
+    EXPECT_EQ(state->drawCall.rect, Prism::FixedRect(8, 8, 72, 72));
+    EXPECT_EQ(state->drawCall.rectDsdx, 1 << 10);
+
+    // Operands past the end of console memory end the list.
+    recorded.clear();
+    const uint32_t last = ram_size - 16;
+    auto tail = list(last);
+    tail.put(0xE4000000, 0);
+    tail.put(0xE1000000, 0);
+    testing::internal::CaptureStderr();
+    run(last);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(RdpCommands, AFullSyncClosesThePairAndRaisesTheDpInterrupt) {
+    use_microcode(test::game_ucode);
+    startColorImage();
+    interpreter().extendedOpcode = 0x64;
+    auto l = list(0x10000);
+    l.put(game::dl::fill_rect(0, 0, 40, 40));
+    l.put(0xE9000000, 0);
+    l.put(G_ENDDL, 0);
+    run(0x10000);
+    EXPECT_EQ(interrupts.miRegister, 0x20u);
+    EXPECT_EQ(interrupts.callbacks, 1);
+    EXPECT_EQ(workload().fbPairs[0].flushReason, 5u);
+    EXPECT_EQ(workload().fbPairs[0].drawCallCount, 1u);
+    EXPECT_EQ(interpreter().extendedOpcode, 0);
+}
+
+// One raw shaded, textured, depth-tested triangle: 22 words of 64 bits.
+TEST_F(RdpCommands, ARawTriangleBecomesOneScreenSpaceTriangle) {
+    startColorImage();
+    std::vector<uint32_t> w(44, 0);
+    w[0] = (0x0Fu << 24) | (2u << 16) | (10 << 2);     // command 0x0F, tile 2, yl 10
+    w[1] = (uint32_t(20 << 2) << 16) | (0 << 2);        // ym 20, yh 0
+    w[2] = 30u << 16;                                    // xl 30
+    w[4] = 5u << 16;                                     // xh 5
+    w[5] = 1u << 16;                                     // dxh/dy 1
+    w[8] = (255u << 16) | 128u;                          // shade: r 255, g 128
+    w[8 + 16] = 64u << 16;                               // texture: s 64
+    w[8 + 16 + 1] = 1u << 16;                            // w 1
+    w[8 + 32] = 0x40000000;                              // depth 0.5
+    std::memcpy(rdram + 0x10000, w.data(), w.size() * 4);
+    interpreter().runRDP(0x10000, rdram + 0x10000, rdram + 0x10000 + 176);
+    const Prism::DrawData& d = drawData();
+    ASSERT_EQ(d.triPositionFloats.size(), 12u);
+    EXPECT_FLOAT_EQ(d.triPositionFloats[0], 5.0f);  // vertex 0 at (xh, yh)
+    EXPECT_FLOAT_EQ(d.triPositionFloats[4], 15.0f); // vertex 1: xh + 10 x 1
+    EXPECT_FLOAT_EQ(d.triPositionFloats[5], 10.0f);
+    EXPECT_FLOAT_EQ(d.triPositionFloats[8], 30.0f); // vertex 2 at (xl, ym)
+    EXPECT_FLOAT_EQ(d.triPositionFloats[2], 0.5f);
+    EXPECT_FLOAT_EQ(d.triColorFloats[0], 1.0f);
+    EXPECT_FLOAT_EQ(d.triColorFloats[1], 128 / 255.0f);
+    EXPECT_FLOAT_EQ(d.triTexcoordFloats[0], 64 * 1024 / 16384.0f);
+    EXPECT_EQ(state->drawCall.textureTile, 2);
+}
+
+} // namespace
