@@ -40,10 +40,6 @@ struct SummaryWorkloads : Prism::WorkloadSource {
     uint32_t writeCursor() const override { return 0; }
 };
 
-struct NoTextures : Prism::TextureCacheQuery {
-    bool hasTexture(uint64_t) override { return false; }
-};
-
 void writeMatrix(uint8_t* rdram, uint32_t address, const float (&m)[4][4]) {
     for (int i = 0; i < 16; i++) {
         const int32_t fixed = int32_t(m[i / 4][i % 4] * 65536.0f);
@@ -132,7 +128,7 @@ int runSummary() {
 
     uint32_t miRegister = 0;
     SummaryWorkloads workloads;
-    NoTextures textures;
+    Prism::NullTextureCache textures;
     Prism::UserConfiguration userConfig;
     userConfig.developerMode = true;
     Prism::EmulatorConfiguration emulatorConfig;

@@ -28,10 +28,6 @@ struct Workloads : Prism::WorkloadSource {
     uint32_t writeCursor() const override { return 0; }
 };
 
-struct NoTextures : Prism::TextureCacheQuery {
-    bool hasTexture(uint64_t) override { return false; }
-};
-
 constexpr game::vaddr at(uint32_t physical) { return 0x80000000u + physical; }
 
 // Per draw call: a new primitive colour (a state change), ten vertices, two
@@ -64,7 +60,7 @@ struct Scene {
     std::vector<uint8_t> memory = std::vector<uint8_t>(RamSize);
     uint32_t miRegister = 0;
     Workloads workloads;
-    NoTextures textures;
+    Prism::NullTextureCache textures;
     Prism::UserConfiguration userConfig;
     Prism::EmulatorConfiguration emulatorConfig;
     Prism::EnhancementConfiguration enhancementConfig;

@@ -24,4 +24,13 @@ struct TextureCacheQuery {
     virtual bool evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) = 0;
 };
 
+// A cache that has no replacements and keeps no uploads, for runs without a
+// device (tools, benchmarks).
+struct NullTextureCache final : TextureCacheQuery {
+    bool hasTexture(uint64_t) override { return false; }
+    void queueGPUUploadTMEM(uint64_t, uint64_t, const uint8_t*, int32_t, uint32_t, uint32_t, uint32_t,
+                            const TileDescriptor&, bool) override {}
+    bool evict(uint64_t, std::vector<uint64_t>&) override { return false; }
+};
+
 } // namespace Prism
