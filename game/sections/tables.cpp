@@ -191,6 +191,7 @@ const FunctionTable all_tables[] = {
     thrown_item_functions,
     control_service_functions,
     action_dispatch_functions,
+    projectile_functions,
 };
 } // namespace
 

@@ -188,5 +188,6 @@ extern const FunctionTable held_model_functions;
 extern const FunctionTable thrown_item_functions;
 extern const FunctionTable control_service_functions;
 extern const FunctionTable action_dispatch_functions;
+extern const FunctionTable projectile_functions;
 
 } // namespace game

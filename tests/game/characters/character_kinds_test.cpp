@@ -6,6 +6,7 @@
 #include "game/characters/character_kinds.h"
 #include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
+#include "game/gfx/matrix.h"
 #include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
 
@@ -413,6 +414,118 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     set(item, cr::prev_pos[0], 8.0f);
     call(game::char_update_thrown_item, item);
     EXPECT_EQ(get(item, cr::pos[0]), 8.0f) << "equal heights: fraction 0";
+}
+
+} // namespace
+
+namespace {
+
+class Projectiles : public test::PlayerMovesFixture {
+protected:
+    static constexpr vaddr movers = 0x80707000;
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        shot = record(10, 4, 70);
+        set(shot, cr::landing_stance, 100);
+        set(shot, cr::turn_enable, 100);
+        write_u8(game::character_data::current_slot, 10);
+        write_u32(kd::path_movers, movers);
+        write_f32(kd::chase_distance2, 1.0e6f);
+        write_f32(kd::track_speed, 12.0f);
+        write_vec3(kd::moving_path_point, {0.0f, 0.0f, 1000.0f});
+        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, ma::char_ground_probe,
+                                 ma::char_landing, at::char_remove, at::atan2f_positive, ka::sound_character_voice_active,
+                                 at::sound_play_character_voice, at::rand_u32, ka::path_mover_track_step,
+                                 ka::path_mover_release, ka::col_height_nearest_at, at::shot_impact_burst,
+                                 at::shot_impact_surface, ma::char_turn_to_move_target, ka::char_distance})
+            neighbours.fake(a);
+        neighbours.fake(ka::path_mover_of_char, 0);
+        neighbours.fake(at::vec3_normalize, 1);
+        neighbours.fake(game::player_at::yaw16_from_delta, 0);
+    }
+    void write_vec3(vaddr at, const game::Vec3& v) { game::write_vec3(rdram, at, v); }
+    void update() { call(game::char_update_projectile, shot); }
+    vaddr shot = 0;
+};
+
+TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::path_step, -1);
+    const vaddr ahead = record(3, 4, 9);
+    set(ahead, cr::pos[2], 50.0f);
+    neighbours.fake(ka::path_mover_nearest_ahead, [&](uint8_t* rd, recomp_context* x) {
+        game::write_f32(rd, U32(x->r6), 0.9f);
+        game::write_u32(rd, U32(x->r7), 3);
+        x->r2 = ahead;
+    });
+    for (int i = 0; i < 10; i++) update();
+    EXPECT_EQ(get(shot, cr::path_step), -1) << "no chase while younger than 10 on entry";
+    EXPECT_GT(read_f32(movers), 0.0f) << "the lane follows the queried value";
+    EXPECT_EQ(read_u8(movers + 0x2F), 3);
+    EXPECT_EQ(get(shot, cr::motion_state), 10);
+    update();
+    EXPECT_EQ(get(shot, cr::path_step), 3) << "10 updates old: it chases";
+    EXPECT_EQ(get(shot, cr::pos[2]), 50.0f) << "within 200: onto the target";
+}
+
+TEST_F(Projectiles, AStoredTargetOutOfRangeLeavesTheNoTargetLane) {
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::motion_state, 10);
+    write_u32(kd::game_options, 0x40);
+    const vaddr far = record(4, 4, 9);
+    set(far, cr::pos[0], 5000.0f);
+    set(shot, cr::path_step, 4);
+    write_f32(movers, 1.0f);
+    update();
+    EXPECT_EQ(read_f32(movers), 1.0f + (0.5f - 1.0f) * 0.125f);
+    EXPECT_EQ(read_u8(movers + 0x2F), 1) << "the option bit";
+    EXPECT_EQ(neighbours.count(ka::path_mover_nearest_ahead), 0u);
+}
+
+TEST_F(Projectiles, TheHomingWindowNarrowsToEight) {
+    set(shot, cr::homing_window, 40);
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 34; i++) {
+        update();
+        seen.push_back(get(shot, cr::homing_window));
+    }
+    EXPECT_EQ(seen[30], 9);
+    EXPECT_EQ(seen[31], 8) << "after 32 updates";
+    EXPECT_EQ(seen[33], 8);
+}
+
+TEST_F(Projectiles, AnyContactInAMultiplayerRoomEndsAProjectile) {
+    write_u8(game::character_frame::multiplayer_active, 1);
+    set(shot, cr::life, 1);
+    set(shot, cr::anim_restart, 1);
+    set(shot, cr::floor_dist, 0.0f);
+    update();
+    EXPECT_EQ(get(shot, cr::life), 0);
+    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{shot, 1}}));
+
+    write_u8(game::character_frame::multiplayer_active, 0);
+    set(shot, cr::life, 1);
+    neighbours.clear_calls();
+    update();
+    EXPECT_EQ(get(shot, cr::life), 1) << "alone: a floor contact only counts";
+    EXPECT_EQ(neighbours.count(at::char_remove), 0u);
+}
+
+TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::path_step, -1);
+    fake_all({ka::path_mover_nearest_ahead});
+    write_u8(kd::track_stop, 1);
+    set(shot, cr::prev_pos[0], -10.0f);
+    update();
+    EXPECT_EQ(neighbours.count(at::shot_impact_surface), 1u);
+    EXPECT_EQ(neighbours.count(ka::path_mover_release), 1u);
+    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{shot, 1}}));
+
+    neighbours.clear_calls();
+    neighbours.fake(at::vec3_normalize, 0);
+    update();
+    EXPECT_EQ(neighbours.count(at::shot_impact_surface), 0u) << "no movement, no impact";
 }
 
 } // namespace

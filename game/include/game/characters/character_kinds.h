@@ -28,6 +28,22 @@ inline constexpr vaddr thrown_water_speed = 0x80099414;
 inline constexpr vaddr camera_records = 0x800DBFF0;     // word: the first camera record
 inline constexpr uint32_t camera_eye = 0x2F8;          // three floats
 inline constexpr vaddr pad_table = 0x800BE728;
+inline constexpr vaddr path_movers = 0x800872A0;       // word: 132-byte mover records
+inline constexpr uint32_t path_mover_size = 132;
+inline constexpr vaddr moving_path_point = 0x800D239C; // three floats
+inline constexpr vaddr projectile_last_pos = 0x800CC254;
+inline constexpr vaddr projectile_hit_result = 0x800CC260;
+inline constexpr vaddr track_stop = 0x800E0C20;        // s8
+inline constexpr vaddr front_end_screen = 0x800E0B94;
+inline constexpr vaddr game_options = 0x8008FDBC;      // word; bit 6 the default lane group
+inline constexpr vaddr track_speed = 0x80099368;
+inline constexpr vaddr chase_distance2 = 0x8009936C;
+inline constexpr vaddr homing_climb = 0x80099370;
+inline constexpr vaddr homing_climb_blend = 0x80099374;
+inline constexpr vaddr flight_pitch = 0x800993BC;
+inline constexpr vaddr zero_length_inverse = 0x800993FC;
+inline constexpr vaddr hit_speed_factor = 0x80099400;
+inline constexpr vaddr hit_rise_factor = 0x80099404;
 } // namespace kinds_data
 
 // Routines of other subsystems the kinds call by address.
@@ -58,6 +74,20 @@ inline constexpr vaddr char_owner_react = 0x1505327C;
 inline constexpr vaddr char_turn_step = 0x15052760;
 inline constexpr vaddr char_ride_bob = 0x1504CA60;
 inline constexpr vaddr char_attach_77_at_joint = 0x15055260;
+inline constexpr vaddr path_mover_of_char = 0x1508855C;
+inline constexpr vaddr path_mover_track_step = 0x15087350;
+inline constexpr vaddr path_mover_nearest_ahead = 0x150883B0;
+inline constexpr vaddr path_mover_release = 0x15088780;
+inline constexpr vaddr col_height_nearest_at = 0x15104634;
+inline constexpr vaddr char_player_ahead_in_reach = 0x1505DDA8;
+inline constexpr vaddr char_sound_play_channel = 0x15060778;
+inline constexpr vaddr char_voice_cue_700_4000 = 0x1506E6FC;
+inline constexpr vaddr char_lookup = 0x15083E90;
+inline constexpr vaddr char_distance = 0x1505A72C;
+inline constexpr vaddr char_move_speed_update = 0x1505A3A8;
+inline constexpr vaddr sound_character_voice_active = 0x100107F8;
+inline constexpr vaddr sound_character_effect_active = 0x10010894;
+inline constexpr vaddr func_15081E78 = 0x15081E78;  // resolves a shot's ray hit
 } // namespace kinds_at
 
 // Driven characters.
@@ -82,6 +112,7 @@ RECOMP_FUNC void char_update_platform_owner(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_update_hover(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_update_held_model(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_update_projectile(uint8_t* rdram, recomp_context* ctx);
 // (item, struck character, joint)
 RECOMP_FUNC void char_attach_77_at_joint(uint8_t* rdram, recomp_context* ctx);
 

@@ -62,6 +62,7 @@ namespace game {
     X(player_ground_frames, 0x07F, uint8_t, 1)                                                       \
     X(turn_enable, 0x080, uint8_t, 1)                                                                \
     X(motion_state, 0x081, uint8_t, 1)     /* player motion and jump state */                        \
+    X(homing_window, 0x082, uint8_t, 1)    /* a projectile's half window, 1/256 turns */             \
     X(landing_stance, 0x083, uint8_t, 1)                                                             \
     X(anim_id, 0x084, uint16_t, 1)         /* 0xFFFF none */                                         \
     X(orbit_angle, 0x086, uint8_t, 1)                                                                \
@@ -135,6 +136,7 @@ namespace game {
     X(sprite_size, 0x122, uint8_t, 1)      /* sprite characters: size unit */                        \
     X(sub_mark, 0x123, uint8_t, 1)         /* 1 on a sub-character */                                \
     X(hit_immunity, 0x125, uint8_t, 1)                                                               \
+    X(homing_slot, 0x126, uint8_t, 1)      /* a projectile's homing target */                        \
     X(player, 0x127, uint8_t, 1)           /* player index; 255 not a player */                      \
     X(team, 0x128, uint8_t, 1)                                                                       \
     X(face_frame, 0x134, uint8_t, 1)                                                                 \
