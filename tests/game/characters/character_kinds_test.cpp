@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/characters/anim_state.h"
@@ -463,9 +464,16 @@ TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
     EXPECT_GT(read_f32(movers), 0.0f) << "the lane follows the queried value";
     EXPECT_EQ(read_u8(movers + 0x2F), 3);
     EXPECT_EQ(get(shot, cr::motion_state), 10);
+    auto distance = [&] {
+        const float dy = get(shot, cr::pos[1]), dz = get(shot, cr::pos[2]) - 50.0f, dx = get(shot, cr::pos[0]);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    const float before = distance();
     update();
     EXPECT_EQ(get(shot, cr::path_step), 3) << "10 updates old: it chases";
-    EXPECT_EQ(get(shot, cr::pos[2]), 50.0f) << "within 200: onto the target";
+    EXPECT_NEAR(before - distance(), 200.0f, 0.01f) << "at most 200 a step";
+    for (int i = 0; i < 6; i++) update();
+    EXPECT_EQ(get(shot, cr::pos[2]), 50.0f) << "within reach: onto the target";
 }
 
 TEST_F(Projectiles, AStoredTargetOutOfRangeLeavesTheNoTargetLane) {
