@@ -192,6 +192,7 @@ const FunctionTable all_tables[] = {
     control_service_functions,
     action_dispatch_functions,
     projectile_functions,
+    jump_control_functions,
 };
 } // namespace
 

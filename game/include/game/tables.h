@@ -189,5 +189,6 @@ extern const FunctionTable thrown_item_functions;
 extern const FunctionTable control_service_functions;
 extern const FunctionTable action_dispatch_functions;
 extern const FunctionTable projectile_functions;
+extern const FunctionTable jump_control_functions;
 
 } // namespace game

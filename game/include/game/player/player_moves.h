@@ -125,3 +125,44 @@ inline constexpr vaddr flag_bit_test = 0x15080738;      // (bit) -> nonzero when
 RECOMP_FUNC void player_action_dispatch(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
+
+namespace game {
+
+namespace jump_data {
+inline constexpr vaddr surface_gravity = 0x80099634;
+inline constexpr vaddr stroke_rates = 0x80099638;        // near the surface, deeper
+inline constexpr vaddr idle_swim_rates = 0x80099640;     // deep, near the surface
+inline constexpr vaddr swim_impulse_decay = 0x80099648;
+inline constexpr vaddr ledge_climb_rate = 0x8009964C;
+inline constexpr vaddr run_jump_rates = 0x80099650;      // plain, holding kind 33
+inline constexpr vaddr material_factors = 0x80099658;    // materials 12 and 19
+inline constexpr vaddr crouch_jump_rate = 0x80099660;
+inline constexpr vaddr crouch_special_speed = 0x80099664;
+inline constexpr vaddr crouch_special_gravity = 0x80099668;
+inline constexpr vaddr climb_off_rate = 0x8009966C;
+inline constexpr vaddr climb_off_gravity = 0x80099670;
+inline constexpr vaddr climb_off_speed = 0x80099674;
+inline constexpr vaddr no_water = 0x80099678;
+inline constexpr vaddr hover_speed = 0x8009967C;
+inline constexpr vaddr hover_rate_target = 0x80099680;
+inline constexpr vaddr hover_rate_easing = 0x80099684;
+inline constexpr vaddr release_gravity = 0x80099688;
+inline constexpr vaddr hover_sound_block = 0x80099428;
+inline constexpr vaddr hover_sound_routine = 0x1000EFB4;
+} // namespace jump_data
+
+namespace jump_at {
+inline constexpr vaddr player_action_dispatch = 0x1506045C;
+inline constexpr vaddr char_set_link_state = 0x15052F58;
+inline constexpr vaddr current_char_anim_reset = 0x1506AF74;
+inline constexpr vaddr rope_release = 0x151AE264;
+inline constexpr vaddr sound_stop_character_voice = 0x100109D0;
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr particle_spawn_wrap_b = 0x151C6EA0;
+inline constexpr vaddr char_fade = 0x1506160C;
+} // namespace jump_at
+
+// (player, controller record)
+RECOMP_FUNC void player_jump_control(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
