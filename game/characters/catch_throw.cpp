@@ -23,11 +23,6 @@ inline constexpr uint8_t hidden_while_held = 0x40;
 inline constexpr uint8_t thrown_carry_state = 70;
 inline constexpr uint32_t joint_bytes = 64;
 
-void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(blend), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
-}
-
 void add_catch_flags(uint8_t* rdram, vaddr c, uint32_t bits) {
     store(rdram, c, cr::catch_flags, load(rdram, c, cr::catch_flags) | bits);
 }
@@ -79,7 +74,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
                 store(rdram, c, cr::owner, target_slot + 1);
                 store(rdram, c, cr::link_arg, hold_word);
                 add_catch_flags(rdram, c, bits);
-                set_animation(rdram, ctx, t, 5, 1.0f, 0.0f);
+                motion::set_animation(rdram, ctx, t, 5, 1.0f, 0.0f);
                 call_address(rdram, ctx, kinds_at::char_attach, t, caught_set, float_bits(1.0f), 0u);
                 catcher_goes = true;
             }
@@ -89,8 +84,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
             mode = read_u32(rdram, motion_data::current_room) == 6 ? 0x81 : 1;
         }
         if (carries) {
-            store(rdram, t, cr::facing,
-                  static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(yaw + 0x4000))) * 360.0f / 65536.0f);
+            store(rdram, t, cr::facing, angle::facing_degrees_signed(yaw));
             store(rdram, t, cr::heading, yaw);
             store(rdram, t, cr::heading_target, yaw);
             store(rdram, t, cr::yaw, yaw);
@@ -135,7 +129,7 @@ void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, cr::heading, load(rdram, c, cr::yaw));
     store(rdram, c, cr::move_script, 0);
     store(rdram, c, cr::default_key, move);
-    set_animation(rdram, ctx, t, 50, 1.3f, 4.0f);
+    motion::set_animation(rdram, ctx, t, 50, 1.3f, 4.0f);
     if (tp == 0) return;
 
     store(rdram, tp, ps::drift_time, thrown_carry_state);

@@ -22,10 +22,6 @@ inline constexpr uint32_t hit_flash_pending = 0x80, throw_request = 0x400;
 inline constexpr uint32_t kill_surface = 14;
 inline constexpr uint32_t no_lean = 0x8;  // +0x22C
 
-float facing_of(uint16_t yaw) {
-    return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(yaw + 0x4000))) * 360.0f / 65536.0f;
-}
-
 void catcher_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const uint8_t slot = read_u8(rdram, character_data::current_slot);
     const vaddr t = character_of_slot(load(rdram, c, cr::target));
@@ -106,7 +102,7 @@ void char_update_driven(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::turn_enable, 10);
     if (load(rdram, c, cr::action_hold) == 0) call_address(rdram, ctx, motion_at::char_run_move, c);
     else if (load(rdram, c, cr::link_back) == 0) call_address(rdram, ctx, motion_at::char_hold_step, c, float_bits(0.05f));
-    store(rdram, c, cr::facing, facing_of(load(rdram, c, cr::yaw)));
+    store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
     call_address(rdram, ctx, motion_at::char_step, c);
     if (load(rdram, c, cr::floor_dist) == 0.0f && (load(rdram, c, cr::floor_word) & 0x1F) == kill_surface)
         store(rdram, c, cr::life, 0);
@@ -172,7 +168,7 @@ void char_turn_step(uint8_t* rdram, recomp_context* ctx) {
 void char_steer_towards_yaw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint16_t yaw = load(rdram, c, cr::yaw);
-    store(rdram, c, cr::facing, static_cast<float>(yaw + 0x4000) * 360.0f / 65536.0f);
+    store(rdram, c, cr::facing, angle::facing_degrees(yaw));
     const float d = bits_float(ctx->r6) * bits_float(ctx->r7) * motion::frame_factor(rdram);
     const float pitch = load(rdram, c, cr::pitch);
     const bool ahead = ((U32(ctx->r5) - yaw + 0x4000) & 0x8000) == 0;

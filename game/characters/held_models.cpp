@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/tables.h"
+#include "motion_calls.h"
 
 namespace game {
 
@@ -29,11 +30,6 @@ inline constexpr uint16_t owner_special = 198, owner_empty_aim = 266;
 inline constexpr uint16_t model_idle = 0, model_default = 1, model_active = 2, model_special = 3;
 inline constexpr uint16_t flash_ready = 0x2000, r_button = 0x10;
 
-void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float blend) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(1.0f), float_bits(blend), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
-}
-
 void vanishing_update(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o) {
     const uint16_t owner_anim = load(rdram, o, cr::anim_id);
     if (owner_anim != 72 && owner_anim != 75) {
@@ -44,7 +40,7 @@ void vanishing_update(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o) {
     const uint16_t anim = load(rdram, c, cr::anim_id);
     if (anim == 0 && load(rdram, state, as::frame) == 0.0f)
         call_address(rdram, ctx, kinds_at::char_afterimage_start, c, 100u, 0u);
-    if (anim == 0 && owner_anim == 75) set_animation(rdram, ctx, c, 1, 3.0f);
+    if (anim == 0 && owner_anim == 75) motion::set_animation(rdram, ctx, c, 1, 1.0f, 3.0f);
     if (load(rdram, c, cr::anim_id) == 1 && load(rdram, state, as::frame) >= load(rdram, state, as::frame_count) - 1.0f)
         call_address(rdram, ctx, characters_at::char_remove, c, 0u);
 }
@@ -87,7 +83,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
             sync = false;
         }
     }
-    set_animation(rdram, ctx, c, anim, 0.0f);
+    motion::set_animation(rdram, ctx, c, anim, 1.0f, 0.0f);
     if (sync) call_address(rdram, ctx, kinds_at::char_sync_animation, c, o);
 }
 

@@ -139,8 +139,7 @@ void char_update_hover(uint8_t* rdram, recomp_context* ctx) {
 
     if (load(rdram, c, cr::action_hold) != 0) call_address(rdram, ctx, motion_at::char_hold_step, c, float_bits(0.05f));
     else call_address(rdram, ctx, motion_at::char_run_move, c);
-    store(rdram, c, cr::facing,
-          static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(load(rdram, c, cr::yaw) + 0x4000))) * 360.0f / 65536.0f);
+    store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
     call_address(rdram, ctx, motion_at::char_step, c);
     if (turns) call_address(rdram, ctx, kinds_at::char_turn_step, c, start_heading);
     if (type == 158) store(rdram, c, cr::held, 0);

@@ -277,7 +277,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     const bool floor = load(rdram, c, cr::floor_dist) == 0.0f;
     if (settled && floor) ev.flags |= on_floor;
     if (ev.flags != 0 && (kind == 17 || read_u8(rdram, cf::multiplayer_active) != 0)) store(rdram, c, cr::life, 0);
-    store(rdram, c, cr::facing, static_cast<float>(load(rdram, c, cr::heading) + 0x4000) * 360.0f / 65536.0f);
+    store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::heading)));
     if (floor) {
         store(rdram, c, cr::player_ground_frames, load(rdram, c, cr::player_ground_frames) + 1);
         if (load(rdram, c, cr::default_key) != 0) {

@@ -159,7 +159,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
         events |= at_rest;
         if (at_rest_height(rdram, ctx, c, kind, gravity_before)) return;
     }
-    store(rdram, c, cr::facing, static_cast<float>(load(rdram, c, cr::heading) + 0x4000) * 360.0f / 65536.0f);
+    store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::heading)));
 
     if (kind == burster && events != 0) {
         call_address(rdram, ctx, characters_at::sound_play_character_once, 0x360u, c, 20000u, 500u, 2500u);

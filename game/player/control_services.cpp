@@ -49,8 +49,7 @@ void char_pending_flags_apply(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, r, cr::landing_stance, 255);
         store(rdram, r, cr::landing_marker, 255);
         if (load(rdram, r, cr::class_word) == 1)
-            call_address(rdram, ctx, characters_at::char_set_animation, r, anim_stagger, float_bits(1.15f), float_bits(3.0f),
-                         float_bits(0.0f), float_bits(0.0f), 0u);
+            motion::set_animation(rdram, ctx, r, anim_stagger, 1.15f, 3.0f);
         pending = load(rdram, r, cr::alert_flags) & ~pending_stagger;
         store(rdram, r, cr::alert_flags, pending);
     }

@@ -39,8 +39,7 @@ struct Jump {
 };
 
 void start_animation(uint8_t* rdram, recomp_context* ctx, const Jump& j, float start) {
-    call_address(rdram, ctx, characters_at::char_set_animation, j.r, static_cast<uint32_t>(j.anim), float_bits(j.rate),
-                 float_bits(j.blend), float_bits(start), float_bits(0.0f), 0u);
+    motion::set_animation(rdram, ctx, j.r, static_cast<uint32_t>(j.anim), j.rate, j.blend, start);
 }
 
 bool kind_7_or_8(uint8_t* rdram, vaddr p) {

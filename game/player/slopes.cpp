@@ -68,11 +68,6 @@ bool in_window(int32_t difference, int32_t half, int32_t width) {
     return (((difference >> 8) + half) & 0xFF) < width;
 }
 
-void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(blend), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
-}
-
 // Starts, keeps or ends the slide phase on a slippery floor and drives the
 // slide velocity (3.0 off it).
 void slide_phase_step(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p, const Slope& slope, bool skid,
@@ -108,7 +103,7 @@ void slide_phase_step(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p, con
                 if (load(rdram, c, cr::action_hold) == 0 && load(rdram, c, cr::link) == 0 &&
                     load(rdram, c, cr::landing_marker) != 0xFF && load(rdram, c, cr::landing_stance) < 250 && held != 1 &&
                     held != 3 && load(rdram, p, ps::death_phase) == 0 && load(rdram, p, ps::carry_state) == 0)
-                    set_animation(rdram, ctx, c, anim, rate, 6.0f);
+                    motion::set_animation(rdram, ctx, c, anim, rate, 6.0f);
                 store(rdram, c, cr::keep_knock, phase);
             }
         }
@@ -137,7 +132,7 @@ void slide_phase_step(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p, con
     store(rdram, p, ps::slope_direction, downhill);
     if (load(rdram, c, cr::speed) < 2.0f && h == 0.0f) {
         if (load(rdram, c, cr::action_hold) == 0) {
-            set_animation(rdram, ctx, c, anim_stand_up, 1.4f, 5.0f);
+            motion::set_animation(rdram, ctx, c, anim_stand_up, 1.4f, 5.0f);
             const uint16_t turned = downhill ^ 0x8000;
             store(rdram, c, cr::heading, turned);
             store(rdram, c, cr::yaw, turned);

@@ -226,10 +226,6 @@ void player_dive_step(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t s = load(rdram, p, ps::dive_state);
     const float f = s == 1 || s == 3 ? read_f32(rdram, dive_data::glide_factor) : 1.0f;
     store(rdram, c, cr::fall_start_y, load(rdram, c, cr::pos[1]));
-    auto set_animation = [&](uint32_t anim) {
-        call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(1.0f), float_bits(6.0f),
-                     float_bits(0.0f), float_bits(0.0f), 0u);
-    };
     if (s < 4) {
         for (uint32_t axis = 0; axis < 3; axis++) {
             float target = load(rdram, p, ps::dive_point[axis]);
@@ -237,11 +233,11 @@ void player_dive_step(uint8_t* rdram, recomp_context* ctx) {
             const float v = load(rdram, c, cr::pos[axis]);
             store(rdram, c, cr::pos[axis], v + (target - v) * f);
         }
-        set_animation(20);
+        motion::set_animation(rdram, ctx, c, 20, 1.0f, 6.0f);
         store(rdram, c, cr::speed_y, -10.0f);
     } else {
         if (trunc_w_s(load(rdram, c, cr::floor_dist)) == 0) store(rdram, p, ps::dive_state, 0);
-        else set_animation(56);
+        else motion::set_animation(rdram, ctx, c, 56, 1.0f, 6.0f);
         call_address(rdram, ctx, player_at::char_apply_gravity, c);
     }
     store(rdram, c, cr::gravity, read_f32(rdram, dive_data::dive_gravity));
