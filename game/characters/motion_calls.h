@@ -4,6 +4,7 @@
 // services, and the script switch every reaction of a move makes.
 #include <cmath>
 
+#include "game/angles.h"
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/characters/turning.h"
@@ -47,6 +48,13 @@ inline void end_wait(uint8_t* rdram, vaddr c) { store(rdram, c, cr::move_timer, 
 
 // The slot byte counted down by ticks, stopping at 0.
 inline uint8_t count_down(uint8_t value, uint8_t ticks) { return ticks >= value ? 0 : value - ticks; }
+
+// Starts an animation at frame `start` with no extra parameter and no hold.
+inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend,
+                          float start = 0.0f) {
+    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(blend),
+                 float_bits(start), float_bits(0.0f), 0u);
+}
 
 inline float frame_factor(uint8_t* rdram) { return read_f32(rdram, turning_data::frame_factor); }
 inline int32_t frame_step(uint8_t* rdram) { return read_s16(rdram, turning_data::frame_step); }

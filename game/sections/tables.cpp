@@ -182,6 +182,17 @@ const FunctionTable all_tables[] = {
     scene_hook_functions,
     controller_functions,
     save_record_functions,
+    player_swim_functions,
+    slope_functions,
+    driven_functions,
+    catch_throw_functions,
+    hover_functions,
+    held_model_functions,
+    thrown_item_functions,
+    control_service_functions,
+    action_dispatch_functions,
+    projectile_functions,
+    jump_control_functions,
 };
 } // namespace
 

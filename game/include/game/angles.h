@@ -36,4 +36,9 @@ constexpr float facing_degrees(uint32_t yaw) {
     return static_cast<float>((yaw & 0xFFFF) + quarter_turn) * 360.0f / 65536.0f;
 }
 
+// The same facing read as a signed 16-bit angle: -180 up to 180 degrees.
+constexpr float facing_degrees_signed(uint32_t yaw) {
+    return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(yaw + quarter_turn))) * 360.0f / 65536.0f;
+}
+
 } // namespace game::angle

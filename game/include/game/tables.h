@@ -179,5 +179,16 @@ extern const FunctionTable world_pass_functions;
 extern const FunctionTable scene_hook_functions;
 extern const FunctionTable controller_functions;
 extern const FunctionTable save_record_functions;
+extern const FunctionTable player_swim_functions;
+extern const FunctionTable slope_functions;
+extern const FunctionTable driven_functions;
+extern const FunctionTable catch_throw_functions;
+extern const FunctionTable hover_functions;
+extern const FunctionTable held_model_functions;
+extern const FunctionTable thrown_item_functions;
+extern const FunctionTable control_service_functions;
+extern const FunctionTable action_dispatch_functions;
+extern const FunctionTable projectile_functions;
+extern const FunctionTable jump_control_functions;
 
 } // namespace game

@@ -62,6 +62,7 @@ namespace game {
     X(player_ground_frames, 0x07F, uint8_t, 1)                                                       \
     X(turn_enable, 0x080, uint8_t, 1)                                                                \
     X(motion_state, 0x081, uint8_t, 1)     /* player motion and jump state */                        \
+    X(homing_window, 0x082, uint8_t, 1)    /* a projectile's half window, 1/256 turns */             \
     X(landing_stance, 0x083, uint8_t, 1)                                                             \
     X(anim_id, 0x084, uint16_t, 1)         /* 0xFFFF none */                                         \
     X(orbit_angle, 0x086, uint8_t, 1)                                                                \
@@ -90,10 +91,12 @@ namespace game {
     X(carried, 0x0B2, uint16_t, 1)         /* kept over room changes */                              \
     X(anim_frame, 0x0B4, float, 1)                                                                   \
     X(pitch, 0x0B8, float, 1)                                                                        \
+    X(pitch_rate, 0x0BC, float, 1)         /* a swimmer's pitch change */                            \
     X(swim_impulse, 0x0C0, float, 1)                                                                 \
     X(lean_angle, 0x0C4, float, 1)         /* set from a scene's state */                            \
     X(type_height, 0x0C8, float, 1)                                                                  \
-    X(draw_offset, 0x0CC, int16_t, 1)      /* vertical drawing offset */                             \
+    X(draw_offset, 0x0CC, int16_t, 1)      /* vertical drawing offset: the sink into a soft floor */ \
+    X(sink_target, 0x0CE, int16_t, 1)      /* what draw_offset eases towards */                      \
     X(attack_no, 0x0D0, uint8_t, 1)        /* attack number + 1; 0 none */                           \
     X(bounds_b_radius, 0x0D2, int16_t, 1)                                                            \
     X(bounds_b_height, 0x0D4, int16_t, 1)                                                            \
@@ -124,7 +127,8 @@ namespace game {
     X(action_timer, 0x10C, int16_t, 1)                                                               \
     X(pending_action, 0x10E, uint8_t, 1)   /* 0xFF none */                                           \
     X(move_countdown, 0x10F, uint8_t, 1)                                                             \
-    X(keep_knock, 0x110, uint8_t, 1)                                                                 \
+    X(keep_knock, 0x110, uint8_t, 1)       /* a player's slide phase: 1 forwards, 2 back, 3 skid */  \
+    X(slide_heading, 0x112, uint16_t, 1)   /* downhill heading of the current slide */               \
     X(attack_timer, 0x114, float, 1)                                                                 \
     X(water_y, 0x118, float, 1)                                                                      \
     X(water_y_prev, 0x11C, float, 1)                                                                 \
@@ -132,6 +136,7 @@ namespace game {
     X(sprite_size, 0x122, uint8_t, 1)      /* sprite characters: size unit */                        \
     X(sub_mark, 0x123, uint8_t, 1)         /* 1 on a sub-character */                                \
     X(hit_immunity, 0x125, uint8_t, 1)                                                               \
+    X(homing_slot, 0x126, uint8_t, 1)      /* a projectile's homing target */                        \
     X(player, 0x127, uint8_t, 1)           /* player index; 255 not a player */                      \
     X(team, 0x128, uint8_t, 1)                                                                       \
     X(face_frame, 0x134, uint8_t, 1)                                                                 \
@@ -152,8 +157,10 @@ namespace game {
     X(scale_y, 0x150, float, 1)                                                                      \
     X(base_scale_x, 0x154, float, 1)                                                                 \
     X(base_scale_y, 0x158, float, 1)                                                                 \
+    X(scale_step, 0x15C, float, 1)         /* the scale's change per update towards its base */      \
     X(type_value, 0x160, int16_t, 1)       /* the type info's +0x02 */                               \
-    X(knock_vel, 0x164, float, 2)                                                                    \
+    X(sliding, 0x162, uint8_t, 1)          /* on a slippery floor this frame */                      \
+    X(knock_vel, 0x164, float, 2)          /* also the slide velocity */                             \
     X(push_vel, 0x16C, float, 2)                                                                     \
     X(steer_vel, 0x174, float, 2)                                                                    \
     X(ceiling_y, 0x17C, float, 1)          /* ceiling found by its last probe */                     \
@@ -217,9 +224,11 @@ namespace game {
     X(target_slot, 0x222, uint8_t, 1)                                                                \
     X(move_mode, 0x223, uint8_t, 1)                                                                  \
     X(fixed_floor, 0x224, int16_t, 1)                                                                \
+    X(kind_factor, 0x226, uint8_t, 1)      /* slide factor; hover spring; 255 other lean, steered */ \
     X(landing_recovery, 0x228, uint8_t, 1) /* set after a hard landing */                             \
     X(sight_height, 0x229, uint8_t, 1)     /* units of 8; 0 none; 255 the sight reach */              \
     X(attack_height, 0x22A, uint8_t, 1)    /* attack height exclusion, units of 8; 0 none */          \
+    X(climb_rate, 0x22B, int8_t, 1)        /* a hovering character's vertical speed */               \
     X(move_flags, 0x22C, uint16_t, 1)                                                                \
     X(attack_cooldown, 0x22E, uint16_t, 1)                                                           \
     X(lead_divisor, 0x231, uint8_t, 1)                                                               \

@@ -1,0 +1,119 @@
+#pragma once
+// The routines of the non-player character kinds: the driven update most
+// behaviours run, its turning services, catching and throwing, projectiles,
+// thrown items, hovering characters and held item models.
+#include "game/kit.h"
+
+namespace game {
+
+namespace kinds_data {
+inline constexpr vaddr touch_mask = 0x800CC268;
+inline constexpr vaddr scene_running = 0x800C35EA;      // byte: 1 while a cutscene runs
+inline constexpr vaddr scene_free_play = 0x800C3654;
+inline constexpr vaddr tilt_decay = 0x80099344;
+inline constexpr vaddr lean_blend = 0x80099348;
+inline constexpr vaddr lean_blend_other = 0x8009934C;
+inline constexpr vaddr hover_carried_tilt = 0x80099350;
+inline constexpr vaddr hover_ceiling_damping = 0x80099354;
+inline constexpr vaddr hover_snap = 0x80099358;
+inline constexpr vaddr hover_steered_blend = 0x8009935C;
+inline constexpr vaddr hover_spring = 0x80099360;
+inline constexpr vaddr hover_climb_blend = 0x80099364;
+inline constexpr vaddr room_paths = 0x800D2104;         // word: point list per placement
+inline constexpr vaddr match_players = 0x8008FD90;      // s8
+inline constexpr vaddr thrown_pitch_66 = 0x80099408;
+inline constexpr vaddr thrown_pitch_136 = 0x8009940C;
+inline constexpr vaddr thrown_no_water = 0x80099410;
+inline constexpr vaddr thrown_water_speed = 0x80099414;
+inline constexpr vaddr camera_records = 0x800DBFF0;     // word: the first camera record
+inline constexpr uint32_t camera_eye = 0x2F8;          // three floats
+inline constexpr vaddr pad_table = 0x800BE728;
+inline constexpr vaddr path_movers = 0x800872A0;       // word: 132-byte mover records
+inline constexpr uint32_t path_mover_size = 132;
+inline constexpr vaddr moving_path_point = 0x800D239C; // three floats
+inline constexpr vaddr projectile_last_pos = 0x800CC254;
+inline constexpr vaddr projectile_hit_result = 0x800CC260;
+inline constexpr vaddr track_stop = 0x800E0C20;        // s8
+inline constexpr vaddr front_end_screen = 0x800E0B94;
+inline constexpr vaddr game_options = 0x8008FDBC;      // word; bit 6 the default lane group
+inline constexpr vaddr track_speed = 0x80099368;
+inline constexpr vaddr chase_distance2 = 0x8009936C;
+inline constexpr vaddr homing_climb = 0x80099370;
+inline constexpr vaddr homing_climb_blend = 0x80099374;
+inline constexpr vaddr flight_pitch = 0x800993BC;
+inline constexpr vaddr zero_length_inverse = 0x800993FC;
+inline constexpr vaddr hit_speed_factor = 0x80099400;
+inline constexpr vaddr hit_rise_factor = 0x80099404;
+} // namespace kinds_data
+
+// Routines of other subsystems the kinds call by address.
+namespace kinds_at {
+inline constexpr vaddr char_hit_flash_emitter = 0x150AFC68;
+inline constexpr vaddr char_type_reaction = 0x15081574;
+inline constexpr vaddr char_attachment_set_mode = 0x1503192C;
+inline constexpr vaddr char_afterimage_start = 0x15188810;
+inline constexpr vaddr player_ground_sprites = 0x1514AD9C;
+inline constexpr vaddr player_particle_burst = 0x151DCDE0;
+inline constexpr vaddr player_special_action_effect = 0x150D7790;
+inline constexpr vaddr camera_shake_start = 0x1512D748;
+inline constexpr vaddr sound_stop_character_effect = 0x10010A3C;
+inline constexpr vaddr danger_sphere_add = 0x1508B20C;
+inline constexpr vaddr char_set_scale = 0x15062BDC;
+inline constexpr vaddr char_sync_animation = 0x1507C324;
+inline constexpr vaddr char_first_attachment = 0x15033E84;
+inline constexpr vaddr pos_from_fixed16 = 0x15043FF0;
+inline constexpr vaddr char_remove_with_message = 0x15054A5C;
+inline constexpr vaddr char_check_dead = 0x150535F4;
+inline constexpr vaddr char_fade = 0x1506160C;
+inline constexpr vaddr char_attach = 0x15083568;
+inline constexpr vaddr func_151026BC = 0x151026BC;
+inline constexpr vaddr broadcast_message4_code26 = 0x151027E8;
+inline constexpr vaddr char_pending_flags_apply = 0x1504BB88;
+inline constexpr vaddr char_catch_target = 0x15052F9C;
+inline constexpr vaddr char_owner_react = 0x1505327C;
+inline constexpr vaddr char_turn_step = 0x15052760;
+inline constexpr vaddr char_ride_bob = 0x1504CA60;
+inline constexpr vaddr char_attach_77_at_joint = 0x15055260;
+inline constexpr vaddr path_mover_of_char = 0x1508855C;
+inline constexpr vaddr path_mover_track_step = 0x15087350;
+inline constexpr vaddr path_mover_nearest_ahead = 0x150883B0;
+inline constexpr vaddr path_mover_release = 0x15088780;
+inline constexpr vaddr col_height_nearest_at = 0x15104634;
+inline constexpr vaddr char_player_ahead_in_reach = 0x1505DDA8;
+inline constexpr vaddr char_sound_play_channel = 0x15060778;
+inline constexpr vaddr char_voice_cue_700_4000 = 0x1506E6FC;
+inline constexpr vaddr char_lookup = 0x15083E90;
+inline constexpr vaddr char_distance = 0x1505A72C;
+inline constexpr vaddr char_move_speed_update = 0x1505A3A8;
+inline constexpr vaddr sound_character_voice_active = 0x100107F8;
+inline constexpr vaddr sound_character_effect_active = 0x10010894;
+inline constexpr vaddr func_15081E78 = 0x15081E78;  // resolves a shot's ray hit
+} // namespace kinds_at
+
+// Driven characters.
+RECOMP_FUNC void char_update_driven(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_update_driven_extras(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_scale_ease(uint8_t* rdram, recomp_context* ctx);
+// (character, target yaw)
+RECOMP_FUNC void char_turn_step(uint8_t* rdram, recomp_context* ctx);
+// (character, target yaw, rate bits, amount bits)
+RECOMP_FUNC void char_steer_towards_yaw(uint8_t* rdram, recomp_context* ctx);
+
+// Catching and throwing.
+// (catcher, reach bits, hold word, hold bits, sp: hide, move, cooldown, hold value, no height test, voice)
+RECOMP_FUNC void char_catch_target(uint8_t* rdram, recomp_context* ctx);
+// (thrower, vertical speed bits, gravity bits, move byte, sp: joint or -1)
+RECOMP_FUNC void char_owner_react(uint8_t* rdram, recomp_context* ctx);
+// (slot, move byte)
+RECOMP_FUNC void char_set_link_state(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_update_platform_owner(uint8_t* rdram, recomp_context* ctx);
+
+// Kind routines reached through the frame pass's tables.
+RECOMP_FUNC void char_update_hover(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_update_held_model(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_update_projectile(uint8_t* rdram, recomp_context* ctx);
+// (item, struck character, joint)
+RECOMP_FUNC void char_attach_77_at_joint(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,168 @@
+#pragma once
+// The player's movement outside the control routine's own stages: swimming
+// and the air counter, the dive into water, the motion reset and the sink
+// offset, and the slope slide with the body tilt every character shares.
+#include "game/kit.h"
+
+namespace game {
+
+namespace swim_data {
+inline constexpr vaddr no_water = 0x800991B4;            // float: water height meaning none
+inline constexpr vaddr level_follow = 0x800991B8;        // how strongly a swimmer follows the water level
+inline constexpr vaddr buoyancy_gain = 0x800991BC;
+inline constexpr vaddr surface_pull = 0x800991C0;
+inline constexpr vaddr floor_pitch_ease = 0x800991C4;
+inline constexpr vaddr pitch_rate_max = 0x800991C8;      // per frame factor
+inline constexpr vaddr pitch_rate_min = 0x800991CC;
+inline constexpr vaddr ladder_no_water = 0x800991D0;
+inline constexpr uint16_t gasp_long = 0x1A7, gasp_medium = 0x168, air_warning = 0x499;
+} // namespace swim_data
+
+namespace dive_data {
+inline constexpr vaddr glide_factor = 0x8009933C;
+inline constexpr vaddr dive_gravity = 0x80099340;
+} // namespace dive_data
+
+namespace slope_data {
+inline constexpr vaddr frame_time_inverse = 0x800BE9A8;
+inline constexpr vaddr tick_counter = 0x800CC250;
+inline constexpr vaddr air_decay = 0x80099300;
+inline constexpr vaddr tilt_scale = 0x800992D8;         // three floats: scale, blend, slope factor
+inline constexpr vaddr tilt_scale_sliders = 0x800992E4; // the same three for types 40 and 119
+inline constexpr vaddr flatness = 0x800992F0;
+inline constexpr vaddr flat_decay = 0x800992F4;
+inline constexpr vaddr steep_speed_factor = 0x800992F8;
+inline constexpr vaddr base_slide_speed = 0x800992FC;
+inline constexpr vaddr player_blend = 0x80099304;
+inline constexpr vaddr ride_min_gradient = 0x80099308;
+inline constexpr vaddr skid_end_speed = 0x8009930C;
+inline constexpr vaddr drift_decay = 0x80099310;
+inline constexpr vaddr side_scale = 0x80099314;         // input x first + second
+inline constexpr vaddr forward_scale = 0x8009931C;
+inline constexpr vaddr fixed_scale = 0x80099324;
+inline constexpr vaddr ride_blend = 0x80099328;
+inline constexpr vaddr water_lean_depth = 0x8009932C;
+inline constexpr vaddr radians_per_degree = 0x80099330;
+inline constexpr vaddr side_degrees = 0x80099334;
+inline constexpr vaddr forward_degrees = 0x80099338;
+inline constexpr vaddr slide_start_speeds = 0x800990C0;  // float per floor kind
+inline constexpr vaddr slide_keep_speeds = 0x800990E0;
+} // namespace slope_data
+
+// Routines of other subsystems the player's movement calls by address.
+namespace player_at {
+inline constexpr vaddr col_surface_slope = 0x1510F820;
+inline constexpr vaddr move_towards_xz = 0x1505A250;
+inline constexpr vaddr char_clamp_motion = 0x15058EA4;
+inline constexpr vaddr yaw16_from_delta = 0x1505A630;
+inline constexpr vaddr char_apply_gravity = 0x1505A770;
+inline constexpr vaddr char_ground_align = 0x15059C84;
+inline constexpr vaddr path_mover_set_char_yaw = 0x15087EF0;
+inline constexpr vaddr char_slope_tilt_angles = 0x1505210C;
+inline constexpr vaddr player_reset_motion = 0x15052408;
+} // namespace player_at
+
+// (character, water change bits) -> f0: the speed under water
+RECOMP_FUNC void player_swim_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void player_dive_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void player_reset_motion(uint8_t* rdram, recomp_context* ctx);
+// (character, not read)
+RECOMP_FUNC void char_sink_offset_ease(uint8_t* rdram, recomp_context* ctx);
+
+// (player, x0 bits, z0 bits, steering heading)
+RECOMP_FUNC void player_slope_slide_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_ground_slope_update(uint8_t* rdram, recomp_context* ctx);
+// (character, gx bits, gz bits, float* forward, sp+0x10 limit bits) -> f0 side angle
+RECOMP_FUNC void char_slope_tilt_angles(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
+
+namespace game {
+
+namespace control_data {
+inline constexpr vaddr pad_pressed = 0x800CC288;         // word: the current character's new presses
+inline constexpr vaddr floor_sink_table = 0x80099140;    // 3 signed bytes per floor type: target, factor, limit
+inline constexpr vaddr sink_factor = 0x800991D4;
+inline constexpr vaddr logf_halving = 0x800990B0;        // added per halving of logf's argument
+inline constexpr vaddr logf_doubling = 0x800990B4;       // subtracted per doubling
+inline constexpr vaddr current_room = 0x800BE9F0;
+} // namespace control_data
+
+namespace control_at {
+inline constexpr vaddr char_drop_carried = 0x1506EBC0;
+inline constexpr vaddr linked_char_move_cancel = 0x1507490C;
+inline constexpr vaddr func_1507F640 = 0x1507F640;  // the reaction marks' step
+inline constexpr vaddr char_release_link = 0x1504BAF0;
+} // namespace control_at
+
+// Small routines of the player's control.
+RECOMP_FUNC void player_timer_store(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_pending_flags_apply(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_sink_target_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_release_link(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void player_timers_tick(uint8_t* rdram, recomp_context* ctx);
+// (character, target lean, mode)
+RECOMP_FUNC void char_lean_towards(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_ride_bob(uint8_t* rdram, recomp_context* ctx);
+// () -> 999
+RECOMP_FUNC void player_still_pose(uint8_t* rdram, recomp_context* ctx);
+// () -> the sneaking animation of the room
+RECOMP_FUNC void player_sneak_anim_id(uint8_t* rdram, recomp_context* ctx);
+// (f12 x) -> f0 the natural logarithm, 0 for x <= 0
+RECOMP_FUNC void logf(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
+
+namespace game {
+
+namespace dispatch_at {
+inline constexpr vaddr func_15065A5C = 0x15065A5C;      // the held-item and action state machine
+inline constexpr vaddr func_150642AC = 0x150642AC;      // the context action (B) routine
+inline constexpr vaddr flag_bit_test = 0x15080738;      // (bit) -> nonzero when the game flag is set
+} // namespace dispatch_at
+
+// (character, buttons, presses, launch height bits, sp+0x10 forced)
+RECOMP_FUNC void player_action_dispatch(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
+
+namespace game {
+
+namespace jump_data {
+inline constexpr vaddr surface_gravity = 0x80099634;
+inline constexpr vaddr stroke_rates = 0x80099638;        // near the surface, deeper
+inline constexpr vaddr idle_swim_rates = 0x80099640;     // deep, near the surface
+inline constexpr vaddr swim_impulse_decay = 0x80099648;
+inline constexpr vaddr ledge_climb_rate = 0x8009964C;
+inline constexpr vaddr run_jump_rates = 0x80099650;      // plain, holding kind 33
+inline constexpr vaddr material_factors = 0x80099658;    // materials 12 and 19
+inline constexpr vaddr crouch_jump_rate = 0x80099660;
+inline constexpr vaddr crouch_special_speed = 0x80099664;
+inline constexpr vaddr crouch_special_gravity = 0x80099668;
+inline constexpr vaddr climb_off_rate = 0x8009966C;
+inline constexpr vaddr climb_off_gravity = 0x80099670;
+inline constexpr vaddr climb_off_speed = 0x80099674;
+inline constexpr vaddr no_water = 0x80099678;
+inline constexpr vaddr hover_speed = 0x8009967C;
+inline constexpr vaddr hover_rate_target = 0x80099680;
+inline constexpr vaddr hover_rate_easing = 0x80099684;
+inline constexpr vaddr release_gravity = 0x80099688;
+inline constexpr vaddr hover_sound_block = 0x80099428;
+inline constexpr vaddr hover_sound_routine = 0x1000EFB4;
+} // namespace jump_data
+
+namespace jump_at {
+inline constexpr vaddr player_action_dispatch = 0x1506045C;
+inline constexpr vaddr char_set_link_state = 0x15052F58;
+inline constexpr vaddr current_char_anim_reset = 0x1506AF74;
+inline constexpr vaddr rope_release = 0x151AE264;
+inline constexpr vaddr sound_stop_character_voice = 0x100109D0;
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr particle_spawn_wrap_b = 0x151C6EA0;
+inline constexpr vaddr char_fade = 0x1506160C;
+} // namespace jump_at
+
+// (player, controller record)
+RECOMP_FUNC void player_jump_control(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

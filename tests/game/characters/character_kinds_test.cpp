@@ -1,0 +1,539 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/characters/anim_state.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/external_routines.h"
+#include "game/characters/motion.h"
+#include "game/gfx/matrix.h"
+#include "game/player/player_moves.h"
+#include "player/player_moves_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace kd = game::kinds_data;
+namespace ka = game::kinds_at;
+namespace at = game::characters_at;
+namespace ma = game::motion_at;
+using Calls = std::vector<std::vector<uint32_t>>;
+
+class DrivenCharacters : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        c = record(5, 4, 12);
+        write_u8(game::character_data::current_slot, 5);
+        for (const uint32_t a : {ka::char_hit_flash_emitter, at::scene_has_character, ka::char_pending_flags_apply,
+                                 ma::char_run_move, ma::char_hold_step, ma::char_step, ma::char_try_link_player,
+                                 ma::char_follow_owner, ka::char_catch_target, ka::char_owner_react, ka::char_set_scale,
+                                 at::scene_char_place, at::sound_play_character_voice, ka::danger_sphere_add})
+            neighbours.fake(a);
+        neighbours.fake(ka::char_check_dead, [this](uint8_t* rd, recomp_context* x) {
+            life_at_check = game::load(rd, U32(x->r4), cr::life);
+            x->r2 = life_at_check == 0;
+        });
+    }
+    std::vector<uint32_t> order() {
+        std::vector<uint32_t> seen;
+        for (const test::NeighbourCall& n : neighbours.calls()) seen.push_back(n.vram);
+        return seen;
+    }
+    vaddr c = 0;
+    int life_at_check = -1;
+};
+
+TEST_F(DrivenCharacters, AKillSurfaceKillsInTheSameUpdate) {
+    set(c, cr::life, 3);
+    set(c, cr::floor_word, 0x20u | 14u);
+    call(game::char_update_driven, c);
+    EXPECT_EQ(life_at_check, 0) << "the death check sees it at once";
+    EXPECT_EQ(neighbours.count(at::scene_char_place), 0u) << "not placed again once dead";
+
+    set(c, cr::life, 3);
+    set(c, cr::floor_dist, 2.0f);
+    neighbours.clear_calls();
+    call(game::char_update_driven, c);
+    EXPECT_EQ(life_at_check, 3) << "only while on the floor";
+    EXPECT_EQ(args_of(at::scene_char_place, 3), (Calls{{c, 0, 0xFFFFFFFF}}));
+}
+
+TEST_F(DrivenCharacters, AListedCharacterInACutsceneOnlyFlashes) {
+    write_u8(kd::scene_running, 1);
+    write_u8(kd::scene_free_play, 1);
+    neighbours.fake(at::scene_has_character, 1);
+    set(c, cr::alert_flags, 0x81u);
+    call(game::char_update_driven, c);
+    EXPECT_EQ(order(), (std::vector<uint32_t>{ka::char_hit_flash_emitter, ka::char_hit_flash_emitter, at::scene_has_character}));
+    EXPECT_EQ(args_of(ka::char_hit_flash_emitter, 6), (Calls{{5, 3, 0x3FC, 6, 255, 0}, {5, 2, 0x3FC, 6, 255, 0}}));
+    EXPECT_EQ(get(c, cr::alert_flags), 0x1u);
+}
+
+TEST_F(DrivenCharacters, FuseWarnsOnceItPasses120) {
+    set(c, cr::type, 27);
+    struct Row {
+        uint32_t fuse, left;
+        size_t voices;
+        uint8_t move;
+    };
+    for (const Row row : {Row{121, 119, 1, 0}, Row{120, 118, 1, 0}, Row{200, 198, 0, 0}, Row{119, 117, 0, 0}, Row{2, 2, 0, 6}}) {
+        neighbours.clear_calls();
+        set(c, cr::held, row.fuse);
+        set(c, cr::default_key, 0);
+        call(game::char_update_driven_extras, c);
+        EXPECT_EQ(get(c, cr::held), row.left) << row.fuse;
+        EXPECT_EQ(neighbours.count(at::sound_play_character_voice), row.voices) << row.fuse;
+        EXPECT_EQ(get(c, cr::default_key), row.move) << row.fuse;
+    }
+}
+
+TEST_F(DrivenCharacters, ScaleEasesOntoItsTargetExactly) {
+    set(c, cr::scale_x, 1.0f);
+    set(c, cr::scale_y, 2.0f);
+    set(c, cr::base_scale_x, 1.05f);
+    set(c, cr::base_scale_y, 1.0f);
+    set(c, cr::scale_step, 0.1f);
+    call(game::char_scale_ease, c);
+    EXPECT_EQ(args_of(ka::char_set_scale, 3), (Calls{{c, bits(1.05f), bits(2.0f)}, {c, bits(1.0f), bits(1.9f)}}))
+        << "within a step: the target; else one step towards it";
+}
+
+TEST_F(DrivenCharacters, TurnLeanNeedsAFrameStepAndADivisor) {
+    set(c, cr::turn_rate, 2);
+    write_f32(kd::lean_blend, 0.5f);
+    set(c, cr::heading, 0);
+    write_u16(game::turning_data::frame_step, 0);
+    call(game::char_turn_step, c, 0x1400u);
+    EXPECT_EQ(get(c, cr::lean_angle), 0.0f) << "a frame step of 0 turns nothing";
+
+    write_u16(game::turning_data::frame_step, 100);
+    call(game::char_turn_step, c, 0x1400u);
+    EXPECT_EQ(get(c, cr::lean_angle), (0x1400 / 14) * 0.5f);
+
+    set(c, cr::turn_rate, 0);
+    set(c, cr::lean_angle, 3.0f);
+    call(game::char_turn_step, c, 0x1400u);
+    EXPECT_EQ(get(c, cr::lean_angle), 3.0f);
+}
+
+TEST_F(DrivenCharacters, SteeringPitchesByWhereTheTargetLies) {
+    frame(2);
+    for (const auto& [target, pitch] : {std::pair<uint32_t, float>{0x3FFF, 6.0f}, {0x4000, -6.0f}, {0xC001, 6.0f}}) {
+        set(c, cr::pitch, 0.0f);
+        call(game::char_steer_towards_yaw, c, target, bits(2.0f), bits(3.0f));
+        EXPECT_EQ(get(c, cr::pitch), pitch) << std::hex << target;
+    }
+}
+
+class CatchAndThrow : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        catcher = record(6, 4, 12);
+        set(catcher, cr::target, 0);
+        set(catcher, cr::scale_y, 1.0f);
+        set(catcher, cr::pos[1], 100.0f);
+        set(catcher, cr::yaw, 0x2000);
+        write_u8(game::character_data::current_slot, 6);
+        for (const uint32_t a : {at::char_voice_cue_300_1800, at::char_set_animation, ka::char_attach, ka::char_fade,
+                                 at::char_remove, ka::pos_from_fixed16})
+            neighbours.fake(a);
+    }
+    void catch_target(float reach, uint32_t hide = 0, uint32_t no_test = 0) {
+        call(game::char_catch_target, catcher, bits(reach), 0x55u, 4u, hide, 12u, 30u, 8u, no_test, 0u);
+    }
+    vaddr catcher = 0;
+};
+
+TEST_F(CatchAndThrow, OnlyAFallingTargetInReachIsCaught) {
+    struct Row {
+        float y, speed_y;
+        uint32_t no_test;
+        bool caught;
+    };
+    const Row rows[] = {{140.0f, -1.0f, 0, true}, {160.0f, -1.0f, 0, false}, {120.0f, 0.0f, 0, false}, {500.0f, 3.0f, 1, true}};
+    for (const Row& row : rows) {
+        set(catcher, cr::link, 0);
+        set(r, cr::owner, 0);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::speed_y, row.speed_y);
+        catch_target(50.0f, 0, row.no_test);
+        EXPECT_EQ(get(catcher, cr::link), row.caught ? 100 : 0) << row.y << " " << row.speed_y;
+        EXPECT_EQ(get(r, cr::owner), row.caught ? 7 : 0);
+    }
+    EXPECT_EQ(get(r, cr::hit_immunity), 30);
+    EXPECT_EQ(get(catcher, cr::default_key), 12);
+}
+
+TEST_F(CatchAndThrow, ACarrierSetsTheCarriedMode) {
+    set(catcher, cr::class_word, 32);
+    write_u32(game::motion_data::current_room, 6);
+    catch_target(0.0f, 1, 1);
+    EXPECT_EQ(get(state, ps::movement_mode), 0x81) << "room 6";
+    EXPECT_EQ(get(catcher, cr::scale_y), 0.75f);
+    EXPECT_EQ(get(r, cr::yaw), 0x2000);
+    EXPECT_EQ(args_of(ka::char_fade, 5), (Calls{{r, 1, 0, 0, 0}}));
+    EXPECT_EQ(get(r, cr::catch_flags), 0x40);
+}
+
+TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoBecomesAnAttachment) {
+    set(catcher, cr::class_word, 32);
+    set(catcher, cr::type, 72);
+    const vaddr attachment = 0x80702000;
+    write_u8(attachment + 6, 122);
+    neighbours.fake(ka::char_first_attachment, attachment);
+    catch_target(0.0f, 0, 1);
+    EXPECT_EQ(args_of(ka::char_attach, 2), (Calls{{r, 0x79}}));
+    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{catcher, 0}}));
+    EXPECT_EQ(get(state, ps::movement_mode), 2);
+}
+
+TEST_F(CatchAndThrow, ATargetWithoutAPlayerStateIsCaughtAndThrownWithoutOne) {
+    const vaddr t = record(3, 4, 9);
+    set(catcher, cr::target, 3);
+    set(t, cr::speed_y, -2.0f);
+    catch_target(50.0f);
+    EXPECT_EQ(get(catcher, cr::link), 103);
+    call(game::char_owner_react, catcher, bits(39.0f), bits(3.0f), 18u, 0u);
+    EXPECT_EQ(get(t, cr::speed_y), 39.0f);
+}
+
+TEST_F(CatchAndThrow, ADivingPlayerIsNotThrown) {
+    set(state, ps::dive_state, 2);
+    set(catcher, cr::default_key, 4);
+    call(game::char_owner_react, catcher, bits(39.0f), bits(3.0f), 18u, 0xFFFFFFFFu);
+    EXPECT_EQ(get(catcher, cr::default_key), 4);
+    EXPECT_TRUE(neighbours.calls().empty());
+
+    set(state, ps::dive_state, 0);
+    set(catcher, cr::pos[0], 12.0f);
+    set(catcher, cr::pos[2], -8.0f);
+    call(game::char_owner_react, catcher, bits(39.0f), bits(3.0f), 18u, 0u);
+    EXPECT_EQ(get(catcher, cr::default_key), 18);
+    EXPECT_EQ(get(state, ps::drift_time), 70);
+    EXPECT_EQ(get(state, ps::drift_target[0]), 12.0f) << "no model: the thrower's own place";
+    EXPECT_EQ(get(state, ps::drift_target[1]), -8.0f);
+    EXPECT_EQ(get(state, ps::thrown), 1);
+    EXPECT_EQ(get(r, cr::heading), 0x2000);
+}
+
+class HoveringCharacters : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        c = record(4, 4, 20);
+        set(c, cr::placement, 2);
+        set(c, cr::climb_rate, 10);
+        set(c, cr::pos[1], 100.0f);
+        const vaddr table = 0x80703000, points = 0x80703100;
+        write_u32(kd::room_paths, table);
+        write_u32(table + 8, points);
+        write_u16(points + 2, 300);      // the ceiling
+        write_u16(points + 8 + 2, 900);  // waypoint 0
+        write_f32(kd::hover_spring, 0.5f);
+        for (const uint32_t a : {game::player_at::char_clamp_motion, ma::char_run_move, ma::char_hold_step, ma::char_step,
+                                 ka::char_turn_step, at::scene_char_place, ka::char_check_dead, ka::char_ride_bob})
+            neighbours.fake(a);
+    }
+    vaddr c = 0;
+};
+
+TEST_F(HoveringCharacters, TheSpringAimsAtTheWaypointCappedByTheCeiling) {
+    set(c, cr::kind_factor, 4);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(args_of(game::player_at::char_clamp_motion, 7),
+              (Calls{{c, bits(300.0f), bits(2.0f), bits(300.0f), bits(-2.0f), bits(10.0f), bits(-10.0f)}}));
+    EXPECT_EQ(get(c, cr::flags), 0x10000u);
+}
+
+TEST_F(HoveringCharacters, WithoutASpringTheVerticalSpeedIsLeftAlone) {
+    set(c, cr::speed_y, 7.0f);
+    set(c, cr::move_flags, 0x8);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(neighbours.count(game::player_at::char_clamp_motion), 0u);
+    EXPECT_EQ(get(c, cr::speed_y), 7.0f);
+    EXPECT_EQ(args_of(ka::char_turn_step, 2), (Calls{{c, 0}}));
+}
+
+TEST_F(HoveringCharacters, MatchPlayersArePlacedWithoutADeathCheck) {
+    write_u8(game::character_frame::multiplayer_active, 1);
+    write_u8(kd::match_players, 5);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(neighbours.count(ka::char_check_dead), 0u);
+    EXPECT_EQ(neighbours.count(at::scene_char_place), 1u);
+}
+
+class HeldModels : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        model = record(8, 4, 29);
+        set(model, cr::owner, 1);
+        set(model, cr::anim_state, 0x80704000u);
+        set(r, cr::anim_state, 0x80704400u);
+        set(r, cr::life, 6);
+        set(state, ps::action_kind, 18);
+        for (const uint32_t a : {ka::char_remove_with_message, at::char_set_animation, ka::char_attach, at::char_detach,
+                                 ka::char_sync_animation, ka::func_151026BC, ka::broadcast_message4_code26})
+            neighbours.fake(a);
+    }
+    void owner_time(float t) { write_f32(0x80704400u + game::anim_state::frame, t); }
+    vaddr model = 0;
+};
+
+TEST_F(HeldModels, AGrabbedOwnerMakesTheModelLeaveWithAMessage) {
+    for (const uint8_t type : {29, 110, 47}) {
+        neighbours.clear_calls();
+        set(model, cr::type, type);
+        set(r, cr::owner, 3);
+        call(game::char_update_held_model, model);
+        EXPECT_EQ(args_of(ka::char_remove_with_message, 2), (Calls{{model, r}})) << int(type);
+        EXPECT_EQ(neighbours.count(at::char_set_animation), 0u);
+    }
+}
+
+TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
+    set(r, cr::anim_id, 199);
+    std::vector<uint32_t> shown;
+    for (const float t : {5.0f, 12.0f, 7.0f, 11.0f}) {
+        owner_time(t);
+        call(game::char_update_held_model, model);
+        shown.push_back(get(model, cr::held));
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
+    EXPECT_EQ(args_of(ka::char_attach, 2), (Calls{{model, 57}}));
+    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{model, 57}}));
+}
+
+TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {
+    set(r, cr::anim_id, 266);
+    set(state, ps::buttons, 0x2000);
+    const vaddr pads = 0x80705000;
+    write_u32(kd::pad_table, pads);
+    write_u32(pads, pad);
+    call(game::char_update_held_model, model);
+    EXPECT_EQ(args_of(ka::func_151026BC, 6), (Calls{{r, 0xFFFFFFFF, 3, 1, 255, 1}}));
+    EXPECT_EQ(get(model, cr::tether), 1u);
+
+    set(state, ps::action_kind, 24);
+    set(state, ps::aim_requested, 1);
+    call(game::char_update_held_model, model);
+    EXPECT_EQ(args_of(ka::broadcast_message4_code26, 1), (Calls{{r}})) << "R is not held: the flash ends";
+    EXPECT_EQ(get(model, cr::tether), 0u);
+}
+
+class ThrownItems : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        item = record(9, 4, 60);
+        set(item, cr::landing_stance, 50);
+        set(item, cr::water_y, -32768.0f);
+        set(item, cr::floor_dist, 100.0f);
+        write_f32(kd::thrown_no_water, -32768.0f);
+        write_f32(kd::thrown_water_speed, 0.5f);
+        const vaddr camera = 0x80706000;
+        write_u32(kd::camera_records, camera);
+        write_f32(camera + kd::camera_eye, 5000.0f);
+        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, ma::char_landing,
+                                 at::char_remove, ka::char_attachment_set_mode, at::sound_play_character_effect, at::rand_u32})
+            neighbours.fake(a);
+        neighbours.fake(ma::char_ground_probe, [this](uint8_t*, recomp_context*) {
+            if (probe) probe();
+        });
+    }
+    std::vector<uint32_t> alphas() {
+        std::vector<uint32_t> out;
+        for (const auto& a : args_of(ka::char_attachment_set_mode, 3)) out.push_back(a[2]);
+        return out;
+    }
+    vaddr item = 0;
+    std::function<void()> probe;
+};
+
+TEST_F(ThrownItems, ItemsFadeOverTheirLastTenUpdatesAndAfterManyRests) {
+    struct Row {
+        uint8_t life, rests;
+        uint32_t alpha;
+    };
+    for (const Row row : {Row{6, 0, 127}, Row{30, 25, 127}, Row{30, 3, 255}, Row{11, 20, 255}, Row{11, 21, 229}}) {
+        neighbours.clear_calls();
+        set(item, cr::landing_stance, row.life);
+        set(item, cr::player_ground_frames, row.rests);
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(alphas(), std::vector<uint32_t>{row.alpha}) << int(row.life) << " " << int(row.rests);
+    }
+    set(item, cr::landing_stance, 1);
+    neighbours.clear_calls();
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{item, 1}}));
+}
+
+TEST_F(ThrownItems, ATumblerThatEnteredWaterNeverRattles) {
+    set(item, cr::spawn_kind, 31);
+    set(item, cr::water_y, 50.0f);
+    set(item, cr::prev_pos[1], 60.0f);
+    set(item, cr::pos[1], 40.0f);
+    set(item, cr::speed, 10.0f);
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(get(item, cr::held), 2u);
+    EXPECT_EQ(get(item, cr::speed_y), -3.0f);
+    EXPECT_EQ(get(item, cr::speed), 5.0f);
+
+    probe = [this] { set(item, cr::pos[0], 3.0f); };
+    set(item, cr::prev_pos[1], 40.0f);
+    neighbours.clear_calls();
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(neighbours.count(at::sound_play_character_effect), 0u);
+
+    set(item, cr::held, 0);
+    set(item, cr::pos[0], 0.0f);
+    neighbours.clear_calls();
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(neighbours.count(at::sound_play_character_effect), 1u) << "a dry tumbler rattles when the probe moves it";
+}
+
+TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
+    set(item, cr::spawn_kind, 66);
+    fake_all({ka::char_type_reaction, at::atan2f_positive, at::char_voice_cue_300_1800});
+    set(item, cr::prev_pos[0], 0.0f);
+    set(item, cr::prev_pos[1], 100.0f);
+    set(item, cr::pos[0], 40.0f);
+    set(item, cr::pos[1], 0.0f);
+    set(item, cr::floor_y, 25.0f);
+    set(item, cr::floor_dist, 0.0f);
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(get(item, cr::pos[1]), 50.0f);
+    EXPECT_EQ(get(item, cr::pos[0]), 20.0f) << "half way: (50 - 100) / (0 - 100)";
+
+    set(item, cr::prev_pos[1], 50.0f);
+    set(item, cr::pos[0], 40.0f);
+    set(item, cr::prev_pos[0], 8.0f);
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(get(item, cr::pos[0]), 8.0f) << "equal heights: fraction 0";
+}
+
+} // namespace
+
+namespace {
+
+class Projectiles : public test::PlayerMovesFixture {
+protected:
+    static constexpr vaddr movers = 0x80707000;
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        shot = record(10, 4, 70);
+        set(shot, cr::landing_stance, 100);
+        set(shot, cr::turn_enable, 100);
+        write_u8(game::character_data::current_slot, 10);
+        write_u32(kd::path_movers, movers);
+        write_f32(kd::chase_distance2, 1.0e6f);
+        write_f32(kd::track_speed, 12.0f);
+        write_vec3(kd::moving_path_point, {0.0f, 0.0f, 1000.0f});
+        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, ma::char_ground_probe,
+                                 ma::char_landing, at::char_remove, at::atan2f_positive, ka::sound_character_voice_active,
+                                 at::sound_play_character_voice, at::rand_u32, ka::path_mover_track_step,
+                                 ka::path_mover_release, ka::col_height_nearest_at, at::shot_impact_burst,
+                                 at::shot_impact_surface, ma::char_turn_to_move_target, ka::char_distance})
+            neighbours.fake(a);
+        neighbours.fake(ka::path_mover_of_char, 0);
+        neighbours.fake(at::vec3_normalize, 1);
+        neighbours.fake(game::player_at::yaw16_from_delta, 0);
+    }
+    void write_vec3(vaddr at, const game::Vec3& v) { game::write_vec3(rdram, at, v); }
+    void update() { call(game::char_update_projectile, shot); }
+    vaddr shot = 0;
+};
+
+TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::path_step, -1);
+    const vaddr ahead = record(3, 4, 9);
+    set(ahead, cr::pos[2], 50.0f);
+    neighbours.fake(ka::path_mover_nearest_ahead, [&](uint8_t* rd, recomp_context* x) {
+        game::write_f32(rd, U32(x->r6), 0.9f);
+        game::write_u32(rd, U32(x->r7), 3);
+        x->r2 = ahead;
+    });
+    for (int i = 0; i < 10; i++) update();
+    EXPECT_EQ(get(shot, cr::path_step), -1) << "no chase while younger than 10 on entry";
+    EXPECT_GT(read_f32(movers), 0.0f) << "the lane follows the queried value";
+    EXPECT_EQ(read_u8(movers + 0x2F), 3);
+    EXPECT_EQ(get(shot, cr::motion_state), 10);
+    auto distance = [&] {
+        const float dy = get(shot, cr::pos[1]), dz = get(shot, cr::pos[2]) - 50.0f, dx = get(shot, cr::pos[0]);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    const float before = distance();
+    update();
+    EXPECT_EQ(get(shot, cr::path_step), 3) << "10 updates old: it chases";
+    EXPECT_NEAR(before - distance(), 200.0f, 0.01f) << "at most 200 a step";
+    for (int i = 0; i < 6; i++) update();
+    EXPECT_EQ(get(shot, cr::pos[2]), 50.0f) << "within reach: onto the target";
+}
+
+TEST_F(Projectiles, AStoredTargetOutOfRangeLeavesTheNoTargetLane) {
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::motion_state, 10);
+    write_u32(kd::game_options, 0x40);
+    const vaddr far = record(4, 4, 9);
+    set(far, cr::pos[0], 5000.0f);
+    set(shot, cr::path_step, 4);
+    write_f32(movers, 1.0f);
+    update();
+    EXPECT_EQ(read_f32(movers), 1.0f + (0.5f - 1.0f) * 0.125f);
+    EXPECT_EQ(read_u8(movers + 0x2F), 1) << "the option bit";
+    EXPECT_EQ(neighbours.count(ka::path_mover_nearest_ahead), 0u);
+}
+
+TEST_F(Projectiles, TheHomingWindowNarrowsToEight) {
+    set(shot, cr::homing_window, 40);
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 34; i++) {
+        update();
+        seen.push_back(get(shot, cr::homing_window));
+    }
+    EXPECT_EQ(seen[30], 9);
+    EXPECT_EQ(seen[31], 8) << "after 32 updates";
+    EXPECT_EQ(seen[33], 8);
+}
+
+TEST_F(Projectiles, AnyContactInAMultiplayerRoomEndsAProjectile) {
+    write_u8(game::character_frame::multiplayer_active, 1);
+    set(shot, cr::life, 1);
+    set(shot, cr::anim_restart, 1);
+    set(shot, cr::floor_dist, 0.0f);
+    update();
+    EXPECT_EQ(get(shot, cr::life), 0);
+    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{shot, 1}}));
+
+    write_u8(game::character_frame::multiplayer_active, 0);
+    set(shot, cr::life, 1);
+    neighbours.clear_calls();
+    update();
+    EXPECT_EQ(get(shot, cr::life), 1) << "alone: a floor contact only counts";
+    EXPECT_EQ(neighbours.count(at::char_remove), 0u);
+}
+
+TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::path_step, -1);
+    fake_all({ka::path_mover_nearest_ahead});
+    write_u8(kd::track_stop, 1);
+    set(shot, cr::prev_pos[0], -10.0f);
+    update();
+    EXPECT_EQ(neighbours.count(at::shot_impact_surface), 1u);
+    EXPECT_EQ(neighbours.count(ka::path_mover_release), 1u);
+    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{shot, 1}}));
+
+    neighbours.clear_calls();
+    neighbours.fake(at::vec3_normalize, 0);
+    update();
+    EXPECT_EQ(neighbours.count(at::shot_impact_surface), 0u) << "no movement, no impact";
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/characters/external_routines.h"
+#include "game/characters/turning.h"
+#include "game/player/player_moves.h"
+#include "player/player_moves_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace sl = game::slope_data;
+namespace at = game::characters_at;
+namespace pa = game::player_at;
+
+class PlayerSlopes : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        enter(pa::yaw16_from_delta, game::yaw16_from_delta);
+        enter(pa::char_slope_tilt_angles, game::char_slope_tilt_angles);
+        neighbours.fake(pa::move_towards_xz, [this](uint8_t*, recomp_context* c) {
+            moves.push_back({c->f12.fl, c->f14.fl, game::bits_float(c->r6)});
+        });
+        neighbours.fake(pa::col_surface_slope, [this](uint8_t* rd, recomp_context* c) {
+            game::write_f32(rd, U32(c->r6), -1.0f);  // uphill: towards -x
+            game::write_f32(rd, U32(c->r7), 0.0f);
+            game::write_f32(rd, game::arg_word(rd, c, 5), gradient[0]);
+            game::write_f32(rd, game::arg_word(rd, c, 6), gradient[1]);
+        });
+        fake_all({at::char_set_animation, at::char_effect_cue_300_1800, pa::path_mover_set_char_yaw});
+        neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) {
+            const float a = std::atan2(c->f12.fl, c->f14.fl);
+            c->f0.fl = a < 0.0f ? a + 6.2831853f : a;
+        });
+        write_f32(game::turning_data::units_per_radian, 65536.0f / 6.2831853f);
+        write_f32(sl::radians_per_degree, 1.0f);
+        write_f32(sl::side_degrees, 1.0f);
+        write_f32(sl::forward_degrees, 1.0f);
+        write_f32(sl::frame_time_inverse, 1.0f);
+        write_f32(sl::tilt_scale_sliders + 8, 2.0f);
+        write_f32(sl::base_slide_speed, 0.5f);
+        write_f32(sl::flatness, 0.01f);
+        write_f32(sl::steep_speed_factor, 0.5f);
+    }
+    struct Move {
+        float x, z, speed;
+        bool operator==(const Move&) const = default;
+    };
+    std::vector<Move> moves;
+    float gradient[2] = {0, 0};
+};
+
+// The routine's own angle is the arc tangent's answer in degrees: the fakes
+// hand back a fixed angle for each call.
+TEST_F(PlayerSlopes, TiltAnglesWrapAndClampToTheLimit) {
+    std::vector<float> answers;
+    neighbours.fake(at::atan2f_positive, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = answers.front();
+        answers.erase(answers.begin());
+    });
+    neighbours.fake(at::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+    neighbours.fake(at::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    struct Row {
+        float side_atan, forward_atan, limit, side, forward;
+    };
+    const Row rows[] = {{200.0f, 10.0f, 50.0f, -50.0f, 10.0f}, {350.0f, 179.0f, 180.0f, -10.0f, 179.0f}, {30.0f, 300.0f, 50.0f, 30.0f, -50.0f}};
+    const vaddr out = 0x80702000;
+    for (const Row& row : rows) {
+        answers = {row.side_atan, row.forward_atan};
+        call(game::char_slope_tilt_angles, r, bits(0.2f), bits(0.1f), out, bits(row.limit));
+        EXPECT_EQ(ctx.f0.fl, row.side);
+        EXPECT_EQ(read_f32(out), row.forward);
+    }
+}
+
+TEST_F(PlayerSlopes, SteepGradientIsClampedBeforeTheSlideSpeed) {
+    const vaddr c = record(4, 4, 119);
+    set(c, cr::flags, 1u << 19);
+    set(c, cr::speed, 20.0f);
+    set(c, cr::landing_marker, 3);
+    gradient[0] = 3.0f;
+    call(game::char_ground_slope_update, c);
+    EXPECT_EQ(moves, (std::vector<Move>{{-7.0f, -0.0f, 1.0f * 2.0f + 0.5f}})) << "(1, 0) after the clamp, slide factor 7";
+    EXPECT_EQ(get(c, cr::speed), 10.0f) << "type 119 loses speed above 15";
+    EXPECT_EQ(get(c, cr::landing_marker), 6);
+
+    moves.clear();
+    set(c, cr::kind_factor, 20);
+    set(c, cr::type, 4);
+    gradient[0] = 0.5f;
+    call(game::char_ground_slope_update, c);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].x, -10.0f) << "the character's own slide factor";
+}
+
+TEST_F(PlayerSlopes, LeavingASlideKeepsAtLeast22) {
+    struct Row {
+        float moved, speed;
+    };
+    for (const Row row : {Row{5.0f, 22.0f}, Row{15.0f, 30.0f}}) {
+        set(r, cr::sliding, 1);
+        set(r, cr::keep_knock, 0);
+        set(r, cr::floor_dist, 10.0f);
+        write_u8(game::turning_data::surface_kind, 0);
+        set(r, cr::knock_vel[0], 4.0f);
+        call(game::player_slope_slide_update, r, bits(row.moved), bits(0.0f), 0u);
+        EXPECT_EQ(get(r, cr::sliding), 0);
+        EXPECT_EQ(get(r, cr::speed), row.speed) << "2 x the distance moved per frame time";
+        EXPECT_EQ(get(r, cr::knock_vel[0]), 0.0f);
+    }
+}
+
+TEST_F(PlayerSlopes, SlopeStartsAForwardSlideAndASkidOnSteepGround) {
+    neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    fake_all({at::fast_cosf, at::fast_sinf});
+    write_f32(sl::slide_start_speeds + 4, 9.0f);
+    struct Row {
+        float gx;
+        uint16_t material;
+        uint8_t phase;
+        uint32_t anim;
+        uint8_t floor_kind;
+    };
+    // Downhill is +x; the player moves that way.
+    const Row rows[] = {{-0.5f, 0, 0, 0, 0}, {-2.0f, 0, 3, 0x28E, 1}, {-2.0f, 3, 0, 0, 0}};
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u8(game::turning_data::surface_kind, 0);
+        set(r, cr::keep_knock, 0);
+        set(r, cr::floor_dist, 0.0f);
+        set(r, cr::pos[0], 10.0f);
+        set(r, cr::floor_word, static_cast<uint32_t>(row.material) << 12);
+        gradient[0] = row.gx;
+        call(game::player_slope_slide_update, r, bits(10.0f), bits(0.0f), 0u);
+        EXPECT_EQ(read_u8(game::turning_data::surface_kind), row.floor_kind) << row.gx << " material " << row.material;
+        EXPECT_EQ(get(r, cr::keep_knock), row.phase);
+        const auto anims = args_of(at::char_set_animation, 2);
+        if (row.anim == 0) {
+            EXPECT_TRUE(anims.empty());
+        } else {
+            EXPECT_EQ(anims, (std::vector<std::vector<uint32_t>>{{r, row.anim}}));
+        }
+    }
+}
+
+class PlayerControlServices : public test::PlayerMovesFixture {};
+
+TEST_F(PlayerControlServices, LeanStepsTowardsTheTargetAndCutsTheOvershoot) {
+    struct Row {
+        int8_t from, to;
+        uint8_t mode;
+        std::vector<int8_t> steps;
+    };
+    const Row rows[] = {{10, 0, 16, {4, 0, 0}}, {10, 0, 0, {7, 4, 1}}, {-2, 0, 0, {0}},
+                       // The direction is the byte difference's: -220 reads as 36.
+                       {-100, 120, 16, {-106, -112}}};
+    for (const Row& row : rows) {
+        set(r, cr::lean, row.from);
+        std::vector<int8_t> seen;
+        for (size_t i = 0; i < row.steps.size(); i++) {
+            call(game::char_lean_towards, r, static_cast<uint32_t>(static_cast<uint8_t>(row.to)), uint32_t{row.mode});
+            seen.push_back(get(r, cr::lean));
+        }
+        EXPECT_EQ(seen, row.steps) << int(row.from) << " to " << int(row.to);
+    }
+}
+
+TEST_F(PlayerControlServices, ScriptedButtonsLastTheirHoldTicks) {
+    frame(2);
+    set(state, ps::buttons, 0x8000);
+    set(state, ps::pressed_buttons, 0x4000);
+    set(state, ps::buttons_held_time, 3);
+    set(state, ps::pressed_held_time, 1);
+    std::vector<uint16_t> buttons, pressed;
+    std::vector<uint32_t> published;
+    for (int i = 0; i < 5; i++) {
+        call(game::player_timer_store, r);
+        buttons.push_back(get(state, ps::buttons));
+        pressed.push_back(get(state, ps::pressed_buttons));
+        published.push_back(read_u32(game::control_data::pad_pressed));
+    }
+    EXPECT_EQ(buttons, (std::vector<uint16_t>{0x8000, 0x8000, 0x8000, 0, 0}));
+    EXPECT_EQ(pressed, (std::vector<uint16_t>{0x4000, 0, 0, 0, 0}));
+    EXPECT_EQ(published, (std::vector<uint32_t>{0x4000, 0x4000, 0, 0, 0})) << "the presses as they were on entry";
+}
+
+TEST_F(PlayerControlServices, LogarithmHalvesAndDoublesIntoRange) {
+    write_f32(game::control_data::logf_halving, 0.6931472f);
+    write_f32(game::control_data::logf_doubling, 0.6931472f);
+    struct Row {
+        float x, expected;
+    };
+    for (const Row row : {Row{1.0f, 0.0f}, Row{8.0f, 3 * 0.6931472f}, Row{-1.0f, 0.0f}, Row{0.0f, 0.0f}, Row{0.25f, -1.3862944f},
+                          Row{10.0f, 2.3025851f}}) {
+        ctx.f12.fl = row.x;
+        game::logf(rdram, &ctx);
+        EXPECT_NEAR(ctx.f0.fl, row.expected, 2e-6f) << row.x;
+    }
+}
+
+TEST_F(PlayerControlServices, SinkTargetFollowsTheFloorRow) {
+    const vaddr row = game::control_data::floor_sink_table + 3 * 7;
+    write_bytes(row, {static_cast<uint8_t>(-20), 0, 33});
+    write_f32(game::control_data::sink_factor, 0.5f);
+    set(r, cr::floor_word, 7);
+    call(game::char_sink_target_update, r);
+    EXPECT_EQ(get(r, cr::sink_target), -20);
+    EXPECT_EQ(get(r, cr::hover_mark), 33) << "the row's speed limit when none is set";
+
+    write_bytes(row, {10, 2, 0});
+    set(r, cr::speed, 4.0f);
+    call(game::char_sink_target_update, r);
+    EXPECT_EQ(get(r, cr::sink_target), 6) << "2 x 0.5 x (10 - 4)";
+
+    set(r, cr::floor_dist, 11.0f);
+    call(game::char_sink_target_update, r);
+    EXPECT_EQ(get(r, cr::sink_target), 0) << "high above the floor";
+}
+
+TEST_F(PlayerControlServices, TimersCountDownByTheirOwnRules) {
+    frame(4);
+    set(r, cr::landing_marker, 250);
+    set(r, cr::jump_lock, 3);
+    set(r, cr::brake_scale, 5);
+    set(state, ps::anim_timer_a, 1);
+    set(state, ps::strafe_latch, 2);
+    set(state, ps::fire_cooldown, 3);
+    call(game::player_timers_tick, r);
+    EXPECT_EQ(get(r, cr::landing_marker), 250) << "250 and above hold";
+    EXPECT_EQ(get(r, cr::jump_lock), 1);
+    EXPECT_EQ(get(r, cr::brake_scale), 4) << "one per call";
+    EXPECT_EQ(get(state, ps::anim_timer_a), -1) << "no stop at 0";
+    EXPECT_EQ(get(state, ps::strafe_latch), 1);
+    EXPECT_EQ(get(state, ps::fire_cooldown), 0) << "by the ticks, stopping at 0";
+}
+
+TEST_F(PlayerControlServices, PendingFlagsStaggerAndRelease) {
+    fake_all({at::char_set_animation, game::control_at::char_release_link});
+    set(r, cr::alert_flags, 0x12u | 0x100u);
+    set(r, cr::link, 104);
+    call(game::char_pending_flags_apply, r);
+    EXPECT_EQ(get(r, cr::alert_flags), 0x100u);
+    EXPECT_EQ(get(r, cr::landing_marker), 255);
+    EXPECT_EQ(args_of(at::char_set_animation, 2), (std::vector<std::vector<uint32_t>>{{r, 214}}));
+    EXPECT_EQ(neighbours.count(game::control_at::char_release_link), 1u);
+}
+
+class PlayerActionDispatch : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        neighbours.fake(game::dispatch_at::func_15065A5C, 1000);
+        fake_all({game::dispatch_at::func_150642AC, game::dispatch_at::flag_bit_test});
+    }
+    void dispatch(uint32_t buttons, uint32_t presses, bool forced = false) {
+        call(game::player_action_dispatch, r, buttons, presses, bits(25.0f), forced ? 1u : 0u);
+    }
+    std::vector<uint32_t> kinds() {
+        std::vector<uint32_t> out;
+        for (const auto& a : args_of(game::dispatch_at::func_15065A5C, 6)) out.push_back(a[5]);
+        return out;
+    }
+};
+
+TEST_F(PlayerActionDispatch, DuringASceneNothingRuns) {
+    write_u8(game::character_frame::scene_running, 1);
+    set(state, ps::context_cooldown, 5);
+    set(state, ps::trigger[1], 8);
+    dispatch(0, 0x4000);
+    EXPECT_TRUE(neighbours.calls().empty());
+    EXPECT_EQ(get(state, ps::context_cooldown), 5);
+}
+
+TEST_F(PlayerActionDispatch, RidingTypeFortyHasNoKindButBStillReachesTheContextRoutine) {
+    const vaddr owner = record(6, 4, 40);
+    (void)owner;
+    set(r, cr::owner, 7);
+    set(state, ps::trigger[1], 8);
+    dispatch(0x4000, 0x4000);
+    EXPECT_TRUE(kinds().empty());
+    EXPECT_EQ(args_of(game::dispatch_at::func_150642AC, 5),
+              (std::vector<std::vector<uint32_t>>{{r, 0x4000, bits(25.0f), 0, 0}}));
+}
+
+TEST_F(PlayerActionDispatch, APendingHeldKindRunsOnceForced) {
+    set(state, ps::trigger[1], 0x88);
+    set(state, ps::action_kind, 33);
+    set(state, ps::context_cooldown, 3);
+    frame(4);
+    dispatch(0, 0);
+    EXPECT_EQ(kinds(), (std::vector<uint32_t>{33, 8})) << "the held kind first, then the posted one";
+    const auto calls = args_of(game::dispatch_at::func_15065A5C, 9);
+    EXPECT_EQ(calls[0][4], 1u) << "forced";
+    EXPECT_EQ(calls[1][7], 1u) << "the timer ran out";
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+    EXPECT_EQ(get(state, ps::trigger[1]), 0x88) << "restored";
+    EXPECT_EQ(get(state, ps::context_cooldown), 0);
+}
+
+TEST_F(PlayerActionDispatch, ForcedCallsKeepTheTimerAndIgnoreTheOwner) {
+    record(6, 4, 12);
+    set(r, cr::owner, 7);
+    set(state, ps::trigger[1], 9);
+    set(state, ps::context_cooldown, 30);
+    dispatch(0, 0, true);
+    EXPECT_EQ(kinds(), std::vector<uint32_t>{9});
+    EXPECT_EQ(get(state, ps::context_cooldown), 30);
+    neighbours.clear_calls();
+    dispatch(0, 0);
+    EXPECT_EQ(kinds(), std::vector<uint32_t>{8}) << "an owner of type 12 gives kind 8";
+}
+
+} // namespace

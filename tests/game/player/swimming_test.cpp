@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/characters/external_routines.h"
+#include "game/characters/motion.h"
+#include "game/host_hooks.h"
+#include "game/player/player_moves.h"
+#include "player/player_moves_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace sd = game::swim_data;
+namespace at = game::characters_at;
+
+constexpr float water = 1000.0f;
+
+class PlayerSwimming : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        fake_all({game::motion_at::char_zone_checks, at::char_effect_sound, at::func_1507CD64,
+                  game::player_at::col_surface_slope, game::player_at::char_slope_tilt_angles});
+        enter(game::player_at::player_reset_motion, game::player_reset_motion);
+        write_f32(sd::no_water, -32768.0f);
+        write_f32(sd::ladder_no_water, -32768.0f);
+        write_f32(sd::pitch_rate_max, 10.0f);
+        write_f32(sd::pitch_rate_min, -10.0f);
+        set(r, cr::water, 1);
+        set(r, cr::water_y, water);
+        set(r, cr::life, 6);
+        deep();
+    }
+    // Far below the surface and far above the floor.
+    void deep() {
+        set(r, cr::pos[1], 500.0f);
+        write_u16(r + cr::eye_point[1], 500);
+        set(r, cr::floor_dist, 400.0f);
+    }
+    float swim(float change = 0.0f) {
+        call(game::player_swim_update, r, bits(change));
+        return ctx.f0.fl;
+    }
+    std::vector<uint32_t> sounds() {
+        std::vector<uint32_t> ids;
+        for (const auto& a : args_of(at::char_effect_sound)) ids.push_back(a[0]);
+        return ids;
+    }
+};
+
+TEST_F(PlayerSwimming, AirRunsOutThenEveryStepCostsHealth) {
+    frame(1);
+    set(r, cr::life, 3);
+    set(r, cr::carried, 1439);
+    struct Step {
+        uint16_t air;
+        uint8_t life;
+        std::vector<uint32_t> sounds;
+    };
+    const Step steps[] = {
+        {1440, 3, {}},
+        {1561, 3, {sd::air_warning}},  // 1441 jumps on, the warning at low health
+        {1502, 2, {}},                 // 1562: back by 60 and one health less
+    };
+    for (const Step& step : steps) {
+        neighbours.clear_calls();
+        swim();
+        EXPECT_EQ(get(r, cr::carried), step.air);
+        EXPECT_EQ(get(r, cr::life), step.life);
+        EXPECT_EQ(sounds(), step.sounds) << "at " << step.air;
+    }
+    set(r, cr::life, 4);
+    set(r, cr::carried, 1560);
+    neighbours.clear_calls();
+    swim();
+    EXPECT_EQ(get(r, cr::life), 3);
+    EXPECT_EQ(sounds(), std::vector<uint32_t>{sd::air_warning}) << "health 4 warns before it drops";
+    EXPECT_TRUE(neighbours.calls_to(at::func_1507CD64).empty());
+}
+
+TEST_F(PlayerSwimming, TheLastHealthDrowns) {
+    // Held in a hit reaction the step only runs once the health is gone.
+    struct Row {
+        uint8_t hold, life;
+        uint32_t kind;
+        float gravity;
+    };
+    for (const Row row : {Row{0, 1, 3, 2.0f}, Row{5, 0, 4, 0.0f}}) {
+        neighbours.clear_calls();
+        frame(1);
+        set(r, cr::life, row.life);
+        set(r, cr::gravity, 2.0f);
+        set(r, cr::action_hold, row.hold);
+        set(r, cr::speed_y, 0.0f);
+        set(r, cr::carried, 1560);
+        swim();
+        EXPECT_EQ(get(r, cr::life), 0);
+        EXPECT_EQ(args_of(at::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{r, row.kind}}));
+        EXPECT_EQ(get(r, cr::gravity), row.gravity);
+    }
+}
+
+TEST_F(PlayerSwimming, NoAirIsUsedOnTheSurfaceLine) {
+    set(state, ps::swim_flags, 1);
+    set(r, cr::carried, 300);
+    for (int i = 0; i < 5; i++) swim();
+    EXPECT_EQ(get(r, cr::carried), 0);
+}
+
+TEST_F(PlayerSwimming, SurfacingGaspsByTheTimeSpentBelow) {
+    struct Row {
+        uint16_t air;
+        std::vector<uint32_t> sounds;
+    };
+    const Row rows[] = {{20, {}}, {800, {sd::gasp_medium}}, {1600, {sd::gasp_long}}};
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u16(r + cr::eye_point[1], static_cast<uint16_t>(water - 40.0f));
+        set(r, cr::carried, row.air);
+        swim();
+        EXPECT_EQ(sounds(), row.sounds) << row.air;
+        EXPECT_EQ(get(r, cr::carried), 0);
+    }
+}
+
+TEST_F(PlayerSwimming, LongerBreathHookScalesTheIncrement) {
+    auto air_after = [&](int frames) {
+        set(r, cr::carried, 0);
+        for (int i = 0; i < frames; i++) swim();
+        return get(r, cr::carried);
+    };
+    frame(2);
+    EXPECT_EQ(air_after(10), 20);
+    std::vector<uint32_t> seen_counters;
+    test::HookRecorder hook(game::hooks::longer_breath_scale, [&](uint8_t*, recomp_context* c) {
+        EXPECT_EQ(U32(c->r16), r) << "s0 holds the character";
+        seen_counters.push_back(U32(c->r12));
+        c->r13 = U32(c->r13) / 2;
+    });
+    const gpr s0 = ctx.r16 = 0x1234;
+    EXPECT_EQ(air_after(10), 10) << "half the increment: twice the air time";
+    EXPECT_EQ(seen_counters.front(), 0u);
+    EXPECT_EQ(seen_counters.back(), 9u);
+    EXPECT_EQ(ctx.r16, s0) << "s0 is the caller's again";
+}
+
+TEST_F(PlayerSwimming, SideStickTurnsInWholeSteps) {
+    struct Row {
+        int8_t stick_x;
+        int16_t turn;
+    };
+    for (const Row row : {Row{10, -256}, Row{-25, 0}, Row{-26, 256}, Row{0, 0}}) {
+        set(r, cr::heading, 0x4000);
+        write_u8(pad + 2, static_cast<uint8_t>(row.stick_x));
+        set(r, cr::swim_impulse, 7.0f);
+        EXPECT_EQ(swim(), 7.0f) << "under water the result is the swim impulse";
+        EXPECT_EQ(static_cast<int16_t>(get(r, cr::heading) - 0x4000), row.turn) << int(row.stick_x);
+    }
+}
+
+TEST_F(PlayerSwimming, StandingUpInShallowWaterEndsTheSwim) {
+    set(r, cr::pos[1], water - 30.0f);
+    set(r, cr::floor_dist, 5.0f);
+    set(r, cr::speed, 40.0f);
+    set(r, cr::life, 6);
+    EXPECT_EQ(swim(), 15.0f) << "the reset's walking speed, within the limit of 16, handed back";
+    EXPECT_EQ(get(r, cr::water), 0);
+    EXPECT_EQ(get(r, cr::landing_marker), 6);
+    EXPECT_EQ(get(r, cr::gravity), 4.0f);
+}
+
+TEST_F(PlayerSwimming, NoWaterResetsTheMotion) {
+    set(r, cr::water_y, -32768.0f);
+    EXPECT_EQ(swim(), 0.0f);
+    EXPECT_EQ(get(r, cr::water), 0);
+    EXPECT_EQ(get(r, cr::speed), 15.0f);
+}
+
+class PlayerDive : public test::PlayerMovesFixture {
+protected:
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        fake_all({at::char_set_animation, game::player_at::char_apply_gravity});
+        write_f32(game::dive_data::glide_factor, 0.25f);
+        write_f32(game::dive_data::dive_gravity, 6.0f);
+        set(r, cr::water_y, -32768.0f);
+    }
+    void player_dive() { call(game::player_dive_step, r); }
+};
+
+TEST_F(PlayerDive, SinkOffsetEasesByATwelfthPlusOne) {
+    struct Row {
+        int16_t target;
+        std::vector<int16_t> steps;
+    };
+    const Row rows[] = {{-24, {-3, -5, -7, -9}}, {5, {1, 2, 3, 4, 5, 5}}, {0, {0}}};
+    for (const Row& row : rows) {
+        set(r, cr::draw_offset, 0);
+        set(r, cr::sink_target, row.target);
+        std::vector<int16_t> seen;
+        for (size_t i = 0; i < row.steps.size(); i++) {
+            call(game::char_sink_offset_ease, r, 1u);
+            seen.push_back(get(r, cr::draw_offset));
+        }
+        EXPECT_EQ(seen, row.steps) << row.target;
+    }
+    set(r, cr::draw_offset, -23);
+    set(r, cr::sink_target, -24);
+    call(game::char_sink_offset_ease, r, 1u);
+    EXPECT_EQ(get(r, cr::draw_offset), -24) << "never past the target";
+}
+
+TEST_F(PlayerDive, JumpStateLandsExactlyOnThePointAndGlidesElse) {
+    for (const auto& [state_byte, x] : {std::pair<uint8_t, float>{2, 400.0f}, {1, 100.0f}}) {
+        set(r, cr::pos[0], 0.0f);
+        set(r, cr::pos[1], 0.0f);
+        set(state, ps::dive_state, state_byte);
+        set(state, ps::dive_point[0], 400);
+        set(state, ps::dive_point[1], 280);
+        player_dive();
+        EXPECT_EQ(get(r, cr::pos[0]), x);
+        if (state_byte == 2) {
+            EXPECT_EQ(get(r, cr::pos[1]), 200.0f) << "80 below the stored point";
+        }
+        EXPECT_EQ(get(r, cr::speed_y), -10.0f);
+    }
+}
+
+TEST_F(PlayerDive, FallEndsOnTheFloorOrSwimsInWater) {
+    set(state, ps::dive_state, 4);
+    set(r, cr::floor_dist, 0.5f);
+    player_dive();
+    EXPECT_EQ(get(state, ps::dive_state), 0) << "landed on a floor above the water";
+    EXPECT_EQ(get(r, cr::water), 0);
+
+    set(state, ps::dive_state, 4);
+    set(r, cr::floor_dist, 300.0f);
+    set(r, cr::water_y, 50.0f);
+    set(r, cr::pos[1], 40.0f);
+    set(r, cr::landing_stance, 9);
+    player_dive();
+    EXPECT_EQ(get(r, cr::water), 1);
+    EXPECT_EQ(get(state, ps::dive_state), 0);
+    EXPECT_EQ(get(r, cr::landing_stance), 0);
+    EXPECT_EQ(get(r, cr::gravity), 0.0f);
+}
+
+TEST_F(PlayerDive, WithoutAPlayerStateNothingIsWrittenThroughAddressZero) {
+    const vaddr c = record(3, 4, 12);
+    set(c, cr::life, 2);
+    set(c, cr::water, 1);
+    call(game::player_reset_motion, c);
+    EXPECT_EQ(get(c, cr::water), 0);
+    EXPECT_EQ(get(c, cr::speed), 15.0f);
+    call(game::player_dive_step, c);
+    EXPECT_EQ(neighbours.calls().size(), 0u);
+}
+
+} // namespace
