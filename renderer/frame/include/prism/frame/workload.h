@@ -286,6 +286,11 @@ struct DrawCall {
     uint32_t drawCallConstant = 0;
     uint32_t vertexTestIndex = 0;
     uint32_t extendedFlags = 0; // bit 0 force upscaling, bits 1-2 filter override, bit 3 force LOD scaling
+    // Lowest and highest world index of the call's vertices.
+    uint16_t minWorldMatrix = 0;
+    uint16_t maxWorldMatrix = 0;
+    // RGBA8 (red in the top byte) the debugger gives the call; 0 for none.
+    uint32_t debugColor = 0;
 
     // Bits 20-21 of the other-mode high word: 0 one-cycle, 1 two-cycle,
     // 2 copy, 3 fill.
