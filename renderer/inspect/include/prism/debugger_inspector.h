@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "prism/frame/free_camera.h"
 #include "prism/vectors.h"
 
 namespace Prism {
@@ -21,19 +22,6 @@ struct CallIndices {
     uint32_t callIndex = 0;
 
     bool operator==(const CallIndices&) const = default;
-};
-
-// A camera that replaces the game's perspective view while enabled.
-struct FreeCamera {
-    bool enabled = false;
-    // The game scene of the workload whose perspective projections it replaces.
-    int32_t sceneIndex = 0;
-    float4x4 viewMatrix = float4x4::identity();
-    float4x4 invViewMatrix{};
-    float4x4 projectionMatrix{};
-    float nearPlane = 1.0f;
-    float farPlane = 1000.0f;
-    float fieldOfView = 0.75f; // vertical, radians
 };
 
 // Totals of a workload, counted by the colour pass for the browser.
