@@ -27,6 +27,21 @@ void requireFloatRange(const json& j, const char* key, float value) {
     }
 }
 
+[[noreturn]] void requireNumber(const json& value) {
+    throw json::type_error::create(302, "type must be number, but is " + std::string(value.type_name()), &value);
+}
+
+// The low 64 bits of the integer part. Converting a float outside the
+// integer range is undefined, so large values are reduced arithmetically.
+uint64_t wrapToUint64(double d) {
+    constexpr double half = 9223372036854775808.0; // 2^63
+    double t = std::trunc(d);
+    if (std::fabs(t) >= half) t = std::fmod(t, 2 * half);
+    if (std::fabs(t) < half) return static_cast<uint64_t>(static_cast<int64_t>(t));
+    // Within [2^63, 2^64) either way; exact, as such doubles are multiples of 2^11.
+    return static_cast<uint64_t>(t < 0 ? t + 2 * half : t);
+}
+
 } // namespace
 
 float readFloat(const json& j, const char* key, float absent) {
@@ -37,24 +52,25 @@ float readFloat(const json& j, const char* key, float absent) {
     return read;
 }
 
+uint64_t toUint64(const json& value) {
+    switch (value.type()) {
+        case json::value_t::number_unsigned: return value.get<uint64_t>();
+        case json::value_t::number_integer: return static_cast<uint64_t>(value.get<int64_t>());
+        case json::value_t::number_float: return wrapToUint64(value.get<double>());
+        default: requireNumber(value);
+    }
+}
+
 uint32_t readUint32(const json& j, const char* key, uint32_t absent) {
     const json* value = member(j, key);
     if (!value) return absent;
-    switch (value->type()) {
-        case json::value_t::number_unsigned: return static_cast<uint32_t>(value->get<uint64_t>());
-        case json::value_t::number_integer: return static_cast<uint32_t>(value->get<int64_t>());
-        case json::value_t::number_float: {
-            // Converting a float outside the integer range is undefined, so
-            // the 32 low bits are taken arithmetically.
-            double wrapped = std::fmod(std::trunc(value->get<double>()), 4294967296.0);
-            if (wrapped < 0) wrapped += 4294967296.0;
-            return static_cast<uint32_t>(wrapped);
-        }
-        case json::value_t::boolean: return value->get<bool>() ? 1 : 0;
-        default:
-            throw json::type_error::create(302, "type must be number, but is " + std::string(value->type_name()),
-                                           value);
-    }
+    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+    return static_cast<uint32_t>(toUint64(*value));
+}
+
+uint64_t readUint64(const json& j, const char* key, uint64_t absent) {
+    const json* value = member(j, key);
+    return value ? toUint64(*value) : absent;
 }
 
 bool readBool(const json& j, const char* key, bool absent) {

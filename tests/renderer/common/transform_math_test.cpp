@@ -248,6 +248,29 @@ TEST(TransformMath, SplitViewProjectionSeparatesTheView) {
     EXPECT_EQ(p, degenerate);
 }
 
+TEST(TransformMath, InverseUndoesTheMatrixOrRefuses) {
+    const float4x4 view = transform({2, 2, 2, 0}, axisAngle(0, 1, 0, 0.6f), {10, -4, 30, 0});
+    const float4x4 projection = perspective(1.0f, 4.0f / 3.0f, 10.0f, 1000.0f);
+    for (const float4x4& m : {view, projection, mul(view, projection)}) {
+        float4x4 inverse;
+        ASSERT_TRUE(invertMatrix(m, inverse));
+        expectNear(mul(m, inverse), float4x4::identity(), 1e-4f, "M x M^-1");
+        expectNear(mul(inverse, m), float4x4::identity(), 1e-4f, "M^-1 x M");
+    }
+
+    float4x4 flattened = view;
+    flattened[2] = flattened[0] * 3.0f;
+    // Its determinant underflows to 0.
+    float4x4 vanishing = float4x4::identity();
+    vanishing(1, 1) = 1e-30f;
+    vanishing(2, 2) = 1e-30f;
+    for (const float4x4& m : {float4x4{}, flattened, vanishing}) {
+        float4x4 inverse = translationMatrix({7, 7, 7, 1});
+        EXPECT_FALSE(invertMatrix(m, inverse));
+        EXPECT_EQ(inverse, translationMatrix({7, 7, 7, 1})) << "left untouched";
+    }
+}
+
 TEST(TransformMath, MatrixPredicates) {
     float4x4 nan = float4x4::identity();
     nan(1, 2) = std::nanf("");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "prism/preset_drawcall.h"
 #include "prism/preset_material.h"
 #include "prism/preset_scene.h"
 
@@ -46,6 +47,7 @@ int presetLibraryFuzzOne(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     readAndCheck<PresetSceneLibrary>(text);
     readAndCheck<PresetMaterialLibrary>(text);
+    readAndCheck<PresetDrawCallLibrary>(text);
     return 0;
 }
 

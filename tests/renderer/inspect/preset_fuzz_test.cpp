@@ -1,11 +1,12 @@
-// A seeded mutation run over the preset library readers: scene and material
-// documents, each mutated a few thousand times and read through fuzz_one.
+// A seeded mutation run over the preset library readers: scene, material and
+// draw-call documents, each mutated a few thousand times and read through fuzz_one.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sstream>
 
 #include "preset_fuzz_one.h"
+#include "prism/preset_drawcall.h"
 #include "prism/preset_material.h"
 #include "prism/preset_scene.h"
 #include "support/mutator.h"
@@ -25,18 +26,28 @@ const char* const seeds[] = {
       "description": {"enabledAttributes": 4294967295, "specularColor": [1, 0.5, 0.25], "selfLight": [0, 0, 1],
         "diffuseColorMix": [0, 0, 0, 1], "lightGroupMaskBits": -1, "depthDecalBias": 0.02, "uvDetailScale": 2}},
      "l": {"name": "n", "description": {}}, "x": {"name": "o", "lightScale": 3}}})",
+    R"({"presets": [{"name": "c", "enabled": true, "materialPresetName": "m",
+      "key": {"tmemHashes": [1, 18446744073709551615, 0, 4], "combineL": 1, "combineH": true, "otherModeL": -1,
+        "otherModeH": 2.5, "geometryMode": 4},
+      "mask": {"otherModeL": 1, "otherModeH": 2, "geometryMode": 3, "attribute": 2944}},
+     {"name": "d", "filter": {"textureHashes": [], "combine": 4294967298, "enabledAttributes": -1}},
+     {"name": "e", "key": {"tmemHashes": [1, 2, 3, 4, 5, 6, 7, 8, 9]}}]})",
 };
 
 const std::vector<std::string> tokens = {"{", "}", "[", "]", ",", ":", "\"", "null", "true", "false", "0", "-1",
                                          "1e39", "1e999", "2.5e10", "18446744073709551616", "\"name\":", "\"\"",
                                          "\"presets\":", "\"description\":", "{}", "[1, 2]", "\"\\u0000\"", "\xC3",
-                                         "\"enabled\":", "\"specularColor\":", "/*c*/"};
+                                         "\"enabled\":", "\"specularColor\":", "/*c*/",
+                                         "\"key\":", "\"mask\":", "\"filter\":", "\"tmemHashes\":", "[1, 2.5, -1]",
+                                         "\"attribute\":", "\"combine\":"};
 
 // Whole members, put right after an opening brace where they stay well formed.
 const std::vector<std::string> members = {"\"name\": \"z\", ", "\"tonemapWhite\": 1e39, ", "\"lightScale\": -1e39, ",
                                           "\"selfLight\": [1, 1e39, 0], ", "\"enabledAttributes\": -2.5, ",
                                           "\"presets\": 1, ", "\"description\": null, ", "\"name\": \"\", ",
-                                          "\"lightGroupMaskBits\": 1e300, ", "\"specularColor\": [1, 2], "};
+                                          "\"lightGroupMaskBits\": 1e300, ", "\"specularColor\": [1, 2], ",
+                                          "\"textureHashes\": 0, ", "\"attribute\": true, ", "\"combine\": 1e30, ",
+                                          "\"enabledAttributes\": 1e20, ", "\"tmemHashes\": {}, "};
 
 std::string mutate(test::Mutator& mutator, const std::string& seed) {
     std::string s = mutator.mutate(seed, tokens);
@@ -59,25 +70,29 @@ bool takesSomething(const std::string& text) {
 
 TEST(PresetLibraryFuzz, MutatedDocumentsReadWholeOrNotAtAll) {
     test::Mutator mutator(0x9e5e7);
-    int scenes = 0, materials = 0;
+    constexpr int runs = 6000;
+    int scenes = 0, materials = 0, drawCalls = 0;
     testing::internal::CaptureStderr();
     for (const char* seed : seeds) {
         presetLibraryFuzzOne(reinterpret_cast<const uint8_t*>(seed), std::strlen(seed));
     }
     presetLibraryFuzzOne(reinterpret_cast<const uint8_t*>("null\n"), 5);
-    for (int run = 0; run < 4000; run++) {
+    for (int run = 0; run < runs; run++) {
         const std::string input = mutate(mutator, seeds[mutator.below(std::size(seeds))]);
         presetLibraryFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
         scenes += takesSomething<PresetSceneLibrary>(input);
         materials += takesSomething<PresetMaterialLibrary>(input);
+        drawCalls += takesSomething<PresetDrawCallLibrary>(input);
     }
     testing::internal::GetCapturedStderr();
     // The run only means something when a good share of the inputs get
     // through to the presets, and a good share are refused.
-    EXPECT_GT(scenes, 300);
-    EXPECT_LT(scenes, 3600);
-    EXPECT_GT(materials, 300);
-    EXPECT_LT(materials, 3600);
+    EXPECT_GT(scenes, runs / 20);
+    EXPECT_LT(scenes, runs * 9 / 10);
+    EXPECT_GT(materials, runs / 20);
+    EXPECT_LT(materials, runs * 9 / 10);
+    EXPECT_GT(drawCalls, runs / 20);
+    EXPECT_LT(drawCalls, runs * 9 / 10);
 }
 
 } // namespace

@@ -61,6 +61,9 @@ float matrixDistance(const float4x4& a, const float4x4& b);
 // m = V x P. When that yields a NaN, V is the identity and P is m.
 void splitViewProjection(const float4x4& m, float4x4& view, float4x4& projection);
 bool matrixHasNaN(const float4x4& m);
+// The full inverse (cofactors over the determinant); false, with `inverse`
+// untouched, when m is singular or the inverse is not finite.
+bool invertMatrix(const float4x4& m, float4x4& inverse);
 bool isAffineMatrix(const float4x4& m);
 bool isIdentityMatrix(const float4x4& m);
 // m(3, 3) is neither 0 nor 1: a projection with a view folded into it.

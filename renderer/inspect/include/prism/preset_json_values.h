@@ -19,6 +19,11 @@ float readFloat(const nlohmann::json& j, const char* key, float absent);
 // zero), or a boolean as 0 or 1.
 uint32_t readUint32(const nlohmann::json& j, const char* key, uint32_t absent);
 
+// Any number truncated to 64 bits as readUint32 does, but no boolean.
+uint64_t readUint64(const nlohmann::json& j, const char* key, uint64_t absent);
+// The same for a value of its own (an array element).
+uint64_t toUint64(const nlohmann::json& value);
+
 bool readBool(const nlohmann::json& j, const char* key, bool absent);
 std::string readString(const nlohmann::json& j, const char* key, const std::string& absent);
 

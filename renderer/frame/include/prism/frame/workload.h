@@ -14,6 +14,7 @@
 #include "prism/draw_status.h"
 #include "prism/fixed_rect.h"
 #include "prism/frame/draw_records.h"
+#include "prism/frame/free_camera.h"
 #include "prism/frame/tile_records.h"
 #include "prism/framebuffers/framebuffer_operation.h"
 #include "prism/framebuffers/scene_lights.h"
@@ -227,19 +228,6 @@ struct DebugLimits {
     float interpolationWeight = 1.0f; // used while the game is paused
 };
 
-// The inspector's free camera, copied at submission: while enabled, the view
-// and projection of transform group `sceneIndex` are replaced.
-struct CameraOverride {
-    bool enabled = false;
-    uint32_t sceneIndex = 0;
-    float4x4 viewMatrix = float4x4::identity();
-    float4x4 invViewMatrix{};
-    float4x4 projectionMatrix{};
-    float nearPlane = 1.0f;
-    float farPlane = 1000.0f;
-    float fieldOfView = 0.75f;
-};
-
 // The size of the video-interface image at submission.
 struct VISize {
     uint32_t width = 0;
@@ -295,6 +283,11 @@ struct DrawCall {
     uint32_t drawCallConstant = 0;
     uint32_t vertexTestIndex = 0;
     uint32_t extendedFlags = 0; // bit 0 force upscaling, bits 1-2 filter override, bit 3 force LOD scaling
+    // Lowest and highest world index of the call's vertices.
+    uint16_t minWorldMatrix = 0;
+    uint16_t maxWorldMatrix = 0;
+    // RGBA8 (red in the top byte) the debugger gives the call; 0 for none.
+    uint32_t debugColor = 0;
 
     // Bits 20-21 of the other-mode high word: 0 one-cycle, 1 two-cycle,
     // 2 copy, 3 fill.
@@ -378,7 +371,7 @@ struct Workload {
     uint32_t refreshRate = 0;
     VISize viSize;
     DebugLimits debugLimits;
-    CameraOverride cameraOverride;
+    FreeCamera cameraOverride; // the inspector's, copied at submission
     uint64_t submissionIndex = 0;
     uint64_t presentId = 0;
     bool paused = false;

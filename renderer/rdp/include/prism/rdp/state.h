@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "prism/debugger_inspector.h"
 #include "prism/dl/rsp.h"
 #include "prism/frame/vi.h"
 #include "prism/draw_status.h"
@@ -23,6 +24,7 @@
 #include "prism/framebuffers/render_target.h"
 #include "prism/framebuffers/texture_pool.h"
 #include "prism/material_application.h"
+#include "prism/preset_drawcall.h"
 #include "prism/preset_material.h"
 #include "prism/preset_scene.h"
 #include "prism/rdp/rdp.h"
@@ -120,6 +122,10 @@ struct State {
     LightPresetMap lightPresets;
     std::map<std::string, PresetMaterial> materialPresets;
     std::map<std::string, PresetScene> scenePresets;
+    // Every submitted draw call is matched against these for its materials.
+    PresetDrawCallLibrary drawCallPresets;
+    // The debugger's choices, copied into every submitted workload.
+    DebuggerInspector debuggerInspector;
     ProfilingTimer displayListTimer{120};
     ProfilingTimer updateScreenTimer{120};
     ProfilingTimer viChangedTimer{120};

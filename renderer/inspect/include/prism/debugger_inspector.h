@@ -1,0 +1,94 @@
+#pragma once
+// What the developer chose in the debugger of a captured frame: the
+// selected and hovered draw call, what the output shows, the free camera and
+// the two colouring views. The State copies the view fields and the camera
+// into every workload it submits; the draw-call browser and the call popup
+// read and write the rest on the thread that draws the inspector.
+#include <cstdint>
+#include <vector>
+
+#include "prism/frame/free_camera.h"
+#include "prism/vectors.h"
+
+namespace Prism {
+
+struct MatrixGroup;
+struct Workload;
+
+// Where one draw call sits in a workload.
+struct CallIndices {
+    uint32_t framebufferPairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
+
+    bool operator==(const CallIndices&) const = default;
+};
+
+// Totals of a workload, counted by the colour pass for the browser.
+struct FrameStats {
+    uint32_t drawCalls = 0;
+    uint32_t triangles = 0;
+    // Pairs that must wait for console memory, and the last pair.
+    uint32_t rdramSyncs = 0;
+};
+
+struct DebuggerInspector {
+    // No call is hovered while the hovered indices are all this.
+    static constexpr uint32_t NoCall = 0xFFFFFFFFu;
+
+    int32_t selectedLoadOperationIndex = -1;
+    int32_t selectedTextureTileIndex = -1;
+    uint32_t selectedFramebufferPairIndex = 0;
+    uint32_t selectedProjectionIndex = 0;
+    uint32_t selectedCallIndex = 0;
+    uint32_t hoveredFramebufferPairIndex = NoCall;
+    uint32_t hoveredProjectionIndex = NoCall;
+    uint32_t hoveredCallIndex = NoCall;
+    // While set, the browser opens the path to the selection and scrolls to it.
+    bool revealSelection = false;
+    // Candidates of the call-indices popup, nearest first.
+    std::vector<CallIndices> popupCalls;
+    bool paused = false;
+    // With viewFramebufferIndex set, show the pair's depth image.
+    bool viewDepthBuffer = false;
+    // Pair whose image the output shows; -1 the normal output.
+    int32_t viewFramebufferIndex = -1;
+    // Console address of that image, recomputed by the colour pass.
+    uint32_t viewFramebufferAddress = 0;
+    int32_t viewDrawCallIndex = -1;
+    float interpolationWeight = 1.0f;
+    FreeCamera freeCamera;
+    bool viewTransformGroups = false;
+    bool viewNativeSamplers = false;
+
+    bool isHovered(const CallIndices& call) const;
+    void setHovered(const CallIndices& call);
+    void clearHovered() { setHovered({NoCall, NoCall, NoCall}); }
+
+    // Gives the call the highlight colour; the indices must be valid.
+    static void highlightCall(Workload& workload, const CallIndices& call);
+
+    // Gives every call but the hovered one its debug colour for the views
+    // switched on (0 with both off), sets viewFramebufferAddress for the
+    // viewed pair and counts the frame's totals.
+    FrameStats updateCallColors(Workload& workload);
+
+    // Enables the free camera with the view and projection of the
+    // projection's transforms and the planes and field of view they imply.
+    void setFreeCameraFromProjection(const Workload& workload, uint32_t pairIndex, uint32_t projectionIndex);
+    // Captures from the first perspective projection of every pair in
+    // order, so the last pair that has one sets the camera.
+    void setFreeCameraFromWorkload(const Workload& workload);
+
+    // ImGui text: the label, then the console-library name of the value, or
+    // "Unknown (n)" for values without one.
+    static void printImageFormat(const char* label, uint32_t value);
+    static void printPixelSize(const char* label, uint32_t value);
+    static void printTextureAddressing(const char* label, uint32_t value);
+    // The label, then the group's id and its twelve modes, indented.
+    static void printMatrixGroup(const char* label, const MatrixGroup& group);
+    // The label, then one line per row, indented.
+    static void printMatrix(const char* label, const float4x4& matrix);
+};
+
+} // namespace Prism
