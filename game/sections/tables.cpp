@@ -182,6 +182,15 @@ const FunctionTable all_tables[] = {
     scene_hook_functions,
     controller_functions,
     save_record_functions,
+    level_entity_functions,
+    entity_trigger_functions,
+    entity_zone_functions,
+    entity_test_functions,
+    room_marker_functions,
+    marker_route_functions,
+    path_mover_functions,
+    racer_functions,
+    race_camera_functions,
 };
 } // namespace
 

@@ -179,5 +179,14 @@ extern const FunctionTable world_pass_functions;
 extern const FunctionTable scene_hook_functions;
 extern const FunctionTable controller_functions;
 extern const FunctionTable save_record_functions;
+extern const FunctionTable level_entity_functions;
+extern const FunctionTable entity_trigger_functions;
+extern const FunctionTable entity_zone_functions;
+extern const FunctionTable entity_test_functions;
+extern const FunctionTable room_marker_functions;
+extern const FunctionTable marker_route_functions;
+extern const FunctionTable path_mover_functions;
+extern const FunctionTable racer_functions;
+extern const FunctionTable race_camera_functions;
 
 } // namespace game
