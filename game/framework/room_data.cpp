@@ -1,8 +1,11 @@
 #include "game/framework/room_data.h"
 
+#include <cstdio>
+
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
+#include "game/framework/entity_bounds.h"
 #include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_entry_steps.h"
@@ -212,7 +215,13 @@ RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     StackFrame frame(ctx, 32);
     const uint32_t size = U32(call(rdram, ctx, asset_load_into, entities, 3u, 12u, room, 5u));
-    const uint32_t count = size / entity_size;
+    uint32_t count = size / entity_size;
+    // Entity sets and player masks hold 192 entities: a larger table is refused.
+    if (count > entity_bounds_data::set_capacity) {
+        std::fprintf(stderr, "[game] room %u: level entity table of %u entities refused (at most %u)\n", room, count,
+                     entity_bounds_data::set_capacity);
+        count = 0;
+    }
     write_u32(rdram, entity_count, count);
     const vaddr records = read_u32(rdram, entities);
     call_address(rdram, ctx, framework_at::entity_bounds_build, records, count);

@@ -193,6 +193,15 @@ const FunctionTable all_tables[] = {
     action_dispatch_functions,
     projectile_functions,
     jump_control_functions,
+    level_entity_functions,
+    entity_trigger_functions,
+    entity_zone_functions,
+    entity_test_functions,
+    room_marker_functions,
+    marker_route_functions,
+    path_mover_functions,
+    racer_functions,
+    race_camera_functions,
 };
 } // namespace
 

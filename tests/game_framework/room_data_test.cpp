@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework_fixture.h"
 #include "game/characters/character_record.h"
 #include "game/framework/level_objects.h"
@@ -216,6 +219,20 @@ TEST_F(RoomData, EntitiesAndTheirStartList) {
     call(game::level_entities_load, 7u);
     EXPECT_EQ(read_u32(entity_count), 0u);
     EXPECT_EQ(read_u32(entity_start_list), 0u);
+}
+
+TEST_F(RoomData, TablesPastTheEntitySetsAreRefused) {
+    test::LevelBuilder level;
+    level.records(test::level_path::room_table(6, 5), std::vector<Bytes>(193, Record(52).u8(0x15, 1 << 2)));
+    level.put(cartridge);
+    neighbours.fake(fw::entity_bounds_build);
+    testing::internal::CaptureStderr();
+    call(game::level_entities_load, 6u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[game] room 6: level entity table of 193 entities refused (at most 192)"), std::string::npos);
+    EXPECT_EQ(read_u32(entity_count), 0u);
+    EXPECT_EQ(neighbours.calls_to(fw::entity_bounds_build).at(0).args[1], 0u);
+    EXPECT_EQ(read_u32(entity_start_count), 0u);
 }
 
 TEST_F(RoomData, RecordListOffsetsBecomePointers) {

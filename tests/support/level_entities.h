@@ -4,6 +4,8 @@
 // through the LevelEntity view.
 #include <initializer_list>
 
+#include "game/framework/entity_bounds.h"
+#include "game/kit.h"
 #include "game/scripting/level_entity.h"
 
 namespace test {
@@ -44,8 +46,26 @@ public:
         const game::vaddr e = (*this)[i];
         game::store(rdram_, e, ent::tilt_sin, tilt_sin);
         game::store(rdram_, e, ent::tilt_cos, tilt_cos);
-        game::store(rdram_, e, ent::heading_sin, heading_sin);
-        game::store(rdram_, e, ent::heading_cos, heading_cos);
+        game::store(rdram_, e, ent::yaw_sin, heading_sin);
+        game::store(rdram_, e, ent::yaw_cos, heading_cos);
+    }
+
+    // Kind, flags and the three parameters of entity i.
+    void set_kind(uint32_t i, uint32_t kind, uint8_t sub_kind = 0, uint8_t flags = 0) const {
+        namespace ent = game::level_entity;
+        const game::vaddr e = (*this)[i];
+        game::store(rdram_, e, ent::kind_shape, static_cast<uint8_t>(kind << 2 | (game::load(rdram_, e, ent::kind_shape) & 3)));
+        game::store(rdram_, e, ent::sub_kind, sub_kind);
+        game::store(rdram_, e, ent::flags, flags);
+    }
+
+    // The boxes, candidate sets and overlap sets as the room's loader makes
+    // them (the real builder on the game heap, which also caches each
+    // entity's turn from its angles); the players' masks and zone cache
+    // cleared.
+    void build_bounds(recomp_context* ctx, uint32_t count) const {
+        game::call(rdram_, ctx, game::entity_bounds_build, at_, count);
+        for (game::vaddr a = 0x800D30D0; a < 0x800D3270; a += 4) game::write_u32(rdram_, a, 0);
     }
 
 private:

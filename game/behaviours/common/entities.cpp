@@ -32,7 +32,7 @@ float coord(uint8_t* rdram, vaddr e, RecordField<int16_t> f, uint32_t i) {
 // The volume's turns: about its own x axis (tilt), then about y (heading).
 Vec3 turned(uint8_t* rdram, vaddr e, float a, float b, float c) {
     const float tilt_sin = load(rdram, e, ent::tilt_sin), tilt_cos = load(rdram, e, ent::tilt_cos);
-    const float heading_sin = load(rdram, e, ent::heading_sin), heading_cos = load(rdram, e, ent::heading_cos);
+    const float heading_sin = load(rdram, e, ent::yaw_sin), heading_cos = load(rdram, e, ent::yaw_cos);
     const float t = b * tilt_sin + c * tilt_cos;
     const float y = b * tilt_cos - c * tilt_sin;
     return {a * heading_cos + t * heading_sin, y, t * heading_cos - a * heading_sin};
@@ -59,7 +59,7 @@ RECOMP_FUNC void entity_random_point(uint8_t* rdram, recomp_context* ctx) {
             break;
         }
         case ent::box: {
-            const float heading = load(rdram, e, ent::angle_b) * read_f32(rdram, box_heading_bytes);
+            const float heading = load(rdram, e, ent::yaw) * read_f32(rdram, box_heading_bytes);
             const uint32_t a = float_to_unsigned(heading) & 0xFF;
             const float w = coord(rdram, e, ent::extent, 2);
             const float u = draw_unit(rdram, ctx) * (2.0f * r) - r;
@@ -168,8 +168,8 @@ RECOMP_FUNC void entity_find_by_fields(uint8_t* rdram, recomp_context* ctx) {
         const bool equal[11] = {
             same_vec(ent::pos),
             same_vec(ent::extent),
-            load(rdram, e, ent::angle_a) == load(rdram, pattern, ent::angle_a),
-            load(rdram, e, ent::angle_b) == load(rdram, pattern, ent::angle_b),
+            load(rdram, e, ent::tilt) == load(rdram, pattern, ent::tilt),
+            load(rdram, e, ent::yaw) == load(rdram, pattern, ent::yaw),
             load(rdram, e, ent::state) == load(rdram, pattern, ent::state),
             // The pattern holds the kind unshifted.
             (load(rdram, e, ent::kind_shape) >> 2) == load(rdram, pattern, ent::kind_shape),

@@ -190,5 +190,14 @@ extern const FunctionTable control_service_functions;
 extern const FunctionTable action_dispatch_functions;
 extern const FunctionTable projectile_functions;
 extern const FunctionTable jump_control_functions;
+extern const FunctionTable level_entity_functions;
+extern const FunctionTable entity_trigger_functions;
+extern const FunctionTable entity_zone_functions;
+extern const FunctionTable entity_test_functions;
+extern const FunctionTable room_marker_functions;
+extern const FunctionTable marker_route_functions;
+extern const FunctionTable path_mover_functions;
+extern const FunctionTable racer_functions;
+extern const FunctionTable race_camera_functions;
 
 } // namespace game

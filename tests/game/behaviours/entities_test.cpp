@@ -33,7 +33,7 @@ TEST_F(ObjectHelpers, FootprintPointsByShapeWithScriptedDraws) {
         return std::array<float, 4>{read_f32(x), read_f32(z), read_f32(top), read_f32(bottom)};
     };
     // A point: its own place and a band of H above and below, no draws.
-    table.place(0, {10, 20, 30, 0, 5, 0, level_entity::point});
+    table.place(0, {10, 20, 30, 0, 5, 0, level_entity::gate});
     EXPECT_EQ(point(0), (std::array<float, 4>{10, 30, 25, 15}));
     EXPECT_EQ(draws->order(), "");
 
@@ -62,7 +62,7 @@ TEST_F(ObjectHelpers, FootprintPointsByShapeWithScriptedDraws) {
     const float u = 0.75f * 20.0f - 10.0f, v = 0.25f * 8.0f - 4.0f;
     const float c = table_cos(rdram, 1), s = -table_cos(rdram, 63);
     for (float angle : {-1.0f, -1000.0f}) {
-        store(rdram, table[2], level_entity::angle_b, angle);
+        store(rdram, table[2], level_entity::yaw, angle);
         draws->clear();
         draws->script_unit({0.75f, 0.25f});
         p = point(2);
@@ -83,7 +83,7 @@ TEST_F(ObjectHelpers, VolumePointsTurnWithTheEntity) {
         call(func_1514470C, table[i], out);
         return vec(out);
     };
-    table.place(0, {10, 20, 30, 5, 5, 5, level_entity::point});
+    table.place(0, {10, 20, 30, 5, 5, 5, level_entity::gate});
     EXPECT_EQ(point(0), (std::array<float, 3>{10, 20, 30}));
     EXPECT_EQ(draws->order(), "");
 
@@ -128,7 +128,7 @@ TEST_F(ObjectHelpers, FootprintsAndVolumesByShape) {
         {level_entity::upright_cylinder, 9 * pi, (9 * pi) * 4},
         {level_entity::sphere, 9 * pi, ((3 * (4 * pi / 3)) * 3) * 3},
         {level_entity::box, 60, 60},
-        {level_entity::point, 1, 1},
+        {level_entity::gate, 1, 1},
     };
     for (const Row& r : rows) {
         table.place(0, {0, 0, 0, 3, 4, 5, r.shape});

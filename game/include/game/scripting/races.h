@@ -1,0 +1,135 @@
+#pragma once
+// Races over a closed chain of route-node markers: a PathMover per racer
+// and spare movers for projectiles that follow the track, each a window of
+// four chain markers with a parameter along the middle segment and a
+// lateral position; the racer step that projects characters onto the track
+// spline, drives computer racers and ranks everyone; and the race cameras
+// (the fly-by rail before the start, the trackside camera after the finish).
+#include "game/record_view.h"
+
+namespace game {
+
+namespace race_globals {
+inline constexpr vaddr movers = 0x800872A0;        // PathMover array, 0 for none
+inline constexpr vaddr racer_count = 0x800D2398;   // s8
+inline constexpr vaddr spare_count = 0x800D2399;   // s8
+inline constexpr vaddr spare_mask = 0x800D2394;    // u32
+inline constexpr vaddr next_finish_place = 0x800D239A;
+inline constexpr vaddr goal = 0x800D239C;          // float[3]
+inline constexpr vaddr movers_ticked = 0x800D23A9; // s8
+inline constexpr vaddr reverse = 0x800D23A8;       // s8
+inline constexpr vaddr speed_zone = 0x800D2390;    // s8
+inline constexpr vaddr lap_count = 0x800E0BE7;     // s8
+inline constexpr vaddr best_lap = 0x800E0C10;      // s16 per human slot
+inline constexpr vaddr total_time = 0x800E0C18;    // s32 per human slot
+inline constexpr vaddr multiplayer_mode = 0x800BE616;
+inline constexpr vaddr human_players = 0x8008FD90; // s8
+inline constexpr vaddr players_out = 0x800D18A0;   // u16
+inline constexpr vaddr option_bits = 0x8008FDBC;   // u16
+inline constexpr int32_t lap_time_cap = 32000;
+inline constexpr int32_t race_time_cap = 360000;
+// Game data.
+inline constexpr vaddr lateral_step_max = 0x8009D9E0;
+inline constexpr vaddr lateral_step_min = 0x8009D9E4;
+inline constexpr vaddr projection_error_start = 0x8009D9E8;
+inline constexpr vaddr degrees_to_radians = 0x8009D9F0;  // double
+inline constexpr vaddr finished_bonus = 0x8009D9F8;
+inline constexpr vaddr out_penalty = 0x8009D9FC;
+inline constexpr vaddr rival_range = 0x8009DA00;
+inline constexpr vaddr degrees_to_angle16 = 0x8009DA04;
+inline constexpr vaddr trackside_search_start = 0x8009DA08;
+inline constexpr vaddr flyby_release_value = 0x8009DA0C;
+inline constexpr vaddr flyby_speed = 0x8009DA10;
+inline constexpr vaddr camera_degrees_to_radians = 0x8009DA18;  // double
+} // namespace race_globals
+
+#define GAME_PATH_MOVER_FIELDS(X)          \
+    X(lateral, 0x00, float, 1)             \
+    X(lateral_target, 0x04, float, 1)      \
+    X(t, 0x08, float, 1)                   \
+    X(back_x, 0x0C, float, 1)              \
+    X(back_z, 0x10, float, 1)              \
+    X(speed, 0x14, float, 1)               \
+    X(lap_start, 0x18, int32_t, 1)         \
+    X(clock, 0x1C, int32_t, 1)             \
+    X(last_lap, 0x20, int32_t, 1)          \
+    X(markers_passed, 0x24, int16_t, 1)    \
+    X(markers_per_lap, 0x26, int8_t, 1)    \
+    X(lap, 0x27, int8_t, 1)                \
+    X(laps_done, 0x28, int8_t, 1)          \
+    X(place, 0x29, int8_t, 1)              \
+    X(finish_place, 0x2A, int8_t, 1)       \
+    X(window, 0x2B, uint8_t, 4)            \
+    X(route, 0x2F, int8_t, 1)              \
+    X(state, 0x30, int8_t, 1)              \
+    X(char_slot, 0x31, int8_t, 1)          \
+    X(prev_ticks, 0x32, int8_t, 1)         \
+    X(ticks, 0x33, int8_t, 1)              \
+    X(rail_t, 0x34, float, 1)              \
+    X(rail_home, 0x38, float, 3)           \
+    X(rail_window, 0x44, uint8_t, 4)       \
+    X(race_started, 0x48, uint8_t, 1)      \
+    X(rail_running, 0x49, uint8_t, 1)      \
+    X(cam_anchor, 0x4A, uint8_t, 1)        \
+    X(cam_next, 0x4B, uint8_t, 1)          \
+    X(cam_block, 0x4C, uint32_t, 14)
+
+namespace path_mover {
+inline constexpr uint32_t size = 132;
+GAME_PATH_MOVER_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_PATH_MOVER_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr int8_t human = 0, computer = 1, finished = 2, trackside = 3;
+inline constexpr int8_t not_finished = 127;
+} // namespace path_mover
+
+// CameraPlacement offsets inside cam_block.
+namespace camera_placement {
+inline constexpr uint32_t release_value = 0x0C, release_length = 0x10, eye = 0x14, look = 0x20;
+inline constexpr uint32_t roll = 0x2C, near_angle = 0x30, far_angle = 0x34;
+} // namespace camera_placement
+
+inline vaddr path_mover_at(uint8_t* rdram, uint32_t i) { return read_u32(rdram, race_globals::movers) + path_mover::size * i; }
+
+RECOMP_FUNC void path_mover_init(uint8_t* rdram, recomp_context* ctx);
+// (character) -> spare index, -1
+RECOMP_FUNC void path_mover_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void path_mover_stop(uint8_t* rdram, recomp_context* ctx);
+// (character) -> index, -1
+RECOMP_FUNC void path_mover_of_char(uint8_t* rdram, recomp_context* ctx);
+// (source, destination)
+RECOMP_FUNC void path_mover_define(uint8_t* rdram, recomp_context* ctx);
+// (previous, current, route) -> next chain marker, 255
+RECOMP_FUNC void marker_chain_next(uint8_t* rdram, recomp_context* ctx);
+// (marker, kind or 255, excluded, tag) -> linked marker, 255
+RECOMP_FUNC void marker_find_link(uint8_t* rdram, recomp_context* ctx);
+// (mover, xs[4], ys[4], zs[4])
+RECOMP_FUNC void path_mover_control_points(uint8_t* rdram, recomp_context* ctx);
+// (mover, float delta in a1) -> -1, 0, +1
+RECOMP_FUNC void path_mover_advance(uint8_t* rdram, recomp_context* ctx);
+// (character)
+RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx);
+
+// (index, started, float look-ahead in a2)
+RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_finish_char(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_finish(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_set_route(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_set_lateral_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_set_char(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_get_lateral(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_get_progress(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_get_speed(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_get_lap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_gap_to_place(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void race_flyby_done(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_find_nearest_along(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void racer_clamp_char_yaw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void path_mover_set_char_yaw(uint8_t* rdram, recomp_context* ctx);
+
+RECOMP_FUNC void race_cameras_update(uint8_t* rdram, recomp_context* ctx);
+// (mover, character, release)
+RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx);
+// (mover, character)
+RECOMP_FUNC void race_trackside_camera(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,246 @@
+// Zones that start something on entry and end it once the players have
+// left: positioned sounds, effect sets and music layers, with the upkeep
+// pass that notices leaving a frame later; effect zones, camera focus
+// points and water ripples.
+#include <algorithm>
+
+#include "entity_kit.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace entity_kit;
+
+namespace {
+
+// Zone states of kinds 2 and 7 (param_c).
+constexpr uint32_t zone_idle = 0, zone_inside = 1, zone_waiting = 2;
+constexpr uint32_t no_player = 255;
+constexpr vaddr ambient_set_slots = 0x800DDF5C;
+constexpr vaddr view_target_bytes = 0x800D9EB8;
+
+namespace cam {
+inline constexpr uint32_t focus_radius = 0x938, focus_point = 0x93C, focus_present = 0x948, focus_byte = 0x949;
+}
+
+constexpr uint32_t drain_sound = 0x66F;
+constexpr uint32_t air_value = 0xB2;
+
+bool music_volume(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t volume, uint32_t channels) {
+    return call_address(rdram, ctx, at::music_set_volume, uint32_t{load(rdram, e, ent::sub_kind)}, volume, channels, 0u) != 0;
+}
+
+void camera_focus(uint8_t* rdram, vaddr e) {
+    const int32_t last = read_s32(rdram, last_view_index);
+    for (int32_t c = 0; c <= last; c++) {
+        const vaddr k = camera_at(rdram, static_cast<uint32_t>(c));
+        for (uint32_t a = 0; a < 3; a++) write_f32(rdram, k + cam::focus_point + 4 * a, static_cast<float>(load(rdram, e, ent::pos[a])));
+        write_f32(rdram, k + cam::focus_radius, static_cast<float>(load(rdram, e, ent::extent[0])));
+        write_u8(rdram, k + cam::focus_present, 1);
+        write_u8(rdram, k + cam::focus_byte, static_cast<uint8_t>(load(rdram, e, ent::param_a)));
+    }
+}
+
+void sound_upkeep(uint8_t* rdram, recomp_context* ctx, vaddr e) {
+    const uint32_t state = load(rdram, e, ent::param_c);
+    if (state == zone_inside) {
+        store(rdram, e, ent::param_c, zone_waiting);
+    } else if (state == zone_waiting) {
+        call_address(rdram, ctx, at::sound_stop_at_position, load(rdram, e, ent::param_b) >> 16, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+                     static_cast<uint32_t>(load(rdram, e, ent::pos[1])), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), load(rdram, e, ent::param_a));
+        store(rdram, e, ent::param_c, zone_idle);
+    }
+    if (read_u8(rdram, eg::cutscene_flag) == 1 && inside(rdram, ctx, character_at(0), e, false)) call(rdram, ctx, entity_sound_trigger, e);
+}
+
+void effect_set_upkeep(uint8_t* rdram, vaddr e) {
+    const uint32_t b = load(rdram, e, ent::param_b);
+    uint32_t c = b & 0xFF;
+    if (c == 0) return;
+    c = load(rdram, e, ent::state) == 0 ? c - 1 : 0;
+    store(rdram, e, ent::param_b, (b & 0xFFFFFF00) | c);
+    if (c != 0) return;
+    const uint32_t slot = (b >> 8) & 0xFF;
+    // The game's four slots; a slot byte from bad data ends nothing.
+    if (slot < 4) write_u8(rdram, ambient_set_slots + slot, 0);
+    store(rdram, e, ent::param_b, b & 0xFFFF0000);
+}
+
+void music_layers_upkeep(uint8_t* rdram, recomp_context* ctx, vaddr e) {
+    if (shape_of(rdram, e) == ent::gate) {
+        store(rdram, e, ent::param_c, zone_idle);
+        return;
+    }
+    const uint32_t state = load(rdram, e, ent::param_c);
+    if (state == zone_inside) {
+        store(rdram, e, ent::param_c, zone_waiting);
+    } else if (state == zone_waiting && music_volume(rdram, ctx, e, 0, load(rdram, e, ent::param_a)) &&
+               music_volume(rdram, ctx, e, 100, load(rdram, e, ent::param_b))) {
+        store(rdram, e, ent::param_c, zone_idle);
+    }
+}
+
+void drain_zone(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t was_inside_low) {
+    if ((was_inside_low & 1) == 0) {
+        write_u8(rdram, eg::effect_zone_ticks, 30);
+        call_address(rdram, ctx, at::sound_play_character_effect, drain_sound, r, 24000u, 400u, 500u);
+    }
+    const uint8_t ticks = static_cast<uint8_t>(read_u8(rdram, eg::effect_zone_ticks) + read_u32(rdram, frame_ticks));
+    write_u8(rdram, eg::effect_zone_ticks, ticks);
+    if (ticks < 31) return;
+    uint32_t v = read_u16(rdram, r + air_value);
+    v = v > 1440 ? 1200 : v <= 240 ? 90 : v - 240;
+    write_u16(rdram, r + air_value, static_cast<uint16_t>(v));
+    write_u8(rdram, eg::effect_zone_ticks, 0);
+}
+
+} // namespace
+
+namespace entity_kit {
+
+void music_layers_enter(uint8_t* rdram, recomp_context* ctx, vaddr e) {
+    if (load(rdram, e, ent::param_c) != zone_idle) {
+        store(rdram, e, ent::param_c, zone_inside);
+        return;
+    }
+    if (music_volume(rdram, ctx, e, 100, load(rdram, e, ent::param_a)) && music_volume(rdram, ctx, e, 0, load(rdram, e, ent::param_b))) {
+        store(rdram, e, ent::param_c, zone_inside);
+    }
+}
+
+void music_change_enter(uint8_t* rdram, recomp_context* ctx, vaddr e) {
+    const uint32_t old_track = load(rdram, e, ent::sub_kind);
+    call_address(rdram, ctx, at::music_crossfade, old_track, load(rdram, e, ent::param_a), load(rdram, e, ent::param_b) & 0xFF);
+    if (old_track != 0) call_address(rdram, ctx, at::music_set_volume, old_track, 0u, load(rdram, e, ent::param_c) & 0xFFFF, 0u);
+}
+
+} // namespace entity_kit
+
+RECOMP_FUNC void entity_sound_zones_update(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 0x20);
+    const uint32_t count = entity_count(rdram);
+    for (uint32_t i = 0; i < count; i++) {
+        const vaddr e = entity_at(rdram, i);
+        const bool focus = load(rdram, e, ent::sub_kind) == 12 && load(rdram, e, ent::state) == 0;
+        switch (kind_of(rdram, e)) {
+        case 0:
+            if (focus) camera_focus(rdram, e);
+            break;
+        case 2: sound_upkeep(rdram, ctx, e); break;
+        case 4:
+            if (load(rdram, e, ent::sub_kind) == 9) break;
+            effect_set_upkeep(rdram, e);
+            if (focus) camera_focus(rdram, e);
+            break;
+        case 7: music_layers_upkeep(rdram, ctx, e); break;
+        default: break;
+        }
+    }
+}
+
+RECOMP_FUNC void entity_sound_trigger(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4);
+    if (load(rdram, e, ent::param_c) != zone_idle) {
+        store(rdram, e, ent::param_c, zone_inside);
+        return;
+    }
+    const uint32_t sub = load(rdram, e, ent::sub_kind);
+    const uint32_t b = load(rdram, e, ent::param_b);
+    const uint32_t flags = load(rdram, e, ent::param_a) | (shape_of(rdram, e) == ent::upright_cylinder ? 0x8000u : 0u);
+    call_address(rdram, ctx, at::sound_play_at_position, b >> 16, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+                 static_cast<uint32_t>(load(rdram, e, ent::pos[1])), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), (sub & 0x7F) * 327,
+                 flags, b & 0xFFFF, 0u, 0u, 0u, (sub & 0x80) != 0 ? 0x108u : 8u, 0u);
+    store(rdram, e, ent::param_c, zone_inside);
+}
+
+RECOMP_FUNC void entity_effect_set_trigger(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4);
+    const uint32_t p = U32(ctx->r5);
+    if (p == no_player) return;
+    const uint32_t sub = load(rdram, e, ent::sub_kind);
+    const uint32_t b = load(rdram, e, ent::param_b);
+    const uint32_t c = b & 0xFF;
+    if (c != 0 && sub != 9) {
+        store(rdram, e, ent::param_b, (b & 0xFFFFFF00) | std::max(c, 2u));
+        return;
+    }
+    const auto byte = [&](uint32_t offset) { return uint32_t{read_u8(rdram, e + offset)}; };
+    const int32_t y = load(rdram, e, ent::pos[1]) + 16 * static_cast<int32_t>(byte(0x1D));
+    const int32_t slot = S32(call_address(rdram, ctx, at::effect_set_start, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+                                          static_cast<uint32_t>(y), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), byte(0x1B), sub,
+                                          static_cast<uint32_t>(load(rdram, e, ent::extent[0])), p,
+                                          static_cast<uint32_t>(read_s16(rdram, e + 0x18)), byte(0x1A), byte(0x1C), load(rdram, e, ent::param_c)));
+    if (slot != -1 && sub != 9) {
+        store(rdram, e, ent::param_b, (load(rdram, e, ent::param_b) & 0xFFFF0000) | ((static_cast<uint32_t>(slot) & 0xFF) << 8) | 0xF0);
+    }
+}
+
+RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4), r = U32(ctx->r5);
+    const uint32_t p = U32(ctx->r6);
+    const uint32_t was_low = arg_word(rdram, ctx, 5);  // the low half of the word at sp+0x10
+    switch (load(rdram, e, ent::sub_kind)) {
+    case 1:
+        if (p != no_player) call_address(rdram, ctx, at::scripted_quake_effect, p, 255u, 0u);
+        break;
+    case 2:
+        if (p != no_player) {
+            const vaddr v = view_target_bytes + 3 * p;
+            write_u8(rdram, v, static_cast<uint8_t>(load(rdram, e, ent::param_a)));
+            write_u8(rdram, v + 1, static_cast<uint8_t>(load(rdram, e, ent::param_b)));
+            write_u8(rdram, v + 2, static_cast<uint8_t>(load(rdram, e, ent::param_c)));
+        }
+        break;
+    case 3:
+        if (p != no_player) call_address(rdram, ctx, at::script_handler_object, r, p, e, uint32_t{read_u8(rdram, e + 0x1B)});
+        break;
+    case 6: drain_zone(rdram, ctx, r, was_low); break;
+    case 8: call_address(rdram, ctx, at::broadcast_char_entity, r, e); break;
+    case 9: call_address(rdram, ctx, at::zone_light_handler, r, e); break;
+    case 10: call_address(rdram, ctx, at::zone_object_hit, r, e); break;
+    default: break;
+    }
+}
+
+RECOMP_FUNC void entity_proximity_update(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 0x30);
+    const uint32_t count = entity_count(rdram);
+    const auto f = float_bits;
+    for (uint32_t i = 0; i < count; i++) {
+        const vaddr e = entity_at(rdram, i);
+        if (load(rdram, e, ent::state) != 0 || kind_of(rdram, e) != 6) continue;
+        for (uint32_t s = 0; s < 25; s++) {
+            const vaddr r = character_at(s);
+            if (read_u32(rdram, r) == 0 || read_u8(rdram, r + 5) > 1 || !inside(rdram, ctx, r, e, true)) continue;
+            const float x = read_f32(rdram, r + entity_object::pos), y = read_f32(rdram, r + entity_object::pos + 4);
+            const float z = read_f32(rdram, r + entity_object::pos + 8);
+            if (load(rdram, e, ent::sub_kind) != 0) {
+                call_address(rdram, ctx, at::water_ripple_add, 1u, s, f(x), f(read_f32(rdram, r + entity_object::floor)), f(z), f(0.0f), f(0.0f),
+                             f(100.0f), f(150.0f), f(255.0f));
+                continue;
+            }
+            const auto off = [&](float v, uint32_t a) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(static_cast<int32_t>(v - load(rdram, e, ent::pos[a]))))); };
+            const int32_t d = S32(call_address(rdram, ctx, at::dist3d_approx, off(x, 0), off(y, 1), off(z, 2)));
+            const int32_t radius = load(rdram, e, ent::extent[0]);
+            if (d >= radius) continue;
+            const float inner = std::min(static_cast<float>(radius) * read_f32(rdram, eg::ripple_inner_share), 100.0f);
+            call_address(rdram, ctx, at::water_ripple_add, 2u, s, f(static_cast<float>(load(rdram, e, ent::pos[0]))),
+                         f(static_cast<float>(load(rdram, e, ent::pos[1]))), f(static_cast<float>(load(rdram, e, ent::pos[2]))), f(0.0f),
+                         f(load(rdram, e, ent::yaw)), f(static_cast<float>(radius) - inner), f(static_cast<float>(radius)), f(255.0f));
+        }
+    }
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(entity_sound_zones_update, 0x150A09D0, 0),
+    GAME_FUNC(entity_proximity_update, 0x150A0D8C, 0),
+    GAME_FUNC(entity_sound_trigger, 0x150A23E4, 0),
+    GAME_FUNC(entity_effect_set_trigger, 0x150A24C0, 0),
+    GAME_FUNC(func_150A25D4, 0x150A25D4, 0),
+};
+} // namespace
+
+const FunctionTable entity_zone_functions = functions;
+
+} // namespace game

@@ -1,0 +1,258 @@
+// The players' trigger pass over the level entities, and the zones that
+// start things on entry and end them once the players have left.
+#include <random>
+
+#include "entity_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace ent = game::level_entity;
+namespace eg = game::entity_globals;
+namespace calls = test::entity_calls;
+
+class TriggerPass : public EntityFixture {
+protected:
+    // One frame: the zones' upkeep, then the pass of each listed player.
+    void frame(std::initializer_list<uint32_t> players) {
+        call(game::entity_sound_zones_update, 1u);
+        for (uint32_t slot : players) trigger(slot);
+    }
+};
+
+TEST_F(TriggerPass, EntryOnlyActionsRunOncePerStay) {
+    LevelEntities t = table(2);
+    t.place(0, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 13, 1);
+    store(rdram, t[0], ent::param_a, 4u);
+    t.place(1, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(1, 14, 3);
+    build(t, 2);
+    make_player(0);
+    write_u32(0x800BE9F0, 9);
+    const auto entries = [&] { return neighbours.count(calls::room_enter_place_player); };
+    put(0, 0, 10, 0);
+    trigger(0);
+    trigger(0);
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(neighbours.count(calls::music_crossfade), 1u);
+    EXPECT_EQ(load(rdram, t[0], ent::param_b), 1u);
+    EXPECT_EQ(neighbours.calls_to(calls::room_enter_place_player)[0].args[0], 9u);
+    EXPECT_EQ(neighbours.calls_to(calls::room_enter_place_player)[0].args[1], 4u);
+    put(0, 200, 10, 0);
+    trigger(0);
+    put(0, 0, 10, 0);
+    trigger(0);
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(neighbours.count(calls::music_crossfade), 2u);
+    EXPECT_TRUE(mask_has(0, 0));
+    EXPECT_TRUE(mask_has(0, 1));
+
+    // Without a camera the player index is 255: no entry actions.
+    write_u32(character(0) + 0x318, 0);
+    put(0, 200, 10, 0);
+    trigger(0);
+    put(0, 0, 10, 0);
+    trigger(0);
+    EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(TriggerPass, NarrowingTreatsBoxFacesAsOutsideAndNeverPrunesGates) {
+    LevelEntities t = table(2);
+    t.place(0, {0, 0, 0, 10, 0, 0, ent::sphere});
+    t.place(1, {500, 0, 0, 10, 20, 0, ent::gate});
+    t.set_kind(1, 11, 6);
+    build(t, 2);
+    make_player(0);
+    put(0, 10, 0, 0);  // on the face x = 10 of entity 0's box
+    trigger(0);
+    EXPECT_EQ(read_u16(eg::zone_cache), 0u);
+    put(0, 9, 0, 0);
+    trigger(0);
+    EXPECT_EQ(read_u16(eg::zone_cache), 1u);
+    EXPECT_TRUE(mask_has(0, 0));
+
+    // A gate far from every box is still tested: crossing it triggers.
+    put_previous(0, 500, 5, -3);
+    put(0, 500, 5, 3);
+    trigger(0);
+    ASSERT_EQ(neighbours.count(calls::player_trigger_set), 1u);
+    EXPECT_EQ(neighbours.calls_to(calls::player_trigger_set)[0].args[3], 6u);
+    EXPECT_TRUE(mask_has(0, 1));
+    EXPECT_FALSE(mask_has(0, 0));
+}
+
+TEST_F(TriggerPass, WarpsAndCharacterZones) {
+    LevelEntities t = table(3);
+    t.place(0, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 8, 12);
+    t.place(1, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(1, 1, 2);
+    t.place(2, {0, 0, 0, 50, 300, 0, ent::upright_cylinder});
+    t.set_kind(2, 1, 2);
+    build(t, 3);
+    make_player(0);
+    put(0, 0, 10, 0);
+    write_u8(character(0) + 0x125, 7);
+    write_f32(character(0) + 0x1CC, -1.0f);
+    write_u32(0x800BE9F0, 12);  // the warp's room is the current one
+    trigger(0);
+    EXPECT_EQ(neighbours.count(calls::room_warp_character), 1u);
+    EXPECT_EQ(read_u8(character(0) + 0x125), 7u);
+    EXPECT_EQ(read_f32(character(0) + 0x1CC), -1.0f);
+    // The higher index sets the zone top.
+    EXPECT_EQ(static_cast<int16_t>(read_u16(character(0) + 0x120)), 300);
+
+    write_u32(0x800BE9F0, 3);
+    trigger(0);
+    EXPECT_EQ(read_u8(character(0) + 0x125), 255u);
+    EXPECT_EQ(read_f32(character(0) + 0x1CC), 10.0f);
+
+    // During a cutscene no warp; others use warp zones unless held.
+    write_u8(eg::cutscene_flag, 1);
+    trigger(0);
+    EXPECT_EQ(neighbours.count(calls::room_warp_character), 2u);
+    put(20, 0, 10, 0);
+    call(game::char_warp_zones_check, character(20));
+    EXPECT_EQ(neighbours.count(calls::room_warp_character), 3u);
+    write_u8(character(20) + 0x65, 1);
+    call(game::char_warp_zones_check, character(20));
+    EXPECT_EQ(neighbours.count(calls::room_warp_character), 3u);
+}
+
+// Over random levels, points and players, the narrowed pass finds exactly
+// what testing every candidate would.
+TEST_F(TriggerPass, NarrowedPassMatchesBruteForce) {
+    std::mt19937 rng(1234);
+    const auto uniform = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (uint32_t level = 0; level < 6; level++) {
+        const uint32_t count = static_cast<uint32_t>(uniform(60, 192));
+        LevelEntities t = table(count);
+        for (uint32_t i = 0; i < count; i++) {
+            const uint8_t shape = static_cast<uint8_t>(uniform(0, 2));
+            t.place(i, {static_cast<int16_t>(uniform(-400, 400)), static_cast<int16_t>(uniform(-50, 50)), static_cast<int16_t>(uniform(-400, 400)),
+                        static_cast<int16_t>(uniform(5, 120)), static_cast<int16_t>(uniform(5, 150)), static_cast<int16_t>(uniform(5, 120)), shape});
+            t.set_kind(i, 40, 0, uniform(0, 9) == 0 ? 4 : uniform(0, 9) == 0 ? 8 : 0);
+        }
+        build(t, count);
+        for (uint32_t slot = 0; slot < 16; slot++) make_player(slot);
+        for (uint32_t step = 0; step < 200; step++) {
+            const uint32_t slot = static_cast<uint32_t>(uniform(0, 15));
+            // Whole-unit places: the boxes are whole units, and a fraction
+            // truncated before or after taking the offset may differ by one.
+            const float p[3] = {static_cast<float>(uniform(-450, 450)), static_cast<float>(uniform(-60, 200)),
+                                static_cast<float>(uniform(-450, 450))};
+            put(slot, p[0], p[1], p[2]);
+            put_previous(slot, p[0], p[1], p[2]);
+            trigger(slot);
+            for (uint32_t i = 0; i < count; i++) {
+                const bool never = (load(rdram, t[i], ent::flags) & 4) != 0;
+                const bool expected = !never && call(game::entity_volume_test, character(slot), t[i], 0u) == 0;
+                ASSERT_EQ(mask_has(slot, i), expected) << "level " << level << " step " << step << " entity " << i;
+            }
+        }
+    }
+}
+
+TEST_F(TriggerPass, SoundZoneStartsOnceAndStopsOnTheSecondUpkeepAfterLeaving) {
+    LevelEntities t = table(1);
+    t.place(0, {10, 20, 30, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 2, 0x85);
+    store(rdram, t[0], ent::param_a, 0x40u);
+    store(rdram, t[0], ent::param_b, 0x01230456u);
+    build(t, 1);
+    make_player(0);
+    put(0, 10, 30, 30);
+    for (int f = 0; f < 5; f++) frame({0});
+    ASSERT_EQ(neighbours.count(calls::sound_play_at_position), 1u);
+    const NeighbourCall play = neighbours.calls_to(calls::sound_play_at_position)[0];
+    EXPECT_EQ(play.args[0], 0x123u);
+    EXPECT_EQ(play.stack[0], 5u * 327);     // volume
+    EXPECT_EQ(play.stack[1], 0x8040u);      // flags with the cylinder's bit
+    EXPECT_EQ(play.stack[2], 0x456u);
+    put(0, 500, 30, 30);
+    frame({0});
+    EXPECT_EQ(neighbours.count(calls::sound_stop_at_position), 0u);
+    frame({0});
+    ASSERT_EQ(neighbours.count(calls::sound_stop_at_position), 1u);
+    EXPECT_EQ(neighbours.calls_to(calls::sound_stop_at_position)[0].args[0], 0x123u);
+    EXPECT_EQ(load(rdram, t[0], ent::param_c), 0u);
+}
+
+TEST_F(TriggerPass, MusicLayersSwitchOnceForTwoPlayers) {
+    LevelEntities t = table(1);
+    t.place(0, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 7, 9);
+    store(rdram, t[0], ent::param_a, 0x3u);
+    store(rdram, t[0], ent::param_b, 0xCu);
+    build(t, 1);
+    make_player(0);
+    make_player(1);
+    put(0, 0, 10, 0);
+    put(1, 5, 10, 0);
+    const auto volumes = [&] { return neighbours.calls_to(calls::music_set_volume); };
+    for (int f = 0; f < 3; f++) frame({0, 1});
+    ASSERT_EQ(volumes().size(), 2u);
+    EXPECT_EQ(volumes()[0].args[1], 100u);
+    EXPECT_EQ(volumes()[0].args[2], 0x3u);
+    EXPECT_EQ(volumes()[1].args[1], 0u);
+    put(0, 500, 10, 0);
+    for (int f = 0; f < 3; f++) frame({0, 1});
+    EXPECT_EQ(volumes().size(), 2u);
+    put(1, 500, 10, 0);
+    frame({0, 1});
+    frame({0, 1});
+    ASSERT_EQ(volumes().size(), 4u);
+    EXPECT_EQ(volumes()[2].args[1], 0u);
+    EXPECT_EQ(volumes()[2].args[2], 0x3u);
+    EXPECT_EQ(volumes()[3].args[1], 100u);
+}
+
+TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
+    LevelEntities t = table(3);
+    t.place(0, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 12, 6);
+    t.place(1, {7, 8, 9, 44, 0, 0, ent::sphere});
+    t.set_kind(1, 0, 12);
+    store(rdram, t[1], ent::param_a, 0x1234u);
+    t.place(2, {300, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(2, 4, 3);
+    build(t, 3);
+    make_player(0);
+    write_u16(character(0) + 0xB2, 1000);
+    put(0, 0, 10, 0);
+    frame({0});
+    EXPECT_EQ(read_u8(eg::effect_zone_ticks), 0u);  // 30 + a tick acts at once
+    EXPECT_EQ(read_u16(character(0) + 0xB2), 760u);
+    frame({0});
+    EXPECT_EQ(read_u8(eg::effect_zone_ticks), 1u);
+    put(0, 200, 10, 0);
+    frame({0});
+    put(0, 0, 10, 0);
+    frame({0});
+    EXPECT_EQ(neighbours.count(calls::sound_play_character_effect), 2u);
+    EXPECT_EQ(read_u16(character(0) + 0xB2), 520u);
+
+    // One view: only camera 0 gets the focus point.
+    EXPECT_EQ(read_u8(camera(0) + 0x948), 1u);
+    EXPECT_EQ(read_u8(camera(0) + 0x949), 0x34u);
+    EXPECT_EQ(read_f32(camera(0) + 0x938), 44.0f);
+    EXPECT_EQ(read_f32(camera(0) + 0x944), 9.0f);
+    EXPECT_EQ(read_u8(camera(1) + 0x948), 0u);
+
+    // All effect slots busy: the next pass inside tries again.
+    int32_t answer = -1;
+    neighbours.fake(calls::effect_set_start, [&answer](uint8_t*, recomp_context* c) { c->r2 = static_cast<uint32_t>(answer); });
+    put(0, 300, 10, 0);
+    frame({0});
+    EXPECT_EQ(load(rdram, t[2], ent::param_b) & 0xFFFF, 0u);
+    answer = 2;
+    frame({0});
+    EXPECT_EQ(neighbours.count(calls::effect_set_start), 2u);
+    EXPECT_EQ(load(rdram, t[2], ent::param_b) & 0xFFFF, 0x2F0u);
+    frame({0});
+    EXPECT_EQ(neighbours.count(calls::effect_set_start), 2u);  // kept alive, not restarted
+}
+
+} // namespace
