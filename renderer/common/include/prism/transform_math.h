@@ -69,8 +69,8 @@ bool isIdentityMatrix(const float4x4& m);
 // m(3, 3) is neither 0 nor 1: a projection with a view folded into it.
 bool projectionCarriesView(const float4x4& m);
 
-// The general inverse by cofactors; the identity for a singular matrix, so
-// that no NaN reaches the transforms built from it.
+// The inverse, or the identity for a singular matrix, so that no NaN
+// reaches the transforms built from it.
 float4x4 invertMatrix(const float4x4& m);
 
 float estimateNearPlane(const float4x4& projection);
