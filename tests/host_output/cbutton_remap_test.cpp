@@ -38,15 +38,7 @@ TEST(CButtonRemap, MappingRewrites) {
 class ModelPad {
 public:
     ModelPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 4;
-        desc.nbuttons = 14;
-        desc.vendor_id = 0x057E;
-        desc.product_id = 0x2019;
-        desc.name = "Model Pad";
-        index = SDL_JoystickAttachVirtualEx(&desc);
+        const int index = test::attach_virtual_controller({.vendor = 0x057E, .product = 0x2019, .name = "Model Pad"});
         EXPECT_GE(index, 0) << SDL_GetError();
         instance_id = SDL_JoystickGetDeviceInstanceID(index);
         char guid[64];
@@ -56,11 +48,10 @@ public:
                                       "rightshoulder:b10,")
                                          .c_str());
     }
-    ~ModelPad() {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == instance_id) SDL_JoystickDetachVirtual(i);
-        }
-    }
+    ~ModelPad() { test::detach_virtual_controller(instance_id); }
+    ModelPad(const ModelPad&) = delete;
+    ModelPad& operator=(const ModelPad&) = delete;
+
     std::string mapping() const {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
             if (SDL_JoystickGetDeviceInstanceID(i) != instance_id) continue;
@@ -72,7 +63,6 @@ public:
         return {};
     }
 
-    int index = -1;
     SDL_JoystickID instance_id = -1;
 };
 

@@ -9,17 +9,15 @@
 #include "game/kit.h"
 #include "host/host_state.h"
 #include "host_settings/settings_fixture.h"
+#include "input/virtual_pad.h"
 #include "menus/config_registry.h"
 
 namespace test {
 
+// Controllers, and the dummy audio driver for the device the unit opens.
 inline void start_sdl_dummies() {
-    static const bool started = [] {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        return SDL_Init(SDL_INIT_GAMECONTROLLER) == 0;
-    }();
-    ASSERT_TRUE(started) << SDL_GetError();
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    start_sdl_controllers();
 }
 
 class OutputFixture : public SettingsFixture {

@@ -3,8 +3,6 @@
 // joysticks whose rumble callback records what it is sent.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "host/settings/rumble.h"
 #include "hostinput/devices.h"
 #include "hostinput/players.h"
@@ -14,51 +12,23 @@ namespace {
 
 using test::OutputFixture;
 
-// A virtual game controller that records every rumble SDL passes on (SDL
-// passes a call only when the amplitudes change).
-class RumblePad {
-public:
-    struct Call {
-        uint16_t low, high;
-    };
+// A virtual controller whose motor calls are logged (SDL passes a call on
+// only when the strengths change); `fails` makes every call fail.
+struct RumblePad {
+    explicit RumblePad(bool fails = false) : log(refusing(fails)), pad({.rumble = &log}) {}
+    size_t calls() const { return log.high.size(); }
+    uint16_t low() const { return log.low.back(); }
+    uint16_t high() const { return log.high.back(); }
 
-    explicit RumblePad(bool fails = false) : fails_(fails) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.userdata = this;
-        desc.Rumble = [](void* self, uint16_t low, uint16_t high) {
-            auto* pad = static_cast<RumblePad*>(self);
-            pad->calls.push_back({low, high});
-            return pad->fails_ ? -1 : 0;
-        };
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        controller = index >= 0 ? SDL_GameControllerOpen(index) : nullptr;
-        EXPECT_NE(controller, nullptr) << SDL_GetError();
-        if (controller) {
-            instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-            hostinput::register_controller(controller);
-        }
-    }
-    ~RumblePad() {
-        if (!controller) return;
-        hostinput::remove_controller(instance_id);
-        SDL_GameControllerClose(controller);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == instance_id) SDL_JoystickDetachVirtual(i);
-        }
-    }
-    RumblePad(const RumblePad&) = delete;
-    RumblePad& operator=(const RumblePad&) = delete;
-
-    SDL_GameController* controller = nullptr;
-    SDL_JoystickID instance_id = -1;
-    std::vector<Call> calls;
+    test::RumbleLog log;
+    test::VirtualPad pad;
 
 private:
-    bool fails_;
+    static test::RumbleLog refusing(bool fails) {
+        test::RumbleLog log;
+        log.answer = fails ? -1 : 0;
+        return log;
+    }
 };
 
 class Rumble : public OutputFixture {
@@ -86,8 +56,8 @@ TEST_F(Rumble, SmoothEasesInAndOut) {
     EXPECT_LT(fennik::rumble_level(0), 1.0f);
     update();
     EXPECT_EQ(fennik::rumble_level(0), 1.0f); // full after 6 retraces
-    EXPECT_EQ(pad.calls.back().high, 16383);   // 25 % of full, on the small motor
-    EXPECT_EQ(pad.calls.back().low, 0);
+    EXPECT_EQ(pad.high(), 16383);   // 25 % of full, on the small motor
+    EXPECT_EQ(pad.low(), 0);
     fennik::set_rumble_request(0, false);
     int retraces = 0;
     while (fennik::rumble_level(0) > 0.0f && retraces < 100) {
@@ -95,7 +65,7 @@ TEST_F(Rumble, SmoothEasesInAndOut) {
         ++retraces;
     }
     EXPECT_LT(retraces, 30);
-    EXPECT_EQ(pad.calls.back().high, 0);
+    EXPECT_EQ(pad.high(), 0);
 }
 
 TEST_F(Rumble, OnOffStrengthAndMotors) {
@@ -104,11 +74,11 @@ TEST_F(Rumble, OnOffStrengthAndMotors) {
     strength(100);
     fennik::set_rumble_request(0, true);
     update();
-    ASSERT_EQ(pad.calls.size(), 1u);
-    EXPECT_EQ(pad.calls[0].high, 65535); // at once, not eased
+    ASSERT_EQ(pad.calls(), 1u);
+    EXPECT_EQ(pad.high(), 65535); // at once, not eased
     fennik::set_rumble_request(0, false);
     update();
-    EXPECT_EQ(pad.calls.back().high, 0);
+    EXPECT_EQ(pad.high(), 0);
 
     const struct {
         uint32_t motor;
@@ -119,14 +89,14 @@ TEST_F(Rumble, OnOffStrengthAndMotors) {
     for (const auto& m : motors) {
         motor(m.motor);
         update();
-        EXPECT_EQ(pad.calls.back().low, m.low) << m.motor;
-        EXPECT_EQ(pad.calls.back().high, m.high) << m.motor;
+        EXPECT_EQ(pad.low(), m.low) << m.motor;
+        EXPECT_EQ(pad.high(), m.high) << m.motor;
     }
     // Strength 0 still sends its amplitude: the motors stop.
     strength(0);
     update();
-    EXPECT_EQ(pad.calls.back().low, 0);
-    EXPECT_EQ(pad.calls.back().high, 0);
+    EXPECT_EQ(pad.low(), 0);
+    EXPECT_EQ(pad.high(), 0);
 }
 
 TEST_F(Rumble, AFailingControllerIsLeftAloneTheOthersGoOn) {
@@ -140,9 +110,9 @@ TEST_F(Rumble, AFailingControllerIsLeftAloneTheOthersGoOn) {
         strength(s);
         update();
     }
-    EXPECT_EQ(failing.calls.size(), 1u);
-    EXPECT_EQ(working.calls.size(), 4u);
-    EXPECT_EQ(working.calls.back().high, 65535);
+    EXPECT_EQ(failing.calls(), 1u);
+    EXPECT_EQ(working.calls(), 4u);
+    EXPECT_EQ(working.high(), 65535);
 }
 
 TEST_F(Rumble, PortsBeyondTheDevicesKeepTheirLevelAndSendNothing) {
@@ -151,12 +121,12 @@ TEST_F(Rumble, PortsBeyondTheDevicesKeepTheirLevelAndSendNothing) {
     fennik::set_rumble_request(7, true); // no such port
     update(3);
     EXPECT_NEAR(fennik::rumble_level(2), 0.51f, 1e-5f);
-    EXPECT_TRUE(pad.calls.empty());
+    EXPECT_EQ(pad.calls(), 0u);
     // Outside single-player mode the ports follow the assigned players: none.
     hostinput::set_single_player_mode(false);
     fennik::set_rumble_request(0, true);
     update();
-    EXPECT_TRUE(pad.calls.empty());
+    EXPECT_EQ(pad.calls(), 0u);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ inline void start_sdl_controllers() {
 // What a virtual controller's motor was asked for, and what it answers.
 struct RumbleLog {
     std::vector<uint16_t> high; // high-frequency strengths, in call order
+    std::vector<uint16_t> low;  // low-frequency strengths, alongside
     int answer = 0;             // nonzero refuses
 };
 
@@ -49,9 +50,10 @@ inline int attach_virtual_controller(const VirtualSpec& spec) {
     desc.name = spec.name;
     if (spec.rumble) {
         desc.userdata = spec.rumble;
-        desc.Rumble = [](void* userdata, Uint16, Uint16 high) {
+        desc.Rumble = [](void* userdata, Uint16 low, Uint16 high) {
             auto* log = static_cast<RumbleLog*>(userdata);
             log->high.push_back(high);
+            log->low.push_back(low);
             return log->answer;
         };
     }
