@@ -70,6 +70,26 @@ TEST_F(FieldOfView, CullFixUsesTheGameAngleOverTheRatioForViewZeroOnly) {
     EXPECT_NEAR(read_f32(0x800D35E4), 2.0f / ratio_h, 1e-5f);
 }
 
+TEST_F(FieldOfView, GameViewSetUpDrawsWithTheEasedAngles) {
+    fake_view_maths();
+    fennik::install_aim_hooks();
+    fennik::set_photo_mode_lens(30.0f);
+    write_f32(views + 0x6C, 60.0f);
+    const auto set_up = [&](uint32_t view) {
+        game::call(rdram, &ctx, game::view_set_perspective, view, 0, 0, game::float_bits(1.0f), 0);
+        return last_projection_angles();
+    };
+    const float eased = 2.0f * std::atan(std::tan(30.0f * test::degree) * 0.866025f) / test::degree;
+    const auto [vertical, horizontal] = set_up(0);
+    EXPECT_NEAR(vertical, eased, 0.01f);
+    EXPECT_NEAR(horizontal, eased, 0.01f);
+    EXPECT_NEAR(read_f32(views + 0x78), eased, 0.01f);
+
+    write_f32(views + 384 + 0x6C, 60.0f);
+    write_f32(views + 384 + 0x70, 60.0f);
+    EXPECT_EQ(set_up(1).first, 60.0f) << "view 1 keeps the game's angle";
+}
+
 class IntroSkip : public AimViewFixture {
 protected:
     static constexpr uint32_t stack = 0x80700000;
@@ -186,6 +206,27 @@ TEST_F(Rooms43, RoomKeptAt43NarrowsItsAnglesInAWideWindow) {
     write_u32(0x800BE9F0, 0x21);
     set_window(640, 480);
     EXPECT_EQ(narrowed(60.0f), 60.0f) << "a 4:3 window";
+}
+
+TEST_F(Rooms43, GameProjectionBuildIsNarrowedAndShifted) {
+    fake_view_maths();
+    fennik::install_room_hooks();
+    set_window(1920, 1080);
+    write_u32(0x800E0A90, 100);
+    const auto build = [&] {
+        game::call(rdram, &ctx, game::viewport_projection_build, 0, views + 0xB8, game::float_bits(60.0f),
+                   game::float_bits(60.0f), game::float_bits(10.0f), game::float_bits(5000.0f), game::float_bits(1.0f));
+    };
+    build();
+    const auto [vertical, horizontal] = last_projection_angles();
+    EXPECT_NEAR(vertical, 46.83f, 0.01f);
+    EXPECT_NEAR(horizontal, 46.83f, 0.01f);
+    for (uint32_t row = 0; row < 4; row++) EXPECT_NEAR(read_f32(views + 0xBC + 16 * row + 4), 0.0f, 1e-6f) << row;
+
+    set_window(640, 480);
+    build();
+    EXPECT_EQ(last_projection_angles().first, 60.0f);
+    EXPECT_EQ(read_f32(views + 0xBC + 4), 1.0f);
 }
 
 TEST_F(Rooms43, MatrixShiftStopsAtFrame260) {

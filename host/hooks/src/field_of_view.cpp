@@ -124,15 +124,17 @@ float field_of_view_zoom_ratio() { return zoom.ratio; }
 
 void aim_log_state(bool zoomed) {
     aim_log(zoomed ? "aiming, zoomed" : "aiming");
-    if (!zoomed) aim_time.exchange(now());
+    if (!zoomed) stamp_crosshair_aim();
 }
 
 void aim_log_look_mode(uint8_t kind) {
     char text[40];
     std::snprintf(text, sizeof text, "look mode runs, kind %02X", kind);
     aim_log(text);
-    if (kind == 0x3B) aim_time.exchange(now());
+    if (kind == 0x3B) stamp_crosshair_aim();
 }
+
+void stamp_crosshair_aim() { aim_time.exchange(now()); }
 
 void prompt_glyph_mark(uint8_t*, recomp_context*) { prompt_time.exchange(now()); }
 

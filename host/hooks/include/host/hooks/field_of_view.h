@@ -7,6 +7,10 @@
 
 #include "recomp.h"
 
+namespace hostui {
+class ContextId;
+}
+
 namespace fennik {
 
 // View set-up, once the current angles are stored: v0 = the view record, s0
@@ -38,8 +42,17 @@ bool cutscene_hook_recent(); // within the last 0.25 s
 // running in single-player mode, aiming (unzoomed) within 0.1 s, and no
 // cutscene or button prompt just now. Any thread.
 bool crosshair_wanted();
+// Counts as an unzoomed aim frame now (FENNIK_TEST_CROSSHAIR does it at
+// every UI frame).
+void stamp_crosshair_aim();
+// Once per UI frame, on the UI thread: builds the crosshair the first time
+// it is wanted, then shows or hides its context when that changes.
+void crosshair_frame();
+hostui::ContextId crosshair_context(); // null before it is built
 
-// Tests only: the zoom, the stamps and the crosshair back to their start.
+// Tests only: the zoom and the stamps back to their start; the crosshair's
+// context destroyed.
 void reset_field_of_view();
+void reset_crosshair();
 
 } // namespace fennik
