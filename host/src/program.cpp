@@ -14,7 +14,9 @@
 #include "host/code_images.h"
 #include "host/command_line.h"
 #include "host/hooks/widescreen.h"
+#include "host/hooks/aim_hooks.h"
 #include "host/hooks/free_camera.h"
+#include "host/hooks/rooms.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
 #include "host/microcode.h"
@@ -101,6 +103,7 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     // in its place every retrace.
     fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
                                   .test_harness_tick = fennik::test_harness_tick,
+                                  .skip_intro_tick = fennik::skip_intro_tick,
                                   .capture_tick = fennik::sound_volume_changed});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
@@ -149,6 +152,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_sound_hooks();
     fennik::install_widescreen_hooks();
     fennik::install_free_camera_hooks();
+    fennik::install_aim_hooks();
+    fennik::install_room_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

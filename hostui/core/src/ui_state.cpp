@@ -191,10 +191,4 @@ void release_image(const std::string& name) {
     detail::render_interface().forget_image(name);
 }
 
-namespace config {
-bool mouse_enabled_by_default() {
-    return false;
-}
-} // namespace config
-
 } // namespace hostui

@@ -113,9 +113,4 @@ void release_image(const std::string& name);
 // F15, Escape, F16, F17); None for every other key.
 MenuAction get_menu_action_for_key(int key);
 
-namespace config {
-// Mouse aiming starts off: the controls options take their default from it.
-bool mouse_enabled_by_default();
-}
-
 } // namespace hostui

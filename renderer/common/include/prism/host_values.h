@@ -27,3 +27,11 @@ namespace Prism::host_values {
 inline std::atomic<int32_t> widescreen_window_active{0};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// 1 when the wide factor was above 1 at the view's last culling set-up: the
+// picture is wider than 4:3, even in a room drawn as 4:3.
+inline std::atomic<int32_t> wider_than_4_3{0};
+
+} // namespace Prism::host_values

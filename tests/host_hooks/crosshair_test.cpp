@@ -1,0 +1,116 @@
+// The crosshair in the UI run as the renderer runs it, headless, with the
+// game settings on a temporary data folder.
+#include <chrono>
+#include <functional>
+
+#include "hostui/ui_state_fixture.h"
+#include "host/hooks/field_of_view.h"
+#include "host/hooks/ready_flags.h"
+#include "host/hooks/switches.h"
+#include "menus/config_registry.h"
+#include "settings_fixture.h"
+
+namespace {
+
+class Crosshair : public hostui::test::UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        start();
+        fennik::reset_settings();
+        recomp::set_app_folder_path(data.path());
+        fennik::set_renderer_link(&renderer);
+        test::write_text(data / "fennik.json", R"({"experience": "Custom"})");
+        fennik::init_settings();
+        fennik::reset_field_of_view();
+        everything_on();
+    }
+    void TearDown() override {
+        fennik::reset_crosshair();
+        fennik::reset_field_of_view();
+        fennik::clear_ready_flags();
+        unsetenv("FENNIK_TEST_CROSSHAIR");
+        fennik::reread_environment_switches();
+        fennik::reset_settings();
+        fennik::set_renderer_link(nullptr);
+        UiStateTest::TearDown();
+    }
+
+    // Ready, the option on, the game running in single-player mode, and
+    // aiming (unzoomed) just now.
+    void everything_on() {
+        fennik::aiming_set_ready();
+        set_crosshair_option(1u);
+        recomp::game_start_state() = 1;
+        set_single_player(true);
+        fennik::aim_log_state(false);
+    }
+    static void set_crosshair_option(uint32_t on) {
+        hostui::config::get_config("fennik").set_option_value("aiming_crosshair", recomp::config::ConfigValue{on});
+    }
+    static void set_single_player(bool on) {
+        hostinput::edit_player_assignment([on](hostinput::PlayerAssignmentState& s) { s.single_player = on; });
+    }
+
+    bool shown_after_frame() {
+        fennik::crosshair_frame();
+        const hostui::ContextId id = fennik::crosshair_context();
+        return !id.is_null() && hostui::is_context_shown(id);
+    }
+
+    test::TempFolder data;
+    test::RecordingRenderer renderer;
+};
+
+TEST_F(Crosshair, ShowsOnlyWhenEveryConditionHolds) {
+    ASSERT_TRUE(shown_after_frame());
+    const hostui::ContextId id = fennik::crosshair_context();
+    EXPECT_FALSE(id.captures_input());
+    EXPECT_FALSE(id.captures_mouse());
+
+    const struct {
+        const char* broken;
+        std::function<void()> apply;
+    } rows[] = {
+        {"ready flag", [] { fennik::clear_ready_flags(); }},
+        {"option", [] { set_crosshair_option(0u); }},
+        {"game not started", [] { recomp::game_start_state() = 0; }},
+        {"two players", [] { set_single_player(false); }},
+        {"aimed 100 ms ago", [this] { advance(100); }},
+        {"cutscene hook ran", [] { fennik::cutscene_hook_mark(); }},
+        {"prompt glyph drawn", [] { fennik::prompt_glyph_mark(nullptr, nullptr); }},
+    };
+    for (const auto& row : rows) {
+        everything_on();
+        advance(300); // older cutscene and prompt stamps no longer count
+        fennik::aim_log_state(false);
+        ASSERT_TRUE(shown_after_frame()) << row.broken;
+        row.apply();
+        EXPECT_FALSE(shown_after_frame()) << row.broken;
+    }
+    EXPECT_EQ(fennik::crosshair_context(), id) << "one context, built once";
+}
+
+TEST_F(Crosshair, GoesSoonAfterAimingAndNeverForAScope) {
+    ASSERT_TRUE(shown_after_frame());
+    advance(99);
+    EXPECT_TRUE(shown_after_frame());
+    advance(1);
+    EXPECT_FALSE(shown_after_frame()) << "0.1 s after the last aim frame";
+
+    fennik::aim_log_state(true);
+    EXPECT_FALSE(shown_after_frame()) << "zoomed aiming";
+    fennik::aim_log_look_mode(0x3B);
+    EXPECT_TRUE(shown_after_frame()) << "the look mode of kind 0x3B aims";
+}
+
+TEST_F(Crosshair, TestSwitchAimsAtEveryFrame) {
+    advance(500);
+    EXPECT_FALSE(shown_after_frame());
+    setenv("FENNIK_TEST_CROSSHAIR", "1", 1);
+    fennik::reread_environment_switches();
+    EXPECT_TRUE(shown_after_frame());
+}
+
+} // namespace

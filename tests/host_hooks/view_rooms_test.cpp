@@ -1,0 +1,265 @@
+#include <cmath>
+
+#include "aim_view_fixture.h"
+#include "host/settings/event_trace.h"
+#include "prism/host_values.h"
+
+namespace {
+
+using test::AimViewFixture;
+
+class FieldOfView : public AimViewFixture {
+protected:
+    void SetUp() override {
+        AimViewFixture::SetUp();
+        write_f32(views + 0x70, 60.0f); // base vertical angle
+        ctx.r16 = 0;
+        ctx.r2 = game::reg_of(views);
+    }
+    // One view set-up with the game's current angles (h, v); the ratio applied.
+    float set_up_view(float h = 60.0f, float v = 60.0f) {
+        write_f32(views + 0x74, h);
+        write_f32(views + 0x78, v);
+        run(fennik::view_fov_override);
+        return fennik::field_of_view_zoom_ratio();
+    }
+};
+
+TEST_F(FieldOfView, PhotoLensEasesInAndSettlesThenEasesBack) {
+    fennik::set_photo_mode_lens(30.0f);
+    const float wanted = std::tan(15.0f * test::degree) / std::tan(30.0f * test::degree);
+    EXPECT_NEAR(wanted, 0.4641f, 1e-4f);
+    EXPECT_NEAR(set_up_view(), 0.866f, 1e-3f);
+    EXPECT_NEAR(set_up_view(), 0.766f, 1e-3f);
+    float ratio = 0.0f;
+    for (int i = 0; i < 40; i++) ratio = set_up_view();
+    EXPECT_FLOAT_EQ(ratio, wanted);
+    EXPECT_NEAR(read_f32(views + 0x78), 30.0f, 1e-3f);
+
+    fennik::set_photo_mode_lens(0.0f);
+    const float first_back = set_up_view();
+    EXPECT_GT(first_back, wanted);
+    EXPECT_LT(first_back, 1.0f) << "closing photo mode eases back";
+}
+
+TEST_F(FieldOfView, AnglesStopAt150AndOnlyViewZeroChanges) {
+    fennik::set_photo_mode_lens(120.0f);
+    write_f32(views + 0x70, 50.0f);
+    for (int i = 0; i < 60; i++) set_up_view(140.0f, 50.0f);
+    EXPECT_EQ(read_f32(views + 0x74), 150.0f);
+
+    ctx.r16 = 1;
+    write_f32(views + 0x74, 40.0f);
+    run(fennik::view_fov_override);
+    EXPECT_EQ(read_f32(views + 0x74), 40.0f) << "view 1 keeps the game's angle";
+}
+
+TEST_F(FieldOfView, CullFixUsesTheGameAngleOverTheRatioForViewZeroOnly) {
+    fennik::set_photo_mode_lens(30.0f);
+    write_f32(views + 0x6C, 60.0f);
+    write_f32(views + 0x64, 1.5f);
+    write_f32(views + 0x68, 2.0f);
+    set_up_view(60.0f, 60.0f);
+    const float ratio_h = std::tan(read_f32(views + 0x74) * 0.5f * test::degree) / std::tan(30.0f * test::degree);
+    write_f32(0x800D35E0, 9.0f);
+    write_f32(0x800D35E4, 9.0f);
+    fennik::aim_zoom_cull_fix(rdram, views + 384);
+    EXPECT_EQ(read_f32(0x800D35E0), 9.0f) << "another view";
+    fennik::aim_zoom_cull_fix(rdram, views);
+    EXPECT_NEAR(read_f32(0x800D35E0), 1.5f / ratio_h, 1e-5f);
+    EXPECT_NEAR(read_f32(0x800D35E4), 2.0f / ratio_h, 1e-5f);
+}
+
+TEST_F(FieldOfView, GameViewSetUpDrawsWithTheEasedAngles) {
+    fake_view_maths();
+    fennik::install_aim_hooks();
+    fennik::set_photo_mode_lens(30.0f);
+    write_f32(views + 0x6C, 60.0f);
+    const auto set_up = [&](uint32_t view) {
+        game::call(rdram, &ctx, game::view_set_perspective, view, 0, 0, game::float_bits(1.0f), 0);
+        return last_projection_angles();
+    };
+    const float eased = 2.0f * std::atan(std::tan(30.0f * test::degree) * 0.866025f) / test::degree;
+    const auto [vertical, horizontal] = set_up(0);
+    EXPECT_NEAR(vertical, eased, 0.01f);
+    EXPECT_NEAR(horizontal, eased, 0.01f);
+    EXPECT_NEAR(read_f32(views + 0x78), eased, 0.01f);
+
+    write_f32(views + 384 + 0x6C, 60.0f);
+    write_f32(views + 384 + 0x70, 60.0f);
+    EXPECT_EQ(set_up(1).first, 60.0f) << "view 1 keeps the game's angle";
+}
+
+class IntroSkip : public AimViewFixture {
+protected:
+    static constexpr uint32_t stack = 0x80700000;
+    void SetUp() override {
+        AimViewFixture::SetUp();
+        neighbours.fake(0x1501C730, [](uint8_t*, recomp_context* c) {
+            for (gpr* r : {&c->r1, &c->r4, &c->r5, &c->r16, &c->r31}) *r = 0x1234;
+        });
+        ctx.r29 = game::reg_of(stack);
+        write_u32(stack + 16, 0xCAFE);
+    }
+    void enter(uint32_t room) {
+        ctx.r6 = room;
+        run(fennik::skip_intro_on_room_change);
+        write_u32(0x800BE9F0, room);
+        write_u32(0x800E0A90, 0);
+        run(fennik::skip_intro_settle);
+    }
+    // The opening routine's frame and the retrace, at this room timer.
+    void frame_at(uint32_t timer) {
+        write_u32(0x800E0A90, timer);
+        run(fennik::skip_intro_goto);
+        fennik::skip_intro_tick(rdram);
+    }
+};
+
+TEST_F(IntroSkip, OpeningJumpsToTheFrontEndWithDrawingSuspendedUntilItSettles) {
+    setenv("FENNIK_SKIP_INTRO", "1", 1);
+    fennik::reread_environment_switches();
+    enter(0x25);
+    EXPECT_TRUE(fennik::skip_intro_drawing_suspended());
+    for (uint32_t t = 0; t < 10; t++) frame_at(t);
+    EXPECT_EQ(neighbours.count(0x1501C730), 0u);
+    ctx.r17 = 0x77;
+    const recomp_context before = ctx;
+    frame_at(10);
+    const auto calls = neighbours.calls_to(0x1501C730);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], 6u);
+    EXPECT_EQ(calls[0].args[1], 0x1Du);
+    EXPECT_EQ(calls[0].args[2], 0u);
+    EXPECT_EQ(calls[0].args[3], 0u);
+    EXPECT_EQ(calls[0].stack[0], 1u);
+    EXPECT_EQ(std::memcmp(&ctx, &before, sizeof ctx), 0) << "every register restored";
+    EXPECT_EQ(read_u32(stack + 16), 0xCAFEu);
+
+    enter(0x1D);
+    for (uint32_t t = 0; t < 20; t++) {
+        frame_at(t);
+        EXPECT_FALSE(fennik::skip_intro_settling()) << t;
+    }
+    for (uint32_t t = 20; t < 60; t++) {
+        frame_at(t);
+        EXPECT_TRUE(fennik::skip_intro_settling()) << t;
+        EXPECT_TRUE(fennik::skip_intro_drawing_suspended());
+    }
+    frame_at(60);
+    EXPECT_FALSE(fennik::skip_intro_settling());
+    EXPECT_FALSE(fennik::skip_intro_drawing_suspended());
+    EXPECT_EQ(fennik::skip_intro_state(), fennik::SkipIntroState::done);
+    EXPECT_EQ(fennik::trace_room.load(), 0x1Du);
+}
+
+TEST_F(IntroSkip, WithoutTheRequestNothingChangesAndEveryRoomChangeIsTraced) {
+    enter(0x25);
+    for (uint32_t t = 0; t < 30; t++) frame_at(t);
+    EXPECT_EQ(fennik::skip_intro_state(), fennik::SkipIntroState::idle);
+    EXPECT_FALSE(fennik::skip_intro_drawing_suspended());
+    EXPECT_EQ(neighbours.count(0x1501C730), 0u);
+    enter(0x21);
+    const auto path = folder / "events.txt";
+    fennik::event_trace_write(path);
+    const std::string text = test::read_text(path);
+    EXPECT_NE(text.find("room_change 0000 0025 00"), std::string::npos) << text;
+    EXPECT_NE(text.find("room_change 0025 0021 25"), std::string::npos) << text;
+}
+
+TEST_F(IntroSkip, CancelOrAnotherRoomRestoresDrawing) {
+    setenv("FENNIK_SKIP_INTRO", "1", 1);
+    fennik::reread_environment_switches();
+    enter(0x25);
+    fennik::skip_intro_cancel();
+    EXPECT_FALSE(fennik::skip_intro_drawing_suspended());
+    EXPECT_EQ(fennik::skip_intro_state(), fennik::SkipIntroState::done);
+
+    fennik::reset_rooms();
+    enter(0x25);
+    enter(0x03);
+    EXPECT_FALSE(fennik::skip_intro_drawing_suspended());
+    EXPECT_EQ(fennik::skip_intro_state(), fennik::SkipIntroState::done);
+}
+
+class Rooms43 : public AimViewFixture {
+protected:
+    void SetUp() override {
+        AimViewFixture::SetUp();
+        write_u32(0x800BE9F0, 0x21);
+        ctx.r29 = game::reg_of(0x80700000);
+        write_u32(0x80700000 + 0x2C, 0);
+    }
+    float narrowed(float degrees) {
+        ctx.r6 = game::reg_of(std::bit_cast<uint32_t>(degrees));
+        ctx.r7 = ctx.r6;
+        run(fennik::keep_4_3_fov);
+        return std::bit_cast<float>(static_cast<uint32_t>(ctx.r7));
+    }
+};
+
+TEST_F(Rooms43, RoomKeptAt43NarrowsItsAnglesInAWideWindow) {
+    set_window(1920, 1080);
+    EXPECT_NEAR(narrowed(60.0f), 46.83f, 0.01f);
+    write_u32(0x800BE9F0, 0x22);
+    EXPECT_EQ(narrowed(60.0f), 60.0f) << "another room";
+    write_u32(0x800BE9F0, 0x21);
+    set_window(640, 480);
+    EXPECT_EQ(narrowed(60.0f), 60.0f) << "a 4:3 window";
+}
+
+TEST_F(Rooms43, GameProjectionBuildIsNarrowedAndShifted) {
+    fake_view_maths();
+    fennik::install_room_hooks();
+    set_window(1920, 1080);
+    write_u32(0x800E0A90, 100);
+    const auto build = [&] {
+        game::call(rdram, &ctx, game::viewport_projection_build, 0, views + 0xB8, game::float_bits(60.0f),
+                   game::float_bits(60.0f), game::float_bits(10.0f), game::float_bits(5000.0f), game::float_bits(1.0f));
+    };
+    build();
+    const auto [vertical, horizontal] = last_projection_angles();
+    EXPECT_NEAR(vertical, 46.83f, 0.01f);
+    EXPECT_NEAR(horizontal, 46.83f, 0.01f);
+    for (uint32_t row = 0; row < 4; row++) EXPECT_NEAR(read_f32(views + 0xBC + 16 * row + 4), 0.0f, 1e-6f) << row;
+
+    set_window(640, 480);
+    build();
+    EXPECT_EQ(last_projection_angles().first, 60.0f);
+    EXPECT_EQ(read_f32(views + 0xBC + 4), 1.0f);
+}
+
+TEST_F(Rooms43, MatrixShiftStopsAtFrame260) {
+    set_window(1920, 1080);
+    const auto shifted = [&](uint32_t timer) {
+        write_u32(0x800E0A90, timer);
+        for (uint32_t row = 0; row < 4; row++) {
+            write_f32(views + 0xBC + 16 * row + 4, 1.0f);
+            write_f32(views + 0xBC + 16 * row + 12, 3.0f);
+        }
+        run(fennik::keep_4_3_view_planes);
+        return read_f32(views + 0xBC + 16 * 2 + 4);
+    };
+    EXPECT_NEAR(shifted(259), 1.0f - (4.0f / 3.0f - 1.0f) * 3.0f, 1e-5f);
+    EXPECT_EQ(shifted(260), 1.0f);
+}
+
+TEST_F(Rooms43, TestCullingSwitchWidensNoRoomButKeepsTheWideFlag) {
+    set_window(1920, 1080);
+    write_u32(0x800BE9F0, 0x03);
+    set_variable("FENNIK_TEST_43_CULLING", "1");
+    write_f32(0x800D35E0, 2.0f);
+    ctx.r2 = game::reg_of(views);
+    ctx.r16 = game::reg_of(views);
+    const std::vector<uint8_t> record(rdram + (views & 0x7FFFFF), rdram + (views & 0x7FFFFF) + 384);
+    run(fennik::cull_widen_scale_hook);
+    run(fennik::cull_widen_planes_hook);
+    EXPECT_EQ(read_f32(0x800D35E0), 2.0f);
+    EXPECT_EQ(Prism::host_values::wider_than_4_3.load(), 1);
+    EXPECT_EQ(std::vector<uint8_t>(rdram + (views & 0x7FFFFF), rdram + (views & 0x7FFFFF) + 384), record);
+    set_window(640, 480);
+    run(fennik::cull_widen_planes_hook);
+    EXPECT_EQ(Prism::host_values::wider_than_4_3.load(), 0);
+}
+
+} // namespace
