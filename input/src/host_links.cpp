@@ -1,8 +1,17 @@
 #include "hostinput/host_links.h"
 
+#include <SDL2/SDL_mouse.h>
+
 #include <atomic>
 
+#include "recomp/start.h"
+
 namespace hostinput {
+
+void UiLink::open_quit_game_prompt() { recomp::quit(); }
+void UiLink::show_cursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+void UiLink::set_relative_mouse_mode(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+
 namespace {
 
 struct NoUi final : UiLink {

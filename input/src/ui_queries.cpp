@@ -1,11 +1,10 @@
 #include "hostinput/ui_queries.h"
 
+#include "hostinput/binding_capture.h"
 #include "hostinput/players.h"
 
 namespace hostinput {
 
-// Binding capture has no state of its own yet: only player assignment
-// captures input.
-bool is_input_capture_active() { return is_assigning_players(); }
+bool is_input_capture_active() { return can_assign_more_players() || is_binding_capture_active(); }
 
 } // namespace hostinput

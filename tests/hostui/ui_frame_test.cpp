@@ -1,6 +1,7 @@
 // The UI frame: queued input batches, mouse and keyboard/controller mode,
 // held menu keys, capture, the shown-context list with its focus rules, the
 // dp ratio and images handed over by name.
+#include "hostinput/event_pump.h"
 #include "hostinput/profiles.h"
 #include "hostui/menu_keys.h"
 #include "ui_fixture.h"
@@ -213,6 +214,17 @@ TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     fresh.id.open();
     EXPECT_NE(fresh.id.get_focused_element(), fresh.buttons[1]);
     fresh.id.close();
+}
+
+TEST_F(UiFrame, KeysFromTheWindowReachTheMenuThroughTheEventPump) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event down = key_down(SDL_SCANCODE_DOWN);
+    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+    hostinput::handle_events();
+    frame();
+    EXPECT_EQ(key_counter.keys, std::vector<Key>{Key::Down});
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(UiFrame, DuringCaptureNothingReachesTheUiButReleasesAndEscapeStillWork) {

@@ -6,7 +6,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "hostinput/devices.h"
 #include "hostinput/host_links.h"
@@ -32,10 +35,41 @@ public:
     uint32_t mouse_buttons() override { return buttons; }
 };
 
+// Records what the event pump asks of the UI, the menus and the window.
 class FakeUi final : public hostinput::UiLink {
 public:
     std::atomic<bool> capturing{false};
+    bool mouse_active = false;
+    std::vector<SDL_Event> queued;
+    int mouse_activations = 0;
+    int quit_prompts = 0;
+    std::vector<std::vector<std::filesystem::path>> drops;
+    int window_toggles = 0;
+    int mod_menu_updates = 0;
+    int assign_modal_closes = 0;
+    int controls_updates = 0;
+    std::optional<bool> cursor_shown;
+    std::optional<bool> relative_mode;
+
     bool is_context_capturing_input() override { return capturing; }
+    void queue_event(const SDL_Event& event) override { queued.push_back(event); }
+    void activate_mouse() override { ++mouse_activations; }
+    bool is_mouse_active() override { return mouse_active; }
+    void open_quit_game_prompt() override { ++quit_prompts; }
+    void drop_files(const std::vector<std::filesystem::path>& files) override { drops.push_back(files); }
+    void toggle_window_mode() override { ++window_toggles; }
+    void queue_mod_menu_update() override { ++mod_menu_updates; }
+    void close_assign_players_modal() override { ++assign_modal_closes; }
+    void queue_controls_page_update() override { ++controls_updates; }
+    void show_cursor(bool shown) override { cursor_shown = shown; }
+    void set_relative_mouse_mode(bool on) override { relative_mode = on; }
+
+    // The types of the queued events, in order.
+    std::vector<uint32_t> queued_types() const {
+        std::vector<uint32_t> types;
+        for (const SDL_Event& e : queued) types.push_back(e.type);
+        return types;
+    }
 };
 
 class FakeSettings final : public hostinput::InputSettings {

@@ -52,10 +52,14 @@ void load_fonts() {
     }
 }
 
-// Menus take a shown context's capture flags from the UI.
+// Input takes a shown context's capture flags and the mouse mode from the UI,
+// and hands the UI the events the event pump routes to it.
 class UiCaptureLink final : public hostinput::UiLink {
 public:
     bool is_context_capturing_input() override { return hostui::is_context_capturing_input(); }
+    void queue_event(const SDL_Event& event) override { hostui::queue_event(event); }
+    void activate_mouse() override { hostui::activate_mouse(); }
+    bool is_mouse_active() override { return hostui::is_mouse_active(); }
 };
 UiCaptureLink capture_link;
 

@@ -4,6 +4,7 @@
 // button or controller axis direction.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace hostinput {
 
@@ -39,6 +40,9 @@ enum class InputType : uint32_t {
 struct InputField {
     InputType input_type = InputType::None;
     int32_t input_id = 0;
+    // The on-screen text of the binding (hostinput/binding_glyphs.h): empty
+    // for no binding, "UNKNOWN" for a type or id without a glyph.
+    std::string to_string() const;
     friend bool operator==(const InputField&, const InputField&) = default;
 };
 
