@@ -158,10 +158,6 @@ std::array<GBIHandler, GBIDatabase::ExtendedOpCount>& GBIDatabase::extendedTable
     return table;
 }
 
-// The sub-operations' handlers belong to the extended command set; entries
-// not filled do nothing.
-void GBIDatabase::buildExtendedTable() {}
-
 void GBIDatabase::extendedHandler(State& state, const DisplayList*& cursor) {
     const uint32_t n = cursor->w0 & 0xFFFFFF;
     if (n >= ExtendedOpCount) return;
