@@ -14,6 +14,8 @@ void GBIHandlerRDPHalf2(State& state, const DisplayList*& cursor);
 void GBIHandlerExtended(State& state, const DisplayList*& cursor);
 void GBIHandlerFullSync(State& state, const DisplayList*& cursor);
 void GBIHandlerNoOp(State& state, const DisplayList*& cursor);
+// The display-list texture rectangle (three commands).
+void GBIHandlerTexRect(State& state, const DisplayList*& cursor);
 
 // Extended sub-operations shared by name: the end of a vertex test, and the
 // matrix-group commands in their recording form (by group id) and editing

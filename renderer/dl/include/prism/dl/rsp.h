@@ -130,6 +130,12 @@ struct RSP {
     int32_t geometryModeStackSize = 1;
     RSPTextureState texture;
     uint32_t objRenderMode = 0;
+    // The sprite microcodes' object buffer (the last object command's
+    // record, in console byte order), the texture-status words that let a
+    // texture already in TMEM be skipped, and the object-load marker.
+    std::array<uint8_t, 256> objectBuffer{};
+    std::array<uint32_t, 4> objectStatus{};
+    uint8_t objectLoadMarker = 0;
     RSPFog fog;
     uint8_t noNearClipping = 0;
     bool pointLighting = false;
