@@ -137,42 +137,52 @@ void GBIHandlerF3DOtherModeH(State& state, const DisplayList*& cursor) {
     state.rsp->setOtherModeH(bits(cursor->w0, 0, 8), bits(cursor->w0, 8, 8), cursor->w1);
 }
 
-void setF3DConstants(GBI& gbi) {
-    gbi.constants.clear();
-    const std::pair<uint32_t, uint32_t> values[] = {
-        {G_MTX_MODELVIEW, 0},  {G_MTX_PROJECTION, 0x1}, {G_MTX_MUL, 0},          {G_MTX_LOAD, 0x2},
-        {G_MTX_NOPUSH, 0},     {G_MTX_PUSH, 0x4},       {G_TEXTURE_ENABLE, 0x2}, {G_SHADING_SMOOTH, 0x200},
-        {G_CULL_FRONT, 0x1000}, {G_CULL_BACK, 0x2000},  {G_CULL_BOTH, 0x3000},
+void setGBIConstants(GBI& gbi, bool f3dex2Values) {
+    struct Row {
+        GBIConstant id;
+        uint32_t f3d, f3dex2;
     };
-    for (const auto& [id, value] : values) gbi.constants[id] = value;
+    static constexpr Row rows[] = {
+        {G_MTX_MODELVIEW, 0, 0},         {G_MTX_PROJECTION, 0x1, 0x4},      {G_MTX_MUL, 0, 0},
+        {G_MTX_LOAD, 0x2, 0x2},          {G_MTX_NOPUSH, 0, 0},              {G_MTX_PUSH, 0x4, 0x1},
+        {G_TEXTURE_ENABLE, 0x2, 0},      {G_SHADING_SMOOTH, 0x200, 0x200000}, {G_CULL_FRONT, 0x1000, 0x200},
+        {G_CULL_BACK, 0x2000, 0x400},    {G_CULL_BOTH, 0x3000, 0x600},
+    };
+    gbi.constants.clear();
+    for (const Row& row : rows) gbi.constants[row.id] = f3dex2Values ? row.f3dex2 : row.f3d;
+}
+
+void setupF3DLineage(GBI& gbi) {
+    setGBIConstants(gbi, false);
+    auto& m = gbi.map;
+    m[0x00] = GBIHandlerExtended;
+    m[0x06] = GBIHandlerDL;
+    m[0xB3] = GBIHandlerRDPHalf2;
+    m[0xB4] = GBIHandlerRDPHalf1;
+    m[0xB8] = GBIHandlerEndDL;
+    m[0xB9] = GBIHandlerF3DOtherModeL;
+    m[0xBA] = GBIHandlerF3DOtherModeH;
+    m[0xFD] = GBIHandlerSetTextureImage;
+    m[0xFE] = GBIHandlerSetDepthImage;
+    m[0xFF] = GBIHandlerSetColorImage;
 }
 
 namespace {
 
-// What F3D and F3DEX share from 0xB6 up, and the image commands.
+// What F3D and F3DEX share besides the lineage's commands.
 void setupF3DCommon(GBI& gbi) {
-    setF3DConstants(gbi);
+    setupF3DLineage(gbi);
     auto& m = gbi.map;
-    m[0x00] = GBIHandlerExtended;
     m[0x01] = matrix;
     m[0x03] = moveMem;
-    m[0x06] = GBIHandlerDL;
     m[0x09] = nullptr; // G_SPRITE2D_BASE
-    m[0xB3] = GBIHandlerRDPHalf2;
-    m[0xB4] = GBIHandlerRDPHalf1;
     m[0xB6] = clearGeometryMode;
     m[0xB7] = setGeometryMode;
-    m[0xB8] = GBIHandlerEndDL;
-    m[0xB9] = GBIHandlerF3DOtherModeL;
-    m[0xBA] = GBIHandlerF3DOtherModeH;
     m[0xBB] = texture;
     m[0xBC] = GBIHandlerF3DMoveWord;
     m[0xBD] = popMatrix;
     m[0xBE] = GBIHandlerCullDL;
     m[0xC0] = nullptr;
-    m[0xFD] = GBIHandlerSetTextureImage;
-    m[0xFE] = GBIHandlerSetDepthImage;
-    m[0xFF] = GBIHandlerSetColorImage;
     gbi.taskStartHook = taskStart;
 }
 

@@ -14,14 +14,21 @@ constexpr uint32_t TexGenLinearBit = 1u << 19;
 
 } // namespace
 
-void setF3DEX2Constants(GBI& gbi) {
-    gbi.constants.clear();
-    const std::pair<uint32_t, uint32_t> values[] = {
-        {G_MTX_MODELVIEW, 0},       {G_MTX_PROJECTION, 0x4}, {G_MTX_MUL, 0},         {G_MTX_LOAD, 0x2},
-        {G_MTX_NOPUSH, 0},          {G_MTX_PUSH, 0x1},       {G_TEXTURE_ENABLE, 0},  {G_SHADING_SMOOTH, 0x200000},
-        {G_CULL_FRONT, 0x200},      {G_CULL_BACK, 0x400},    {G_CULL_BOTH, 0x600},
-    };
-    for (const auto& [id, value] : values) gbi.constants[id] = value;
+void setupF3DEX2Lineage(GBI& gbi) {
+    setGBIConstants(gbi, true);
+    auto& m = gbi.map;
+    m[0xDD] = GBIHandlerLoadUCode;
+    m[0xDE] = GBIHandlerDL;
+    m[0xDF] = GBIHandlerEndDL;
+    m[0xE0] = GBIHandlerExtended;
+    m[0xE1] = GBIHandlerRDPHalf1;
+    m[0xE2] = GBIHandlerF3DEX2OtherModeL;
+    m[0xE3] = GBIHandlerF3DEX2OtherModeH;
+    m[0xEF] = GBIHandlerSetOtherMode;
+    m[0xF1] = GBIHandlerRDPHalf2;
+    m[0xFD] = GBIHandlerSetTextureImage;
+    m[0xFE] = GBIHandlerSetDepthImage;
+    m[0xFF] = GBIHandlerSetColorImage;
 }
 
 namespace {
@@ -230,7 +237,7 @@ void gameTaskStart(State& state) {
 } // namespace
 
 void GBIDatabase::setupF3DEX2(GBI& gbi) {
-    setF3DEX2Constants(gbi);
+    setupF3DEX2Lineage(gbi);
     auto& m = gbi.map;
     m[0x00] = nullptr;
     m[0xC0] = nullptr;
@@ -250,18 +257,6 @@ void GBIDatabase::setupF3DEX2(GBI& gbi) {
     m[0xDA] = matrix;
     m[0xDB] = GBIHandlerF3DEX2MoveWord;
     m[0xDC] = moveMem;
-    m[0xDD] = GBIHandlerLoadUCode;
-    m[0xDE] = GBIHandlerDL;
-    m[0xDF] = GBIHandlerEndDL;
-    m[0xE0] = GBIHandlerExtended;
-    m[0xE1] = GBIHandlerRDPHalf1;
-    m[0xE2] = GBIHandlerF3DEX2OtherModeL;
-    m[0xE3] = GBIHandlerF3DEX2OtherModeH;
-    m[0xEF] = GBIHandlerSetOtherMode;
-    m[0xF1] = GBIHandlerRDPHalf2;
-    m[0xFD] = GBIHandlerSetTextureImage;
-    m[0xFE] = GBIHandlerSetDepthImage;
-    m[0xFF] = GBIHandlerSetColorImage;
     gbi.taskStartHook = clipRatioHook;
     gbi.reloadHook = clipRatioHook;
 }

@@ -18,8 +18,12 @@ void GBIHandlerSetOtherMode(State& state, const DisplayList*& cursor);
 void GBIHandlerF3DMoveWord(State& state, const DisplayList*& cursor);
 void GBIHandlerF3DOtherModeL(State& state, const DisplayList*& cursor);
 void GBIHandlerF3DOtherModeH(State& state, const DisplayList*& cursor);
-// Set the F3D or the F3DEX2 values of the GBI constants in a family record.
-void setF3DConstants(GBI& gbi);
-void setF3DEX2Constants(GBI& gbi);
+// The F3D or the F3DEX2 values of the GBI constants, and the commands every
+// family of that lineage (the sprite microcodes too) places alike: the
+// walk's controls, the other-mode and image commands.
+void setupF3DLineage(GBI& gbi);
+void setupF3DEX2Lineage(GBI& gbi);
+// Sets the family's values of the GBI constants.
+void setGBIConstants(GBI& gbi, bool f3dex2Values);
 
 } // namespace Prism

@@ -376,50 +376,28 @@ void s2dex2TaskStart(State& state) {
 } // namespace
 
 void GBIDatabase::setupS2DEX(GBI& gbi) {
-    setF3DConstants(gbi);
+    setupF3DLineage(gbi);
     auto& m = gbi.map;
-    m[0x00] = GBIHandlerExtended;
     m[0x01] = backgroundScaled;
     m[0x02] = backgroundCopy;
-    m[0x06] = GBIHandlerDL;
     m[0xAF] = GBIHandlerLoadUCode;
     m[0xB1] = objectRenderMode;
-    m[0xB3] = GBIHandlerRDPHalf2;
-    m[0xB4] = GBIHandlerRDPHalf1;
-    m[0xB8] = GBIHandlerEndDL;
-    m[0xB9] = GBIHandlerF3DOtherModeL;
-    m[0xBA] = GBIHandlerF3DOtherModeH;
     m[0xBC] = moveWordWithoutFog<GBIHandlerF3DMoveWord, 0>;
     for (uint32_t op = 0xC1; op <= 0xC4; op++) m[op] = objectLoad;
     m[0xE4] = rdpHalf0<0xB4>;
-    m[0xFD] = GBIHandlerSetTextureImage;
-    m[0xFE] = GBIHandlerSetDepthImage;
-    m[0xFF] = GBIHandlerSetColorImage;
     gbi.taskStartHook = s2dexTaskStart;
     gbi.reloadHook = nullptr;
 }
 
 void GBIDatabase::setupS2DEX2(GBI& gbi) {
-    setF3DEX2Constants(gbi);
+    setupF3DEX2Lineage(gbi);
     auto& m = gbi.map;
     for (uint32_t op = 0x05; op <= 0x08; op++) m[op] = objectLoad;
     m[0x09] = backgroundScaled;
     m[0x0A] = backgroundCopy;
     m[0x0B] = objectRenderMode;
     m[0xDB] = moveWordWithoutFog<GBIHandlerF3DEX2MoveWord, 16>;
-    m[0xDD] = GBIHandlerLoadUCode;
-    m[0xDE] = GBIHandlerDL;
-    m[0xDF] = GBIHandlerEndDL;
-    m[0xE0] = GBIHandlerExtended;
-    m[0xE1] = GBIHandlerRDPHalf1;
-    m[0xE2] = GBIHandlerF3DEX2OtherModeL;
-    m[0xE3] = GBIHandlerF3DEX2OtherModeH;
     m[0xE4] = rdpHalf0<0xE1>;
-    m[0xEF] = GBIHandlerSetOtherMode;
-    m[0xF1] = GBIHandlerRDPHalf2;
-    m[0xFD] = GBIHandlerSetTextureImage;
-    m[0xFE] = GBIHandlerSetDepthImage;
-    m[0xFF] = GBIHandlerSetColorImage;
     gbi.taskStartHook = s2dex2TaskStart;
     gbi.reloadHook = s2dex2TaskStart;
 }
