@@ -86,6 +86,7 @@ TEST_F(S2dexCommands, CopiedBackgroundDrawsOneStripPerWholeTmemHeight) {
         {"colour-indexed halves the strip", 64, 2, 1, 30, 0},
         {"a part strip at the bottom is not drawn", 68, 0, 2, 14, 0},
         {"tmemH 0", 0, 0, 2, 0, 1},
+        {"tmemH under one line", 2, 0, 2, 0, 1},
         {"tmemH 1 colour-indexed", 1, 2, 1, 0, 1},
         {"image size 4", 64, 0, 4, 0, 1},
     };
