@@ -36,4 +36,16 @@ TEST(PrismRenderTool, SummaryNamesEachTasksFamilyAndLogsTheMicrocodeOnRequest) {
     }
 }
 
+// The lighting switches come from the environment of the run.
+TEST(PrismRenderTool, LightLogSwitchPrintsTheLitObjectsLightsOnce) {
+    test::TempFolder folder;
+    setenv("PRISM_FLNO_LIGHT_LOG", "", 1);
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--summary"});
+    unsetenv("PRISM_FLNO_LIGHT_LOG");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const size_t first = run.out.find("[lights] adv=0 point=0 count=1 ");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[lights]", first + 1), std::string::npos) << run.out;
+}
+
 } // namespace
