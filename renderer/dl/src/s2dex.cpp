@@ -110,6 +110,9 @@ void backgroundCopy(State& state, const DisplayList*& cursor) {
     state.flushS2DCommandGroup();
 }
 
+// A 32-bit result as the console computes it, wrapped rather than overflowed.
+int32_t wrap32(int64_t value) { return int32_t(uint32_t(uint64_t(value))); }
+
 // Keeps the high byte of `base` on an address computed from it.
 uint32_t keepHighByte(uint32_t address, uint32_t base) { return (address & 0x00FFFFFF) | (base & 0xFF000000); }
 
@@ -195,31 +198,35 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
     const int32_t fh = int32_t(bg.frameH) - std::max(ey, 0);
 
     const FixedRect scissor = rdp.scissorStack.top().rect;
-    const int32_t left = std::max(scissor.ulx - x0, 0);
-    const int32_t right = std::max(x0 + fw - scissor.lrx, 0);
-    const int32_t top = std::max(scissor.uly - bg.frameY, 0);
-    const int32_t bottom = std::max(bg.frameY + fh - scissor.lry, 0);
+    // In 64 bits: a scissor not yet set is the null rectangle, whose edges
+    // lie at the ends of the 32-bit range.
+    const int64_t left64 = std::max<int64_t>(int64_t(scissor.ulx) - x0, 0);
+    const int64_t right64 = std::max<int64_t>(int64_t(x0) + fw - scissor.lrx, 0);
+    const int64_t top64 = std::max<int64_t>(int64_t(scissor.uly) - bg.frameY, 0);
+    const int64_t bottom64 = std::max<int64_t>(int64_t(bg.frameY) + fh - scissor.lry, 0);
+    if (fw - right64 - left64 < 1 || fh - bottom64 - top64 < 1) return;
+    const int32_t left = int32_t(left64), right = int32_t(right64), top = int32_t(top64);
     const int32_t vw = fw - right - left;
-    const int32_t vh = fh - bottom - top;
-    if (vw < 1 || vh < 1) return;
+    const int32_t vh = fh - int32_t(bottom64) - top;
 
     int32_t bilerp = int32_t(bits(rsp.objRenderMode, 3, 1));
     if (bilerp != 0 && bits(rdp.otherMode.high, 12, 2) != 2 && enhancements(state).s2dexFixBilerpMismatch) bilerp = 0;
 
     const int32_t imageW8 = int32_t(bg.imageW) * 8, imageH8 = int32_t(bg.imageH) * 8;
-    int32_t sx = int16_t(bg.imageX + ((sw * (flip ? right : left)) >> 7));
-    int32_t sy = int16_t(bg.imageY + ((sh * top) >> 7));
+    int32_t sx = int16_t(bg.imageX + ((int64_t(sw) * (flip ? right : left)) >> 7));
+    int32_t sy = int16_t(bg.imageY + ((int64_t(sh) * top) >> 7));
     int32_t oy = bg.imageYorig;
     while (sx >= imageW8) {
         sx = int16_t(sx - imageW8);
         sy = int16_t(sy + 32);
-        oy += 32;
+        oy = wrap32(int64_t(oy) + 32);
     }
     while (sy >= imageH8) {
         sy = int16_t(sy - imageH8);
-        oy -= imageH8;
+        oy = wrap32(int64_t(oy) - imageH8);
     }
-    const bool wrap = bilerp * 32 + ((sw * vw) >> 7) + sx >= imageW8;
+    const int64_t visibleSpan = (int64_t(sw) * vw) >> 7;
+    const bool wrap = bilerp * 32 + visibleSpan + sx >= imageW8;
 
     const int32_t tpw = 512 >> bg.imageSiz;
     int32_t span, budget;
@@ -227,7 +234,7 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
         span = 10240;
         budget = 480;
     } else {
-        span = std::min(imageW8, bilerp * 32 + ((sw * int32_t(bg.frameW)) >> 7));
+        span = int32_t(std::min<int64_t>(imageW8, bilerp * 32 + ((int64_t(sw) * bg.frameW) >> 7)));
         budget = bg.imageFmt == 2 ? 256 : 512;
     }
     const int32_t G = int16_t((tpw + span - 1) / tpw + 1);
@@ -237,15 +244,17 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
         return;
     }
 
+    // The console's 32-bit arithmetic: odd records wrap rather than overflow.
     const int32_t I = H * 0x100000 / sh;
-    int32_t F = (sy - oy) * 32;
-    if (F < 0) F += 1 - sh;
+    int32_t F = wrap32((int64_t(sy) - oy) * 32);
+    if (F < 0) F = wrap32(int64_t(F) + 1 - sh);
     F /= sh;
-    const int32_t J = F * 1024;
-    const int32_t K = (J < 0 ? J - I + 1 : J) / I;
-    const int32_t within = sh * ((J - ((I * K) & ~0x3FF)) >> 10);
+    const int32_t J = wrap32(int64_t(F) * 1024);
+    const int32_t K = wrap32(J < 0 ? int64_t(J) - I + 1 : J) / I;
+    const int32_t IK = wrap32(int64_t(I) * K);
+    const int32_t within = wrap32(int64_t(sh) * (wrap32(int64_t(J) - (IK & ~0x3FF)) >> 10));
     const int32_t lines = within >> 10;
-    int32_t M = int16_t((oy >> 5) + H * K + lines);
+    int32_t M = int16_t((oy >> 5) + int64_t(H) * K + lines);
     if (M < 0) M += bg.imageH / 4;
     if (M >= bg.imageH / 4) M -= bg.imageH / 4;
 
@@ -253,10 +262,10 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
     const uint32_t Q = uint32_t(sx / tpw) << 3;
     const uint32_t B = rsp.segmentedAddress(bg.imagePtr);
     int32_t S = int16_t(H - lines);
-    int32_t U = I * K + I - F * 1024;
+    int32_t U = wrap32(int64_t(IK) + I - int64_t(F) * 1024);
     const int16_t V = int16_t(bits(uint32_t(within), 5, 5));
     int16_t s0 = int16_t(sx & (tpw - 1));
-    if (flip) s0 = int16_t(-((sw * vw) >> 7) - s0);
+    if (flip) s0 = int16_t(-visibleSpan - s0);
     const uint8_t ls = bg.imageSiz == 3 ? 3 : 2;
     rdp.setTile(7, 0, ls, uint16_t(G), 0, 0, 0, 0, 0, 0, 0, 0);
     rdp.setTile(0, bg.imageFmt, bg.imageSiz, uint16_t(G), 0, uint8_t(bg.imagePal), 1, 1, 15, 15, 0, 0);
@@ -288,7 +297,8 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
         }
         const int32_t n = U >> 10;
         if (n > 0) {
-            const int32_t load = rows - n >= 0 ? S : std::min(H, S + ((sh * (rows - n)) >> 10) + 1);
+            const int32_t load =
+                rows - n >= 0 ? S : int32_t(std::min<int64_t>(H, S + ((int64_t(sh) * (rows - n)) >> 10) + 1));
             loader.load(load);
             const int32_t newY = y + (rows - n < 0 ? rows : n);
             rdp.texRect(left + x0, y * 4, rx, newY * 4, 0, s0, t, int16_t(sw), int16_t(sh), false);
@@ -307,7 +317,7 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
         }
         t = 0;
         S = H;
-        U += I;
+        U = wrap32(int64_t(U) + I);
     }
     state.flushS2DCommandGroup();
 }

@@ -28,6 +28,7 @@ struct BackgroundRecord {
     uint8_t imageFmt = 0, imageSiz = 2;
     uint16_t imageFlip = 0;
     uint16_t scaleW = 1024, scaleH = 1024; // tmemW and tmemH for BG_COPY
+    int32_t imageYorig = 0;
 };
 
 class S2dexCommands : public test::DisplayListFixture {
@@ -67,7 +68,7 @@ protected:
         write_u16(a + 26, r.imageFlip);
         write_u16(a + 28, r.scaleW);
         write_u16(a + 30, r.scaleH);
-        write_u32(a + 32, 0);
+        write_u32(a + 32, uint32_t(r.imageYorig));
     }
     size_t rectangles() { return drawData().triPositionFloats.size() / 24; }
     size_t warnings() { return workloads.workload.debuggerWarnings.size(); }
@@ -125,6 +126,9 @@ TEST_F(S2dexCommands, ScaledBackgroundClipsAndNeverDividesByZero) {
     emptyImage.imageW = 0;
     BackgroundRecord badSize;
     badSize.imageSiz = 7;
+    BackgroundRecord farOrigin; // the 32-bit line arithmetic wraps
+    farOrigin.imageYorig = INT32_MIN + 5;
+    farOrigin.scaleH = 1;
     BackgroundRecord wide; // one image line is wider than texture memory
     wide.imageW = 65535;
     wide.frameW = 65535;
@@ -132,6 +136,7 @@ TEST_F(S2dexCommands, ScaledBackgroundClipsAndNeverDividesByZero) {
         {"one to one", plain, true, 0},        {"left of the scissor", leftOfScissor, false, 0},
         {"scales of 0 read as 1", zeroScales, true, 0}, {"an empty image", emptyImage, false, 1},
         {"image size 7", badSize, false, 1},   {"a line wider than texture memory", wide, false, 1},
+        {"a far original line", farOrigin, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
