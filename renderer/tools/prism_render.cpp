@@ -1,12 +1,15 @@
 // prism-render: builds a small scene in a console memory of its own and runs
 // it through the display-list interpreter and the HLE state, so the
 // renderer's work can be seen without a cartridge. The scene's microcode
-// bytes are made up; a database row of the game's family makes them known.
+// bytes are made up; database rows of the game's family and of the sprite
+// microcode make them known.
 //
-//   prism-render --summary   one line per task: microcode family, framebuffer
+//   prism-render --summary   one line per task (the game's scene, then a
+//                            sprite background): microcode family, framebuffer
 //                            pairs, draw calls, vertices, triangles, warnings
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -28,7 +31,11 @@ constexpr uint32_t ColorImage = 0x00100000, DepthImage = 0x00140000;
 constexpr uint32_t Texture = 0x00180000;
 constexpr uint32_t Viewport = 0x00190000, Projection = 0x00190100, ModelView = 0x00190140;
 constexpr uint32_t Vertices = 0x00190200;
+constexpr uint32_t LitVertices = 0x00190300, Lights = 0x00190400;
 constexpr uint32_t TaskRecord = 0x00198000;
+constexpr uint32_t SpriteText = 0x00005000, SpriteData = 0x00007000;
+constexpr uint32_t BackgroundList = 0x00020000, BackgroundRecord = 0x00020800;
+constexpr uint32_t BackgroundImage = 0x001A0000;
 constexpr int Width = 320, Height = 240;
 
 constexpr game::vaddr at(uint32_t physical) { return 0x80000000u + physical; }
@@ -48,16 +55,29 @@ void writeMatrix(uint8_t* rdram, uint32_t address, const float (&m)[4][4]) {
     }
 }
 
+void writeBytes(uint8_t* rdram, uint32_t address, uint32_t size, uint8_t factor, uint8_t offset) {
+    for (uint32_t i = 0; i < size; i++) game::write_u8(rdram, at(address + i), uint8_t(i * factor + offset));
+}
+
+// A light of the game's microcode: colour, direction, intensity, position.
+void writeLight(uint8_t* rdram, uint32_t address, uint8_t grey, int8_t dx, int8_t dy, int8_t dz) {
+    for (uint32_t k = 0; k < 3; k++) game::write_u8(rdram, at(address + k), grey);
+    const int8_t direction[3] = {dx, dy, dz};
+    for (uint32_t k = 0; k < 3; k++) game::write_u8(rdram, at(address + 8 + k), uint8_t(direction[k]));
+    game::write_u8(rdram, at(address + 12), 16);
+}
+
 void writeVertex(uint8_t* rdram, uint32_t address, int16_t x, int16_t y, uint32_t rgba) {
     const int16_t fields[6] = {x, y, 0, 0, 0, 0};
     for (uint32_t k = 0; k < 6; k++) game::write_u16(rdram, at(address) + 2 * k, uint16_t(fields[k]));
     game::write_u32(rdram, at(address) + 12, rgba);
 }
 
-// The microcode's made-up bytes, the scene's data and its display list.
+// The game's task: the microcode's made-up bytes, the scene's data and its
+// display list.
 void buildScene(uint8_t* rdram) {
-    for (uint32_t i = 0; i < UcodeTextSize; i++) game::write_u8(rdram, at(UcodeText + i), uint8_t(i * 7 + 1));
-    for (uint32_t i = 0; i < UcodeDataSize; i++) game::write_u8(rdram, at(UcodeData + i), uint8_t(i * 13 + 5));
+    writeBytes(rdram, UcodeText, UcodeTextSize, 7, 1);
+    writeBytes(rdram, UcodeData, UcodeDataSize, 13, 5);
     for (uint32_t i = 0; i < 16 * 16; i++) game::write_u16(rdram, at(Texture + 2 * i), uint16_t(i * 0x0101 | 1));
     const int16_t viewport[8] = {Width * 2, -Height * 2, 511, 0, Width * 2, Height * 2, 511, 0};
     for (uint32_t k = 0; k < 8; k++) game::write_u16(rdram, at(Viewport) + 2 * k, uint16_t(viewport[k]));
@@ -68,6 +88,15 @@ void buildScene(uint8_t* rdram) {
     writeVertex(rdram, Vertices, -60, -50, 0xFF0000FF);
     writeVertex(rdram, Vertices + 16, 60, -50, 0x00FF00FF);
     writeVertex(rdram, Vertices + 32, 0, 70, 0x0000FFFF);
+    // A lit object: normals in the colour bytes, a main light, an ambient
+    // light and the two look-at directions of its texture generation.
+    writeVertex(rdram, LitVertices, -90, 60, 0x7F0000FF);
+    writeVertex(rdram, LitVertices + 16, -30, 60, 0x007F00FF);
+    writeVertex(rdram, LitVertices + 32, -60, 100, 0x00007FFF);
+    writeLight(rdram, Lights, 0, 127, 0, 0);        // look-at x
+    writeLight(rdram, Lights + 48, 0, 0, 127, 0);   // look-at y
+    writeLight(rdram, Lights + 96, 200, 0, 0, 127); // main light
+    writeLight(rdram, Lights + 144, 64, 0, 0, 0);   // ambient light
 
     DisplayListWriter out(rdram, at(SceneList));
     constexpr uint32_t fillCycle = 3u << 20, copyCycle = 2u << 20;
@@ -104,18 +133,57 @@ void buildScene(uint8_t* rdram) {
     out.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, ModelView));
     out.put(dl::vertex(3, 0, Vertices));
     out.put(dl::triangle(0, 1, 2));
+    // The lit, texture-generated object (lighting and generation bits).
+    constexpr uint32_t lightingBits = (1u << 17) | (1u << 18);
+    out.put(dl::geometry_mode(0xFFFFFF, lightingBits));
+    out.put(dl::move_word(2, 0, 48));
+    for (uint32_t k = 0; k < 4; k++) out.put(0xDC000000 | ((48 * k) << 5) | 10, Lights + 48 * k);
+    out.put(dl::vertex(3, 0, LitVertices));
+    out.put(dl::triangle(0, 1, 2));
     out.put(dl::full_sync());
     out.put(dl::end_display_list());
 }
 
-OSTask sceneTask() {
+// The sprite microcode's task: a 64 x 32 background copied in one strip.
+void buildBackground(uint8_t* rdram) {
+    writeBytes(rdram, SpriteText, UcodeTextSize, 5, 3);
+    writeBytes(rdram, SpriteData, UcodeDataSize, 11, 9);
+    for (uint32_t i = 0; i < 64 * 32; i++) game::write_u16(rdram, at(BackgroundImage + 2 * i), uint16_t(i * 3 | 1));
+    const uint16_t record[16] = {0, 64 << 2, 100 << 2, 64 << 2, 0, 32 << 2, 80 << 2, 32 << 2};
+    for (uint32_t k = 0; k < 8; k++) game::write_u16(rdram, at(BackgroundRecord) + 2 * k, record[k]);
+    game::write_u32(rdram, at(BackgroundRecord) + 16, BackgroundImage);
+    game::write_u8(rdram, at(BackgroundRecord) + 22, uint8_t(dl::fmt_rgba));
+    game::write_u8(rdram, at(BackgroundRecord) + 23, uint8_t(dl::size_16b));
+    game::write_u16(rdram, at(BackgroundRecord) + 28, 64 << 2); // tmemW
+    game::write_u16(rdram, at(BackgroundRecord) + 30, 32 << 2); // tmemH: the whole image
+
+    DisplayListWriter out(rdram, at(BackgroundList));
+    out.put(dl::scissor(0, 0, 0, Width << 2, Height << 2));
+    out.put(dl::color_image(dl::fmt_rgba, dl::size_16b, Width, ColorImage));
+    out.put(dl::other_mode(2u << 20, 0)); // copy mode
+    out.put(0x0A000000, BackgroundRecord);
+    out.put(dl::full_sync());
+    out.put(dl::end_display_list());
+}
+
+// A graphics task of the scene: its microcode and its display list.
+struct SceneTask {
+    uint32_t text, data, list;
+    const char* version;
+};
+constexpr SceneTask SceneTasks[] = {
+    {UcodeText, UcodeData, SceneList, "F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)"},
+    {SpriteText, SpriteData, BackgroundList, "S2DEX2.fifo 2.04"},
+};
+
+OSTask osTask(const SceneTask& scene) {
     OSTask task{};
     task.type = osemu::graphics_task_type;
-    task.ucode = at(UcodeText);
+    task.ucode = at(scene.text);
     task.ucode_size = UcodeTextSize;
-    task.ucode_data = at(UcodeData);
+    task.ucode_data = at(scene.data);
     task.ucode_data_size = UcodeDataSize;
-    task.data_ptr = at(SceneList);
+    task.data_ptr = at(scene.list);
     return task;
 }
 
@@ -123,8 +191,11 @@ int runSummary() {
     std::vector<uint8_t> memory(RamSize);
     uint8_t* rdram = memory.data();
     buildScene(rdram);
-    Prism::GBIDatabase::addMicrocode(rdram, UcodeText, UcodeTextSize, UcodeData, UcodeDataSize,
-                                     Prism::GBIDatabase::findVersion("F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)"));
+    buildBackground(rdram);
+    for (const SceneTask& scene : SceneTasks) {
+        Prism::GBIDatabase::addMicrocode(rdram, scene.text, UcodeTextSize, scene.data, UcodeDataSize,
+                                         Prism::GBIDatabase::findVersion(scene.version));
+    }
 
     uint32_t miRegister = 0;
     SummaryWorkloads workloads;
@@ -150,11 +221,10 @@ int runSummary() {
     setup.interpreter = &interpreter;
     Prism::DisplayListProcessor processor(setup);
 
-    // The game sends the same scene in two frames: the second task reuses
-    // the identified microcode.
-    const OSTask task = sceneTask();
-    std::memcpy(rdram + TaskRecord, &task, sizeof task);
-    for (uint32_t n = 0; n < 2; n++) {
+    // The game's scene, then a background of the sprite microcode.
+    for (uint32_t n = 0; n < std::size(SceneTasks); n++) {
+        const OSTask task = osTask(SceneTasks[n]);
+        std::memcpy(rdram + TaskRecord, &task, sizeof task);
         workloads.workload.begin(n + 1);
         processor.sendDisplayList(*reinterpret_cast<const OSTask*>(rdram + TaskRecord));
         const Prism::Workload& w = workloads.workload;

@@ -4,12 +4,18 @@
 // commands and reading their words. "commands/s" is the interpreter's rate;
 // "allocations" counts heap allocations per task, which must be 0 once the
 // workload's lists have grown.
+//
+// The lit family's vertex path: 5,000 lit vertices with four lights (two
+// point lights, the main and the ambient light), lit per vertex and with
+// "Smooth" shading, against the same loads unlit. "time/vertex" is the cost
+// of one vertex.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "game/gfx/display_list.h"
 #include "prism/dl/display_list_processor.h"
+#include "prism/host_values.h"
 #include "prism/rdp/state.h"
 #include "support/allocation_counter.h"
 
@@ -124,5 +130,48 @@ void BM_ReferenceWalk(benchmark::State& bench) {
     bench.counters["commands/s"] = benchmark::Counter(double(Commands) * double(bench.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReferenceWalk)->Unit(benchmark::kMicrosecond);
+
+enum class VertexPath { Unlit, PerVertex, Smooth };
+
+// Four lights of the game's microcode and a normal table for every vertex.
+void setLights(Prism::RSP& rsp) {
+    rsp.lightRecordCount = 4;
+    for (uint32_t k = 0; k <= 4; k++) {
+        Prism::RSPLightRecord& l = rsp.lightRecords[k];
+        l.color = {0.2f * float(k + 1), 0.5f, 0.3f};
+        l.direction = {0.0f, 0.6f, 0.8f};
+        l.position = {float(100 * k), 50.0f, -40.0f};
+        l.ca = 2.0f;
+    }
+    rsp.advancedLighting = 1;
+    rsp.normalTableAddress = Vertices + 16 * Calls * VerticesPerCall;
+    rsp.setGeometryMode(0x00400000); // point lights
+}
+
+void BM_LitVertices(benchmark::State& bench) {
+    const auto path = VertexPath(bench.range(0));
+    Scene scene;
+    scene.runTask(1); // the matrices
+    Prism::RSP& rsp = *scene.state.rsp;
+    setLights(rsp);
+    rsp.lightingEnabled = path == VertexPath::Unlit ? 0 : 1;
+    Prism::host_values::shading = path == VertexPath::Smooth ? 1 : 0;
+    constexpr uint32_t Batch = 250, Total = Calls * VerticesPerCall;
+    auto loadAll = [&] {
+        scene.workloads.workload.begin(2);
+        for (uint32_t first = 0; first < Total; first += Batch) rsp.setVertexLit(Vertices + 16 * first, Batch, 0);
+    };
+    loadAll(); // the lists grow
+    for (auto _ : bench) loadAll();
+    Prism::host_values::shading = 0;
+    bench.counters["time/vertex"] =
+        benchmark::Counter(double(Total) * double(bench.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LitVertices)
+    ->ArgName("path")
+    ->Arg(int(VertexPath::Unlit))
+    ->Arg(int(VertexPath::PerVertex))
+    ->Arg(int(VertexPath::Smooth))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

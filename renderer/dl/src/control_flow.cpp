@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "handler_support.h"
+#include "prism/extended_gbi.h"
 
 namespace Prism {
 namespace {
-
-constexpr uint32_t ExtendedModeTag = 0x525464;
 
 // Pushes a return address unless the stack is at its limit, which ends the
 // list instead.
@@ -51,7 +50,7 @@ void GBIHandlerRDPHalf1(State& state, const DisplayList*& cursor) { state.rdpHal
 void GBIHandlerRDPHalf2(State& state, const DisplayList*& cursor) { state.rdpHalf2 = cursor->w1; }
 
 void GBIHandlerExtended(State& state, const DisplayList*& cursor) {
-    if (bits(cursor->w0, 0, 24) != ExtendedModeTag) return;
+    if (bits(cursor->w0, 0, 24) != extended_gbi::tag) return;
     const uint32_t argument = bits(cursor->w1, 0, 28);
     switch (cursor->w1 >> 28) {
     case 0: {

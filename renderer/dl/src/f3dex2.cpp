@@ -3,6 +3,7 @@
 // packed triangles, light records and geometry-mode handling.
 #include "control_flow.h"
 #include "handler_support.h"
+#include "rsp_handlers.h"
 
 namespace Prism {
 namespace {
@@ -11,15 +12,26 @@ constexpr uint32_t LightingBit = 1u << 17;
 constexpr uint32_t TexGenBit = 1u << 18;
 constexpr uint32_t TexGenLinearBit = 1u << 19;
 
-void setConstants(GBI& gbi) {
-    gbi.constants.clear();
-    const std::pair<uint32_t, uint32_t> values[] = {
-        {G_MTX_MODELVIEW, 0},       {G_MTX_PROJECTION, 0x4}, {G_MTX_MUL, 0},         {G_MTX_LOAD, 0x2},
-        {G_MTX_NOPUSH, 0},          {G_MTX_PUSH, 0x1},       {G_TEXTURE_ENABLE, 0},  {G_SHADING_SMOOTH, 0x200000},
-        {G_CULL_FRONT, 0x200},      {G_CULL_BACK, 0x400},    {G_CULL_BOTH, 0x600},
-    };
-    for (const auto& [id, value] : values) gbi.constants[id] = value;
+} // namespace
+
+void setupF3DEX2Lineage(GBI& gbi) {
+    setGBIConstants(gbi, true);
+    auto& m = gbi.map;
+    m[0xDD] = GBIHandlerLoadUCode;
+    m[0xDE] = GBIHandlerDL;
+    m[0xDF] = GBIHandlerEndDL;
+    m[0xE0] = GBIHandlerExtended;
+    m[0xE1] = GBIHandlerRDPHalf1;
+    m[0xE2] = GBIHandlerF3DEX2OtherModeL;
+    m[0xE3] = GBIHandlerF3DEX2OtherModeH;
+    m[0xEF] = GBIHandlerSetOtherMode;
+    m[0xF1] = GBIHandlerRDPHalf2;
+    m[0xFD] = GBIHandlerSetTextureImage;
+    m[0xFE] = GBIHandlerSetDepthImage;
+    m[0xFF] = GBIHandlerSetColorImage;
 }
+
+namespace {
 
 // G_VTX's count and first slot (end minus count, which may come out negative:
 // such a load names no slot and loads nothing).
@@ -68,9 +80,11 @@ void matrix(State& state, const DisplayList*& cursor) {
     state.rsp->matrix(cursor->w1, uint8_t(bits(cursor->w0, 0, 8) ^ push));
 }
 
+} // namespace
+
 // The F3DEX2 move-word table; the game's family reaches it for the indices
 // it does not handle itself.
-void moveWord(State& state, const DisplayList*& cursor) {
+void GBIHandlerF3DEX2MoveWord(State& state, const DisplayList*& cursor) {
     RSP& rsp = *state.rsp;
     const uint32_t offset = bits(cursor->w0, 0, 16);
     const uint32_t value = cursor->w1;
@@ -85,6 +99,8 @@ void moveWord(State& state, const DisplayList*& cursor) {
     default: break;
     }
 }
+
+namespace {
 
 void moveMem(State& state, const DisplayList*& cursor) {
     RSP& rsp = *state.rsp;
@@ -113,19 +129,23 @@ OtherModeField otherModeField(uint32_t w0) {
     return {uint32_t(l + 1), uint32_t(shift > 0 ? shift : 0)};
 }
 
-void setOtherModeL(State& state, const DisplayList*& cursor) {
+} // namespace
+
+void GBIHandlerF3DEX2OtherModeL(State& state, const DisplayList*& cursor) {
     const OtherModeField f = otherModeField(cursor->w0);
     state.rsp->setOtherModeL(f.length, f.shift, cursor->w1);
 }
 
-void setOtherModeH(State& state, const DisplayList*& cursor) {
+void GBIHandlerF3DEX2OtherModeH(State& state, const DisplayList*& cursor) {
     const OtherModeField f = otherModeField(cursor->w0);
     state.rsp->setOtherModeH(f.length, f.shift, cursor->w1);
 }
 
-void setOtherMode(State& state, const DisplayList*& cursor) {
+void GBIHandlerSetOtherMode(State& state, const DisplayList*& cursor) {
     state.rsp->setOtherMode(bits(cursor->w0, 0, 24), cursor->w1);
 }
+
+namespace {
 
 struct RSPImage {
     uint8_t fmt, siz;
@@ -135,17 +155,21 @@ RSPImage rspImage(uint32_t w0) {
     return {uint8_t(bits(w0, 21, 3)), uint8_t(bits(w0, 19, 2)), uint16_t(bits(w0, 0, 12) + 1)};
 }
 
-void setTextureImage(State& state, const DisplayList*& cursor) {
+} // namespace
+
+void GBIHandlerSetTextureImage(State& state, const DisplayList*& cursor) {
     const RSPImage i = rspImage(cursor->w0);
     state.rsp->setTextureImage(i.fmt, i.siz, i.width, cursor->w1);
 }
 
-void setDepthImage(State& state, const DisplayList*& cursor) { state.rsp->setDepthImage(cursor->w1); }
+void GBIHandlerSetDepthImage(State& state, const DisplayList*& cursor) { state.rsp->setDepthImage(cursor->w1); }
 
-void setColorImage(State& state, const DisplayList*& cursor) {
+void GBIHandlerSetColorImage(State& state, const DisplayList*& cursor) {
     const RSPImage i = rspImage(cursor->w0);
     state.rsp->setColorImage(i.fmt, i.siz, i.width, cursor->w1);
 }
+
+namespace {
 
 void clipRatioHook(State& state) { state.rsp->setClipRatio(2); }
 
@@ -184,7 +208,7 @@ void gameMoveWord(State& state, const DisplayList*& cursor) {
     switch (bits(cursor->w0, 16, 8)) {
     case 2: state.rsp->lightRecordCount = cursor->w1 / 48; break;
     case 0x10: state.rsp->setLightPositionParams(cursor->w0, cursor->w1); break;
-    default: moveWord(state, cursor); break;
+    default: GBIHandlerF3DEX2MoveWord(state, cursor); break;
     }
 }
 
@@ -213,7 +237,7 @@ void gameTaskStart(State& state) {
 } // namespace
 
 void GBIDatabase::setupF3DEX2(GBI& gbi) {
-    setConstants(gbi);
+    setupF3DEX2Lineage(gbi);
     auto& m = gbi.map;
     m[0x00] = nullptr;
     m[0xC0] = nullptr;
@@ -231,20 +255,8 @@ void GBIDatabase::setupF3DEX2(GBI& gbi) {
     m[0xD8] = popMatrix;
     m[0xD9] = geometryMode;
     m[0xDA] = matrix;
-    m[0xDB] = moveWord;
+    m[0xDB] = GBIHandlerF3DEX2MoveWord;
     m[0xDC] = moveMem;
-    m[0xDD] = GBIHandlerLoadUCode;
-    m[0xDE] = GBIHandlerDL;
-    m[0xDF] = GBIHandlerEndDL;
-    m[0xE0] = GBIHandlerExtended;
-    m[0xE1] = GBIHandlerRDPHalf1;
-    m[0xE2] = setOtherModeL;
-    m[0xE3] = setOtherModeH;
-    m[0xEF] = setOtherMode;
-    m[0xF1] = GBIHandlerRDPHalf2;
-    m[0xFD] = setTextureImage;
-    m[0xFE] = setDepthImage;
-    m[0xFF] = setColorImage;
     gbi.taskStartHook = clipRatioHook;
     gbi.reloadHook = clipRatioHook;
 }

@@ -16,9 +16,19 @@ using GBISetup = void (*)(GBI& gbi);
 
 // Family set-ups by GBIUCode; families without one get the RDP commands only.
 constexpr GBISetup familySetups[GBIUCodeCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    GBIDatabase::setupF3DEX2, GBIDatabase::setupF3DZEX2, nullptr, nullptr,
-    GBIDatabase::setupL3DEX2, GBIDatabase::setupF3DEXGame,
+    nullptr,
+    nullptr,
+    GBIDatabase::setupF3D,
+    GBIDatabase::setupF3DTri4,
+    GBIDatabase::setupF3DColorTable,
+    GBIDatabase::setupF3DIndex5,
+    GBIDatabase::setupF3DEX,
+    GBIDatabase::setupF3DEX2,
+    GBIDatabase::setupF3DZEX2,
+    GBIDatabase::setupS2DEX,
+    GBIDatabase::setupS2DEX2,
+    GBIDatabase::setupL3DEX2,
+    GBIDatabase::setupF3DEXGame,
 };
 
 const char* const ucodeNames[GBIUCodeCount] = {"None",   "RDP",    "F3D",    "F3DTri4", "F3DColorTable",
@@ -157,10 +167,6 @@ std::array<GBIHandler, GBIDatabase::ExtendedOpCount>& GBIDatabase::extendedTable
     static std::array<GBIHandler, ExtendedOpCount> table{};
     return table;
 }
-
-// The sub-operations' handlers belong to the extended command set; entries
-// not filled do nothing.
-void GBIDatabase::buildExtendedTable() {}
 
 void GBIDatabase::extendedHandler(State& state, const DisplayList*& cursor) {
     const uint32_t n = cursor->w0 & 0xFFFFFF;

@@ -216,6 +216,8 @@ void rawTriangle(State& state, const DisplayList*& cursor) {
 
 } // namespace
 
+void GBIHandlerTexRect(State& state, const DisplayList*& cursor) { texRectHandler<false, false>(state, cursor); }
+
 void GBIDatabase::setupCommon(GBI& gbi, bool displayListForm) {
     const uint32_t base = displayListForm ? 0xC0 : 0x00;
     auto set = [&](uint32_t command, GBIHandler handler) { gbi.map[base + command] = handler; };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console_reads.h"
+#include "prism/dl/lit_switches.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
@@ -81,6 +82,12 @@ void RSP::setVertexLit(uint32_t address, uint32_t count, uint32_t first) {
     const uint32_t physical = segmentedToPhysical(address);
     if (!loadVertices(VertexLayout::Standard, physical, count, first)) return;
     for (uint32_t i = first; i < first + count; i++) pixelLightRecords[i] = {};
+    if (lightingEnabled != 0) {
+        const LitSwitches& switches = litSwitches();
+        if (texGenEnabled != 0 && !switches.noTexGen) computeTexGen(first, count);
+        if (!switches.lightOff) setupLights(first, count);
+        logVertexLights(physical);
+    }
     processVertices(VertexLayout::Standard, physical, first, first + count);
 }
 

@@ -28,6 +28,14 @@ void DisplayListFixture::use_microcode(const char* version, uint32_t text, uint3
     dl->loadMicrocode(text, data, true);
 }
 
+void DisplayListFixture::write_geometry() {
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    write_console_matrix(rdram, 0x20000, identity);
+    for (uint32_t i = 0; i < 32; i++) {
+        write_console_vertex(rdram, 0x21000 + 16 * i, int16_t(i), int16_t(i * i), 0, 0, 0, 0x11223344);
+    }
+}
+
 void DisplayListFixture::run(uint32_t physical) {
     dl->runHLE(physical, reinterpret_cast<const Prism::DisplayList*>(rdram + physical));
 }

@@ -28,6 +28,9 @@ protected:
     // and loads them as a task's microcode.
     void use_microcode(const char* version, uint32_t text = ucode_text, uint32_t data = ucode_data);
     static void plant_microcode(uint8_t* rdram, const char* version, uint32_t text, uint32_t data);
+    // An identity matrix at 0x20000 and 32 vertices at 0x21000, vertex i at
+    // (i, i * i, 0).
+    void write_geometry();
     // A writer at a physical address.
     game::DisplayListWriter list(uint32_t physical) { return game::DisplayListWriter(rdram, 0x80000000u + physical); }
     void run(uint32_t physical);

@@ -15,11 +15,7 @@ protected:
     void SetUp() override {
         DisplayListFixture::SetUp();
         startColorImage();
-        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-        test::write_console_matrix(rdram, 0x20000, identity);
-        for (uint32_t i = 0; i < 32; i++) {
-            test::write_console_vertex(rdram, 0x21000 + 16 * i, int16_t(i), int16_t(i * i), 0, 0, 0, 0x11223344);
-        }
+        write_geometry();
     }
     // Runs the commands, then G_ENDDL.
     void run_commands(std::initializer_list<std::pair<uint32_t, uint32_t>> commands) {

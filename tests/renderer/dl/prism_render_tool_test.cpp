@@ -1,5 +1,6 @@
-// prism-render run as a process: one summary line per task, and the
-// microcode log and dump when PRISM_UCODE_LOG is set.
+// prism-render run as a process: one summary line per task (the game's
+// scene, then a sprite background), and the microcode log and dump when
+// PRISM_UCODE_LOG is set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +11,7 @@
 
 namespace {
 
-TEST(PrismRenderTool, SummaryNamesTheGameFamilyPerTaskAndLogsTheMicrocodeOnRequest) {
+TEST(PrismRenderTool, SummaryNamesEachTasksFamilyAndLogsTheMicrocodeOnRequest) {
     for (const bool log : {false, true}) {
         SCOPED_TRACE(log);
         test::TempFolder folder;
@@ -21,16 +22,30 @@ TEST(PrismRenderTool, SummaryNamesTheGameFamilyPerTaskAndLogsTheMicrocodeOnReque
         unsetenv("PRISM_UCODE_LOG");
         std::filesystem::current_path(previous);
         EXPECT_EQ(run.status, 0) << run.err;
-        const std::string task0 = "task 0: F3DEXGame, 2 pairs, 4 draw calls, 3 vertices, 1 triangles, ";
+        const std::string task0 = "task 0: F3DEXGame, 2 pairs, 5 draw calls, 6 vertices, 2 triangles, 0 warnings\n";
         EXPECT_NE(run.out.find(task0), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("task 1: F3DEXGame"), std::string::npos) << run.out;
-        const size_t logLines = run.out.find("[ucode] text=00001000 data=00003000\n") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(logLines, log ? 1u : 0u) << run.out;
+        const std::string task1 = "task 1: S2DEX2, 1 pairs, 1 draw calls, 0 vertices, 0 triangles, 0 warnings\n";
+        EXPECT_NE(run.out.find(task1), std::string::npos) << run.out;
+        for (const char* line : {"[ucode] text=00001000 data=00003000\n", "[ucode] text=00005000 data=00007000\n"}) {
+            EXPECT_EQ(run.out.find(line) != std::string::npos, log) << run.out;
+        }
         EXPECT_EQ(std::filesystem::exists(folder / "ucode.bin"), log);
         if (log) {
             EXPECT_EQ(std::filesystem::file_size(folder / "ucode.bin"), 8192u);
         }
     }
+}
+
+// The lighting switches come from the environment of the run.
+TEST(PrismRenderTool, LightLogSwitchPrintsTheLitObjectsLightsOnce) {
+    test::TempFolder folder;
+    setenv("PRISM_FLNO_LIGHT_LOG", "", 1);
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--summary"});
+    unsetenv("PRISM_FLNO_LIGHT_LOG");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const size_t first = run.out.find("[lights] adv=0 point=0 count=1 ");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[lights]", first + 1), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -130,6 +130,13 @@ public:
 
     // Family set-ups.
     static void setupCommon(GBI& gbi, bool displayListForm);
+    static void setupF3D(GBI& gbi);
+    static void setupF3DTri4(GBI& gbi);
+    static void setupF3DColorTable(GBI& gbi);
+    static void setupF3DIndex5(GBI& gbi);
+    static void setupF3DEX(GBI& gbi);
+    static void setupS2DEX(GBI& gbi);
+    static void setupS2DEX2(GBI& gbi);
     static void setupF3DEX2(GBI& gbi);
     static void setupF3DZEX2(GBI& gbi);
     static void setupL3DEX2(GBI& gbi);

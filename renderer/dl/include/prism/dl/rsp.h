@@ -130,6 +130,12 @@ struct RSP {
     int32_t geometryModeStackSize = 1;
     RSPTextureState texture;
     uint32_t objRenderMode = 0;
+    // The sprite microcodes' object buffer (the last object command's
+    // record, in console byte order), the texture-status words that let a
+    // texture already in TMEM be skipped, and the object-load marker.
+    std::array<uint8_t, 256> objectBuffer{};
+    std::array<uint32_t, 4> objectStatus{};
+    uint8_t objectLoadMarker = 0;
     RSPFog fog;
     uint8_t noNearClipping = 0;
     bool pointLighting = false;
@@ -207,6 +213,12 @@ struct RSP {
     // The lights of the game's own microcode.
     void setLightRecord(uint32_t index, uint32_t address);
     void setLightPositionParams(uint32_t offsetWord, uint32_t value);
+    // The family's CPU lighting of slots [first, first + count): scaled
+    // colours, or light sets and pixel-light data with "Smooth" shading.
+    void setupLights(uint32_t first, uint32_t count);
+    // Environment-mapped texture coordinates of the slots from the look-at
+    // vectors and the vertex normals.
+    void computeTexGen(uint32_t first, uint32_t count);
 
     // Matrices, viewports and projections.
     void matrix(uint32_t address, uint8_t params);
@@ -264,6 +276,11 @@ private:
     void applyVertexOverride(uint32_t physical, uint32_t first, uint32_t end, uint32_t base, uint32_t which,
                              uint32_t vertexSize);
     void appendLightSet();
+    // The lit family's normal of a slot (zero without advanced lighting).
+    float3 litNormal(uint32_t slot) const;
+    // One line per distinct load and light state while the test harness
+    // captures.
+    void logVertexLights(uint32_t physical);
     void mergeTriangleRect(const uint32_t (&indices)[3]);
     // A fixed-point (or float) matrix at a physical address; false when it
     // does not lie in console memory.

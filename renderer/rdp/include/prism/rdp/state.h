@@ -197,6 +197,12 @@ struct State {
     // (0 turns it off).
     void setExtendedGBIMode(uint8_t opcode);
     void clearExtendedGBIMode() { setExtendedGBIMode(0); }
+    // Per-frame values of the extended command set.
+    void setExtendedRefreshRate(uint16_t rate) { extendedRefreshRate = rate; }
+    void setExtendedFlag(uint8_t renderToRam) { extendedRenderToRamOverride = renderToRam; }
+    void setExtendedTextureScale(float scale) { extendedTextureScale = scale; }
+    void setExtendedViewportOrigin(int16_t x, int16_t y) { extendedOrigin = {x * 0.25f, y * 0.25f, 0.0f, 0.0f}; }
+    void setExtendedRdramAddressing(bool on) { extendedRdramAddressing = on; }
     // At a full sync: closes the pair and ends the frame's extended state.
     void submitWorkload();
     // The video registers of the last screen update.

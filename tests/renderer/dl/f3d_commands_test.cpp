@@ -1,0 +1,139 @@
+// The Fast3D families and F3DEX, command by command over synthetic lists.
+#include <gtest/gtest.h>
+
+#include "dl_fixture.h"
+
+namespace {
+
+constexpr uint32_t G_ENDDL_F3D = 0xB8000000;
+// Each microcode at its own place: a task whose text and data are where the
+// last task's were keeps that task's microcode.
+struct Ucode {
+    const char* version;
+    uint32_t text;
+};
+constexpr Ucode f3d_ucode{"2.0D, 04-01-96 (F3D SDK 2.0E)", 0x40000};
+constexpr Ucode index5_ucode{"SW Version: 2.0D, 04-01-96 (Wave Race)", 0x42000};
+constexpr Ucode f3dex_ucode{"F3DEX 1.23", 0x44000};
+
+using Command = std::pair<uint32_t, uint32_t>;
+
+class F3dCommands : public test::DisplayListFixture {
+protected:
+    void SetUp() override {
+        DisplayListFixture::SetUp();
+        startColorImage();
+        write_geometry();
+    }
+    void run_commands(const std::vector<Command>& commands) {
+        recorded.clear();
+        auto l = list(0x10000);
+        for (const auto& [w0, w1] : commands) l.put(w0, w1);
+        l.put(uint32_t(test::record_opcode) << 24, 0xAB);
+        l.put(G_ENDDL_F3D, 0);
+        run(0x10000);
+    }
+    // The workload's vertex numbers of the slots.
+    std::vector<uint32_t> workload_indices(const std::vector<uint32_t>& slots) {
+        std::vector<uint32_t> out;
+        for (uint32_t slot : slots) out.push_back(rsp().vertexIndices[slot]);
+        return out;
+    }
+    void use(const Ucode& u) { use_microcode(u.version, u.text, u.text + 0x1000); }
+    std::vector<uint32_t> faces() { return {drawData().faceIndices.begin(), drawData().faceIndices.end()}; }
+};
+
+TEST_F(F3dCommands, TrianglesDecodeTheirFamilysIndexForm) {
+    const Command f3dVertices{0x04F00000, 0x21000};                   // 16 vertices into slots 0-15
+    const Command f3dexVertices{0x04000000 | (16u << 10), 0x21000};   // 16 from slot 0
+    const Command index5Vertices{0x04000000 | (16u << 9), 0x21000};   // 16 from slot 0
+    struct Case {
+        const char* name;
+        Ucode ucode;
+        Command load, draw;
+        std::vector<uint32_t> faces;
+    };
+    const Case cases[] = {
+        {"F3D G_TRI1", f3d_ucode, f3dVertices, {0xBF000000, 0x000A141E}, {1, 2, 3}},
+        {"F3D G_LINE3D", f3d_ucode, f3dVertices, {0xB5000000, 0x0A141E28}, {1, 2, 3, 1, 3, 4}},
+        {"F3DEX G_TRI1", f3dex_ucode, f3dexVertices, {0xBF000000, (5u << 17) | (6u << 9) | (7u << 1)}, {5, 6, 7}},
+        {"F3DEX G_TRI2 with a zero second triangle", f3dex_ucode, f3dexVertices,
+         {0xB1000000 | (1u << 17) | (2u << 9) | (3u << 1), 0}, {1, 2, 3, 0, 0, 0}},
+        {"F3DEX G_LINE3D", f3dex_ucode, f3dexVertices, {0xB5000000, (1u << 25) | (2u << 17) | (3u << 9) | (4u << 1)},
+         {1, 2, 3, 1, 3, 4}},
+        {"F3DIndex5 G_TRI1", index5_ucode, index5Vertices, {0xBF000000, 0x0005090F}, {1, 1, 3}},
+        {"F3DIndex5 two triangles", index5_ucode, index5Vertices, {0xB1050A0F, 0x00141923}, {1, 2, 3, 4, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.ucode);
+        install_recorder();
+        drawData().faceIndices.clear();
+        rsp().usedVertexBits.reset();
+        run_commands({c.load, c.draw});
+        EXPECT_EQ(faces(), workload_indices(c.faces));
+        EXPECT_EQ(recorded, std::vector<uint32_t>{0xAB});
+    }
+}
+
+TEST_F(F3dCommands, FourTriangleCommandStopsAtTheLastNonZeroByte) {
+    use(f3d_ucode);
+    Prism::GBI tri4;
+    Prism::GBIDatabase::setupF3DTri4(tri4);
+    interpreter().gbi->map[0xB1] = tri4.map[0xB1];
+    struct Case {
+        Command draw;
+        std::vector<uint32_t> faces;
+    };
+    const Case cases[] = {
+        {{0xB1000054, 0x00003210}, {0, 1, 4, 2, 3, 5}},
+        {{0xB1004321, 0x10000010}, {0, 1, 1, 0, 0, 2, 0, 0, 3, 0, 1, 4}},
+        {{0xB1004321, 0x00000000}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.second);
+        drawData().faceIndices.clear();
+        run_commands({{0x04F00000, 0x21000}, c.draw});
+        EXPECT_EQ(faces(), workload_indices(c.faces));
+    }
+    interpreter().gbi->map[0xB1] = nullptr;
+}
+
+TEST_F(F3dCommands, VertexMatrixAndMoveCommands) {
+    use(f3d_ucode);
+    install_recorder();
+    run_commands({{0x04F00000, 0x21000}});
+    EXPECT_EQ(drawData().worldIndices.size(), 16u);
+    EXPECT_EQ(rsp().vertexIndices[15], 15u);
+
+    // A projection pop (w1 = 1) changes nothing; a model-view pop pops one.
+    rsp().modelMatrixStackSize = 3;
+    run_commands({{0xBD000000, 1}});
+    EXPECT_EQ(rsp().modelMatrixStackSize, 3);
+    run_commands({{0xBD000000, 0}});
+    EXPECT_EQ(rsp().modelMatrixStackSize, 2);
+
+    // The forced matrix takes the three commands after it.
+    run_commands({{0x039E0000, 0x20000}, {0x40000000, 1}, {0x40000000, 2}, {0x40000000, 3}});
+    EXPECT_EQ(recorded, std::vector<uint32_t>{0xAB});
+
+    // Light count: (w1 >> 5) - 1, kept to a byte.
+    run_commands({{0xBC000002, 0x80000060}});
+    EXPECT_EQ(rsp().lightCount, 2u);
+    // Segment 5 (bits 10-13 of w0).
+    run_commands({{0xBC001406, 0x00300000}});
+    EXPECT_EQ(rsp().segments[5], 0x00300000u);
+}
+
+TEST_F(F3dCommands, Index5LeavesOpcodeB4Empty) {
+    use(index5_ucode);
+    install_recorder();
+    state->rdpHalf1 = 0;
+    run_commands({{0xB4000000, 0x1234}});
+    EXPECT_EQ(state->rdpHalf1, 0u);
+    EXPECT_EQ(recorded, std::vector<uint32_t>{0xAB});
+    run_commands({{0xB3000000, 0x1234}});
+    EXPECT_EQ(state->rdpHalf1, 0x1234u);
+}
+
+} // namespace

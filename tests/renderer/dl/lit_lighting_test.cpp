@@ -1,0 +1,231 @@
+// The game microcode's CPU lighting and texture-coordinate generation over
+// synthetic vertices, lights and switches.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dl_fixture.h"
+#include "prism/dl/lit_switches.h"
+#include "prism/host_values.h"
+
+namespace {
+
+constexpr uint32_t vertex_address = 0x21000;
+
+Prism::RSPLightRecord light(float rgb, Prism::float3 position = {}, float ca = 0.0f) {
+    Prism::RSPLightRecord l;
+    l.color = {rgb, rgb, rgb};
+    l.position = position;
+    l.ca = ca;
+    return l;
+}
+
+class LitFixture : public test::DisplayListFixture {
+protected:
+    void SetUp() override {
+        DisplayListFixture::SetUp();
+        startColorImage();
+        use_microcode(test::game_ucode);
+        Prism::installLitSwitches({});
+        rsp().modelMatrixStack[0] = Prism::float4x4::identity();
+        rsp().projectionMatrixStack[0] = Prism::float4x4::identity();
+        rsp().lightingEnabled = 1;
+    }
+    void TearDown() override {
+        Prism::host_values::shading = 0;
+        Prism::host_values::test_harness_capture_window = 0;
+        Prism::installLitSwitches({});
+        DisplayListFixture::TearDown();
+    }
+    // Writes `count` vertices of one colour (or normal) at the vertex address.
+    void write_vertices(uint32_t count, uint32_t rgba, bool flagged = false) {
+        for (uint32_t i = 0; i < count; i++) {
+            test::write_console_vertex(rdram, vertex_address + 16 * i, 0, 0, 0, 0, 0, rgba);
+            if (flagged) rdram[(vertex_address + 16 * i + 6) ^ 3] = 0x80;
+        }
+    }
+    uint8_t red(uint32_t slot) { return rsp().vertices[slot][12]; }
+    int16_t s_of(uint32_t slot) { return int16_t(rsp().vertices[slot][8] << 8 | rsp().vertices[slot][9]); }
+    int16_t t_of(uint32_t slot) { return int16_t(rsp().vertices[slot][10] << 8 | rsp().vertices[slot][11]); }
+};
+
+using LitLighting = LitFixture;
+using TexGen = LitFixture;
+
+TEST_F(LitLighting, PerVertexColoursScaleByTheLightsAndNeverGrow) {
+    struct Case {
+        const char* name;
+        uint32_t count; // light-record count
+        std::vector<Prism::RSPLightRecord> lights;
+        Prism::LitSwitches switches;
+        bool flagged;
+        uint8_t expected; // from 200
+    };
+    Prism::LitSwitches basic;
+    basic.basicDir = true;
+    Prism::LitSwitches noDistance;
+    noDistance.distScale = 0.0f;
+    Prism::LitSwitches off;
+    off.lightOff = true;
+    const Case cases[] = {
+        {"the ambient light alone", 0, {light(0.5f)}, {}, false, 100},
+        {"a flagged vertex keeps its colour", 0, {light(0.5f)}, {}, true, 200},
+        {"lighting off", 0, {light(0.5f)}, off, false, 200},
+        {"main light without advanced lighting adds nothing", 1, {light(0.25f), light(0.5f)}, {}, false, 100},
+        {"capped at the loaded colour", 1, {light(0.8f), light(0.8f)}, basic, false, 200},
+        {"a point light at distance 0 adds all of it", 2, {light(0.5f), light(0.0f), light(0.25f)}, {}, false, 150},
+        {"a far point light of no intensity adds nothing", 2,
+         {light(0.5f, {1000, 0, 0}), light(0.0f), light(0.25f)}, {}, false, 50},
+        {"a distance scale of 0 brings far lights close", 2,
+         {light(0.5f, {1000, 0, 0}), light(0.0f), light(0.25f)}, noDistance, false, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prism::installLitSwitches(c.switches);
+        rsp().lightRecords = {};
+        for (size_t k = 0; k < c.lights.size(); k++) rsp().lightRecords[k] = c.lights[k];
+        rsp().lightRecordCount = c.count;
+        write_vertices(2, 0xC8C8C8FF, c.flagged);
+        rsp().setVertexLit(vertex_address, 2, 4);
+        EXPECT_EQ(red(4), c.expected);
+        EXPECT_EQ(red(5), c.expected);
+        EXPECT_EQ(rsp().vertices[4][15], 0xFF); // alpha stays as loaded
+    }
+}
+
+TEST_F(LitLighting, SmoothShadingWritesPixelLightsAndOneLightSetPerState) {
+    Prism::host_values::shading = 1;
+    rsp().lightRecordCount = 2;
+    rsp().lightRecords[0] = light(0.5f, {10, 20, 30}, 2.0f);
+    rsp().lightRecords[2] = light(0.25f);
+    test::write_console_vertex(rdram, vertex_address, 0, 0, 0, 0, 0, 0xC8C8C8FF);
+    test::write_console_vertex(rdram, vertex_address + 16, 0, 0, 0, 0, 0, 0xC8C8C8FF);
+    rdram[(vertex_address + 16 + 6) ^ 3] = 0x80; // the second vertex is flagged
+
+    const size_t setsBefore = drawData().pixelLightSets.size();
+    rsp().setVertexLit(vertex_address, 2, 0);
+    rsp().setVertexLit(vertex_address, 2, 0);
+    ASSERT_EQ(drawData().pixelLightSets.size(), setsBefore + 1);
+    const Prism::FLNOPixelLightSet& set = drawData().pixelLightSets.back();
+    EXPECT_EQ(set.count, 1u);
+    EXPECT_EQ(set.lights[0].posCa, (Prism::float4{10, 20, 30, 2.0f}));
+
+    const auto& bases = drawData().lightBases;
+    const auto& positions = drawData().lightPositions;
+    ASSERT_EQ(bases.size(), 4u);
+    EXPECT_EQ(bases[0], (Prism::float4{0.25f, 0.25f, 0.25f, 12345.0f}));
+    EXPECT_EQ(positions[0].w, float(drawData().pixelLightSets.size() - 1));
+    EXPECT_EQ(bases[1], Prism::float4{}); // flagged: the zero data of the load
+    EXPECT_EQ(red(0), 200);              // colours are left to the GPU
+}
+
+TEST_F(LitLighting, SwitchesReadFromTheEnvironment) {
+    struct Case {
+        const char* distScale;
+        float expected;
+    };
+    for (const Case c : {Case{nullptr, 1.0f}, Case{"2.5", 2.5f}, Case{"far", 0.0f}}) {
+        SCOPED_TRACE(c.distScale == nullptr ? "unset" : c.distScale);
+        static const char* value;
+        value = c.distScale;
+        const Prism::LitSwitches s = Prism::readLitSwitches([](const char* name) -> const char* {
+            if (std::string(name) == "PRISM_FLNO_DIST_SCALE") return value;
+            if (std::string(name) == "PRISM_FLNO_LIGHT_OFF") return ""; // set, though empty
+            return nullptr;
+        });
+        EXPECT_EQ(s.distScale, c.expected);
+        EXPECT_EQ(s.pointScale, 1.0f);
+        EXPECT_TRUE(s.lightOff);
+        EXPECT_FALSE(s.noTexGen);
+        EXPECT_TRUE(s.vertexLightLogPath.empty());
+    }
+}
+
+TEST_F(LitLighting, VertexLightLogWritesDistinctLoadsOnlyWhileTheHarnessCaptures) {
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "vertex_lights.txt";
+    Prism::LitSwitches s;
+    s.vertexLightLogPath = path.string();
+    Prism::installLitSwitches(s);
+    rsp().lightRecordCount = 1;
+    rsp().lightRecords[0] = light(0.5f);
+    write_vertices(2, 0xC8C8C8FF);
+
+    rsp().setVertexLit(vertex_address, 1, 0); // not capturing
+    Prism::host_values::test_harness_capture_window = 1;
+    rsp().setVertexLit(vertex_address, 1, 0);
+    rsp().setVertexLit(vertex_address, 1, 0);      // the same load again
+    rsp().setVertexLit(vertex_address + 16, 1, 0); // another address
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 9), "00021000 ");
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 4), " 1 0");
+    EXPECT_EQ(lines[1].substr(0, 9), "00021010 ");
+}
+
+TEST_F(LitLighting, LightLinePrintsOncePerLightState) {
+    Prism::LitSwitches s;
+    s.lightLog = true;
+    Prism::installLitSwitches(s);
+    rsp().lightRecordCount = 1;
+    write_vertices(1, 0xC8C8C8FF);
+    testing::internal::CaptureStdout();
+    rsp().setVertexLit(vertex_address, 1, 0);
+    rsp().setVertexLit(vertex_address, 1, 0);
+    rsp().lightRecords[0] = light(0.5f);
+    rsp().setVertexLit(vertex_address, 1, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+    EXPECT_EQ(out.rfind("[lights] adv=0 point=0 count=1 mod off 0 0 0 scale 0.000 0.000 0.000 vp00 1.000", 0), 0u);
+    EXPECT_NE(out.find(" | 0: rgb 0.50 0.50 0.50 dir"), std::string::npos);
+}
+
+TEST_F(TexGen, CoordinatesFollowTheNormalAgainstTheLookAt) {
+    struct Case {
+        const char* name;
+        uint32_t normal; // as the vertex's colour bytes
+        Prism::float3 lookAtX;
+        bool linear;
+        int16_t s, t;
+    };
+    const Case cases[] = {
+        {"along the x look-at: capped", 0x7F000000, {1, 0, 0}, false, 32767, 16384},
+        {"perpendicular to both", 0x00007F00, {1, 0, 0}, false, 16384, 16384},
+        {"perpendicular to both, linear", 0x00007F00, {1, 0, 0}, true, 16384, 16384},
+        {"along the x look-at, linear", 0x7F000000, {1, 0, 0}, true, 0, 16384},
+        {"a zero look-at", 0x7F000000, {0, 0, 0}, false, 16384, 16384},
+    };
+    rsp().texGenEnabled = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rsp().texGenLinear = c.linear ? 1 : 0;
+        rsp().lookAt = {c.lookAtX, {0, 1, 0}};
+        write_vertices(1, c.normal | 0xFF);
+        rsp().setVertexLit(vertex_address, 1, 3);
+        EXPECT_EQ(s_of(3), c.s);
+        EXPECT_EQ(t_of(3), c.t);
+    }
+
+    Prism::LitSwitches off;
+    off.noTexGen = true;
+    Prism::installLitSwitches(off);
+    write_vertices(1, 0x7F0000FF);
+    rsp().setVertexLit(vertex_address, 1, 3);
+    EXPECT_EQ(s_of(3), 0); // the loaded coordinate
+}
+
+TEST_F(TexGen, ProgressLineCountsVerticesUntilTwoThousand) {
+    Prism::LitSwitches s;
+    s.texGenLog = true;
+    Prism::installLitSwitches(s);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 10; i++) rsp().computeTexGen(0, 210);
+    rsp().computeTexGen(0, 210);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[texgen] 2100 vertices\n");
+}
+
+} // namespace
