@@ -34,6 +34,7 @@ struct Texture {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t tlut = 0;
+    TileDescriptor loadTile; // the tile the texture memory was loaded through
     uint32_t mipmaps = 0;
     uint64_t memorySize = 0; // bytes of the staging image built for `texture`
     std::vector<uint8_t> bytesTMEM;
