@@ -1,4 +1,4 @@
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "prism/texture_cache.h"
+
 namespace Prism {
 
 Texture* ReplacementMap::getFromRelativePath(uint32_t databaseIndex, const std::string& relativePath) const {

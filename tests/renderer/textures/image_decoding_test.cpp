@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "gpu_fixture.h"
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "support/mutator.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <vector>
 
 #include "prism/frame/tile_records.h"
@@ -54,29 +53,6 @@ struct Texture {
     bool setDDS(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
                 size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
                 rhi::RenderPool* uploadPool = nullptr, std::mutex* uploadPoolMutex = nullptr);
-};
-
-class TextureCache {
-public:
-    // The identity of a texture read from texture memory: XXH3-64 (seed 0)
-    // of the TMEM bytes the tile reads in hash version `version` (0 to 5;
-    // packs name the version their hashes were made with), its palette
-    // entries and its parameters. Pack databases store these values, so the
-    // byte string fed here must never change. Pure; allocates nothing.
-    static uint64_t hashTMEM(const uint8_t* tmem, const TileDescriptor& tile, uint16_t width, uint16_t height,
-                             uint32_t tlut, uint32_t version);
-    // The key of a replacement image loaded from pack `sourceIndex`: the same
-    // file in two packs gives two keys.
-    static uint64_t hashReplacementPath(uint32_t sourceIndex, std::string_view relativePath);
-
-    // A texture from a whole DDS or PNG file; none for any other bytes or
-    // bytes that fail to decode. Touches no cache state.
-    static std::unique_ptr<Texture> loadTextureFromBytes(rhi::RenderDevice* device,
-                                                         rhi::RenderCommandList* commandList,
-                                                         const std::vector<uint8_t>& bytes,
-                                                         std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
-                                                         rhi::RenderPool* uploadPool = nullptr,
-                                                         std::mutex* uploadPoolMutex = nullptr);
 };
 
 } // namespace Prism
