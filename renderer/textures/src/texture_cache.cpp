@@ -131,6 +131,13 @@ Texture* TextureCache::getTexture(uint32_t textureIndex) {
     return textureMap.get(textureIndex);
 }
 
+rhi::RenderTexture* TextureCache::textureAt(uint32_t textureIndex) {
+    std::lock_guard lock(textureMapMutex);
+    const Texture* texture = textureMap.get(textureIndex);
+    if (texture == nullptr) return nullptr;
+    return texture->texture ? texture->texture.get() : texture->tmem.get();
+}
+
 void TextureCache::snapshot(TextureMapSnapshot& out) {
     std::lock_guard lock(textureMapMutex);
     textureMap.snapshot(out);

@@ -148,6 +148,14 @@ TEST_F(TextureCacheGpu, LookupsOfMissingAndPresentHashes) {
     EXPECT_EQ(dimensions, (Prism::float3{8.0f, 2.0f, 1.0f}));
     EXPECT_EQ(cache->getTexture(index + 1), nullptr);
     EXPECT_FALSE(cache->hasTexture(7));
+
+    // Reinterpretations sample the decoded image, or the raw bytes of one without.
+    EXPECT_EQ(cache->textureAt(index), cache->getTexture(index)->texture.get());
+    EXPECT_EQ(cache->textureAt(index + 1), nullptr);
+    cache->queueGPUUploadTMEM(9, 1, nullptr, 0, 4, 4, 0, tile(0, 2, 1, 0), false);
+    cache->waitForUploads();
+    ASSERT_TRUE(cache->lookupTextureScaled(9, 1, index));
+    EXPECT_EQ(cache->textureAt(index), cache->getTexture(index)->tmem.get());
 }
 
 TEST_F(TextureCacheGpu, AnUploadWithoutBytesGetsOneTexelAndNoDecode) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "prism/framebuffers/framebuffer_manager.h"
 #include "prism/texture.h"
 #include "prism/texture_cache_interface.h"
 #include "prism/texture_map.h"
@@ -43,7 +44,7 @@ struct TextureUploadCounts {
     uint64_t descriptorSets = 0;
 };
 
-class TextureCache final : public TextureCacheQuery {
+class TextureCache final : public TextureCacheQuery, public TextureCacheLookup {
 public:
     static constexpr int32_t tmemSize = 4096;
 
@@ -99,9 +100,12 @@ public:
     // The slot of `hash`, marked used at `frame`; see TextureMap::use.
     bool lookupTexture(uint64_t hash, uint64_t frame, uint32_t& textureIndex, float2& textureScale,
                        float3& textureDimensions, bool& textureReplaced, bool& hasMipmaps, bool& halfShift);
-    bool lookupTextureScaled(uint64_t hash, uint64_t frame, uint32_t& textureIndex);
+    bool lookupTextureScaled(uint64_t hash, uint64_t frame, uint32_t& textureIndex) override;
     // None for a free slot or an index past the slots.
     Texture* getTexture(uint32_t textureIndex);
+    // The slot's decoded image, else its raw texture memory; none for a
+    // free slot or an index past the slots.
+    rhi::RenderTexture* textureAt(uint32_t textureIndex) override;
     // What drawing reads of the map once per workload.
     void snapshot(TextureMapSnapshot& out);
 
