@@ -9,11 +9,13 @@
 #include "library_fixture.h"
 #include "prism/texture_cache.h"
 #include "support/texture_decode_reference.h"
+#include "texture_fixtures.h"
 
 namespace {
 
 using Prism::TextureCache;
 using Prism::TileDescriptor;
+using test::make_tile;
 
 TEST(TextureCacheFormulas, StreamThreadsAndMemoryLimit) {
     const struct {
@@ -32,16 +34,6 @@ TEST(TextureCacheFormulas, StreamThreadsAndMemoryLimit) {
         device.dedicatedVideoMemory = row.memory;
         EXPECT_EQ(TextureCache::memoryLimitFor(device), row.limit) << row.memory << " bytes";
     }
-}
-
-TileDescriptor tile(uint8_t fmt, uint8_t siz, uint16_t line, uint16_t tmem, uint8_t palette = 0) {
-    TileDescriptor t;
-    t.fmt = fmt;
-    t.siz = siz;
-    t.line = line;
-    t.tmem = tmem;
-    t.palette = palette;
-    return t;
 }
 
 class TextureCacheGpu : public prismtest::LibraryGpuTest {
@@ -74,9 +66,9 @@ protected:
     // taken so far, so that what is queued meanwhile forms the next batch.
     void queueWhileHeld(uint64_t taken, uint32_t count, uint64_t firstHash) {
         std::unique_lock hold(cache->textureMapMutex);
-        queue(firstHash, tile(0, 2, 2, 0), 4, 4);
+        queue(firstHash, make_tile(0, 2, 2, 0), 4, 4);
         while (cache->uploadCounts().uploadsTaken < taken + 1) std::this_thread::yield();
-        for (uint32_t i = 1; i <= count; i++) queue(firstHash + i, tile(0, 2, 2, 0), 4, 4);
+        for (uint32_t i = 1; i <= count; i++) queue(firstHash + i, make_tile(0, 2, 2, 0), 4, 4);
         hold.unlock();
         cache->waitForUploads();
     }
@@ -91,11 +83,11 @@ TEST_F(TextureCacheGpu, QueuedUploadsAreInTheMapDecodedByTheRules) {
         TileDescriptor loadTile;
         uint32_t width, height, tlut;
     } rows[] = {
-        {tile(0, 2, 2, 0), 8, 4, 0},             // RGBA16
-        {tile(0, 3, 2, 16), 4, 5, 0},            // RGBA32 over both halves
-        {tile(3, 1, 2, 40), 16, 3, 0},           // IA8, odd rows swapped
-        {tile(2, 0, 1, 100, 5), 16, 6, 0x8000},  // CI4, 5551 palette 5
-        {tile(2, 1, 3, 200), 20, 2, 0xC000},     // CI8, IA palette, 24-byte rows
+        {make_tile(0, 2, 2, 0), 8, 4, 0},             // RGBA16
+        {make_tile(0, 3, 2, 16), 4, 5, 0},            // RGBA32 over both halves
+        {make_tile(3, 1, 2, 40), 16, 3, 0},           // IA8, odd rows swapped
+        {make_tile(2, 0, 1, 100, 5), 16, 6, 0x8000},  // CI4, 5551 palette 5
+        {make_tile(2, 1, 3, 200), 20, 2, 0xC000},     // CI8, IA palette, 24-byte rows
     };
     for (size_t i = 0; i < std::size(rows); i++) queue(100 + i, rows[i].loadTile, rows[i].width, rows[i].height, rows[i].tlut);
     cache->waitForUploads();
@@ -130,7 +122,7 @@ TEST_F(TextureCacheGpu, QueuedUploadsAreInTheMapDecodedByTheRules) {
 }
 
 TEST_F(TextureCacheGpu, LookupsOfMissingAndPresentHashes) {
-    queue(7, tile(0, 2, 2, 0), 8, 2);
+    queue(7, make_tile(0, 2, 2, 0), 8, 2);
     cache->waitForUploads();
     uint32_t index = 99;
     Prism::float2 scale{5.0f, 5.0f};
@@ -152,14 +144,14 @@ TEST_F(TextureCacheGpu, LookupsOfMissingAndPresentHashes) {
     // Reinterpretations sample the decoded image, or the raw bytes of one without.
     EXPECT_EQ(cache->textureAt(index), cache->getTexture(index)->texture.get());
     EXPECT_EQ(cache->textureAt(index + 1), nullptr);
-    cache->queueGPUUploadTMEM(9, 1, nullptr, 0, 4, 4, 0, tile(0, 2, 1, 0), false);
+    cache->queueGPUUploadTMEM(9, 1, nullptr, 0, 4, 4, 0, make_tile(0, 2, 1, 0), false);
     cache->waitForUploads();
     ASSERT_TRUE(cache->lookupTextureScaled(9, 1, index));
     EXPECT_EQ(cache->textureAt(index), cache->getTexture(index)->tmem.get());
 }
 
 TEST_F(TextureCacheGpu, AnUploadWithoutBytesGetsOneTexelAndNoDecode) {
-    cache->queueGPUUploadTMEM(3, 1, nullptr, 0, 16, 16, 0, tile(0, 2, 4, 0), true);
+    cache->queueGPUUploadTMEM(3, 1, nullptr, 0, 16, 16, 0, make_tile(0, 2, 4, 0), true);
     cache->waitForUploads();
     Prism::Texture* texture = find(3);
     ASSERT_NE(texture, nullptr);
@@ -189,8 +181,8 @@ TEST_F(TextureCacheGpu, StagingGrowsOnlyForALargerBatch) {
 TEST_F(TextureCacheGpu, OversizedAndNegativeUploadsAreRefusedWithOneLine) {
     std::vector<uint8_t> big(5000, 1);
     testing::internal::CaptureStderr();
-    cache->queueGPUUploadTMEM(1, 1, big.data(), 5000, 4, 4, 0, tile(0, 2, 1, 0), true);
-    cache->queueGPUUploadTMEM(2, 1, big.data(), -1, 4, 4, 0, tile(0, 2, 1, 0), true);
+    cache->queueGPUUploadTMEM(1, 1, big.data(), 5000, 4, 4, 0, make_tile(0, 2, 1, 0), true);
+    cache->queueGPUUploadTMEM(2, 1, big.data(), -1, 4, 4, 0, make_tile(0, 2, 1, 0), true);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
     cache->waitForUploads();
@@ -200,7 +192,7 @@ TEST_F(TextureCacheGpu, OversizedAndNegativeUploadsAreRefusedWithOneLine) {
 }
 
 TEST_F(TextureCacheGpu, EvictedTexturesLiveUntilTheLastReaderIsDone) {
-    queue(4, tile(0, 2, 2, 0), 4, 4, 0, 1);
+    queue(4, make_tile(0, 2, 2, 0), 4, 4, 0, 1);
     cache->waitForUploads();
     cache->incrementLockCounter();
     cache->incrementLockCounter();
@@ -215,7 +207,7 @@ TEST_F(TextureCacheGpu, EvictedTexturesLiveUntilTheLastReaderIsDone) {
 }
 
 TEST_F(TextureCacheGpu, DestroyingRightAfterQueuingFinishesAndJoins) {
-    for (uint64_t hash = 1; hash <= 4; hash++) queue(hash, tile(0, 2, 2, 0), 8, 8);
+    for (uint64_t hash = 1; hash <= 4; hash++) queue(hash, make_tile(0, 2, 2, 0), 8, 8);
     cache.reset();
     SUCCEED();
 }
@@ -225,7 +217,7 @@ TEST_F(TextureCacheGpu, DestroyingRightAfterQueuingFinishesAndJoins) {
 TEST_F(TextureCacheGpu, QueuingLookingUpAndEvictingTogether) {
     std::atomic<bool> done{false};
     std::thread producer([&] {
-        for (uint64_t i = 0; i < 60; i++) queue(1 + i % 20, tile(0, 2, 2, uint16_t(i % 8)), 4, 4, 0, i);
+        for (uint64_t i = 0; i < 60; i++) queue(1 + i % 20, make_tile(0, 2, 2, uint16_t(i % 8)), 4, 4, 0, i);
         done = true;
     });
     std::thread reader([&] {
