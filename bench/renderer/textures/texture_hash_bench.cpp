@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "support/allocation_counter.h"
 
 namespace {

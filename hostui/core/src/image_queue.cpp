@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "hostui/render_interface.h"
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 
 namespace hostui {
 namespace {

@@ -1,4 +1,4 @@
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t ddsMagic = 0x20534444;
 constexpr uint32_t pngMagic = 0x474E5089;
+constexpr size_t ddsHeightOffset = 12;
+constexpr size_t ddsWidthOffset = 16;
 
 std::unique_ptr<rhi::RenderBuffer> createStaging(rhi::RenderDevice* device, uint64_t size, rhi::RenderPool* pool,
                                                  std::mutex* poolMutex) {
@@ -24,6 +26,36 @@ std::unique_ptr<rhi::RenderBuffer> createStaging(rhi::RenderDevice* device, uint
 }
 
 uint64_t ceilDiv(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
+
+// Creates the staging buffer, copies every level into it and records the
+// copies into its texture.
+void stage(Texture& texture, rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* source,
+           const StagingLayout& layout, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer, rhi::RenderPool* uploadPool,
+           std::mutex* uploadPoolMutex) {
+    uploadBuffer = createStaging(device, layout.size, uploadPool, uploadPoolMutex);
+    texture.memorySize = layout.size;
+    auto* staging = static_cast<uint8_t*>(uploadBuffer->map());
+    std::memset(staging, 0, layout.size);
+    for (const StagingLevel& level : layout.levels) {
+        const uint64_t rows = std::min(level.rows, level.sourceRows);
+        // The last source row needs only its texels, not a whole pitch.
+        const uint64_t last = rows - 1;
+        if (last > 0) copyRows(staging + level.offset, level.pitch, source + level.sourceOffset, level.sourcePitch, last);
+        std::memcpy(staging + level.offset + last * level.pitch, source + level.sourceOffset + last * level.sourcePitch,
+                    level.rowBytes);
+    }
+    uploadBuffer->unmap();
+
+    commandList->barriers(rhi::RenderBarrierStage::COPY,
+                          rhi::RenderTextureBarrier::Layout(texture.texture.get(), rhi::RenderTextureLayout::COPY_DEST));
+    for (uint32_t i = 0; i < layout.levels.size(); i++) {
+        const StagingLevel& level = layout.levels[i];
+        commandList->copyTextureRegion(
+            rhi::RenderTextureCopyLocation::Subresource(texture.texture.get(), i),
+            rhi::RenderTextureCopyLocation::PlacedFootprint(uploadBuffer.get(), layout.format, level.width, level.height,
+                                                            1, level.rowWidth, level.offset));
+    }
+}
 
 } // namespace
 
@@ -43,49 +75,38 @@ void copyRows(uint8_t* destination, uint64_t destinationPitch, const uint8_t* so
     }
 }
 
-bool Texture::setRGBA32(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* pixels,
-                        size_t byteCount, uint32_t width, uint32_t height, uint32_t rowPitch,
-                        std::unique_ptr<rhi::RenderBuffer>& uploadBuffer, rhi::RenderPool* uploadPool,
-                        std::mutex* uploadPoolMutex) {
-    const uint64_t rowBytes = uint64_t(width) * 4;
-    if (width == 0 || height == 0 || rowPitch < rowBytes || rowPitch > std::numeric_limits<uint32_t>::max() - 255) {
-        return false;
-    }
-    // The last row needs only its own pixels, not a whole pitch.
-    if (byteCount < uint64_t(rowPitch) * (height - 1) + rowBytes) return false;
-
-    format = rhi::RenderFormat::R8G8B8A8_UNORM;
-    this->width = width;
-    this->height = height;
-    mipmaps = 1;
-    texture = device->createTexture(rhi::RenderTextureDesc::Texture2D(width, height, 1, format));
-    if (!texture) return false;
-
-    const uint32_t stagingPitch = alignUp(rowPitch, stagingRowAlignment);
-    const uint64_t stagingSize = uint64_t(stagingPitch) * height;
-    uploadBuffer = createStaging(device, stagingSize, uploadPool, uploadPoolMutex);
-    memorySize = stagingSize;
-    auto* staging = static_cast<uint8_t*>(uploadBuffer->map());
-    // Every row but the last is copied whole; the last only up to its pixels.
-    if (height > 1) copyRows(staging, stagingPitch, pixels, rowPitch, height - 1);
-    std::memcpy(staging + uint64_t(stagingPitch) * (height - 1), pixels + uint64_t(rowPitch) * (height - 1), rowBytes);
-    uploadBuffer->unmap();
-
-    commandList->barriers(rhi::RenderBarrierStage::COPY,
-                          rhi::RenderTextureBarrier::Layout(texture.get(), rhi::RenderTextureLayout::COPY_DEST));
-    commandList->copyTextureRegion(rhi::RenderTextureCopyLocation::Subresource(texture.get(), 0),
-                                   rhi::RenderTextureCopyLocation::PlacedFootprint(uploadBuffer.get(), format, width,
-                                                                                   height, 1, stagingPitch / 4, 0));
-    return true;
+StagingLayout planRGBA32Staging(uint32_t width, uint32_t height, uint32_t rowPitch) {
+    StagingLayout layout;
+    layout.format = rhi::RenderFormat::R8G8B8A8_UNORM;
+    layout.width = width;
+    layout.height = height;
+    StagingLevel level;
+    level.pitch = alignUp(rowPitch, stagingRowAlignment);
+    level.rows = height;
+    level.sourcePitch = rowPitch;
+    level.sourceRows = height;
+    level.rowBytes = uint64_t(width) * 4;
+    level.width = width;
+    level.height = height;
+    level.rowWidth = uint32_t(level.pitch / 4);
+    layout.size = level.pitch * height;
+    layout.levels.push_back(level);
+    return layout;
 }
 
-bool Texture::setDDS(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
-                     size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer, rhi::RenderPool* uploadPool,
-                     std::mutex* uploadPoolMutex) {
+bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layout) {
     DDSDescriptor dds;
     if (decodeDDSHeader(bytes, byteCount, dds)) return false;
+    // The header reads a zero size as 1; an image of no texels is refused.
+    const auto headerField = [bytes](size_t at) {
+        uint32_t value;
+        std::memcpy(&value, bytes + at, sizeof value);
+        return value;
+    };
+    if (headerField(ddsHeightOffset) == 0 || headerField(ddsWidthOffset) == 0) return false;
     const rhi::RenderFormat kitFormat = toRenderFormat(dds.format);
     const rhi::RenderTextureDimension dimension = toRenderDimension(dds.type);
+    // The real block size: typeless block formats are laid out like the others.
     const uint32_t blockBytes = rhi::renderFormatSize(kitFormat);
     if (kitFormat == rhi::RenderFormat::UNKNOWN || dimension == rhi::RenderTextureDimension::UNKNOWN ||
         blockBytes == 0 || dds.width == 0 || dds.height == 0 || dds.mipCount == 0 || dds.mipCount > 32) {
@@ -99,63 +120,77 @@ bool Texture::setDDS(rhi::RenderDevice* device, rhi::RenderCommandList* commandL
     const uint32_t paddedWidth = alignUp(dds.width, bw);
     const uint32_t paddedHeight = alignUp(dds.height, bh);
 
-    // The staging layout, and the file's own extent of each level: a file
-    // shorter than the levels it announces is refused, and rows the padded
-    // texture has beyond a level's own stay zero.
-    struct Level {
-        uint64_t stagingOffset, pitch, rows;
-        uint64_t sourceOffset, sourcePitch, sourceRows;
-    };
-    std::vector<Level> levels(dds.mipCount);
+    // A file shorter than the levels it announces is refused; rows the
+    // padded texture has beyond a level's own stay zero.
+    std::vector<StagingLevel> levels(dds.mipCount);
     const uint64_t dataSize = byteCount - dds.headerSize;
     uint64_t running = 0;
     for (uint32_t i = 0; i < dds.mipCount; i++) {
-        Level& level = levels[i];
+        StagingLevel& level = levels[i];
+        const uint32_t shift = std::min(i, 31u);
         level.sourcePitch = ddsRowPitch(dds, i);
         level.sourceOffset = ddsSubresourceOffset(dds, i, 0);
-        level.sourceRows = ceilDiv(std::max<uint64_t>(dds.height >> std::min(i, 31u), 1), bh);
+        level.sourceRows = ceilDiv(std::max<uint64_t>(dds.height >> shift, 1), bh);
+        level.rowBytes = level.sourcePitch;
         if (level.sourcePitch == 0 || level.sourcePitch > std::numeric_limits<uint32_t>::max() / 2 ||
             level.sourceOffset > dataSize || level.sourceRows * level.sourcePitch > dataSize - level.sourceOffset) {
             return false;
         }
-        level.stagingOffset = (running + stagingLevelAlignment - 1) / stagingLevelAlignment * stagingLevelAlignment;
+        level.offset = (running + stagingLevelAlignment - 1) / stagingLevelAlignment * stagingLevelAlignment;
         level.pitch = alignUp(uint32_t(level.sourcePitch), stagingRowAlignment);
-        level.rows = ceilDiv(std::max<uint64_t>(paddedHeight >> std::min(i, 31u), 1), bh);
-        running = level.stagingOffset + level.pitch * level.rows;
+        level.rows = ceilDiv(std::max<uint64_t>(paddedHeight >> shift, 1), bh);
+        level.width = std::max(paddedWidth >> shift, 1u);
+        level.height = std::max(paddedHeight >> shift, 1u);
+        level.rowWidth = uint32_t(ceilDiv(level.pitch, blockBytes) * bw);
+        running = level.offset + level.pitch * level.rows;
     }
+    layout.format = kitFormat;
+    layout.dimension = dimension;
+    layout.width = paddedWidth;
+    layout.height = paddedHeight;
+    layout.dataOffset = dds.headerSize;
+    layout.levels = std::move(levels);
+    layout.size = running;
+    return true;
+}
 
-    auto created = device->createTexture(
-        rhi::RenderTextureDesc::Texture(dimension, paddedWidth, paddedHeight, 1, dds.mipCount, kitFormat));
+bool Texture::setRGBA32(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* pixels,
+                        size_t byteCount, uint32_t width, uint32_t height, uint32_t rowPitch,
+                        std::unique_ptr<rhi::RenderBuffer>& uploadBuffer, rhi::RenderPool* uploadPool,
+                        std::mutex* uploadPoolMutex) {
+    const uint64_t rowBytes = uint64_t(width) * 4;
+    if (width == 0 || height == 0 || rowPitch < rowBytes || rowPitch > std::numeric_limits<uint32_t>::max() - 255) {
+        return false;
+    }
+    // The last row needs only its own pixels, not a whole pitch.
+    if (byteCount < uint64_t(rowPitch) * (height - 1) + rowBytes) return false;
+
+    const StagingLayout layout = planRGBA32Staging(width, height, rowPitch);
+    auto created = device->createTexture(rhi::RenderTextureDesc::Texture2D(width, height, 1, layout.format));
     if (!created) return false;
     texture = std::move(created);
-    width = paddedWidth;
-    height = paddedHeight;
-    mipmaps = dds.mipCount;
-    format = kitFormat;
+    format = layout.format;
+    this->width = width;
+    this->height = height;
+    mipmaps = 1;
+    stage(*this, device, commandList, pixels, layout, uploadBuffer, uploadPool, uploadPoolMutex);
+    return true;
+}
 
-    uploadBuffer = createStaging(device, running, uploadPool, uploadPoolMutex);
-    memorySize = running;
-    auto* staging = static_cast<uint8_t*>(uploadBuffer->map());
-    std::memset(staging, 0, running);
-    const uint8_t* data = bytes + dds.headerSize;
-    for (const Level& level : levels) {
-        copyRows(staging + level.stagingOffset, level.pitch, data + level.sourceOffset, level.sourcePitch,
-                 std::min(level.rows, level.sourceRows));
-    }
-    uploadBuffer->unmap();
-
-    commandList->barriers(rhi::RenderBarrierStage::COPY,
-                          rhi::RenderTextureBarrier::Layout(texture.get(), rhi::RenderTextureLayout::COPY_DEST));
-    for (uint32_t i = 0; i < dds.mipCount; i++) {
-        const Level& level = levels[i];
-        const uint32_t rowWidth = uint32_t(ceilDiv(level.pitch, blockBytes) * bw);
-        commandList->copyTextureRegion(
-            rhi::RenderTextureCopyLocation::Subresource(texture.get(), i),
-            rhi::RenderTextureCopyLocation::PlacedFootprint(uploadBuffer.get(), kitFormat,
-                                                            std::max(paddedWidth >> i, 1u),
-                                                            std::max(paddedHeight >> i, 1u), 1, rowWidth,
-                                                            level.stagingOffset));
-    }
+bool Texture::setDDS(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
+                     size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer, rhi::RenderPool* uploadPool,
+                     std::mutex* uploadPoolMutex) {
+    StagingLayout layout;
+    if (!planDDSStaging(bytes, byteCount, layout)) return false;
+    auto created = device->createTexture(rhi::RenderTextureDesc::Texture(
+        layout.dimension, layout.width, layout.height, 1, uint32_t(layout.levels.size()), layout.format));
+    if (!created) return false;
+    texture = std::move(created);
+    width = layout.width;
+    height = layout.height;
+    mipmaps = uint32_t(layout.levels.size());
+    format = layout.format;
+    stage(*this, device, commandList, bytes + layout.dataOffset, layout, uploadBuffer, uploadPool, uploadPoolMutex);
     return true;
 }
 

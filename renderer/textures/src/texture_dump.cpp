@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "prism/atomic_file.h"
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "prism/texture_dump_json.h"
 #include "texture_hash_stream.h"
 

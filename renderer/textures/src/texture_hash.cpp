@@ -3,7 +3,7 @@
 // to XXH3 is part of a file format: reorder nothing.
 #include <algorithm>
 
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "texture_hash_stream.h"
 
 namespace Prism {

@@ -8,40 +8,16 @@
 #include <cstring>
 
 #include "gpu_fixture.h"
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "support/mutator.h"
+#include "texture_fixtures.h"
 
 namespace {
 
 using Prism::Texture;
 using Prism::TextureCache;
-
-// A DDS file with the DX10 extension: 2-D, `format` (a DXGI number), and
-// the given level bytes after the header.
-std::vector<uint8_t> dds(uint32_t format, uint32_t width, uint32_t height, uint32_t mips,
-                         const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out(148, 0);
-    auto put = [&](size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
-    put(0, 0x20534444);
-    put(4, 124);
-    put(12, height);
-    put(16, width);
-    put(28, mips);
-    put(76, 32);
-    put(80, 0x4);
-    put(84, 0x30315844); // "DX10"
-    put(128, format);
-    put(132, 3); // 2-D
-    put(140, 1);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-std::vector<uint8_t> pattern(size_t count, int seed) {
-    std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; i++) bytes[i] = uint8_t(i * 37 + seed);
-    return bytes;
-}
+using test::dds;
+using test::pattern;
 
 std::vector<uint8_t> png(int width, int height, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> file;
@@ -105,6 +81,35 @@ TEST_F(ImageDecoding, PngAndDdsFilesUploadAndReadBack) {
     EXPECT_EQ(block->height, 4u);
     EXPECT_EQ(block->memorySize, 256u);
     EXPECT_TRUE(log.take().empty());
+}
+
+// Block data is copied unchanged: every level of a BC1 file reads back as
+// the file holds it (llvmpipe samples BC formats).
+TEST_F(ImageDecoding, Bc1LevelsReadBackAsTheFileHoldsThem) {
+    const std::vector<uint8_t> level0 = pattern(4 * 8, 11), level1 = pattern(8, 5);
+    std::vector<uint8_t> data = level0;
+    data.insert(data.end(), level1.begin(), level1.end());
+    Texture* texture = load(dds(71, 8, 8, 2, data));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->format, rhi::RenderFormat::BC1_UNORM);
+    // Each level into its own 256-byte-pitch rows of the readback buffer.
+    auto readback = device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(1024));
+    list->begin();
+    list->barriers(rhi::RenderBarrierStage::COPY,
+                   rhi::RenderTextureBarrier::Layout(texture->texture.get(), rhi::RenderTextureLayout::COPY_SOURCE));
+    for (uint32_t level = 0; level < 2; level++) {
+        const uint32_t size = 8 >> level;
+        list->copyTextureRegion(rhi::RenderTextureCopyLocation::PlacedFootprint(readback.get(), texture->format, size,
+                                                                                size, 1, 128, level * 512),
+                                rhi::RenderTextureCopyLocation::Subresource(texture->texture.get(), level));
+    }
+    list->end();
+    executeAndWait(list.get());
+    const auto* bytes = static_cast<const uint8_t*>(readback->map());
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 16), std::vector<uint8_t>(level0.begin(), level0.begin() + 16));
+    EXPECT_EQ(std::vector<uint8_t>(bytes + 256, bytes + 272), std::vector<uint8_t>(level0.begin() + 16, level0.end()));
+    EXPECT_EQ(std::vector<uint8_t>(bytes + 512, bytes + 520), level1);
+    readback->unmap();
 }
 
 TEST_F(ImageDecoding, RawPixelsAreStagedAt256BytePitches) {

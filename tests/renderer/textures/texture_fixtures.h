@@ -1,7 +1,8 @@
 #pragma once
-// Small texture-memory fixtures: tile descriptors and a TMEM image in which
-// every range reads differently.
+// Small texture fixtures: tile descriptors, a TMEM image in which every
+// range reads differently, byte patterns and DDS files.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "prism/frame/tile_records.h"
@@ -24,6 +25,33 @@ inline std::vector<uint8_t> patterned_tmem() {
     std::vector<uint8_t> tmem(4096);
     for (uint32_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t((i * 37) ^ (i >> 8) * 91 ^ (i >> 11));
     return tmem;
+}
+
+// A DDS file with the DX10 extension: 2-D, `format` (a DXGI number), and
+// the given level bytes after the header.
+inline std::vector<uint8_t> dds(uint32_t format, uint32_t width, uint32_t height, uint32_t mips,
+                                const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(148, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
+    put(0, 0x20534444);
+    put(4, 124);
+    put(12, height);
+    put(16, width);
+    put(28, mips);
+    put(76, 32);
+    put(80, 0x4);
+    put(84, 0x30315844); // "DX10"
+    put(128, format);
+    put(132, 3); // 2-D
+    put(140, 1);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+inline std::vector<uint8_t> pattern(size_t count, int seed) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; i++) bytes[i] = uint8_t(i * 37 + seed);
+    return bytes;
 }
 
 } // namespace test

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "texture_fixtures.h"

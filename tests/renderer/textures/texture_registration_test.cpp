@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "prism/texture.h"
+#include "prism/texture_cache.h"
 #include "support/renderer_kit.h"
 #include "support/temp_folder.h"
 #include "texture_fixtures.h"

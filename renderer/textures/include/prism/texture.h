@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <vector>
 
 #include "prism/frame/tile_records.h"
@@ -26,6 +25,34 @@ uint32_t alignUp(uint32_t value, uint32_t step);
 void copyRows(uint8_t* destination, uint64_t destinationPitch, const uint8_t* source, uint64_t sourcePitch,
               uint64_t rows);
 
+// Where one level of an image lies: in the staging buffer (offset, row
+// pitch, rows), in the source (offset from the image data, packed row bytes,
+// rows the source holds, bytes of texels in a row) and the copy's footprint
+// in texels.
+struct StagingLevel {
+    uint64_t offset = 0, pitch = 0, rows = 0;
+    uint64_t sourceOffset = 0, sourcePitch = 0, sourceRows = 0, rowBytes = 0;
+    uint32_t width = 0, height = 0, rowWidth = 0;
+};
+
+// How an image is staged for upload: the texture to create (block-aligned
+// size) and one level per mip.
+struct StagingLayout {
+    rhi::RenderFormat format = rhi::RenderFormat::UNKNOWN;
+    rhi::RenderTextureDimension dimension = rhi::RenderTextureDimension::TEXTURE_2D;
+    uint32_t width = 0, height = 0;
+    uint32_t dataOffset = 0; // where the image data starts in the file
+    std::vector<StagingLevel> levels;
+    uint64_t size = 0;
+};
+
+// One level of RGBA8 rows `rowPitch` bytes apart.
+StagingLayout planRGBA32Staging(uint32_t width, uint32_t height, uint32_t rowPitch);
+// False for a refused header, a format or shape the kit has no texture for,
+// a zero size, or a file shorter than the levels it announces. Block formats
+// are laid out in their real block size, typeless ones like the rest.
+bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layout);
+
 struct Texture {
     uint64_t creationFrame = 0;
     std::unique_ptr<rhi::RenderTexture> texture;
@@ -34,6 +61,7 @@ struct Texture {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t tlut = 0;
+    TileDescriptor loadTile; // the tile the texture memory was loaded through
     uint32_t mipmaps = 0;
     uint64_t memorySize = 0; // bytes of the staging image built for `texture`
     std::vector<uint8_t> bytesTMEM;
@@ -53,29 +81,6 @@ struct Texture {
     bool setDDS(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
                 size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
                 rhi::RenderPool* uploadPool = nullptr, std::mutex* uploadPoolMutex = nullptr);
-};
-
-class TextureCache {
-public:
-    // The identity of a texture read from texture memory: XXH3-64 (seed 0)
-    // of the TMEM bytes the tile reads in hash version `version` (0 to 5;
-    // packs name the version their hashes were made with), its palette
-    // entries and its parameters. Pack databases store these values, so the
-    // byte string fed here must never change. Pure; allocates nothing.
-    static uint64_t hashTMEM(const uint8_t* tmem, const TileDescriptor& tile, uint16_t width, uint16_t height,
-                             uint32_t tlut, uint32_t version);
-    // The key of a replacement image loaded from pack `sourceIndex`: the same
-    // file in two packs gives two keys.
-    static uint64_t hashReplacementPath(uint32_t sourceIndex, std::string_view relativePath);
-
-    // A texture from a whole DDS or PNG file; none for any other bytes or
-    // bytes that fail to decode. Touches no cache state.
-    static std::unique_ptr<Texture> loadTextureFromBytes(rhi::RenderDevice* device,
-                                                         rhi::RenderCommandList* commandList,
-                                                         const std::vector<uint8_t>& bytes,
-                                                         std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
-                                                         rhi::RenderPool* uploadPool = nullptr,
-                                                         std::mutex* uploadPoolMutex = nullptr);
 };
 
 } // namespace Prism
