@@ -182,6 +182,8 @@ const FunctionTable all_tables[] = {
     scene_hook_functions,
     controller_functions,
     save_record_functions,
+    frame_scratch_functions,
+    rumble_functions,
 };
 } // namespace
 

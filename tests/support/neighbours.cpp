@@ -54,7 +54,7 @@ void Neighbours::fake(uint32_t vram, Body body) {
 void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
     const Slot& s = slots_.at(slot);
     NeighbourCall call{s.vram, {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)}, {}};
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < NeighbourCall::stack_words; i++) {
         call.stack[i] = U32(MEM_W(0x10 + 4 * i, ctx->r29));
     }
     calls_.push_back(call);

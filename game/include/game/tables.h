@@ -179,5 +179,7 @@ extern const FunctionTable world_pass_functions;
 extern const FunctionTable scene_hook_functions;
 extern const FunctionTable controller_functions;
 extern const FunctionTable save_record_functions;
+extern const FunctionTable frame_scratch_functions;
+extern const FunctionTable rumble_functions;
 
 } // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+// Console addresses of routines and data other subsystems own that the
+// debris, rumble and screen-pass effects reach through the function registry.
+#include "game/kit.h"
+
+namespace game::debris_at {
+
+// Kernel and framework.
+inline constexpr vaddr asset_load = 0x1502B5C8;  // (&bytes out, path length, path...) -> data or 0
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+
+// Object lists.
+inline constexpr vaddr object_create = 0x15167A68;  // (class, group, size, align mode, tag, owner)
+inline constexpr vaddr object_destroy = 0x1516972C;
+inline constexpr vaddr object_retire = 0x15169804;
+inline constexpr vaddr object_unlink_free = 0x15169824;
+inline constexpr vaddr object_broadcast_classes = 0x15169260;  // (classes, count, data, message)
+
+// Controller service.
+inline constexpr vaddr rumble_pulse_set = 0x1501C010;  // (player, strength 0..8)
+inline constexpr vaddr rumble_stop = 0x1501C17C;       // (player)
+
+// Views, fades and shakes.
+inline constexpr vaddr camera_eye_position = 0x15144B34;  // (view) -> address of the eye's x, y, z
+inline constexpr vaddr fade_level = 0x1517EF00;           // (view) -> non-zero while faded
+inline constexpr vaddr iris_is_clear = 0x15181CC8;        // (view) -> 1 when no iris wipe
+inline constexpr vaddr func_15164F0C = 0x15164F0C;        // (kind, view, block, tag, group): a view shake
+
+// This subsystem's own routines that others reach by address.
+inline constexpr vaddr rumble_any_pack_in_mask = 0x151D87E0;
+inline constexpr vaddr rumble_start = 0x151D8868;
+inline constexpr vaddr rumble_distance_strength = 0x151D8C00;
+inline constexpr vaddr rumble_class_broadcast = 0x151D8DB4;
+
+} // namespace game::debris_at
