@@ -184,6 +184,7 @@ const FunctionTable all_tables[] = {
     save_record_functions,
     frame_scratch_functions,
     rumble_functions,
+    debris_functions,
 };
 } // namespace
 

@@ -181,5 +181,6 @@ extern const FunctionTable controller_functions;
 extern const FunctionTable save_record_functions;
 extern const FunctionTable frame_scratch_functions;
 extern const FunctionTable rumble_functions;
+extern const FunctionTable debris_functions;
 
 } // namespace game

@@ -33,3 +33,13 @@ inline constexpr vaddr rumble_distance_strength = 0x151D8C00;
 inline constexpr vaddr rumble_class_broadcast = 0x151D8DB4;
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+// Lit objects, bursts and floors.
+inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;  // 15 arguments -> object or 0
+inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, ranges, floor, tag, group)
+inline constexpr vaddr effect_burst_directed = 0x15150178;     // (angles, ranges, floor, tag, group)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (FloorContact out, object)
+
+} // namespace game::debris_at
