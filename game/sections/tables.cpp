@@ -185,6 +185,7 @@ const FunctionTable all_tables[] = {
     frame_scratch_functions,
     rumble_functions,
     debris_functions,
+    picker_functions,
 };
 } // namespace
 

@@ -182,5 +182,6 @@ extern const FunctionTable save_record_functions;
 extern const FunctionTable frame_scratch_functions;
 extern const FunctionTable rumble_functions;
 extern const FunctionTable debris_functions;
+extern const FunctionTable picker_functions;
 
 } // namespace game

@@ -43,3 +43,10 @@ inline constexpr vaddr effect_burst_directed = 0x15150178;     // (angles, range
 inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (FloorContact out, object)
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+inline constexpr vaddr white_flash_burst = 0x151DC6A0;    // (position, tag, group)
+inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, flags, kind, payload size, tag, group)
+
+} // namespace game::debris_at
