@@ -4,13 +4,17 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
+#include "game/characters/character_frame.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/hud/refusal_log.h"
 #include "game/tables.h"
 
 namespace game {
 
 namespace {
+
+RefusalLog handler_index_log("rumble strength handler past its table: ignored");
 
 // Each masked player 0..3 in turn.
 template <typename F>
@@ -95,12 +99,14 @@ RECOMP_FUNC void rumble_object_update(uint8_t* rdram, recomp_context* ctx) {
     bool expired = false;
     if (load(rdram, object, rumble_object::flags) & 1) {
         const int32_t left =
-            low32(int64_t{load(rdram, object, rumble_object::duration)} - read_s32(rdram, rumble_data::frame_ticks));
+            low32(int64_t{load(rdram, object, rumble_object::duration)} - read_s32(rdram, character_frame::frame_ticks));
         store(rdram, object, rumble_object::duration, left);
         expired = static_cast<int16_t>(left) < 0;
     }
     const int8_t handler = load(rdram, object, rumble_object::handler);
-    if (handler != -1) {
+    if (handler >= rumble_data::strength_handler_count || handler < -1) {
+        handler_index_log.report();
+    } else if (handler != -1) {
         const vaddr routine = read_u32(rdram, rumble_data::strength_handlers + 4 * static_cast<uint32_t>(handler));
         call_address(rdram, ctx, routine, object);
     }

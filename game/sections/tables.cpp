@@ -186,6 +186,7 @@ const FunctionTable all_tables[] = {
     rumble_functions,
     debris_functions,
     picker_functions,
+    drop_functions,
 };
 } // namespace
 

@@ -183,5 +183,6 @@ extern const FunctionTable frame_scratch_functions;
 extern const FunctionTable rumble_functions;
 extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
+extern const FunctionTable drop_functions;
 
 } // namespace game

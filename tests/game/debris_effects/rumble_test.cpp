@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "game/characters/character_frame.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/rumble.h"
 #include "game/frame.h"
@@ -133,22 +134,31 @@ TEST_F(RumbleTest, UpdateRepulsesOnChangeAndEndsWhenTimeRunsOut) {
     set_descriptor(1, 0, 3, 0b1010);
     ASSERT_EQ(start(), object);
     neighbours.clear_calls();
-    write_u32(data::frame_ticks, 0);
+    write_u32(game::character_frame::frame_ticks, 0);
     write_u8(object + ro::strength, 6);
     call(game::rumble_object_update, object);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{1, -1}, {1, 6}, {3, -1}, {3, 6}}));
     EXPECT_EQ(read_u8(object + ro::sent_strength), 6);
     EXPECT_EQ(neighbours.count(at::object_destroy), 0u) << "a duration of 0 has not run out";
 
-    write_u32(data::frame_ticks, 1);
+    write_u32(game::character_frame::frame_ticks, 1);
     call(game::rumble_object_update, object);
     EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
 
     // Untimed objects live on whatever the ticks.
     write_u8(object + ro::flags, 0);
     write_u16(object + ro::duration, 0);
+    neighbours.clear_calls();
     call(game::rumble_object_update, object);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+
+    // A handler index past the table runs nothing.
+    for (int8_t index : {4, -2, 0}) {
+        neighbours.clear_calls();
+        write_u8(object + ro::handler, static_cast<uint8_t>(index));
+        call(game::rumble_object_update, object);
+        EXPECT_EQ(neighbours.count(handler_routine), index == 0 ? 1u : 0u) << int{index};
+    }
 }
 
 TEST_F(RumbleTest, EveryEndingStopsTheMaskedPlayers) {

@@ -50,3 +50,14 @@ inline constexpr vaddr white_flash_burst = 0x151DC6A0;    // (position, tag, gro
 inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, flags, kind, payload size, tag, group)
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+inline constexpr vaddr effect_from_template = 0x15130280;  // (template, kind, FloorContact, tail size, tag, group)
+inline constexpr vaddr rand_unit = 0x150ADA68;
+// This subsystem's own, reached by address.
+inline constexpr vaddr drop_effect_create = 0x151D9014;
+inline constexpr vaddr drop_wobble_step = 0x151D9450;
+inline constexpr vaddr effect_land_step = 0x151D9534;  // (drop, previous position) -> 1 keeps it
+
+} // namespace game::debris_at

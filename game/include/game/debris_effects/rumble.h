@@ -15,7 +15,7 @@ inline constexpr vaddr controller_of_player = 0x80084060;  // byte per player: 4
 inline constexpr vaddr pack_of_controller = 0x800BE944;    // byte per controller: non-zero = rumble pack
 inline constexpr vaddr class_list = 0x800AB300;            // game data: the rumble class for broadcasts
 inline constexpr vaddr strength_handlers = 0x8008FCC0;     // game data: routine addresses by index
-inline constexpr vaddr frame_ticks = 0x800BE9E4;
+inline constexpr int8_t strength_handler_count = 4;        // up to the look-picker table
 inline constexpr uint32_t halt_message = 88;
 inline constexpr uint32_t end_message = 71;
 inline constexpr uint8_t strongest = 8;  // the controller service's top pulse level
