@@ -187,6 +187,7 @@ const FunctionTable all_tables[] = {
     debris_functions,
     picker_functions,
     drop_functions,
+    landing_functions,
 };
 } // namespace
 

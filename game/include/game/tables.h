@@ -184,5 +184,6 @@ extern const FunctionTable rumble_functions;
 extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
 extern const FunctionTable drop_functions;
+extern const FunctionTable landing_functions;
 
 } // namespace game

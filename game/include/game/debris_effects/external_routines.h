@@ -61,3 +61,18 @@ inline constexpr vaddr drop_wobble_step = 0x151D9450;
 inline constexpr vaddr effect_land_step = 0x151D9534;  // (drop, previous position) -> 1 keeps it
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+inline constexpr vaddr floor_find_cached = 0x15046C80;    // (point, flags, lowest height, FloorContact) -> found
+inline constexpr vaddr pos_in_world_bounds = 0x1514672C;  // (position) -> 1 inside
+inline constexpr vaddr decal_create_flat = 0x1513C5B0;    // (template, 3 angles, x, y, z, w, h, 0, 0, 0, tag, group)
+inline constexpr vaddr decal_on_surface_at = 0x1513C73C;  // (template, 0, 0, triangle, x, y, z, w, h, rotation, mirror, 0, tag, group)
+// This subsystem's marks, reached by address.
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;
+inline constexpr vaddr splat_with_sprite = 0x151D9FC0;
+inline constexpr vaddr splat_sprite_create = 0x151DA08C;
+inline constexpr vaddr sprite_burst_random = 0x151DAB58;
+inline constexpr vaddr splat_scatter = 0x151DBCBC;
+
+} // namespace game::debris_at
