@@ -202,6 +202,12 @@ const FunctionTable all_tables[] = {
     path_mover_functions,
     racer_functions,
     race_camera_functions,
+    frame_scratch_functions,
+    rumble_functions,
+    debris_functions,
+    picker_functions,
+    drop_functions,
+    landing_functions,
 };
 } // namespace
 

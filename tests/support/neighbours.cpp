@@ -54,8 +54,11 @@ void Neighbours::fake(uint32_t vram, Body body) {
 void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
     const Slot& s = slots_.at(slot);
     NeighbourCall call{s.vram, {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)}, {}};
-    for (int i = 0; i < 4; i++) {
-        call.stack[i] = U32(MEM_W(0x10 + 4 * i, ctx->r29));
+    // Only words inside console RAM: a stack near its top has fewer above it.
+    for (uint32_t i = 0; i < static_cast<uint32_t>(NeighbourCall::stack_words); i++) {
+        const game::vaddr at = U32(ctx->r29) + 0x10 + 4 * i;
+        if (!game::in_ram(at, 4)) break;
+        call.stack[i] = game::read_u32(rdram, at);
     }
     calls_.push_back(call);
     if (s.body) {

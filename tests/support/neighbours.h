@@ -13,9 +13,10 @@
 namespace test {
 
 struct NeighbourCall {
+    static constexpr int stack_words = 24;  // the longest argument lists of game routines
     uint32_t vram;
-    uint32_t args[4];   // a0-a3, low words
-    uint32_t stack[4];  // the words at sp+0x10 ... sp+0x1C
+    uint32_t args[4];             // a0-a3, low words
+    uint32_t stack[stack_words];  // the words at sp+0x10, sp+0x14, ...
 };
 
 class Neighbours {

@@ -199,5 +199,11 @@ extern const FunctionTable marker_route_functions;
 extern const FunctionTable path_mover_functions;
 extern const FunctionTable racer_functions;
 extern const FunctionTable race_camera_functions;
+extern const FunctionTable frame_scratch_functions;
+extern const FunctionTable rumble_functions;
+extern const FunctionTable debris_functions;
+extern const FunctionTable picker_functions;
+extern const FunctionTable drop_functions;
+extern const FunctionTable landing_functions;
 
 } // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+// Flying debris chunks and the range descriptors the burst engines read:
+// each random quantity as a (minimum, range) pair, drawn per element.
+#include "game/record_view.h"
+
+namespace game {
+
+// Bounds of every element's random direction, byte angles.
+namespace angle_record {
+inline constexpr uint32_t size = 8;
+inline constexpr RecordField<int16_t> yaw_min{0}, yaw_range{2}, pitch_min{4}, pitch_range{6};
+} // namespace angle_record
+
+// Read by debris_burst_from_ranges.
+namespace debris_ranges {
+inline constexpr uint32_t size = 68;
+inline constexpr RecordField<float> x{0x00}, y{0x04}, z{0x08};
+inline constexpr RecordField<float> scale_min{0x0C}, scale_range{0x10};
+inline constexpr RecordField<float> scalar_b_min{0x14}, scalar_b_range{0x18};
+inline constexpr RecordField<float> speed_min{0x1C}, speed_range{0x20};
+inline constexpr RecordField<int16_t> count_min{0x24}, count_range{0x26};
+inline constexpr RecordField<int16_t> history_min{0x28}, history_range{0x2A};
+inline constexpr RecordField<int16_t> lifetime_min{0x2C}, lifetime_range{0x2E};
+inline constexpr RecordField<int16_t> shade_min{0x30}, shade_range{0x32};
+inline constexpr RecordField<uint8_t> material{0x34};
+inline constexpr RecordField<float> second_motion_chance{0x38};
+inline constexpr RecordField<int16_t> header_1c{0x3C}, header_1e{0x3E};
+inline constexpr RecordField<uint32_t> record_18{0x40};
+} // namespace debris_ranges
+
+// Read by effect_burst_directed.
+namespace effect_ranges {
+inline constexpr uint32_t size = 64;
+inline constexpr RecordField<float> x{0x00}, y{0x04}, z{0x08};
+inline constexpr RecordField<int16_t> count_min{0x0C}, count_range{0x0E};
+inline constexpr RecordField<float> speed_min{0x10}, speed_range{0x14};
+inline constexpr RecordField<int16_t> lifetime_min{0x18}, lifetime_range{0x1A};
+inline constexpr RecordField<float> scalar_q_min{0x1C}, scalar_q_range{0x20};
+inline constexpr RecordField<uint8_t> alpha_min{0x24}, alpha_range{0x25};
+inline constexpr RecordField<float> size_min{0x28}, size_range{0x2C};
+inline constexpr RecordField<uint8_t> unread_30{0x30};
+inline constexpr RecordField<uint8_t> material{0x31};
+inline constexpr RecordField<float> first_flag_chance{0x34};
+inline constexpr RecordField<uint8_t> fixed_byte{0x38};
+inline constexpr RecordField<float> bounce_chance{0x3C};
+} // namespace effect_ranges
+
+namespace debris_data {
+inline constexpr vaddr material_fade_flag = 0x800AB404;    // byte per material: header flag 0x20
+inline constexpr vaddr material_bright_flag = 0x800AB330;  // byte per material: header flag 0x80
+inline constexpr vaddr material_sprite = 0x800AB3F4;       // byte per material: header +0x19
+inline constexpr vaddr header_14 = 0x800AB498;             // float
+inline constexpr uint32_t tail_pointer = 0x98;             // LitObject: its payload
+inline constexpr uint32_t caller_tail = 0x48;              // in the payload, after the chunk's own data
+} // namespace debris_data
+
+// (position, velocity, scalar B, lifetime base, then on the stack: shade,
+// scale, history records, second-motion flag, landing factors A and B, lit
+// flag, material, FloorContact or 0, header +0x1C and +0x1E, creation word,
+// owner tag, group) -> the chunk, or 0.
+RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx);
+// (set-piece record with s16 x, y, z at +0x10, character): debris and
+// effects around a point on the character's floor.
+RECOMP_FUNC void floor_debris_effect_burst(uint8_t* rdram, recomp_context* ctx);
+// (position, FloorContact or 0, material, owner tag, sp+0x10 group)
+RECOMP_FUNC void debris_effect_burst_b(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,77 @@
+#pragma once
+// Falling drops: templated sprite effects that wobble their size while they
+// fly and leave a mark where they land, and the emitter that drips them.
+#include "game/record_view.h"
+
+namespace game {
+
+// The templated effect record a drop is made from (112 bytes, copied to
+// the effect object at +0x10).
+namespace effect_template {
+inline constexpr uint32_t size = 112;
+inline constexpr RecordField<uint32_t> geometry_set{0x00};
+inline constexpr RecordField<uint8_t> combiner{0x08};
+inline constexpr RecordField<uint8_t> render_mode{0x09};
+inline constexpr RecordField<int16_t> timer{0x0A};
+inline constexpr RecordField<uint8_t> colour_a_alpha{0x17};
+inline constexpr RecordField<uint8_t> colour_b_alpha{0x1B};
+inline constexpr RecordField<uint8_t> intensity{0x1C};
+inline constexpr RecordField<uint8_t> animation{0x1D};
+inline constexpr RecordField<int16_t> fade_start{0x1E};
+inline constexpr RecordField<int16_t> fade_rate{0x20};
+inline constexpr RecordField<int16_t> resize_start{0x22};
+inline constexpr RecordField<float> resize_factor{0x24};
+inline constexpr RecordField<float> width{0x28};
+inline constexpr RecordField<float> height{0x2C};
+inline constexpr uint32_t position = 0x30;
+inline constexpr uint32_t draw_offset = 0x3C;
+inline constexpr uint32_t velocity = 0x48;
+inline constexpr RecordField<float> vertical_acceleration{0x54};
+inline constexpr RecordField<uint32_t> flags{0x58};
+inline constexpr RecordField<uint8_t> colour_mode_a{0x60};
+inline constexpr RecordField<uint8_t> colour_mode_b{0x61};
+inline constexpr RecordField<int8_t> update_callback{0x62};
+inline constexpr RecordField<int8_t> expire_callback{0x63};
+inline constexpr RecordField<int8_t> draw_callback{0x64};
+inline constexpr RecordField<uint8_t> viewport_mask{0x66};
+inline constexpr RecordField<float> max_screen_size{0x6C};
+} // namespace effect_template
+
+// A drop's own 28 bytes at effect object +0xA8.
+namespace drop_tail {
+inline constexpr uint32_t object_offset = 0xA8;
+inline constexpr uint32_t size = 28;
+inline constexpr RecordField<float> base_size{0x00};
+inline constexpr RecordField<uint8_t> phase1{0x04}, phase2{0x05};
+inline constexpr RecordField<int8_t> speed1{0x06}, speed2{0x07};
+inline constexpr RecordField<float> width_amplitude{0x08}, height_amplitude{0x0C};
+inline constexpr RecordField<float> splat_scale{0x10}, splash_scale{0x14};
+inline constexpr RecordField<uint8_t> kind{0x18};
+inline constexpr RecordField<uint8_t> flags{0x19};  // bit 0 no wobble, bit 1 bounces
+} // namespace drop_tail
+
+namespace drop_data {
+inline constexpr vaddr look_pickers = 0x8008FCD0;  // routine per kind
+inline constexpr uint32_t look_picker_count = 13;  // up to the mark-look table
+inline constexpr vaddr bright_kind = 0x800AB330;   // byte per kind: flag bit 23
+inline constexpr vaddr draw_offset = 0x800A5480;   // 3 floats
+inline constexpr vaddr max_screen_size = 0x800AB43C;
+inline constexpr vaddr large_look_factor = 0x800AB440;  // animations 64 and 103
+inline constexpr vaddr width_amplitude = 0x800AB444;
+inline constexpr vaddr height_amplitude = 0x800AB448;
+inline constexpr vaddr emitter_fall_scale = 0x800AB464;
+inline constexpr vaddr emitter_fall_offset = 0x800AB468;
+inline constexpr int16_t untimed = -99;
+} // namespace drop_data
+
+// (position, velocity, kind, vertical acceleration, lifetime, alpha, size,
+// callback choice, splat scale, splash scale, lit flag, FloorContact or 0,
+// wobble flag, bounce flag, tag, group) -> the drop, or 0.
+RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx);
+// Effect update callback (drop, previous position) -> 1 keeps it.
+RECOMP_FUNC void drop_effect_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void drop_wobble_step(uint8_t* rdram, recomp_context* ctx);
+// SimpleObject update handler: a drop every 30 to 140 ticks.
+RECOMP_FUNC void drop_emitter_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,78 @@
+#pragma once
+// Console addresses of routines and data other subsystems own that the
+// debris, rumble and screen-pass effects reach through the function registry.
+#include "game/kit.h"
+
+namespace game::debris_at {
+
+// Kernel and framework.
+inline constexpr vaddr asset_load = 0x1502B5C8;  // (&bytes out, path length, path...) -> data or 0
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+
+// Object lists.
+inline constexpr vaddr object_create = 0x15167A68;  // (class, group, size, align mode, tag, owner)
+inline constexpr vaddr object_destroy = 0x1516972C;
+inline constexpr vaddr object_retire = 0x15169804;
+inline constexpr vaddr object_unlink_free = 0x15169824;
+inline constexpr vaddr object_broadcast_classes = 0x15169260;  // (classes, count, data, message)
+
+// Controller service.
+inline constexpr vaddr rumble_pulse_set = 0x1501C010;  // (player, strength 0..8)
+inline constexpr vaddr rumble_stop = 0x1501C17C;       // (player)
+
+// Views, fades and shakes.
+inline constexpr vaddr camera_eye_position = 0x15144B34;  // (view) -> address of the eye's x, y, z
+inline constexpr vaddr fade_level = 0x1517EF00;           // (view) -> non-zero while faded
+inline constexpr vaddr iris_is_clear = 0x15181CC8;        // (view) -> 1 when no iris wipe
+inline constexpr vaddr func_15164F0C = 0x15164F0C;        // (kind, view, block, tag, group): a view shake
+
+// This subsystem's own routines that others reach by address.
+inline constexpr vaddr rumble_any_pack_in_mask = 0x151D87E0;
+inline constexpr vaddr rumble_start = 0x151D8868;
+inline constexpr vaddr rumble_distance_strength = 0x151D8C00;
+inline constexpr vaddr rumble_class_broadcast = 0x151D8DB4;
+
+} // namespace game::debris_at
+
+namespace game::debris_at {
+
+// Lit objects, bursts and floors.
+inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;  // 15 arguments -> object or 0
+inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, ranges, floor, tag, group)
+inline constexpr vaddr effect_burst_directed = 0x15150178;     // (angles, ranges, floor, tag, group)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (FloorContact out, object)
+
+} // namespace game::debris_at
+
+namespace game::debris_at {
+
+inline constexpr vaddr white_flash_burst = 0x151DC6A0;    // (position, tag, group)
+inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, flags, kind, payload size, tag, group)
+
+} // namespace game::debris_at
+
+namespace game::debris_at {
+
+inline constexpr vaddr effect_from_template = 0x15130280;  // (template, kind, FloorContact, tail size, tag, group)
+inline constexpr vaddr rand_unit = 0x150ADA68;
+// This subsystem's own, reached by address.
+inline constexpr vaddr drop_effect_create = 0x151D9014;
+inline constexpr vaddr drop_wobble_step = 0x151D9450;
+inline constexpr vaddr effect_land_step = 0x151D9534;  // (drop, previous position) -> 1 keeps it
+
+} // namespace game::debris_at
+
+namespace game::debris_at {
+
+inline constexpr vaddr floor_find_cached = 0x15046C80;    // (point, flags, lowest height, FloorContact) -> found
+inline constexpr vaddr pos_in_world_bounds = 0x1514672C;  // (position) -> 1 inside
+inline constexpr vaddr decal_create_flat = 0x1513C5B0;    // (template, 3 angles, x, y, z, w, h, 0, 0, 0, tag, group)
+inline constexpr vaddr decal_on_surface_at = 0x1513C73C;  // (template, 0, 0, triangle, x, y, z, w, h, rotation, mirror, 0, tag, group)
+// This subsystem's marks, reached by address.
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;
+inline constexpr vaddr splat_with_sprite = 0x151D9FC0;
+inline constexpr vaddr splat_sprite_create = 0x151DA08C;
+inline constexpr vaddr sprite_burst_random = 0x151DAB58;
+inline constexpr vaddr splat_scatter = 0x151DBCBC;
+
+} // namespace game::debris_at
