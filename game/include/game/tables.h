@@ -205,5 +205,8 @@ extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
 extern const FunctionTable drop_functions;
 extern const FunctionTable landing_functions;
+extern const FunctionTable shot_helper_functions;
+extern const FunctionTable surface_splat_functions;
+extern const FunctionTable random_effect_functions;
 
 } // namespace game
