@@ -211,6 +211,7 @@ const FunctionTable all_tables[] = {
     shot_helper_functions,
     surface_splat_functions,
     random_effect_functions,
+    ribbon_trail_functions,
 };
 } // namespace
 
