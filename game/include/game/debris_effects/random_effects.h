@@ -3,6 +3,7 @@
 // a material, a templated effect with a colour set that may drag and
 // wobble, a plain templated effect of a material and a flat splat sprite
 // that may grow; and the two per-frame steps of the last two kinds.
+#include "game/debris_effects/drops.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -55,8 +56,8 @@ inline constexpr vaddr burst_tail_factors = 0x800AB4A0;  // 4 floats
 inline constexpr vaddr wobble_amplitudes = 0x800AB4B4;   // 3 floats
 inline constexpr vaddr splat_drift_factors = 0x800AB470;  // 4 floats
 inline constexpr vaddr material_effect_looks = 0x800AB320;  // byte per material
-inline constexpr vaddr bright_material = 0x800AB330;        // byte per material
-inline constexpr vaddr still_vector = 0x800A5480;           // 3 floats
+inline constexpr vaddr bright_material = drop_data::bright_kind;
+inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
 } // namespace random_effect_data
 
 // (material, size, shade, position, sp+0x10 bright flag, tag, group)
