@@ -1,5 +1,6 @@
 #include "game/debris_effects/debris.h"
 
+#include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/tables.h"
@@ -37,10 +38,6 @@ inline constexpr RecordField<int16_t> value_1e{0x1E};
 constexpr uint32_t motion_data_size = 32;
 constexpr uint32_t motion_data_words[] = {0, 0x00220005, 0x00050600, 3, 70, 128, 32};
 constexpr uint32_t caller_tail_size = 16;  // of which the chunk fills 12
-
-void copy_floats(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));
-}
 
 void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; i++) write_u8(rdram, at + i, 0);
@@ -166,7 +163,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
                 tail = motion + motion_data_size;
     zero(rdram, record, chunk_record::size + chunk_header::size + motion_data_size + caller_tail_size);
 
-    copy_floats(rdram, record, a[0], 3);
+    copy_words(rdram, record, a[0], 3);
     store(rdram, record, chunk_record::lifetime, static_cast<int16_t>(a[3]) + 16);
     store(rdram, record, chunk_record::flags, chunk_record::timed_chunk_flags);
     store(rdram, record, chunk_record::lit_type, 1);
@@ -179,7 +176,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, debris_data::material_bright_flag + material) != 0) flags |= 0x80;
     if (second_motion) flags |= 0x03;
     write_u32(rdram, header + chunk_header::scale, a[5]);
-    copy_floats(rdram, header + chunk_header::velocity, a[1], 3);
+    copy_words(rdram, header + chunk_header::velocity, a[1], 3);
     write_u32(rdram, header + chunk_header::scalar_b, a[2]);
     store(rdram, header, chunk_header::value_14, read_f32(rdram, debris_data::header_14));
     store(rdram, header, chunk_header::flags, flags);

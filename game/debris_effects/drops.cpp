@@ -3,16 +3,14 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
-#include "game/hud/refusal_log.h"
 #include "game/tables.h"
 
 namespace game {
 
 namespace {
-
-RefusalLog drop_kind_log("drop kind past the look-picker table: no drop");
 
 namespace et = effect_template;
 namespace dt = drop_tail;
@@ -24,14 +22,10 @@ constexpr uint32_t lit_flag = 1u << 16, bright_flag = 1u << 23;
 constexpr uint32_t drop_effect_kind = 1;  // class 82
 constexpr int16_t fade_ticks = 18;
 
-void copy_words(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));
-}
-
 void fill_template(uint8_t* rdram, vaddr t, const uint32_t (&a)[16], uint8_t animation, uint32_t mirror, float size) {
     const uint8_t kind = a[2] & 0xFF;
     const bool untimed = static_cast<int16_t>(a[4]) == drop_data::untimed, lit = (a[10] & 0xFF) != 0;
-    for (uint32_t i = 0; i < et::size; i += 4) write_u32(rdram, t + i, 0);
+    zero_words(rdram, t, et::size / 4);
     store(rdram, t, et::geometry_set, 0x00200005u);
     store(rdram, t, et::combiner, lit ? 68 : 34);
     store(rdram, t, et::render_mode, 3);
@@ -69,12 +63,9 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 16; i++) a[i] = arg_word(rdram, ctx, i);
     const uint8_t kind = a[2] & 0xFF;
     ctx->r2 = 0;
-    if (kind >= drop_data::look_picker_count) {
-        drop_kind_log.report();
-        return;
-    }
-    const uint8_t animation =
-        static_cast<uint8_t>(call_address(rdram, ctx, read_u32(rdram, drop_data::look_pickers + 4 * kind)));
+    const std::optional<uint8_t> look = run_table_picker(rdram, ctx, PickerTable::sprite_looks, kind);
+    if (!look) return;
+    const uint8_t animation = *look;
     uint32_t mirror = (draw_u32(rdram, ctx) & 1) ? mirror_y_flag : 0;
     if (draw_u32(rdram, ctx) & 1) mirror |= mirror_x_flag;
     float size = bits_float(a[6]);
@@ -84,7 +75,7 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = frame.at(0), tail = frame.at(et::size);
     fill_template(rdram, t, a, animation, mirror, size);
 
-    for (uint32_t i = 0; i < dt::size; i += 4) write_u32(rdram, tail + i, 0);
+    zero_words(rdram, tail, dt::size / 4);
     store(rdram, tail, dt::base_size, size);
     store(rdram, tail, dt::phase1, draw_u32(rdram, ctx));
     store(rdram, tail, dt::phase2, draw_u32(rdram, ctx));

@@ -3,11 +3,28 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/hud/refusal_log.h"
 #include "game/tables.h"
 
 namespace game {
 
 namespace {
+
+struct PickerTableInfo {
+    vaddr at;
+    uint32_t count;
+    RefusalLog* log;
+};
+
+RefusalLog sprite_look_log("material past the sprite-look table: nothing made");
+RefusalLog mark_look_log("material past the surface-mark look table: nothing made");
+RefusalLog colour_set_log("colour set past its table: nothing made");
+
+const PickerTableInfo picker_table_info[] = {
+    {picker_tables::sprite_looks, picker_tables::look_count, &sprite_look_log},
+    {picker_tables::mark_looks, picker_tables::look_count, &mark_look_log},
+    {picker_tables::colour_sets, picker_tables::colour_set_count, &colour_set_log},
+};
 
 enum class Pick { fixed, word, odd_even, bytes_mod, bytes_mask, words_mod, words_mask };
 
@@ -50,6 +67,20 @@ void fill_colours(uint8_t* rdram, recomp_context* ctx, const Channel (&channels)
 }
 
 } // namespace
+
+bool index_in_picker_table(PickerTable table, uint32_t index) {
+    const PickerTableInfo& info = picker_table_info[static_cast<int>(table)];
+    if (index < info.count) return true;
+    info.log->report();
+    return false;
+}
+
+std::optional<uint8_t> run_table_picker(uint8_t* rdram, recomp_context* ctx, PickerTable table, uint32_t index,
+                                        vaddr argument) {
+    if (!index_in_picker_table(table, index)) return std::nullopt;
+    const PickerTableInfo& info = picker_table_info[static_cast<int>(table)];
+    return static_cast<uint8_t>(call_address(rdram, ctx, read_u32(rdram, info.at + 4 * index), argument));
+}
 
 #define GAME_DEFINE_LOOK(name, vram, size, kind, a, b) \
     RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = pick_look(rdram, ctx, Pick::kind, a, b); }

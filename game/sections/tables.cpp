@@ -208,6 +208,10 @@ const FunctionTable all_tables[] = {
     picker_functions,
     drop_functions,
     landing_functions,
+    shot_helper_functions,
+    surface_splat_functions,
+    random_effect_functions,
+    ribbon_trail_functions,
 };
 } // namespace
 

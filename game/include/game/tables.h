@@ -205,5 +205,9 @@ extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
 extern const FunctionTable drop_functions;
 extern const FunctionTable landing_functions;
+extern const FunctionTable shot_helper_functions;
+extern const FunctionTable surface_splat_functions;
+extern const FunctionTable random_effect_functions;
+extern const FunctionTable ribbon_trail_functions;
 
 } // namespace game

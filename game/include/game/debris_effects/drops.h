@@ -1,6 +1,7 @@
 #pragma once
 // Falling drops: templated sprite effects that wobble their size while they
 // fly and leave a mark where they land, and the emitter that drips them.
+#include "game/debris_effects/pickers.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -10,10 +11,13 @@ namespace game {
 namespace effect_template {
 inline constexpr uint32_t size = 112;
 inline constexpr RecordField<uint32_t> geometry_set{0x00};
+inline constexpr RecordField<uint32_t> geometry_clear{0x04};
 inline constexpr RecordField<uint8_t> combiner{0x08};
 inline constexpr RecordField<uint8_t> render_mode{0x09};
 inline constexpr RecordField<int16_t> timer{0x0A};
+inline constexpr RecordField<uint8_t> colour_a{0x14};  // red, green, blue
 inline constexpr RecordField<uint8_t> colour_a_alpha{0x17};
+inline constexpr RecordField<uint8_t> colour_b{0x18};
 inline constexpr RecordField<uint8_t> colour_b_alpha{0x1B};
 inline constexpr RecordField<uint8_t> intensity{0x1C};
 inline constexpr RecordField<uint8_t> animation{0x1D};
@@ -33,7 +37,9 @@ inline constexpr RecordField<uint8_t> colour_mode_b{0x61};
 inline constexpr RecordField<int8_t> update_callback{0x62};
 inline constexpr RecordField<int8_t> expire_callback{0x63};
 inline constexpr RecordField<int8_t> draw_callback{0x64};
+inline constexpr RecordField<uint8_t> sub_kind{0x65};
 inline constexpr RecordField<uint8_t> viewport_mask{0x66};
+inline constexpr RecordField<int16_t> min_screen_size{0x68};
 inline constexpr RecordField<float> max_screen_size{0x6C};
 } // namespace effect_template
 
@@ -51,8 +57,8 @@ inline constexpr RecordField<uint8_t> flags{0x19};  // bit 0 no wobble, bit 1 bo
 } // namespace drop_tail
 
 namespace drop_data {
-inline constexpr vaddr look_pickers = 0x8008FCD0;  // routine per kind
-inline constexpr uint32_t look_picker_count = 13;  // up to the mark-look table
+inline constexpr vaddr look_pickers = picker_tables::sprite_looks;  // routine per kind
+inline constexpr uint32_t look_picker_count = picker_tables::look_count;
 inline constexpr vaddr bright_kind = 0x800AB330;   // byte per kind: flag bit 23
 inline constexpr vaddr draw_offset = 0x800A5480;   // 3 floats
 inline constexpr vaddr max_screen_size = 0x800AB43C;

@@ -76,3 +76,24 @@ inline constexpr vaddr sprite_burst_random = 0x151DAB58;
 inline constexpr vaddr splat_scatter = 0x151DBCBC;
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+// Effect creators, maths and weapons.
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // 12 arguments -> sprite or 0
+inline constexpr vaddr sprite_effect_create_b = 0x1513D668;  // 15 arguments, placed at a point -> sprite or 0
+inline constexpr vaddr effect_drag_xz = 0x15131918;          // (velocity, factor bits)
+inline constexpr vaddr decal_on_surface = 0x1513C650;        // 16 arguments -> decal or 0
+inline constexpr vaddr triangle_normal = 0x15144E80;         // (triangle, out, out, normal) -> 0 degenerate
+inline constexpr vaddr vec3_normalize = 0x15145128;          // (in, out, length* or 0, inverse* or 0)
+inline constexpr vaddr vec3_dot = 0x15144A74;                // (a, b) -> f0
+inline constexpr vaddr vec3_cross = 0x151450B4;              // (a, b, out)
+inline constexpr vaddr atan2f_positive = 0x150484A0;         // (y f12, x f14) -> f0 in [0, a turn)
+inline constexpr vaddr func_1507C3E0 = 0x1507C3E0;           // (character, height*, radius*, radius*)
+inline constexpr vaddr area_attack_at = 0x1505D1C4;          // (x f12, y f14, z, kind, slot, facing, byte, reference)
+inline constexpr vaddr light_at_position = 0x151602C0;       // 11 arguments -> controller or 0
+// This subsystem's own, reached by address.
+inline constexpr vaddr effect_burst_random = 0x151DB5D0;
+inline constexpr vaddr effect_template_random_b = 0x151DC034;
+
+} // namespace game::debris_at

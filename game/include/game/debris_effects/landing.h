@@ -1,7 +1,7 @@
 #pragma once
 // Marks left where wet or broken things land, and the landing reactions of
 // templated effects and debris chunks that make them.
-#include "game/kit.h"
+#include "game/record_view.h"
 
 namespace game {
 
@@ -27,6 +27,39 @@ inline constexpr uint32_t floor = 0x80, floor_triangle = 0x84, floor_source = 0x
 inline constexpr uint32_t factor_a = 0xB8, factor_b = 0xBC, material = 0xC0, tail_flags = 0xC1;
 } // namespace landing_effect
 
+// The decal template the decal makers copy (40 bytes, to the decal at +0x18).
+namespace decal_template {
+inline constexpr uint32_t size = 40;
+inline constexpr RecordField<uint32_t> flags{0x00};
+inline constexpr RecordField<int16_t> lifetime{0x04};
+inline constexpr RecordField<uint8_t> sprite{0x06};
+inline constexpr RecordField<uint8_t> alpha{0x10}, second_alpha{0x11};
+inline constexpr RecordField<uint8_t> colour{0x12};  // red, green, blue, fourth byte
+inline constexpr RecordField<uint8_t> primitive_mode{0x16}, environment_mode{0x17};
+inline constexpr RecordField<uint16_t> combiner{0x18}, render_mode{0x1A};
+inline constexpr RecordField<uint8_t> viewport_mask{0x20};
+inline constexpr RecordField<int16_t> fade_start{0x22}, fade_rate{0x24};
+} // namespace decal_template
+
+// A drip emitter's payload (24 bytes at SimpleObject +0x28), read by
+// drop_emitter_update.
+namespace drip_payload {
+inline constexpr uint32_t object_offset = 0x28, size = 24;
+inline constexpr RecordField<int16_t> countdown{0x00};
+inline constexpr RecordField<float> drop_size{0x04};
+inline constexpr uint32_t position = 0x08;
+inline constexpr RecordField<uint8_t> alpha{0x14}, lit{0x15}, kind{0x16};
+} // namespace drip_payload
+
+namespace surface_splat_data {
+inline constexpr vaddr downward = 0x800AB3E8;  // 3 floats: a surface drips when its normal opposes them
+inline constexpr uint8_t drip_update_handler = 74;
+} // namespace surface_splat_data
+
+// (kind, size, alpha, triangle, sp+0x10 position, lifetime, render flag, lit
+// flag, drip flag, tag, group): a decal on the surface, and a drip emitter
+// under it when asked and the surface faces down.
+RECOMP_FUNC void splat_on_surface(uint8_t* rdram, recomp_context* ctx);
 // (material, size, shade, triangle or 0, sp+0x10 position, tag, group) -> the decal
 RECOMP_FUNC void splat_scatter(uint8_t* rdram, recomp_context* ctx);
 // (material, size, shade, triangle or 0, sp+0x10 position, tag, group)

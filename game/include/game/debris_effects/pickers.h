@@ -2,9 +2,33 @@
 // Look and animation pickers (no arguments, the id in v0) and colour sets
 // (a0 = the effect template; the red, green and blue bytes of its two
 // colours at +0x14 and +0x18), found through tables of the game's data.
+#include <optional>
+
 #include "game/kit.h"
 
 namespace game {
+
+// The game-data tables of pickers, one routine address per material or kind;
+// each is bounded by the table that follows it in the game's data.
+enum class PickerTable : uint8_t { sprite_looks, mark_looks, colour_sets };
+namespace picker_tables {
+inline constexpr vaddr sprite_looks = 0x8008FCD0;
+inline constexpr vaddr mark_looks = 0x8008FD04;
+inline constexpr vaddr colour_sets = 0x8008FD38;
+inline constexpr uint32_t look_count = 13;
+inline constexpr uint32_t colour_set_count = 14;  // up to the front end's bytes at 0x8008FD70
+} // namespace picker_tables
+
+// Whether `index` lies in the table; one "[game]" line per table the first
+// time it does not.
+bool index_in_picker_table(PickerTable table, uint32_t index);
+
+// Runs entry `index` of a picker table with a0 = argument (the effect
+// template of a colour set) and gives the low byte of its result. An index
+// past the table runs nothing and gives nothing (one "[game]" line per
+// table): the caller then makes nothing and draws nothing.
+std::optional<uint8_t> run_table_picker(uint8_t* rdram, recomp_context* ctx, PickerTable table, uint32_t index,
+                                        vaddr argument = 0);
 
 #define GAME_LOOK_PICKERS(X)                                   \
     X(look_pick3_bytes, 0x151D8E6C, 68, bytes_mod, 0x800AB340, 3) \

@@ -1,0 +1,49 @@
+#pragma once
+// Ribbon trails: a lit object that leaves a ring of points behind an
+// emitter and draws the live ones as a textured strip facing the camera.
+#include "game/record_view.h"
+
+namespace game {
+
+// The trail object's fields (a lit object).
+namespace ribbon_trail {
+inline constexpr uint32_t emitter = 0x10;  // 3 floats
+inline constexpr RecordField<uint16_t> flags{0x1E};  // 0x2: the strip starts at the emitter
+inline constexpr RecordField<uint8_t> ring_size{0x25};
+inline constexpr RecordField<int8_t> live{0x2C}, oldest{0x2D}, write{0x2E};
+inline constexpr uint32_t scratch_slots = 0x84;
+inline constexpr RecordField<uint32_t> ring{0x94}, tail{0x98};
+inline constexpr uint16_t from_emitter = 0x2;
+inline constexpr uint32_t max_ring_size = 127;
+} // namespace ribbon_trail
+
+// One point of the ring (36 bytes).
+namespace ribbon_point {
+inline constexpr uint32_t size = 36;
+inline constexpr uint32_t position = 0x00, velocity = 0x0C;
+inline constexpr RecordField<float> half_width{0x18};
+inline constexpr RecordField<int16_t> alpha{0x1C}, life{0x1E};
+inline constexpr RecordField<uint8_t> coordinate{0x20};
+} // namespace ribbon_point
+
+// The running fields of the trail's tail that the draw reads.
+namespace ribbon_tail {
+inline constexpr RecordField<uint8_t> flags{0x1C};  // bit 1 fade-in, bit 2 fade-out
+inline constexpr RecordField<uint8_t> grey{0x24};
+inline constexpr RecordField<int16_t> alpha_scale{0x26};
+inline constexpr RecordField<uint8_t> fade_in_count{0x32}, fade_in_step{0x33};
+inline constexpr RecordField<uint8_t> fade_out_count{0x34}, fade_out_step{0x35};
+} // namespace ribbon_tail
+
+namespace ribbon_trail_data {
+inline constexpr vaddr sprite = 0x80091238;            // the strip's texture (game data)
+inline constexpr vaddr sprite_tlut_mode = 0x800D2C9C;  // palette bits of the sprite texture loaded last
+inline constexpr uint32_t combiner = 77;
+inline constexpr uint32_t othermode_high = 0x00082CA0, othermode_low = 0x005049D8;
+inline constexpr uint32_t geometry_set = 0x1, geometry_clear = 0x00160600;
+} // namespace ribbon_trail_data
+
+// (trail, display list, viewport) -> v0 the display list after the strip.
+RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,78 @@
+#pragma once
+// Single effects with part of their look drawn at random: a burst sprite of
+// a material, a templated effect with a colour set that may drag and
+// wobble, a plain templated effect of a material and a flat splat sprite
+// that may grow; and the two per-frame steps of the last two kinds.
+#include "game/debris_effects/drops.h"
+#include "game/record_view.h"
+
+namespace game {
+
+// The sprite template the effect system's sprite creators copy (88 bytes,
+// to the sprite at +0x18).
+namespace sprite_template {
+inline constexpr uint32_t size = 88;
+inline constexpr RecordField<uint8_t> look{0x00};
+inline constexpr RecordField<uint16_t> draw_word{0x02};
+inline constexpr RecordField<int16_t> lifetime{0x04};
+inline constexpr RecordField<uint8_t> colour{0x10};  // red, green, blue, alpha
+inline constexpr RecordField<float> width{0x14}, length{0x18};
+inline constexpr uint32_t first_point = 0x1C, second_point = 0x28, unit_scale = 0x34;
+inline constexpr RecordField<uint32_t> flags{0x40};
+inline constexpr RecordField<uint8_t> fade_level{0x44}, blend{0x45}, primitive_mode{0x46}, environment_mode{0x47};
+inline constexpr RecordField<uint8_t> view_mask{0x4C};
+inline constexpr RecordField<int16_t> fade_start{0x54}, fade_step{0x56};
+} // namespace sprite_template
+
+// A burst sprite's own 12 bytes at +0x110.
+namespace burst_sprite_tail {
+inline constexpr uint32_t object_offset = 0x110, size = 12;
+inline constexpr RecordField<uint8_t> pace{0x01};
+inline constexpr RecordField<float> scalar_a{0x04}, scalar_b{0x08};
+} // namespace burst_sprite_tail
+
+// A randomised templated effect's own 28 bytes at +0xA8.
+namespace wobble_tail {
+inline constexpr uint32_t object_offset = 0xA8, size = 28;
+inline constexpr RecordField<uint8_t> flags{0x00};  // bit 0 wobbles, bit 1 drags
+inline constexpr RecordField<float> drag{0x04};
+inline constexpr RecordField<uint8_t> phase{0x08};  // x, y, z
+inline constexpr RecordField<int8_t> speed{0x0B};   // x, y, z
+inline constexpr RecordField<float> amplitude{0x10};
+} // namespace wobble_tail
+
+// A splat sprite's own 28 bytes at +0x128, after the placement block.
+namespace splat_sprite_tail {
+inline constexpr uint32_t object_offset = 0x128, size = 28;
+inline constexpr RecordField<uint8_t> pace_a{0x02}, pace_b{0x03};
+inline constexpr RecordField<float> drift_a{0x04}, drift_b{0x08};
+inline constexpr RecordField<float> current_size{0x10}, growth{0x14};
+inline constexpr RecordField<uint8_t> material{0x18};
+} // namespace splat_sprite_tail
+
+namespace random_effect_data {
+inline constexpr vaddr sprite_motion = 0x800A4AA0;      // the burst sprite's animation table
+inline constexpr vaddr burst_tail_factors = 0x800AB4A0;  // 4 floats
+inline constexpr vaddr wobble_amplitudes = 0x800AB4B4;   // 3 floats
+inline constexpr vaddr splat_drift_factors = 0x800AB470;  // 4 floats
+inline constexpr vaddr material_effect_looks = 0x800AB320;  // byte per material
+inline constexpr vaddr bright_material = drop_data::bright_kind;
+inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
+} // namespace random_effect_data
+
+// (material, size, shade, position, sp+0x10 bright flag, tag, group)
+RECOMP_FUNC void sprite_burst_random(uint8_t* rdram, recomp_context* ctx);
+// (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
+// vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
+// flag, tag, group) -> the effect or 0.
+RECOMP_FUNC void effect_burst_random(uint8_t* rdram, recomp_context* ctx);
+// (effect) -> 1: its drag and wobble for the frame's ticks.
+RECOMP_FUNC void effect_random_wobble_step(uint8_t* rdram, recomp_context* ctx);
+// (position, size, alpha, lifetime, sp+0x10 material, tag, group) -> the effect or 0.
+RECOMP_FUNC void effect_template_random_b(uint8_t* rdram, recomp_context* ctx);
+// (material, size, growth, shade, sp+0x10 lifetime, triangle, position) -> the sprite or 0.
+RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx);
+// (sprite) -> 1: its size grows for the frame's ticks.
+RECOMP_FUNC void splat_sprite_grow_step(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

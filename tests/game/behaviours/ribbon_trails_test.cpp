@@ -1,0 +1,228 @@
+// Ribbon trail drawing on the real frame scratch under a guarded block,
+// with the render-state routines answering the cursor unchanged: the
+// decoded strip (vertex pairs, loads and triangles), the fades, the
+// texture-coordinate wrap copies and the end of the scratch half.
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/block1/external_routines.h"
+#include "game/behaviours/block1/ribbon_trail.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/screen_globals.h"
+#include "support/game_fixture.h"
+#include "support/guarded_scratch.h"
+
+namespace {
+
+using game::vaddr;
+using game::Vec3;
+namespace at = game::block1_at;
+namespace rt = game::ribbon_trail;
+namespace rp = game::ribbon_point;
+namespace tl = game::ribbon_tail;
+
+struct Vertex {
+    int16_t x, y, z, s, t;
+    uint8_t alpha;
+};
+
+struct Point {
+    Vec3 at;
+    float half_width;
+    uint8_t coordinate;
+    int16_t alpha;
+};
+
+class RibbonTrails : public test::GameFixture {
+protected:
+    static constexpr vaddr trail = 0x80600000, ring = 0x80601000, tail = 0x80602000, eye = 0x80603000;
+    static constexpr vaddr block = 0x80610000, dl = 0x80680000;
+    static constexpr uint32_t view = 1;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        for (vaddr rs : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_combine, at::rs_set_env_color,
+                         at::rs_set_othermode}) {
+            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        }
+        neighbours.fake(at::camera_eye_position, eye);
+        game::write_vec3(rdram, eye, {0, 0, 0});
+        game::store(rdram, trail, rt::ring, ring);
+        game::store(rdram, trail, rt::tail, tail);
+        game::store(rdram, tail, tl::alpha_scale, 256);
+        game::store(rdram, tail, tl::grey, 0x80);
+    }
+
+    // Points oldest first; the ring is exactly as big as given.
+    void plant(const std::vector<Point>& points, uint8_t ring_size, uint8_t parity = 0) {
+        game::store(rdram, trail, rt::ring_size, ring_size);
+        game::store(rdram, trail, rt::live, static_cast<int8_t>(points.size()));
+        game::store(rdram, trail, rt::oldest, 0);
+        game::store(rdram, trail, rt::write, static_cast<int8_t>(points.size() % ring_size));
+        for (uint32_t i = 0; i < points.size(); i++) {
+            const vaddr p = ring + rp::size * i;
+            game::write_vec3(rdram, p, points[i].at);
+            game::store(rdram, p, rp::half_width, points[i].half_width);
+            game::store(rdram, p, rp::coordinate, points[i].coordinate);
+            game::store(rdram, p, rp::alpha, points[i].alpha);
+        }
+        write_u8(game::frame_parity, parity);
+        scratch.emplace(rdram, trail + rt::scratch_slots, view, block, 32 * ring_size + 160, parity);
+    }
+
+    vaddr draw() { return U32(call(game::ribbon_trail_draw, trail, dl, view)); }
+
+    Vertex vertex(vaddr v) {
+        return {static_cast<int16_t>(read_u16(v)),     static_cast<int16_t>(read_u16(v + 2)),
+                static_cast<int16_t>(read_u16(v + 4)), static_cast<int16_t>(read_u16(v + 8)),
+                static_cast<int16_t>(read_u16(v + 10)), read_u8(v + 15)};
+    }
+    // The strip's commands after the render state: (load address, triangles ok) per segment.
+    std::vector<vaddr> segment_loads(vaddr end) {
+        std::vector<vaddr> loads;
+        for (vaddr c = dl; c < end; c += 24) {
+            EXPECT_EQ(read_u32(c), 0x01004008u);
+            EXPECT_EQ(read_u32(c + 8), 0x05000204u);
+            EXPECT_EQ(read_u32(c + 16), 0x05020604u);
+            loads.push_back(read_u32(c + 4));
+        }
+        return loads;
+    }
+
+    std::optional<test::GuardedScratch> scratch;
+};
+
+TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
+    plant({{{0, 0, -100}, 5, 3, 255}}, 4);
+    EXPECT_EQ(draw(), dl);
+    EXPECT_EQ(neighbours.count(at::rs_set_texture), 0u);
+}
+
+TEST_F(RibbonTrails, TwoPointsMakeOneSegmentFacingTheCamera) {
+    // Newest P = (10, 0, -100) seen from the origin: the side is straight up.
+    plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
+    const vaddr end = draw();
+    ASSERT_EQ(end, dl + 24);
+    const std::vector<vaddr> loads = segment_loads(end);
+    EXPECT_EQ(loads, std::vector<vaddr>{scratch->current()});
+    const Vertex expected[4] = {{10, 5, -100, 192, 0x43C0, 200}, {10, -5, -100, 192, 0x4000, 200},
+                                {0, 5, -100, 192, 0x43C0, 255},  {0, -5, -100, 192, 0x4000, 255}};
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const Vertex v = vertex(loads[0] + 16 * i);
+        EXPECT_EQ(std::vector<int>({v.x, v.y, v.z, v.s, v.t, v.alpha}),
+                  std::vector<int>({expected[i].x, expected[i].y, expected[i].z, expected[i].s, expected[i].t,
+                                    expected[i].alpha}));
+    }
+    EXPECT_EQ(read_u32(scratch->current() + 12), 0xFFFFFFC8u) << "white, the first pair with P's alpha";
+    EXPECT_TRUE(scratch->intact());
+    const auto env = neighbours.calls_to(at::rs_set_env_color).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(env.args + 1, env.args + 4), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
+}
+
+TEST_F(RibbonTrails, FromTheEmitterTheStripStartsThere) {
+    game::write_vec3(rdram, trail + rt::emitter, {20, 0, -100});
+    game::store(rdram, trail, rt::flags, rt::from_emitter);
+    plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4, 1);
+    const std::vector<vaddr> loads = segment_loads(draw());
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0], scratch->current());
+    EXPECT_EQ(loads[1], scratch->current() + 32);
+    const Vertex first = vertex(loads[0]);
+    EXPECT_EQ(std::vector<int>({first.x, first.y, first.s, first.alpha}), std::vector<int>({20, 8, 7 * 64, 200}))
+        << "the newest point's width, coordinate and alpha";
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(RibbonTrails, SegmentsPointingAtTheCameraCollapse) {
+    plant({{{0, 0, -50}, 5, 3, 255}, {{0, 0, -100}, 8, 3, 255}}, 4);
+    const std::vector<vaddr> loads = segment_loads(draw());
+    ASSERT_EQ(loads.size(), 1u);
+    for (uint32_t i = 0; i < 4; i += 2) {
+        const Vertex plus = vertex(loads[0] + 16 * i), minus = vertex(loads[0] + 16 * (i + 1));
+        EXPECT_EQ(std::vector<int>({plus.x, plus.y, plus.z}), std::vector<int>({minus.x, minus.y, minus.z}));
+    }
+}
+
+TEST_F(RibbonTrails, FadesRampTheEnds) {
+    struct Case {
+        const char* name;
+        uint8_t flags, in_count, out_count;
+        std::vector<int16_t> alphas;  // oldest first
+    };
+    const Case cases[] = {
+        {"fade-in 5", 2, 5, 0, {0, 51, 102, 153, 204, 255, 255}},
+        {"fade-out 2", 4, 0, 2, {255, 255, 255, 255, 255, 51, 0}},
+        {"fade-in over all", 2, 0, 0, {0, 51, 102, 153, 204, 255, 50}},
+        {"both, fade-out wins", 6, 5, 3, {0, 51, 102, 153, 102, 51, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Point> points;
+        for (int i = 0; i < 7; i++) points.push_back({{static_cast<float>(10 * i), 0, -100}, 5, 3, 255});
+        plant(points, 8);
+        game::store(rdram, tail, tl::flags, c.flags);
+        game::store(rdram, tail, tl::fade_in_count, c.in_count);
+        game::store(rdram, tail, tl::fade_in_step, 51);
+        game::store(rdram, tail, tl::fade_out_count, c.out_count);
+        game::store(rdram, tail, tl::fade_out_step, 51);
+        draw();
+        std::vector<int16_t> alphas;
+        for (uint32_t i = 0; i < 7; i++) alphas.push_back(game::load(rdram, ring + rp::size * i, rp::alpha));
+        EXPECT_EQ(alphas, c.alphas);
+    }
+}
+
+TEST_F(RibbonTrails, AWrappingCoordinateIsCopiedUnwrapped) {
+    plant({{{0, 0, -100}, 5, 250, 255}, {{10, 0, -100}, 5, 254, 255}, {{20, 0, -100}, 5, 2, 255},
+           {{30, 0, -100}, 5, 6, 255}},
+          4);
+    const std::vector<vaddr> loads = segment_loads(draw());
+    ASSERT_EQ(loads.size(), 3u);
+    const vaddr v = scratch->current();
+    EXPECT_EQ(loads, (std::vector<vaddr>{v, v + 32, v + 96}));
+    std::vector<int> s;
+    for (vaddr at = v; at < v + 160; at += 32) s.push_back(vertex(at).s);
+    EXPECT_EQ(s, (std::vector<int>{2 * 64, 2 * 64, 254 * 64 - 0x4000, 254 * 64, 250 * 64}));
+    EXPECT_EQ(vertex(v + 112).s, 254 * 64) << "both vertices of the copy";
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(RibbonTrails, StripsStopAtTheEndOfTheirHalf) {
+    // Coordinates rising towards the oldest point wrap at every segment:
+    // two pairs per point do not fit in 32 n + 160 bytes.
+    std::vector<Point> points;
+    for (int i = 0; i < 12; i++) points.push_back({{static_cast<float>(10 * i), 0, -100}, 5, static_cast<uint8_t>(120 - 10 * i), 255});
+    for (uint8_t parity : {0, 1}) {
+        SCOPED_TRACE(int{parity});
+        plant(points, 12, parity);
+        const std::vector<vaddr> loads = segment_loads(draw());
+        EXPECT_FALSE(loads.empty());
+        EXPECT_LT(loads.size(), 11u);
+        for (vaddr load : loads) {
+            EXPECT_GE(load, scratch->current());
+            EXPECT_LE(load + 64, scratch->current() + 32 * 12 + 160);
+        }
+        EXPECT_TRUE(scratch->intact());
+    }
+}
+
+TEST_F(RibbonTrails, RingsOutOfShapeAreNotDrawn) {
+    struct Case {
+        uint8_t size;
+        int8_t live, oldest, write;
+    };
+    for (const Case& c : {Case{0, 2, 0, 0}, Case{128, 2, 0, 2}, Case{4, 5, 0, 1}, Case{4, 2, 4, 2}, Case{4, 2, 0, -1}}) {
+        SCOPED_TRACE(int{c.size});
+        plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
+        game::store(rdram, trail, rt::ring_size, c.size);
+        game::store(rdram, trail, rt::live, c.live);
+        game::store(rdram, trail, rt::oldest, c.oldest);
+        game::store(rdram, trail, rt::write, c.write);
+        EXPECT_EQ(draw(), dl);
+    }
+}
+
+} // namespace
