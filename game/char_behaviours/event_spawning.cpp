@@ -15,10 +15,6 @@ using namespace event_spawning;
 namespace {
 
 constexpr vaddr yaw_offset_factor = 0x8009A098;  // floats, game data
-constexpr vaddr room_placements = 0x800D20FC;
-constexpr vaddr placement_dead = 0x800D210C;
-constexpr vaddr placement_routes = 0x800D2104;
-constexpr uint32_t placement_size = 48;
 constexpr RecordField<float> camera_eye{0x2F8};           // three floats of a CameraRecord
 constexpr RecordField<uint32_t> attachment_word{0x38};    // CharAttachment handler_word
 constexpr RecordField<uint32_t> attachment_word2{0x3C};
@@ -42,11 +38,6 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr owner, const JointSpawn& 
 
 float spread(uint8_t* rdram, recomp_context* ctx) {
     return static_cast<float>(static_cast<int32_t>(rand_u32(rdram, ctx) % 40) - 20);
-}
-
-// Route point 0 of a placement character's route (entry 1 of the route).
-vaddr route_point0(uint8_t* rdram, vaddr n) {
-    return read_u32(rdram, read_u32(rdram, placement_routes) + 4 * load(rdram, n, cr::placement)) + 8;
 }
 
 int16_t trunc16(float f) { return static_cast<int16_t>(trunc_w_s(f)); }
@@ -172,15 +163,12 @@ RECOMP_FUNC void event_spawn_projectile(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram), code = w & 0xFFFF;
     const vaddr c = current(rdram);
-    const int32_t i = static_cast<int32_t>(call_address(rdram, ctx, at::room_placement_index, w & 0xFF));
+    const int32_t i = placement_index(rdram, ctx, w);
     if (i < 0) return;
     uint32_t key = 1;
-    write_u8(rdram, read_u32(rdram, placement_dead) + i, 0);
-    const vaddr placement = read_u32(rdram, room_placements) + placement_size * i;
-    const uint32_t s = U32(call_address(rdram, ctx, at::char_init_from_placement, placement, static_cast<uint32_t>(i),
-                                        0u, 0u, 0u)) & 0xFF;
-    if (s == 0 || s > character_data::slot_count) return;
-    const vaddr n = character_of_slot(s - 1);
+    revive_placement(rdram, i);
+    const vaddr n = character_from_placement(rdram, ctx, i);
+    if (n == 0) return;
     const uint32_t cs = slot(rdram);
     store(rdram, n, chr::hit_source_slot, cs + 1);
     store(rdram, n, cr::id, cs + 150);
@@ -245,7 +233,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
             write_u16(rdram, point, trunc16(load(rdram, player, cr::pos[0])));
             write_u16(rdram, point + 2, 980);
             write_u16(rdram, point + 4, trunc16(load(rdram, player, cr::pos[2])));
-            store(rdram, n, cr::id, 255 - (s - 1));
+            store(rdram, n, cr::id, 255 - slot_of_character(n));
             call_address(rdram, ctx, at::spawn_kind_at, n, 12u, 0u);
             const uint32_t r = rand_u32(rdram, ctx), q = rand_u32(rdram, ctx);
             call_address(rdram, ctx, at::char_joint_glow, c, r & 1, q & 3, 255u, 1u);

@@ -85,6 +85,16 @@ void give_lights(uint8_t* rdram, recomp_context* ctx, vaddr n) {
     store(rdram, n, cr::light_state, U32(call_address(rdram, ctx, at::light_state_alloc)));
 }
 
+int32_t placement_index(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
+    return static_cast<int32_t>(call_address(rdram, ctx, at::room_placement_index, id & 0xFF));
+}
+
+vaddr character_from_placement(uint8_t* rdram, recomp_context* ctx, int32_t i) {
+    const uint32_t s = U32(call_address(rdram, ctx, at::char_init_from_placement, placement_record(rdram, i),
+                                        static_cast<uint32_t>(i), 0u, 0u, 0u)) & 0xFF;
+    return record_of_slot_plus_one(static_cast<uint8_t>(s));
+}
+
 namespace fwd {
 
 void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls) {

@@ -135,6 +135,10 @@ inline constexpr vaddr last_view_index = 0x80082FA0;
 inline constexpr vaddr camera_records = 0x800DBFF0;   // word: the CameraRecord array
 inline constexpr vaddr current_camera = 0x800BE9E8;   // word: index of the current camera
 inline constexpr uint32_t camera_record_size = 2464;
+inline constexpr vaddr room_placements = 0x800D20FC;   // word: RoomPlacement records, 48 bytes each
+inline constexpr vaddr placement_routes = 0x800D2104;  // word: route record per placement
+inline constexpr vaddr placement_dead = 0x800D210C;    // word: a dead-marker byte per placement
+inline constexpr uint32_t placement_size = 48;
 inline constexpr uint32_t joint_matrix_size = 64;
 inline constexpr uint8_t all_views_hidden = 0x0F;
 
@@ -142,6 +146,12 @@ inline constexpr uint8_t all_views_hidden = 0x0F;
 // value past the records.
 inline vaddr record_of_slot_plus_one(uint8_t byte) {
     return byte == 0 || byte > character_data::slot_count ? 0 : character_of_slot(byte - 1u);
+}
+
+// The record of a link byte (slot + 100), or 0 for none or past the records.
+inline vaddr record_of_link(uint8_t link) {
+    const uint32_t s = link - 100u;
+    return link != 0 && s < character_data::slot_count ? character_of_slot(s) : 0;
 }
 
 // The current camera's record, the one every shake of the game is given.
@@ -196,6 +206,21 @@ void glow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, const GlowSprite&
 // One light array per view (at most the record's four) and a light state
 // for a new character: `lit` when the last array was made.
 void give_lights(uint8_t* rdram, recomp_context* ctx, vaddr n);
+
+// Room placements: the index of a placement id (-1 none), its record, the
+// character made from it (char_init_from_placement) or 0, and the first
+// point of a placement character's route.
+int32_t placement_index(uint8_t* rdram, recomp_context* ctx, uint32_t id);
+inline vaddr placement_record(uint8_t* rdram, int32_t i) {
+    return read_u32(rdram, room_placements) + placement_size * static_cast<uint32_t>(i);
+}
+inline void revive_placement(uint8_t* rdram, int32_t i) {
+    write_u8(rdram, read_u32(rdram, placement_dead) + static_cast<uint32_t>(i), 0);
+}
+vaddr character_from_placement(uint8_t* rdram, recomp_context* ctx, int32_t i);
+inline vaddr route_point0(uint8_t* rdram, vaddr n) {
+    return read_u32(rdram, read_u32(rdram, placement_routes) + 4 * load(rdram, n, cr::placement)) + 8;
+}
 
 // Forwarding rows.
 namespace fwd {

@@ -25,7 +25,6 @@ constexpr vaddr kind15_pitch_factor = 0x80099D30, kind15_gravity = 0x80099D34;
 constexpr vaddr kind1_gravity = 0x80099D38, joint_kind_speed = 0x80099D3C, pitch_units = 0x80099D40;
 constexpr vaddr placed_gravity = 0x80099D44;
 constexpr vaddr thrown_floor = 0x80099DA0, dropped_floor = 0x80099DA4;
-constexpr vaddr placement_routes = 0x800D2104;
 constexpr RecordField<float> camera_aim_angle{0x780};
 constexpr RecordField<uint32_t> camera_mode{0x02C};
 constexpr uint32_t aiming_view = 0x100;
@@ -111,8 +110,7 @@ void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kin
 vaddr held_partner(uint8_t* rdram, vaddr c) {
     const uint8_t link = load(rdram, c, cr::link);
     if (link == 0) return 0;
-    const uint32_t s = link - 100u;
-    const vaddr x = s < character_data::slot_count ? character_of_slot(s) : 0;
+    const vaddr x = record_of_link(link);
     if (x == 0 || load(rdram, x, cr::link_back) < 100) {
         store(rdram, c, cr::link, 0);
         return 0;
@@ -309,7 +307,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
     const vaddr c = current(rdram);
-    const int32_t index = static_cast<int32_t>(call_address(rdram, ctx, at::room_placement_index, w & 0xFF));
+    const int32_t index = placement_index(rdram, ctx, w);
     if (index < 0) return;
     const vaddr x = U32(call_address(rdram, ctx, at::char_by_placement_index, static_cast<uint32_t>(index)));
     if (x == 0) return;
@@ -322,12 +320,11 @@ RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, x, chr::yaw_base, base);
     store(rdram, x, chr::yaw, base);
     const Vec3 v = yaw_vector(rdram, ctx, base, 5000.0f, pitch);
-    const vaddr routes = read_u32(rdram, placement_routes);
-    const vaddr route = read_u32(rdram, routes + 4 * load(rdram, x, cr::placement));
+    const vaddr point = route_point0(rdram, x);
     const Vec3 from = read_vec3(rdram, c + cr::pos);
-    write_u16(rdram, route + 0x8, static_cast<uint16_t>(trunc_w_s(from.x + v.x)));
-    write_u16(rdram, route + 0xA, static_cast<uint16_t>(trunc_w_s(from.y + v.y)));
-    write_u16(rdram, route + 0xC, static_cast<uint16_t>(trunc_w_s(from.z + v.z)));
+    write_u16(rdram, point, static_cast<uint16_t>(trunc_w_s(from.x + v.x)));
+    write_u16(rdram, point + 2, static_cast<uint16_t>(trunc_w_s(from.y + v.y)));
+    write_u16(rdram, point + 4, static_cast<uint16_t>(trunc_w_s(from.z + v.z)));
     store(rdram, x, chr::owner_slot, 0);
     store(rdram, x, chr::move_pos, 0);
     store(rdram, x, cr::scale_x, 0.5f);

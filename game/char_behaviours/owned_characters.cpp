@@ -11,9 +11,6 @@ using namespace handler_kit;
 
 namespace {
 
-constexpr vaddr room_placements = 0x800D20FC;   // word: RoomPlacement records, 48 bytes each
-constexpr vaddr placement_dead = 0x800D210C;    // word: a dead-marker byte per placement
-constexpr uint32_t placement_size = 48;
 constexpr vaddr launch_floor = 0x80099F48;      // float, game data
 constexpr RecordField<uint32_t> camera_flags{0x5F0};
 constexpr uint8_t spawner_type = 83, hidden_spawn_type = 22;
@@ -90,9 +87,9 @@ RECOMP_FUNC void func_15072940(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
     const vaddr c = current(rdram);
-    const int32_t i = static_cast<int32_t>(call_address(rdram, ctx, at::room_placement_index, w & 0xFF));
+    const int32_t i = placement_index(rdram, ctx, w);
     if (i < 0) return;
-    write_u8(rdram, read_u32(rdram, placement_dead) + i, 0);
+    revive_placement(rdram, i);
     if ((w & 0x00800000) == 0) {
         const vaddr old = U32(call_address(rdram, ctx, at::char_by_placement_index, static_cast<uint32_t>(i)));
         if (old != 0) {
@@ -100,19 +97,16 @@ RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* c
             call_address(rdram, ctx, at::char_record_reset, old);
         }
     }
-    const vaddr placement = read_u32(rdram, room_placements) + placement_size * i;
-    write_u8(rdram, placement + 2, 0);
-    const uint32_t s = U32(call_address(rdram, ctx, at::char_init_from_placement, placement, static_cast<uint32_t>(i),
-                                        0u, 0u, 0u)) & 0xFF;
-    if (s == 0 || s > character_data::slot_count) return;
-    const vaddr n = character_of_slot(s - 1);
+    write_u8(rdram, placement_record(rdram, i) + 2, 0);
+    const vaddr n = character_from_placement(rdram, ctx, i);
+    if (n == 0) return;
     store(rdram, n, chr::owner_slot, owner_byte_of(c));
     store(rdram, n, chr::owner_joint, (w >> 8) & 0x7F);
     store(rdram, n, chr::misc_flags, (w & 0x8000) != 0 ? 0 : owner_given_flags);
     store(rdram, n, chr::move_key, (w >> 16) & 0x7F);
     store(rdram, n, chr::hit_source_slot, slot(rdram) + 1);
     write_vec3(rdram, n + cr::pos, read_vec3(rdram, c + cr::pos));
-    if (multiplayer(rdram) && load(rdram, c, cr::type) == spawner_type) store(rdram, c, cr::target_slot, s - 1);
+    if (multiplayer(rdram) && load(rdram, c, cr::type) == spawner_type) store(rdram, c, cr::target_slot, slot_of_character(n));
     if (read_u32(rdram, current_room) == hidden_spawn_room && load(rdram, n, cr::type) == hidden_spawn_type) {
         store(rdram, n, chr::hidden_parts, load(rdram, n, chr::hidden_parts) | 0x02);
     }

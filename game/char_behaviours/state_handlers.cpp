@@ -31,12 +31,6 @@ void end_pass_at(uint8_t* rdram, float time) {
     write_f32(rdram, bf::anim_event_result, time);
 }
 
-// The record of a link byte (slot + 100), or 0.
-vaddr linked(uint8_t* rdram, uint8_t link) {
-    const uint32_t s = link - 100u;
-    return link != 0 && s < character_data::slot_count ? character_of_slot(s) : 0;
-}
-
 float distance(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
     call_address(rdram, ctx, at::char_distance, a, b);
     return ctx->f0.fl;
@@ -233,7 +227,7 @@ RECOMP_FUNC void event_hit_source(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void event_release_held(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr t = linked(rdram, load(rdram, c, cr::link));
+    const vaddr t = record_of_link(load(rdram, c, cr::link));
     if (t == 0) return;
     store(rdram, c, cr::link, 0);
     store(rdram, t, chr::char_flags, 0x8200);
@@ -248,7 +242,7 @@ RECOMP_FUNC void event_release_held(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void linked_char_move_cancel(uint8_t* rdram, recomp_context*) {
-    const vaddr t = linked(rdram, load(rdram, current(rdram), cr::link));
+    const vaddr t = record_of_link(load(rdram, current(rdram), cr::link));
     if (t == 0 || load(rdram, t, cr::link_back) < 100) return;
     restart_move(rdram, t, word(rdram));
     store(rdram, t, chr::busy, 0);

@@ -1,6 +1,7 @@
 // Event handlers that start effects, fire weapons and change state, run on
 // planted characters with every neighbour routine recorded.
 #include <bit>
+#include <tuple>
 
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/command_setters.h"
@@ -483,6 +484,44 @@ TEST_F(EventHandlers, PlayerOnlyHandlersLeaveOthersAlone) {
         EXPECT_TRUE(neighbours.calls().empty()) << std::hex << h;
         EXPECT_TRUE(snapshot() == before) << std::hex << h;
     }
+}
+
+TEST_F(EventHandlers, EventListControl) {
+    write_f32(0x8009A100, 0.25f);
+    // A stop at 0 restarts the list at the game's restart time; any other word jumps there.
+    for (auto [w, time, index, flags] : {std::tuple{0u, 0.25f, 0, 0x04}, std::tuple{12u, 12.0f, 6, 0x00}}) {
+        write_u8(c + cr::anim_event_next, 6);
+        write_u8(c + cr::anim_flags, 0);
+        write_u32(bf::anim_event_continue, 1);
+        run(0x15074B7C, w);
+        EXPECT_EQ(read_f32(bf::anim_event_result), time) << w;
+        EXPECT_EQ(read_u32(bf::anim_event_continue), 0u);
+        EXPECT_EQ(read_u8(c + cr::anim_event_next), index) << w;
+        EXPECT_EQ(read_u8(c + cr::anim_flags), flags) << w;
+    }
+    // Step 2, index 1, mask 0x04, sense 0: skips while bit 2 of the word at +0x2E8 is set.
+    for (auto [bits, index] : {std::pair{0x04u, 7}, std::pair{0x03u, 5}}) {
+        write_u8(c + cr::anim_event_next, 5);
+        write_u32(c + 0x2E8, bits);
+        run(0x1507488C, 0x02010400);
+        EXPECT_EQ(read_u8(c + cr::anim_event_next), index) << bits;
+    }
+    // Sense 1 skips while no bit is set; a negative step runs events again.
+    write_u32(c + 0x2E8, 0);
+    run(0x1507488C, 0xFE010401);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 3);
+}
+
+TEST_F(EventHandlers, ListenerOverrideSwitchesOffOnce) {
+    plant(slot, 1, true);
+    const std::vector<CallWords> on = {{at::sound_listener_set_override2, {5}}};
+    const std::vector<CallWords> off = {{at::sound_listener_set_override2, {0}}};
+    run(0x15074664, 1);
+    EXPECT_EQ(calls_like(on), on);
+    run(0x15074664, 0);
+    EXPECT_EQ(calls_like(off), off);
+    run(0x15074664, 0);
+    EXPECT_TRUE(calls_like({}).empty());
 }
 
 } // namespace
