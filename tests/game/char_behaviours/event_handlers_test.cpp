@@ -225,6 +225,10 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     const float u = unit();
     const uint32_t life = u32(), size = u32();
     game::call(rdram, &ctx, game::rand_seed, 1234u);
+    uint32_t lifetime = 0;
+    neighbours.fake(at::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+        lifetime = game::read_u16(rd, static_cast<uint32_t>(cx->r4) + 2);
+    });
 
     run(0x15071254, 0);
     EXPECT_EQ(random->order(), "RRUURUU");
@@ -238,7 +242,7 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     const std::vector<CallWords> light = calls_to(at::light_at_position, 5);
     ASSERT_EQ(light.size(), 1u);
     EXPECT_EQ(light[0].words[4], 55 + size % 201);
-    (void)life;
+    EXPECT_EQ(lifetime, 3 + life % 5);
 }
 
 TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
