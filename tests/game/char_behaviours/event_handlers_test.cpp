@@ -528,4 +528,34 @@ TEST_F(EventHandlers, ListenerOverrideSwitchesOffOnce) {
     EXPECT_TRUE(calls_like({}).empty());
 }
 
+TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
+    const vaddr player = plant(0, 119, true);
+    write_u8(0x800E0BCE, 3);  // slot 0's partner
+    run(0x15070300, 0);
+    const vaddr partner = game::character_of_slot(3);
+    EXPECT_EQ(calls_to(at::rumble_random, 1),
+              (std::vector<CallWords>{{at::rumble_random, {player}}, {at::rumble_random, {partner}}}));
+    const std::vector<CallWords> effects = calls_to(at::char_weapon_effects, 6);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].words[0], player);
+    EXPECT_EQ(effects[0].words[1], partner);
+    EXPECT_EQ(effects[0].words[3], 1u);  // mode
+    EXPECT_EQ(effects[0].words[4], 255u);
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_u32(effects[0].words[2] + 4 * i), (std::vector<uint32_t>{3, player, partner, player}[i]));
+    }
+    EXPECT_EQ(read_u32(bf::current_command_word), 5u);  // the shot kind outside multiplayer
+}
+
+TEST_F(EventHandlers, WeaponBurstModeByRoom) {
+    for (auto [room, mode] : {std::pair{43u, 3u}, std::pair{42u, 0u}}) {
+        write_u32(0x800BE9F0, room);
+        run(0x15070144, 0);
+        const std::vector<CallWords> effects = calls_to(at::char_weapon_effects, 4);
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_EQ(effects[0].words[3], mode) << room;
+        EXPECT_EQ(calls_to(at::rumble_random, 1), (std::vector<CallWords>{{at::rumble_random, {c}}}));
+    }
+}
+
 } // namespace
