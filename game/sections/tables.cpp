@@ -212,6 +212,18 @@ const FunctionTable all_tables[] = {
     surface_splat_functions,
     random_effect_functions,
     ribbon_trail_functions,
+    effect_forwarding_functions,
+    joint_lit_model_functions,
+    joint_cue_functions,
+    weapon_fire_functions,
+    player_handler_functions,
+    launched_item_functions,
+    command_setter_functions,
+    follow_up_animation_functions,
+    owned_character_functions,
+    event_spawn_functions,
+    state_handler_functions,
+    contact_callback_functions,
 };
 } // namespace
 

@@ -209,5 +209,17 @@ extern const FunctionTable shot_helper_functions;
 extern const FunctionTable surface_splat_functions;
 extern const FunctionTable random_effect_functions;
 extern const FunctionTable ribbon_trail_functions;
+extern const FunctionTable effect_forwarding_functions;
+extern const FunctionTable joint_lit_model_functions;
+extern const FunctionTable joint_cue_functions;
+extern const FunctionTable weapon_fire_functions;
+extern const FunctionTable player_handler_functions;
+extern const FunctionTable launched_item_functions;
+extern const FunctionTable command_setter_functions;
+extern const FunctionTable follow_up_animation_functions;
+extern const FunctionTable owned_character_functions;
+extern const FunctionTable event_spawn_functions;
+extern const FunctionTable state_handler_functions;
+extern const FunctionTable contact_callback_functions;
 
 } // namespace game

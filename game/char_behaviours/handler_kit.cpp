@@ -1,0 +1,127 @@
+// The shared steps of the event handlers: joint points, yaw vectors and the
+// forwarding rows.
+#include "handler_kit.h"
+
+#include "game/tables.h"
+
+namespace game::handler_kit {
+
+Vec3 xform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& local) {
+    StackFrame frame(ctx, 0x30);
+    const vaddr out = frame.at(0x20);
+    call_address(rdram, ctx, at::mtx_xform_point, matrix, float_bits(local.x), float_bits(local.y),
+                 float_bits(local.z), out, out + 4, out + 8);
+    return read_vec3(rdram, out);
+}
+
+Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr offset) {
+    StackFrame frame(ctx, 0x20);
+    const vaddr out = frame.at(0x10);
+    call_address(rdram, ctx, at::joint_point_to_world, offset, out,
+                 load(rdram, c, cr::joints) + joint_matrix_size * joint);
+    return read_vec3(rdram, out);
+}
+
+vaddr joint_float_matrix(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr scratch) {
+    const vaddr m = load(rdram, c, cr::joints) + joint_matrix_size * joint;
+    if (read_u8(rdram, char_matrices_fixed) == 0) return m;
+    call_address(rdram, ctx, at::util_mtx_fixed_to_float, scratch, m);
+    return scratch;
+}
+
+Vec3 yaw_vector(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
+    StackFrame frame(ctx, 0x20);
+    const vaddr out = frame.at(0x10);
+    call_address(rdram, ctx, at::vec_from_yaw16_pitch, yaw & 0xFFFF, float_bits(length), float_bits(pitch), out,
+                 out + 8, out + 4);
+    return read_vec3(rdram, out);
+}
+
+float atan2_positive(uint8_t* rdram, recomp_context* ctx, float y, float x) {
+    return call_address_float(rdram, ctx, at::atan2f_positive, y, x);
+}
+
+uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
+    ctx->f12.fl = a;
+    ctx->f14.fl = b;
+    return static_cast<uint16_t>(call_address(rdram, ctx, at::yaw16_from_delta));
+}
+
+void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float speed, float blend,
+                   float start) {
+    call_address(rdram, ctx, at::char_set_animation, c, anim & 0xFFFF, float_bits(speed), float_bits(blend),
+                 float_bits(start), float_bits(0.0f), 0u);
+}
+
+void glow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, const GlowSprite& g, vaddr locals) {
+    const vaddr offset = locals, vector = locals + 0x0C, pair = locals + 0x18, world = locals + glow_world;
+    write_vec3(rdram, offset, read_vec3(rdram, g.offset_data));
+    write_vec3(rdram, vector, read_vec3(rdram, g.vector_data));
+    for (int i = 0; i < 2; i++) write_f32(rdram, pair + 4 * i, rand_unit(rdram, ctx) * g.pair_scale[i] + g.pair_add[i]);
+    if (g.point_list) {
+        write_u32(rdram, locals + 0x2C, offset);
+        write_u32(rdram, locals + 0x30, world);
+        call_address(rdram, ctx, at::joint_points_to_world, locals + 0x2C, locals + 0x30,
+                     load(rdram, c, cr::joints) + joint_matrix_size * g.joint, 1u);
+    } else {
+        write_vec3(rdram, world, joint_point(rdram, ctx, c, g.joint, offset));
+    }
+    const uint32_t r1 = rand_u32(rdram, ctx), r2 = rand_u32(rdram, ctx);
+    const float u = rand_unit(rdram, ctx);
+    call_address(rdram, ctx, at::sprite_follow_spawn, c, g.joint, offset, vector, pair, r1 % g.count_mod + g.count_add,
+                 r2 % g.value_mod + g.value_add, float_bits(u * g.size_scale + g.size_add), world, 255u, 0u,
+                 0xFFFFFFFFu, 255u, g.last_word);
+}
+
+void give_lights(uint8_t* rdram, recomp_context* ctx, vaddr n) {
+    const int32_t last = read_s32(rdram, last_view_index);
+    const int32_t views = last < 0 ? 0 : last > 3 ? 4 : last + 1;
+    uint32_t array = 0;
+    for (int32_t i = 0; i < views; i++) {
+        array = U32(call_address(rdram, ctx, at::light_array_alloc, 1u));
+        store(rdram, n, cr::lights[i], array);
+    }
+    if (array != 0) store(rdram, n, chr::lit, 1);
+    store(rdram, n, cr::light_state, U32(call_address(rdram, ctx, at::light_state_alloc)));
+}
+
+int32_t placement_index(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
+    return static_cast<int32_t>(call_address(rdram, ctx, at::room_placement_index, id & 0xFF));
+}
+
+vaddr character_from_placement(uint8_t* rdram, recomp_context* ctx, int32_t i) {
+    const uint32_t s = U32(call_address(rdram, ctx, at::char_init_from_placement, placement_record(rdram, i),
+                                        static_cast<uint32_t>(i), 0u, 0u, 0u)) & 0xFF;
+    return record_of_slot_plus_one(static_cast<uint8_t>(s));
+}
+
+namespace fwd {
+
+void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls) {
+    const uint32_t kind = U32(ctx->r4) & 0xFF;
+    for (const Call& k : calls) {
+        // Each value is read when its call is made: an earlier call may
+        // have changed the character or the word.
+        uint32_t words[max_args] = {};
+        const vaddr c = current(rdram);
+        for (size_t i = 0; i < k.count; i++) {
+            const Arg& a = k.args[i];
+            switch (a.from) {
+            case From::value: words[i] = a.value; break;
+            case From::character: words[i] = c; break;
+            case From::slot: words[i] = slot(rdram); break;
+            case From::word: words[i] = word(rdram); break;
+            case From::variant: words[i] = (kind - a.value) & 0xFF; break;
+            case From::char_byte: words[i] = read_u8(rdram, c + a.value); break;
+            case From::data_byte: words[i] = read_u8(rdram, a.value); break;
+            case From::data_float: words[i] = read_u32(rdram, a.value); break;
+            case From::camera: words[i] = current_camera_record(rdram); break;
+            }
+        }
+        call_function(rdram, ctx, LOOKUP_FUNC(k.callee), words, k.count);
+    }
+}
+
+} // namespace fwd
+
+} // namespace game::handler_kit

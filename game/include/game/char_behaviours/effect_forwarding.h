@@ -1,0 +1,127 @@
+#pragma once
+// Event handlers that start routines of the effect, message, rumble, camera
+// and firing subsystems on the current character with fixed arguments, and
+// the effect cues that pick their effect from the command word or a test.
+//
+// Forwarders are rows (name, address, calls...): each call a callee and its
+// arguments, c the current character, s its slot, w the command word,
+// variant(base) the event kind less base as a byte, camera the current
+// camera's record, data_byte/data_float game data read at the call.
+#include "game/kit.h"
+
+// Dust, sprays, impacts, messages, debris, stomps, breaks and shakes.
+#define GAME_EFFECT_FORWARDERS(X)                                                                          \
+    X(func_1506F004, 0x1506F004, call(at::char_type32_burst, c))                                           \
+    X(func_1506F02C, 0x1506F02C, call(at::handler_object_random, c, n(0xFF), n(0)))                        \
+    X(func_1506F05C, 0x1506F05C, call(at::func_151925C4, c, n(50), n(0xFF), n(1)))                         \
+    X(func_1506F090, 0x1506F090, call(at::func_151925C4, c, n(0xFFFFFFFF), n(0xFF), n(1)))                 \
+    X(func_1506F0C4, 0x1506F0C4, call(at::char_joint_sparkle, c, n(0)))                                    \
+    X(func_1506F0F0, 0x1506F0F0, call(at::char_joint_sparkle, c, n(1)))                                    \
+    X(func_1506F11C, 0x1506F11C, call(at::char_ground_impact, c, n(0), n(0xFF)))                           \
+    X(func_1506F14C, 0x1506F14C, call(at::char_ground_impact, c, n(1), n(0xFF)))                           \
+    X(func_1506F17C, 0x1506F17C, call(at::chunk_burst_sin, c, n(0xFF)))                                    \
+    X(func_1506F524, 0x1506F524, call(at::msg_send_type2_code8, c))                                        \
+    X(func_1506F8C0, 0x1506F8C0, call(at::empty_callback_b, c, n(0), n(0)))                                \
+    X(func_1506FBE8, 0x1506FBE8, call(at::surface_handler_effect, c, n(70), n(255), n(0)))                 \
+    X(func_1506FC1C, 0x1506FC1C, call(at::surface_handler_effect, c, n(40), n(255), n(0)))                 \
+    X(func_1506FC50, 0x1506FC50, call(at::effect_msg_sequence))                                            \
+    X(func_1506FC74, 0x1506FC74, call(at::char_singleton_handler_object, c))                               \
+    X(func_1506FC9C, 0x1506FC9C, call(at::char_joint_shake_flash, c, n(255)))                              \
+    X(func_1506FCC8, 0x1506FCC8, call(at::char_joint_lit_piece, c, n(6), n(255), n(0)))                    \
+    X(func_1506FCFC, 0x1506FCFC, call(at::char_joint_lit_piece, c, n(5), n(255), n(0)))                    \
+    X(func_1506FDF0, 0x1506FDF0, call(at::char_ground_debris, c, n(0)))                                    \
+    X(func_1506FE1C, 0x1506FE1C, call(at::char_ground_debris, c, n(1)))                                    \
+    X(func_1506FE48, 0x1506FE48, call(at::char_ground_debris, c, n(0)))                                    \
+    X(func_1506FE74, 0x1506FE74, call(at::char_ground_debris, c, n(1)))                                    \
+    X(func_1506FEA0, 0x1506FEA0, call(at::char_ground_debris, c, n(2)))                                    \
+    X(func_1506FECC, 0x1506FECC, call(at::char_ground_debris, c, n(3)))                                    \
+    X(func_1506FEF8, 0x1506FEF8, call(at::empty_callback, c, n(0)))                                        \
+    X(func_1506FF24, 0x1506FF24, call(at::empty_callback, c, n(1)))                                        \
+    X(func_1506FF50, 0x1506FF50, call(at::char_room_variant_object, c))                                    \
+    X(func_1506FF78, 0x1506FF78, call(at::char_stomp_effect, c, n(0), n(1), n(255)))                       \
+    X(func_1506FFAC, 0x1506FFAC, call(at::char_stomp_effect, c, n(1), n(1), n(255)))                       \
+    X(func_1506FFE0, 0x1506FFE0, call(at::char_stomp_effect, c, n(2), n(1), n(255)))                       \
+    X(func_15070014, 0x15070014, call(at::heavy_ground_impact, c))                                         \
+    X(func_1507003C, 0x1507003C, call(at::char_burst_by_class, c, n(0)),                                   \
+      call(at::char_remains_spawn, c, n(0), n(1000), n(255), n(0)))                                        \
+    X(func_15070084, 0x15070084, call(at::char_debris_splat_a, c, n(255), n(1)))                           \
+    X(func_150700B4, 0x150700B4, call(at::char_debris_splat_b, c, n(255), n(1)))                           \
+    X(func_150700E4, 0x150700E4, call(at::char_joint_effect, c, n(255), n(1)))                             \
+    X(func_15070114, 0x15070114, call(at::effect_class41_wrap, c, n(255), n(1)))                           \
+    X(func_150701F4, 0x150701F4, call(at::explosion_effect_b, c, n(255), n(1)))                            \
+    X(func_15070690, 0x15070690, call(at::char_variant_joint_light, c, variant(62)))                       \
+    X(func_150706C4, 0x150706C4, call(at::broadcast_message4_code67, c, variant(62)))                      \
+    X(func_15070C18, 0x15070C18, call(at::msg_send_type2_code38, c))                                       \
+    X(func_15071278, 0x15071278, call(at::shake_object_spawn, c, n(0), n(1), char_byte(0x85)))             \
+    X(func_150714E8, 0x150714E8,                                                                           \
+      call(at::char_spray_at_joints, c, n(0x800A2148), n(0x800A2154), data_byte(0x80088BB0), fl(1.0f),     \
+           n(255), n(1)))                                                                                  \
+    X(func_15071544, 0x15071544, call(at::broadcast_event_code60, c),                                      \
+      call(at::player_effect_spawn, c, n(4), n(120), n(255), n(1)))                                        \
+    X(func_1507158C, 0x1507158C, call(at::broadcast_event_code60, c),                                      \
+      call(at::player_effect_spawn, c, n(2), n(120), n(255), n(1)))                                        \
+    X(func_150715D4, 0x150715D4, call(at::broadcast_event_code60, c),                                      \
+      call(at::player_effect_spawn, c, n(3), n(120), n(255), n(1)))                                        \
+    X(func_15071628, 0x15071628, call(at::char_handler_object_b, c, variant(85), n(255), n(1)))            \
+    X(func_15071668, 0x15071668, call(at::broadcast_event_code24_b, c))                                    \
+    X(func_15071830, 0x15071830, call(at::char_sprite_rumble_light, c, n(255), n(1)))                      \
+    X(func_15071860, 0x15071860, call(at::char_notify_42_73, c))                                           \
+    X(func_15071888, 0x15071888,                                                                           \
+      call(at::char_spray_at_joints, c, n(0x800A1FB0), n(0x800A1FBC), data_byte(0x80088B90),               \
+           data_float(0x80099F30), n(255), n(1)))                                                          \
+    X(func_15071998, 0x15071998, call(at::char_break_effects, c, n(0), n(255), n(1)))                      \
+    X(func_150719CC, 0x150719CC, call(at::char_break_effects, c, n(1), n(255), n(1)))                      \
+    X(func_15071A00, 0x15071A00, call(at::char_break_effects, c, n(2), n(255), n(1)))                      \
+    X(func_15071A34, 0x15071A34, call(at::char_debris_chunks, c, n(255), n(1)))                            \
+    X(func_15071D08, 0x15071D08, call(at::char_random_flash_burst, c, n(255), n(1)))                       \
+    X(func_15071DC8, 0x15071DC8, call(at::char_surface_step_effect, c, w))                                 \
+    X(func_15071DF4, 0x15071DF4, call(at::char_surface_effect_by_kind, c, w))                              \
+    X(func_15073078, 0x15073078, call(at::camera_shake_start, camera, w, n(1)))
+
+// Weapon fire that forwards to one firing routine.
+#define GAME_FIRE_FORWARDERS(X)                                                                            \
+    X(func_150701C4, 0x150701C4, call(at::char_gun_fire_d, c, n(255), n(1)))                               \
+    X(func_15070760, 0x15070760, call(at::char_gun_fire_c, c, n(0), n(255), n(1)))                         \
+    X(func_15070794, 0x15070794, call(at::char_gun_fire_c, c, n(1), n(255), n(1)))                         \
+    X(func_150707C8, 0x150707C8, call(at::char_gun_fire_e, c, n(255), n(1)))                               \
+    X(func_150707F8, 0x150707F8, call(at::char_area_hit_a, c, n(255), n(1), n(0), n(0)))                   \
+    X(func_15070830, 0x15070830, call(at::char_gun_fire_i, c, n(255), n(1)))                               \
+    X(func_15070860, 0x15070860, call(at::char_area_hit_b, c, n(255), n(1), n(0), n(0)))                   \
+    X(func_15071434, 0x15071434, call(at::char_gun_fire_b, c, n(1), n(0), n(255), n(1)))                   \
+    X(func_15071470, 0x15071470, call(at::char_gun_fire_b, c, n(0), n(0), n(255), n(1)))                   \
+    X(func_150714AC, 0x150714AC, call(at::char_gun_fire_b, c, n(0), n(1), n(255), n(1)))
+
+// Puffs ahead of the current character's slot.
+#define GAME_PUFF_FORWARDERS(X)                                                                            \
+    X(current_char_puff_pair, 0x1506DE04,                                                                  \
+      call(at::char_spawn_puff_ahead, s, n(10), n(18), n(12), n(0x199), n(4), n(0xAA), n(0xFF), n(0)),     \
+      call(at::char_spawn_puff_ahead, s, n(10), n(18), n(12), n(0x199), n(4), n(0xAA), n(0xFF), n(0)))
+
+// Handlers that do nothing.
+#define GAME_EMPTY_HANDLERS(X) X(func_1507161C, 0x1507161C) X(func_1507304C, 0x1507304C) X(func_15073070, 0x15073070)
+
+namespace game {
+
+#define GAME_HANDLER_DECLARE(name, address, ...) RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx);
+GAME_EFFECT_FORWARDERS(GAME_HANDLER_DECLARE)
+GAME_FIRE_FORWARDERS(GAME_HANDLER_DECLARE)
+GAME_PUFF_FORWARDERS(GAME_HANDLER_DECLARE)
+GAME_EMPTY_HANDLERS(GAME_HANDLER_DECLARE)
+#undef GAME_HANDLER_DECLARE
+
+// The effect by the command word (0 to 13; others do nothing).
+RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void current_char_dust_ring_large(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void current_char_dust_ring_small(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void current_char_puff_ahead(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void current_char_emitter_if_room(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_1506EFC8(uint8_t* rdram, recomp_context* ctx);  // a swirl unless type 0x8C
+// A burst at the piece point of a drawn character.
+RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx);
+// A rumble for the players near the character.
+RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx);
+// Effects and a message at the character of id 18, when there is one.
+RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,561 @@
+// Event handlers that start effects, fire weapons and change state, run on
+// planted characters with every neighbour routine recorded.
+#include <bit>
+#include <tuple>
+
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/command_setters.h"
+#include "game/char_behaviours/external_routines.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_record.h"
+#include "game/gfx/leaf_maths.h"
+#include "support/handler_harness.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace at = game::char_behaviours_at;
+namespace bf = game::behaviour_frame;
+namespace cr = game::character_record;
+
+constexpr uint32_t slot = 3;
+constexpr vaddr camera_records = 0x800DBFF0, current_camera = 0x800BE9E8;
+constexpr vaddr cameras = 0x80500000;
+constexpr uint32_t camera_size = 2464;
+
+class EventHandlers : public HandlerHarness {
+protected:
+    void SetUp() override {
+        HandlerHarness::SetUp();
+        c = plant(slot, 30);
+    }
+
+    // Joint matrices for the character: identity rotations, joint j at (j, 0, 0).
+    void give_joints() {
+        const vaddr joints = 0x80400000;
+        for (uint32_t j = 0; j < 24; j++) {
+            for (int i = 0; i < 16; i++) write_f32(joints + 64 * j + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+            write_f32(joints + 64 * j + 0x30, static_cast<float>(j));
+        }
+        write_u32(c + cr::joints, joints);
+    }
+
+    std::vector<CallWords> ran(vaddr handler, uint32_t word = 0, uint32_t kind = 0) {
+        run(handler, word, kind);
+        return calls_like({});
+    }
+
+    vaddr c = 0;
+};
+
+struct Forward {
+    vaddr handler;
+    uint32_t kind;
+    std::vector<CallWords> calls;  // "c" is filled in below
+};
+
+constexpr uint32_t C = 0xC0C0C0C0, W = 0x00012345, CAM = 0xCA0CA000;
+
+TEST_F(EventHandlers, ForwardersCallTheirRoutinesWithTheirArgumentsInOrder) {
+    write_u8(c + 0x85, 9);  // the shake parameter
+    write_u8(0x80088BB0, 7);
+    write_u8(0x80088B90, 5);
+    write_f32(0x80099F30, 2.5f);
+    write_u32(camera_records, cameras);
+    write_u32(current_camera, 1);
+    const std::vector<Forward> table = {
+        {0x1506F524, 0, {{at::msg_send_type2_code8, {C}}}},
+        {0x1506F8C0, 0, {{at::empty_callback_b, {C, 0, 0}}}},
+        {0x1506FBE8, 0, {{at::surface_handler_effect, {C, 70, 255, 0}}}},
+        {0x1506FC1C, 0, {{at::surface_handler_effect, {C, 40, 255, 0}}}},
+        {0x1506FC50, 0, {{at::effect_msg_sequence, {}}}},
+        {0x1506FC74, 0, {{at::char_singleton_handler_object, {C}}}},
+        {0x1506FC9C, 0, {{at::char_joint_shake_flash, {C, 255}}}},
+        {0x1506FCC8, 0, {{at::char_joint_lit_piece, {C, 6, 255, 0}}}},
+        {0x1506FCFC, 0, {{at::char_joint_lit_piece, {C, 5, 255, 0}}}},
+        {0x1506FDF0, 0, {{at::char_ground_debris, {C, 0}}}},
+        {0x1506FE1C, 0, {{at::char_ground_debris, {C, 1}}}},
+        {0x1506FE48, 0, {{at::char_ground_debris, {C, 0}}}},
+        {0x1506FE74, 0, {{at::char_ground_debris, {C, 1}}}},
+        {0x1506FEA0, 0, {{at::char_ground_debris, {C, 2}}}},
+        {0x1506FECC, 0, {{at::char_ground_debris, {C, 3}}}},
+        {0x1506FEF8, 0, {{at::empty_callback, {C, 0}}}},
+        {0x1506FF24, 0, {{at::empty_callback, {C, 1}}}},
+        {0x1506FF50, 0, {{at::char_room_variant_object, {C}}}},
+        {0x1506FF78, 0, {{at::char_stomp_effect, {C, 0, 1, 255}}}},
+        {0x1506FFAC, 0, {{at::char_stomp_effect, {C, 1, 1, 255}}}},
+        {0x1506FFE0, 0, {{at::char_stomp_effect, {C, 2, 1, 255}}}},
+        {0x15070014, 0, {{at::heavy_ground_impact, {C}}}},
+        {0x1507003C, 0, {{at::char_burst_by_class, {C, 0}}, {at::char_remains_spawn, {C, 0, 1000, 255, 0}}}},
+        {0x15070084, 0, {{at::char_debris_splat_a, {C, 255, 1}}}},
+        {0x150700B4, 0, {{at::char_debris_splat_b, {C, 255, 1}}}},
+        {0x150700E4, 0, {{at::char_joint_effect, {C, 255, 1}}}},
+        {0x15070114, 0, {{at::effect_class41_wrap, {C, 255, 1}}}},
+        {0x150701F4, 0, {{at::explosion_effect_b, {C, 255, 1}}}},
+        {0x15070C18, 0, {{at::msg_send_type2_code38, {C}}}},
+        {0x15071278, 0, {{at::shake_object_spawn, {C, 0, 1, 9}}}},
+        {0x150714E8, 0, {{at::char_spray_at_joints, {C, 0x800A2148, 0x800A2154, 7, fbits(1.0f), 255, 1}}}},
+        {0x15071544, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 4, 120, 255, 1}}}},
+        {0x1507158C, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 2, 120, 255, 1}}}},
+        {0x150715D4, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 3, 120, 255, 1}}}},
+        {0x15071668, 0, {{at::broadcast_event_code24_b, {C}}}},
+        {0x15071830, 0, {{at::char_sprite_rumble_light, {C, 255, 1}}}},
+        {0x15071860, 0, {{at::char_notify_42_73, {C}}}},
+        {0x15071888, 0, {{at::char_spray_at_joints, {C, 0x800A1FB0, 0x800A1FBC, 5, fbits(2.5f), 255, 1}}}},
+        {0x15071998, 0, {{at::char_break_effects, {C, 0, 255, 1}}}},
+        {0x150719CC, 0, {{at::char_break_effects, {C, 1, 255, 1}}}},
+        {0x15071A00, 0, {{at::char_break_effects, {C, 2, 255, 1}}}},
+        {0x15071A34, 0, {{at::char_debris_chunks, {C, 255, 1}}}},
+        {0x15071D08, 0, {{at::char_random_flash_burst, {C, 255, 1}}}},
+        {0x15071DC8, 0, {{at::char_surface_step_effect, {C, W}}}},
+        {0x15071DF4, 0, {{at::char_surface_effect_by_kind, {C, W}}}},
+        {0x15073078, 0, {{at::camera_shake_start, {CAM, W, 1}}}},
+        {0x15070690, 64, {{at::char_variant_joint_light, {C, 2}}}},
+        {0x15070690, 60, {{at::char_variant_joint_light, {C, 254}}}},
+        {0x150706C4, 63, {{at::broadcast_message4_code67, {C, 1}}}},
+        {0x15071628, 85, {{at::char_handler_object_b, {C, 0, 255, 1}}}},
+        {0x1506F004, 0, {{at::char_type32_burst, {C}}}},
+        {0x1506F02C, 0, {{at::handler_object_random, {C, 0xFF, 0}}}},
+        {0x1506F05C, 0, {{at::func_151925C4, {C, 50, 0xFF, 1}}}},
+        {0x1506F090, 0, {{at::func_151925C4, {C, 0xFFFFFFFF, 0xFF, 1}}}},
+        {0x1506F0C4, 0, {{at::char_joint_sparkle, {C, 0}}}},
+        {0x1506F0F0, 0, {{at::char_joint_sparkle, {C, 1}}}},
+        {0x1506F11C, 0, {{at::char_ground_impact, {C, 0, 0xFF}}}},
+        {0x1506F14C, 0, {{at::char_ground_impact, {C, 1, 0xFF}}}},
+        {0x1506F17C, 0, {{at::chunk_burst_sin, {C, 0xFF}}}},
+        {0x1506EFC8, 0, {{at::particle_swirl, {C}}}},
+        {0x1506DE04, 0,
+         {{at::char_spawn_puff_ahead, {slot, 10, 18, 12, 0x199, 4, 0xAA, 0xFF, 0}},
+          {at::char_spawn_puff_ahead, {slot, 10, 18, 12, 0x199, 4, 0xAA, 0xFF, 0}}}},
+        {0x150701C4, 0, {{at::char_gun_fire_d, {C, 255, 1}}}},
+        {0x15070760, 0, {{at::char_gun_fire_c, {C, 0, 255, 1}}}},
+        {0x15070794, 0, {{at::char_gun_fire_c, {C, 1, 255, 1}}}},
+        {0x150707C8, 0, {{at::char_gun_fire_e, {C, 255, 1}}}},
+        {0x150707F8, 0, {{at::char_area_hit_a, {C, 255, 1, 0, 0}}}},
+        {0x15070830, 0, {{at::char_gun_fire_i, {C, 255, 1}}}},
+        {0x15070860, 0, {{at::char_area_hit_b, {C, 255, 1, 0, 0}}}},
+        {0x15071434, 0, {{at::char_gun_fire_b, {C, 1, 0, 255, 1}}}},
+        {0x15071470, 0, {{at::char_gun_fire_b, {C, 0, 0, 255, 1}}}},
+        {0x150714AC, 0, {{at::char_gun_fire_b, {C, 0, 1, 255, 1}}}},
+    };
+    for (const Forward& f : table) {
+        std::vector<CallWords> expected = f.calls;
+        for (CallWords& k : expected) {
+            for (uint32_t& word : k.words) word = word == C ? c : word == CAM ? cameras + camera_size : word;
+        }
+        run(f.handler, W, f.kind);
+        EXPECT_EQ(calls_like(expected), expected) << std::hex << f.handler << " kind " << std::dec << f.kind;
+    }
+}
+
+TEST_F(EventHandlers, EmptyHandlersChangeNoMemory) {
+    write_u32(bf::current_command_word, 0xFFFFFFFF);
+    for (vaddr h : {0x1506F8C0u, 0x1506FEF8u, 0x1506FF24u, 0x1507161Cu, 0x1507304Cu, 0x15073070u}) {
+        const std::vector<uint8_t> before = snapshot();
+        run(h, 0xFFFFFFFF, 0x55);
+        EXPECT_TRUE(snapshot() == before) << std::hex << h;
+    }
+}
+
+TEST_F(EventHandlers, TwinHandlersBehaveAlike) {
+    for (auto [a, b] : {std::pair{0x1506FDF0u, 0x1506FE48u}, std::pair{0x1506FE1Cu, 0x1506FE74u}}) {
+        EXPECT_EQ(ran(a, 7, 3), ran(b, 7, 3)) << std::hex << a;
+    }
+}
+
+TEST_F(EventHandlers, WordEffectsOutsideTheirRangeDoNothing) {
+    for (uint32_t w : {14u, 0xFFFFFFFFu, 0x80000000u}) {
+        EXPECT_TRUE(ran(0x1506DE84, w).empty()) << w;
+        EXPECT_EQ(random->order(), "") << w;
+    }
+    // Inside it, the slot and the word's own parameters go on.
+    const std::vector<CallWords> emitter = {{at::emitter_preset_spawn_c, {slot, 60, 120, 2, 0xFF, 0}}};
+    run(0x1506DE84, 7);
+    EXPECT_EQ(calls_like(emitter), emitter);
+    const std::vector<CallWords> stream = {{at::joint_stream_spawn, {1}}};
+    run(0x1506DE84, 10);
+    EXPECT_EQ(calls_like(stream), stream);
+}
+
+TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
+    EXPECT_TRUE(ran(0x1506E0EC).empty());
+    EXPECT_TRUE(ran(0x1506E2CC).empty());
+    give_joints();
+    write_f32(c + cr::floor_y, -7.0f);
+    write_f32(c + cr::scale_x, 2.0f);
+    run(0x1506E2CC, 0);
+    // The small ring: four corners of joint 0 at 100 units, the burst at the floor.
+    const std::vector<CallWords> burst = calls_to(at::particle_burst_spawn, 10);
+    ASSERT_EQ(burst.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(burst[0].words.begin() + 3, burst[0].words.end()),
+              (std::vector<uint32_t>{5, fbits(1.0f), 0, 4, 4, 0xFF, 0}));
+    EXPECT_EQ(neighbours.count(at::mtx_xform_point), 4u);
+    EXPECT_EQ(neighbours.count(at::effect_class6_create), 0u);
+}
+
+TEST_F(EventHandlers, GlowShakeWrappersPickTheirJoint) {
+    give_joints();
+    for (auto [wrapper, joint] : {std::pair{0x15071230u, 2u}, std::pair{0x15071254u, 1u}}) {
+        run(wrapper, 0);
+        const std::vector<CallWords> sprite = calls_to(at::sprite_follow_spawn, 2);
+        ASSERT_EQ(sprite.size(), 1u);
+        EXPECT_EQ(sprite[0].words[1], joint);
+        EXPECT_EQ(calls_to(at::joint_point_to_world, 3)[0].words[2], read_u32(c + cr::joints) + 64 * joint);
+        EXPECT_EQ(neighbours.count(at::rumble_at_position), 1u);
+        EXPECT_EQ(calls_to(at::view_shake_at_position, 5)[0].words[4], 5u);
+    }
+}
+
+TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
+    give_joints();
+    write_f32(game::rand_unit_scale, 1.0f / 65536.0f);
+    game::call(rdram, &ctx, game::rand_seed, 1234u);
+    // The same draws straight from the generator, in the cue's order.
+    auto unit = [&] {
+        game::rand_unit(rdram, &ctx);
+        return ctx.f0.fl;
+    };
+    auto u32 = [&] {
+        game::rand_u32(rdram, &ctx);
+        return static_cast<uint32_t>(ctx.r2);
+    };
+    const float pair0 = unit() * 180.0f + 150.0f, pair1 = 2.0f * unit() + 2.5f;
+    const uint32_t r1 = u32(), r2 = u32();
+    const float u = unit();
+    const uint32_t life = u32(), size = u32();
+    game::call(rdram, &ctx, game::rand_seed, 1234u);
+    uint32_t lifetime = 0;
+    neighbours.fake(at::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+        lifetime = game::read_u16(rd, static_cast<uint32_t>(cx->r4) + 2);
+    });
+
+    run(0x15071254, 0);
+    EXPECT_EQ(random->order(), "RRUURUU");
+    const std::vector<CallWords> sprite = calls_to(at::sprite_follow_spawn, 8);
+    ASSERT_EQ(sprite.size(), 1u);
+    EXPECT_EQ(read_f32(sprite[0].words[4]), pair0);
+    EXPECT_EQ(read_f32(sprite[0].words[4] + 4), pair1);
+    EXPECT_EQ(sprite[0].words[5], r1 % 5 + 5);
+    EXPECT_EQ(sprite[0].words[6], r2 % 156 + 100);
+    EXPECT_EQ(sprite[0].words[7], fbits(u * 4000.0f + 4000.0f));
+    const std::vector<CallWords> light = calls_to(at::light_at_position, 5);
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_EQ(light[0].words[4], 55 + size % 201);
+    EXPECT_EQ(lifetime, 3 + life % 5);
+}
+
+TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
+    const vaddr flash = 0x15070CDC;  // argument 1
+    run(flash, 0);
+    EXPECT_EQ(calls_to(at::char_ground_flash, 2), (std::vector<CallWords>{{at::char_ground_flash, {c, c}}}));
+    write_u8(c + 0x124, 3);  // slot + 1 of the source
+    run(flash, 0);
+    const std::vector<CallWords> k = calls_to(at::char_ground_flash, 4);
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0].words[0], game::character_of_slot(2));
+    EXPECT_EQ(k[0].words[3], 1u);
+    write_u8(c + 0x124, 200);  // past the records: the character itself
+    run(flash, 0);
+    EXPECT_EQ(calls_to(at::char_ground_flash, 1)[0].words[0], c);
+}
+
+TEST_F(EventHandlers, JointCuesSkipACharacterHiddenInEveryView) {
+    give_joints();
+    write_u8(c + cr::idle_bits, 0x0F);
+    for (vaddr h : {0x150718E4u, 0x15070D24u, 0x15071B18u, 0x15071690u}) {
+        EXPECT_TRUE(ran(h).empty()) << std::hex << h;
+        EXPECT_EQ(random->order(), "") << std::hex << h;
+    }
+    write_u8(c + cr::idle_bits, 0x07);  // visible in view 3
+    EXPECT_EQ(ran(0x150718E4).size(), 2u);  // the joint point, then the flash
+}
+
+TEST_F(EventHandlers, LitModelDescriptorsAreBuiltInTheFrame) {
+    write_u8(c + cr::id, 0x42);
+    write_f32(0x80099EBC, 3.25f);
+    std::vector<uint8_t> desc;
+    neighbours.fake(at::char_joint_lit_model, [&](uint8_t* rd, recomp_context* cx) {
+        desc.resize(284);
+        game::read_bytes(rd, static_cast<uint32_t>(cx->r5), desc.data(), desc.size());
+    });
+    struct Case {
+        vaddr handler;
+        uint8_t joint, init, value, flags;
+        float x1;
+    };
+    for (const Case& k : {Case{0x1506F1A8, 12, 255, 0, 1, 0.0f}, Case{0x1506F54C, 13, 0, 0, 1, 22.0f},
+                          Case{0x15070898, 9, 255, 255, 17, 3.25f}}) {
+        for (vaddr a = stack_top - 0x800; a < stack_top; a++) write_u8(a, 0xEE);  // stale stack
+        run(k.handler, 0);
+        ASSERT_EQ(desc.size(), 284u);
+        auto word = [&](size_t o) { return uint32_t{desc[o]} << 24 | desc[o + 1] << 16 | desc[o + 2] << 8 | desc[o + 3]; };
+        EXPECT_EQ(word(0x00), 15u);
+        EXPECT_EQ(word(0x04), c);
+        EXPECT_EQ(desc[0x08], 0x42);
+        EXPECT_EQ(desc[0x09], k.joint);
+        EXPECT_EQ(word(0x0C), fbits(k.x1));
+        EXPECT_EQ(desc[0x38], k.init);
+        EXPECT_EQ(desc[0x3B], k.value);
+        EXPECT_EQ(desc[0x54], k.flags);
+        for (size_t unlisted : {0x4Du, 0x55u, 0x57u, 0x96u, 0x97u}) EXPECT_EQ(desc[unlisted], 0) << unlisted;
+        const std::vector<uint32_t> words = calls_to(at::char_joint_lit_model, 4)[0].words;
+        EXPECT_EQ(words[0], 0u);
+        EXPECT_EQ(words[2], 255u);
+        EXPECT_EQ(words[3], 0u);
+    }
+}
+
+TEST_F(EventHandlers, WeaponCues) {
+    // Fire by event kind: the variant counts from kind 19.
+    for (auto [kind, variant] : {std::pair{19u, 0u}, std::pair{18u, 255u}}) {
+        run(0x1506FB60, 0, kind);
+        EXPECT_EQ(calls_like({{at::player_weapon_mode, {}}, {at::char_gun_fire, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}),
+                  (std::vector<CallWords>{{at::player_weapon_mode, {}},
+                                          {at::char_gun_fire, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}));
+    }
+    // The two guns: each hidden part keeps its gun quiet.
+    struct Guns {
+        uint32_t hidden;
+        std::vector<uint32_t> fired;
+    };
+    for (const Guns& g : {Guns{0, {0, 1}}, Guns{0x10, {1}}, Guns{0x18, {}}}) {
+        write_u32(c + cr::part_flags, g.hidden);
+        run(0x150706F8, 0);
+        std::vector<uint32_t> fired;
+        for (const CallWords& k : calls_to(at::char_gun_fire_h, 2)) fired.push_back(k.words[1]);
+        EXPECT_EQ(fired, g.fired) << g.hidden;
+    }
+    // The aimed attack: a pitch byte of -1 is -200 angle units.
+    plant(slot, 30, true);
+    write_u8(c + cr::lean, 0xFF);
+    run(0x15072F10, 0);
+    const std::vector<CallWords> aim = calls_to(at::vec_from_yaw16_pitch, 3);
+    ASSERT_EQ(aim.size(), 1u);
+    EXPECT_NEAR(std::bit_cast<float>(aim[0].words[2]), -1.0986f, 1e-4f);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(read_u32(c + cr::player_state) + 0x24)), -1);
+}
+
+TEST_F(EventHandlers, CountdownRepeatsWhileItStaysAtOrAboveZero) {
+    constexpr vaddr tick_byte = 0x800BE9A0;
+    write_u8(tick_byte, 2);
+    write_u8(c + cr::anim_event_next, 5);
+    run(0x150739A4, 3);  // set
+    struct Pass {
+        int8_t countdown;
+        uint32_t go_on;
+        uint8_t index;
+    };
+    for (const Pass& p : {Pass{1, 0, 4}, Pass{-1, 1, 4}}) {
+        write_u32(bf::anim_event_continue, 1);
+        run(0x150739C0, 40);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + 0x64)), p.countdown);
+        EXPECT_EQ(read_u32(bf::anim_event_continue), p.go_on);
+        EXPECT_EQ(read_u8(c + cr::anim_event_next), p.index);
+    }
+    EXPECT_EQ(read_f32(bf::anim_event_result), 40.0f);
+}
+
+TEST_F(EventHandlers, DamageEqualToHealthKillsBoth) {
+    const vaddr player = game::character_of_slot(0);
+    plant(0, 1, true);
+    write_u32(player + cr::class_word, 1);
+    write_u8(player + cr::life, 4);
+    c = plant(slot, 30);
+    write_u8(c + cr::link, 100);  // holds someone: the player takes the damage
+    write_u8(c + cr::life, 6);
+    run(0x150746F0, 3);
+    EXPECT_EQ(read_u8(player + cr::life), 1);
+    EXPECT_EQ(read_u8(c + cr::life), 6);
+    run(0x150746F0, 1);
+    EXPECT_EQ(read_u8(player + cr::life), 0);
+    EXPECT_EQ(read_u8(c + cr::life), 0);
+    EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
+    EXPECT_EQ(calls_like({{at::func_1507CD64, {player, 6}}}), (std::vector<CallWords>{{at::func_1507CD64, {player, 6}}}));
+}
+
+TEST_F(EventHandlers, HitSourceHoldsSlotPlusOne) {
+    const vaddr source = game::character_of_slot(2);
+    plant(2, 40);
+    write_u8(source + cr::owner, 9);
+    c = plant(slot, 30);
+    write_u8(c + cr::target, 0);
+    EXPECT_TRUE(ran(0x15073A50, 0x40000007).empty());
+    write_u8(c + cr::target, 3);
+    write_f32(c + cr::pos + 4, 77.0f);
+    run(0x15073A50, 0x40000007);
+    EXPECT_EQ(calls_like({{at::char_hit_from_object, {source, 7, 0, slot}}}),
+              (std::vector<CallWords>{{at::char_hit_from_object, {source, 7, 0, slot}}}));
+    EXPECT_EQ(read_f32(source + cr::fall_start_y), 77.0f);
+    EXPECT_EQ(read_u8(source + cr::hit_immunity), 20);
+    write_u8(c + cr::target, 27);  // past the records
+    EXPECT_TRUE(ran(0x15073A50, 1).empty());
+}
+
+TEST_F(EventHandlers, StandingClearsTheHoldForEitherZero) {
+    for (auto [height, cleared] : {std::pair{0.0f, true}, std::pair{-0.0f, true}, std::pair{0.5f, false}}) {
+        write_f32(c + cr::floor_dist, height);
+        write_u16(c + cr::action_timer, 9);
+        run(0x15071FB0, 0);
+        EXPECT_EQ(read_u16(c + cr::action_timer), cleared ? 0 : 9) << height;
+    }
+}
+
+TEST_F(EventHandlers, FollowUpAnimations) {
+    const vaddr p = plant(slot, 30, true) == c ? read_u32(c + cr::player_state) : 0;
+    struct Case {
+        vaddr handler;
+        uint16_t anim;
+        uint8_t first_person;
+        std::vector<CallWords> calls;
+    };
+    const std::vector<Case> cases = {
+        {0x15072B44, 628, 0, {{at::char_set_animation, {C, 623, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 625, 0, {{at::char_set_animation, {C, 626, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 266, 0, {{at::char_set_animation, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 268, 0, {{at::func_1507F640, {}}}},
+        {0x15072B44, 268, 1, {{at::char_set_animation, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 999, 0, {}},
+        {0x15072AF8, 65535, 0, {{at::char_set_animation, {C, 0, fbits(1.0f), fbits(6.0f)}}}},
+    };
+    for (const Case& k : cases) {
+        write_u16(c + cr::anim_id, k.anim);
+        write_u8(p + 0x197, k.first_person);
+        std::vector<CallWords> expected = k.calls;
+        for (CallWords& e : expected) for (uint32_t& w : e.words) w = w == C ? c : w;
+        run(k.handler, 0);
+        EXPECT_EQ(calls_like(expected), expected) << k.anim;
+    }
+    // The step word: animation in bits 8-15, start time and result in 0-7.
+    run(0x15071E58, 0x00001234);
+    EXPECT_EQ(read_u16(c + cr::move_anim), 0x12);
+    EXPECT_EQ(read_f32(bf::anim_event_result), 52.0f);
+    EXPECT_EQ(calls_to(at::char_set_animation, 5)[0].words,
+              (std::vector<uint32_t>{c, 0x12, 0x3F99999A, fbits(3.0f), fbits(52.0f)}));
+}
+
+TEST_F(EventHandlers, TryCountWrapsAndSkips) {
+    plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    write_u8(p + 0x1A9, 255);
+    random->script_u32({0});
+    run(0x15072A7C, 0);
+    EXPECT_EQ(read_u8(p + 0x1A9), 0);
+    EXPECT_EQ(neighbours.count(at::char_set_animation), 0u);
+    write_u8(p + 0x1A9, 7);  // the eighth try always starts it
+    random->script_u32({7});
+    run(0x15072A7C, 0);
+    EXPECT_EQ(calls_to(at::char_set_animation, 2), (std::vector<CallWords>{{at::char_set_animation, {c, 394}}}));
+}
+
+TEST_F(EventHandlers, LifeIsLostUnlessTheCutsceneFlagIsOne) {
+    for (auto [flag, lost] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, true}}) {
+        write_u8(bf::cutscene_flag, static_cast<uint8_t>(flag));
+        run(0x1506D538, 0);
+        EXPECT_EQ(calls_like({{at::player_lose_life, {slot}}}),
+                  lost ? (std::vector<CallWords>{{at::player_lose_life, {slot}}}) : std::vector<CallWords>{})
+            << flag;
+    }
+}
+
+TEST_F(EventHandlers, CommandWordsPastTheRoutineTableDoNothing) {
+    const vaddr routine = 0x15FE0000;
+    neighbours.fake(routine);
+    const uint32_t last = game::command_setters::command_count - 1;
+    write_u32(game::command_setters::command_routine_table + 4 * last, routine);
+    write_u32(game::command_setters::command_routine_table + 4 * (last + 1), routine);
+    const std::vector<CallWords> called = {{routine, {last}}};
+    run(0x15071D38, last);
+    EXPECT_EQ(calls_like(called), called);
+    EXPECT_TRUE(ran(0x15071D38, last + 1).empty());
+    EXPECT_TRUE(ran(0x15071D38, 0xFFFFFFFF).empty());
+}
+
+TEST_F(EventHandlers, PlayerOnlyHandlersLeaveOthersAlone) {
+    const vaddr player_only[] = {
+        0x1506B740, 0x1506B7F4, 0x1506B8B4, 0x1506D74C, 0x1506D898, 0x1506ED0C, 0x1506ED68,  // player handlers
+        0x15072F10, 0x15070300,                                                              // weapon cues
+        0x15072A7C, 0x15072B44,                                                              // follow-ups
+        0x15073B38, 0x15074644,                                                              // player values
+        0x150729D0, 0x15072A14, 0x15072A40, 0x15071F54,                                      // state cues
+    };
+    c = plant(slot, 119);  // the player type of the fire cue, without a PlayerState
+    write_u16(c + cr::anim_id, 268);
+    write_u32(bf::current_command_word, 5);
+    for (vaddr h : player_only) {
+        const std::vector<uint8_t> before = snapshot();
+        run(h, 5);
+        EXPECT_TRUE(neighbours.calls().empty()) << std::hex << h;
+        EXPECT_TRUE(snapshot() == before) << std::hex << h;
+    }
+}
+
+TEST_F(EventHandlers, EventListControl) {
+    write_f32(0x8009A100, 0.25f);
+    // A stop at 0 restarts the list at the game's restart time; any other word jumps there.
+    for (auto [w, time, index, flags] : {std::tuple{0u, 0.25f, 0, 0x04}, std::tuple{12u, 12.0f, 6, 0x00}}) {
+        write_u8(c + cr::anim_event_next, 6);
+        write_u8(c + cr::anim_flags, 0);
+        write_u32(bf::anim_event_continue, 1);
+        run(0x15074B7C, w);
+        EXPECT_EQ(read_f32(bf::anim_event_result), time) << w;
+        EXPECT_EQ(read_u32(bf::anim_event_continue), 0u);
+        EXPECT_EQ(read_u8(c + cr::anim_event_next), index) << w;
+        EXPECT_EQ(read_u8(c + cr::anim_flags), flags) << w;
+    }
+    // Step 2, index 1, mask 0x04, sense 0: skips while bit 2 of the word at +0x2E8 is set.
+    for (auto [bits, index] : {std::pair{0x04u, 7}, std::pair{0x03u, 5}}) {
+        write_u8(c + cr::anim_event_next, 5);
+        write_u32(c + 0x2E8, bits);
+        run(0x1507488C, 0x02010400);
+        EXPECT_EQ(read_u8(c + cr::anim_event_next), index) << bits;
+    }
+    // Sense 1 skips while no bit is set; a negative step runs events again.
+    write_u32(c + 0x2E8, 0);
+    run(0x1507488C, 0xFE010401);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 3);
+}
+
+TEST_F(EventHandlers, ListenerOverrideSwitchesOffOnce) {
+    plant(slot, 1, true);
+    const std::vector<CallWords> on = {{at::sound_listener_set_override2, {5}}};
+    const std::vector<CallWords> off = {{at::sound_listener_set_override2, {0}}};
+    run(0x15074664, 1);
+    EXPECT_EQ(calls_like(on), on);
+    run(0x15074664, 0);
+    EXPECT_EQ(calls_like(off), off);
+    run(0x15074664, 0);
+    EXPECT_TRUE(calls_like({}).empty());
+}
+
+TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
+    const vaddr player = plant(0, 119, true);
+    write_u8(0x800E0BCE, 3);  // slot 0's partner
+    run(0x15070300, 0);
+    const vaddr partner = game::character_of_slot(3);
+    EXPECT_EQ(calls_to(at::rumble_random, 1),
+              (std::vector<CallWords>{{at::rumble_random, {player}}, {at::rumble_random, {partner}}}));
+    const std::vector<CallWords> effects = calls_to(at::char_weapon_effects, 6);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].words[0], player);
+    EXPECT_EQ(effects[0].words[1], partner);
+    EXPECT_EQ(effects[0].words[3], 1u);  // mode
+    EXPECT_EQ(effects[0].words[4], 255u);
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_u32(effects[0].words[2] + 4 * i), (std::vector<uint32_t>{3, player, partner, player}[i]));
+    }
+    EXPECT_EQ(read_u32(bf::current_command_word), 5u);  // the shot kind outside multiplayer
+}
+
+TEST_F(EventHandlers, WeaponBurstModeByRoom) {
+    for (auto [room, mode] : {std::pair{43u, 3u}, std::pair{42u, 0u}}) {
+        write_u32(0x800BE9F0, room);
+        run(0x15070144, 0);
+        const std::vector<CallWords> effects = calls_to(at::char_weapon_effects, 4);
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_EQ(effects[0].words[3], mode) << room;
+        EXPECT_EQ(calls_to(at::rumble_random, 1), (std::vector<CallWords>{{at::rumble_random, {c}}}));
+    }
+}
+
+} // namespace

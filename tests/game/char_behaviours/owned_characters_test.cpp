@@ -1,0 +1,285 @@
+// Owned, spawned, launched and held characters and the contact callbacks,
+// on planted records with every neighbour routine recorded.
+#include <bit>
+
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/external_routines.h"
+#include "game/char_behaviours/launched_items.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "support/handler_harness.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace at = game::char_behaviours_at;
+namespace bf = game::behaviour_frame;
+namespace cr = game::character_record;
+using game::character_of_slot;
+
+constexpr vaddr multiplayer_flag = 0x800BE616;
+constexpr vaddr room_placements = 0x800D20FC, placement_dead = 0x800D210C;
+
+class OwnedCharacters : public HandlerHarness {
+protected:
+    // A record in use in a slot (not made current).
+    vaddr other(uint32_t slot, uint8_t type, uint8_t owner_slot_plus_one = 0) {
+        const vaddr saved = read_u32(bf::current_character);
+        const uint8_t saved_slot = read_u8(bf::current_character_slot);
+        const vaddr r = plant(slot, type);
+        write_u8(r + cr::owner, owner_slot_plus_one);
+        write_u32(bf::current_character, saved);
+        write_u8(bf::current_character_slot, saved_slot);
+        return r;
+    }
+
+    vaddr result_of(vaddr routine, uint32_t a0, uint32_t a1 = 0) {
+        return static_cast<uint32_t>(game::call_address(rdram, &ctx, routine, a0, a1));
+    }
+
+    void joints(vaddr c) {
+        const vaddr m = 0x80400000;
+        for (uint32_t j = 0; j < 24; j++) {
+            for (int i = 0; i < 16; i++) write_f32(m + 64 * j + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        }
+        write_u32(c + cr::joints, m);
+    }
+
+    // Room placements and the placement fakes: the id's index and the slot
+    // the created character takes.
+    void placements(int32_t index, uint32_t new_slot) {
+        write_u32(room_placements, 0x80300000);
+        write_u32(placement_dead, 0x80310000);
+        neighbours.fake(at::room_placement_index, static_cast<gpr>(index));
+        neighbours.fake(at::char_init_from_placement, [new_slot, this](uint8_t*, recomp_context* cx) {
+            other(new_slot, 50);
+            cx->r2 = new_slot + 1;
+        });
+    }
+};
+
+TEST_F(OwnedCharacters, NthChildCountsOwnedRecordsInSlotOrder) {
+    const vaddr owner = plant(2, 10);
+    other(3, 11, 3);
+    other(5, 11, 4);  // owned by slot 3, not 2
+    other(7, 11, 3);
+    other(25, 11, 3);  // the scratch slot is never searched
+    EXPECT_EQ(result_of(at::char_nth_child, owner, 0), character_of_slot(3));
+    EXPECT_EQ(result_of(at::char_nth_child, owner, 1), character_of_slot(7));
+    EXPECT_EQ(result_of(at::char_nth_child, owner, 2), 0u);
+    EXPECT_EQ(result_of(at::char_first_owned, owner), character_of_slot(3));
+}
+
+TEST_F(OwnedCharacters, FirstChildSkipsUntypedAndEmptyRecordsAndSeesSlot25) {
+    const vaddr owner = plant(4, 10);
+    EXPECT_EQ(result_of(at::char_first_child, owner), 0u);
+    other(1, 0xFF, 5);
+    const vaddr empty = other(2, 11, 5);
+    write_u32(empty + cr::class_word, 0);
+    other(25, 11, 5);
+    EXPECT_EQ(result_of(at::char_first_child, owner), character_of_slot(25));
+}
+
+TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {1.0f, 2.0f, 3.0f});
+    placements(4, 9);
+    const vaddr old = other(6, 50);
+    neighbours.fake(at::char_by_placement_index, static_cast<gpr>(static_cast<int32_t>(old)));
+    write_u8(0x80310000 + 4, 1);
+    run(0x15072420, 0x00038A07);
+    EXPECT_EQ(neighbours.count(at::char_remove), 1u);
+    EXPECT_EQ(calls_to(at::char_record_reset, 1), (std::vector<CallWords>{{at::char_record_reset, {old}}}));
+    EXPECT_EQ(read_u8(0x80310000 + 4), 0);  // alive again
+    const vaddr n = character_of_slot(9);
+    EXPECT_EQ(read_u8(n + cr::owner), 3);
+    EXPECT_EQ(read_u32(n + cr::link_arg), 0x0Au);      // bits 8-14
+    EXPECT_EQ(read_u8(n + cr::catch_flags), 0);        // bit 15 set
+    EXPECT_EQ(read_u8(n + cr::default_key), 3);
+    EXPECT_EQ(read_u8(n + cr::target), 3);
+    EXPECT_EQ(read_f32(n + cr::pos + 8), 3.0f);
+    // Bit 23 keeps the character that stands for the placement.
+    run(0x15072420, 0x00830007);
+    EXPECT_EQ(neighbours.count(at::char_remove), 0u);
+    EXPECT_EQ(neighbours.count(at::char_by_placement_index), 0u);
+    EXPECT_EQ(read_u8(n + cr::catch_flags), 4);
+}
+
+TEST_F(OwnedCharacters, TakeOverOfSlotZeroNeedsAMultiplayerGame) {
+    const vaddr c = plant(4, 83);
+    const vaddr player = other(0, 1);
+    write_u8(c + cr::target_slot, 0);
+    write_u32(bf::current_command_word, 0x00070009);
+    const std::vector<uint8_t> before = snapshot();
+    run(0x1507266C, 0x00070009);
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_TRUE(neighbours.calls().empty());
+    write_u8(multiplayer_flag, 1);
+    run(0x1507266C, 0x00070009);
+    EXPECT_EQ(read_u8(player + cr::owner), 5);
+    EXPECT_EQ(read_u32(player + cr::link_arg), 7u);
+    EXPECT_EQ(read_u8(player + cr::default_key), 9);
+    EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
+    EXPECT_EQ(calls_like({{at::follower_pair_effect, {c, player}}}),
+              (std::vector<CallWords>{{at::follower_pair_effect, {c, player}}}));
+}
+
+TEST_F(OwnedCharacters, MovesRestartForEverythingTheSlotOwnsThePlayerToo) {
+    plant(6, 10);
+    const vaddr player = other(0, 1, 7), mine = other(9, 20, 7), theirs = other(10, 20, 8);
+    for (vaddr r : {player, mine, theirs}) write_u32(r + cr::move_script, 0x80123450);
+    run(0x150727F0, 0x0000012C);
+    EXPECT_EQ(read_u32(player + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(player + cr::default_key), 0x2C);
+    EXPECT_EQ(read_u32(mine + cr::move_script), 0u);
+    EXPECT_EQ(read_u32(theirs + cr::move_script), 0x80123450u);
+}
+
+TEST_F(OwnedCharacters, FirstOwnedCommandRunRestoresTheCurrentCharacter) {
+    const vaddr c = plant(2, 10);
+    const vaddr owned = other(8, 20, 3);
+    const vaddr routine = 0x15FE0000;
+    write_u32(0x80086150 + 4 * 12, routine);
+    vaddr seen = 0;
+    neighbours.fake(routine, [&](uint8_t* rd, recomp_context* cx) {
+        seen = game::read_u32(rd, bf::current_character);
+        EXPECT_EQ(static_cast<uint32_t>(cx->r4), 12u);
+        game::write_u32(rd, bf::current_character, 0x80777777);  // the routine moves on
+    });
+    run(0x15071D78, 12);
+    EXPECT_EQ(seen, owned);
+    EXPECT_EQ(read_u32(bf::current_character), c);
+}
+
+TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
+    plant(2, 10);
+    for (uint32_t s : {4u, 6u, 8u, 9u, 11u}) write_u32(other(s, 60) + cr::class_word, 4);
+    neighbours.fake(at::char_find_by_class, static_cast<gpr>(static_cast<int32_t>(character_of_slot(4))));
+    const vaddr item = static_cast<uint32_t>(game::call_with_float_pair(
+        rdram, &ctx, game::func_1506C460, 90.0f, 30.0f, 0u, 0u, 100u, 7u, 0u, std::bit_cast<uint32_t>(0.5f), 0u, 0u, 0u));
+    EXPECT_EQ(item, character_of_slot(4));
+    EXPECT_EQ(neighbours.count(at::char_alloc_slot), 0u);
+    EXPECT_EQ(calls_to(at::char_remove, 2), (std::vector<CallWords>{{at::char_remove, {item, 0}}}));
+    EXPECT_EQ(read_u8(item + cr::target), 3);  // the thrower's slot + 1
+    EXPECT_EQ(read_u8(item + cr::id), 255 - 4);
+}
+
+TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {100.0f, 200.0f, 300.0f});
+    neighbours.fake(at::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(10))));
+    const vaddr item = static_cast<uint32_t>(game::call_with_float_pair(
+        rdram, &ctx, game::func_1506C460, 0.0f, 30.0f, 0u, 0u, 100u, 0u, 0u, std::bit_cast<uint32_t>(0.5f), 0u, 0u, 0u));
+    EXPECT_EQ(game::read_vec3(rdram, item + cr::pos).y, 250.0f);
+    EXPECT_EQ(read_u32(item + cr::class_word), 4u);
+    EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);  // kinds 0 and 1 have no lights
+    EXPECT_EQ(calls_to(at::spawn_kind_at, 3), (std::vector<CallWords>{{at::spawn_kind_at, {item, 8, 0}}}));
+}
+
+TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {5.0f, 6.0f, 7.0f});
+    neighbours.fake(at::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(12))));
+    neighbours.fake(at::light_array_alloc, 0x80201000);
+    write_u32(0x80082FA0, 1);  // two views
+    auto spawn = [&](int32_t joint, uint32_t kind) {
+        return static_cast<uint32_t>(game::call_address(rdram, &ctx, at::char_spawn_at_joint, c,
+                                                        static_cast<uint32_t>(joint), kind, fbits(9.0f), fbits(9.0f),
+                                                        fbits(9.0f), 0u, 0u, 0u, 0u, 100u));
+    };
+    struct Case {
+        int32_t joint;
+        bool with_joints;
+        uint32_t kind, flags;
+    };
+    for (const Case& k : {Case{-1, true, 66, 2}, Case{3, false, 31, 0x100E}}) {
+        write_u32(c + cr::joints, 0);
+        if (k.with_joints) joints(c);
+        neighbours.clear_calls();
+        const vaddr n = spawn(k.joint, k.kind);
+        EXPECT_EQ(game::read_vec3(rdram, n + cr::pos).z, 7.0f) << k.joint;
+        EXPECT_EQ(read_u32(n + cr::flags), k.flags);
+        EXPECT_EQ(neighbours.count(at::light_array_alloc), 2u);
+        EXPECT_EQ(read_u32(n + cr::lights + 4), 0x80201000u);
+        EXPECT_EQ(read_u32(n + cr::lights + 8), 0u);
+        EXPECT_EQ(read_u8(n + cr::light_count), 1);
+        EXPECT_EQ(read_u32(n + cr::class_word), 33u);
+    }
+    EXPECT_EQ(read_f32(character_of_slot(12) + cr::type_height), 10.0f);  // kind 31
+}
+
+TEST_F(OwnedCharacters, ProjectileVariantsPastThreeMakeNothing) {
+    plant(2, 10);
+    for (uint32_t w : {4u, 0xFFFFFFFFu}) {
+        run(0x1507342C, w);
+        EXPECT_TRUE(neighbours.calls().empty()) << w;
+    }
+}
+
+TEST_F(OwnedCharacters, CommandSpawnOfAType123OwnerUsesTheWordsJoint) {
+    const vaddr c = plant(2, 123);
+    joints(c);
+    placements(1, 14);
+    write_u32(0x800D2104, 0x80320000);            // routes by placement
+    write_u32(0x80320000 + 4 * 0, 0x80330000);
+    run(0x15073FA0, 0x00050010);
+    const vaddr n = character_of_slot(14);
+    EXPECT_EQ(calls_to(at::joint_point_to_world, 3),
+              (std::vector<CallWords>{{at::joint_point_to_world, {0, n + cr::pos, read_u32(c + cr::joints) + 5 * 64}}}));
+    EXPECT_EQ(read_u8(n + cr::default_key), 7);
+    EXPECT_EQ(read_u8(n + cr::life) & 0x80, 0x80);
+    EXPECT_EQ(read_u8(n + cr::id), 255 - 14);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(0x80330000 + 0xA)), 980);
+    // Code 10 keeps the owner's height and gives key 14.
+    game::write_vec3(rdram, c + cr::pos, {0.0f, 321.0f, 0.0f});
+    run(0x15073FA0, 10);
+    EXPECT_EQ(read_u8(n + cr::default_key), 14);
+    EXPECT_EQ(read_f32(n + cr::pos + 4), 321.0f);
+}
+
+TEST_F(OwnedCharacters, ContactCallbacks) {
+    const vaddr a = plant(2, 142);
+    const vaddr b = other(0, 1);
+    write_u32(b + cr::class_word, 1);
+    write_u8(a + cr::target_slot, 0);
+    // A projectile of kind 3 sticks in a dead target only; it dies either way.
+    write_u16(a + cr::spawn_kind, 3);
+    for (uint8_t health : {0, 4}) {
+        write_u8(a + cr::life, 1);
+        write_u8(b + cr::life, health);
+        neighbours.clear_calls();
+        game::call_address(rdram, &ctx, 0x15074C80, a, b, 0u);
+        EXPECT_EQ(calls_to(at::char_attach_to_joint, 6).size(), health == 0 ? 1u : 0u);
+        if (health == 0) {
+            EXPECT_EQ(calls_to(at::char_attach_to_joint, 6)[0].words, (std::vector<uint32_t>{a, b, 57, 12, 1, 0}));
+        }
+        EXPECT_EQ(read_u8(a + cr::life), 0);
+    }
+    // A type-142 grab stores its joint word before the take-over.
+    game::call_address(rdram, &ctx, 0x15074FD4, a, b, 0x80250000u);
+    EXPECT_EQ(read_u32(bf::current_command_word), 0x00140000u);
+    EXPECT_EQ(read_u8(b + cr::owner), 3);
+    EXPECT_EQ(read_u32(b + cr::link_arg), 0x14u);
+    EXPECT_EQ(read_u8(b + cr::hit_immunity), 200);
+    EXPECT_EQ(read_u8(a + cr::hit_immunity), 255);
+    // A bounce turns by the sign of the speed.
+    for (auto [speed, angle] : {std::pair{0.0f, 5.0f}, std::pair{3.0f, -5.0f}}) {
+        write_f32(a + cr::speed, speed);
+        game::call_address(rdram, &ctx, 0x15075050, a, b, 0u);
+        EXPECT_EQ(read_f32(a + cr::pitch), angle);
+        EXPECT_EQ(read_f32(a + cr::speed_y), 12.0f);
+    }
+    // A finishing blow spares type 83 and leaves its result byte.
+    write_u8(0x80250000, 7);
+    write_u8(b + cr::type, 83);
+    game::call_address(rdram, &ctx, 0x150750C4, a, b, 0x80250000u);
+    EXPECT_EQ(read_u8(0x80250000), 7);
+    write_u8(b + cr::type, 84);
+    game::call_address(rdram, &ctx, 0x150750C4, a, b, 0x80250000u);
+    EXPECT_EQ(read_u8(0x80250000), 39);
+}
+
+} // namespace
