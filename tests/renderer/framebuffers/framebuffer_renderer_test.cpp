@@ -56,18 +56,21 @@ struct CommandLog : rhitest::RecordingCommandList {
     }
 };
 
-// A texture cache of one 8 x 8 texture in slot 0.
+// A texture cache whose every slot holds one 8 x 8 texture; look-ups
+// answer `slot`.
 struct OneTextureCache : Prism::TextureSlotSource {
     rhi::RenderTexture* texture = nullptr;
+    uint32_t slot = 0;
     void snapshotSlots(Prism::TextureSlotSnapshot& out) override {
-        out.slotVersions = {1};
-        out.textures = {texture};
-        out.replacements = {nullptr};
+        out.slotVersions.assign(slot + 1, 1);
+        out.textures.assign(slot + 1, texture);
+        out.replacements.assign(slot + 1, nullptr);
         out.freeSlots.clear();
-        out.globalVersion = 1;
+        out.globalVersion = slot + 1;
     }
     bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
         lookup = {};
+        lookup.textureIndex = slot;
         lookup.textureDimensions = {8, 8, 1};
         return true;
     }
@@ -92,6 +95,7 @@ protected:
     }
     void releaseFramebufferObjects() override {
         renderer.reset();
+        texture.reset();
         framebuffers.reset();
         color.reset();
         depth.reset();
@@ -141,6 +145,9 @@ protected:
     std::unique_ptr<Prism::RenderTarget> color, depth;
     std::unique_ptr<Prism::RenderFramebufferCache> framebuffers;
     OneTextureCache textures;
+    std::unique_ptr<rhi::RenderTexture> texture;
+
+    void drawScene(uint32_t textureSlot);
 };
 
 TEST_F(FramebufferRendererTest, FillClearsGoToTheColourTargetOrTheDepthAndAreClamped) {
@@ -238,13 +245,25 @@ TEST_F(FramebufferRendererTest, NoiseAddsDrawsAndForcesTheNextPipelineBind) {
 }
 
 // One pair drawn end to end: a red fill, an 8 x 8 copy-mode rectangle of a
-// texture and a shaded screen triangle, read back from the colour target.
+// texture and a shaded screen triangle, read back from the colour target;
+// once with the texture in slot 0 and once in a slot past what the
+// device's texture array holds.
 TEST_F(FramebufferRendererTest, PairDrawsFillCopyAndShadedTriangle) {
-    auto texture = device->createTexture(rhi::RenderTextureDesc::Texture2D(8, 8, 1, rhi::RenderFormat::R8G8B8A8_UNORM));
+    const uint32_t arrayLimit = Prism::textureArrayCapacityLimit(device->getCapabilities());
+    for (uint32_t slot : {0u, arrayLimit + 3}) {
+        SCOPED_TRACE(slot);
+        drawScene(slot);
+        EXPECT_EQ(renderer->textureSlots().entriesMapped(), slot >= arrayLimit);
+    }
+}
+
+void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
     std::vector<uint8_t> texels;
     for (uint32_t i = 0; i < 64; i++) texels.insert(texels.end(), {uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255});
+    if (!texture) texture = device->createTexture(rhi::RenderTextureDesc::Texture2D(8, 8, 1, rhi::RenderFormat::R8G8B8A8_UNORM));
     upload(texture.get(), texels.data(), 8, 8, 4);
     textures.texture = texture.get();
+    textures.slot = textureSlot;
     {
         Prism::QueueWorkerExecution execution(worker.get()); // as the texture cache leaves its textures
         worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,

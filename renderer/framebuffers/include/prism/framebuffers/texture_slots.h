@@ -64,8 +64,8 @@ namespace GPUTileFlag {
 enum : uint32_t {
     RawTileCopy = 1u << 0,   // a tile copy sampled as the framebuffer's own colours (not reinterpreted)
     TrueColor = 1u << 1,     // a replacement or a tile copy: not decoded from texture memory
-    TileCopy = 1u << 2,
-    WholeImage = 1u << 3,    // a cache texture sampled beyond texture memory: read the decoded image
+    TileCopy = GPUTile::FlagTileCopy,
+    WholeImage = GPUTile::FlagWholeImage, // a cache texture sampled beyond texture memory: read the decoded image
     HasMipmaps = 1u << 4,
     HalfShift = 1u << 5,
     Written = 0x3Fu,         // the bits above; higher bits are the workload's
