@@ -313,9 +313,6 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
     const auto bindFramebufferSet = [&](uint32_t mode) {
         list->setGraphicsDescriptorSet(mode == 1 ? entry.depthSet->get() : entry.dummyDepthSet->get(), 3);
     };
-    // A pair without a colour target draws its raster records and vertex
-    // tests with the same common state as any other pair: it is bound once
-    // before the group (its fill clears need none, but raster draws do).
     const auto bindCommonState = [&] {
         r.kind = 0;
         r.indexChoice = 0;
@@ -328,11 +325,12 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
         bindFramebufferSet(r.depthMode);
         list->setViewports(entry.viewport);
     };
-    const bool needsCommonState = std::any_of(group.begin(), group.end(), [this](uint32_t i) {
-        const int32_t kind = drawRecords[i].kind;
-        return kind >= DrawRecord::Indexed3D && kind <= DrawRecord::Rectangles;
-    });
-    if (colorTarget != nullptr || needsCommonState) bindCommonState();
+    // A pair without a colour target (a depth image cleared as a colour
+    // image, or a target the workload renderer ignores) records only its
+    // fill clears, into the depth, and its vertex tests, which read the
+    // depth: the raster pipelines write a colour attachment such a pair
+    // does not have, so its raster records draw nothing.
+    if (colorTarget != nullptr) bindCommonState();
 
     for (uint32_t recordIndex : group) {
         const DrawRecord& record = drawRecords[recordIndex];
@@ -340,6 +338,7 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
         case DrawRecord::Indexed3D:
         case DrawRecord::ScreenTriangles:
         case DrawRecord::Rectangles: {
+            if (colorTarget == nullptr) break;
             const uint32_t indexChoice = record.flags & DrawRecord::FlagVertexTestIndices;
             if (record.kind != r.kind || (record.kind == DrawRecord::Indexed3D && indexChoice != r.indexChoice)) {
                 if (record.kind == DrawRecord::Indexed3D) {

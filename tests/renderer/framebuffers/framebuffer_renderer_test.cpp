@@ -367,3 +367,50 @@ void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
 }
 
 } // namespace
+
+namespace {
+
+// Two vertex tests in a depth-only pair whose depth is cleared to 0.5: the
+// vertex behind it collapses its guarded face onto itself, the one in
+// front keeps the face's indices. The guarded draws themselves draw
+// nothing there: the pair has no colour to draw into.
+TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    b.projection(Prism::ProjectionType::Rectangle);
+    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x2000)); // depth 0.5
+    b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
+    for (uint32_t vertex : {1u, 0u}) {
+        Prism::DrawCall start = prismtest::triangles(1, vertex == 1 ? 0 : 6, pixels(0, 0, Size, Size));
+        start.vertexTestMode = 1;
+        start.vertexTestIndex = vertex;
+        b.draw(start);
+        b.draw(prismtest::triangles(1, vertex == 1 ? 3 : 9, pixels(0, 0, Size, Size)));
+        Prism::DrawCall end = start;
+        end.vertexTestMode = 2;
+        b.draw(end);
+    }
+    Prism::DrawData& d = b.workload.drawData;
+    for (uint32_t i = 0; i < 12; i++) d.faceIndices.push_back(i % 2);
+    d.worldIndices.assign(2, 0);
+    b.workload.testZIndexCount = 6;
+    prepare(b, false);
+
+    // Vertex 1 lies behind the cleared depth, vertex 0 in front of it.
+    const Prism::float4 screen[2] = {{5, 5, 0.3f, 1}, {9, 9, 0.7f, 1}};
+    auto staging = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(sizeof(screen)));
+    std::memcpy(staging->map(), screen, sizeof(screen));
+    staging->unmap();
+    renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        worker->commandList->copyBufferRegion(workload->outputBuffers.screenPosBuffer.buffer->at(0), staging->at(0),
+                                              sizeof(screen));
+        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
+        renderer->recordPair(worker.get(), 0);
+        renderer->waitForUploaders();
+    }
+    EXPECT_EQ(readBack<uint32_t>(workload->outputBuffers.testZIndexBuffer.buffer.get(), 6),
+              (std::vector<uint32_t>{1, 1, 1, 1, 0, 1}));
+}
+
+} // namespace
