@@ -35,11 +35,6 @@ bool sameRect(const rhi::RenderRect& a, const rhi::RenderRect& b) {
 
 } // namespace
 
-const std::array<rhi::RenderInputSlot, 6>& FramebufferRenderer::inputSlots() {
-    static const std::array<rhi::RenderInputSlot, 6> slots = {{{0, 16}, {1, 8}, {2, 16}, {3, 16}, {4, 16}, {5, 16}}};
-    return slots;
-}
-
 FramebufferRenderer::FramebufferRenderer(QueueWorker* worker, const ShaderLibrary* library)
     : slots(worker->device, textureArraySizeOf(worker->device)), uploader(worker->device), library(library) {
     commonSet = std::make_unique<RasterCommonDescriptorSet>(library->rasterSamplers(),
@@ -342,11 +337,11 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
             const uint32_t indexChoice = record.flags & DrawRecord::FlagVertexTestIndices;
             if (record.kind != r.kind || (record.kind == DrawRecord::Indexed3D && indexChoice != r.indexChoice)) {
                 if (record.kind == DrawRecord::Indexed3D) {
-                    list->setVertexBuffers(0, vertexViews3D.data(), 6, inputSlots().data());
+                    list->setVertexBuffers(0, vertexViews3D.data(), 6, RasterShader::inputSlots().data());
                     list->setIndexBuffer(indexChoice != 0 ? &vertexTestIndexView : &indexView3D);
                     r.indexChoice = indexChoice;
                 } else {
-                    list->setVertexBuffers(0, vertexViewsScreen.data(), 6, inputSlots().data());
+                    list->setVertexBuffers(0, vertexViewsScreen.data(), 6, RasterShader::inputSlots().data());
                 }
                 r.kind = record.kind;
             }

@@ -82,17 +82,10 @@ public:
     void releaseDummyTextures();
 
     const std::vector<DrawRecord>& records() const { return drawRecords; }
-    const std::vector<RenderIndices>& indices() const { return renderIndices; }
     const std::vector<PairEntry>& entries() const { return pairEntries; }
     uint32_t currentPairCount() const { return pairCount; }
     const FrameParams& frameParameters() const { return frameParams; }
     const TextureSlots& textureSlots() const { return slots; }
-    const RasterFramebufferDescriptorSet* vertexTestFramebufferSet(uint32_t entryIndex) const {
-        return pairEntries[entryIndex].depthSet.get();
-    }
-
-    // The vertex input slots of the raster programs.
-    static const std::array<rhi::RenderInputSlot, 6>& inputSlots();
 
 private:
     struct Recording;
