@@ -8,20 +8,14 @@
 
 #include "prism/frame/queue_worker.h"
 #include "prism/texture_cache.h"
-#include "rhi/vulkan.h"
 #include "shaders/shader_library.h"
+#include "support/software_device.h"
 
 namespace {
 
 using namespace Prism;
 
-struct Device {
-    std::unique_ptr<rhi::RenderInterface> renderInterface = [] {
-        rhi::VulkanInterfaceOptions options;
-        options.windowSurfaces = false;
-        return rhi::CreateVulkanInterface(options);
-    }();
-    std::unique_ptr<rhi::RenderDevice> device = renderInterface ? renderInterface->createDevice("llvmpipe") : nullptr;
+struct Device : bench::SoftwareDevice {
     std::unique_ptr<ShaderLibrary> library;
     std::unique_ptr<QueueWorker> direct, copy;
 

@@ -49,7 +49,7 @@ void Workload::linkAdjacentRectangles(uint32_t firstTile, uint32_t endTile) {
                 const DrawCall& call = projection.drawCalls[k];
                 const uint32_t t = call.tileIndex;
                 if (call.tileCount == 0 || t < firstTile || t >= tileEnd) continue;
-                if ((gpuTiles[t].flags & (GPUTile::FlagTileCopy | GPUTile::FlagReinterpreted)) != 0) continue;
+                if ((gpuTiles[t].flags & (GPUTile::FlagTileCopy | GPUTile::FlagWholeImage)) != 0) continue;
                 if (!drawnTexelForTexel(call, rdpTiles[t])) continue;
                 candidates.push_back({call.rect.ulx, call.rect.uly, call.rect.lrx, call.rect.lry, t, k, &call});
             }

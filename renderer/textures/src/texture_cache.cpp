@@ -94,6 +94,16 @@ bool TextureCache::evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) {
     return textureMap.evict(frame, evictedHashes);
 }
 
+namespace {
+
+// A slot's decoded image, else its raw texture memory.
+rhi::RenderTexture* gpuTextureOf(const Texture* texture) {
+    if (texture == nullptr) return nullptr;
+    return texture->texture ? texture->texture.get() : texture->tmem.get();
+}
+
+} // namespace
+
 void TextureCache::waitForUploads() {
     std::unique_lock lock(uploadMutex);
     uploadQueueFinished.wait(lock, [this] { return uploadQueue.empty(); });
@@ -133,14 +143,31 @@ Texture* TextureCache::getTexture(uint32_t textureIndex) {
 
 rhi::RenderTexture* TextureCache::textureAt(uint32_t textureIndex) {
     std::lock_guard lock(textureMapMutex);
-    const Texture* texture = textureMap.get(textureIndex);
-    if (texture == nullptr) return nullptr;
-    return texture->texture ? texture->texture.get() : texture->tmem.get();
+    return gpuTextureOf(textureMap.get(textureIndex));
 }
 
 void TextureCache::snapshot(TextureMapSnapshot& out) {
     std::lock_guard lock(textureMapMutex);
     textureMap.snapshot(out);
+}
+
+void TextureCache::snapshotSlots(TextureSlotSnapshot& out) {
+    std::lock_guard lock(textureMapMutex);
+    TextureMapSnapshot& map = slotSnapshotScratch;
+    textureMap.snapshot(map);
+    out.slotVersions = map.slotVersions;
+    out.textures.resize(map.textures.size());
+    std::transform(map.textures.begin(), map.textures.end(), out.textures.begin(), gpuTextureOf);
+    out.replacements.resize(map.replacements.size());
+    std::transform(map.replacements.begin(), map.replacements.end(), out.replacements.begin(), gpuTextureOf);
+    out.freeSlots = map.freeSlots;
+    out.globalVersion = map.mapVersion;
+    out.replacementsEnabled = map.replacementsEnabled;
+}
+
+bool TextureCache::lookupTexture(uint64_t hash, uint64_t frame, TextureLookup& lookup) {
+    std::lock_guard lock(textureMapMutex);
+    return textureMap.use(hash, frame, lookup);
 }
 
 void TextureCache::incrementLockCounter() {

@@ -89,7 +89,7 @@ TEST(RectangleLinking, OnlyRectanglesDrawnTexelForTexelAreCandidates) {
         {"a pixel wider than its tile", [](DrawCall& c, RDPTile& t, GPUTile&) { t.lrs -= 4.0f; }},
         {"a pixel taller than its tile", [](DrawCall& c, RDPTile& t, GPUTile&) { t.lrt -= 4.0f; }},
         {"samples a tile copy", [](DrawCall&, RDPTile&, GPUTile& g) { g.flags = GPUTile::FlagTileCopy; }},
-        {"samples a reinterpreted tile", [](DrawCall&, RDPTile&, GPUTile& g) { g.flags = GPUTile::FlagReinterpreted; }},
+        {"reads a whole decoded image", [](DrawCall&, RDPTile&, GPUTile& g) { g.flags = GPUTile::FlagWholeImage; }},
         {"no tiles", [](DrawCall& c, RDPTile&, GPUTile&) { c.tileCount = 0; }},
         {"another texture scale", [](DrawCall&, RDPTile&, GPUTile& g) { g.tcScale.x = 2.0f; }},
         {"a NaN texture scale", [](DrawCall&, RDPTile&, GPUTile& g) { g.tcScale.y = std::nanf(""); }},

@@ -1,6 +1,7 @@
 // The raster vertex program. Positions arrive in console screen pixels
-// (x, y), depth and the clip w; the draw's screen transform maps them to
-// the target.
+// (x, y), depth and the clip w, except a rectangle's, which is the unit
+// square's corner (-1 to 1, y up) that its screen transform places. The
+// screen transform works with y up; the target's y points down.
 #extension GL_GOOGLE_include_directive : require
 #include "raster/render_params.glsl"
 
@@ -23,8 +24,10 @@ layout(location = 6) flat out vec2 oLightInfo;
 
 void main() {
     RenderParams rp = currentRenderParams();
-    vec2 ndc = iPosition.xy / FbParams.resolution * 2.0 - 1.0;
+    vec2 ndc = bitOf(rp.flags, FlagRectangle) ? iPosition.xy
+                                              : vec2(1.0, -1.0) * (iPosition.xy / FbParams.resolution * 2.0 - 1.0);
     ndc = ndc * gConstants.screenScale + gConstants.screenOffset;
+    ndc.y = -ndc.y;
     // Rectangles and copies are flat on the screen; a w of 0 would divide by 0.
     bool flatOnScreen = bitOf(rp.flags, FlagRectangle) || cycleType(rp) >= CycleCopy;
     float w = (flatOnScreen || iPosition.w == 0.0) ? 1.0 : iPosition.w;

@@ -44,7 +44,7 @@ struct TextureUploadCounts {
     uint64_t descriptorSets = 0;
 };
 
-class TextureCache final : public TextureCacheQuery, public TextureCacheLookup {
+class TextureCache final : public TextureCacheQuery, public TextureCacheLookup, public TextureSlotSource {
 public:
     static constexpr int32_t tmemSize = 4096;
 
@@ -108,6 +108,9 @@ public:
     rhi::RenderTexture* textureAt(uint32_t textureIndex) override;
     // What drawing reads of the map once per workload.
     void snapshot(TextureMapSnapshot& out);
+    // The same as the framebuffer renderer's texture slots read it.
+    void snapshotSlots(TextureSlotSnapshot& out) override;
+    bool lookupTexture(uint64_t hash, uint64_t frame, TextureLookup& lookup) override;
 
     void incrementLockCounter();
     void decrementLockCounter();
@@ -145,6 +148,7 @@ private:
     std::vector<std::unique_ptr<rhi::RenderBuffer>> tmemUploadBuffers;
     std::vector<std::unique_ptr<TextureCacheDescriptorSet>> uploadDescriptorSets;
     TextureUploadCounts counts; // guarded by uploadMutex
+    TextureMapSnapshot slotSnapshotScratch; // guarded by textureMapMutex
     int32_t lockCounter = 0;    // guarded by textureMapMutex
 
     std::thread uploadThread; // last: started once everything above exists

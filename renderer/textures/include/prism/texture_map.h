@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "prism/framebuffers/texture_slots.h"
 #include "prism/packs/replacement_database.h"
 #include "prism/texture.h"
 #include "prism/vectors.h"
@@ -77,16 +78,6 @@ struct TextureMapSnapshot {
     std::vector<uint32_t> freeSlots;
     uint32_t mapVersion = 0;
     bool replacementsEnabled = true;
-};
-
-// The result of a look-up: the slot and how to sample what it holds.
-struct TextureLookup {
-    uint32_t textureIndex = 0;
-    float2 textureScale{1.0f, 1.0f};
-    float3 textureDimensions;
-    bool textureReplaced = false;
-    bool hasMipmaps = false;
-    bool halfShift = false;
 };
 
 struct TextureMap {

@@ -52,10 +52,11 @@ struct RDPTile {
 };
 
 struct GPUTile {
-    // Set by the texture slots: bit 2 samples a framebuffer tile copy, bit 3
-    // a reinterpreted one.
+    // Bits 0-5 of `flags` are the texture slots' (Prism::GPUTileFlag in
+    // prism/framebuffers/texture_slots.h): bit 2 samples a framebuffer tile
+    // copy, bit 3 reads a cache texture's whole decoded image.
     static constexpr uint32_t FlagTileCopy = 1u << 2;
-    static constexpr uint32_t FlagReinterpreted = 1u << 3;
+    static constexpr uint32_t FlagWholeImage = 1u << 3;
     static constexpr uint32_t NoNeighbour = 0xFFFFFFFFu;
 
     float2 ulScale;

@@ -1,0 +1,416 @@
+// The framebuffer renderer on the software device: pass bookkeeping, what
+// recording puts on a command list, and a pair drawn end to end through
+// the ubershaders.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "framebuffer_gpu_fixture.h"
+#include "pair_fixture.h"
+#include "prism/framebuffers/color_packing.h"
+#include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
+#include "prism/framebuffers/render_target.h"
+#include "recording_command_list.h"
+#include "shaders/raster_shader_cache.h"
+
+namespace {
+
+using Prism::DrawRecord;
+using prismtest::cycle;
+using prismtest::pixels;
+
+// Notes, in order, the state changes and draws recording asks for.
+struct CommandLog : rhitest::RecordingCommandList {
+    std::vector<std::string> events;
+    const rhi::RenderIndexBufferView* lastIndexView = nullptr;
+    std::vector<std::pair<uint32_t, rhi::RenderRect>> clears; // rectangle count, rectangle
+
+    void setVertexBuffers(uint32_t, const rhi::RenderVertexBufferView*, uint32_t, const rhi::RenderInputSlot*) override {
+        events.push_back("vertices");
+    }
+    void setIndexBuffer(const rhi::RenderIndexBufferView* view) override {
+        events.push_back("indices");
+        lastIndexView = view;
+    }
+    void setPipeline(const rhi::RenderPipeline* pipeline) override {
+        RecordingCommandList::setPipeline(pipeline);
+        events.push_back("pipeline");
+    }
+    void drawInstanced(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override {
+        RecordingCommandList::drawInstanced(a, b, c, d);
+        events.push_back("draw");
+    }
+    void drawIndexedInstanced(uint32_t a, uint32_t b, uint32_t c, int32_t d, uint32_t e) override {
+        RecordingCommandList::drawIndexedInstanced(a, b, c, d, e);
+        events.push_back("draw " + std::to_string(c));
+    }
+    void clearColor(uint32_t, rhi::RenderColor, const rhi::RenderRect* rects, uint32_t count) override {
+        events.push_back("clear colour");
+        clears.push_back({count, count > 0 ? rects[0] : rhi::RenderRect{}});
+    }
+    void clearDepth(bool, float, const rhi::RenderRect* rects, uint32_t count) override {
+        events.push_back("clear depth");
+        clears.push_back({count, count > 0 ? rects[0] : rhi::RenderRect{}});
+    }
+};
+
+// A texture cache whose every slot holds one 8 x 8 texture; look-ups
+// answer `slot`.
+struct OneTextureCache : Prism::TextureSlotSource {
+    rhi::RenderTexture* texture = nullptr;
+    uint32_t slot = 0;
+    void snapshotSlots(Prism::TextureSlotSnapshot& out) override {
+        out.slotVersions.assign(slot + 1, 1);
+        out.textures.assign(slot + 1, texture);
+        out.replacements.assign(slot + 1, nullptr);
+        out.freeSlots.clear();
+        out.globalVersion = slot + 1;
+    }
+    bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
+        lookup = {};
+        lookup.textureIndex = slot;
+        lookup.textureDimensions = {8, 8, 1};
+        return true;
+    }
+};
+
+class FramebufferRendererTest : public prismtest::FramebufferGpuTest {
+protected:
+    static constexpr uint32_t Size = 32;
+
+    void SetUp() override {
+        FramebufferGpuTest::SetUp();
+        if (!device) return;
+        cache = std::make_unique<Prism::RasterShaderCache>(1, 2);
+        cache->setup(device.get(), rhi::RenderShaderFormat::SPIRV, library.get(), prismtest::multisampling(1));
+        cache->getUbershader()->waitForPipelineCreation();
+        renderer = std::make_unique<Prism::FramebufferRenderer>(worker.get(), library.get());
+        color = std::make_unique<Prism::RenderTarget>(0x100000, Prism::RenderTarget::Color, prismtest::multisampling(1), false);
+        depth = std::make_unique<Prism::RenderTarget>(0x200000, Prism::RenderTarget::Depth, prismtest::multisampling(1), false);
+        color->setupColor(worker.get(), Size, Size);
+        depth->setupDepth(worker.get(), Size, Size);
+        framebuffers = std::make_unique<Prism::RenderFramebufferCache>(device.get());
+    }
+    void releaseFramebufferObjects() override {
+        renderer.reset();
+        texture.reset();
+        framebuffers.reset();
+        color.reset();
+        depth.reset();
+        cache.reset();
+    }
+
+    const Prism::RenderFramebufferEntry* targets(bool withColor) {
+        Prism::RenderFramebufferKey key;
+        key.color = {0x100000, withColor ? Size : 0, 2, withColor ? 1u : 0u};
+        key.depth = {0x200000, Size, 2, 2};
+        return &framebuffers->get(key, withColor ? color.get() : nullptr, depth.get());
+    }
+    // The pair's 32 x 32 picture on a target of the same shape.
+    static Prism::PairLayoutParams sameShape() {
+        Prism::PairLayoutParams p;
+        p.framebufferWidth = p.framebufferHeight = Size;
+        p.targetWidth = p.targetHeight = Size;
+        p.sourceAspectRatio = p.targetAspectRatio = 1.0f;
+        return p;
+    }
+    // Starts a pass and prepares the builder's pairs, in order.
+    void prepare(prismtest::PairBuilder& b, bool withColor, Prism::PairLayoutParams params = sameShape()) {
+        *workload = std::move(b.workload);
+        uploadWorkload();
+        renderer->waitForTextureCache(textures);
+        renderer->resetFramebuffers(worker.get(), false, 1.0f, prismtest::multisampling(1));
+        for (uint32_t i = 0; i < workload->fbPairCount; i++)
+            renderer->renderFramebufferPair({worker.get(), targets(withColor), workload.get(), i, cache.get(), params});
+    }
+    // Records the pass's uploads and the first pair on a log.
+    CommandLog recordFirstPair() {
+        renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
+        CommandLog log;
+        std::unique_ptr<rhi::RenderCommandList> real = std::move(worker->commandList);
+        worker->commandList.reset(&log);
+        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
+        log.events.clear();
+        renderer->recordPair(worker.get(), 0);
+        (void)worker->commandList.release();
+        worker->commandList = std::move(real);
+        renderer->waitForUploaders();
+        return log;
+    }
+
+    std::unique_ptr<Prism::RasterShaderCache> cache;
+    std::unique_ptr<Prism::FramebufferRenderer> renderer;
+    std::unique_ptr<Prism::RenderTarget> color, depth;
+    std::unique_ptr<Prism::RenderFramebufferCache> framebuffers;
+    OneTextureCache textures;
+    std::unique_ptr<rhi::RenderTexture> texture;
+
+    void drawScene(uint32_t textureSlot);
+};
+
+TEST_F(FramebufferRendererTest, FillClearsGoToTheColourTargetOrTheDepthAndAreClamped) {
+    for (bool withColor : {true, false}) {
+        prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+        b.projection(Prism::ProjectionType::Rectangle);
+        b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0xF801));
+        b.draw(prismtest::fill(pixels(8, 0, Size + 20, Size), 0xF801)); // past the target
+        b.draw(prismtest::fill(pixels(Size + 4, 0, Size + 8, Size), 0xF801)); // outside: nothing
+        prepare(b, withColor);
+        const CommandLog log = recordFirstPair();
+        ASSERT_EQ(log.clears.size(), 2u) << withColor;
+        EXPECT_EQ(log.events[0], withColor ? "clear colour" : "clear depth");
+        EXPECT_EQ(log.clears[0].first, 0u) << "the whole target: no rectangle";
+        EXPECT_EQ(log.clears[1].first, 1u);
+        EXPECT_EQ(log.clears[1].second.left, 8);
+        EXPECT_EQ(log.clears[1].second.right, int32_t(Size));
+    }
+}
+
+TEST_F(FramebufferRendererTest, LaterPassesReuseTheFirstEntries) {
+    prismtest::PairBuilder three(Size, pixels(0, 0, Size, Size));
+    for (int i = 0; i < 3; i++) {
+        if (i > 0) three.workload.addFramebufferPair(0x100000, 0, 2, Size, 0x200000);
+        three.projection(Prism::ProjectionType::Rectangle);
+        three.draw(prismtest::fill(pixels(0, 0, Size, Size), 0));
+    }
+    prepare(three, true);
+    ASSERT_EQ(renderer->entries().size(), 3u);
+    const rhi::RenderBuffer* first = renderer->entries()[0].constantBuffer.get();
+    const rhi::RenderBuffer* third = renderer->entries()[2].constantBuffer.get();
+
+    prismtest::PairBuilder one(Size, pixels(0, 0, Size, Size));
+    prepare(one, true);
+    EXPECT_EQ(renderer->currentPairCount(), 1u);
+    EXPECT_EQ(renderer->entries().size(), 3u);
+    EXPECT_EQ(renderer->entries()[0].constantBuffer.get(), first);
+    EXPECT_EQ(renderer->entries()[2].constantBuffer.get(), third);
+    renderer->nextPass();
+    EXPECT_EQ(renderer->frameParameters().frameCount, 1u);
+}
+
+TEST_F(FramebufferRendererTest, IndexBufferChoiceRebindsBuffersWithinOneKind) {
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
+    Prism::DrawCall start = prismtest::triangles(1, 0, pixels(0, 0, Size, Size));
+    start.vertexTestMode = 1;
+    b.draw(start);
+    b.draw(prismtest::triangles(1, 3, pixels(0, 0, Size, Size)));
+    b.draw(prismtest::triangles(1, 6, pixels(0, 0, Size, Size)));
+    Prism::DrawCall end = prismtest::triangles(1, 9, pixels(0, 0, Size, Size));
+    end.vertexTestMode = 2;
+    b.draw(end);
+    b.draw(prismtest::triangles(1, 12, pixels(0, 0, Size, Size)));
+    b.workload.drawData.faceIndices.assign(15, 0);
+    b.workload.testZIndexCount = 6;
+    prepare(b, true);
+    const CommandLog log = recordFirstPair();
+
+    std::vector<std::string> binds;
+    for (const std::string& e : log.events) {
+        if (e == "vertices" || e == "indices" || e.rfind("draw", 0) == 0) binds.push_back(e);
+    }
+    // After the test's dispatch the common state is bound again, so the
+    // first guarded draw binds; the second shares it; the draw after the
+    // end binds again only because its index buffer differs.
+    EXPECT_EQ(binds, (std::vector<std::string>{"vertices", "indices", "draw 0", "draw 3", "vertices", "indices", "draw 12"}));
+    EXPECT_EQ(log.dispatches, 1u);
+}
+
+TEST_F(FramebufferRendererTest, NoiseAddsDrawsAndForcesTheNextPipelineBind) {
+    for (bool darkenOnly : {false, true}) {
+        prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+        b.projection(Prism::ProjectionType::Rectangle);
+        b.draw(prismtest::rectangle(pixels(0, 0, 8, 8), cycle(0) | 0x80));
+        b.draw(prismtest::rectangle(pixels(0, 0, 8, 8), cycle(0) | 0x80));
+        b.workload.drawData.triPositionFloats.assign(12 * 4, 0.0f);
+        Prism::PairLayoutParams p = sameShape();
+        p.postBlendNoise = true;
+        p.postBlendNoiseNegativeOnly = darkenOnly;
+        p.ubershadersOnly = true;
+        prepare(b, true, p);
+        // The second record only lacks the noise flag.
+        const_cast<DrawRecord&>(renderer->records()[1]).flags = 0;
+        const CommandLog log = recordFirstPair();
+        EXPECT_EQ(log.draws, darkenOnly ? 3u : 4u);
+        const auto* uber = cache->getUbershader();
+        const rhi::RenderPipeline* raster = renderer->records()[0].pipeline;
+        const std::vector<const rhi::RenderPipeline*> expected =
+            darkenOnly ? std::vector<const rhi::RenderPipeline*>{raster, uber->ditherNoiseDarkenPipeline.get(), raster}
+                       : std::vector<const rhi::RenderPipeline*>{raster, uber->ditherNoiseAddPipeline.get(),
+                                                                 uber->ditherNoiseSubtractPipeline.get(), raster};
+        EXPECT_EQ(log.pipelines, expected) << darkenOnly;
+    }
+}
+
+// One pair drawn end to end: a red fill, an 8 x 8 copy-mode rectangle of a
+// texture and a shaded screen triangle, read back from the colour target;
+// once with the texture in slot 0 and once in a slot past what the
+// device's texture array holds.
+TEST_F(FramebufferRendererTest, PairDrawsFillCopyAndShadedTriangle) {
+    const uint32_t arrayLimit = Prism::textureArrayCapacityLimit(device->getCapabilities());
+    for (uint32_t slot : {0u, arrayLimit + 3}) {
+        SCOPED_TRACE(slot);
+        drawScene(slot);
+        EXPECT_EQ(renderer->textureSlots().entriesMapped(), slot >= arrayLimit);
+    }
+}
+
+void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
+    std::vector<uint8_t> texels;
+    for (uint32_t i = 0; i < 64; i++) texels.insert(texels.end(), {uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255});
+    if (!texture) texture = device->createTexture(rhi::RenderTextureDesc::Texture2D(8, 8, 1, rhi::RenderFormat::R8G8B8A8_UNORM));
+    upload(texture.get(), texels.data(), 8, 8, 4);
+    textures.texture = texture.get();
+    textures.slot = textureSlot;
+    {
+        Prism::QueueWorkerExecution execution(worker.get()); // as the texture cache leaves its textures
+        worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,
+                                      rhi::RenderTextureBarrier::Layout(texture.get(), rhi::RenderTextureLayout::SHADER_READ));
+    }
+
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    Prism::DrawData& d = b.workload.drawData;
+    // Combiner: shade in both cycles, so copy mode reads texel 0 and the
+    // triangle shows its vertex colours.
+    const uint32_t shadeH = 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
+    const uint32_t shadeL = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 | 4u << 6 | 7u << 3 | 4u;
+    constexpr uint32_t FlagRectangle = 1, FlagSmooth = 8;
+    b.projection(Prism::ProjectionType::Rectangle);
+    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0xF801));
+    Prism::DrawCall copy = prismtest::rectangle(pixels(4, 4, 12, 12), cycle(2));
+    copy.tileCount = 1;
+    copy.triPositionStart = 0;
+    b.draw(copy);
+    b.projection(Prism::ProjectionType::Triangle);
+    Prism::DrawCall tri = prismtest::triangles(1, 0, pixels(0, 0, Size, Size));
+    tri.triPositionStart = 6;
+    b.draw(tri);
+    d.renderParams = {{shadeL, shadeH, 0, cycle(3), 0}, {shadeL, shadeH, 0, cycle(2), FlagRectangle},
+                      {shadeL, shadeH, 0, cycle(0), FlagRectangle * 0 + FlagSmooth}};
+    d.rdpParams.resize(3);
+    // The rectangle: the unit square, texture coordinates at texel centres.
+    const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
+    for (const auto& c : corners) {
+        d.triPositionFloats.insert(d.triPositionFloats.end(), {c[0], c[1], 0.0f, 1.0f});
+        d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {c[0] < 0 ? 0.5f : 8.5f, c[1] > 0 ? 0.5f : 8.5f});
+        d.triColorFloats.insert(d.triColorFloats.end(), {0, 0, 0, 1});
+    }
+    // The triangle, in console pixels: red, green and blue corners.
+    const float triangle[3][2] = {{16, 16}, {31, 16}, {16, 31}};
+    const Prism::float4 colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; i++) {
+        d.triPositionFloats.insert(d.triPositionFloats.end(), {triangle[i][0], triangle[i][1], 0.0f, 1.0f});
+        d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {0, 0});
+        d.triColorFloats.insert(d.triColorFloats.end(), {colors[i].x, colors[i].y, colors[i].z, colors[i].w});
+    }
+    Prism::RDPTile tile;
+    tile.lrs = tile.lrt = 28;
+    tile.shifts = tile.shiftt = 1;
+    tile.cms = tile.cmt = 2;
+    d.rdpTiles.push_back(tile);
+    d.drawTiles.emplace_back().valid = 1;
+    d.gpuTiles.emplace_back();
+
+    Prism::PairLayoutParams p = sameShape();
+    p.ubershadersOnly = true;
+    *workload = std::move(b.workload);
+    renderer->waitForTextureCache(textures);
+    renderer->resetFramebuffers(worker.get(), false, 1.0f, prismtest::multisampling(1));
+    renderer->renderFramebufferPair({worker.get(), targets(true), workload.get(), 0, cache.get(), p});
+    Prism::FramebufferManager manager;
+    renderer->updateGPUTiles(workload->drawData.drawTiles.data(), 1, workload->drawData.gpuTiles.data(), manager,
+                             textures, 1);
+    uploadWorkload();
+    // The GPU tiles are the pass's own upload.
+    Prism::BufferUpload tiles;
+    tiles.source = workload->drawData.gpuTiles.data();
+    tiles.range = {0, 1};
+    tiles.stride = sizeof(Prism::GPUTile);
+    tiles.bufferFlags = rhi::RenderBufferFlag::STORAGE;
+    tiles.destination = &workload->drawBuffers[Prism::DrawBufferSlot::GPUTiles];
+    uploader->submit(worker.get(), {&tiles, 1});
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        recordUploads();
+    }
+    renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
+        renderer->recordPair(worker.get(), 0);
+        renderer->waitForUploaders();
+    }
+    const std::vector<uint8_t> pixelsRead = readTexture(color->texture.get());
+    const auto at = [&](uint32_t x, uint32_t y, int c) { return pixelsRead[(y * Size + x) * 4 + c]; };
+
+    EXPECT_EQ(at(0, 0, 0), 255);
+    EXPECT_EQ(at(0, 0, 1), 0);
+    EXPECT_EQ(at(31, 0, 3), 255);
+    for (uint32_t y = 0; y < 8; y++) {
+        for (uint32_t x = 0; x < 8; x++) {
+            for (int c = 0; c < 4; c++)
+                ASSERT_EQ(at(4 + x, 4 + y, c), texels[(y * 8 + x) * 4 + c]) << x << "," << y << " channel " << c;
+        }
+    }
+    EXPECT_EQ(at(3, 4, 1), 0) << "nothing left of the rectangle";
+    EXPECT_EQ(at(12, 4, 1), 0) << "nothing right of it";
+    // Inside the triangle the colour follows the corners' weights (the
+    // screen transform places pixel centres half a pixel off the corners).
+    for (const auto& [x, y] : {std::pair{18u, 18u}, std::pair{24u, 17u}, std::pair{17u, 26u}}) {
+        const float u = (float(x) - 16.0f) / 15.0f, v = (float(y) - 16.0f) / 15.0f;
+        const float expected[3] = {1.0f - u - v, u, v};
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(at(x, y, c) / 255.0f, expected[c], 0.06f) << x << "," << y << " " << c;
+    }
+    EXPECT_EQ(at(30, 30, 0), 255) << "outside the triangle the fill stays";
+}
+
+} // namespace
+
+namespace {
+
+// Two vertex tests in a depth-only pair whose depth is cleared to 0.5: the
+// vertex behind it collapses its guarded face onto itself, the one in
+// front keeps the face's indices. The guarded draws themselves draw
+// nothing there: the pair has no colour to draw into.
+TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    b.projection(Prism::ProjectionType::Rectangle);
+    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x2000)); // depth 0.5
+    b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
+    for (uint32_t vertex : {1u, 0u}) {
+        Prism::DrawCall start = prismtest::triangles(1, vertex == 1 ? 0 : 6, pixels(0, 0, Size, Size));
+        start.vertexTestMode = 1;
+        start.vertexTestIndex = vertex;
+        b.draw(start);
+        b.draw(prismtest::triangles(1, vertex == 1 ? 3 : 9, pixels(0, 0, Size, Size)));
+        Prism::DrawCall end = start;
+        end.vertexTestMode = 2;
+        b.draw(end);
+    }
+    Prism::DrawData& d = b.workload.drawData;
+    for (uint32_t i = 0; i < 12; i++) d.faceIndices.push_back(i % 2);
+    d.worldIndices.assign(2, 0);
+    b.workload.testZIndexCount = 6;
+    prepare(b, false);
+
+    // Vertex 1 lies behind the cleared depth, vertex 0 in front of it.
+    const Prism::float4 screen[2] = {{5, 5, 0.3f, 1}, {9, 9, 0.7f, 1}};
+    auto staging = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(sizeof(screen)));
+    std::memcpy(staging->map(), screen, sizeof(screen));
+    staging->unmap();
+    renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        worker->commandList->copyBufferRegion(workload->outputBuffers.screenPosBuffer.buffer->at(0), staging->at(0),
+                                              sizeof(screen));
+        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
+        renderer->recordPair(worker.get(), 0);
+        renderer->waitForUploaders();
+    }
+    EXPECT_EQ(readBack<uint32_t>(workload->outputBuffers.testZIndexBuffer.buffer.get(), 6),
+              (std::vector<uint32_t>{1, 1, 1, 1, 0, 1}));
+}
+
+} // namespace
