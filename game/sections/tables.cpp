@@ -208,6 +208,7 @@ const FunctionTable all_tables[] = {
     picker_functions,
     drop_functions,
     landing_functions,
+    player_control_functions,
 };
 } // namespace
 

@@ -205,5 +205,6 @@ extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
 extern const FunctionTable drop_functions;
 extern const FunctionTable landing_functions;
+extern const FunctionTable player_control_functions;
 
 } // namespace game
