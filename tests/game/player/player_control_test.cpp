@@ -30,7 +30,7 @@ constexpr float none = -32768.0f;
 // The player's control routine frame by frame: its own small routines, the
 // turning services and the stick run for real, everything of other
 // subsystems is a recording fake, and the floor lies where `floor` says.
-class PlayerControl : public test::PlayerMovesFixture {
+class PlayerControlStages : public test::PlayerMovesFixture {
 protected:
     static constexpr vaddr camera = 0x80702000, entities = 0x80703000, pole = 0x80704000;
 
@@ -120,7 +120,7 @@ protected:
     float floor = 0.0f;
 };
 
-TEST_F(PlayerControl, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControllerAlone) {
+TEST_F(PlayerControlStages, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControllerAlone) {
     stick(0, 0, button_b);
     set(state, ps::scripted_control, 1);
     set(state, ps::buttons, button_a);
@@ -133,7 +133,7 @@ TEST_F(PlayerControl, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControllerAlone
     }
 }
 
-TEST_F(PlayerControl, AnIrisWipeBlanksTheInputUntilTheFrameEnds) {
+TEST_F(PlayerControlStages, AnIrisWipeBlanksTheInputUntilTheFrameEnds) {
     write_u32(pd::last_view_index, 0);
     game::write_u8(rdram, pd::iris_active, 1);
     struct Row {
@@ -151,7 +151,7 @@ TEST_F(PlayerControl, AnIrisWipeBlanksTheInputUntilTheFrameEnds) {
     }
 }
 
-TEST_F(PlayerControl, ADeadPlayersDeathKindFollowsTheFloor) {
+TEST_F(PlayerControlStages, ADeadPlayersDeathKindFollowsTheFloor) {
     struct Row {
         uint32_t floor_type;
         uint8_t spared;
@@ -168,7 +168,7 @@ TEST_F(PlayerControl, ADeadPlayersDeathKindFollowsTheFloor) {
     }
 }
 
-TEST_F(PlayerControl, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
+TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
     for (const auto& [y, speed] : {std::pair<int8_t, float>{50, 180.0f}, {-80, 100.0f}, {0, 135.0f}}) {
@@ -178,7 +178,7 @@ TEST_F(PlayerControl, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     }
 }
 
-TEST_F(PlayerControl, ActionKindsTakeAAndZAway) {
+TEST_F(PlayerControlStages, ActionKindsTakeAAndZAway) {
     struct Row {
         uint8_t kind;
         uint16_t left;
@@ -198,7 +198,7 @@ TEST_F(PlayerControl, ActionKindsTakeAAndZAway) {
     }
 }
 
-TEST_F(PlayerControl, AStunOfFiveAtTwoStepsAFrameBlanksThreeFrames) {
+TEST_F(PlayerControlStages, AStunOfFiveAtTwoStepsAFrameBlanksThreeFrames) {
     frame(4);
     set(state, ps::stun_timer, 5);
     for (const bool stunned : {true, true, true, false}) {
@@ -210,7 +210,7 @@ TEST_F(PlayerControl, AStunOfFiveAtTwoStepsAFrameBlanksThreeFrames) {
     }
 }
 
-TEST_F(PlayerControl, HeadingsNearTheSnapDirectionSnapToItOrItsOpposite) {
+TEST_F(PlayerControlStages, HeadingsNearTheSnapDirectionSnapToItOrItsOpposite) {
     set(state, ps::snap_direction, 0x4000);
     struct Row {
         uint16_t heading, target;
@@ -223,7 +223,7 @@ TEST_F(PlayerControl, HeadingsNearTheSnapDirectionSnapToItOrItsOpposite) {
     }
 }
 
-TEST_F(PlayerControl, TurningSpeedDependsOnSpeedAndTheFrameStep) {
+TEST_F(PlayerControlStages, TurningSpeedDependsOnSpeedAndTheFrameStep) {
     struct Row {
         uint32_t ticks;
         float speed;
@@ -248,7 +248,7 @@ TEST_F(PlayerControl, TurningSpeedDependsOnSpeedAndTheFrameStep) {
     }
 }
 
-TEST_F(PlayerControl, AWhirlRisesBelow400AndIsThrownUpAt400) {
+TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
     write_f32(pd::whirl_rise, 0.25f);
     for (const float h : {399.0f, 400.0f}) {
         set(r, cr::action_hold, 100);
@@ -266,7 +266,7 @@ TEST_F(PlayerControl, AWhirlRisesBelow400AndIsThrownUpAt400) {
     }
 }
 
-TEST_F(PlayerControl, APoleClimbStopsAtTheTop) {
+TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
     set(state, ps::on_pole, 1);
     set(state, ps::pole, pole);
     write_f32(pole + 0x2C, 200.0f);
@@ -283,7 +283,7 @@ TEST_F(PlayerControl, APoleClimbStopsAtTheTop) {
 }
 
 // The player heads +x (yaw 0) and the wall probe pushes it back.
-TEST_F(PlayerControl, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
+TEST_F(PlayerControlStages, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
     struct Row {
         float speed, after;
         uint32_t request;
@@ -298,7 +298,7 @@ TEST_F(PlayerControl, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
     }
 }
 
-TEST_F(PlayerControl, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
+TEST_F(PlayerControlStages, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
     struct Row {
@@ -323,7 +323,7 @@ TEST_F(PlayerControl, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
     EXPECT_EQ(get(r, cr::life), 6) << "no second cost while the cooldown runs";
 }
 
-TEST_F(PlayerControl, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerStand) {
+TEST_F(PlayerControlStages, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerStand) {
     write_u32(pd::level_entities, entities);
     for (uint32_t i = 0; i < 52; i += 4) write_u32(entities + i, 0);
     game::write_u16(rdram, entities + 8, 200);  // height above the bottom at 0
@@ -347,7 +347,7 @@ TEST_F(PlayerControl, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerStand) 
     }
 }
 
-TEST_F(PlayerControl, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlow) {
+TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlow) {
     struct Row {
         vaddr edge;
         float speed;
@@ -386,7 +386,7 @@ TEST_F(PlayerControl, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlow) {
     }
 }
 
-TEST_F(PlayerControl, FallingIntoWaterStartsSwimmingOrDrowns) {
+TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
     write_f32(pd::dive_entry_gravity, 7.0f);
     write_f32(pd::entry_fall_factor, 0.25f);
     struct Row {
@@ -418,7 +418,7 @@ TEST_F(PlayerControl, FallingIntoWaterStartsSwimmingOrDrowns) {
     }
 }
 
-TEST_F(PlayerControl, ADropOfMoreThan600StartsTheBigFall) {
+TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
     for (const float drop : {600.0f, 601.0f}) {
         neighbours.clear_calls();
         set(r, cr::landing_stance, 0);
@@ -436,7 +436,7 @@ TEST_F(PlayerControl, ADropOfMoreThan600StartsTheBigFall) {
     }
 }
 
-using PlayerLocomotion = PlayerControl;
+using PlayerLocomotion = PlayerControlStages;
 
 TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
     for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
