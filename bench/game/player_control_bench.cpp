@@ -1,7 +1,8 @@
 // Four players' control routines with a stick pushed, and 20 driven
 // characters' updates, on a flat floor that a fake floor probe reports;
-// routines of subsystems outside the characters' own do nothing. The
-// reference runs only the driven updates. Goal: under 200 us a frame.
+// routines of subsystems outside the characters' own, and the driven
+// characters' move scripts, do nothing. The reference runs only the driven
+// updates. Goal: under 200 us a frame.
 #include <benchmark/benchmark.h>
 
 #include "game/characters/character_frame.h"
@@ -10,6 +11,7 @@
 #include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
+#include "game/collision/external_routines.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -19,6 +21,7 @@
 #include "platform/memory.h"
 #include "recomp/overlays.h"
 #include "support/game_maths.h"
+#include "walking_world.h"
 
 namespace {
 
@@ -28,6 +31,11 @@ namespace pc = game::player_control_at;
 
 void nothing(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 void flat_floor(uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), 0.0f); }
+void flat_gradients(uint8_t* rdram, recomp_context* ctx) {
+    game::write_f32(rdram, U32(ctx->r6), 0.0f);
+    game::write_f32(rdram, U32(ctx->r7), 0.0f);
+    ctx->r2 = 1;
+}
 
 constexpr uint32_t players = 4, driven = 20;
 constexpr vaddr states = 0x80700000, pads = 0x80710000;
@@ -48,42 +56,24 @@ public:
                               pc::player_rider_anim, pc::player_move_anim_select, pc::sound_character_voice_active,
                               pc::sound_character_effect_active, pc::sound_random_id, game::jump_at::current_char_anim_reset,
                               game::dispatch_at::func_15065A5C, game::dispatch_at::func_150642AC, at::char_set_animation,
-                              at::char_col_probe_sets, game::motion_at::char_collide_chars})
+                              at::char_col_probe_sets, game::motion_at::char_collide_chars, game::motion_at::char_run_move})
             recomp::overlays::add_loaded_function(a, nothing);
         recomp::overlays::add_loaded_function(at::col_find_floor, flat_floor);
+        recomp::overlays::add_loaded_function(game::collision_at::tri_plane_gradients, flat_gradients);
         ctx.r29 = game::reg_of(0x807FFF00);
         ctx.f_odd = &ctx.f0.u32h;
         test::plant_game_maths(rdram);
-        constexpr float pi = 3.14159265f;
-        game::write_f32(rdram, game::turning_data::radians_per_degree, pi / 180);
-        game::write_f32(rdram, game::turning_data::radians_per_unit, pi / 32768);
-        game::write_f32(rdram, game::turning_data::units_per_radian, 32768 / pi);
+        bench::plant_turning_constants(rdram);
         game::write_f32(rdram, game::turning_data::stick_scale, 1.0f);
-        game::write_f32(rdram, game::turning_data::frame_factor, 1.0f);
-        game::write_u16(rdram, game::turning_data::frame_step, 100);
         game::write_u8(rdram, game::character_frame::frame_ticks8, 1);
         game::write_u32(rdram, game::character_frame::frame_ticks, 2);
         game::write_u32(rdram, game::frame_pass_data::pad_table, pads + 0x100);
         for (uint32_t slot = 0; slot < players + driven; slot++) {
-            const vaddr r = game::character_of_slot(slot);
             const bool player = slot < players;
-            game::store(rdram, r, cr::class_word, player ? 1 : 4);
-            game::store(rdram, r, cr::type, player ? 1 : 12);
-            game::store(rdram, r, cr::player, player ? slot : 0xFF);
-            game::store(rdram, r, cr::placement, 0xFF);
-            game::store(rdram, r, cr::active, 1);
-            game::store(rdram, r, cr::life, 6);
-            game::store(rdram, r, cr::scale_x, 1.0f);
-            game::store(rdram, r, cr::scale_y, 1.0f);
-            game::store(rdram, r, cr::gravity, 4.0f);
-            game::store(rdram, r, cr::speed, 5.0f);
+            const vaddr r = bench::place_walker(rdram, slot, player ? 1 : 4, player ? 1 : 12);
             game::store(rdram, r, cr::water_y, -32768.0f);
-            game::store(rdram, r, cr::heading, static_cast<uint16_t>(slot * 2600));
-            game::store(rdram, r, cr::bounds_radius, 20);
-            game::store(rdram, r, cr::bounds_ratio, 1.0f);
-            game::store(rdram, r, cr::pos[0], 200.0f * (slot % 5));
-            game::store(rdram, r, cr::pos[2], 200.0f * (slot / 5));
             if (player) {
+                game::store(rdram, r, cr::player, slot);
                 game::store(rdram, r, cr::player_state, states + slot * game::player_state::size);
                 game::write_u16(rdram, pads + 8 * slot, 0);
                 game::write_u8(rdram, pads + 8 * slot + 2, static_cast<uint8_t>(20 + 10 * slot));

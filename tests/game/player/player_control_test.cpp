@@ -107,6 +107,12 @@ protected:
         set(r, cr::heading_target, heading);
         set(r, cr::speed_target, speed);
     }
+    // In the air at y, the last take-off there, `height` above the floor.
+    void airborne(float y, float height) {
+        set(r, cr::pos[1], y);
+        set(r, cr::fall_start_y, y);
+        set(r, cr::floor_dist, height);
+    }
     // The wall probe pushes the player by (dx, dz).
     void wall_push(float dx, float dz) {
         set(r, cr::flags, 4);
@@ -369,9 +375,7 @@ TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlo
         set(r, cr::ledge_state, 0);
         set(r, cr::landing_marker, 0);
         set(r, cr::yaw, 0);
-        set(r, cr::pos[1], 250.0f);
-        set(r, cr::fall_start_y, 250.0f);
-        set(r, cr::floor_dist, 200.0f);
+        airborne(250.0f, 200.0f);
         set(r, cr::speed, row.speed);
         run();
         EXPECT_EQ(hook.count(), 1u);
@@ -396,15 +400,17 @@ TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
         std::vector<uint32_t> deaths;
         size_t entry_animations;
     };
-    const Row rows[] = {{60, 6, -10.0f, 7.0f, {}, 1}, {1, 6, -5.0f, -3.0f, {}, 1}, {1, 0, -5.0f, -3.0f, {0, 4}, 0}};  // the dead player's own death first
+    const Row rows[] = {
+        {60, 6, -10.0f, 7.0f, {}, 1},
+        {1, 6, -5.0f, -3.0f, {}, 1},
+        {1, 0, -5.0f, -3.0f, {0, 4}, 0},  // the dead player's own death first
+    };
     for (const Row& row : rows) {
         neighbours.clear_calls();
         set(r, cr::water, 0);
         set(r, cr::action_hold, 0);
         set(r, cr::water_y, 500.0f);
-        set(r, cr::pos[1], 400.0f);
-        set(r, cr::fall_start_y, 400.0f);
-        set(r, cr::floor_dist, 300.0f);
+        airborne(400.0f, 300.0f);
         set(r, cr::speed_y, -20.0f);
         set(r, cr::anim_id, row.anim);
         set(r, cr::life, row.life);
@@ -422,9 +428,8 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
     for (const float drop : {600.0f, 601.0f}) {
         neighbours.clear_calls();
         set(r, cr::landing_stance, 0);
-        set(r, cr::pos[1], 1000.0f);
+        airborne(1000.0f, 1000.0f);
         set(r, cr::fall_start_y, 1000.0f + drop);
-        set(r, cr::floor_dist, 1000.0f);
         floor = -1000.0f;
         run();
         const bool falls = drop > 600.0f;
