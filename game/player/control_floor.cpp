@@ -43,14 +43,17 @@ void pole(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (s < -40) s *= 2;
     else if (s < 0) anim = anim_pole_down, rate = static_cast<float>(-s);
     else if (s > 0) anim = anim_pole_up, rate = static_cast<float>(s);
-    const float length = read_f32(rdram, load(rdram, p, ps::pole) + 0x2C);
-    float along = load(rdram, p, ps::pole_position) +
-                  static_cast<float>(s) * (read_f32(rdram, pole_climb_rate) / length) * motion::frame_factor(rdram);
-    if (along > 1.0f) along = 1.0f;
-    store(rdram, p, ps::pole_position, along);
-    if (along < 0.0f) {
-        call_address(rdram, ctx, jump_at::rope_release, r);
-        store(rdram, r, cr::gravity, 5.0f);
+    // A pole record the game data does not hand over leaves the hold where it is.
+    if (const vaddr record = load(rdram, p, ps::pole); in_ram(record, 0x30)) {
+        const float length = read_f32(rdram, record + 0x2C);
+        float along = load(rdram, p, ps::pole_position) +
+                      static_cast<float>(s) * (read_f32(rdram, pole_climb_rate) / length) * motion::frame_factor(rdram);
+        if (along > 1.0f) along = 1.0f;
+        store(rdram, p, ps::pole_position, along);
+        if (along < 0.0f) {
+            call_address(rdram, ctx, jump_at::rope_release, r);
+            store(rdram, r, cr::gravity, 5.0f);
+        }
     }
     store(rdram, r, cr::fall_start_y, load(rdram, r, cr::pos[1]));
     store(rdram, p, ps::pole_countdown, 8);
@@ -72,6 +75,7 @@ int32_t ladder_stick(uint8_t* rdram, const ControlFrame& f, bool count) {
 void ladder_move(uint8_t* rdram, ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
     const vaddr e = ladder_entity(rdram, load(rdram, p, ps::ladder));
+    if (e == 0) return;
     if (load(rdram, r, cr::water) != 0 && load(rdram, r, cr::pos[1]) < load(rdram, r, cr::water_y))
         store(rdram, p, ps::forced_climb, 8);
     const int32_t s = ladder_stick(rdram, f, true);
@@ -328,8 +332,8 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
 void ladder_animation(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
     store(rdram, r, cr::pitch, 0.0f);
-    if (load(rdram, r, cr::action_hold) == 0 && camera_free(rdram, r)) {
-        const vaddr e = ladder_entity(rdram, load(rdram, p, ps::ladder));
+    const vaddr e = ladder_entity(rdram, load(rdram, p, ps::ladder));
+    if (load(rdram, r, cr::action_hold) == 0 && camera_free(rdram, r) && e != 0) {
         const int32_t s = ladder_stick(rdram, f, false);
         float rate = static_cast<float>(s) * read_f32(rdram, ladder_anim_rate);
         store(rdram, r, cr::fall_start_y, load(rdram, r, cr::pos[1]));

@@ -84,7 +84,9 @@ float bank_target(uint8_t* rdram, const ControlFrame& f, float& divisor) {
             if (d >= 0) b = -b;
         }
         const uint8_t link = load(rdram, r, cr::link);
-        const bool held_by_other = link != 0 && load(rdram, character_of_slot((link - 100u) & 0xFF), cr::type) != 87;
+        const bool holder_in_slots = link >= 100 && link - 100u < character_data::slot_count;
+        const bool held_by_other =
+            link != 0 && !(holder_in_slots && load(rdram, character_of_slot(link - 100u), cr::type) == 87);
         if (held_by_other || load(rdram, p, ps::aim_look) != 0 || held(rdram, f, button_z)) b = 0.0f;
     }
     divisor = 4.0f;

@@ -51,7 +51,8 @@ inline void block(uint8_t* rdram, uint32_t bits) {
 void blank_input(uint8_t* rdram, const ControlFrame& f);
 // A camera whose mode word is not the locked 0x100.
 bool camera_free(uint8_t* rdram, vaddr r);
-// The level entity of a ladder byte (index + 1 in bits 0-6).
+// The level entity of a ladder byte (index + 1 in bits 0-6); 0 when the
+// entity table does not hold it.
 vaddr ladder_entity(uint8_t* rdram, uint8_t ladder);
 float stick_magnitude(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f);
 void die(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t kind);

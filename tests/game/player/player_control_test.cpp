@@ -286,6 +286,10 @@ TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
         EXPECT_NEAR(get(state, ps::pole_position), along, 1e-5f);
         EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 20.0f}));
     }
+    set(state, ps::pole, 0);
+    set(state, ps::pole_position, 0.5f);
+    run();
+    EXPECT_EQ(get(state, ps::pole_position), 0.5f) << "no pole record: the hold stays";
 }
 
 // The player heads +x (yaw 0) and the wall probe pushes it back.
