@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "recomp/overlays.h"
 #include "support/game_maths.h"
+#include "walking_world.h"
 
 namespace {
 
@@ -37,33 +38,11 @@ public:
         ctx.r29 = game::reg_of(0x807FFF00);
         ctx.f_odd = &ctx.f0.u32h;
         test::plant_game_maths(rdram);
-        constexpr float pi = 3.14159265f;
-        game::write_f32(rdram, game::turning_data::radians_per_degree, pi / 180);
-        game::write_f32(rdram, game::turning_data::radians_per_unit, pi / 32768);
-        game::write_f32(rdram, game::turning_data::units_per_radian, 32768 / pi);
-        game::write_f32(rdram, game::turning_data::frame_factor, 1.0f);
-        game::write_u16(rdram, game::turning_data::frame_step, 100);
+        bench::plant_turning_constants(rdram);
         game::write_u32(rdram, game::motion_data::update_count, 10);
         game::write_f32(rdram, game::motion_data::gravity_substep, 0.5f);
         game::write_f32(rdram, game::motion_data::push_decay_alt, 0.5f);
-        for (uint32_t slot = 0; slot < game::character_data::searched_slots; slot++) {
-            const vaddr r = game::character_of_slot(slot);
-            game::store(rdram, r, cr::class_word, 4);
-            game::store(rdram, r, cr::type, 12);
-            game::store(rdram, r, cr::player, 0xFF);
-            game::store(rdram, r, cr::placement, 0xFF);
-            game::store(rdram, r, cr::active, 1);
-            game::store(rdram, r, cr::life, 6);
-            game::store(rdram, r, cr::scale_x, 1.0f);
-            game::store(rdram, r, cr::scale_y, 1.0f);
-            game::store(rdram, r, cr::gravity, 4.0f);
-            game::store(rdram, r, cr::speed, 5.0f);
-            game::store(rdram, r, cr::heading, static_cast<uint16_t>(slot * 2600));
-            game::store(rdram, r, cr::bounds_radius, 20);
-            game::store(rdram, r, cr::bounds_ratio, 1.0f);
-            game::store(rdram, r, cr::pos[0], 200.0f * (slot % 5));
-            game::store(rdram, r, cr::pos[2], 200.0f * (slot / 5));
-        }
+        for (uint32_t slot = 0; slot < game::character_data::searched_slots; slot++) bench::place_walker(rdram, slot, 4, 12);
     }
     ~WalkingCharacters() {
         recomp::overlays::clear_registry();

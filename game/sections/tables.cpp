@@ -224,6 +224,7 @@ const FunctionTable all_tables[] = {
     event_spawn_functions,
     state_handler_functions,
     contact_callback_functions,
+    player_control_functions,
 };
 } // namespace
 

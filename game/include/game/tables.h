@@ -221,5 +221,6 @@ extern const FunctionTable owned_character_functions;
 extern const FunctionTable event_spawn_functions;
 extern const FunctionTable state_handler_functions;
 extern const FunctionTable contact_callback_functions;
+extern const FunctionTable player_control_functions;
 
 } // namespace game

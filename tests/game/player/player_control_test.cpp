@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/characters/external_routines.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/collision/character_passes.h"
+#include "game/host_hooks.h"
+#include "game/player/player_control.h"
+#include "game/player/player_moves.h"
+#include "player/player_moves_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace at = game::characters_at;
+namespace ma = game::motion_at;
+namespace pc = game::player_control_at;
+namespace pd = game::player_control_data;
+namespace fp = game::frame_pass_data;
+
+constexpr uint16_t button_a = 0x8000, button_b = 0x4000, button_z = 0x2000;
+constexpr float none = -32768.0f;
+
+// The player's control routine frame by frame: its own small routines, the
+// turning services and the stick run for real, everything of other
+// subsystems is a recording fake, and the floor lies where `floor` says.
+class PlayerControlStages : public test::PlayerMovesFixture {
+protected:
+    static constexpr vaddr camera = 0x80702000, entities = 0x80703000, pole = 0x80704000;
+
+    void SetUp() override {
+        PlayerMovesFixture::SetUp();
+        enter(pc::player_timer_store, game::player_timer_store);
+        enter(pc::char_pending_flags_apply, game::char_pending_flags_apply);
+        enter(pc::char_sink_target_update, game::char_sink_target_update);
+        enter(pc::player_timers_tick, game::player_timers_tick);
+        enter(at::char_lean_towards, game::char_lean_towards);
+        enter(pc::player_wobble_step, game::player_wobble_step);
+        enter(pc::pad_stick_magnitude, game::pad_stick_magnitude);
+        enter(pc::char_turn_towards, game::char_turn_towards);
+        neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) {
+            const float a = std::atan2(c->f12.fl, c->f14.fl);
+            c->f0.fl = a < 0.0f ? a + 6.2831853f : a;
+        });
+        neighbours.fake(at::col_find_floor, [this](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r6), floor); });
+        fake_all({ma::char_run_move, pc::char_aim_view_step, pc::aim_scope_view_from_char, ma::char_hold_step,
+                  pc::char_tint_set_mode4, pc::char_tint_set_mode5, pc::player_state_tick, at::func_1507CD64, pc::path_clamp,
+                  at::rand_u32, at::char_effect_sound, pc::sound_character_effect_active, pc::sound_random_id,
+                  pc::player_dive_step, at::char_set_animation, pc::player_swim_update, pc::char_lookup,
+                  pc::char_distance_xz, pc::char_move_speed_update, pc::player_jump_control, game::jump_at::player_action_dispatch,
+                  game::jump_at::rope_release, game::player_at::char_ground_align, at::scene_char_place,
+                  game::player_at::char_apply_gravity, ma::char_collide_chars, at::char_effect_cue_300_1800,
+                  pc::players_apply_hook, ma::char_zone_bounds, at::col_tri_height_at, at::char_col_probe_sets,
+                  pc::ride_crash, pc::ride_bump_react, pc::sound_character_voice_active, at::char_voice_cue_300_1800,
+                  pc::char_ride_bob, pc::player_special_action_effect, ma::char_landing, ma::player_landing,
+                  ma::char_hit_from_object, pc::player_lose_life_checked, pc::player_slope_slide_update, pc::char_attach,
+                  pc::current_char_set_animation, pc::char_sink_offset_ease, ma::char_attack_reach,
+                  game::jump_at::current_char_anim_reset, at::char_sound_resolve, pc::player_locomotion_update,
+                  pc::player_still_pose, pc::player_move_anim_select, pc::player_rider_anim, pc::player_sneak_anim_id});
+        write_f32(game::turning_data::units_per_radian, 65536.0f / 6.2831853f);
+        write_f32(game::turning_data::radians_per_unit, 6.2831853f / 65536.0f);
+        write_f32(game::turning_data::radians_per_degree, 6.2831853f / 360.0f);
+        write_f32(game::turning_data::stick_scale, 1.0f);
+        for (const vaddr no_water : {pd::entry_no_water, pd::big_fall_no_water, pd::walk_no_water}) write_f32(no_water, none);
+        write_f32(pd::ledge_no_floor, -99999.0f);
+        write_f32(pd::no_floor, -99999.0f);
+        write_f32(pd::bottomless_floor, -20000.0f);
+        write_u32(pd::last_view_index, 0xFFFFFFFF);
+        set(r, cr::life, 6);
+        set(r, cr::water_y, none);
+        game::write_u16(rdram, r + 0x120, 0x8000);  // lowest water height: none
+        set(r, cr::fall_start_y, 0.0f);
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(camera + i, 0);
+        set(r, cr::camera, camera);
+    }
+
+    void run() { call(game::player_control_update, r); }
+    void stick(int8_t x, int8_t y, uint16_t buttons = 0) {
+        game::write_u16(rdram, pad, buttons);
+        game::write_u8(rdram, pad + 2, static_cast<uint8_t>(x));
+        game::write_u8(rdram, pad + 3, static_cast<uint8_t>(y));
+    }
+    void press(uint16_t buttons) { game::write_u16(rdram, pd::pad_pressed_by_port, buttons); }
+    // What the movement stage asked the speed update for in the last frame.
+    float speed_asked() { return game::bits_float(neighbours.calls_to(pc::char_move_speed_update).back().args[0]); }
+    uint32_t request() { return neighbours.calls_to(pc::player_locomotion_update).back().args[1]; }
+    uint32_t flags() { return read_u32(fp::input_block_flags); }
+    std::vector<uint32_t> deaths() {
+        std::vector<uint32_t> kinds;
+        for (const auto& a : args_of(at::func_1507CD64, 2)) kinds.push_back(a[1]);
+        return kinds;
+    }
+    // The animation and rate of the last animation start.
+    std::pair<uint32_t, float> animation() {
+        const auto a = args_of(at::char_set_animation, 3).back();
+        return {a[1], game::bits_float(a[2])};
+    }
+    // Scripted control with a heading (absolute, camera at 0) and a speed.
+    void scripted(uint16_t heading, float speed) {
+        set(state, ps::scripted_control, 1);
+        set(r, cr::heading_target, heading);
+        set(r, cr::speed_target, speed);
+    }
+    // In the air at y, the last take-off there, `height` above the floor.
+    void airborne(float y, float height) {
+        set(r, cr::pos[1], y);
+        set(r, cr::fall_start_y, y);
+        set(r, cr::floor_dist, height);
+    }
+    // The wall probe pushes the player by (dx, dz).
+    void wall_push(float dx, float dz) {
+        set(r, cr::flags, 4);
+        neighbours.fake(at::char_col_probe_sets, [dx, dz](uint8_t* rd, recomp_context* c) {
+            const vaddr who = U32(c->r7);
+            game::store(rd, who, cr::pos[0], game::load(rd, who, cr::pos[0]) + dx);
+            game::store(rd, who, cr::pos[2], game::load(rd, who, cr::pos[2]) + dz);
+        });
+    }
+
+    float floor = 0.0f;
+};
+
+TEST_F(PlayerControlStages, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControllerAlone) {
+    stick(0, 0, button_b);
+    set(state, ps::scripted_control, 1);
+    set(state, ps::buttons, button_a);
+    set(state, ps::buttons_held_time, 2);
+    const uint16_t seen[] = {button_a, button_a, button_a, 0};
+    for (const uint16_t want : seen) {
+        run();
+        EXPECT_EQ(get(state, ps::last_buttons), want);
+        EXPECT_EQ(game::read_u16(rdram, pad), button_b) << "the real controller record is put back";
+    }
+}
+
+TEST_F(PlayerControlStages, AnIrisWipeBlanksTheInputUntilTheFrameEnds) {
+    write_u32(pd::last_view_index, 0);
+    game::write_u8(rdram, pd::iris_active, 1);
+    struct Row {
+        float closure;
+        bool blanked;
+    };
+    for (const Row row : {Row{0.8f, true}, Row{0.7f, false}}) {
+        write_f32(pd::iris_closure, row.closure);
+        stick(0, 30, button_a);
+        run();
+        EXPECT_EQ((flags() & 0x2) != 0, row.blanked) << row.closure;
+        EXPECT_EQ(speed_asked() == 0.0f, row.blanked) << row.closure;
+        EXPECT_EQ(game::read_u16(rdram, pad), button_a);
+        EXPECT_EQ(game::read_s8(rdram, pad + 3), 30) << "other readers see the real stick";
+    }
+}
+
+TEST_F(PlayerControlStages, ADeadPlayersDeathKindFollowsTheFloor) {
+    struct Row {
+        uint32_t floor_type;
+        uint8_t spared;
+        std::vector<uint32_t> kinds;
+    };
+    const Row rows[] = {{14, 0, {13}}, {19, 0, {13}}, {5, 0, {0}}, {14, 1, {}}};
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::life, 0);
+        set(r, cr::floor_word, row.floor_type);
+        set(state, ps::death_phase, row.spared);
+        run();
+        EXPECT_EQ(deaths(), row.kinds) << "floor " << row.floor_type;
+    }
+}
+
+TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
+    set(state, ps::movement_mode, 2);
+    write_f32(pd::ride_stick_factor, 1.0f);
+    for (const auto& [y, speed] : {std::pair<int8_t, float>{50, 180.0f}, {-80, 100.0f}, {0, 135.0f}}) {
+        stick(0, y);
+        run();
+        EXPECT_EQ(speed_asked(), speed) << int{y};
+    }
+}
+
+TEST_F(PlayerControlStages, ActionKindsTakeAAndZAway) {
+    struct Row {
+        uint8_t kind;
+        uint16_t left;
+        uint32_t flags;
+    };
+    // In scope view every kind steers by its action.
+    const Row rows[] = {{9, button_a | button_z, 0}, {2, button_z, 0x200}, {0x20, 0, 0x300}};
+    set(state, ps::aim_look, 1);
+    for (const Row& row : rows) {
+        set(state, ps::action_kind, row.kind);
+        stick(0, 0, button_a | button_z);
+        press(button_a | button_z);
+        run();
+        EXPECT_EQ(game::read_u16(rdram, pad), row.left) << int{row.kind};
+        EXPECT_EQ(read_u32(game::control_data::pad_pressed), row.left) << int{row.kind};
+        EXPECT_EQ(flags() & 0x300, row.flags) << int{row.kind};
+    }
+}
+
+TEST_F(PlayerControlStages, AStunOfFiveAtTwoStepsAFrameBlanksThreeFrames) {
+    frame(4);
+    set(state, ps::stun_timer, 5);
+    for (const bool stunned : {true, true, true, false}) {
+        stick(0, 30, button_a);
+        run();
+        EXPECT_EQ((flags() & 0x40) != 0, stunned);
+        EXPECT_EQ(speed_asked(), stunned ? 18.0f : 30.0f);
+        EXPECT_EQ(game::read_s8(rdram, pad + 3), 30);
+    }
+}
+
+TEST_F(PlayerControlStages, HeadingsNearTheSnapDirectionSnapToItOrItsOpposite) {
+    set(state, ps::snap_direction, 0x4000);
+    struct Row {
+        uint16_t heading, target;
+    };
+    for (const Row row : {Row{0x5F00, 0x4000}, Row{0x2100, 0x4000}, Row{0x6100, 0x6100}, Row{0xC100, 0xC000}}) {
+        set(state, ps::locomotion_flags, 2);  // cleared at every frame's end
+        scripted(row.heading, 10.0f);
+        run();
+        EXPECT_EQ(get(state, ps::action_heading), row.target) << std::hex << row.heading;
+    }
+}
+
+TEST_F(PlayerControlStages, TurningSpeedDependsOnSpeedAndTheFrameStep) {
+    struct Row {
+        uint32_t ticks;
+        float speed;
+        int32_t turned;  // in steps of 256, negative: clockwise
+        float wanted, speed_after;
+    };
+    const Row rows[] = {
+        {2, 0.0f, -25, 10.0f, 0.0f},   // standing: 25 steps of a frame step of 100
+        {4, 0.0f, -50, 10.0f, 0.0f},
+        {2, 10.0f, 0, 0.0f, 8.0f},     // running: reversing stops, 2 less speed
+    };
+    for (const Row& row : rows) {
+        frame(row.ticks);
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0);
+        set(r, cr::speed, row.speed);
+        scripted(0x8000, 10.0f);
+        run();
+        EXPECT_EQ(static_cast<int16_t>(get(r, cr::heading)), row.turned * 256) << row.ticks << " " << row.speed;
+        EXPECT_EQ(speed_asked(), row.wanted);
+        EXPECT_EQ(get(r, cr::speed), row.speed_after);
+    }
+}
+
+TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
+    write_f32(pd::whirl_rise, 0.25f);
+    for (const float h : {399.0f, 400.0f}) {
+        set(r, cr::action_hold, 100);
+        set(r, cr::hold_flags, 0x41);
+        set(r, cr::pos[1], h);
+        run();
+        if (h < 400.0f) {
+            EXPECT_EQ(get(r, cr::speed_y), 399.0f * 0.25f + 6.0f);
+            EXPECT_EQ(get(r, cr::speed), 3.0f);
+        } else {
+            EXPECT_EQ(get(r, cr::speed_y), 90.0f);
+            EXPECT_EQ(get(r, cr::speed), 30.0f);
+            EXPECT_EQ(get(r, cr::hold_flags), 0x01) << "the whirl ends";
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
+    set(state, ps::on_pole, 1);
+    set(state, ps::pole, pole);
+    write_f32(pole + 0x2C, 200.0f);
+    write_f32(pd::pole_climb_rate, 2.0f);
+    write_f32(pd::pole_anim_rate, 1.0f);
+    set(state, ps::pole_position, 0.5f);
+    set(r, cr::camera, 0);
+    for (const float along : {0.7f, 0.9f, 1.0f, 1.0f}) {
+        stick(0, 20);
+        run();
+        EXPECT_NEAR(get(state, ps::pole_position), along, 1e-5f);
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 20.0f}));
+    }
+    set(state, ps::pole, 0);
+    set(state, ps::pole_position, 0.5f);
+    run();
+    EXPECT_EQ(get(state, ps::pole_position), 0.5f) << "no pole record: the hold stays";
+}
+
+// The player heads +x (yaw 0) and the wall probe pushes it back.
+TEST_F(PlayerControlStages, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
+    struct Row {
+        float speed, after;
+        uint32_t request;
+    };
+    for (const Row row : {Row{12.0f, 12.0f, 122}, Row{20.0f, 14.0f, 122}, Row{2.0f, 2.0f, 0}}) {
+        set(r, cr::heading, 0);
+        set(r, cr::speed, row.speed);
+        wall_push(-5.0f, 0.0f);
+        run();
+        EXPECT_EQ(get(r, cr::speed), row.after) << row.speed;
+        EXPECT_EQ(request(), row.request) << row.speed;
+    }
+}
+
+TEST_F(PlayerControlStages, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
+    set(state, ps::movement_mode, 2);
+    write_f32(pd::ride_stick_factor, 1.0f);
+    struct Row {
+        uint16_t heading;  // against a push towards -x (yaw 0x8000)
+        uint8_t life;
+        std::vector<uint32_t> deaths;
+    };
+    for (const Row& row : {Row{0xB000, 5, {}}, Row{0x0000, 0, {8}}}) {
+        neighbours.clear_calls();
+        set(r, cr::life, 6);
+        set(state, ps::bump_cooldown, 0);
+        set(r, cr::heading, row.heading);
+        wall_push(-5.0f, 0.0f);
+        run();
+        EXPECT_EQ(get(r, cr::life), row.life) << std::hex << row.heading;
+        EXPECT_EQ(deaths(), row.deaths);
+        EXPECT_EQ(get(state, ps::bump_cooldown), 20) << "a cooldown after every bump";
+    }
+    set(r, cr::life, 6);
+    set(r, cr::heading, 0xB000);
+    run();
+    EXPECT_EQ(get(r, cr::life), 6) << "no second cost while the cooldown runs";
+}
+
+TEST_F(PlayerControlStages, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerStand) {
+    write_u32(pd::level_entities, entities);
+    for (uint32_t i = 0; i < 52; i += 4) write_u32(entities + i, 0);
+    game::write_u16(rdram, entities + 8, 200);  // height above the bottom at 0
+    struct Row {
+        uint8_t ladder;
+        uint32_t anim;
+        float y;
+        uint8_t ladder_after, hang;
+    };
+    for (const Row& row : {Row{0x81, 518, 200.0f, 0x81, 0}, Row{0x01, 610, 210.0f, 0, 2}}) {
+        set(state, ps::ladder, row.ladder);
+        set(r, cr::ledge_state, 0);
+        set(r, cr::pos[1], 210.0f);
+        set(r, cr::floor_dist, 10.0f);
+        floor = -100.0f;
+        run();
+        EXPECT_EQ(animation().first, row.anim) << int{row.ladder};
+        EXPECT_EQ(get(r, cr::pos[1]), row.y);
+        EXPECT_EQ(get(state, ps::ladder), row.ladder_after);
+        EXPECT_EQ(get(r, cr::ledge_state), row.hang);
+    }
+}
+
+TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlow) {
+    struct Row {
+        vaddr edge;
+        float speed;
+        bool caught;
+    };
+    const Row rows[] = {{game::ledge_height_front, 12.0f, true},
+                        {game::ledge_height_back, 8.0f, true},
+                        {game::ledge_height_back, 12.0f, false}};
+    for (const Row& row : rows) {
+        // Nothing probes here: the host hands over the edge.
+        test::HookRecorder hook(game::hooks::ledge_grab_check, [&](uint8_t*, recomp_context* c) {
+            EXPECT_EQ(U32(c->r16), r) << "s0 holds the character";
+            write_f32(row.edge, 300.0f);
+            write_f32(game::ledge_angle_front, 0.0f);
+            write_f32(game::ledge_angle_back, 0.0f);
+            write_f32(game::ledge_hang_x, 40.0f);
+            write_f32(game::ledge_hang_z, -40.0f);
+        });
+        set(r, cr::ledge_state, 0);
+        set(r, cr::landing_marker, 0);
+        set(r, cr::yaw, 0);
+        airborne(250.0f, 200.0f);
+        set(r, cr::speed, row.speed);
+        run();
+        EXPECT_EQ(hook.count(), 1u);
+        ASSERT_EQ(get(r, cr::ledge_state), row.caught ? 1 : 0) << row.speed;
+        if (!row.caught) continue;
+        EXPECT_EQ(get(r, cr::pos[1]), 275.0f);
+        EXPECT_EQ(get(r, cr::pos[0]), 40.0f);
+        EXPECT_EQ(get(r, cr::pos[2]), -40.0f);
+        // Facing 90 degrees: the front edge turns it to 0, the edge behind to 180.
+        EXPECT_EQ(get(r, cr::yaw), row.edge == game::ledge_height_front ? 0 : 0x8000);
+        EXPECT_EQ(get(r, cr::landing_marker), 255);
+    }
+}
+
+TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
+    write_f32(pd::dive_entry_gravity, 7.0f);
+    write_f32(pd::entry_fall_factor, 0.25f);
+    struct Row {
+        uint16_t anim;
+        uint8_t life;
+        float speed_y, gravity;
+        std::vector<uint32_t> deaths;
+        size_t entry_animations;
+    };
+    const Row rows[] = {
+        {60, 6, -10.0f, 7.0f, {}, 1},
+        {1, 6, -5.0f, -3.0f, {}, 1},
+        {1, 0, -5.0f, -3.0f, {0, 4}, 0},  // the dead player's own death first
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::water, 0);
+        set(r, cr::action_hold, 0);
+        set(r, cr::water_y, 500.0f);
+        airborne(400.0f, 300.0f);
+        set(r, cr::speed_y, -20.0f);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::life, row.life);
+        floor = -1000.0f;
+        run();
+        EXPECT_EQ(get(r, cr::water), 1);
+        EXPECT_EQ(get(r, cr::speed_y), row.speed_y) << row.anim;
+        EXPECT_EQ(get(r, cr::gravity), row.gravity);
+        EXPECT_EQ(deaths(), row.deaths);
+        EXPECT_EQ(neighbours.count(pc::current_char_set_animation), row.entry_animations);
+    }
+}
+
+TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
+    for (const float drop : {600.0f, 601.0f}) {
+        neighbours.clear_calls();
+        set(r, cr::landing_stance, 0);
+        airborne(1000.0f, 1000.0f);
+        set(r, cr::fall_start_y, 1000.0f + drop);
+        floor = -1000.0f;
+        run();
+        const bool falls = drop > 600.0f;
+        EXPECT_EQ(get(r, cr::landing_stance), falls ? 200 : 0) << drop;
+        EXPECT_EQ(neighbours.count(at::char_sound_resolve), falls ? 1u : 0u);
+        if (falls) {
+            EXPECT_EQ(animation(), (std::pair<uint32_t, float>{207, 1.0f}));
+        }
+    }
+}
+
+using PlayerLocomotion = PlayerControlStages;
+
+TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
+    for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
+    struct Row {
+        float speed, wanted, height;
+        uint32_t anim;  // 0: none started
+        float rate;
+    };
+    const Row rows[] = {
+        {16.0f, 16.0f, 0.0f, 2, 16.0f / 23.0f},   // running
+        {8.0f, 8.0f, 0.0f, 1, 1.0f},              // walking
+        {2.0f, 2.0f, 0.0f, 0, 0.25f},             // slow walking
+        {0.0f, 0.0f, 0.0f, 0, 0.0f},              // standing: the still pose
+        {20.0f, 0.0f, 0.0f, 33, 0.5f},            // skid: desired speed exactly 0
+        {10.0f, 10.0f, 80.0f, 56, 0.5f},          // falling
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::speed, row.speed);
+        set(r, cr::floor_dist, row.height);
+        set(r, cr::landing_stance, 0);
+        call(game::player_locomotion_update, r, 0u, bits(row.wanted));
+        const size_t started = neighbours.count(at::char_set_animation);
+        if (row.rate == 0.0f) {
+            EXPECT_EQ(started, 0u) << row.speed;
+            EXPECT_EQ(neighbours.count(pc::player_still_pose), 1u);
+            continue;
+        }
+        ASSERT_EQ(started, 1u) << row.speed;
+        EXPECT_EQ(animation().first, row.anim) << row.speed;
+        EXPECT_NEAR(animation().second, row.rate, 1e-5f) << row.speed;
+    }
+}
+
+} // namespace
