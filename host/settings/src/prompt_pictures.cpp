@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "hostinput/bindings.h"
 #include "hostui/paths.h"
@@ -36,8 +35,6 @@ const std::array<PromptPictureRow, prompt_picture_count> rows = {{
     {"Stick", 32, 32, 32, {Y_AXIS_POS, X_AXIS_NEG, Y_AXIS_NEG, X_AXIS_POS}},
 }};
 
-float channel(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; }
-
 // A rounded rectangle's core (the rectangle its corner circles are centred
 // on) and radius, clamped to what the rectangle holds.
 struct RoundRect {
@@ -50,7 +47,8 @@ struct RoundRect {
     float signed_distance(float px, float py) const {
         const float dx = std::max({x0 + radius - px, 0.0f, px - (x1 - radius)});
         const float dy = std::max({y0 + radius - py, 0.0f, py - (y1 - radius)});
-        return std::hypot(dx, dy) - radius;
+        // Plain square root: hypot's overflow care costs more than the rest of the pixel.
+        return (dx == 0.0f && dy == 0.0f ? 0.0f : std::sqrt(dx * dx + dy * dy)) - radius;
     }
     float coverage(float px, float py) const {
         if (radius > 0.5f) return 0.5f - signed_distance(px, py);
@@ -72,9 +70,12 @@ struct PromptFont::Face {
 };
 
 PromptFont::PromptFont(const std::filesystem::path& path) : face_(std::make_unique<Face>()) {
-    std::ifstream file{path, std::ios_base::binary};
-    bytes_.assign(std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{});
-    if (bytes_.empty()) return;
+    std::ifstream file{path, std::ios_base::binary | std::ios_base::ate};
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    if (size <= 0) return;
+    bytes_.resize(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes_.data()), size)) return;
     const int offset = stbtt_GetFontOffsetForIndex(bytes_.data(), 0);
     if (offset < 0 || stbtt_InitFont(&face_->info, bytes_.data(), offset) == 0) return;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, ascent = 0, descent = 0, gap = 0;
@@ -121,29 +122,38 @@ const PromptFont& prompt_font() {
 }
 
 PromptCanvas::PromptCanvas(int32_t width, int32_t height, const PromptFont& font)
-    : width_(width), height_(height), font_(font) {
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    red_.assign(size, 0.0f);
-    green_.assign(size, 0.0f);
-    blue_.assign(size, 0.0f);
-    alpha_.assign(size, 0.0f);
-}
+    : width_(width), height_(height), font_(font),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), {0.0f, 0.0f, 0.0f, 0.0f}) {}
 
-void PromptCanvas::blend(int32_t x, int32_t y, float coverage, uint32_t colour) {
+PromptCanvas::Channels::Channels(uint32_t colour)
+    : red(static_cast<float>((colour >> 16) & 0xFF) / 255.0f), green(static_cast<float>((colour >> 8) & 0xFF) / 255.0f),
+      blue(static_cast<float>(colour & 0xFF) / 255.0f) {}
+
+// Inlined: every primitive calls it for each pixel it touches.
+inline void PromptCanvas::blend(int32_t x, int32_t y, float coverage, const Channels& colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !(coverage > 0.0f)) return;
+    std::array<float, 4>& p = pixels_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width_)];
     const float c = std::min(coverage, 1.0f);
-    const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    red_[i] = red_[i] * (1 - c) + channel(colour, 16) * c;
-    green_[i] = green_[i] * (1 - c) + channel(colour, 8) * c;
-    blue_[i] = blue_[i] * (1 - c) + channel(colour, 0) * c;
-    alpha_[i] = alpha_[i] * (1 - c) + c;
+    p = {p[0] * (1 - c) + colour.red * c, p[1] * (1 - c) + colour.green * c, p[2] * (1 - c) + colour.blue * c,
+         p[3] * (1 - c) + c};
 }
 
 void PromptCanvas::fill_round_rect(float x0, float y0, float x1, float y1, float radius, uint32_t colour) {
     const RoundRect rect{x0, y0, x1, y1, radius};
+    const Channels channels{colour};
+    const int32_t first = floor_int(x0), last = ceil_int(x1);
+    // Columns whose centres lie over the core share one coverage per row
+    // (their distance is the row's alone), so only the corners' columns
+    // are measured pixel by pixel. Thin rectangles measure every pixel.
+    const bool shared = rect.radius > 0.5f;
+    const int32_t core_from = shared ? std::max(first, ceil_int(x0 + rect.radius - 0.5f)) : last + 1;
+    const int32_t core_to = shared ? std::min(last, floor_int(x1 - rect.radius - 0.5f)) : last;
     for (int32_t y = floor_int(y0); y <= ceil_int(y1); y++) {
-        for (int32_t x = floor_int(x0); x <= ceil_int(x1); x++) {
-            blend(x, y, rect.coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), colour);
+        const float py = static_cast<float>(y) + 0.5f;
+        const float core_coverage = rect.coverage(x0 + rect.radius, py);
+        for (int32_t x = first; x <= last; x++) {
+            const bool over_core = x >= core_from && x <= core_to;
+            blend(x, y, over_core ? core_coverage : rect.coverage(static_cast<float>(x) + 0.5f, py), channels);
         }
     }
 }
@@ -153,6 +163,7 @@ void PromptCanvas::fill_triangle(float ax, float ay, float bx, float by, float c
     if (area == 0.0f) return; // no inside
     const float winding = area > 0 ? 1.0f : -1.0f;
     const float px[3] = {ax, bx, cx}, py[3] = {ay, by, cy};
+    const Channels channels{colour};
     for (int32_t y = floor_int(std::min({ay, by, cy})); y <= ceil_int(std::max({ay, by, cy})); y++) {
         for (int32_t x = floor_int(std::min({ax, bx, cx})); x <= ceil_int(std::max({ax, bx, cx})); x++) {
             const float qx = static_cast<float>(x) + 0.5f, qy = static_cast<float>(y) + 0.5f;
@@ -162,7 +173,7 @@ void PromptCanvas::fill_triangle(float ax, float ay, float bx, float by, float c
                 const float distance = winding * (ex * (qy - py[e]) - ey * (qx - px[e])) / std::hypot(ex, ey);
                 nearest = std::min(nearest, distance);
             }
-            blend(x, y, nearest + 0.5f, colour);
+            blend(x, y, nearest + 0.5f, channels);
         }
     }
 }
@@ -172,6 +183,7 @@ void PromptCanvas::draw_text(const std::string& text, float centre_x, float cent
     if (!font_.ok() || text.empty()) return;
     const stbtt_fontinfo& info = font_.face_->info;
     const float scale = stbtt_ScaleForPixelHeight(&info, font_.pixel_height_for(text, max_width, max_cap_height));
+    const Channels channels{colour};
     float pen = centre_x - text_width(info, text, scale) / 2;
     const int32_t baseline = static_cast<int32_t>(std::lround(centre_y + font_.face_->cap_height * scale / 2));
     for (size_t i = 0; i < text.size(); i++) {
@@ -181,7 +193,7 @@ void PromptCanvas::draw_text(const std::string& text, float centre_x, float cent
         unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(&info, scale, scale, shift, 0.0f, cp, &w, &h, &xoff, &yoff);
         for (int row = 0; row < h; row++) {
             for (int col = 0; col < w; col++) {
-                blend(floor_int(pen) + xoff + col, baseline + yoff + row, bitmap[row * w + col] / 255.0f, colour);
+                blend(floor_int(pen) + xoff + col, baseline + yoff + row, bitmap[row * w + col] / 255.0f, channels);
             }
         }
         stbtt_FreeBitmap(bitmap, nullptr);
@@ -227,11 +239,12 @@ void PromptCanvas::draw_mouse(float x0, float y0, float x1, float y1, int32_t bu
     const float split = top + 0.45f * h, cx = (left + right) / 2;
     if (button == 1 || button == 3) {
         const RoundRect inner{left + border, top + border, right - border, bottom - border, radius - border};
+        const Channels lit{lit_button};
         for (int32_t y = floor_int(top); y <= floor_int(split) + 1; y++) {
             for (int32_t x = floor_int(left); x <= ceil_int(right); x++) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
                 if ((button == 1) != (px < cx)) continue;
-                blend(x, y, std::min(0.5f - inner.signed_distance(px, py), split - py + 0.5f), lit_button);
+                blend(x, y, std::min(0.5f - inner.signed_distance(px, py), split - py + 0.5f), lit);
             }
         }
     }
@@ -247,14 +260,18 @@ void PromptCanvas::draw_mouse(float x0, float y0, float x1, float y1, int32_t bu
 }
 
 PromptPicture PromptCanvas::to_rgba() const {
-    PromptPicture picture{width_, height_, std::vector<uint8_t>(alpha_.size() * 4)};
-    const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
-    for (size_t i = 0; i < alpha_.size(); i++) {
-        const float a = alpha_[i];
+    PromptPicture picture{width_, height_, std::vector<uint8_t>(pixels_.size() * 4)};
+    // Half away from zero, for the values 0..255 met here.
+    const auto byte = [](float v) { return static_cast<uint8_t>(v * 255.0f + 0.5f); };
+    for (size_t i = 0; i < pixels_.size(); i++) {
+        const auto& [r, g, b, a] = pixels_[i];
         uint8_t* out = &picture.rgba[i * 4];
-        out[0] = a > 0 ? byte(std::min(red_[i] / a, 1.0f)) : 0;
-        out[1] = a > 0 ? byte(std::min(green_[i] / a, 1.0f)) : 0;
-        out[2] = a > 0 ? byte(std::min(blue_[i] / a, 1.0f)) : 0;
+        if (a > 0) {
+            const float inverse = 1.0f / a;
+            out[0] = byte(std::min(r * inverse, 1.0f));
+            out[1] = byte(std::min(g * inverse, 1.0f));
+            out[2] = byte(std::min(b * inverse, 1.0f));
+        }
         out[3] = byte(a);
     }
     return picture;

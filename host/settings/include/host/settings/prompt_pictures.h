@@ -63,7 +63,8 @@ struct PromptPicture {
     std::vector<uint8_t> rgba;
 };
 
-// Premultiplied float planes, transparent at creation. Colours are 0xRRGGBB;
+// Premultiplied float red, green, blue and alpha per pixel, transparent at
+// creation. Colours are 0xRRGGBB;
 // coordinates are pixels. Every primitive blends an anti-aliased coverage.
 class PromptCanvas {
 public:
@@ -78,12 +79,17 @@ public:
     PromptPicture to_rgba() const;
 
 private:
-    void blend(int32_t x, int32_t y, float coverage, uint32_t colour);
+    // A colour's channels scaled to 0..1, found once per primitive.
+    struct Channels {
+        float red, green, blue;
+        explicit Channels(uint32_t colour);
+    };
+    void blend(int32_t x, int32_t y, float coverage, const Channels& colour);
 
     int32_t width_;
     int32_t height_;
     const PromptFont& font_;
-    std::vector<float> red_, green_, blue_, alpha_;
+    std::vector<std::array<float, 4>> pixels_; // row-major, x + y * width
 };
 
 // The picture of one row (0..9) for the current bindings.
