@@ -91,23 +91,27 @@ PromptFont::~PromptFont() = default;
 
 namespace {
 
+// How far the pen moves after character i: its advance and the kerning
+// with the next one.
+float pen_step(const stbtt_fontinfo& info, const std::string& text, size_t i, float scale) {
+    const int cp = static_cast<unsigned char>(text[i]);
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, cp, &advance, &bearing);
+    const int kerning =
+        i + 1 < text.size() ? stbtt_GetCodepointKernAdvance(&info, cp, static_cast<unsigned char>(text[i + 1])) : 0;
+    return static_cast<float>(advance + kerning) * scale;
+}
+
 float text_width(const stbtt_fontinfo& info, const std::string& text, float scale) {
     float width = 0;
-    for (size_t i = 0; i < text.size(); i++) {
-        const int cp = static_cast<unsigned char>(text[i]);
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&info, cp, &advance, &bearing);
-        width += static_cast<float>(advance) * scale;
-        if (i + 1 < text.size()) {
-            width += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cp, static_cast<unsigned char>(text[i + 1]))) * scale;
-        }
-    }
+    for (size_t i = 0; i < text.size(); i++) width += pen_step(info, text, i, scale);
     return width;
 }
 
 } // namespace
 
 float PromptFont::pixel_height_for(const std::string& text, float max_width, float max_cap_height) const {
+    if (!ok_) return 0.0f;
     float pixels = max_cap_height / (face_->cap_height / face_->ascent_minus_descent);
     while (pixels > min_text_pixel_height &&
            text_width(face_->info, text, stbtt_ScaleForPixelHeight(&face_->info, pixels)) > max_width) {
@@ -164,15 +168,20 @@ void PromptCanvas::fill_triangle(float ax, float ay, float bx, float by, float c
     const float winding = area > 0 ? 1.0f : -1.0f;
     const float px[3] = {ax, bx, cx}, py[3] = {ay, by, cy};
     const Channels channels{colour};
+    // Each edge's direction scaled so that the cross product is the signed
+    // distance, positive inside.
+    float ex[3], ey[3];
+    for (int e = 0; e < 3; e++) {
+        const float dx = px[(e + 1) % 3] - px[e], dy = py[(e + 1) % 3] - py[e];
+        const float scale = winding / std::hypot(dx, dy);
+        ex[e] = dx * scale;
+        ey[e] = dy * scale;
+    }
     for (int32_t y = floor_int(std::min({ay, by, cy})); y <= ceil_int(std::max({ay, by, cy})); y++) {
         for (int32_t x = floor_int(std::min({ax, bx, cx})); x <= ceil_int(std::max({ax, bx, cx})); x++) {
             const float qx = static_cast<float>(x) + 0.5f, qy = static_cast<float>(y) + 0.5f;
             float nearest = INFINITY;
-            for (int e = 0; e < 3; e++) {
-                const float ex = px[(e + 1) % 3] - px[e], ey = py[(e + 1) % 3] - py[e];
-                const float distance = winding * (ex * (qy - py[e]) - ey * (qx - px[e])) / std::hypot(ex, ey);
-                nearest = std::min(nearest, distance);
-            }
+            for (int e = 0; e < 3; e++) nearest = std::min(nearest, ex[e] * (qy - py[e]) - ey[e] * (qx - px[e]));
             blend(x, y, nearest + 0.5f, channels);
         }
     }
@@ -197,12 +206,7 @@ void PromptCanvas::draw_text(const std::string& text, float centre_x, float cent
             }
         }
         stbtt_FreeBitmap(bitmap, nullptr);
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&info, cp, &advance, &bearing);
-        pen += static_cast<float>(advance) * scale;
-        if (i + 1 < text.size()) {
-            pen += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, cp, static_cast<unsigned char>(text[i + 1]))) * scale;
-        }
+        pen += pen_step(info, text, i, scale);
     }
 }
 
