@@ -26,6 +26,7 @@
 #include "host/rom_check.h"
 #include "host/run_limit.h"
 #include "host/settings/audio_output.h"
+#include "host/settings/prompt_markers.h"
 #include "host/settings/rumble.h"
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
@@ -154,6 +155,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_free_camera_hooks();
     fennik::install_aim_hooks();
     fennik::install_room_hooks();
+    fennik::install_prompt_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

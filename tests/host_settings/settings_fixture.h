@@ -21,8 +21,10 @@ public:
     void request_config_update() override { update_requests++; }
     void set_user_configuration_callback(fennik::UserConfigurationCallback c) override { callback = std::move(c); }
     bool get_sample_positions_supported() override { return sample_positions; }
+    void trigger_texture_pack_update() override { texture_pack_updates++; }
 
     int update_requests = 0;
+    int texture_pack_updates = 0;
     bool sample_positions = true;
     fennik::UserConfigurationCallback callback;
 };

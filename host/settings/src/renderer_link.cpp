@@ -31,6 +31,7 @@ public:
         current.load()->set_user_configuration_callback(std::move(callback));
     }
     bool get_sample_positions_supported() override { return current.load()->get_sample_positions_supported(); }
+    void trigger_texture_pack_update() override { current.load()->trigger_texture_pack_update(); }
 };
 
 Front front;

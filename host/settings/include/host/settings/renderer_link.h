@@ -20,6 +20,9 @@ public:
     // before that is applied.
     virtual void set_user_configuration_callback(UserConfigurationCallback callback) = 0;
     virtual bool get_sample_positions_supported() = 0;
+    // Queues a reload of the texture packs (the mods' and the button
+    // prompts'); the renderer applies it on its own thread.
+    virtual void trigger_texture_pack_update() {}
 };
 
 // The link must outlive its use; null puts the empty one back.

@@ -1,0 +1,182 @@
+// The prompt pictures: sizes, transparency, key-cap shapes, labels with and
+// without the font, text shrinking and the lit parts of the mouse. Glyph
+// shapes are the font library's; only what the drawing fixes is compared.
+#include <algorithm>
+#include <cmath>
+
+#include "host/settings/prompt_pictures.h"
+#include "prompt_fixture.h"
+
+namespace {
+
+using namespace test;
+using fennik::PromptPicture;
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+
+const uint8_t* pixel(const PromptPicture& p, int x, int y) { return &p.rgba[4 * (static_cast<size_t>(y) * p.width + x)]; }
+
+bool near_colour(const uint8_t* px, uint32_t rgb) {
+    return px[3] == 255 && std::abs(px[0] - int(rgb >> 16)) <= 2 && std::abs(px[1] - int((rgb >> 8) & 0xFF)) <= 2 &&
+           std::abs(px[2] - int(rgb & 0xFF)) <= 2;
+}
+
+template <typename Test>
+Box box_of(const PromptPicture& p, Test test) {
+    Box b;
+    for (int y = 0; y < p.height; y++) {
+        for (int x = 0; x < p.width; x++) {
+            if (!test(pixel(p, x, y))) continue;
+            b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
+}
+
+Box opaque_box(const PromptPicture& p) {
+    return box_of(p, [](const uint8_t* px) { return px[3] >= 128; });
+}
+
+constexpr uint32_t ink = 0x141414, key_top = 0xF7F7F7, lit = 0xF28C28;
+
+class PromptPictures : public PromptFixture {
+protected:
+    const fennik::PromptFont font{prompt_test_font_path};
+    const fennik::PromptFont no_font{folder / "missing.ttf"};
+};
+
+TEST_F(PromptPictures, SizesAndTransparentPixels) {
+    ASSERT_TRUE(font.ok());
+    const int sizes[10][2] = {{256, 256}, {256, 256}, {256, 256}, {256, 256}, {256, 256},
+                              {256, 256}, {128, 256}, {256, 128}, {256, 128}, {256, 256}};
+    for (int row = 0; row < fennik::prompt_picture_count; row++) {
+        SCOPED_TRACE(row);
+        const PromptPicture p = fennik::render_prompt_picture(row, font);
+        EXPECT_EQ(p.width, sizes[row][0]);
+        EXPECT_EQ(p.height, sizes[row][1]);
+        ASSERT_EQ(p.rgba.size(), size_t(4) * p.width * p.height);
+        size_t transparent = 0;
+        for (size_t i = 0; i < p.rgba.size(); i += 4) {
+            if (p.rgba[i + 3] != 0) continue;
+            transparent++;
+            EXPECT_EQ(p.rgba[i] | p.rgba[i + 1] | p.rgba[i + 2], 0) << "at pixel " << i / 4;
+        }
+        EXPECT_GT(transparent, 0u) << "the margin is transparent";
+    }
+}
+
+TEST_F(PromptPictures, CapShapesFollowTheRowAndTheLabel) {
+    bind_key(hostinput::B, SDL_SCANCODE_SPACE);
+    bind_key(hostinput::C_UP, SDL_SCANCODE_UP);
+    // Square caps are 0.86 of the inner square; wide ones 0.62 as high as
+    // wide; the narrow Z 1.1 times as high as wide; L keeps its margins.
+    const struct {
+        int row;
+        double width, height;
+    } cases[] = {
+        {0, 0.86 * 235.52, 0.86 * 235.52}, // unbound A: "A"
+        {1, 235.52, 0.62 * 235.52},        // SPACE
+        {2, 235.52, 0.62 * 235.52},        // unbound C-Left: "C-Left"
+        {4, 0.86 * 235.52, 0.86 * 235.52}, // the Up arrow
+        {6, 117.76, 1.1 * 117.76},         // Z
+        {7, 245.76, 117.76},               // L
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const Box b = opaque_box(fennik::render_prompt_picture(c.row, font));
+        EXPECT_NEAR(b.width(), c.width, 2.0);
+        EXPECT_NEAR(b.height(), c.height, 2.0);
+    }
+}
+
+TEST_F(PromptPictures, LabelsNeedTheFontCapsDoNot) {
+    const PromptPicture with = fennik::render_prompt_picture(0, font);
+    const PromptPicture without = fennik::render_prompt_picture(0, no_font);
+    EXPECT_FALSE(no_font.ok());
+    EXPECT_NEAR(opaque_box(without).width(), opaque_box(with).width(), 1.0);
+    // Without the font the only ink is the outline ring; with it, the label
+    // sits in the middle of the key top.
+    const auto middle_is = [](const PromptPicture& p, bool inked) {
+        int found = 0;
+        for (int y = 100; y < 140; y++) {
+            for (int x = 100; x < 156; x++) found += near_colour(pixel(p, x, y), ink);
+        }
+        return inked ? found > 0 : found == 0;
+    };
+    EXPECT_TRUE(middle_is(with, true));
+    EXPECT_TRUE(middle_is(without, false));
+    EXPECT_TRUE(near_colour(pixel(without, 128, 120), key_top));
+}
+
+TEST_F(PromptPictures, LongNamesShrinkOnePixelAtATimeDownToFour) {
+    const std::string name = "SCROLLLOCK";
+    const float start = font.pixel_height_for(name, 1e6f, 40.0f);
+    EXPECT_GT(start, 40.0f) << "the pixel height includes ascent and descent";
+    const float shrunk = font.pixel_height_for(name, 150.0f, 40.0f);
+    EXPECT_LT(shrunk, start);
+    EXPECT_GT(shrunk, 4.0f);
+    EXPECT_FLOAT_EQ(start - shrunk, std::round(start - shrunk)) << "whole pixels";
+    EXPECT_GE(font.pixel_height_for(name, 151.0f, 40.0f), shrunk);
+    EXPECT_EQ(font.pixel_height_for(name, 1.0f, 40.0f), 4.0f) << "never below 4, even when too wide";
+}
+
+TEST_F(PromptPictures, MouseButtonsLightTheirPart) {
+    // Row 0's mouse: body 139.26 wide, 204.8 high, top at 25.6, split at 117.76.
+    const double cx = 128, top = 25.6, split = 117.76, g = 139.264, h = 204.8;
+    const struct {
+        int button;
+        double x0, x1, y0, y1; // where lit pixels may be
+    } cases[] = {
+        {1, cx - g / 2, cx, top, split + 1},
+        {3, cx - 1, cx + g / 2, top, split + 1},
+        {2, cx - 0.15 * g, cx + 0.15 * g, top + 0.11 * h, top + 0.34 * h},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        bind_mouse(hostinput::A, c.button);
+        const PromptPicture p = fennik::render_prompt_picture(0, font);
+        const Box b = box_of(p, [](const uint8_t* px) { return near_colour(px, lit); });
+        ASSERT_GE(b.x1, 0) << "something is lit";
+        EXPECT_GE(b.x0, c.x0 - 1);
+        EXPECT_LE(b.x1, c.x1 + 1);
+        EXPECT_GE(b.y0, c.y0 - 1);
+        EXPECT_LE(b.y1, c.y1 + 1);
+        if (c.button == 2) {
+            EXPECT_TRUE(near_colour(pixel(p, 80, 80), key_top)) << "the left button stays dark";
+        } else {
+            EXPECT_GT(b.width(), 0.3 * g) << "a whole half";
+        }
+    }
+    // Button 4 lights nothing and is named under the split line.
+    bind_mouse(hostinput::A, 4);
+    const PromptPicture four = fennik::render_prompt_picture(0, font);
+    EXPECT_LT(box_of(four, [](const uint8_t* px) { return near_colour(px, lit); }).x1, 0);
+    int ink_below = 0;
+    for (int y = int(split) + 10; y < int(top + h) - 15; y++) {
+        for (int x = int(cx) - 20; x < int(cx) + 20; x++) ink_below += near_colour(pixel(four, x, y), ink);
+    }
+    EXPECT_GT(ink_below, 0);
+}
+
+TEST_F(PromptPictures, ArrowKeysPointTheirWay) {
+    // The widest ink run in the top and bottom thirds of the symbol.
+    const auto run_widths = [](const PromptPicture& p, int y) {
+        int n = 0;
+        for (int x = 60; x < 196; x++) n += near_colour(pixel(p, x, y), ink);
+        return n;
+    };
+    bind_key(hostinput::A, SDL_SCANCODE_UP);
+    const PromptPicture up = fennik::render_prompt_picture(0, font);
+    bind_key(hostinput::A, SDL_SCANCODE_DOWN);
+    const PromptPicture down = fennik::render_prompt_picture(0, font);
+    // The cap runs from 26.7 to 229.3: the symbol's middle is at 116.9 and
+    // it reaches 39.9 up and 31.9 down (or the other way round).
+    EXPECT_LT(run_widths(up, 95), run_widths(up, 140));
+    EXPECT_GT(run_widths(down, 95), run_widths(down, 140));
+}
+
+} // namespace
