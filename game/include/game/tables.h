@@ -205,5 +205,14 @@ extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
 extern const FunctionTable drop_functions;
 extern const FunctionTable landing_functions;
+extern const FunctionTable light_pool_functions;
+extern const FunctionTable light_emit_functions;
+extern const FunctionTable light_ambient_functions;
+extern const FunctionTable light_view_functions;
+extern const FunctionTable light_controller_functions;
+extern const FunctionTable light_creator_functions;
+extern const FunctionTable light_strength_functions;
+extern const FunctionTable light_bound_functions;
+extern const FunctionTable light_message_functions;
 
 } // namespace game
