@@ -71,7 +71,7 @@ LightBlock& floats_at(uint8_t* rdram, LightBlock& b, vaddr at) {
     return b.f32(read_f32(rdram, at)).f32(read_f32(rdram, at + 4)).f32(read_f32(rdram, at + 8));
 }
 
-constexpr NewLight white_light_at_origin(uint8_t strength, uint8_t r, uint8_t g, uint8_t b) {
+constexpr NewLight light_at_origin(uint8_t strength, uint8_t r, uint8_t g, uint8_t b) {
     return {0, 0, 0, strength, r, g, b, 0xFF, 0};
 }
 
@@ -182,7 +182,7 @@ RECOMP_FUNC void light_at_character(uint8_t* rdram, recomp_context* ctx) {
     character_head(rdram, block, character, a.byte(1));
     floats_at(rdram, block, a[2]).byte(a.byte(11)).byte(a.byte(13)).pad(2);
     set_result(ctx, with_new_light(rdram, ctx, {a.byte(3), 5, a.half(4), 16},
-                                   white_light_at_origin(a.byte(5), a.byte(6), a.byte(7), a.byte(8)), block, a[12], a[14],
+                                   light_at_origin(a.byte(5), a.byte(6), a.byte(7), a.byte(8)), block, a[12], a[14],
                                    a[15]));
 }
 
@@ -196,7 +196,7 @@ RECOMP_FUNC void light_follow_create(uint8_t* rdram, recomp_context* ctx) {
     floats_at(rdram, block, a[3]).word(a[4]);
     block.byte(static_cast<uint8_t>((a.byte(11) != 0 ? 1 : 0) | (a.byte(13) != 0 ? 2 : 0))).byte(a.byte(12)).pad(2);
     set_result(ctx, with_new_light(rdram, ctx, {a.byte(5), 6, a.half(6), 17},
-                                   white_light_at_origin(a.byte(7), a.byte(8), a.byte(9), a.byte(10)), block, 0, a[14],
+                                   light_at_origin(a.byte(7), a.byte(8), a.byte(9), a.byte(10)), block, 0, a[14],
                                    a[15]));
 }
 
@@ -206,7 +206,7 @@ RECOMP_FUNC void light_at_position_c(uint8_t* rdram, recomp_context* ctx) {
     if (character == 0) return set_result(ctx, 0);
     LightBlock block;
     block.word(character).byte(load(rdram, character, cr::id)).byte(a.byte(1)).pad(2);
-    NewLight light = white_light_at_origin(a.byte(4), a.byte(5), a.byte(6), a.byte(7));
+    NewLight light = light_at_origin(a.byte(4), a.byte(5), a.byte(6), a.byte(7));
     light.x = trunc_w_s(load(rdram, character, cr::pos[0]));
     light.y = trunc_w_s(load(rdram, character, cr::pos[1]));
     light.z = trunc_w_s(load(rdram, character, cr::pos[2]));
@@ -215,7 +215,7 @@ RECOMP_FUNC void light_at_position_c(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void type_spawn_light(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 4);
-    set_result(ctx, with_new_light(rdram, ctx, {3, 9, a.half(1), 20}, white_light_at_origin(255, 255, 255, 255),
+    set_result(ctx, with_new_light(rdram, ctx, {3, 9, a.half(1), 20}, light_at_origin(255, 255, 255, 255),
                                    LightBlock().word(a[0]), 0, a[2], a[3]));
 }
 
