@@ -225,6 +225,15 @@ const FunctionTable all_tables[] = {
     state_handler_functions,
     contact_callback_functions,
     player_control_functions,
+    light_pool_functions,
+    light_emit_functions,
+    light_ambient_functions,
+    light_view_functions,
+    light_controller_functions,
+    light_creator_functions,
+    light_strength_functions,
+    light_bound_functions,
+    light_message_functions,
 };
 } // namespace
 

@@ -222,5 +222,14 @@ extern const FunctionTable event_spawn_functions;
 extern const FunctionTable state_handler_functions;
 extern const FunctionTable contact_callback_functions;
 extern const FunctionTable player_control_functions;
+extern const FunctionTable light_pool_functions;
+extern const FunctionTable light_emit_functions;
+extern const FunctionTable light_ambient_functions;
+extern const FunctionTable light_view_functions;
+extern const FunctionTable light_controller_functions;
+extern const FunctionTable light_creator_functions;
+extern const FunctionTable light_strength_functions;
+extern const FunctionTable light_bound_functions;
+extern const FunctionTable light_message_functions;
 
 } // namespace game

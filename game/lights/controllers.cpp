@@ -1,0 +1,232 @@
+#include "game/behaviours/common/random.h"
+#include "game/characters/character_frame.h"
+#include "game/frame.h"
+#include "game/hud/refusal_log.h"
+#include "game/lights/external_routines.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/tables.h"
+
+namespace game {
+
+namespace lc = light_controller;
+namespace lt = light_tables;
+namespace lr = light_record;
+
+namespace {
+
+RefusalLog kind_log("light controller update kind past its table: the kind is not run");
+RefusalLog type_log("light controller type past its tables: retired or freed without its type routine");
+
+bool type_in_range(uint8_t type) { return type < lc::types; }
+
+// Routine of a per-type table, or 0 when the type lies past the tables.
+vaddr type_routine(uint8_t* rdram, vaddr table, vaddr controller) {
+    const uint8_t type = load(rdram, controller, lc::type);
+    if (!type_in_range(type)) {
+        type_log.report();
+        return 0;
+    }
+    return read_u32(rdram, table + 4 * type);
+}
+
+void end_controller(uint8_t* rdram, recomp_context* ctx, vaddr controller) {
+    call_address(rdram, ctx, lights_at::object_destroy, controller);
+}
+
+// Removes an owned light, then lets the type's routine finish the object
+// (retire or free it directly for a type past the tables).
+void finish(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr table, vaddr fallback) {
+    if (load(rdram, controller, lc::flags) & lc::owns_light) light_remove_from(rdram, ctx, load(rdram, controller, lc::light));
+    const vaddr routine = type_routine(rdram, table, controller);
+    call_address(rdram, ctx, type_in_range(load(rdram, controller, lc::type)) ? routine : fallback, controller);
+}
+
+void attached_finish(uint8_t* rdram, recomp_context* ctx, bool free) {
+    const vaddr controller = U32(ctx->r4);
+    call_address(rdram, ctx, lights_at::char_attachment_remove, controller, read_u32(rdram, controller + lc::block));
+    call_address(rdram, ctx, free ? lights_at::object_unlink_free : lights_at::object_retire, controller);
+}
+
+} // namespace
+
+void light_remove_from(uint8_t* rdram, recomp_context* ctx, vaddr light) {
+    call(rdram, ctx, light_remove, light);
+}
+
+LightBlock& LightBlock::f32(float v) { return word(float_bits(v)); }
+LightBlock& LightBlock::word(uint32_t v) { return half(static_cast<uint16_t>(v >> 16)).half(static_cast<uint16_t>(v)); }
+LightBlock& LightBlock::half(uint16_t v) { return byte(static_cast<uint8_t>(v >> 8)).byte(static_cast<uint8_t>(v)); }
+LightBlock& LightBlock::byte(uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+}
+LightBlock& LightBlock::pad(uint32_t count) {
+    bytes_.insert(bytes_.end(), count, 0);
+    return *this;
+}
+void LightBlock::copy_to(uint8_t* rdram, vaddr at) const { write_bytes(rdram, at, bytes_.data(), bytes_.size()); }
+
+vaddr create_light_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, vaddr light,
+                              uint32_t block_size, uint32_t tag, uint32_t group) {
+    const vaddr controller = U32(call_address(rdram, ctx, lights_at::object_create, lc::object_class, group,
+                                              block_size + lc::head_size, 1u, tag & 0xFF, 1u));
+    if (controller == 0) return 0;
+    store(rdram, controller, lc::flags, t.flags);
+    store(rdram, controller, lc::kind, t.kind);
+    store(rdram, controller, lc::lifetime, t.lifetime);
+    store(rdram, controller, lc::type, t.type);
+    write_u8(rdram, controller + 0x13, t.spare);
+    store(rdram, controller, lc::light, light);
+    return controller;
+}
+
+vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t,
+                                   const NewLight& l, uint32_t block_size, uint32_t tag, uint32_t group) {
+    const vaddr light = U32(call(rdram, ctx, light_add, l.x, l.y, l.z, uint32_t{l.strength}, uint32_t{l.red},
+                                 uint32_t{l.green}, uint32_t{l.blue}, uint32_t{l.group_mask}, uint32_t{l.off}, 0u));
+    if (light == 0) return 0;
+    const vaddr controller = create_light_controller(rdram, ctx, t, light, block_size, tag, group);
+    if (controller == 0) {
+        light_remove_from(rdram, ctx, light);
+        return 0;
+    }
+    store(rdram, controller, lc::flags, load(rdram, controller, lc::flags) | lc::owns_light);
+    return controller;
+}
+
+namespace {
+LightControllerTemplate read_template(uint8_t* rdram, vaddr at) {
+    return {read_u8(rdram, at), read_s8(rdram, at + 1), read_s16(rdram, at + 2), read_u8(rdram, at + 4),
+            read_u8(rdram, at + 5)};
+}
+} // namespace
+
+RECOMP_FUNC void light_controller_create(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t group = arg_word(rdram, ctx, 4);
+    const vaddr controller = create_light_controller(rdram, ctx, read_template(rdram, U32(ctx->r4)), U32(ctx->r5),
+                                                     U32(ctx->r6), U32(ctx->r7), group);
+    ctx->r2 = reg_of(controller);
+}
+
+RECOMP_FUNC void light_at_position(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[11];
+    for (unsigned i = 0; i < 11; i++) a[i] = arg_word(rdram, ctx, i);
+    const vaddr position = a[1];
+    const NewLight light{read_s32(rdram, position), read_s32(rdram, position + 4), read_s32(rdram, position + 8),
+                         static_cast<uint8_t>(a[2]), static_cast<uint8_t>(a[3]), static_cast<uint8_t>(a[4]),
+                         static_cast<uint8_t>(a[5]), static_cast<uint8_t>(a[6]), static_cast<uint8_t>(a[7])};
+    ctx->r2 = reg_of(create_light_with_controller(rdram, ctx, read_template(rdram, a[0]), light, a[8], a[9], a[10]));
+}
+
+RECOMP_FUNC void light_controller_update(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr controller = U32(ctx->r4);
+    if (load(rdram, controller, lc::flags) & lc::timed) {
+        const int16_t left = static_cast<int16_t>(load(rdram, controller, lc::lifetime) -
+                                                  read_s32(rdram, character_frame::frame_ticks));
+        store(rdram, controller, lc::lifetime, left);
+        if (left < 0) return end_controller(rdram, ctx, controller);
+    }
+    const int8_t kind = load(rdram, controller, lc::kind);
+    if (kind == -1) return;
+    if (kind < 0 || kind >= lc::kinds) return kind_log.report();
+    const vaddr routine = read_u32(rdram, lt::kind_table + 4 * static_cast<uint32_t>(kind));
+    if (call_address(rdram, ctx, routine, controller) == 0) end_controller(rdram, ctx, controller);
+}
+
+RECOMP_FUNC void light_controller_message(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr controller = U32(ctx->r4), data = U32(ctx->r5);
+    const uint32_t message = U32(ctx->r6) & 0xFF;
+    const vaddr light = load(rdram, controller, lc::light);
+    switch (message) {
+    case 23: case 24: case 28: case 31: case 34:
+        if (read_u8(rdram, data) != load(rdram, controller, lc::type)) return;
+        if (message == 23) store(rdram, light, lr::off, 0);
+        if (message == 24) store(rdram, light, lr::off, 1);
+        if (message == 31) {
+            store(rdram, controller, lc::kind, 11);
+            store(rdram, light, lr::off, 0);
+        }
+        if (message == 34) end_controller(rdram, ctx, controller);
+        if (message == 28) {
+            const LightPosition p = light_world_position(rdram, light);
+            StackFrame frame(ctx, 12);
+            write_f32(rdram, frame.at(0), static_cast<float>(p.x));
+            write_f32(rdram, frame.at(4), static_cast<float>(p.y));
+            write_f32(rdram, frame.at(8), static_cast<float>(p.z));
+            call(rdram, ctx, light_sound_random, 16000u, 0u, 0u, 0u, frame.at(0), 500u, 1000u);
+        }
+        return;
+    default:
+        if (const vaddr routine = type_routine(rdram, lt::type_message_table, controller); routine != 0) {
+            call_address(rdram, ctx, routine, controller, data, message);
+        }
+    }
+}
+
+RECOMP_FUNC void light_controller_destroy(uint8_t* rdram, recomp_context* ctx) {
+    finish(rdram, ctx, U32(ctx->r4), lt::type_destroy_table, lights_at::object_retire);
+}
+
+RECOMP_FUNC void light_controller_free(uint8_t* rdram, recomp_context* ctx) {
+    finish(rdram, ctx, U32(ctx->r4), lt::type_free_table, lights_at::object_unlink_free);
+}
+
+RECOMP_FUNC void light_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, lights_at::object_retire, U32(ctx->r4));
+}
+
+RECOMP_FUNC void light_controller_destroy_free(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, lights_at::object_unlink_free, U32(ctx->r4));
+}
+
+RECOMP_FUNC void light_attached_destroy_retire(uint8_t* rdram, recomp_context* ctx) { attached_finish(rdram, ctx, false); }
+RECOMP_FUNC void light_attached_destroy_retire_b(uint8_t* rdram, recomp_context* ctx) { attached_finish(rdram, ctx, false); }
+RECOMP_FUNC void light_attached_destroy_free(uint8_t* rdram, recomp_context* ctx) { attached_finish(rdram, ctx, true); }
+RECOMP_FUNC void light_attached_destroy_free_b(uint8_t* rdram, recomp_context* ctx) { attached_finish(rdram, ctx, true); }
+
+RECOMP_FUNC void light_controllers_message(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t type = U32(ctx->r4) & 0xFF, message = U32(ctx->r5) & 0xFF, value = U32(ctx->r6);
+    StackFrame frame(ctx, 8);
+    write_u32(rdram, frame.at(0), type << 24);
+    write_u32(rdram, frame.at(4), value);
+    call_address(rdram, ctx, lights_at::object_broadcast_class, lc::object_class, frame.at(0), message);
+}
+
+RECOMP_FUNC void broadcast_event33_lights(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, lights_at::object_broadcast_classes, lt::event33_classes, 1u, U32(ctx->r4), U32(ctx->r5));
+}
+
+RECOMP_FUNC void light_sound_random(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t volume = U32(ctx->r4) & 0xFFFF, value = U32(ctx->r5) & 0xFFFF, byte = U32(ctx->r6) & 0xFF;
+    const uint32_t word = U32(ctx->r7), position = arg_word(rdram, ctx, 4);
+    const uint32_t near = arg_word(rdram, ctx, 5) & 0xFFFF, far = arg_word(rdram, ctx, 6) & 0xFFFF;
+    const uint32_t id = read_u32(rdram, lt::sound_ids + 4 * (draw_u32(rdram, ctx) % 10));
+    const auto whole = [&](uint32_t i) { return U32(trunc_w_s(read_f32(rdram, position + 4 * i))); };
+    call_address(rdram, ctx, lights_at::sound_play_3d, id, volume, value, byte, word, whole(0), whole(1), whole(2), near,
+                 far);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(broadcast_event33_lights, 0x15160274, 76),
+    GAME_FUNC(light_at_position, 0x151602C0, 188),
+    GAME_FUNC(light_controller_create, 0x1516037C, 128),
+    GAME_FUNC(light_controller_update, 0x151603FC, 164),
+    GAME_FUNC(light_controller_message, 0x151604A0, 352),
+    GAME_FUNC(light_controllers_message, 0x151616D0, 68),
+    GAME_FUNC(light_attached_destroy_retire, 0x15161714, 44),
+    GAME_FUNC(light_attached_destroy_free, 0x15161740, 44),
+    GAME_FUNC(light_attached_destroy_retire_b, 0x1516176C, 44),
+    GAME_FUNC(light_attached_destroy_free_b, 0x15161798, 44),
+    GAME_FUNC(light_controller_destroy_retire, 0x151617C4, 32),
+    GAME_FUNC(light_controller_destroy_free, 0x151617E4, 32),
+    GAME_FUNC(light_controller_destroy, 0x15161804, 92),
+    GAME_FUNC(light_controller_free, 0x15161860, 92),
+    GAME_FUNC(light_sound_random, 0x151618BC, 228),
+};
+} // namespace
+
+const FunctionTable light_controller_functions = functions;
+
+} // namespace game

@@ -1,0 +1,444 @@
+// Light controllers over recording fakes of the object lists: lifetimes,
+// dispatch of kinds and messages, ending and freeing, and the update kinds
+// that animate and place their lights.
+#include <cmath>
+
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "light_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace at = game::lights_at;
+namespace lc = game::light_controller;
+namespace lt = game::light_tables;
+namespace lr = game::light_record;
+namespace cr = game::character_record;
+
+constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
+constexpr vaddr kind_routine = 0x15AA0000, type_routine = 0x15AA0100, action_routine = 0x15AA0200;
+
+class LightControllers : public test::LightFixture {
+protected:
+    static constexpr vaddr controller = 0x80460000;
+    static constexpr vaddr data = 0x80461000;
+    static constexpr vaddr character = 0x80470000;
+
+    void SetUp() override {
+        LightFixture::SetUp();
+        for (vaddr quiet : {at::object_destroy, at::object_retire, at::object_unlink_free, at::object_broadcast_class,
+                            at::object_broadcast_classes, at::broadcast_message4, at::sound_play_3d,
+                            at::char_attachment_remove, at::level_backdrop_select, kind_routine, type_routine,
+                            action_routine}) {
+            neighbours.fake(quiet);
+        }
+        neighbours.fake(at::object_create, controller);
+        write_u32(frame_ticks, 1);
+        write_f32(frame_time, 1.0f);
+        neighbours.clear_calls();
+    }
+
+    // A controller of the type driving a fresh light at (10, 20, 30).
+    vaddr make(uint8_t flags, int8_t kind, int16_t lifetime, uint8_t type, uint32_t block_size = 64) {
+        const vaddr light = U32(call(game::light_add, 10u, 20u, 30u, 40u, 1u, 2u, 3u, 2u, 0u, 0u));
+        const vaddr c = game::create_light_controller(rdram, &ctx, {flags, kind, lifetime, type}, light, block_size, 0, 0);
+        for (uint32_t i = 0; i < block_size; i += 4) write_u32(c + lc::block + i, 0);
+        neighbours.clear_calls();
+        return c;
+    }
+    vaddr light() { return game::load(rdram, controller, lc::light); }
+    size_t destroyed() { return neighbours.count(at::object_destroy); }
+    std::array<int, 5> light_state() {
+        const vaddr l = light();
+        return {game::load(rdram, l, lr::pos[0]), game::load(rdram, l, lr::pos[1]), game::load(rdram, l, lr::pos[2]),
+                game::load(rdram, l, lr::strength), game::load(rdram, l, lr::off)};
+    }
+};
+
+TEST_F(LightControllers, LifetimeAndKinds) {
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        int8_t kind;
+        int16_t lifetime;
+        uint32_t ticks;
+        gpr kind_result;
+        bool ends, kind_runs;
+        int16_t lifetime_after;
+    };
+    const Case cases[] = {
+        {"lifetime 0 ends on the first update", 1, 0, 0, 1, 1, true, false, -1},
+        {"lifetime n lives n ticks", 1, 0, 5, 5, 1, false, true, 0},
+        {"a timed kind -1 is a pure timer", 1, -1, 2, 1, 0, false, false, 1},
+        {"the pure timer ends", 1, -1, 2, 3, 0, true, false, -1},
+        {"an untimed lifetime is not counted", 2, 0, 300, 6, 1, false, true, 300},
+        {"a kind answering 0 ends it", 0, 0, 300, 1, 0, true, true, 300},
+        {"a kind past the table is not run", 0, 30, 300, 1, 0, false, false, 300},
+    };
+    write_u32(lt::kind_table, kind_routine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.flags, c.kind, c.lifetime, 5);
+        neighbours.fake(kind_routine, c.kind_result);
+        write_u32(frame_ticks, c.ticks);
+        call(game::light_controller_update, controller);
+        EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(kind_routine), c.kind_runs ? 1u : 0u);
+        EXPECT_EQ(game::load(rdram, controller, lc::lifetime), c.lifetime_after);
+    }
+}
+
+TEST_F(LightControllers, MessagesByType) {
+    struct Case {
+        uint32_t message;
+        uint8_t data_type;
+        uint8_t off_after;
+        int8_t kind_after;
+        bool ends, sound, passed;
+    };
+    const Case cases[] = {
+        {23, 7, 0, 4, false, false, false}, {23, 8, 2, 4, false, false, false}, {24, 7, 1, 4, false, false, false},
+        {24, 8, 2, 4, false, false, false}, {28, 7, 2, 4, false, true, false},  {28, 8, 2, 4, false, false, false},
+        {31, 7, 0, 11, false, false, false}, {31, 8, 2, 4, false, false, false}, {34, 7, 2, 4, true, false, false},
+        {34, 8, 2, 4, false, false, false}, {25, 8, 2, 4, false, false, true},  {26, 8, 2, 4, false, false, true},
+        {27, 8, 2, 4, false, false, true},  {29, 8, 2, 4, false, false, true},  {30, 8, 2, 4, false, false, true},
+        {32, 8, 2, 4, false, false, true},  {33, 8, 2, 4, false, false, true},
+    };
+    write_u32(lt::type_message_table + 4 * 7, type_routine);
+    for (uint32_t i = 0; i < 10; i++) write_u32(lt::sound_ids + 4 * i, 100 + i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message << " for type " << int{c.data_type});
+        make(0, 4, 300, 7);
+        game::store(rdram, light(), lr::off, 2);
+        write_u8(data, c.data_type);
+        if (c.sound) draws->script_u32({13});
+        call(game::light_controller_message, controller, data, c.message);
+        EXPECT_EQ(game::load(rdram, light(), lr::off), c.off_after);
+        EXPECT_EQ(game::load(rdram, controller, lc::kind), c.kind_after);
+        EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(type_routine), c.passed ? 1u : 0u);
+        const auto sounds = neighbours.calls_to(at::sound_play_3d);
+        ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
+        if (c.sound) {
+            EXPECT_EQ(sounds[0].args[0], 103u) << "id 3 of ten by rand_u32 % 10";
+            EXPECT_EQ(sounds[0].args[1], 16000u);
+            EXPECT_EQ(std::vector<uint32_t>(sounds[0].stack + 1, sounds[0].stack + 6),
+                      (std::vector<uint32_t>{10, 20, 30, 500, 1000}));
+        }
+    }
+}
+
+TEST_F(LightControllers, TypesPastTheTablesCallNoStrayAddress) {
+    write_u32(lt::kind_table, kind_routine);
+    make(0, 0, 300, 50);
+    call(game::light_controller_message, controller, data, 25u);
+    call(game::light_controller_destroy, controller);
+    call(game::light_controller_free, controller);
+    EXPECT_EQ(neighbours.calls_to(at::object_retire).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::object_unlink_free).size(), 1u);
+}
+
+TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
+    write_u32(lt::type_destroy_table + 4 * 9, type_routine);
+    write_u32(lt::type_free_table + 4 * 9, kind_routine);
+    for (const auto& [flags, free] : {std::pair<uint8_t, bool>{2, false}, {0, false}, {2, true}}) {
+        write_u32(game::light_globals::light_list, 0);
+        make(flags, -1, 300, 9);
+        call(free ? game::light_controller_free : game::light_controller_destroy, controller);
+        EXPECT_EQ(read_u32(game::light_globals::light_list), flags & 2 ? 0u : light()) << int{flags};
+        EXPECT_EQ(neighbours.calls_to(free ? kind_routine : type_routine).at(0).args[0], controller);
+    }
+    // The attached variants leave the character's attachment list first.
+    write_u32(controller + lc::block, character);
+    neighbours.clear_calls();
+    call(game::light_attached_destroy_free_b, controller);
+    ASSERT_EQ(neighbours.calls().size(), 2u);
+    EXPECT_EQ(neighbours.calls()[0].vram, at::char_attachment_remove);
+    EXPECT_EQ(neighbours.calls()[0].args[1], character);
+    EXPECT_EQ(neighbours.calls()[1].vram, at::object_unlink_free);
+}
+
+TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
+    neighbours.fake(at::object_create, 0);
+    write_u32(data, 1);
+    write_u32(data + 4, 2);
+    write_u32(data + 8, 3);
+    write_bytes(data + 16, {0, 1, 0x01, 0x2C, 5, 0});
+    const vaddr c = U32(call(game::light_at_position, data + 16, data, 9u, 1u, 2u, 3u, 4u, 0u, 16u, 0xFFu, 1u));
+    EXPECT_EQ(c, 0u);
+    EXPECT_EQ(read_u32(game::light_globals::light_list), 0u);
+
+    neighbours.fake(at::object_create, controller);
+    ASSERT_EQ(U32(call(game::light_at_position, data + 16, data, 9u, 1u, 2u, 3u, 4u, 0u, 16u, 0xFFu, 1u)), controller);
+    EXPECT_EQ(game::load(rdram, controller, lc::flags), 2) << "owns its light";
+    EXPECT_EQ(game::load(rdram, controller, lc::lifetime), 300);
+    EXPECT_EQ(light_state(), (std::array<int, 5>{1, 2, 3, 9, 0}));
+    const auto create = neighbours.calls_to(at::object_create).back();
+    EXPECT_EQ((std::vector<uint32_t>{create.args[0], create.args[1], create.args[2], create.args[3], create.stack[0],
+                                     create.stack[1]}),
+              (std::vector<uint32_t>{53, 1, 40, 1, 0xFF, 1}));
+}
+
+TEST_F(LightControllers, AddressingByType) {
+    call(game::light_controllers_message, 7u, 24u, 0x1234u);
+    const auto sent = neighbours.calls_to(at::object_broadcast_class);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args[0], 53u);
+    EXPECT_EQ(sent[0].args[2], 24u);
+    // The data block lived on the sender's stack; the fake saw it there.
+    EXPECT_NE(sent[0].args[1], 0u);
+}
+
+TEST_F(LightControllers, StrengthConversion) {
+    for (const auto& [level, expected] : {std::pair<float, uint8_t>{256.0f, 0}, {300.0f, 44}, {-1.0f, 255}, {-0.5f, 0},
+                                          {255.9f, 255}}) {
+        make(0, 20, 300, 39);
+        write_f32(controller + lc::block, level);
+        call(game::light_kind_decay, controller);
+        EXPECT_EQ(game::load(rdram, light(), lr::strength), expected) << level;
+    }
+}
+
+TEST_F(LightControllers, CyclePhases) {
+    namespace lp = game::light_presets;
+    const float preset[6] = {200, 10, 0, 10, 4, 20};  // t1 10, t2 14, t3 34, t4 38  // high, low, start, low time, ramp, high time
+    const vaddr tables[6] = {lp::cycle_high, lp::cycle_low, lp::cycle_start, lp::cycle_low_time, lp::cycle_ramp_time,
+                             lp::cycle_high_time};
+    write_u32(lt::cycle_action_table + 4, action_routine);
+    const auto create = [&](float start) {
+        for (uint32_t i = 0; i < 6; i++) write_f32(tables[i], i == 2 ? start : preset[i]);
+        const vaddr l = U32(call(game::light_add, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 2u, 0u, 0u));
+        return U32(call(game::light_controller_cycle_create, l, 0u, 5u, 2u, 300u, 12u, 0xFFu, 0xFFu, 0xFFu, 1u, 1u, 0u, 1u));
+    };
+    const auto phase = [&] { return read_u8(controller + lc::block + 0x24); };
+    create(10.0f);
+    EXPECT_EQ(phase(), 1) << "a start at t1 is rising";
+    EXPECT_EQ(neighbours.calls_to(at::object_create).back().args[2], 24u + 48 + 1);
+
+    create(37.0f);
+    EXPECT_EQ(phase(), 3);
+    call(game::light_kind_cycle, controller);
+    EXPECT_EQ(game::load(rdram, light(), lr::strength), 57) << "10 + 190 x (1 - 3 / 4)";
+    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 38.0f) << "t = t4 is not wrapped";
+    EXPECT_EQ(neighbours.count(action_routine), 0u) << "the phase byte already held phase 3";
+
+    create(45.0f);
+    EXPECT_EQ(phase(), 4);
+    call(game::light_kind_cycle, controller);
+    EXPECT_EQ(phase(), 3);
+    ASSERT_EQ(neighbours.count(action_routine), 1u);
+    EXPECT_EQ(neighbours.calls_to(action_routine)[0].args[1], 3u);
+    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 8.0f) << "46 wraps once";
+
+    // A preset of no length neither divides by zero nor loops.
+    for (uint32_t i = 0; i < 6; i++) write_f32(tables[i], 0.0f);
+    const vaddr l = U32(call(game::light_add, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 2u, 0u, 0u));
+    call(game::light_controller_cycle_create, l, 0u, 5u, 2u, 300u, 12u, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0u, 0u, 1u);
+    EXPECT_EQ(read_f32(controller + lc::block + 0x20), 0.0f);
+    call(game::light_kind_cycle, controller);
+    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 1.0f);
+}
+
+TEST_F(LightControllers, BeamLights) {
+    // Joint points are the offsets themselves; the ray reports what the case says.
+    neighbours.fake(at::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+        for (uint32_t p = 0; p < 2; p++) {
+            const vaddr from = game::read_u32(r, U32(c->r4) + 4 * p), to = game::read_u32(r, U32(c->r5) + 4 * p);
+            for (uint32_t i = 0; i < 12; i += 4) game::write_u32(r, to + i, game::read_u32(r, from + i));
+        }
+    });
+    neighbours.fake(at::vec3_normalize, [](uint8_t* r, recomp_context* c) {
+        float v[3], length = 0;
+        for (uint32_t i = 0; i < 3; i++) {
+            v[i] = game::read_f32(r, U32(c->r4) + 4 * i);
+            length += v[i] * v[i];
+        }
+        length = std::sqrt(length);
+        c->r2 = length != 0;
+        for (uint32_t i = 0; length != 0 && i < 3; i++) game::write_f32(r, U32(c->r5) + 4 * i, v[i] / length);
+    });
+    struct Case {
+        const char* name;
+        float aim_z, per_unit, distance;
+        uint8_t hit_kind, switches;
+        std::array<int, 5> light;  // x, y, z, strength, off
+        uint32_t reaction;
+    };
+    const Case cases[] = {
+        {"coincident start and aim", 0, 2, 50, 1, 1, {7, 8, 9, 0, 1}, 0},
+        {"a hit at distance 50", 10, 2, 50, 1, 1, {100, 200, 300, 100, 0}, 0},
+        {"strength clamps at 255", 10, 10, 50, 1, 1, {100, 200, 300, 255, 0}, 0},
+        {"a hit at distance 0 is on", 10, 2, 0, 1, 1, {100, 200, 300, 0, 0}, 0},
+        {"no hit", 10, 2, 50, 0, 1, {7, 8, 9, 0, 1}, 0},
+        {"beam switched off", 10, 2, 50, 1, 0, {7, 8, 9, 0, 1}, 0},
+        {"type 158 reacts", 10, 2, 50, 2, 3, {100, 200, 300, 100, 0}, 1},
+        {"type 158 left alone without the switch", 10, 2, 50, 2, 1, {100, 200, 300, 100, 0}, 0},
+    };
+    const vaddr target = 0x80480000;
+    game::store(rdram, character, cr::class_word, 1u);
+    game::store(rdram, character, cr::id, 5);
+    game::store(rdram, character, cr::joints, 0x80490000u);
+    for (uint32_t i = 0; i < 3; i++) game::store(rdram, character, cr::pos[i], 7.5f + static_cast<float>(i));
+    game::store(rdram, target, cr::type, 158);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.fake(at::ray_cast_world_chars, [&](uint8_t* r, recomp_context* cx) {
+            const vaddr hit = game::arg_word(r, cx, 7);
+            game::write_u32(r, hit, target);
+            game::write_f32(r, hit + 4, c.distance);
+            game::write_f32(r, hit + 8, 100.5f);
+            game::write_f32(r, hit + 12, 200.5f);
+            game::write_f32(r, hit + 16, 300.5f);
+            game::write_u8(r, hit + 0x59, c.hit_kind);
+        });
+        game::store(rdram, target, cr::held, 0u);
+        make(0, 6, 300, 17);
+        const vaddr b = controller + lc::block;
+        write_u32(b, character);
+        write_u8(b + 4, 5);
+        write_f32(b + 0x14 + 8, c.aim_z);
+        write_f32(b + 0x20, c.per_unit);
+        write_u8(b + 0x24, c.switches);
+        EXPECT_EQ(call(game::light_kind_beam, controller), 1u);
+        EXPECT_EQ(light_state(), c.light);
+        EXPECT_EQ(game::load(rdram, target, cr::held), c.reaction);
+    }
+    write_u8(character + cr::id, 6);
+    EXPECT_EQ(call(game::light_kind_beam, controller), 0u) << "a reused slot ends the beam";
+}
+
+TEST_F(LightControllers, SpawnRecordLightsClampAndWriteBack) {
+    const vaddr records = 0x804A0000, record = records + 2 * 68;
+    write_u32(0x800C3958, records);
+    const float values[] = {1.9f, 2.0f, -3.5f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(record + 4 * i, values[i]);
+    write_f32(record + 0x18, 40.0f);
+    write_f32(record + 0x24, 300.0f);
+    write_f32(record + 0x28, -5.0f);
+    write_f32(record + 0x2C, 100.0f);
+    make(0, 9, 300, 20);
+    write_u32(controller + lc::block, 2);
+    write_u8(0x800C35EA, 0);
+    call(game::light_kind_spawn_record, controller);
+    EXPECT_EQ(light_state(), (std::array<int, 5>{10, 20, 30, 40, 0})) << "no cutscene: unchanged";
+    write_u8(0x800C35EA, 1);
+    call(game::light_kind_spawn_record, controller);
+    EXPECT_EQ(light_state(), (std::array<int, 5>{1, 2, -3, 40, 0}));
+    for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(game::load(rdram, light(), lr::colour[c]), (std::array<int, 3>{255, 0, 100}[c]));
+    EXPECT_EQ(read_f32(record + 0x24), 255.0f);
+    EXPECT_EQ(read_f32(record + 0x28), 0.0f);
+}
+
+TEST_F(LightControllers, CharacterMessages) {
+    const vaddr submessage = type_routine;
+    write_u32(lt::char_submessage_table + 4, submessage);
+    const auto fresh = [&] {
+        make(0, 10, 300, 21);
+        write_u32(controller + lc::block, character);
+        write_u8(controller + lc::block + 4, 5);
+        write_u8(controller + lc::block + 5, 1);
+    };
+    struct Case {
+        const char* name;
+        uint32_t message, first, second;
+        uint8_t first_id, second_id;
+        bool ends, passed;
+        vaddr character_after;
+        uint8_t id_after;
+    };
+    const vaddr other = 0x80470400;
+    const Case cases[] = {
+        {"message 0 for the character ends it, nothing passed on", 0, character, 0, 9, 0, true, false, character, 5},
+        {"message 0 with its id byte ends it", 0, other, 0, 5, 0, true, false, character, 5},
+        {"message 0 for another character passes on", 0, other, 0, 9, 0, false, true, character, 5},
+        {"hand-over to the second", 45, character, other, 5, 8, false, true, other, 8},
+        {"hand-over back to the first", 45, other, character, 8, 5, false, true, other, 8},
+        {"hand-over of others changes nothing", 45, other, other + 4, 1, 2, false, true, character, 5},
+        {"other messages pass on", 12, 0, 0, 0, 0, false, true, character, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        write_u32(data, c.first);
+        write_u32(data + 4, c.message == 0 ? uint32_t{c.first_id} << 24 : c.second);
+        write_u8(data + 8, c.first_id);
+        write_u8(data + 9, c.second_id);
+        call(game::light_char_message, controller, data, c.message);
+        EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(submessage), c.passed ? 1u : 0u);
+        EXPECT_EQ(read_u32(controller + lc::block), c.character_after);
+        EXPECT_EQ(read_u8(controller + lc::block + 4), c.id_after);
+    }
+}
+
+TEST_F(LightControllers, BurstFlashes) {
+    const auto fresh = [&](int32_t minimum, int32_t range) {
+        make(0, 13, 300, 0);
+        const vaddr b = controller + lc::block;
+        write_f32(b, 80.0f);            // level
+        write_f32(b + 4, 0.5f);         // decay
+        write_f32(b + 8, 0.5f);         // burst timer
+        write_u32(b + 0x18, U32(minimum));
+        write_u32(b + 0x1C, U32(range));
+        return b;
+    };
+    vaddr b = fresh(2, 3);
+    game::store(rdram, light(), lr::off, 1);
+    call(game::light_kind_burst_flashes, controller);
+    EXPECT_EQ(read_f32(b), 80.0f) << "a switched-off light freezes";
+    EXPECT_EQ(read_f32(b + 8), 0.5f);
+
+    for (const auto& [range, flashes] : {std::pair<int32_t, int32_t>{0, 2}, {-1, 2}, {3, 2 + 7 % 4}}) {
+        b = fresh(2, range);
+        write_u32(frame_ticks, 2);
+        draws->script_u32({7});
+        draws->script_unit({0.25f});
+        call(game::light_kind_burst_flashes, controller);
+        EXPECT_EQ(game::load(rdram, light(), lr::strength), 80) << "the level of the previous frame";
+        EXPECT_EQ(read_f32(b), 20.0f) << "decayed once per tick";
+        EXPECT_EQ(static_cast<int32_t>(read_u32(b + 0x14)), flashes) << "range " << range;
+        EXPECT_EQ(draws->unused(), 0u);
+    }
+}
+
+TEST_F(LightControllers, KindsKeepTheirLightWhenTheirSourceIsMissing) {
+    // Kind 3 without its scenery object stays put.
+    make(0, 3, 300, 8);
+    write_u32(controller + lc::block, 0);
+    EXPECT_EQ(call(game::light_kind_on_dbobj, controller), 1u);
+    EXPECT_EQ(light_state(), (std::array<int, 5>{10, 20, 30, 40, 0}));
+
+    // Kind 16 with an index past the effect table keeps the strength.
+    neighbours.fake(at::effect_table_float, [](uint8_t* r, recomp_context* c) {
+        if (U32(c->r4) < 2) game::write_f32(r, U32(c->r5), 0.5f);
+    });
+    make(2, 16, 300, 0);
+    write_f32(controller + lc::block + 4, 10.0f);
+    write_f32(controller + lc::block + 8, 100.0f);
+    write_u32(controller + lc::block, 5);
+    call(game::light_kind_effect_table, controller);
+    EXPECT_EQ(game::load(rdram, light(), lr::strength), 40);
+    write_u32(controller + lc::block, 1);
+    call(game::light_kind_effect_table, controller);
+    EXPECT_EQ(game::load(rdram, light(), lr::strength), 60) << "10 + 100 x 0.5";
+}
+
+TEST_F(LightControllers, ColourPulseAfterMessage31) {
+    write_u32(lt::kind_table + 4 * 11, 0x15162510);
+    make(0, -1, 300, 33);
+    const vaddr b = controller + lc::block;
+    const float block[8] = {15, 100, 200, 15, 50, 100, 1.5707964f, 0.25f};
+    for (uint32_t i = 0; i < 8; i++) write_f32(b + 4 * i, block[i]);
+    call(game::light_controller_update, controller);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[0]), 1) << "kind -1 keeps the colour it was made with";
+    write_u8(data, 33);
+    call(game::light_controller_message, controller, data, 31u);
+    call(game::light_controller_update, controller);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[0]), 30);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[1]), 150);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[2]), 44) << "300 keeps its low 8 bits";
+    EXPECT_FLOAT_EQ(read_f32(b + 0x18), 1.5707964f + 0.25f);
+}
+
+} // namespace
