@@ -205,5 +205,14 @@ extern const FunctionTable debris_functions;
 extern const FunctionTable picker_functions;
 extern const FunctionTable drop_functions;
 extern const FunctionTable landing_functions;
+extern const FunctionTable health_meter_functions;
+extern const FunctionTable air_meter_functions;
+extern const FunctionTable hud_draw_functions;
+extern const FunctionTable frontend_state_functions;
+extern const FunctionTable frontend_startup_functions;
+extern const FunctionTable frontend_entry_functions;
+extern const FunctionTable frontend_text_functions;
+extern const FunctionTable carousel_functions;
+extern const FunctionTable frontend_overlay_functions;
 
 } // namespace game
