@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/hud/text_queue.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/iris.h"
@@ -55,7 +54,7 @@ RECOMP_FUNC void frontend_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t s = read_u8(rdram, fe::screen);
     write_u32(rdram, fe::run_phase, drawing_phase);
     write_u8(rdram, fe::dialogue_text_limit, 255);
-    call(rdram, ctx, text_set_flags, 0x81);
+    call_address(rdram, ctx, menus_at::text_set_flags, 0x81);
     write_u16(rdram, fe::buttons, read_u16(rdram, fe::pad_pressed));
     if (const int8_t lock = read_s8(rdram, fe::input_lock); lock != 0) {
         write_u8(rdram, fe::input_lock, static_cast<uint8_t>(lock - 1));

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/hud/text_queue.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/tables.h"
@@ -126,8 +125,8 @@ void timed_notice(uint8_t* rdram, recomp_context* ctx, vaddr r) {
         if (r != 0 && (read_u16(rdram, r + fr::input) & menu_input::confirm) != 0) t = 120;
         const vaddr texts = read_u32(rdram, frontend_bank::texts);
         if (texts != 0) {
-            call(rdram, ctx, text_colour, 255, 50, 50, a - (a >> 2));
-            call(rdram, ctx, print_text, 148, 192, 0x81, read_u32(rdram, texts + 0x23C));
+            call_address(rdram, ctx, menus_at::text_colour, 255, 50, 50, a - (a >> 2));
+            call_address(rdram, ctx, menus_at::print_text, 148, 192, 0x81, read_u32(rdram, texts + 0x23C));
         }
     }
     write_u16(rdram, fe::notice_timer, static_cast<uint16_t>(t));

@@ -1,5 +1,4 @@
 #include "game/frame.h"
-#include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
@@ -141,8 +140,8 @@ RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
         const int8_t bank = read_s8(rdram, fb::number);
         const int32_t message = bank == 1 ? (several ? 51 : 50) : bank == 2 ? (several ? 22 : 21) : -1;
         if (missing && message >= 0) {
-            call(rdram, ctx, text_colour, 255, 255, 255, 255);
-            call(rdram, ctx, print_text, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
+            call_address(rdram, ctx, menus_at::text_colour, 255, 255, 255, 255);
+            call_address(rdram, ctx, menus_at::print_text, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
         }
     }
     write_u32(rdram, fe::run_phase, 0);

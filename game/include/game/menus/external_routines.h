@@ -41,3 +41,13 @@ inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
 inline constexpr vaddr voice_stream_set_volume = 0x151F2D6C;  // (volume, ticks)
 
 } // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The text queue, reached by address so a replacement sees the front end's
+// texts.
+inline constexpr vaddr text_set_flags = 0x15042D78;  // (flags)
+inline constexpr vaddr print_text = 0x15042D94;      // (x, y, flags, format, sp: arguments)
+inline constexpr vaddr text_colour = 0x1504332C;     // (red, green, blue, alpha)
+
+} // namespace game::menus_at
