@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/gfx/display_list.h"
 #include "game/host_hooks.h"
 #include "game/hud/angles.h"
 #include "game/hud/external_routines.h"
@@ -263,57 +264,48 @@ RECOMP_FUNC void hud_air_meter_update(uint8_t* rdram, recomp_context* ctx) {
     sway_and_drop(rdram, ctx, t);
 }
 
-namespace {
-
-void emit(uint8_t* rdram, vaddr& list, uint32_t w0, uint32_t w1) {
-    write_u32(rdram, list, w0);
-    write_u32(rdram, list + 4, w1);
-    list += 8;
-}
-
-} // namespace
-
 RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx) {
-    vaddr list = U32(ctx->r4);
+    DisplayListWriter out(rdram, U32(ctx->r4));
     const vaddr m = hs::air_meter;
     const uint8_t alpha = read_u8(rdram, m + air::active);
-    ctx->r2 = reg_of(list);
+    ctx->r2 = reg_of(out.position());
     if (alpha == 0) return;
     hooks::air_meter_timer(rdram, ctx);
     const uint32_t parity = read_u8(rdram, hs::frame_parity);
     const vaddr matrix = m + 64 * parity;
-    emit(rdram, list, 0xDE000000, 0x80084160);
-    emit(rdram, list, 0xD9FFFFFF, 0x00000400);
-    emit(rdram, list, 0xD9F1FDFE, 0);
-    emit(rdram, list, 0xD9BDFFFF, 0);
-    emit(rdram, list, 0xDB060020, alpha < 255 ? 0x80083440 : 0x800835C0);
+    out.put(0xDE000000, 0x80084160);
+    out.put(0xD9FFFFFF, 0x00000400);
+    out.put(0xD9F1FDFE, 0);
+    out.put(0xD9BDFFFF, 0);
+    out.put(0xDB060020, alpha < 255 ? 0x80083440 : 0x800835C0);
     const float k = read_f32(rdram, 0x8009DD40);
     call(rdram, ctx, mtx_fixed_rot_scale_trans, matrix, float_bits(-1.0f - read_f32(rdram, m + air::drop)),
          float_bits(-11.0f + read_f32(rdram, m + air::sway)), float_bits(0.0f), float_bits(k), float_bits(k),
          float_bits(k), read_u32(rdram, 0x8009DD44), float_bits(152.0f), read_u32(rdram, 0x8009DD48));
-    emit(rdram, list, 0xDA380003, matrix);
-    emit(rdram, list, 0xF8000000, 0xFF);
-    emit(rdram, list, 0xFA00F200, 0);
-    emit(rdram, list, 0xFB000000, alpha);
-    emit(rdram, list, 0xDB06000C, matrix);
-    emit(rdram, list, 0xDB060004, read_u32(rdram, m + air::vertices + 4 * parity));
+    out.put(0xDA380003, matrix);
+    out.put(0xF8000000, 0xFF);
+    out.put(0xFA00F200, 0);
+    out.put(0xFB000000, alpha);
+    out.put(0xDB06000C, matrix);
+    out.put(0xDB060004, read_u32(rdram, m + air::vertices + 4 * parity));
     const uint32_t segments[4] = {0xDB060018, 0xDB06001C, 0xDB060028, 0xDB06002C};
     StackFrame frame(ctx, 0x20);
     for (uint32_t i = 0; i < 4; i++) {
         const uint16_t id = read_u16(rdram, m + air::images + 2 * i);
         if (id == 0) continue;
-        emit(rdram, list, segments[i], U32(call_address(rdram, ctx, hud_at::asset_load_inflate, id, frame.at(0x10), 3, 0)));
+        out.put(segments[i], U32(call_address(rdram, ctx, hud_at::asset_load_inflate, id, frame.at(0x10), 3, 0)));
     }
-    emit(rdram, list, 0xDE000000, read_u32(rdram, m + air::model));
-    emit(rdram, list, 0xDE000000, 0x80084190);
-    ctx->r2 = reg_of(list);
+    out.put(0xDE000000, read_u32(rdram, m + air::model));
+    out.put(0xDE000000, 0x80084190);
+    ctx->r2 = reg_of(out.position());
 }
 
 RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
-    vaddr list = U32(ctx->r4);
-    emit(rdram, list, 0xE7000000, 0);
-    emit(rdram, list, 0xFCFFB5FF, 0xFFFCFE38);
-    emit(rdram, list, 0xEF102C0F, 0x0C184244);
+    DisplayListWriter out(rdram, U32(ctx->r4));
+    out.put(0xE7000000, 0);
+    out.put(0xFCFFB5FF, 0xFFFCFE38);
+    out.put(0xEF102C0F, 0x0C184244);
+    vaddr list = out.position();
     StackFrame frame(ctx, 0x40);
     const vaddr instance = frame.at(0x18), scratch = frame.at(0x10);
     write_u8(rdram, instance + sprite_params::alpha, 255);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/gfx/display_list.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/matrices.h"
@@ -169,12 +170,6 @@ RECOMP_FUNC void hud_health_segment_add(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 
-void emit(uint8_t* rdram, vaddr& list, uint32_t w0, uint32_t w1) {
-    write_u32(rdram, list, w0);
-    write_u32(rdram, list + 4, w1);
-    list += 8;
-}
-
 // Mode 1 draws the model's own list with its other modes forced and its
 // combines emptied; running it again changes nothing.
 void patch_model_for_frontend(uint8_t* rdram, vaddr dl) {
@@ -189,36 +184,36 @@ void patch_model_for_frontend(uint8_t* rdram, vaddr dl) {
 } // namespace
 
 RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
-    vaddr list = U32(ctx->r4);
+    DisplayListWriter out(rdram, U32(ctx->r4));
     const uint32_t mode = U32(ctx->r5);
     if (read_u32(rdram, hs::piece_model) == 0) {
         write_u32(rdram, hs::piece_model, U32(call_address(rdram, ctx, hud_at::effect_asset_load, hs::piece_asset)));
     }
     const vaddr model = read_u32(rdram, hs::piece_model);
-    emit(rdram, list, 0xD9F1FDFE, 0);
-    emit(rdram, list, 0xD7000002, 0xFFFFFFFF);
-    emit(rdram, list, 0xD9FFFFFF, 0x400);
-    emit(rdram, list, 0xE7000000, 0);
-    emit(rdram, list, 0xFA000000, 0xFF);
+    out.put(0xD9F1FDFE, 0);
+    out.put(0xD7000002, 0xFFFFFFFF);
+    out.put(0xD9FFFFFF, 0x400);
+    out.put(0xE7000000, 0);
+    out.put(0xFA000000, 0xFF);
 
     StackFrame frame(ctx, 0xA0);
     const vaddr base = frame.at(0x20), piece = frame.at(0x60);
     uint32_t count;
     if (mode == 0) {
-        emit(rdram, list, 0xEF08AC0F, 0x0055204C);
-        emit(rdram, list, 0xFC127E24, 0xFFFFF9FC);
-        emit(rdram, list, 0xFB000000, 0);
+        out.put(0xEF08AC0F, 0x0055204C);
+        out.put(0xFC127E24, 0xFFFFF9FC);
+        out.put(0xFB000000, 0);
         count = read_u8(rdram, hs::pieces_drawn);
         call_address(rdram, ctx, hud_at::mtx_from_angles, base, float_bits(read_f32(rdram, hs::meter_shake) + 50.0f),
                      float_bits(-20.0f), float_bits(read_f32(rdram, hs::meter_shake + 8) - 20.0f));
         call(rdram, ctx, mtx_scale_rows_set_trans, base, float_bits(1.0f), float_bits(1.0f), float_bits(1.0f),
              read_u32(rdram, hs::meter_pos), read_u32(rdram, hs::meter_pos + 4), read_u32(rdram, hs::meter_pos + 8));
     } else {
-        emit(rdram, list, 0xDB0E0000, read_u16(rdram, 0x800D2454));
-        emit(rdram, list, 0xDA380007, 0x800D23D0);
-        emit(rdram, list, 0xEF08AC0F, 0x005041CC);
-        emit(rdram, list, 0xFC12D225, 0xFFA7FFFF);
-        emit(rdram, list, 0xFB000000, 0xFFFFFF00 | read_u8(rdram, hs::overlay_alpha + 1));
+        out.put(0xDB0E0000, read_u16(rdram, 0x800D2454));
+        out.put(0xDA380007, 0x800D23D0);
+        out.put(0xEF08AC0F, 0x005041CC);
+        out.put(0xFC12D225, 0xFFA7FFFF);
+        out.put(0xFB000000, 0xFFFFFF00 | read_u8(rdram, hs::overlay_alpha + 1));
         count = read_u8(rdram, hs::player + hs::health);
         call_address(rdram, ctx, hud_at::mtx_from_angles, base, float_bits(50.0f), float_bits(-20.0f),
                      float_bits(-20.0f));
@@ -240,8 +235,8 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, hud_at::mtx_mul, piece, base, piece);
         const vaddr fixed = hs::piece_matrices + 128 * i + 64 * parity;
         call_address(rdram, ctx, hud_at::util_mtx_float_to_fixed, piece, fixed);
-        emit(rdram, list, 0xDA380003, fixed);
-        emit(rdram, list, 0xDE000000, model);
+        out.put(0xDA380003, fixed);
+        out.put(0xDE000000, model);
     }
     if (mode == 0) {
         for (vaddr p = read_u32(rdram, hs::flying_pieces); p != 0; p = read_u32(rdram, p + fp::next)) {
@@ -250,11 +245,11 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
                  read_u32(rdram, p + fp::angles + 4), read_u32(rdram, p + fp::angles + 8), float_bits(1.0f),
                  float_bits(1.0f), float_bits(1.0f), read_u32(rdram, p + fp::position),
                  read_u32(rdram, p + fp::position + 4), read_u32(rdram, p + fp::position + 8));
-            emit(rdram, list, 0xDA380003, fixed);
-            emit(rdram, list, 0xDE000000, model);
+            out.put(0xDA380003, fixed);
+            out.put(0xDE000000, model);
         }
     }
-    ctx->r2 = reg_of(list);
+    ctx->r2 = reg_of(out.position());
 }
 
 namespace {
