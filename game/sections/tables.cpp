@@ -234,6 +234,15 @@ const FunctionTable all_tables[] = {
     light_strength_functions,
     light_bound_functions,
     light_message_functions,
+    health_meter_functions,
+    air_meter_functions,
+    hud_draw_functions,
+    frontend_state_functions,
+    frontend_startup_functions,
+    frontend_entry_functions,
+    frontend_text_functions,
+    carousel_functions,
+    frontend_overlay_functions,
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
+#include "game/menus/frontend.h"
 #include "game/scripting/task_progress.h"
 #include "game/sections.h"
 #include "osemu/callbacks.h"
@@ -82,8 +83,8 @@ protected:
         plant_boot_segment_data();
 
         for (vaddr a : {fw::gfx_bank_sizes_load, fw::sound_init, fw::sound_startup, fw::talk_texts_scan,
-                        fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start, fw::frontend_init,
-                        fw::font_glyphs_load, fw::frontend_enter,
+                        fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start, fw::font_glyphs_load,
+                        fw::frontend_enter,
                         fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
                         game::at::audio_stop, game::at::screen_mode_setup, game::at::framebuffer_effects_run}) {
             neighbours.fake(a);
@@ -174,10 +175,17 @@ TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
     EXPECT_EQ(inflated, expected);
     // The start-up ran once and the first pass set up the front end; every
     // later pass only posted a frame.
-    for (vaddr once : {fw::sound_init, fw::frontend_init, fw::frontend_enter, fw::room_change, fw::func_15007B3C}) {
+    for (vaddr once : {fw::sound_init, fw::frontend_enter, fw::room_change, fw::func_15007B3C}) {
         EXPECT_EQ(neighbours.count(once), 1u) << std::hex << once;
     }
     EXPECT_EQ(neighbours.count(fw::game_frame_sync), frames_wanted);
+    // The front end's start-up gave the checked options the defaults of the
+    // game data and left the rest of the block alone.
+    for (uint32_t i = 0; i < game::frontend::checked_options; i++) {
+        EXPECT_EQ(game::read_u8(rdram, game::frontend::options + i),
+                  game::read_u8(rdram, game::frontend::options_default + i)) << i;
+    }
+    EXPECT_EQ(game::read_u8(rdram, game::frontend::options + 23), 0u);
     // The start-up gave the progress bits their heap block.
     EXPECT_NE(game::read_u32(rdram, game::task_progress::progress_bits), 0u);
     // The text queue started empty, in its defaults.

@@ -231,5 +231,14 @@ extern const FunctionTable light_creator_functions;
 extern const FunctionTable light_strength_functions;
 extern const FunctionTable light_bound_functions;
 extern const FunctionTable light_message_functions;
+extern const FunctionTable health_meter_functions;
+extern const FunctionTable air_meter_functions;
+extern const FunctionTable hud_draw_functions;
+extern const FunctionTable frontend_state_functions;
+extern const FunctionTable frontend_startup_functions;
+extern const FunctionTable frontend_entry_functions;
+extern const FunctionTable frontend_text_functions;
+extern const FunctionTable carousel_functions;
+extern const FunctionTable frontend_overlay_functions;
 
 } // namespace game

@@ -31,3 +31,23 @@ inline constexpr vaddr area_attack_at = 0x1505D1C4;          // (x f12, y f14, z
 inline constexpr vaddr effect_asset_load = 0x1518C900;
 
 } // namespace game::hud_at
+
+namespace game::hud_at {
+
+// The HUD meters' and the radar's neighbours.
+inline constexpr vaddr sound_play = 0x10010F30;            // (id, volume, pan, 0, sp: flags)
+inline constexpr vaddr heap_set_tag = 0x100043B4;          // (block, tag)
+inline constexpr vaddr model_asset_load = 0x1502FE10;      // (id, table*, count*, vertices*, sp: 3 words) -> 1 failed
+inline constexpr vaddr mtx_decompose = 0x1503E5F8;         // (float matrix, x*, y*, z*, sp: angles*, scales*)
+inline constexpr vaddr mtx_from_angles = 0x150A8050;       // (float matrix, rx, ry, rz)
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr asset_load_inflate = 0x1510D0EC;    // (id, size*, keep level, 0) -> data or 0x80000000
+inline constexpr vaddr effect_asset_release = 0x1518CA04;  // (id)
+inline constexpr vaddr asset_load_into = 0x1502B7F0;       // (out*, n, path...)
+inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;  // (float out, fixed)
+inline constexpr vaddr util_mtx_float_to_fixed = 0x151EFD00;  // (float, fixed out)
+inline constexpr vaddr mtx_mul = 0x150A7A48;               // (a, b, out)
+// The multiplayer HUD, drawn by its own Part: (list) -> list.
+inline constexpr vaddr mp_hud_draw = 0x150918EC;
+
+} // namespace game::hud_at

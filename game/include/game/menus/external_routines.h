@@ -10,3 +10,44 @@ namespace game::menus_at {
 inline constexpr vaddr spawn_simple_object = 0x15149130;
 
 } // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The front end's neighbours.
+inline constexpr vaddr music_crossfade = 0x1000D96C;       // (track, handle, 0) -> handle
+inline constexpr vaddr sound_post_request = 0x1000E7A0;    // (kind, value)
+inline constexpr vaddr music_setup = 0x1000E934;
+inline constexpr vaddr sound_positional_reset = 0x1000F1A8;
+inline constexpr vaddr audio_output_mode_set = 0x10017870;  // (mode)
+inline constexpr vaddr options_load_request = 0x1500764C;  // save-service request 6
+inline constexpr vaddr settings_load_request = 0x15007684;  // save-service request 4
+inline constexpr vaddr load_request = 0x150076BC;          // (slot)
+inline constexpr vaddr save_slots_reset_info = 0x15007778;
+inline constexpr vaddr game_progress_clear = 0x15017790;
+inline constexpr vaddr game_mode_request = 0x1501C730;     // func_1501C730 (mode, room, entrance, 0, sp: 1)
+inline constexpr vaddr room_enter_place_player = 0x1501D348;  // (room, entrance, player, 0, sp: 0)
+inline constexpr vaddr asset_load = 0x1502B5C8;            // (size*, n, path...) -> block or 0
+inline constexpr vaddr sinf = 0x15047D60;                  // (f12) -> f0
+inline constexpr vaddr catmull_rom_f = 0x150497E0;         // (points, segment, t) -> f0
+inline constexpr vaddr dbobj_find = 0x151149AC;            // (id) -> object or 0
+inline constexpr vaddr gfx_fill_rect = 0x1501A6CC;         // (list, x0, y0, x1, sp: y1) -> list
+inline constexpr vaddr game_round_start = 0x151E2834;
+inline constexpr vaddr frontend_back_to_menu = 0x151E4E00;
+inline constexpr vaddr frontend_record_clear = 0x151E5034;
+inline constexpr vaddr controller_map_reset = 0x151E557C;
+inline constexpr vaddr frontend_figures_forget = 0x151E81EC;
+inline constexpr vaddr code_keys_load = 0x151EDF4C;
+inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
+inline constexpr vaddr voice_stream_set_volume = 0x151F2D6C;  // (volume, ticks)
+
+} // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The text queue, reached by address so a replacement sees the front end's
+// texts.
+inline constexpr vaddr text_set_flags = 0x15042D78;  // (flags)
+inline constexpr vaddr print_text = 0x15042D94;      // (x, y, flags, format, sp: arguments)
+inline constexpr vaddr text_colour = 0x1504332C;     // (red, green, blue, alpha)
+
+} // namespace game::menus_at

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/host_hooks.h"
+#include "game/hud/hud_draw.h"
+#include "hud/hud_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+namespace hd = game::hud_draw_state;
+namespace hc = game::hud_clock;
+namespace hr = game::hud_radar;
+namespace hs = game::hud_state;
+
+class HudDraw : public test::HudFixture {
+protected:
+    static constexpr uint32_t mp_hud_draw = 0x150918EC;
+    static constexpr vaddr clock_block = 0x80330000;
+
+    void SetUp() override {
+        HudFixture::SetUp();
+        meter_hidden(3);
+        write_u32(hd::current_room, 5);
+        write_u32(hd::frame_display_lists, list);
+        write_u32(hd::frame_display_list_limit, 1000);
+        write_f32(hd::layout_scale_x, 1.0f);
+        write_u32(hc::block, clock_block);
+        neighbours.fake(mp_hud_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    }
+
+    vaddr draw() { return U32(call(game::hud_draw, list)); }
+    // The texture of each clock segment, 1 to 4, as asset numbers.
+    std::vector<uint32_t> clock_digits(int32_t value) {
+        write_u32(hc::value, static_cast<uint32_t>(value));
+        std::vector<uint32_t> digits(4, 0);
+        for (const test::Words& c : commands(U32(call(game::hud_clock_draw, list)))) {
+            if ((c.w0 & 0xFFFFFF00) == 0xDB060000 && c.w0 != 0xDB060000) digits[(c.w0 & 0xFF) / 4 - 1] = (c.w1 - 0x80100000) / 0x10;
+        }
+        return digits;
+    }
+};
+
+TEST_F(HudDraw, TheFrontEndRoomAndPhotoModeWriteNothing) {
+    write_u32(list, 0x12345678);
+    write_u32(hd::current_room, 29);
+    for (uint8_t multiplayer : {0, 1}) {
+        write_u8(hd::multiplayer_mode, multiplayer);
+        EXPECT_EQ(draw(), list);
+    }
+    EXPECT_EQ(neighbours.count(mp_hud_draw), 0u);
+    write_u32(hd::current_room, 5);
+    test::HookRecorder photo(game::hooks::photo_hide_hud, [](uint8_t*, recomp_context*) { return 1; });
+    EXPECT_EQ(draw(), list);
+    EXPECT_EQ(photo.count(), 1u);
+    EXPECT_EQ(U32(photo.calls()[0].r4), list);
+    EXPECT_EQ(read_u32(list), 0x12345678u);
+}
+
+TEST_F(HudDraw, ACutsceneDrawsTheProjectionAndTheClockOnlyEvenPastTheLimit) {
+    write_u8(hd::cutscene_flag, 1);
+    write_u8(hd::radar_enabled, 1);
+    write_u8(hc::enabled, 1);
+    write_u32(hd::frame_display_list_limit, 0);
+    const std::vector<test::Words> all = commands(draw());
+    ASSERT_EQ(all.size(), 2u + 4 + 2);
+    EXPECT_EQ(all[0], (test::Words{0xDB0E0000, read_u16(hd::persp_norm)}));
+    EXPECT_EQ(all[1], (test::Words{0xDA380007, 0x800D23D0}));
+    EXPECT_EQ(all[7].w0, 0xDE000000u);
+}
+
+TEST_F(HudDraw, TheSizeTableFollowsTheLayoutScale) {
+    const vaddr table = 0x80340000, step = 0x80340100;
+    struct Case {
+        float scale;
+        int16_t s16, s32;
+        uint32_t step;
+    };
+    for (const Case& c : {Case{1.0f, 16, 32, 1024}, {1.5f, 24, 48, 682}}) {
+        write_f32(hd::layout_scale_x, c.scale);
+        game::hud_size_table_build(rdram, table, step);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(table + 32)), c.s16);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(table + 64)), c.s32);
+        EXPECT_EQ(read_u32(step), c.step);
+    }
+}
+
+TEST_F(HudDraw, AHudPastTheLimitByOneCommandIsDropped) {
+    for (uint8_t multiplayer : {0, 1}) {
+        write_u8(hd::multiplayer_mode, multiplayer);
+        write_u32(hd::frame_display_list_limit, 1000);
+        const vaddr end = draw();
+        const auto used = static_cast<uint32_t>((end - list) / 8);
+        ASSERT_GT(used, 2u);
+        write_u32(hd::frame_display_list_limit, used - 1);
+        EXPECT_EQ(draw(), list) << int{multiplayer};
+        write_u32(hd::frame_display_list_limit, used);
+        EXPECT_EQ(draw(), end) << int{multiplayer};
+    }
+}
+
+TEST_F(HudDraw, TheHostHooksAreSeenInOrder) {
+    std::vector<std::string> seen;
+    write_u8(hs::air_meter + game::air::active, 255);
+    test::HookRecorder photo(game::hooks::photo_hide_hud, [&](uint8_t*, recomp_context*) {
+        seen.push_back("photo");
+        return 0;
+    });
+    test::HookRecorder air(game::hooks::air_meter_timer, [&](uint8_t*, recomp_context*) { seen.push_back("air"); });
+    // The counter hands back the cursor it draws up to.
+    test::HookRecorder cash(game::hooks::cash_counter_draw, [&](uint8_t* rd, recomp_context* c) {
+        seen.push_back("cash");
+        game::write_u32(rd, U32(c->r2), 0xE7000000);
+        c->r2 += 8;
+    });
+    const vaddr end = draw();
+    EXPECT_EQ(seen, (std::vector<std::string>{"photo", "air", "cash"}));
+    EXPECT_EQ(read_u32(end - 8), 0xE7000000u);
+    EXPECT_EQ(U32(cash.calls()[0].r2), end - 8);
+}
+
+TEST_F(HudDraw, TheClockShowsMinutesAndSeconds) {
+    struct Case {
+        int32_t value;
+        std::vector<uint32_t> assets;  // segments 1 to 4
+    };
+    const Case cases[] = {
+        {22620, {4526, 4527, 4528, 4529}},   // 12:34
+        {179970, {4534, 4534, 4530, 4534}},  // 99:59
+        {180000, {4525, 4525, 4525, 4525}},  // 100 minutes: two digits only
+        {29, {4525, 4525, 4525, 4525}},      // whole seconds
+        {-30, {4525, 4525, 4525, 4525}},     // negative: 00:00
+    };
+    for (const Case& c : cases) EXPECT_EQ(clock_digits(c.value), c.assets) << c.value;
+}
+
+TEST_F(HudDraw, SwitchingTheClockOnTwiceLoadsItOnce) {
+    call(game::hud_element_enable, 1);
+    call(game::hud_element_enable, 1);
+    EXPECT_EQ(neighbours.count(effect_asset_load), 1u);
+    call(game::hud_element_enable, 0);
+    EXPECT_EQ(read_u8(hc::enabled), 0u);
+    call(game::hud_element_enable, 1);
+    EXPECT_EQ(neighbours.count(effect_asset_load), 2u);
+}
+
+class HudRadar : public HudDraw {
+protected:
+    static constexpr vaddr views = 0x80341000, cameras = 0x80342000, sizes = 0x80343000;
+
+    void SetUp() override {
+        HudDraw::SetUp();
+        neighbours.fake(0x150859AC, 1);  // every player has lives and health
+        neighbours.fake(0x15085DA8, 0);  // one floor layer
+        write_u8(hr::human_player_count, 1);
+        write_u8(hr::participant_count, 2);
+        write_u32(hr::viewports, views);
+        write_f32(views + 0x30, 320.0f);
+        write_u32(hr::camera_records, cameras);
+        write_f32(hr::scale_one_view, 1.0f);
+        write_f32(hr::spread, 1.0f);
+        write_f32(hr::disc_size, 1.0f);
+        write_f32(hr::disc_step, 1.0f);
+        for (uint32_t i = 0; i < 2; i++) {
+            const vaddr c = hr::characters + hr::character_size * i;
+            write_u32(c, 1);
+            write_u8(c + 0x328, 1);
+            write_u8(c + 0x1CA, 3);
+        }
+        for (uint32_t n = 0; n <= 32; n++) write_u16(sizes + 2 * n, static_cast<uint16_t>(n));
+    }
+    size_t rectangles(vaddr end) {
+        size_t n = 0;
+        for (const test::Words& c : commands(end)) n += c.w0 >> 24 == 0xE4;
+        return n;
+    }
+    vaddr radar() { return U32(call(game::hud_radar_draw, list, 1024, sizes, 0x2C30, 1)); }
+};
+
+TEST_F(HudRadar, ABlipShowsOnlyInsideTheRange) {
+    // With one view the range is 88 squared.
+    struct Case {
+        float x;
+        size_t rectangles;  // the disc, and the blip when shown
+    };
+    for (const Case& c : {Case{87.0f, 2}, {88.0f, 1}, {-88.0f, 1}}) {
+        write_f32(hr::characters + hr::character_size + 0x14, c.x);
+        EXPECT_EQ(rectangles(radar()), c.rectangles) << c.x;
+    }
+}
+
+TEST_F(HudRadar, AMissingImageDrawsNothing) {
+    neighbours.fake(asset_load_inflate, 0x80000000);
+    write_u32(list, 0x12345678);
+    EXPECT_EQ(radar(), list);
+    EXPECT_EQ(read_u32(list), 0x12345678u);
+}
+
+} // namespace

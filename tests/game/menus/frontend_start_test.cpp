@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/host_hooks.h"
+#include "menus/frontend_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+namespace fe = game::frontend;
+namespace mi = game::menu_input;
+
+class FrontEndStart : public test::FrontEndFixture {};
+
+TEST_F(FrontEndStart, AHeldStickGivesAnEdgeThenRepeatsAfterFiftyTicksEveryEleven) {
+    started();
+    std::vector<uint32_t> edges;
+    uint32_t n = 0;
+    test::FrameStepper(rdram, 1).run(85, [&] {
+        pad(0, 80, 0);
+        frame();
+        if ((flags() & mi::right) != 0) edges.push_back(n);
+        n++;
+    });
+    EXPECT_EQ(edges, (std::vector<uint32_t>{0, 51, 62, 73, 84}));
+    // A screen's block keeps the held stick to its first edge until the
+    // stick is centred, which lifts the block.
+    pad(0, 0, 0);
+    frame();
+    write_u8(fe::stick_repeat_block, 1);
+    edges.clear();
+    n = 0;
+    test::FrameStepper(rdram, 1).run(80, [&] {
+        pad(0, 80, 0);
+        frame();
+        if ((flags() & mi::right) != 0) edges.push_back(n);
+        n++;
+    });
+    EXPECT_EQ(edges, std::vector<uint32_t>{0});
+    pad(0, 0, 0);
+    frame();
+    EXPECT_EQ(read_u8(fe::stick_repeat_block), 0u);
+}
+
+TEST_F(FrontEndStart, FiftyCountsAsPushedAndFortyNineAsCentred) {
+    started();
+    struct Case {
+        int8_t x, y;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {50, 0, mi::right}, {49, 0, 0}, {-50, 0, mi::left}, {-49, 0, 0},
+        {0, 50, mi::up},    {0, 49, 0}, {0, -50, mi::down}, {0, -49, 0},
+    };
+    for (const Case& c : cases) {
+        pad(1, 0, 0);
+        frame();
+        pad(1, c.x, c.y);
+        frame();
+        EXPECT_EQ(flags(1), c.flags) << int{c.x} << "," << int{c.y};
+    }
+}
+
+TEST_F(FrontEndStart, ButtonsGiveTheirFlagsAndStartAndAAreOne) {
+    started();
+    struct Case {
+        uint16_t pressed, flags;
+    };
+    for (const Case& c : {Case{0x1000, mi::confirm}, {0x8000, mi::confirm}, {0x9000, mi::confirm},
+                          {0x4000, mi::back}, {0x0002, mi::c_left}, {0x0001, mi::c_right}, {0x0020, 0}}) {
+        pad(2, 0, 0, c.pressed);
+        frame();
+        EXPECT_EQ(flags(2), c.flags) << std::hex << c.pressed;
+    }
+    // Controller 1's flags are the screens' copy.
+    pad(0, 0, 0, 0x4000);
+    frame();
+    EXPECT_EQ(read_u16(record + game::frontend_record::input), mi::back);
+}
+
+TEST_F(FrontEndStart, NoFlagsWhileFadingAndAnEdgeOnTheFirstClearFrame) {
+    started();
+    pad(0, 80, 0);
+    frame();
+    write_u8(fe::fade_level, 100);
+    write_u8(fe::fade_speed, 0);
+    pad(0, 80, 0, 0x8000);
+    frame();
+    EXPECT_EQ(flags(), 0u);
+    EXPECT_EQ(read_u8(record + game::frontend_record::stick_x), 0u);
+    write_u8(fe::fade_level, 0);
+    frame();
+    EXPECT_EQ(flags() & mi::right, mi::right);
+}
+
+TEST_F(FrontEndStart, StartUpRunsFiveStepsThenAsksForTheOptionsUntilRead) {
+    write_u32(fe::record, record);
+    write_u8(fe::startup_step, 0);
+    test::FrameStepper(rdram, 1).run(7, [&] { frame(); });
+    EXPECT_EQ(neighbours.count(code_keys_load), 1u);
+    std::vector<uint32_t> slots;
+    for (const test::NeighbourCall& c : neighbours.calls_to(load_request)) slots.push_back(c.args[0]);
+    EXPECT_EQ(slots, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(neighbours.count(settings_load), 1u);
+    EXPECT_EQ(neighbours.count(options_load), 2u);
+    write_u8(fe::options_loaded, 1);
+    frame();
+    EXPECT_EQ(neighbours.count(options_load), 2u);
+}
+
+TEST_F(FrontEndStart, OptionsOutsideTheirLimitsTakeTheDefault) {
+    struct Case {
+        int8_t value, min, max, def, kept;
+    };
+    const Case cases[] = {
+        {3, 3, 9, 5, 3}, {9, 3, 9, 5, 9}, {2, 3, 9, 5, 5}, {10, 3, 9, 5, 5},
+        {-1, 0, 4, 2, 2}, {7, 0, 4, 12, 12},  // a default outside the limits is still taken
+    };
+    for (uint32_t i = 0; i < std::size(cases); i++) {
+        const Case& c = cases[i];
+        write_u8(fe::options + i, static_cast<uint8_t>(c.value));
+        write_u8(fe::options_min + i, static_cast<uint8_t>(c.min));
+        write_u8(fe::options_max + i, static_cast<uint8_t>(c.max));
+        write_u8(fe::options_default + i, static_cast<uint8_t>(c.def));
+    }
+    write_u8(fe::options + 23, 0x77);
+    call(game::frontend_setup_validate);
+    for (uint32_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(static_cast<int8_t>(read_u8(fe::options + i)), cases[i].kept) << i;
+    }
+    EXPECT_EQ(read_u8(fe::options + 23), 0x77u);
+    // frontend_init gives every checked option its default, and only those.
+    call(game::frontend_init);
+    EXPECT_EQ(read_u8(fe::options + 0), 5u);
+    EXPECT_EQ(read_u8(fe::options + 23), 0x77u);
+}
+
+TEST_F(FrontEndStart, APressSkipsALogoStageOnlyFromItsOwnTick) {
+    struct Case {
+        int32_t tick, after;
+    };
+    for (const Case& c : {Case{330, 330}, {331, 480}, {479, 480}, {600, 600}, {601, 720}, {719, 720}, {720, 720}}) {
+        write_u32(fe::room_timer, static_cast<uint32_t>(c.tick));
+        write_u16(fe::buttons, 0x8000);
+        call(game::intro_room_update);
+        EXPECT_EQ(read_u32(fe::room_timer), static_cast<uint32_t>(c.after)) << c.tick;
+    }
+    // Another button does nothing.
+    write_u32(fe::room_timer, 400);
+    write_u16(fe::buttons, 0x4000);
+    call(game::intro_room_update);
+    EXPECT_EQ(read_u32(fe::room_timer), 400u);
+}
+
+TEST_F(FrontEndStart, TheSkipIntroHookRunsAtTheEndOfTheLogoFrame) {
+    uint8_t screen_seen = 0;
+    test::HookRecorder hook(game::hooks::skip_intro_goto,
+                            [&](uint8_t* rd, recomp_context*) { screen_seen = game::read_u8(rd, fe::screen); });
+    write_u32(fe::room_timer, 841);
+    call(game::intro_room_update);
+    EXPECT_EQ(hook.count(), 1u);
+    EXPECT_EQ(screen_seen, 1u);  // the routine's own steps came first
+}
+
+TEST_F(FrontEndStart, TheTvTypeDecidesTheLogoSequenceAndTheControllerNotice) {
+    struct Case {
+        uint32_t tv;
+        bool ends, notice;
+    };
+    for (const Case& c : {Case{1, true, true}, {2, true, true}, {0, false, false}}) {
+        neighbours.clear_calls();
+        write_u32(fe::tv_type, c.tv);
+        write_u8(fe::screen, 0);
+        write_u32(fe::room_timer, 0);
+        // The logo sequence: frontend_draw counts the ticks after each frame.
+        test::FrameStepper(rdram, 6).run(150, [&] {
+            call(game::intro_room_update);
+            write_u32(fe::room_timer, read_u32(fe::room_timer) + 6);
+        });
+        EXPECT_EQ(neighbours.count(mode_request) > 0, c.ends) << c.tv;
+        if (!c.ends) {
+            EXPECT_EQ(read_u32(fe::room_timer), 6u);
+        }
+        // Controller 1 unplugged in the one-player front end (bank 1).
+        write_u8(game::frontend_bank::number, 1);
+        write_u32(game::frontend_bank::texts, 0x80370000);
+        write_u32(0x80370000 + 4 * 50, 0x80371000);
+        write_u8(0x800BE740, 0x02);
+        call(game::frontend_overlay_text, 0x80300000);
+        EXPECT_EQ(printed() == std::vector<uint32_t>{0x80371000}, c.notice) << c.tv;
+    }
+}
+
+TEST_F(FrontEndStart, TheWayBackFromPlayRunsTheStartUpAgainAtTheSlotScreen) {
+    started();
+    write_u8(record + game::frontend_record::group, 1);
+    call(game::frontend_return);
+    EXPECT_EQ(read_u8(fe::startup_step), 0u);
+    EXPECT_EQ(read_u8(fe::place_request), 1u);
+    EXPECT_EQ(read_u8(fe::input_lock), 2u);
+    EXPECT_EQ(read_u8(fe::screen), 3u);
+    EXPECT_EQ(read_u8(record + game::frontend_record::group), 0u);
+    EXPECT_EQ(read_u8(record + game::frontend_record::station), 5u);
+    EXPECT_EQ(read_u8(record + game::frontend_record::in_view), 5u);
+    const auto requests = neighbours.calls_to(mode_request);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].args[0], 6u);
+    EXPECT_EQ(requests[0].args[1], 29u);
+    // The next front-end frame runs the first start-up step, places the
+    // player and ends there.
+    frame();
+    EXPECT_EQ(neighbours.count(place_player), 1u);
+    EXPECT_EQ(read_u8(fe::place_request), 0u);
+    EXPECT_EQ(neighbours.count(load_request), 1u);
+    EXPECT_EQ(neighbours.count(sound_post_request), 0u);
+}
+
+} // namespace
