@@ -5,7 +5,6 @@
 #include "hostui/basic_elements.h"
 #include "hostui/config_frame.h"
 #include "hostui/host_hooks.h"
-#include "hostui/pulse_color.h"
 #include "hostui/theme.h"
 
 namespace hostui {
@@ -48,16 +47,7 @@ Tab::Tab(ResourceId id, Element* parent, int index, std::string_view text, std::
     set_background_color(ThemeColor::Transparent);
     set_opacity(1);
 
-    hover_style.set_color(Color{156, 230, 110, 255});
-    checked_style.set_color(Color{210, 255, 100, 255});
-    focus_style.set_color(Color{156, 230, 110, 255});
-    disabled_style.set_cursor(Cursor::None);
-    disabled_style.set_color(ThemeColor::TextDim);
-    disabled_style.set_opacity(0.5f);
-    add_style(&hover_style, "hover");
-    add_style(&checked_style, "checked");
-    add_style(&focus_style, "focus");
-    add_style(&disabled_style, "disabled");
+    states.register_on(*this, get_theme_color(ThemeColor::TextDim));
 
     const ContextId context = get_current_context();
     label = context.create_element<Label>(this, std::string(text), TypographyPreset::HeadingSmall);
@@ -118,16 +108,12 @@ void Tab::process_event(const Event& event) {
     case EventType::Update:
         // The focused tab pulses; the last step's colour stays until the
         // tab is next made active or inactive.
-        if (is_style_enabled("focus")) {
-            const Color pulse = get_pulse_color(focus_pulse_period_ms);
-            focus_style.set_color(pulse);
+        if (const std::optional<Color> pulse = states.pulse_focus(*this)) {
             if (active) {
-                underline->set_background_color(pulse);
+                underline->set_background_color(*pulse);
             } else {
                 underline->set_background_color(ThemeColor::Transparent);
             }
-            apply_styles();
-            queue_update();
         }
         break;
     default:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostui/modal.h"
+#include "hostui/widget_states.h"
 
 namespace hostui {
 
@@ -62,10 +63,7 @@ public:
     std::string_view get_type_name() const override { return "Tab"; }
 
 private:
-    Style hover_style{null_resource};
-    Style checked_style{null_resource};
-    Style focus_style{null_resource};
-    Style disabled_style{null_resource};
+    ChoiceStateStyles states;
     int index = 0;
     bool active = false;
     std::function<void(int)> select_callback;
