@@ -7,6 +7,8 @@
 
 #include "hostui/basic_elements.h"
 #include "hostui/config_frame.h"
+#include "hostui/host_hooks.h"
+#include "hostui/pulse_color.h"
 #include "hostui/tabs.h"
 #include "modal_fixture.h"
 #include "uidoc/property_id.h"
@@ -197,6 +199,34 @@ TEST_F(TabbedModal, DisablingTheActiveTabMovesOnAndWithNoneLeftEmptiesTheBody) {
     modal->select_tab("b");
     frame();
     EXPECT_EQ(body_content(), Log{"b"});
+}
+
+TEST_F(TabbedModal, TabsUseTheHostsDisplayFontAndTheFocusedOnePulses) {
+    static std::vector<std::pair<Element*, float>> styled;
+    styled.clear();
+    host_hooks().photo_text_style = [](Element* element, float size) { styled.emplace_back(element, size); };
+    add_tabs({"a", "b"});
+    host_hooks().photo_text_style = nullptr;
+    EXPECT_EQ(styled, (std::vector<std::pair<Element*, float>>{
+                          {tab(0), 22}, {tab(0)->get_label(), 22}, {tab(1), 22}, {tab(1)->get_label(), 22}}));
+
+    const auto underline = [&](int index) { return colour_of(tab(index)->get_underline(), PropertyId::BackgroundColor); };
+    modal->open();  // focuses the active tab
+    advance(300);
+    frame();
+    EXPECT_EQ(underline(0), get_pulse_color(focus_pulse_period_ms));
+    EXPECT_NE(underline(0), get_theme_color(ThemeColor::BorderSolid)) << "the pulse, not the resting colour";
+
+    const Color last_pulse = underline(0);
+    tab(1)->focus();
+    advance(200);
+    frame();
+    EXPECT_EQ(underline(0), last_pulse) << "kept until the tab is next made (in)active";
+    EXPECT_EQ(underline(1), get_theme_color(ThemeColor::Transparent)) << "an inactive focused tab";
+    modal->select_tab("b");
+    EXPECT_EQ(underline(0), get_theme_color(ThemeColor::Transparent));
+    frame();
+    EXPECT_EQ(underline(1), get_pulse_color(focus_pulse_period_ms));
 }
 
 TEST_F(TabbedModal, EmptyCallbacksAreProgrammingErrors) {
