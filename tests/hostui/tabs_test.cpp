@@ -193,6 +193,11 @@ TEST_F(TabbedModal, DisablingTheActiveTabMovesOnAndWithNoneLeftEmptiesTheBody) {
     frame();
     EXPECT_EQ(body_content(), Log{});
 
+    add_tabs({"d"});
+    EXPECT_EQ(active(), 3) << "with none active, a new tab becomes the active one";
+    EXPECT_TRUE(tab(3)->is_style_enabled("checked"));
+    EXPECT_FALSE(tab(0)->is_style_enabled("checked"));
+
     modal->set_tab_enabled("b", true);
     EXPECT_EQ(local(tab(1), PropertyId::Display), "block");
     EXPECT_FALSE(tab(1)->is_style_enabled("disabled"));
