@@ -5,15 +5,12 @@
 
 #include "hostui/host_hooks.h"
 #include "hostui/number_conversions.h"
-#include "hostui/pulse_color.h"
 #include "hostui/widget_states.h"
 
 namespace hostui {
 namespace {
 
-// Fixed colours of the options, not the theme's.
-constexpr Color option_lit{156, 230, 110, 255};
-constexpr Color option_checked{210, 255, 100, 255};
+// A fixed colour, not the theme's.
 constexpr Color option_disabled{90, 180, 80, 255};
 
 } // namespace
@@ -35,18 +32,9 @@ RadioOption::RadioOption(ResourceId id, Element* parent, std::string_view text, 
     set_height_auto();
     set_opacity(1);
 
-    hover_style.set_color(option_lit);
-    checked_style.set_color(option_checked);
-    focus_style.set_color(option_lit);
-    disabled_style.set_color(option_disabled);
-    disabled_style.set_opacity(0.5f);
-    disabled_style.set_cursor(Cursor::None);
     // Later styles win: a focused selected option shows the focus colour,
     // a disabled one the disabled look.
-    add_style(&hover_style, "hover");
-    add_style(&checked_style, "checked");
-    add_style(&focus_style, "focus");
-    add_style(&disabled_style, "disabled");
+    states.register_on(*this, option_disabled);
 }
 
 void RadioOption::set_pressed_callback(std::function<void(std::uint32_t)> callback) {
@@ -92,11 +80,7 @@ void RadioOption::process_event(const Event& event) {
         apply_enable_state(*this, std::get<EventEnable>(event.payload).active);
         break;
     case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style.set_color(get_pulse_color(focus_pulse_period_ms));
-            apply_styles();
-            queue_update();
-        }
+        states.pulse_focus(*this);
         break;
     default:
         break;

@@ -14,4 +14,8 @@ void build_buttons_page(ContextId context, Element* root);
 // and theme-coloured text, each in its main states.
 void build_forms_page(ContextId context, Element* root);
 
+// A tabbed modal (one tab disabled) showing a settings page with its header,
+// columns and footer.
+void build_modal_page(ContextId context, Element* root);
+
 } // namespace hostui::gallery

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostui/basic_elements.h"
+#include "hostui/widget_states.h"
 
 namespace hostui {
 
@@ -29,10 +30,7 @@ public:
     std::string_view get_type_name() const override { return "LabelRadioOption"; }
 
 private:
-    Style hover_style{null_resource};
-    Style checked_style{null_resource};
-    Style focus_style{null_resource};
-    Style disabled_style{null_resource};
+    ChoiceStateStyles states;
     std::function<void(std::uint32_t)> pressed_callback;
     std::function<void(bool)> focus_callback;
     std::uint32_t index;

@@ -2,6 +2,7 @@
 // What widgets that take the pointer share: their reaction to Hover and
 // Enable, and how they run their callback lists.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "hostui/element.h"
@@ -12,6 +13,21 @@ namespace hostui {
 void apply_hover_state(Element& element, bool entered);
 // "disabled" while disabled; the pointer cursor and focusability while enabled.
 void apply_enable_state(Element& element, bool enabled);
+
+// The looks of a pill-shaped choice (radio options, tabs): lit while hovered
+// or focused, brighter while checked, faded while disabled. Registered in the
+// order hover, checked, focus, disabled: later ones win.
+struct ChoiceStateStyles {
+    Style hover{null_resource};
+    Style checked{null_resource};
+    Style focus{null_resource};
+    Style disabled{null_resource};
+    void register_on(Element& choice, Color disabled_text);
+    // While the choice has the focus: the focus look takes the pulse's next
+    // colour (returned), the styles are applied again and another update is
+    // queued. Nothing otherwise.
+    std::optional<Color> pulse_focus(Element& choice);
+};
 
 // Calls every callback in order. The list is copied first: a callback may
 // rebuild the menu and destroy the widget that holds the list.

@@ -112,6 +112,24 @@ public:
 
 inline constexpr ContextId null_context{};
 
+// Opens the context for the scope unless it is already the one open on this
+// thread (`open_if_not_open`), and then closes it again.
+class ContextOpenScope {
+public:
+    explicit ContextOpenScope(ContextId context) : context(context), opened(context.open_if_not_open()) {}
+    ~ContextOpenScope() {
+        if (opened) {
+            context.close();
+        }
+    }
+    ContextOpenScope(const ContextOpenScope&) = delete;
+    ContextOpenScope& operator=(const ContextOpenScope&) = delete;
+
+private:
+    ContextId context;
+    bool opened;
+};
+
 // Shows "Fatal error in mod - <message>." (error box, then "[ERROR] ..." on
 // standard output) and ends the process with status 1.
 [[noreturn]] void context_error(ContextId id, ContextError code);
