@@ -15,7 +15,7 @@
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_maths.h"
 
@@ -28,7 +28,7 @@ namespace chr = game::character_record;
 void answer_zero(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 void answer_one(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
 
-class Cameras {
+class Cameras : public bench::GameConsole {
 public:
     static constexpr uint32_t views = 4;
     static constexpr vaddr records = 0x80200000, states = 0x80210000, pads = 0x80211000, pad_pointers = 0x80211100;
@@ -36,12 +36,7 @@ public:
 
     Cameras() {
         using namespace game;
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const FunctionTable& table : game_function_tables()) {
-            for (const GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
+        register_game_routines();
         using namespace camera_at;
         for (vaddr a : {camera_aim_step, camera_aim_toggle, camera_underwater_mode_update, camera_kind42_shot,
                         camera_kind_script_update, camera_input_filter, camera_aim_view_step, camera_aim_view_exit,
@@ -53,14 +48,8 @@ public:
             recomp::overlays::add_loaded_function(a, answer_zero);
         }
         recomp::overlays::add_loaded_function(func_150859AC, answer_one);
-        ctx.r29 = reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::plant_game_maths(rdram);
         plant();
-    }
-    ~Cameras() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
     }
 
     // Each frame every character steps along its own direction.
@@ -71,10 +60,6 @@ public:
             game::store(rdram, ch, chr::facing, static_cast<float>((frame * 3 + 90 * i) % 360));
         }
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 
 private:
     void plant() {

@@ -26,7 +26,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
@@ -65,23 +65,12 @@ void inside_at_100(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
-class Console {
+class Console : public bench::GameConsole {
 public:
     Console() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
+        register_game_routines();
         enter(game::at::set_interrupt_mask_recomp, nothing);
         test::init_game_heap(rdram, &ctx, 3u << 20);
-    }
-    ~Console() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
     }
     void enter(vaddr at, recomp_func_t* fn) { recomp::overlays::add_loaded_function(at, fn); }
     vaddr alloc(uint32_t size) {
@@ -89,10 +78,6 @@ public:
         for (uint32_t i = 0; i < size; i += 4) game::write_u32(rdram, block + i, 0);
         return block;
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 // 25 characters of one 40-joint type: slot 0 the root, slots 1-12 owned by

@@ -12,7 +12,7 @@
 #include "game/kernel/heap.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
@@ -25,19 +25,14 @@ constexpr vaddr kind_routine = 0x15600000;
 
 void nothing(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 
-class CharacterWorld {
+class CharacterWorld : public bench::GameConsole {
 public:
     CharacterWorld() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
         namespace at = game::characters_at;
         for (vaddr routine : {game::at::set_interrupt_mask_recomp, kind_routine, at::talk_dialogue_watch, at::func_150A11C4,
                               at::char_blink_allowed, at::char_reset_expression, at::rand_u32}) {
             recomp::overlays::add_loaded_function(routine, nothing);
         }
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::init_game_heap(rdram, &ctx, 1u << 20);
 
         game::write_u8(rdram, game::character_data::player_count, 1);
@@ -62,14 +57,6 @@ public:
         game::write_u32(rdram, game::character_of_slot(0) + cr::player_state,
                         game::heap::alloc(rdram, &ctx, {game::player_state::size, game::heap::Owner::level}));
     }
-    ~CharacterWorld() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_CharacterFramePass(benchmark::State& state) {

@@ -10,7 +10,7 @@
 #include "game/characters/turning.h"
 #include "game/sections.h"
 #include "game/tables.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_maths.h"
 #include "walking_world.h"
@@ -23,30 +23,19 @@ namespace cr = game::character_record;
 void nothing(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 void flat_floor(uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), 0.0f); }
 
-class WalkingCharacters {
+class WalkingCharacters : public bench::GameConsole {
 public:
     WalkingCharacters() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
+        register_game_routines();
         namespace at = game::characters_at;
         recomp::overlays::add_loaded_function(at::scene_char_place, nothing);
         recomp::overlays::add_loaded_function(at::col_find_floor, flat_floor);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::plant_game_maths(rdram);
         bench::plant_turning_constants(rdram);
         game::write_u32(rdram, game::motion_data::update_count, 10);
         game::write_f32(rdram, game::motion_data::gravity_substep, 0.5f);
         game::write_f32(rdram, game::motion_data::push_decay_alt, 0.5f);
         for (uint32_t slot = 0; slot < game::character_data::searched_slots; slot++) bench::place_walker(rdram, slot, 4, 12);
-    }
-    ~WalkingCharacters() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
     }
 
     void frame(recomp_func_t* step) {
@@ -57,10 +46,6 @@ public:
             game::call(rdram, &ctx, step, r);
         }
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_CharacterStep(benchmark::State& state) {

@@ -18,7 +18,7 @@
 #include "game/frame.h"
 #include "game/hud/vectors.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/collision_world.h"
 #include "support/game_maths.h"
@@ -30,29 +30,15 @@ using game::vaddr;
 using test::ColTriangle;
 namespace cr = game::character_record;
 
-class Console {
+class Console : public bench::GameConsole {
 public:
     Console() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
+        register_game_routines();
         test::plant_game_maths(rdram);
         test::plant_collision_constants(rdram);
         world.emplace(rdram);
     }
-    ~Console() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
 
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
     std::optional<test::CollisionWorldBuilder> world;
 };
 

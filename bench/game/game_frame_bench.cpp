@@ -15,7 +15,7 @@
 #include "game/gfx/viewports.h"
 #include "game/modes/frame_lists.h"
 #include "game/tables.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 
 namespace {
@@ -23,7 +23,6 @@ namespace {
 using game::vaddr;
 namespace fs = game::frame_state;
 
-constexpr uint64_t window_size = 1ULL << 32;
 constexpr vaddr lists = 0x80400000;
 constexpr uint32_t list_commands = 40000;
 constexpr vaddr world_source = 0x80200000;
@@ -65,12 +64,9 @@ void submit(uint8_t* rdram, recomp_context*) {
     game::write_u16(rdram, fs::gfx_tasks_pending, static_cast<uint16_t>(game::read_s16(rdram, fs::gfx_tasks_pending) + 1));
 }
 
-class FrameConsole {
+class FrameConsole : public bench::GameConsole {
 public:
     FrameConsole() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
         std::set<vaddr> real;
         for (const game::FunctionTable table :
              {game::frame_routine_functions, game::frame_draw_pass_functions, game::frame_begin_functions,
@@ -105,8 +101,6 @@ public:
         for (const game::GameFunction& f : game::frame_draw_pass_functions) {
             if (f.vram == game::frame_at::game_update_pass) recomp::overlays::add_loaded_function(f.vram, f.func);
         }
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
 
         game::write_u32(rdram, game::frame_data::frame_display_lists, lists);
         game::write_u32(rdram, game::frame_data::frame_display_lists + 4, lists + 8 * list_commands);
@@ -127,7 +121,6 @@ public:
         for (uint32_t i = 0; i < 2 * world_commands; ++i) game::write_u32(rdram, world_source + 4 * i, 0x06000204 + i);
         game::call(rdram, &ctx, game::gfx_frame_lists_begin);
     }
-    ~FrameConsole() { platform::release_memory(rdram, window_size); }
 
     // A frame and its task's return.
     void frame() {
@@ -155,9 +148,6 @@ public:
         }
         benchmark::DoNotOptimize(c.r2);
     }
-
-    uint8_t* rdram = nullptr;
-    recomp_context ctx{};
 };
 
 void BM_GameFrame(benchmark::State& state) {

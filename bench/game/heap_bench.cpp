@@ -6,7 +6,7 @@
 
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 
 namespace {
@@ -17,15 +17,10 @@ namespace heap = game::heap;
 
 void interrupt_mask_stub(uint8_t*, recomp_context*) {}
 
-class Console {
+class Console : public bench::GameConsole {
 public:
     Console() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
         recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, interrupt_mask_stub);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         const int16_t addends[5] = {3, 7, 15, 63, 4095};
         const int16_t masks[5] = {-4, -8, -16, -64, -4096};
         for (int i = 0; i < 5; i++) {
@@ -34,14 +29,6 @@ public:
         }
         game::write_u32(rdram, heap_end, heap_start + (3u << 20));
     }
-    ~Console() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_HeapMixedTraffic(benchmark::State& state) {

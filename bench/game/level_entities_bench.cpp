@@ -11,7 +11,7 @@
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/room_markers.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -23,30 +23,19 @@ using game::vaddr;
 
 void nothing(uint8_t*, recomp_context*) {}
 
-class LevelWorld {
+class LevelWorld : public bench::GameConsole {
 public:
     static constexpr uint32_t entities = 192, players = 16, markers = 200;
     static constexpr vaddr table_at = 0x80600000, markers_at = 0x80610000, lists = 0x80620000;
     static constexpr vaddr characters = 0x800CC2D0;
 
     LevelWorld() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
+        register_game_routines();
         for (vaddr a : {0x150806A8u, 0x150829D8u}) recomp::overlays::add_loaded_function(a, nothing);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::init_game_heap(rdram, &ctx, 1u << 20);
         test::plant_game_maths(rdram);
         plant_entities();
         plant_markers();
-    }
-    ~LevelWorld() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
     }
 
     // Every player takes a new place each frame.
@@ -59,10 +48,6 @@ public:
             game::write_f32(rdram, c + 0x1C, 800.0f * std::sin(angle * 1.3f));
         }
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 
 private:
     void plant_entities() {

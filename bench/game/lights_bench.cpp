@@ -10,7 +10,7 @@
 #include "game/lights/lights.h"
 #include "game/sections.h"
 #include "game/tables.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 
 namespace {
@@ -20,17 +20,10 @@ namespace lr = game::light_record;
 
 constexpr uint32_t light_count = 64, characters = 26, objects = 100, views = 4;
 
-class LitScene {
+class LitScene : public bench::GameConsole {
 public:
     LitScene() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
+        register_game_routines();
         for (uint32_t i = 0; i < 16; i++) {
             for (uint32_t v = 0; v < views; v++) game::write_f32(rdram, 0x800D9C10 + 64 * v + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
         }
@@ -57,7 +50,6 @@ public:
         }
         game::write_u32(rdram, link, 0);
     }
-    ~LitScene() { platform::release_memory(rdram, window_size); }
 
     // One lit model's set: (slots, group, flags) at a position.
     void emit(uint32_t v, uint32_t i, uint32_t slots, uint32_t group, uint32_t flags) {
@@ -93,11 +85,8 @@ public:
         return near;
     }
 
-    static constexpr uint64_t window_size = 1ULL << 32;
     static constexpr vaddr lights = 0x80200000, sets = 0x80300000, ambient = 0x80240000, counts = 0x80241000,
                            previous = 0x80242000, list = 0x80400000, cameras = 0x80500000;
-    uint8_t* rdram;
-    recomp_context ctx{};
     vaddr dl = list;
 };
 

@@ -4,30 +4,22 @@
 
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "platform/memory.h"
+#include "game_console.h"
 
 namespace {
 
 using game::float_bits;
 
-class Console {
+class Console : public bench::GameConsole {
 public:
     Console() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         for (int i = 0; i < 16; i++) {
             game::write_f32(rdram, a + 4 * i, 0.5f + static_cast<float>(i));
             game::write_f32(rdram, b + 4 * i, 1.0f - 0.25f * static_cast<float>(i));
         }
     }
-    ~Console() { platform::release_memory(rdram, window_size); }
 
-    static constexpr uint64_t window_size = 1ULL << 32;
     static constexpr game::vaddr a = 0x80200000, b = 0x80200040, out = 0x80200080;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_MatrixMultiply(benchmark::State& state) {

@@ -12,7 +12,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
@@ -30,19 +30,14 @@ void nothing(uint8_t*, recomp_context*) {}
 void returns_list(uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; }
 void zero_float(uint8_t*, recomp_context* ctx) { ctx->f0.fl = 0.0f; }
 
-class ObjectWorld {
+class ObjectWorld : public bench::GameConsole {
 public:
     ObjectWorld() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
         recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
         recomp::overlays::add_loaded_function(handler, nothing);
         recomp::overlays::add_loaded_function(draw_handler, returns_list);
         recomp::overlays::add_loaded_function(game::modes_at::sinf, zero_float);
         recomp::overlays::add_loaded_function(game::modes_at::cosf, zero_float);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::init_game_heap(rdram, &ctx, 1u << 20);
         game::write_u8(rdram, game::object_data::object_cursor_count, 0xFF);
         game::write_u32(rdram, game::frame_data::frame_display_lists, lists);
@@ -64,14 +59,6 @@ public:
             }
         }
     }
-    ~ObjectWorld() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_ObjectPasses(benchmark::State& state) {

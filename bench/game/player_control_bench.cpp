@@ -18,7 +18,7 @@
 #include "game/player/player_state.h"
 #include "game/sections.h"
 #include "game/tables.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_maths.h"
 #include "walking_world.h"
@@ -40,15 +40,10 @@ void flat_gradients(uint8_t* rdram, recomp_context* ctx) {
 constexpr uint32_t players = 4, driven = 20;
 constexpr vaddr states = 0x80700000, pads = 0x80710000;
 
-class ControlledCharacters {
+class ControlledCharacters : public bench::GameConsole {
 public:
     ControlledCharacters() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
+        register_game_routines();
         namespace at = game::characters_at;
         // Cameras, sounds, scenes and effects are not measured here.
         for (const vaddr a : {at::scene_char_place, at::scene_has_character, pc::char_aim_view_step, pc::aim_scope_view_from_char,
@@ -60,8 +55,6 @@ public:
             recomp::overlays::add_loaded_function(a, nothing);
         recomp::overlays::add_loaded_function(at::col_find_floor, flat_floor);
         recomp::overlays::add_loaded_function(game::collision_at::tri_plane_gradients, flat_gradients);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::plant_game_maths(rdram);
         bench::plant_turning_constants(rdram);
         game::write_f32(rdram, game::turning_data::stick_scale, 1.0f);
@@ -81,10 +74,6 @@ public:
             }
         }
     }
-    ~ControlledCharacters() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
 
     void frame(bool with_players) {
         for (uint32_t slot = with_players ? 0 : players; slot < players + driven; slot++) {
@@ -96,10 +85,6 @@ public:
             game::call(rdram, &ctx, slot < players ? game::player_control_update : game::char_update_driven, r);
         }
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_PlayerControl(benchmark::State& state) {

@@ -11,7 +11,7 @@
 #include "game/scripting/script_vm.h"
 #include "game/scripting/task_progress.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 #include "support/script_images.h"
@@ -30,21 +30,14 @@ constexpr vaddr answer_none = 0x15FF0010;
 void nothing(uint8_t*, recomp_context*) {}
 void one(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
 
-class ScriptWorld {
+class ScriptWorld : public bench::GameConsole {
 public:
     ScriptWorld() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
+        register_game_routines();
         for (vaddr a : {game::at::set_interrupt_mask_recomp, answer_none, 0x15096D08u, 0x15096970u}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
         recomp::overlays::add_loaded_function(answer_one, one);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::init_game_heap(rdram, &ctx, 1u << 20);
         plant_script_machine(rdram);
         game::write_u32(rdram, game::script_vm::natives, 0x150AE1B0);  // half ticks
@@ -52,14 +45,6 @@ public:
         game::write_u32(rdram, game::script_commands::table_b + 4, answer_none);
         game::write_u32(rdram, game::task_progress::progress_bits, 0x80700000);
     }
-    ~ScriptWorld() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram = nullptr;
-    recomp_context ctx{};
 };
 
 ScriptAssembler mixed_loop() {

@@ -15,7 +15,7 @@
 #include "game/kernel/heap.h"
 #include "game/menus/screen_rects.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
@@ -33,18 +33,11 @@ constexpr uint32_t lines = 100;
 
 void nothing(uint8_t*, recomp_context*) {}
 
-class TextWorld {
+class TextWorld : public bench::GameConsole {
 public:
     TextWorld() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
+        register_game_routines();
         recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
         test::init_game_heap(rdram, &ctx, 1u << 20);
 
         namespace vr = game::viewport_record;
@@ -67,10 +60,6 @@ public:
         game::write_bytes(rdram, format, line.c_str(), line.size() + 1);
         game::call(rdram, &ctx, game::text_init);
     }
-    ~TextWorld() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
-    }
 
     void queue() {
         for (uint32_t i = 0; i < lines; i++) {
@@ -78,10 +67,6 @@ public:
             game::call(rdram, &ctx, game::func_15042ECC, format, words);
         }
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_TextFlush(benchmark::State& state) {

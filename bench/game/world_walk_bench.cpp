@@ -15,7 +15,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/world_walk.h"
 #include "game/sections.h"
-#include "platform/memory.h"
+#include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/collision_world.h"
 
@@ -29,22 +29,11 @@ namespace tn = game::collision_tree_node;
 constexpr vaddr list_at = 0x80100000, out_at = 0x80200000, visibility_at = 0x80300000, matrices_at = 0x80310000;
 constexpr uint32_t views = 4;
 
-class WorldConsole {
+class WorldConsole : public bench::GameConsole {
 public:
     WorldConsole() {
-        rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
-        platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
-        recomp::overlays::clear_registry();
-        for (const game::FunctionTable& table : game::game_function_tables()) {
-            for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-        }
-        ctx.r29 = game::reg_of(0x807FFF00);
-        ctx.f_odd = &ctx.f0.u32h;
+        register_game_routines();
         room();
-    }
-    ~WorldConsole() {
-        recomp::overlays::clear_registry();
-        platform::release_memory(rdram, window_size);
     }
 
     // 100 x 100 floor squares on +-4000, the set-up's tree over them with
@@ -98,10 +87,6 @@ public:
         return U32(game::call(rdram, &ctx, game::world_dl_build_visible, list_at, out_at, matrices_at + 64 * view, 0u, 0u,
                               1u << view));
     }
-
-    static constexpr uint64_t window_size = 1ULL << 32;
-    uint8_t* rdram;
-    recomp_context ctx{};
 };
 
 void BM_RegionWalk(benchmark::State& state) {
