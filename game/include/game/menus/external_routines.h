@@ -51,3 +51,17 @@ inline constexpr vaddr print_text = 0x15042D94;      // (x, y, flags, format, sp
 inline constexpr vaddr text_colour = 0x1504332C;     // (red, green, blue, alpha)
 
 } // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The match code's neighbours.
+inline constexpr vaddr player_stats_read = 0x150859AC;      // (player, field) -> value
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr save_request_settings = 0x150076A0;  // save-service request 5
+inline constexpr vaddr player_stats_change = 0x15085710;    // (player, operation, value)
+inline constexpr vaddr sound_random_id = 0x1000F568;        // (first, count) -> id
+inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, far)
+// (id, character, volume, near, far, delay)
+inline constexpr vaddr sound_play_character_effect_later = 0x10010558;
+
+} // namespace game::menus_at
