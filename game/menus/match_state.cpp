@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
@@ -263,6 +265,8 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(mp_partner_slots, 0x151E24F0, 0),
     GAME_FUNC(game_round_start, 0x151E2834, 0),
+    GAME_FUNC(game_continue_task, 0x151E30C4, 0),
+    GAME_FUNC(game_resume_saved, 0x151E327C, 0),
     GAME_FUNC(game_kind_start, 0x151E4314, 0),
 };
 } // namespace

@@ -248,6 +248,7 @@ const FunctionTable all_tables[] = {
     setup_preset_functions,
     code_entry_functions,
     hit_record_functions,
+    task_select_functions,
 };
 } // namespace
 

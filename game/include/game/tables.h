@@ -245,5 +245,6 @@ extern const FunctionTable round_start_functions;
 extern const FunctionTable setup_preset_functions;
 extern const FunctionTable code_entry_functions;
 extern const FunctionTable hit_record_functions;
+extern const FunctionTable task_select_functions;
 
 } // namespace game

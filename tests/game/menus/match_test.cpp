@@ -151,7 +151,7 @@ TEST_F(MatchState, TheRoundStartCountsPlayersAndRequestsTheRoom) {
     rule_set(0, 0);
     participants({0, 2, -2, -1, -2}, {0, 1, 1, 0, 0});
     write_u8(0x8008FF37 + 4, 2);
-    write_u8(m::race_total_time + 8, 0x77);  // the byte after the two race entries
+    write_u8(m::race_best_lap + 4, 0x77);  // the byte after the two best laps
     write_u8(m::round_over, 1);
     call(game::game_round_start);
     EXPECT_EQ(s8(m::participant_count), 4);
@@ -164,7 +164,8 @@ TEST_F(MatchState, TheRoundStartCountsPlayersAndRequestsTheRoom) {
     EXPECT_EQ(s8(m::round_over), 0);
     EXPECT_EQ(s8(m::next_bottom_place), 4);
     EXPECT_EQ(read_u8(m::start_mode), 2u);
-    EXPECT_EQ(read_u8(m::race_total_time + 8), 0x77u);
+    EXPECT_EQ(read_u8(m::race_best_lap + 4), 0x77u);
+    EXPECT_EQ(read_u32(m::race_total_time + 4), 0xFFFFFFFFu);
     ASSERT_EQ(neighbours.count(mode_request), 1u);
     const test::NeighbourCall c = neighbours.calls_to(mode_request)[0];
     EXPECT_EQ(c.args[0], 6u);
@@ -230,14 +231,14 @@ TEST_F(MatchState, ARestartTakesThePartnerOutBeforeInsertingItAgain) {
     rule_set(1, 0);
     option(m::opt_partners, 1);
     write_u8(m::controllers_present, 0b0011);
-    participants({0, 1, -2, -2, 3});
+    participants({0, 1, -2, -2});
     write_u8(m::player_team_table + 2, 7);
     write_u8(m::removal_count, 1);
     write_u8(m::round_restart_flag, 1);
     call(game::game_round_start);
     const std::array<int8_t, 16> now = entries(m::participant_table);
     EXPECT_EQ((std::array<int8_t, 6>{now[0], now[1], now[2], now[3], now[4], now[5]}),
-              (std::array<int8_t, 6>{0, 1, -2, -2, 3, -1}));
+              (std::array<int8_t, 6>{0, 1, -2, -2, -1, -1}));
     EXPECT_EQ(s8(m::player_team_table + 2), 7);  // moved down and back up with its entry
     EXPECT_EQ(s8(m::removal_count), 1);
     EXPECT_EQ(s8(m::round_restart_flag), 0);
@@ -384,10 +385,14 @@ TEST_F(MatchState, TeamPlayRanksTheSidesAndFindsTheWinner) {
     neighbours.fake(stats_read, [&](uint8_t*, recomp_context* ctx) {
         ctx->r2 = ctx->r5 == 6 && ctx->r4 < 2 ? side_points[ctx->r4] : 0;
     });
+    write_u8(m::next_bottom_place, 4);
     EXPECT_TRUE(round_over());
     EXPECT_EQ(s8(m::round_winner), 1);
     EXPECT_EQ(s8(m::round_places + 0), 2);
     EXPECT_EQ(s8(m::round_places + 1), 1);
+    // The sides nobody plays on took the bottom places.
+    EXPECT_EQ(s8(m::fixed_places + 2), 4);
+    EXPECT_EQ(s8(m::fixed_places + 3), 3);
 
     // Under the target, side 1 all out: side 0 is the last one in play.
     side_points[1] = 4;
@@ -395,7 +400,7 @@ TEST_F(MatchState, TeamPlayRanksTheSidesAndFindsTheWinner) {
     write_u16(m::players_out, 0b110);
     EXPECT_TRUE(round_over());
     EXPECT_EQ(s8(m::round_winner), -1);
-    EXPECT_EQ(s8(m::fixed_places + 1), 4);
+    EXPECT_EQ(s8(m::fixed_places + 1), 2);
 }
 
 TEST_F(MatchState, PresetsLoadRepairedAndStoreTheRuleSetsOwnOptions) {

@@ -61,6 +61,14 @@ inline constexpr vaddr save_request_settings = 0x150076A0;  // save-service requ
 inline constexpr vaddr player_stats_change = 0x15085710;    // (player, operation, value)
 inline constexpr vaddr sound_random_id = 0x1000F568;        // (first, count) -> id
 inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, far)
+// The one-player starts' neighbours.
+inline constexpr vaddr task_record_room = 0x1509CA30;        // func_1509CA30: (task) -> room
+inline constexpr vaddr task_record_entrance = 0x1509CA50;
+inline constexpr vaddr task_mark_prerequisites = 0x1509CC94;
+inline constexpr vaddr task_done_closure = 0x1509CDDC;
+inline constexpr vaddr progress_table_load = 0x1509CF28;     // (set, count*)
+inline constexpr vaddr progress_table_free = 0x1509D054;
+inline constexpr vaddr progress_table_query = 0x1509D08C;    // (0, entry, task*, value*)
 // (id, character, volume, near, far, delay)
 inline constexpr vaddr sound_play_character_effect_later = 0x10010558;
 

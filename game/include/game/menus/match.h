@@ -98,6 +98,10 @@ RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void mp_partner_slots(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void game_kind_start(uint8_t* rdram, recomp_context* ctx);
 
+// One-player starts: at the chapter screen's task, or where the save was made.
+RECOMP_FUNC void game_continue_task(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void game_resume_saved(uint8_t* rdram, recomp_context* ctx);
+
 // Saved set-up presets: load for the chosen kind's rule set; store and save.
 RECOMP_FUNC void setup_preset_load(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void func_151E2404(uint8_t* rdram, recomp_context* ctx);
