@@ -249,6 +249,7 @@ const FunctionTable all_tables[] = {
     code_entry_functions,
     hit_record_functions,
     task_select_functions,
+    one_player_screen_functions,
 };
 } // namespace
 

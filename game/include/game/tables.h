@@ -246,5 +246,6 @@ extern const FunctionTable setup_preset_functions;
 extern const FunctionTable code_entry_functions;
 extern const FunctionTable hit_record_functions;
 extern const FunctionTable task_select_functions;
+extern const FunctionTable one_player_screen_functions;
 
 } // namespace game

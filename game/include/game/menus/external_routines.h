@@ -61,6 +61,11 @@ inline constexpr vaddr save_request_settings = 0x150076A0;  // save-service requ
 inline constexpr vaddr player_stats_change = 0x15085710;    // (player, operation, value)
 inline constexpr vaddr sound_random_id = 0x1000F568;        // (first, count) -> id
 inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, far)
+// The one-player screens' neighbours.
+inline constexpr vaddr text_set_pen = 0x150432FC;     // (x, y)
+inline constexpr vaddr text_set_scale = 0x150432BC;   // (f12 scale)
+inline constexpr vaddr print_text_cont = 0x15042E3C;  // (format, arguments) at the pen
+inline constexpr vaddr sound_play = 0x10010F30;       // (id, volume, pan, 0, sp: flags)
 // The one-player starts' neighbours.
 inline constexpr vaddr task_record_room = 0x1509CA30;        // func_1509CA30: (task) -> room
 inline constexpr vaddr task_record_entrance = 0x1509CA50;

@@ -102,6 +102,9 @@ RECOMP_FUNC void game_kind_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void game_continue_task(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void game_resume_saved(uint8_t* rdram, recomp_context* ctx);
 
+// Screens 3 to 5 of group 0: save slot 0 to 2.
+RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx);
+
 // Saved set-up presets: load for the chosen kind's rule set; store and save.
 RECOMP_FUNC void setup_preset_load(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void func_151E2404(uint8_t* rdram, recomp_context* ctx);

@@ -1,6 +1,7 @@
 // The one-player screens: the task select list (scrolling with wrap, the
-// visible rows, choosing, cancelling, the progress clear) and the
-// one-player starts at a chosen task or where the save was made.
+// visible rows, choosing, cancelling, the progress clear), the one-player
+// starts at a chosen task or where the save was made, and the save-slot
+// screen.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "game/chardraw/task_select.h"
+#include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/scripting/task_progress.h"
 #include "support/game_fixture.h"
@@ -67,6 +69,37 @@ protected:
         return out;
     }
     void task_191(game::vaddr lists);
+
+    // The save-slot screen of slot s, with its summary.
+    static constexpr uint32_t print_text = 0x15042D94, print_cont = 0x15042E3C, sound_play = 0x10010F30;
+    static constexpr uint32_t load_request = 0x150076BC, erase_request = 0x15007750;
+    static constexpr game::vaddr record = game::frontend_record::home;
+    void slot_screen(uint32_t s, int32_t counter, bool empty) {
+        for (uint32_t a : {print_text, print_cont, sound_play, load_request, erase_request, 0x1504332Cu, 0x150432FCu,
+                           0x150432BCu}) {
+            neighbours.fake(a);
+        }
+        write_u32(game::frontend::record, record);
+        write_u8(record + game::frontend_record::in_view, static_cast<uint8_t>(3 + s));
+        const game::vaddr summary = 0x800BE3F8 + 16 * s;
+        write_u32(summary, 3723);
+        write_u32(summary + 4, static_cast<uint32_t>(counter));
+        write_u32(summary + 8, empty ? 0xFFFFFFFF : 0);
+        write_u8(summary + 14, empty ? 0xFF : 5);
+        write_u8(game::frontend::menu_cursor, 0);
+    }
+    // One frame of the slot screen with these menu input flags.
+    void slot_frame(uint16_t input) {
+        write_u16(record + game::frontend_record::input, input);
+        neighbours.clear_calls();
+        call(game::slot_screen_update);
+    }
+    uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
+    std::vector<uint32_t> sounds() {
+        std::vector<uint32_t> out;
+        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) out.push_back(c.args[0]);
+        return out;
+    }
     // A whole scroll step started by the stick.
     void scroll(int8_t stick_y) {
         write_u16(ts::stick_timer, 1);
@@ -208,6 +241,68 @@ TEST_F(OnePlayerScreens, ResumeEntersTheSavedRoomAndLeavesTheProgress) {
     EXPECT_EQ(neighbours.calls_to(mode_request)[0].args[1], 21u);
     EXPECT_EQ(neighbours.calls_to(mode_request)[0].args[2], 2u);
     EXPECT_EQ(neighbours.count(progress_clear), 0u);
+}
+
+TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
+    slot_screen(1, 0, true);
+    write_u8(game::frontend::menu_cursor, 1);
+    slot_frame(game::menu_input::right);
+    EXPECT_EQ(cursor(), 0u);
+    EXPECT_EQ(sounds(), std::vector<uint32_t>{1581});
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(read_u8(game::frontend::screen), game::frontend::fade_out_screen);
+    EXPECT_EQ(read_u32(game::frontend::deferred_action), 0x151E327Cu);
+    EXPECT_EQ(read_u8(game::frontend::chosen_slot), 1u);
+    ASSERT_EQ(neighbours.count(load_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(load_request)[0].args[0], 0xFFFFFFFFu);
+    EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
+}
+
+TEST_F(OnePlayerScreens, TheCounterAtItsCapShowsAsAMillion) {
+    struct Case {
+        int32_t counter;
+        uint32_t shown, y;
+    } cases[] = {{32000, 1000000, 53}, {31999, 31999, 51}, {0, 0, 51}};
+    for (const Case& c : cases) {
+        slot_screen(0, c.counter, false);
+        slot_frame(0);
+        const test::NeighbourCall first = neighbours.calls_to(print_text).at(0);
+        EXPECT_EQ(first.args[1], c.y) << c.counter;
+        EXPECT_EQ(first.stack[0], c.shown) << c.counter;
+        // The play time: 3723 s is 1:02:03.
+        const test::NeighbourCall time = neighbours.calls_to(print_text).at(1);
+        EXPECT_EQ((std::array<uint32_t, 3>{time.stack[0], time.stack[1], time.stack[2]}), (std::array<uint32_t, 3>{1, 2, 3}));
+    }
+}
+
+TEST_F(OnePlayerScreens, EraseAsksFirstAndBOnlyLeavesTheQuestion) {
+    slot_screen(2, 500, false);
+    write_u8(game::frontend::startup_step, 5);
+    slot_frame(game::menu_input::right);
+    EXPECT_EQ(cursor(), 1u);
+    slot_frame(game::menu_input::back);  // on the choices B stays for the screen's back
+    EXPECT_EQ(read_u16(record + game::frontend_record::input), game::menu_input::back);
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(cursor(), 2u);  // the question, answered no
+    slot_frame(game::menu_input::back);
+    EXPECT_EQ(cursor(), 1u);
+    EXPECT_EQ(read_u16(record + game::frontend_record::input), 0u);
+    EXPECT_EQ(neighbours.count(erase_request), 0u);
+
+    slot_frame(game::menu_input::confirm);
+    slot_frame(game::menu_input::left);
+    EXPECT_EQ(cursor(), 3u);
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(cursor(), 0u);
+    ASSERT_EQ(neighbours.count(erase_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(erase_request)[0].args[0], 2u);
+    EXPECT_EQ(neighbours.count(progress_clear), 1u);
+    EXPECT_EQ(read_u32(0x800BE3F8 + 32 + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u8(game::frontend::startup_step), 0u);  // the slots are read again
+    EXPECT_EQ(read_u8(0x800BE3DF), 41u);
+    // Shown empty at once.
+    slot_frame(0);
+    EXPECT_EQ(neighbours.count(print_cont), 0u);
 }
 
 } // namespace
