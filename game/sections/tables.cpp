@@ -243,6 +243,13 @@ const FunctionTable all_tables[] = {
     frontend_text_functions,
     carousel_functions,
     frontend_overlay_functions,
+    match_state_functions,
+    round_start_functions,
+    setup_preset_functions,
+    code_entry_functions,
+    hit_record_functions,
+    task_select_functions,
+    one_player_screen_functions,
 };
 } // namespace
 

@@ -38,6 +38,7 @@ using namespace game::boot_data;
 namespace fw = game::framework_at;
 
 constexpr size_t frames_wanted = 5;
+constexpr vaddr code_bits = 0x800E9D00;
 // Where the main thread parks once it has run its frames: a queue nothing sends to.
 constexpr vaddr parking_queue = 0x807F0000;
 constexpr vaddr parking_slots = 0x807F0020;
@@ -83,7 +84,7 @@ protected:
         plant_boot_segment_data();
 
         for (vaddr a : {fw::gfx_bank_sizes_load, fw::sound_init, fw::sound_startup, fw::talk_texts_scan,
-                        fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start, fw::font_glyphs_load,
+                        fw::controller_queue_setup, fw::controller_start, fw::font_glyphs_load,
                         fw::frontend_enter,
                         fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
                         game::at::audio_stop, game::at::screen_mode_setup, game::at::framebuffer_effects_run}) {
@@ -150,6 +151,7 @@ protected:
 TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
     recomp::start_save_memory(rdram, "game");
     osemu::init_events(rdram, {});
+    game::write_u32(rdram, code_bits, 0xFFFFFFFF);
     run_entry();
 
     for (int i = 0; i < 500 && frames.load() < frames_wanted; i++) {
@@ -188,6 +190,8 @@ TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
     EXPECT_EQ(game::read_u8(rdram, game::frontend::options + 23), 0u);
     // The start-up gave the progress bits their heap block.
     EXPECT_NE(game::read_u32(rdram, game::task_progress::progress_bits), 0u);
+    // No code counts as typed before the player types one.
+    EXPECT_EQ(game::read_u32(rdram, code_bits), 0u);
     // The text queue started empty, in its defaults.
     EXPECT_EQ(game::read_u32(rdram, game::text_state::queue_head), 0u);
     EXPECT_EQ(game::read_u32(rdram, game::text_state::rgba), 0xFFFFFFFFu);

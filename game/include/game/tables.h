@@ -240,5 +240,12 @@ extern const FunctionTable frontend_entry_functions;
 extern const FunctionTable frontend_text_functions;
 extern const FunctionTable carousel_functions;
 extern const FunctionTable frontend_overlay_functions;
+extern const FunctionTable match_state_functions;
+extern const FunctionTable round_start_functions;
+extern const FunctionTable setup_preset_functions;
+extern const FunctionTable code_entry_functions;
+extern const FunctionTable hit_record_functions;
+extern const FunctionTable task_select_functions;
+extern const FunctionTable one_player_screen_functions;
 
 } // namespace game

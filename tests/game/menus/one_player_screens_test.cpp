@@ -1,0 +1,308 @@
+// The one-player screens: the task select list (scrolling with wrap, the
+// visible rows, choosing, cancelling, the progress clear), the one-player
+// starts at a chosen task or where the save was made, and the save-slot
+// screen.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/chardraw/task_select.h"
+#include "game/menus/frontend.h"
+#include "game/menus/match.h"
+#include "game/scripting/task_progress.h"
+#include "support/game_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+namespace ts = game::task_select;
+namespace tp = game::task_progress;
+
+class OnePlayerScreens : public test::GameFixture {
+protected:
+    static constexpr uint32_t text_draw = 0x150417AC, text_measure = 0x150428D4;
+    static constexpr uint32_t progress_clear = 0x15017790, scripts_reset = 0x150177F8;
+    static constexpr game::vaddr names = 0x80300000, bits = 0x80301000, list = 0x80302000, list_end = 0x80303000;
+    static constexpr game::vaddr pad_table = 0x80304000, pad0 = 0x80304100;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        for (uint32_t a : {text_draw, progress_clear, scripts_reset}) neighbours.fake(a);
+        neighbours.fake(text_measure, [](uint8_t* rdram, recomp_context* ctx) {
+            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), 40);
+            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
+        });
+        write_u32(tp::progress_bits, bits);
+        write_u32(ts::pad_records, pad_table);
+        write_u32(pad_table, pad0);
+        write_u32(0x800BE9E4, 1);
+        write_u32(ts::screen_width, 320);
+        write_u16(ts::stick_timer, 1);
+        call(game::task_select_reset);
+    }
+
+    // count task records with keys 0..count-1, each named by its own text.
+    void tasks(uint32_t count) {
+        for (uint32_t t = 0; t < count; t++) {
+            const game::vaddr r = tp::task_records + tp::record_size * t;
+            write_u32(r, names + 16 * t);
+            write_u32(r + 4, t);
+            write_u8(names + 16 * t, static_cast<uint8_t>('A' + t % 26));
+        }
+    }
+    // One frame with these buttons newly pressed and the stick's y.
+    int32_t frame(uint16_t pressed = 0, int8_t stick_y = 0, uint16_t held = 0) {
+        write_u16(ts::pad_new_buttons, pressed);
+        write_u16(pad0, held);
+        write_u8(pad0 + 3, static_cast<uint8_t>(stick_y));
+        write_u32(list_end, list);
+        neighbours.clear_calls();
+        return static_cast<int32_t>(call(game::task_menu_draw, list_end, 0x8000, 0x1000));
+    }
+    // Names of the rows drawn, top to bottom, and their colours.
+    std::vector<std::pair<game::vaddr, uint32_t>> rows() {
+        std::vector<std::pair<game::vaddr, uint32_t>> out;
+        for (const test::NeighbourCall& c : neighbours.calls_to(text_draw)) out.emplace_back(c.args[3], c.stack[0]);
+        return out;
+    }
+    void task_191(game::vaddr lists);
+
+    // The save-slot screen of slot s, with its summary.
+    static constexpr uint32_t print_text = 0x15042D94, print_cont = 0x15042E3C, sound_play = 0x10010F30;
+    static constexpr uint32_t load_request = 0x150076BC, erase_request = 0x15007750;
+    static constexpr game::vaddr record = game::frontend_record::home;
+    void slot_screen(uint32_t s, int32_t counter, bool empty) {
+        for (uint32_t a : {print_text, print_cont, sound_play, load_request, erase_request, 0x1504332Cu, 0x150432FCu,
+                           0x150432BCu}) {
+            neighbours.fake(a);
+        }
+        write_u32(game::frontend::record, record);
+        write_u8(record + game::frontend_record::in_view, static_cast<uint8_t>(3 + s));
+        const game::vaddr summary = 0x800BE3F8 + 16 * s;
+        write_u32(summary, 3723);
+        write_u32(summary + 4, static_cast<uint32_t>(counter));
+        write_u32(summary + 8, empty ? 0xFFFFFFFF : 0);
+        write_u8(summary + 14, empty ? 0xFF : 5);
+        write_u8(game::frontend::menu_cursor, 0);
+    }
+    // One frame of the slot screen with these menu input flags.
+    void slot_frame(uint16_t input) {
+        write_u16(record + game::frontend_record::input, input);
+        neighbours.clear_calls();
+        call(game::slot_screen_update);
+    }
+    uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
+    std::vector<uint32_t> sounds() {
+        std::vector<uint32_t> out;
+        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) out.push_back(c.args[0]);
+        return out;
+    }
+    // A whole scroll step started by the stick.
+    void scroll(int8_t stick_y) {
+        write_u16(ts::stick_timer, 1);
+        frame(0, stick_y);
+        for (int i = 0; i < 10; i++) frame();
+    }
+};
+
+TEST_F(OnePlayerScreens, TheListShowsNineteenRowsCentredOnTheSelectionAndWraps) {
+    tasks(30);
+    write_u8(ts::selected, 0);
+    EXPECT_EQ(frame(), ts::still_open);
+    const auto drawn = rows();
+    ASSERT_EQ(drawn.size(), 19u);
+    EXPECT_EQ(drawn.front().first, names + 16 * 21);  // nine rows above entry 0: 21..29
+    EXPECT_EQ(drawn[9].first, names);
+    EXPECT_EQ(drawn[9].second, 255u);  // the selected row is red
+    EXPECT_EQ(drawn[8].second, 255u);
+    EXPECT_EQ(read_u32(list), 0xDE000000u);
+    EXPECT_EQ(read_u32(list + 4), ts::setup_list);
+
+    // Up from 0 reaches the last entry; down from the last returns to 0.
+    scroll(100);
+    EXPECT_EQ(read_u8(ts::selected), 29u);
+    scroll(-100);
+    EXPECT_EQ(read_u8(ts::selected), 0u);
+    // Z held steps three at a time.
+    frame(0x0004);
+    for (int i = 0; i < 10; i++) frame(0, 0, 0x2000);
+    EXPECT_EQ(read_u8(ts::selected), 3u);
+}
+
+TEST_F(OnePlayerScreens, ConfirmingADoneTaskDoesNothingAndBCancels) {
+    tasks(5);
+    write_bytes(bits, {0b00000100});  // task 2 done
+    struct Case {
+        uint8_t selected;
+        uint16_t pressed;
+        int32_t result;
+    } cases[] = {{1, 0x1000, 1}, {2, 0x1000, ts::still_open}, {3, 0x8000, ts::cancelled}, {3, 0x4000, ts::cancelled}};
+    for (const Case& c : cases) {
+        write_u8(ts::selected, c.selected);
+        EXPECT_EQ(frame(c.pressed), c.result) << int(c.selected);
+    }
+}
+
+TEST_F(OnePlayerScreens, LAndRClearTheProgressOncePerSixtyTicks) {
+    tasks(5);
+    write_u8(ts::selected, 1);
+    size_t clears = 0;
+    for (int tick = 0; tick < 60; tick++) {
+        // Held the whole time, with confirm: the pad is locked out.
+        EXPECT_EQ(frame(0x0030 | 0x1000), ts::still_open) << tick;
+        clears += neighbours.count(progress_clear);
+        // The message shows while the timer runs: not on the frame it ends.
+        EXPECT_EQ(rows().front().first == ts::clear_text, tick < 59) << tick;
+    }
+    EXPECT_EQ(clears, 1u);
+    EXPECT_EQ(read_u32(ts::clear_timer), 0u);
+    frame(0x0030);
+    EXPECT_EQ(neighbours.count(progress_clear), 1u);
+    EXPECT_EQ(neighbours.count(scripts_reset), 1u);
+}
+
+TEST_F(OnePlayerScreens, TheStickRepeatsEveryFiveFramesAndIsConsumed) {
+    const game::vaddr out = 0x80305000;
+    std::string steps;
+    for (int f = 0; f < 11; f++) {
+        write_u8(pad0 + 2, static_cast<uint8_t>(f == 0 ? -50 : 10));
+        write_u8(pad0 + 3, static_cast<uint8_t>(60));
+        call(game::stick_repeat_dir, 0, out, out + 2);
+        steps += std::to_string(static_cast<int16_t>(read_u16(out))) + "/" +
+                 std::to_string(static_cast<int16_t>(read_u16(out + 2))) + " ";
+    }
+    EXPECT_EQ(steps, "-1/1 0/0 0/0 0/0 0/0 0/1 0/0 0/0 0/0 0/0 0/1 ");
+    EXPECT_EQ(read_u8(pad0 + 3), 0u);
+}
+
+// Task 191's record: room 12, entrance 3, prerequisites 5 and 7.
+void OnePlayerScreens::task_191(game::vaddr lists) {
+    const game::vaddr r = tp::task_records + tp::record_size * 191;
+    write_u32(r, lists + 0x40);  // a name
+    write_u32(r + 4, 191);
+    write_u16(r + 8, 12);
+    write_u16(r + 10, 3);
+    write_u32(r + 12, lists);
+    write_u32(r + 16, lists + 0x20);
+    for (game::vaddr at : {lists, lists + 2, lists + 4}) write_u16(at, 0xFFFF);
+    write_u16(lists, 5);
+    write_u16(lists + 2, 7);
+    write_u16(lists + 0x20, 0xFFFF);
+}
+
+TEST_F(OnePlayerScreens, AnEmptyEntryContinuesAtTask191WithItsPrerequisitesDone) {
+    static constexpr uint32_t mode_request = 0x1501C730, table_load = 0x1509CF28, stats_change = 0x15085710;
+    for (uint32_t a : {mode_request, table_load, stats_change}) neighbours.fake(a);
+    task_191(0x80306000);
+    write_u32(0x800E9D00, 0x200);  // the life bonus code
+    write_u8(0x8008FF04, 4);
+    write_u8(game::match::player_count, 4);
+    write_u16(game::match::rule_options, 0x201);
+    std::vector<std::pair<uint32_t, uint32_t>> probed;
+    test::HookRecorder probe(game::hooks::continue_probe, [&](uint8_t* rd, recomp_context* ctx) {
+        probed.emplace_back(static_cast<uint32_t>(ctx->r2), game::read_u32(rd, static_cast<game::vaddr>(ctx->r29) + 0x28));
+    });
+    call(game::game_continue_task);
+    EXPECT_EQ(probed, (std::vector<std::pair<uint32_t, uint32_t>>{{12, 191}}));
+    EXPECT_EQ(read_u32(0x800BE9F4), 12u);
+    EXPECT_EQ(read_u8(0x800DD2C0), 3u);
+    EXPECT_EQ(read_u8(bits), 0b10100000u);  // tasks 5 and 7
+    EXPECT_EQ(read_u32(0x800BE3E4), 0u);
+    ASSERT_EQ(neighbours.count(stats_change), 1u);
+    EXPECT_EQ(neighbours.calls_to(stats_change)[0].args[1], 9u);
+    EXPECT_EQ(neighbours.calls_to(stats_change)[0].args[2], 0u);
+    EXPECT_EQ(read_u8(game::match::player_count), 1u);
+    EXPECT_EQ(read_u16(game::match::rule_options), 0u);
+    EXPECT_EQ(read_u8(game::match::start_lives), 51u);
+    EXPECT_EQ(read_u8(game::match::start_mode), 1u);
+    EXPECT_EQ(read_u8(0x800D2E40), 1u);
+    ASSERT_EQ(neighbours.count(mode_request), 1u);
+    const test::NeighbourCall c = neighbours.calls_to(mode_request)[0];
+    EXPECT_EQ((std::array<uint32_t, 4>{c.args[0], c.args[1], c.args[2], c.args[3]}), (std::array<uint32_t, 4>{6, 12, 3, 0}));
+    EXPECT_EQ(c.stack[0], 1u);
+}
+
+TEST_F(OnePlayerScreens, ResumeEntersTheSavedRoomAndLeavesTheProgress) {
+    static constexpr uint32_t mode_request = 0x1501C730;
+    neighbours.fake(mode_request);
+    write_bytes(bits, {0x5A});
+    write_u8(0x800BE3DF, 21);
+    write_u8(0x800BE3E0, 2);
+    write_u8(0x800D2E40, 1);
+    call(game::game_resume_saved);
+    EXPECT_EQ(read_u8(bits), 0x5Au);
+    EXPECT_EQ(read_u8(0x800D2E40), 0u);
+    EXPECT_EQ(read_u8(game::match::start_lives), 3u);
+    EXPECT_EQ(read_u8(game::match::team_size), 1u);
+    ASSERT_EQ(neighbours.count(mode_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(mode_request)[0].args[1], 21u);
+    EXPECT_EQ(neighbours.calls_to(mode_request)[0].args[2], 2u);
+    EXPECT_EQ(neighbours.count(progress_clear), 0u);
+}
+
+TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
+    slot_screen(1, 0, true);
+    write_u8(game::frontend::menu_cursor, 1);
+    slot_frame(game::menu_input::right);
+    EXPECT_EQ(cursor(), 0u);
+    EXPECT_EQ(sounds(), std::vector<uint32_t>{1581});
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(read_u8(game::frontend::screen), game::frontend::fade_out_screen);
+    EXPECT_EQ(read_u32(game::frontend::deferred_action), 0x151E327Cu);
+    EXPECT_EQ(read_u8(game::frontend::chosen_slot), 1u);
+    ASSERT_EQ(neighbours.count(load_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(load_request)[0].args[0], 0xFFFFFFFFu);
+    EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
+}
+
+TEST_F(OnePlayerScreens, TheCounterAtItsCapShowsAsAMillion) {
+    struct Case {
+        int32_t counter;
+        uint32_t shown, y;
+    } cases[] = {{32000, 1000000, 53}, {31999, 31999, 51}, {0, 0, 51}};
+    for (const Case& c : cases) {
+        slot_screen(0, c.counter, false);
+        slot_frame(0);
+        const test::NeighbourCall first = neighbours.calls_to(print_text).at(0);
+        EXPECT_EQ(first.args[1], c.y) << c.counter;
+        EXPECT_EQ(first.stack[0], c.shown) << c.counter;
+        // The play time: 3723 s is 1:02:03.
+        const test::NeighbourCall time = neighbours.calls_to(print_text).at(1);
+        EXPECT_EQ((std::array<uint32_t, 3>{time.stack[0], time.stack[1], time.stack[2]}), (std::array<uint32_t, 3>{1, 2, 3}));
+    }
+}
+
+TEST_F(OnePlayerScreens, EraseAsksFirstAndBOnlyLeavesTheQuestion) {
+    slot_screen(2, 500, false);
+    write_u8(game::frontend::startup_step, 5);
+    slot_frame(game::menu_input::right);
+    EXPECT_EQ(cursor(), 1u);
+    slot_frame(game::menu_input::back);  // on the choices B stays for the screen's back
+    EXPECT_EQ(read_u16(record + game::frontend_record::input), game::menu_input::back);
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(cursor(), 2u);  // the question, answered no
+    slot_frame(game::menu_input::back);
+    EXPECT_EQ(cursor(), 1u);
+    EXPECT_EQ(read_u16(record + game::frontend_record::input), 0u);
+    EXPECT_EQ(neighbours.count(erase_request), 0u);
+
+    slot_frame(game::menu_input::confirm);
+    slot_frame(game::menu_input::left);
+    EXPECT_EQ(cursor(), 3u);
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(cursor(), 0u);
+    ASSERT_EQ(neighbours.count(erase_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(erase_request)[0].args[0], 2u);
+    EXPECT_EQ(neighbours.count(progress_clear), 1u);
+    EXPECT_EQ(read_u32(0x800BE3F8 + 32 + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u8(game::frontend::startup_step), 0u);  // the slots are read again
+    EXPECT_EQ(read_u8(0x800BE3DF), 41u);
+    // Shown empty at once.
+    slot_frame(0);
+    EXPECT_EQ(neighbours.count(print_cont), 0u);
+}
+
+} // namespace
