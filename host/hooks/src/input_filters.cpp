@@ -128,6 +128,8 @@ void set_cutscene_skip_flags(bool pulse, bool blocked) {
     skip_blocked.store(blocked);
 }
 
+bool cutscene_pulse_wanted() { return skip_pulse.load(); }
+
 void remember_aim_buttons(uint16_t buttons) {
     aim_buttons.store(buttons);
     if (buttons & (pad::l | pad::r)) shoulder_time.store(osemu::time_since_start());

@@ -39,8 +39,10 @@ uint16_t toggle_buttons_filter(uint16_t buttons);
 // While the cutscene skip wants it (the pulse and blocked flags, and a
 // cutscene running), A is pressed for 4 polls and released for 4.
 uint16_t cutscene_skip_pulse_a(uint16_t buttons);
-// Set by the cutscene skip's hook. Any thread.
+// Set by the cutscene skip's hook: the pulse is wanted, and the scene is the
+// one that needs it. Any thread.
 void set_cutscene_skip_flags(bool pulse, bool blocked);
+bool cutscene_pulse_wanted();
 
 // The filtered word, and when L or R was last seen held in it (steady-clock
 // nanoseconds). Any thread.
