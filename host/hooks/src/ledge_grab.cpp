@@ -47,7 +47,6 @@ constexpr float hang_below_top = 54.0f;
 constexpr float hang_beyond_stand = 6.0f;
 constexpr int32_t net_patience_frames = 48;
 constexpr float net_slip = 40.0f;
-constexpr uint32_t animation_scratch_bytes = 64;
 constexpr float degrees_per_step = 1.40625f; // 360 / 256
 constexpr float radians_per_degree = 0.017453292f;
 
@@ -106,19 +105,8 @@ void hand_over_walked_off_edge(uint8_t* rdram, float top, float step, float mx, 
 
 // Ends the hold in a fall, as if the game had let go.
 void let_go(uint8_t* rdram, recomp_context* ctx, float y) {
-    call_game_on_scratch_frame(rdram, ctx, {
-        .target = game::characters_at::char_set_animation,
-        .scratch_bytes = animation_scratch_bytes,
-        .kept_words = {},
-        .arguments = [](uint8_t* rdram, recomp_context& c, uint32_t sp) {
-            set_reg(c.r4, player::record);
-            set_reg(c.r5, letting_go);
-            set_reg(c.r6, std::bit_cast<uint32_t>(1.0f));
-            set_reg(c.r7, 0);
-            for (uint32_t i = 0; i < 3; i++) game::write_u32(rdram, sp + 16 + 4 * i, 0);
-        },
-        .results = {},
-    });
+    const uint32_t words[] = {player::record, letting_go, std::bit_cast<uint32_t>(1.0f), 0, 0, 0, 0};
+    call_game_with_words(rdram, ctx, game::characters_at::char_set_animation, words);
     game::write_u8(rdram, player::record + player::movement, dropped);
     set_field(rdram, player::vertical_speed, 0.0f);
     set_field(rdram, player::gravity, fall_gravity);
