@@ -18,6 +18,7 @@
 #include "host/hooks/cash_counter.h"
 #include "host/hooks/cutscene_skip.h"
 #include "host/hooks/fps_counter.h"
+#include "host/hooks/hud_overlays.h"
 #include "host/hooks/frame_timing.h"
 #include "host/hooks/free_camera.h"
 #include "host/hooks/rooms.h"
@@ -173,6 +174,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_cutscene_skip_hook();
     fennik::install_cash_counter_hooks();
     fennik::install_fps_hooks();
+    fennik::install_hud_overlay_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

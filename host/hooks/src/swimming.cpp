@@ -48,6 +48,7 @@ struct PublishedMeter {
     std::atomic<uint8_t> alpha{0};
     std::atomic<int32_t> room_timer{0};
     std::atomic<bool> hiding{false};
+    std::atomic<int32_t> drawn_at{-1};
 };
 PublishedMeter meter;
 
@@ -76,11 +77,11 @@ void swim_state_tick(uint8_t* rdram) {
 
     const uint16_t air = game::read_u16(rdram, player::record + player::air);
     const int32_t now = game::read_s32(rdram, game_ram::room_timer);
-    meter.air.store(air);
-    meter.paused.store(game::read_u8(rdram, game_ram::pause_byte) != 0);
-    meter.alpha.store(game::read_u8(rdram, meter_alpha));
-    meter.room_timer.store(now);
-    meter.hiding.store(anim == 36 || anim == 40);
+    publish_air_meter_inputs({.air = air,
+                              .paused = game::read_u8(rdram, game_ram::pause_byte) != 0,
+                              .alpha = game::read_u8(rdram, meter_alpha),
+                              .room_timer = now,
+                              .hiding_animation = anim == 36 || anim == 40});
 
     const float y = player_float(rdram, player::y);
     const float surface = player_float(rdram, player::water_surface);
@@ -101,8 +102,19 @@ bool player_ground_flag() { return ground_flag.load(); }
 bool player_underwater() { return underwater.load(); }
 
 AirMeterInputs air_meter_inputs() {
-    return {meter.air.load(), meter.paused.load(), meter.alpha.load(), meter.room_timer.load(), meter.hiding.load()};
+    return {meter.air.load(),        meter.paused.load(), meter.alpha.load(), meter.room_timer.load(),
+            meter.hiding.load(),     meter.drawn_at.load()};
 }
+
+void publish_air_meter_inputs(const AirMeterInputs& in) {
+    meter.air.store(in.air);
+    meter.paused.store(in.paused);
+    meter.alpha.store(in.alpha);
+    meter.room_timer.store(in.room_timer);
+    meter.hiding.store(in.hiding_animation);
+}
+
+void publish_air_meter_drawn(int32_t room_timer) { meter.drawn_at.store(room_timer); }
 
 void longer_breath_scale(uint8_t* rdram, recomp_context* ctx) {
     if (reg_word(ctx->r16) != player::record) return;
@@ -142,11 +154,8 @@ void reset_swimming() {
     ground_grace = ground_grace_vis;
     logged_underwater = false;
     breath_carry = 0.0;
-    meter.air = 0;
-    meter.paused = false;
-    meter.alpha = 0;
-    meter.room_timer = 0;
-    meter.hiding = false;
+    publish_air_meter_inputs({});
+    publish_air_meter_drawn(-1);
 }
 
 } // namespace fennik

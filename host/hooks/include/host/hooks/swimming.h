@@ -38,15 +38,19 @@ void swim_state_tick(uint8_t* rdram);
 bool player_ground_flag();
 bool player_underwater();
 
-// What the air meter reads, as published at the last VI. Any thread.
+// What the air meter reads: published at every VI, and the room timer when
+// the game last drew its own meter (-1: never). Any thread.
 struct AirMeterInputs {
     uint16_t air = 0;
     bool paused = false;
     uint8_t alpha = 0;
     int32_t room_timer = 0;
     bool hiding_animation = false;
+    int32_t drawn_at = -1;
 };
 AirMeterInputs air_meter_inputs();
+void publish_air_meter_inputs(const AirMeterInputs& inputs); // all but drawn_at
+void publish_air_meter_drawn(int32_t room_timer);
 
 // The player's air update, before the frame step (t5) is added to the air
 // counter (t4); s0 = the character. Slows the counter with longer breath.
