@@ -1,12 +1,19 @@
 // The saving icon and the air meter in the UI run as the renderer runs it,
 // headless, with the game settings and the saves on a temporary data folder;
-// and the reduce-motion hooks.
+// the skip ring, and the reduce-motion hooks.
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <filesystem>
 
+#include <SDL2/SDL.h>
+
+#include "host/hooks/cutscene_skip.h"
+#include "host/hooks/field_of_view.h"
 #include "host/hooks/hud_overlays.h"
+#include "host/hooks/input_filters.h"
+#include "host/settings/prompt_device.h"
+#include "hostinput/profiles.h"
 #include "host/hooks/ready_flags.h"
 #include "host/hooks/swimming.h"
 #include "hostui/ui_state_fixture.h"
@@ -182,6 +189,72 @@ TEST_F(HudOverlays, ReduceMotionRemovesTheSwayAndTheBlurPass) {
         fennik::blur_pass_hook(nullptr, &ctx);
         EXPECT_EQ(ctx.r3, on ? 0 : 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+class CutsceneSkipRing : public HudOverlays {
+protected:
+    void SetUp() override {
+        HudOverlays::SetUp();
+        if (IsSkipped()) return;
+        fennik::reset_cutscene_skip();
+        fennik::reset_prompt_device();
+        hostui::config::get_config("fennik").set_option_value("skip_any_cutscene", recomp::config::ConfigValue{true});
+        hostinput::create_sp_profiles();
+        profile = hostinput::get_sp_keyboard_profile_index();
+        hostinput::clear_input_bindings(profile, hostinput::L);
+    }
+    void TearDown() override {
+        fennik::reset_skip_prompt();
+        fennik::reset_cutscene_skip();
+        fennik::reset_prompt_device();
+        HudOverlays::TearDown();
+    }
+    static void device(uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_E;
+        fennik::prompt_device_event(nullptr, &e);
+    }
+    // A UI frame while a cutscene runs, L held or not.
+    void cutscene_frame(bool l_held) {
+        fennik::cutscene_hook_mark();
+        fennik::remember_buttons(l_held ? fennik::pad::l : 0);
+        ui_frame();
+    }
+    int profile = -1;
+};
+
+TEST_F(CutsceneSkipRing, ShowsWhileLIsHeldInACutsceneNamingTheBoundKey) {
+    cutscene_frame(false);
+    EXPECT_FALSE(shown(fennik::skip_prompt_context()));
+    cutscene_frame(true);
+    ASSERT_TRUE(shown(fennik::skip_prompt_context()));
+    const hostui::ContextId id = fennik::skip_prompt_context();
+    EXPECT_FALSE(id.captures_input());
+    EXPECT_FALSE(id.captures_mouse());
+    EXPECT_EQ(fennik::skip_prompt_dots(), 0);
+    EXPECT_EQ(fennik::skip_prompt_key_text(), "") << "a controller: \"L\"";
+
+    hostinput::set_binding(profile, hostinput::L, 0, hostinput::make_keyboard_binding(SDL_SCANCODE_Q));
+    device(SDL_KEYDOWN);
+    cutscene_frame(true);
+    EXPECT_EQ(fennik::skip_prompt_key_text(), hostinput::make_keyboard_binding(SDL_SCANCODE_Q).to_string());
+    device(SDL_CONTROLLERBUTTONDOWN);
+    cutscene_frame(true);
+    EXPECT_EQ(fennik::skip_prompt_key_text(), "");
+
+    cutscene_frame(false);
+    EXPECT_FALSE(shown(fennik::skip_prompt_context())) << "released";
+    fennik::remember_buttons(fennik::pad::l);
+    ui_frame(300);
+    EXPECT_FALSE(shown(fennik::skip_prompt_context())) << "no cutscene for 0.25 s";
+    hostui::config::get_config("fennik").set_option_value("skip_any_cutscene", recomp::config::ConfigValue{false});
+    cutscene_frame(true);
+    EXPECT_FALSE(shown(fennik::skip_prompt_context())) << "the option off shows nothing";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "host/hooks/cutscene_skip.h"
 #include "host/hooks/field_of_view.h"
 #include "host/hooks/game_ram.h"
 #include "host/hooks/ready_flags.h"
@@ -233,6 +234,7 @@ void look_for_new_save(int64_t t) {
 
 void prompt_pictures_frame() {
     const int64_t t = now();
+    skip_prompt_frame();
     air_meter_frame(t);
     if (!driver.ticked || t - driver.clock >= tick_ns) {
         driver.ticked = true;

@@ -8,6 +8,10 @@
 
 #include "recomp.h"
 
+namespace hostui {
+class ContextId;
+}
+
 namespace fennik {
 
 // At the exit of the skip test func_1501E05C: v0 = the game's answer (non-zero:
@@ -26,7 +30,17 @@ std::string skip_key_name();
 
 void install_cutscene_skip_hook();
 
-// Tests only: the hold and the flags back to their start.
+// The "Hold to Skip" ring, once per UI frame (from the overlays' driver):
+// shown while L is held in a cutscene, one dot per 1/24 of the hold. What
+// tests look at: its context (null before built), the dots filled, and the
+// key name shown in place of "L" (empty: "L").
+void skip_prompt_frame();
+hostui::ContextId skip_prompt_context();
+int skip_prompt_dots();
+const std::string& skip_prompt_key_text();
+
+// Tests only: the hold and the flags back to their start; the ring destroyed.
 void reset_cutscene_skip();
+void reset_skip_prompt();
 
 } // namespace fennik
