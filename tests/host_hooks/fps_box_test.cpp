@@ -3,27 +3,18 @@
 #include <cstdint>
 
 #include "host/hooks/fps_counter.h"
-#include "host/hooks/ready_flags.h"
-#include "hostui/ui_state_fixture.h"
-#include "menus/config_registry.h"
-#include "settings_fixture.h"
+#include "overlay_fixture.h"
 #include "support/console_fixture.h"
 
 namespace {
 
 uint64_t presented = 0;
 
-class FrameRateBox : public hostui::test::UiStateTest {
+class FrameRateBox : public test::OverlayFixture {
 protected:
     void SetUp() override {
-        UiStateTest::SetUp();
+        OverlayFixture::SetUp();
         if (IsSkipped()) return;
-        start();
-        fennik::reset_settings();
-        recomp::set_app_folder_path(data.path());
-        fennik::set_renderer_link(&renderer);
-        test::write_text(data / "fennik.json", R"({"experience": "Custom"})");
-        fennik::init_settings();
         fennik::reset_fps_counter();
         presented = 0;
         fennik::set_presented_frame_source([] { return presented; });
@@ -33,10 +24,7 @@ protected:
     }
     void TearDown() override {
         fennik::reset_fps_counter();
-        fennik::clear_ready_flags();
-        fennik::reset_settings();
-        fennik::set_renderer_link(nullptr);
-        UiStateTest::TearDown();
+        OverlayFixture::TearDown();
     }
     static void set_show_fps(bool on) {
         recomp::config::Config& graphics = hostui::config::get_config("graphics");
@@ -56,8 +44,6 @@ protected:
         fennik::fps_counter_frame();
     }
 
-    test::TempFolder data;
-    test::RecordingRenderer renderer;
 };
 
 TEST_F(FrameRateBox, ShowsBothRatesEveryHalfSecond) {

@@ -14,27 +14,18 @@
 #include "host/hooks/input_filters.h"
 #include "host/settings/prompt_device.h"
 #include "hostinput/profiles.h"
-#include "host/hooks/ready_flags.h"
 #include "host/hooks/swimming.h"
-#include "hostui/ui_state_fixture.h"
-#include "menus/config_registry.h"
-#include "settings_fixture.h"
+#include "overlay_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HudOverlays : public hostui::test::UiStateTest {
+class HudOverlays : public test::OverlayFixture {
 protected:
     void SetUp() override {
-        UiStateTest::SetUp();
+        OverlayFixture::SetUp();
         if (IsSkipped()) return;
-        start();
-        fennik::reset_settings();
-        recomp::set_app_folder_path(data.path());
-        fennik::set_renderer_link(&renderer);
-        test::write_text(data / "fennik.json", R"({"experience": "Custom"})");
-        fennik::init_settings();
         fennik::reset_hud_overlays();
         fennik::reset_swimming();
         fennik::hud_overlays_set_ready();
@@ -45,10 +36,7 @@ protected:
     void TearDown() override {
         fennik::reset_hud_overlays();
         fennik::reset_swimming();
-        fennik::clear_ready_flags();
-        fennik::reset_settings();
-        fennik::set_renderer_link(nullptr);
-        UiStateTest::TearDown();
+        OverlayFixture::TearDown();
     }
     static bool shown(hostui::ContextId id) { return !id.is_null() && hostui::is_context_shown(id); }
     static void set_option(const char* config, const char* id, bool on) {
@@ -70,8 +58,6 @@ protected:
         fennik::publish_air_meter_drawn(room_timer);
     }
 
-    test::TempFolder data;
-    test::RecordingRenderer renderer;
 };
 
 TEST_F(HudOverlays, TheSavingIconShowsForTwoSecondsAfterANewSave) {
