@@ -15,8 +15,14 @@
 #include "host/command_line.h"
 #include "host/hooks/widescreen.h"
 #include "host/hooks/aim_hooks.h"
+#include "host/hooks/cash_counter.h"
+#include "host/hooks/cutscene_skip.h"
+#include "host/hooks/fps_counter.h"
+#include "host/hooks/hud_overlays.h"
+#include "host/hooks/frame_timing.h"
 #include "host/hooks/free_camera.h"
 #include "host/hooks/rooms.h"
+#include "host/hooks/swimming.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
 #include "host/microcode.h"
@@ -86,6 +92,12 @@ bool prepare_data_folder() {
     return true;
 }
 
+void capture_steps(uint8_t* rdram) {
+    fennik::swim_state_tick(rdram);
+    fennik::sound_volume_changed(rdram);
+    fennik::longer_tail_spin_fix(rdram);
+}
+
 // `arguments` ends with a null entry, as argv does.
 recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     recomp::StartConfiguration configuration;
@@ -100,12 +112,13 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
                                      .get_frames_remaining = fennik::audio_queued_frames,
                                      .set_frequency = fennik::audio_open_device};
     configuration.input_callbacks.set_rumble = fennik::set_rumble_request;
-    // Until the capture step exists, the speech stream's volume check runs
-    // in its place every retrace.
+    // Until the capture step exists, its per-retrace steps that have landed
+    // run in its place: the swimming state, the speech stream's volume check
+    // and the slower tail spin, in the capture step's order.
     fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
                                   .test_harness_tick = fennik::test_harness_tick,
                                   .skip_intro_tick = fennik::skip_intro_tick,
-                                  .capture_tick = fennik::sound_volume_changed});
+                                  .capture_tick = capture_steps});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
@@ -156,6 +169,12 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_aim_hooks();
     fennik::install_room_hooks();
     fennik::install_prompt_hooks();
+    fennik::install_movement_hooks();
+    fennik::install_frame_timing_hook();
+    fennik::install_cutscene_skip_hook();
+    fennik::install_cash_counter_hooks();
+    fennik::install_fps_hooks();
+    fennik::install_hud_overlay_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

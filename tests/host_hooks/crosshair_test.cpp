@@ -3,38 +3,26 @@
 #include <chrono>
 #include <functional>
 
-#include "hostui/ui_state_fixture.h"
+#include "overlay_fixture.h"
 #include "host/hooks/field_of_view.h"
-#include "host/hooks/ready_flags.h"
 #include "host/hooks/switches.h"
-#include "menus/config_registry.h"
-#include "settings_fixture.h"
 
 namespace {
 
-class Crosshair : public hostui::test::UiStateTest {
+class Crosshair : public test::OverlayFixture {
 protected:
     void SetUp() override {
-        UiStateTest::SetUp();
+        OverlayFixture::SetUp();
         if (IsSkipped()) return;
-        start();
-        fennik::reset_settings();
-        recomp::set_app_folder_path(data.path());
-        fennik::set_renderer_link(&renderer);
-        test::write_text(data / "fennik.json", R"({"experience": "Custom"})");
-        fennik::init_settings();
         fennik::reset_field_of_view();
         everything_on();
     }
     void TearDown() override {
         fennik::reset_crosshair();
         fennik::reset_field_of_view();
-        fennik::clear_ready_flags();
         unsetenv("FENNIK_TEST_CROSSHAIR");
         fennik::reread_environment_switches();
-        fennik::reset_settings();
-        fennik::set_renderer_link(nullptr);
-        UiStateTest::TearDown();
+        OverlayFixture::TearDown();
     }
 
     // Ready, the option on, the game running in single-player mode, and
@@ -59,8 +47,6 @@ protected:
         return !id.is_null() && hostui::is_context_shown(id);
     }
 
-    test::TempFolder data;
-    test::RecordingRenderer renderer;
 };
 
 TEST_F(Crosshair, ShowsOnlyWhenEveryConditionHolds) {

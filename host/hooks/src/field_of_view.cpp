@@ -142,6 +142,7 @@ void set_photo_mode_lens(float degrees) { photo_lens.store(degrees); }
 float photo_mode_lens() { return photo_lens.load(); }
 void cutscene_hook_mark() { cutscene_time.exchange(now()); }
 bool cutscene_hook_recent() { return now() - cutscene_time.load() < cutscene_hides_for; }
+double seconds_since_cutscene_hook() { return static_cast<double>(now() - cutscene_time.load()) * 1e-9; }
 
 bool crosshair_wanted() {
     const int64_t t = now();

@@ -27,4 +27,28 @@ bool call_game_on_scratch_frame(uint8_t* rdram, recomp_context* ctx, const Scrat
     return true;
 }
 
+uint32_t call_game_with_words(uint8_t* rdram, recomp_context* ctx, uint32_t target, std::span<const uint32_t> words) {
+    constexpr uint32_t frame_bytes = 64;
+    constexpr size_t most_words = 4 + (frame_bytes - 16) / 4;
+    uint32_t result = 0;
+    if (words.size() > most_words) return result;
+    call_game_on_scratch_frame(rdram, ctx, {
+        .target = target,
+        .scratch_bytes = frame_bytes,
+        .kept_words = {},
+        .arguments = [&](uint8_t* rdram, recomp_context& c, uint32_t sp) {
+            gpr* registers[] = {&c.r4, &c.r5, &c.r6, &c.r7};
+            for (size_t i = 0; i < words.size(); i++) {
+                if (i < 4) {
+                    set_reg(*registers[i], words[i]);
+                } else {
+                    game::write_u32(rdram, sp + 16 + 4 * static_cast<uint32_t>(i - 4), words[i]);
+                }
+            }
+        },
+        .results = [&](uint8_t*, const recomp_context& c, uint32_t) { result = reg_word(c.r2); },
+    });
+    return result;
+}
+
 } // namespace fennik

@@ -19,13 +19,19 @@ void publish_window_size(int32_t width, int32_t height) {
                       std::memory_order_relaxed);
 }
 
-float wide_factor() {
-    if (osemu::renderer::get_graphics_config().ar_option == 0) return 1.0f;
+float window_aspect() {
     const uint64_t size = window_size.load(std::memory_order_relaxed);
     const auto width = static_cast<int32_t>(size >> 32);
     const auto height = static_cast<int32_t>(size);
-    if (width <= 0 || height <= 0) return 1.0f;
-    return std::max(static_cast<float>(width) / static_cast<float>(height) / 1.3333334f, 1.0f);
+    if (width <= 0 || height <= 0) return 0.0f;
+    return static_cast<float>(width) / static_cast<float>(height);
+}
+
+float wide_factor() {
+    if (osemu::renderer::get_graphics_config().ar_option == 0) return 1.0f;
+    const float aspect = window_aspect();
+    if (aspect <= 0.0f) return 1.0f;
+    return std::max(aspect / 1.3333334f, 1.0f);
 }
 
 float widescreen_half_extra_width(uint8_t* rdram) {

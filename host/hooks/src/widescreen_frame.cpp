@@ -5,6 +5,7 @@
 
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
+#include "host/hooks/fps_counter.h"
 #include "host/hooks/game_ram.h"
 #include "host/hooks/host_display_lists.h"
 #include "host/hooks/matrix_groups.h"
@@ -46,6 +47,7 @@ void motion_blur_pass_mark() { state.motion_blur = true; }
 
 void widescreen_frame_start(uint8_t* rdram, recomp_context*) {
     state.extended_enabled = false;
+    fps_frame_count();
     matrix_group_frame_advance();
     Prism::setGameFrameHint(state.motion_blur ? game::read_u32(rdram, game_ram::drawn_frame_buffer) : 0);
     state.motion_blur = false;

@@ -37,6 +37,8 @@ void set_photo_mode_lens(float degrees);
 float photo_mode_lens();
 void cutscene_hook_mark();
 bool cutscene_hook_recent(); // within the last 0.25 s
+// Seconds since the cutscene hook last ran (very large before its first run).
+double seconds_since_cutscene_hook();
 
 // Whether the crosshair is wanted now: the ready flag, the option, a game
 // running in single-player mode, aiming (unzoomed) within 0.1 s, and no

@@ -31,4 +31,9 @@ struct ScratchCall {
 // in console RAM (a stack pointer near the bottom of RAM, or not in it).
 bool call_game_on_scratch_frame(uint8_t* rdram, recomp_context* ctx, const ScratchCall& call);
 
+// The general form: the argument words in a0..a3 and then at sp + 16, + 20,
+// ... of a 64-byte scratch frame (at most 12 words); returns the routine's v0
+// (0 when no scratch frame fits).
+uint32_t call_game_with_words(uint8_t* rdram, recomp_context* ctx, uint32_t target, std::span<const uint32_t> words);
+
 } // namespace fennik

@@ -10,6 +10,9 @@ namespace fennik {
 // the window and whenever it changes; 0 x 0 while there is none. Any thread.
 void publish_window_size(int32_t width, int32_t height);
 
+// The window's width ÷ height as published; 0 while there is none.
+float window_aspect();
+
 // Window aspect ÷ (4/3), never below 1; 1 while the renderer's aspect option
 // keeps the plain 4:3 picture or no window of positive size exists.
 float wide_factor();
