@@ -243,6 +243,10 @@ const FunctionTable all_tables[] = {
     frontend_text_functions,
     carousel_functions,
     frontend_overlay_functions,
+    motion_setter_functions,
+    move_motion_functions,
+    move_field_setter_functions,
+    move_facing_functions,
 };
 } // namespace
 

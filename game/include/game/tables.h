@@ -240,5 +240,9 @@ extern const FunctionTable frontend_entry_functions;
 extern const FunctionTable frontend_text_functions;
 extern const FunctionTable carousel_functions;
 extern const FunctionTable frontend_overlay_functions;
+extern const FunctionTable motion_setter_functions;
+extern const FunctionTable move_motion_functions;
+extern const FunctionTable move_field_setter_functions;
+extern const FunctionTable move_facing_functions;
 
 } // namespace game
