@@ -15,11 +15,6 @@ using namespace motion_setters;
 
 GAME_MOTION_FIELD_WRITERS(GAME_FIELD_WRITER_DEFINE)
 
-#define GAME_MOTION_EMPTY_DEFINE(name, address) \
-    RECOMP_FUNC void name(uint8_t*, recomp_context*) {}
-GAME_MOTION_EMPTY_HANDLERS(GAME_MOTION_EMPTY_DEFINE)
-#undef GAME_MOTION_EMPTY_DEFINE
-
 namespace {
 
 constexpr float standing_band = 5.0f;
@@ -129,9 +124,6 @@ RECOMP_FUNC void event_turn_to_player(uint8_t* rdram, recomp_context* ctx) { tur
 namespace {
 const GameFunction functions[] = {
     GAME_MOTION_FIELD_WRITERS(GAME_FIELD_WRITER_ROW)
-#define GAME_MOTION_EMPTY_ROW(name, address) GAME_FUNC(name, address, 0),
-    GAME_MOTION_EMPTY_HANDLERS(GAME_MOTION_EMPTY_ROW)
-#undef GAME_MOTION_EMPTY_ROW
     GAME_FUNC(event_set_vel_y_low, 0x1506BDE8, 0),
     GAME_FUNC(event_ground_jump, 0x1506BCC8, 0),
     GAME_FUNC(event_set_gravity_scaled, 0x1506BE54, 0),

@@ -40,11 +40,6 @@
     X(event_move_timer_set, 0x1506ED90, u16(0x21C, From::command))                                        \
     X(event_step_anim_clear, 0x1506B9AC, u16(0x244, From::zero))
 
-#define GAME_MOTION_EMPTY_HANDLERS(X)                                                                      \
-    X(func_1506B070, 0x1506B070) X(func_1506B368, 0x1506B368) X(func_1506B3B0, 0x1506B3B0)              \
-    X(func_1506B5A4, 0x1506B5A4) X(func_1506B5AC, 0x1506B5AC) X(func_1506D4EC, 0x1506D4EC)              \
-    X(func_1506D950, 0x1506D950) X(func_1506DCF8, 0x1506DCF8) X(func_1506DDB8, 0x1506DDB8)
-
 namespace game {
 
 namespace motion_setters {
@@ -56,9 +51,6 @@ inline constexpr uint8_t player_key = 4;  // the move an owned character's match
 } // namespace motion_setters
 
 GAME_MOTION_FIELD_WRITERS(GAME_FIELD_WRITER_DECLARE)
-#define GAME_MOTION_EMPTY_DECLARE(name, address) RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx);
-GAME_MOTION_EMPTY_HANDLERS(GAME_MOTION_EMPTY_DECLARE)
-#undef GAME_MOTION_EMPTY_DECLARE
 
 // vel_y = the word while below the game's low-height limit.
 RECOMP_FUNC void event_set_vel_y_low(uint8_t* rdram, recomp_context* ctx);
