@@ -118,6 +118,12 @@ inline constexpr RecordField<uint8_t> byte_19b{0x19B};
 inline constexpr RecordField<uint16_t> charge{0x19C};
 inline constexpr RecordField<uint8_t> anim_try_count{0x1A9};
 inline constexpr RecordField<int16_t> counter_1aa{0x1AA};
+inline constexpr RecordField<int8_t> byte_4a{0x04A};
+inline constexpr RecordField<uint16_t> heading{0x04C};
+inline constexpr RecordField<uint16_t> flags_8a{0x08A};
+inline constexpr RecordField<uint16_t> flags_8c{0x08C};
+inline constexpr RecordField<uint8_t> byte_8e{0x08E};
+inline constexpr RecordField<uint8_t> byte_8f{0x08F};
 } // namespace ps
 
 inline constexpr RecordField<uint8_t> camera_viewport{0x23D};  // of a CameraRecord
@@ -127,6 +133,15 @@ inline uint32_t slot(uint8_t* rdram) { return read_u8(rdram, behaviour_frame::cu
 inline uint32_t word(uint8_t* rdram) { return read_u32(rdram, behaviour_frame::current_command_word); }
 inline void set_word(uint8_t* rdram, uint32_t w) { write_u32(rdram, behaviour_frame::current_command_word, w); }
 inline vaddr player_state_of(uint8_t* rdram, vaddr c) { return load(rdram, c, cr::player_state); }
+// Operand byte i of the move instruction being run.
+inline uint8_t op(uint8_t* rdram, uint32_t i) { return read_u8(rdram, behaviour_frame::move_operand + i); }
+inline void set_op(uint8_t* rdram, uint32_t i, uint8_t v) { write_u8(rdram, behaviour_frame::move_operand + i, v); }
+inline constexpr uint32_t player_state_size = 448;
+// A character's own PlayerState, or 0 when it has none in memory.
+inline vaddr own_player_state(uint8_t* rdram, vaddr c) {
+    const vaddr ps = load(rdram, c, cr::player_state);
+    return in_ram(ps, player_state_size) ? ps : 0;
+}
 inline bool multiplayer(uint8_t* rdram) { return read_u8(rdram, behaviour_frame::multiplayer_flag) != 0; }
 
 inline constexpr vaddr current_room = 0x800BE9F0;
@@ -220,6 +235,17 @@ inline void revive_placement(uint8_t* rdram, int32_t i) {
 vaddr character_from_placement(uint8_t* rdram, recomp_context* ctx, int32_t i);
 inline vaddr route_point0(uint8_t* rdram, vaddr n) {
     return read_u32(rdram, read_u32(rdram, placement_routes) + 4 * load(rdram, n, cr::placement)) + 8;
+}
+// Entry k of a character's route (0 its base, p + 1 route point p), or 0
+// while its placement has no route in memory.
+inline vaddr route_entry(uint8_t* rdram, vaddr c, uint32_t k) {
+    const vaddr route = read_u32(rdram, read_u32(rdram, placement_routes) + 4 * load(rdram, c, cr::placement));
+    return in_ram(route + 8 * k, 8) ? route + 8 * k : 0;
+}
+// A route entry's position (y left 0: routes are walked on the ground).
+inline Vec3 route_position(uint8_t* rdram, vaddr entry) {
+    return {static_cast<float>(static_cast<int16_t>(read_u16(rdram, entry))), 0.0f,
+            static_cast<float>(static_cast<int16_t>(read_u16(rdram, entry + 4)))};
 }
 
 // Forwarding rows.

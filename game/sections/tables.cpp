@@ -250,6 +250,10 @@ const FunctionTable all_tables[] = {
     hit_record_functions,
     task_select_functions,
     one_player_screen_functions,
+    motion_setter_functions,
+    move_motion_functions,
+    move_field_setter_functions,
+    move_facing_functions,
 };
 } // namespace
 

@@ -247,5 +247,9 @@ extern const FunctionTable code_entry_functions;
 extern const FunctionTable hit_record_functions;
 extern const FunctionTable task_select_functions;
 extern const FunctionTable one_player_screen_functions;
+extern const FunctionTable motion_setter_functions;
+extern const FunctionTable move_motion_functions;
+extern const FunctionTable move_field_setter_functions;
+extern const FunctionTable move_facing_functions;
 
 } // namespace game

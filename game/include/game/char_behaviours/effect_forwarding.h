@@ -98,7 +98,11 @@
       call(at::char_spawn_puff_ahead, s, n(10), n(18), n(12), n(0x199), n(4), n(0xAA), n(0xFF), n(0)))
 
 // Handlers that do nothing.
-#define GAME_EMPTY_HANDLERS(X) X(func_1507161C, 0x1507161C) X(func_1507304C, 0x1507304C) X(func_15073070, 0x15073070)
+#define GAME_EMPTY_HANDLERS(X)                                                                         \
+    X(func_1507161C, 0x1507161C) X(func_1507304C, 0x1507304C) X(func_15073070, 0x15073070)              \
+    X(func_1506B070, 0x1506B070) X(func_1506B368, 0x1506B368) X(func_1506B3B0, 0x1506B3B0)              \
+    X(func_1506B5A4, 0x1506B5A4) X(func_1506B5AC, 0x1506B5AC) X(func_1506D4EC, 0x1506D4EC)              \
+    X(func_1506D950, 0x1506D950) X(func_1506DCF8, 0x1506DCF8) X(func_1506DDB8, 0x1506DDB8)
 
 namespace game {
 

@@ -165,7 +165,13 @@
     X(char_spray_at_joints, 0x151D5714) \
     X(rumble_start, 0x151D8868) \
     X(debris_effect_burst_b, 0x151DC260) \
-    X(debris_and_effect_burst, 0x151DC484)
+    X(debris_and_effect_burst, 0x151DC484) \
+    /* Move operations and motion setters */ \
+    X(char_start_move, 0x15056A00)  /* (character, byte angle, turn table entry) */ \
+    X(char_afterimage_start, 0x15188810)  /* (character, length, parameter) */ \
+    X(afterimage_reset, 0x15188A9C) \
+    X(afterimage_set_param, 0x151898C0) \
+    X(util_random, 0x151EF610)
 
 namespace game::char_behaviours_at {
 
