@@ -16,6 +16,7 @@
 #include "host/hooks/widescreen.h"
 #include "host/hooks/aim_hooks.h"
 #include "host/hooks/free_camera.h"
+#include "host/hooks/photo_mode.h"
 #include "host/hooks/rooms.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
@@ -156,6 +157,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_aim_hooks();
     fennik::install_room_hooks();
     fennik::install_prompt_hooks();
+    fennik::install_photo_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {
