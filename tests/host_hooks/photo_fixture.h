@@ -12,6 +12,7 @@
 
 #include "free_camera_fixture.h"
 #include "game/host_hooks.h"
+#include "host/hooks/attach_traces.h"
 #include "host/hooks/photo_mode.h"
 #include "photo_state.h"
 #include "support/manual_clock.h"
@@ -39,6 +40,7 @@ protected:
         osemu::set_host_clock(&manual);
         manual.advance(std::chrono::seconds(1));
         fennik::reset_photo_mode();
+        fennik::reset_attach_traces();
         write_u32(player, 1);
         write_u32(player + 0x31C, block);
         write_f32(player + 0x4C, 0.75f);
@@ -59,6 +61,7 @@ protected:
     }
     void TearDown() override {
         fennik::reset_photo_mode();
+        fennik::reset_attach_traces();
         osemu::set_host_clock(nullptr);
         FreeCameraFixture::TearDown();
     }

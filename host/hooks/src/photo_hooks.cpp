@@ -6,6 +6,7 @@
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
+#include "host/hooks/attach_traces.h"
 #include "host/hooks/free_camera.h"
 #include "host/hooks/game_ram.h"
 #include "host/hooks/photo_mode.h"
@@ -58,6 +59,8 @@ void repeat_view_call(uint8_t* rdram, recomp_context* ctx) {
 } // namespace
 
 int photo_mode_frame(uint8_t* rdram, recomp_context* ctx) {
+    attach_test(rdram, ctx);
+    attach_sweep(rdram, ctx);
     photo::step(rdram, ctx);
     photo::PhotoState& s = photo::state();
     if (!s.open) return 0;
@@ -124,6 +127,7 @@ void install_photo_hooks() {
     game::hooks::photo_hide_hud.install(photo_hide_hud);
     game::hooks::photo_hide_object.install(photo_hide_object);
     set_photo_camera_place(photo_camera_place);
+    install_trace_hooks();
 }
 
 } // namespace fennik

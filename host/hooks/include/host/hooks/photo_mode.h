@@ -79,7 +79,7 @@ const PhotoRendererWords& photo_renderer_words();
 
 // Game hooks.
 //
-// Per-frame update, first: runs the photo step; while open (and no settle
+// Per-frame update, first: runs the attach tests and the photo step; while open (and no settle
 // frame is due) it rebuilds the view for the photo camera and answers 1 with
 // v0 = 1, so the game's update does not run.
 int photo_mode_frame(uint8_t* rdram, recomp_context* ctx);
@@ -99,8 +99,8 @@ bool photo_camera_place(uint8_t* rdram, recomp_context* ctx);
 // + 1) reach slot 0 within eight links.
 bool is_owned_by_player(uint8_t* rdram, uint32_t slot);
 
-// Installs the hooks in the game's slots and the placement step in the
-// free camera's.
+// Installs the hooks in the game's slots, the placement step in the free
+// camera's, and the attach and animation traces.
 void install_photo_hooks();
 
 // Tests only: every value back to start, the time lists and the renderer
