@@ -190,7 +190,11 @@ TEST_F(PhotoInput, TimeListsTakeEveryDecimalNumberInOrder) {
 
 TEST_F(PhotoInput, OpenAndCloseSetAndClearTheRendererWords) {
     std::atomic<int> filter{9}, vignette{9}, tilt{9}, open{0}, request{0};
-    fennik::connect_photo_renderer_words({&filter, &vignette, &tilt, &open, &request});
+    std::atomic<fennik::PhotoCaptureFn> callback{nullptr};
+    fennik::connect_photo_renderer_words({&filter, &vignette, &tilt, &open, &request, &callback});
+    fennik::photo_mode_setup();
+    SDL_DelEventWatch(fennik::photo_sdl_watch, nullptr);
+    EXPECT_EQ(callback.load(), &fennik::photo_capture_callback);
     open_photo();
     select_row(8);
     press(button::d_right);

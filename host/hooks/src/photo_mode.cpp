@@ -41,8 +41,9 @@ std::atomic<int> published_filter{0}, published_vignette{0}, published_tilt{0};
 
 std::atomic<int> host_preview_filter{0}, host_preview_vignette{0}, host_preview_tilt{0}, host_open{0},
     host_picture_request{0};
-const PhotoRendererWords host_words{&host_preview_filter, &host_preview_vignette, &host_preview_tilt, &host_open,
-                                    &host_picture_request};
+std::atomic<PhotoCaptureFn> host_capture_callback{nullptr};
+const PhotoRendererWords host_words{&host_preview_filter, &host_preview_vignette, &host_preview_tilt,
+                                    &host_open,           &host_picture_request,   &host_capture_callback};
 PhotoRendererWords renderer_words = host_words;
 
 std::mutex snapshot_mutex;
@@ -262,6 +263,7 @@ void photo_read_time_lists() {
 
 void photo_mode_setup() {
     SDL_AddEventWatch(photo_sdl_watch, nullptr);
+    photo::renderer_words.capture_callback->store(photo_capture_callback);
     photo_read_time_lists();
 }
 
@@ -331,6 +333,7 @@ void reset_photo_mode() {
                                    photo::host_words.picture_request}) {
         word->store(0);
     }
+    photo::host_capture_callback.store(nullptr);
     {
         std::lock_guard lock(photo::snapshot_mutex);
         photo::snapshot = {};

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/hooks/photo_capture.h"
 #include "recomp.h"
 
 union SDL_Event;
@@ -28,8 +29,9 @@ inline constexpr uint16_t c_up = 0x0008, c_down = 0x0004, c_left = 0x0002, c_rig
 
 inline constexpr int photo_row_count = 10;
 
-// Front-end set-up, once: the SDL watch and the test time lists
-// (FENNIK_TEST_PHOTO, FENNIK_TEST_PHOTO_SHOT).
+// Front-end set-up, once: the SDL watch, the capture callback in the
+// renderer's slot and the test time lists (FENNIK_TEST_PHOTO,
+// FENNIK_TEST_PHOTO_SHOT).
 void photo_mode_setup();
 // Reads the time lists only (photo_mode_setup does it too).
 void photo_read_time_lists();
@@ -64,8 +66,9 @@ struct PhotoLook {
 PhotoLook photo_published_look();
 
 // The words the renderer reads: the preview's filter, vignette and tilt,
-// the photo-open word (no in-between frames while set) and the picture
-// request (taken by the renderer with an exchange). They point at the
+// the photo-open word (no in-between frames while set), the picture
+// request (taken by the renderer with an exchange, so a new request is
+// never lost to its clear) and the capture callback slot. They point at the
 // host's own words until the renderer's are connected.
 struct PhotoRendererWords {
     std::atomic<int>* preview_filter;
@@ -73,6 +76,7 @@ struct PhotoRendererWords {
     std::atomic<int>* preview_tilt;
     std::atomic<int>* open;
     std::atomic<int>* picture_request;
+    std::atomic<PhotoCaptureFn>* capture_callback;
 };
 void connect_photo_renderer_words(const PhotoRendererWords& words);
 const PhotoRendererWords& photo_renderer_words();
