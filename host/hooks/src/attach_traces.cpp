@@ -13,7 +13,6 @@
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
-#include "host/hooks/scratch_call.h"
 #include "host/hooks/switches.h"
 #include "host/settings/game_clock.h"
 #include "photo_state.h"
@@ -47,22 +46,6 @@ TextSwitch attach_switch{"FENNIK_TEST_ATTACH"};
 TextSwitch sweep_switch{"FENNIK_TEST_ATTACH_SWEEP"};
 FlagSwitch anim_switch{"FENNIK_TRACE_ANIM"};
 
-// Calls an attach routine for the player on a scratch frame; returns v0.
-uint32_t call_for_player(uint8_t* rdram, recomp_context* ctx, uint32_t routine, int set, uint32_t a2) {
-    uint32_t answer = 0;
-    call_game_on_scratch_frame(rdram, ctx,
-                               {routine, 128, {},
-                                [&](uint8_t* ram, recomp_context& c, uint32_t sp) {
-                                    clear_guest_bytes(ram, sp + 16, 12);
-                                    set_reg(c.r4, photo::player_record);
-                                    set_reg(c.r5, static_cast<uint32_t>(set));
-                                    set_reg(c.r6, a2);
-                                    set_reg(c.r7, 0);
-                                },
-                                [&](uint8_t*, const recomp_context& c, uint32_t) { answer = reg_word(c.r2); }});
-    return answer;
-}
-
 } // namespace
 
 void attach_test(uint8_t* rdram, recomp_context* ctx) {
@@ -77,14 +60,15 @@ void attach_test(uint8_t* rdram, recomp_context* ctx) {
     if (single.mounted) {
         if (!single.step2_done && single.step2_time > 0.0 && now >= single.step2_time) {
             single.step2_done = true;
-            const uint32_t answer = call_for_player(rdram, ctx, char_detach, single.set, 1);
+            const uint32_t answer =
+                photo::call_for_player(rdram, ctx, char_detach, static_cast<uint32_t>(single.set), 1, 0);
             std::printf("[attach] test: step 2 for %d, returned %08X\n", single.set, answer);
         }
         return;
     }
     if (single.mount_time < 0.0 || now < single.mount_time) return;
     single.mounted = true;
-    const uint32_t answer = call_for_player(rdram, ctx, char_attach, single.set, 0);
+    const uint32_t answer = photo::call_for_player(rdram, ctx, char_attach, static_cast<uint32_t>(single.set), 0, 0);
     std::printf("[attach] test: mounted %d on Fennik, returned %08X\n", single.set, answer);
 }
 

@@ -92,22 +92,8 @@ uint32_t player_state_block(uint8_t* rdram) {
     return game::in_ram(block, block_frame + 4) ? block : 0;
 }
 
-// A game routine on a scratch frame 128 bytes down, with the first three
-// stack argument words cleared; the context comes back as it was.
-void call_on_scratch(uint8_t* rdram, recomp_context* ctx, uint32_t routine, uint32_t a1, uint32_t a2, uint32_t a3) {
-    call_game_on_scratch_frame(rdram, ctx,
-                               {routine, 128, {}, [&](uint8_t* ram, recomp_context& c, uint32_t sp) {
-                                    clear_guest_bytes(ram, sp + 16, 12);
-                                    set_reg(c.r4, player_record);
-                                    set_reg(c.r5, a1);
-                                    set_reg(c.r6, a2);
-                                    set_reg(c.r7, a3);
-                                },
-                                {}});
-}
-
 void start_animation(uint8_t* rdram, recomp_context* ctx, int id, float start) {
-    call_on_scratch(rdram, ctx, char_set_animation, static_cast<uint32_t>(id), std::bit_cast<uint32_t>(1.0f),
+    call_for_player(rdram, ctx, char_set_animation, static_cast<uint32_t>(id), std::bit_cast<uint32_t>(1.0f),
                     std::bit_cast<uint32_t>(start));
 }
 
@@ -149,6 +135,22 @@ void start_step(uint8_t* rdram, recomp_context* ctx) {
 }
 
 } // namespace
+
+uint32_t call_for_player(uint8_t* rdram, recomp_context* ctx, uint32_t routine, uint32_t a1, uint32_t a2,
+                         uint32_t a3) {
+    uint32_t answer = 0;
+    call_game_on_scratch_frame(rdram, ctx,
+                               {routine, 128, {},
+                                [&](uint8_t* ram, recomp_context& c, uint32_t sp) {
+                                    clear_guest_bytes(ram, sp + 16, 12);
+                                    set_reg(c.r4, player_record);
+                                    set_reg(c.r5, a1);
+                                    set_reg(c.r6, a2);
+                                    set_reg(c.r7, a3);
+                                },
+                                [&](uint8_t*, const recomp_context& c, uint32_t) { answer = reg_word(c.r2); }});
+    return answer;
+}
 
 void apply_pose(uint8_t* rdram, recomp_context* ctx) {
     PhotoState& s = state();
@@ -220,7 +222,7 @@ void set_shown(uint8_t* rdram, recomp_context* ctx, bool shown) {
 
 void wear(uint8_t* rdram, recomp_context* ctx, bool on, int set) {
     if (set == 0) return;
-    call_on_scratch(rdram, ctx, on ? char_attach : char_detach, static_cast<uint32_t>(set), on ? 0 : 1, 0);
+    call_for_player(rdram, ctx, on ? char_attach : char_detach, static_cast<uint32_t>(set), on ? 0 : 1, 0);
     if (state().open) state().settle_frames = 2;
 }
 

@@ -88,6 +88,12 @@ game::Vec3 camera_eye();
 void camera_start(uint8_t* rdram);
 
 // Poses, wear and visibility (photo_poses.cpp).
+//
+// Calls a game routine for the player on a scratch frame 128 bytes down
+// (a0 = the player's record, the first three stack words cleared); the
+// context comes back as it was. Returns v0.
+uint32_t call_for_player(uint8_t* rdram, recomp_context* ctx, uint32_t routine, uint32_t a1, uint32_t a2,
+                         uint32_t a3);
 void apply_pose(uint8_t* rdram, recomp_context* ctx);
 void pose_tick(uint8_t* rdram, recomp_context* ctx, float dt);
 void frame_step(uint8_t* rdram, recomp_context* ctx, int step);
