@@ -21,6 +21,7 @@
 #include "host/hooks/hud_overlays.h"
 #include "host/hooks/frame_timing.h"
 #include "host/hooks/free_camera.h"
+#include "host/hooks/photo_mode.h"
 #include "host/hooks/rooms.h"
 #include "host/hooks/swimming.h"
 #include "host/host_state.h"
@@ -175,6 +176,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_cash_counter_hooks();
     fennik::install_fps_hooks();
     fennik::install_hud_overlay_hooks();
+    fennik::install_photo_hooks();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

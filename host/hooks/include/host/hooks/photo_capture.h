@@ -1,0 +1,52 @@
+#pragma once
+// Photo mode's pictures: the renderer hands over the presented game image,
+// which is converted to RGBA8, tilted, filtered and given a vignette on the
+// renderer's thread, then encoded and written as
+// "Photos/Fennik_YYYY-MM-DD_HH-MM-SS[_N].png" in the data folder by a
+// detached writer thread per picture. A saved picture shows a notice for
+// 2.5 s.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+namespace fennik {
+
+// One picture on its way to a file: R, G, B, A bytes per pixel, rows in the
+// renderer's order, no padding.
+struct PhotoPicture {
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The renderer's capture callback (its presenting thread): `pixels` holds
+// `height` rows `row_pitch` bytes apart, each pixel four 8-bit channels, or
+// with `sixteen_bit` four little-endian 16-bit channels, red first. Valid
+// only during the call.
+void photo_capture_callback(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t row_pitch,
+                            bool sixteen_bit);
+using PhotoCaptureFn = void (*)(const uint8_t*, uint32_t, uint32_t, uint32_t, bool);
+
+// The steps of the callback, on RGBA8 pixels in place.
+void photo_tilt_image(PhotoPicture& picture, int degrees);
+void photo_filter_image(PhotoPicture& picture, int filter, bool vignette);
+// One pixel's r, g, b (0..1) through a filter (0 None .. 7 Noir) and the
+// vignette at (u, v) in 0..1; Noir always has the vignette.
+void photo_filter_pixel(float rgb[3], int filter, bool vignette, float u, float v);
+
+// The writer thread's body: finds a free name and writes the PNG. Each name
+// is created exclusively, so two writers in one second never share a file.
+void photo_save_png(const PhotoPicture& picture);
+
+// The saved notice shows while this is true (any thread).
+bool photo_saved_notice_showing();
+// Writer threads still running.
+int photo_writers_running();
+
+// Tests only: the wall clock the file names are made from (null: the
+// system's), and the notice deadline back to none.
+void set_photo_wall_clock(std::time_t (*clock)());
+void reset_photo_capture();
+
+} // namespace fennik

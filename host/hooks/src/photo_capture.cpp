@@ -1,0 +1,225 @@
+// Photo pictures: conversion, tilt, filters and vignette on the renderer's
+// thread; PNG encoding and the file on a detached writer thread.
+#include "host/hooks/photo_capture.h"
+
+#include <fcntl.h>
+#include <stb/stb_image_write.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "host/hooks/photo_mode.h"
+#include "photo_state.h"
+#include "recomp/app_folders.h"
+
+namespace fennik {
+
+namespace {
+
+constexpr float radians_per_degree = 0.017453292f;
+constexpr int64_t notice_for = 2'500'000'000;
+constexpr int noir = 7;
+
+std::atomic<int64_t> notice_until{0};
+std::atomic<int> writers{0};
+std::atomic<std::time_t (*)()> wall_clock{nullptr};
+
+uint8_t to_byte(float value) { return static_cast<uint8_t>(static_cast<int>(value * 255.0f + 0.5f)); }
+
+std::string file_stem() {
+    std::time_t (*clock)() = wall_clock.load();
+    const std::time_t now = clock != nullptr ? clock() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stem[64];
+    std::strftime(stem, sizeof stem, "Fennik_%Y-%m-%d_%H-%M-%S", &local);
+    return stem;
+}
+
+// Writes all of `bytes` to the descriptor.
+bool write_all(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates the first free name of the stem exclusively and writes the PNG
+// into it; `path` ends as the name tried last. A partial file is removed.
+bool write_new_file(const std::filesystem::path& folder, const std::string& stem, const std::vector<uint8_t>& png,
+                    std::filesystem::path& path) {
+    path = folder / (stem + ".png");
+    for (int n = 2;; n++) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0 && errno == EEXIST) {
+            path = folder / (stem + "_" + std::to_string(n) + ".png");
+            continue;
+        }
+        if (fd < 0) return false;
+        const bool written = write_all(fd, png);
+        if (::close(fd) != 0 || !written) {
+            ::unlink(path.c_str());
+            return false;
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+void photo_filter_pixel(float rgb[3], int filter, bool vignette, float u, float v) {
+    float& r = rgb[0];
+    float& g = rgb[1];
+    float& b = rgb[2];
+    const float y = 0.299f * r + 0.587f * g + 0.114f * b;
+    const auto each = [&](auto f) {
+        for (int i = 0; i < 3; i++) rgb[i] = f(rgb[i]);
+    };
+    switch (filter) {
+    case 1: r = g = b = y; break;
+    case 2: {
+        const float r0 = r, g0 = g, b0 = b;
+        r = 0.393f * r0 + 0.769f * g0 + 0.189f * b0;
+        g = 0.349f * r0 + 0.686f * g0 + 0.168f * b0;
+        b = 0.272f * r0 + 0.534f * g0 + 0.131f * b0;
+        break;
+    }
+    case 3: r *= 1.1f, g *= 1.02f, b *= 0.86f; break;
+    case 4: r *= 0.88f, g *= 0.98f, b *= 1.14f; break;
+    case 5: each([y](float c) { return ((c - y) * 1.45f + y - 0.5f) * 1.08f + 0.5f; }); break;
+    case 6: each([y](float c) { return ((c - y) * 0.65f + y) * 0.85f + 0.1f; }); break;
+    case noir: r = g = b = (y - 0.5f) * 1.5f + 0.5f; break;
+    default: break;
+    }
+    if (vignette || filter == noir) {
+        const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+        const float t = std::clamp((d * 1.2f - 0.35f) * 2.0f, 0.0f, 1.0f);
+        const float keep = 1.0f - 0.55f * t * t * (3.0f - 2.0f * t);
+        each([keep](float c) { return c * keep; });
+    }
+    each([](float c) { return std::clamp(c, 0.0f, 1.0f); });
+}
+
+void photo_filter_image(PhotoPicture& picture, int filter, bool vignette) {
+    const uint32_t w = picture.width, h = picture.height;
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * w + x) * 4];
+            float rgb[3] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+            photo_filter_pixel(rgb, filter, vignette, (static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                               (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
+            for (int i = 0; i < 3; i++) p[i] = to_byte(rgb[i]);
+        }
+    }
+}
+
+// Rotates about the centre, enlarged just enough that no empty corner shows.
+void photo_tilt_image(PhotoPicture& picture, int degrees) {
+    const uint32_t w = picture.width, h = picture.height;
+    if (w == 0 || h == 0) return;
+    const std::vector<uint8_t> copy = picture.pixels;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float aspect = fw / fh;
+    const float theta = static_cast<float>(degrees) * radians_per_degree;
+    const float c = std::cos(theta), s = std::sin(theta);
+    const float g = std::fabs(s) * std::max(1.0f / aspect, aspect) + c;
+    const auto at = [&](uint32_t x, uint32_t y, int channel) {
+        return static_cast<float>(copy[(static_cast<size_t>(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4 + channel]);
+    };
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            const float a = ((static_cast<float>(x) + 0.5f) / fw - 0.5f) * aspect;
+            const float b = (static_cast<float>(y) + 0.5f) / fh - 0.5f;
+            const float su = (a * c - b * s) / g / aspect + 0.5f;
+            const float sv = (a * s + b * c) / g + 0.5f;
+            const float sx = std::clamp(su * fw - 0.5f, 0.0f, std::max(0.0f, fw - 1.001f));
+            const float sy = std::clamp(sv * fh - 0.5f, 0.0f, std::max(0.0f, fh - 1.001f));
+            const uint32_t x0 = static_cast<uint32_t>(sx), y0 = static_cast<uint32_t>(sy);
+            const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
+            uint8_t* out = &picture.pixels[(static_cast<size_t>(y) * w + x) * 4];
+            for (int ch = 0; ch < 3; ch++) {
+                const float top = at(x0, y0, ch) * (1 - fx) + at(x0 + 1, y0, ch) * fx;
+                const float bottom = at(x0, y0 + 1, ch) * (1 - fx) + at(x0 + 1, y0 + 1, ch) * fx;
+                out[ch] = static_cast<uint8_t>(static_cast<int>(top * (1 - fy) + bottom * fy + 0.5f));
+            }
+        }
+    }
+}
+
+void photo_capture_callback(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t row_pitch,
+                            bool sixteen_bit) {
+    PhotoPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    const PhotoLook look = photo_published_look();
+    const size_t pixel_bytes = sixteen_bit ? 8 : 4;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * row_pitch;
+        for (uint32_t x = 0; x < width; x++) {
+            const uint8_t* in = row + x * pixel_bytes;
+            uint8_t* out = &picture.pixels[(static_cast<size_t>(y) * width + x) * 4];
+            for (int ch = 0; ch < 3; ch++) out[ch] = sixteen_bit ? in[2 * ch + 1] : in[ch];
+            out[3] = 255;
+        }
+    }
+    if (look.tilt != 0) photo_tilt_image(picture, look.tilt);
+    if (look.filter != 0 || look.vignette != 0) photo_filter_image(picture, look.filter, look.vignette != 0);
+
+    writers.fetch_add(1);
+    try {
+        std::thread([picture = std::move(picture)] {
+            photo_save_png(picture);
+            writers.fetch_sub(1);
+        }).detach();
+    } catch (const std::system_error& error) {
+        writers.fetch_sub(1);
+        std::printf("[photo] could not start the picture writer (%s); the picture is dropped\n", error.what());
+    }
+}
+
+void photo_save_png(const PhotoPicture& picture) {
+    const std::filesystem::path folder = recomp::get_app_folder_path() / "Photos";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+
+    std::vector<uint8_t> png;
+    const bool encoded = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &png, static_cast<int>(picture.width), static_cast<int>(picture.height), 4, picture.pixels.data(),
+        static_cast<int>(picture.width * 4)) != 0;
+    const std::string stem = file_stem();
+    std::filesystem::path path = folder / (stem + ".png");
+    const bool saved = encoded && write_new_file(folder, stem, png, path);
+    std::printf("[photo] %s %ux%u: %s\n", saved ? "saved" : "could not save", picture.width, picture.height,
+                path.c_str());
+    if (saved) notice_until.exchange(photo::now_ns() + notice_for);
+}
+
+bool photo_saved_notice_showing() { return photo::now_ns() < notice_until.load(); }
+
+int photo_writers_running() { return writers.load(); }
+
+void set_photo_wall_clock(std::time_t (*clock)()) { wall_clock.store(clock); }
+
+void reset_photo_capture() {
+    notice_until.store(0);
+    wall_clock.store(nullptr);
+}
+
+} // namespace fennik

@@ -1,0 +1,253 @@
+// Photo pictures: the renderer's frame converted, tilted and filtered, the
+// PNG files with their names, and the saved notice.
+#include <stb/stb_image.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "host/hooks/photo_capture.h"
+#include "photo_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2023-11-14 22:13:20 UTC.
+std::time_t fixed_clock() { return 1'700'000'000; }
+
+class PhotoCapture : public test::PhotoFixture {
+protected:
+    void SetUp() override {
+        PhotoFixture::SetUp();
+        const char* tz = std::getenv("TZ");
+        saved_tz = tz != nullptr ? tz : "";
+        had_tz = tz != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        fennik::reset_photo_capture();
+        fennik::set_photo_wall_clock(fixed_clock);
+    }
+    void TearDown() override {
+        wait_for_writers();
+        fennik::reset_photo_capture();
+        if (had_tz) {
+            setenv("TZ", saved_tz.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+        PhotoFixture::TearDown();
+    }
+
+    static void wait_for_writers() {
+        while (fennik::photo_writers_running() != 0) std::this_thread::sleep_for(1ms);
+    }
+    // Hands a frame to the capture callback and waits for its file; returns
+    // what was logged.
+    static std::string capture(const std::vector<uint8_t>& frame, uint32_t w, uint32_t h, uint32_t pitch,
+                               bool sixteen_bit) {
+        ::testing::internal::CaptureStdout();
+        fennik::photo_capture_callback(frame.data(), w, h, pitch, sixteen_bit);
+        wait_for_writers();
+        return ::testing::internal::GetCapturedStdout();
+    }
+    std::filesystem::path photos() const { return folder.path() / "Photos"; }
+    // The RGBA bytes of a PNG file.
+    static std::vector<uint8_t> decode(const std::filesystem::path& path, int* w = nullptr, int* h = nullptr) {
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        if (data == nullptr) return {};
+        std::vector<uint8_t> bytes(data, data + static_cast<size_t>(width) * height * 4);
+        stbi_image_free(data);
+        if (w != nullptr) *w = width;
+        if (h != nullptr) *h = height;
+        return bytes;
+    }
+    // A frame of 8-bit pixels with a 256-byte row pitch.
+    static std::vector<uint8_t> frame8(uint32_t w, uint32_t h, const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& pixel) {
+        std::vector<uint8_t> bytes(256 * h, 0xEE);
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const std::array<uint8_t, 4> p = pixel(x, y);
+                std::copy(p.begin(), p.end(), bytes.begin() + y * 256 + x * 4);
+            }
+        }
+        return bytes;
+    }
+    static constexpr const char* first_name = "Fennik_2023-11-14_22-13-20.png";
+
+    std::string saved_tz;
+    bool had_tz = false;
+};
+
+TEST_F(PhotoCapture, FramesOfEitherDepthBecomeTheirRgbWithOpaqueAlpha) {
+    // 16-bit: channel words 0x12AB, 0x34CD, 0x56EF, 0x0102, little-endian.
+    std::vector<uint8_t> deep(2 * 512, 0);
+    for (uint32_t y = 0; y < 2; y++) {
+        const uint8_t px[8] = {0xAB, 0x12, 0xCD, 0x34, 0xEF, 0x56, 0x02, 0x01};
+        std::copy(std::begin(px), std::end(px), deep.begin() + y * 512);
+    }
+    const std::string logged = capture(deep, 1, 2, 512, true);
+    EXPECT_EQ(logged, "[photo] saved 1x2: " + (photos() / first_name).string() + "\n");
+    EXPECT_EQ(decode(photos() / first_name), (std::vector<uint8_t>{0x12, 0x34, 0x56, 255, 0x12, 0x34, 0x56, 255}));
+
+    const auto pixel = [](uint32_t x, uint32_t y) {
+        return std::array<uint8_t, 4>{static_cast<uint8_t>(10 * x), static_cast<uint8_t>(50 + y), 200, 7};
+    };
+    capture(frame8(3, 2, pixel), 3, 2, 256, false);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> png = decode(photos() / "Fennik_2023-11-14_22-13-20_2.png", &w, &h);
+    ASSERT_EQ(w, 3);
+    ASSERT_EQ(h, 2);
+    for (uint32_t y = 0; y < 2; y++) {
+        for (uint32_t x = 0; x < 3; x++) {
+            const std::array<uint8_t, 4> want = pixel(x, y);
+            const uint8_t* got = &png[(y * 3 + x) * 4];
+            EXPECT_EQ((std::array<uint8_t, 4>{got[0], got[1], got[2], got[3]}),
+                      (std::array<uint8_t, 4>{want[0], want[1], want[2], 255}));
+        }
+    }
+}
+
+TEST_F(PhotoCapture, PicturesOfOneSecondAreNumberedAndRacingWritersNeverShareAFile) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; t++) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 3; i++) {
+                fennik::PhotoPicture picture;
+                picture.width = 1;
+                picture.height = 1;
+                picture.pixels = {static_cast<uint8_t>(t), static_cast<uint8_t>(i), 0, 255};
+                fennik::photo_save_png(picture);
+            }
+        });
+    }
+    ::testing::internal::CaptureStdout();
+    for (std::thread& writer : writers) writer.join();
+    ::testing::internal::GetCapturedStdout();
+
+    std::set<std::pair<int, int>> contents;
+    ASSERT_TRUE(std::filesystem::exists(photos() / first_name));
+    for (int n = 2; n <= 12; n++) {
+        ASSERT_TRUE(std::filesystem::exists(photos() / ("Fennik_2023-11-14_22-13-20_" + std::to_string(n) + ".png"))) << n;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(photos())) {
+        const std::vector<uint8_t> px = decode(entry.path());
+        ASSERT_EQ(px.size(), 4u) << entry.path();
+        contents.insert({px[0], px[1]});
+    }
+    EXPECT_EQ(contents.size(), 12u);
+}
+
+TEST_F(PhotoCapture, ASaveShowsTheNoticeForTwoAndAHalfSecondsAndAFailureNothing) {
+    const std::vector<uint8_t> frame = frame8(4, 2, [](uint32_t, uint32_t) { return std::array<uint8_t, 4>{1, 2, 3, 4}; });
+    EXPECT_FALSE(fennik::photo_saved_notice_showing());
+    capture(frame, 4, 2, 256, false);
+    manual.advance(2499ms);
+    EXPECT_TRUE(fennik::photo_saved_notice_showing());
+    manual.advance(1ms);
+    EXPECT_FALSE(fennik::photo_saved_notice_showing());
+
+    // A file where the folder should be: nothing can be written.
+    std::filesystem::remove_all(photos());
+    std::ofstream(photos()) << "not a folder";
+    const std::string logged = capture(frame, 4, 2, 256, false);
+    EXPECT_EQ(logged, "[photo] could not save 4x2: " + (photos() / first_name).string() + "\n");
+    EXPECT_FALSE(fennik::photo_saved_notice_showing());
+}
+
+TEST_F(PhotoCapture, EachFilterChangesAPixelByItsRule) {
+    struct Case {
+        int filter;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {0, 0.2f, 0.4f, 0.6f},           {1, 0.363f, 0.363f, 0.363f},         {2, 0.4996f, 0.445f, 0.3466f},
+        {3, 0.22f, 0.408f, 0.516f},      {4, 0.176f, 0.392f, 0.684f},         {5, 0.096782f, 0.409982f, 0.723182f},
+        {6, 0.3184925f, 0.4289925f, 0.5394925f}, {7, 0.2945f, 0.2945f, 0.2945f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        for (bool vignette : {false, true}) {
+            float rgb[3] = {0.2f, 0.4f, 0.6f};
+            fennik::photo_filter_pixel(rgb, c.filter, vignette, 0.5f, 0.5f); // the centre: never darkened
+            EXPECT_NEAR(rgb[0], c.r, 1e-5f);
+            EXPECT_NEAR(rgb[1], c.g, 1e-5f);
+            EXPECT_NEAR(rgb[2], c.b, 1e-5f);
+        }
+    }
+    float bright[3] = {1.0f, 0.0f, 1.0f};
+    fennik::photo_filter_pixel(bright, 3, false, 0.5f, 0.5f);
+    EXPECT_EQ(bright[0], 1.0f); // clamped
+    EXPECT_EQ(bright[2], 0.86f);
+}
+
+TEST_F(PhotoCapture, TheVignetteDarkensCornersAndNoirAlwaysHasIt) {
+    struct Case {
+        int filter;
+        bool vignette;
+        bool darkened;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{0, true, true}, Case{7, false, true}, Case{1, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.filter << (c.vignette ? " with" : " without") << " vignette");
+        float centre[3] = {0.6f, 0.6f, 0.6f}, corner[3] = {0.6f, 0.6f, 0.6f};
+        fennik::photo_filter_pixel(centre, c.filter, c.vignette, 0.5f, 0.5f);
+        fennik::photo_filter_pixel(corner, c.filter, c.vignette, 0.01f, 0.99f);
+        if (c.darkened) {
+            EXPECT_LT(corner[0], centre[0] * 0.5f);
+        } else {
+            EXPECT_EQ(corner[0], centre[0]);
+        }
+    }
+}
+
+TEST_F(PhotoCapture, TiltRotatesAboutTheCentreAndLeavesNoEmptyCorner) {
+    // 64 x 36: left half black, right half white.
+    const auto split = [](int degrees) {
+        fennik::PhotoPicture picture;
+        picture.width = 64;
+        picture.height = 36;
+        for (uint32_t y = 0; y < 36; y++) {
+            for (uint32_t x = 0; x < 64; x++) {
+                const uint8_t v = x >= 32 ? 255 : 0;
+                picture.pixels.insert(picture.pixels.end(), {v, v, v, 255});
+            }
+        }
+        fennik::photo_tilt_image(picture, degrees);
+        return picture;
+    };
+    const auto at = [](const fennik::PhotoPicture& p, uint32_t x, uint32_t y) { return p.pixels[(y * 64 + x) * 4]; };
+    const fennik::PhotoPicture plus = split(45), minus = split(-45);
+    EXPECT_EQ(at(plus, 32, 0), 255);
+    EXPECT_EQ(at(plus, 32, 35), 0);
+    EXPECT_EQ(at(minus, 32, 0), 0);
+    EXPECT_EQ(at(minus, 32, 35), 255);
+
+    fennik::PhotoPicture uniform;
+    uniform.width = 32;
+    uniform.height = 18;
+    for (int i = 0; i < 32 * 18; i++) uniform.pixels.insert(uniform.pixels.end(), {200, 100, 50, 255});
+    const std::vector<uint8_t> before = uniform.pixels;
+    fennik::photo_tilt_image(uniform, 45);
+    EXPECT_EQ(uniform.pixels, before);
+}
+
+TEST_F(PhotoCapture, ThePictureTakesTheLookChosenInThePanel) {
+    open_photo();
+    select_row(8);
+    press(fennik::photo_button::d_right); // Black & White
+    const std::vector<uint8_t> frame = frame8(2, 2, [](uint32_t, uint32_t) { return std::array<uint8_t, 4>{255, 0, 0, 0}; });
+    capture(frame, 2, 2, 256, false);
+    const std::vector<uint8_t> png = decode(photos() / first_name);
+    ASSERT_EQ(png.size(), 16u);
+    EXPECT_EQ(png[0], 76); // 0.299 of full red
+    EXPECT_EQ(png[1], 76);
+    EXPECT_EQ(png[2], 76);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Photo mode's overlay in the UI as the renderer runs it, headless, with the
+// photo step run on a plain console memory and the single-player profiles'
+// bindings set by each case.
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/hooks/photo_capture.h"
+#include "host/hooks/photo_mode.h"
+#include "host/hooks/photo_overlay.h"
+#include "host/hooks/ready_flags.h"
+#include "host/settings/prompt_device.h"
+#include "hostinput/profiles.h"
+#include "hostui/ui_state_fixture.h"
+#include "recomp/app_folders.h"
+
+namespace {
+
+using hostinput::GameInput;
+using hostinput::InputType;
+
+class PhotoOverlay : public hostui::test::UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        start();
+        fennik::reset_photo_mode();
+        fennik::reset_photo_capture();
+        fennik::reset_prompt_device();
+        hostinput::create_sp_profiles();
+        for (int profile : {hostinput::get_sp_keyboard_profile_index(), hostinput::get_sp_controller_profile_index()}) {
+            for (int input = 0; input < hostinput::kGameInputCount; input++) {
+                hostinput::clear_input_bindings(profile, static_cast<GameInput>(input));
+            }
+        }
+        fennik::photo_mode_set_ready();
+        ram = std::make_unique<uint8_t[]>(ram_size);
+        std::fill_n(ram.get(), ram_size, 0);
+        ctx.r29 = static_cast<gpr>(static_cast<int32_t>(0x80700000));
+        // No camera record: the placement of camera 0 is the main one's.
+        fennik::photo_camera_place(ram.get(), &ctx);
+    }
+    void TearDown() override {
+        fennik::reset_photo_overlay();
+        fennik::reset_photo_mode();
+        fennik::reset_photo_capture();
+        fennik::reset_prompt_device();
+        fennik::clear_ready_flags();
+        UiStateTest::TearDown();
+    }
+
+    void game_frame(uint16_t buttons = 0) {
+        float x = 0.0f, y = 0.0f;
+        fennik::photo_mode_input(&buttons, &x, &y);
+        ::testing::internal::CaptureStdout();
+        fennik::photo_mode_frame(ram.get(), &ctx);
+        ::testing::internal::GetCapturedStdout();
+    }
+    void toggle() {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = SDL_SCANCODE_P;
+        fennik::photo_sdl_watch(nullptr, &event);
+        game_frame();
+    }
+    static bool overlay_shown() {
+        const hostui::ContextId id = fennik::photo_overlay_context();
+        return !id.is_null() && hostui::is_context_shown(id);
+    }
+    static void bind(bool keyboard, GameInput input, int32_t scancode_or_button, int slot = 0) {
+        const int profile =
+            keyboard ? hostinput::get_sp_keyboard_profile_index() : hostinput::get_sp_controller_profile_index();
+        hostinput::set_binding(profile, input, slot,
+                               {keyboard ? InputType::Keyboard : InputType::ControllerDigital, scancode_or_button});
+    }
+    static std::string key_text(SDL_Scancode key) { return hostinput::make_keyboard_binding(key).to_string(); }
+    static void use_device(uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        fennik::prompt_device_event(nullptr, &e);
+    }
+
+    static constexpr size_t ram_size = 8u << 20;
+    std::unique_ptr<uint8_t[]> ram;
+    recomp_context ctx{};
+};
+
+TEST_F(PhotoOverlay, TheFirstFrameFillsTheTenPillsAndHighlightsRowZero) {
+    fennik::photo_ui_frame();
+    EXPECT_FALSE(fennik::photo_overlay_view().built) << "nothing before photo mode opens";
+    toggle();
+    fennik::photo_ui_frame();
+    const fennik::PhotoOverlayView view = fennik::photo_overlay_view();
+    ASSERT_TRUE(view.built);
+    EXPECT_TRUE(overlay_shown());
+    EXPECT_FALSE(fennik::photo_overlay_context().captures_input());
+    EXPECT_FALSE(fennik::photo_overlay_context().captures_mouse());
+    EXPECT_EQ(view.highlighted_row, 0);
+    EXPECT_EQ(view.texts[0], "Shown");
+    EXPECT_EQ(view.texts[6], "Normal");
+    EXPECT_EQ(view.texts[8], "None");
+    for (const std::string& text : view.texts) EXPECT_FALSE(text.empty());
+}
+
+TEST_F(PhotoOverlay, StartHidesPanelAndLegendButNotTheNoticeAndClosingHidesAll) {
+    toggle();
+    game_frame(fennik::photo_button::start);
+    fennik::PhotoPicture picture;
+    picture.width = picture.height = 1;
+    picture.pixels = {1, 2, 3, 255};
+    recomp::set_app_folder_path(folder.path());
+    ::testing::internal::CaptureStdout();
+    fennik::photo_save_png(picture);
+    ::testing::internal::GetCapturedStdout();
+    fennik::photo_ui_frame();
+    EXPECT_FALSE(fennik::photo_overlay_view().panel_shown);
+    EXPECT_TRUE(fennik::photo_overlay_view().notice_shown);
+
+    game_frame();
+    toggle();
+    fennik::photo_ui_frame();
+    EXPECT_FALSE(overlay_shown());
+    toggle();
+    fennik::photo_ui_frame();
+    EXPECT_TRUE(overlay_shown());
+    EXPECT_TRUE(fennik::photo_overlay_view().panel_shown);
+}
+
+TEST_F(PhotoOverlay, ADeviceSwitchRebuildsTheLegendOnce) {
+    bind(true, GameInput::A, SDL_SCANCODE_E);
+    bind(false, GameInput::A, SDL_CONTROLLER_BUTTON_A);
+    use_device(SDL_CONTROLLERBUTTONDOWN);
+    toggle();
+    fennik::photo_ui_frame();
+    const std::string controller = fennik::photo_overlay_view().legend;
+    EXPECT_EQ(controller.find("Mouse"), std::string::npos);
+
+    use_device(SDL_KEYDOWN);
+    fennik::photo_ui_frame();
+    const fennik::PhotoOverlayView keyboard = fennik::photo_overlay_view();
+    EXPECT_NE(keyboard.legend, controller);
+    const std::vector<hostui::Element*> entries = keyboard.legend_bar->get_children();
+    EXPECT_EQ(entries.size(), 4u); // Turn, Closer / Further, Picture, Close
+    fennik::photo_ui_frame();
+    EXPECT_EQ(fennik::photo_overlay_view().legend_bar->get_children(), entries) << "no rebuild without a change";
+}
+
+TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {
+    EXPECT_EQ(fennik::photo_legend_text(true),
+              "\x01Mouse\tTurn|\x01Wheel\tCloser / Further|\x01P\tClose");
+    for (GameInput move : {GameInput::Y_AXIS_POS, GameInput::X_AXIS_NEG, GameInput::Y_AXIS_NEG, GameInput::X_AXIS_POS}) {
+        bind(true, move, SDL_SCANCODE_K);
+    }
+    bind(true, GameInput::X_AXIS_POS, SDL_SCANCODE_J, 1); // a second slot is not read when the first is bound
+    bind(true, GameInput::L, SDL_SCANCODE_K);
+    bind(true, GameInput::Z, SDL_SCANCODE_Q, 1);            // only the second slot bound
+    const std::string k = key_text(SDL_SCANCODE_K), q = key_text(SDL_SCANCODE_Q);
+    EXPECT_EQ(fennik::photo_legend_text(true), "\x01Mouse\tTurn|" + k + "\tMove|" + k + "+" + k + "\tUp / Down|" + q +
+                                                   "\x01Wheel\tCloser / Further|\x01P\tClose");
+    const hostinput::InputField right_stick{InputType::ControllerAnalog, 3};
+    EXPECT_EQ(fennik::photo_legend_text(false), right_stick.to_string() + "\tTurn");
+}
+
+} // namespace
