@@ -5,6 +5,9 @@
 #include <stdexcept>
 
 #include "hostinput/profile_file.h"
+#include "hostui/prompt.h"
+#include "menus/config_modal.h"
+#include "menus/options_page.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
 
@@ -40,14 +43,46 @@ recomp::config::Config& create_config_tab(const std::string& title, const std::s
         std::lock_guard lock{r.mutex};
         r.configs.push_back({id, std::move(config)});
     }
-    register_tab(title, id);
+    auto build_page = [id, title](ContextId context, Element* body) {
+        auto* page = context.create_element<ConfigPageOptionsMenu>(body, &find_config(id), true);
+        page->set_title(title);
+    };
+    auto can_close = [id, title](TabCloseContext close_context) {
+        recomp::config::Config& config = get_config(id);
+        if (!config.get_requires_confirmation() || !config.has_pending_changes()) return true;
+        // After either answer a closing modal closes by itself; a switch is
+        // made again by the user.
+        auto then_close = [close_context] {
+            if (close_context == TabCloseContext::CloseModal) close();
+        };
+        open_prompt(
+            title + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
+            "Discard",
+            [id, then_close] {
+                get_config(id).save_config();
+                then_close();
+            },
+            [id, then_close] {
+                get_config(id).revert_temp_config();
+                then_close();
+            },
+            ButtonStyle::Success, ButtonStyle::Danger, true);
+        return false;
+    };
+    // A store that needs no confirmation is written every time its tab is left.
+    auto on_close = [id](TabCloseContext) {
+        recomp::config::Config& config = get_config(id);
+        if (!config.get_requires_confirmation()) config.save_config();
+    };
+    register_tab(title, id, build_page, can_close, on_close);
     return result;
 }
 
-void register_tab(const std::string& title, const std::string& id) {
+void register_tab(const std::string& title, const std::string& id, TabContext::ContentBuilder content_builder,
+                  TabContext::CanClose can_close, TabContext::OnClose on_close) {
     Registry& r = registry();
     std::lock_guard lock{r.mutex};
-    r.tabs.push_back({title, id});
+    r.tabs.push_back({title, id, std::move(content_builder), std::move(can_close), std::move(on_close), false});
 }
 
 void finalize() {
@@ -77,6 +112,11 @@ recomp::config::Config& get_config(const std::string& id) {
     throw std::runtime_error("Could not find config with ID '" + id + "'.");
 }
 
+recomp::config::Config& find_config(const std::string& id) {
+    if (recomp::config::Config* config = lookup_config(id)) return *config;
+    throw std::runtime_error("No config with ID '" + id + "' has been added to the config modal.");
+}
+
 recomp::config::Config* lookup_config(const std::string& id) {
     Registry& r = registry();
     std::lock_guard lock{r.mutex};
@@ -92,6 +132,18 @@ std::vector<TabRecord> registered_tabs() {
     return r.tabs;
 }
 
+bool set_registered_tab_disabled(const std::string& id, bool disabled) {
+    Registry& r = registry();
+    std::lock_guard lock{r.mutex};
+    for (TabRecord& tab : r.tabs) {
+        if (tab.id == id) {
+            tab.disabled = disabled;
+            return true;
+        }
+    }
+    return false;
+}
+
 void clear_registry() {
     Registry& r = registry();
     {
@@ -101,6 +153,7 @@ void clear_registry() {
         r.finalized = false;
     }
     forget_standard_tabs();
+    forget_config_modal();
 }
 
 } // namespace hostui::config

@@ -4,13 +4,13 @@
 #include <stdexcept>
 
 #include "menus/config_registry.h"
+#include "menus/graphics_tab.h"
 
 namespace hostui::config {
 
 namespace {
 
 using recomp::config::Config;
-using recomp::config::EnumChoice;
 
 std::atomic<bool> general_created{false};
 std::atomic<bool> graphics_created{false};
@@ -71,30 +71,7 @@ Config& create_general_tab(const GeneralTabOptions& options, const std::string& 
 Config& create_graphics_tab(const std::string& title) {
     graphics_created = true;
     Config& config = create_config_tab(title, "graphics", true);
-    config.add_enum_option("res_option", "Resolution",
-                           "Sets the output resolution of the game. <recomp-color primary>Original</recomp-color> "
-                           "matches the game's original 240p resolution. <recomp-color primary>Original "
-                           "2x</recomp-color> will render at 480p. <recomp-color primary>Auto</recomp-color> will "
-                           "scale based on the game window's resolution.",
-                           {{0, "Original", "Original"}, {1, "Original2x", "Original 2x"}, {2, "Auto", "Auto"}}, 2);
-    config.add_enum_option("ar_option", "Aspect Ratio",
-                           "Sets the horizontal aspect ratio. <recomp-color primary>Original</recomp-color> uses the "
-                           "game's original 4:3 aspect ratio. <recomp-color primary>Expand</recomp-color> will "
-                           "adjust to match the game window's aspect ratio.",
-                           {{0, "Original", "Original"}, {1, "Expand", "Expand"}}, 1);
-    config.add_enum_option("rr_option", "Framerate", get_refresh_rate_description(60),
-                           {{0, "Original", "Original"}, {1, "Display", "Display"}, {2, "Manual", "Manual"}}, 1);
-    config.add_enum_option("msaa_option", "MS Anti-Aliasing",
-                           "Sets the multisample anti-aliasing (MSAA) quality level. This reduces jagged edges in "
-                           "the final image at the expense of rendering performance.<br /><br /><recomp-color "
-                           "primary>Note: This option won't be available if your GPU does not support programmable "
-                           "MSAA sample positions, as it is currently required to avoid rendering "
-                           "glitches.</recomp-color>",
-                           {{0, "None", "None"}, {1, "MSAA2X", "2X"}, {2, "MSAA4X", "4X"}}, 1);
-    config.add_enum_option("hr_option", "HUD Placement",
-                           "Adjusts the placement of HUD elements to fit the selected aspect ratio. <recomp-color "
-                           "primary>Expand</recomp-color> will use the aspect ratio of the game's output window.",
-                           {{0, "Original", "Original"}, {1, "Clamp16x9", "16:9"}, {2, "Expand", "Expand"}}, 1);
+    add_graphics_options(config);
     return config;
 }
 

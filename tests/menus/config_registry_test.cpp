@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "hostinput/profiles.h"
+#include "menus/config_modal.h"
 #include "menus/config_registry.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
@@ -47,6 +49,22 @@ TEST_F(ConfigRegistry, MisuseGivesItsExactText) {
     config::create_config_tab("General", "general", false);
     EXPECT_EQ(error_of([] { config::get_general_config(); }),
               "General config has not been created yet. Call create_general_tab() first.");
+    config::register_tab("Controls", "controls");
+
+    // Before the modal exists even a registered tab cannot be selected.
+    const std::pair<std::function<void()>, const char*> before_modal[] = {
+        {[] { config::init_modal(); }, "Configurations have not been loaded. Call hostui::config::finalize() first."},
+        {[] { config::select_tab("controls"); }, "No tab with ID 'controls' has been added to the config modal."},
+        {[] { config::set_tab_enabled("nope", false); }, "No tab with ID 'nope' has been added to the config modal."},
+        {[] { config::find_config("controls"); }, "No config with ID 'controls' has been added to the config modal."},
+        {[] { config::open(); }, "Config modal has not been initialized."},
+        {[] { config::close(); }, "Config modal has not been initialized."},
+        {[] { config::get_context(); }, "Config modal has not been initialized."},
+    };
+    for (const auto& [call, text] : before_modal) EXPECT_EQ(error_of(call), text);
+    config::set_tab_enabled("controls", false);
+    EXPECT_TRUE(config::registered_tabs().back().disabled);
+
     config::finalize();
     EXPECT_EQ(error_of([] { config::finalize(); }), "Configurations have already been loaded.");
 }

@@ -197,6 +197,18 @@ TEST_F(ConfigFileTest, CustomReadersAndWritersReplaceTheTypedForm) {
     ASSERT_TRUE(config.load_config());
     EXPECT_EQ(config.get_option_value("mode"), ConfigValue{uint32_t{1}});
     EXPECT_EQ(config.to_json()["mode"], 10);
+
+    // A value the reader refuses leaves that option at its default and names
+    // the library's error; the other options still load.
+    write_text(folder / "general.json", R"({"mode": "x", "zeta": "kept"})");
+    config.store_option_value("mode", uint32_t{0});
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(config.load_config());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Failed to read option 'mode' of general.json"), std::string::npos) << log;
+    EXPECT_NE(log.find("type must be number, but is string"), std::string::npos) << log;
+    EXPECT_EQ(config.get_option_value("mode"), ConfigValue{uint32_t{1}});
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"kept"}});
 }
 
 TEST_F(ConfigFileTest, DependenciesAreEvaluatedAfterLoadWithoutNotifications) {

@@ -14,6 +14,7 @@
 #include "host/settings/sound_options.h"
 #include "hostinput/game_input_texts.h"
 #include "hostinput/host_links.h"
+#include "menus/config_modal.h"
 #include "menus/config_registry.h"
 #include "menus/standard_tabs.h"
 #include "mirrors.h"
@@ -102,6 +103,7 @@ void init_settings() {
     hostui::config::create_mods_tab(text(tabs::mods.title));
 
     hostui::config::finalize();
+    hostui::config::install_config_modal_links();
     if (pending_free_camera) {
         general.set_option_value(text(options::free_camera.id), static_cast<uint32_t>(*pending_free_camera));
         general.save_config();

@@ -9,6 +9,7 @@
 #include "hostinput/host_links.h"
 #include "hostui/base_style_sheet.h"
 #include "hostui/colour_parser.h"
+#include "hostui/menu_links.h"
 #include "hostui/message_box.h"
 #include "hostui/paths.h"
 #include "hostui/ui_frame.h"
@@ -60,6 +61,9 @@ public:
     void queue_event(const SDL_Event& event) override { hostui::queue_event(event); }
     void activate_mouse() override { hostui::activate_mouse(); }
     bool is_mouse_active() override { return hostui::is_mouse_active(); }
+    void toggle_window_mode() override {
+        if (menu_links().toggle_window_mode) menu_links().toggle_window_mode();
+    }
 };
 UiCaptureLink capture_link;
 

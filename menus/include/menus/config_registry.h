@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostui/tabs.h"
 #include "recomp/config.h"
 
 namespace hostui::config {
@@ -14,15 +15,22 @@ namespace hostui::config {
 struct TabRecord {
     std::string title;
     std::string id;
+    TabContext::ContentBuilder content_builder;
+    TabContext::CanClose can_close;
+    TabContext::OnClose on_close;
+    bool disabled = false;
 };
 
 // Registers a tab backed by a new store (title, id, requires_confirmation:
 // edits stay pending until applied). Duplicate ids and calls after finalize
-// are accepted; lookups find the first.
+// are accepted; lookups find the first. Its page shows the store's options;
+// leaving it saves a store that needs no confirmation, and is refused with
+// the apply-or-discard prompt while a store that needs one has staged edits.
 recomp::config::Config& create_config_tab(const std::string& title, const std::string& id,
                                           bool requires_confirmation);
 // A tab without a store of its own (controls, mods).
-void register_tab(const std::string& title, const std::string& id);
+void register_tab(const std::string& title, const std::string& id, TabContext::ContentBuilder content_builder = {},
+                  TabContext::CanClose can_close = {}, TabContext::OnClose on_close = {});
 
 // Loads every registered store from its file, in registration order (change
 // callbacks run with the load context), then the input profiles from
@@ -35,15 +43,21 @@ bool is_finalized();
 // "Could not find config with ID '<id>'.".
 recomp::config::Config& get_config(const std::string& id);
 
+// The same lookup for the tabs' pages; none throws "No config with ID
+// '<id>' has been added to the config modal.".
+recomp::config::Config& find_config(const std::string& id);
+
 // The same lookup for readers that must not fail (game threads): null when
 // no store has the id.
 recomp::config::Config* lookup_config(const std::string& id);
 
 // The tabs in registration order.
 std::vector<TabRecord> registered_tabs();
+// Marks the first tab with the id disabled or enabled; false when none has it.
+bool set_registered_tab_disabled(const std::string& id, bool disabled);
 
-// Tests only: forgets every tab and store and the loaded state. No store may
-// be in use meanwhile.
+// Tests only: forgets every tab and store, the loaded state and the modal.
+// No store may be in use meanwhile.
 void clear_registry();
 
 } // namespace hostui::config

@@ -1,9 +1,8 @@
 #pragma once
 // The standard settings tabs every game gets, as far as the settings code
 // needs them today: the general tab with its own options, the graphics tab
-// with the options the game's presets set, the sound tab's main volume, and
-// the controls and mods tabs as entries of the registry. Their pages, the
-// rest of the graphics options and the renderer's link come with the menus.
+// (menus/graphics_tab.h), the sound tab's main volume, and the controls and
+// mods tabs as entries of the registry.
 #include <string>
 
 #include "recomp/config.h"

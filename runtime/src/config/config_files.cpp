@@ -1,6 +1,7 @@
 // The store's JSON file: one object of option values, or for a mod's
 // configuration {"mod_id", "mod_version", "recomp_version", "storage"}.
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "recomp/app_folders.h"
@@ -41,7 +42,15 @@ ConfigValue Config::read_entry(size_t index, const json& values_object) const {
         return default_value(option);
     }
     if (auto reader = custom_readers.find(option.id); reader != custom_readers.end()) {
-        return reader->second(*entry);
+        // A value the reader refuses is handled as one of the wrong type: the
+        // option keeps its default and the rest of the file still loads.
+        try {
+            return reader->second(*entry);
+        } catch (const json::exception& error) {
+            std::fprintf(stderr, "Failed to read option '%s' of %s: %s\n", option.id.c_str(), file_name.c_str(),
+                         error.what());
+            return default_value(option);
+        }
     }
     switch (option.type) {
         case ConfigOptionType::Enum:

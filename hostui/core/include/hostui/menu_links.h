@@ -23,6 +23,8 @@ struct MenuLinks {
 
     std::function<bool()> get_debug_mode;
     std::function<bool()> is_background_input_enabled;
+    // F11 or Alt+Enter: the graphics tab flips and applies the window mode.
+    std::function<void()> toggle_window_mode;
 };
 
 MenuLinks& menu_links();

@@ -1,0 +1,141 @@
+// The configuration modal on a started UI state: tabs from the registry,
+// the apply-or-discard prompt of a tab whose store asks for confirmation,
+// and the files written when tabs are left.
+#include <nlohmann/json.hpp>
+
+#include "hostui/modal_fixture.h"
+#include "hostui/prompt.h"
+#include "hostui/menu_links.h"
+#include "menus/config_modal.h"
+#include "menus/config_registry.h"
+#include "menus/options_page.h"
+#include "menus/standard_tabs.h"
+#include "recomp/app_folders.h"
+
+namespace hostui::test {
+namespace {
+
+namespace config = hostui::config;
+using recomp::config::ConfigValue;
+
+class ConfigModal : public ModalTest {
+protected:
+    void SetUp() override {
+        ModalTest::SetUp();
+        if (IsSkipped()) return;
+        config::clear_registry();
+        recomp::set_app_folder_path(data.path());
+        general = &config::create_general_tab({}, "General");
+        graphics = &config::create_graphics_tab("Graphics");
+        config::register_tab("Controls", "controls");
+        config::register_tab("Mods", "mods");
+        config::set_tab_enabled("mods", false);
+        config::finalize();
+        config::install_config_modal_links();
+        menu_links().init_config_modal();
+        modal = config::get_modal();
+    }
+    void TearDown() override {
+        config::clear_registry();
+        ModalTest::TearDown();
+    }
+
+    int active() { return modal->get_tab_set()->get_active_index(); }
+    void next_tab() { modal->handle_event(make_event(EventMenuAction{MenuAction::TabRight})); }
+    void open_on_graphics() {
+        menu_links().open_config();
+        config::select_tab("graphics");
+        frame();
+        frame();
+    }
+    std::string prompt_header() {
+        const ContextOpenScope open(prompt_state().ui_context);
+        prompt_state().ui_context.process_updates();
+        return content_of(*prompt_state().header->get_base());
+    }
+    nlohmann::json graphics_file() { return nlohmann::json::parse(::test::read_text(data / "graphics.json")); }
+
+    ::test::TempFolder data;
+    recomp::config::Config* general = nullptr;
+    recomp::config::Config* graphics = nullptr;
+    hostui::TabbedModal* modal = nullptr;
+};
+
+TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
+    const std::vector<Tab*>& tabs = modal->get_tab_set()->get_tabs();
+    ASSERT_EQ(tabs.size(), 4u);
+    EXPECT_EQ(local(tabs[3], uidoc::PropertyId::Display), "none") << "disabled before the modal existed";
+    EXPECT_EQ(modal->get_header()->get_right()->get_children().size(), 2u) << "Quit and close";
+    EXPECT_EQ(config::get_context(), modal->get_context());
+
+    EXPECT_EQ(active(), 0);
+    config::select_tab("nope");
+    EXPECT_EQ(active(), 0);
+    config::select_tab("controls");
+    EXPECT_EQ(active(), 2);
+    try {
+        config::init_modal();
+        ADD_FAILURE() << "built twice";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Config modal has already been initialized.");
+    }
+}
+
+TEST_F(ConfigModal, AStagedGraphicsEditKeepsTheTabUntilAppliedOrDiscarded) {
+    open_on_graphics();
+    auto* page = dynamic_cast<ConfigPageOptionsMenu*>(modal->get_body()->get_children().at(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->get_title_label()->get_base()->child_count(), 1u);
+    page->option_changed("ar_option", 0u);
+
+    next_tab();
+    EXPECT_EQ(active(), 1) << "the switch is refused";
+    EXPECT_TRUE(is_prompt_open());
+    EXPECT_EQ(prompt_header(), "Graphics options have unapplied changes.");
+    EXPECT_EQ(prompt_state().ui_context.get_autofocus_element(), prompt_state().cancel_button);
+
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_EQ(graphics->get_option_value("ar_option"), ConfigValue{0u});
+    EXPECT_EQ(graphics_file()["ar_option"], "Original");
+    EXPECT_EQ(active(), 1) << "Apply does not switch by itself";
+    next_tab();
+    EXPECT_EQ(active(), 2);
+}
+
+TEST_F(ConfigModal, ClosingWithAStagedEditAsksAndEitherAnswerCloses) {
+    struct Case {
+        bool apply;
+        uint32_t committed;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        open_on_graphics();
+        graphics->store_option_value("ar_option", 0u);
+        EXPECT_FALSE(config::close());
+        EXPECT_TRUE(modal->is_open());
+        (c.apply ? prompt_state().confirm_button : prompt_state().cancel_button)->get_base()->click();
+        EXPECT_FALSE(modal->is_open()) << (c.apply ? "Apply" : "Discard");
+        EXPECT_FALSE(graphics->has_pending_changes());
+        EXPECT_EQ(graphics->get_option_value("ar_option"), ConfigValue{c.committed});
+        graphics->store_option_value("ar_option", 1u);
+        graphics->save_config();
+    }
+}
+
+TEST_F(ConfigModal, LeavingATabWithoutConfirmationWritesItsFileEvenUnchanged) {
+    menu_links().open_config();
+    frame();
+    for (int round = 0; round < 2; round++) {
+        std::filesystem::remove(data / "general.json");
+        config::select_tab("general");
+        next_tab();
+        EXPECT_TRUE(std::filesystem::exists(data / "general.json")) << round;
+    }
+    // A store that asks for confirmation is written only by Apply.
+    std::filesystem::remove(data / "graphics.json");
+    next_tab();
+    EXPECT_FALSE(std::filesystem::exists(data / "graphics.json"));
+    EXPECT_EQ(active(), 2);
+}
+
+} // namespace
+} // namespace hostui::test

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "hostui/renderer_capabilities.h"
+#include "menus/config_registry.h"
+#include "menus/graphics_tab.h"
+#include "menus/standard_tabs.h"
+#include "osemu/renderer_context.h"
+#include "recomp/app_folders.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace config = hostui::config;
+using recomp::config::Config;
+using recomp::config::ConfigValue;
+using recomp::config::OptionChangeContext;
+using recomp::config::OptionNotification;
+
+class GraphicsTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config::clear_registry();
+        recomp::set_app_folder_path(folder.path());
+        // A value no load or save would hand over, to see that one did.
+        osemu::renderer::GraphicsConfig stale;
+        stale.res_option = stale.ds_option = stale.rr_manual_value = 99;
+        osemu::renderer::set_graphics_config(stale);
+    }
+    void TearDown() override {
+        config::clear_registry();
+        hostui::renderer::record_max_msaa_level(0);
+    }
+
+    Config& start() {
+        Config& graphics = config::create_graphics_tab("Graphics");
+        config::finalize();
+        return graphics;
+    }
+    size_t index_of(const std::string& id) { return config::get_graphics_config().get_option_index(id); }
+    std::string ds_note() { return config::get_graphics_config().get_disabled_choices_text(index_of("ds_option")); }
+
+    test::TempFolder folder;
+};
+
+TEST_F(GraphicsTab, AFreshDataFolderGivesTheDefaultsAndTheRendererReceivesThem) {
+    Config& graphics = start();
+    const osemu::renderer::GraphicsConfig sent = osemu::renderer::get_graphics_config();
+    EXPECT_FALSE(sent.developer_mode);
+    const std::pair<const char*, int32_t> fields[] = {
+        {"res (Auto)", sent.res_option},    {"ds (Off)", sent.ds_option},       {"ar (Expand)", sent.ar_option},
+        {"wm (Windowed)", sent.wm_option},  {"rr (Display)", sent.rr_option},   {"manual rate", sent.rr_manual_value},
+        {"msaa (2X)", sent.msaa_option},    {"hud (16:9)", sent.hr_option},     {"api (Auto)", sent.api_option},
+        {"hpfb (Off)", sent.hpfb_option},
+    };
+    const int32_t expected[] = {2, 0, 1, 0, 1, 60, 1, 1, 0, 2};
+    for (size_t i = 0; i < std::size(fields); i++) EXPECT_EQ(fields[i].second, expected[i]) << fields[i].first;
+
+    // The display order, hidden ones included, and which rows stay hidden.
+    std::string order;
+    for (size_t i = 0; i < graphics.num_options(); i++) {
+        order += graphics.get_option_by_index(i).id + (graphics.is_option_hidden(i) ? "(hidden) " : " ");
+    }
+    EXPECT_EQ(order, "developer_mode(hidden) res_option ds_option ar_option wm_option rr_option "
+                     "rr_manual_value(hidden) msaa_option hr_option api_option(hidden) hpfb_option(hidden) ");
+    const nlohmann::json file = nlohmann::json::parse(test::read_text(folder / "graphics.json"));
+    EXPECT_EQ(file["ds_option"], 0);
+    EXPECT_EQ(file["res_option"], "Auto");
+}
+
+TEST_F(GraphicsTab, TheDownsamplingNoteFollowsStagedAndCommittedValues) {
+    Config& graphics = start();
+    EXPECT_EQ(ds_note(), "Downsampling is not available at auto resolution");
+    EXPECT_TRUE(graphics.is_option_disabled(index_of("ds_option")));
+
+    struct Case {
+        uint32_t res, ds;
+        const char* note;
+    };
+    const Case cases[] = {
+        {0, 2, "Rendered in 480p and scaled to 240p"}, {0, 4, "Rendered in 960p and scaled to 240p"},
+        {1, 2, "Rendered in 960p and scaled to 480p"}, {1, 4, "Rendered in 4K and scaled to 480p"},
+        {0, 0, ""},                                    {2, 4, "Downsampling is not available at auto resolution"},
+    };
+    for (const Case& c : cases) {
+        // Either order of the two edits ends with the same note.
+        graphics.store_option_value("ds_option", c.ds);
+        graphics.store_option_value("res_option", c.res);
+        EXPECT_EQ(ds_note(), c.note) << c.res << "/" << c.ds << " staged";
+        graphics.revert_temp_config();
+        graphics.store_option_value("res_option", c.res);
+        graphics.store_option_value("ds_option", c.ds);
+        EXPECT_EQ(ds_note(), c.note) << c.res << "/" << c.ds << " staged";
+    }
+    // Staged edits never reach the renderer; Apply commits them.
+    EXPECT_EQ(osemu::renderer::get_graphics_config().ds_option, 0);
+    graphics.store_option_value("res_option", uint32_t{1});
+    graphics.save_config();
+    EXPECT_EQ(ds_note(), "Rendered in 4K and scaled to 480p");
+    EXPECT_FALSE(graphics.is_option_disabled(index_of("ds_option")));
+    EXPECT_EQ(osemu::renderer::get_graphics_config().ds_option, 4);
+    EXPECT_EQ(osemu::renderer::get_graphics_config().res_option, 1);
+
+    // A discard puts the committed note back.
+    graphics.store_option_value("res_option", uint32_t{2});
+    graphics.revert_temp_config();
+    EXPECT_EQ(ds_note(), "Rendered in 4K and scaled to 480p");
+}
+
+TEST_F(GraphicsTab, TheDownsamplingFactorIsStoredAsAPlainNumber) {
+    struct Case {
+        const char* stored;
+        uint32_t loaded;
+    };
+    const Case cases[] = {{"4", 4}, {"1", 1}, {"2.9", 2}, {"true", 1}, {"\"x\"", 0}, {"null", 0}};
+    for (const Case& c : cases) {
+        config::clear_registry();
+        test::write_text(folder / "graphics.json", std::string{R"({"res_option": "Original", "ds_option": )"} +
+                                                      c.stored + "}");
+        ::testing::internal::CaptureStderr();
+        Config& graphics = start();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(graphics.get_option_value("ds_option"), ConfigValue{c.loaded}) << c.stored;
+        // The rest of the file still counts.
+        EXPECT_EQ(graphics.get_option_value("res_option"), ConfigValue{0u}) << c.stored;
+        EXPECT_EQ(osemu::renderer::get_graphics_config().ds_option, static_cast<int32_t>(c.loaded)) << c.stored;
+        if (c.stored[0] == '"' || c.stored[0] == 'n') {
+            EXPECT_NE(log.find("type must be number, but is "), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "") << c.stored;
+        }
+        graphics.save_config();
+        EXPECT_EQ(nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ds_option"], c.loaded)
+            << c.stored;
+    }
+}
+
+TEST_F(GraphicsTab, TheManualRateShowsOnlyWhileTheFramerateIsManual) {
+    Config& graphics = start();
+    const recomp::config::ConfigOption manual = graphics.get_option_by_id("rr_manual_value");
+    const auto& range = std::get<recomp::config::ConfigOptionNumber>(manual.variant);
+    EXPECT_EQ(manual.name, "");
+    EXPECT_EQ(std::make_tuple(range.min, range.max, range.step, range.percent),
+              std::make_tuple(20.0, 240.0, 1.0, false));
+    for (uint32_t rate : {2u, 0u, 1u, 2u}) {
+        graphics.store_option_value("rr_option", rate);
+        EXPECT_EQ(graphics.is_option_hidden(index_of("rr_manual_value")), rate != 2) << rate;
+    }
+    graphics.store_option_value("rr_manual_value", 144.7);
+    graphics.save_config();
+    EXPECT_EQ(osemu::renderer::get_graphics_config().rr_option, 2);
+    EXPECT_EQ(osemu::renderer::get_graphics_config().rr_manual_value, 144);
+}
+
+TEST_F(GraphicsTab, MsaaChoicesFollowTheDevice) {
+    struct Case {
+        bool sample_positions;
+        int level;
+        bool x2_disabled, x4_disabled, whole_disabled;
+    };
+    const Case cases[] = {
+        {true, 0, true, true, false}, {true, 1, false, true, false}, {true, 2, false, false, false},
+        {true, 3, false, false, false}, {false, 3, false, false, true},
+    };
+    for (const Case& c : cases) {
+        config::clear_registry();
+        Config& graphics = start();
+        hostui::renderer::record_max_msaa_level(c.level);
+        config::update_msaa_availability(c.sample_positions);
+        const size_t msaa = index_of("msaa_option");
+        const std::string label = std::to_string(c.level) + (c.sample_positions ? "" : " without positions");
+        EXPECT_FALSE(graphics.is_enum_choice_disabled(msaa, 0)) << label;
+        EXPECT_EQ(graphics.is_enum_choice_disabled(msaa, 1), c.x2_disabled) << label;
+        EXPECT_EQ(graphics.is_enum_choice_disabled(msaa, 2), c.x4_disabled) << label;
+        EXPECT_EQ(graphics.is_option_disabled(msaa), c.whole_disabled) << label;
+        EXPECT_EQ(graphics.get_disabled_choices_text(msaa),
+                  c.whole_disabled ? "Not available (missing sample positions support)" : "")
+            << label;
+        // The stored value still reaches the renderer.
+        EXPECT_EQ(osemu::renderer::get_graphics_config().msaa_option, 1) << label;
+    }
+}
+
+TEST_F(GraphicsTab, ToggleWindowModeCommitsOnlyTheWindowMode) {
+    Config& graphics = start();
+    graphics.store_option_value("ar_option", uint32_t{0});
+    for (uint32_t expected : {1u, 0u}) {
+        config::toggle_window_mode();
+        EXPECT_EQ(graphics.get_option_value("wm_option"), ConfigValue{expected});
+        EXPECT_EQ(osemu::renderer::get_graphics_config().wm_option, static_cast<int32_t>(expected));
+        // The other edit stays staged: Apply is still to be pressed.
+        EXPECT_TRUE(graphics.has_pending_changes());
+        EXPECT_EQ(graphics.get_option_value("ar_option"), ConfigValue{1u});
+        EXPECT_EQ(osemu::renderer::get_graphics_config().ar_option, 1);
+    }
+    // Only the next save writes it.
+    EXPECT_EQ(nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ar_option"], "Expand");
+}
+
+TEST_F(GraphicsTab, TheDetectedRefreshRateEndsBothDescriptions) {
+    Config& graphics = start();
+    const std::string tail = "Detected display refresh rate: 60hz</recomp-color>";
+    EXPECT_TRUE(graphics.get_option_by_id("rr_option").description.ends_with(tail));
+    graphics.take_notifications();
+    config::set_display_refresh_rate(144);
+    for (const char* id : {"rr_option", "rr_manual_value"}) {
+        EXPECT_TRUE(graphics.get_option_by_id(id).description.ends_with(
+            "Detected display refresh rate: 144hz</recomp-color>"))
+            << id;
+    }
+    const auto notes = graphics.take_notifications();
+    ASSERT_EQ(notes.size(), 2u);
+    for (const auto& note : notes) {
+        EXPECT_EQ(note.kinds, std::vector<OptionNotification>{OptionNotification::Description});
+    }
+}
+
+// The renderer reports from its own thread while the page takes the queue on
+// the UI thread: every report must reach the page.
+TEST_F(GraphicsTab, ReportsFromTheRendererThreadAreNotLostWhileThePageTakesThem) {
+    Config& graphics = start();
+    graphics.take_notifications();
+    constexpr uint32_t reports = 300;
+    std::thread renderer{[] {
+        for (uint32_t hz = 1; hz <= reports; hz++) config::set_display_refresh_rate(hz);
+        config::update_msaa_availability(false);
+    }};
+    size_t descriptions = 0;
+    bool msaa_seen = false;
+    auto take = [&] {
+        for (const auto& entry : graphics.take_notifications()) {
+            for (OptionNotification kind : entry.kinds) {
+                descriptions += kind == OptionNotification::Description;
+                msaa_seen |= entry.option_index == index_of("msaa_option") && kind == OptionNotification::Disabled;
+            }
+        }
+    };
+    while (!msaa_seen) take();
+    renderer.join();
+    take();
+    EXPECT_EQ(descriptions, 2 * reports);
+    EXPECT_TRUE(graphics.get_option_by_id("rr_manual_value").description.ends_with("300hz</recomp-color>"));
+}
+
+TEST_F(GraphicsTab, EveryEntryPointRefusesToRunBeforeTheTabExists) {
+    const std::function<void()> calls[] = {
+        [] { config::get_graphics_bool("developer_mode", OptionChangeContext::Committed); },
+        [] { config::update_graphics_config(); },
+        [] { config::toggle_window_mode(); },
+        [] { config::update_msaa_availability(true); },
+        [] { config::set_display_refresh_rate(60); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Graphics config has not been created yet. Call create_graphics_tab() first.");
+        }
+    }
+}
+
+} // namespace
