@@ -243,6 +243,8 @@ const FunctionTable all_tables[] = {
     frontend_text_functions,
     carousel_functions,
     frontend_overlay_functions,
+    template_effect_functions,
+    template_callback_functions,
 };
 } // namespace
 

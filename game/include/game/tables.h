@@ -240,5 +240,7 @@ extern const FunctionTable frontend_entry_functions;
 extern const FunctionTable frontend_text_functions;
 extern const FunctionTable carousel_functions;
 extern const FunctionTable frontend_overlay_functions;
+extern const FunctionTable template_effect_functions;
+extern const FunctionTable template_callback_functions;
 
 } // namespace game
