@@ -245,6 +245,7 @@ const FunctionTable all_tables[] = {
     frontend_overlay_functions,
     template_effect_functions,
     template_callback_functions,
+    particle_functions,
 };
 } // namespace
 

@@ -242,5 +242,6 @@ extern const FunctionTable carousel_functions;
 extern const FunctionTable frontend_overlay_functions;
 extern const FunctionTable template_effect_functions;
 extern const FunctionTable template_callback_functions;
+extern const FunctionTable particle_functions;
 
 } // namespace game

@@ -17,3 +17,15 @@ inline constexpr vaddr floor_find_cached = 0x15046C80;    // (point, exclude, lo
 inline constexpr vaddr pos_in_world_bounds = 0x1514672C;  // (point) -> 1 inside
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Assets, display lists and lights.
+inline constexpr vaddr asset_download = 0x1502B6BC;        // (size out, relocations, count out, n, path...)
+inline constexpr vaddr gfx_dl_load_textures = 0x1510CE60;  // (list, flag, add reference, retention, sp: ids out)
+inline constexpr vaddr gfx_dl_relocate = 0x15168E54;       // (display list, base)
+inline constexpr vaddr texture_release_list = 0x1510D630;  // (id list)
+inline constexpr vaddr light_array_alloc = 0x1515D480;     // (count) -> array
+inline constexpr vaddr light_state_alloc = 0x1515D440;     // () -> record
+
+} // namespace game::effects_at
