@@ -254,6 +254,9 @@ const FunctionTable all_tables[] = {
     move_motion_functions,
     move_field_setter_functions,
     move_facing_functions,
+    template_effect_functions,
+    template_callback_functions,
+    particle_functions,
 };
 } // namespace
 

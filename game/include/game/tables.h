@@ -251,5 +251,8 @@ extern const FunctionTable motion_setter_functions;
 extern const FunctionTable move_motion_functions;
 extern const FunctionTable move_field_setter_functions;
 extern const FunctionTable move_facing_functions;
+extern const FunctionTable template_effect_functions;
+extern const FunctionTable template_callback_functions;
+extern const FunctionTable particle_functions;
 
 } // namespace game

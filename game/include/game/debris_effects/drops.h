@@ -2,46 +2,10 @@
 // Falling drops: templated sprite effects that wobble their size while they
 // fly and leave a mark where they land, and the emitter that drips them.
 #include "game/debris_effects/pickers.h"
+#include "game/effects/template_effects.h"
 #include "game/record_view.h"
 
 namespace game {
-
-// The templated effect record a drop is made from (112 bytes, copied to
-// the effect object at +0x10).
-namespace effect_template {
-inline constexpr uint32_t size = 112;
-inline constexpr RecordField<uint32_t> geometry_set{0x00};
-inline constexpr RecordField<uint32_t> geometry_clear{0x04};
-inline constexpr RecordField<uint8_t> combiner{0x08};
-inline constexpr RecordField<uint8_t> render_mode{0x09};
-inline constexpr RecordField<int16_t> timer{0x0A};
-inline constexpr RecordField<uint8_t> colour_a{0x14};  // red, green, blue
-inline constexpr RecordField<uint8_t> colour_a_alpha{0x17};
-inline constexpr RecordField<uint8_t> colour_b{0x18};
-inline constexpr RecordField<uint8_t> colour_b_alpha{0x1B};
-inline constexpr RecordField<uint8_t> intensity{0x1C};
-inline constexpr RecordField<uint8_t> animation{0x1D};
-inline constexpr RecordField<int16_t> fade_start{0x1E};
-inline constexpr RecordField<int16_t> fade_rate{0x20};
-inline constexpr RecordField<int16_t> resize_start{0x22};
-inline constexpr RecordField<float> resize_factor{0x24};
-inline constexpr RecordField<float> width{0x28};
-inline constexpr RecordField<float> height{0x2C};
-inline constexpr uint32_t position = 0x30;
-inline constexpr uint32_t draw_offset = 0x3C;
-inline constexpr uint32_t velocity = 0x48;
-inline constexpr RecordField<float> vertical_acceleration{0x54};
-inline constexpr RecordField<uint32_t> flags{0x58};
-inline constexpr RecordField<uint8_t> colour_mode_a{0x60};
-inline constexpr RecordField<uint8_t> colour_mode_b{0x61};
-inline constexpr RecordField<int8_t> update_callback{0x62};
-inline constexpr RecordField<int8_t> expire_callback{0x63};
-inline constexpr RecordField<int8_t> draw_callback{0x64};
-inline constexpr RecordField<uint8_t> sub_kind{0x65};
-inline constexpr RecordField<uint8_t> viewport_mask{0x66};
-inline constexpr RecordField<int16_t> min_screen_size{0x68};
-inline constexpr RecordField<float> max_screen_size{0x6C};
-} // namespace effect_template
 
 // A drop's own 28 bytes at effect object +0xA8.
 namespace drop_tail {

@@ -1,0 +1,228 @@
+// Particles: spawning under the cap, the shared sprite groups and their
+// release, and the light blocks a particle holds.
+#include "game/effects/particles.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "game/debris_effects/console_blocks.h"
+#include "game/effects/external_routines.h"
+#include "game/frame.h"
+#include "game/hud/floor_contact.h"
+#include "game/kernel/heap.h"
+#include "game/tables.h"
+
+namespace game {
+
+namespace {
+
+namespace pt = particle_template;
+namespace pf = particle_flags;
+namespace pr = particle;
+namespace pg = particle_group;
+namespace gl = particle_globals;
+
+constexpr vaddr sprite_count_of(uint32_t sprite) { return gl::sprite_counts + 2 * sprite; }
+
+// Rooms where no group stays loaded after its last particle.
+constexpr int32_t rooms_without_kept_groups[] = {0x3B, 6, 0x13, 2};
+
+bool keeps_group(uint8_t* rdram, uint32_t flags) {
+    if (!(flags & pf::keep_group) || read_u8(rdram, gl::multiplayer_flag) != 0) return false;
+    const int32_t room = read_s32(rdram, gl::current_room);
+    for (int32_t r : rooms_without_kept_groups) {
+        if (room == r) return false;
+    }
+    return true;
+}
+
+// The group of a sprite already in use, looked for among the first 100.
+vaddr find_group(uint8_t* rdram, uint32_t sprite) {
+    vaddr group = read_u32(rdram, gl::groups_head);
+    for (uint32_t seen = 0; group != 0 && seen < gl::group_search_depth; seen++) {
+        if (load(rdram, group, pg::sprite) == sprite) return group;
+        group = load(rdram, group, pg::next);
+    }
+    return 0;
+}
+
+void link_group(uint8_t* rdram, vaddr group) {
+    const vaddr head = read_u32(rdram, gl::groups_head);
+    store(rdram, group, pg::prev, 0u);
+    store(rdram, group, pg::next, head);
+    write_u32(rdram, head != 0 ? head + pg::prev : gl::groups_tail, group);
+    write_u32(rdram, gl::groups_head, group);
+}
+
+void unlink_group(uint8_t* rdram, vaddr group) {
+    const vaddr prev = load(rdram, group, pg::prev), next = load(rdram, group, pg::next);
+    write_u32(rdram, prev != 0 ? prev + pg::next : gl::groups_head, next);
+    write_u32(rdram, next != 0 ? next + pg::prev : gl::groups_tail, prev);
+}
+
+// The group a new particle of this sprite joins, made and loaded when the
+// sprite has none; 0 when that fails.
+vaddr join_group(uint8_t* rdram, recomp_context* ctx, vaddr particle, uint32_t sprite, uint32_t flags) {
+    if (read_s16(rdram, sprite_count_of(sprite)) != 0) return find_group(rdram, sprite);
+    const vaddr group = heap::alloc(rdram, ctx, {pg::size, heap::Owner::level, heap::Align::mode2,
+                                                 heap::Direction::lowest, heap::Policy::may_fail});
+    if (group == 0) return 0;
+    if (call(rdram, ctx, particle_group_load, sprite, group, particle) == 0) {
+        heap::free(rdram, ctx, group);
+        return 0;
+    }
+    link_group(rdram, group);
+    store(rdram, group, pg::sprite, sprite);
+    store(rdram, group, pg::keep, keeps_group(rdram, flags) ? 1 : 0);
+    return group;
+}
+
+vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_sets, uint32_t light_word,
+            vaddr contact, uint32_t payload, uint32_t tag, uint32_t group_no) {
+    if (read_s32(rdram, gl::particle_count) >= gl::particle_cap) return 0;
+    const uint32_t flags = load(rdram, source, pt::flags);
+    const uint16_t sprite = load(rdram, source, pt::sprite);
+    // The count table has an entry per sprite id and no more.
+    if (sprite >= gl::sprite_ids) return 0;
+    // Blocks of short-lived particles would be tagged for the next frame's
+    // sweep, which frees them while they are still linked: every particle
+    // and group lives until it is released.
+    const uint32_t cls = (flags & pf::class72) ? pr::class_flagged : pr::class_default;
+    const vaddr particle = U32(call_address(rdram, ctx, effects_at::object_create, cls, group_no, pr::size + payload,
+                                            static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
+                                            static_cast<uint32_t>(heap::Owner::level)));
+    if (particle == 0) return 0;
+    const vaddr group = join_group(rdram, ctx, particle, sprite, flags);
+    if (group == 0) {
+        call_address(rdram, ctx, effects_at::object_unlink_free, particle);
+        return 0;
+    }
+    write_u16(rdram, sprite_count_of(sprite), static_cast<uint16_t>(read_s16(rdram, sprite_count_of(sprite)) + 1));
+
+    store(rdram, particle, pr::group, group);
+    copy_words(rdram, particle + pr::body, source, pt::size / 4);
+    const vaddr body = particle + pr::body;
+    store(rdram, particle, pr::squash_phase, 0);
+    zero_words(rdram, particle + pr::rest_position, 3);
+    store(rdram, particle, pr::contact_state, 0);
+    store(rdram, particle, pr::inverse_impact_speed, 1.0f);
+    float length2 = 0;
+    for (uint32_t axis = 0; axis < 12; axis += 4) {
+        const float v = read_f32(rdram, body + pt::velocity + axis);
+        length2 += v * v;
+    }
+    store(rdram, particle, pr::impact_speed, std::sqrt(length2));
+
+    const vaddr own_contact = particle + pr::contact;
+    if (contact != 0) {
+        copy_words(rdram, own_contact, contact, floor_contact::size / 4);
+    } else {
+        store(rdram, own_contact, floor_contact::object, 0u);
+        store(rdram, own_contact, floor_contact::source, 0);
+        store(rdram, own_contact, floor_contact::flags, 0);
+        store(rdram, own_contact, floor_contact::surface, 0u);
+        store(rdram, own_contact, floor_contact::height, read_f32(rdram, gl::no_floor_height));
+    }
+    write_u32(rdram, gl::particle_count, read_u32(rdram, gl::particle_count) + 1);
+
+    store(rdram, particle, pr::light_state_byte, 0);
+    store(rdram, particle, pr::lights_per_array, light_sets);
+    store(rdram, particle, pr::light_word, light_word);
+    zero_words(rdram, particle + pr::light_arrays, 5);  // the four arrays and the state
+    if (light_sets != 0) {
+        const int32_t last_view = read_s32(rdram, gl::last_view_index);
+        for (int32_t v = 0; v <= last_view && v < 4; v++) {
+            store(rdram, particle, pr::light_arrays[v],
+                  U32(call_address(rdram, ctx, effects_at::light_array_alloc, light_sets)));
+        }
+        store(rdram, particle, pr::light_state, U32(call_address(rdram, ctx, effects_at::light_state_alloc)));
+    }
+    store(rdram, body, pt::flags, load(rdram, body, pt::flags) & ~pf::visible);
+    return particle;
+}
+
+} // namespace
+
+RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = reg_of(spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7),
+                           arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6)));
+}
+
+RECOMP_FUNC void particle_spawn_simple(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = reg_of(spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0, U32(ctx->r7),
+                           arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5)));
+}
+
+RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t sprite = U32(ctx->r4);
+    const vaddr group = U32(ctx->r5);
+    const vaddr asset = U32(call_address(rdram, ctx, effects_at::asset_download, 0u, 0u, 0u, 2u, gl::asset_directory,
+                                         read_u32(rdram, gl::particle_assets + 4 * sprite)));
+    store(rdram, group, pg::asset, asset);
+    ctx->r2 = 0;
+    if (asset == 0) return;
+    const vaddr list = read_u32(rdram, asset);
+    call_address(rdram, ctx, effects_at::gfx_dl_load_textures, list, 0u, 1u, 0x3Eu, gl::texture_lists + 4 * sprite);
+    call_address(rdram, ctx, effects_at::gfx_dl_relocate, list, asset);
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void particle_release_lights(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr particle = U32(ctx->r4);
+    const int32_t last_view = read_s32(rdram, gl::last_view_index);
+    for (int32_t v = 0; v <= last_view && v < 4; v++) {
+        const vaddr array = load(rdram, particle, pr::light_arrays[v]);
+        if (array != 0) heap::set_tag(rdram, ctx, array, heap::Owner::three_frames);
+    }
+    const vaddr state = load(rdram, particle, pr::light_state);
+    if (state != 0) heap::set_tag(rdram, ctx, state, heap::Owner::three_frames);
+}
+
+RECOMP_FUNC void particle_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr particle = U32(ctx->r4), group = load(rdram, particle, pr::group);
+    const uint16_t sprite = load(rdram, particle + pr::body, pt::sprite);
+    assert(sprite < gl::sprite_ids);
+    write_u32(rdram, gl::particle_count, read_u32(rdram, gl::particle_count) - 1);
+    const int16_t count = static_cast<int16_t>(read_s16(rdram, sprite_count_of(sprite)) - 1);
+    write_u16(rdram, sprite_count_of(sprite), static_cast<uint16_t>(count));
+    if (count == 0) {
+        if (load(rdram, group, pg::keep) != 0) {
+            write_u16(rdram, sprite_count_of(sprite), 1);
+        } else {
+            call_address(rdram, ctx, effects_at::texture_release_list, read_u32(rdram, gl::texture_lists + 4 * sprite));
+            unlink_group(rdram, group);
+            // A frame in flight may still draw from them.
+            heap::set_tag(rdram, ctx, load(rdram, group, pg::asset), heap::Owner::three_frames);
+            heap::set_tag(rdram, ctx, group, heap::Owner::three_frames);
+        }
+    }
+    call(rdram, ctx, particle_release_lights, particle);
+}
+
+RECOMP_FUNC void destroy_retire_group(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr object = U32(ctx->r4);
+    call(rdram, ctx, particle_release, object);
+    call_address(rdram, ctx, effects_at::object_retire, object);
+}
+
+RECOMP_FUNC void destroy_free_group(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr object = U32(ctx->r4);
+    call(rdram, ctx, particle_release, object);
+    call_address(rdram, ctx, effects_at::object_unlink_free, object);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(particle_release, 0x15132444, 0x12C),
+    GAME_FUNC(destroy_retire_group, 0x15132570, 0x2C),
+    GAME_FUNC(destroy_free_group, 0x1513259C, 0x2C),
+    GAME_FUNC(particle_release_lights, 0x151325C8, 0x84),
+    GAME_FUNC(particle_spawn, 0x1513264C, 0x400),
+    GAME_FUNC(particle_spawn_simple, 0x15132A4C, 0),
+    GAME_FUNC(particle_group_load, 0x151336A8, 0),
+};
+} // namespace
+
+const FunctionTable particle_functions = functions;
+
+} // namespace game

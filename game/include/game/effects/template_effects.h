@@ -1,0 +1,159 @@
+#pragma once
+// Template effects: short-lived screen-aligned sprites in the world made
+// from a 112-byte template (classes 43, 82 and 71). The creator copies the
+// template behind a listed-object header; once a frame the update moves,
+// fades, resizes and animates the effect and runs the callbacks its index
+// bytes name in the game's routine tables.
+#include "game/record_view.h"
+
+namespace game {
+
+// The template, as the creator fills it (template offsets; the object holds
+// it at +0x10).
+namespace effect_template {
+inline constexpr uint32_t size = 112;
+inline constexpr RecordField<uint32_t> geometry_set{0x00};
+inline constexpr RecordField<uint32_t> geometry_clear{0x04};
+inline constexpr RecordField<uint8_t> combiner{0x08};
+inline constexpr RecordField<uint8_t> render_mode{0x09};
+inline constexpr RecordField<int16_t> timer{0x0A};            // life in ticks
+inline constexpr RecordField<int32_t> frame_position{0x0C};   // 16.16: the sprite frame is the high half
+inline constexpr RecordField<int32_t> frame_speed{0x10};      // 16.16 per tick
+inline constexpr RecordField<uint8_t> colour_a{0x14};  // red, green, blue
+inline constexpr RecordField<uint8_t> colour_a_alpha{0x17};
+inline constexpr RecordField<uint8_t> colour_b{0x18};
+inline constexpr RecordField<uint8_t> colour_b_alpha{0x1B};  // the current alpha the fade lowers
+inline constexpr RecordField<uint8_t> intensity{0x1C};
+inline constexpr RecordField<uint8_t> animation{0x1D};       // index of effect_sprites
+inline constexpr RecordField<int16_t> fade_start{0x1E};
+inline constexpr RecordField<int16_t> fade_rate{0x20};
+inline constexpr RecordField<int16_t> resize_start{0x22};
+inline constexpr RecordField<float> resize_factor{0x24};
+inline constexpr RecordField<float> width{0x28};
+inline constexpr RecordField<float> height{0x2C};
+inline constexpr uint32_t position = 0x30;
+inline constexpr uint32_t draw_offset = 0x3C;
+inline constexpr uint32_t velocity = 0x48;
+inline constexpr RecordField<float> vertical_acceleration{0x54};
+inline constexpr RecordField<uint32_t> flags{0x58};
+inline constexpr RecordField<uint32_t> linked_record{0x5C};  // its s16 at +2 is a view mask
+inline constexpr RecordField<uint8_t> colour_mode_a{0x60};
+inline constexpr RecordField<uint8_t> colour_mode_b{0x61};
+inline constexpr RecordField<int8_t> update_callback{0x62};
+inline constexpr RecordField<int8_t> expire_callback{0x63};
+inline constexpr RecordField<int8_t> draw_callback{0x64};
+inline constexpr RecordField<uint8_t> sub_kind{0x65};  // the variant
+inline constexpr RecordField<uint8_t> viewport_mask{0x66};
+inline constexpr RecordField<int16_t> min_screen_size{0x68};
+inline constexpr RecordField<float> max_screen_size{0x6C};
+} // namespace effect_template
+
+// Bits of effect_template::flags.
+namespace effect_flags {
+inline constexpr uint32_t timed = 0x1;
+inline constexpr uint32_t gravity = 0x2;
+inline constexpr uint32_t moves = 0x4;
+inline constexpr uint32_t ping_pong = 0x8;
+inline constexpr uint32_t end_past_last_frame = 0x10;
+inline constexpr uint32_t end_below_first_frame = 0x20;
+inline constexpr uint32_t mirror_x = 0x40;
+inline constexpr uint32_t mirror_y = 0x80;
+inline constexpr uint32_t fades = 0x200;
+inline constexpr uint32_t resizes = 0x400;
+inline constexpr uint32_t resize_multiplies = 0x800;
+inline constexpr uint32_t variant = 0x4000;
+inline constexpr uint32_t pre_draw = 0x8000;
+inline constexpr uint32_t view_masked = 0x40000;
+inline constexpr uint32_t resize_width_only = 0x80000;
+inline constexpr uint32_t resize_height_only = 0x100000;
+} // namespace effect_flags
+
+// The object: header, template copy, floor contact and the creator's payload.
+namespace template_effect {
+inline constexpr uint32_t body = 0x10;          // the template copy
+inline constexpr uint32_t contact = 0x80;       // FloorContact of the landing callbacks
+inline constexpr uint32_t contact_flags = 0x9C;
+inline constexpr uint32_t payload = 0xA8;
+inline constexpr uint32_t size = payload;       // plus the payload
+inline constexpr uint8_t class_default = 43, class_kind1 = 82, class_kind2 = 71;
+} // namespace template_effect
+
+// The callbacks' payloads (object offsets).
+namespace effect_landing {  // 8 bytes
+inline constexpr uint32_t size = 8;
+inline constexpr RecordField<uint8_t> flags{0};  // 0x1: the landing test is on
+inline constexpr RecordField<int8_t> handler{1};
+inline constexpr RecordField<float> rebound{4};
+} // namespace effect_landing
+
+namespace grow_fade_payload {
+inline constexpr uint32_t size = 20;
+inline constexpr RecordField<float> time{0x00}, end_time{0x04}, growth{0x08}, alpha_start{0x0C}, alpha_decay{0x10};
+} // namespace grow_fade_payload
+
+// Game data the routines read.
+namespace effect_data {
+inline constexpr vaddr effect_sprites = 0x80090B60;  // 12-byte SpriteHeader records
+inline constexpr uint32_t sprite_size = 12;
+inline constexpr uint32_t sprite_frames = 4;         // byte
+inline constexpr vaddr effect_update_callbacks = 0x80089760;
+inline constexpr vaddr effect_end_callbacks = 0x80089800;
+inline constexpr vaddr effect_variant_table_a = 0x80089814;
+inline constexpr vaddr effect_variant_table_b = 0x80089844;
+inline constexpr vaddr effect_landing_handlers = 0x80089874;
+inline constexpr vaddr effect_variant_messages = 0x80089878;
+inline constexpr vaddr landing_search_depth = 0x800A3844;  // × height below the effect
+inline constexpr vaddr landing_rest_height = 0x800A3848;   // × height above the hit
+inline constexpr vaddr landing_rest_speed = 0x800A384C;    // |vy| below it: at rest
+inline constexpr vaddr glow_growth = 0x800A3850;           // × the size factor
+inline constexpr vaddr broadcast_classes = 0x800A37F0;     // three class words
+inline constexpr vaddr glow_offset = 0x800A5480;           // 3 floats: draw offset and velocity
+inline constexpr int8_t glow_callback = 39;                // effect_grow_fade's index
+} // namespace effect_data
+
+// (template, kind, FloorContact or 0, payload size, tag, group) -> effect or 0.
+RECOMP_FUNC void effect_from_template(uint8_t* rdram, recomp_context* ctx);
+// (template, kind, payload size, tag, group).
+RECOMP_FUNC void effect_from_template_std(uint8_t* rdram, recomp_context* ctx);
+// (template, kind, payload size): tag 255, group 0.
+RECOMP_FUNC void effect_from_template_g255(uint8_t* rdram, recomp_context* ctx);
+// (effect): the per-frame update; may destroy the effect.
+RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx);
+
+// (vector, factor bits): × factor once per tick of the frame.
+RECOMP_FUNC void vec3_damp_per_tick(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void vec3_damp_y_per_tick(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void vec3_damp_xz_per_tick(uint8_t* rdram, recomp_context* ctx);
+// (object, amplitudes, phases, speeds): draw offsets x and z from the phases.
+RECOMP_FUNC void wobble_2axis_update(uint8_t* rdram, recomp_context* ctx);
+// (phases, signed speeds, centre bits, amplitudes, out 1, out 2).
+RECOMP_FUNC void osc_2axis(uint8_t* rdram, recomp_context* ctx);
+
+// Update callbacks: (effect, previous position) -> 1 keeps, 0 ends.
+RECOMP_FUNC void vec3_damp_y_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void vec3_damp_xz_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void vec3_damp_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_landing_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_damp_land(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_damp_xz_land(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_pulse_size(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_grow_fade(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_callback_false(uint8_t* rdram, recomp_context* ctx);
+// (effect, previous position, EffectLanding) -> keep.
+RECOMP_FUNC void effect_landing_check(uint8_t* rdram, recomp_context* ctx);
+// Landing handler: (effect, previous, hit point, EffectLanding) -> 1.
+RECOMP_FUNC void effect_land_bounce(uint8_t* rdram, recomp_context* ctx);
+
+// (effect, further arguments): the variant's entry of table a or b.
+RECOMP_FUNC void effect_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx);
+// (effect, data, message).
+RECOMP_FUNC void template_effect_message(uint8_t* rdram, recomp_context* ctx);
+// (data, message) to the three effect classes.
+RECOMP_FUNC void effect_broadcast_classes(uint8_t* rdram, recomp_context* ctx);
+// (point, size factor bits, tag, group) -> a growing, fading glow or 0.
+RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void destroy_retire_wrap_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void destroy_free_wrap(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

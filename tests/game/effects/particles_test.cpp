@@ -1,0 +1,207 @@
+// Particle spawning on the real heap with recording object lists and asset
+// loaders: the cap, one group per sprite id, the group's release and its
+// deferred blocks, the keep flag's rooms, refusals that leave nothing.
+#include <vector>
+
+#include "game/effects/external_routines.h"
+#include "game/effects/particles.h"
+#include "game/frame.h"
+#include "game/hud/floor_contact.h"
+#include "game/kernel/heap.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/heap_walk.h"
+
+namespace {
+
+using game::vaddr;
+namespace at = game::effects_at;
+namespace pt = game::particle_template;
+namespace pf = game::particle_flags;
+namespace pr = game::particle;
+namespace pg = game::particle_group;
+namespace gl = game::particle_globals;
+
+class ParticleSpawnCap : public test::GameFixture {
+protected:
+    static constexpr vaddr source = 0x80610000, objects = 0x80620000, contact = 0x80610100;
+    static constexpr uint32_t object_stride = 0x200;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
+        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
+            c->r2 = heap_full ? 0 : game::reg_of(objects + object_stride * made++);
+        });
+        neighbours.fake(at::asset_download, [this](uint8_t* r, recomp_context* c) {
+            const vaddr asset = game::heap::alloc(r, c, {16, game::heap::Owner::level});
+            game::write_u32(r, asset, 0x06000000);
+            c->r2 = game::reg_of(asset);
+        });
+        neighbours.fake(at::light_array_alloc, [](uint8_t* r, recomp_context* c) {
+            c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
+        });
+        neighbours.fake(at::light_state_alloc, [](uint8_t* r, recomp_context* c) {
+            c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
+        });
+        for (vaddr a : {at::gfx_dl_load_textures, at::gfx_dl_relocate, at::texture_release_list, at::object_retire,
+                        at::object_unlink_free}) {
+            neighbours.fake(a);
+        }
+        write_u32(gl::last_view_index, 1);
+        write_f32(gl::no_floor_height, -5000.0f);
+        for (uint32_t i = 0; i < pt::size; i += 4) write_u32(source + i, 0);
+        write_u16(source + pt::sprite, 7);
+        write_f32(source + pt::velocity, 3.0f);
+        write_f32(source + pt::velocity + 8, 4.0f);
+        write_u32(source + pt::flags, pf::visible);
+    }
+
+    vaddr spawn(uint32_t light_sets = 3, vaddr with_contact = 0) {
+        return U32(call(game::particle_spawn, source, light_sets, 255u, with_contact, 20u, 9u, 1u));
+    }
+    int16_t sprite_count(uint32_t sprite) { return static_cast<int16_t>(read_u16(gl::sprite_counts + 2 * sprite)); }
+    uint32_t owner_of(vaddr data) { return read_u32(data - 4) >> 24; }
+    size_t used_blocks() {
+        size_t n = 0;
+        for (const test::HeapBlock& b : test::heap_blocks(rdram)) n += b.owner != 0;
+        return n;
+    }
+
+    uint32_t made = 0;
+    bool heap_full = false;
+};
+
+TEST_F(ParticleSpawnCap, CapAllowsThreeHundredAndOne) {
+    write_u32(gl::particle_count, 300);
+    const vaddr p = spawn();
+    ASSERT_NE(p, 0u);
+    EXPECT_EQ(read_u32(gl::particle_count), 301u);
+    const vaddr head = read_u32(gl::groups_head);
+    EXPECT_EQ(spawn(), 0u);
+    EXPECT_EQ(read_u32(gl::particle_count), 301u);
+    EXPECT_EQ(sprite_count(7), 1);
+    EXPECT_EQ(read_u32(gl::groups_head), head);
+    EXPECT_EQ(made, 1u);
+}
+
+TEST_F(ParticleSpawnCap, NewParticleRecord) {
+    const vaddr p = spawn();
+    ASSERT_NE(p, 0u);
+    const test::NeighbourCall create = neighbours.calls_to(at::object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{create.args[0], create.args[1], create.args[2], create.args[3], create.stack[0],
+                                     create.stack[1]}),
+              (std::vector<uint32_t>{25, 1, 388, 1, 9, 1}));
+    EXPECT_FLOAT_EQ(game::load(rdram, p, pr::impact_speed), 5.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, p, pr::inverse_impact_speed), 1.0f);
+    EXPECT_EQ(game::load(rdram, p + pr::body, pt::flags) & pf::visible, 0u);
+    EXPECT_FLOAT_EQ(read_f32(p + pr::contact), -5000.0f);
+    EXPECT_EQ(game::load(rdram, p + pr::contact, game::floor_contact::flags), 0);
+    // Light arrays for viewports 0 and 1 only, and the state record.
+    EXPECT_NE(game::load(rdram, p, pr::light_arrays[1]), 0u);
+    EXPECT_EQ(game::load(rdram, p, pr::light_arrays[2]), 0u);
+    EXPECT_NE(game::load(rdram, p, pr::light_state), 0u);
+    EXPECT_EQ(game::load(rdram, p, pr::lights_per_array), 3u);
+
+    for (uint32_t i = 0; i < 36; i++) write_u8(contact + i, static_cast<uint8_t>(i + 1));
+    write_u32(source + pt::flags, pf::class72 | pf::short_lived_blocks);
+    const vaddr q = spawn(0, contact);
+    const test::NeighbourCall second = neighbours.calls_to(at::object_create).at(1);
+    EXPECT_EQ(second.args[0], 72u);
+    EXPECT_EQ(second.stack[1], 1u);  // a linked particle is never swept with the frame's blocks
+    EXPECT_EQ(read_u8(q + pr::contact + 35), 36);
+    EXPECT_EQ(game::load(rdram, q, pr::light_state), 0u);
+    EXPECT_EQ(neighbours.count(at::light_state_alloc), 1u);
+}
+
+TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {
+    const vaddr a = spawn(), b = spawn();
+    const vaddr group = game::load(rdram, a, pr::group);
+    ASSERT_NE(group, 0u);
+    EXPECT_EQ(game::load(rdram, b, pr::group), group);
+    EXPECT_EQ(sprite_count(7), 2);
+    EXPECT_EQ(neighbours.count(at::asset_download), 1u);
+    EXPECT_EQ(read_u32(gl::groups_head), group);
+    EXPECT_EQ(read_u32(gl::groups_tail), group);
+    const vaddr asset = game::load(rdram, group, pg::asset), lights = game::load(rdram, a, pr::light_arrays[0]);
+
+    call(game::destroy_retire_group, a);
+    EXPECT_EQ(sprite_count(7), 1);
+    EXPECT_EQ(owner_of(group), 1u);
+    EXPECT_EQ(owner_of(lights), 4u);
+    call(game::destroy_free_group, b);
+    EXPECT_EQ(sprite_count(7), 0);
+    EXPECT_EQ(read_u32(gl::particle_count), 0u);
+    EXPECT_EQ(read_u32(gl::groups_head), 0u);
+    EXPECT_EQ(read_u32(gl::groups_tail), 0u);
+    EXPECT_EQ(owner_of(group), 4u);
+    EXPECT_EQ(owner_of(asset), 4u);
+    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::object_retire).at(0).args[0], a);
+    EXPECT_EQ(neighbours.calls_to(at::object_unlink_free).at(0).args[0], b);
+}
+
+TEST_F(ParticleSpawnCap, KeepFlagHoldsOutsideSomeRoomsAndMultiplayer) {
+    struct Case {
+        int32_t room;
+        uint8_t multiplayer;
+        uint8_t keep;
+    };
+    const Case cases[] = {{1, 0, 1}, {2, 0, 0}, {6, 0, 0}, {0x13, 0, 0}, {0x3B, 0, 0}, {1, 1, 0}};
+    uint16_t sprite = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.room << " " << int{c.multiplayer});
+        write_u32(gl::current_room, static_cast<uint32_t>(c.room));
+        write_u8(gl::multiplayer_flag, c.multiplayer);
+        write_u32(source + pt::flags, pf::keep_group);
+        write_u16(source + pt::sprite, ++sprite);
+        const vaddr p = spawn(0);
+        const vaddr group = game::load(rdram, p, pr::group);
+        EXPECT_EQ(game::load(rdram, group, pg::keep), c.keep);
+        call(game::particle_release, p);
+        EXPECT_EQ(sprite_count(sprite), c.keep);  // a kept group rests at 1
+        EXPECT_EQ(read_u32(gl::groups_head) == group, c.keep == 1);
+    }
+}
+
+TEST_F(ParticleSpawnCap, RefusalsLeaveNothingBehind) {
+    struct Case {
+        const char* name;
+        uint16_t sprite;
+        bool heap_full, asset_missing;
+        size_t frees;
+    };
+    const Case cases[] = {
+        {"sprite past the table", 233, false, false, 0},
+        {"no object", 7, true, false, 0},
+        {"display list missing", 7, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        heap_full = c.heap_full;
+        if (c.asset_missing) neighbours.fake(at::asset_download, 0);
+        write_u16(source + pt::sprite, c.sprite);
+        const size_t blocks_in_use = used_blocks();
+        EXPECT_EQ(spawn(), 0u);
+        EXPECT_EQ(read_u32(gl::particle_count), 0u);
+        EXPECT_EQ(read_u32(gl::groups_head), 0u);
+        EXPECT_EQ(sprite_count(7), 0);
+        EXPECT_EQ(neighbours.count(at::object_unlink_free), c.frees);
+        EXPECT_EQ(used_blocks(), blocks_in_use);
+    }
+}
+
+TEST_F(ParticleSpawnCap, GroupDeeperThanAHundredIsNotFound) {
+    // 101 groups of other sprites in front of sprite 7's.
+    for (uint16_t s = 0; s < 102; s++) {
+        write_u16(source + pt::sprite, s == 0 ? 7 : 100 + s);
+        ASSERT_NE(spawn(0), 0u) << s;
+    }
+    write_u16(source + pt::sprite, 7);
+    EXPECT_EQ(spawn(0), 0u);
+    EXPECT_EQ(sprite_count(7), 1);
+}
+
+} // namespace
