@@ -243,6 +243,8 @@ const FunctionTable all_tables[] = {
     frontend_text_functions,
     carousel_functions,
     frontend_overlay_functions,
+    context_machine_functions,
+    action_request_functions,
 };
 } // namespace
 

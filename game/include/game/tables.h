@@ -240,5 +240,7 @@ extern const FunctionTable frontend_entry_functions;
 extern const FunctionTable frontend_text_functions;
 extern const FunctionTable carousel_functions;
 extern const FunctionTable frontend_overlay_functions;
+extern const FunctionTable context_machine_functions;
+extern const FunctionTable action_request_functions;
 
 } // namespace game
