@@ -245,6 +245,7 @@ const FunctionTable all_tables[] = {
     frontend_overlay_functions,
     context_machine_functions,
     action_request_functions,
+    held_kind_anim_functions,
 };
 } // namespace
 

@@ -63,4 +63,13 @@ RECOMP_FUNC void context_combo_pick(uint8_t* rdram, recomp_context* ctx);
 // (character, pressed buttons, height bits, no animation, sp+0x10 machine result)
 RECOMP_FUNC void func_150642AC(uint8_t* rdram, recomp_context* ctx);
 
+// The movement animation of a rider, a held kind or a special mode:
+// (character, ground speed bits, speed test bits, override animation,
+// sp+0x10 idle rate) -> the animation, 999 or 0
+RECOMP_FUNC void player_move_anim_select(uint8_t* rdram, recomp_context* ctx);
+// (carried player's character): its animation in step with the carrier
+RECOMP_FUNC void player_rider_anim(uint8_t* rdram, recomp_context* ctx);
+// (source slot, destination slot): the destination takes the source's frame
+RECOMP_FUNC void char_anim_frame_copy(uint8_t* rdram, recomp_context* ctx);
+
 } // namespace game
