@@ -246,6 +246,7 @@ const FunctionTable all_tables[] = {
     context_machine_functions,
     action_request_functions,
     held_kind_anim_functions,
+    aim_steering_functions,
 };
 } // namespace
 

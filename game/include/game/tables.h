@@ -243,5 +243,6 @@ extern const FunctionTable frontend_overlay_functions;
 extern const FunctionTable context_machine_functions;
 extern const FunctionTable action_request_functions;
 extern const FunctionTable held_kind_anim_functions;
+extern const FunctionTable aim_steering_functions;
 
 } // namespace game

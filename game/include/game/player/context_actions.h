@@ -38,6 +38,8 @@ inline constexpr vaddr context_combo_pick = 0x150641D8;
 inline constexpr vaddr func_150642AC = 0x150642AC;
 // Routines of other subsystems the kinds call.
 inline constexpr vaddr char_yaw_to_target = 0x15063390;
+inline constexpr vaddr player_aim_turn_to_target = 0x150639BC;
+inline constexpr vaddr player_aim_steer = 0x15063A38;
 inline constexpr vaddr char_find_target = 0x1505DADC;
 inline constexpr vaddr char_set_base_expression = 0x1507EB4C;
 inline constexpr vaddr char_lookup = 0x15083E90;
@@ -62,6 +64,13 @@ RECOMP_FUNC void context_try_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void context_combo_pick(uint8_t* rdram, recomp_context* ctx);
 // (character, pressed buttons, height bits, no animation, sp+0x10 machine result)
 RECOMP_FUNC void func_150642AC(uint8_t* rdram, recomp_context* ctx);
+
+// Aim steering: (character, held buttons, mask) -> 1 when it steered
+RECOMP_FUNC void player_aim_steer(uint8_t* rdram, recomp_context* ctx);
+// (character) -> the turn towards the lock-on target, within ±16000
+RECOMP_FUNC void player_aim_turn_to_target(uint8_t* rdram, recomp_context* ctx);
+// (character) -> the yaw towards the character in its target slot
+RECOMP_FUNC void char_yaw_to_target(uint8_t* rdram, recomp_context* ctx);
 
 // The movement animation of a rider, a held kind or a special mode:
 // (character, ground speed bits, speed test bits, override animation,
