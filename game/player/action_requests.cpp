@@ -44,8 +44,6 @@ struct Request {
         lock(value);
         store(rdram, r, cr::jump_lock, value);
     }
-    // Requests 3 and 4 play the attach or detach animation from the floor
-    // and out of water; elsewhere the set changes at once.
     bool can_animate_set_change() const {
         return load(rdram, r, cr::water) == 0 && trunc_w_s(height) == 0;
     }
@@ -54,6 +52,22 @@ struct Request {
 void run_set_command(Request& q, uint32_t command) {
     write_u32(q.rdram, character_frame::current_command_word, command);
     call_address(q.rdram, q.ctx, context_at::current_char_listener_override);
+}
+
+// Requests 3 and 4: take up or put away attach set 23, through its
+// animation when the player stands out of water.
+void change_crane_set(Request& q, bool attach) {
+    run_set_command(q, attach ? 1 : 0);
+    if (q.can_animate_set_change()) {
+        q.lock_all(lock_held);
+        q.speed = 3.0f;
+        q.anim = attach ? 337 : 334;
+        store(q.rdram, q.p, ps::action_phase, attach ? 1 : 3);
+        return;
+    }
+    if (attach) call_address(q.rdram, q.ctx, context_at::char_attach, q.r, crane_attach_set, float_bits(1.0f), 0u);
+    else call_address(q.rdram, q.ctx, characters_at::char_detach, q.r, crane_attach_set);
+    store(q.rdram, q.p, ps::action_phase, attach ? 2 : 0);
 }
 
 void ride_lift(Request& q) {
@@ -109,29 +123,7 @@ void run_request(Request& q, uint8_t k) {
         q.lock(lock_held);
         break;
     case 3:
-        run_set_command(q, 1);
-        if (q.can_animate_set_change()) {
-            q.lock_all(lock_held);
-            q.speed = 3.0f;
-            q.anim = 337;
-            store(rdram, q.p, ps::action_phase, 1);
-        } else {
-            call_address(rdram, q.ctx, context_at::char_attach, q.r, crane_attach_set, float_bits(1.0f), 0u);
-            store(rdram, q.p, ps::action_phase, 2);
-        }
-        break;
-    case 4:
-        run_set_command(q, 0);
-        if (q.can_animate_set_change()) {
-            q.lock_all(lock_held);
-            q.speed = 3.0f;
-            q.anim = 334;
-            store(rdram, q.p, ps::action_phase, 3);
-        } else {
-            call_address(rdram, q.ctx, characters_at::char_detach, q.r, crane_attach_set);
-            store(rdram, q.p, ps::action_phase, 0);
-        }
-        break;
+    case 4: change_crane_set(q, k == 3); break;
     case 5: ride_lift(q); break;
     case 6:
     case 8:
