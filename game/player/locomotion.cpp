@@ -49,7 +49,8 @@ bool special_chooser(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, floa
     if (!wanted) return false;
     ctx->f12.fl = m;
     ctx->f14.fl = m;
-    return call_address(rdram, ctx, player_control_at::player_move_anim_select, r, float_bits(m), request, float_bits(d)) != 0;
+    return call_address(rdram, ctx, player_control_at::player_move_anim_select, r, float_bits(m), float_bits(m), request,
+                        float_bits(d)) != 0;
 }
 
 Choice gait(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, float m, float d) {

@@ -257,6 +257,10 @@ const FunctionTable all_tables[] = {
     template_effect_functions,
     template_callback_functions,
     particle_functions,
+    context_machine_functions,
+    action_request_functions,
+    held_kind_anim_functions,
+    aim_steering_functions,
 };
 } // namespace
 

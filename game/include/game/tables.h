@@ -254,5 +254,9 @@ extern const FunctionTable move_facing_functions;
 extern const FunctionTable template_effect_functions;
 extern const FunctionTable template_callback_functions;
 extern const FunctionTable particle_functions;
+extern const FunctionTable context_machine_functions;
+extern const FunctionTable action_request_functions;
+extern const FunctionTable held_kind_anim_functions;
+extern const FunctionTable aim_steering_functions;
 
 } // namespace game
