@@ -49,6 +49,8 @@ struct VIRenderer {
     // Records the drawing into the framebuffer the caller has bound.
     void render(const RenderParams& params);
 
+    // The set the last render bound, and the sampler fixed in it.
+    const VIRendererDescriptorSet* descriptors() const { return descriptorSet.get(); }
     const rhi::RenderSampler* sampler() const { return descriptorSampler; }
 
 private:
