@@ -155,9 +155,14 @@ TEST_F(ShaderLibraryTest, GraphicsRecordsDrawIntoTargetsOfTheirFormats) {
         other = makeLibrary(usesHDR, 1);
         const RenderFormat color = colorTargetFormat(usesHDR);
         // Presentation always goes to the swap chain's format.
-        draw(other->viLinear, RenderFormat::B8G8R8A8_UNORM);
-        draw(other->viNearest, RenderFormat::B8G8R8A8_UNORM);
-        draw(other->viPixelScaling, RenderFormat::B8G8R8A8_UNORM);
+        for (auto [record, samplers] : {std::pair{&other->viLinear, &other->linearSamplers},
+                                        std::pair{&other->viNearest, &other->nearestSamplers},
+                                        std::pair{&other->viPixelScaling, &other->linearSamplers}}) {
+            VIRendererDescriptorSet shown(samplers->borderBorder.get(), device.get());
+            shown.get()->setTexture(shown.gInput, input(rhi::RenderTextureDesc::ColorTarget(8, 8, color)),
+                                    rhi::RenderTextureLayout::SHADER_READ);
+            draw(*record, RenderFormat::B8G8R8A8_UNORM, RenderFormat::UNKNOWN, 1, &shown);
+        }
         {
             RenderTargetTextureDescriptorSet copySource(device.get());
             copySource.get()->setTexture(copySource.gInput, input(rhi::RenderTextureDesc::ColorTarget(8, 8, color)),

@@ -35,3 +35,30 @@ namespace Prism::host_values {
 inline std::atomic<int32_t> wider_than_4_3{0};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// Photo mode (the host writes these every frame while it is open, and zeroes
+// them when it closes). While `photo_mode_open` is not 0 the workload thread
+// renders no interpolated frames; the VI renderer passes the other three to
+// its shader.
+inline std::atomic<int32_t> photo_mode_open{0};
+// 0 "None", 1 "Black & White", 2 "Sepia", 3 "Warm", 4 "Cold", 5 "Vivid",
+// 6 "Faded", 7 "Noir".
+inline std::atomic<int32_t> photo_filter{0};
+inline std::atomic<int32_t> photo_vignette{0};
+// Whole degrees, -45..45.
+inline std::atomic<int32_t> photo_tilt_degrees{0};
+
+// Set to 1 to ask for the next presented image; the present thread hands it
+// to `frame_capture_callback` and clears the request.
+inline std::atomic<int32_t> frame_capture_requested{0};
+
+// Receives the presented image: pixels, width, height, bytes per row and
+// whether each channel has 16 bits (else 8). Called on the present thread;
+// the pixels are valid only during the call.
+using FrameCaptureCallback = void(const void* pixels, uint32_t width, uint32_t height, uint32_t rowPitch,
+                                  bool sixteenBitChannels);
+inline std::atomic<FrameCaptureCallback*> frame_capture_callback{nullptr};
+
+} // namespace Prism::host_values

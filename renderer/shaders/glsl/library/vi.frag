@@ -1,15 +1,11 @@
 #version 450
-// Presents a target through the video interface. Its body is not written
-// yet: it takes its interface and writes nothing.
-layout(location = 0) in vec2 texCoord;
-layout(location = 0) out vec4 outColor;
-layout(push_constant) uniform VideoInterfaceCB {
-    vec2 videoResolution;
-    vec2 textureResolution;
-    float gamma;
-    float fennikFilter;
-    float fennikVignette;
-    float fennikTilt;
-} gConstants;
+// Presents a target through the video interface with the bound sampler's
+// filtering (nearest or linear).
+#extension GL_GOOGLE_include_directive : require
+#include "library/vi.glsl"
 
-void main() { discard; }
+void main() {
+    vec2 uv = tiltedCoordinate(texCoord);
+    vec2 u = uv * gConstants.videoResolution / gConstants.textureResolution;
+    outColor = vec4(photoFilter(sampleView(u), texCoord), 1.0);
+}
