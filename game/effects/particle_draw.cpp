@@ -2,8 +2,6 @@
 // update into the slot of this frame's parity, the draw under it with the
 // group's shared display list, and the particle classes' message and
 // variant routines.
-#include <cassert>
-
 #include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
@@ -11,6 +9,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/screen_globals.h"
 #include "game/tables.h"
+#include "particle_kit.h"
 
 namespace game {
 
@@ -42,7 +41,7 @@ uint32_t variant_of(uint8_t* rdram, vaddr body) {
 
 void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const uint32_t index = variant_of(rdram, U32(ctx->r4) + pr::body);
-    LOOKUP_FUNC(read_u32(rdram, table + 4 * index))(rdram, ctx);
+    LOOKUP_FUNC(particle_kit::routine_of(rdram, table, index))(rdram, ctx);
 }
 
 uint32_t float_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
@@ -63,7 +62,7 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
         set_flags(rdram, body, pf::visible, 0);
         return;
     }
-    const vaddr routine = read_u32(rdram, pd::matrix_routines + 4 * load(rdram, body, pt::matrix));
+    const vaddr routine = particle_kit::routine_of(rdram, pd::matrix_routines, load(rdram, body, pt::matrix));
     const int32_t result = S32(call_address(rdram, ctx, routine, matrix_slot(rdram, particle), particle));
     if (result == -1) {
         call_address(rdram, ctx, effects_at::object_destroy, particle);
@@ -110,7 +109,7 @@ RECOMP_FUNC void particle_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const int8_t callback = load(rdram, body, pt::draw_callback);
     if ((flags & pf::draw_callback) && callback != -1) {
-        const vaddr routine = read_u32(rdram, pd::draw_callbacks + 4 * static_cast<uint32_t>(callback));
+        const vaddr routine = particle_kit::routine_of(rdram, pd::draw_callbacks, static_cast<uint32_t>(callback));
         dl = U32(call_address(rdram, ctx, routine, dl, particle, view));
     }
     dl = U32(call_address(rdram, ctx, effects_at::rs_set_env_color, dl, 0u, 0u, 0u, uint32_t{alpha}, sync));
@@ -152,7 +151,7 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, body, pt::owner_id, 0);
         }
     }
-    const vaddr routine = read_u32(rdram, pd::variant_messages + 4 * variant_of(rdram, body));
+    const vaddr routine = particle_kit::routine_of(rdram, pd::variant_messages, variant_of(rdram, body));
     if (routine != 0) call_address(rdram, ctx, routine, particle, data, message);
 }
 

@@ -10,6 +10,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "particle_kit.h"
 
 namespace game {
 
@@ -81,10 +82,7 @@ RECOMP_FUNC void particle_integrate(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, body + pt::position), v = read_vec3(rdram, body + pt::velocity);
     write_vec3(rdram, body + pt::position, {p.x + v.x * dt, p.y + (v.y * dt + g * dt * dt * 0.5f), p.z + v.z * dt});
     write_f32(rdram, body + pt::velocity + 4, v.y + g * dt);
-    for (uint32_t axis = 0; axis < 12; axis += 4) {
-        const vaddr angle = body + pt::angles + axis;
-        write_f32(rdram, angle, read_f32(rdram, angle) + read_f32(rdram, body + pt::spin + axis) * dt);
-    }
+    particle_kit::spin(rdram, body, dt);
     ctx->r2 = 1;
 }
 
@@ -108,7 +106,7 @@ RECOMP_FUNC void particle_move_simple(uint8_t* rdram, recomp_context* ctx) {
     if (!found) return;
     const vaddr scenery = load(rdram, contact, floor_contact::object);
     if (scenery != 0 && (read_u8(rdram, scenery + scenery_flags) & scenery_kind_mask) == scenery_lets_through) return;
-    const gpr keep = call_address(rdram, ctx, read_u32(rdram, pd::landing_routines + 4 * uint32_t{landing}), particle,
+    const gpr keep = call_address(rdram, ctx, particle_kit::routine_of(rdram, pd::landing_routines, landing), particle,
                                   float_bits(previous.x), float_bits(previous.y), float_bits(previous.z),
                                   read_u32(rdram, contact + floor_contact::height), contact + floor_contact::triangle);
     ctx->r2 = static_cast<int8_t>(U32(keep));

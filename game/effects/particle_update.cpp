@@ -1,9 +1,6 @@
 // Particles once a frame: the update around the template's routines, the
 // general motion routine with its floor and wall tests, and the squash and
 // stretch after a hard impact.
-#include <cassert>
-#include <cmath>
-
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/effects/external_routines.h"
@@ -12,6 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "particle_kit.h"
 
 namespace game {
 
@@ -22,20 +20,11 @@ namespace pf = particle_flags;
 namespace pr = particle;
 namespace pd = particle_data;
 namespace cr = character_record;
-
-// The routine an index byte names; templates carry only indices their
-// tables hold.
-vaddr routine_of(uint8_t* rdram, vaddr table, uint32_t index) {
-    assert(index < 256);
-    return read_u32(rdram, table + 4 * index);
-}
+using particle_kit::routine_of;
+using particle_kit::speed_of;
+using particle_kit::spin;
 
 Vec3 position_of(uint8_t* rdram, vaddr body) { return read_vec3(rdram, body + pt::position); }
-
-float speed_of(uint8_t* rdram, vaddr body) {
-    const Vec3 v = read_vec3(rdram, body + pt::velocity);
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
 
 void set_state(uint8_t* rdram, vaddr particle, uint8_t bits) {
     store(rdram, particle, pr::contact_state, static_cast<uint8_t>(load(rdram, particle, pr::contact_state) | bits));
@@ -133,13 +122,6 @@ bool wall_test(uint8_t* rdram, recomp_context* ctx, vaddr particle, const Vec3& 
     }
     keep_rest_position(rdram, particle, flags);
     return true;
-}
-
-void spin(uint8_t* rdram, vaddr body, float dt) {
-    for (uint32_t axis = 0; axis < 12; axis += 4) {
-        const vaddr angle = body + pt::angles + axis;
-        write_f32(rdram, angle, read_f32(rdram, angle) + read_f32(rdram, body + pt::spin + axis) * dt);
-    }
 }
 
 float cosine(uint8_t* rdram, recomp_context* ctx, uint32_t byte_angle) {
