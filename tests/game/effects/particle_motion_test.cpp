@@ -3,6 +3,7 @@
 #include <bit>
 #include <vector>
 
+#include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "particle_fixture.h"
@@ -196,6 +197,39 @@ TEST_F(ParticleMotion, BounceSoundsOnOneDrawInTwo) {
                          s.stack[4], s.stack[5]}),
                   (Words{c.sound, c.volume, 0, 0, 0, 1, 12, static_cast<uint32_t>(-2), 500, 1000}));
     }
+}
+
+TEST_F(ParticleMotion, AFrameThroughTheRoutineTablesAtTheGameAddresses) {
+    // Moves simply, bounces, builds a plain matrix, binds a texture.
+    write_u32(pd::motion_routines + 4, 0x15133894);
+    write_u32(pd::landing_routines + 8, 0x15133B98);
+    write_u32(pd::matrix_routines + 12, 0x15133760);
+    write_u32(pd::draw_callbacks + 16, 0x15133E84);
+    neighbours.fake(at::asset_load_inflate, 0x80700000);
+    write_u32(game::effect_data::effect_sprites, 0x80690000);  // texture 0: its asset id word
+    falling({0, -10, 0}, 0);
+    set(pt::flags, pf::floor | pf::move | pf::draw_callback);
+    set(pt::motion, 1);
+    set(pt::landing, 2);
+    set(pt::matrix, 3);
+    set(pt::draw_callback, int8_t{4});
+    set(pt::alpha, 255);
+    set(pt::width, 1.0f);
+    set(pt::height, 1.0f);
+    write_u8(particle + pr::payload + 2, 7);  // texture segment
+
+    call(game::particle_update, particle);
+    EXPECT_FLOAT_EQ(vec(pt::position).y, 1.0f);  // rests a radius above the floor at -1
+    EXPECT_FLOAT_EQ(vec(pt::velocity).y, 5.0f);
+    call(game::particle_prepare_frame, particle);
+    constexpr vaddr list = 0x80680000;
+    const vaddr end = U32(call(game::particle_draw, list, particle, 0u));
+    Words words;
+    for (vaddr a = list; a < end; a += 4) words.push_back(read_u32(a));
+    ASSERT_GE(words.size(), 8u);
+    EXPECT_EQ(Words(words.begin() + 2, words.begin() + 4), (Words{0xDB06001C, 0x80700000}));
+    EXPECT_EQ(Words(words.end() - 2, words.end()), (Words{0xDE000000, group_list}));
+    EXPECT_FALSE(destroyed());
 }
 
 TEST_F(ParticleMotion, OwnerRemovalEndsTheParticle) {
