@@ -261,6 +261,10 @@ const FunctionTable all_tables[] = {
     action_request_functions,
     held_kind_anim_functions,
     aim_steering_functions,
+    particle_update_functions,
+    particle_draw_functions,
+    particle_motion_functions,
+    effect_texture_functions,
 };
 } // namespace
 

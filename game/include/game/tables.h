@@ -258,5 +258,9 @@ extern const FunctionTable context_machine_functions;
 extern const FunctionTable action_request_functions;
 extern const FunctionTable held_kind_anim_functions;
 extern const FunctionTable aim_steering_functions;
+extern const FunctionTable particle_update_functions;
+extern const FunctionTable particle_draw_functions;
+extern const FunctionTable particle_motion_functions;
+extern const FunctionTable effect_texture_functions;
 
 } // namespace game
