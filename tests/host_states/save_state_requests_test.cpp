@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,6 +55,31 @@ TEST_F(SaveStateRequests, F5WritesOneStateWhateverThePressesWhileItIsPending) {
     press(SDLK_F5);
     idle_points();
     EXPECT_EQ(test::fake_runtime.captures, 2);
+}
+
+// A writer that cannot start drops the image with a message; the request is
+// over all the same.
+TEST_F(SaveStateRequests, AWriterThatCannotStartIsReported) {
+    set_up_with_marker();
+    pthread_attr_t usual;
+    ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 46);  // no thread can have such a stack
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    press(SDLK_F5);
+    idle_points();
+    pthread_setattr_default_np(&usual);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&usual);
+
+    EXPECT_NE(log().find("couldn't start the writer for " + slot_text(1)), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_writers_running(), 0);
+    press(SDLK_F5);
+    idle_points();
+    wait_for_writers();
+    EXPECT_EQ(test::fake_runtime.captures, 2);
+    EXPECT_TRUE(std::filesystem::exists(fennik::savestate_slot_path(1)));
 }
 
 TEST_F(SaveStateRequests, F6CyclesThroughNineSlotsAndLaterKeysUseTheSlot) {

@@ -71,7 +71,11 @@ void take_capture(uint8_t* rdram) {
 
 } // namespace
 
-void install_capture_key_watch() { SDL_AddEventWatch(capture_key_watch, nullptr); }
+// Installing again replaces the watch, so no press is ever counted twice.
+void install_capture_key_watch() {
+    SDL_DelEventWatch(capture_key_watch, nullptr);
+    SDL_AddEventWatch(capture_key_watch, nullptr);
+}
 
 int capture_key_watch(void*, SDL_Event* event) {
     if (event->type == SDL_KEYDOWN && event->key.repeat == 0 && event->key.keysym.scancode == SDL_SCANCODE_F9) {

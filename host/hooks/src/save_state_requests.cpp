@@ -178,6 +178,8 @@ void savestates_setup() {
     if (marker.present || !tests.save_path.empty() || !tests.load_path.empty()) {
         osemu::set_thread_report_callback(savestate_runtime_callback);
     }
+    // Set up again, the watch is replaced rather than doubled.
+    SDL_DelEventWatch(savestate_key_watch, nullptr);
     if (marker.present) SDL_AddEventWatch(savestate_key_watch, nullptr);
 }
 
