@@ -93,6 +93,20 @@ TEST_F(CaptureKey, WithoutTheMarkerPressesAreConsumedAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder / "events_1.txt"));
 }
 
+TEST_F(CaptureKey, AFolderThatCannotBeAskedCountsAsNoMarker) {
+    const auto loop = folder / "loop";
+    std::filesystem::create_symlink(loop, loop);
+    recomp::set_app_folder_path(loop);
+    hand(f9());
+    testing::internal::CaptureStdout();
+    fennik::capture_tick(rdram);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    recomp::set_app_folder_path(folder.path());
+    EXPECT_NE(printed.find("[capture] couldn't look for " + (loop / "capture_enabled").string()), std::string::npos)
+        << printed;
+    EXPECT_FALSE(captured(1));
+}
+
 TEST_F(CaptureKey, PressesInOneRetraceAreServedOnePerRetraceWithMemoryAndTraces) {
     test::write_text(folder / "capture_enabled", "");
     hand(f9());
