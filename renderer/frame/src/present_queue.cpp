@@ -524,7 +524,7 @@ void PresentQueue::presentFrame(rhi::RenderCommandList* list, uint32_t index, Re
     }
 
     if (capture) {
-        if (const void* pixels = capture->map()) {
+        if (const auto* pixels = static_cast<const uint8_t*>(capture->map())) {
             callback(pixels, captureWidth, captureHeight, rowPitch, sixteenBit);
             capture->unmap();
         }

@@ -139,10 +139,9 @@ std::mutex captureMutex;
 std::vector<uint8_t> capturedPixels;
 uint32_t capturedWidth = 0, capturedHeight = 0, capturedPitch = 0;
 bool capturedSixteenBit = true;
-void captureInto(const void* pixels, uint32_t width, uint32_t height, uint32_t rowPitch, bool sixteenBit) {
+void captureInto(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t rowPitch, bool sixteenBit) {
     std::lock_guard lock(captureMutex);
-    const auto* bytes = static_cast<const uint8_t*>(pixels);
-    capturedPixels.assign(bytes, bytes + size_t(rowPitch) * height);
+    capturedPixels.assign(pixels, pixels + size_t(rowPitch) * height);
     capturedWidth = width;
     capturedHeight = height;
     capturedPitch = rowPitch;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "prism/frame/presented_frames.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/timing.h"
 #include "prism/frame/vi.h"
@@ -56,9 +57,6 @@ struct PresentInspector {
     virtual void draw(rhi::RenderCommandList* commandList) = 0;
     virtual void shutdown() {}
 };
-
-// The count of swap-chain presents so far; the host's frame-rate box reads it.
-uint64_t presentedFrameCount();
 
 // When each present may happen: with interpolated output (a target rate
 // above the game's) one target-rate period after the last present; none
