@@ -286,11 +286,9 @@ RenderTarget* PresentQueue::chooseShownTarget(const Present& record, uint32_t pr
                 RenderTargetKey{shown->addressStart, shown->width, shown->siz, uint32_t(shown->lastWriteType)});
             if (!other.isEmpty()) {
                 const FixedRect& r = shown->lastWriteRect;
-                const uint32_t left = uint32_t(std::max(r.ulx, 0)) / 4, top = uint32_t(std::max(r.uly, 0)) / 4;
-                const uint32_t right = (uint32_t(std::max(r.lrx, 0)) + 3) / 4;
-                const uint32_t bottom = (uint32_t(std::max(r.lry, 0)) + 3) / 4;
                 QueueWorkerExecution execution(worker);
-                colorTarget->copyFromTarget(worker, &other, left, top, right - left, bottom - top, ext.shaderLibrary);
+                colorTarget->copyFromTarget(worker, &other, uint32_t(r.left(false)), uint32_t(r.top(false)),
+                                            r.width(false, true), r.height(false, true), ext.shaderLibrary);
             }
         }
         if (!record.paused && viHistory.current().vi.differs(vi)) {
