@@ -81,6 +81,64 @@ bool setupPairTargets(const PairTargetContext& context, uint32_t p, PairTargets&
     return true;
 }
 
+void sizePairTargets(QueueWorker* worker, const PairTargetContext& context, uint32_t pairCount,
+                     std::unique_ptr<RenderTarget>& dummyDepthTarget, RenderFramebufferCache* framebufferCache,
+                     TargetSizing& sizing) {
+    sizing.resizedTargets.clear();
+    sizing.depthPairs.clear();
+    RenderTargetManager& targets = *context.targets;
+    for (uint32_t n = 0; n < pairCount; n++) {
+        PairTargets t;
+        if (setupPairTargets(context, n, t)) {
+            for (Framebuffer* fb : {t.colorFb, t.depthFb}) {
+                if (fb != nullptr) {
+                    fb->storage.resetSlots();
+                }
+            }
+            if (t.colorTarget != nullptr && t.colorTarget->resize(worker, t.targetWidth, t.targetHeight)) {
+                sizing.resizedTargets.insert(t.colorTarget);
+                t.colorFb->loadedHeight = 0;
+            }
+            if (t.depthFb == nullptr) {
+                if (!dummyDepthTarget) {
+                    dummyDepthTarget = std::make_unique<RenderTarget>(0, RenderTarget::Depth, targets.multisampling,
+                                                                      targets.highPrecision);
+                    dummyDepthTarget->setupDepth(worker, t.targetWidth, t.targetHeight);
+                }
+                if (dummyDepthTarget->resize(worker, t.targetWidth, t.targetHeight)) {
+                    sizing.resizedTargets.insert(dummyDepthTarget.get());
+                }
+                if (t.colorTarget != nullptr) {
+                    sizing.depthPairs.emplace_back(t.colorTarget, dummyDepthTarget.get());
+                }
+            } else if (t.depthTarget != nullptr) {
+                if (t.colorTarget != nullptr) {
+                    sizing.depthPairs.emplace_back(t.colorTarget, t.depthTarget);
+                }
+                if (t.depthTarget->resize(worker, t.targetWidth, t.targetHeight)) {
+                    sizing.resizedTargets.insert(t.depthTarget);
+                    t.depthFb->loadedHeight = 0;
+                }
+            }
+        }
+        const FramebufferPair& pair = context.workload->fbPairs[n];
+        context.framebuffers->setupOperations(worker, pair.startFbOperations, t.pairScale, targets,
+                                              &sizing.resizedTargets);
+        context.framebuffers->setupOperations(worker, pair.endFbOperations, t.pairScale, targets,
+                                              &sizing.resizedTargets);
+    }
+    for (const auto& [color, depth] : sizing.depthPairs) {
+        if (depth->resize(worker, color->width, color->height)) {
+            sizing.resizedTargets.insert(depth);
+        }
+    }
+    if (framebufferCache != nullptr) {
+        for (RenderTarget* target : sizing.resizedTargets) {
+            framebufferCache->removeTarget(target);
+        }
+    }
+}
+
 uint32_t renderedPairCount(const DebugLimits& limits, uint32_t fbPairCount) {
     if (limits.viewFramebufferIndex < 0) {
         return fbPairCount;

@@ -3,8 +3,11 @@
 // output resolution: its framebuffer records, its colour and depth targets,
 // their size and scale, and the key of the GPU framebuffer that binds them.
 // Also the inspector's limits on how many pairs and draw calls a frame
-// renders. CPU work only: sizing the targets is left to the caller.
+// renders; and the pass that grows the targets before a workload records.
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "prism/frame/frame_pacing.h"
 #include "prism/frame/workload.h"
@@ -59,5 +62,23 @@ uint32_t renderedPairCount(const DebugLimits& limits, uint32_t fbPairCount);
 uint32_t frameDrawCallLimit(const DebugLimits& limits, uint32_t totalDrawCalls);
 // What a pair of this many draw calls may draw once `drawn` were drawn.
 uint32_t pairDrawCallLimit(uint32_t pairDrawCalls, uint32_t frameLimit, uint32_t drawn);
+
+// What the sizing pass leaves for the recording: the targets that grew in
+// this workload and the depth targets that must match their colour target.
+struct TargetSizing {
+    RenderTargetSet resizedTargets;
+    std::vector<std::pair<RenderTarget*, RenderTarget*>> depthPairs; // colour, depth
+};
+
+// Grows the targets of the first pairCount pairs to their size at the
+// output resolution (pairs without a depth framebuffer share
+// `dummyDepthTarget`, made on first need), sets up the pairs' framebuffer
+// operations, matches each depth target to its colour target and drops the
+// GPU framebuffers of every target that grew. A colour or depth target that
+// grew has lost its contents: its framebuffer's rows load again from console
+// memory.
+void sizePairTargets(QueueWorker* worker, const PairTargetContext& context, uint32_t pairCount,
+                     std::unique_ptr<RenderTarget>& dummyDepthTarget, RenderFramebufferCache* framebufferCache,
+                     TargetSizing& sizing);
 
 } // namespace Prism
