@@ -42,6 +42,8 @@
 #include "host/settings/test_harness.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
+#include "prism/frame/presented_frames.h"
+#include "prism/host_values.h"
 #include "platform/user_folders.h"
 #include "recomp/app_folders.h"
 #include "recomp/game.h"
@@ -171,6 +173,13 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_cash_counter_hooks();
     fennik::install_fps_hooks();
     fennik::install_hud_overlay_hooks();
+    // Photo mode and the frame-rate box talk to the renderer through its
+    // process-wide words.
+    namespace hv = Prism::host_values;
+    fennik::connect_photo_renderer_words({&hv::photo_filter, &hv::photo_vignette, &hv::photo_tilt_degrees,
+                                          &hv::photo_mode_open, &hv::frame_capture_requested,
+                                          &hv::frame_capture_callback});
+    fennik::set_presented_frame_source(&Prism::presentedFrameCount);
     fennik::install_photo_hooks();
     // The front end will make these calls once SDL is up; made here, the
     // timed save-state test variables already work in unattended runs.
