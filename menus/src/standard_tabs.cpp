@@ -3,7 +3,10 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "hostinput/profile_file.h"
 #include "menus/config_registry.h"
+#include "menus/controls_page.h"
+#include "recomp/app_folders.h"
 #include "menus/graphics_tab.h"
 
 namespace hostui::config {
@@ -82,7 +85,13 @@ Config& create_sound_tab(const std::string& title) {
     return config;
 }
 
-void create_controls_tab(const std::string& title) { register_tab(title, "controls"); }
+void create_controls_tab(const std::string& title) {
+    register_tab(
+        title, "controls",
+        [](ContextId context, Element* parent) { context.create_element<ConfigPageControls>(parent); }, {},
+        // The profiles reach the disk each time the tab is left.
+        [](TabCloseContext) { hostinput::save_input_profiles(recomp::get_app_folder_path() / "controls.json"); });
+}
 void create_mods_tab(const std::string& title) { register_tab(title, "mods"); }
 
 Config& get_general_config() {

@@ -64,6 +64,12 @@ public:
     void toggle_window_mode() override {
         if (menu_links().toggle_window_mode) menu_links().toggle_window_mode();
     }
+    void close_assign_players_modal() override {
+        if (menu_links().close_assign_players_modal) menu_links().close_assign_players_modal();
+    }
+    void queue_controls_page_update() override {
+        if (menu_links().queue_controls_page_update) menu_links().queue_controls_page_update();
+    }
 };
 UiCaptureLink capture_link;
 

@@ -25,6 +25,10 @@ struct MenuLinks {
     std::function<bool()> is_background_input_enabled;
     // F11 or Alt+Enter: the graphics tab flips and applies the window mode.
     std::function<void()> toggle_window_mode;
+    // After a player assignment ended: the assign screen closes and the
+    // controls page, when one exists, renders again.
+    std::function<void()> close_assign_players_modal;
+    std::function<void()> queue_controls_page_update;
 };
 
 MenuLinks& menu_links();
