@@ -42,13 +42,22 @@ void press(std::function<void()> PromptContext::*slot) {
     CallerContext caller;
     std::function<void()> action;
     ContextId dialog;
+    uint64_t question = 0;
     {
         std::lock_guard lock(prompt_state().mutex);
         action = std::exchange(prompt_state().*slot, nullptr);
         dialog = prompt_state().ui_context;
+        question = prompt_state().questions_asked;
     }
     if (action) {
         action();
+    }
+    {
+        // The action asked a follow-up question, which stays.
+        std::lock_guard lock(prompt_state().mutex);
+        if (prompt_state().questions_asked != question) {
+            return;
+        }
     }
     // A second press before the dialog is gone finds it hidden already.
     if (is_context_shown(dialog)) {
@@ -68,6 +77,7 @@ void present(Fill fill, bool focus_cancel) {
     {
         std::lock_guard lock(prompt.mutex);
         replaced = std::exchange(prompt.cancel_action, nullptr);
+        ++prompt.questions_asked;
         fill(prompt);
         prompt.ui_context.set_autofocus_element(focus_cancel ? static_cast<Element*>(prompt.cancel_button)
                                                              : prompt.confirm_button);

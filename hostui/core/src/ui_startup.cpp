@@ -64,6 +64,19 @@ public:
     void toggle_window_mode() override {
         if (menu_links().toggle_window_mode) menu_links().toggle_window_mode();
     }
+    void open_quit_game_prompt() override {
+        if (menu_links().open_quit_game_prompt) {
+            menu_links().open_quit_game_prompt();
+        } else {
+            hostinput::UiLink::open_quit_game_prompt();
+        }
+    }
+    void drop_files(const std::vector<std::filesystem::path>& paths) override {
+        if (menu_links().drop_files) menu_links().drop_files(paths);
+    }
+    void queue_mod_menu_update() override {
+        if (menu_links().queue_mod_menu_update) menu_links().queue_mod_menu_update();
+    }
 };
 UiCaptureLink capture_link;
 

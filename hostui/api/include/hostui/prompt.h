@@ -4,6 +4,7 @@
 // and the quit request use for their short questions. Its context is made
 // once at start-up and shown and hidden for each question; any thread may
 // use the operations, with or without a context open.
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@ struct PromptContext {
     // Also run by `close_prompt` and when another question replaces this one.
     std::function<void()> cancel_action;
     std::mutex mutex;
+    // Counts the questions shown, so that a button whose action asks the
+    // next question leaves that one on screen.
+    uint64_t questions_asked = 0;
 };
 
 // Makes the dialog's (hidden) context; once, while the UI starts.
