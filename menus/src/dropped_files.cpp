@@ -9,6 +9,7 @@
 #include "hostui/ui_state.h"
 #include "menus/config_modal.h"
 #include "menus/mod_installer.h"
+#include "menus/mod_menu.h"
 #include "recomp/mods.h"
 #include "recomp/run_state.h"
 #include "recomp/start.h"
@@ -29,14 +30,15 @@ void report_errors(const std::string& text) {
     open_notification("Error Installing Mods", text, "OK", {}, ButtonStyle::Elevated);
 }
 
-// Puts the staged mods in place. Files that could not be moved are reported:
-// their previous versions stay installed.
+// Puts the staged mods in place and rebuilds the mod list. Files that could
+// not be moved are reported: their previous versions stay installed.
 void finish_installation(ModInstaller::Result& installer) {
     std::vector<std::string> failures;
     ModInstaller::finish_mod_installation(installer, failures);
     if (!failures.empty()) {
         report_errors(join_lines(failures));
     }
+    request_mod_list_refresh(true);
 }
 
 std::string overwrite_line(const ModInstaller::Installation& installation) {

@@ -5,6 +5,7 @@
 
 #include "menus/config_registry.h"
 #include "menus/graphics_tab.h"
+#include "menus/mod_menu.h"
 
 namespace hostui::config {
 
@@ -83,7 +84,10 @@ Config& create_sound_tab(const std::string& title) {
 }
 
 void create_controls_tab(const std::string& title) { register_tab(title, "controls"); }
-void create_mods_tab(const std::string& title) { register_tab(title, "mods"); }
+void create_mods_tab(const std::string& title) {
+    register_tab(title, "mods", [](ContextId context, Element* body) { context.create_element<ModMenu>(body); });
+    request_mod_list_refresh(false);
+}
 
 Config& get_general_config() {
     return created(general_created, "general",

@@ -6,28 +6,13 @@
 
 #include <utility>
 
+#include "hostui/caller_context.h"
 #include "hostui/document.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 
 namespace hostui {
 namespace {
-
-// Holds the calling thread's open context closed for the scope.
-class CallerContext {
-public:
-    CallerContext() : previous_(try_close_current_context()) {}
-    ~CallerContext() {
-        if (!previous_.is_null()) {
-            previous_.open();
-        }
-    }
-    CallerContext(const CallerContext&) = delete;
-    CallerContext& operator=(const CallerContext&) = delete;
-
-private:
-    ContextId previous_;
-};
 
 struct Texts {
     const std::string& header;
