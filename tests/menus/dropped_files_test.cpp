@@ -8,12 +8,14 @@
 #include "menus/config_modal.h"
 #include "menus/config_registry.h"
 #include "menus/dropped_files.h"
+#include "menus/mod_menu.h"
 #include "menus/standard_tabs.h"
 #include "mod_files.h"
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
 #include "recomp/run_state.h"
 #include "recomp/start.h"
+#include "support/scripted_picker.h"
 
 namespace hostui::test {
 namespace {
@@ -29,8 +31,10 @@ protected:
         if (IsSkipped()) return;
         config::clear_registry();
         folder.emplace();
+        recomp::mods::mod_context().register_game("fennik");
+        update_game_mod_id("fennik");
         config::register_tab("General", "general");
-        config::register_tab("Mods", "mods");
+        config::create_mods_tab("Mods");
         config::finalize();
         config::install_config_modal_links();
         install_dropped_file_links();
@@ -41,6 +45,8 @@ protected:
         recomp::testing::reset_start_state();
         menu_links().drop_files = nullptr;
         menu_links().open_quit_game_prompt = nullptr;
+        update_game_mod_id("");
+        forget_mod_config_modal();
         config::clear_registry();
         folder.reset();
         ModalTest::TearDown();
@@ -68,12 +74,41 @@ protected:
     std::optional<menus_test::ModFolder> folder;
 };
 
-TEST_F(DroppedFiles, NewModsInstallWithoutAQuestionOnTheModsTab) {
+TEST_F(DroppedFiles, NewModsInstallWithoutAQuestionAndTheModsTabListsThem) {
     drop_files({folder->dropped("a.nrm", mod_zip("a")), folder->dropped("b.nrm", mod_zip("b"))});
     EXPECT_EQ(folder->mods_files(), (Files{"a.nrm", "b.nrm"}));
     EXPECT_FALSE(is_prompt_open()) << "the wait prompt is gone and nothing is asked";
     EXPECT_TRUE(config::get_modal()->is_open());
     EXPECT_EQ(config::get_modal()->get_current_tab_index(), 1);
+
+    frame(); // the tab builds its menu
+    auto* menu = dynamic_cast<ModMenu*>(config::get_modal()->get_body()->get_children().at(0));
+    ASSERT_NE(menu, nullptr);
+    drop_files({folder->dropped("c.nrm", mod_zip("c"))});
+    frame(); // the install's refresh rescans the folder
+    std::vector<std::string> listed;
+    for (const recomp::mods::ModDetails& mod : menu->get_mods()) listed.push_back(mod.mod_id);
+    EXPECT_EQ(listed, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(DroppedFiles, InstallModsHandsThePickedFilesToTheInstaller) {
+    menu_links().open_config();
+    config::select_tab("mods");
+    frame();
+    auto* menu = dynamic_cast<ModMenu*>(config::get_modal()->get_body()->get_children().at(0));
+    ASSERT_NE(menu, nullptr);
+    ::test::ScriptedPicker picker;
+    const std::string picked = folder->dropped("a.nrm", mod_zip("a")).string() + "\n" +
+                               folder->dropped("b.nrm", mod_zip("b")).string() + "\n";
+    for (const int status : {1, 0}) { // cancelled, then chosen
+        picker.script(platform::FileDialogTool::zenity, picked, status);
+        const ContextOpenScope open(config::get_context());
+        menu->get_install_button()->get_base()->click();
+    }
+    EXPECT_EQ(picker.runs(), 2);
+    EXPECT_EQ(folder->mods_files(), (Files{"a.nrm", "b.nrm"}));
+    frame();
+    EXPECT_EQ(menu->get_entries().size(), 2u);
 }
 
 TEST_F(DroppedFiles, ReplacingAnInstalledModAsksFirst) {

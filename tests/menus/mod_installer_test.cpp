@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
+
 #include "menus/mod_installer.h"
 #include "mod_files.h"
 
@@ -197,6 +199,31 @@ TEST(ModInstaller, ACommitIntoAReadOnlyFolderLeavesTheOldFile) {
     fs::permissions(folder.mods(), fs::perms::owner_all);
     EXPECT_EQ(messages, Strings{"Unable to rename a.nrm."});
     EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), "old a");
+}
+
+// Damaged archives, dropped directly and as bundles: whatever staging makes
+// of them, cancelling leaves the mods folder as it was and nothing is
+// written outside it.
+TEST(ModInstaller, MutatedArchivesLeaveNothingBehindAfterCancelling) {
+    const Bytes bundle = test::zip_archive({{"x.nrm", mod_zip("x")}, {"x.so", library},
+                                            {"hd.rtz", texture_pack_zip(), 8}, {"sub/y.nrm", mod_zip("y"), 8}});
+    std::mt19937 random(86);
+    ModFolder folder;
+    folder.install("kept.nrm", bytes_of("installed"));
+    for (int round = 0; round < 300; ++round) {
+        Bytes mutated = bundle;
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips) {
+            mutated[random() % mutated.size()] = uint8_t(random());
+        }
+        ModInstaller::Result result;
+        ModInstaller::start_mod_installation(
+            {folder.dropped("bundle.zip", mutated), folder.dropped("x.nrm", mutated)}, result);
+        Strings messages;
+        ModInstaller::cancel_mod_installation(result, messages);
+        ASSERT_EQ(folder.mods_files(), Files{"kept.nrm"}) << "round " << round;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.data.path()), fs::directory_iterator{}), 2)
+        << "only the mods folder and the dropped files' folder";
 }
 
 } // namespace
