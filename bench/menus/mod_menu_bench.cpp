@@ -6,21 +6,14 @@
 // pictures add to opening the menu.
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
 #include <stb/stb_image_write.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "hostui/document.h"
-#include "hostui/program_config.h"
-#include "hostui/ui_hooks.h"
-#include "hostui/ui_state.h"
 #include "menus/mod_menu.h"
 #include "recomp/config.h"
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
-#include "rhi/vulkan.h"
+#include "support/ui_on_device.h"
 
 namespace {
 
@@ -57,41 +50,10 @@ void open_mods(bool with_thumbnails) {
     }
 }
 
-struct UiOnDevice {
-    UiOnDevice() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, 0);
-        hostui::programconfig::set_program_name("Fennik LNO: Encore");
-        hostui::set_main_window(window);
-        hostui::register_primary_font("InterVariable.ttf", "Inter Variable");
-        std::filesystem::current_path(std::filesystem::path(FENNIK_ASSETS_DIR).parent_path());
-        kit = rhi::CreateVulkanInterface({.validation = false, .messageCallback = {}, .windowSurfaces = false});
-        device = kit ? kit->createDevice() : nullptr;
-        if (!device) return;
-        hostui::init_hook(kit.get(), device.get());
-        hostui::update_game_mod_id("fennik");
-        target = device->createTexture(rhi::RenderTextureDesc::ColorTarget(1920, 1080, rhi::RenderFormat::B8G8R8A8_UNORM));
-        framebuffer = device->createFramebuffer({{target.get()}});
-        queue = device->createCommandQueue(rhi::RenderCommandListType::DIRECT);
-        list = queue->createCommandList(rhi::RenderCommandListType::DIRECT);
-        fence = device->createCommandFence();
-    }
-    ~UiOnDevice() {
-        if (device) {
-            device->waitIdle();
-            hostui::deinit_hook();
-        }
-        mods::close_all_mods();
-        fence.reset();
-        list.reset();
-        queue.reset();
-        framebuffer.reset();
-        target.reset();
-        device.reset();
-        hostui::set_main_window(nullptr);
-        SDL_DestroyWindow(window);
-    }
+struct MenuOnDevice : bench::UiOnDevice {
+    MenuOnDevice() { hostui::update_game_mod_id("fennik"); }
+    ~MenuOnDevice() { mods::close_all_mods(); }
+
     void open_menu() {
         menu = hostui::create_context();
         menu.open();
@@ -103,44 +65,24 @@ struct UiOnDevice {
         hostui::hide_context(menu);
         hostui::destroy_context(menu);
     }
-    void frame() {
-        list->begin();
-        list->barriers(rhi::RenderBarrierStage::GRAPHICS,
-                       rhi::RenderTextureBarrier::Layout(target.get(), rhi::RenderTextureLayout::COLOR_WRITE));
-        list->setFramebuffer(framebuffer.get());
-        hostui::draw_hook(list.get(), framebuffer.get());
-        list->end();
-    }
-    void run() {
-        queue->executeCommandLists(list.get(), fence.get());
-        queue->waitForCommandFence(fence.get());
-    }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<rhi::RenderInterface> kit;
-    std::unique_ptr<rhi::RenderDevice> device;
     hostui::ContextId menu;
-    std::unique_ptr<rhi::RenderTexture> target;
-    std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
-    std::unique_ptr<rhi::RenderCommandQueue> queue;
-    std::unique_ptr<rhi::RenderCommandList> list;
-    std::unique_ptr<rhi::RenderCommandFence> fence;
 };
 
 void first_frames(benchmark::State& state, bool with_thumbnails) {
-    UiOnDevice ui;
+    MenuOnDevice ui;
     if (!ui.device) {
         state.SkipWithError("no Vulkan device");
         return;
     }
     open_mods(with_thumbnails);
     ui.open_menu(); // fonts and buffers grow once, outside the timing
-    ui.frame();
+    ui.record();
     ui.run();
     ui.close_menu();
     for (auto _ : state) {
         ui.open_menu();
-        ui.frame();
+        ui.record();
         state.PauseTiming();
         ui.run();
         ui.close_menu();

@@ -234,7 +234,7 @@ bool ModMenu::selected_mod_is_locked() const {
 }
 
 void ModMenu::mod_selected(uint32_t index) {
-    if (index >= mods.size()) {
+    if (index >= mods.size() || index >= entries.size()) {
         return;
     }
     if (selected_index >= 0) {
