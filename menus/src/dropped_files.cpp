@@ -26,17 +26,16 @@ std::string join_lines(const Texts& texts) {
     return joined;
 }
 
-void report_errors(const std::string& text) {
-    open_notification("Error Installing Mods", text, "OK", {}, ButtonStyle::Elevated);
-}
+constexpr const char* error_header = "Error Installing Mods";
 
 // Puts the staged mods in place and rebuilds the mod list. Files that could
 // not be moved are reported: their previous versions stay installed.
 void finish_installation(ModInstaller::Result& installer) {
     std::vector<std::string> failures;
     ModInstaller::finish_mod_installation(installer, failures);
+    // Also from the overwrite question's button: the report must outlast it.
     if (!failures.empty()) {
-        report_errors(join_lines(failures));
+        open_follow_up_notification(error_header, join_lines(failures), "OK", {}, ButtonStyle::Elevated);
     }
     request_mod_list_refresh(true);
 }
@@ -75,7 +74,7 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
 
     std::vector<std::string> ignored;
     if (!installer->error_messages.empty()) {
-        report_errors(join_lines(installer->error_messages));
+        open_notification(error_header, join_lines(installer->error_messages), "OK", {}, ButtonStyle::Elevated);
         ModInstaller::cancel_mod_installation(*installer, ignored);
         return;
     }

@@ -26,9 +26,9 @@ struct PromptContext {
     // Also run by `close_prompt` and when another question replaces this one.
     std::function<void()> cancel_action;
     std::mutex mutex;
-    // Counts the questions shown, so that a button whose action asks the
-    // next question leaves that one on screen.
-    uint64_t questions_asked = 0;
+    // Counts the follow-up notifications shown: a button's handler hides the
+    // dialog after its action unless the action showed one.
+    uint64_t follow_ups_asked = 0;
 };
 
 // Makes the dialog's (hidden) context; once, while the UI starts.
@@ -41,6 +41,10 @@ void open_prompt(const std::string& header, const std::string& body, const std::
 // A message with one button, which runs `action`.
 void open_notification(const std::string& header, const std::string& body, const std::string& button_text,
                        std::function<void()> action, ButtonStyle style);
+// The same message as the outcome of a button's action: unlike any other
+// question asked by an action, it stays shown when the action returns.
+void open_follow_up_notification(const std::string& header, const std::string& body, const std::string& button_text,
+                                 std::function<void()> action, ButtonStyle style);
 // A message without buttons (while work is in progress).
 void open_info_prompt(const std::string& header, const std::string& body);
 // Runs the current cancel action (it stays stored) and hides the dialog;
