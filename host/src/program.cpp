@@ -40,6 +40,7 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
+#include "menus/mod_menu.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
 #include "prism/frame/presented_frames.h"
@@ -157,7 +158,11 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         return 1;
     }
 
-    recomp::register_game(game_entry(code.entry_function));
+    const recomp::GameEntry entry = game_entry(code.entry_function);
+    // One game: its mods are the ones the mod menu lists (the launcher's
+    // choice once it exists).
+    hostui::update_game_mod_id(entry.mod_game_id);
+    recomp::register_game(entry);
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     fennik::install_libultra_extras();
     fennik::install_diagnostic_hooks();

@@ -8,6 +8,7 @@
 #include "menus/controls_page.h"
 #include "recomp/app_folders.h"
 #include "menus/graphics_tab.h"
+#include "menus/mod_menu.h"
 
 namespace hostui::config {
 
@@ -92,7 +93,10 @@ void create_controls_tab(const std::string& title) {
         // The profiles reach the disk each time the tab is left.
         [](TabCloseContext) { hostinput::save_input_profiles(recomp::get_app_folder_path() / "controls.json"); });
 }
-void create_mods_tab(const std::string& title) { register_tab(title, "mods"); }
+void create_mods_tab(const std::string& title) {
+    register_tab(title, "mods", [](ContextId context, Element* body) { context.create_element<ModMenu>(body); });
+    request_mod_list_refresh(false);
+}
 
 Config& get_general_config() {
     return created(general_created, "general",
