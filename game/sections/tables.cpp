@@ -261,6 +261,10 @@ const FunctionTable all_tables[] = {
     action_request_functions,
     held_kind_anim_functions,
     aim_steering_functions,
+    move_branch_functions,
+    move_route_functions,
+    move_target_functions,
+    move_effect_functions,
 };
 } // namespace
 

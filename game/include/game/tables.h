@@ -258,5 +258,9 @@ extern const FunctionTable context_machine_functions;
 extern const FunctionTable action_request_functions;
 extern const FunctionTable held_kind_anim_functions;
 extern const FunctionTable aim_steering_functions;
+extern const FunctionTable move_branch_functions;
+extern const FunctionTable move_route_functions;
+extern const FunctionTable move_target_functions;
+extern const FunctionTable move_effect_functions;
 
 } // namespace game
