@@ -136,6 +136,10 @@ inline vaddr player_state_of(uint8_t* rdram, vaddr c) { return load(rdram, c, cr
 // Operand byte i of the move instruction being run.
 inline uint8_t op(uint8_t* rdram, uint32_t i) { return read_u8(rdram, behaviour_frame::move_operand + i); }
 inline void set_op(uint8_t* rdram, uint32_t i, uint8_t v) { write_u8(rdram, behaviour_frame::move_operand + i, v); }
+// The 16-bit value of two operand bytes, `high` the more significant.
+inline uint16_t op_pair(uint8_t* rdram, uint32_t high, uint32_t low) {
+    return static_cast<uint16_t>(op(rdram, high) << 8 | op(rdram, low));
+}
 inline constexpr uint32_t player_state_size = 448;
 // A character's own PlayerState, or 0 when it has none in memory.
 inline vaddr own_player_state(uint8_t* rdram, vaddr c) {

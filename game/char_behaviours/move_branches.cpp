@@ -211,7 +211,7 @@ RECOMP_FUNC void move_op_if_target_251(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_if_below(uint8_t* rdram, recomp_context* ctx) {
-    const int16_t h = static_cast<int16_t>(op(rdram, 1) << 8 | op(rdram, 2));
+    const int16_t h = static_cast<int16_t>(op_pair(rdram, 1, 2));
     const uint8_t how = op(rdram, 3);
     const vaddr subject = (how & 1) != 0 ? current(rdram) : player();
     const int16_t p = static_cast<int16_t>(trunc_w_s(load(rdram, subject, cr::pos[(how & 2) != 0 ? 0 : 1])));
@@ -245,13 +245,13 @@ RECOMP_FUNC void move_op_if_facing_window(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_if_buttons(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t mask = uint32_t{op(rdram, 1)} << 8 | op(rdram, 2);
+    const uint32_t mask = op_pair(rdram, 1, 2);
     const uint32_t buttons = U32(call(rdram, ctx, pad_buttons, uint32_t{op(rdram, 0)}));
     jump_if(rdram, ctx, (buttons & mask) == mask, 3);
 }
 
 RECOMP_FUNC void move_op_if_room(uint8_t* rdram, recomp_context* ctx) {
-    jump_if(rdram, ctx, read_u32(rdram, current_room) == (uint32_t{op(rdram, 1)} << 8 | op(rdram, 2)));
+    jump_if(rdram, ctx, read_u32(rdram, current_room) == op_pair(rdram, 1, 2));
 }
 
 RECOMP_FUNC void move_op_if_health(uint8_t* rdram, recomp_context* ctx) {

@@ -38,8 +38,6 @@ constexpr uint16_t expression_hold = 0xFFFF;
 constexpr RecordField<uint8_t> wobble_a = cr::move_anim_flags;
 constexpr RecordField<uint8_t> wobble_frac = cr::move_rate_low;
 
-uint16_t pair(uint8_t* rdram, uint32_t high) { return static_cast<uint16_t>(op(rdram, high) << 8 | op(rdram, high + 1)); }
-
 // An id plus a draw below `count` when count is not 0.
 uint32_t random_id(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint8_t count) {
     return count != 0 ? id + rand_u32(rdram, ctx) % count : id;
@@ -79,8 +77,8 @@ RECOMP_FUNC void move_op_health(uint8_t* rdram, recomp_context*) {
 RECOMP_FUNC void move_op_set_scale(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const float unit = read_f32(rdram, scale_unit);
-    const float sx = static_cast<float>(static_cast<int16_t>(op(rdram, 1) << 8 | op(rdram, 0))) * unit;
-    const float sy = static_cast<float>(static_cast<int16_t>(op(rdram, 3) << 8 | op(rdram, 2))) * unit;
+    const float sx = static_cast<float>(static_cast<int16_t>(op_pair(rdram, 1, 0))) * unit;
+    const float sy = static_cast<float>(static_cast<int16_t>(op_pair(rdram, 3, 2))) * unit;
     store(rdram, c, cr::scale_x, sx);
     store(rdram, c, cr::scale_y, sy);
     store(rdram, c, chr::scale_x_target, sx);
@@ -103,7 +101,7 @@ RECOMP_FUNC void move_op_ramp_step(uint8_t* rdram, recomp_context*) {
         store(rdram, c, wobble_a, op(rdram, 0));
         return;
     }
-    const int32_t rate = static_cast<int16_t>(pair(rdram, 1));
+    const int32_t rate = static_cast<int16_t>(op_pair(rdram, 1, 2));
     const int32_t level = (load(rdram, c, wobble_a) & ramp_whole) * 256 + load(rdram, c, wobble_frac) +
                           low32(int64_t{rate} * read_s32(rdram, character_frame::frame_ticks));
     const int32_t v = std::max<int32_t>(static_cast<int16_t>(level), 0);
@@ -112,7 +110,7 @@ RECOMP_FUNC void move_op_ramp_step(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void move_op_sound_once(uint8_t* rdram, recomp_context* ctx) {
-    const uint16_t id = pair(rdram, 0);
+    const uint16_t id = op_pair(rdram, 0, 1);
     if (id == 0) return;
     call_address(rdram, ctx, audio_at::sound_play_character_once, uint32_t{id}, current(rdram), op(rdram, 2) * 128u,
                  character_volume, character_far);
@@ -155,12 +153,12 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_effect_sound_random(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t id = random_id(rdram, ctx, pair(rdram, 0), op(rdram, 2));
+    const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 0, 1), op(rdram, 2));
     call_address(rdram, ctx, at::char_effect_sound, id, current(rdram));
 }
 
 RECOMP_FUNC void move_op_sound_once_random(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t id = random_id(rdram, ctx, pair(rdram, 2), op(rdram, 0)) & 0xFFFF;
+    const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 2, 3), op(rdram, 0)) & 0xFFFF;
     call_address(rdram, ctx, at::char_sound_once, id, current(rdram));
 }
 

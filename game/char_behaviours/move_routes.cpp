@@ -180,7 +180,7 @@ RECOMP_FUNC void move_op_set_route_coord(uint8_t* rdram, recomp_context*) {
     const uint8_t field = op(rdram, 1);
     if (field > 3) return;  // a point has four halfwords
     const vaddr entry = route_entry(rdram, current(rdram), op(rdram, 0) + 1u);
-    if (entry != 0) write_u16(rdram, entry + 2 * field, static_cast<uint16_t>(op(rdram, 2) << 8 | op(rdram, 3)));
+    if (entry != 0) write_u16(rdram, entry + 2 * field, op_pair(rdram, 2, 3));
 }
 
 RECOMP_FUNC void move_op_route_point_near_target(uint8_t* rdram, recomp_context* ctx) {
@@ -246,7 +246,7 @@ RECOMP_FUNC void move_op_become_type_3a(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_set_placement_word(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
     const vaddr at = read_u32(rdram, placement_timers) + 2 * load(rdram, c, cr::placement);
-    if (in_ram(at, 2)) write_u16(rdram, at, static_cast<uint16_t>(op(rdram, 0) << 8 | op(rdram, 1)));
+    if (in_ram(at, 2)) write_u16(rdram, at, op_pair(rdram, 0, 1));
 }
 
 namespace {
