@@ -192,8 +192,9 @@ RECOMP_FUNC void move_op_if_id(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_if_target_anim_time(uint8_t* rdram, recomp_context* ctx) {
-    const float time = read_f32(rdram, load(rdram, target_record(rdram, current(rdram)), cr::anim_state) + anim_time.offset);
-    const float ref = op(rdram, 1);
+    const vaddr at = load(rdram, target_record(rdram, current(rdram)), cr::anim_state) + anim_time.offset;
+    if (!in_ram(at, 4)) return;  // a target without an animation has no time to compare
+    const float time = read_f32(rdram, at), ref = op(rdram, 1);
     jump_if(rdram, ctx, (op(rdram, 2) == 0 && time < ref) || (op(rdram, 2) == 1 && ref < time));
 }
 

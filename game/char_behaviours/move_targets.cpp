@@ -21,6 +21,7 @@ constexpr uint8_t immune = 255;
 constexpr uint8_t owner_hold_flag = 0x04;
 constexpr uint8_t owner_extra_flag = 0x40;
 constexpr uint32_t no_source = 0xFFFFFFFF;
+constexpr uint32_t anim_times = 0x10;  // an AnimState up to its two times
 constexpr RecordField<uint8_t> picked_slot = cr::awareness;
 constexpr RecordField<uint8_t> move_request = cr::pending_key;
 constexpr RecordField<uint32_t> counter_2ec = cr::type_word;
@@ -198,6 +199,7 @@ RECOMP_FUNC void func_15079B30(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_sync_target_anim(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
     const vaddr own = load(rdram, c, cr::anim_state), theirs = load(rdram, target_record(rdram, c), cr::anim_state);
+    if (!in_ram(own, anim_times) || !in_ram(theirs, anim_times)) return;
     write_u32(rdram, own + 8, read_u32(rdram, theirs + 8));
     write_u32(rdram, own + 0xC, read_u32(rdram, theirs + 0xC));
 }
@@ -233,6 +235,7 @@ RECOMP_FUNC void move_op_set_owner(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_entity_hit_repeat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr e = read_u32(rdram, level_entities) + level_entity_size * load(rdram, c, chr::launch_lift);
+    if (!in_ram(e, level_entity_size)) return;  // no level entity to be hit from
     const float ex = static_cast<int16_t>(read_u16(rdram, e)), ez = static_cast<int16_t>(read_u16(rdram, e + 4));
     uint16_t yaw = yaw_from_delta(rdram, ctx, load(rdram, c, cr::pos[0]) - ex, ez - load(rdram, c, cr::pos[2]));
     if (yaw == 0) yaw = 1;

@@ -193,6 +193,7 @@ TEST_F(MoveBranches, DistanceAndPositionTests) {
 
 TEST_F(MoveBranches, FacingWindowButtonsAndGameState) {
     auto facing = [this](uint8_t a) { return [this, a] { write_u16(c + cr::heading_target, static_cast<uint16_t>(a << 8)); }; };
+    auto anim_time = [this](float v) { return [this, v] { write_f32(read_u32(t + cr::anim_state) + 8, v); }; };
     auto pad = [this](uint16_t b) { return [this, b] { write_u16(mb::pad_records + 6, b); }; };
     const BranchCase cases[] = {
         {"window F0..0F: F0", game::move_op_if_facing_window, {2, 1, 0xF0, 0x10}, facing(0xF0), 2},
@@ -211,6 +212,12 @@ TEST_F(MoveBranches, FacingWindowButtonsAndGameState) {
          [this] { write_u8(player + cr::owner, 1); }, 2},
         {"target 251 with no target", game::move_op_if_target_251, {2, 0, 0, 1}, [this] { write_u8(c + cr::target_slot, 0); }, 2},
         {"always", game::move_op_jump, {3, 0, 0, 0}, [] {}, 3},
+        {"target's animation before 12", game::move_op_if_target_anim_time, {2, 12, 0, 0}, anim_time(11.5f), 2},
+        {"target's animation not past 12", game::move_op_if_target_anim_time, {2, 12, 1, 0}, anim_time(11.5f), 0},
+        {"target's animation past 12", game::move_op_if_target_anim_time, {2, 12, 1, 0}, anim_time(12.5f), 2},
+        {"op2 2 never", game::move_op_if_target_anim_time, {2, 12, 2, 0}, anim_time(1.0f), 0},
+        {"target without an animation", game::move_op_if_target_anim_time, {2, 12, 0, 0},
+         [this] { write_u32(t + cr::anim_state, 0); }, 0},
         {"target gone", game::move_op_if_target_gone, {2, 0, 0, 0}, [this] { write_u32(t + cr::class_word, 0); }, 2},
     };
     for (const BranchCase& k : cases) {

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace at = game::char_behaviours_at;
 namespace rm = game::room_markers;
 
 constexpr uint32_t at_goal = 0x800;
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 class MoveRoutes : public MoveScene {};
 
@@ -208,6 +210,35 @@ TEST_F(MoveMarkers, TowardsTheGoalTakesTheSearchsMarker) {
     EXPECT_EQ(route_value(1, 0), 2000);
     EXPECT_EQ(route_value(1, 2), 10);
     EXPECT_EQ(read_u8(c + cr::path_index), 0);
+}
+
+TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
+    write_f32(c + cr::pos[0], 900.0f), write_f32(c + cr::pos[1], 4.0f), write_f32(c + cr::pos[2], -8.0f);
+    marks(255, 255, 3);
+    neighbours.fake(at::marker_route_step, gpr{1});
+    draws->script_unit({0.0f});
+    run(game::move_op_marker_route_step, {0, 0, 0, 0});
+    const auto searched = neighbours.calls_to(at::marker_route_step);
+    ASSERT_EQ(searched.size(), 1u);
+    EXPECT_EQ(searched[0].args[0], bits(900.0f));
+    EXPECT_EQ(searched[0].args[1], bits(4.0f));
+    EXPECT_EQ(searched[0].args[2], bits(-8.0f));
+    EXPECT_EQ(searched[0].args[3], 1u) << "one goal";
+    EXPECT_EQ(searched[0].stack[0], 0u) << "nothing to avoid";
+    EXPECT_EQ(searched[0].stack[1], c + 0x211);
+    EXPECT_EQ(read_u8(c + cr::creation_marks[0]), 1);
+    EXPECT_EQ(read_u8(c + cr::creation_marks[1]), 255);
+    EXPECT_EQ(route_value(1, 0), 1000);
+
+    // Roaming back from nowhere with nowhere to go back to: no goals, no avoids.
+    marks(255, 255, 3);
+    write_u8(c + cr::creation_marks[3], 2);
+    draws->script_unit({0.0f});
+    run(game::move_op_marker_route_step, {1, 0, 0, 0});
+    const auto roamed = neighbours.calls_to(at::marker_route_step);
+    ASSERT_EQ(roamed.size(), 2u);
+    EXPECT_EQ(roamed[1].args[3], 0u);
+    EXPECT_EQ(roamed[1].stack[0], 0u);
 }
 
 TEST_F(MoveMarkers, RoamingTakesTheSmallestDrawAndTurnsBackAtADeadEnd) {
@@ -432,6 +463,11 @@ TEST_F(MoveTargets, OwnerHitsAndAnimationSync) {
     EXPECT_EQ(hits[0].args[3], 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5) << "the instruction runs again";
     EXPECT_EQ(read_u16(c + cr::move_timer), 1);
+
+    write_u32(game::move_targets::level_entities, 0);
+    run(game::move_op_entity_hit_repeat, {0x21, 0, 0, 0});
+    EXPECT_EQ(neighbours.calls_to(at::char_hit_from_object).size(), 1u) << "no entity table: no hit";
+    EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5);
 }
 
 } // namespace
