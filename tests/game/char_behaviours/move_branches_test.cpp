@@ -266,4 +266,37 @@ TEST_F(MoveBranches, SwitchesKeepTheMoveKeyAndReactionsReachTheCharacterOfAnId) 
     EXPECT_EQ(skipped(), 0) << "no character with the id";
 }
 
+TEST_F(MoveBranches, ScriptsJumpPastMarkersAndInstructionsAndGoOnFromThere) {
+    // The game's table names the operations by their console addresses.
+    const std::pair<uint8_t, vaddr> table[] = {
+        {10, 0x1507A838},  // if health
+        {11, 0x150764C8},  // executor byte 0x238
+        {12, 0x15075CA0},  // a timed step: waits op0 time units
+        {13, 0x1507A8EC},  // if target type, flip sense
+        {14, 0x15077DA0},  // route point
+    };
+    for (auto [opcode, at] : table) write_u32(bf::move_op_handlers + 4 * opcode, at);
+    const vaddr move = MoveScript()
+                           .op(10, 0xF8, 6)        // health 6: on after marker F8
+                           .op(11, 0x77)
+                           .marker(0xF8)
+                           .op(14, 2)
+                           .op(13, 1, 44, 2, 0)  // sense 2: always over one
+                           .op(14, 3)
+                           .op(12, 5, 0, 255, 0x7F)
+                           .op(14, 4)
+                           .write(rdram, script_at);
+    for (uint8_t health : {6, 5}) {
+        write_u8(c + cr::life, health);
+        write_u8(c + cr::queued_key, 0);
+        write_u32(c + cr::move_script, move);
+        write_u16(c + cr::move_timer, 0);
+        call(game::char_move_advance, c);
+        EXPECT_EQ(read_u8(c + cr::queued_key), health == 6 ? 0 : 0x77) << int(health);
+        EXPECT_EQ(read_u8(c + cr::path_index), 2) << int(health);
+        EXPECT_EQ(read_u16(c + cr::move_timer), 500) << int(health);
+        EXPECT_EQ(read_u32(c + cr::move_script), move + 5 * 6 + 1) << "waiting after the step";
+    }
+}
+
 } // namespace
