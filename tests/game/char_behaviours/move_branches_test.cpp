@@ -208,6 +208,14 @@ TEST_F(MoveBranches, FacingWindowButtonsAndGameState) {
         {"health 6", game::move_op_if_health, {2, 6, 0, 0}, [] {}, 0},
         {"multiplayer off", game::move_op_if_multiplayer, {2, 1, 0, 0}, [] {}, 0},
         {"multiplayer on", game::move_op_if_multiplayer, {2, 1, 0, 0}, [this] { write_u8(bf::multiplayer_flag, 1); }, 2},
+        {"multiplayer, own PlayerState byte", game::move_op_if_multiplayer, {2, 0, 0, 0}, [this] {
+             write_u32(c + cr::player_state, player_state_at);
+             write_u8(player_state_at + 0x84, 1);
+         }, 2},
+        {"multiplayer, PlayerState byte clear", game::move_op_if_multiplayer, {2, 0, 0, 0},
+         [this] { write_u8(player_state_at + 0x84, 0); }, 0},
+        {"own trigger matches", game::move_op_if_player_value_75, {2, 9, 0, 0},
+         [this] { write_u8(player_state_at + 0x75, 9); }, 2},
         {"owned player", game::move_op_if_player_owned_or_multiplayer, {2, 0, 0, 0},
          [this] { write_u8(player + cr::owner, 1); }, 2},
         {"target 251 with no target", game::move_op_if_target_251, {2, 0, 0, 1}, [this] { write_u8(c + cr::target_slot, 0); }, 2},

@@ -102,7 +102,12 @@ TEST_F(MoveRoutes, PointsWrittenAndTakenUp) {
     EXPECT_EQ(route_value(2, 0), 228);
     EXPECT_EQ(route_value(2, 2), 192);
 
-    write_u8(c + cr::placement, 3);
+    run(game::move_op_set_route_range, {2, 6, 0, 0});
+    EXPECT_EQ(read_u8(c + cr::path_lowest), 2);
+    EXPECT_EQ(read_u8(c + cr::path_length), 6);
+    run(game::move_op_set_route_point, {5, 0, 0, 0});
+    EXPECT_EQ(read_u8(c + cr::path_index), 5);
+
     write_u32(game::move_routes::placement_timers, 0x80713000);
     run(game::move_op_set_placement_word, {0x12, 0x34, 0, 0});
     EXPECT_EQ(read_u16(0x80713000 + 6), 0x1234);
@@ -363,6 +368,10 @@ TEST_F(MoveTargets, ChildCommandRunsWithTheChildCurrent) {
     EXPECT_EQ(read_u8(bf::current_character_slot), 2);
     run(game::move_op_child_command, {2, 6, 0, 0});
     EXPECT_EQ(read_u8(k + cr::default_key), 4) << "op0 2 keeps the key";
+    run(game::move_op_child_command, {0, 90, 0, 0});
+    EXPECT_EQ(read_u8(k + cr::alpha), 90) << "visibility set at once";
+    EXPECT_EQ(read_u8(c + cr::alpha), 0);
+    EXPECT_EQ(read_u32(bf::current_character), c);
 }
 
 TEST_F(MoveTargets, SubjectCommands) {
