@@ -1,4 +1,3 @@
-#include <bit>
 #include <vector>
 
 #include "game/audio/names.h"
@@ -6,6 +5,7 @@
 #include "game/char_behaviours/move_effects.h"
 #include "game/characters/character_frame.h"
 #include "move_scene.h"
+#include "support/handler_harness.h"
 
 namespace {
 
@@ -15,8 +15,6 @@ namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 namespace at = game::char_behaviours_at;
 namespace audio_at = game::audio_at;
-
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Every routine the operations reach is a recording fake.
 class MoveEffects : public MoveScene {
@@ -121,7 +119,7 @@ TEST_F(MoveEffects, ScaleAndRandomRamp) {
     EXPECT_EQ(read_f32(c + cr::scale_y), 1.0f);
     EXPECT_EQ(read_f32(c + cr::base_scale_x), -0.01f);
     EXPECT_EQ(read_f32(c + cr::base_scale_y), 1.0f);
-    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{at::char_set_scale, c, bits(-0.01f), bits(1.0f)}}));
+    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{at::char_set_scale, c, fbits(-0.01f), fbits(1.0f)}}));
 
     draws->script_u32({13});
     run(game::move_op_ramp_set, {10, 0, 0, 5});
@@ -150,7 +148,7 @@ TEST_F(MoveEffects, SoundsEffectsAndLooksReachTheirRoutines) {
         {"sound once of 0 plays nothing", game::move_op_sound_once, {0, 0, 3, 0}, {}, 5, {}},
         {"music", game::move_op_music_param, {4, 0, 0, 0}, {}, 1, {{audio_at::music_set_fade1, 4}}},
         {"effect 13 above the character", game::move_op_effect13, {}, {}, 6,
-         {{at::effect_class13_create, 10, 105, 0xFFFFFFFD, bits(0.45f), 255, 0}}},
+         {{at::effect_class13_create, 10, 105, 0xFFFFFFFD, fbits(0.45f), 255, 0}}},
         {"message", game::move_op_burst_or_message, {0, 0, 0, 0}, {}, 1, {{at::msg_send_type2_code8, c}}},
         {"op0 2: nothing", game::move_op_burst_or_message, {2, 0, 0, 0}, {}, 1, {}},
         {"alpha at once", game::move_op_alpha_set, {90, 0, 0, 0}, {}, 5, {{at::char_fade, c, 1, 90, 0, 0}}},

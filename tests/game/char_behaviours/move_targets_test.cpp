@@ -1,4 +1,3 @@
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "game/characters/character_frame.h"
 #include "game/scripting/room_markers.h"
 #include "move_scene.h"
+#include "support/handler_harness.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ namespace at = game::char_behaviours_at;
 namespace rm = game::room_markers;
 
 constexpr uint32_t at_goal = 0x800;
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 class MoveRoutes : public MoveScene {};
 
@@ -225,9 +224,9 @@ TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
     run(game::move_op_marker_route_step, {0, 0, 0, 0});
     const auto searched = neighbours.calls_to(at::marker_route_step);
     ASSERT_EQ(searched.size(), 1u);
-    EXPECT_EQ(searched[0].args[0], bits(900.0f));
-    EXPECT_EQ(searched[0].args[1], bits(4.0f));
-    EXPECT_EQ(searched[0].args[2], bits(-8.0f));
+    EXPECT_EQ(searched[0].args[0], fbits(900.0f));
+    EXPECT_EQ(searched[0].args[1], fbits(4.0f));
+    EXPECT_EQ(searched[0].args[2], fbits(-8.0f));
     EXPECT_EQ(searched[0].args[3], 1u) << "one goal";
     EXPECT_EQ(searched[0].stack[0], 0u) << "nothing to avoid";
     EXPECT_EQ(searched[0].stack[1], c + 0x211);
