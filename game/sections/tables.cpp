@@ -265,6 +265,10 @@ const FunctionTable all_tables[] = {
     particle_draw_functions,
     particle_motion_functions,
     effect_texture_functions,
+    move_branch_functions,
+    move_route_functions,
+    move_target_functions,
+    move_effect_functions,
 };
 } // namespace
 

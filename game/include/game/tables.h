@@ -262,5 +262,9 @@ extern const FunctionTable particle_update_functions;
 extern const FunctionTable particle_draw_functions;
 extern const FunctionTable particle_motion_functions;
 extern const FunctionTable effect_texture_functions;
+extern const FunctionTable move_branch_functions;
+extern const FunctionTable move_route_functions;
+extern const FunctionTable move_target_functions;
+extern const FunctionTable move_effect_functions;
 
 } // namespace game
