@@ -88,7 +88,30 @@ RECOMP_FUNC void credits_end_update(uint8_t* rdram, recomp_context* ctx) {
     frontend_request_room(rdram, ctx, fe::title_room);
 }
 
+namespace {
+void show_credits_page(uint8_t* rdram, recomp_context* ctx);
+} // namespace
+
 RECOMP_FUNC void credits_page_view(uint8_t* rdram, recomp_context* ctx) {
+    const gpr list = ctx->r4;
+    show_credits_page(rdram, ctx);
+    ctx->r2 = list;
+}
+
+RECOMP_FUNC void late_prompt_view(uint8_t* rdram, recomp_context* ctx) {
+    const gpr list = ctx->r4;
+    const int32_t t = timer(rdram);
+    if (t > 1500) {
+        const MenuText text{rdram, ctx};
+        text.colour({255, 255, 255}, U32(std::min((t - 1500) * 8, 255)));
+        if (const vaddr s = frontend_text(rdram, 116); s != 0) text.print(220, 304, 1, s);
+    }
+    ctx->r2 = list;
+}
+
+namespace {
+
+void show_credits_page(uint8_t* rdram, recomp_context* ctx) {
     const int32_t first = read_s16(rdram, sc::credits_page);
     if (first < 0) return;
     const int32_t t = timer(rdram);
@@ -104,8 +127,6 @@ RECOMP_FUNC void credits_page_view(uint8_t* rdram, recomp_context* ctx) {
         y += spacing + (k == 0 ? 12 : 0);
     }
 }
-
-namespace {
 
 constexpr vaddr panel_desc = 0x80090060;
 constexpr uint32_t piece_width = 6, piece_height = 8, piece_format = 0xA, texel_size = 0xB;
@@ -193,13 +214,5 @@ RECOMP_FUNC void notice_sequence_view(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(d.list);
 }
 
-RECOMP_FUNC void late_prompt_view(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = ctx->r4;
-    const int32_t t = timer(rdram);
-    if (t <= 1500) return;
-    const MenuText text{rdram, ctx};
-    text.colour({255, 255, 255}, U32(std::min((t - 1500) * 8, 255)));
-    print_entry(text, 116, 220, 304);
-}
 
 } // namespace game

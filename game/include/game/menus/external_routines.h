@@ -93,3 +93,12 @@ inline constexpr vaddr gfx_dl_load_textures = 0x1510CE60;  // (list, flag, add r
 inline constexpr vaddr text_measure = 0x150428D4;
 
 } // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The code keyboard's matrices.
+inline constexpr vaddr mtx_fixed_rot_trans = 0x15043E68;  // (fixed, angles x, y, z, translation x, y, z)
+inline constexpr vaddr mtx_perspective = 0x15048134;      // (fixed, u16* normaliser, angles, near, far, scale)
+inline constexpr vaddr mtx_translate_fixed = 0x150A7D00;  // (fixed, x, y, z)
+
+} // namespace game::menus_at
