@@ -20,6 +20,35 @@
 
 namespace test {
 
+// The current message bank: `count` texts, the given ones set, the others
+// empty, and the index's closing 0.
+inline void put_texts(uint8_t* rdram, uint32_t count, const std::vector<std::pair<uint32_t, std::string>>& set) {
+    constexpr game::vaddr index = 0x80320000, strings = 0x80321000;
+    game::write_u8(rdram, strings, 0);
+    for (uint32_t k = 0; k < count; k++) game::write_u32(rdram, index + 4 * k, strings);
+    game::write_u32(rdram, index + 4 * count, 0);
+    game::vaddr at = strings + 4;
+    for (const auto& [k, text] : set) {
+        game::write_u32(rdram, index + 4 * k, at);
+        for (char c : text) game::write_u8(rdram, at++, static_cast<uint8_t>(c));
+        game::write_u8(rdram, at++, 0);
+    }
+    game::write_u32(rdram, game::frontend_bank::texts, index);
+}
+
+inline std::string text_at(uint8_t* rdram, game::vaddr at) {
+    std::string s;
+    while (at != 0 && game::read_u8(rdram, at) != 0) s += static_cast<char>(game::read_u8(rdram, at++));
+    return s;
+}
+
+// Calls of a faked routine: its four argument words and first stack word.
+inline std::vector<std::array<uint32_t, 5>> calls_of(const Neighbours& neighbours, uint32_t vram) {
+    std::vector<std::array<uint32_t, 5>> out;
+    for (const NeighbourCall& c : neighbours.calls_to(vram)) out.push_back({c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0]});
+    return out;
+}
+
 namespace ts = game::task_select;
 namespace tp = game::task_progress;
 
@@ -119,7 +148,6 @@ protected:
     static constexpr uint32_t speech = 0x1001263C, music_stop = 0x1000DE1C, music_select = 0x1000EA94;
     static constexpr uint32_t options_save = 0x15007668, voice_state = 0x151F2CDC, output_mode = 0x10017870;
     static constexpr uint32_t mode_request = 0x1501C730, place_player = 0x1501D348;
-    static constexpr game::vaddr text_index = 0x80320000, strings = 0x80321000;
     void front_screens() {
         for (uint32_t a : {print_text, print_cont, sound_play, text_colour, text_pen, text_scale, table_load, table_query,
                            table_free, rand_u32, char_lookup, find_move, speech, music_stop, music_select, options_save,
@@ -132,31 +160,9 @@ protected:
         write_u8(game::frontend::screen_alpha, 255);
         write_u8(game::frontend::screen_fade_request, 0xFF);
     }
-    // The current message bank: `count` texts, the given ones set, the
-    // others empty, and the index's closing 0.
-    void texts(uint32_t count, const std::vector<std::pair<uint32_t, std::string>>& set) {
-        write_u8(strings, 0);
-        for (uint32_t k = 0; k < count; k++) write_u32(text_index + 4 * k, strings);
-        write_u32(text_index + 4 * count, 0);
-        game::vaddr at = strings + 4;
-        for (const auto& [k, text] : set) {
-            write_u32(text_index + 4 * k, at);
-            for (char c : text) write_u8(at++, static_cast<uint8_t>(c));
-            write_u8(at++, 0);
-        }
-        write_u32(game::frontend_bank::texts, text_index);
-    }
-    std::string text_at(game::vaddr at) {
-        std::string s;
-        while (at != 0 && read_u8(at) != 0) s += static_cast<char>(read_u8(at++));
-        return s;
-    }
-    // Calls of a faked routine: its four argument words and first stack word.
-    std::vector<std::array<uint32_t, 5>> calls(uint32_t vram) {
-        std::vector<std::array<uint32_t, 5>> out;
-        for (const NeighbourCall& c : neighbours.calls_to(vram)) out.push_back({c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0]});
-        return out;
-    }
+    void texts(uint32_t count, const std::vector<std::pair<uint32_t, std::string>>& set) { put_texts(rdram, count, set); }
+    std::string text_at(game::vaddr at) { return test::text_at(rdram, at); }
+    std::vector<std::array<uint32_t, 5>> calls(uint32_t vram) { return calls_of(neighbours, vram); }
     void input(uint16_t flags) { write_u16(record + game::frontend_record::input, flags); }
 
     // Nine chapters of four task entries; extra text k reads "T<k>". A
