@@ -30,7 +30,10 @@ struct Tasks {
     int32_t count = 0;
 };
 
-int32_t wrapped_chapter(int32_t c) { return (c + static_cast<int32_t>(sc::chapters)) % static_cast<int32_t>(sc::chapters); }
+int32_t wrapped_chapter(int32_t c) {
+    constexpr int32_t n = sc::chapters;
+    return (c % n + n) % n;
+}
 
 int32_t task_entries(uint8_t* rdram, int32_t chapter) { return read_s8(rdram, sc::chapter_task_counts + static_cast<uint32_t>(chapter)); }
 
