@@ -271,18 +271,22 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
         fb.loadedHeight = fb.height;
         return rowsTexture != nullptr;
     };
+    // What another type of target last drew into the framebuffer; a source
+    // never drawn keeps the last write recorded.
+    const auto copyLastWrite = [&](Framebuffer& fb, RenderTarget& target) {
+        RenderTarget& source = pass.targets.get({fb.addressStart, fb.width, fb.siz, uint32_t(fb.lastWriteType)});
+        if (!source.isEmpty()) {
+            target.copyWrittenRect(worker, &source, fb.lastWriteRect, library);
+            fb.clearLastWrite();
+        }
+    };
     performOperations(pair.startFbOperations);
 
     if (colorFb != nullptr) {
         RenderTarget& target = *t.colorTarget;
         const bool changed = pair.colorFormatChanged;
         if (!changed && colorFb->isLastWriteDifferent(Framebuffer::WriteColor)) {
-            RenderTarget& source = pass.targets.get(
-                {colorFb->addressStart, colorFb->width, colorFb->siz, uint32_t(colorFb->lastWriteType)});
-            if (!source.isEmpty()) {
-                target.copyWrittenRect(worker, &source, colorFb->lastWriteRect, library);
-                colorFb->clearLastWrite();
-            }
+            copyLastWrite(*colorFb, target);
         } else if (changed) {
             colorFb->clearLastWrite();
             target.clearColorTarget(worker);
@@ -311,12 +315,7 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
                            "%d) rect (%d,%d)-(%d,%d)",
                            id, n, depthFb->lastWriteType, r.ulx, r.uly, r.lrx, r.lry);
             }
-            RenderTarget& source = pass.targets.get(
-                {depthFb->addressStart, depthFb->width, depthFb->siz, uint32_t(depthFb->lastWriteType)});
-            if (!source.isEmpty()) {
-                target.copyWrittenRect(worker, &source, r, library);
-                depthFb->clearLastWrite();
-            }
+            copyLastWrite(*depthFb, target);
         } else if (changed) {
             if (pass.logActive) {
                 fbLogPrint("[hires %llu] pair %u   DEPTH target CLEARED and reloaded from RDRAM (formatChanged)", id, n);
