@@ -29,6 +29,15 @@ const std::filesystem::path logFolder = [] {
     return folder;
 }();
 
+struct RemoveLogFolder : testing::Environment {
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(logFolder, ignored);
+    }
+};
+testing::Environment* const removeLogFolder = testing::AddGlobalTestEnvironment(new RemoveLogFolder);
+
 struct EmptyTextureCache : RenderTextureCache {
     int locks = 0;
     int maxLocks = 0;
@@ -92,15 +101,18 @@ protected:
         shaderCache.reset();
     }
 
-    // Workload 0 (id 1): one pair filling the whole 32 x 32 image red.
-    void buildRedFill() {
+    // Workload 0 (id 1): one pair filling `width` columns of the 32 x 32
+    // image red; `change` may alter the pair or its draw data first.
+    template <typename Change = void (*)(Workload&)>
+    void buildRedFill(uint32_t width = Size, Change change = [](Workload&) {}) {
         prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
         b.projection(ProjectionType::Rectangle);
-        b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0xF801));
+        b.draw(prismtest::fill(pixels(0, 0, int32_t(width), Size), 0xF801));
         b.pair().drawColorRect = pixels(0, 0, Size, Size);
         b.workload.drawData.renderParams = {{0, 0, 0, prismtest::cycle(3), 0}};
         b.workload.drawData.rdpParams.resize(1);
         b.workload.viSize = VISize{Size, Size};
+        change(b.workload);
         *workload = std::move(b.workload);
         uploadWorkload();
         queue->workloads[0] = std::move(*workload);
@@ -113,8 +125,19 @@ protected:
         f.keyAPair = 0;
         return f;
     }
-    uint8_t redAt(RenderTarget& target, uint32_t x, uint32_t y) {
-        return readTexture(target.texture.get())[(y * target.width + x) * 4];
+    uint8_t channelAt(RenderTarget& target, uint32_t x, uint32_t y, uint32_t channel) {
+        return readTexture(target.texture.get())[(y * target.width + x) * 4 + channel];
+    }
+    uint8_t redAt(RenderTarget& target, uint32_t x, uint32_t y) { return channelAt(target, x, y, 0); }
+    // Clears a colour target to green, as an earlier frame's picture.
+    void paintGreen(RenderTarget& target) {
+        QueueWorkerExecution execution(worker.get());
+        target.ensureColorFramebuffer(worker.get());
+        worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,
+                                      rhi::RenderTextureBarrier::Layout(target.texture.get(),
+                                                                        rhi::RenderTextureLayout::COLOR_WRITE));
+        worker->commandList->setFramebuffer(target.framebuffer.get());
+        worker->commandList->clearColor(0, rhi::RenderColor{0, 1, 0, 1}, nullptr, 0);
     }
 
     std::unique_ptr<RasterShaderCache> shaderCache;
@@ -189,15 +212,7 @@ TEST_F(WorkloadRenderingFrame, TheHintedTargetIsDrawnIntoAScratchCopyOfItself) {
     // The hinted framebuffer was drawn green before; this frame draws it red.
     RenderTarget& hinted = shared->renderTargetManager.get(colorKey);
     hinted.setupColor(worker.get(), Size * 2, Size * 2);
-    {
-        QueueWorkerExecution execution(worker.get());
-        hinted.ensureColorFramebuffer(worker.get());
-        worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,
-                                      rhi::RenderTextureBarrier::Layout(hinted.texture.get(),
-                                                                        rhi::RenderTextureLayout::COLOR_WRITE));
-        worker->commandList->setFramebuffer(hinted.framebuffer.get());
-        worker->commandList->clearColor(0, rhi::RenderColor{0, 1, 0, 1}, nullptr, 0);
-    }
+    paintGreen(hinted);
     hinted.resolutionScale = {2, 2};
     buildRedFill();
     WorkloadFrame f = frame();
@@ -211,6 +226,83 @@ TEST_F(WorkloadRenderingFrame, TheHintedTargetIsDrawnIntoAScratchCopyOfItself) {
     EXPECT_EQ(redAt(hinted, 1, 1), 0) << "the real target keeps the game's picture";
     EXPECT_EQ(queue->overrideCopyTarget->resolutionScale.x, 2.0f);
     EXPECT_TRUE(shared->renderTargetManager.overrides.empty());
+}
+
+TEST_F(WorkloadRenderingFrame, AChangedColourFormatClearsTheTargetBeforeThePairDraws) {
+    for (const bool formatChanged : {false, true}) {
+        SCOPED_TRACE(formatChanged);
+        // The target already holds the framebuffer's rows at this size.
+        RenderTarget& color = shared->renderTargetManager.get(colorKey);
+        color.setupColor(worker.get(), Size * 2, Size * 2);
+        paintGreen(color);
+        Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
+        fb.loadedHeight = Size;
+        fb.lastWriteType = Framebuffer::WriteDepth; // no depth target to copy from
+        buildRedFill(Size / 2, [&](Workload& w) { w.fbPairs[0].colorFormatChanged = formatChanged; });
+        renderer->renderWorkload(*queue, frame());
+
+        EXPECT_EQ(redAt(color, 2, 2), 255) << "the pair's own draw";
+        EXPECT_EQ(channelAt(color, Size * 2 - 2, 2, 1), formatChanged ? 0 : 255) << "the undrawn half";
+        EXPECT_EQ(fb.loadedHeight, Size);
+        EXPECT_EQ(fb.lastWriteType, Framebuffer::WriteColor);
+    }
+}
+
+TEST_F(WorkloadRenderingFrame, OnlyAWrittenOrReloadedDepthIsStamped) {
+    struct Row {
+        bool depthWrite;
+        int32_t lastWriteType; // of the depth framebuffer before the frame
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {true, Framebuffer::WriteNone, Framebuffer::WriteDepth},
+        {false, Framebuffer::WriteNone, Framebuffer::WriteNone},       // read only
+        {false, Framebuffer::WriteColor, Framebuffer::WriteDepth},     // drawn as colour before
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.depthWrite);
+        SCOPED_TRACE(row.lastWriteType);
+        shared = std::make_unique<QueueSharedState>();
+        queue->ext.sharedState = shared.get();
+        queue->framebufferCache->clear();
+        Framebuffer& depthFb = shared->framebufferManager.get(0x200000, 2, Size, Size);
+        depthFb.loadedHeight = Size; // nothing to reload
+        depthFb.lastWriteType = row.lastWriteType;
+        buildRedFill(Size, [&](Workload& w) {
+            w.fbPairs[0].depthRead = true;
+            w.fbPairs[0].depthWrite = row.depthWrite;
+            w.fbPairs[0].drawDepthRect = pixels(0, 0, 8, 8);
+        });
+        renderer->renderWorkload(*queue, frame());
+        EXPECT_EQ(depthFb.lastWriteType, row.expected);
+        if (row.expected == Framebuffer::WriteDepth) {
+            EXPECT_EQ(depthFb.lastWriteRect, pixels(0, 0, 16, 16));
+            EXPECT_EQ(depthFb.fmt, Framebuffer::DepthFormat);
+        }
+    }
+}
+
+TEST_F(WorkloadRenderingFrame, GPUTilesAreUpdatedBeforeTheirUpload) {
+    buildRedFill(Size, [](Workload& w) {
+        w.drawData.drawTiles.emplace_back().valid = 1;
+        w.drawData.gpuTiles.emplace_back().neighbourRight = 7; // stale: the update resets it
+    });
+    renderer->renderWorkload(*queue, frame());
+    const DrawBuffer& tiles = queue->workloads[0].drawBuffers[DrawBufferSlot::GPUTiles];
+    ASSERT_NE(tiles.buffer, nullptr);
+    EXPECT_EQ(readBack<GPUTile>(tiles.buffer.get(), 1)[0].neighbourRight, GPUTile::NoNeighbour);
+}
+
+TEST_F(WorkloadRenderingFrame, SetupMakesTheRendererOnlyWithEverythingItNeeds) {
+    WorkloadQueue::External ext = queue->ext;
+    for (const bool withTextures : {false, true}) {
+        WorkloadQueue q;
+        ext.textureCache = withTextures ? &textures : nullptr;
+        q.setup(ext);
+        EXPECT_EQ(q.ext.frameRenderer != nullptr, withTextures);
+        EXPECT_EQ(q.ext.frameRenderer, q.ownedRenderer.get());
+        q.shutdown();
+    }
 }
 
 } // namespace
