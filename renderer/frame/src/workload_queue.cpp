@@ -24,7 +24,7 @@ void WorkloadQueue::setup(const External& external) {
     ext = external;
     framebufferCache = std::make_unique<RenderFramebufferCache>(ext.device);
     if (ext.frameRenderer == nullptr && ext.device != nullptr && ext.workloadWorker != nullptr &&
-        ext.shaderLibrary != nullptr && ext.textureCache != nullptr) {
+        ext.shaderLibrary != nullptr && ext.textureCache != nullptr && ext.uploaderC != nullptr) {
         ownedRenderer = std::make_unique<WorkloadRenderer>(ext.workloadWorker, ext.shaderLibrary);
         ext.frameRenderer = ownedRenderer.get();
     }

@@ -171,20 +171,20 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
 
     DrawData& data = workload.drawData;
     if (!data.gpuTiles.empty()) {
-        const uint32_t tileCount = uint32_t(data.gpuTiles.size());
+        const uint32_t tileCount = uint32_t(std::min(data.drawTiles.size(), data.gpuTiles.size()));
         framebufferRenderer->updateGPUTiles(data.drawTiles.data(), tileCount, data.gpuTiles.data(), pass.framebuffers,
                                             pass.textures, workload.id);
         workload.linkAdjacentRectangles(0, tileCount);
         BufferUpload tiles;
         tiles.source = data.gpuTiles.data();
-        tiles.range = {0, tileCount};
+        tiles.range = {0, data.gpuTiles.size()};
         tiles.stride = sizeof(GPUTile);
         tiles.bufferFlags = rhi::RenderBufferFlag::STORAGE;
         tiles.destination = &workload.drawBuffers[DrawBufferSlot::GPUTiles];
         queue.ext.uploaderC->submit(worker, {&tiles, 1});
         uploaderWaitList.push_back(queue.ext.uploaderC);
     }
-    if (pass.uploadsPending) {
+    if (pass.uploadsPending && queue.ext.uploaderB != nullptr) {
         uploaderWaitList.push_back(queue.ext.uploaderB);
         pass.uploadsPending = false;
     }
@@ -233,7 +233,7 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
     work.unlock();
     timestampQueryPool->queryResults();
     const uint64_t* stamps = timestampQueryPool->getResults();
-    queue.gpuTimer.total = double(stamps[1] - stamps[0]) / 1e6;
+    queue.gpuTimer.total = double(stamps[1] > stamps[0] ? stamps[1] - stamps[0] : 0) / 1e6;
     queue.gpuTimer.addToHistory();
     queue.gpuTimer.reset();
     pass.textures.decrementLockCounter();

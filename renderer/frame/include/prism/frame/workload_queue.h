@@ -99,9 +99,9 @@ struct WorkloadQueue {
         RenderTextureCache* textureCache = nullptr;
         const ShaderLibrary* shaderLibrary = nullptr;
         uint32_t graphicsAPI = 4; // none chosen
-        // When empty and the device, the worker, the shader library and the
-        // texture cache are given, setup makes the GPU renderer; without
-        // either, each frame only advances the bookkeeping.
+        // When empty and the device, the worker, the shader library, the
+        // texture cache and uploaderC are given, setup makes the GPU
+        // renderer; without one, each frame only advances the bookkeeping.
         WorkloadFrameRenderer* frameRenderer = nullptr;
         // Until set, workloads are not matched and flags stay false.
         GameFrameMatching* gameFrameMatching = nullptr;
