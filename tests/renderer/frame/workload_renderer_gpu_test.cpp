@@ -234,6 +234,7 @@ TEST_F(WorkloadRenderingFrame, AChangedColourFormatClearsTheTargetBeforeThePairD
         // The target already holds the framebuffer's rows at this size.
         RenderTarget& color = shared->renderTargetManager.get(colorKey);
         color.setupColor(worker.get(), Size * 2, Size * 2);
+        queue->framebufferCache->removeTarget(&color); // its textures were made again
         paintGreen(color);
         Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
         fb.loadedHeight = Size;
