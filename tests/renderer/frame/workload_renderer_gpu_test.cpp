@@ -22,11 +22,11 @@ using namespace Prism;
 using prismtest::pixels;
 
 // The log is read once per process: this program logs, into its own folder.
+// The folder is made by the first test that runs, so listing the tests
+// leaves nothing behind.
 const std::filesystem::path logFolder = [] {
-    auto folder = std::filesystem::temp_directory_path() / ("workload_renderer_log_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
     setenv("FENNIK_PRISM_FBLOG", "1", 1);
-    return folder;
+    return std::filesystem::temp_directory_path() / ("workload_renderer_log_" + std::to_string(getpid()));
 }();
 
 struct RemoveLogFolder : testing::Environment {
@@ -70,6 +70,7 @@ protected:
     void SetUp() override {
         FramebufferGpuTest::SetUp();
         if (!device) return;
+        std::filesystem::create_directories(logFolder);
         std::filesystem::current_path(logFolder);
         shaderCache = std::make_unique<RasterShaderCache>(1, 2);
         shaderCache->setup(device.get(), rhi::RenderShaderFormat::SPIRV, library.get(), prismtest::multisampling(1));
