@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "prism/fb_log.h"
+
 namespace Prism {
 
 void applyTallFramebufferRule(uint32_t fbHeight, uint32_t viHeight, float2& scale, uint32_t& downsample) {
@@ -87,6 +89,8 @@ void sizePairTargets(QueueWorker* worker, const PairTargetContext& context, uint
     sizing.resizedTargets.clear();
     sizing.depthPairs.clear();
     RenderTargetManager& targets = *context.targets;
+    const unsigned long long id = context.workload->id;
+    const bool logActive = fbLogActive();
     for (uint32_t n = 0; n < pairCount; n++) {
         PairTargets t;
         if (setupPairTargets(context, n, t)) {
@@ -95,9 +99,24 @@ void sizePairTargets(QueueWorker* worker, const PairTargetContext& context, uint
                     fb->storage.resetSlots();
                 }
             }
+            if (logActive) {
+                fbLogPrint("[hires %llu] pair %u targets: colorFb 0x%08X depthFb 0x%08X native %ux%u fixedResScale "
+                           "%.4f x %.4f -> rt %ux%u misalign %u; colorTarget %ux%u depthTarget %ux%u",
+                           id, n, t.colorFb != nullptr ? t.colorFb->addressStart : 0,
+                           t.depthFb != nullptr ? t.depthFb->addressStart : 0, t.fbWidth, t.fbHeight, t.pairScale.x,
+                           t.pairScale.y, t.targetWidth, t.targetHeight, t.misalignment,
+                           t.colorTarget != nullptr ? t.colorTarget->width : 0,
+                           t.colorTarget != nullptr ? t.colorTarget->height : 0,
+                           t.depthTarget != nullptr ? t.depthTarget->width : 0,
+                           t.depthTarget != nullptr ? t.depthTarget->height : 0);
+            }
             if (t.colorTarget != nullptr && t.colorTarget->resize(worker, t.targetWidth, t.targetHeight)) {
                 sizing.resizedTargets.insert(t.colorTarget);
                 t.colorFb->loadedHeight = 0;
+                if (logActive) {
+                    fbLogPrint("[hires %llu] pair %u   color target RESIZED to %ux%u", id, n, t.colorTarget->width,
+                               t.colorTarget->height);
+                }
             }
             if (t.depthFb == nullptr) {
                 if (!dummyDepthTarget) {
@@ -118,6 +137,10 @@ void sizePairTargets(QueueWorker* worker, const PairTargetContext& context, uint
                 if (t.depthTarget->resize(worker, t.targetWidth, t.targetHeight)) {
                     sizing.resizedTargets.insert(t.depthTarget);
                     t.depthFb->loadedHeight = 0;
+                    if (logActive) {
+                        fbLogPrint("[hires %llu] pair %u   DEPTH target RESIZED to %ux%u (its contents are lost)", id, n,
+                                   t.depthTarget->width, t.depthTarget->height);
+                    }
                 }
             }
         }
@@ -130,6 +153,10 @@ void sizePairTargets(QueueWorker* worker, const PairTargetContext& context, uint
     for (const auto& [color, depth] : sizing.depthPairs) {
         if (depth->resize(worker, color->width, color->height)) {
             sizing.resizedTargets.insert(depth);
+            if (logActive) {
+                fbLogPrint("[hires %llu] a depth target was RESIZED to match its color target: %ux%u", id, depth->width,
+                           depth->height);
+            }
         }
     }
     if (framebufferCache != nullptr) {

@@ -285,10 +285,8 @@ RenderTarget* PresentQueue::chooseShownTarget(const Present& record, uint32_t pr
             RenderTarget& other = shared.renderTargetManager.get(
                 RenderTargetKey{shown->addressStart, shown->width, shown->siz, uint32_t(shown->lastWriteType)});
             if (!other.isEmpty()) {
-                const FixedRect& r = shown->lastWriteRect;
                 QueueWorkerExecution execution(worker);
-                colorTarget->copyFromTarget(worker, &other, uint32_t(r.left(false)), uint32_t(r.top(false)),
-                                            r.width(false, true), r.height(false, true), ext.shaderLibrary);
+                colorTarget->copyWrittenRect(worker, &other, shown->lastWriteRect, ext.shaderLibrary);
             }
         }
         if (!record.paused && viHistory.current().vi.differs(vi)) {

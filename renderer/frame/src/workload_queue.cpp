@@ -1,4 +1,5 @@
 #include "prism/frame/workload_queue.h"
+#include "prism/frame/workload_renderer.h"
 
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
@@ -22,6 +23,11 @@ void WorkloadQueue::reset() {
 void WorkloadQueue::setup(const External& external) {
     ext = external;
     framebufferCache = std::make_unique<RenderFramebufferCache>(ext.device);
+    if (ext.frameRenderer == nullptr && ext.device != nullptr && ext.workloadWorker != nullptr &&
+        ext.shaderLibrary != nullptr && ext.textureCache != nullptr && ext.uploaderC != nullptr) {
+        ownedRenderer = std::make_unique<WorkloadRenderer>(ext.workloadWorker, ext.shaderLibrary);
+        ext.frameRenderer = ownedRenderer.get();
+    }
     threadRunning.store(true);
     ring.start();
     workloadThread = std::thread(&WorkloadQueue::threadLoop, this);
@@ -296,7 +302,6 @@ void WorkloadQueue::processWorkload(uint32_t index) {
         const int64_t t0 = elapsed();
         if (ext.frameRenderer != nullptr) {
             std::lock_guard renderLock(shared.renderMutex);
-            std::lock_guard workLock(idleWorkMutex);
             renderTimer.start(now());
             ext.frameRenderer->renderWorkload(*this, frame);
             renderTimer.end(now());

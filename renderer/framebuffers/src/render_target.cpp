@@ -215,6 +215,17 @@ void RenderTarget::copyFromRAM(QueueWorker* worker, const PoolTexture* entry, ui
     markDirty();
 }
 
+bool RenderTarget::copyWrittenRect(QueueWorker* worker, RenderTarget* source, const FixedRect& rect,
+                                   const ShaderLibrary* library) {
+    if (rect.isNull()) return false;
+    const int32_t w = int32_t(std::min(width, source->width)), h = int32_t(std::min(height, source->height));
+    const int32_t x0 = std::clamp(rect.left(false), 0, w), y0 = std::clamp(rect.top(false), 0, h);
+    const int32_t x1 = std::clamp(rect.right(true), x0, w), y1 = std::clamp(rect.bottom(true), y0, h);
+    if (x1 <= x0 || y1 <= y0) return false;
+    copyFromTarget(worker, source, uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0), library);
+    return true;
+}
+
 void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uint32_t x, uint32_t y, uint32_t copyWidth,
                                   uint32_t copyHeight, const ShaderLibrary* library) {
     const bool depth = format == depthTargetFormat();

@@ -141,16 +141,7 @@ void FramebufferManager::recordTileCopy(QueueWorker* worker, const FramebufferOp
         if (copy.readDepthFromStorage) {
             refillFromStorage(worker, *fb, depth, RenderTarget::Depth, &texturePool, changeSet, changeIndex, library);
         }
-        const FixedRect& rect = fb->lastWriteRect;
-        if (!depth.isEmpty() && !rect.isNull()) {
-            const int32_t x0 = std::clamp(rect.left(false), 0, int32_t(color.width));
-            const int32_t y0 = std::clamp(rect.top(false), 0, int32_t(color.height));
-            const int32_t x1 = std::clamp(rect.right(true), x0, int32_t(std::min(color.width, depth.width)));
-            const int32_t y1 = std::clamp(rect.bottom(true), y0, int32_t(std::min(color.height, depth.height)));
-            if (x1 > x0 && y1 > y0) {
-                color.copyFromTarget(worker, &depth, uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0), library);
-            }
-        }
+        if (!depth.isEmpty()) color.copyWrittenRect(worker, &depth, fb->lastWriteRect, library);
         fb->clearLastWrite();
     }
 

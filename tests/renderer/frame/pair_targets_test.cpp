@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "prism/frame/pair_targets.h"
+#include "prism/frame/workload_renderer.h"
 
 namespace {
 
@@ -184,6 +185,32 @@ TEST(WorkloadRenderingLimits, PairAndDrawCallLimitsCountFromZero) {
     }
     limits.viewDrawCallIndex = -1;
     EXPECT_EQ(frameDrawCallLimit(limits, 9), 9u);
+}
+
+TEST(WorkloadRenderingProcessors, EachProcessorRunsOnlyWhenItsFrameNeedsIt) {
+    struct Row {
+        float aspectScale;
+        bool previousMatched, anyFlagged, interpolateTiles, processInterpolated;
+        std::array<bool, 4> run; // projections, transforms, tiles, interpolated pairs
+    };
+    const Row rows[] = {
+        {1.0f, false, false, false, false, {false, false, false, false}},
+        {1.0f + 1e-7f, false, false, false, false, {false, false, false, false}},
+        {4.0f / 3.0f, false, false, false, false, {true, false, false, false}},
+        {1.0f, true, false, false, false, {true, true, false, false}},
+        {1.0f, false, true, false, false, {true, false, false, false}},
+        {1.0f, false, false, true, true, {false, false, true, true}},
+    };
+    for (const Row& row : rows) {
+        WorkloadParameters params;
+        params.aspectScale = row.aspectScale;
+        WorkloadFrame frame;
+        frame.params = &params;
+        frame.flags.previousMatched = row.previousMatched;
+        frame.flags.interpolateTiles = row.interpolateTiles;
+        frame.flags.processInterpolated = row.processInterpolated;
+        EXPECT_EQ(renderProcessorsToRun(frame, row.anyFlagged), row.run) << row.aspectScale << " " << row.previousMatched;
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/framebuffers/render_texture_cache.h"
 #include "prism/texture.h"
 #include "prism/texture_cache_interface.h"
 #include "prism/texture_map.h"
@@ -44,7 +45,7 @@ struct TextureUploadCounts {
     uint64_t descriptorSets = 0;
 };
 
-class TextureCache final : public TextureCacheQuery, public TextureCacheLookup, public TextureSlotSource {
+class TextureCache final : public TextureCacheQuery, public RenderTextureCache {
 public:
     static constexpr int32_t tmemSize = 4096;
 
@@ -112,8 +113,8 @@ public:
     void snapshotSlots(TextureSlotSnapshot& out) override;
     bool lookupTexture(uint64_t hash, uint64_t frame, TextureLookup& lookup) override;
 
-    void incrementLockCounter();
-    void decrementLockCounter();
+    void incrementLockCounter() override;
+    void decrementLockCounter() override;
 
     void getMemoryStats(uint64_t& used, uint64_t& cached, uint64_t& limit);
     void setMemoryLimit(uint64_t limit);

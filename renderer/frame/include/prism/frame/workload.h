@@ -329,6 +329,10 @@ struct FramebufferPair {
     bool fillRectOnly = true;
     // The colour image is the depth buffer: the pair draws depth only.
     bool colorImageIsDepth = false;
+    // The framebuffer's width, pixel size or console memory changed since it
+    // was last drawn: its target's contents no longer stand for it.
+    bool colorFormatChanged = false;
+    bool depthFormatChanged = false;
     std::vector<uint32_t> fbDiscards; // framebuffer addresses
     std::vector<FramebufferOperation> startFbOperations;
     std::vector<FramebufferOperation> endFbOperations;

@@ -31,8 +31,9 @@ namespace Prism {
 struct BufferUploader;
 struct QueueWorker;
 struct ShaderLibrary;
-struct RasterShaderCache;
-struct TextureCacheQuery;
+class RasterShaderCache;
+struct RenderTextureCache;
+struct RenderProcessing;
 struct WorkloadQueue;
 
 // What game-frame matching found for a workload; passed unchanged to every
@@ -41,6 +42,7 @@ struct MatchFlags {
     bool uploadsPending = false;      // matching queued uploads rendering must wait for
     bool interpolateTiles = false;    // tile records need interpolation
     bool processInterpolated = false; // interpolated pairs need processing
+    bool previousMatched = false;     // the previous game frame matched: transforms interpolate
 };
 
 // One frame of one workload, as the frame loop hands it to rendering.
@@ -61,7 +63,7 @@ struct WorkloadFrame {
 };
 
 // Renders one frame of a workload into the shared state's targets. Called
-// on the workload thread with workloadMutex held.
+// on the workload thread with workloadMutex and the shared renderMutex held.
 struct WorkloadFrameRenderer {
     virtual ~WorkloadFrameRenderer() = default;
     virtual void renderWorkload(WorkloadQueue& queue, const WorkloadFrame& frame) = 0;
@@ -94,13 +96,17 @@ struct WorkloadQueue {
         PresentProgress* presentQueue = nullptr;
         QueueSharedState* sharedState = nullptr;
         RasterShaderCache* shaderCache = nullptr;
-        TextureCacheQuery* textureCache = nullptr;
+        RenderTextureCache* textureCache = nullptr;
         const ShaderLibrary* shaderLibrary = nullptr;
         uint32_t graphicsAPI = 4; // none chosen
-        // Until set, each frame only advances the bookkeeping.
+        // When empty and the device, the worker, the shader library, the
+        // texture cache and uploaderC are given, setup makes the GPU
+        // renderer; without one, each frame only advances the bookkeeping.
         WorkloadFrameRenderer* frameRenderer = nullptr;
         // Until set, workloads are not matched and flags stay false.
         GameFrameMatching* gameFrameMatching = nullptr;
+        // Until set, frames render the game frame as it was drawn.
+        RenderProcessing* renderProcessing = nullptr;
         // The clock of the frame budget; the steady clock when empty.
         std::function<TimePoint()> clock;
     };
@@ -122,6 +128,7 @@ struct WorkloadQueue {
     std::atomic<bool> ubershadersOnly{false};
     std::atomic<bool> ubershadersVisible{false};
 
+    std::unique_ptr<WorkloadFrameRenderer> ownedRenderer; // made by setup
     std::unique_ptr<RenderFramebufferCache> framebufferCache;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     std::unique_ptr<RenderTarget> overrideCopyTarget;

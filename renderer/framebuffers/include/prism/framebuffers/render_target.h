@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "prism/fixed_rect.h"
 #include "prism/framebuffers/descriptor_sets.h"
 #include "prism/vectors.h"
 #include "rhi/rhi.h"
@@ -98,6 +99,9 @@ struct RenderTarget {
     // into this depth target, over the given rectangle of target pixels.
     void copyFromTarget(QueueWorker* worker, RenderTarget* source, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                         const ShaderLibrary* library);
+    // The same over a last-write rectangle (10.2 target pixels, widened to
+    // whole pixels) cut to both targets; false when nothing of it lies in both.
+    bool copyWrittenRect(QueueWorker* worker, RenderTarget* source, const FixedRect& rect, const ShaderLibrary* library);
     void resolveTarget(QueueWorker* worker, const ShaderLibrary* library);
     // Resolves a multisampled source into this single-sampled target.
     void copyTargetTexture(QueueWorker* worker, RenderTarget* source, const ShaderLibrary* library);
