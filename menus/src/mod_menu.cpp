@@ -1,6 +1,7 @@
 #include "menus/mod_menu.h"
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "hostui/basic_elements.h"
@@ -10,12 +11,14 @@
 #include "hostui/file_dialogs.h"
 #include "hostui/menu_links.h"
 #include "hostui/modal.h"
+#include "hostui/texture_pack_actions.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 #include "menus/dropped_files.h"
 #include "menus/mod_details_panel.h"
 #include "menus/mod_entries.h"
 #include "menus/options_page.h"
+#include "menus/texture_pack_option.h"
 #include "platform/open_folder.h"
 #include "recomp/app_folders.h"
 #include "recomp/mods.h"
@@ -45,15 +48,44 @@ void in_context(ContextId context, Work work) {
     work();
 }
 
+// Queues the switch of the mod's texture pack when `option` is its special
+// option; true when it is one, whatever its value holds.
+bool apply_texture_pack_option(const std::string& mod_id, const recomp::config::ConfigOption& option,
+                               const recomp::config::ConfigValue& value) {
+    if (!renderer::is_texture_pack_option(option, true)) {
+        return false;
+    }
+    std::optional<bool> enabled;
+    if (option.type == recomp::config::ConfigOptionType::Enum && std::holds_alternative<uint32_t>(value)) {
+        enabled = std::get<uint32_t>(value) != 0;
+    } else if (option.type == recomp::config::ConfigOptionType::Bool && std::holds_alternative<bool>(value)) {
+        enabled = std::get<bool>(value);
+    }
+    if (enabled) {
+        *enabled ? renderer::secondary_enable_texture_pack(mod_id) : renderer::secondary_disable_texture_pack(mod_id);
+    }
+    return true;
+}
+
 void mod_config_closed() {
     if (live_menu == nullptr || live_menu->get_selected_index() < 0) {
         return;
     }
-    const std::string& mod_id = live_menu->get_mods()[size_t(live_menu->get_selected_index())].mod_id;
-    if (std::shared_ptr<recomp::config::Config> config = recomp::mods::get_mod_config(mod_id)) {
+    const std::string mod_id = live_menu->get_mods()[size_t(live_menu->get_selected_index())].mod_id;
+    std::shared_ptr<recomp::config::Config> config = recomp::mods::get_mod_config(mod_id);
+    if (config) {
         config->save_config();
     }
     focus_mod_configure_button();
+    if (!config) {
+        return;
+    }
+    for (size_t i = 0; i < config->num_options(); ++i) {
+        const recomp::config::ConfigOption option = config->get_option_by_index(i);
+        if (apply_texture_pack_option(mod_id, option, config->get_option_value(option.id))) {
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The mod menu on a started UI state and a filled mod manager: the list and
 // its selection, the details panel's switch and status line, what the game's
 // start locks, the configuration modal of a mod, and reordering by drag.
+#include <functional>
 #include <thread>
 
 #include "hostui/basic_elements.h"
@@ -8,6 +9,7 @@
 #include "hostui/config_frame.h"
 #include "hostui/modal.h"
 #include "hostui/modal_fixture.h"
+#include "hostui/texture_pack_actions.h"
 #include "hostui/toggle.h"
 #include "hostui/widget_fixture.h"
 #include "menus/mod_details_panel.h"
@@ -31,6 +33,7 @@ struct TestMod {
     std::vector<std::string> depends_on = {};
     bool toggleable = true;
     bool with_options = false;
+    std::function<void(recomp::config::Config&)> more_options = {};
 };
 
 class ModMenuTest : public ModalTest {
@@ -68,6 +71,7 @@ protected:
         std::shared_ptr<recomp::config::Config> config = recomp::mods::create_mod_config();
         config->set_id(wanted.id);
         if (wanted.with_options) config->add_bool_option("flag", "Flag", "A <b>plain</b> text", false);
+        if (wanted.more_options) wanted.more_options(*config);
         std::vector<mods::ModContentTypeId> content;
         if (!wanted.toggleable) content.push_back(locked_content);
         mods::mod_context().add_opened_mod(std::move(manifest), config, {0}, content, {});
@@ -268,6 +272,69 @@ TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndClosingSavesThem) {
     EXPECT_FALSE(modal->is_open());
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(focused(menu_context), menu->get_configure_button());
+}
+
+// Closing a mod's options queues the switch its texture-pack option holds;
+// an option with the special id but the wrong shape is reported and skipped.
+TEST_F(ModMenuTest, ClosingTheOptionsQueuesTheTexturePackSwitch) {
+    namespace tp = hostui::renderer;
+    using Kind = tp::TexturePackActionKind;
+    using recomp::config::Config;
+    const std::string special = tp::texture_pack_option_id;
+    const std::vector<recomp::config::EnumChoice> two = {{0, "off", "Off"}, {1, "on", "On"}};
+    const std::vector<recomp::config::EnumChoice> three = {{0, "a", "A"}, {1, "b", "B"}, {2, "c", "C"}};
+    struct Case {
+        const char* what;
+        std::function<void(Config&)> options;
+        std::vector<tp::TexturePackAction> queued;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"bool on", [&](Config& c) { c.add_bool_option(special, "HD", "", true); }, {{Kind::SecondaryEnable, "m"}}},
+        {"bool off", [&](Config& c) { c.add_bool_option(special, "HD", "", false); }, {{Kind::SecondaryDisable, "m"}}},
+        {"enum second value", [&](Config& c) { c.add_enum_option(special, "HD", "", two, 1); },
+         {{Kind::SecondaryEnable, "m"}}},
+        {"enum first value", [&](Config& c) { c.add_enum_option(special, "HD", "", two, 0); },
+         {{Kind::SecondaryDisable, "m"}}},
+        {"enum of three", [&](Config& c) { c.add_enum_option(special, "HD", "", three, 2); }, {},
+         "doesn't have exactly 2 values."},
+        {"number", [&](Config& c) { c.add_number_option(special, "HD", "", 0, 1, 1, 0, false, 1); }, {},
+         "is not an enum."},
+        {"another id", [&](Config& c) { c.add_bool_option("hd", "HD", "", true); }, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        open_mod({"m", {}, true, false, row.options});
+        make_menu();
+        {
+            const ContextOpenScope open(menu_context);
+            menu->mod_selected(0);
+            menu->get_configure_button()->get_base()->click();
+        }
+        Modal* modal = get_mod_config_modal();
+        ASSERT_NE(modal, nullptr);
+        tp::take_texture_pack_actions();
+        ::testing::internal::CaptureStdout();
+        {
+            const ContextOpenScope open(modal->get_context());
+            modal->close();
+        }
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(tp::take_texture_pack_actions(), row.queued);
+        if (row.report) {
+            EXPECT_NE(output.find("[ERROR] Mod has the special config option id for enabling an HD texture pack (\"" +
+                                  special + "\"), but the config option " + row.report),
+                      std::string::npos)
+                << output;
+        } else {
+            EXPECT_EQ(output.find("[ERROR]"), std::string::npos) << output;
+        }
+        {
+            const ContextOpenScope open(menu_context);
+            menu_context.get_root_element()->remove_child(menu, true);
+        }
+        mods::close_all_mods();
+    }
 }
 
 TEST_F(ModMenuTest, AMenuNeedsTheGameModIdAndOpensTheModsFolder) {
