@@ -10,7 +10,9 @@
 #include "game/audio/output_modes.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
+#include "game/audio/sound_channels.h"
 #include "game/audio/sound_player.h"
+#include "game/audio/sound_rooms.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
@@ -190,6 +192,23 @@ const GameFunction functions[] = {
     AUDIO_FUNC(voice_pull_resampled),
     AUDIO_FUNC(resampler_set_param),
     AUDIO_FUNC(resample_pull),
+    AUDIO_FUNC(sound_handle_valid),
+    AUDIO_FUNC(sound_handle_loops),
+    AUDIO_FUNC(sound_id_playing),
+    AUDIO_FUNC(sound_random_id),
+    AUDIO_FUNC(sound_set_param),
+    AUDIO_FUNC(sound_start_channel),
+    AUDIO_FUNC(sound_play),
+    AUDIO_FUNC(sound_stop),
+    AUDIO_FUNC(sound_stop_deferred),
+    AUDIO_FUNC(sound_stop_queue_add),
+    AUDIO_FUNC(sound_pending_stops_update),
+    AUDIO_FUNC(sound_handle_sound_id),
+    AUDIO_FUNC(sound_surface_id),
+    AUDIO_FUNC(sound_empty_hook),
+    AUDIO_FUNC(sound_positional_reset),
+    AUDIO_FUNC(sound_level_setup),
+    AUDIO_FUNC(sound_set_paused),
 };
 } // namespace
 

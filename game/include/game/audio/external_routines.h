@@ -15,4 +15,11 @@ inline constexpr vaddr atan2f_positive = 0x150484A0;
 inline constexpr vaddr voice_stream_service = 0x151F2E88;
 inline constexpr vaddr speech_stream_state = 0x800E0E04;
 
+// () -> v0 = the next pseudo-random word.
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+// (surface) -> v0 = its kind, 0-31.
+inline constexpr vaddr col_surface_kind = 0x1510F8CC;
+// s32: the highest view index of the frame (views - 1), negative for none.
+inline constexpr vaddr last_view_index = 0x80082FA0;
+
 } // namespace game::audio_ext
