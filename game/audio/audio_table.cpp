@@ -5,6 +5,7 @@
 #include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
 #include "game/audio/filter_design.h"
+#include "game/audio/listeners.h"
 #include "game/audio/music_slots.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
@@ -209,6 +210,16 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_positional_reset),
     AUDIO_FUNC(sound_level_setup),
     AUDIO_FUNC(sound_set_paused),
+    AUDIO_FUNC(sound_listener_relative),
+    AUDIO_FUNC(sound_path_to_listener),
+    AUDIO_FUNC(sound_pan_from_direction),
+    AUDIO_FUNC(sound_levels_at),
+    AUDIO_FUNC(sound_point_to_listener),
+    AUDIO_FUNC(sound_play_3d_impl),
+    AUDIO_FUNC(sound_update_position),
+    AUDIO_FUNC(sound_update_pan),
+    AUDIO_FUNC(sound_listener_set_override),
+    AUDIO_FUNC(sound_listener_set_override2),
 };
 } // namespace
 

@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <random>
 #include <set>
 
-#include "game/audio/event_queue.h"
+#include "channel_fixture.h"
 #include "game/audio/external_routines.h"
-#include "game/audio/sound_channels.h"
-#include "game/audio/sound_player.h"
 #include "game/audio/sound_rooms.h"
 #include "game/kernel/heap.h"
-#include "seq_fixture.h"
 #include "support/game_heap.h"
 
 namespace {
@@ -26,58 +22,7 @@ namespace ch = sound_channel;
 namespace ss = sound_state;
 namespace se = game::audio::sound_event;
 namespace at = game::audio_at;
-
-class SoundChannels : public SeqPlayerFixture {
-protected:
-    void SetUp() override {
-        SeqPlayerFixture::SetUp();
-        const vaddr cfg = reserve(0x18);
-        write_u32(cfg + 0x00, 64);
-        write_u32(cfg + 0x04, 64);
-        write_u32(cfg + 0x08, 20);
-        write_u32(cfg + 0x0C, heap);
-        write_u16(cfg + 0x14, 8);
-        call(game::sound_player_new, cfg);
-        sp = read_u32(at::sound_player);
-        const vaddr bank = reserve(16);
-        write_u32(bank + 12, instrument({.sounds = {NoteSound{}}}));
-        write_u32(at::sound_bank, bank);
-        neighbours.fake(game::audio_ext::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random(); });
-        call(game::sound_positional_reset);
-    }
-
-    uint16_t play(uint32_t id = 1, uint32_t volume = 0x7FFF, uint32_t pan = 64, int32_t pitch = 0, uint32_t fx = 0) {
-        return static_cast<uint16_t>(call(game::sound_play, id, volume, pan, static_cast<uint32_t>(pitch), fx));
-    }
-    uint16_t start_on(uint32_t handle, uint32_t id = 1, uint32_t volume = 0x7FFF) {
-        return static_cast<uint16_t>(call(game::sound_start_channel, handle, id, volume, 64, 0, 0, 1));
-    }
-    vaddr channel(uint32_t c) { return channel_at(c); }
-    vaddr state_of(uint16_t handle) { return read_u32(channel(handle & 15) + ch::state); }
-    // The sound player ends a sound the way its handler does.
-    void finish(uint16_t handle) { call(game::sound_state_free, state_of(handle)); }
-    bool valid(uint32_t handle) { return call(game::sound_handle_valid, handle) != 0; }
-    int32_t sound_id(uint32_t handle) { return S32(call(game::sound_handle_sound_id, handle)); }
-
-    // The events pending for a state: (type, value word).
-    std::vector<std::pair<uint16_t, uint32_t>> events_for(vaddr state) {
-        std::vector<std::pair<uint16_t, uint32_t>> out;
-        for (vaddr i = read_u32(sp + sound_player::queue + event_queue::pending); i != 0; i = read_u32(i)) {
-            const vaddr e = i + event_item::event;
-            if (read_u32(e + 4) == state) out.emplace_back(read_u16(e), read_u32(e + 8));
-        }
-        return out;
-    }
-    bool stop_pending(vaddr state) {
-        for (const auto& [type, value] : events_for(state)) {
-            if (type == se::stop) return true;
-        }
-        return false;
-    }
-
-    vaddr sp = 0;
-    std::mt19937 random{1234};
-};
+using SoundChannels = ChannelFixture;
 
 TEST_F(SoundChannels, HandlesOfAChannelRunThroughEverySerialButZero) {
     const uint16_t first = start_on(3);

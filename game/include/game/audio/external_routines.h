@@ -22,4 +22,13 @@ inline constexpr vaddr col_surface_kind = 0x1510F8CC;
 // s32: the highest view index of the frame (views - 1), negative for none.
 inline constexpr vaddr last_view_index = 0x80082FA0;
 
+// (x f12) -> f0 = the arcsine of x from the game's table.
+inline constexpr vaddr asinf_table = 0x150487E0;
+// Word: the address of the camera records (2,464 bytes each).
+inline constexpr vaddr camera_records = 0x800DBFF0;
+// Words of the room: the address of the table of path addresses (a word per
+// path) and of the table of path point counts (a byte per path).
+inline constexpr vaddr placement_script_ptrs = 0x800D2104;
+inline constexpr vaddr placement_kinds = 0x800D2108;
+
 } // namespace game::audio_ext
