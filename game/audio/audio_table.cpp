@@ -9,6 +9,7 @@
 #include "game/audio/music_slots.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/sound_channels.h"
@@ -220,6 +221,21 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_update_pan),
     AUDIO_FUNC(sound_listener_set_override),
     AUDIO_FUNC(sound_listener_set_override2),
+    AUDIO_FUNC(sound_play_at_position),
+    AUDIO_FUNC(sound_positional_update),
+    AUDIO_FUNC(sound_stop_at_position),
+    AUDIO_FUNC(sound_stop_positional_by_owner),
+    AUDIO_FUNC(sound_positional_stop_handle),
+    AUDIO_FUNC(sound_positional_stop_slot),
+    AUDIO_FUNC(sound_positional_find_handle),
+    AUDIO_FUNC(sound_positional_find),
+    AUDIO_FUNC(sound_positional_set_by_owner),
+    AUDIO_FUNC(sound_positional_rekey),
+    AUDIO_FUNC(sound_play_3d),
+    AUDIO_FUNC(sound_cb_random_chirp),
+    AUDIO_FUNC(sound_cb_timed_fade),
+    AUDIO_FUNC(sound_cb_delayed_one_shot),
+    AUDIO_FUNC(sound_frame_update),
 };
 } // namespace
 

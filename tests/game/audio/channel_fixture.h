@@ -3,6 +3,9 @@
 // the sequence fixture's synthesizer, a bank whose first instrument holds
 // one sound, a seeded stand-in for the game's random words, the channels
 // reset; helpers to start, end and inspect channel sounds.
+#include <bit>
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <utility>
 #include <vector>
@@ -33,6 +36,18 @@ protected:
         write_u32(game::audio_at::sound_bank, bank);
         neighbours.fake(game::audio_ext::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random(); });
         call(game::sound_positional_reset);
+    }
+
+    // The listener law's game constants: an arcsine of 1 is a quarter turn
+    // (64) and headings are byte angles; one view.
+    void plant_listener_law() {
+        neighbours.fake(game::audio_ext::asinf_table,
+                        [](uint8_t*, recomp_context* c) { c->f0.fl = std::asin(c->f12.fl); });
+        game::write_f32(rdram, game::audio_at::listener_pan_threshold, 1e-6f);
+        game::write_u64(rdram, game::audio_at::listener_asin_to_angle,
+                        std::bit_cast<uint64_t>(64.0 / (std::numbers::pi / 2)));
+        game::write_f32(rdram, game::audio_at::listener_heading_to_angle, 1.0f);
+        write_u32(game::audio_ext::last_view_index, 0);
     }
 
     uint16_t play(uint32_t id = 1, uint32_t volume = 0x7FFF, uint32_t pan = 64, int32_t pitch = 0, uint32_t fx = 0) {

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <numbers>
-
 #include "channel_fixture.h"
 #include "game/audio/listeners.h"
 
@@ -29,12 +26,7 @@ class Listeners : public ChannelFixture {
 protected:
     void SetUp() override {
         ChannelFixture::SetUp();
-        neighbours.fake(game::audio_ext::asinf_table,
-                        [](uint8_t*, recomp_context* c) { c->f0.fl = std::asin(c->f12.fl); });
-        game::write_f32(rdram, at::listener_pan_threshold, 1e-6f);
-        game::write_u64(rdram, at::listener_asin_to_angle, std::bit_cast<uint64_t>(64.0 / (std::numbers::pi / 2)));
-        game::write_f32(rdram, at::listener_heading_to_angle, 1.0f);
-        write_u32(game::audio_ext::last_view_index, 0);
+        plant_listener_law();
         out = reserve(16);
     }
     void set_listener(uint32_t i, P hear, P eye, float heading = 0) {

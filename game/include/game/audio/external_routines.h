@@ -31,4 +31,15 @@ inline constexpr vaddr camera_records = 0x800DBFF0;
 inline constexpr vaddr placement_script_ptrs = 0x800D2104;
 inline constexpr vaddr placement_kinds = 0x800D2108;
 
+// (placement id byte) -> v0 = the index of the room's placement with that
+// id, or -1.
+inline constexpr vaddr room_placement_index = 0x15083E0C;
+// Byte: non-zero while the game changes rooms.
+inline constexpr vaddr game_transition = 0x800BE615;
+// Word: whole ticks elapsed in this frame.
+inline constexpr vaddr frame_ticks = 0x800BE9E4;
+// The character records; the player's byte +0xAD silences the chirps.
+inline constexpr vaddr character_records = 0x800CC2D0;
+inline constexpr uint32_t character_quiet_byte = 0xAD;
+
 } // namespace game::audio_ext
