@@ -108,6 +108,28 @@ uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pa
                     static_cast<int32_t>(far)));
 }
 
+// A volume and its pan for a point, through a console pan word that starts
+// centred: a point too faint for a pan keeps the centre (with volume 0).
+struct Heard {
+    uint32_t volume, pan;
+};
+Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, const Point& p, int16_t near, int16_t far) {
+    const StackFrame frame(ctx, 8);
+    const vaddr pan = frame.at(0);
+    write_u32(rdram, pan, centre);
+    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, p, pan, near, far)) >> 15;
+    return {vol, read_u32(rdram, pan)};
+}
+// The point and distances of a routine's arguments n .. n + 4.
+struct Placed {
+    Point p;
+    int16_t near, far;
+};
+Placed placed_args(uint8_t* rdram, const recomp_context* ctx, unsigned n) {
+    return {s16_point(arg_word(rdram, ctx, n), arg_word(rdram, ctx, n + 1), arg_word(rdram, ctx, n + 2)),
+            static_cast<int16_t>(arg_word(rdram, ctx, n + 3)), static_cast<int16_t>(arg_word(rdram, ctx, n + 4))};
+}
+
 void set_param(uint8_t* rdram, recomp_context* ctx, uint32_t handle, int16_t selector, uint32_t value) {
     call(rdram, ctx, sound_set_param, handle, static_cast<int32_t>(selector), value);
 }
@@ -281,49 +303,34 @@ RECOMP_FUNC void sound_play_3d_impl(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t volume = static_cast<uint16_t>(ctx->r6);
     const uint32_t pitch = s16_word(U32(ctx->r7));
     const uint32_t fx = arg_word(rdram, ctx, 4) & 0xFF;
-    const Point p = s16_point(arg_word(rdram, ctx, 6), arg_word(rdram, ctx, 7), arg_word(rdram, ctx, 8));
-    const int16_t near = static_cast<int16_t>(arg_word(rdram, ctx, 9)), far = static_cast<int16_t>(arg_word(rdram, ctx, 10));
-    const StackFrame frame(ctx, 8);
-    const vaddr pan = frame.at(0);
-    write_u32(rdram, pan, centre);
-    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, p, pan, near, far)) >> 15;
-    if (vol == 0) {
+    const Placed at = placed_args(rdram, ctx, 6);
+    const Heard h = heard_at(rdram, ctx, volume, at.p, at.near, at.far);
+    if (h.volume == 0) {
         ctx->r2 = 0;
         return;
     }
-    const uint32_t placed = read_u32(rdram, pan);
-    ctx->r2 = call(rdram, ctx, sound_start_channel, handle, id, vol & 0xFFFF, placed & 0x7F, pitch,
-                   fx | (placed & rear_flag), read_u8(rdram, audio_at::sound_default_bus));
+    ctx->r2 = call(rdram, ctx, sound_start_channel, handle, id, h.volume & 0xFFFF, h.pan & 0x7F, pitch,
+                   fx | (h.pan & rear_flag), read_u8(rdram, audio_at::sound_default_bus));
 }
 
 RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t handle = U32(ctx->r4);
     const uint16_t volume = static_cast<uint16_t>(ctx->r5);
     const uint32_t pitch = s16_word(U32(ctx->r6)), fx = U32(ctx->r7) & 0xFF;
-    const Point p = s16_point(arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6), arg_word(rdram, ctx, 7));
-    const int16_t near = static_cast<int16_t>(arg_word(rdram, ctx, 8)), far = static_cast<int16_t>(arg_word(rdram, ctx, 9));
-    const StackFrame frame(ctx, 8);
-    const vaddr pan = frame.at(0);
-    // A point too faint for a pan is sent centred (with volume 0).
-    write_u32(rdram, pan, centre);
-    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, p, pan, near, far)) >> 15;
-    const uint32_t placed = read_u32(rdram, pan);
-    set_param(rdram, ctx, handle, sound_param::volume, vol);
-    set_param(rdram, ctx, handle, sound_param::pan, placed & 0x7F);
-    set_param(rdram, ctx, handle, sound_param::fx_send, (placed & rear_flag) | fx);
+    const Placed at = placed_args(rdram, ctx, 5);
+    const Heard h = heard_at(rdram, ctx, volume, at.p, at.near, at.far);
+    set_param(rdram, ctx, handle, sound_param::volume, h.volume);
+    set_param(rdram, ctx, handle, sound_param::pan, h.pan & 0x7F);
+    set_param(rdram, ctx, handle, sound_param::fx_send, (h.pan & rear_flag) | fx);
     set_param(rdram, ctx, handle, sound_param::pitch_cents, pitch);
 }
 
 RECOMP_FUNC void sound_update_pan(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t handle = U32(ctx->r4);
     const Point p = s16_point(U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
-    const StackFrame frame(ctx, 8);
-    const vaddr pan = frame.at(0);
-    write_u32(rdram, pan, centre);
-    levels_at(rdram, ctx, p, pan, pan_only_near, pan_only_far);
-    const uint32_t placed = read_u32(rdram, pan);
-    set_param(rdram, ctx, handle, sound_param::pan, placed & 0x7F);
-    set_param(rdram, ctx, handle, sound_param::fx_send, placed & rear_flag);
+    const uint32_t pan = heard_at(rdram, ctx, 0, p, pan_only_near, pan_only_far).pan;
+    set_param(rdram, ctx, handle, sound_param::pan, pan & 0x7F);
+    set_param(rdram, ctx, handle, sound_param::fx_send, pan & rear_flag);
 }
 
 RECOMP_FUNC void sound_listener_set_override(uint8_t* rdram, recomp_context* ctx) {
