@@ -5,12 +5,16 @@
 #include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
 #include "game/audio/filter_design.h"
+#include "game/audio/listeners.h"
 #include "game/audio/music_slots.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
+#include "game/audio/sound_channels.h"
 #include "game/audio/sound_player.h"
+#include "game/audio/sound_rooms.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
@@ -190,6 +194,48 @@ const GameFunction functions[] = {
     AUDIO_FUNC(voice_pull_resampled),
     AUDIO_FUNC(resampler_set_param),
     AUDIO_FUNC(resample_pull),
+    AUDIO_FUNC(sound_handle_valid),
+    AUDIO_FUNC(sound_handle_loops),
+    AUDIO_FUNC(sound_id_playing),
+    AUDIO_FUNC(sound_random_id),
+    AUDIO_FUNC(sound_set_param),
+    AUDIO_FUNC(sound_start_channel),
+    AUDIO_FUNC(sound_play),
+    AUDIO_FUNC(sound_stop),
+    AUDIO_FUNC(sound_stop_deferred),
+    AUDIO_FUNC(sound_stop_queue_add),
+    AUDIO_FUNC(sound_pending_stops_update),
+    AUDIO_FUNC(sound_handle_sound_id),
+    AUDIO_FUNC(sound_surface_id),
+    AUDIO_FUNC(sound_empty_hook),
+    AUDIO_FUNC(sound_positional_reset),
+    AUDIO_FUNC(sound_level_setup),
+    AUDIO_FUNC(sound_set_paused),
+    AUDIO_FUNC(sound_listener_relative),
+    AUDIO_FUNC(sound_path_to_listener),
+    AUDIO_FUNC(sound_pan_from_direction),
+    AUDIO_FUNC(sound_levels_at),
+    AUDIO_FUNC(sound_point_to_listener),
+    AUDIO_FUNC(sound_play_3d_impl),
+    AUDIO_FUNC(sound_update_position),
+    AUDIO_FUNC(sound_update_pan),
+    AUDIO_FUNC(sound_listener_set_override),
+    AUDIO_FUNC(sound_listener_set_override2),
+    AUDIO_FUNC(sound_play_at_position),
+    AUDIO_FUNC(sound_positional_update),
+    AUDIO_FUNC(sound_stop_at_position),
+    AUDIO_FUNC(sound_stop_positional_by_owner),
+    AUDIO_FUNC(sound_positional_stop_handle),
+    AUDIO_FUNC(sound_positional_stop_slot),
+    AUDIO_FUNC(sound_positional_find_handle),
+    AUDIO_FUNC(sound_positional_find),
+    AUDIO_FUNC(sound_positional_set_by_owner),
+    AUDIO_FUNC(sound_positional_rekey),
+    AUDIO_FUNC(sound_play_3d),
+    AUDIO_FUNC(sound_cb_random_chirp),
+    AUDIO_FUNC(sound_cb_timed_fade),
+    AUDIO_FUNC(sound_cb_delayed_one_shot),
+    AUDIO_FUNC(sound_frame_update),
 };
 } // namespace
 

@@ -15,4 +15,31 @@ inline constexpr vaddr atan2f_positive = 0x150484A0;
 inline constexpr vaddr voice_stream_service = 0x151F2E88;
 inline constexpr vaddr speech_stream_state = 0x800E0E04;
 
+// () -> v0 = the next pseudo-random word.
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+// (surface) -> v0 = its kind, 0-31.
+inline constexpr vaddr col_surface_kind = 0x1510F8CC;
+// s32: the highest view index of the frame (views - 1), negative for none.
+inline constexpr vaddr last_view_index = 0x80082FA0;
+
+// (x f12) -> f0 = the arcsine of x from the game's table.
+inline constexpr vaddr asinf_table = 0x150487E0;
+// Word: the address of the camera records (2,464 bytes each).
+inline constexpr vaddr camera_records = 0x800DBFF0;
+// Words of the room: the address of the table of path addresses (a word per
+// path) and of the table of path point counts (a byte per path).
+inline constexpr vaddr placement_script_ptrs = 0x800D2104;
+inline constexpr vaddr placement_kinds = 0x800D2108;
+
+// (placement id byte) -> v0 = the index of the room's placement with that
+// id, or -1.
+inline constexpr vaddr room_placement_index = 0x15083E0C;
+// Byte: non-zero while the game changes rooms.
+inline constexpr vaddr game_transition = 0x800BE615;
+// Word: whole ticks elapsed in this frame.
+inline constexpr vaddr frame_ticks = 0x800BE9E4;
+// The character records; the player's byte +0xAD silences the chirps.
+inline constexpr vaddr character_records = 0x800CC2D0;
+inline constexpr uint32_t character_quiet_byte = 0xAD;
+
 } // namespace game::audio_ext
