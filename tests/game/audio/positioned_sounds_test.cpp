@@ -37,7 +37,7 @@ protected:
             c->r2 = owner_result;
         });
     }
-    struct Spec {
+    struct NewSlot {
         uint32_t id = 1;
         int32_t x = 0, y = 0, z = -500;
         uint32_t volume = 0x7FFF, far = 2000;
@@ -46,7 +46,7 @@ protected:
         uint32_t data1 = 0, data2 = 0, flags = 0;
         int32_t pitch = 0;
     };
-    uint16_t create(const Spec& s) {
+    uint16_t create(const NewSlot& s) {
         return static_cast<uint16_t>(call(game::sound_play_at_position, s.id, s.x, s.y, s.z, s.volume, s.far, s.near,
                                           s.callback, s.data1, s.data2, s.flags, s.pitch));
     }
