@@ -171,7 +171,7 @@ void player_drop_held_item(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block, r);
     copy_floats(rdram, block + 4, point, 3);
     write_u32(rdram, block + 0x10, slot_of_character(r) + 1);
-    call(rdram, ctx, spawn_kind_at, r, 11u, block);
+    call_address(rdram, ctx, characters_at::spawn_kind_at, r, 11u, block);
     call_address(rdram, ctx, characters_at::char_detach, r, kind);
     if (const vaddr p = load(rdram, r, cr::player_state); in_ram(p, ps::size)) {
         if (const uint8_t n = load(rdram, p, ps::item_count); n > 0) store(rdram, p, ps::item_count, n - 1);

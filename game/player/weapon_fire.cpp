@@ -33,7 +33,7 @@ vaddr state_of(uint8_t* rdram, vaddr r) {
 }
 
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint32_t kind) {
-    call(rdram, ctx, player_launch_projectile, r, kind);
+    call_address(rdram, ctx, cx::player_launch_projectile, r, kind);
     store(rdram, p, ps::shots_fired, load(rdram, p, ps::shots_fired) + 1);
 }
 
@@ -85,7 +85,7 @@ void func_150636F0(uint8_t* rdram, recomp_context* ctx) {
         if (flags == 0) continue;
         write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(slot));
         write_u32(rdram, character_data::current_character, r);
-        if (flags & flag_aim_ray) call(rdram, ctx, player_aim_ray, r, float_bits(0.0f));
+        if (flags & flag_aim_ray) call_address(rdram, ctx, cx::player_aim_ray, r, float_bits(0.0f));
         if (flags & flag_weapon_ray0) call_address(rdram, ctx, cx::player_weapon_ray, r, 0u);
         if (flags & flag_weapon_ray1) call_address(rdram, ctx, cx::player_weapon_ray, r, 1u);
         if (flags & flag_fire) {
@@ -109,7 +109,7 @@ void player_aim_ray(uint8_t* rdram, recomp_context* ctx) {
                  float_field(rdram, p, ps::aim_eye[1]), float_field(rdram, p, ps::aim_eye[2]),
                  float_field(rdram, p, ps::aim_direction[0]), float_field(rdram, p, ps::aim_direction[1]),
                  float_field(rdram, p, ps::aim_direction[2]), p + ps::aim_ray, radius, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
-    call(rdram, ctx, player_target_state, r);
+    ctx->r2 = call_address(rdram, ctx, cx::player_target_state, r);
 }
 
 void player_target_state(uint8_t* rdram, recomp_context* ctx) {
