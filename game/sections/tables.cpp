@@ -261,7 +261,7 @@ const FunctionTable all_tables[] = {
     action_request_functions,
     held_kind_anim_functions,
     aim_steering_functions,
-    weapon_fire_functions,
+    weapon_fire_pass_functions,
     held_weapon_functions,
     carry_service_functions,
 };

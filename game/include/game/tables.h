@@ -258,7 +258,7 @@ extern const FunctionTable context_machine_functions;
 extern const FunctionTable action_request_functions;
 extern const FunctionTable held_kind_anim_functions;
 extern const FunctionTable aim_steering_functions;
-extern const FunctionTable weapon_fire_functions;
+extern const FunctionTable weapon_fire_pass_functions;
 extern const FunctionTable held_weapon_functions;
 extern const FunctionTable carry_service_functions;
 

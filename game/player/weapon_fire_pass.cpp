@@ -172,6 +172,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_launch_projectile, 0x15063FA0, 0),
 };
 } // namespace
-const FunctionTable weapon_fire_functions{functions};
+const FunctionTable weapon_fire_pass_functions{functions};
 
 } // namespace game
