@@ -30,7 +30,38 @@ void shot(ContextCall& c, uint16_t anim, uint16_t cooldown) {
     c.set_cooldown(cooldown);
 }
 
-void aim_locks(const ContextCall& c) { c.locks(0, 10, 10); }
+// Aiming: the locks, and the aim ray while Z is or was just held (for some
+// kinds only once the cooldown is over). False while the draw still plays.
+bool aim_stance(const ContextCall& c, uint16_t draw, bool ray_waits_for_cooldown) {
+    c.locks(0, 10, 10);
+    if ((!ray_waits_for_cooldown || c.cooldown() == 0) && (c.pad_z() || c.previous_z())) c.post_weapon_flags(flag_aim_ray);
+    return c.playing() != draw;
+}
+
+struct AimedShot {
+    uint16_t hold;
+    bool only_from_hold;  // the release fires only while the aim hold plays
+    uint16_t shot, cooldown;
+};
+
+// Letting go of Z fires through the fire pass once the cooldown is over;
+// otherwise the aim hold plays. True when it fired.
+bool aimed_release(ContextCall& c, AimedShot a) {
+    if (c.z_released() && (!a.only_from_hold || c.playing() == a.hold) && c.cooldown() == 0) {
+        c.post_weapon_flags(flag_fire);
+        shot(c, a.shot, a.cooldown);
+        return true;
+    }
+    if (c.playing() != a.shot) c.anim = a.hold;
+    return false;
+}
+
+// Not aiming: Z plays the plain shot, otherwise B may put the weapon away.
+void plain_shot_or_put_away(ContextCall& c, uint16_t draw, uint16_t plain_shot, uint16_t cooldown, uint16_t put_away) {
+    c.set_weapon_hold(20);
+    if (c.z() && c.playing() != draw && c.cooldown() == 0) shot(c, plain_shot, cooldown);
+    else c.anim = c.try_start(put_away, 1, 0);
+}
 
 // Kinds 24 and 65.
 KindEnd launcher(ContextCall& c) {
@@ -44,20 +75,10 @@ KindEnd launcher(ContextCall& c) {
         return KindEnd::exit;
     }
     if (c.aiming() && c.phase() == 2) {
-        aim_locks(c);
-        if (c.pad_z() || c.previous_z()) c.post_weapon_flags(flag_aim_ray);
-        if (c.playing() == draw) return KindEnd::exit;
-        if (c.z_released() && c.cooldown() == 0) {
-            c.post_weapon_flags(flag_fire);
-            shot(c, 268, 60);
-        } else if (c.playing() != 268) {
-            c.anim = shared_aim_hold;
-        }
-        return KindEnd::exit;
+        if (aim_stance(c, draw, false)) aimed_release(c, {shared_aim_hold, false, 268, 60});
+    } else {
+        plain_shot_or_put_away(c, draw, plain_shot, 60, shared_put_away);
     }
-    c.set_weapon_hold(20);
-    if (c.z() && c.playing() != draw && c.cooldown() == 0) shot(c, plain_shot, 60);
-    else c.anim = c.try_start(shared_put_away, 1, 0);
     return KindEnd::exit;
 }
 
@@ -125,26 +146,15 @@ KindEnd weapon_36(ContextCall& c) {
         c.keep_on_hit = false;
         return KindEnd::exit;
     }
-    if (c.aiming() && c.phase() == 2) {
-        aim_locks(c);
-        if (c.cooldown() == 0 && (c.pad_z() || c.previous_z())) c.post_weapon_flags(flag_aim_ray);
-        if (c.playing() == draw) return KindEnd::exit;
-        if (c.z_released() && c.playing() == aim_hold && c.cooldown() == 0) {
-            c.post_weapon_flags(flag_fire);
-            shot(c, aimed_shot, 120);
-            // Ground kinds that ring when the shot lands on them.
-            const uint32_t ground = load(c.rdram, c.r, cr::floor_word) & 0x1F;
-            if (c.has_camera() && (ground == 3 || ground == 5 || ground == 6 || ground == 9))
-                call_address(c.rdram, c.ctx, cx::sound_play_character_effect_at, 747 + c.random() % 3, c.r, 32000u, 100u,
-                             120u, 110u);
-        } else if (c.playing() != aimed_shot) {
-            c.anim = aim_hold;
-        }
-        return KindEnd::exit;
+    if (!c.aiming() || c.phase() != 2) {
+        plain_shot_or_put_away(c, draw, plain_shot, 120, put_away);
+    } else if (aim_stance(c, draw, true) && aimed_release(c, {aim_hold, true, aimed_shot, 120})) {
+        // Ground kinds that ring when the shot lands on them.
+        const uint32_t ground = load(c.rdram, c.r, cr::floor_word) & 0x1F;
+        if (c.has_camera() && (ground == 3 || ground == 5 || ground == 6 || ground == 9))
+            call_address(c.rdram, c.ctx, cx::sound_play_character_effect_at, 747 + c.random() % 3, c.r, 32000u, 100u, 120u,
+                         110u);
     }
-    c.set_weapon_hold(20);
-    if (c.z() && c.playing() != draw && c.cooldown() == 0) shot(c, plain_shot, 120);
-    else c.anim = c.try_start(put_away, 1, 0);
     return KindEnd::exit;
 }
 
@@ -177,16 +187,7 @@ KindEnd weapon_35(ContextCall& c) {
     };
     const auto count_shot = [&] { store(rdram, c.p, ps::shot_count, load(rdram, c.p, ps::shot_count) + 1); };
     if (c.aiming() && c.phase() == 2) {
-        aim_locks(c);
-        if (c.cooldown() == 0 && (c.pad_z() || c.previous_z())) c.post_weapon_flags(flag_aim_ray);
-        if (c.playing() == draw || reloaded()) return KindEnd::exit;
-        if (c.z_released() && c.playing() == aim_hold && c.cooldown() == 0) {
-            c.post_weapon_flags(flag_fire);
-            shot(c, aimed_shot, 30);
-            count_shot();
-        } else if (c.playing() != aimed_shot) {
-            c.anim = aim_hold;
-        }
+        if (aim_stance(c, draw, true) && !reloaded() && aimed_release(c, {aim_hold, true, aimed_shot, 30})) count_shot();
         return KindEnd::exit;
     }
     c.set_weapon_hold(20);

@@ -32,6 +32,19 @@ bool multiplayer(const ContextCall& c) { return read_u8(c.rdram, character_frame
 // Z released since the previous frame.
 bool released(const ContextCall& c) { return !held_z(c) && c.previous_z(); }
 
+// The firing animation standing, walking or running; running also sets its
+// speed. True when moving.
+bool firing_gait(ContextCall& c, uint16_t standing, uint16_t walking, uint16_t running_anim, vaddr run_base) {
+    c.anim = standing;
+    if (!moving(c)) return false;
+    c.anim = walking;
+    if (running(c)) {
+        c.anim = running_anim;
+        c.speed = run_speed(c, run_base);
+    }
+    return true;
+}
+
 // Walking while firing turns the aim with the body and keeps it ahead.
 void fire_on_the_move(const ContextCall& c) {
     store(c.rdram, c.p, ps::turn_boost, 3);
@@ -146,13 +159,7 @@ KindEnd clip_gun_60(ContextCall& c) {
         store(rdram, c.p, ps::kind_timer, 60);
         c.lock(lock_held);
     } else if (held_z(c) && load(rdram, c.r, cr::landing_marker) == 0) {
-        c.anim = fire;
-        if (moving(c)) {
-            c.anim = fire_walk;
-            if (running(c)) {
-                c.anim = fire_run;
-                c.speed = run_speed(c, cd::kind9_run_base);
-            }
+        if (firing_gait(c, fire, fire_walk, fire_run, cd::kind9_run_base)) {
             if (held_r(c)) store(rdram, c.p, ps::turn_boost, 0);
             else fire_on_the_move(c);
         }
@@ -187,15 +194,7 @@ KindEnd spinning_gun(ContextCall& c) {
     if (gun_prelude(c, draw, cd::kind56_draw_speed, 123) || c.playing() == draw) return KindEnd::exit;
     const bool release = released(c);
     if (held_z(c)) {
-        c.anim = fire;
-        if (moving(c)) {
-            c.anim = fire_walk;
-            if (running(c)) {
-                c.anim = fire_run;
-                c.speed = run_speed(c, cd::kind56_run_base);
-            }
-            if (!held_r(c)) fire_on_the_move(c);
-        }
+        if (firing_gait(c, fire, fire_walk, fire_run, cd::kind56_run_base) && !held_r(c)) fire_on_the_move(c);
         c.blend = 0.0f;
         store(rdram, c.r, cr::landing_stance, 8);
         if (const uint16_t p = c.playing(); p != fire && p != fire_walk && p != fire_run) burst_sounds(c, cd::kind56_sound_block);
