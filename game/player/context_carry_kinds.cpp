@@ -39,6 +39,19 @@ uint8_t carry_state(const ContextCall& c) { return load(c.rdram, c.p, ps::carry_
 void set_carry_state(const ContextCall& c, uint8_t v) { store(c.rdram, c.p, ps::carry_state, v); }
 bool c_down_held(const ContextCall& c) { return read_u32(c.rdram, pcd::pad_held_entry) & button_c_down; }
 
+// Once standing with the pick-up over, the throw starts and the kind ends;
+// false while it has to wait.
+bool start_throw(ContextCall& c, uint16_t pick_up, uint16_t throw_anim, uint8_t next_state, uint8_t phase) {
+    if (!c.standing() || c.playing() == pick_up) return false;
+    c.lock(lock_held);
+    set_carry_state(c, next_state);
+    c.anim = throw_anim;
+    c.set_active_kind(0);
+    c.set_phase(phase);
+    one_item_fewer(c);
+    return true;
+}
+
 KindEnd conversation(ContextCall& c) {
     uint8_t* rdram = c.rdram;
     constexpr uint16_t opening = 300, talking = 302, answering = 322, last_word = 856;
@@ -246,15 +259,7 @@ KindEnd carry_item(ContextCall& c) {
         }
         break;
     }
-    case 3:
-        if (!c.standing() || c.playing() == pick_up) break;
-        c.lock(lock_held);
-        set_carry_state(c, 4);
-        c.anim = throw_anim;
-        c.set_active_kind(0);
-        c.set_phase(3);
-        one_item_fewer(c);
-        break;
+    case 3: start_throw(c, pick_up, throw_anim, 4, 3); break;
     default: break;
     }
     return KindEnd::exit;
@@ -313,13 +318,7 @@ KindEnd carry_creature(ContextCall& c) {
         if (!c_down_held(c)) set_carry_state(c, 7);
         break;
     case 7: {
-        if (!c.standing() || c.playing() == pick_up) break;
-        c.lock(lock_held);
-        set_carry_state(c, 0);
-        c.anim = throw_anim;
-        c.set_active_kind(0);
-        c.set_phase(0);
-        one_item_fewer(c);
+        if (!start_throw(c, pick_up, throw_anim, 0, 0)) break;
         count_throw(c);
         const vaddr held = carried();
         if (held == 0) break;
