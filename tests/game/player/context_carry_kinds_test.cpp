@@ -8,6 +8,7 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/tables.h"
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
 
@@ -273,6 +274,111 @@ TEST_F(CarryKinds, DrivingWithoutACarrierDoesNothing) {
     run(27, {.pressed = button_b});
     EXPECT_EQ(get(state, ps::fire_cooldown), 0);
     EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The spawn routines reached through the game's table, run by address with
+// the effect creators as fakes.
+class SpawnRoutines : public CarryKinds {
+protected:
+    static constexpr vaddr block = 0x80720000;
+
+    void SetUp() override {
+        CarryKinds::SetUp();
+        for (const game::GameFunction& f : game::carry_service_functions) enter(f.vram, f.func);
+        fake_all({cx::object_joint_effect, cx::burst_effect_create, cx::player_action_burst_effect, cx::func_151D3480,
+                  cx::lit_object_light_pair, cx::light_at_position, cx::spray_effect_create, cx::lit_object_effect_create,
+                  cx::spawn_simple_object, cx::func_15137610, cx::char_ground_flash, cx::lit_object_with_effect,
+                  cx::debris_effect_create, cx::spray_burst_spawn});
+        object = record(4, 1, 9);
+        set(object, cr::id, 0x21);
+        for (uint32_t i = 0; i < 3; i++) {
+            set(object, cr::pos[i], 10.0f * (i + 1));
+            write_f32(cd::spawn_origin + 4 * i, 1.0f);
+            write_f32(cd::spawn_ref_pos + 4 * i, 1.0f + i);
+        }
+        for (uint32_t i = 0; i < 5; i++) write_u32(block + 4 * i, 0x100 + i);
+    }
+    void spawn(vaddr routine) { game::call_address(rdram, &ctx, routine, object, block); }
+
+    vaddr object = 0;
+};
+
+TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
+    struct Case {
+        vaddr routine, callee;
+        size_t words;
+        std::vector<uint32_t> args;
+    };
+    const uint32_t origin = cd::spawn_origin, ref = cd::spawn_ref_pos;
+    const Case cases[] = {
+        {0x1506A6FC, cx::object_joint_effect, 3, {object, 255, 1}},
+        {0x1506A724, cx::burst_effect_create, 5, {object, origin, ref, 255, 1}},
+        {0x1506A760, cx::player_action_burst_effect, 5, {object, origin, ref, 255, 1}},
+        {0x1506A83C, cx::lit_object_light_pair, 3, {object, 255, 1}},
+        {0x1506AB7C, cx::char_ground_flash, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
+        {0x1506ABC4, cx::char_ground_flash, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
+        {0x1506AC58, cx::debris_effect_create, 5, {object, 0, 1, 255, 1}},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        spawn(c.routine);
+        EXPECT_EQ(args_of(c.callee, c.words), (Calls{c.args})) << std::hex << c.routine;
+    }
+}
+
+TEST_F(SpawnRoutines, AShotImpactFacesFromTheOriginToTheReferencePoint) {
+    std::vector<float> seen;
+    neighbours.fake(cx::func_151D3480, [&](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r4) + 4 * i));
+        for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r5) + 4 * i));
+        seen.push_back(static_cast<float>(U32(c->r7)));
+    });
+    spawn(0x1506A79C);
+    spawn(0x1506A968);
+    EXPECT_EQ(seen, (std::vector<float>{10, 20, 30, 0, 1, 2, 0, 10, 20, 30, 0, 1, 2, 1}));
+}
+
+TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
+    write_u32(cd::projectile_hit_result, (1u << 0) | (1u << 3) | (1u << 25) | (1u << 30));
+    spawn(0x1506AAE0);
+    Calls hit;
+    for (const auto& w : args_of(cx::func_15137610, 1)) hit.push_back({game::slot_of_character(w[0])});
+    EXPECT_EQ(hit, (Calls{{0}, {3}, {25}}));
+}
+
+TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
+    constexpr vaddr made = 0x80730000;
+    neighbours.fake(cx::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
+    spawn(0x1506AA48);
+    EXPECT_EQ(args_of(cx::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
+    EXPECT_EQ(read_u32(made + 0x28), object);
+    EXPECT_EQ(read_u8(made + 0x2C), 0x21);
+    EXPECT_EQ(read_u32(made + 0x30), 0x100u);
+    EXPECT_EQ(read_u32(made + 0x34), 0x101u);
+}
+
+TEST_F(SpawnRoutines, AGroundFlashWithoutABlockShowsNothing) {
+    game::call_address(rdram, &ctx, 0x1506AB7C, object, 0u);
+    EXPECT_EQ(neighbours.count(cx::char_ground_flash), 0u);
+}
+
+TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
+    constexpr vaddr made = 0x80730000;
+    write_f32(cd::light_flash_fade, 0.25f);
+    std::vector<uint32_t> light;
+    neighbours.fake(cx::light_at_position, [&](uint8_t*, recomp_context* c) {
+        light = {read_u8(U32(c->r4)), read_u8(U32(c->r4) + 1), read_u16(U32(c->r4) + 2), read_u8(U32(c->r4) + 4),
+                 read_u32(U32(c->r5)), read_u32(U32(c->r5) + 4), read_u32(U32(c->r5) + 8)};
+        c->r2 = static_cast<gpr>(static_cast<int32_t>(made));
+    });
+    spawn(0x1506A864);
+    EXPECT_EQ(light, (std::vector<uint32_t>{2, 15, 300, 5, 10, 70, 30}));
+    EXPECT_EQ(read_f32(made + 0x1C), 80.0f);
+    EXPECT_EQ(read_f32(made + 0x24), 0.25f);
 }
 
 } // namespace
