@@ -16,6 +16,7 @@
 #include "hostui/toggle.h"
 #include "hostui/ui_state.h"
 #include "osemu/clock.h"
+#include "support/frozen_clock.h"
 #include "uidoc/context.h"
 #include "uidoc/document.h"
 
@@ -27,13 +28,6 @@ constexpr int toggle_count = 10;
 // Updates the busy page hears each frame besides the toggles' focus rings:
 // the focused and the recording button, and each moving knob.
 constexpr int busy_updates = 2 + toggle_count;
-
-class FrozenClock final : public osemu::HostClock {
-public:
-    osemu::host_time now() override { return {}; }
-    void sleep(std::chrono::nanoseconds) override {}
-    void wait_until(std::condition_variable&, std::unique_lock<std::mutex>&, osemu::host_time) override {}
-};
 
 // An element that does nothing on an update but ask for the next one.
 class Idler : public hostui::Element {
@@ -84,7 +78,7 @@ struct ControlsPage {
         osemu::set_host_clock(nullptr);
     }
 
-    FrozenClock clock;
+    bench::FrozenClock clock;
     uidoc::Context library{"main", 1920, 1080};
     hostui::ContextId context;
     std::vector<hostui::BindingButton*> bindings;

@@ -7,34 +7,18 @@
 // Goals: 2 ms for the frame, 0.3 ms for what a changed colour adds.
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 
-#include "hostui/program_config.h"
-#include "hostui/ui_hooks.h"
-#include "hostui/ui_state.h"
 #include "mod_list_page.h"
-#include "rhi/vulkan.h"
+#include "support/ui_on_device.h"
 #include "uidoc/document.h"
 
 namespace {
 
-struct UiOnDevice {
-    UiOnDevice() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, 0);
-        hostui::programconfig::set_program_name("Fennik LNO: Encore");
-        hostui::set_main_window(window);
-        hostui::register_primary_font("InterVariable.ttf", "Inter Variable");
-        std::filesystem::current_path(std::filesystem::path(FENNIK_ASSETS_DIR).parent_path());
-        kit = rhi::CreateVulkanInterface({.validation = false, .messageCallback = {}, .windowSurfaces = false});
-        device = kit ? kit->createDevice() : nullptr;
+// The mod list shown in a UI context of its own.
+struct ModListOnDevice : bench::UiOnDevice {
+    ModListOnDevice() {
         if (!device) return;
-        hostui::init_hook(kit.get(), device.get());
         uidoc::Document* document;
         {
             std::lock_guard lock(hostui::ui_mutex());
@@ -43,53 +27,14 @@ struct UiOnDevice {
         page = hostui::create_context(document);
         hostui::show_context(page);
         pulse = document->child(0)->child(50);
-        target = device->createTexture(rhi::RenderTextureDesc::ColorTarget(1920, 1080, rhi::RenderFormat::B8G8R8A8_UNORM));
-        framebuffer = device->createFramebuffer({{target.get()}});
-        queue = device->createCommandQueue(rhi::RenderCommandListType::DIRECT);
-        list = queue->createCommandList(rhi::RenderCommandListType::DIRECT);
-        fence = device->createCommandFence();
-    }
-    ~UiOnDevice() {
-        if (device) {
-            device->waitIdle();
-            hostui::deinit_hook();
-        }
-        fence.reset();
-        list.reset();
-        queue.reset();
-        framebuffer.reset();
-        target.reset();
-        device.reset();
-        hostui::set_main_window(nullptr);
-        SDL_DestroyWindow(window);
-    }
-    void record() {
-        list->begin();
-        list->barriers(rhi::RenderBarrierStage::GRAPHICS,
-                       rhi::RenderTextureBarrier::Layout(target.get(), rhi::RenderTextureLayout::COLOR_WRITE));
-        list->setFramebuffer(framebuffer.get());
-        hostui::draw_hook(list.get(), framebuffer.get());
-        list->end();
-    }
-    void run() {
-        queue->executeCommandLists(list.get(), fence.get());
-        queue->waitForCommandFence(fence.get());
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<rhi::RenderInterface> kit;
-    std::unique_ptr<rhi::RenderDevice> device;
     hostui::ContextId page;
     uidoc::Element* pulse = nullptr;
-    std::unique_ptr<rhi::RenderTexture> target;
-    std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
-    std::unique_ptr<rhi::RenderCommandQueue> queue;
-    std::unique_ptr<rhi::RenderCommandList> list;
-    std::unique_ptr<rhi::RenderCommandFence> fence;
 };
 
 void frames(benchmark::State& state, bool change_colour) {
-    UiOnDevice ui;
+    ModListOnDevice ui;
     if (!ui.device) {
         state.SkipWithError("no Vulkan device");
         return;

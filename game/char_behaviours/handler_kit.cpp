@@ -2,6 +2,10 @@
 // forwarding rows.
 #include "handler_kit.h"
 
+#include <algorithm>
+
+#include "game/char_behaviours/move_control.h"
+#include "game/characters/character_services.h"
 #include "game/tables.h"
 
 namespace game::handler_kit {
@@ -95,6 +99,54 @@ vaddr character_from_placement(uint8_t* rdram, recomp_context* ctx, int32_t i) {
     return record_of_slot_plus_one(static_cast<uint8_t>(s));
 }
 
+uint8_t route_count(uint8_t* rdram, vaddr c) {
+    const vaddr at = read_u32(rdram, move_control::placement_route_counts) + load(rdram, c, cr::placement);
+    return in_ram(at, 1) ? read_u8(rdram, at) : 0;
+}
+
+uint32_t route_points(uint8_t* rdram, vaddr c) {
+    const uint8_t end = load(rdram, c, cr::path_length);
+    return end != 0 ? end : static_cast<uint32_t>(std::max(route_count(rdram, c) - 1, 0));
+}
+
+void jump(uint8_t* rdram, recomp_context* ctx, uint8_t n) { call(rdram, ctx, move_script_skip, uint32_t{n}); }
+
+void switch_move(uint8_t* rdram, recomp_context* ctx, uint8_t key) {
+    const vaddr move = U32(call(rdram, ctx, char_type_find_move, 0u, uint32_t{key}));
+    store(rdram, current(rdram), cr::move_script, move - behaviour_frame::instruction_size);
+}
+
+void start_move_now(uint8_t* rdram, recomp_context* ctx, vaddr other, uint8_t key) {
+    AsCurrent as(rdram, other);
+    store(rdram, other, cr::move_script, U32(call(rdram, ctx, char_type_find_move, 0u, uint32_t{key})));
+    store(rdram, other, cr::move_timer, 0);
+}
+
+AsCurrent::AsCurrent(uint8_t* rdram, vaddr other)
+    : rdram_(rdram), saved_(current(rdram)), saved_slot_(static_cast<uint8_t>(slot(rdram))) {
+    write_u32(rdram, behaviour_frame::current_character, other);
+    write_u8(rdram, behaviour_frame::current_character_slot, static_cast<uint8_t>(slot_of_character(other)));
+}
+
+AsCurrent::~AsCurrent() {
+    write_u32(rdram_, behaviour_frame::current_character, saved_);
+    write_u8(rdram_, behaviour_frame::current_character_slot, saved_slot_);
+}
+
+int32_t slot_by_id(uint8_t* rdram, recomp_context* ctx, uint8_t id) {
+    return S32(call(rdram, ctx, char_slot_by_id, uint32_t{id}));
+}
+
+float distance_xz(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
+    call_address(rdram, ctx, at::char_distance_xz, a, b);
+    return ctx->f0.fl;
+}
+
+float distance(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
+    call_address(rdram, ctx, at::char_distance, a, b);
+    return ctx->f0.fl;
+}
+
 namespace fwd {
 
 void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls) {
@@ -116,6 +168,9 @@ void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls) {
             case From::data_byte: words[i] = read_u8(rdram, a.value); break;
             case From::data_float: words[i] = read_u32(rdram, a.value); break;
             case From::camera: words[i] = current_camera_record(rdram); break;
+            case From::operand: words[i] = op(rdram, a.value); break;
+            case From::operand_signed: words[i] = static_cast<uint32_t>(static_cast<int8_t>(op(rdram, a.value))); break;
+            case From::operand_pair: words[i] = uint32_t{op(rdram, a.value)} << 8 | op(rdram, a.value + 1); break;
             }
         }
         call_function(rdram, ctx, LOOKUP_FUNC(k.callee), words, k.count);

@@ -136,6 +136,10 @@ inline vaddr player_state_of(uint8_t* rdram, vaddr c) { return load(rdram, c, cr
 // Operand byte i of the move instruction being run.
 inline uint8_t op(uint8_t* rdram, uint32_t i) { return read_u8(rdram, behaviour_frame::move_operand + i); }
 inline void set_op(uint8_t* rdram, uint32_t i, uint8_t v) { write_u8(rdram, behaviour_frame::move_operand + i, v); }
+// The 16-bit value of two operand bytes, `high` the more significant.
+inline uint16_t op_pair(uint8_t* rdram, uint32_t high, uint32_t low) {
+    return static_cast<uint16_t>(op(rdram, high) << 8 | op(rdram, low));
+}
 inline constexpr uint32_t player_state_size = 448;
 // A character's own PlayerState, or 0 when it has none in memory.
 inline vaddr own_player_state(uint8_t* rdram, vaddr c) {
@@ -248,9 +252,47 @@ inline Vec3 route_position(uint8_t* rdram, vaddr entry) {
             static_cast<float>(static_cast<int16_t>(read_u16(rdram, entry + 4)))};
 }
 
+// Entries of a character's route, or 0 while its placement has none in memory.
+uint8_t route_count(uint8_t* rdram, vaddr c);
+// Usable points of a character's route: its end when set, else count - 1.
+uint32_t route_points(uint8_t* rdram, vaddr c);
+
+// The move script of the current character: jump(n) passes n instructions
+// or continues after marker n; switch_move goes on with the move of a key
+// (move_key unchanged); start_move_now gives another character the move of
+// a key at once, with it current for the lookup.
+void jump(uint8_t* rdram, recomp_context* ctx, uint8_t n);
+void switch_move(uint8_t* rdram, recomp_context* ctx, uint8_t key);
+void start_move_now(uint8_t* rdram, recomp_context* ctx, vaddr other, uint8_t key);
+// Another character made current for the life of the scope.
+class AsCurrent {
+public:
+    AsCurrent(uint8_t* rdram, vaddr other);
+    ~AsCurrent();
+    AsCurrent(const AsCurrent&) = delete;
+    AsCurrent& operator=(const AsCurrent&) = delete;
+
+private:
+    uint8_t* rdram_;
+    vaddr saved_;
+    uint8_t saved_slot_;
+};
+
+// The record of the current character's target (read unchecked: scripts
+// choose a target first) and the slot of a character id, or -1.
+inline vaddr target_record(uint8_t* rdram, vaddr c) { return character_of_slot(load(rdram, c, cr::target_slot)); }
+int32_t slot_by_id(uint8_t* rdram, recomp_context* ctx, uint8_t id);
+float distance_xz(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b);
+float distance(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b);
+
 // Forwarding rows.
 namespace fwd {
-enum class From : uint8_t { value, character, slot, word, variant, char_byte, data_byte, data_float, camera };
+enum class From : uint8_t {
+    value, character, slot, word, variant, char_byte, data_byte, data_float, camera,
+    operand,         // move operand byte `value`
+    operand_signed,  // the same, sign-extended
+    operand_pair,    // operand bytes `value` and `value` + 1, big-endian
+};
 struct Arg {
     From from;
     uint32_t value;
@@ -265,6 +307,9 @@ constexpr Arg variant(uint32_t base) { return {From::variant, base}; }  // (kind
 constexpr Arg char_byte(uint32_t offset) { return {From::char_byte, offset}; }
 constexpr Arg data_byte(vaddr a) { return {From::data_byte, a}; }
 constexpr Arg data_float(vaddr a) { return {From::data_float, a}; }
+constexpr Arg opb(uint32_t i) { return {From::operand, i}; }
+constexpr Arg opsb(uint32_t i) { return {From::operand_signed, i}; }
+constexpr Arg oppair(uint32_t i) { return {From::operand_pair, i}; }
 
 inline constexpr size_t max_args = 9;
 struct Call {

@@ -83,11 +83,6 @@ Vec3 start_point(uint8_t* rdram, recomp_context* ctx, vaddr thrower, uint32_t ki
     return xform(rdram, ctx, m, local);
 }
 
-float distance_xz(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
-    call_address(rdram, ctx, at::char_distance_xz, a, b);
-    return ctx->f0.fl;
-}
-
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kind) {
     auto follower_effect = [&] {
         const uint32_t e = U32(call_address(rdram, ctx, at::class46_effect_create, item, 1u, 0u));

@@ -12,6 +12,7 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/tables.h"
+#include "handler_kit.h"
 
 namespace game {
 
@@ -136,11 +137,6 @@ vaddr target_of(uint8_t* rdram, vaddr c) { return character_of_slot(load(rdram, 
 void kind_step(uint8_t* rdram, uint8_t kind) {
     step_begin(rdram);
     store(rdram, current(rdram), cr::move_mode, kind);
-}
-
-void switch_move(uint8_t* rdram, recomp_context* ctx, uint8_t key) {
-    const vaddr move = U32(call(rdram, ctx, char_type_find_move, 0u, static_cast<uint32_t>(key)));
-    store(rdram, current(rdram), cr::move_script, move - instruction_size);
 }
 
 void set_mode_bits(uint8_t* rdram, uint16_t set, uint16_t clear) {
@@ -291,7 +287,7 @@ RECOMP_FUNC void move_op_pick_target(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t picked = load(rdram, c, cr::awareness);
     if (picked == 0) return;
-    switch_move(rdram, ctx, op(rdram, 3));
+    handler_kit::switch_move(rdram, ctx, op(rdram, 3));
     if (op(rdram, 2) == 0) return;
     const vaddr k = character_of_slot(picked & 0x7F);
     store(rdram, k, cr::move_script, 0);
@@ -303,7 +299,7 @@ RECOMP_FUNC void move_op_goto_move(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (op(rdram, 1) == 0) write_u8(rdram, move_operand + 1, load(rdram, c, cr::default_key));
     if (op(rdram, 3) != 0) store(rdram, c, cr::default_key, op(rdram, 3));
-    switch_move(rdram, ctx, op(rdram, 1));
+    handler_kit::switch_move(rdram, ctx, op(rdram, 1));
 }
 
 RECOMP_FUNC void move_op_target_picked(uint8_t* rdram, recomp_context*) {

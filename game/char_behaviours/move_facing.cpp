@@ -27,8 +27,6 @@ constexpr uint8_t follow_walk_limit = 16;
 constexpr uint8_t follow_walk_time = 8;
 constexpr uint16_t weapon_ready = 0x4000;
 
-uint16_t v16(uint8_t* rdram) { return static_cast<uint16_t>(op(rdram, 0) << 8 | op(rdram, 1)); }
-
 // Repeats the instruction after a time unit.
 void repeat(uint8_t* rdram, vaddr c) {
     store(rdram, c, cr::move_script, load(rdram, c, cr::move_script) - behaviour_frame::instruction_size);
@@ -47,7 +45,7 @@ int32_t player_speed_from(uint8_t* rdram, int32_t ceiling) {
 
 RECOMP_FUNC void func_1507AA48(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const uint16_t v = v16(rdram), yaw = load(rdram, c, cr::heading);
+    const uint16_t v = op_pair(rdram, 0, 1), yaw = load(rdram, c, cr::heading);
     switch (op(rdram, 2)) {
     case 0: store(rdram, c, cr::heading_target, static_cast<uint16_t>(yaw + v)); break;
     case 1: store(rdram, c, cr::heading_target, static_cast<uint16_t>(yaw - v)); break;

@@ -15,8 +15,6 @@ namespace {
 constexpr uint8_t no_variant = 255;
 constexpr uint16_t look_mode_bits = 0x0007;
 
-int16_t pair(uint8_t* rdram, uint32_t high) { return static_cast<int16_t>(op(rdram, high) << 8 | op(rdram, high + 1)); }
-
 // v x scale, worked out in single precision and truncated into a 16-bit field.
 void store_scaled(uint8_t* rdram, vaddr c, RecordField<int16_t> field, int16_t v, RecordField<float> scale) {
     store(rdram, c, field, static_cast<int16_t>(trunc_w_s(static_cast<float>(v) * load(rdram, c, scale))));
@@ -53,24 +51,24 @@ RECOMP_FUNC void move_op_mode_bits(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void move_op_set_d2_d4(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
-    store_scaled(rdram, c, cr::bounds_b_radius, pair(rdram, 0), cr::scale_x);
-    store_scaled(rdram, c, cr::bounds_b_height, pair(rdram, 2), cr::scale_y);
+    store_scaled(rdram, c, cr::bounds_b_radius, static_cast<int16_t>(op_pair(rdram, 0, 1)), cr::scale_x);
+    store_scaled(rdram, c, cr::bounds_b_height, static_cast<int16_t>(op_pair(rdram, 2, 3)), cr::scale_y);
 }
 
 RECOMP_FUNC void move_op_set_d6(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
-    store_scaled(rdram, c, chr::eye_height, pair(rdram, 0), cr::scale_y);
+    store_scaled(rdram, c, chr::eye_height, static_cast<int16_t>(op_pair(rdram, 0, 1)), cr::scale_y);
 }
 
 RECOMP_FUNC void move_op_set_d8_da(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
-    store_scaled(rdram, c, cr::hit_offset[0], pair(rdram, 0), cr::scale_x);
-    store_scaled(rdram, c, cr::hit_offset[1], pair(rdram, 2), cr::scale_x);
+    store_scaled(rdram, c, cr::hit_offset[0], static_cast<int16_t>(op_pair(rdram, 0, 1)), cr::scale_x);
+    store_scaled(rdram, c, cr::hit_offset[1], static_cast<int16_t>(op_pair(rdram, 2, 3)), cr::scale_x);
 }
 
 RECOMP_FUNC void move_op_set_size(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const int16_t v = static_cast<int16_t>(op(rdram, 1) << 8 | op(rdram, 0));
+    const int16_t v = static_cast<int16_t>(op_pair(rdram, 1, 0));
     switch (op(rdram, 3)) {
     case 2: store_scaled(rdram, c, cr::bounds_centre, v, cr::scale_y); break;
     case 1: call_address(rdram, ctx, at::char_set_height_scaled, c, float_bits(v)); break;
@@ -81,7 +79,7 @@ RECOMP_FUNC void move_op_set_size(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_set_player_pair(uint8_t* rdram, recomp_context*) {
     const vaddr ps = own_player_state(rdram, current(rdram));
     if (ps == 0) return;  // only players have the pair
-    const uint16_t flags = static_cast<uint16_t>(op(rdram, 0) << 8 | op(rdram, 1));
+    const uint16_t flags = op_pair(rdram, 0, 1);
     if (op(rdram, 3) != 0) {
         store(rdram, ps, ps::flags_8c, flags);
         store(rdram, ps, ps::byte_8f, op(rdram, 2));

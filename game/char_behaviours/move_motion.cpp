@@ -115,7 +115,7 @@ RECOMP_FUNC void move_op_random_hop(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_set_vertical(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
     const uint8_t mode = op(rdram, 3);
-    if (mode != 1) store(rdram, c, chr::vel_y, static_cast<float>(static_cast<int16_t>(op(rdram, 2) << 8 | op(rdram, 0))));
+    if (mode != 1) store(rdram, c, chr::vel_y, static_cast<float>(static_cast<int16_t>(op_pair(rdram, 2, 0))));
     if (mode != 2) store(rdram, c, cr::gravity, static_cast<float>(static_cast<int8_t>(op(rdram, 1))));
 }
 

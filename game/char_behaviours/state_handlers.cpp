@@ -31,11 +31,6 @@ void end_pass_at(uint8_t* rdram, float time) {
     write_f32(rdram, bf::anim_event_result, time);
 }
 
-float distance(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
-    call_address(rdram, ctx, at::char_distance, a, b);
-    return ctx->f0.fl;
-}
-
 void restart_move(uint8_t* rdram, vaddr r, uint32_t w) {
     store(rdram, r, chr::move_pos, 0);
     store(rdram, r, chr::move_key, w & 0xFF);

@@ -3,7 +3,6 @@
 #include "game/effects/particles.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/external_routines.h"
@@ -11,6 +10,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
 #include "game/tables.h"
+#include "particle_kit.h"
 
 namespace game {
 
@@ -106,12 +106,7 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_se
     zero_words(rdram, particle + pr::rest_position, 3);
     store(rdram, particle, pr::contact_state, 0);
     store(rdram, particle, pr::inverse_impact_speed, 1.0f);
-    float length2 = 0;
-    for (uint32_t axis = 0; axis < 12; axis += 4) {
-        const float v = read_f32(rdram, body + pt::velocity + axis);
-        length2 += v * v;
-    }
-    store(rdram, particle, pr::impact_speed, std::sqrt(length2));
+    store(rdram, particle, pr::impact_speed, particle_kit::speed_of(rdram, body));
 
     const vaddr own_contact = particle + pr::contact;
     if (contact != 0) {

@@ -67,6 +67,8 @@ Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32
     }
     const uint32_t filled = entries != 0 ? entries : count;
     walk_strings(rdram, block, size, filled, [&](uint32_t k, vaddr s) { write_u32(rdram, index + 4 * k, s); });
+    // The word after the strings ends the index for readers that walk it.
+    if (filled < words) write_u32(rdram, index + 4 * filled, 0);
     return {block, index};
 }
 

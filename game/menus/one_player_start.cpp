@@ -5,6 +5,7 @@
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
+#include "game/menus/screens.h"
 
 namespace game {
 
@@ -12,10 +13,8 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr continue_table = 0x8008FF00, continue_entry = 0x8008FF04;  // u8 each
 constexpr vaddr fixed_task_on = 0x8008FDB4, fixed_task = 0x8008FDAC;     // game data
 constexpr vaddr saved_room = 0x800BE3DF, saved_entrance = 0x800BE3E0;
-constexpr vaddr code_bits = 0x800E9D00;
 constexpr uint32_t life_bonus_code = 0x200;
 constexpr vaddr pending_room = 0x800BE9F4, pending_entrance = 0x800DD2C0;
 constexpr vaddr saved_total = 0x800BE3E4, extra_rule = 0x800D23A8, life_lost_pending = 0x800D18A8;
@@ -24,7 +23,7 @@ constexpr uint32_t probe_argument = 0x28;
 
 // One player, one human, no rules: the state both one-player starts leave.
 void one_player(uint8_t* rdram) {
-    const bool bonus = (read_u32(rdram, code_bits) & life_bonus_code) != 0;
+    const bool bonus = (read_u32(rdram, screens::code_bits) & life_bonus_code) != 0;
     write_u8(rdram, m::start_lives, bonus ? 51 : 3);
     write_u8(rdram, m::participant_kinds, 0);
     for (vaddr count : {m::player_count, m::human_count, m::humans_in_play, m::players_in_play}) write_u8(rdram, count, 1);
@@ -39,8 +38,8 @@ void one_player(uint8_t* rdram) {
 std::pair<int32_t, int32_t> chosen_task(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, fixed_task_on) != 0) return {read_s16(rdram, fixed_task), 0};
     StackFrame frame(ctx, 16);
-    call_address(rdram, ctx, menus_at::progress_table_load, uint32_t{read_u8(rdram, continue_table)}, frame.at(8));
-    call_address(rdram, ctx, menus_at::progress_table_query, 0, uint32_t{read_u8(rdram, continue_entry)}, frame.at(0),
+    call_address(rdram, ctx, menus_at::progress_table_load, uint32_t{read_u8(rdram, screens::continue_chapter)}, frame.at(8));
+    call_address(rdram, ctx, menus_at::progress_table_query, 0, uint32_t{read_u8(rdram, screens::continue_task)}, frame.at(0),
                  frame.at(4));
     call_address(rdram, ctx, menus_at::progress_table_free);
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4))};

@@ -1,6 +1,6 @@
-#include "game/menus/external_routines.h"
-#include "game/menus/frontend.h"
 #include "game/menus/match.h"
+#include "game/menus/menu_text.h"
+#include "game/menus/screens.h"
 #include "game/tables.h"
 
 namespace game {
@@ -27,30 +27,7 @@ constexpr vaddr counter_format = 0x800AB814, time_format = 0x800AB818, title_for
 constexpr uint32_t moved_sound = 1581, entered_sound = 1280;
 constexpr uint8_t cont = 0, erase = 1, answer_no = 2, answer_yes = 3;
 
-struct Colour {
-    uint32_t red, green, blue;
-};
-constexpr Colour slot_colours[slots] = {{32, 85, 255}, {120, 255, 22}, {255, 55, 55}};
-
-struct Screen {
-    uint8_t* rdram;
-    recomp_context* ctx;
-
-    void colour(Colour c, uint32_t alpha) const { call_address(rdram, ctx, menus_at::text_colour, c.red, c.green, c.blue, alpha); }
-    void pen(int32_t x, int32_t y) const { call_address(rdram, ctx, menus_at::text_set_pen, x, y); }
-    void scale(float s) const {
-        ctx->f12.fl = s;
-        call_address(rdram, ctx, menus_at::text_set_scale);
-    }
-    template <typename... Args>
-    void print(int32_t x, int32_t y, uint32_t flags, vaddr format, Args... args) const {
-        call_address(rdram, ctx, menus_at::print_text, x, y, flags, format, args...);
-    }
-    template <typename... Args>
-    void print_here(vaddr format, Args... args) const {
-        call_address(rdram, ctx, menus_at::print_text_cont, format, args...);
-    }
-};
+constexpr Rgb slot_colours[slots] = {{32, 85, 255}, {120, 255, 22}, {255, 55, 55}};
 
 } // namespace
 
@@ -60,7 +37,7 @@ RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t s = read_s8(rdram, r + fr::in_view) - static_cast<int32_t>(first_slot_screen);
     // Only the three slot screens have a summary to show.
     if (s < 0 || s >= static_cast<int32_t>(slots)) return;
-    const Screen screen{rdram, ctx};
+    const MenuText screen{rdram, ctx};
     const vaddr summary = summaries + summary_size * static_cast<uint32_t>(s);
     const uint32_t alpha = read_u8(rdram, fe::alpha);
     uint16_t input = read_u16(rdram, r + fr::input);
@@ -146,7 +123,16 @@ RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 const GameFunction functions[] = {
+    GAME_FUNC(options_screen_update, 0x151DF1BC, 0),
+    GAME_FUNC(chapter_screen_update, 0x151DF574, 0),
     GAME_FUNC(slot_screen_update, 0x151DFF38, 0),
+    GAME_FUNC(func_151E3344, 0x151E3344, 0),
+    GAME_FUNC(frontend_script_exit, 0x151E8214, 0),
+    GAME_FUNC(credits_screen_update, 0x151E82B8, 0),
+    GAME_FUNC(credits_end_update, 0x151E83E8, 0),
+    GAME_FUNC(credits_page_view, 0x151EB96C, 0),
+    GAME_FUNC(notice_sequence_view, 0x151EBB50, 0),
+    GAME_FUNC(late_prompt_view, 0x151EC178, 0),
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "host/command_line.h"
 #include "host/hooks/widescreen.h"
 #include "host/hooks/aim_hooks.h"
+#include "host/hooks/capture_key.h"
 #include "host/hooks/cash_counter.h"
 #include "host/hooks/cutscene_skip.h"
 #include "host/hooks/fps_counter.h"
@@ -23,6 +24,7 @@
 #include "host/hooks/free_camera.h"
 #include "host/hooks/photo_mode.h"
 #include "host/hooks/rooms.h"
+#include "host/hooks/save_states.h"
 #include "host/hooks/swimming.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
@@ -38,8 +40,11 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
+#include "menus/mod_menu.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
+#include "prism/frame/presented_frames.h"
+#include "prism/host_values.h"
 #include "platform/user_folders.h"
 #include "recomp/app_folders.h"
 #include "recomp/game.h"
@@ -93,12 +98,6 @@ bool prepare_data_folder() {
     return true;
 }
 
-void capture_steps(uint8_t* rdram) {
-    fennik::swim_state_tick(rdram);
-    fennik::sound_volume_changed(rdram);
-    fennik::longer_tail_spin_fix(rdram);
-}
-
 // `arguments` ends with a null entry, as argv does.
 recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     recomp::StartConfiguration configuration;
@@ -113,13 +112,12 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
                                      .get_frames_remaining = fennik::audio_queued_frames,
                                      .set_frequency = fennik::audio_open_device};
     configuration.input_callbacks.set_rumble = fennik::set_rumble_request;
-    // Until the capture step exists, its per-retrace steps that have landed
-    // run in its place: the swimming state, the speech stream's volume check
-    // and the slower tail spin, in the capture step's order.
     fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
                                   .test_harness_tick = fennik::test_harness_tick,
+                                  .savestate_test_tick = fennik::savestate_test_tick,
+                                  .pause_while_unfocused = fennik::pause_while_unfocused,
                                   .skip_intro_tick = fennik::skip_intro_tick,
-                                  .capture_tick = capture_steps});
+                                  .capture_tick = fennik::capture_tick});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
@@ -160,7 +158,11 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         return 1;
     }
 
-    recomp::register_game(game_entry(code.entry_function));
+    const recomp::GameEntry entry = game_entry(code.entry_function);
+    // One game: its mods are the ones the mod menu lists (the launcher's
+    // choice once it exists).
+    hostui::update_game_mod_id(entry.mod_game_id);
+    recomp::register_game(entry);
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     fennik::install_libultra_extras();
     fennik::install_diagnostic_hooks();
@@ -176,7 +178,18 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_cash_counter_hooks();
     fennik::install_fps_hooks();
     fennik::install_hud_overlay_hooks();
+    // Photo mode and the frame-rate box talk to the renderer through its
+    // process-wide words.
+    namespace hv = Prism::host_values;
+    fennik::connect_photo_renderer_words({&hv::photo_filter, &hv::photo_vignette, &hv::photo_tilt_degrees,
+                                          &hv::photo_mode_open, &hv::frame_capture_requested,
+                                          &hv::frame_capture_callback});
+    fennik::set_presented_frame_source(&Prism::presentedFrameCount);
     fennik::install_photo_hooks();
+    // The front end will make these calls once SDL is up; made here, the
+    // timed save-state test variables already work in unattended runs.
+    fennik::savestates_setup();
+    fennik::install_capture_key_watch();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {

@@ -29,6 +29,17 @@ auto with_capture(Edit edit) {
 
 } // namespace
 
+int get_binding_capture_profile(int player, InputDevice device) {
+    // In single-player mode the game reads the single-player profiles, and
+    // those are the ones the controls page shows and edits.
+    if (is_single_player_mode()) {
+        if (device == InputDevice::Controller) return get_sp_controller_profile_index();
+        if (device == InputDevice::Keyboard) return get_sp_keyboard_profile_index();
+        return -1;
+    }
+    return get_player_profile_index(player, device);
+}
+
 void start_binding_capture(int player, GameInput input, int slot, InputDevice device) {
     with_capture([&](BindingCaptureState& s) { s = {true, false, player, input, slot, device}; });
 }
@@ -41,7 +52,7 @@ void set_captured_binding(InputField binding) {
     const BindingCaptureState s = get_binding_capture_state();
     const bool valid = s.player >= 0 && static_cast<size_t>(s.player) < kMaxPlayers && s.game_input >= 0 &&
                        s.game_input < kGameInputCount;
-    const int profile = valid ? get_player_profile_index(s.player, s.device) : -1;
+    const int profile = valid ? get_binding_capture_profile(s.player, s.device) : -1;
     if (profile >= 0) set_binding(profile, static_cast<GameInput>(s.game_input), s.slot, binding);
     stop_binding_capture();
 }

@@ -37,11 +37,11 @@ bool is_dpad_button(uint8_t button) {
 }
 
 // The menu-toggle button cancels a controller capture as Escape cancels a
-// keyboard one: a button bound to TOGGLE_MENU in the captured player's
-// controller profile.
+// keyboard one: a button bound to TOGGLE_MENU in the controller profile the
+// capture writes to.
 bool is_menu_toggle_button(int player, uint8_t button) {
     if (player < 0 || static_cast<size_t>(player) >= kMaxPlayers) return false;
-    const int profile = get_player_profile_index(player, InputDevice::Controller);
+    const int profile = get_binding_capture_profile(player, InputDevice::Controller);
     if (profile < 0) return false;
     for (const InputField& binding : profile_store().get_bindings(profile, TOGGLE_MENU)) {
         if (binding.input_type == InputType::ControllerDigital && binding.input_id == button) return true;

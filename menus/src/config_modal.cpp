@@ -7,6 +7,7 @@
 #include "hostui/buttons.h"
 #include "hostui/config_frame.h"
 #include "hostui/menu_links.h"
+#include "menus/assign_players_modal.h"
 #include "menus/config_registry.h"
 #include "menus/graphics_tab.h"
 #include "recomp/run_state.h"
@@ -74,6 +75,7 @@ void init_modal() {
 
 ContextId get_context() { return initialized_modal()->get_context(); }
 TabbedModal* get_modal() { return initialized_modal(); }
+TabbedModal* find_modal() { return state().modal; }
 void open() { initialized_modal()->open(); }
 bool close() { return initialized_modal()->close(); }
 
@@ -98,6 +100,7 @@ void install_config_modal_links() {
     links.get_config_context = get_context;
     links.open_config = open;
     links.toggle_window_mode = toggle_window_mode;
+    install_assign_players_links();
     state().links_installed = true;
 }
 

@@ -7,6 +7,7 @@
 #include "hostui/slider.h"
 #include "hostui/text_input.h"
 #include "hostui/theme.h"
+#include "menu_text.h"
 
 namespace hostui {
 
@@ -14,7 +15,6 @@ namespace {
 
 using recomp::config::ConfigValue;
 
-constexpr Color name_colour{240, 212, 138, 255};
 constexpr Color highlighted_name_colour{168, 240, 110, 255};
 
 } // namespace
@@ -43,12 +43,7 @@ ConfigOptionElement::ConfigOptionElement(ResourceId id, Element* parent, std::st
     if (name.empty()) {
         set_padding_top(0, Unit::Dp);
     } else {
-        name_label->set_font_family("Luckiest Guy");
-        name_label->set_font_weight(400);
-        name_label->set_font_size(24, Unit::Dp);
-        name_label->set_letter_spacing(0, Unit::Dp);
-        name_label->add_class("fennik-name");
-        name_label->set_color(name_colour);
+        style_menu_name(name_label, 24);
         name_label->set_margin_bottom(8, Unit::Dp);
     }
     update_hidden();
@@ -76,7 +71,7 @@ void ConfigOptionElement::update_hidden() {
 }
 
 void ConfigOptionElement::set_highlighted(bool highlighted) {
-    name_label->set_color(highlighted ? highlighted_name_colour : name_colour);
+    name_label->set_color(highlighted ? highlighted_name_colour : menu_name_colour);
 }
 
 ConfigValue ConfigOptionElement::get_option_value() const {

@@ -5,6 +5,7 @@
 
 #include "hostui/basic_elements.h"
 #include "hostui/buttons.h"
+#include "menu_text.h"
 
 namespace hostui {
 
@@ -16,13 +17,6 @@ using recomp::config::OptionNotification;
 
 constexpr Color white{255, 255, 255, 255};
 constexpr Color black{0, 0, 0, 255};
-
-void set_menu_font(Element* element, float size) {
-    element->set_font_family("Luckiest Guy");
-    element->set_font_weight(400);
-    element->set_font_size(size, Unit::Dp);
-    element->set_letter_spacing(0, Unit::Dp);
-}
 
 } // namespace
 

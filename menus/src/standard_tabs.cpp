@@ -3,8 +3,12 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "hostinput/profile_file.h"
 #include "menus/config_registry.h"
+#include "menus/controls_page.h"
+#include "recomp/app_folders.h"
 #include "menus/graphics_tab.h"
+#include "menus/mod_menu.h"
 
 namespace hostui::config {
 
@@ -82,8 +86,17 @@ Config& create_sound_tab(const std::string& title) {
     return config;
 }
 
-void create_controls_tab(const std::string& title) { register_tab(title, "controls"); }
-void create_mods_tab(const std::string& title) { register_tab(title, "mods"); }
+void create_controls_tab(const std::string& title) {
+    register_tab(
+        title, "controls",
+        [](ContextId context, Element* parent) { context.create_element<ConfigPageControls>(parent); }, {},
+        // The profiles reach the disk each time the tab is left.
+        [](TabCloseContext) { hostinput::save_input_profiles(recomp::get_app_folder_path() / "controls.json"); });
+}
+void create_mods_tab(const std::string& title) {
+    register_tab(title, "mods", [](ContextId context, Element* body) { context.create_element<ModMenu>(body); });
+    request_mod_list_refresh(false);
+}
 
 Config& get_general_config() {
     return created(general_created, "general",

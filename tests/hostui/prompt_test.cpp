@@ -118,6 +118,24 @@ TEST_F(SharedPrompt, AnActionMayAskTheNextQuestionWhichItsButtonThenHides) {
     EXPECT_TRUE(open_during_cancel);
 }
 
+TEST_F(SharedPrompt, AFollowUpNotificationFromAnActionStaysShownUntilItsButton) {
+    int acknowledged = 0;
+    open_prompt(
+        "Replace?", "", "Replace", "Keep",
+        [&] { open_follow_up_notification("Failed", "why", "OK", count(acknowledged), ButtonStyle::Elevated); },
+        nullptr, ButtonStyle::Success, ButtonStyle::Danger, true);
+    prompt().confirm_button->get_base()->click();
+    ASSERT_TRUE(is_prompt_open());
+    EXPECT_EQ(shown_text(prompt().header), "Failed");
+    prompt().cancel_button->get_base()->click();
+    EXPECT_FALSE(is_prompt_open()) << "its own button hides it";
+    EXPECT_EQ(acknowledged, 1);
+
+    open_follow_up_notification("Outside any action", "", "OK", nullptr, ButtonStyle::Elevated);
+    prompt().cancel_button->get_base()->click();
+    EXPECT_FALSE(is_prompt_open());
+}
+
 TEST_F(SharedPrompt, OperationsKeepTheCallersContextOpen) {
     const Menu menu = make_menu();
     menu.id.open();

@@ -23,6 +23,16 @@ int give_profile(int player, InputDevice device, const std::string& key) {
     return profile;
 }
 
+// The single-player profile of the kind, emptied: where a capture writes in
+// single-player mode, whatever player 0's own profiles are.
+int emptied_sp_profile(InputDevice device) {
+    create_sp_profiles();
+    const int profile = device == InputDevice::Controller ? get_sp_controller_profile_index()
+                                                          : get_sp_keyboard_profile_index();
+    for (int input = 0; input < kGameInputCount; ++input) clear_input_bindings(profile, GameInput(input));
+    return profile;
+}
+
 class BindingCapture : public test::PumpTest {};
 
 TEST_F(BindingCapture, AKeyBecomesTheBindingAndEndsTheCapture) {
@@ -86,8 +96,9 @@ TEST_F(BindingCapture, MouseButtonsBindForKeyboardAndSinglePlayerControllerCaptu
                          Case{false, InputDevice::Controller, false}}) {
         SCOPED_TRACE(::testing::Message() << c.single_player << " " << static_cast<int>(c.device));
         test::InputScope scope(c.single_player);
-        const int profile = give_profile(0, c.device, "capture-mouse-" + std::to_string(static_cast<int>(c.device)) +
-                                                          (c.single_player ? "-sp" : ""));
+        const int profile = c.single_player ? emptied_sp_profile(c.device)
+                                            : give_profile(0, c.device, "capture-mouse-" +
+                                                                            std::to_string(static_cast<int>(c.device)));
         start_binding_capture(0, Z, 0, c.device);
         test::push_mouse_button(SDL_BUTTON_RIGHT);
         handle_events();
@@ -101,7 +112,9 @@ TEST_F(BindingCapture, MouseButtonsBindForKeyboardAndSinglePlayerControllerCaptu
 TEST_F(BindingCapture, AMenuInputIgnoresTheStickAndTheDpadAndTakesAButton) {
     test::InputScope scope(true);
     test::PluggedPad pad(0x0101);
-    const int profile = give_profile(0, InputDevice::Controller, "capture-accept");
+    const int own = give_profile(0, InputDevice::Controller, "capture-accept");
+    const int profile = emptied_sp_profile(InputDevice::Controller);
+    set_player_profile_index(0, own, InputDevice::Controller);
     start_binding_capture(0, ACCEPT_MENU, 0, InputDevice::Controller);
 
     pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
@@ -113,6 +126,7 @@ TEST_F(BindingCapture, AMenuInputIgnoresTheStickAndTheDpadAndTakesAButton) {
     pad.press(SDL_CONTROLLER_BUTTON_A);
     EXPECT_FALSE(is_binding_capture_active());
     EXPECT_EQ(get_binding(profile, ACCEPT_MENU, 0), (InputField{InputType::ControllerDigital, 0}));
+    EXPECT_EQ(get_binding(own, ACCEPT_MENU, 0), InputField{}) << "player 0's own profile is not the one played";
     // Releases go to the UI whatever the capture does.
     std::vector<uint32_t> types = scope.ui.queued_types();
     EXPECT_EQ(std::count(types.begin(), types.end(), SDL_CONTROLLERBUTTONUP), 2);
@@ -126,7 +140,7 @@ TEST_F(BindingCapture, AStickPastHalfTravelBindsItsDirection) {
     };
     test::InputScope scope(true);
     test::PluggedPad pad(0x0102);
-    const int profile = give_profile(0, InputDevice::Controller, "capture-back");
+    const int profile = emptied_sp_profile(InputDevice::Controller);
     for (const Case c : {Case{16384, 0}, Case{-16384, 0}, Case{16385, 1}, Case{-16385, -1}}) {
         SCOPED_TRACE(c.value);
         clear_input_bindings(profile, BACK_MENU);
@@ -155,7 +169,7 @@ TEST_F(BindingCapture, AStickPastHalfTravelBindsItsDirection) {
 TEST_F(BindingCapture, OnlyAControllerDigitalMenuToggleBindingCancels) {
     test::InputScope scope(true);
     test::PluggedPad pad(0x0103);
-    const int profile = give_profile(0, InputDevice::Controller, "capture-toggle");
+    const int profile = emptied_sp_profile(InputDevice::Controller);
     set_binding(profile, TOGGLE_MENU, 0, {InputType::Keyboard, SDL_CONTROLLER_BUTTON_X});
     set_binding(profile, TOGGLE_MENU, 1, {InputType::ControllerDigital, SDL_CONTROLLER_BUTTON_START});
 

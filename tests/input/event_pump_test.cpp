@@ -76,7 +76,8 @@ TEST_F(EventPump, AltReturnAndF11ToggleTheWindowMode) {
 }
 
 TEST_F(EventPump, TheWindowToggleKeyAlsoWorksAndBindsDuringAKeyboardCapture) {
-    test::InputScope scope(true);
+    // Multiplayer, so that the capture writes to player 0's own profile.
+    test::InputScope scope(false);
     const int profile = add_profile("pump-toggle-capture", "P", InputDevice::Keyboard, true);
     set_player_profile_index(0, profile, InputDevice::Keyboard);
     start_binding_capture(0, START, 0, InputDevice::Keyboard);

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
+#include "platform/open_folder.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "support/scripted_picker.h"
@@ -164,6 +166,22 @@ TEST_F(PlatformFileDialog, FilterTextReachesThePickerUnexpanded) {
     platform::show_file_dialog(platform::FileDialogMode::open_file, {{hostile, "png"}});
     EXPECT_EQ(arguments(), (std::vector<std::string>{"--file-selection", "--file-filter=" + hostile + " | *.png"}));
     EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST(PlatformOpenFolder, TheFolderIsTheOpenersOneArgumentUnexpanded) {
+    test::ScriptedPicker opener;
+    const fs::path folder = opener.path() / ("mods $(touch " + (opener.path() / "pwned").string() + ") `id`");
+    platform::set_folder_opener(opener.write("opener", "", 0));
+    EXPECT_TRUE(platform::open_folder(folder));
+    for (int i = 0; i < 500 && opener.runs() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(opener.arguments(), std::vector<std::string>{folder.string()});
+    EXPECT_FALSE(fs::exists(opener.path() / "pwned"));
+
+    platform::set_folder_opener(opener.path() / "absent");
+    EXPECT_FALSE(platform::open_folder(folder));
+    platform::set_folder_opener({});
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "hostinput/host_links.h"
 #include "menus/config_modal.h"
 #include "menus/config_registry.h"
+#include "menus/dropped_files.h"
+#include "menus/mod_menu.h"
 #include "menus/standard_tabs.h"
 #include "mirrors.h"
 #include "prism/host_values.h"
@@ -104,6 +106,8 @@ void init_settings() {
 
     hostui::config::finalize();
     hostui::config::install_config_modal_links();
+    hostui::install_dropped_file_links();
+    hostui::install_mod_menu_links();
     if (pending_free_camera) {
         general.set_option_value(text(options::free_camera.id), static_cast<uint32_t>(*pending_free_camera));
         general.save_config();

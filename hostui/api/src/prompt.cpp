@@ -6,28 +6,13 @@
 
 #include <utility>
 
+#include "hostui/caller_context.h"
 #include "hostui/document.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 
 namespace hostui {
 namespace {
-
-// Holds the calling thread's open context closed for the scope.
-class CallerContext {
-public:
-    CallerContext() : previous_(try_close_current_context()) {}
-    ~CallerContext() {
-        if (!previous_.is_null()) {
-            previous_.open();
-        }
-    }
-    CallerContext(const CallerContext&) = delete;
-    CallerContext& operator=(const CallerContext&) = delete;
-
-private:
-    ContextId previous_;
-};
 
 struct Texts {
     const std::string& header;
@@ -42,13 +27,22 @@ void press(std::function<void()> PromptContext::*slot) {
     CallerContext caller;
     std::function<void()> action;
     ContextId dialog;
+    uint64_t question = 0;
     {
         std::lock_guard lock(prompt_state().mutex);
         action = std::exchange(prompt_state().*slot, nullptr);
         dialog = prompt_state().ui_context;
+        question = prompt_state().follow_ups_asked;
     }
     if (action) {
         action();
+    }
+    {
+        // The action reported its outcome with a follow-up, which stays.
+        std::lock_guard lock(prompt_state().mutex);
+        if (prompt_state().follow_ups_asked != question) {
+            return;
+        }
     }
     // A second press before the dialog is gone finds it hidden already.
     if (is_context_shown(dialog)) {
@@ -98,6 +92,22 @@ Button* make_button(ContextId context, Element* row, ButtonStyle style, std::fun
     button->set_min_width(185, Unit::Dp);
     button->add_pressed_callback(std::move(handler));
     return button;
+}
+
+// `follow_up`: counted, so that a button whose action shows it leaves it up.
+void show_notification(const std::string& header, const std::string& body, const std::string& button_text,
+                       std::function<void()> action, ButtonStyle style, bool follow_up) {
+    present(
+        [&](PromptContext& prompt) {
+            set_texts(prompt, {header, body});
+            prompt.button_row->set_display(Display::Flex);
+            prompt.confirm_button->set_display(Display::None);
+            show_button(prompt.cancel_button, button_text, style);
+            prompt.confirm_action = nullptr;
+            prompt.cancel_action = std::move(action);
+            prompt.follow_ups_asked += follow_up ? 1 : 0;
+        },
+        true);
 }
 
 } // namespace
@@ -192,16 +202,12 @@ void open_prompt(const std::string& header, const std::string& body, const std::
 
 void open_notification(const std::string& header, const std::string& body, const std::string& button_text,
                        std::function<void()> action, ButtonStyle style) {
-    present(
-        [&](PromptContext& prompt) {
-            set_texts(prompt, {header, body});
-            prompt.button_row->set_display(Display::Flex);
-            prompt.confirm_button->set_display(Display::None);
-            show_button(prompt.cancel_button, button_text, style);
-            prompt.confirm_action = nullptr;
-            prompt.cancel_action = std::move(action);
-        },
-        true);
+    show_notification(header, body, button_text, std::move(action), style, false);
+}
+
+void open_follow_up_notification(const std::string& header, const std::string& body, const std::string& button_text,
+                                 std::function<void()> action, ButtonStyle style) {
+    show_notification(header, body, button_text, std::move(action), style, true);
 }
 
 void open_info_prompt(const std::string& header, const std::string& body) {

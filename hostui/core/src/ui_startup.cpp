@@ -64,6 +64,25 @@ public:
     void toggle_window_mode() override {
         if (menu_links().toggle_window_mode) menu_links().toggle_window_mode();
     }
+    void close_assign_players_modal() override {
+        if (menu_links().close_assign_players_modal) menu_links().close_assign_players_modal();
+    }
+    void queue_controls_page_update() override {
+        if (menu_links().queue_controls_page_update) menu_links().queue_controls_page_update();
+    }
+    void open_quit_game_prompt() override {
+        if (menu_links().open_quit_game_prompt) {
+            menu_links().open_quit_game_prompt();
+        } else {
+            hostinput::UiLink::open_quit_game_prompt();
+        }
+    }
+    void drop_files(const std::vector<std::filesystem::path>& paths) override {
+        if (menu_links().drop_files) menu_links().drop_files(paths);
+    }
+    void queue_mod_menu_update() override {
+        if (menu_links().queue_mod_menu_update) menu_links().queue_mod_menu_update();
+    }
 };
 UiCaptureLink capture_link;
 

@@ -24,9 +24,12 @@ struct BindingCaptureState {
 void start_binding_capture(int player, GameInput input, int slot, InputDevice device);
 // Cancels (or ends) the capture: back to the idle values with just_ended set.
 void stop_binding_capture();
-// Stores the binding in the capture's slot of the player's profile of the
-// capture's device kind, then stops the capture. A player without such a
-// profile gets nothing written.
+// The profile a capture for the player and device kind writes to: in
+// single-player mode the single-player profile of the kind (the one the game
+// reads), else the player's profile of the kind; -1 when there is none.
+int get_binding_capture_profile(int player, InputDevice device);
+// Stores the binding in the capture's slot of that profile, then stops the
+// capture. A player without such a profile gets nothing written.
 void set_captured_binding(InputField binding);
 
 BindingCaptureState get_binding_capture_state();

@@ -17,6 +17,8 @@ void init_modal();
 // Each throws "Config modal has not been initialized." before init_modal.
 ContextId get_context();
 TabbedModal* get_modal();
+// The modal, or null before init_modal.
+TabbedModal* find_modal();
 void open();
 // False when a tab refused to be left.
 bool close();
@@ -29,8 +31,9 @@ void set_tab_enabled(const std::string& id, bool enabled);
 // The picture behind the modal; only before init_modal.
 void set_background_image(const std::string& src);
 
-// Puts the modal into the UI's start-up and its menu links, with the
-// window-mode toggle of the graphics tab.
+// Puts the modal and the assign-players modal into the UI's start-up and its
+// menu links, with the window-mode toggle of the graphics tab and the
+// controls page's refresh after a player assignment.
 void install_config_modal_links();
 
 // Part of the registry's reset for tests.

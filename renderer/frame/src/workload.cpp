@@ -78,7 +78,7 @@ void FramebufferPair::reset() {
     flushReason = 0;
     projectionCount = 0;
     drawCallCount = 0;
-    depthRead = depthWrite = syncRequired = false;
+    depthRead = depthWrite = syncRequired = colorImageIsDepth = false;
     fillRectOnly = true;
     ditherCounters = {};
     scissorRect.reset();

@@ -8,7 +8,7 @@ void WorkloadRing::reset() {
     std::scoped_lock lock(cursorMutex, completionMutex);
     threadCursor = 0;
     writeCursor.store(0);
-    barrierCursor = 3;
+    barrierCursor = initialBarrier;
     completedWorkloadId = 0;
 }
 

@@ -2,111 +2,13 @@
 // visible rows, choosing, cancelling, the progress clear), the one-player
 // starts at a chosen task or where the save was made, and the save-slot
 // screen.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <string>
-#include <vector>
-
-#include "game/chardraw/task_select.h"
-#include "game/menus/frontend.h"
-#include "game/menus/match.h"
-#include "game/scripting/task_progress.h"
-#include "support/game_fixture.h"
-#include "support/hook_recorder.h"
+#include "menus/one_player_fixture.h"
 
 namespace {
 
-namespace ts = game::task_select;
-namespace tp = game::task_progress;
-
-class OnePlayerScreens : public test::GameFixture {
-protected:
-    static constexpr uint32_t text_draw = 0x150417AC, text_measure = 0x150428D4;
-    static constexpr uint32_t progress_clear = 0x15017790, scripts_reset = 0x150177F8;
-    static constexpr game::vaddr names = 0x80300000, bits = 0x80301000, list = 0x80302000, list_end = 0x80303000;
-    static constexpr game::vaddr pad_table = 0x80304000, pad0 = 0x80304100;
-
-    void SetUp() override {
-        GameFixture::SetUp();
-        enter_game_routines();
-        for (uint32_t a : {text_draw, progress_clear, scripts_reset}) neighbours.fake(a);
-        neighbours.fake(text_measure, [](uint8_t* rdram, recomp_context* ctx) {
-            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), 40);
-            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
-        });
-        write_u32(tp::progress_bits, bits);
-        write_u32(ts::pad_records, pad_table);
-        write_u32(pad_table, pad0);
-        write_u32(0x800BE9E4, 1);
-        write_u32(ts::screen_width, 320);
-        write_u16(ts::stick_timer, 1);
-        call(game::task_select_reset);
-    }
-
-    // count task records with keys 0..count-1, each named by its own text.
-    void tasks(uint32_t count) {
-        for (uint32_t t = 0; t < count; t++) {
-            const game::vaddr r = tp::task_records + tp::record_size * t;
-            write_u32(r, names + 16 * t);
-            write_u32(r + 4, t);
-            write_u8(names + 16 * t, static_cast<uint8_t>('A' + t % 26));
-        }
-    }
-    // One frame with these buttons newly pressed and the stick's y.
-    int32_t frame(uint16_t pressed = 0, int8_t stick_y = 0, uint16_t held = 0) {
-        write_u16(ts::pad_new_buttons, pressed);
-        write_u16(pad0, held);
-        write_u8(pad0 + 3, static_cast<uint8_t>(stick_y));
-        write_u32(list_end, list);
-        neighbours.clear_calls();
-        return static_cast<int32_t>(call(game::task_menu_draw, list_end, 0x8000, 0x1000));
-    }
-    // Names of the rows drawn, top to bottom, and their colours.
-    std::vector<std::pair<game::vaddr, uint32_t>> rows() {
-        std::vector<std::pair<game::vaddr, uint32_t>> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(text_draw)) out.emplace_back(c.args[3], c.stack[0]);
-        return out;
-    }
-    void task_191(game::vaddr lists);
-
-    // The save-slot screen of slot s, with its summary.
-    static constexpr uint32_t print_text = 0x15042D94, print_cont = 0x15042E3C, sound_play = 0x10010F30;
-    static constexpr uint32_t load_request = 0x150076BC, erase_request = 0x15007750;
-    static constexpr game::vaddr record = game::frontend_record::home;
-    void slot_screen(uint32_t s, int32_t counter, bool empty) {
-        for (uint32_t a : {print_text, print_cont, sound_play, load_request, erase_request, 0x1504332Cu, 0x150432FCu,
-                           0x150432BCu}) {
-            neighbours.fake(a);
-        }
-        write_u32(game::frontend::record, record);
-        write_u8(record + game::frontend_record::in_view, static_cast<uint8_t>(3 + s));
-        const game::vaddr summary = 0x800BE3F8 + 16 * s;
-        write_u32(summary, 3723);
-        write_u32(summary + 4, static_cast<uint32_t>(counter));
-        write_u32(summary + 8, empty ? 0xFFFFFFFF : 0);
-        write_u8(summary + 14, empty ? 0xFF : 5);
-        write_u8(game::frontend::menu_cursor, 0);
-    }
-    // One frame of the slot screen with these menu input flags.
-    void slot_frame(uint16_t input) {
-        write_u16(record + game::frontend_record::input, input);
-        neighbours.clear_calls();
-        call(game::slot_screen_update);
-    }
-    uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
-    std::vector<uint32_t> sounds() {
-        std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) out.push_back(c.args[0]);
-        return out;
-    }
-    // A whole scroll step started by the stick.
-    void scroll(int8_t stick_y) {
-        write_u16(ts::stick_timer, 1);
-        frame(0, stick_y);
-        for (int i = 0; i < 10; i++) frame();
-    }
-};
+using test::OnePlayerScreens;
+namespace ts = test::ts;
+namespace tp = test::tp;
 
 TEST_F(OnePlayerScreens, TheListShowsNineteenRowsCentredOnTheSelectionAndWraps) {
     tasks(30);
@@ -179,7 +81,9 @@ TEST_F(OnePlayerScreens, TheStickRepeatsEveryFiveFramesAndIsConsumed) {
 }
 
 // Task 191's record: room 12, entrance 3, prerequisites 5 and 7.
-void OnePlayerScreens::task_191(game::vaddr lists) {
+} // namespace
+
+void test::OnePlayerScreens::task_191(game::vaddr lists) {
     const game::vaddr r = tp::task_records + tp::record_size * 191;
     write_u32(r, lists + 0x40);  // a name
     write_u32(r + 4, 191);
@@ -192,6 +96,8 @@ void OnePlayerScreens::task_191(game::vaddr lists) {
     write_u16(lists + 2, 7);
     write_u16(lists + 0x20, 0xFFFF);
 }
+
+namespace {
 
 TEST_F(OnePlayerScreens, AnEmptyEntryContinuesAtTask191WithItsPrerequisitesDone) {
     static constexpr uint32_t mode_request = 0x1501C730, table_load = 0x1509CF28, stats_change = 0x15085710;

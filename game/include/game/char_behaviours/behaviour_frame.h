@@ -64,3 +64,8 @@ RECOMP_FUNC void move_operand_word(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void func_1507BB20(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
+
+// Lists of move operations as rows (name, address, anything else): their
+// declarations and function-table rows.
+#define GAME_MOVE_OP_DECLARE(name, ...) RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx);
+#define GAME_MOVE_OP_ROW(name, address, ...) GAME_FUNC(name, address, 0),

@@ -171,7 +171,21 @@
     X(char_afterimage_start, 0x15188810)  /* (character, length, parameter) */ \
     X(afterimage_reset, 0x15188A9C) \
     X(afterimage_set_param, 0x151898C0) \
-    X(util_random, 0x151EF610)
+    X(util_random, 0x151EF610) \
+    /* Move settings, sounds and effects */ \
+    X(char_sound_play_channel, 0x15060778)  /* (id, character, volume, value, near, far, options) */ \
+    X(char_effect_sound, 0x15060A30) \
+    X(char_sound_once, 0x15060A9C) \
+    X(char_set_scale, 0x15062BDC) \
+    X(char_tint_set_mode2, 0x1502EA60) \
+    X(char_tint_set_mode3, 0x1502EA7C) \
+    X(char_part_mask_add, 0x1503DE70) \
+    X(char_set_expression, 0x1507E7E4) \
+    X(complex_burst_effect, 0x1514B364)  /* (point, FloorContact, 255, 0) */ \
+    X(attach_kind_test, 0x1514D3B0) \
+    X(effect_class13_create, 0x151669A0) \
+    X(marker_route_find, 0x15086364)  /* (start, goals, avoids, goal list, avoid list) */ \
+    X(marker_route_step, 0x15086098)  /* (x, y in f12/f14, z, goals, avoids, goal list, avoid list) */
 
 namespace game::char_behaviours_at {
 

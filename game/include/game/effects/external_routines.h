@@ -29,3 +29,23 @@ inline constexpr vaddr light_array_alloc = 0x1515D480;     // (count) -> array
 inline constexpr vaddr light_state_alloc = 0x1515D440;     // () -> record
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Collision, angles and matrices.
+inline constexpr vaddr char_col_probe_sets = 0x15044380;      // (f12 x, f14 y, z, probe, option, ledges) -> hits
+inline constexpr vaddr atan2f_positive = 0x150484A0;          // (f12, f14) -> f0
+inline constexpr vaddr cos_byte_angle = 0x151423D8;           // (byte angle) -> f0
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;             // (float matrix, fixed out)
+inline constexpr vaddr mtx_fixed_scaled_rotation = 0x151424F4;  // (out, s, t, 3 angles, 3 scales, x, y, z)
+inline constexpr vaddr mtx_fixed_rot_scale2_trans = 0x15142838;  // (out, s, t, 3 angles, x, y, z)
+inline constexpr vaddr object_hidden_in_all_views = 0x151464B8;  // (object) -> 1 hidden
+
+// Drawing and sound.
+inline constexpr vaddr rs_set_env_color = 0x15142C10;      // (dl, r, g, b, sp: a, sync flag) -> dl
+inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;  // (dl, set, clear) -> dl
+inline constexpr vaddr object_lights_emit = 0x151462C8;    // (dl, block, mode, character, id, sp: view, position, option, word)
+inline constexpr vaddr asset_load_inflate = 0x1510D0EC;    // (id, size out, heap owner, 0) -> data
+inline constexpr vaddr sound_play_3d = 0x10010F88;         // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
+
+} // namespace game::effects_at

@@ -25,10 +25,43 @@ inline constexpr RecordField<uint16_t> sprite{0x56};
 inline constexpr RecordField<uint8_t> variant{0x58};
 inline constexpr RecordField<uint32_t> view_owner{0x5C};
 inline constexpr RecordField<uint8_t> alpha{0x60};
+// Routine indices: 0 = none, except impact and matrix (always a routine)
+// and the draw callback (-1 = none).
+inline constexpr RecordField<uint8_t> motion{0x61};
+inline constexpr RecordField<uint8_t> extra{0x62};
+inline constexpr RecordField<uint8_t> landing{0x63};
+inline constexpr RecordField<uint8_t> surface{0x64};
+inline constexpr RecordField<uint8_t> wall{0x65};
+inline constexpr RecordField<uint8_t> end{0x66};
+inline constexpr RecordField<uint8_t> impact{0x67};
+inline constexpr RecordField<uint8_t> matrix{0x68};
+inline constexpr RecordField<int8_t> draw_callback{0x69};
+inline constexpr RecordField<uint8_t> light_mode{0x6A};
+inline constexpr RecordField<uint32_t> owner{0x6C};  // CharacterRecord or 0
+inline constexpr RecordField<uint8_t> owner_id{0x70};
+inline constexpr RecordField<int16_t> fade_start{0x72};
+inline constexpr RecordField<int16_t> fade_factor{0x74};
 } // namespace particle_template
 
 namespace particle_flags {
+inline constexpr uint32_t surfaces = 0x7;  // any of them: the floor test
+inline constexpr uint32_t floor = 0x1;
+inline constexpr uint32_t wall = 0x4;
+inline constexpr uint32_t gravity = 0x8;
+inline constexpr uint32_t squash = 0x10;  // impact squash and rest position
+inline constexpr uint32_t move = 0x20;
+inline constexpr uint32_t spin = 0x40;
+inline constexpr uint32_t ages = 0x80;
+inline constexpr uint32_t variant = 0x100;
+inline constexpr uint32_t hidden_with_owner = 0x400;
+inline constexpr uint32_t lit = 0x800;
+inline constexpr uint32_t light_option = 0x1000;
+inline constexpr uint32_t fades = 0x2000;
 inline constexpr uint32_t class72 = 0x4000;
+inline constexpr uint32_t draw_callback = 0x10000;
+inline constexpr uint32_t never_drawn = 0x20000;
+inline constexpr uint32_t matrix_valid = 0x40000;
+inline constexpr uint32_t fixed_matrix = 0x80000;  // no matrix routine, no bounds test
 inline constexpr uint32_t keep_group = 0x100000;
 inline constexpr uint32_t visible = 0x200000;
 inline constexpr uint32_t short_lived_blocks = 0x400000;
@@ -45,6 +78,8 @@ inline constexpr RecordField<float> impact_speed{0x140};
 inline constexpr RecordField<float> inverse_impact_speed{0x144};
 inline constexpr RecordField<uint8_t> contact_state{0x148};
 inline constexpr RecordField<uint8_t> squash_phase{0x149};
+inline constexpr RecordField<uint8_t> wall_direction{0x14A};  // byte angle
+inline constexpr uint32_t light_block = 0x14C;
 // The light block.
 inline constexpr RecordField<uint32_t> lights_per_array{0x14C};
 inline constexpr RecordField<uint8_t> light_state_byte{0x150};
@@ -54,6 +89,11 @@ inline constexpr RecordField<uint32_t> light_word{0x168};
 inline constexpr uint32_t payload = 0x170;
 inline constexpr uint32_t size = payload;  // plus the payload
 inline constexpr uint8_t class_default = 25, class_flagged = 72;
+inline constexpr RecordField<uint8_t> joint{payload};  // particle_joint_matrix's joint index
+
+// Contact state bits.
+inline constexpr uint8_t touched_floor = 0x1, touched_special = 0x2, touched_wall = 0x4;
+inline constexpr uint8_t floor_impact = 0x8, wall_impact = 0x10;
 } // namespace particle
 
 namespace particle_group {
@@ -82,6 +122,32 @@ inline constexpr vaddr multiplayer_flag = 0x800BE616;
 inline constexpr vaddr last_view_index = 0x80082FA0;
 } // namespace particle_globals
 
+// Game data the particle routines read: routine tables (32-bit routine
+// addresses indexed by the template's bytes), the draw set-up lists and
+// float constants.
+namespace particle_data {
+inline constexpr vaddr motion_routines = 0x800898B0;
+inline constexpr vaddr extra_routines = 0x80089914;
+inline constexpr vaddr landing_routines = 0x80089934;
+inline constexpr vaddr surface_routines = 0x80089970;
+inline constexpr vaddr wall_routines = 0x80089974;
+inline constexpr vaddr end_routines = 0x8008997C;
+inline constexpr vaddr impact_routines = 0x80089988;
+inline constexpr vaddr matrix_routines = 0x80089990;
+inline constexpr vaddr draw_callbacks = 0x8008999C;
+inline constexpr vaddr variant_table_a = 0x800899A8;
+inline constexpr vaddr variant_table_b = 0x800899D0;
+inline constexpr vaddr variant_messages = 0x800899F8;
+inline constexpr vaddr classes = 0x800A3860;            // the two particle class words
+inline constexpr vaddr probe_floor_height = 0x800A386C;  // a wall probe's floor without a contact height
+inline constexpr vaddr wall_angle_factor = 0x800A3870;   // atan2f_positive's angle -> byte angle
+inline constexpr vaddr translucent_setup = 0x80083740;   // display lists for segment 8
+inline constexpr vaddr opaque_setup = 0x800838C0;
+inline constexpr vaddr joints_fixed = 0x800C3E90;        // byte: joint matrices in fixed point
+inline constexpr uint16_t lamp_sprite = 34;              // the sprite message 27 kicks
+inline constexpr vaddr lamp_kick = 0x151B9660;
+} // namespace particle_data
+
 // (template, light-set count, light word, FloorContact or 0, payload size,
 // tag, group) -> particle or 0.
 RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx);
@@ -95,5 +161,60 @@ RECOMP_FUNC void particle_release_lights(uint8_t* rdram, recomp_context* ctx);
 // Destroy and free routines of objects holding a group share.
 RECOMP_FUNC void destroy_retire_group(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void destroy_free_group(uint8_t* rdram, recomp_context* ctx);
+
+// The update frame around the template's routines; may destroy the particle.
+RECOMP_FUNC void particle_update(uint8_t* rdram, recomp_context* ctx);
+// Motion routine: physics, then the floor and wall tests -> keep.
+RECOMP_FUNC void particle_move_collide(uint8_t* rdram, recomp_context* ctx);
+// Impact routine: squash and stretch after a hard impact -> 1.
+RECOMP_FUNC void particle_impact_squash(uint8_t* rdram, recomp_context* ctx);
+
+// (particle): the matrix of this frame, after the update.
+RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx);
+// (display list, particle, viewport) -> display list.
+RECOMP_FUNC void particle_draw(uint8_t* rdram, recomp_context* ctx);
+// Matrix routines: (matrix slot, particle) -> 1 written, 0 none, -1 destroy.
+RECOMP_FUNC void particle_matrix_scaled(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_matrix_plain(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx);
+// (particle, data, message byte).
+RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx);
+// (particle, ...): forwards the whole call to the particle's variant entry.
+RECOMP_FUNC void particle_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx);
+// (data, message byte) to both particle classes.
+RECOMP_FUNC void broadcast_particle_classes(uint8_t* rdram, recomp_context* ctx);
+
+// (particle) -> 1: position, velocity and angles over the frame time.
+RECOMP_FUNC void particle_integrate(uint8_t* rdram, recomp_context* ctx);
+// Motion routine: integrate, then land on a floor below -> keep.
+RECOMP_FUNC void particle_move_simple(uint8_t* rdram, recomp_context* ctx);
+// Landing routines: (particle, previous x, y, z, floor height, triangle) -> 1.
+RECOMP_FUNC void particle_floor_rebound(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_stick(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_bounce(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_bounce_sound_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_bounce_sound_b(uint8_t* rdram, recomp_context* ctx);
+
+// A texture the display list reaches through a segment (8 bytes in a
+// particle's payload).
+namespace effect_texture_binding {
+inline constexpr uint32_t size = 8;
+inline constexpr RecordField<uint16_t> texture{0x0};  // index of effect_sprites
+inline constexpr RecordField<uint8_t> segment{0x2};
+inline constexpr RecordField<uint32_t> heap_owner{0x4};
+} // namespace effect_texture_binding
+
+// (display list, texture index, segment, heap owner tag) -> display list:
+// the segment points at the texels, the next one at a colour-indexed
+// texture's palette.
+RECOMP_FUNC void effect_texture_load(uint8_t* rdram, recomp_context* ctx);
+// Draw callbacks (display list, particle, viewport) -> display list: one
+// binding at payload +0, one at payload +4, or a count byte at payload +0
+// and that many bindings from payload +4.
+RECOMP_FUNC void particle_texture_setup_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_texture_setup_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_texture_setup_list(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

@@ -78,3 +78,27 @@ inline constexpr vaddr progress_table_query = 0x1509D08C;    // (0, entry, task*
 inline constexpr vaddr sound_play_character_effect_later = 0x10010558;
 
 } // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The options screen's and the code keyboard's neighbours.
+inline constexpr vaddr char_lookup = 0x15083E90;           // (id) -> character or 0
+inline constexpr vaddr char_type_find_move = 0x1507BB28;   // (category, key) -> move record
+inline constexpr vaddr sound_play_speech = 0x1001263C;     // (line, volume, pan)
+inline constexpr vaddr music_stop = 0x1000DE1C;            // (handle, 0)
+inline constexpr vaddr music_frontend_select = 0x1000EA94;  // (sound mode) -> handle
+inline constexpr vaddr options_save_request = 0x15007668;  // save-service request 7
+inline constexpr vaddr asset_download = 0x1502B6BC;        // (size out, relocations, count out, n, path...)
+inline constexpr vaddr gfx_dl_load_textures = 0x1510CE60;  // (list, flag, add reference, retention, sp: ids out)
+inline constexpr vaddr text_measure = 0x150428D4;
+
+} // namespace game::menus_at
+
+namespace game::menus_at {
+
+// The code keyboard's matrices.
+inline constexpr vaddr mtx_fixed_rot_trans = 0x15043E68;  // (fixed, angles x, y, z, translation x, y, z)
+inline constexpr vaddr mtx_perspective = 0x15048134;      // (fixed, u16* normaliser, angles, near, far, scale)
+inline constexpr vaddr mtx_translate_fixed = 0x150A7D00;  // (fixed, x, y, z)
+
+} // namespace game::menus_at

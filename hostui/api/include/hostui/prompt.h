@@ -4,6 +4,7 @@
 // and the quit request use for their short questions. Its context is made
 // once at start-up and shown and hidden for each question; any thread may
 // use the operations, with or without a context open.
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@ struct PromptContext {
     // Also run by `close_prompt` and when another question replaces this one.
     std::function<void()> cancel_action;
     std::mutex mutex;
+    // Counts the follow-up notifications shown: a button's handler hides the
+    // dialog after its action unless the action showed one.
+    uint64_t follow_ups_asked = 0;
 };
 
 // Makes the dialog's (hidden) context; once, while the UI starts.
@@ -37,6 +41,10 @@ void open_prompt(const std::string& header, const std::string& body, const std::
 // A message with one button, which runs `action`.
 void open_notification(const std::string& header, const std::string& body, const std::string& button_text,
                        std::function<void()> action, ButtonStyle style);
+// The same message as the outcome of a button's action: unlike any other
+// question asked by an action, it stays shown when the action returns.
+void open_follow_up_notification(const std::string& header, const std::string& body, const std::string& button_text,
+                                 std::function<void()> action, ButtonStyle style);
 // A message without buttons (while work is in progress).
 void open_info_prompt(const std::string& header, const std::string& body);
 // Runs the current cancel action (it stays stored) and hides the dialog;

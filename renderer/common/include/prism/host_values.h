@@ -57,7 +57,7 @@ inline std::atomic<int32_t> frame_capture_requested{0};
 // Receives the presented image: pixels, width, height, bytes per row and
 // whether each channel has 16 bits (else 8). Called on the present thread;
 // the pixels are valid only during the call.
-using FrameCaptureCallback = void(const void* pixels, uint32_t width, uint32_t height, uint32_t rowPitch,
+using FrameCaptureCallback = void(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t rowPitch,
                                   bool sixteenBitChannels);
 inline std::atomic<FrameCaptureCallback*> frame_capture_callback{nullptr};
 

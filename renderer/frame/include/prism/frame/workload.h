@@ -327,6 +327,8 @@ struct FramebufferPair {
     bool depthWrite = false;
     bool syncRequired = false;
     bool fillRectOnly = true;
+    // The colour image is the depth buffer: the pair draws depth only.
+    bool colorImageIsDepth = false;
     std::vector<uint32_t> fbDiscards; // framebuffer addresses
     std::vector<FramebufferOperation> startFbOperations;
     std::vector<FramebufferOperation> endFbOperations;

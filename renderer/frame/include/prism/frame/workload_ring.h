@@ -1,9 +1,10 @@
 #pragma once
-// The cursors of the ring of four workloads between the display-list thread
-// (the producer) and the workload thread, and the id of the last completed
-// workload that producers wait for. At most three workloads are in flight:
-// the producer never moves its cursor onto the barrier, which the workload
-// thread moves on after each workload it finished.
+// The cursors of a ring of four records between the display-list thread
+// (the producer) and a consumer thread, and the id of the last completed
+// workload that producers wait for. The producer never moves its cursor
+// onto the barrier, which the consumer moves on after each record it
+// finished: with the workload ring's barrier of 3 at most three workloads
+// are in flight; the present ring starts its barrier at 0.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,9 +17,10 @@ class WorkloadRing {
 public:
     static constexpr uint32_t Size = 4;
 
-    WorkloadRing() { reset(); }
+    explicit WorkloadRing(uint32_t initialBarrier = 3) : initialBarrier(initialBarrier) { reset(); }
 
-    // Cursors 0, 0 and barrier 3; completed id 0. Not while threads use it.
+    // Cursors 0, 0 and the initial barrier; completed id 0. Not while
+    // threads use it.
     void reset();
 
     // Running until stop(): every wait of the ring ends once it stops.
@@ -56,13 +58,14 @@ private:
     std::condition_variable cursorCondition;
     uint32_t threadCursor = 0;
     std::atomic<uint32_t> writeCursor{0};
-    uint32_t barrierCursor = 3;
+    uint32_t barrierCursor = 0;
 
     std::mutex completionMutex;
     std::condition_variable completionCondition;
     uint64_t completedWorkloadId = 0;
 
     std::atomic<bool> running{false};
+    uint32_t initialBarrier;
 };
 
 } // namespace Prism

@@ -1,0 +1,144 @@
+// The save-state file around the runtime's image, its writer and reader, and
+// the save-state log they and the request machine share.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "host/hooks/save_states.h"
+#include "recomp/app_folders.h"
+#include "recomp/version.h"
+
+namespace fennik {
+
+namespace {
+
+std::mutex writer_mutex;
+
+struct SaveStateLog {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    bool opened = false;  // the file was tried (it may have failed)
+};
+SaveStateLog state_log;
+
+void append_u32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void append_u64(std::vector<uint8_t>& out, uint64_t value) {
+    for (int i = 0; i < 8; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t read_u32(std::span<const uint8_t> bytes, uint64_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; i++) value |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+    return value;
+}
+
+std::vector<uint8_t> file_image(const std::vector<uint8_t>& image) {
+    const std::string version = recomp::get_project_version().to_string();
+    std::vector<uint8_t> out;
+    out.reserve(image.size() + 256);
+    out.insert(out.end(), std::begin(SaveStateFile::magic), std::end(SaveStateFile::magic));
+    append_u32(out, SaveStateFile::envelope_version);
+    append_u32(out, static_cast<uint32_t>(version.size()));
+    out.insert(out.end(), version.begin(), version.end());
+    append_u64(out, static_cast<uint64_t>(std::time(nullptr)));
+    append_u32(out, static_cast<uint32_t>(image.size()));
+    out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+} // namespace
+
+void savestate_write(const SaveStateJob& job) {
+    std::lock_guard lock(writer_mutex);
+    const std::vector<uint8_t> bytes = file_image(job.image);
+    std::filesystem::path temporary = job.target;
+    temporary += ".new";
+    std::error_code ignored;  // a folder that cannot be made shows as a failed write
+    std::filesystem::create_directories(job.target.parent_path(), ignored);
+
+    // Write, flush and close are each checked: a short write must never be
+    // renamed over the slot's good state.
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    out.close();
+    if (!out) {
+        savestate_log("couldn't write %s", temporary.string().c_str());
+        return;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, job.target, error);
+    if (error) {
+        savestate_log("couldn't replace %s (%s)", job.target.string().c_str(), error.message().c_str());
+        return;
+    }
+    savestate_log("written %s (%zu bytes)", job.target.string().c_str(), job.image.size());
+}
+
+bool savestate_parse(std::span<const uint8_t> file, const std::filesystem::path& path, std::vector<uint8_t>& image,
+                     std::string& version, std::string& error) {
+    // Every bound is computed in 64 bits: lengths near 2^32 cannot wrap into
+    // a read outside the file.
+    const uint64_t size = file.size();
+    const bool accepted = [&] {
+        if (size < 8 || std::memcmp(file.data(), SaveStateFile::magic, 8) != 0) return false;
+        if (size < 12 || read_u32(file, 8) != SaveStateFile::envelope_version) return false;
+        if (size < 16) return false;
+        const uint64_t n = read_u32(file, 12);
+        if (size < 28 + n) return false;
+        const uint64_t m = read_u32(file, 24 + n);
+        if (size < 28 + n + m) return false;
+        version.assign(file.begin() + 16, file.begin() + static_cast<ptrdiff_t>(16 + n));
+        image.assign(file.begin() + static_cast<ptrdiff_t>(28 + n), file.begin() + static_cast<ptrdiff_t>(28 + n + m));
+        return true;
+    }();
+    if (!accepted) error = path.string() + " isn't a state this version can load";
+    return accepted;
+}
+
+bool savestate_read(const std::filesystem::path& path, std::vector<uint8_t>& image, std::string& version,
+                    std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "no state at " + path.string();
+        return false;
+    }
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return savestate_parse(file, path, image, version, error);
+}
+
+void savestate_log(const char* format, ...) {
+    char message[4096];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+
+    std::lock_guard lock(state_log.mutex);
+    if (!state_log.opened) {
+        state_log.opened = true;
+        state_log.file = std::fopen((recomp::get_app_folder_path() / "savestates_log.txt").string().c_str(), "w");
+    }
+    std::printf("[savestate] %s\n", message);
+    std::fflush(stdout);
+    if (state_log.file != nullptr) {
+        std::fprintf(state_log.file, "%s\n", message);
+        std::fflush(state_log.file);
+    }
+}
+
+void close_savestate_log() {
+    std::lock_guard lock(state_log.mutex);
+    if (state_log.file != nullptr) std::fclose(state_log.file);
+    state_log.file = nullptr;
+    state_log.opened = false;
+}
+
+} // namespace fennik

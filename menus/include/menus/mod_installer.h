@@ -1,0 +1,56 @@
+#pragma once
+// Copies mods the user dropped on the window or picked in the mod menu into
+// the mods folder, in two phases so that nothing installed is touched before
+// the user has seen every problem and confirmed every overwrite:
+//   start  checks every file and writes each accepted mod beside its final
+//          name with ".new" appended;
+//   finish moves each staged copy over its final file through an ".old"
+//          backup that is put back when the move fails;
+//   cancel deletes the staged copies.
+// Accepted are zip archives only: a mod file ".nrm", a texture pack ".rtz",
+// or any other zip holding such files and the native libraries (".so") they
+// load. Loose libraries, folders and anything else are refused with a message.
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "recomp/version.h"
+
+namespace hostui {
+
+class ModInstaller {
+public:
+    struct Installation {
+        std::string mod_id;
+        std::string display_name;
+        // 0.0.0 for a texture pack without "mod.json" dropped directly,
+        // -1.-1.-1 for one found inside another archive.
+        recomp::Version mod_version;
+        std::filesystem::path target_path;
+        // Native libraries installed with this mod (final paths).
+        std::list<std::filesystem::path> additional_files;
+        // The target or one of the libraries existed when staged.
+        bool needs_overwrite = false;
+    };
+
+    struct Result {
+        std::list<std::string> error_messages;
+        std::list<Installation> installations;
+    };
+
+    // Empties `result`, then stages what it can; every problem with a file or
+    // an archive entry becomes one message.
+    static void start_mod_installation(const std::list<std::filesystem::path>& paths, Result& result);
+    // Commits every staged file; files that could not be moved into place are
+    // named in `messages` and keep their previous version.
+    static void finish_mod_installation(Result& result, std::vector<std::string>& messages);
+    // Deletes every staged copy; `messages` stays empty.
+    static void cancel_mod_installation(Result& result, std::vector<std::string>& messages);
+};
+
+// The staged copy and the backup of a final path.
+std::filesystem::path staged_path(const std::filesystem::path& target);
+std::filesystem::path backup_path(const std::filesystem::path& target);
+
+} // namespace hostui

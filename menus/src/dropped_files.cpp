@@ -1,0 +1,119 @@
+#include "menus/dropped_files.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostui/menu_links.h"
+#include "hostui/prompt.h"
+#include "hostui/ui_state.h"
+#include "menus/config_modal.h"
+#include "menus/mod_installer.h"
+#include "menus/mod_menu.h"
+#include "recomp/mods.h"
+#include "recomp/run_state.h"
+#include "recomp/start.h"
+
+namespace hostui {
+namespace {
+
+template <class Texts>
+std::string join_lines(const Texts& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        joined += joined.empty() ? text : "\n" + text;
+    }
+    return joined;
+}
+
+constexpr const char* error_header = "Error Installing Mods";
+
+// Puts the staged mods in place and rebuilds the mod list. Files that could
+// not be moved are reported: their previous versions stay installed.
+void finish_installation(ModInstaller::Result& installer) {
+    std::vector<std::string> failures;
+    ModInstaller::finish_mod_installation(installer, failures);
+    // Also from the overwrite question's button: the report must outlast it.
+    if (!failures.empty()) {
+        open_follow_up_notification(error_header, join_lines(failures), "OK", {}, ButtonStyle::Elevated);
+    }
+    request_mod_list_refresh(true);
+}
+
+std::string overwrite_line(const ModInstaller::Installation& installation) {
+    std::string old_name = "?";
+    recomp::Version old_version{0, 0, 0, ""};
+    const std::string old_id = recomp::mods::find_mod_id_by_path(installation.target_path.filename());
+    if (!old_id.empty()) {
+        if (std::optional<recomp::mods::ModDetails> details = recomp::mods::get_details_for_mod(old_id)) {
+            old_name = details->display_name;
+            old_version = details->version;
+        }
+    }
+    const std::string new_version = installation.mod_version.to_string();
+    if (old_name == installation.display_name) {
+        return old_name + " (" + old_version.to_string() + " -> " + new_version + ")";
+    }
+    return old_name + " (" + old_version.to_string() + ") -> " + installation.display_name + " (" + new_version + ")";
+}
+
+} // namespace
+
+void drop_files(const std::list<std::filesystem::path>& paths) {
+    if (recomp::is_game_started()) {
+        return;
+    }
+    config::select_tab("mods");
+    hide_all_contexts();
+    config::open();
+
+    open_info_prompt("Installing Mods", "Please Wait");
+    auto installer = std::make_shared<ModInstaller::Result>();
+    ModInstaller::start_mod_installation(paths, *installer);
+    close_prompt();
+
+    std::vector<std::string> ignored;
+    if (!installer->error_messages.empty()) {
+        open_notification(error_header, join_lines(installer->error_messages), "OK", {}, ButtonStyle::Elevated);
+        ModInstaller::cancel_mod_installation(*installer, ignored);
+        return;
+    }
+
+    std::vector<std::string> lines;
+    for (const ModInstaller::Installation& installation : installer->installations) {
+        if (installation.needs_overwrite) {
+            lines.push_back(overwrite_line(installation));
+        }
+    }
+    if (lines.empty()) {
+        finish_installation(*installer);
+        return;
+    }
+    open_prompt(
+        "Overwrite Mods?", join_lines(lines), "Overwrite", "Cancel",
+        [installer] {
+            // Opened mods keep their files mapped; close them before replacing.
+            recomp::mods::close_all_mods();
+            finish_installation(*installer);
+        },
+        [installer] {
+            std::vector<std::string> cancel_messages;
+            ModInstaller::cancel_mod_installation(*installer, cancel_messages);
+        },
+        ButtonStyle::Success, ButtonStyle::Danger, true);
+}
+
+void open_quit_game_prompt() {
+    open_prompt("Are you sure you want to quit?", "Any progress since your last save will be lost.", "Quit", "Cancel",
+                [] { recomp::quit(); }, {}, ButtonStyle::Danger, ButtonStyle::Elevated, true);
+}
+
+void install_dropped_file_links() {
+    MenuLinks& links = menu_links();
+    links.drop_files = [](const std::vector<std::filesystem::path>& paths) {
+        drop_files({paths.begin(), paths.end()});
+    };
+    links.open_quit_game_prompt = [] { open_quit_game_prompt(); };
+}
+
+} // namespace hostui

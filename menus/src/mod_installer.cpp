@@ -1,0 +1,305 @@
+#include "menus/mod_installer.h"
+
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "archive/zip_reader.h"
+#include "recomp/app_folders.h"
+#include "recomp/mods.h"
+#include "recomp/mods/file_handles.h"
+#include "recomp/mods/manifest.h"
+
+namespace hostui {
+namespace fs = std::filesystem;
+namespace mods = recomp::mods;
+
+namespace {
+
+// Loose libraries mean the user unpacked a mod archive; ".dll" still comes
+// with mods made for other systems.
+bool is_loose_library(const fs::path& path) {
+    return path.extension() == ".so" || path.extension() == ".dll";
+}
+bool is_library_entry(const fs::path& path) { return path.extension() == ".so"; }
+bool is_mod_file(const fs::path& path) { return path.extension() == ".nrm" || path.extension() == ".rtz"; }
+
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+std::string name_of(const fs::path& path) { return utf8(path.filename()); }
+
+fs::path with_suffix(const fs::path& path, const char* suffix) {
+    std::u8string text = path.u8string();
+    for (const char* c = suffix; *c != '\0'; ++c) {
+        text.push_back(static_cast<char8_t>(*c));
+    }
+    return fs::path{text};
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+bool exists_as_anything(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// What a mod archive says it is; `valid` false when it is neither a mod nor a
+// texture pack.
+struct Identity {
+    bool valid = false;
+    std::string mod_id;
+    std::string display_name;
+    recomp::Version version;
+};
+
+Identity identify(mods::ZipModFileHandle& handle, const fs::path& target, bool dropped_directly) {
+    Identity identity;
+    bool has_manifest = false;
+    const std::vector<char> manifest_bytes = handle.read_file("mod.json", has_manifest);
+    if (has_manifest) {
+        mods::ModManifest manifest;
+        std::string error_param;
+        if (mods::parse_mod_manifest(manifest, manifest_bytes, error_param, nullptr) == mods::ModOpenError::Good) {
+            identity = {true, manifest.mod_id, manifest.display_name, manifest.version};
+        }
+    } else if (target.extension() == ".rtz" && handle.file_exists("prism.json")) {
+        identity.valid = true;
+        identity.mod_id = utf8(target.stem());
+        identity.display_name = identity.mod_id;
+        if (dropped_directly) {
+            identity.version = {0, 0, 0, ""};
+        }
+    }
+    return identity;
+}
+
+// "Ignoring <name> for installation. <reason>" when the mod may not be used.
+std::optional<std::string> block_message(const Identity& identity, const fs::path& shown) {
+    if (!mods::is_mod_blocked(identity.mod_id, identity.version)) {
+        return std::nullopt;
+    }
+    return "Ignoring " + name_of(shown) + " for installation. " +
+           mods::get_mod_block_reason_text(mods::get_mod_block_reason(identity.mod_id));
+}
+
+ModInstaller::Installation make_installation(const Identity& identity, const fs::path& target) {
+    ModInstaller::Installation installation;
+    installation.mod_id = identity.mod_id;
+    installation.display_name = identity.display_name;
+    installation.mod_version = identity.version;
+    installation.target_path = target;
+    installation.needs_overwrite = exists_as_anything(target);
+    return installation;
+}
+
+void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModInstaller::Result& result) {
+    const fs::path target = recomp::get_mods_folder_path() / source.filename();
+    const fs::path staged = staged_path(target);
+    const Identity identity = identify(handle, target, true);
+    if (std::optional<std::string> blocked = block_message(identity, source)) {
+        result.error_messages.push_back(std::move(*blocked));
+        return;
+    }
+    if (!identity.valid) {
+        result.error_messages.push_back(utf8(source) + " is not a mod.");
+        remove_quietly(staged);
+        return;
+    }
+    std::error_code ec;
+    if (!fs::copy_file(source, staged, ec) || ec) {
+        // A staged copy already there belongs to an earlier file of this
+        // batch (or an earlier run) and is left alone; a partial copy is not.
+        if (ec != std::errc::file_exists) {
+            remove_quietly(staged);
+        }
+        result.error_messages.push_back("Unable to install " + name_of(source) + " to mod directory.");
+        return;
+    }
+    result.installations.push_back(make_installation(identity, target));
+}
+
+enum class EntryWrite { written, cannot_open, failed };
+
+// Writes one archive entry to `staged` (truncating a leftover copy); a failed
+// write leaves no file behind.
+EntryWrite extract_entry(const archive::ZipReader& reader, const archive::ZipEntry& entry, const fs::path& staged) {
+    std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return EntryWrite::cannot_open;
+    }
+    bool good = archive::ZipReader::sizeIsPossible(entry);
+    if (good) {
+        try {
+            std::vector<uint8_t> bytes(entry.uncompressedSize);
+            good = reader.readVerified(entry, bytes) &&
+                   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        } catch (const std::exception&) { // sizes beyond what memory holds
+            good = false;
+        }
+    }
+    out.close();
+    if (!good || out.fail()) {
+        remove_quietly(staged);
+        return EntryWrite::failed;
+    }
+    return EntryWrite::written;
+}
+
+void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& reader, ModInstaller::Result& result) {
+    const std::string archive_name = name_of(archive_path);
+    const std::string failed = "Failed to install " + archive_name + " to mod directory.";
+    ModInstaller::Installation* primary = nullptr;
+    std::list<fs::path> libraries;
+    bool any_mod = false;
+
+    // The reader lists no absolute, climbing or symbolic-link entries, so
+    // every name stays inside the mods folder.
+    for (const archive::ZipEntry& entry : reader.entries()) {
+        const fs::path target = recomp::get_mods_folder_path() / fs::path{std::u8string{entry.name.begin(), entry.name.end()}};
+        const fs::path staged = staged_path(target);
+        if (is_mod_file(target)) {
+            any_mod = true;
+            const EntryWrite write = extract_entry(reader, entry, staged);
+            if (write != EntryWrite::written) {
+                result.error_messages.push_back(write == EntryWrite::cannot_open ? "Unable to write to mod directory."
+                                                                                 : failed);
+                continue;
+            }
+            const std::string invalid = "Invalid mod (" + name_of(target) + ") in " + archive_name + ".";
+            mods::ModOpenError open_error = mods::ModOpenError::Good;
+            std::optional<mods::ZipModFileHandle> handle;
+            handle.emplace(staged, open_error);
+            if (open_error != mods::ModOpenError::Good) {
+                handle.reset();
+                result.error_messages.push_back(invalid);
+                remove_quietly(staged);
+                continue;
+            }
+            const Identity identity = identify(*handle, target, false);
+            handle.reset();
+            if (std::optional<std::string> blocked = block_message(identity, target)) {
+                result.error_messages.push_back(std::move(*blocked));
+                remove_quietly(staged);
+            } else if (!identity.valid) {
+                result.error_messages.push_back(invalid);
+                remove_quietly(staged);
+            } else {
+                result.installations.push_back(make_installation(identity, target));
+                if (primary == nullptr && target.extension() == ".nrm") {
+                    primary = &result.installations.back();
+                }
+            }
+        } else if (is_library_entry(target)) {
+            if (extract_entry(reader, entry, staged) != EntryWrite::written) {
+                result.error_messages.push_back(failed);
+            } else {
+                libraries.push_back(target);
+            }
+        }
+    }
+
+    for (const fs::path& library : libraries) {
+        if (primary == nullptr) {
+            remove_quietly(staged_path(library));
+            continue;
+        }
+        primary->additional_files.push_back(library);
+        primary->needs_overwrite = primary->needs_overwrite || exists_as_anything(library);
+    }
+    if (!any_mod) {
+        result.error_messages.push_back("No mods found in " + archive_name + ".");
+    }
+}
+
+// Moves the staged copy over `target`, keeping the previous file as the
+// backup until the move succeeded and putting it back when it did not.
+bool commit(const fs::path& target) {
+    const fs::path backup = backup_path(target);
+    const fs::path staged = staged_path(target);
+    std::error_code ec;
+    const bool had_target = exists_as_anything(target);
+    if (had_target) {
+        remove_quietly(backup);
+        fs::rename(target, backup, ec);
+        if (ec) {
+            remove_quietly(staged);
+            return false;
+        }
+    }
+    fs::rename(staged, target, ec);
+    if (ec) {
+        remove_quietly(staged);
+        if (had_target) {
+            fs::rename(backup, target, ec);
+        }
+        return false;
+    }
+    remove_quietly(backup);
+    return true;
+}
+
+} // namespace
+
+fs::path staged_path(const fs::path& target) { return with_suffix(target, ".new"); }
+fs::path backup_path(const fs::path& target) { return with_suffix(target, ".old"); }
+
+void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Result& result) {
+    result.error_messages.clear();
+    result.installations.clear();
+    for (const fs::path& path : paths) {
+        if (is_loose_library(path)) {
+            result.error_messages.push_back(
+                "The provided mod(s) must be installed without extracting the ZIP file(s). Please install the mod "
+                "ZIP file(s) directly.");
+            return;
+        }
+    }
+    // A first install finds no mods folder yet.
+    std::error_code ec;
+    fs::create_directories(recomp::get_mods_folder_path(), ec);
+
+    for (const fs::path& path : paths) {
+        mods::ModOpenError open_error = mods::ModOpenError::Good;
+        mods::ZipModFileHandle handle(path, open_error);
+        if (open_error != mods::ModOpenError::Good || handle.zip_reader() == nullptr) {
+            result.error_messages.push_back(name_of(path) + " is not a valid zip or mod.");
+            continue;
+        }
+        if (is_mod_file(path)) {
+            stage_mod_file(path, handle, result);
+        } else {
+            stage_from_archive(path, *handle.zip_reader(), result);
+        }
+    }
+}
+
+void ModInstaller::finish_mod_installation(Result& result, std::vector<std::string>& messages) {
+    messages.clear();
+    for (const Installation& installation : result.installations) {
+        if (!commit(installation.target_path)) {
+            messages.push_back("Unable to rename " + name_of(installation.target_path) + ".");
+        }
+        for (const fs::path& library : installation.additional_files) {
+            if (!commit(library)) {
+                messages.push_back("Unable to rename " + name_of(library) + ".");
+            }
+        }
+    }
+}
+
+void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::string>& messages) {
+    messages.clear();
+    for (const Installation& installation : result.installations) {
+        remove_quietly(staged_path(installation.target_path));
+        for (const fs::path& library : installation.additional_files) {
+            remove_quietly(staged_path(library));
+        }
+    }
+}
+
+} // namespace hostui

@@ -1,0 +1,49 @@
+#include "platform/open_folder.h"
+
+#include <cerrno>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::mutex opener_mutex;
+std::filesystem::path opener_override;
+
+std::string opener_program() {
+    std::lock_guard lock(opener_mutex);
+    return opener_override.empty() ? std::string("xdg-open") : opener_override.string();
+}
+
+} // namespace
+
+bool open_folder(const std::filesystem::path& folder) {
+    const std::string program = opener_program();
+    // Absolute, so that no folder name is taken for an option.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    const std::string argument = (ec ? folder : absolute).string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        return false;
+    }
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+void set_folder_opener(const std::filesystem::path& program) {
+    std::lock_guard lock(opener_mutex);
+    opener_override = program;
+}
+
+} // namespace platform

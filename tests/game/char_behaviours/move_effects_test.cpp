@@ -1,0 +1,238 @@
+#include <vector>
+
+#include "game/audio/names.h"
+#include "game/char_behaviours/external_routines.h"
+#include "game/char_behaviours/move_effects.h"
+#include "game/characters/character_frame.h"
+#include "move_scene.h"
+#include "support/handler_harness.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace bf = game::behaviour_frame;
+namespace cr = game::character_record;
+namespace at = game::char_behaviours_at;
+namespace audio_at = game::audio_at;
+
+// Every routine the operations reach is a recording fake.
+class MoveEffects : public MoveScene {
+protected:
+    void SetUp() override {
+        MoveScene::SetUp();
+        for (vaddr a : at::neighbours) {
+            if (a != at::rand_u32 && a != at::rand_unit) neighbours.fake(a);
+        }
+        for (vaddr a : {audio_at::sound_play_character_once, audio_at::music_set_fade1, audio_at::sound_play_speech_nearest,
+                        audio_at::sound_play_character_effect, audio_at::sound_play_character_voice,
+                        audio_at::sound_stop_character_effect, audio_at::sound_stop_character_voice}) {
+            neighbours.fake(a);
+        }
+        write_f32(game::move_effects::scale_unit, 0.01f);
+    }
+    // The calls made, each as its callee and first n argument words.
+    std::vector<std::vector<uint32_t>> calls(size_t n) {
+        std::vector<std::vector<uint32_t>> out;
+        for (const NeighbourCall& k : neighbours.calls()) {
+            if (k.vram == at::rand_u32 || k.vram == at::rand_unit) continue;
+            std::vector<uint32_t> row{k.vram};
+            for (size_t i = 0; i < n && i < 4; i++) row.push_back(k.args[i]);
+            for (size_t i = 4; i < n; i++) row.push_back(k.stack[i - 4]);
+            out.push_back(row);
+        }
+        neighbours.clear_calls();
+        return out;
+    }
+};
+
+struct Expect {
+    uint16_t offset;
+    uint8_t width;
+    uint32_t value;
+};
+
+TEST_F(MoveEffects, SettingsStoreTheirOperands) {
+    struct {
+        const char* name;
+        recomp_func_t* op;
+        std::array<uint8_t, 4> operands;
+        std::vector<Expect> expect;
+    } const cases[] = {
+        {"param 22e", game::move_op_param_22e, {0x12, 0x34, 0, 0}, {{0x22E, 2, 0x1234}}},
+        {"flag 0x100 set", game::move_op_flags_set, {0, 0, 1, 0}, {{0x0F8, 4, 0x80000101}}},
+        {"flag 0x100 cleared", game::move_op_flags_clear, {0, 0, 1, 0}, {{0x0F8, 4, 0x80000001}}},
+        {"class word", game::move_op_set_class, {9, 0, 0, 0}, {{0x000, 4, 9}}},
+        {"three executor bytes", game::move_op_params_234, {1, 2, 3, 0}, {{0x234, 1, 1}, {0x236, 1, 2}, {0x237, 1, 3}}},
+        {"blend and mode bits", game::move_op_anim_param, {0xFE, 0x30, 0, 0}, {{0x1D0, 1, 0xFE}, {0x22C, 2, 0x0031}}},
+        {"alert key without the bit", game::move_op_param_233, {7, 0, 0, 0}, {{0x233, 1, 7}, {0x22C, 2, 0x0001}}},
+        {"alert key with the bit", game::move_op_param_233, {7, 0, 0, 1}, {{0x233, 1, 7}, {0x22C, 2, 0x0081}}},
+        {"misc flag on", game::move_op_misc_flag, {5, 0, 0, 0}, {{0x101, 1, 0x41}}},
+        {"misc flag off", game::move_op_misc_flag, {0, 0, 0, 0}, {{0x101, 1, 0x40}}},
+        {"health set", game::move_op_health, {9, 0, 0, 0}, {{0x1CA, 1, 9}}},
+        {"health 1 less", game::move_op_health, {9, 1, 0, 0}, {{0x1CA, 1, 0}}},
+        {"health op1 2 nothing", game::move_op_health, {9, 2, 0, 0}, {{0x1CA, 1, 1}}},
+        {"own reaction", game::move_op_set_reaction, {40, 0, 0, 0}, {{0x125, 1, 40}}},
+        // Ramps: (level & 0x1F) x 256 + fraction + rate x ticks (2).
+        {"ramp 0x85 by -0x200", game::move_op_ramp_step, {0, 0xFE, 0x00, 1}, {{0x246, 1, 0x81}, {0x249, 1, 0}}},
+        {"ramp below zero", game::move_op_ramp_step, {0, 0xF0, 0x00, 1}, {{0x246, 1, 0x80}, {0x249, 1, 0}}},
+        {"ramp up with a fraction", game::move_op_ramp_step, {0, 0x00, 0x41, 1}, {{0x246, 1, 0x85}, {0x249, 1, 0x82}}},
+        {"ramp level set", game::move_op_ramp_step, {0x13, 0, 0, 0}, {{0x246, 1, 0x13}}},
+        {"ramp start", game::move_op_ramp_set, {3, 4, 5, 0}, {{0x246, 1, 3}, {0x247, 1, 4}, {0x248, 1, 5}, {0x249, 1, 0}}},
+    };
+    write_u32(game::character_frame::frame_ticks, 2);
+    for (const auto& k : cases) {
+        write_u32(c + cr::flags, 0x80000001);
+        write_u16(c + cr::move_flags, 0x0001);
+        write_u8(c + cr::catch_flags, 0x40);
+        write_u8(c + cr::life, 1);
+        write_u8(c + cr::move_anim_flags, 0x85);
+        write_u8(c + cr::move_rate_low, 0);
+        run(k.op, k.operands);
+        for (const Expect& e : k.expect) {
+            const uint32_t v = e.width == 1 ? read_u8(c + e.offset) : e.width == 2 ? read_u16(c + e.offset) : read_u32(c + e.offset);
+            EXPECT_EQ(v, e.value) << k.name << " at +" << std::hex << e.offset;
+        }
+    }
+    write_u8(c + cr::life, 0);
+    run(game::move_op_health, {0, 1, 0, 0});
+    EXPECT_EQ(read_u8(c + cr::life), 0) << "a dead character does not come back with 255";
+    EXPECT_TRUE(calls(0).empty());
+}
+
+TEST_F(MoveEffects, ReactionOfTheHitSourceIsSlotPlusOne) {
+    const vaddr source = other(5, 40);
+    write_u8(c + cr::target, 6);  // slot 5 + 1
+    run(game::move_op_set_reaction, {30, 1, 0, 0});
+    EXPECT_EQ(read_u8(source + cr::hit_immunity), 30);
+    EXPECT_EQ(read_u8(game::character_of_slot(6) + cr::hit_immunity), 0);
+    write_u8(c + cr::target, 0);
+    const vaddr player = other(0, 1);
+    run(game::move_op_set_reaction, {31, 1, 0, 0});
+    EXPECT_EQ(read_u8(player + cr::hit_immunity), 0) << "no source: nobody";
+    EXPECT_EQ(read_u8(c + cr::hit_immunity), 0);
+}
+
+TEST_F(MoveEffects, ScaleAndRandomRamp) {
+    run(game::move_op_set_scale, {0xFF, 0xFF, 0x64, 0x00});
+    EXPECT_EQ(read_f32(c + cr::scale_x), -0.01f);
+    EXPECT_EQ(read_f32(c + cr::scale_y), 1.0f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_x), -0.01f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_y), 1.0f);
+    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{at::char_set_scale, c, fbits(-0.01f), fbits(1.0f)}}));
+
+    draws->script_u32({13});
+    run(game::move_op_ramp_set, {10, 0, 0, 5});
+    EXPECT_EQ(read_u8(c + cr::move_anim_flags), 13);
+    EXPECT_EQ(read_u8(bf::move_operand), 13) << "the raised byte stays in the operand";
+}
+
+TEST_F(MoveEffects, SoundsEffectsAndLooksReachTheirRoutines) {
+    const vaddr camera_records = 0x800DBFF0, current_camera = 0x800BE9E8;
+    write_u32(camera_records, 0x80717000);
+    write_u32(current_camera, 2);
+    write_f32(c + cr::pos[0], 10.7f), write_f32(c + cr::pos[1], 5.5f), write_f32(c + cr::pos[2], -3.2f);
+    using Calls = std::vector<std::vector<uint32_t>>;
+    struct {
+        const char* name;
+        recomp_func_t* op;
+        std::array<uint8_t, 4> operands;
+        std::vector<uint32_t> draws;
+        size_t words;
+        Calls expect;
+    } const cases[] = {
+        {"channel sound", game::move_op_sound_channel, {0x01, 0x02, 6, 0}, {}, 7,
+         {{at::char_sound_play_channel, 0x102, c, 32000, 0xFFFFFF9C, 500, 2500, 6}}},
+        {"sound once", game::move_op_sound_once, {0x01, 0x02, 3, 0}, {}, 5,
+         {{audio_at::sound_play_character_once, 0x102, c, 384, 500, 2500}}},
+        {"sound once of 0 plays nothing", game::move_op_sound_once, {0, 0, 3, 0}, {}, 5, {}},
+        {"music", game::move_op_music_param, {4, 0, 0, 0}, {}, 1, {{audio_at::music_set_fade1, 4}}},
+        {"effect 13 above the character", game::move_op_effect13, {}, {}, 6,
+         {{at::effect_class13_create, 10, 105, 0xFFFFFFFD, fbits(0.45f), 255, 0}}},
+        {"message", game::move_op_burst_or_message, {0, 0, 0, 0}, {}, 1, {{at::msg_send_type2_code8, c}}},
+        {"op0 2: nothing", game::move_op_burst_or_message, {2, 0, 0, 0}, {}, 1, {}},
+        {"alpha at once", game::move_op_alpha_set, {90, 0, 0, 0}, {}, 5, {{at::char_fade, c, 1, 90, 0, 0}}},
+        {"fade in", game::move_op_fade_or_tint, {90, 4, 1, 0}, {}, 5, {{at::char_fade, c, 1, 90, 4, 0}}},
+        {"fade out", game::move_op_fade_or_tint, {90, 4, 0, 0}, {}, 5, {{at::char_fade, c, 2, 90, 4, 0}}},
+        {"tint 2", game::move_op_fade_or_tint, {90, 4, 0, 1}, {}, 2, {{at::char_tint_set_mode2, c, 90}}},
+        {"tint 3", game::move_op_fade_or_tint, {90, 4, 1, 1}, {}, 2, {{at::char_tint_set_mode3, c, 90}}},
+        {"part mask", game::move_op_part_mask, {3, 0, 0, 0}, {}, 3, {{at::char_part_mask_add, c, 3, 0xFFFFFFFF}}},
+        {"part mask entry signed", game::move_op_part_mask_n, {3, 0xFE, 0, 0}, {}, 3,
+         {{at::char_part_mask_add, c, 3, 0xFFFFFFFE}}},
+        {"effect sound", game::move_op_effect_sound, {0x01, 0x02, 0, 0}, {}, 2, {{at::char_effect_sound, 0x102, c}}},
+        {"one of three", game::move_op_effect_sound_random, {0x01, 0x02, 3, 0}, {8}, 2,
+         {{at::char_effect_sound, 0x104, c}}},
+        {"once, random, 16 bits", game::move_op_sound_once_random, {4, 0, 0xFF, 0xFF}, {6}, 2,
+         {{at::char_sound_once, 0x0001, c}}},
+        {"speech", game::move_op_speech, {0x01, 0x02, 0, 0}, {}, 5,
+         {{audio_at::sound_play_speech_nearest, 0x102, c, 24000, 500, 2500}}},
+        {"expression held", game::move_op_expression, {7, 5, 0, 2}, {}, 5, {{at::char_set_expression, c, 7, 2, 0xFFFF, 0}}},
+        {"expression timed", game::move_op_expression, {7, 5, 9, 2}, {}, 5, {{at::char_set_expression, c, 7, 2, 9, 0}}},
+        {"base expression", game::move_op_base_expression, {3, 0, 0, 0}, {}, 2, {{at::char_set_base_expression, c, 3}}},
+        {"detach", game::move_op_detach, {4, 0, 0, 0}, {}, 2, {{at::char_detach, c, 4}}},
+        {"shake the current camera", game::move_op_camera_shake, {2, 1, 0, 0}, {}, 3,
+         {{at::camera_shake_start, 0x80717000 + 2 * 2464, 2, 1}}},
+        {"attachment message", game::move_op_attachment_message, {5, 6, 7, 0}, {}, 4, {{at::attach_kind_test, c, 5, 6, 7}}},
+    };
+    for (const auto& k : cases) {
+        for (uint32_t d : k.draws) draws->script_u32({d});
+        run(k.op, k.operands);
+        EXPECT_EQ(calls(k.words), k.expect) << k.name;
+        EXPECT_EQ(draws->unused(), 0u) << k.name;
+    }
+}
+
+TEST_F(MoveEffects, BurstOverTheFloorContact) {
+    write_f32(c + cr::pos[0], 10.0f), write_f32(c + cr::pos[2], 20.0f);
+    std::vector<float> point;
+    vaddr contact = 0;
+    neighbours.fake(at::complex_burst_effect, [&](uint8_t* r, recomp_context* x) {
+        const vaddr p = U32(x->r4);
+        point = {game::read_f32(r, p), game::read_f32(r, p + 4), game::read_f32(r, p + 8)};
+        contact = U32(x->r5);
+    });
+    run(game::move_op_burst_or_message, {1, 0, 0, 0});
+    const auto made = calls(4);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0][0], at::floor_contact_from_object);
+    EXPECT_EQ(made[0][1], c);
+    EXPECT_EQ(made[0][2], contact) << "the burst gets the contact just found";
+    EXPECT_EQ(point, (std::vector<float>{10.0f, -390.0f, 20.0f}));
+    EXPECT_EQ(made[1][3], 255u);
+}
+
+TEST_F(MoveEffects, SoundCuesPlayTheOperandWord) {
+    // A word of 0 stops the channel.
+    run(game::move_op_effect_cue_300_1800, {0, 0, 0, 0});
+    EXPECT_EQ(calls(1), (std::vector<std::vector<uint32_t>>{{audio_at::sound_stop_character_effect, c}}));
+    // Chance 255 and no alternatives: the resolved id is left in the command word.
+    draws->script_u32({200});
+    run(game::move_op_voice_cue_700_4000, {0xFF, 0x00, 0x01, 0x23});
+    EXPECT_EQ(read_u32(bf::current_command_word), 0x123u);
+    const auto played = calls(5);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0][0], audio_at::sound_play_character_voice);
+    EXPECT_EQ(played[0][1], 0x123u);
+    EXPECT_EQ(played[0][2], c);
+    EXPECT_EQ(played[0][4], 700u);
+    EXPECT_EQ(played[0][5], 4000u);
+}
+
+TEST_F(MoveEffects, CalledRoutinesKeepTheCurrentCharacter) {
+    const vaddr routine = 0x15FE0000;
+    write_u32(game::move_effects::routine_table + 4 * 3, routine);
+    std::vector<uint32_t> args;
+    neighbours.fake(routine, [&](uint8_t* r, recomp_context* x) {
+        args.push_back(U32(x->r4));
+        game::write_u32(r, bf::current_character, game::character_of_slot(9));
+        game::write_u8(r, bf::current_character_slot, 9);
+    });
+    run(game::move_op_call_routine, {3, 0, 0, 0});
+    EXPECT_EQ(args, std::vector<uint32_t>{3});
+    EXPECT_EQ(read_u32(bf::current_character), c);
+    EXPECT_EQ(read_u8(bf::current_character_slot), 2);
+    run(game::move_op_call_routine, {4, 0, 0, 0});
+    EXPECT_EQ(args.size(), 1u) << "entry 0: nothing";
+}
+
+} // namespace

@@ -1,0 +1,477 @@
+// The one-player front-end screens: chapters and their task lists, the option
+// list editor in both layouts, the options screen with its presenter, and the
+// ending: the script hook, the credits screens and pages, the notices and the
+// late prompt.
+#include "game/menus/screen_fades.h"
+#include "menus/one_player_fixture.h"
+
+namespace {
+
+using test::OnePlayerScreens;
+namespace fe = game::frontend;
+namespace sc = game::screens;
+using Rows = std::vector<std::string>;
+
+// ---- Chapters and task lists ------------------------------------------------
+
+TEST_F(OnePlayerScreens, ChaptersWithoutTasksAreSkipped) {
+    chapters();
+    // Only chapter 0 has tasks: right is dropped on the next frame.
+    chapter_frame(0x08);
+    EXPECT_EQ(read_u8(fe::screen_fade_request), 2u);
+    EXPECT_EQ(chapter_frame().title, 0);
+    EXPECT_EQ(read_u8(fe::screen_fade_request), 0xFFu);
+    EXPECT_EQ(read_u8(fe::screen_alpha), 255u);
+
+    // With chapter 3 unlocked, chapter 0 fades out first, then 1 and 2 are
+    // passed over.
+    unlocked[3] = 0b1;
+    chapter_frame(0x08);
+    for (int i = 0; i < 7; i++) EXPECT_EQ(chapter_frame().title, 0) << i;
+    EXPECT_EQ(chapter_frame().title, 1);  // faded out: the next chapter
+    EXPECT_EQ(read_u8(fe::screen_alpha), 0u);
+    EXPECT_EQ(chapter_frame().title, 3);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(sc::continue_direction)), 1);
+    // Left from 3 wraps back over the empty chapters to 0.
+    write_u8(fe::screen_alpha, 255);
+    chapter_frame(0x04);
+    for (int i = 0; i < 10; i++) chapter_frame();
+    EXPECT_EQ(read_u8(sc::continue_chapter), 0u);
+}
+
+TEST_F(OnePlayerScreens, TheTaskListOffersTheUnlockedTasks) {
+    struct Case {
+        int8_t chapter;
+        uint32_t unlocked, missing, codes;
+        uint8_t saved_extra;
+        Rows rows;
+    };
+    // Chapter 2's tasks are numbered 9..12, chapter 8's 33..36.
+    const Case cases[] = {
+        {2, 0b101, 0, 0, 0, {"T9", "T11"}},
+        {2, 0b100, 0, 1u << 26, 0, {"T9", "T11"}},        // its code unlocks the first task
+        {2, 0, 0, 0x8000, 0, {"T9", "T10", "T11"}},       // every entry but the last
+        {2, 0b110, 1u << 2, 0, 0, {"T9"}},                // no table: exactly one task
+        {8, 0b1, 0, 0, 1, {"T33", "T36"}},                // the save's extra task
+        {0, 0, 0, 0, 0, {"T1"}},                          // chapter 0 always has its first
+    };
+    for (const Case& c : cases) {
+        chapters();
+        unlocked[c.chapter] = c.unlocked;
+        missing = c.missing;
+        write_u32(sc::code_bits, c.codes);
+        write_u8(0x800BE3DE, c.saved_extra);
+        write_u8(sc::continue_chapter, static_cast<uint8_t>(c.chapter));
+        write_u8(sc::continue_cursor, 0);
+        const auto f = chapter_frame();
+        EXPECT_EQ(row_texts(f), c.rows) << "chapter " << int{c.chapter} << " codes " << c.codes;
+        EXPECT_EQ(f.title, c.chapter);
+        ASSERT_FALSE(f.rows.empty());
+        EXPECT_EQ(f.rows[0].second, 95);  // the list's first row, 11 apart
+        if (f.rows.size() > 1) {
+            EXPECT_EQ(f.rows[1].second, 106);
+        }
+    }
+}
+
+TEST_F(OnePlayerScreens, TheCursorStaysOnTheListAndAChosenTaskContinuesTheGame) {
+    chapters();
+    write_u8(sc::chapter_task_counts, 5);
+    unlocked[0] = 0b1101;  // tasks 0, 2 and 3
+    write_u8(sc::continue_cursor, 0);
+    // A held stick moves a row every five frames and stops at the end
+    // without a sound.
+    for (int i = 0; i < 12; i++) chapter_frame(0, -100);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(sc::continue_cursor)), 2);
+    EXPECT_EQ(read_u8(sc::continue_task), 3u);
+    size_t moves = 0;
+    for (int i = 0; i < 12; i++) {
+        chapter_frame(0, -100);
+        moves += sounds_of(1279);
+    }
+    EXPECT_EQ(moves, 0u);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(sc::continue_cursor)), 2);
+
+    // A is ignored while the page fades, then chooses the task.
+    write_u8(fe::screen_alpha, 100);
+    chapter_frame(0x10);
+    EXPECT_NE(read_u8(fe::screen), 7u);
+    write_u8(fe::screen_alpha, 255);
+    chapter_frame(0x10);
+    EXPECT_EQ(read_u8(fe::screen), 7u);
+    EXPECT_EQ(read_u32(fe::deferred_action), 0x151E30C4u);
+    EXPECT_EQ(read_u8(fe::fade_speed), 3u);
+    EXPECT_EQ(sounds_of(1280), 1u);
+}
+
+TEST_F(OnePlayerScreens, LongListsScrollAndTheCursorRowPulses) {
+    chapters();
+    for (uint32_t k = 0; k < 9; k++) write_u8(sc::chapter_task_counts + k, 12);
+    unlocked[0] = 0x7FF;  // eleven tasks
+    write_u8(sc::continue_cursor, 5);
+    write_u8(sc::continue_pulse, 0);
+    const auto f = chapter_frame();
+    // The cursor's row stays at y 117 with two rows each side; rows from
+    // s 70 to 134 (y 85 to 149) are printed.
+    EXPECT_EQ(row_texts(f), (Rows{"T4", "T5", "T6", "T7", "T8"}));
+    EXPECT_EQ(f.rows[2].second, 117);
+    EXPECT_EQ(f.rows[0].second, 95);
+    // The cursor row's colour: 192 of 256 of the chapter's colour, and the
+    // pulse advanced.
+    bool found = false;
+    for (const auto& c : calls(text_colour)) found |= c[0] == (100u * 192 >> 8) && c[1] == (101u * 192 >> 8);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(read_u8(sc::continue_pulse), 1u);
+}
+
+// ---- The option list editor -------------------------------------------------
+
+constexpr uint32_t sound_and_code = 0x00200200;
+
+TEST_F(OnePlayerScreens, OptionsOutsideTheirLimitsAreClampedWhileTheirChangesWrap) {
+    struct Case {
+        uint32_t option, mask;
+        int8_t value;
+        uint16_t flags;
+        int8_t expected;
+        uint8_t option3;
+    };
+    const Case cases[] = {
+        {9, sound_and_code, 5, 0, 2, 1},      // a preset above the maximum
+        {9, sound_and_code, -3, 0, 0, 1},     // and below the minimum
+        {9, sound_and_code, 2, 0x08, 0, 1},   // right past the maximum wraps
+        {9, sound_and_code, 0, 0x04, 2, 1},   // left past the minimum wraps
+        {2, 0x0000000C, 1, 0x08, 2, 2},       // a change of option 2 resets option 3
+    };
+    for (const Case& c : cases) {
+        option_list();
+        write_u8(fe::option_list_cursor, static_cast<uint8_t>(c.option));
+        write_u8(fe::options + c.option, static_cast<uint8_t>(c.value));
+        write_u8(sc::options_changed, 0);
+        edit(c.mask, false, c.flags);
+        EXPECT_EQ(static_cast<int8_t>(option(c.option)), c.expected) << c.option << " " << int{c.value};
+        EXPECT_EQ(read_u8(sc::options_changed), 1u);
+        EXPECT_EQ(option(3), c.option3);
+    }
+}
+
+TEST_F(OnePlayerScreens, TheCursorSkipsOptionsThatAreNotShown) {
+    struct Case {
+        uint8_t from;
+        uint16_t flags;
+        bool ring;
+        uint8_t to;
+    };
+    const Case cases[] = {
+        {0, 0, false, 9},      // not shown: on to the next shown option
+        {9, 0x02, false, 21},  // down moves on in the same frame
+        {21, 0x02, false, 9},  // wrapping past 22
+        {9, 0x01, false, 21},  // up searches backwards, wrapping past 0
+        {21, 0x04, true, 9},   // the ring turns back at once
+    };
+    for (const Case& c : cases) {
+        option_list();
+        write_u8(fe::option_list_cursor, c.from);
+        edit(sound_and_code, c.ring, c.flags);
+        EXPECT_EQ(read_u8(fe::option_list_cursor), c.to) << int{c.from} << " " << c.flags;
+        EXPECT_EQ(neighbours.count(sound_play), c.flags != 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(OnePlayerScreens, AChangedValueCrossFadesAndHoldsInputMeanwhile) {
+    option_list();
+    const uint32_t only_9 = 1u << 9;
+    write_u8(fe::option_list_cursor, 9);
+    edit(only_9, false, 0x08);
+    EXPECT_EQ(option(9), 2u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(sc::value_flash)), -255);
+    EXPECT_EQ(read_u8(sc::value_prev), 1u);
+    // The value's alpha and the number shown, call by call; right is held
+    // and ignored until the flash is back at full.
+    const std::pair<uint32_t, uint32_t> expected[] = {{163, 1}, {71, 1}, {21, 2}, {113, 2}, {205, 2}, {255, 2}};
+    for (const auto& [fraction, shown] : expected) {
+        edit(only_9, false, fraction == 255 ? 0 : 0x04);
+        EXPECT_EQ(calls(text_colour).back()[3], fraction == 255 ? 255 : fraction * 255 / 256);
+        EXPECT_EQ(calls(print_cont).back()[1], shown);
+    }
+    EXPECT_EQ(option(9), 2u);
+    // Without the highlight every value is at a quarter of the alpha but the
+    // current one.
+    edit(only_9 | 1u << 4, false, 0, false);
+    EXPECT_EQ(calls(text_colour)[1][3], 255u / 4);
+}
+
+TEST_F(OnePlayerScreens, TheRingPlacesItsItemsRoundThePointsFromTheTop) {
+    option_list();
+    using Pens = std::vector<std::pair<uint32_t, uint32_t>>;
+    const auto pens = [&] {
+        Pens out;
+        for (const auto& c : calls(text_pen)) out.emplace_back(c[0], c[1]);
+        return out;
+    };
+    write_u8(fe::option_list_cursor, 2);
+    edit(0x3F, true, 0);
+    // Points for six items: (148,70) (222,97) (222,140) (148,167) (74,140)
+    // (74,97); the cursor's item is at the top, the ones before it follow the
+    // right side up.
+    EXPECT_EQ(pens(), (Pens{{222, 140}, {222, 97}, {148, 70}, {74, 97}, {74, 140}, {148, 167}}));
+    write_u8(fe::option_list_cursor, 4);
+    edit(1u << 4, true, 0);
+    EXPECT_EQ(pens(), (Pens{{148, 70}}));
+    // Up and down change the value in the ring.
+    edit(1u << 4, true, 0x01);
+    EXPECT_EQ(option(4), 2u);
+}
+
+// ---- The options screen -----------------------------------------------------
+
+constexpr game::vaddr presenter = 0x800CC2D0 + 812 * 2;
+
+TEST_F(OnePlayerScreens, ThePageChangesOnceTheFadeEndsAndThePresenterAnswers) {
+    for (const bool with_presenter : {true, false}) {
+        option_list();
+        neighbours.fake(char_lookup, with_presenter ? presenter : 0);
+        neighbours.fake(find_move, 0x80400000);
+        neighbours.fake(rand_u32, 7);
+        write_u32(fe::frame_ticks, 2);
+        write_u8(fe::options_page, 0);
+        write_u8(fe::screen_fade_request, 1);
+        for (int frame = 1; frame <= 4; frame++) {
+            input(0x30);
+            call(game::options_screen_update);
+            EXPECT_EQ(read_u8(fe::options_page), frame == 4 ? 1u : 0u) << frame;
+        }
+        EXPECT_EQ(neighbours.count(options_save), 0u);  // B was ignored
+        ASSERT_EQ(calls(speech).size(), 1u);
+        EXPECT_EQ(calls(speech)[0][0], 191u);  // 190 + 7 % 3
+        EXPECT_EQ(calls(speech)[0][1], 32000u);
+        EXPECT_EQ(read_u8(fe::screen_fade_request), 0xFFu);
+        if (with_presenter) {
+            EXPECT_EQ(read_u8(presenter + 0x232), 15u);
+            EXPECT_EQ(read_u32(presenter + 0x218), 0x80400000u);
+            EXPECT_EQ(read_u8(presenter + 0x201), 20u);
+            EXPECT_EQ(read_u32(0x800D154C), presenter);
+            EXPECT_EQ(read_u8(0x800C3E78), 2u);
+        }
+        // Back to the list on B, with line 200 + the random bit.
+        input(0x20);
+        call(game::options_screen_update);
+        EXPECT_EQ(read_u8(fe::screen_fade_request), 1u);
+        for (int frame = 0; frame < 4; frame++) call(game::options_screen_update);
+        EXPECT_EQ(read_u8(fe::options_page), 0u);
+        EXPECT_EQ(calls(speech).back()[0], 201u);
+    }
+}
+
+TEST_F(OnePlayerScreens, TheListSavesOnBAndOpensTheCodePageOnlyAtRest) {
+    option_list();
+    neighbours.fake(char_lookup, presenter);
+    neighbours.fake(voice_state, 1);
+    for (int i = 0; i < 3; i++) {
+        input(0x20);
+        call(game::options_screen_update);
+    }
+    EXPECT_EQ(neighbours.count(options_save), 3u);
+    EXPECT_EQ(read_u8(presenter + 0x1FF), 1u);  // the mouth moves while speech plays
+
+    write_u8(fe::option_list_cursor, 21);
+    write_f32(fe::option_arrow_phase, 0.5f);
+    input(0x10);
+    call(game::options_screen_update);
+    EXPECT_EQ(read_u8(fe::screen_fade_request), 0xFFu);
+    write_f32(fe::option_arrow_phase, 0.0f);
+    input(0x10);
+    call(game::options_screen_update);
+    EXPECT_EQ(read_u8(fe::screen_fade_request), 1u);
+
+    // Left or right on the sound mode switches the front-end music.
+    option_list();
+    neighbours.fake(music_select, 12);
+    write_u8(fe::option_list_cursor, 9);
+    write_u8(fe::music, 4);
+    input(0x08);
+    call(game::options_screen_update);
+    EXPECT_EQ(calls(music_stop).size(), 1u);
+    EXPECT_EQ(calls(music_stop)[0][0], 4u);
+    EXPECT_EQ(calls(music_select)[0][0], 2u);
+    EXPECT_EQ(read_u8(fe::music), 12u);
+}
+
+TEST_F(OnePlayerScreens, CodeBits22And23PickThePlayersCodeMode) {
+    const std::pair<uint32_t, uint8_t> cases[] = {{0, 0}, {1u << 22, 1}, {1u << 23, 2}, {3u << 22, 2}};
+    for (const auto& [bits, mode] : cases) {
+        option_list();
+        write_u32(sc::code_bits, bits);
+        write_u8(sc::player_code_mode, 9);
+        call(game::options_screen_update);
+        EXPECT_EQ(read_u8(sc::player_code_mode), mode) << bits;
+    }
+}
+
+// ---- The ending ---------------------------------------------------------------
+
+TEST_F(OnePlayerScreens, TheScriptHookWaitsForEveryViewToFade) {
+    front_screens();
+    write_u32(0x80082FA0, 0);  // one view
+    const auto fading = [&](bool on) { write_u8(game::fade_state::override, on ? 200 : 0); };
+    write_u8(fe::screen, 1);
+    fading(false);
+    write_u32(fe::room_timer, 500);
+    call(game::frontend_script_exit);
+    EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    EXPECT_EQ(read_u8(fe::screen), 1u);
+
+    fading(true);
+    write_u32(fe::room_timer, 161);
+    write_u8(fe::startup_step, 5);
+    call(game::frontend_script_exit);
+    EXPECT_EQ(read_u8(fe::screen), 8u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(sc::credits_page)), -2);
+    EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    EXPECT_EQ(read_u8(sc::level_exit_request), 1u);
+    EXPECT_EQ(read_u8(fe::startup_step), 0u);
+    EXPECT_EQ(read_u32(game::match::player_count), 1u);
+
+    // Once the credits run, the hook changes nothing.
+    fading(false);
+    write_u32(fe::room_timer, 300);
+    call(game::frontend_script_exit);
+    EXPECT_EQ(read_u32(fe::room_timer), 300u);
+}
+
+TEST_F(OnePlayerScreens, TheCreditsTurnTheirPagesAndEndAtTheMarker) {
+    struct Case {
+        std::vector<std::string> lines;
+        int16_t after_first_turn;
+    };
+    const Case cases[] = {
+        {{"Thanks", "*", "=End"}, -1},
+        {{"=End"}, -1},                  // a first page that begins with the end line
+        {{"*", "Next", "*", "="}, 1},    // a page of the marker alone
+        {{"Team", "Names", "*", "More", "*", "="}, 3},
+        {{"No", "end", "line"}, -1},     // a bank without its end line ends with it
+    };
+    for (const Case& c : cases) {
+        front_screens();
+        std::vector<std::pair<uint32_t, std::string>> set;
+        for (uint32_t k = 0; k < c.lines.size(); k++) set.emplace_back(k, c.lines[k]);
+        texts(static_cast<uint32_t>(c.lines.size()), set);
+        write_u8(fe::screen, 8);
+        write_u16(sc::credits_page, static_cast<uint16_t>(-2));
+        write_u32(fe::room_timer, 0);
+        call(game::credits_screen_update);
+        EXPECT_EQ(read_u16(sc::credits_page), 0u);
+        write_u32(fe::room_timer, 445);
+        call(game::credits_screen_update);
+        EXPECT_EQ(read_u16(sc::credits_page), 0u);
+        write_u32(fe::room_timer, 446);
+        call(game::credits_screen_update);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(sc::credits_page)), c.after_first_turn) << c.lines[0];
+        EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    }
+}
+
+TEST_F(OnePlayerScreens, AfterTheCreditsTheGameReturnsToTheTitle) {
+    front_screens();
+    write_u32(0x80082FA0, 0);
+    write_u8(fe::screen, 8);
+    write_u16(sc::credits_page, static_cast<uint16_t>(-1));
+    write_u32(fe::room_timer, 120);
+    call(game::credits_screen_update);
+    EXPECT_EQ(read_u8(fe::screen), 8u);
+    write_u32(fe::room_timer, 121);
+    call(game::credits_screen_update);
+    EXPECT_EQ(read_u8(fe::screen), 9u);
+    EXPECT_EQ(read_u16(sc::overlay_alpha), 255u);
+    EXPECT_EQ(calls(mode_request), (std::vector<std::array<uint32_t, 5>>{{6, 29, 0, 0, 1}}));
+
+    // Screen 9 places the player once and waits for the views to fade.
+    call(game::credits_end_update);
+    call(game::credits_end_update);
+    EXPECT_EQ(calls(place_player), (std::vector<std::array<uint32_t, 5>>{{29, 6, 0, 0, 0}}));
+    write_u32(fe::room_timer, 200);
+    call(game::credits_end_update);
+    EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    write_u8(game::fade_state::override, 255);
+    write_u32(fe::room_timer, 101);
+    write_u8(fe::mode_request_flag, 1);
+    call(game::credits_end_update);
+    EXPECT_EQ(read_u8(fe::screen), 1u);
+    EXPECT_EQ(read_u8(fe::mode_request_flag), 0u);
+    EXPECT_EQ(calls(mode_request).back(), (std::array<uint32_t, 5>{6, 33, 0, 0, 1}));
+}
+
+TEST_F(OnePlayerScreens, ACreditsPageIsCentredAndFades) {
+    struct Case {
+        uint32_t lines;
+        std::vector<int32_t> first_ys;
+    };
+    const Case cases[] = {{13, {-7, 22, 39}}, {14, {27, 50, 61}}, {1, {95}}};
+    for (const Case& c : cases) {
+        front_screens();
+        std::vector<std::pair<uint32_t, std::string>> set;
+        for (uint32_t k = 0; k < c.lines; k++) set.emplace_back(k, "Line");
+        set.emplace_back(c.lines, "*");
+        texts(c.lines + 1, set);
+        write_u16(sc::credits_page, 0);
+        write_u32(fe::room_timer, 100);
+        call(game::credits_page_view, 0x80400000);
+        const auto printed = calls(print_text);
+        ASSERT_EQ(printed.size(), c.lines);
+        for (size_t i = 0; i < c.first_ys.size(); i++) EXPECT_EQ(static_cast<int32_t>(printed[i][1]), c.first_ys[i]);
+        const auto colours = calls(text_colour);
+        EXPECT_EQ(colours[0][1], 0u);  // the title line is red
+        if (c.lines > 1) {
+            EXPECT_EQ(colours[1][1], 255u);
+        }
+    }
+    const std::pair<uint32_t, uint32_t> alphas[] = {{0, 0}, {30, 120}, {64, 255}, {360, 255}, {400, 100}, {425, 0}};
+    for (const auto& [t, alpha] : alphas) {
+        write_u32(fe::room_timer, t);
+        neighbours.clear_calls();
+        call(game::credits_page_view, 0x80400000);
+        EXPECT_EQ(calls(text_colour)[0][3], alpha) << t;
+    }
+    write_u16(sc::credits_page, static_cast<uint16_t>(-1));
+    neighbours.clear_calls();
+    call(game::credits_page_view, 0x80400000);
+    EXPECT_EQ(neighbours.count(print_text), 0u);
+}
+
+TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
+    front_screens();
+    texts(200, {{116, "Press start"}, {142, "Notice"}});
+    const std::pair<uint32_t, int32_t> prompt[] = {{1500, -1}, {1501, 8}, {1531, 248}, {1532, 255}};
+    for (const auto& [t, alpha] : prompt) {
+        write_u32(fe::room_timer, t);
+        neighbours.clear_calls();
+        EXPECT_EQ(static_cast<uint32_t>(call(game::late_prompt_view, 0x80400000)), 0x80400000u);
+        const auto colours = calls(text_colour);
+        EXPECT_EQ(colours.empty() ? -1 : static_cast<int32_t>(colours[0][3]), alpha) << t;
+    }
+
+    // The notice: a black fill, and nothing more on a console whose TV type
+    // is 0; the title grows to its cap at 135 ticks.
+    std::vector<float> scales;
+    neighbours.fake(text_scale, [&](uint8_t*, recomp_context* ctx) { scales.push_back(ctx->f12.fl); });
+    neighbours.fake(0x1501A6CC, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
+    write_u32(fe::tv_type, 0);
+    write_u32(fe::room_timer, 0);
+    neighbours.clear_calls();
+    const auto end = static_cast<uint32_t>(call(game::notice_sequence_view, 0x80400000));
+    EXPECT_EQ(end, 0x80400000u + 5 * 8);
+    EXPECT_EQ(neighbours.count(print_text), 0u);
+    write_u32(fe::tv_type, 1);
+    for (uint32_t t : {0u, 135u, 200u}) {
+        write_u32(fe::room_timer, t);
+        neighbours.clear_calls();
+        scales.clear();
+        call(game::notice_sequence_view, 0x80400000);
+        ASSERT_EQ(scales.size(), 2u);
+        EXPECT_FLOAT_EQ(scales[0], t == 0 ? 0.75f : 1.5f);
+        EXPECT_EQ(calls(text_colour)[0][3], t == 200 ? 95u : 255u);
+        EXPECT_EQ(text_at(calls(print_text)[0][3]), "Notice");
+    }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "save_state_fixture.h"
+
+namespace {
+
+using SaveStateFile = test::SaveStateFixture;
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+void put_u32(std::string& file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) file[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+uint64_t get_u64(const std::string& file, size_t at) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; i++) value |= static_cast<uint64_t>(static_cast<uint8_t>(file[at + i])) << (8 * i);
+    return value;
+}
+
+// A well-formed file around "IMAGE" written by version text "1.0.0".
+std::string small_state() {
+    std::string file = "FLNOSTAT";
+    file.append(8, '\0');
+    put_u32(file, 8, 1);
+    put_u32(file, 12, 5);
+    file += "1.0.0";
+    file.append(12, '\0');
+    put_u32(file, 29, 5);
+    return file + "IMAGE";
+}
+
+TEST_F(SaveStateFile, AStateReadsBackWithItsImageAndTheWritersVersion) {
+    std::vector<uint8_t> image(8u << 20);
+    for (size_t i = 0; i < image.size(); i++) image[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    const auto path = folder / "savestates" / "slot3.state";
+    const std::time_t before = std::time(nullptr);
+    fennik::savestate_write({path, image});
+
+    const std::string file = test::read_text(path);
+    ASSERT_EQ(file.size(), 28 + 9 + image.size()) << "nothing after the image";
+    EXPECT_EQ(file.substr(0, 16), std::string("FLNOSTAT\1\0\0\0\x09\0\0\0", 16));
+    EXPECT_EQ(file.substr(16, 9), "1.2.0-dev");
+    EXPECT_GE(get_u64(file, 25), static_cast<uint64_t>(before));
+    EXPECT_LE(get_u64(file, 25), static_cast<uint64_t>(std::time(nullptr)));
+    EXPECT_NE(log().find("written " + path.string() + " (8388608 bytes)"), std::string::npos) << log();
+
+    std::vector<uint8_t> read;
+    std::string version, error;
+    ASSERT_TRUE(fennik::savestate_read(path, read, version, error)) << error;
+    EXPECT_TRUE(read == image);
+    EXPECT_EQ(version, "1.2.0-dev");
+
+    recomp::set_project_version(recomp::Version{1, 2, 0, ""});
+    fennik::savestate_write({path, {7}});
+    ASSERT_TRUE(fennik::savestate_read(path, read, version, error)) << error;
+    EXPECT_EQ(version, "1.2.0") << "an empty suffix adds nothing";
+    EXPECT_EQ(read, std::vector<uint8_t>{7});
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
+}
+
+TEST_F(SaveStateFile, DamagedForeignOrCraftedFilesAreRefusedWithTheirPath) {
+    const std::string good = small_state();
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    auto with_u32 = [&](size_t at, uint32_t value) {
+        std::string file = good;
+        put_u32(file, at, value);
+        return file;
+    };
+    std::vector<Case> cases = {
+        {"empty", ""},
+        {"one byte short", good.substr(0, good.size() - 1)},
+        {"cut inside the header", good.substr(0, 14)},
+        {"cut inside the time", good.substr(0, 30)},
+        {"envelope version 2", with_u32(8, 2)},
+        // Lengths that wrap a 32-bit bound back into the file.
+        {"version length 2^32-1", with_u32(12, 0xFFFFFFFF)},
+        {"version length 2^32-16", with_u32(12, 0xFFFFFFF0)},
+        {"image length 2^32-1", with_u32(29, 0xFFFFFFFF)},
+        {"image length 2^32-33", with_u32(29, 0xFFFFFFDF)},
+    };
+    for (size_t i = 0; i < 8; i++) {
+        std::string file = good;
+        file[i] ^= 0x20;
+        cases.push_back({"magic byte changed", file});
+    }
+    for (const Case& c : cases) {
+        const auto path = folder / "damaged.state";
+        test::write_text(path, c.file);
+        std::vector<uint8_t> image;
+        std::string version, error;
+        EXPECT_FALSE(fennik::savestate_read(path, image, version, error)) << c.what;
+        EXPECT_EQ(error, path.string() + " isn't a state this version can load") << c.what;
+    }
+
+    const auto path = folder / "longer.state";
+    test::write_text(path, good + "trailing bytes");
+    std::vector<uint8_t> image;
+    std::string version, error;
+    ASSERT_TRUE(fennik::savestate_read(path, image, version, error)) << error;
+    EXPECT_EQ(image, bytes_of("IMAGE"));
+    EXPECT_EQ(version, "1.0.0");
+
+    EXPECT_FALSE(fennik::savestate_read(folder / "none.state", image, version, error));
+    EXPECT_EQ(error, "no state at " + (folder / "none.state").string());
+}
+
+// Failures never touch the slot's state: a refused rename keeps the ".new"
+// file beside it; a write that fails when flushed renames nothing.
+TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldState) {
+    const auto slot = folder / "savestates" / "slot1.state";
+    std::filesystem::create_directories(slot);
+    fennik::savestate_write({slot, {1, 2, 3}});
+    EXPECT_TRUE(std::filesystem::is_directory(slot));
+    EXPECT_TRUE(std::filesystem::is_regular_file(slot.string() + ".new"));
+    EXPECT_NE(log().find("couldn't replace " + slot.string() + " ("), std::string::npos) << log();
+
+    const auto full = folder / "slot2.state";
+    test::write_text(full, small_state());
+    std::filesystem::create_symlink("/dev/full", full.string() + ".new");
+    fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
+    EXPECT_EQ(test::read_text(full), small_state());
+    EXPECT_NE(log().find("couldn't write " + full.string() + ".new"), std::string::npos) << log();
+    EXPECT_EQ(log().find("written"), std::string::npos) << log();
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The mod installer on a temporary mods folder: what each kind of dropped
+// file stages or reports, and how committing replaces, keeps or restores
+// installed files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "menus/mod_installer.h"
+#include "mod_files.h"
+
+namespace menus_test {
+namespace {
+
+using hostui::ModInstaller;
+using Strings = std::vector<std::string>;
+using Files = std::set<std::string>;
+
+struct DroppedFile {
+    std::string name;
+    Bytes bytes;
+};
+
+struct Staged {
+    std::string target; // relative to the mods folder
+    Strings libraries;
+    std::string version;
+    std::string display_name;
+};
+
+struct Case {
+    const char* what;
+    std::vector<DroppedFile> drop;
+    Strings messages; // "{in}" stands for the dropped files' folder
+    std::vector<Staged> staged;
+    Files files_after_start;
+    Strings folders = {}; // made in the mods folder first
+};
+
+Strings texts(const std::list<std::string>& messages, const fs::path& in) {
+    Strings out;
+    for (std::string text : messages) {
+        const std::string folder = (in / "").string();
+        if (size_t at = text.find(folder); at != std::string::npos) text.replace(at, folder.size(), "{in}/");
+        out.push_back(text);
+    }
+    return out;
+}
+
+const Bytes library = bytes_of("\x7f" "ELF library");
+const std::string refusal =
+    "The provided mod(s) must be installed without extracting the ZIP file(s). Please install the mod ZIP "
+    "file(s) directly.";
+
+TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
+    ZipMember symlink{"link.nrm", bytes_of("target.nrm")};
+    symlink.made_by = 0x314;
+    symlink.external_attributes = test::unix_mode(0120777);
+    const std::vector<Case> cases = {
+        {"a loose library refuses the whole drop",
+         {{"a.nrm", mod_zip("a")}, {"b.dll", library}}, {refusal}, {}, {}},
+        {"a loose .so library as well", {{"b.so", library}, {"a.nrm", mod_zip("a")}}, {refusal}, {}, {}},
+        {"an upper-case extension is read as an archive of mods",
+         {{"MOD.NRM", mod_zip("m")}}, {"No mods found in MOD.NRM."}, {}, {}},
+        {"a mod with its library",
+         {{"bundle.zip", test::zip_archive({{"x.so", library}, {"x.nrm", mod_zip("x", "X", "2.1.0")}})}},
+         {}, {{"x.nrm", {"x.so"}, "2.1.0", "X"}}, {"x.nrm.new", "x.so.new"}},
+        {"libraries alone",
+         {{"libs.zip", test::zip_archive({{"a.so", library}, {"b.so", library}})}},
+         {"No mods found in libs.zip."}, {}, {}},
+        {"a texture pack with a library keeps no library",
+         {{"pack.zip", test::zip_archive({{"hd.rtz", texture_pack_zip()}, {"hd.so", library}})}},
+         {}, {{"hd.rtz", {}, "-1.-1.-1", "hd"}}, {"hd.rtz.new"}},
+        {"a texture pack dropped directly is version 0.0.0",
+         {{"hd.rtz", texture_pack_zip()}}, {}, {{"hd.rtz", {}, "0.0.0", "hd"}}, {"hd.rtz.new"}},
+        {"a broken manifest dropped directly",
+         {{"bad.nrm", broken_mod_zip()}}, {"{in}/bad.nrm is not a mod."}, {}, {}},
+        {"a broken manifest inside an archive",
+         {{"bundle.zip", test::zip_archive({{"bad.nrm", broken_mod_zip()}, {"ok.nrm", mod_zip("ok")}})}},
+         {"Invalid mod (bad.nrm) in bundle.zip."}, {{"ok.nrm", {}, "1.0.0", "ok"}}, {"ok.nrm.new"}},
+        {"an entry that is no zip", {{"bundle.zip", test::zip_archive({{"raw.nrm", library}})}},
+         {"Invalid mod (raw.nrm) in bundle.zip."}, {}, {}},
+        {"a texture-pack name without its file is no mod", {{"hd.rtz", test::zip_archive({{"readme.txt", library}})}},
+         {"{in}/hd.rtz is not a mod."}, {}, {}},
+        {"the same mod file twice",
+         {{"a.nrm", mod_zip("a")}, {"a.nrm", mod_zip("a")}},
+         {"Unable to install a.nrm to mod directory."}, {{"a.nrm", {}, "1.0.0", "a"}}, {"a.nrm.new"}},
+        {"a subfolder that does not exist",
+         {{"nested.zip", test::zip_archive({{"sub/x.nrm", mod_zip("x")}})}},
+         {"Unable to write to mod directory."}, {}, {}},
+        {"a subfolder that exists",
+         {{"nested.zip", test::zip_archive({{"sub/x.nrm", mod_zip("x")}})}},
+         {}, {{"sub/x.nrm", {}, "1.0.0", "x"}}, {"sub/x.nrm.new"}, {"sub"}},
+        {"entries that would leave the mods folder are skipped",
+         {{"evil.zip", test::zip_archive({{"../up.nrm", mod_zip("u")}, {"/abs.nrm", mod_zip("v")}, symlink})}},
+         {"No mods found in evil.zip."}, {}, {}},
+        {"not a zip, and a missing file",
+         {{"notzip.nrm", library}, {"gone.zip", {}}},
+         {"notzip.nrm is not a valid zip or mod.", "gone.zip is not a valid zip or mod."}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModFolder folder;
+        for (const std::string& sub : c.folders) fs::create_directories(folder.mods() / sub);
+        std::list<fs::path> paths;
+        for (const DroppedFile& file : c.drop) {
+            paths.push_back(file.bytes.empty() ? folder.data / "in" / file.name : folder.dropped(file.name, file.bytes));
+        }
+        ModInstaller::Result result;
+        result.error_messages.push_back("left over");
+        ModInstaller::start_mod_installation(paths, result);
+
+        EXPECT_EQ(texts(result.error_messages, folder.data / "in"), c.messages);
+        ASSERT_EQ(result.installations.size(), c.staged.size());
+        auto installation = result.installations.begin();
+        for (const Staged& staged : c.staged) {
+            EXPECT_EQ(installation->target_path, folder.mods() / staged.target);
+            Strings libraries;
+            for (const fs::path& path : installation->additional_files) {
+                libraries.push_back(fs::relative(path, folder.mods()).generic_string());
+            }
+            EXPECT_EQ(libraries, staged.libraries);
+            EXPECT_EQ(installation->mod_version.to_string(), staged.version);
+            EXPECT_EQ(installation->display_name, staged.display_name);
+            EXPECT_FALSE(installation->needs_overwrite);
+            ++installation;
+        }
+        EXPECT_EQ(folder.mods_files(), c.files_after_start);
+        EXPECT_FALSE(fs::exists(folder.data / "up.nrm"));
+    }
+}
+
+TEST(ModInstaller, FinishingMovesModsAndLibrariesOverTheInstalledOnes) {
+    ModFolder folder;
+    folder.install("x.so", bytes_of("old library"));
+    folder.install("x.nrm", bytes_of("old mod"));
+    const Bytes mod = mod_zip("x", "X", "1.1.0");
+    const fs::path bundle = folder.dropped("bundle.zip", test::zip_archive({{"x.nrm", mod}, {"x.so", library}}));
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({bundle}, result);
+    ASSERT_EQ(result.installations.size(), 1u);
+    EXPECT_TRUE(result.installations.front().needs_overwrite);
+    EXPECT_EQ(test::read_text(folder.mods() / "x.nrm"), "old mod") << "nothing replaced before finishing";
+
+    Strings messages{"left over"};
+    ModInstaller::finish_mod_installation(result, messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(folder.mods_files(), (Files{"x.nrm", "x.so"}));
+    EXPECT_EQ(test::read_text(folder.mods() / "x.nrm"), std::string(mod.begin(), mod.end()));
+    EXPECT_EQ(test::read_text(folder.mods() / "x.so"), std::string(library.begin(), library.end()));
+}
+
+TEST(ModInstaller, CancellingDeletesEveryStagedCopy) {
+    ModFolder folder;
+    folder.install("x.nrm", bytes_of("old mod"));
+    const fs::path bundle = folder.dropped("bundle.zip", test::zip_archive({{"x.nrm", mod_zip("x")}, {"x.so", library}}));
+    const fs::path direct = folder.dropped("y.nrm", mod_zip("y"));
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({bundle, direct}, result);
+    ASSERT_EQ(result.installations.size(), 2u);
+    EXPECT_EQ(folder.mods_files(), (Files{"x.nrm", "x.nrm.new", "x.so.new", "y.nrm.new"}));
+
+    Strings messages{"left over"};
+    ModInstaller::cancel_mod_installation(result, messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(folder.mods_files(), (Files{"x.nrm"}));
+    EXPECT_EQ(test::read_text(folder.mods() / "x.nrm"), "old mod");
+}
+
+TEST(ModInstaller, AFailedCommitKeepsTheInstalledFileAndSaysSo) {
+    ModFolder folder;
+    folder.install("a.nrm", bytes_of("old a"));
+    folder.install("b.nrm", bytes_of("old b"));
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({folder.dropped("a.nrm", mod_zip("a")), folder.dropped("b.nrm", mod_zip("b"))},
+                                         result);
+    ASSERT_EQ(result.installations.size(), 2u);
+    // The staged copy of a vanished: its move fails after the backup was made.
+    fs::remove(hostui::staged_path(folder.mods() / "a.nrm"));
+
+    Strings messages;
+    ModInstaller::finish_mod_installation(result, messages);
+    EXPECT_EQ(messages, Strings{"Unable to rename a.nrm."});
+    EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), "old a") << "the backup is put back";
+    const Bytes b = mod_zip("b");
+    EXPECT_EQ(test::read_text(folder.mods() / "b.nrm"), std::string(b.begin(), b.end())) << "the rest still goes in";
+    EXPECT_EQ(folder.mods_files(), (Files{"a.nrm", "b.nrm"}));
+}
+
+TEST(ModInstaller, ACommitIntoAReadOnlyFolderLeavesTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+    ModFolder folder;
+    folder.install("a.nrm", bytes_of("old a"));
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({folder.dropped("a.nrm", mod_zip("a"))}, result);
+    fs::permissions(folder.mods(), fs::perms::owner_read | fs::perms::owner_exec);
+    Strings messages;
+    ModInstaller::finish_mod_installation(result, messages);
+    fs::permissions(folder.mods(), fs::perms::owner_all);
+    EXPECT_EQ(messages, Strings{"Unable to rename a.nrm."});
+    EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), "old a");
+}
+
+// Damaged archives, dropped directly and as bundles: whatever staging makes
+// of them, cancelling leaves the mods folder as it was and nothing is
+// written outside it.
+TEST(ModInstaller, MutatedArchivesLeaveNothingBehindAfterCancelling) {
+    const Bytes bundle = test::zip_archive({{"x.nrm", mod_zip("x")}, {"x.so", library},
+                                            {"hd.rtz", texture_pack_zip(), 8}, {"sub/y.nrm", mod_zip("y"), 8}});
+    std::mt19937 random(86);
+    ModFolder folder;
+    folder.install("kept.nrm", bytes_of("installed"));
+    for (int round = 0; round < 300; ++round) {
+        Bytes mutated = bundle;
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips) {
+            mutated[random() % mutated.size()] = uint8_t(random());
+        }
+        ModInstaller::Result result;
+        ModInstaller::start_mod_installation(
+            {folder.dropped("bundle.zip", mutated), folder.dropped("x.nrm", mutated)}, result);
+        Strings messages;
+        ModInstaller::cancel_mod_installation(result, messages);
+        ASSERT_EQ(folder.mods_files(), Files{"kept.nrm"}) << "round " << round;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.data.path()), fs::directory_iterator{}), 2)
+        << "only the mods folder and the dropped files' folder";
+}
+
+} // namespace
+} // namespace menus_test

@@ -1,0 +1,442 @@
+// The mod menu on a started UI state and a filled mod manager: the list and
+// its selection, the details panel's switch and status line, what the game's
+// start locks, the configuration modal of a mod, and reordering by drag.
+#include <thread>
+
+#include "hostui/basic_elements.h"
+#include "hostui/buttons.h"
+#include "hostui/config_frame.h"
+#include "hostui/modal.h"
+#include "hostui/modal_fixture.h"
+#include "hostui/toggle.h"
+#include "hostui/widget_fixture.h"
+#include "menus/mod_details_panel.h"
+#include "menus/mod_entries.h"
+#include "menus/mod_menu.h"
+#include "menus/options_page.h"
+#include "mod_files.h"
+#include "platform/open_folder.h"
+#include "recomp/mods.h"
+#include "recomp/mods/context.h"
+#include "recomp/run_state.h"
+#include "support/scripted_picker.h"
+
+namespace hostui::test {
+namespace {
+
+namespace mods = recomp::mods;
+
+struct TestMod {
+    std::string id;
+    std::vector<std::string> depends_on = {};
+    bool toggleable = true;
+    bool with_options = false;
+};
+
+class ModMenuTest : public ModalTest {
+protected:
+    void SetUp() override {
+        ModalTest::SetUp();
+        if (IsSkipped()) return;
+        folder.emplace();
+        mods::mod_context().register_game("fennik");
+        locked_content = mods::register_content_type({"locked.bin", false, {}, {}, {}});
+        update_game_mod_id("fennik");
+        menu_context = create_context();
+    }
+    void TearDown() override {
+        try_close_current_context();
+        mods::close_all_mods();
+        update_game_mod_id("");
+        forget_mod_config_modal();
+        folder.reset();
+        ModalTest::TearDown();
+    }
+
+    void open_mod(const TestMod& wanted) {
+        mods::ModManifest manifest;
+        manifest.path = folder->mods() / (wanted.id + ".nrm");
+        manifest.game_ids = {"fennik"};
+        manifest.mod_id = wanted.id;
+        manifest.display_name = "Mod " + wanted.id;
+        manifest.short_description = "About " + wanted.id;
+        manifest.version = {1, 2, 3, ""};
+        for (const std::string& dependency : wanted.depends_on) {
+            manifest.dependencies_by_id.emplace(dependency, manifest.dependencies.size());
+            manifest.dependencies.push_back({dependency, {0, 0, 0, ""}, false});
+        }
+        std::shared_ptr<recomp::config::Config> config = recomp::mods::create_mod_config();
+        config->set_id(wanted.id);
+        if (wanted.with_options) config->add_bool_option("flag", "Flag", "A <b>plain</b> text", false);
+        std::vector<mods::ModContentTypeId> content;
+        if (!wanted.toggleable) content.push_back(locked_content);
+        mods::mod_context().add_opened_mod(std::move(manifest), config, {0}, content, {});
+    }
+    void open_mods(size_t count) {
+        for (size_t i = 0; i < count; ++i) open_mod({"m" + std::to_string(i)});
+    }
+
+    ModMenu* make_menu() {
+        const ContextOpenScope open(menu_context);
+        if (!is_context_shown(menu_context)) show_context(menu_context);
+        menu = menu_context.create_element<ModMenu>(menu_context.get_root_element());
+        return menu;
+    }
+    void update() {
+        const ContextOpenScope open(menu_context);
+        menu_context.process_updates();
+        get_library_context()->update();
+    }
+    std::string text_of(Element* element) {
+        update();
+        return content_of(*element->get_base());
+    }
+    std::vector<std::string> listed_ids() const {
+        std::vector<std::string> ids;
+        for (const mods::ModDetails& mod : menu->get_mods()) ids.push_back(mod.mod_id);
+        return ids;
+    }
+    static Element* focused(ContextId context) {
+        const ContextOpenScope open(context);
+        return context.get_focused_element();
+    }
+    bool checked(size_t entry) const { return menu->get_entries()[entry]->get_view()->is_style_enabled("checked"); }
+
+    std::optional<menus_test::ModFolder> folder;
+    mods::ModContentTypeId locked_content = 0;
+    ContextId menu_context;
+    ModMenu* menu = nullptr;
+};
+
+TEST_F(ModMenuTest, ListsEveryModWithASpacerBeforeEachAndTwoAfter) {
+    for (size_t count : {0u, 1u, 3u}) {
+        SCOPED_TRACE(count);
+        mods::close_all_mods();
+        open_mods(count);
+        make_menu();
+        EXPECT_EQ(menu->get_entries().size(), count);
+        EXPECT_EQ(menu->get_spacers().size(), count + 2);
+        EXPECT_EQ(menu->get_selected_index(), count == 0 ? -1 : 0);
+        EXPECT_EQ(local(menu->get_body(), uidoc::PropertyId::Display), count == 0 ? "none" : "flex");
+        EXPECT_EQ(local(menu->get_empty_message(), uidoc::PropertyId::Display), count == 0 ? "flex" : "none");
+        if (count == 0) {
+            EXPECT_EQ(text_of(menu->get_empty_message()->get_children().at(1)), "You have no mods. Go get some!");
+        } else {
+            EXPECT_TRUE(checked(0));
+            EXPECT_EQ(text_of(menu->get_entries()[count - 1]->get_view()->get_name_label()),
+                      "Mod m" + std::to_string(count - 1));
+            EXPECT_EQ(text_of(menu->get_details_panel()->get_version_label()), "1.2.3");
+            EXPECT_EQ(text_of(menu->get_details_panel()->get_authors_label()), "Authors:");
+        }
+        menu_context = create_context();
+    }
+}
+
+TEST_F(ModMenuTest, ARefreshThatShrinksTheListSelectsTheFirstEntryAgain) {
+    open_mods(5);
+    make_menu();
+    {
+        const ContextOpenScope open(menu_context);
+        menu->mod_selected(4);
+    }
+    EXPECT_TRUE(checked(4));
+    EXPECT_FALSE(checked(0));
+    mods::close_all_mods();
+    open_mods(2);
+    request_mod_list_refresh(false);
+    request_mod_list_refresh(false); // several requests, one rebuild
+    update();
+    EXPECT_EQ(menu->get_entries().size(), 2u);
+    EXPECT_EQ(menu->get_selected_index(), 0);
+    EXPECT_TRUE(checked(0));
+}
+
+TEST_F(ModMenuTest, TheSwitchFollowsWhyAModMayNotBeChanged) {
+    struct Case {
+        const char* what;
+        size_t index;
+        bool started;
+        bool checked;
+        bool usable;
+        std::string status; // empty: hidden
+    };
+    open_mod({"user", {"library"}});
+    open_mod({"library"});
+    open_mod({"broken"});
+    open_mod({"fixed", {}, false});
+    mods::enable_mod("user", true);
+    mods::mod_context().add_blocked_mod("broken", mods::BlockReason::ModCausesIssues, {});
+    const std::string blocked_text = mods::get_mod_block_reason_text(mods::BlockReason::ModCausesIssues);
+    const std::vector<Case> cases = {
+        {"enabled", 0, false, true, true, ""},
+        {"needed by an enabled mod", 1, false, true, false, "A currently enabled mod requires this mod"},
+        {"blocked", 2, false, false, false, blocked_text},
+        {"not switchable while playing, before the start", 3, false, false, true, ""},
+        {"not switchable while playing, after the start", 3, true, false, false, ""},
+    };
+    make_menu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recomp::game_start_state() = c.started ? 1 : 0;
+        {
+            const ContextOpenScope open(menu_context);
+            menu->mod_selected(uint32_t(c.index));
+        }
+        ModDetailsPanel* panel = menu->get_details_panel();
+        EXPECT_EQ(panel->get_enable_toggle()->is_checked(), c.checked);
+        EXPECT_EQ(panel->get_enable_toggle()->is_enabled(), c.usable);
+        EXPECT_EQ(local(panel->get_status_label(), uidoc::PropertyId::Display), c.status.empty() ? "none" : "block");
+        if (!c.status.empty()) {
+            EXPECT_EQ(text_of(panel->get_status_label()), c.status);
+        }
+    }
+    ASSERT_NE(blocked_text, "A currently enabled mod requires this mod");
+}
+
+TEST_F(ModMenuTest, FlippingTheSwitchEnablesTheModAndRedrawsTheEntriesItAffects) {
+    open_mod({"user", {"library"}});
+    open_mod({"library"});
+    make_menu();
+    const auto opacity = [&](size_t i) { return local(menu->get_entries()[i]->get_view(), uidoc::PropertyId::Opacity); };
+    EXPECT_EQ(opacity(1), "0.5");
+    // The user's flip reaches the menu through the switch's callback.
+    {
+        const ContextOpenScope open(menu_context);
+        menu->get_details_panel()->get_enable_toggle()->set_checked(true, false, false, true);
+    }
+    EXPECT_TRUE(mods::is_mod_enabled("user"));
+    EXPECT_EQ(opacity(0), "1");
+    EXPECT_EQ(opacity(1), "1") << "auto-enabled by the mod that needs it";
+    {
+        const ContextOpenScope open(menu_context);
+        menu->mod_toggled(false);
+    }
+    EXPECT_EQ(opacity(1), "0.5");
+}
+
+TEST_F(ModMenuTest, AfterTheStartInstallAndRefreshAreLockedAndRescansOnlyRebuild) {
+    open_mods(1);
+    make_menu();
+    recomp::game_start_state() = 1;
+    queue_mod_menu_update();
+    update();
+    EXPECT_FALSE(menu->get_install_button()->is_enabled());
+    EXPECT_FALSE(menu->get_refresh_button()->is_enabled());
+    EXPECT_TRUE(menu->get_open_folder_button()->is_enabled());
+
+    // A rescan request while playing keeps the opened mods: no folder scan.
+    request_mod_list_refresh(true);
+    update();
+    EXPECT_EQ(menu->get_entries().size(), 1u);
+}
+
+TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndClosingSavesThem) {
+    open_mod({"plain"});
+    open_mod({"tuned", {}, true, true});
+    make_menu();
+    EXPECT_FALSE(menu->get_configure_button()->is_enabled()) << "no options";
+    int saves = 0;
+    mods::get_mod_config("tuned")->set_after_save_hook([&] { ++saves; });
+    {
+        const ContextOpenScope open(menu_context);
+        menu->mod_selected(1);
+        EXPECT_TRUE(menu->get_configure_button()->is_enabled());
+        menu->get_configure_button()->get_base()->click();
+    }
+    Modal* modal = get_mod_config_modal();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(modal->is_open());
+    const ContextId modal_context = modal->get_context();
+    Element* back = modal->get_header()->get_left()->get_children().at(0);
+    EXPECT_EQ(focused(modal_context), back);
+    auto* page = dynamic_cast<ConfigPageOptionsMenu*>(modal->get_body()->get_children().at(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->get_rows().size(), 1u);
+
+    const auto press_back = [&] {
+        const ContextOpenScope open(modal_context);
+        modal->handle_event(make_event(EventMenuAction{MenuAction::Back}));
+    };
+    {
+        const ContextOpenScope open(modal_context);
+        page->get_rows()[0]->focus();
+    }
+    press_back();
+    EXPECT_TRUE(modal->is_open()) << "the first back input only reaches \"Back\"";
+    EXPECT_EQ(focused(modal_context), back);
+    press_back();
+    EXPECT_FALSE(modal->is_open());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(focused(menu_context), menu->get_configure_button());
+}
+
+TEST_F(ModMenuTest, AMenuNeedsTheGameModIdAndOpensTheModsFolder) {
+    update_game_mod_id("");
+    try {
+        make_menu();
+        ADD_FAILURE() << "built without a game";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "ModMenu created before game mod ID was set. call update_game_mod_id() first.");
+    }
+    update_game_mod_id("fennik");
+    make_menu();
+
+    ::test::ScriptedPicker opener;
+    platform::set_folder_opener(opener.write("opener", "", 0));
+    {
+        const ContextOpenScope open(menu_context);
+        menu->get_open_folder_button()->get_base()->click();
+    }
+    for (int i = 0; i < 500 && opener.runs() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::set_folder_opener({});
+    EXPECT_EQ(opener.arguments(), std::vector<std::string>{folder->mods().string()});
+    EXPECT_TRUE(std::filesystem::is_directory(folder->mods()));
+}
+
+using ModDrag = ModMenuTest;
+
+TEST_F(ModDrag, TheDropMovesTheModWhereTheGapWasOpen) {
+    struct Case {
+        const char* what;
+        uint32_t dragged;
+        float dx, dy;
+        size_t gap;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"first of three past the last", 0, 0, 2000, 3, {"m1", "m2", "m0"}},
+        {"last to the top", 2, 0, -2000, 0, {"m2", "m0", "m1"}},
+        {"dropped where it started", 1, 0, 10, 1, {"m0", "m1", "m2"}},
+        {"sideways only", 1, 900, 0, 1, {"m0", "m1", "m2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mods::close_all_mods();
+        open_mods(3);
+        menu_context = create_context();
+        make_menu();
+        update();
+        const ContextOpenScope open(menu_context);
+        ModEntryButton* entry = menu->get_entries()[c.dragged];
+        const auto drag = [&](float x, float y, DragPhase phase) { entry->handle_event(make_event(EventDrag{x, y, phase})); };
+
+        drag(100, 300, DragPhase::Start);
+        EXPECT_EQ(local(entry, uidoc::PropertyId::Display), "none");
+        EXPECT_EQ(local(menu->get_drag_view(), uidoc::PropertyId::Display), "flex");
+        EXPECT_TRUE(menu->get_spacers()[c.dragged]->is_highlighted());
+        EXPECT_EQ(menu->get_spacers()[c.dragged]->get_current_height(), mod_entry_height) << "no jump";
+        EXPECT_EQ(menu->get_spacers().back()->get_target_height(), mod_entry_height);
+        const std::string view_top = local(menu->get_drag_view(), uidoc::PropertyId::Top);
+
+        drag(100 + c.dx, 300 + c.dy, DragPhase::Move);
+        if (c.dy == 0) {
+            EXPECT_EQ(local(menu->get_drag_view(), uidoc::PropertyId::Top), view_top) << "x is never used";
+        }
+        for (size_t i = 0; i + 1 < menu->get_spacers().size(); ++i) {
+            EXPECT_EQ(menu->get_spacers()[i]->is_highlighted(), i == c.gap) << "spacer " << i;
+            EXPECT_EQ(menu->get_spacers()[i]->get_target_height(), i == c.gap ? mod_entry_height : 0) << "spacer " << i;
+        }
+
+        drag(100 + c.dx, 300 + c.dy, DragPhase::End);
+        EXPECT_EQ(listed_ids(), c.order);
+        EXPECT_EQ(menu->get_selected_index(), int32_t(std::find(c.order.begin(), c.order.end(),
+                                                                "m" + std::to_string(c.dragged)) - c.order.begin()));
+        EXPECT_EQ(local(entry, uidoc::PropertyId::Display), "block");
+        EXPECT_EQ(local(menu->get_drag_view(), uidoc::PropertyId::Display), "none");
+        advance(1000); // a gap left earlier in the drag finishes closing
+        update();
+        for (ModEntrySpacer* spacer : menu->get_spacers()) {
+            EXPECT_FALSE(spacer->is_highlighted());
+            EXPECT_EQ(spacer->get_current_height(), 0);
+        }
+        EXPECT_EQ(text_of(menu->get_entries()[0]->get_view()->get_name_label()), "Mod " + c.order[0])
+            << "the entries show the new order";
+    }
+}
+
+TEST_F(ModDrag, GapsMoveAtAThousandDpPerSecondOfTheRuntimesClock) {
+    make_menu();
+    ModEntrySpacer* spacer = nullptr;
+    {
+        const ContextOpenScope open(menu_context);
+        spacer = menu_context.create_element<ModEntrySpacer>(menu->get_mod_list());
+        spacer->set_target_height(0, true);
+    }
+    EXPECT_EQ(dp(spacer, uidoc::PropertyId::Height), 0) << "asked for its own height, it settles at once";
+    struct Step {
+        float target; // NaN: keep the target
+        int ms;
+        float height;
+    };
+    const float keep = std::numeric_limits<float>::quiet_NaN();
+    for (const Step& step : {Step{128, 50, 50}, Step{keep, 50, 100}, Step{keep, 500, 128}, Step{0, 64, 64},
+                             Step{keep, 1000, 0}}) {
+        if (!std::isnan(step.target)) {
+            const ContextOpenScope open(menu_context);
+            spacer->set_target_height(step.target, true);
+        }
+        advance(step.ms);
+        update();
+        EXPECT_NEAR(spacer->get_current_height(), step.height, 0.01) << step.ms;
+        EXPECT_NEAR(dp(spacer, uidoc::PropertyId::Height), step.height, 0.01);
+    }
+}
+
+TEST_F(ModDrag, FocusSelectsAnEntryAndItsBorderPulsesUntilTheFocusMoves) {
+    open_mods(2);
+    make_menu();
+    ModEntryButton* second = menu->get_entries()[1];
+    {
+        const ContextOpenScope open(menu_context);
+        second->handle_event(make_event(EventFocus{true}));
+    }
+    EXPECT_EQ(menu->get_selected_index(), 1);
+    EXPECT_TRUE(second->is_primary_focus());
+    EXPECT_FALSE(menu->get_entries()[0]->is_primary_focus());
+    const Color before = colour_of(second->get_view()->get_focus_style(), uidoc::PropertyId::Color);
+    advance(375);
+    update();
+    const Color pulsed = colour_of(second->get_view()->get_focus_style(), uidoc::PropertyId::Color);
+    EXPECT_NE(before, pulsed);
+    {
+        const ContextOpenScope open(menu_context);
+        second->handle_event(make_event(EventFocus{false}));
+    }
+    update();
+    advance(200);
+    update();
+    EXPECT_EQ(colour_of(second->get_view()->get_focus_style(), uidoc::PropertyId::Color), pulsed) << "stopped";
+}
+
+TEST_F(ModMenuTest, TheDetailsPanelFormatsTheModAndNeverCallsBackWhenSet) {
+    struct Case {
+        std::vector<std::string> authors;
+        recomp::Version version;
+        std::string authors_text;
+        std::string version_text;
+    };
+    make_menu();
+    ModDetailsPanel* panel = menu->get_details_panel();
+    int toggles = 0;
+    panel->set_mod_toggled_callback([&](bool) { ++toggles; });
+    for (const Case& c : {Case{{}, {1, 2, 3, ""}, "Authors:", "1.2.3"},
+                          Case{{"A"}, {0, 10, 0, "-beta"}, "Authors: A", "0.10.0-beta"},
+                          Case{{"A", "B", "C"}, {2, 0, 1, "+build"}, "Authors: A, B, C", "2.0.1+build"}}) {
+        mods::ModDetails mod;
+        mod.mod_id = "shown";
+        mod.display_name = "Shown";
+        mod.authors = c.authors;
+        mod.version = c.version;
+        {
+            const ContextOpenScope open(menu_context);
+            panel->set_mod_details(mod, get_mod_thumbnail_src(mod), true, true, false, false, 0);
+        }
+        EXPECT_EQ(text_of(panel->get_authors_label()), c.authors_text);
+        EXPECT_EQ(text_of(panel->get_version_label()), c.version_text);
+        EXPECT_EQ(*panel->get_thumbnail()->get_base()->attribute("src"), "?/mods/shown/thumb");
+    }
+    EXPECT_EQ(toggles, 0);
+}
+
+} // namespace
+} // namespace hostui::test

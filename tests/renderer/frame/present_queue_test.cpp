@@ -1,0 +1,245 @@
+// The present queue: its pacing and refresh-rate rules and the copy of the
+// shown console memory without a device; then the "Prism Present" thread on
+// a real swap chain: skipped and minimised records, the interface hook, the
+// capture of the shown image, interpolated frames paced at the target rate,
+// and shut-down while it waits.
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "present_fixture.h"
+#include "prism/frame/render_hooks.h"
+#include "prism/host_values.h"
+
+namespace {
+
+using namespace Prism;
+using namespace std::chrono_literals;
+using prismtest::PresentQueueTest;
+using prismtest::viAt;
+
+TEST(PresentQueueRules, PresentsArePacedOnlyForInterpolatedOutput) {
+    const TimePoint last = TimePoint(1s);
+    struct Row {
+        const char* name;
+        TimePoint last;
+        uint32_t targetRate, gameRate;
+        int64_t waitNs; // -1: no wait
+    } rows[] = {
+        {"90 over 30", last, 90, 30, 11111111},
+        {"60 over 20", last, 60, 20, 16666666},
+        {"equal rates", last, 60, 60, -1},
+        {"game's own rate", last, 0, 30, -1},
+        {"first present", TimePoint{}, 90, 30, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto deadline = presentDeadline(row.last, row.targetRate, row.gameRate);
+        if (row.waitNs < 0) {
+            EXPECT_FALSE(deadline);
+        } else {
+            ASSERT_TRUE(deadline);
+            EXPECT_EQ((*deadline - row.last).count(), row.waitNs);
+        }
+    }
+}
+
+TEST(PresentQueueRules, UnknownSwapChainRatesLeaveTheWindowsRate) {
+    SwapChainRateTracker rates;
+    // Until the swap chain reports a rate, the window's is published.
+    EXPECT_EQ(rates.windowRate(60), 60u);
+    EXPECT_FALSE(rates.swapChainReported(0, 60)); // 0 is unknown: no change
+    EXPECT_EQ(rates.swapChainReported(144, 60), std::optional<uint32_t>(60));
+    EXPECT_EQ(rates.swapChainReported(50, 60), std::optional<uint32_t>(50));
+    EXPECT_FALSE(rates.swapChainReported(50, 60));
+    EXPECT_EQ(rates.windowRate(60), 50u);
+    // Losing the rate again falls back to the window's.
+    EXPECT_EQ(rates.swapChainReported(0, 60), std::optional<uint32_t>(60));
+}
+
+TEST(PresentQueueRules, ShownBytesNeverReadPastConsoleMemory) {
+    std::vector<uint8_t> memory(0x40000);
+    for (size_t i = 0; i < memory.size(); i++) {
+        memory[i] = uint8_t(i * 7);
+    }
+    const ConsoleBytes rdram{memory.data(), uint32_t(memory.size())};
+    struct Row {
+        const char* name;
+        VI vi;
+        size_t bytes;
+    } rows[] = {
+        {"whole 16-bit view", viAt(0x1000), 320 * 240 * 2},
+        {"view past the end", viAt(0x3F000), 0x1000},
+        {"origin past the end", viAt(0x80000), 0},
+        {"8-bit mode copies nothing", [] {
+             VI vi = viAt(0x1000);
+             vi.status = 1;
+             return vi;
+         }(), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PresentQueue::Present record;
+        record.rdramBytes.assign(3, 0xFF);
+        record.vi = row.vi;
+        record.copyShownBytes(rdram);
+        ASSERT_EQ(record.rdramBytes.size(), row.bytes);
+        if (row.bytes != 0) {
+            EXPECT_EQ(std::memcmp(record.rdramBytes.data(), memory.data() + row.vi.framebufferAddress(), row.bytes), 0);
+        }
+    }
+}
+
+// What the interface hook saw.
+std::atomic<int> hookCalls{0};
+std::atomic<rhi::RenderCommandList*> hookList{nullptr};
+void countingHook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
+    hookCalls++;
+    hookList.store(framebuffer != nullptr ? list : nullptr);
+}
+
+TEST_F(PresentQueueTest, ASupersededRecordIsSkippedAndTheNewestPresentedWithTheHook) {
+    unsetenv("PRISM_PRESENT_LOG");
+    hookCalls = 0;
+    setRenderHooks(nullptr, &countingHook, nullptr);
+    const uint64_t before = presentedFrameCount();
+    shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
+    // Both are queued before the thread runs: it finds the second waiting.
+    queueRecord(viAt(0x100000));
+    const uint64_t newest = queueRecord(viAt(0x100000));
+    start();
+    queue->waitForPresentId(newest);
+    queue->syncWithThread();
+    setRenderHooks(nullptr, nullptr, nullptr);
+
+    EXPECT_EQ(queue->getPresentedId(), newest);
+    EXPECT_EQ(swapChain->acquisitions.load(), 1);
+    EXPECT_EQ(swapChain->presents.load(), 1);
+    EXPECT_EQ(presentedFrameCount() - before, 1u);
+    EXPECT_EQ(hookCalls.load(), 1);
+    EXPECT_EQ(hookList.load(), worker->commandList.get());
+    EXPECT_EQ(shared.presentFrames[0].presentedCount, 1u);
+    EXPECT_EQ(PresentQueue::presentLogFile(), nullptr);
+}
+
+TEST_F(PresentQueueTest, AMinimisedWindowSkipsEveryRecord) {
+    swapChain->minimised = true;
+    start();
+    for (int i = 0; i < 3; i++) {
+        queue->waitForPresentId(queueRecord(viAt(0x100000)));
+    }
+    queue->syncWithThread();
+    EXPECT_EQ(queue->getPresentedId(), 3u);
+    EXPECT_EQ(swapChain->acquisitions.load(), 0);
+    EXPECT_EQ(swapChain->presents.load(), 0);
+}
+
+// The captured image, as the host's callback receives it.
+std::mutex captureMutex;
+std::vector<uint8_t> capturedPixels;
+uint32_t capturedWidth = 0, capturedHeight = 0, capturedPitch = 0;
+bool capturedSixteenBit = true;
+void captureInto(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t rowPitch, bool sixteenBit) {
+    std::lock_guard lock(captureMutex);
+    capturedPixels.assign(pixels, pixels + size_t(rowPitch) * height);
+    capturedWidth = width;
+    capturedHeight = height;
+    capturedPitch = rowPitch;
+    capturedSixteenBit = sixteenBit;
+}
+
+TEST_F(PresentQueueTest, TheCaptureReceivesTheShownConsoleImage) {
+    constexpr uint32_t W = 320, H = 240;
+    const auto pixel = [](uint32_t x, uint32_t y) {
+        const uint32_t r = x & 31, g = y & 31, b = (x + y) & 31;
+        return uint16_t((r << 11) | (g << 6) | (b << 1) | 1);
+    };
+    // Console order is big-endian; memory holds each word byte-swapped.
+    std::vector<uint8_t> console(W * H * 2);
+    for (uint32_t y = 0; y < H; y++) {
+        for (uint32_t x = 0; x < W; x++) {
+            console[(y * W + x) * 2] = uint8_t(pixel(x, y) >> 8);
+            console[(y * W + x) * 2 + 1] = uint8_t(pixel(x, y));
+        }
+    }
+    std::vector<uint8_t> memoryOrder(console.size());
+    for (size_t i = 0; i < console.size(); i++) {
+        memoryOrder[i] = console[i ^ 3];
+    }
+    host_values::frame_capture_callback.store(&captureInto);
+    host_values::frame_capture_requested.store(1);
+    start();
+    queue->waitForPresentId(queueRecord(viAt(0x100000), memoryOrder));
+    queue->syncWithThread();
+    host_values::frame_capture_callback.store(nullptr);
+
+    EXPECT_EQ(host_values::frame_capture_requested.load(), 0);
+    std::lock_guard lock(captureMutex);
+    ASSERT_EQ(capturedWidth, W);
+    ASSERT_EQ(capturedHeight, H);
+    EXPECT_EQ(capturedPitch, 1280u);
+    EXPECT_FALSE(capturedSixteenBit);
+    const auto expand = [](uint32_t v) { return int((v << 3) | (v >> 2)); };
+    int mismatches = 0;
+    for (uint32_t y = 0; y < H; y++) {
+        for (uint32_t x = 0; x < W; x++) {
+            const uint8_t* p = &capturedPixels[y * capturedPitch + x * 4];
+            const uint16_t c = pixel(x, y);
+            const int expected[4] = {expand(c >> 11), expand((c >> 6) & 31), expand((c >> 1) & 31), 255};
+            for (int ch = 0; ch < 4; ch++) {
+                if (std::abs(int(p[ch]) - expected[ch]) > 1 && mismatches++ < 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": " << int(p[ch])
+                                  << " != " << expected[ch];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) {
+    constexpr uint32_t Address = 0x100000;
+    shared.targetRate = 90;
+    shared.gameRefreshRate = 30;
+    handOverInterpolated(Address, 3, 2, false);
+    start();
+    queueRecord(viAt(Address));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (swapChain->presents.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    queue->syncWithThread();
+    ASSERT_EQ(swapChain->presents.load(), 3);
+    // Intervals between presents, in milliseconds of whole microseconds;
+    // the first entry is the first present's own.
+    const double* intervals = queue->presentTimer.historyValues();
+    EXPECT_GE(intervals[1], 11.111);
+    EXPECT_GE(intervals[2], 11.111);
+    std::lock_guard lock(shared.presentMutex);
+    EXPECT_EQ(shared.presentFrames[0].presentedCount, 2u);
+}
+
+TEST_F(PresentQueueTest, ShutDownJoinsWithinASecondWhileTheThreadWaits) {
+    struct Row {
+        const char* name;
+        bool minimised;
+        uint32_t rendered; // of three interpolated frames
+    } rows[] = {
+        {"interpolated frames not yet rendered", false, 0},
+        {"minimised window", true, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        queue = std::make_unique<PresentQueue>();
+        presentIds = 0;
+        swapChain->minimised = row.minimised;
+        handOverInterpolated(0x100000, 3, row.rendered, false);
+        start();
+        queue->waitForPresentId(queueRecord(viAt(0x100000)));
+        const auto before = std::chrono::steady_clock::now();
+        queue.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    }
+}
+
+} // namespace
