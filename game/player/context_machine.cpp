@@ -17,12 +17,45 @@ namespace ps = player_state;
 
 namespace context {
 
-uint16_t ContextCall::try_start(uint32_t animation, uint32_t flags, uint32_t kind) const {
-    return static_cast<uint16_t>(call_address(rdram, ctx, context_at::context_try_start, r, animation, flags, kind, pressed));
+uint16_t ContextCall::try_start(uint32_t animation, uint32_t flags, uint32_t kind, uint32_t extra) const {
+    return static_cast<uint16_t>(
+        call_address(rdram, ctx, context_at::context_try_start, r, animation, flags, kind, pressed | extra));
 }
 
 int8_t ContextCall::stick_x() const {
     return read_s8(rdram, read_u32(rdram, frame_pass_data::current_pad) + 2);
+}
+
+int8_t ContextCall::stick_y() const {
+    return read_s8(rdram, read_u32(rdram, frame_pass_data::current_pad) + 3);
+}
+
+uint16_t ContextCall::pad_held() const { return read_u16(rdram, read_u32(rdram, frame_pass_data::current_pad)); }
+
+void ContextCall::attach(uint32_t set) const {
+    call_address(rdram, ctx, context_at::char_attach, r, set, float_bits(1.0f), 0u);
+}
+
+void ContextCall::detach(uint32_t set) const { call_address(rdram, ctx, characters_at::char_detach, r, set); }
+
+uint32_t ContextCall::random() const { return U32(call_address(rdram, ctx, characters_at::rand_u32)); }
+
+void ContextCall::post_weapon_flags(uint8_t flags) const {
+    store(rdram, p, player_state::weapon_flags, load(rdram, p, player_state::weapon_flags) | flags);
+    write_u8(rdram, context_data::weapon_pass_pending, 1);
+}
+
+void ContextCall::sound_here(uint32_t id, uint32_t volume, uint32_t near, uint32_t far, vaddr callback, uint32_t owner,
+                             uint32_t block, uint32_t extra) const {
+    const auto axis = [&](uint32_t i) {
+        return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(load(rdram, r, cr::pos[i])))));
+    };
+    call_address(rdram, ctx, context_at::sound_play_at_position, id, axis(0), axis(1), axis(2), volume, near, far, callback,
+                 owner, block, extra, 0u);
+}
+
+void ContextCall::aim_steer(uint32_t mask) const {
+    call_address(rdram, ctx, context_at::player_aim_steer, r, held, mask);
 }
 
 namespace {
@@ -35,6 +68,13 @@ constexpr uint16_t handled_result = 1000;
 void drop_buttons(ContextCall& c, uint32_t bits) {
     c.pressed &= ~bits;
     write_u32(c.rdram, player_control_data::pad_pressed_port, read_u32(c.rdram, player_control_data::pad_pressed_port) & ~bits);
+}
+
+KindHandler kind_handler(uint8_t kind) {
+    for (KindHandler (*family)(uint8_t) :
+         {simple_kind_handler, tool_kind_handler, gun_kind_handler, aim_kind_handler, carry_kind_handler})
+        if (KindHandler h = family(kind)) return h;
+    return nullptr;
 }
 
 uint16_t finish(ContextCall& c, bool no_animation) {
@@ -62,8 +102,15 @@ uint16_t finish(ContextCall& c, bool no_animation) {
 void func_15065A5C(uint8_t* rdram, recomp_context* ctx) {
     using namespace context;
     const vaddr r = U32(ctx->r4);
-    ContextCall c{rdram, ctx, r, load(rdram, r, cr::player_state), U32(ctx->r5) & 0xFFFF,
-                  static_cast<uint8_t>(arg_word(rdram, ctx, 5)), arg_word(rdram, ctx, 4) == 1, arg_word(rdram, ctx, 6) == 1};
+    ContextCall c{rdram,
+                  ctx,
+                  r,
+                  load(rdram, r, cr::player_state),
+                  U32(ctx->r5) & 0xFFFF,
+                  static_cast<uint8_t>(arg_word(rdram, ctx, 5)),
+                  arg_word(rdram, ctx, 4) == 1,
+                  arg_word(rdram, ctx, 6) == 1,
+                  arg_word(rdram, ctx, 7) == 1};
     const bool no_animation = arg_word(rdram, ctx, 8) != 0;
     c.pressed = U32(ctx->r6);
     // Only players carry a PlayerState; without one there is nothing to run.
@@ -79,7 +126,7 @@ void func_15065A5C(uint8_t* rdram, recomp_context* ctx) {
     c.motion = bits_float(ctx->r7) + (load(rdram, r, cr::speed_y) > 0.0f ? 50.0f : 0.0f);
     const uint32_t index = static_cast<uint32_t>(arg_word(rdram, ctx, 5)) - 1;
     if (index < kind_count) {
-        if (KindHandler h = simple_kind_handler(c.kind); h && h(c) == KindEnd::return_zero) {
+        if (KindHandler h = kind_handler(c.kind); h && h(c) == KindEnd::return_zero) {
             ctx->r2 = 0;
             return;
         }

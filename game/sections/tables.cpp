@@ -269,6 +269,9 @@ const FunctionTable all_tables[] = {
     move_route_functions,
     move_target_functions,
     move_effect_functions,
+    weapon_fire_pass_functions,
+    held_weapon_functions,
+    carry_service_functions,
 };
 } // namespace
 

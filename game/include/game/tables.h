@@ -266,5 +266,8 @@ extern const FunctionTable move_branch_functions;
 extern const FunctionTable move_route_functions;
 extern const FunctionTable move_target_functions;
 extern const FunctionTable move_effect_functions;
+extern const FunctionTable weapon_fire_pass_functions;
+extern const FunctionTable held_weapon_functions;
+extern const FunctionTable carry_service_functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 
 namespace test {
 
-inline constexpr uint32_t button_a = 0x8000, button_b = 0x4000, button_z = 0x2000;
+inline constexpr uint32_t button_a = 0x8000, button_b = 0x4000, button_z = 0x2000, button_r = 0x10, button_c_down = 0x4;
 
 class ContextFixture : public PlayerMovesFixture {
 protected:
@@ -23,6 +23,27 @@ protected:
                   cx::char_set_base_expression, cx::func_150DBD70, cx::char_yaw_to_target});
         enter(cx::context_try_start, game::context_try_start);
     }
+
+    // Recording fakes for everything the held, carried and talking kinds
+    // call in other subsystems and in the services beside the machine.
+    void fake_kind_neighbours() {
+        namespace at = game::characters_at;
+        namespace cx = game::context_at;
+        fake_all({cx::char_attach, cx::camera_recoil_start, cx::player_aim_steer, cx::sound_random_id,
+                  cx::sound_play_at_position, cx::sound_stop_positional_by_owner, cx::sound_find_positional,
+                  cx::sound_play_character_effect_at, cx::sound_play_character_once, cx::sound_play_positional_for_char,
+                  cx::sound_character_effect_active, cx::sound_stop_character_voice, cx::sound_stop_character_effect,
+                  cx::broadcast_event_code60, cx::player_effect_pair, cx::player_effect_spawn, cx::command_word_table_lookup,
+                  cx::char_voice_cue_300_1800, cx::char_lookup, cx::char_find_attachment, cx::talk_dialogue_open,
+                  cx::talk_dialogue_close, cx::talk_dialogue_idle, cx::voice_stream_get_state, cx::char_set_expression,
+                  at::char_reset_expression, cx::char_spawn_from_command, cx::char_set_scale, cx::handler_effect_pair_wrap,
+                  cx::shake_object_spawn, at::spawn_kind_at, cx::player_drop_held_item, cx::char_find_carried_of_type,
+                  cx::player_equip_kind9, cx::player_unequip, cx::char_find_target});
+        enter(cx::context_combo_pick, game::context_combo_pick);
+    }
+    // The animation the character plays now.
+    void playing(uint16_t anim) { game::store(rdram, r, game::character_record::anim_id, anim); }
+    void hold(uint16_t buttons) { write_u16(pad, buttons); }
 
     struct Args {
         uint32_t held = 0, pressed = 0;

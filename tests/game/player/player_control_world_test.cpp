@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "collision/collision_fixture.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
@@ -12,6 +13,7 @@
 #include "game/collision/character_passes.h"
 #include "game/collision/external_routines.h"
 #include "game/gfx/matrix.h"
+#include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -181,6 +183,81 @@ TEST_F(PlayerControl, APlayerDroppingIntoWaterSwimsUpToTheSurface) {
     }
     EXPECT_GT(pos().y, -60.0f) << "up at the surface line";
     EXPECT_LT(pos().y, 0.0f) << "and under the surface";
+}
+
+// A weapon from the pad to the shot: the player's control routine runs the
+// action dispatch and the context machine, and after every frame the fire
+// pass turns the posted flags into the aim ray and the resolved shot. The
+// camera, which turns aiming on while R is held and kicks back on a shot,
+// and the animation system, which plays what it is given, are stand-ins.
+class WeaponFire : public PlayerControl {
+protected:
+    static constexpr uint16_t button_r = 0x10, button_z = 0x2000, button_b = 0x4000;
+
+    void SetUp() override {
+        PlayerControl::SetUp();
+        namespace cx = game::context_at;
+        enter(game::dispatch_at::func_15065A5C, game::func_15065A5C);
+        enter(game::dispatch_at::func_150642AC, game::func_150642AC);
+        for (const vaddr a : {cx::camera_recoil_start, cx::sound_play_character_effect_at, at::char_detach})
+            neighbours.fake(a);
+        neighbours.fake(at::char_set_animation, [](uint8_t* rd, recomp_context* c) {
+            game::store(rd, U32(c->r4), cr::anim_id, U32(c->r5));
+        });
+        write_f32(game::attack_data::ray_default_reach, 5000.0f);
+        world_of(test::floor_square(-2000, -2000, 2000, 2000, 0), {0, 0, 0});
+    }
+
+    // One frame: the pad, what the camera makes of R, the player's control
+    // and, when a flag was posted, the fire pass.
+    void weapon_frame(uint16_t buttons) {
+        game::write_u16(rdram, game::player_control_data::pad_pressed_by_port, buttons & ~held_before);
+        held_before = buttons;
+        game::store(rdram, state, ps::aim_requested, (buttons & button_r) ? 1 : 0);
+        // The level's trigger keeps offering the weapon.
+        game::store(rdram, state, ps::trigger[1], 36);
+        step(0, buttons);
+        if (read_u8(game::context_data::weapon_pass_pending) != 0) call(game::func_150636F0);
+    }
+
+    uint16_t held_before = 0;
+};
+
+TEST_F(WeaponFire, DrawAimAndReleaseFiresOneResolvedShotWithOneKick) {
+    namespace cx = game::context_at;
+    namespace rh = game::ray_hit;
+    game::store(rdram, state, ps::aim_eye[1], 60.0f);
+    game::store(rdram, state, ps::aim_direction[2], 1.0f);
+    // The weapon's animations in the order they started (the legs' own
+    // animations in between are left out).
+    std::vector<uint16_t> animations_seen;
+    for (int frame = 0; frame < 60; frame++) {
+        uint16_t buttons = 0;
+        if (frame == 0) buttons = button_b;                                 // draw
+        else if (frame >= 10 && frame < 30) buttons = button_r;             // aim
+        else if (frame >= 30 && frame < 40) buttons = button_r | button_z;  // hold Z
+        else if (frame >= 40) buttons = button_r;                           // release
+        if (frame == 6) {
+            // The draw animation ends; its attach cue makes the weapon held.
+            game::store(rdram, state, ps::action_phase, 2);
+            game::store(rdram, r, cr::anim_id, 0);
+        }
+        weapon_frame(buttons);
+        const uint16_t anim = game::load(rdram, r, cr::anim_id);
+        const bool weapon = anim >= 338 && anim <= 343;
+        if (weapon && (animations_seen.empty() || animations_seen.back() != anim)) animations_seen.push_back(anim);
+    }
+    EXPECT_EQ(animations_seen, (std::vector<uint16_t>{338, 343, 342})) << "draw, aim, aimed shot";
+    EXPECT_EQ(game::load(rdram, state, ps::action_kind), 36);
+    const vaddr ray = state + ps::aim_ray;
+    EXPECT_EQ(game::read_f32(rdram, ray + rh::start[1]), 60.0f) << "the aim ray was cast from the eye";
+    EXPECT_EQ(game::read_f32(rdram, ray + rh::direction[2]), 1.0f);
+    EXPECT_EQ(game::load(rdram, state, ps::shots_fired), 1) << "one shot resolved";
+    EXPECT_EQ(game::load(rdram, state, ps::weapon_flags), 0);
+    const auto kicks = neighbours.calls_to(cx::camera_recoil_start);
+    ASSERT_EQ(kicks.size(), 1u);
+    EXPECT_EQ(kicks[0].args[0], camera);
+    EXPECT_EQ(kicks[0].args[1], 1u);
 }
 
 } // namespace

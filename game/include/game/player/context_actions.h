@@ -29,6 +29,50 @@ inline constexpr vaddr pull_strength = 0x800997D8;
 inline constexpr vaddr ride_b_speed = 0x800997DC;
 inline constexpr vaddr wobble_b_speed = 0x800997E0;
 inline constexpr vaddr plain_b_speed = 0x800997E4;
+
+// Held weapons and carried things.
+inline constexpr vaddr tool_rows = 0x800996A0;            // 4 rows of 4 u16: draw, hold, use, put away
+inline constexpr vaddr kind9_sound_block = 0x800996C0;
+inline constexpr vaddr kind56_sound_block = 0x800996C8;
+inline constexpr vaddr drive_sound_block = 0x800996D0;
+inline constexpr vaddr kind9_away_speed = 0x800999A0;
+inline constexpr vaddr kind9_special_limit = 0x800999A4;  // time scale below which the special mode counts
+inline constexpr vaddr kind9_run_base = 0x800999A8;
+inline constexpr vaddr kind9_turn_speed = 0x800999AC;
+inline constexpr vaddr kind9_idle_speed = 0x800999B0;
+inline constexpr vaddr kind9_draw_speed = 0x800999B4;
+inline constexpr vaddr kind56_run_base = 0x800999B8;
+inline constexpr vaddr kind56_away_speed = 0x800999BC;
+inline constexpr vaddr kind56_draw_speed = 0x800999C0;
+inline constexpr vaddr kind57_away_speed = 0x800999C4;
+inline constexpr vaddr kind57_draw_speed = 0x800999C8;
+inline constexpr vaddr kind55_away_speed = 0x800999CC;
+inline constexpr vaddr kind55_draw_speed = 0x800999D0;
+inline constexpr vaddr kind21_walk_base = 0x800999DC;
+inline constexpr vaddr kind21_run_base = 0x800999E0;
+inline constexpr vaddr kind33_swing_speed = 0x800999E4;
+inline constexpr vaddr kind33_away_speed = 0x800999E8;
+inline constexpr vaddr kind33_draw_speed = 0x800999EC;
+inline constexpr vaddr kind34_speed = 0x800999F0;
+inline constexpr vaddr kind34_swing_speed = 0x800999F4;
+inline constexpr vaddr kind59_run_base = 0x800999F8;
+inline constexpr vaddr throw_pitch_units = 0x80099A00;    // degrees to 16-bit angle units
+inline constexpr vaddr idle_expressions = 0x80086100;     // two 4-byte entries; byte 3 the expression
+inline constexpr vaddr spawn_routines = 0x80086110;       // 15 routine addresses
+inline constexpr uint32_t spawn_kinds = 15;
+inline constexpr vaddr spawn_origin = 0x800D1560;         // 3 floats
+inline constexpr vaddr spawn_ref_pos = 0x800D1570;        // 3 floats
+inline constexpr vaddr projectile_last_pos = 0x800CC254;  // 3 floats
+inline constexpr vaddr projectile_hit_result = 0x800CC260; // word: bit n hit slot n
+// Values of the spawned effects.
+inline constexpr vaddr spray_burst_values = 0x80099A10;   // 6 floats for +0x14, +0x20, +0x24, +0x3C, +0x40, +0x44
+inline constexpr vaddr light_flash_fade = 0x80099A28;
+// The projectile launch: degrees to radians, atan units to degrees (pitch,
+// yaw), degrees to 16-bit angle units.
+inline constexpr vaddr launch_deg_to_rad = 0x80099790;
+inline constexpr vaddr launch_pitch_units = 0x80099794;
+inline constexpr vaddr launch_yaw_units = 0x80099798;
+inline constexpr vaddr launch_angle_units = 0x8009979C;
 } // namespace context_data
 
 namespace context_at {
@@ -53,6 +97,68 @@ inline constexpr vaddr current_char_listener_override = 0x15074664;
 inline constexpr vaddr yaw16_from_delta = 0x1505A630;
 inline constexpr vaddr vec_from_yaw16_pitch = 0x1505A184;
 inline constexpr vaddr move_towards_xz = 0x1505A250;
+inline constexpr vaddr char_find_carried_of_type = 0x15063C60;
+inline constexpr vaddr player_drop_held_item = 0x15063B64;
+inline constexpr vaddr player_equip_kind9 = 0x15063404;
+inline constexpr vaddr player_unequip = 0x150634E4;
+inline constexpr vaddr player_equip_kind59 = 0x15063570;
+inline constexpr vaddr func_150636F0 = 0x150636F0;
+inline constexpr vaddr player_aim_ray = 0x15063628;
+inline constexpr vaddr player_target_state = 0x150636A4;
+inline constexpr vaddr player_launch_projectile = 0x15063FA0;
+inline constexpr vaddr camera_recoil_start = 0x1512D2E4;
+inline constexpr vaddr char_voice_cue_300_1800 = 0x1506E5FC;
+inline constexpr vaddr command_word_table_lookup = 0x15071D38;
+inline constexpr vaddr char_set_expression = 0x1507E7E4;
+inline constexpr vaddr char_spawn_from_command = 0x15073FA0;
+inline constexpr vaddr char_set_scale = 0x15062BDC;
+inline constexpr vaddr talk_dialogue_open = 0x15080828;
+inline constexpr vaddr talk_dialogue_close = 0x15080BE8;
+inline constexpr vaddr talk_dialogue_idle = 0x15080CF4;
+inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
+inline constexpr vaddr handler_effect_pair_wrap = 0x1514F568;
+inline constexpr vaddr shake_object_spawn = 0x150FC438;
+inline constexpr vaddr broadcast_event_code60 = 0x151D4668;
+inline constexpr vaddr player_effect_pair = 0x151D4D58;
+inline constexpr vaddr player_effect_spawn = 0x151D469C;
+inline constexpr vaddr player_weapon_ray = 0x151D57F8;
+inline constexpr vaddr player_weapon_area_attack = 0x150FFCC8;
+inline constexpr vaddr player_weapon_muzzle_effects = 0x150FFD84;
+inline constexpr vaddr func_15081E78 = 0x15081E78;  // resolves a shot's ray hit
+inline constexpr vaddr ray_cast_world_chars = 0x15081690;
+inline constexpr vaddr func_1506C460 = 0x1506C460;  // launches a projectile character
+inline constexpr vaddr sinf = 0x15047D60;
+inline constexpr vaddr cosf = 0x15047C00;
+inline constexpr vaddr sound_random_id = 0x1000F568;
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;
+inline constexpr vaddr sound_find_positional = 0x1000FF90;
+inline constexpr vaddr sound_play_character_effect_at = 0x10010558;
+inline constexpr vaddr sound_play_character_once = 0x10010630;
+inline constexpr vaddr sound_play_positional_for_char = 0x10010720;
+inline constexpr vaddr sound_character_effect_active = 0x10010894;
+inline constexpr vaddr sound_stop_character_voice = 0x100109D0;
+inline constexpr vaddr sound_stop_character_effect = 0x10010A3C;
+// What the spawn routines create.
+inline constexpr vaddr spray_burst_spawn = 0x151A6F00;
+inline constexpr vaddr object_joint_effect = 0x150E0348;
+inline constexpr vaddr burst_effect_create = 0x151BB61C;
+inline constexpr vaddr player_action_burst_effect = 0x151BBA9C;
+inline constexpr vaddr func_151D3480 = 0x151D3480;  // world impact effect of a shot
+inline constexpr vaddr lit_object_light_pair = 0x151BC104;
+inline constexpr vaddr light_at_position = 0x151602C0;
+inline constexpr vaddr spray_effect_create = 0x151B7144;
+inline constexpr vaddr lit_object_effect_create = 0x151B6320;
+inline constexpr vaddr spawn_simple_object = 0x15149130;
+inline constexpr vaddr func_15137610 = 0x15137610;  // hit effect on a damaged character
+inline constexpr vaddr char_ground_flash = 0x15103E40;
+inline constexpr vaddr lit_object_with_effect = 0x151B7328;
+inline constexpr vaddr debris_effect_create = 0x151CEAAC;
+inline constexpr vaddr joint_point_to_world = 0x15143134;
+// Sound callbacks passed by address.
+inline constexpr vaddr sound_cb_owner_follow = 0x1000EFB4;
+inline constexpr vaddr sound_cb_delayed_one_shot = 0x1000EC24;
+inline constexpr vaddr sound_cb_noop = 0x151037DC;
 } // namespace context_at
 
 // (character, held buttons, pressed buttons, height bits, sp: forced end,
@@ -64,6 +170,30 @@ RECOMP_FUNC void context_try_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void context_combo_pick(uint8_t* rdram, recomp_context* ctx);
 // (character, pressed buttons, height bits, no animation, sp+0x10 machine result)
 RECOMP_FUNC void func_150642AC(uint8_t* rdram, recomp_context* ctx);
+
+// Equipping and putting away the held guns at once (room starts, scripts):
+// (character)
+RECOMP_FUNC void player_equip_kind9(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void player_unequip(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void player_equip_kind59(uint8_t* rdram, recomp_context* ctx);
+
+// Carried things: (character, type) -> the first record in slots 0..24 of
+// that type carried by the character, or 0
+RECOMP_FUNC void char_find_carried_of_type(uint8_t* rdram, recomp_context* ctx);
+// (character): drops the held item where its hand is
+RECOMP_FUNC void player_drop_held_item(uint8_t* rdram, recomp_context* ctx);
+// (object, kind 0..14, argument block): runs the kind's spawn routine
+RECOMP_FUNC void spawn_kind_at(uint8_t* rdram, recomp_context* ctx);
+
+// The weapon fire pass: every character's pending weapon flags become rays,
+// shots and recoil.
+RECOMP_FUNC void func_150636F0(uint8_t* rdram, recomp_context* ctx);
+// (character, radius bits) -> the character the aim ray hit, or 0
+RECOMP_FUNC void player_aim_ray(uint8_t* rdram, recomp_context* ctx);
+// (character) -> the character its aim ray hit, or 0; marks a hit player
+RECOMP_FUNC void player_target_state(uint8_t* rdram, recomp_context* ctx);
+// (character, projectile kind): launches along the aim
+RECOMP_FUNC void player_launch_projectile(uint8_t* rdram, recomp_context* ctx);
 
 // Aim steering: (character, held buttons, mask) -> 1 when it steered
 RECOMP_FUNC void player_aim_steer(uint8_t* rdram, recomp_context* ctx);

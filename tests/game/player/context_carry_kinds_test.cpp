@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "game/characters/character_frame.h"
+#include "game/characters/talk.h"
+#include "game/player/context_actions.h"
+#include "game/player/player_control.h"
+#include "game/player/player_moves.h"
+#include "game/tables.h"
+#include "player/context_fixture.h"
+#include "support/random_draws.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace cd = game::context_data;
+namespace cx = game::context_at;
+namespace at = game::characters_at;
+namespace pcd = game::player_control_data;
+using Calls = std::vector<std::vector<uint32_t>>;
+using test::button_a;
+using test::button_b;
+using test::button_c_down;
+using test::button_z;
+
+class CarryKinds : public test::ContextFixture {
+protected:
+    void SetUp() override {
+        ContextFixture::SetUp();
+        fake_kind_neighbours();
+        draws.emplace(neighbours);
+    }
+    vaddr creature(uint32_t slot, uint8_t type, uint8_t owner) {
+        const vaddr c = record(slot, 1, type);
+        set(c, cr::owner, owner);
+        return c;
+    }
+
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(CarryKinds, SpawnKindAtRunsTheTablesRoutineForKinds0To14) {
+    const vaddr object = record(4, 1, 9), block = 0x80720000;
+    set(object, cr::prev_pos[0], 1.0f);
+    set(object, cr::prev_pos[2], 3.0f);
+    write_f32(cd::projectile_last_pos + 8, 7.0f);
+    constexpr uint32_t routine = 0x15990000;
+    neighbours.fake(routine);
+    write_u32(cd::spawn_routines + 4 * 14, routine);
+    write_f32(cd::spawn_origin, -5.0f);
+    for (const uint32_t kind : {0xFFFFFFFFu, 15u}) {
+        call(game::spawn_kind_at, object, kind, block);
+        EXPECT_EQ(read_f32(cd::spawn_origin), -5.0f) << kind;
+    }
+    call(game::spawn_kind_at, object, 3u, block);
+    EXPECT_EQ(read_f32(cd::spawn_origin), 1.0f) << "an empty entry only sets the two points";
+    EXPECT_EQ(read_f32(cd::spawn_ref_pos + 8), 7.0f);
+    EXPECT_TRUE(neighbours.calls().empty());
+    call(game::spawn_kind_at, object, 14u, block);
+    EXPECT_EQ(args_of(routine, 2), (Calls{{object, block}}));
+}
+
+TEST_F(CarryKinds, TheCarriedCharacterIsFoundInSlots0To24Only) {
+    enter(cx::char_find_carried_of_type, game::char_find_carried_of_type);
+    const auto find = [&](uint8_t type) { return U32(call(game::char_find_carried_of_type, r, type)); };
+    creature(25, 137, 1);
+    EXPECT_EQ(find(137), 0u) << "slot 25 is the scratch attacker";
+    creature(5, 137, 2);
+    const vaddr empty = creature(6, 137, 1);
+    set(empty, cr::class_word, 0);
+    creature(7, 186, 1);
+    EXPECT_EQ(find(137), 0u);
+    const vaddr held = creature(9, 137, 1);
+    EXPECT_EQ(find(137), held);
+    EXPECT_EQ(find(186), game::character_of_slot(7));
+}
+
+TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
+    set(state, ps::item_count, 2);
+    set(state, ps::action_phase, 2);
+    call(game::player_drop_held_item, r);
+    EXPECT_EQ(get(state, ps::item_count), 2);
+    EXPECT_EQ(get(state, ps::action_phase), 2);
+    EXPECT_EQ(neighbours.count(at::spawn_kind_at), 0u);
+    EXPECT_EQ(neighbours.count(at::char_detach), 0u);
+
+    neighbours.fake(cx::char_find_attachment, 0x80730000);
+    std::vector<uint32_t> block;
+    neighbours.fake(at::spawn_kind_at, [&](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 5; i++) block.push_back(read_u32(U32(c->r6) + 4 * i));
+    });
+    set(r, cr::type, 177);
+    set(r, cr::pos[1], 12.5f);
+    call(game::player_drop_held_item, r);
+    EXPECT_EQ(block, (std::vector<uint32_t>{r, bits(0.0f), bits(12.5f), bits(0.0f), 1}));
+    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{r, 100}}));
+    EXPECT_EQ(get(state, ps::item_count), 1);
+    EXPECT_EQ(get(state, ps::action_phase), 0);
+}
+
+TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
+    enter(cx::char_find_carried_of_type, game::char_find_carried_of_type);
+    // The direction routine hands the whole speed forward and none down.
+    neighbours.fake(cx::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
+        write_u32(U32(c->r7), U32(c->r5));
+        write_u32(read_u32(U32(c->r29) + 0x10), bits(0.0f));
+    });
+    struct Case {
+        uint32_t held;
+        float speed;
+    } cases[] = {{0, 250.0f}, {240, 40.0f}, {120, 145.0f}};
+    for (const Case& c : cases) {
+        const vaddr thing = creature(3, 137, 1);
+        set(thing, cr::held, c.held);
+        set(state, ps::carry_state, 7);
+        set(state, ps::aim_turn, 0x100);
+        set(r, cr::yaw, 0x4000);
+        playing(0);
+        EXPECT_EQ(run(58, {}), 508u);
+        EXPECT_EQ(get(thing, cr::speed), c.speed) << c.held;
+        EXPECT_EQ(get(thing, cr::owner), 0);
+        EXPECT_EQ(get(thing, cr::gravity), 4.0f);
+        EXPECT_EQ(get(thing, cr::yaw), 0x3F00);
+        EXPECT_EQ(get(state, ps::carry_state), 0);
+    }
+    EXPECT_EQ(args_of(cx::vec_from_yaw16_pitch, 1), (Calls{{0x1555}, {0x1555}, {0x1555}})) << "thrown 30 degrees up";
+}
+
+TEST_F(CarryKinds, ACreatureIsPickedUpAndHeldWhileCDownIs) {
+    const vaddr thing = creature(3, 137, 0);
+    neighbours.fake(cx::char_attach, static_cast<gpr>(static_cast<int32_t>(thing)));
+    set(state, ps::carry_state, 5);
+    EXPECT_EQ(run(58, {}), 505u);
+    EXPECT_EQ(args_of(cx::char_attach, 3), (Calls{{r, 134, bits(1.0f)}}));
+    EXPECT_EQ(get(state, ps::action_kind), 58);
+    EXPECT_EQ(get(thing, cr::held), 240u);
+    EXPECT_EQ(get(thing, cr::target), 1);
+    EXPECT_EQ(get(state, ps::carry_state), 6);
+    write_u32(pcd::pad_held_entry, button_c_down);
+    run(58, {});
+    EXPECT_EQ(get(state, ps::carry_state), 6);
+    write_u32(pcd::pad_held_entry, 0);
+    run(58, {});
+    EXPECT_EQ(get(state, ps::carry_state), 7);
+}
+
+TEST_F(CarryKinds, AnItemIsHeldFor240TicksThenDropped) {
+    struct Frame {
+        uint32_t entry;
+        uint8_t state_after;
+        uint16_t timer_after;
+        uint32_t anim;
+    } frames[] = {
+        {button_c_down, 2, 240, 373},   // picked up
+        {button_c_down, 2, 140, 0},
+        {button_c_down, 2, 40, 0},
+        {button_c_down, 0, 40, 0},      // 100 ticks with 40 left: dropped
+    };
+    set(state, ps::carry_state, 1);
+    for (const Frame& f : frames) {
+        write_u32(pcd::pad_held_entry, f.entry);
+        EXPECT_EQ(run(38, {}), f.anim);
+        EXPECT_EQ(get(state, ps::carry_state), f.state_after);
+        EXPECT_EQ(get(state, ps::carry_timer), f.timer_after);
+        frame(100);
+    }
+    EXPECT_EQ(args_of(cx::player_drop_held_item, 1), (Calls{{r}}));
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+}
+
+TEST_F(CarryKinds, LettingGoOfCDownThrowsTheItem) {
+    set(state, ps::carry_state, 2);
+    set(state, ps::action_kind, 38);
+    set(state, ps::carry_timer, 200);
+    set(state, ps::item_count, 1);
+    run(38, {});
+    EXPECT_EQ(get(state, ps::carry_state), 3);
+    EXPECT_EQ(run(38, {}), 364u);
+    EXPECT_EQ(get(state, ps::carry_state), 4);
+    EXPECT_EQ(get(state, ps::item_count), 0);
+    EXPECT_EQ(get(state, ps::action_phase), 3);
+}
+
+TEST_F(CarryKinds, ConversationsOpenEndAndMarkTalk66Done) {
+    EXPECT_EQ(press(26), 1000u);
+    EXPECT_EQ(animations(), (Calls{{r, 300}}));
+    EXPECT_EQ(args_of(cx::talk_dialogue_open, 1), (Calls{{0}}));
+    EXPECT_EQ(get(state, ps::action_kind), 26);
+
+    struct Case {
+        uint8_t talk;
+        uint32_t anim;
+        uint8_t kind_after, done_byte;
+    } cases[] = {{5, 302, 26, 0}, {66, 856, 0, 0x04}};
+    neighbours.fake(cx::talk_dialogue_idle, 1);
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::action_kind, 26);
+        write_u8(game::talk_data::talk_kind, c.talk);
+        run(26, {});
+        EXPECT_EQ(animations(), (Calls{{r, c.anim}})) << int{c.talk};
+        EXPECT_EQ(get(state, ps::action_kind), c.kind_after);
+        EXPECT_EQ(read_u8(game::talk_data::done_bits + 8), c.done_byte);
+    }
+}
+
+TEST_F(CarryKinds, AnAnswerWaitsForTheSpokenLine) {
+    set(state, ps::action_kind, 26);
+    write_u16(pcd::pad_pressed_by_port, button_a);
+    struct Case {
+        uint32_t flags, voice;
+        bool answers;
+    } cases[] = {{0, 1, true}, {0x20, 0, true}, {0x20, 1, false}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        write_u32(game::talk_data::message, c.flags);
+        neighbours.fake(cx::voice_stream_get_state, c.voice);
+        run(26, {});
+        EXPECT_EQ(animations(), c.answers ? (Calls{{r, 322}}) : Calls{}) << c.flags << " " << c.voice;
+    }
+}
+
+TEST_F(CarryKinds, AnIdleConversationEndsWhenTheBoxCloses) {
+    EXPECT_EQ(run(42, {}), 1000u);
+    EXPECT_EQ(get(state, ps::action_kind), 42);
+    EXPECT_EQ(args_of(cx::talk_dialogue_open, 1), (Calls{{1}}));
+    run(42, {});
+    EXPECT_EQ(get(state, ps::action_kind), 42);
+    EXPECT_EQ(get(r, cr::landing_stance), 10);
+    neighbours.fake(cx::talk_dialogue_idle, 1);
+    run(42, {});
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+    EXPECT_EQ(get(r, cr::landing_stance), 0);
+    EXPECT_EQ(args_of(at::char_reset_expression, 1), (Calls{{r}}));
+}
+
+TEST_F(CarryKinds, ZDrivesTheCarrierAndBStopsIt) {
+    const vaddr carrier = record(2, 1, 35);
+    set(r, cr::owner, 3);
+    set(state, ps::kind_timer, 5);
+    struct Frame {
+        uint16_t pad;
+        uint32_t pressed;
+        uint8_t key;
+        int16_t timer;
+        uint16_t cooldown;
+    } frames[] = {
+        {button_z, 0, 13, 3, 0},     // go, two ticks of five
+        {button_z, 0, 13, 1, 0},
+        {button_z, 0, 21, 600, 150}, // the time runs out
+        {0, button_b, 21, 600, 150}, // nothing while the cooldown runs
+    };
+    for (const Frame& f : frames) {
+        hold(f.pad);
+        run(27, {.pressed = f.pressed});
+        EXPECT_EQ(get(carrier, cr::default_key), f.key);
+        EXPECT_EQ(get(state, ps::kind_timer), f.timer);
+        EXPECT_EQ(get(state, ps::fire_cooldown), f.cooldown);
+    }
+    set(state, ps::fire_cooldown, 0);
+    hold(0);
+    run(27, {.pressed = button_b});
+    EXPECT_EQ(get(carrier, cr::default_key), 16) << "B quits";
+    EXPECT_EQ(get(state, ps::action_kind), 27);
+}
+
+TEST_F(CarryKinds, DrivingWithoutACarrierDoesNothing) {
+    set(r, cr::owner, 0);
+    hold(button_z);
+    run(27, {.pressed = button_b});
+    EXPECT_EQ(get(state, ps::fire_cooldown), 0);
+    EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The spawn routines reached through the game's table, run by address with
+// the effect creators as fakes.
+class SpawnRoutines : public CarryKinds {
+protected:
+    static constexpr vaddr block = 0x80720000;
+
+    void SetUp() override {
+        CarryKinds::SetUp();
+        for (const game::GameFunction& f : game::carry_service_functions) enter(f.vram, f.func);
+        fake_all({cx::object_joint_effect, cx::burst_effect_create, cx::player_action_burst_effect, cx::func_151D3480,
+                  cx::lit_object_light_pair, cx::light_at_position, cx::spray_effect_create, cx::lit_object_effect_create,
+                  cx::spawn_simple_object, cx::func_15137610, cx::char_ground_flash, cx::lit_object_with_effect,
+                  cx::debris_effect_create, cx::spray_burst_spawn});
+        object = record(4, 1, 9);
+        set(object, cr::id, 0x21);
+        for (uint32_t i = 0; i < 3; i++) {
+            set(object, cr::pos[i], 10.0f * (i + 1));
+            write_f32(cd::spawn_origin + 4 * i, 1.0f);
+            write_f32(cd::spawn_ref_pos + 4 * i, 1.0f + i);
+        }
+        for (uint32_t i = 0; i < 5; i++) write_u32(block + 4 * i, 0x100 + i);
+    }
+    void spawn(vaddr routine) { game::call_address(rdram, &ctx, routine, object, block); }
+
+    vaddr object = 0;
+};
+
+TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
+    struct Case {
+        vaddr routine, callee;
+        size_t words;
+        std::vector<uint32_t> args;
+    };
+    const uint32_t origin = cd::spawn_origin, ref = cd::spawn_ref_pos;
+    const Case cases[] = {
+        {0x1506A6FC, cx::object_joint_effect, 3, {object, 255, 1}},
+        {0x1506A724, cx::burst_effect_create, 5, {object, origin, ref, 255, 1}},
+        {0x1506A760, cx::player_action_burst_effect, 5, {object, origin, ref, 255, 1}},
+        {0x1506A83C, cx::lit_object_light_pair, 3, {object, 255, 1}},
+        {0x1506AB7C, cx::char_ground_flash, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
+        {0x1506ABC4, cx::char_ground_flash, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
+        {0x1506AC58, cx::debris_effect_create, 5, {object, 0, 1, 255, 1}},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        spawn(c.routine);
+        EXPECT_EQ(args_of(c.callee, c.words), (Calls{c.args})) << std::hex << c.routine;
+    }
+}
+
+TEST_F(SpawnRoutines, AShotImpactFacesFromTheOriginToTheReferencePoint) {
+    std::vector<float> seen;
+    neighbours.fake(cx::func_151D3480, [&](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r4) + 4 * i));
+        for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r5) + 4 * i));
+        seen.push_back(static_cast<float>(U32(c->r7)));
+    });
+    spawn(0x1506A79C);
+    spawn(0x1506A968);
+    EXPECT_EQ(seen, (std::vector<float>{10, 20, 30, 0, 1, 2, 0, 10, 20, 30, 0, 1, 2, 1}));
+}
+
+TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
+    write_u32(cd::projectile_hit_result, (1u << 0) | (1u << 3) | (1u << 25) | (1u << 30));
+    spawn(0x1506AAE0);
+    Calls hit;
+    for (const auto& w : args_of(cx::func_15137610, 1)) hit.push_back({game::slot_of_character(w[0])});
+    EXPECT_EQ(hit, (Calls{{0}, {3}, {25}}));
+}
+
+TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
+    constexpr vaddr made = 0x80730000;
+    neighbours.fake(cx::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
+    spawn(0x1506AA48);
+    EXPECT_EQ(args_of(cx::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
+    EXPECT_EQ(read_u32(made + 0x28), object);
+    EXPECT_EQ(read_u8(made + 0x2C), 0x21);
+    EXPECT_EQ(read_u32(made + 0x30), 0x100u);
+    EXPECT_EQ(read_u32(made + 0x34), 0x101u);
+}
+
+TEST_F(SpawnRoutines, AGroundFlashWithoutABlockShowsNothing) {
+    game::call_address(rdram, &ctx, 0x1506AB7C, object, 0u);
+    EXPECT_EQ(neighbours.count(cx::char_ground_flash), 0u);
+}
+
+TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
+    constexpr vaddr made = 0x80730000;
+    write_f32(cd::light_flash_fade, 0.25f);
+    std::vector<uint32_t> light;
+    neighbours.fake(cx::light_at_position, [&](uint8_t*, recomp_context* c) {
+        light = {read_u8(U32(c->r4)), read_u8(U32(c->r4) + 1), read_u16(U32(c->r4) + 2), read_u8(U32(c->r4) + 4),
+                 read_u32(U32(c->r5)), read_u32(U32(c->r5) + 4), read_u32(U32(c->r5) + 8)};
+        c->r2 = static_cast<gpr>(static_cast<int32_t>(made));
+    });
+    spawn(0x1506A864);
+    EXPECT_EQ(light, (std::vector<uint32_t>{2, 15, 300, 5, 10, 70, 30}));
+    EXPECT_EQ(read_f32(made + 0x1C), 80.0f);
+    EXPECT_EQ(read_f32(made + 0x24), 0.25f);
+}
+
+} // namespace

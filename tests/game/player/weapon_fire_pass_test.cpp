@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "game/characters/character_frame.h"
+#include "game/player/context_actions.h"
+#include "player/context_fixture.h"
+#include "support/random_draws.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace cd = game::context_data;
+namespace cx = game::context_at;
+using Calls = std::vector<std::vector<uint32_t>>;
+
+// The fire pass over the player of the moves fixture, with rays, shot
+// resolution, projectiles, sounds and the camera kick as recording fakes.
+class WeaponFirePass : public test::ContextFixture {
+protected:
+    static constexpr vaddr camera = 0x80710000;
+    static constexpr gpr hit_other = 2;
+
+    void SetUp() override {
+        ContextFixture::SetUp();
+        fake_kind_neighbours();
+        fake_all({cx::ray_cast_world_chars, cx::player_weapon_ray, cx::func_15081E78, cx::player_weapon_area_attack,
+                  cx::player_weapon_muzzle_effects, cx::vec_from_yaw16_pitch, cx::func_1506C460});
+        enter(cx::player_aim_ray, game::player_aim_ray);
+        enter(cx::player_target_state, game::player_target_state);
+        enter(cx::player_launch_projectile, game::player_launch_projectile);
+        neighbours.fake(cx::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(cx::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        write_f32(cd::launch_deg_to_rad, std::numbers::pi_v<float> / 180.0f);
+        write_f32(cd::launch_angle_units, 65536.0f / 360.0f);
+        draws.emplace(neighbours);
+        set(r, cr::camera, camera);
+    }
+    void post(uint8_t kind, uint8_t flags) {
+        set(state, ps::action_kind, kind);
+        set(state, ps::weapon_flags, flags);
+        write_u8(cd::weapon_pass_pending, 1);
+    }
+    void pass() { call(game::func_150636F0); }
+    // The routines the pass reached, in order.
+    std::vector<uint32_t> reached() {
+        std::vector<uint32_t> out;
+        for (const test::NeighbourCall& c : neighbours.calls()) out.push_back(c.vram);
+        return out;
+    }
+
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(WeaponFirePass, EachFlagRunsItsStepInOrderAndThePassClearsThem) {
+    post(35, 0x0F);
+    pass();
+    EXPECT_EQ(reached(), (std::vector<uint32_t>{cx::ray_cast_world_chars, cx::player_weapon_ray, cx::player_weapon_ray,
+                                                cx::func_15081E78, cx::camera_recoil_start}));
+    EXPECT_EQ(args_of(cx::player_weapon_ray, 2), (Calls{{r, 0}, {r, 1}}));
+    EXPECT_EQ(args_of(cx::func_15081E78, 3), (Calls{{r, state + ps::aim_ray, 8}}));
+    EXPECT_EQ(get(state, ps::weapon_flags), 0);
+    EXPECT_EQ(read_u8(cd::weapon_pass_pending), 0);
+    EXPECT_EQ(read_u32(game::character_data::current_character), r);
+}
+
+TEST_F(WeaponFirePass, TheShotAndTheRecoilFollowTheHeldKind) {
+    struct Case {
+        uint8_t kind;
+        Calls launched, resolved;
+        int recoil;  // -1: none
+    } cases[] = {
+        {20, {{r, 2}}, {}, 1},           {63, {{r, 18}}, {}, 1},       {24, {{r, 6}}, {}, 1},
+        {65, {{r, 6}}, {}, 1},           {35, {}, {{r, 8}}, 0},        {0x80 | 35, {}, {{r, 8}}, 0},
+        {36, {}, {{r, 7}}, 1},           {59, {}, {{r, 16}}, -1},      {9, {}, {}, -1},
+    };
+    neighbours.fake(cx::player_launch_projectile);
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::shots_fired, 0);
+        post(c.kind, 2);
+        pass();
+        EXPECT_EQ(args_of(cx::player_launch_projectile, 2), c.launched) << int{c.kind};
+        EXPECT_EQ(get(state, ps::shots_fired), c.launched.empty() ? 0 : 1) << int{c.kind};
+        Calls resolved;
+        for (const auto& w : args_of(cx::func_15081E78, 3)) resolved.push_back({w[0], w[2]});
+        EXPECT_EQ(resolved, c.resolved) << int{c.kind};
+        EXPECT_EQ(args_of(cx::camera_recoil_start, 2),
+                  c.recoil < 0 ? Calls{} : (Calls{{camera, static_cast<uint32_t>(c.recoil)}}))
+            << int{c.kind};
+        EXPECT_EQ(neighbours.count(cx::player_weapon_muzzle_effects), c.kind == 59 ? 1u : 0u);
+        EXPECT_EQ(get(state, ps::weapon_flags), 0) << int{c.kind};
+    }
+    neighbours.clear_calls();
+    set(r, cr::camera, 0);
+    post(36, 2);
+    pass();
+    EXPECT_EQ(neighbours.count(cx::camera_recoil_start), 0u) << "no camera, no kick";
+}
+
+TEST_F(WeaponFirePass, Kind36sVoicePlaysAfterAHitThatWasAskedFor) {
+    constexpr vaddr voice_request = state + 0xAF;
+    struct Case {
+        gpr result;
+        uint8_t request;
+        gpr effect_busy;
+        bool voice;
+        uint8_t request_after;
+    } cases[] = {
+        {0, 1, 0, true, 0}, {hit_other, 1, 0, false, 1}, {0, 0, 0, false, 0}, {1, 1, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        neighbours.fake(cx::func_15081E78, c.result);
+        neighbours.fake(cx::sound_character_effect_active, c.effect_busy);
+        write_u8(voice_request, c.request);
+        draws->script_u32({5});
+        post(36, 2);
+        pass();
+        EXPECT_EQ(args_of(cx::sound_play_character_effect_at, 6),
+                  c.voice ? (Calls{{1341, r, 32000, 800, 3000, 30}}) : Calls{})
+            << c.result << " " << int{c.request};
+        EXPECT_EQ(read_u8(voice_request), c.request_after);
+    }
+}
+
+TEST_F(WeaponFirePass, OnlyLivePlayersWithFlagsInSlots0To24AreVisited) {
+    const vaddr other = record(25, 1, 1), bare = record(3, 1, 1), gone = record(4, 0, 1);
+    constexpr vaddr other_state = 0x80720000, gone_state = 0x80720400;
+    for (const vaddr s : {other_state, gone_state})
+        for (uint32_t i = 0; i < ps::size; i += 4) write_u32(s + i, 0);
+    set(other, cr::player_state, other_state);
+    set(gone, cr::player_state, gone_state);
+    game::store(rdram, other_state, ps::weapon_flags, 1);
+    game::store(rdram, gone_state, ps::weapon_flags, 1);
+    set(bare, cr::player_state, 0);
+    write_u8(cd::weapon_pass_pending, 1);
+    pass();
+    EXPECT_TRUE(neighbours.calls().empty());
+    EXPECT_EQ(game::load(rdram, other_state, ps::weapon_flags), 1) << "slot 25 keeps its flags";
+    EXPECT_EQ(read_u8(cd::weapon_pass_pending), 0);
+}
+
+TEST_F(WeaponFirePass, TheAimRayMarksAPlayerItHits) {
+    const vaddr target = record(2, 1, 1), prop = record(3, 1, 1);
+    constexpr vaddr target_state = 0x80720000;
+    for (uint32_t i = 0; i < ps::size; i += 4) write_u32(target_state + i, 0);
+    set(target, cr::player_state, target_state);
+    set(state, ps::aim_eye[1], 50.0f);
+    set(state, ps::aim_direction[2], 1.0f);
+    game::store(rdram, target_state, ps::aimed_by, 9);
+    for (const vaddr hit : {target, prop, vaddr{0}}) {
+        neighbours.fake(cx::ray_cast_world_chars, [&, hit](uint8_t*, recomp_context*) { write_u32(state + ps::aim_ray, hit); });
+        game::store(rdram, target_state, ps::aimed_at_countdown, 0);
+        EXPECT_EQ(U32(call(game::player_aim_ray, r, bits(0.0f))), hit);
+        EXPECT_EQ(game::load(rdram, target_state, ps::aimed_at_countdown), hit == target ? 30 : 0);
+    }
+    EXPECT_EQ(game::load(rdram, target_state, ps::aimed_by), 0) << "slot 0 aimed";
+    EXPECT_EQ(args_of(cx::ray_cast_world_chars, 15)[0],
+              (std::vector<uint32_t>{r, bits(0.0f), bits(50.0f), bits(0.0f), bits(0.0f), bits(0.0f), bits(1.0f),
+                                     state + ps::aim_ray, bits(0.0f), 0, 0, 0, 0xFFFFFFFF, 0, 0}));
+}
+
+TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
+    // The aim yaw of 90 degrees puts the side offset along +x.
+    set(state, ps::aim_yaw, 90.0f);
+    set(state, ps::aim_pitch, 10.0f);
+    for (uint32_t i = 0; i < 3; i++) set(state, ps::aim_eye[i], 100.0f);
+    struct Launch {
+        float yaw, x, y, z;
+        uint32_t speed, pitch;
+    };
+    std::vector<Launch> launches;
+    neighbours.fake(cx::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
+        launches.push_back({0, 0, 0, 0, U32(c->r5), U32(c->r4)});
+    });
+    neighbours.fake(cx::func_1506C460, [&](uint8_t*, recomp_context* c) {
+        const vaddr start = read_u32(U32(c->r29) + 0x10 + 4 * 4);
+        launches.back().yaw = c->f12.fl;
+        launches.back().x = read_f32(start);
+        launches.back().y = read_f32(start + 4);
+        launches.back().z = read_f32(start + 8);
+    });
+    struct Case {
+        uint32_t kind;
+        float x, y;
+        float speed;
+    } cases[] = {{2, 127.0f, 100.0f, 300.0f}, {3, 100.0f, 89.0f, 500.0f}, {6, 100.0f, 89.0f, 500.0f}, {18, 100.0f, 100.0f, 300.0f}};
+    for (const Case& c : cases) {
+        launches.clear();
+        call(game::player_launch_projectile, r, c.kind);
+        ASSERT_EQ(launches.size(), 1u) << c.kind;
+        EXPECT_FLOAT_EQ(launches[0].x, c.x) << c.kind;
+        EXPECT_FLOAT_EQ(launches[0].y, c.y) << c.kind;
+        EXPECT_NEAR(launches[0].z, 100.0f, 1e-4f) << c.kind;
+        EXPECT_EQ(launches[0].speed, bits(c.speed)) << c.kind;
+        EXPECT_EQ(launches[0].yaw, 180.0f) << "the aim yaw turned a quarter";
+        EXPECT_EQ(launches[0].pitch, static_cast<uint16_t>(static_cast<int16_t>(-10.0f * 65536.0f / 360.0f)));
+    }
+    EXPECT_EQ(args_of(cx::func_1506C460, 6).back()[4], 100u);
+    EXPECT_EQ(args_of(cx::func_1506C460, 6).back()[5], 18u);
+}
+
+} // namespace
