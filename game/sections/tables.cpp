@@ -265,6 +265,7 @@ const FunctionTable all_tables[] = {
     particle_draw_functions,
     particle_motion_functions,
     effect_texture_functions,
+    template_effect_draw_functions,
 };
 } // namespace
 

@@ -262,5 +262,6 @@ extern const FunctionTable particle_update_functions;
 extern const FunctionTable particle_draw_functions;
 extern const FunctionTable particle_motion_functions;
 extern const FunctionTable effect_texture_functions;
+extern const FunctionTable template_effect_draw_functions;
 
 } // namespace game
