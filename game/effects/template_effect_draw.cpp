@@ -255,10 +255,10 @@ RECOMP_FUNC void template_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 const GameFunction functions[] = {
-    GAME_FUNC(template_effect_draw, 0x15130A9C, 0x8E0),
-    GAME_FUNC(func_1513137C, 0x1513137C, 0x198),
-    GAME_FUNC(func_15131514, 0x15131514, 0x138),
-    GAME_FUNC(effect_colors, 0x1513164C, 0xF0),
+    GAME_FUNC(template_effect_draw, 0x15130A9C, 0),
+    GAME_FUNC(func_1513137C, 0x1513137C, 0),
+    GAME_FUNC(func_15131514, 0x15131514, 0),
+    GAME_FUNC(effect_colors, 0x1513164C, 0),
 };
 } // namespace
 

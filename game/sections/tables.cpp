@@ -266,6 +266,9 @@ const FunctionTable all_tables[] = {
     particle_motion_functions,
     effect_texture_functions,
     template_effect_draw_functions,
+    sprite_effect_functions,
+    sprite_quad_functions,
+    sprite_motion_functions,
 };
 } // namespace
 

@@ -263,5 +263,8 @@ extern const FunctionTable particle_draw_functions;
 extern const FunctionTable particle_motion_functions;
 extern const FunctionTable effect_texture_functions;
 extern const FunctionTable template_effect_draw_functions;
+extern const FunctionTable sprite_effect_functions;
+extern const FunctionTable sprite_quad_functions;
+extern const FunctionTable sprite_motion_functions;
 
 } // namespace game
