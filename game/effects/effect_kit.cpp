@@ -1,6 +1,9 @@
 #include "effect_kit.h"
 
+#include "game/debris_effects/console_blocks.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 
 namespace game::effect_kit {
@@ -72,6 +75,36 @@ void follow_exchanged_owner(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr d
             write_u8(rdram, id_at, read_u8(rdram, data + 9 - side));
             return;
         }
+    }
+}
+
+} // namespace game::effect_kit
+
+namespace game::effect_kit {
+
+vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
+    StackFrame frame(ctx, 8);
+    const vaddr result = frame.at(0), fresh = frame.at(4);
+    call(rdram, ctx, frame_scratch_get, sprite + sprite_effect::scratch, static_cast<uint32_t>(int32_t{view}), 64u,
+         result, fresh);
+    const vaddr half = read_u32(rdram, result);
+    if (half == 0) return 0;
+    if (read_u8(rdram, fresh) != 0) {
+        const vaddr block = read_u32(rdram, sprite + sprite_effect::scratch + 4 * static_cast<uint32_t>(view));
+        copy_words(rdram, block, sprite + sprite_effect::quad, 16);
+        copy_words(rdram, block + 64, sprite + sprite_effect::quad, 16);
+    }
+    return half;
+}
+
+void put_quad_corners(uint8_t* rdram, vaddr vertices, const QuadCorners& corners) {
+    namespace qv = quad_vertex;
+    for (uint32_t i = 0; i < 4; i++) {
+        const vaddr v = vertices + qv::size * i;
+        store(rdram, v, qv::x, static_cast<int16_t>(trunc_w_s(corners[i].x)));
+        store(rdram, v, qv::y, static_cast<int16_t>(trunc_w_s(corners[i].y)));
+        store(rdram, v, qv::z, static_cast<int16_t>(trunc_w_s(corners[i].z)));
+        store(rdram, v, qv::flag, 0);
     }
 }
 

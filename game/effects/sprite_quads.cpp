@@ -8,7 +8,6 @@
 #include "game/behaviours/common/angles.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/frame_scratch.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
@@ -16,6 +15,7 @@
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "effect_kit.h"
 
 namespace game {
 
@@ -25,49 +25,15 @@ namespace se = sprite_effect;
 namespace sd = sprite_data;
 namespace qv = quad_vertex;
 
-struct V3 {
-    float x, y, z;
-    V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-    V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
-    V3 operator*(float k) const { return {x * k, y * k, z * k}; }
-};
-V3 read_v3(uint8_t* rdram, vaddr at) { return {read_f32(rdram, at), read_f32(rdram, at + 4), read_f32(rdram, at + 8)}; }
-
-using Corners = std::array<V3, 4>;
-
-// The viewport's half of the sprite's scratch block; a block just made
-// gets the quad's texture coordinates and colours in both halves. 0 when
-// no block can be had.
-vaddr vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
-    StackFrame frame(ctx, 8);
-    const vaddr result = frame.at(0), fresh = frame.at(4);
-    call(rdram, ctx, frame_scratch_get, sprite + se::scratch, static_cast<uint32_t>(int32_t{view}), 64u, result, fresh);
-    const vaddr half = read_u32(rdram, result);
-    if (half == 0) return 0;
-    if (read_u8(rdram, fresh) != 0) {
-        const vaddr block = read_u32(rdram, sprite + se::scratch + 4 * static_cast<uint32_t>(view));
-        copy_words(rdram, block, sprite + se::quad, 16);
-        copy_words(rdram, block + 64, sprite + se::quad, 16);
-    }
-    return half;
-}
-
-// Each coordinate truncated toward zero, its low 16 bits stored.
-void put_corners(uint8_t* rdram, vaddr vertices, const Corners& corners) {
-    for (uint32_t i = 0; i < 4; i++) {
-        const vaddr v = vertices + qv::size * i;
-        store(rdram, v, qv::x, static_cast<int16_t>(trunc_w_s(corners[i].x)));
-        store(rdram, v, qv::y, static_cast<int16_t>(trunc_w_s(corners[i].y)));
-        store(rdram, v, qv::z, static_cast<int16_t>(trunc_w_s(corners[i].z)));
-        store(rdram, v, qv::flag, 0);
-    }
-}
+using effect_kit::read_v3;
+using effect_kit::V3;
+using Corners = effect_kit::QuadCorners;
 
 // Runs a builder: the block, the corners, the block's address in v0.
 template <typename Place>
 void build(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view, Place&& place) {
-    const vaddr vertices = vertex_block(rdram, ctx, sprite, view);
-    if (vertices != 0) put_corners(rdram, vertices, place());
+    const vaddr vertices = effect_kit::quad_vertex_block(rdram, ctx, sprite, view);
+    if (vertices != 0) effect_kit::put_quad_corners(rdram, vertices, place());
     ctx->r2 = reg_of(vertices);
 }
 
@@ -158,7 +124,7 @@ Corners beam(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t order, 
     write_vec3(rdram, b, {to_middle.x, to_middle.y, to_middle.z});
     call(rdram, ctx, fast_vec3_cross, a, b, out);
     V3 side = read_v3(rdram, out);
-    const float length = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+    const float length = side.length();
     side = length == 0.0f ? V3{0, 0, 0} : side * (w / length);
     if (order == 0) return {p - side, e - side, e + side, p + side};
     return {p + side, p - side, e - side, e + side};

@@ -269,6 +269,8 @@ const FunctionTable all_tables[] = {
     sprite_effect_functions,
     sprite_quad_functions,
     sprite_motion_functions,
+    halo_functions,
+    halo_quad_functions,
 };
 } // namespace
 

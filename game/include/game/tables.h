@@ -266,5 +266,7 @@ extern const FunctionTable template_effect_draw_functions;
 extern const FunctionTable sprite_effect_functions;
 extern const FunctionTable sprite_quad_functions;
 extern const FunctionTable sprite_motion_functions;
+extern const FunctionTable halo_functions;
+extern const FunctionTable halo_quad_functions;
 
 } // namespace game
