@@ -9,6 +9,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/screen_globals.h"
 #include "game/tables.h"
+#include "effect_kit.h"
 #include "particle_kit.h"
 
 namespace game {
@@ -137,14 +138,7 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr owner = load(rdram, body, pt::owner);
     if (message == 45) {
-        // Two characters exchanged identities: follow the other one.
-        for (uint32_t side = 0; side < 2; side++) {
-            if (owner == read_u32(rdram, data + 4 * side)) {
-                store(rdram, body, pt::owner, read_u32(rdram, data + 4 * (1 - side)));
-                store(rdram, body, pt::owner_id, read_u8(rdram, data + 9 - side));
-                break;
-            }
-        }
+        effect_kit::follow_exchanged_owner(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data);
     } else if (message == 0) {
         if (owner == read_u32(rdram, data) || load(rdram, body, pt::owner_id) == read_u8(rdram, data + 4)) {
             store(rdram, body, pt::owner, 0u);

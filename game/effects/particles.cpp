@@ -10,6 +10,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
 #include "game/tables.h"
+#include "effect_kit.h"
 #include "particle_kit.h"
 
 namespace game {
@@ -124,14 +125,8 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_se
     store(rdram, particle, pr::lights_per_array, light_sets);
     store(rdram, particle, pr::light_word, light_word);
     zero_words(rdram, particle + pr::light_arrays, 5);  // the four arrays and the state
-    if (light_sets != 0) {
-        const int32_t last_view = read_s32(rdram, gl::last_view_index);
-        for (int32_t v = 0; v <= last_view && v < 4; v++) {
-            store(rdram, particle, pr::light_arrays[v],
-                  U32(call_address(rdram, ctx, effects_at::light_array_alloc, light_sets)));
-        }
-        store(rdram, particle, pr::light_state, U32(call_address(rdram, ctx, effects_at::light_state_alloc)));
-    }
+    effect_kit::alloc_light_arrays(rdram, ctx, particle + pr::light_arrays.offset, particle + pr::light_state.offset,
+                                   light_sets);
     store(rdram, body, pt::flags, load(rdram, body, pt::flags) & ~pf::visible);
     return particle;
 }
@@ -164,13 +159,7 @@ RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void particle_release_lights(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4);
-    const int32_t last_view = read_s32(rdram, gl::last_view_index);
-    for (int32_t v = 0; v <= last_view && v < 4; v++) {
-        const vaddr array = load(rdram, particle, pr::light_arrays[v]);
-        if (array != 0) heap::set_tag(rdram, ctx, array, heap::Owner::three_frames);
-    }
-    const vaddr state = load(rdram, particle, pr::light_state);
-    if (state != 0) heap::set_tag(rdram, ctx, state, heap::Owner::three_frames);
+    effect_kit::release_light_arrays(rdram, ctx, particle + pr::light_arrays.offset, particle + pr::light_state.offset);
 }
 
 RECOMP_FUNC void particle_release(uint8_t* rdram, recomp_context* ctx) {

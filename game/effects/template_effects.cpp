@@ -13,6 +13,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
 #include "game/tables.h"
+#include "effect_kit.h"
 
 namespace game {
 
@@ -50,44 +51,17 @@ vaddr table_entry(uint8_t* rdram, vaddr table, int32_t index) {
     return read_u32(rdram, table + 4 * static_cast<uint32_t>(index));
 }
 
-// 32-bit non-negative remainder, as the sprite cycle needs it.
-int32_t cycle_mod(int64_t value, int64_t limit) {
-    const int64_t r = value % limit;
-    return static_cast<int32_t>(r < 0 ? r + limit : r);
-}
-
 // Steps the sprite animation; true when it asks the effect to end.
 bool step_frames(uint8_t* rdram, vaddr t, int32_t ticks, uint32_t flags) {
-    const int32_t speed = load(rdram, t, et::frame_speed);
-    if (speed == 0) return false;
+    if (load(rdram, t, et::frame_speed) == 0) return false;
     const uint8_t sprite = load(rdram, t, et::animation);
     const uint32_t frames = read_u8(rdram, effect_data::effect_sprites + sprite * effect_data::sprite_size +
                                                effect_data::sprite_frames);
-    int32_t position = low32(int64_t{load(rdram, t, et::frame_position)} + low32(int64_t{speed} * ticks));
-    store(rdram, t, et::frame_position, position);
-    // A sprite without frames has no cycle to wrap into: its position stays
-    // where the step left it instead of looping for ever.
-    if (frames == 0) return false;
-    const int32_t limit = static_cast<int32_t>(frames * 65536 - 1);
-    if (position > limit) {
-        if (flags & ef::end_past_last_frame) return true;
-        if (flags & ef::ping_pong) {
-            position = limit - cycle_mod(position, limit);
-            store(rdram, t, et::frame_speed, low32(-int64_t{speed}));
-        } else {
-            position = cycle_mod(int64_t{position} - 1, limit) + 1;  // the repeated subtraction's result
-        }
-    } else if (position < 0) {
-        if (flags & ef::end_below_first_frame) return true;
-        if (flags & ef::ping_pong) {
-            position = cycle_mod(-int64_t{position}, limit);
-            store(rdram, t, et::frame_speed, low32(-int64_t{speed}));
-        } else {
-            position = cycle_mod(position, limit);  // the repeated addition's result
-        }
-    }
-    store(rdram, t, et::frame_position, position);
-    return false;
+    return effect_kit::step_frame_cycle(rdram, t + et::frame_position.offset, t + et::frame_speed.offset, frames,
+                                        ticks,
+                                        {.ping_pong = (flags & ef::ping_pong) != 0,
+                                         .end_past_last = (flags & ef::end_past_last_frame) != 0,
+                                         .end_below_first = (flags & ef::end_below_first_frame) != 0});
 }
 
 void resize(uint8_t* rdram, vaddr t, int32_t ticks, uint32_t flags) {

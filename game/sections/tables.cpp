@@ -272,6 +272,12 @@ const FunctionTable all_tables[] = {
     weapon_fire_pass_functions,
     held_weapon_functions,
     carry_service_functions,
+    template_effect_draw_functions,
+    sprite_effect_functions,
+    sprite_quad_functions,
+    sprite_motion_functions,
+    halo_functions,
+    halo_quad_functions,
 };
 } // namespace
 

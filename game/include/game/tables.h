@@ -269,5 +269,11 @@ extern const FunctionTable move_effect_functions;
 extern const FunctionTable weapon_fire_pass_functions;
 extern const FunctionTable held_weapon_functions;
 extern const FunctionTable carry_service_functions;
+extern const FunctionTable template_effect_draw_functions;
+extern const FunctionTable sprite_effect_functions;
+extern const FunctionTable sprite_quad_functions;
+extern const FunctionTable sprite_motion_functions;
+extern const FunctionTable halo_functions;
+extern const FunctionTable halo_quad_functions;
 
 } // namespace game

@@ -49,3 +49,17 @@ inline constexpr vaddr asset_load_inflate = 0x1510D0EC;    // (id, size out, hea
 inline constexpr vaddr sound_play_3d = 0x10010F88;         // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Screen projection, lights at a point and the render-state cache.
+// (point, screen out, z*, w*, sp: 1/w*, view) -> 1 when it projects
+inline constexpr vaddr world_to_screen = 0x15144CEC;
+inline constexpr vaddr light_color_at_point = 0x1515E888;  // (view, x, y, z, sp: 255, rgb out, 0, 0)
+inline constexpr vaddr rs_set_combine = 0x1513F4E4;        // (dl, mode, sync flag) -> dl
+inline constexpr vaddr rs_set_prim_color = 0x15142CF0;     // (dl, min level, fraction, r, sp: g, b, a, sync flag) -> dl
+// (dl, header, frame, mode, s, sp: t, selector, kind, record, sync flag, load) -> dl
+inline constexpr vaddr rs_set_texture = 0x15142E24;
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, sync flag) -> dl
+
+} // namespace game::effects_at

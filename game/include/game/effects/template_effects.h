@@ -66,6 +66,13 @@ inline constexpr uint32_t pre_draw = 0x8000;
 inline constexpr uint32_t view_masked = 0x40000;
 inline constexpr uint32_t resize_width_only = 0x80000;
 inline constexpr uint32_t resize_height_only = 0x100000;
+inline constexpr uint32_t two_cycle = 0x100;
+inline constexpr uint32_t offset_drawn = 0x1000;
+inline constexpr uint32_t lit_by_point = 0x10000;    // environment colour from the lights at the effect
+inline constexpr uint32_t linked_view_mask = 0x20000;
+inline constexpr uint32_t clamp_max_size = 0x200000;
+inline constexpr uint32_t clamp_min_size = 0x400000;
+inline constexpr uint32_t load_mode_3e = 0x800000;
 } // namespace effect_flags
 
 // The object: header, template copy, floor contact and the creator's payload.
@@ -109,7 +116,23 @@ inline constexpr vaddr glow_growth = 0x800A3850;           // × the size factor
 inline constexpr vaddr broadcast_classes = 0x800A37F0;     // three class words
 inline constexpr vaddr glow_offset = 0x800A5480;           // 3 floats: draw offset and velocity
 inline constexpr int8_t glow_callback = 39;                // effect_grow_fade's index
+inline constexpr vaddr screen_size_factor = 0x800A37FC;    // K: on-screen half-size per unit
+inline constexpr vaddr effect_render_modes = 0x800A4AC8;   // two other-mode low words per entry
+// Provisional: the routine addresses of the pre-draw callbacks, between the
+// variant messages and the particle motion routines.
+inline constexpr vaddr effect_predraw_callbacks = 0x800898A8;
+inline constexpr uint32_t sprite_width = 6, sprite_height = 8;  // u16 in a SpriteHeader
 } // namespace effect_data
+
+// The drawer's console stack frame: the slots the wide-screen hooks read
+// and write (offsets from its sp), and the list position in its caller's
+// home slot of the first argument.
+namespace effect_draw_frame {
+inline constexpr uint32_t size = 0x100;
+inline constexpr RecordField<int32_t> dtdy{0x8C}, dsdx{0x90}, t{0x94}, s{0x98};
+inline constexpr RecordField<float> bottom4{0xB0}, right4{0xB4}, top4{0xB8}, left4{0xBC};
+inline constexpr RecordField<uint32_t> list{0x100};
+} // namespace effect_draw_frame
 
 // (template, kind, FloorContact or 0, payload size, tag, group) -> effect or 0.
 RECOMP_FUNC void effect_from_template(uint8_t* rdram, recomp_context* ctx);
@@ -155,5 +178,15 @@ RECOMP_FUNC void effect_broadcast_classes(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void destroy_retire_wrap_b(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void destroy_free_wrap(uint8_t* rdram, recomp_context* ctx);
+
+// (display list, effect, viewport as s16) -> the list after the effect's
+// screen-aligned rectangle, or the list unchanged when it is not drawn.
+RECOMP_FUNC void template_effect_draw(uint8_t* rdram, recomp_context* ctx);
+// (r*, g*, b*, a* as s16, effect): the primitive colour by mode +0x70.
+RECOMP_FUNC void func_1513137C(uint8_t* rdram, recomp_context* ctx);
+// (r*, g*, b*, a* as s16, effect): the environment colour by mode +0x71.
+RECOMP_FUNC void func_15131514(uint8_t* rdram, recomp_context* ctx);
+// (primitive r*, g*, b*, a*, environment r*, g*, b*, a*, effect).
+RECOMP_FUNC void effect_colors(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
