@@ -43,8 +43,8 @@ RECOMP_FUNC void frontend_script_exit(uint8_t* rdram, recomp_context* ctx) {
     if (timer(rdram) < cut_scene_wait) return;
     write_u16(rdram, sc::overlay_alpha, 0);
     write_u8(rdram, fe::screen, credits_screen);
-    write_u32(rdram, match::player_count, 1);
-    write_u32(rdram, match::human_count, 1);
+    write_u8(rdram, match::player_count, 1);
+    write_u8(rdram, match::human_count, 1);
     write_u8(rdram, fe::startup_step, 0);
     write_u16(rdram, sc::credits_page, static_cast<uint16_t>(sc::credits_starting));
     write_u32(rdram, fe::room_timer, 0);

@@ -324,13 +324,15 @@ TEST_F(OnePlayerScreens, TheScriptHookWaitsForEveryViewToFade) {
     fading(true);
     write_u32(fe::room_timer, 161);
     write_u8(fe::startup_step, 5);
+    write_u32(game::match::player_count, 0x04AAAAAA);  // the count byte and its neighbours
     call(game::frontend_script_exit);
     EXPECT_EQ(read_u8(fe::screen), 8u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(sc::credits_page)), -2);
     EXPECT_EQ(read_u32(fe::room_timer), 0u);
     EXPECT_EQ(read_u8(sc::level_exit_request), 1u);
     EXPECT_EQ(read_u8(fe::startup_step), 0u);
-    EXPECT_EQ(read_u32(game::match::player_count), 1u);
+    EXPECT_EQ(read_u32(game::match::player_count), 0x01AAAAAAu) << "a byte count: its neighbours stay";
+    EXPECT_EQ(read_u8(game::match::human_count), 1u);
 
     // Once the credits run, the hook changes nothing.
     fading(false);
