@@ -51,17 +51,7 @@ Bytes read_bytes(const std::filesystem::path& path) {
     return recomp::read_whole_file(path);
 }
 
-TEST(CartridgeChoice, LabelsBecomeIds) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"ROM: Original", "rom_original"}, {"ROM: Uncensored", "rom_uncensored"}, {"Change ROM", "change_rom"},
-        {"  Two  blanks ", "two_blanks_"},  {"Ünï-code 7", "ncode_7"},             {"", ""},
-    };
-    for (const auto& [label, id] : rows) {
-        EXPECT_EQ(fennik::label_to_id(label), id) << label;
-    }
-}
-
-class CartridgeChoiceScreen : public hostui::test::UiStateTest {
+class CartridgeChoice : public hostui::test::UiStateTest {
 protected:
     void SetUp() override {
         UiStateTest::SetUp();
@@ -118,7 +108,17 @@ protected:
     hostui::GameOption* option = nullptr;
 };
 
-TEST_F(CartridgeChoiceScreen, TheStoredFileIsLabelledByTheKnownImages) {
+TEST_F(CartridgeChoice, LabelsBecomeIds) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"ROM: Original", "rom_original"}, {"ROM: Uncensored", "rom_uncensored"}, {"Change ROM", "change_rom"},
+        {"  Two  blanks ", "two_blanks_"},  {"Ünï-code 7", "ncode_7"},             {"", ""},
+    };
+    for (const auto& [label, id] : rows) {
+        EXPECT_EQ(fennik::label_to_id(label), id) << label;
+    }
+}
+
+TEST_F(CartridgeChoice, TheStoredFileIsLabelledByTheKnownImages) {
     struct Row {
         const char* what;
         std::function<void()> store;
@@ -137,7 +137,7 @@ TEST_F(CartridgeChoiceScreen, TheStoredFileIsLabelledByTheKnownImages) {
     }
 }
 
-TEST_F(CartridgeChoiceScreen, SwappedOrdersAreToldByTheirFirstBytes) {
+TEST_F(CartridgeChoice, SwappedOrdersAreToldByTheirFirstBytes) {
     const std::pair<Bytes, bool> rows[] = {
         {{0x80, 0x37, 0x12, 0x40, 0}, false}, {{0x37, 0x80, 0x40, 0x12}, true}, {{0x40, 0x12, 0x37, 0x80}, true},
         {{0x37, 0x80, 0x40}, false},          {{1, 2, 3, 4}, false},
@@ -149,7 +149,7 @@ TEST_F(CartridgeChoiceScreen, SwappedOrdersAreToldByTheirFirstBytes) {
     EXPECT_FALSE(fennik::file_is_swapped(data / "absent.bin"));
 }
 
-TEST_F(CartridgeChoiceScreen, RefusalsAndCancellingChangeNothing) {
+TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
     write_bytes(stored(), release().image);
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},
@@ -166,7 +166,7 @@ TEST_F(CartridgeChoiceScreen, RefusalsAndCancellingChangeNothing) {
     }
 }
 
-TEST_F(CartridgeChoiceScreen, SwappedCopiesOfTheReleaseAreOriginal) {
+TEST_F(CartridgeChoice, SwappedCopiesOfTheReleaseAreOriginal) {
     for (const auto& [file, pattern] : {std::pair{"us.v64", 1u}, std::pair{"us.n64", 3u}}) {
         std::filesystem::remove(stored());
         EXPECT_EQ(choose(file, swapped(release().image, pattern)), "") << file;
@@ -176,7 +176,7 @@ TEST_F(CartridgeChoiceScreen, SwappedCopiesOfTheReleaseAreOriginal) {
     }
 }
 
-TEST_F(CartridgeChoiceScreen, APatchOnASwappedCopyIsUndone) {
+TEST_F(CartridgeChoice, APatchOnASwappedCopyIsUndone) {
     // In big-endian order the patch is a plain modified cartridge.
     EXPECT_EQ(choose("hack.z64", patch(release().image)), "");
     EXPECT_EQ(title(), "ROM: Modified");

@@ -6,9 +6,9 @@
 namespace hostui::test {
 namespace {
 
-using LauncherMenuTest = LauncherTest;
+using LauncherMenu = LauncherTest;
 
-TEST_F(LauncherMenuTest, TheDefaultColumnStartsFocusedAndWraps) {
+TEST_F(LauncherMenu, TheDefaultColumnStartsFocusedAndWraps) {
     start_launcher();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(is_context_shown(get_launcher_context())) << "shown while no game runs";
@@ -26,7 +26,7 @@ TEST_F(LauncherMenuTest, TheDefaultColumnStartsFocusedAndWraps) {
     EXPECT_EQ(focused(), column->get_start_option()) << "down from Exit wraps";
 }
 
-TEST_F(LauncherMenuTest, AStoredCartridgeMakesTheStartOptionStartTheGame) {
+TEST_F(LauncherMenu, AStoredCartridgeMakesTheStartOptionStartTheGame) {
     store_cartridge();
     start_launcher();
     EXPECT_EQ(option_titles().front(), "Start Game");
@@ -36,13 +36,13 @@ TEST_F(LauncherMenuTest, AStoredCartridgeMakesTheStartOptionStartTheGame) {
     EXPECT_FALSE(is_any_context_shown());
 }
 
-TEST_F(LauncherMenuTest, AnInitCallbackReplacesTheDefaultColumn) {
+TEST_F(LauncherMenu, AnInitCallbackReplacesTheDefaultColumn) {
     int updates = 0;
-    register_launcher_init_callback([](LauncherMenu* launcher) {
+    register_launcher_init_callback([](hostui::LauncherMenu* launcher) {
         launcher->remove_default_title();
         launcher->remove_default_title();
     });
-    register_launcher_update_callback([&updates](LauncherMenu* launcher) {
+    register_launcher_update_callback([&updates](hostui::LauncherMenu* launcher) {
         EXPECT_EQ(get_current_context(), launcher->get_context()) << "the context is open inside the callback";
         ++updates;
     });
@@ -55,7 +55,7 @@ TEST_F(LauncherMenuTest, AnInitCallbackReplacesTheDefaultColumn) {
     EXPECT_GE(updates, 1);
 }
 
-TEST_F(LauncherMenuTest, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
+TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     start_launcher();
     struct Case {
         size_t option;
@@ -93,7 +93,7 @@ TEST(CartridgeMessages, EachRefusalCodeHasItsText) {
     }
 }
 
-TEST_F(LauncherMenuTest, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
+TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
     start_launcher();
     GameOption* start = menu->get_game_options_menu()->get_start_option();
     ::test::write_text(data / "junk.bin", "not a cartridge at all, not even close");

@@ -118,7 +118,9 @@ public:
     void set_callback(std::function<void()> callback);
     const std::string& get_title() const { return title; }
     Label* get_label() const { return label; }
-    const Style& get_focus_style() const { return focus_style; }
+    // The host's launcher restyles the states of its picture buttons.
+    Style& get_hover_style() { return hover_style; }
+    Style& get_focus_style() { return focus_style; }
 
     void process_event(const Event& event) override;
     std::string_view get_type_name() const override { return "GameOption"; }
