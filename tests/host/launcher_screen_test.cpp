@@ -275,6 +275,23 @@ TEST_F(LauncherPoster, ABaseOnlyLayoutIsDoneAtOnceAndTheRevealMeasuresFromZero) 
     EXPECT_TRUE(fennik::launcher_screen().reveal_done) << "0.8 s after time 0";
 }
 
+TEST_F(LauncherPoster, TheBuildsOwnLayoutAndPicturesLoad) {
+    for (const char* folder : {"poster_a", "poster", "menu"}) {
+        fs::remove_all(fs::path("assets") / folder);
+        fs::copy(fs::path(FENNIK_ASSETS_DIR) / folder, fs::path("assets") / folder, fs::copy_options::recursive);
+    }
+    start_screen();
+    EXPECT_EQ(printed([] { fennik::show_poster(0); }), "");
+    const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
+    ASSERT_EQ(pieces.size(), 5u) << "three pieces, a shade and a logo over the base";
+    EXPECT_TRUE(pieces[3].shade);
+    EXPECT_TRUE(pieces[4].logo);
+    for (const char* id : fennik::launcher_picture_ids) {
+        EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_on"], 0.0f) << id;
+        EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_off"], 0.0f) << id;
+    }
+}
+
 TEST_F(LauncherPoster, RandomChoicesNeverRepeatTheLastLayout) {
     start_screen();
     fennik::seed_poster_random(7);
