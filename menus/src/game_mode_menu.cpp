@@ -8,10 +8,10 @@
 #include "hostui/buttons.h"
 #include "hostui/file_dialogs.h"
 #include "hostui/message_box.h"
-#include "hostui/pulse_color.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 #include "menus/launcher_menu.h"
+#include "menu_text.h"
 #include "recomp/mods.h"
 #include "recomp/rom_store.h"
 #include "recomp/start.h"
@@ -324,13 +324,7 @@ void GameModeOption::process_event(const Event& event) {
             queue_update();
             break;
         case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.payload).active); break;
-        case EventType::Update:
-            if (is_style_enabled("focus")) {
-                focus_style.set_color(get_pulse_color(focus_pulse_period_ms));
-                apply_styles();
-                queue_update();
-            }
-            break;
+        case EventType::Update: pulse_focused_text(*this, focus_style); break;
         default: break;
     }
 }

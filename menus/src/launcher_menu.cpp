@@ -5,11 +5,11 @@
 #include "hostui/basic_elements.h"
 #include "hostui/menu_links.h"
 #include "hostui/program_config.h"
-#include "hostui/pulse_color.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 #include "menus/config_modal.h"
 #include "menus/game_mode_menu.h"
+#include "menu_text.h"
 #include "recomp/game.h"
 #include "recomp/rom_store.h"
 #include "recomp/start.h"
@@ -287,13 +287,7 @@ void GameOption::process_event(const Event& event) {
             set_focusable(enabled);
             break;
         }
-        case EventType::Update:
-            if (is_style_enabled("focus")) {
-                focus_style.set_color(get_pulse_color(focus_pulse_period_ms));
-                apply_styles();
-                queue_update();
-            }
-            break;
+        case EventType::Update: pulse_focused_text(*this, focus_style); break;
         default: break;
     }
 }
