@@ -3,6 +3,7 @@
 // constants that recognise its cartridge and the game's two code images,
 // decompressed. None of it ships with the program; the build or the start-up
 // supplies it, and without it every cartridge is refused.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,9 @@ struct ReleaseProfile {
     uint64_t digest = 0;    // XXH3 64-bit of the whole release image
     uint32_t boot_crc = 0;  // CRC-32 of the boot area
     uint32_t chunk_key = 0; // XORed into every word of the compressed-code chunk table
+    // XXH3 64-bit of the other known images as the cartridge store keeps them:
+    // the uncensored, French, German and Russian releases (0: not known).
+    std::array<uint64_t, 4> variant_digests{};
     StoredCodeImage game_code;
     StoredCodeImage overlay_code;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/launcher_screen.h"
 #include "host/settings/control_options.h"
 #include "host/settings/extra_graphics.h"
 #include "host/settings/presets.h"
@@ -17,6 +18,7 @@
 #include "menus/config_modal.h"
 #include "menus/config_registry.h"
 #include "menus/dropped_files.h"
+#include "menus/launcher_menu.h"
 #include "menus/mod_menu.h"
 #include "menus/standard_tabs.h"
 #include "mirrors.h"
@@ -108,6 +110,9 @@ void init_settings() {
     hostui::config::install_config_modal_links();
     hostui::install_dropped_file_links();
     hostui::install_mod_menu_links();
+    // The launcher is the UI's first screen; the host dresses it.
+    hostui::install_launcher_links();
+    install_launcher();
     if (pending_free_camera) {
         general.set_option_value(text(options::free_camera.id), static_cast<uint32_t>(*pending_free_camera));
         general.save_config();
@@ -119,6 +124,8 @@ void init_settings() {
 void reset_settings() {
     hostinput::set_input_settings(nullptr);
     hostui::config::clear_registry();
+    hostui::forget_launcher();
+    forget_launcher_screen();
     settings::mirror::reset_all();
     settings::pending_free_camera.reset();
     settings::applying_preset = false;

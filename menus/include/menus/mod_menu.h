@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostui/element.h"
+#include "menus/game_mod_id.h"
 #include "recomp/mods/types.h"
 
 namespace hostui {
@@ -24,11 +25,6 @@ class ModEntryButton;
 class ModEntrySpacer;
 class ModEntryView;
 class ScrollContainer;
-
-// The game whose mods the menus list; set by whoever opens the menus for a
-// game (the launcher), empty until then.
-void update_game_mod_id(const std::string& id);
-std::string get_game_mod_id();
 
 class ModMenu : public Element {
 public:

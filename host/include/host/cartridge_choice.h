@@ -1,0 +1,35 @@
+#pragma once
+// The launcher's change-cartridge option: the file picker, the store's check,
+// the label of the known image the stored cartridge matches, and the undoing
+// of a patch that was applied to a byte-swapped copy (its patched parts come
+// out scrambled, and the game would crash). UI thread only.
+#include <filesystem>
+#include <string>
+
+namespace hostui {
+class GameOption;
+}
+
+namespace fennik {
+
+// "ROM: Original", "ROM: Uncensored", "ROM: French", "ROM: German",
+// "ROM: Russian" by the release profile's digests, "ROM: Modified" for any
+// other image (and every image without a profile), "Change ROM" for a
+// missing or empty file.
+std::string rom_variant_label(const std::filesystem::path& file);
+// Letters and digits in lower case, blanks as one "_": "ROM: Original" gives
+// "rom_original".
+std::string label_to_id(const std::string& label);
+// Whether the file starts in a byte-swapped or word-swapped order.
+bool file_is_swapped(const std::filesystem::path& file);
+
+// Opens the picker; the choice is handled before it returns.
+void change_rom(const std::string& game_id, hostui::GameOption* option);
+void change_rom_result(const std::string& game_id, hostui::GameOption* option, bool chosen,
+                       const std::filesystem::path& file);
+
+// The picture id of the stored cartridge's label, which the launcher's
+// change-cartridge button shows.
+std::string& rom_picture_id();
+
+} // namespace fennik

@@ -1,0 +1,139 @@
+#include "host/cartridge_choice.h"
+
+#include <xxhash.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+#include "host/release.h"
+#include "hostui/file_dialogs.h"
+#include "hostui/message_box.h"
+#include "menus/launcher_menu.h"
+#include "recomp/rom_store.h"
+
+namespace fennik {
+
+namespace {
+
+constexpr const char* open_failed_message = "Couldn't open that file.";
+constexpr const char* refused_message =
+    "That isn't the US ROM of Fennik's Long Night Out, or a hack of it that keeps the game's code. Your current ROM "
+    "is still in use.";
+constexpr const char* swapped_patch_explanation =
+    "This ROM looks like a patch applied to a byte-swapped (.v64 or .n64) copy of the US ROM. Patches are made for "
+    ".z64 ROMs, so the patched parts come out scrambled and the game would crash. Convert your US ROM to .z64 first, "
+    "apply the patch to that, then load the result.";
+constexpr const char* modified_label = "ROM: Modified";
+
+// Puts the cartridge stored before the choice back (none: removes the stored
+// file). False when the old one could not be written: the scrambled image is
+// then removed all the same, so no start can run it.
+bool restore_stored_rom(const std::filesystem::path& stored, const std::vector<uint8_t>& backup) {
+    std::error_code ignored;
+    if (backup.empty()) {
+        std::filesystem::remove(stored, ignored);
+        return true;
+    }
+    if (recomp::write_whole_file(stored, backup)) {
+        return true;
+    }
+    std::printf("[frontend] could not put the previous ROM back at %s\n", stored.c_str());
+    std::filesystem::remove(stored, ignored);
+    return false;
+}
+
+} // namespace
+
+std::string rom_variant_label(const std::filesystem::path& file) {
+    const std::vector<uint8_t> bytes = recomp::read_whole_file(file);
+    if (bytes.empty()) {
+        return "Change ROM";
+    }
+    const ReleaseProfile* profile = release_profile();
+    if (profile == nullptr) {
+        return modified_label;
+    }
+    const uint64_t digest = XXH3_64bits(bytes.data(), bytes.size());
+    const std::array<std::pair<uint64_t, const char*>, 5> known = {{
+        {profile->digest, "ROM: Original"},
+        {profile->variant_digests[0], "ROM: Uncensored"},
+        {profile->variant_digests[1], "ROM: French"},
+        {profile->variant_digests[2], "ROM: German"},
+        {profile->variant_digests[3], "ROM: Russian"},
+    }};
+    for (const auto& [known_digest, label] : known) {
+        if (known_digest != 0 && known_digest == digest) {
+            return label;
+        }
+    }
+    return modified_label;
+}
+
+std::string label_to_id(const std::string& label) {
+    std::string id;
+    for (const char c : label) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte)) {
+            id += static_cast<char>(std::tolower(byte));
+        } else if (c == ' ' && !id.empty() && id.back() != '_') {
+            id += '_';
+        }
+    }
+    return id;
+}
+
+bool file_is_swapped(const std::filesystem::path& file) {
+    std::array<uint8_t, 4> head{};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
+        return false;
+    }
+    const int order = recomp::detect_rom_byte_order(head);
+    return order == 1 || order == 2;
+}
+
+void change_rom(const std::string& game_id, hostui::GameOption* option) {
+    hostui::open_file_dialog([game_id, option](bool chosen, const std::filesystem::path& file) {
+        change_rom_result(game_id, option, chosen, file);
+    });
+}
+
+void change_rom_result(const std::string& game_id, hostui::GameOption* option, bool chosen,
+                       const std::filesystem::path& file) {
+    if (!chosen) {
+        return;
+    }
+    const bool swapped = file_is_swapped(file);
+    const std::filesystem::path stored = recomp::stored_rom_path(game_id);
+    const std::vector<uint8_t> backup = swapped ? recomp::read_whole_file(stored) : std::vector<uint8_t>{};
+
+    const auto result = recomp::select_rom(file, game_id);
+    if (result == recomp::CartridgeSelectResult::open_failed) {
+        hostui::message_box(open_failed_message);
+        return;
+    }
+    if (result != recomp::CartridgeSelectResult::accepted) {
+        hostui::message_box(refused_message);
+        return;
+    }
+    if (swapped && rom_variant_label(stored) == modified_label) {
+        const std::string outcome = restore_stored_rom(stored, backup)
+                                        ? " Your current ROM is still in use."
+                                        : " Your previous ROM could not be put back: load it again.";
+        hostui::message_box((std::string(swapped_patch_explanation) + outcome).c_str());
+        return;
+    }
+    const std::string label = rom_variant_label(stored);
+    rom_picture_id() = label_to_id(label);
+    const hostui::ContextOpenScope open(hostui::get_launcher_context());
+    option->set_title(label);
+}
+
+std::string& rom_picture_id() {
+    static std::string id;
+    return id;
+}
+
+} // namespace fennik

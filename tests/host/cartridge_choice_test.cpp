@@ -1,0 +1,198 @@
+// The launcher's change-cartridge option on the synthetic release: the
+// labels of the known images, the picker's outcomes and the undoing of a
+// patch applied to a byte-swapped copy.
+#include <xxhash.h>
+
+#include <functional>
+
+#include "host/cartridge_choice.h"
+#include "host/rom_check.h"
+#include "hostui/basic_elements.h"
+#include "hostui/ui_state_fixture.h"
+#include "hostui/widget_fixture.h"
+#include "menus/launcher_menu.h"
+#include "recomp/app_folders.h"
+#include "recomp/game.h"
+#include "recomp/rom_store.h"
+#include "support/scripted_picker.h"
+#include "support/temp_folder.h"
+#include "synthetic_release.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr const char* game_id = "fennik.test";
+constexpr const char* swapped_patch_message =
+    "[ERROR] This ROM looks like a patch applied to a byte-swapped (.v64 or .n64) copy of the US ROM. Patches are "
+    "made for .z64 ROMs, so the patched parts come out scrambled and the game would crash. Convert your US ROM to "
+    ".z64 first, apply the patch to that, then load the result. Your current ROM is still in use.\n";
+
+const test::SyntheticRelease& release() {
+    static const test::SyntheticRelease built = test::make_synthetic_release();
+    return built;
+}
+
+Bytes swapped(Bytes bytes, uint32_t pattern) {
+    recomp::swap_rom_bytes(bytes, pattern);
+    return bytes;
+}
+
+// A patch that keeps the game's code: one byte of data outside it.
+Bytes patch(Bytes bytes, size_t offset = 0x30001) {
+    bytes[offset] ^= 0x5A;
+    return bytes;
+}
+
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    test::write_text(path, std::string(bytes.begin(), bytes.end()));
+}
+
+Bytes read_bytes(const std::filesystem::path& path) {
+    return recomp::read_whole_file(path);
+}
+
+class CartridgeChoice : public hostui::test::UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        profile = std::make_shared<fennik::ReleaseProfile>(*release().profile);
+        profile->variant_digests = {0, 0, XXH3_64bits(german.data(), german.size()), 0};
+        fennik::set_release_profile(profile);
+        recomp::testing::clear_game_registry();
+        recomp::set_app_folder_path(data.path());
+        recomp::GameEntry entry;
+        entry.display_name = "Fennik";
+        entry.game_id = game_id;
+        entry.internal_name = "SYNTHETIC";
+        entry.rom_check = [](std::span<const uint8_t> image) { return fennik::rom_acceptance_check(image); };
+        recomp::register_game(entry);
+        hostui::forget_launcher();
+        hostui::register_launcher_init_callback([this](hostui::LauncherMenu* menu) {
+            hostui::GameOptionsMenu* column = menu->init_game_options_menu(game_id, "", "Fennik", {}, {});
+            option = column->add_option(fennik::rom_variant_label(stored()), {});
+        });
+        hostui::install_launcher_links();
+        start();
+        frame();
+        fennik::rom_picture_id() = "change_rom";
+    }
+    void TearDown() override {
+        hostui::forget_launcher();
+        UiStateTest::TearDown();
+        fennik::set_release_profile(nullptr);
+        recomp::testing::clear_game_registry();
+    }
+
+    std::filesystem::path stored() const { return recomp::stored_rom_path(game_id); }
+    std::string title() {
+        const hostui::ContextOpenScope open(hostui::get_launcher_context());
+        hostui::get_launcher_context().process_updates();
+        return hostui::test::content_of(*option->get_label()->get_base());
+    }
+    // Picks the file (empty: cancels) and returns what the choice printed.
+    std::string choose(const std::string& name, const Bytes& bytes) {
+        if (!name.empty()) write_bytes(data / name, bytes);
+        picker.script(platform::FileDialogTool::zenity, name.empty() ? "" : (data / name).string(), name.empty());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        fennik::change_rom(game_id, option);
+        testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    Bytes german = patch(release().image, 0x30100);
+    std::shared_ptr<fennik::ReleaseProfile> profile;
+    test::TempFolder data;
+    test::ScriptedPicker picker;
+    hostui::GameOption* option = nullptr;
+};
+
+TEST_F(CartridgeChoice, LabelsBecomeIds) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"ROM: Original", "rom_original"}, {"ROM: Uncensored", "rom_uncensored"}, {"Change ROM", "change_rom"},
+        {"  Two  blanks ", "two_blanks_"},  {"Ünï-code 7", "ncode_7"},             {"", ""},
+    };
+    for (const auto& [label, id] : rows) {
+        EXPECT_EQ(fennik::label_to_id(label), id) << label;
+    }
+}
+
+TEST_F(CartridgeChoice, TheStoredFileIsLabelledByTheKnownImages) {
+    struct Row {
+        const char* what;
+        std::function<void()> store;
+        const char* label;
+    } rows[] = {
+        {"nothing stored", [] {}, "Change ROM"},
+        {"an empty file", [this] { write_bytes(stored(), {}); }, "Change ROM"},
+        {"the release", [this] { write_bytes(stored(), release().image); }, "ROM: Original"},
+        {"a known variant", [this] { write_bytes(stored(), german); }, "ROM: German"},
+        {"anything else", [this] { write_bytes(stored(), patch(release().image)); }, "ROM: Modified"},
+        {"without a profile", [] { fennik::set_release_profile(nullptr); }, "ROM: Modified"},
+    };
+    for (const Row& row : rows) {
+        row.store();
+        EXPECT_EQ(fennik::rom_variant_label(stored()), row.label) << row.what;
+    }
+}
+
+TEST_F(CartridgeChoice, SwappedOrdersAreToldByTheirFirstBytes) {
+    const std::pair<Bytes, bool> rows[] = {
+        {{0x80, 0x37, 0x12, 0x40, 0}, false}, {{0x37, 0x80, 0x40, 0x12}, true}, {{0x40, 0x12, 0x37, 0x80}, true},
+        {{0x37, 0x80, 0x40}, false},          {{1, 2, 3, 4}, false},
+    };
+    for (const auto& [head, expected] : rows) {
+        write_bytes(data / "head.bin", head);
+        EXPECT_EQ(fennik::file_is_swapped(data / "head.bin"), expected) << head.size();
+    }
+    EXPECT_FALSE(fennik::file_is_swapped(data / "absent.bin"));
+}
+
+TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
+    write_bytes(stored(), release().image);
+    const std::pair<std::string, std::string> rows[] = {
+        {"", ""},
+        {"empty.z64", "[ERROR] Couldn't open that file.\n"},
+        {"junk.z64",
+         "[ERROR] That isn't the US ROM of Fennik's Long Night Out, or a hack of it that keeps the game's code. Your "
+         "current ROM is still in use.\n"},
+    };
+    for (const auto& [file, printed] : rows) {
+        EXPECT_EQ(choose(file, file == "junk.z64" ? Bytes(64, 7) : Bytes{}), printed) << file;
+        EXPECT_EQ(read_bytes(stored()), release().image) << file;
+        EXPECT_EQ(title(), "Change ROM") << file;
+        EXPECT_EQ(fennik::rom_picture_id(), "change_rom") << file;
+    }
+}
+
+TEST_F(CartridgeChoice, SwappedCopiesOfTheReleaseAreOriginal) {
+    for (const auto& [file, pattern] : {std::pair{"us.v64", 1u}, std::pair{"us.n64", 3u}}) {
+        std::filesystem::remove(stored());
+        EXPECT_EQ(choose(file, swapped(release().image, pattern)), "") << file;
+        EXPECT_EQ(read_bytes(stored()), release().image) << "kept big-endian: " << file;
+        EXPECT_EQ(title(), "ROM: Original") << file;
+        EXPECT_EQ(fennik::rom_picture_id(), "rom_original") << file;
+    }
+}
+
+TEST_F(CartridgeChoice, APatchOnASwappedCopyIsUndone) {
+    // In big-endian order the patch is a plain modified cartridge.
+    EXPECT_EQ(choose("hack.z64", patch(release().image)), "");
+    EXPECT_EQ(title(), "ROM: Modified");
+    EXPECT_EQ(fennik::rom_picture_id(), "rom_modified");
+
+    // The same patch on a swapped copy: the cartridge stored before comes back.
+    write_bytes(stored(), release().image);
+    EXPECT_EQ(choose("hack.v64", patch(swapped(release().image, 1))), swapped_patch_message);
+    EXPECT_EQ(read_bytes(stored()), release().image);
+    EXPECT_EQ(title(), "ROM: Modified") << "the title stays as it was";
+    EXPECT_EQ(fennik::rom_picture_id(), "rom_modified");
+
+    // With nothing stored before, nothing is stored after.
+    std::filesystem::remove(stored());
+    EXPECT_EQ(choose("hack.n64", patch(swapped(release().image, 3))), swapped_patch_message);
+    EXPECT_FALSE(std::filesystem::exists(stored()));
+}
+
+} // namespace

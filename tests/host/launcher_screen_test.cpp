@@ -1,0 +1,312 @@
+// The launcher screen the host builds on the UI's launcher: the poster's
+// layouts and intro, the six picture buttons, their pictures and their
+// reveal, run by the UI frame with the manual clock.
+#include <cstdlib>
+#include <set>
+#include <stb/stb_image_write.h>
+
+#include "../../host/settings/src/mirrors.h"
+#include "host/cartridge_choice.h"
+#include "host/hooks/ready_flags.h"
+#include "host/launcher_screen.h"
+#include "host/poster.h"
+#include "hostui/ui_state_fixture.h"
+#include "hostui/widget_fixture.h"
+#include "menus/config_modal.h"
+#include "menus/config_registry.h"
+#include "menus/launcher_menu.h"
+#include "menus/standard_tabs.h"
+#include "recomp/app_folders.h"
+#include "recomp/game.h"
+#include "recomp/rom_store.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+// PNG bytes as far as the launcher reads them: the signature and a header
+// whose height is `height`.
+Bytes png_header(uint32_t height, size_t size = 32) {
+    Bytes bytes(size, 0);
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::copy(std::begin(signature), std::end(signature), bytes.begin());
+    for (int i = 0; i < 4 && 20 + i < int(size); i++) bytes[20 + i] = uint8_t(height >> (24 - 8 * i));
+    return bytes;
+}
+
+// A real picture, so that the UI loads it quietly.
+Bytes png(int height) {
+    const std::vector<uint8_t> pixels(size_t(2 * height * 4), 0x80);
+    Bytes file;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<Bytes*>(context);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &file, 2, height, 4, pixels.data(), 2 * 4);
+    return file;
+}
+
+void write_bytes(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    test::write_text(path, std::string(bytes.begin(), bytes.end()));
+}
+
+class LauncherScreen : public hostui::test::UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        recomp::testing::clear_game_registry();
+        recomp::set_app_folder_path(data.path());
+        recomp::GameEntry entry;
+        entry.display_name = "Fennik";
+        entry.game_id = "fennik.test";
+        entry.mod_game_id = "fennik";
+        recomp::register_game(entry);
+        hostui::config::clear_registry();
+        hostui::config::create_general_tab({}, "General");
+        const auto empty_page = [](hostui::ContextId, hostui::Element*) {};
+        hostui::config::register_tab("Controls", "controls", empty_page);
+        hostui::config::register_tab("Mods", "mods", empty_page);
+        hostui::config::finalize();
+        hostui::config::install_config_modal_links();
+        hostui::forget_launcher();
+        fennik::forget_launcher_screen();
+        fennik::clear_ready_flags();
+        fennik::settings::mirror::launcher_poster.reset();
+        for (const char* id : fennik::launcher_picture_ids) {
+            write_bytes(fs::path("assets/menu") / (std::string(id) + "_on.png"), png(80));
+            write_bytes(fs::path("assets/menu") / (std::string(id) + "_off.png"), png(60));
+        }
+        // One piece that flies in: the intro lasts 0.05 + 0.55 s.
+        write_layout("poster_a", "16 9\nsky.png 0 0 16 9 base\nrock.png 0 0 4 3 rock\n");
+        fennik::install_launcher();
+        hostui::install_launcher_links();
+    }
+    void TearDown() override {
+        unsetenv("FENNIK_TEST_SETTINGS");
+        fennik::forget_launcher_screen();
+        hostui::forget_launcher();
+        hostui::config::clear_registry();
+        fennik::settings::mirror::launcher_poster.reset();
+        UiStateTest::TearDown();
+        recomp::testing::clear_game_registry();
+    }
+
+    static void write_layout(const std::string& layout, const std::string& text) {
+        for (const char* file : {"sky.png", "rock.png", "a.png", "b.png", "c.png", "d.png", "e.png", "logo.png"}) {
+            write_bytes(fs::path("assets") / layout / file, png(9));
+        }
+        test::write_text(fs::path("assets") / layout / "layout.txt", text);
+    }
+    // Starts the UI, which builds the launcher and runs its first update.
+    void start_screen() {
+        start();
+        frame();
+    }
+    // One frame `ms` after the last.
+    void frame_after(int ms) {
+        advance(ms);
+        frame();
+    }
+    static float opacity(const hostui::Element* element) {
+        const uidoc::Property* value = element->get_base()->local_property(uidoc::PropertyId::Opacity);
+        return value != nullptr ? value->get_float() : -1;
+    }
+    std::vector<float> button_opacities() {
+        std::vector<float> values;
+        for (const fennik::LauncherPicture& entry : fennik::launcher_screen().pictures) {
+            values.push_back(opacity(entry.option));
+        }
+        return values;
+    }
+    bool buttons_enabled() {
+        for (const fennik::LauncherPicture& entry : fennik::launcher_screen().pictures) {
+            if (!entry.option->is_enabled()) return false;
+        }
+        return true;
+    }
+    std::string printed(const std::function<void()>& action) {
+        const hostui::ContextOpenScope open(hostui::get_launcher_context());
+        testing::internal::CaptureStdout();
+        action();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    test::TempFolder data;
+};
+
+TEST_F(LauncherScreen, SixPictureButtonsAndTheReadyFlags) {
+    write_bytes(recomp::stored_rom_path("fennik.test"), {1, 2, 3, 4});
+    start_screen();
+    EXPECT_TRUE(fennik::fps_overlay_ready() && fennik::photo_mode_ready() && fennik::aiming_ready() &&
+                fennik::hud_overlays_ready());
+    const fennik::LauncherScreen& screen = fennik::launcher_screen();
+    std::vector<std::string> ids;
+    for (const fennik::LauncherPicture& entry : screen.pictures) ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"start_game", "controls", "settings", "mods", "rom_modified", "exit"}));
+    EXPECT_EQ(hostui::get_launcher_menu()->get_title(), nullptr);
+    const fennik::LauncherPicture& first = screen.pictures[0];
+    EXPECT_EQ(*first.on_image->get_base()->attribute("src"), "?/fennik/menu_start_game_on");
+    EXPECT_EQ(hostui::test::dp(first.on_image, uidoc::PropertyId::Height), 60.0f) << "0.75 of 80 pixels";
+    EXPECT_EQ(hostui::test::dp(first.off_image, uidoc::PropertyId::Height), 45.0f);
+    EXPECT_FALSE(buttons_enabled()) << "held back until the reveal";
+
+    fs::remove(recomp::stored_rom_path("fennik.test"));
+    frame_after(10);
+    EXPECT_EQ(screen.pictures[0].id, "load_rom");
+}
+
+TEST_F(LauncherScreen, TheButtonsSlideInAfterTheIntro) {
+    start_screen();  // the intro starts at 0
+    frame_after(600);  // and ends here: the reveal measures from now
+    EXPECT_TRUE(fennik::poster_state().intro_done);
+    EXPECT_EQ(fennik::poster_state().intro_finish_ns, 600'000'000);
+    EXPECT_EQ(button_opacities(), std::vector<float>(6, 0.0f));
+
+    frame_after(350);
+    EXPECT_EQ(button_opacities().back(), 0.0f) << "the last button starts 0.35 s after the intro";
+    EXPECT_GT(button_opacities().front(), 0.9f);
+    frame_after(100);
+    EXPECT_GT(button_opacities().back(), 0.0f);
+    EXPECT_LT(button_opacities().back(), 1.0f);
+    EXPECT_FALSE(fennik::launcher_screen().reveal_done);
+    frame_after(350);
+    EXPECT_EQ(button_opacities(), std::vector<float>(6, 1.0f)) << "in place 0.8 s after the intro";
+    EXPECT_TRUE(fennik::launcher_screen().reveal_done);
+    EXPECT_TRUE(buttons_enabled());
+}
+
+TEST_F(LauncherScreen, AKeyDuringTheIntroSkipsPosterThenReveal) {
+    start_screen();
+    frame_after(100);
+    EXPECT_FALSE(fennik::poster_state().intro_done);
+    SDL_Event key = key_down(SDL_SCANCODE_A);
+    SDL_PushEvent(&key);
+    frame_after(10);
+    EXPECT_TRUE(fennik::poster_state().intro_done) << "the poster completes at the next update";
+    EXPECT_EQ(opacity(fennik::poster_state().pieces[0].image), 1.0f);
+    EXPECT_FALSE(fennik::launcher_screen().reveal_done);
+    frame_after(10);
+    EXPECT_TRUE(fennik::launcher_screen().reveal_done) << "the reveal at the one after";
+    EXPECT_EQ(button_opacities(), std::vector<float>(6, 1.0f));
+}
+
+TEST_F(LauncherScreen, APosterChangeAfterTheRevealReplaysTheIntroOnly) {
+    write_layout("poster_c", "16 9\nrock.png 8 4 2 2 rock\nlogo.png 4 2 8 4 logo\n");
+    setenv("FENNIK_TEST_SETTINGS", "controls", 1);
+    start_screen();
+    frame_after(600);
+    frame_after(800);
+    ASSERT_TRUE(fennik::launcher_screen().reveal_done);
+    EXPECT_TRUE(hostui::is_context_shown(hostui::config::get_context())) << "FENNIK_TEST_SETTINGS";
+    EXPECT_EQ(hostui::config::get_modal()->get_tab_set()->get_active_index(), 1) << "the controls tab";
+    hostui::hide_all_contexts();
+
+    fennik::settings::mirror::launcher_poster.store(2);
+    frame_after(10);
+    EXPECT_EQ(fennik::poster_state().last_index, 2);
+    EXPECT_FALSE(fennik::poster_state().intro_done);
+    frame_after(100);
+    EXPECT_EQ(button_opacities(), std::vector<float>(6, 1.0f)) << "the buttons stay";
+    EXPECT_TRUE(buttons_enabled());
+    EXPECT_LT(opacity(fennik::poster_state().pieces[1].image), 1.0f) << "the logo runs its intro again";
+}
+
+TEST_F(LauncherScreen, PngHeightReadsTheHeaderWord) {
+    EXPECT_EQ(fennik::png_height(png_header(90, 24)), 90.0f);
+    EXPECT_EQ(fennik::png_height(png_header(0x01020304, 24)), float(0x01020304));
+    EXPECT_EQ(fennik::png_height(png_header(90, 23)), 0.0f);
+    EXPECT_EQ(fennik::png_height({}), 0.0f);
+}
+
+using LauncherPoster = LauncherScreen;
+
+TEST_F(LauncherPoster, UnreadableLayoutsPrintOneLine) {
+    start_screen();
+    const std::pair<const char*, const char*> rows[] = {
+        {"zero width", "0 9\nsky.png 0 0 16 9 base\n"},
+        {"negative height", "16 -2\n"},
+        {"not numbers", "wide tall\n"},
+        {"missing", nullptr},
+    };
+    for (const auto& [what, text] : rows) {
+        fs::remove_all("assets/poster_b");
+        if (text != nullptr) write_layout("poster_b", text);
+        EXPECT_EQ(printed([] { fennik::show_poster(1); }), "[frontend] no poster layout\n") << what;
+        EXPECT_TRUE(fennik::poster_state().layer->get_children().empty()) << what;
+    }
+}
+
+TEST_F(LauncherPoster, PiecesLogoAndShadeTakeTheirDelaysAndOffsets) {
+    start_screen();
+    write_layout("poster_b",
+                 "100 50\n"
+                 "sky.png 0 0 100 50 base\n"
+                 "a.png 45 20 10 10 a\n"  // centred: no offset
+                 "b.png 80 20 20 10 b\n"  // right edge: straight out to the right
+                 "missing.png 0 0 5 5 gone\n"
+                 "c.png 0 0 10 10 c\nd.png 0 40 10 10 d\ne.png 90 0 10 10 e\n"
+                 "logo.png 30 10 40 30 logo\nsky.png 0 0 100 50 shade\n");
+    printed([] { fennik::show_poster(1); });
+    const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
+    ASSERT_EQ(pieces.size(), 7u) << "five pieces, the logo and the shade; no base, nothing missing";
+    EXPECT_EQ(pieces[0].dx, 0.0f);
+    EXPECT_EQ(pieces[0].dy, 0.0f);
+    EXPECT_NEAR(pieces[1].dx, 0.45f, 1e-6);
+    EXPECT_NEAR(pieces[1].dy, 0.0f, 1e-6);
+    for (size_t k = 0; k < 5; k++) EXPECT_NEAR(pieces[k].delay, 0.05f + 0.07f * k, 1e-6) << k;
+    EXPECT_TRUE(pieces[5].logo);
+    EXPECT_TRUE(pieces[6].shade);
+    EXPECT_NEAR(pieces[5].delay, 0.68f, 1e-6);
+    EXPECT_NEAR(pieces[6].delay, 0.68f, 1e-6);
+    EXPECT_FALSE(fennik::poster_state().intro_done);
+}
+
+TEST_F(LauncherPoster, ABaseOnlyLayoutIsDoneAtOnceAndTheRevealMeasuresFromZero) {
+    write_layout("poster_a", "16 9\nsky.png 0 0 16 9 base\n");
+    start_screen();
+    EXPECT_TRUE(fennik::poster_state().intro_done);
+    EXPECT_EQ(fennik::poster_state().intro_finish_ns, 0);
+    frame_after(800);
+    EXPECT_TRUE(fennik::launcher_screen().reveal_done) << "0.8 s after time 0";
+}
+
+TEST_F(LauncherPoster, TheBuildsOwnLayoutAndPicturesLoad) {
+    for (const char* folder : {"poster_a", "poster", "menu"}) {
+        fs::remove_all(fs::path("assets") / folder);
+        fs::copy(fs::path(FENNIK_ASSETS_DIR) / folder, fs::path("assets") / folder, fs::copy_options::recursive);
+    }
+    start_screen();
+    EXPECT_EQ(printed([] { fennik::show_poster(0); }), "");
+    const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
+    ASSERT_EQ(pieces.size(), 5u) << "three pieces, a shade and a logo over the base";
+    EXPECT_TRUE(pieces[3].shade);
+    EXPECT_TRUE(pieces[4].logo);
+    for (const char* id : fennik::launcher_picture_ids) {
+        EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_on"], 0.0f) << id;
+        EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_off"], 0.0f) << id;
+    }
+}
+
+TEST_F(LauncherPoster, RandomChoicesNeverRepeatTheLastLayout) {
+    start_screen();
+    fennik::seed_poster_random(7);
+    std::set<int64_t> seen;
+    printed([&] {
+        for (int i = 0; i < 200; i++) {
+            const int64_t before = fennik::poster_state().last_index;
+            fennik::show_poster(9);
+            const int64_t shown = fennik::poster_state().last_index;
+            EXPECT_NE(shown, before) << i;
+            seen.insert(shown);
+            if (i % 50 == 0) fennik::show_poster(unsigned(shown));  // a chosen layout counts too
+        }
+    });
+    EXPECT_EQ(seen.size(), 9u);
+}
+
+} // namespace
