@@ -269,6 +269,8 @@ const FunctionTable all_tables[] = {
     move_route_functions,
     move_target_functions,
     move_effect_functions,
+    score_display_functions,
+    mp_hud_functions,
 };
 } // namespace
 

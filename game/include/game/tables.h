@@ -266,5 +266,7 @@ extern const FunctionTable move_branch_functions;
 extern const FunctionTable move_route_functions;
 extern const FunctionTable move_target_functions;
 extern const FunctionTable move_effect_functions;
+extern const FunctionTable score_display_functions;
+extern const FunctionTable mp_hud_functions;
 
 } // namespace game
