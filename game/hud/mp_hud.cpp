@@ -140,13 +140,7 @@ private:
                     requested_ = true;
                     const vaddr tex = texture(mh::digits_asset);
                     if (tex != not_available) {
-                        out_.put(0xFD180000, tex);
-                        out_.put(0xF5180000, 0x07094250);
-                        out_.put(dl::load_sync());
-                        out_.put(0xF3000000, 0x073FF000);
-                        out_.put(dl::pipe_sync());
-                        out_.put(0xF5181000, 0x00094250);
-                        out_.put(0xF2000000, 0x0007C07C);
+                        score_texture_load(out_, tex, 32, false);
                         write_u8(rdram_, loaded_flag_, 1);
                     }
                     out_.put(0xEF002C3F, 0x00504244);
@@ -448,16 +442,7 @@ RECOMP_FUNC void hud_icon_sheet_load(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(out.position());
         return;
     }
-    out.put(0xFD500000, tex);
-    out.put(0xF5500000, 0x07098260);
-    out.put(dl::load_sync());
-    out.put(0xF3000000, 0x073FF000);
-    out.put(dl::pipe_sync());
-    out.put(0xF5400800, 0x00098260);
-    out.put(0xF2000000, 0x000FC0FC);
-    out.put(0xFD100000, tex + 0x800);
-    out.put(dl::load_sync());
-    out.put(0xF0000000, 0x0603C000);
+    score_icon_sheet_load(out, tex);
     out.put(0xEF00AC3F, 0x00504244);
     write_u8(rdram, flag, 1);
     ctx->r2 = reg_of(out.position());

@@ -33,31 +33,9 @@ vaddr texture(uint8_t* rdram, recomp_context* ctx, uint32_t asset) {
     return U32(call_address(rdram, ctx, hud_at::asset_load_inflate, asset, 0, 3, 0));
 }
 
-// A 32-row RGBA32 texture of the given width into tile 0.
-void load_rgba32(DisplayListWriter& out, vaddr image, uint32_t width, bool leading_sync) {
-    if (leading_sync) out.put(dl::pipe_sync());
-    out.put(0xFD180000, image);
-    out.put(0xF5180000, 0x07094250);
-    out.put(dl::load_sync());
-    out.put(0xF3000000, 0x07000000 | std::min(32 * width - 1, 2047u) << 12);
-    out.put(dl::pipe_sync());
-    out.put(0xF5180000 | ((2 * width + 7) >> 3) << 9, 0x00094250);
-    out.put(0xF2000000, (4 * (width - 1)) << 12 | 0x7C);
-}
-
-// A 64 × 64 4-bit icon sheet and its palette, 2,048 bytes after the image.
 void load_icon_sheet(DisplayListWriter& out, vaddr sheet) {
     out.put(dl::pipe_sync());
-    out.put(0xFD500000, sheet);
-    out.put(0xF5500000, 0x07098260);
-    out.put(dl::load_sync());
-    out.put(0xF3000000, 0x073FF000);
-    out.put(dl::pipe_sync());
-    out.put(0xF5400800, 0x00098260);
-    out.put(0xF2000000, 0x000FC0FC);
-    out.put(0xFD100000, sheet + 0x800);
-    out.put(dl::load_sync());
-    out.put(0xF0000000, 0x0603C000);
+    score_icon_sheet_load(out, sheet);
 }
 
 uint32_t team_colour(uint8_t* rdram, uint32_t team, uint32_t alpha) {
@@ -125,7 +103,7 @@ RECOMP_FUNC void mp_tally_marks_draw(uint8_t* rdram, recomp_context* ctx) {
         }
         out.put(dl::pipe_sync());
         out.put(texel_times_env);
-        load_rgba32(out, digits, 32, false);
+        score_texture_load(out, digits, 32, false);
         out.put(digits_mode);
     }
     // A team is out when none of its players has a life left.
@@ -196,7 +174,7 @@ RECOMP_FUNC void mp_side_counts_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(out.position());
         return;
     }
-    load_rgba32(out, icons, wide ? 32 : 16, true);
+    score_texture_load(out, icons, wide ? 32 : 16, true);
     out.put(side_icons_mode);
     out.put(dl::env_color(0xFFFFFFFF));
 
@@ -338,7 +316,7 @@ RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx) {
     if (rules & (sd::team_numbers | sd::tally_rows)) {
         digits = texture(rdram, ctx, score_assets::digits);
         if (digits != not_available) {
-            load_rgba32(out, digits, 32, false);
+            score_texture_load(out, digits, 32, false);
             out.put(digits_mode);
         }
     }
@@ -373,7 +351,7 @@ RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx) {
         const bool narrow = (f.sides & 0x04) != 0;
         const vaddr icons = texture(rdram, ctx, narrow ? score_assets::side_icons_narrow_a : score_assets::side_icons);
         if (icons != not_available) {
-            load_rgba32(out, icons, narrow ? 16 : 32, true);
+            score_texture_load(out, icons, narrow ? 16 : 32, true);
             out.put(side_icons_mode);
             out.put(dl::env_color(0xFFFFFFFF));
             if (f.sides & 0x01) rects.at_units(4 * 40, base - 16, 4 * 56, base + 48, 0, 16);
