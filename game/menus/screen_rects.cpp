@@ -1,5 +1,6 @@
 #include "game/menus/screen_rects.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "game/frame.h"
@@ -78,6 +79,30 @@ RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx) {
     if (top < 0) t = low32(int64_t{t} - (low32(int64_t{top} * dtdy) >> 7));
     dl::texture_rectangle(out, tile, x0, y0, x1, y1, s, t, dsdx, dtdy);
     ctx->r2 = reg_of(out.position());
+}
+
+void score_texture_load(DisplayListWriter& out, vaddr image, uint32_t width, bool leading_sync) {
+    if (leading_sync) out.put(dl::pipe_sync());
+    out.put(0xFD180000, image);
+    out.put(0xF5180000, 0x07094250);
+    out.put(dl::load_sync());
+    out.put(0xF3000000, 0x07000000 | std::min(32 * width - 1, 2047u) << 12);
+    out.put(dl::pipe_sync());
+    out.put(0xF5180000 | ((2 * width + 7) >> 3) << 9, 0x00094250);
+    out.put(0xF2000000, (4 * (width - 1)) << 12 | 0x7C);
+}
+
+void score_icon_sheet_load(DisplayListWriter& out, vaddr sheet) {
+    out.put(0xFD500000, sheet);
+    out.put(0xF5500000, 0x07098260);
+    out.put(dl::load_sync());
+    out.put(0xF3000000, 0x073FF000);
+    out.put(dl::pipe_sync());
+    out.put(0xF5400800, 0x00098260);
+    out.put(0xF2000000, 0x000FC0FC);
+    out.put(0xFD100000, sheet + 0x800);
+    out.put(dl::load_sync());
+    out.put(0xF0000000, 0x0603C000);
 }
 
 namespace {

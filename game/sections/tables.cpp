@@ -278,6 +278,8 @@ const FunctionTable all_tables[] = {
     sprite_motion_functions,
     halo_functions,
     halo_quad_functions,
+    score_display_functions,
+    mp_hud_functions,
 };
 } // namespace
 

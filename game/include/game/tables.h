@@ -275,5 +275,7 @@ extern const FunctionTable sprite_quad_functions;
 extern const FunctionTable sprite_motion_functions;
 extern const FunctionTable halo_functions;
 extern const FunctionTable halo_quad_functions;
+extern const FunctionTable score_display_functions;
+extern const FunctionTable mp_hud_functions;
 
 } // namespace game

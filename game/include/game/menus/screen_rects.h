@@ -47,6 +47,12 @@ RECOMP_FUNC void fill_rect_clipped(uint8_t* rdram, recomp_context* ctx);
 // list + 24: scaled to the frame, clipped at the left and top.
 RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx);
 
+// The score displays' texture loads into tile 0: a 32-row RGBA32 texture 16
+// or 32 texels wide (after a pipe sync when asked), and a 64 × 64 4-bit icon
+// sheet with its 16-colour palette 2,048 bytes in (loaded through tile 6).
+void score_texture_load(DisplayListWriter& out, vaddr image, uint32_t width, bool leading_sync);
+void score_icon_sheet_load(DisplayListWriter& out, vaddr sheet);
+
 // The console's screen-clipped texture rectangle (tile 0): corners in
 // quarter pixels; a left or top edge above the screen starts the texture
 // further in by the clipped part, (corner × step) >> 7 on 16-bit operands,

@@ -1,0 +1,198 @@
+// The multiplayer HUD's panels, race texts and overview map: what each view
+// shows for the elements the game kind asks for.
+#include "hud/mp_hud_fixture.h"
+
+namespace {
+
+namespace mh = game::mp_hud;
+namespace hr = game::hud_radar;
+using test::MultiplayerHud;
+using test::Rect;
+using test::Words;
+
+constexpr game::vaddr movers = 0x805C0000;
+
+namespace vr = game::viewport_record;
+
+TEST_F(MultiplayerHud, NoElementsWriteOnlyTheSetUpCall) {
+    draw_flags(0);
+    write_u32(mh::path_movers, movers);
+    EXPECT_EQ(words(draw()), (std::vector<Words>{{0xDE000000, mh::setup_dl}}));
+    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+}
+
+TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
+    draw_flags(0x0002 | 0x0400 | 0x0800 | 0x0004 | 0x0010);
+    write_u8(mh::slot_setup + 1, mh::no_player);
+    write_u8(mh::timer_bar_start + 1, 40);
+    stats[{0, 4}] = 4;
+    stats[{1, 4}] = 4;
+    write_u16(record + mh::view_scores, 12);
+    write_u8(mh::view_places, 2);
+    write_u32(places + 0x20 + 8, 300);
+    // View 0's player shows a status icon (kind 9) and a state bar.
+    write_u8(state(0) + 0x75, 9);
+    write_u32(character(0), 30);
+    write_u8(state(0) + 0x128, 0x01);
+    write_u16(state(0) + 0x12C, 0x100);
+    const game::vaddr end = draw();
+    for (const Rect& r : rects(end)) EXPECT_LT(r.x1, 4 * 160) << "nothing in view 1";
+    const auto texts = neighbours.calls_to(game::menus_at::print_text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].args[0], 72u) << "score: the middle of view 0, 8 to the left";
+    EXPECT_EQ(texts[0].stack[0], 12u);
+    EXPECT_EQ(texts[1].args[0], 96u);
+    EXPECT_EQ(texts[1].stack[0], 300u) << "points of place 2";
+    // Timer bars: view 0's from its state (0x100 >> 4), view 1's from the
+    // start byte, both ending 30 pixels inside the view.
+    EXPECT_EQ(fills(end), (std::vector<Words>{{0xF6000000 | 130 << 14 | 14 << 2, (130 - 16) << 14 | 10 << 2},
+                                              {0xF6000000 | 290 << 14 | 14 << 2, (290 - 40) << 14 | 10 << 2}}));
+}
+
+TEST_F(MultiplayerHud, HealthBarsSplitTheUnits) {
+    draw_flags(0x0010);
+    views(1);
+    write_f32(records + vr::left, 100.0f);
+    struct Row {
+        int32_t health;
+        std::vector<int32_t> widths;  // upper bar, then lower bar
+    } const rows[] = {{7, {20, 15}}, {1, {5}}, {0, {}}, {2, {5, 5}}, {13, {30, 30}}, {-2, {}}};
+    for (const Row& r : rows) {
+        stats[{0, 4}] = r.health;
+        std::vector<int32_t> widths;
+        for (const Rect& each : rects(draw())) {
+            widths.push_back((each.x1 - each.x0) / 4);
+            EXPECT_EQ(each.x1, 4 * (100 + 5 + 22)) << "right-aligned";
+            EXPECT_EQ(each.s, 49);
+        }
+        EXPECT_EQ(widths, r.widths) << r.health;
+    }
+}
+
+TEST_F(MultiplayerHud, StatusIconsFollowWhatThePlayerDoes) {
+    draw_flags(0x0004);
+    views(1);
+    struct Row {
+        const char* what;
+        uint8_t kind;
+        int32_t mode_word;
+        int8_t repeats;
+        uint8_t hidden;
+        std::vector<std::pair<int32_t, int32_t>> origins;  // texels of each icon drawn
+    } const rows[] = {
+        {"kind 9: icon 0", 9, 0, 0, 0, {{0, 0}}},
+        {"kind 33: icon 12", 33, 0, 0, 0, {{0, 40}}},
+        {"kind 50 repeats", 50, 0, 3, 0, {{50, 30}, {50, 30}, {50, 30}}},
+        {"a repeat count of 0 still draws once", 51, 0, 0, 0, {{50, 30}}},
+        {"kind 64: icon 4 three texels up", 64, 0, 0, 0, {{25, 7}}},
+        {"mode 31 clears the kind", 9, 31, 0, 0, {}},
+        {"a held character hides the icon", 9, 0, 0, 1, {}},
+        {"an unknown kind outside room 26", 99, 0, 0, 0, {}},
+    };
+    for (const Row& r : rows) {
+        write_u8(state(0) + 0x75, r.kind);
+        write_u32(character(0), static_cast<uint32_t>(r.mode_word));
+        write_u8(state(0) + 0x1AE, static_cast<uint8_t>(r.repeats));
+        write_u8(character(0) + 0x13C, r.hidden);
+        std::vector<std::pair<int32_t, int32_t>> origins;
+        std::vector<int32_t> xs;
+        for (const Rect& each : rects(draw())) {
+            origins.emplace_back(each.s, each.t);
+            xs.push_back(each.x0 / 4);
+        }
+        EXPECT_EQ(origins, r.origins) << r.what;
+        if (xs.size() > 1) {
+            EXPECT_EQ(xs[0] - xs[1], 18) << r.what;
+        }
+    }
+    // Icon 4 sits a pixel lower and two shorter than its row.
+    write_u8(state(0) + 0x75, 64);
+    write_u32(character(0), 0);
+    const std::vector<Rect> r = rects(draw());
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].y0, 4 * (5 + 1));
+    EXPECT_EQ(r[0].y1 - r[0].y0, 4 * (9 - 2));
+}
+
+TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {
+    draw_flags(0x0080);
+    views(1);
+    write_u8(mh::race_lap_count, 3);
+    write_u32(mh::path_movers, 0);
+    draw();
+    EXPECT_EQ(neighbours.count(print_time), 0u) << "no track";
+    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+
+    write_u32(mh::path_movers, movers);
+    write_u32(movers + mh::mover_clock, 5000);
+    struct Row {
+        int8_t laps_done;
+        int32_t last_lap;
+        size_t times, texts;
+    } const rows[] = {{0, -1, 1, 2}, {1, 0, 1, 2}, {2, 1800, 2, 2}, {3, 1800, 1, 0}};
+    for (const Row& r : rows) {
+        neighbours.clear_calls();
+        write_u8(movers + mh::mover_lap, static_cast<uint8_t>(r.laps_done));
+        write_u32(movers + mh::mover_last_lap, static_cast<uint32_t>(r.last_lap));
+        draw();
+        EXPECT_EQ(neighbours.count(print_time), r.times) << int{r.laps_done};
+        const auto texts = neighbours.calls_to(game::menus_at::print_text);
+        ASSERT_EQ(texts.size(), r.texts) << int{r.laps_done};
+        if (r.texts) {
+            EXPECT_EQ(texts[1].stack[0], static_cast<uint32_t>(r.laps_done + 1)) << "lap number";
+        }
+    }
+}
+
+TEST_F(MultiplayerHud, TheMapSitsAtViewZerosRightEdgeWithADotPerCharacter) {
+    draw_flags(0x1000);
+    // Two views stacked: view 1 starts at y 120.
+    views(2);
+    write_f32(records + vr::size + vr::left, 0.0f);
+    write_f32(records + vr::size + vr::right, 320.0f);
+    write_f32(records + vr::size + vr::top, 120.0f);
+    write_f32(records + vr::right, 320.0f);
+    write_u8(hr::human_player_count, 2);
+    write_u8(hr::participant_count, 3);
+    write_f32(mh::map_scale, 1.0f);
+    // Player 0 and 1 humans with lives; 2 a participant out of lives with a
+    // radar colour; 3 a participant out without one; 4 a bystander with a
+    // radar colour; 5 one without.
+    const int32_t lives[] = {3, 3, 0, 0, 0, 0};
+    const uint8_t colour[] = {0, 0, 1, 0, 2, 0};
+    for (uint32_t i = 0; i < 6; i++) {
+        stats[{i, 3}] = lives[i];
+        write_u8(character(i) + 0x328, colour[i]);
+        write_f32(character(i) + 0x14, static_cast<float>(i));
+    }
+    const std::vector<Rect> r = rects(draw());
+    ASSERT_EQ(r.size(), 2u * 5u);
+    EXPECT_EQ(r[0].x0, 4 * (320 - 32) - 128);
+    EXPECT_EQ(r[0].x1 - r[0].x0, 4 * 64);
+    EXPECT_EQ(r[5].x0, r[0].x0) << "view 1's map also at view 0's edge";
+    EXPECT_EQ(r[5].y0 - r[0].y0, 4 * 120) << "at its own view's height";
+    std::vector<uint32_t> dots;
+    for (size_t i = 1; i < 5; i++) dots.push_back(r[i].colour);
+    EXPECT_EQ(dots, (std::vector<uint32_t>{0x00FF00FF, 0xFF0000FF, 0xFF0000FF, 0xFFFFFFFF}));
+    EXPECT_EQ(r[6].colour, 0xFF0000FFu) << "player 0 seen from view 1";
+    EXPECT_EQ(r[7].colour, 0x00FF00FFu) << "view 1's own dot";
+
+    write_u8(mh::map_hidden, 1);
+    EXPECT_TRUE(rects(draw()).empty());
+}
+
+TEST_F(MultiplayerHud, AMissingImageSkipsItsPiecesAndKeepsTheCursor) {
+    const game::vaddr flag = 0x805E0000;
+    write_u8(flag, 7);
+    EXPECT_EQ(U32(call(game::hud_icon_sheet_load, list, 1, flag)), list + 11 * 8);
+    EXPECT_EQ(read_u8(flag), 1);
+    test::plant_loaded_asset(rdram, game::score_assets::icons_b, game::assets::NULL_ASSET, 0);
+    EXPECT_EQ(U32(call(game::hud_icon_sheet_load, list, 1, flag)), list);
+    EXPECT_EQ(read_u8(flag), 0);
+
+    test::plant_loaded_asset(rdram, game::score_assets::side_icons, game::assets::NULL_ASSET, 0);
+    EXPECT_EQ(U32(call(game::mp_side_counts_draw, list, 800, 1)), list);
+    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+}
+
+} // namespace
