@@ -293,6 +293,10 @@ ContextId get_current_context() {
     return opened_context_id;
 }
 
+ContextId find_current_context() {
+    return opened_context_id;
+}
+
 ContextId try_close_current_context() {
     const ContextId id = opened_context_id;
     if (!id.is_null()) {
