@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "hostui/current_context.h"
 #include "hostui/ui_callbacks.h"
 #include "mod_ui_fixture.h"
 #include "ui_fixture.h"
@@ -17,13 +18,14 @@ struct ModCall {
     std::uint32_t userdata;
     std::uint64_t sp;
     std::uint32_t record[4];
+    std::uint8_t flag_byte;  // the byte at record + 7
 };
 std::vector<ModCall> mod_calls;
 
 template <int N>
 void mod_function(std::uint8_t* rdram, recomp_context* ctx) {
     ModCall call{N, static_cast<std::int32_t>(ctx->r4), static_cast<std::uint32_t>(ctx->r5),
-                 static_cast<std::uint32_t>(ctx->r6), ctx->r29, {}};
+                 static_cast<std::uint32_t>(ctx->r6), ctx->r29, {}, MEM_BU(7, ctx->r5)};
     for (int i = 0; i < 4; i++) {
         call.record[i] = static_cast<std::uint32_t>(MEM_W(4 * i, ctx->r5));
     }
@@ -75,7 +77,6 @@ TEST_F(ModUiCallbacks, AClickCallsEveryRegisteredFunctionInOrder) {
         EXPECT_EQ(call.record[2], std::bit_cast<std::uint32_t>(4.0f));
         EXPECT_EQ(call.record[3], 0u);
     }
-    // Big-endian words: the flag byte of a focus record sits at record + 7.
 }
 
 TEST_F(ModUiCallbacks, OnlyEventsForModsReachThem) {
@@ -92,7 +93,7 @@ TEST_F(ModUiCallbacks, OnlyEventsForModsReachThem) {
     ASSERT_EQ(mod_calls.size(), 5u);
     EXPECT_EQ(mod_calls[0].record[0], 2u);
     EXPECT_EQ(mod_calls[0].record[1], 1u);
-    EXPECT_EQ(read_u8(static_cast<std::uint32_t>(stack_top) + 7), 0);  // the last record: Update
+    EXPECT_EQ(mod_calls[0].flag_byte, 1u);  // big-endian words: the flag is the word's last byte
     EXPECT_EQ(mod_calls[1].record[1], 0u);
     EXPECT_EQ(mod_calls[2].record[0], 5u);
     EXPECT_EQ(mod_calls[2].record[3], 3u);

@@ -22,7 +22,6 @@ using ModUiExports = ModUiTest;
 TEST_F(ModUiExports, PublishesEveryNameOnce) {
     std::set<std::string> names(std::begin(ui_export_names), std::end(ui_export_names));
     EXPECT_EQ(names.size(), 103u);
-    EXPECT_EQ(static_cast<int>(names.size()), ui_export_count);
     for (const std::string& name : names) {
         EXPECT_NE(recomp::overlays::get_base_export(name), nullptr) << name;
     }

@@ -5,6 +5,7 @@
 #include "hostui/basic_elements.h"
 #include "hostui/buttons.h"
 #include "hostui/document.h"
+#include "hostui/current_context.h"
 #include "hostui/mod_ui_api.h"
 #include "hostui/radio.h"
 #include "hostui/slider.h"

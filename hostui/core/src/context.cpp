@@ -1,4 +1,5 @@
 #include "hostui/context.h"
+#include "hostui/current_context.h"
 
 #include <array>
 #include <mutex>

@@ -80,8 +80,6 @@ void register_ui_exports();
 void register_ui_image_exports();
 // Registers the style-setter exports (called by `register_ui_exports`).
 void register_ui_style_exports();
-// The number of names the two registration functions publish.
-inline constexpr int ui_export_count = 103;
 
 // --- callbacks -----------------------------------------------------------------
 // Fills the 16-byte console event record at `record` (host pointer to the

@@ -150,8 +150,6 @@ void destroy_context(ContextId id);
 void destroy_all_contexts();
 
 ContextId get_current_context();
-// The context open on this thread, null when none is (never fatal).
-ContextId find_current_context();
 // Closes the thread's open context and answers it (null when none), so the
 // caller can work in another one and reopen it afterwards.
 ContextId try_close_current_context();
