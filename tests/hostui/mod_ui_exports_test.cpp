@@ -162,7 +162,7 @@ TEST_F(ModUiExports, MisuseEndsTheProgramWithItsMessage) {
          [](ModUiTest& t, std::int32_t, std::int32_t) { t.ui("hostui_create_texture_rgba32", 0x80000000, 0x10000, 0x10001); }},
         {"attempted to pass an invalid address",
          [](ModUiTest& t, std::int32_t, std::int32_t) { t.ui("hostui_create_texture_image_bytes", 0x9FFFFFFF, 2); }},
-        {"attempted to set style of non-element or element not found in context",
+        {"attempted to set style of a null resource",
          [](ModUiTest& t, std::int32_t, std::int32_t) { t.ui("hostui_set_width", -1, 0, 0); }},
         {"attempted to create an element under a non-element",
          [](ModUiTest& t, std::int32_t, std::int32_t s) { t.ui("hostui_create_element", t.context.slot_id, s); }},

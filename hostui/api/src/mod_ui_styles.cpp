@@ -28,7 +28,7 @@ struct ExportName {
 Style* style_arg(recomp_context* ctx, const char* export_name) {
     Style* style = mod_arg_resource(ctx);
     if (style == nullptr) {
-        mod_fatal("Fatal error in mod - attempted to set style of non-element or element not found in context",
+        mod_fatal("Fatal error in mod - attempted to set style of a null resource",
                   export_name, source, __LINE__);
     }
     return style;
