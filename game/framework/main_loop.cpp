@@ -1,6 +1,7 @@
 #include "game/framework/main_loop.h"
 
 #include "game/frame.h"
+#include "game/host_hooks.h"
 #include "game/framework/external_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/kernel/external_routines.h"
@@ -68,6 +69,7 @@ RECOMP_FUNC void func_15007830(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 56);
     start_up(rdram, ctx);
     for (;;) {
+        hooks::mod_ui_callbacks(rdram, ctx);
         serve_transition(rdram, ctx, read_u8(rdram, game_transition));
         call(rdram, ctx, scheduler_post_frame);
         write_u32(rdram, requested_last_view, 0);

@@ -40,6 +40,7 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
+#include "hostui/mod_ui_api.h"
 #include "menus/mod_menu.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
@@ -164,6 +165,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     hostui::update_game_mod_id(entry.mod_game_id);
     recomp::register_game(entry);
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
+    // The UI functions mods import by name.
+    hostui::register_ui_exports();
     fennik::install_libultra_extras();
     fennik::install_diagnostic_hooks();
     fennik::install_sound_hooks();

@@ -7,6 +7,7 @@
 #include "game/framework/main_loop.h"
 #include "game/kernel/scheduler.h"
 #include "kernel_fixture.h"
+#include "support/hook_recorder.h"
 
 namespace {
 
@@ -163,6 +164,19 @@ TEST_F(MainLoop, RequestMadeDuringTheTransitionIsOverwritten) {
     on_frame = {[this] { EXPECT_EQ(read_u8(game_transition), 0u); }};
     run(1);
     EXPECT_EQ(neighbours.count(fw::func_15007B3C), 1u);
+}
+
+// The host's slot for mods' UI callbacks runs once at the start of every
+// pass, on the loop's own frame.
+TEST_F(MainLoop, EveryPassRunsTheModUiCallbackSlotOnce) {
+    test::HookRecorder slot(game::hooks::mod_ui_callbacks);
+    const gpr entry_sp = ctx.r29;
+    on_frame = {[&] { EXPECT_EQ(slot.count(), 1u); }, [&] { EXPECT_EQ(slot.count(), 2u); }};
+    run(3);
+    ASSERT_EQ(slot.count(), 3u);
+    for (const recomp_context& seen : slot.calls()) {
+        EXPECT_EQ(seen.r29, entry_sp - 56);
+    }
 }
 
 } // namespace

@@ -421,6 +421,11 @@ inline HostHook ledge_grab_search{"ledge_grab_search"};
 // f2 = the threshold a top's normal must exceed in its y share, read back.
 inline HostHook ledge_grab_min_factor{"ledge_grab_min_factor"};
 
+// The main loop (func_15007830), at the start of every pass, on the game's
+// main thread: sp = the loop's frame, whose 16-byte argument area a runner may
+// use. Mods' UI callbacks run here.
+inline HostHook mod_ui_callbacks{"mod_ui_callbacks"};
+
 } // namespace hooks
 
 } // namespace game

@@ -1,4 +1,5 @@
 #include "hostui/context.h"
+#include "hostui/current_context.h"
 
 #include <array>
 #include <mutex>
@@ -290,6 +291,10 @@ ContextId get_current_context() {
     if (opened_context_id.is_null()) {
         context_error(null_context, ContextError::CurrentWhileNoneOpen);
     }
+    return opened_context_id;
+}
+
+ContextId find_current_context() {
     return opened_context_id;
 }
 
