@@ -269,6 +269,8 @@ const FunctionTable all_tables[] = {
     move_route_functions,
     move_target_functions,
     move_effect_functions,
+    script_condition_functions,
+    script_action_functions,
 };
 } // namespace
 

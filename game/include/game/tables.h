@@ -266,5 +266,7 @@ extern const FunctionTable move_branch_functions;
 extern const FunctionTable move_route_functions;
 extern const FunctionTable move_target_functions;
 extern const FunctionTable move_effect_functions;
+extern const FunctionTable script_condition_functions;
+extern const FunctionTable script_action_functions;
 
 } // namespace game
