@@ -280,6 +280,8 @@ const FunctionTable all_tables[] = {
     halo_quad_functions,
     score_display_functions,
     mp_hud_functions,
+    script_condition_functions,
+    script_action_functions,
 };
 } // namespace
 

@@ -277,5 +277,7 @@ extern const FunctionTable halo_functions;
 extern const FunctionTable halo_quad_functions;
 extern const FunctionTable score_display_functions;
 extern const FunctionTable mp_hud_functions;
+extern const FunctionTable script_condition_functions;
+extern const FunctionTable script_action_functions;
 
 } // namespace game

@@ -1,0 +1,126 @@
+// The script action dispatcher's frame and its record-field actions: each
+// action as a row of operands and the record bytes it leaves.
+#include "script_command_fixture.h"
+
+namespace {
+
+using namespace test::script_cmd;
+
+class ScriptActions : public ScriptCommandTest {
+protected:
+    // The character's record and the memory on either side of it.
+    std::vector<uint8_t> snapshot() {
+        std::vector<uint8_t> bytes;
+        for (vaddr a = rec - 0x40; a < rec + game::character_record::size + 0x40; a++) bytes.push_back(read_u8(a));
+        return bytes;
+    }
+    float f32(vaddr a) { return std::bit_cast<float>(read_u32(a)); }
+};
+
+TEST_F(ScriptActions, FrameRefusesOutsideCodesAndMissingCharacters) {
+    const auto before = snapshot();
+    for (uint32_t code : {0u, 143u, 0xFFFFFFFFu}) EXPECT_EQ(act(code, {1, 0xFF}), 0u) << code;
+    EXPECT_EQ(act(2, {}, missing), 0u);
+    for (uint32_t code : {82u, 94u}) EXPECT_EQ(act(code, {1, 0xFF, 3}), 1u) << code;
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ScriptActions, FieldActionsStoreTheirOperands) {
+    struct Row {
+        uint32_t code;
+        std::vector<int32_t> ops;
+        std::function<void(uint8_t*)> plant;
+        vaddr at;
+        uint32_t width;  // bytes read back at `at`
+        uint32_t value;
+    } rows[] = {
+        {1, {1, 0x30}, [](uint8_t* m) { game::write_u32(m, rec + 0x25C, 0x1); }, rec + 0x25C, 4, 0x31},
+        {1, {0, 0x30}, [](uint8_t* m) { game::write_u32(m, rec + 0x25C, 0x71); }, rec + 0x25C, 4, 0x41},
+        {6, {}, [](uint8_t* m) { game::write_u32(m, rec + 0x25C, 0x3); }, rec + 0x25C, 4, 0x6},
+        {6, {}, [](uint8_t*) {}, rec + 0x25C, 4, 0x4},
+        {61, {0, 0x10}, [](uint8_t*) {}, rec + 0x94, 4, 0xFFFFFFEE},
+        {61, {1, 0x10}, [](uint8_t* m) { game::write_u32(m, rec + 0x94, 0x11); }, rec + 0x94, 4, 0x01},
+        {61, {2, 0x10}, [](uint8_t*) {}, rec + 0x94, 4, 0x10},
+        {27, {2, 0x3}, [](uint8_t* m) { game::write_u32(m, rec + 0x9C, 0x7); }, rec + 0x9C, 4, 0x4},
+        {29, {5}, [](uint8_t*) {}, rec + 0x89, 2, 0xFFFF},
+        {30, {0}, [](uint8_t* m) { game::write_u8(m, rec + 0x2FA, 0xFF); }, rec + 0x2FA, 1, 0x7F},
+        {80, {0x3, 0xF}, [](uint8_t* m) { game::write_u8(m, rec + 0x74, 0xFF); }, rec + 0x74, 1, 0xF3},
+        {117, {0, 0x8001}, [](uint8_t* m) { game::write_u16(m, rec + 0x2F8, 0xFFFF); }, rec + 0x2F8, 2, 0x7FFE},
+        {56, {0x1FF}, [](uint8_t*) {}, rec + 0x232, 1, 0xFF},
+        {86, {6}, [](uint8_t*) {}, rec + 0x65, 1, 6},
+        {25, {-1}, [](uint8_t*) {}, rec + 0x222, 1, 0xFF},
+        {25, {missing}, [](uint8_t* m) { game::write_u8(m, rec + 0x222, 4); }, rec + 0x222, 1, 4},
+        {25, {0x3000 | other_placement}, [](uint8_t*) {}, rec + 0x222, 1, 5},
+        {66, {-0x1234}, [](uint8_t*) {}, rec + 0x246, 1, 0xED},
+        {66, {-0x1234}, [](uint8_t*) {}, rec + 0x249, 1, 0xCC},
+        {87, {0x12345}, [](uint8_t*) {}, rec + 0x21C, 2, 0x2345},
+        {115, {-2}, [](uint8_t*) {}, rec, 4, 0xFFFFFFFE},
+        {125, {0xFF}, [](uint8_t*) {}, rec + 0x328, 1, 0},
+        {138, {1, 2, 3, 0x11223344, 5}, [](uint8_t*) {}, rec + 0xA4, 4, 0x01020305},
+        {138, {1, 2, 3, 0x11223344, 5}, [](uint8_t*) {}, rec + 0xA0, 4, 0x11223344},
+        {114, {9}, [](uint8_t*) {}, ps + 0x129, 1, 9},
+        {114, {9}, [](uint8_t* m) { game::write_u32(m, rec + 0x31C, 0); }, rec + 0x222, 1, 9},
+        {89, {7, 3}, [](uint8_t*) {}, rec + 0x20E, 1, 7},
+        {89, {7, 4}, [](uint8_t*) {}, rec + 0x20F, 1, 0},  // past the bytes
+        {110, {1, 2}, [](uint8_t*) {}, rec + 0x6D, 1, 12},
+        {110, {2, 2}, [](uint8_t*) {}, rec + 0x6E, 1, 0},
+        {111, {3, 8}, [](uint8_t*) {}, rec + 0x6B, 1, 8},
+        {111, {-1, 8}, [](uint8_t*) {}, rec + 0x67, 1, 0},
+        {95, {10}, [](uint8_t* m) { game::write_f32(m, rec + 0x44, 20.0f); }, rec + 0x44, 4, 0x41200000},
+        {95, {30}, [](uint8_t* m) { game::write_f32(m, rec + 0x44, 20.0f); }, rec + 0x44, 4, 0x41A00000},
+        {72, {0x105, -3}, [](uint8_t*) {}, rec + 0x114, 4, 0xC0400000},
+        {142, {-3}, [](uint8_t*) {}, rec + 0x180, 4, 0xC0400000},
+        {22, {0x18000}, [](uint8_t*) {}, rec + 0x48, 4, 0x3FC00000},
+    };
+    for (Row& r : rows) {
+        plant_characters();
+        r.plant(rdram);
+        EXPECT_EQ(act(r.code, r.ops), 1u) << "code " << r.code;
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < r.width; i++) v = (v << 8) | read_u8(r.at + i);
+        EXPECT_EQ(v, r.value) << "code " << r.code;
+    }
+}
+
+TEST_F(ScriptActions, TwelveAndThirteenSetTheSpeed) {
+    for (uint32_t code : {12u, 13u}) {
+        plant_characters();
+        act(code, {-0x28000});
+        EXPECT_EQ(f32(rec + 0x3C), -2.5f) << code;
+    }
+}
+
+TEST_F(ScriptActions, OperandListsKeepMarkedElementsAndStopAtTheirEnd) {
+    write_f32(rec + 0x2D8 + 4, 7.0f);
+    act(34, {0x10000, game::script_actions::keep_float, 0x8000, 0x20000});
+    EXPECT_EQ(f32(rec + 0x2D8), 1.0f);
+    EXPECT_EQ(f32(rec + 0x2DC), 7.0f);
+    EXPECT_EQ(f32(rec + 0x2E0), 0.5f);
+    EXPECT_EQ(read_u32(rec + 0x2E4), 0u);  // the fourth operand has no element
+
+    std::vector<int32_t> words(20, 0x55);
+    words[1] = game::script_actions::keep;
+    write_u32(rec + 0x2E8, 9);
+    const auto after_record = read_u32(rec + game::character_record::size);
+    act(35, words);
+    EXPECT_EQ(read_u32(rec + 0x2E4), 0x55u);
+    EXPECT_EQ(read_u32(rec + 0x2E8), 9u);
+    EXPECT_EQ(read_u32(rec + 0x2E4 + 4 * 17), 0x55u);
+    EXPECT_EQ(read_u32(rec + game::character_record::size), after_record);
+    EXPECT_EQ(ask(178, {17}), 0x55u);
+}
+
+TEST_F(ScriptActions, PlacementWordIsWrittenThroughItsPointer) {
+    const vaddr placement = 0x80410000;
+    write_u32(rec + 0x144, placement);
+    const auto before = snapshot();
+    act(127, {0x1ABCD});
+    EXPECT_EQ(read_u16(placement), 0xABCD);
+    EXPECT_EQ(snapshot(), before);
+    write_u32(rec + 0x144, 0);
+    const auto without = snapshot();
+    act(127, {1});  // no placement: nothing written
+    EXPECT_EQ(snapshot(), without);
+}
+
+} // namespace

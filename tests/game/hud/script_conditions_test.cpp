@@ -1,0 +1,233 @@
+// The script condition evaluator: each question as a row of planted record
+// state, operands and the answer, over faked character and marker services.
+#include "script_command_fixture.h"
+
+namespace {
+
+using namespace test::script_cmd;
+
+class ScriptConditions : public ScriptCommandTest {};
+
+TEST_F(ScriptConditions, FrameAnswersOutsideCodesAndMissingCharacters) {
+    write_u32(rec, 39);
+    struct Row {
+        uint32_t target, code, answer;
+    } rows[] = {
+        {own_placement, 144, 0}, {own_placement, 244, 0}, {missing, 150, 0},   {missing, 222, 0},
+        {missing, 176, 1},       {missing, 177, 1},       {own_placement, 176, 0},
+        {own_placement, 177, 1},  // first word 39
+        {0x1F04, 183, 12},       // the id is masked to 8 bits
+        {0x0005, 183, 0xFFFFFFFF}, {missing, 183, 0xFFFFFFFF},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ask(r.code, {}, r.target), r.answer) << r.code << " of " << r.target;
+    write_u32(rec, 1);
+    EXPECT_EQ(ask(177), 0u);
+}
+
+TEST_F(ScriptConditions, StateQuestionsReadTheirFieldsWithTheirWidths) {
+    struct Row {
+        uint32_t code;
+        std::function<void(uint8_t*)> plant;
+        std::vector<int32_t> ops;
+        uint32_t answer;
+    } rows[] = {
+        {145, [](uint8_t* m) { game::write_u8(m, rec + 0x232, 0xAB); }, {}, 0xAB},
+        {148, [](uint8_t* m) { game::write_u8(m, rec + 0x13D, 7); }, {}, 1},
+        {150, [](uint8_t* m) { game::write_u8(m, rec + 0xAD, 2); }, {}, 0},
+        {164, [](uint8_t* m) { game::write_u16(m, rec + 0x7A, 0xC001); }, {}, 0xC001},
+        {179, [](uint8_t* m) { game::write_f32(m, rec + 0x40, -1.5f); }, {}, 0xFFFE8000},
+        {174, [](uint8_t* m) { game::write_f32(m, rec + 0x3C, -7.9f); }, {}, 0xFFFFFFF9},
+        {184, [](uint8_t* m) { game::write_u8(m, rec + 0x2CA, 0x85); }, {}, 0xFFFFFF85},
+        {191, [](uint8_t* m) { game::write_f32(m, rec + 0x28, 2.75f); }, {}, 0x20000},
+        {163, [](uint8_t* m) { game::write_u32(m, rec + 0x25C, 0xFFFF); }, {}, 0x40},
+        {181, [](uint8_t* m) { game::write_u8(m, rec + 0x10A, 0x05); }, {}, 0xFFFF},
+        {181, [](uint8_t* m) { game::write_u8(m, rec + 0x10A, 0x85); game::write_u32(m, other, 0x1234); }, {}, 0x1234},
+        {181, [](uint8_t* m) { game::write_u8(m, rec + 0x10A, 0xFF); }, {}, 0xFFFF},  // slot 127: no record
+        {187, [](uint8_t*) {}, {}, 0xFFFFFFFF},
+        {187, [](uint8_t* m) { game::write_u8(m, rec + 0x65, 6); }, {}, other_placement},
+        {187, [](uint8_t* m) { game::write_u8(m, rec + 0x65, 200); }, {}, 0xFFFFFFFF},
+        {175, [](uint8_t* m) { game::write_u16(m, ps + 8, 0xFFFF); }, {}, 1},
+        {175, [](uint8_t* m) { game::write_u16(m, ps + 8, 1); game::write_u8(m, ps + 0x16, 1); }, {}, 2},
+        {211, [](uint8_t* m) { game::write_u8(m, ps + 0x75, 0x80 | 21); }, {}, 2},
+        {211, [](uint8_t* m) { game::write_u8(m, ps + 0x75, 65); }, {}, 1},
+        {211, [](uint8_t* m) { game::write_u8(m, ps + 0x75, 34); }, {}, 3},
+        {211, [](uint8_t* m) { game::write_u8(m, ps + 0x75, 66); }, {}, 0},
+        {220, [](uint8_t* m) { game::write_u8(m, ps + 0x195, 1); game::write_u8(m, ps + 0x196, 0x85); }, {}, 0xFFFFFF85},
+        {220, [](uint8_t* m) { game::write_u8(m, ps + 0x196, 0x05); }, {}, 0},
+        {220, [](uint8_t* m) { game::write_u8(m, ps + 0x195, 1); game::write_u8(m, ps + 0x196, 0x05); }, {}, 0x85},
+        {221, [](uint8_t* m) { game::write_u8(m, ps + 0x23, 0xFE); }, {}, 0xFFFFFFFE},
+        {170, [](uint8_t* m) { game::write_u8(m, ps + 0x78, 4); game::write_u32(m, rec + 0x31C, 0); }, {}, 0},  // no PlayerState
+        {223, [](uint8_t* m) { game::write_u8(m, ps + 0x1AE, 3); game::write_u32(m, rec + 0x31C, 0); }, {}, 0},
+        {178, [](uint8_t* m) { game::write_u32(m, rec + 0x2E4 + 4 * 17, 0x55); }, {17}, 0x55},
+        {178, [](uint8_t*) {}, {18}, 0},  // past the record
+        {178, [](uint8_t*) {}, {-1}, 0},
+        {222, [](uint8_t*) {}, {}, 3},
+        {228, [](uint8_t* m) { game::write_u8(m, sc::death_flag, 9); }, {}, 9},
+        {237, [](uint8_t* m) { game::write_u16(m, sc::pad_new_buttons + 2 * own_placement, 0x8010); }, {}, 0x8010},
+        {240, [](uint8_t* m) { game::write_u8(m, rec + 0x128, 2); game::write_u8(m, sc::round_places + 2, 0xFF); }, {}, 0xFFFFFFFF},
+        {241, [](uint8_t* m) { game::write_u8(m, rec + 0x74, 0x3F); }, {}, 1},
+        {242, [](uint8_t* m) { game::write_u8(m, rec + 0x13C, 105); }, {}, 0x2000 | other_placement},
+        {242, [](uint8_t* m) { game::write_u8(m, rec + 0x13C, 50); }, {}, 0},  // below slot + 100
+        {166, [](uint8_t* m) { game::write_f32(m, rec + 0x1CC, 151.0f); }, {}, 1},
+        {243, [](uint8_t* m) { game::write_u8(m, rec + 0xA9, 2); }, {}, 1},
+    };
+    for (Row& r : rows) {
+        plant_characters();
+        r.plant(rdram);
+        EXPECT_EQ(ask(r.code, r.ops), r.answer) << "code " << r.code;
+    }
+}
+
+TEST_F(ScriptConditions, TakeOnceQuestionsClearWhatTheyAnswer) {
+    write_u8(sc::last_attacker + 3, 0x84);
+    EXPECT_EQ(ask(182), 0x84u);
+    EXPECT_EQ(ask(182), 0x04u);
+
+    write_u16(rec + 0x22C, 0x0301);
+    EXPECT_EQ(ask(209), 0x100u);
+    EXPECT_EQ(read_u16(rec + 0x22C), 0x0201);
+    EXPECT_EQ(ask(209), 0u);
+    EXPECT_EQ(ask(210), 0x200u);
+    EXPECT_EQ(read_u16(rec + 0x22C), 0x0001);
+
+    write_u8(other + 4, 42);
+    write_u8(rec + 0x275, 6);
+    EXPECT_EQ(ask(230, {42}), 1u);
+    EXPECT_EQ(read_u8(rec + 0x275), 0);
+    EXPECT_EQ(ask(230, {42}), 0u);
+    write_u8(rec + 0x275, 200);  // no such slot: taken, never a match
+    EXPECT_EQ(ask(230, {0}), 0u);
+    EXPECT_EQ(read_u8(rec + 0x275), 0);
+}
+
+TEST_F(ScriptConditions, HoldingLinkComparesTheOperandsSlot) {
+    write_u8(rec + 0x13C, 105);
+    EXPECT_EQ(ask(149, {0x2000 | other_placement}), 1u);
+    EXPECT_EQ(ask(149, {missing}), 0u);
+    write_u8(rec + 0x13C, 99);  // -1 + 100 never names a link
+    EXPECT_EQ(ask(149, {missing}), 0u);
+}
+
+TEST_F(ScriptConditions, DirectionsAreUnwrappedSixteenSixteenDegrees) {
+    neighbours.fake(at::yaw16_from_delta, 0xC000);
+    place(rec, 10.0f, 0.0f, 10.0f);
+    place(other, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(ask(156, {0x2000 | other_placement}), 23592960u);
+    EXPECT_EQ(ask(157, {0, 0}), 11796480u);
+    EXPECT_EQ(ask(156, {missing}), 0u);
+    EXPECT_EQ(ask(205, {missing, 0}), 0u);
+    EXPECT_EQ(ask(206, {missing, 0}), 0u);
+}
+
+TEST_F(ScriptConditions, PositionQuestions) {
+    place(rec, 30.7f, -20.2f, -40.9f);
+    place(other, 0.0f, 0.0f, 0.0f);
+    const Case rows[] = {
+        {151, {}, (30u << 16) | 0xFFD8},
+        {152, {}, 0xFFFFFFEC},
+        {153, {other_placement, 52}, 1},   // 51.1 away
+        {153, {other_placement, 51}, 0},
+        {153, {missing, 1000}, 0},
+        {154, {other_placement}, 51},
+        {154, {missing}, 32000},
+        {189, {missing}, 32000},
+        {155, {30, -41}, 0},
+        {158, {30, -40}, 0},               // op3 0: no square is below 0
+        {158, {30, -40, 1}, 1},
+        {158, {31, -41, 1}, 0},
+        {203, {missing}, 0},
+        {235, {0, 0, 100}, (30u << 16) | 0xFFD8},  // inside
+    };
+    expect_answers(rows);
+    place(rec, 30.0f, 0.0f, -40.0f);
+    EXPECT_EQ(ask(235, {0, 0, 50}), (30u << 16) | 0xFFD8);  // exactly on the circle
+    place(rec, 60.0f, 0.0f, -80.0f);
+    EXPECT_EQ(ask(235, {0, 0, 50}), (30u << 16) | 0xFFD8);
+    EXPECT_EQ(ask(235, {10, 0, 0}), (10u << 16));
+}
+
+TEST_F(ScriptConditions, RoutePointsAndTheirRing) {
+    write_u32(sc::route_point_lists, routes);
+    write_u32(sc::route_point_counts, routes + 0x100);
+    write_u32(routes + 4 * own_placement, routes + 0x200);
+    write_u8(routes + 0x100 + own_placement, 3);
+    const int16_t pts[3][3] = {{10, -5, 20}, {100, 7, 0}, {-30, 1, -40}};
+    for (uint32_t i = 0; i < 3; i++) {
+        for (uint32_t k = 0; k < 3; k++) write_u16(routes + 0x200 + 8 * i + 2 * k, static_cast<uint16_t>(pts[i][k]));
+    }
+    place(other, 0.0f, 0.0f, 0.0f);
+    const Case rows[] = {
+        {185, {1}, 100u << 16},
+        {186, {0}, 0xFFFFFFFB},
+        {185, {3}, 0},                     // past the points
+        {186, {-1}, 0},
+        {231, {other_placement}, 0},       // nearest overall
+        {231, {other_placement, 23}, 2},   // 22.4 is inside the ring's hole
+        {231, {other_placement, 23, 50}, 0xFFFFFFFF},
+        {231, {other_placement, 0, 101}, 0},
+        {231, {missing}, 0xFFFFFFFF},
+    };
+    expect_answers(rows);
+    write_u8(routes + 0x100 + own_placement, 0);
+    EXPECT_EQ(ask(231, {other_placement}), 0xFFFFFFFF);
+}
+
+TEST_F(ScriptConditions, MarkerQuestions) {
+    neighbours.fake(at::room_marker_index_of_id, [](uint8_t*, recomp_context* c) {
+        c->r2 = U32(c->r4) == 0x31 ? 1 : U32(c->r4) == 0x32 ? 2 : 0xFF;
+    });
+    neighbours.fake(at::room_marker_position, [this](uint8_t*, recomp_context* c) {
+        const uint32_t m = U32(c->r4);
+        if (m != 1 && m != 2) return void(c->r2 = 0);
+        write_f32(U32(c->r5), m == 1 ? 30.0f : -40.0f);
+        write_f32(U32(c->r6), 0.0f);
+        write_f32(U32(c->r7), m == 1 ? 40.0f : 0.0f);
+        c->r2 = 1;
+    });
+    neighbours.fake(at::marker_route_step, 2);
+    neighbours.fake(at::marker_route_find, [this](uint8_t*, recomp_context*) { write_u8(0x80087298, 1); });
+    plant_marker(1, 0x31);
+    plant_marker(2, 0x32);
+    write_u8(rec + 0x20F, 0xFF);
+    write_u8(rec + 0x211, 0xFF);
+    EXPECT_EQ(ask(219, {1}), 0xFFu);
+    EXPECT_EQ(ask(219, {0}), 0xFFu);
+    EXPECT_EQ(ask(200), 0u);
+    EXPECT_EQ(ask(202), 0x32u);  // the route step's marker
+    EXPECT_EQ(read_u8(rec + 0x213), 2);
+    EXPECT_EQ(ask(208, {0x31}), 50u);
+    EXPECT_EQ(ask(208, {0x77}), 30000u);
+    EXPECT_EQ(ask(207, {2, 0x77, 0x32}), 0x31u);
+    EXPECT_EQ(ask(207, {1, 0x77}), 0xFFFFFFFF);
+    write_u8(rec + 0x20F, 1);
+    write_u8(rec + 0x211, 2);
+    write_u16(rec + 0x216, static_cast<uint16_t>(-3));
+    EXPECT_EQ(ask(219, {1}), 0x31u);
+    EXPECT_EQ(ask(219, {2}), 0x32u);
+    EXPECT_EQ(ask(202), 0x31u);
+    EXPECT_EQ(ask(200), 47u);  // 50 - 3 against 40
+    write_u16(rec + 0x216, static_cast<uint16_t>(-20));
+    EXPECT_EQ(ask(200), 40u);
+}
+
+TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
+    place(rec, 0.0f, 0.0f, 0.0f);
+    place(other, 30.0f, 0.0f, 40.0f);
+    float wall = 0.0f;
+    neighbours.fake(at::col_segment_test, [&](uint8_t* rdram, recomp_context* c) {
+        if (wall == 0.0f) return void(c->r2 = 0);
+        game::write_f32(rdram, game::read_u32(rdram, U32(c->r29) + 0x10 + 4 * 7), wall);
+        c->r2 = 1;
+    });
+    float barrier = -1.0f;
+    neighbours.fake(at::marker_nearest_on_graph, [&](uint8_t*, recomp_context* c) { c->f0.fl = barrier; });
+    EXPECT_EQ(ask(203, {other_placement}), 50u);
+    wall = 20.0f;
+    EXPECT_EQ(ask(203, {other_placement}), 0u);
+    wall = 80.0f;
+    EXPECT_EQ(ask(203, {other_placement}), 50u);
+    barrier = 1.0f;
+    EXPECT_EQ(ask(203, {other_placement}), 0u);
+}
+
+} // namespace
