@@ -10,6 +10,7 @@
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/audio/sample_dma.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/sound_channels.h"
@@ -236,6 +237,10 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_cb_timed_fade),
     AUDIO_FUNC(sound_cb_delayed_one_shot),
     AUDIO_FUNC(sound_frame_update),
+    AUDIO_FUNC(sample_dma_setup),
+    AUDIO_FUNC(sample_dma_fetch),
+    AUDIO_FUNC(sample_dma_new_frame),
+    AUDIO_FUNC(audio_stop),
 };
 } // namespace
 
