@@ -1,5 +1,6 @@
 // The audio routines built so far; each row takes its console address from
 // its line in game/audio/names.inc.
+#include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
 #include "game/audio/data_cache.h"
 #include "game/audio/effects.h"
@@ -241,6 +242,7 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sample_dma_fetch),
     AUDIO_FUNC(sample_dma_new_frame),
     AUDIO_FUNC(audio_stop),
+    AUDIO_FUNC(audio_frame_build),
 };
 } // namespace
 
