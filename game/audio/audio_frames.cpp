@@ -1,5 +1,6 @@
 #include "game/audio/audio_frames.h"
 
+#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
 #include "game/kernel/external_routines.h"
@@ -66,7 +67,7 @@ RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx) {
     ai_get_length_recomp(rdram, ctx);
     const uint32_t left = U32(ctx->r2) / 4;
     if (previous != 0) {
-        call_address(rdram, ctx, at::ai_set_next_buffer_recomp, load(rdram, previous, frame_rec::output),
+        call_address(rdram, ctx, audio_ext::ai_set_next_buffer_recomp, load(rdram, previous, frame_rec::output),
                      static_cast<uint32_t>(load(rdram, previous, frame_rec::samples) * 4));
     }
 

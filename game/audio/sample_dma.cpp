@@ -1,5 +1,6 @@
 #include "game/audio/sample_dma.h"
 
+#include "game/audio/links.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
 #include "game/kernel/external_routines.h"
@@ -17,29 +18,24 @@ constexpr uint32_t receive_polling = 0, receive_blocking = 1;
 
 constexpr vaddr head_of(RecordField<uint32_t> list) { return audio_at::sample_dma_state + list; }
 
-void unlink(uint8_t* rdram, RecordField<uint32_t> list, vaddr r) {
-    const vaddr next = load(rdram, r, buf::next);
-    const vaddr prev = load(rdram, r, buf::prev);
-    if (read_u32(rdram, head_of(list)) == r) write_u32(rdram, head_of(list), next);
-    if (next != 0) store(rdram, next, buf::prev, prev);
-    if (prev != 0) store(rdram, prev, buf::next, next);
+// The lists' heads are words of their own, not links: a first record has
+// previous 0.
+void take_out(uint8_t* rdram, RecordField<uint32_t> list, vaddr r) {
+    if (read_u32(rdram, head_of(list)) == r) write_u32(rdram, head_of(list), load(rdram, r, buf::next));
+    unlink(rdram, r);
 }
 
 // Links r right after `after`, or as the list's head when after is 0.
-void link_after(uint8_t* rdram, RecordField<uint32_t> list, vaddr after, vaddr r) {
-    if (after == 0) {
-        const vaddr head = read_u32(rdram, head_of(list));
-        store(rdram, r, buf::next, head);
-        store(rdram, r, buf::prev, 0);
-        if (head != 0) store(rdram, head, buf::prev, r);
-        write_u32(rdram, head_of(list), r);
+void put_after(uint8_t* rdram, RecordField<uint32_t> list, vaddr after, vaddr r) {
+    if (after != 0) {
+        link_after(rdram, r, after);
         return;
     }
-    const vaddr next = load(rdram, after, buf::next);
-    store(rdram, r, buf::next, next);
-    store(rdram, r, buf::prev, after);
-    if (next != 0) store(rdram, next, buf::prev, r);
-    store(rdram, after, buf::next, r);
+    const vaddr head = read_u32(rdram, head_of(list));
+    store(rdram, r, buf::next, head);
+    store(rdram, r, buf::prev, 0);
+    if (head != 0) store(rdram, head, buf::prev, r);
+    write_u32(rdram, head_of(list), r);
 }
 
 uint32_t physical(uint8_t* rdram, recomp_context* ctx, vaddr address) {
@@ -81,8 +77,8 @@ RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    unlink(rdram, state::free_list, r);
-    link_after(rdram, state::used, before, r);
+    take_out(rdram, state::free_list, r);
+    put_after(rdram, state::used, before, r);
     store(rdram, r, buf::start, address & ~1u);
     store(rdram, r, buf::last_use, frame);
     const vaddr buffer = load(rdram, r, buf::buffer);
@@ -109,8 +105,8 @@ RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx) {
     for (vaddr r = read_u32(rdram, head_of(state::used)); r != 0; r = next) {
         next = load(rdram, r, buf::next);
         if (load(rdram, r, buf::last_use) + 1 >= frame) continue;
-        unlink(rdram, state::used, r);
-        link_after(rdram, state::free_list, read_u32(rdram, head_of(state::free_list)), r);
+        take_out(rdram, state::used, r);
+        put_after(rdram, state::free_list, read_u32(rdram, head_of(state::free_list)), r);
     }
     write_u32(rdram, audio_at::sample_dma_transfers, 0);
     write_u32(rdram, audio_at::audio_frame_counter, frame + 1);

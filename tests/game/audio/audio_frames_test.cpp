@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/audio/audio_frames.h"
+#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
@@ -46,7 +47,7 @@ protected:
         }
 
         for (vaddr v : {at::sample_dma_new_frame, at::audio_data_service, game::at::dcache_writeback_all_recomp,
-                        game::at::ai_set_next_buffer_recomp, game::at::message_send_recomp}) {
+                        game::audio_ext::ai_set_next_buffer_recomp, game::at::message_send_recomp}) {
             neighbours.fake(v);
         }
         neighbours.fake(at::synth_frame_build, [this](uint8_t* rdram, recomp_context* c) {
@@ -122,13 +123,13 @@ TEST_F(AudioFrames, AFullAudioInterfaceReducesAtMostOneFrameInThree) {
 
 TEST_F(AudioFrames, ThePreviousFrameGoesToTheAudioInterfaceAndTheFirstHandsNothingOut) {
     build(records[0], 0);
-    EXPECT_EQ(neighbours.count(game::at::ai_set_next_buffer_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::audio_ext::ai_set_next_buffer_recomp), 0u);
     EXPECT_EQ(neighbours.count(at::sample_dma_new_frame), 1u);
     EXPECT_EQ(neighbours.count(at::audio_data_service), 1u);
 
     build(records[1], records[0]);
-    ASSERT_EQ(neighbours.count(game::at::ai_set_next_buffer_recomp), 1u);
-    const auto& handed = last_call(game::at::ai_set_next_buffer_recomp);
+    ASSERT_EQ(neighbours.count(game::audio_ext::ai_set_next_buffer_recomp), 1u);
+    const auto& handed = last_call(game::audio_ext::ai_set_next_buffer_recomp);
     EXPECT_EQ(handed.args[0], read_u32(records[0] + frame_rec::output));
     EXPECT_EQ(handed.args[1], 736u * 4);
 }

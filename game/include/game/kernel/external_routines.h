@@ -51,7 +51,5 @@ inline constexpr vaddr audio_stop = 0x100093CC;
 inline constexpr vaddr screen_mode_setup = 0x15015FBC;
 inline constexpr vaddr framebuffer_effects_run = 0x1515FDA0;
 inline constexpr vaddr func_15007830 = 0x15007830;  // the main loop, entered from the boot segment
-inline constexpr vaddr ai_set_next_buffer_recomp = 0x10002DB0;
-inline constexpr vaddr ai_set_frequency_recomp = 0x100263D0;
 
 } // namespace game::at
