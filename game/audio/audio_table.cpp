@@ -1,5 +1,6 @@
 // The audio routines built so far; each row takes its console address from
 // its line in game/audio/names.inc.
+#include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
 #include "game/audio/data_cache.h"
 #include "game/audio/effects.h"
@@ -10,6 +11,7 @@
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/audio/sample_dma.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/sound_channels.h"
@@ -236,6 +238,11 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_cb_timed_fade),
     AUDIO_FUNC(sound_cb_delayed_one_shot),
     AUDIO_FUNC(sound_frame_update),
+    AUDIO_FUNC(sample_dma_setup),
+    AUDIO_FUNC(sample_dma_fetch),
+    AUDIO_FUNC(sample_dma_new_frame),
+    AUDIO_FUNC(audio_stop),
+    AUDIO_FUNC(audio_frame_build),
 };
 } // namespace
 

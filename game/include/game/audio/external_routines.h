@@ -41,5 +41,7 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;
 // The character records; the player's byte +0xAD silences the chirps.
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_quiet_byte = 0xAD;
+// Console-library routines the audio frames call.
+inline constexpr vaddr ai_set_next_buffer_recomp = 0x10002DB0;
 
 } // namespace game::audio_ext

@@ -1,0 +1,43 @@
+#pragma once
+// The sample-DMA window cache: the synthesizer reads instrument samples from
+// the cartridge through 52 buffers of 2,048 bytes. A request inside a window
+// already fetched is served from it; a miss takes a free buffer and starts a
+// PI transfer into it (at most 32 a frame). Windows idle for two frames go
+// back to the free list at the start of the next frame.
+#include "game/kit.h"
+#include "game/record_view.h"
+
+namespace game {
+
+// (state word address) -> v0 = the console address of sample_dma_fetch; the
+// first call puts every buffer on the free list.
+RECOMP_FUNC void sample_dma_setup(uint8_t* rdram, recomp_context* ctx);
+// (ROM address, length, state) -> v0 = the physical address of the bytes, or
+// 0 when no buffer is free or the frame's transfers are used up.
+RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx);
+// Start of an audio frame: waits for the last frame's transfers, frees idle
+// windows and advances the audio frame counter.
+RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx);
+// Reset: stops the audio thread when it was started.
+RECOMP_FUNC void audio_stop(uint8_t* rdram, recomp_context* ctx);
+
+namespace audio {
+namespace sample_dma_buffer {
+inline constexpr RecordField<uint32_t> next{0x00};
+inline constexpr RecordField<uint32_t> prev{0x04};
+inline constexpr RecordField<uint32_t> start{0x08};
+inline constexpr RecordField<uint32_t> last_use{0x0C};
+inline constexpr RecordField<uint32_t> buffer{0x10};
+inline constexpr uint32_t size = 20;
+inline constexpr uint32_t count = 52;
+inline constexpr uint32_t window = 2048;
+} // namespace sample_dma_buffer
+namespace sample_dma_state {
+inline constexpr RecordField<uint8_t> initialised{0x00};
+inline constexpr RecordField<uint32_t> used{0x04};
+inline constexpr RecordField<uint32_t> free_list{0x08};
+} // namespace sample_dma_state
+inline constexpr uint32_t sample_dma_max_transfers = 32;
+} // namespace audio
+
+} // namespace game
