@@ -21,12 +21,14 @@ void DisplayListProcessor::processDisplayLists(uint8_t* memory, uint32_t start, 
         state.raiseDpInterrupt();
         if (isHLE) state.raiseSpInterrupt();
     } else if (isHLE) {
+        state.checkRDRAM();
         if (setup.displayListTimer != nullptr) setup.displayListTimer->log();
         const uint32_t physical = std::min(start, state.rdramSize);
         setup.interpreter->runHLE(start, reinterpret_cast<const DisplayList*>(memory + physical));
         // Also when no microcode was identified: the game never waits for ever.
         state.raiseSpInterrupt();
     } else {
+        state.checkRDRAM();
         const uint32_t first = std::min(start, state.rdramSize);
         const uint32_t last = end != 0 ? std::min(end, state.rdramSize) : first;
         setup.interpreter->runRDP(start, memory + first, memory + std::max(first, last));

@@ -76,6 +76,7 @@ void FramebufferPair::reset() {
     displayListAddress = 0;
     displayListCounter = 0;
     flushReason = 0;
+    flags = 0;
     projectionCount = 0;
     drawCallCount = 0;
     depthRead = depthWrite = syncRequired = colorImageIsDepth = colorFormatChanged = depthFormatChanged = false;
@@ -209,6 +210,9 @@ bool Workload::addFramebufferPair(uint32_t colorAddress, uint8_t colorFmt, uint8
     if (!reuse) {
         fbPairCount++;
         makeRoomForEntries(fbPairs, fbPairCount);
+    } else {
+        // A reused pair is open again, even when it had been submitted.
+        fbPairsSubmitted = std::min(fbPairsSubmitted, fbPairCount - 1);
     }
     FramebufferPair& pair = fbPairs[fbPairCount - 1];
     pair.reset();

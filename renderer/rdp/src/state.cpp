@@ -46,6 +46,8 @@ void State::reset() {
     workloadCounter = 0;
     displayedBytesHash = 0;
     viUpdateCount = 0;
+    lastScreenUpdate = VI{};
+    viHistory = VIHistory{};
     lastWorkloadCursor = 0;
     lightsActive = false;
     s2dCommandGroup.key = 0;
@@ -100,19 +102,6 @@ FramebufferPair& State::currentPair() {
     return w.fbPairs[w.fbPairCount - 1];
 }
 
-void State::submitFramebufferPair(uint32_t reason) {
-    flushDrawCall();
-    Workload& w = workload();
-    if (w.fbPairCount > 0) {
-        FramebufferPair& pair = w.fbPairs[w.fbPairCount - 1];
-        pair.flushReason = reason;
-        pair.displayListAddress = lastDisplayListAddress;
-        pair.displayListCounter = displayListCounter;
-    }
-    rdp->colorImageChanged = true;
-    rdp->depthImageChanged = true;
-}
-
 void State::addDebuggerWarning(int32_t kind, std::string message, uint32_t index) {
     workload().debuggerWarnings.push_back({kind, std::move(message), index});
 }
@@ -130,11 +119,6 @@ void State::submitWorkload() {
     clearExtendedGBIMode();
     rsp->resetExtended();
     rdp->resetExtended();
-}
-
-void State::updateScreen(const VI& vi, bool) {
-    lastScreenUpdate = vi;
-    screenUpdateCount++;
 }
 
 } // namespace Prism

@@ -179,11 +179,13 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     interrupts.miRegister = 0;
     processor.processDisplayLists(rdram, 0x10000, 0x10010, false);
     EXPECT_EQ(interrupts.miRegister, 0x20u);
+    EXPECT_TRUE(state->rdramCheckPending) << "lists that did not run check nothing";
 
     paused = false;
     interrupts.miRegister = 0;
     processor.sendDisplayList(task);
     EXPECT_EQ(interrupts.miRegister, 0x01u);
+    EXPECT_FALSE(state->rdramCheckPending) << "every run starts with the check for CPU-changed framebuffers";
     EXPECT_EQ(state->drawCall.triangleCount, 2u); // the rectangle
 
     // A task whose microcode is unknown runs nothing but still completes.

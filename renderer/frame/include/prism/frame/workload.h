@@ -313,6 +313,10 @@ struct Projection {
 };
 
 struct FramebufferPair {
+    // Set on a fill-only 16-bit pair whose colour image is the next pair's
+    // depth image: the fill is that pair's depth clear.
+    static constexpr uint32_t FlagDepthClear = 1;
+
     uint32_t colorAddress = 0;
     uint8_t colorFmt = 0; // 0 RGBA, 2 CI, 3 IA, 4 I
     uint8_t colorSiz = 0; // 0 4-bit, 1 8-bit, 2 16-bit, 3 32-bit
@@ -341,6 +345,7 @@ struct FramebufferPair {
     FixedRect drawColorRect;
     FixedRect drawDepthRect;
     uint32_t flushReason = 0;
+    uint32_t flags = 0;
 
     // Keeps the projection list's entries.
     void reset();

@@ -105,7 +105,7 @@ struct State {
     S2DCommandGroup s2dCommandGroup;
     bool lightsActive = false;
     std::vector<FramebufferOperation> pendingFramebufferOperations;
-    std::vector<uint32_t> pendingOperationIndices;
+    std::vector<uint32_t> pendingOperationIndices; // framebuffer addresses to discard
     std::vector<const uint8_t*> displayListStack;
     std::vector<Framebuffer*> differingFramebuffers;
     float mainLightIntensity = 1.5f;
@@ -188,9 +188,22 @@ struct State {
     void resetDrawCall();
     void beginS2DCommandGroup(uint64_t key);
     void flushS2DCommandGroup();
-    // Ends the current framebuffer pair: the draw call is flushed, and the
-    // pair's operations wait for the next pair. `reason` is kept on the pair.
+    // Closes the workload's open framebuffer pair (nothing when every pair
+    // was submitted): the draw call is flushed, the pending operations move
+    // into it, the framebuffer manager learns which console memory it
+    // writes, and the next draw opens a new pair. `reason` is kept on the
+    // pair (1-2 texture-read overlap, 3-4 image change, 5 full sync).
     void submitFramebufferPair(uint32_t reason);
+    // Appends the pending operations to the pair's start operations and the
+    // pending discards to its discards, and empties both.
+    void movePendingFramebufferOperations(FramebufferPair& pair);
+    bool hasPendingFramebufferOperations() const {
+        return !pendingFramebufferOperations.empty() || !pendingOperationIndices.empty();
+    }
+    // After a frame rendered to console memory: finds the framebuffers the
+    // CPU changed since and uploads them (on the framebuffer worker, waited
+    // for), so that the next pair starts from what the game drew.
+    void checkRDRAM();
     void addDebuggerWarning(int32_t kind, std::string message, uint32_t index);
 
     // The extended command set: commands with `opcode` go to its dispatcher
@@ -205,10 +218,14 @@ struct State {
     void setExtendedRdramAddressing(bool on) { extendedRdramAddressing = on; }
     // At a full sync: closes the pair and ends the frame's extended state.
     void submitWorkload();
-    // The video registers of the last screen update.
+    // A screen update from the game (`early` false), or the full sync
+    // presenting a pair early: queues a present record when something new
+    // is to be shown, and keeps the VI history.
     void updateScreen(const VI& vi, bool early);
-    VI lastScreenUpdate;
-    uint32_t screenUpdateCount = 0;
+    // Whether presentation happens at the full sync instead.
+    bool presentEarlyMode() const;
+    VI lastScreenUpdate; // the video registers of the last screen update
+    VIHistory viHistory;
 
 private:
     void raiseInterrupt(uint32_t bit);

@@ -1,0 +1,105 @@
+// Screen updates: a new present record is queued only when the video
+// registers changed, the game's CPU code drew into the shown framebuffer,
+// or the shown bytes of console memory changed.
+#include <mutex>
+
+#include "prism/frame/present_queue.h"
+#include "prism/frame/queue_worker.h"
+#include "prism/rdp/state.h"
+
+namespace Prism {
+namespace {
+
+void stampPresent(State& state, PresentQueue::Present& present, bool repeat) {
+    present.presentId = ++state.presentStampCounter;
+    present.workloadId = state.workloadStampCounter;
+    present.paused = repeat;
+}
+
+// Uploads the shown framebuffer into the present record when the game's CPU
+// code changed its console memory since it was rendered or last uploaded.
+bool uploadCpuDrawnFramebuffer(State& state, const VI& vi, PresentQueue::Present& present) {
+    const uint32_t viewWidth = vi.viewRect()[0];
+    Framebuffer* fb = state.framebufferManager.find(vi.framebufferAddress());
+    if (fb == nullptr || fb->width != viewWidth || fb->siz != vi.pixelSizeCode()) return false;
+    const ConsoleBytes memory{state.rdram, state.rdramSize};
+    const uint64_t hash = fb->hashRAM(memory);
+    if (hash == fb->RAMHash || state.ext.framebufferGraphicsWorker == nullptr) return false;
+    // The present thread performs the upload it finds in the record, on the
+    // targets it shows.
+    thread_local std::vector<uint32_t> discarded;
+    {
+        std::lock_guard lock(state.ext.presentQueue->ramUploadMutex);
+        QueueWorkerExecution recording(state.ext.framebufferGraphicsWorker);
+        state.framebufferManager.uploadRAM(state.ext.framebufferGraphicsWorker, &fb, 1,
+                                           &state.ext.presentQueue->fbOperationTexturePool, memory, false,
+                                           present.fbOperations, discarded, state.ext.shaderLibrary);
+    }
+    if (present.fbOperations.empty() || present.fbOperations.front().type != FramebufferOperation::WriteChanges) {
+        present.fbOperations.clear();
+        return false;
+    }
+    fb->RAMHash = hash;
+    return true;
+}
+
+} // namespace
+
+bool State::presentEarlyMode() const {
+    return ext.enhancementConfig != nullptr &&
+           ext.enhancementConfig->presentationMode == EnhancementConfiguration::PresentationMode::PresentEarly;
+}
+
+void State::updateScreen(const VI& record, bool early) {
+    const bool visible = record.visible();
+
+    bool viChanged = false;
+    if (!early) {
+        viChanged = record.differs(lastScreenUpdate);
+        lastScreenUpdate = record;
+        if (visible) {
+            if (viChanged) {
+                viChangedTimer.log();
+                viHistory.pushVI(record, record.viewRect()[0]);
+                viHistory.pushInterval(viUpdateCount + 1);
+                viUpdateCount = 0;
+            } else {
+                viUpdateCount++;
+            }
+        }
+        // The full sync presents in this mode.
+        if (presentEarlyMode()) return;
+    }
+    if (ext.presentQueue == nullptr) return;
+    PresentQueue::Present& present = ext.presentQueue->writePresent();
+    present.fbOperations.clear();
+    present.rdramBytes.clear();
+
+    updateScreenTimer.start();
+    bool uploaded = false;
+    bool bytesChanged = false;
+    if (visible) {
+        uploaded = uploadCpuDrawnFramebuffer(*this, record, present);
+        present.vi = record;
+        const uint32_t sizeCode = record.pixelSizeCode();
+        if (sizeCode == 2 || sizeCode == 3) {
+            present.copyShownBytes({rdram, rdramSize});
+            const uint32_t length = uint32_t(present.rdramBytes.size());
+            const uint64_t hash = ConsoleBytes{present.rdramBytes.data(), length}.hash(0, length);
+            bytesChanged = hash != displayedBytesHash;
+            displayedBytesHash = hash;
+        }
+    }
+    if (early || viChanged || uploaded || bytesChanged) {
+        present.vi = record;
+        stampPresent(*this, present, false);
+        ext.presentQueue->advanceWriteCursor();
+        if (bytesChanged && !early && !viChanged && !uploaded) {
+            viHistory.pushInterval(viUpdateCount);
+            viUpdateCount = 0;
+        }
+    }
+    updateScreenTimer.end();
+}
+
+} // namespace Prism

@@ -1,0 +1,125 @@
+// Screen updates: when a present record is queued, what it carries, and the
+// VI history the game's refresh rate is measured from.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "prism/frame/present_queue.h"
+#include "support/renderer_kit.h"
+
+namespace {
+
+using Prism::VI;
+
+constexpr uint32_t Shown = 0x100000;
+constexpr uint32_t ShownBytes = 320 * 240 * 2;
+
+// NTSC 320 x 240 at 16 bits showing `address`.
+VI shownAt(uint32_t address, uint32_t status = 2) {
+    VI vi;
+    vi.status = status;
+    vi.origin = address + 640;
+    vi.width = 320;
+    vi.horizontalStart = 0x006C02EC;
+    vi.verticalStart = 0x002501FF;
+    vi.xScale = 0x200;
+    vi.yScale = 0x400;
+    return vi;
+}
+
+class ScreenUpdate : public test::StateFixture {
+protected:
+    void SetUp() override {
+        StateFixture::SetUp();
+        state->ext.presentQueue = &presents;
+    }
+    // Present records queued so far (the ring holds three before its
+    // consumer must take one).
+    uint32_t queued() const { return presents.writeCursor(); }
+    const Prism::PresentQueue::Present& lastQueued() const { return presents.presents[presents.previousWriteCursor()]; }
+
+    Prism::PresentQueue presents;
+};
+
+TEST_F(ScreenUpdate, OnlyAChangeOfRegistersOrShownBytesQueuesAPresent) {
+    const VI vi = shownAt(Shown);
+    state->updateScreen(vi, false);
+    ASSERT_EQ(queued(), 1u);
+    EXPECT_EQ(lastQueued().vi, vi);
+    EXPECT_EQ(lastQueued().rdramBytes.size(), ShownBytes);
+    EXPECT_EQ(lastQueued().presentId, 1u);
+    EXPECT_FALSE(lastQueued().paused);
+
+    state->updateScreen(vi, false);
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 1u) << "nothing new to show";
+    EXPECT_EQ(state->viUpdateCount, 2u);
+
+    rdram[Shown + ShownBytes - 1] ^= 0xFF;
+    state->updateScreen(vi, false);
+    ASSERT_EQ(queued(), 2u);
+    EXPECT_EQ(lastQueued().presentId, 2u);
+    EXPECT_EQ(state->viUpdateCount, 0u);
+    EXPECT_EQ(state->viHistory.intervals[size_t(state->viHistory.intervalCursor)], 3u)
+        << "the frame was shown at three retraces";
+
+    rdram[Shown + ShownBytes] ^= 0xFF; // past the shown area
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 2u);
+}
+
+TEST_F(ScreenUpdate, ARegisterChangePushesTheIntervalAndTheRecord) {
+    const VI first = shownAt(Shown);
+    const VI second = shownAt(Shown + ShownBytes);
+    state->updateScreen(first, false);
+    state->updateScreen(first, false);
+    state->updateScreen(first, false);
+    state->updateScreen(second, false);
+    EXPECT_EQ(queued(), 2u);
+    EXPECT_EQ(state->viHistory.current().vi, second);
+    EXPECT_EQ(state->viHistory.current().width, 320u);
+    EXPECT_EQ(state->viHistory.intervals[size_t(state->viHistory.intervalCursor)], 3u);
+    EXPECT_EQ(state->viUpdateCount, 0u);
+}
+
+TEST_F(ScreenUpdate, ABlankVideoModeComparesNoBytesAndPresentsOnlyWhenItChanges) {
+    const VI blank = shownAt(Shown, 0);
+    state->updateScreen(blank, false);
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_TRUE(lastQueued().rdramBytes.empty());
+    std::memset(rdram + Shown, 0x77, 64);
+    state->updateScreen(blank, false);
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_EQ(state->viUpdateCount, 0u) << "an invisible update is not counted";
+}
+
+TEST_F(ScreenUpdate, InPresentEarlyModeOnlyTheFullSyncPresents) {
+    enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode::PresentEarly;
+    const VI vi = shownAt(Shown);
+    state->updateScreen(vi, false);
+    std::memset(rdram + Shown, 0x77, 64);
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(state->viHistory.current().vi, vi);
+    EXPECT_EQ(state->viUpdateCount, 1u);
+
+    state->workloadStampCounter = 9;
+    state->updateScreen(vi, true);
+    ASSERT_EQ(queued(), 1u);
+    EXPECT_EQ(lastQueued().workloadId, 9u);
+    EXPECT_EQ(state->viUpdateCount, 1u) << "an early present keeps the count";
+    state->updateScreen(vi, true);
+    EXPECT_EQ(queued(), 2u) << "early presents always queue";
+}
+
+TEST_F(ScreenUpdate, AShownAreaReachingPastConsoleMemoryCopiesOnlyWhatLiesInside) {
+    const uint32_t start = ram_size - 1000;
+    state->updateScreen(shownAt(start), false);
+    ASSERT_EQ(queued(), 1u);
+    EXPECT_EQ(lastQueued().rdramBytes.size(), 1000u);
+    rdram[ram_size - 1] ^= 0xFF;
+    state->updateScreen(shownAt(start), false);
+    EXPECT_EQ(queued(), 2u);
+}
+
+} // namespace
