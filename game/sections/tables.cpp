@@ -278,6 +278,7 @@ const FunctionTable all_tables[] = {
     sprite_motion_functions,
     halo_functions,
     halo_quad_functions,
+    sprite_surface_functions,
 };
 } // namespace
 

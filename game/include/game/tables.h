@@ -275,5 +275,6 @@ extern const FunctionTable sprite_quad_functions;
 extern const FunctionTable sprite_motion_functions;
 extern const FunctionTable halo_functions;
 extern const FunctionTable halo_quad_functions;
+extern const FunctionTable sprite_surface_functions;
 
 } // namespace game
