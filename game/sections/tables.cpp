@@ -282,6 +282,7 @@ const FunctionTable all_tables[] = {
     mp_hud_functions,
     script_condition_functions,
     script_action_functions,
+    sprite_surface_functions,
 };
 } // namespace
 

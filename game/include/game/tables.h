@@ -279,5 +279,6 @@ extern const FunctionTable score_display_functions;
 extern const FunctionTable mp_hud_functions;
 extern const FunctionTable script_condition_functions;
 extern const FunctionTable script_action_functions;
+extern const FunctionTable sprite_surface_functions;
 
 } // namespace game

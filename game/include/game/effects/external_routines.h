@@ -63,3 +63,12 @@ inline constexpr vaddr rs_set_texture = 0x15142E24;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, sync flag) -> dl
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Surface geometry.
+inline constexpr vaddr triangle_normal = 0x15144E80;      // (packed triangle, in-plane out, edge out, normal out) -> 0 degenerate
+inline constexpr vaddr vec3_normalize = 0x15145128;       // (in, out, length* or 0, inverse* or 0) -> 0 for a zero vector
+inline constexpr vaddr tri_plane_gradients = 0x1510E388;  // (pointer triangle, packed triangle, g1*, g2*) -> 0 no plane
+
+} // namespace game::effects_at

@@ -172,4 +172,26 @@ RECOMP_FUNC void sprite_set_handler_kinds(uint8_t* rdram, recomp_context* ctx);
 // (decal, motion, end kinds).
 RECOMP_FUNC void decal_set_handler_kinds(uint8_t* rdram, recomp_context* ctx);
 
+// Sprites lying on a surface: the tail starts with two half-axis vectors
+// (3 floats each) that vertex builder 12 spans the quad with; the
+// creator's own tail follows them.
+namespace surface_sprite {
+inline constexpr vaddr first_axis = sprite_effect::tail, second_axis = sprite_effect::tail + 12;
+inline constexpr uint32_t axes_size = 24;
+inline constexpr uint32_t builder = 12;
+} // namespace surface_sprite
+
+// (template, QuadColors or 0, motion, motion 2, end, flip bits, angle,
+// half width f32, half height f32, pointer triangle or 0, packed triangle
+// or 0, light count, light parameter, mode, tail size, tag, group) ->
+// object or 0; the object is destroyed again when the triangle gives no
+// basis.
+RECOMP_FUNC void sprite_spawn_at(uint8_t* rdram, recomp_context* ctx);
+// sprite_spawn_at without the light count and parameter (no lights).
+RECOMP_FUNC void sprite_effect_create_b(uint8_t* rdram, recomp_context* ctx);
+// (axes out, angle, half width f32, half height f32, pointer triangle,
+// packed triangle, mode) -> 1 when written. Mode 0 spans the triangle's
+// own plane; any other mode follows the plane's height gradients.
+RECOMP_FUNC void sprite_surface_axes(uint8_t* rdram, recomp_context* ctx);
+
 } // namespace game

@@ -1,0 +1,117 @@
+// Sprites lying on a surface: the creators that make a sprite effect with
+// the surface builder and store the quad's two half-axes from the collision
+// triangle under it, and the axes themselves.
+#include <bit>
+#include <cmath>
+
+#include "game/effects/external_routines.h"
+#include "game/effects/sprite_effects.h"
+#include "game/frame.h"
+#include "game/tables.h"
+#include "effect_kit.h"
+
+namespace game {
+
+namespace {
+
+namespace ss = surface_sprite;
+using effect_kit::V3;
+using effect_kit::read_v3;
+using effect_kit::write_v3;
+
+constexpr float lift = 0.5f;  // keeps the gradient-mode quad off the ground
+
+float byte_angle_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    call_address(rdram, ctx, effects_at::cos_byte_angle, angle & 0xFF);
+    return ctx->f0.fl;
+}
+
+struct Basis {
+    float s, c, w, h;
+};
+
+// Spans the triangle's plane: A in the plane across an edge, B along it.
+bool triangle_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr packed) {
+    // The game reads the packed triangle unchecked; a missing one gives no basis.
+    if (packed == 0) return false;
+    StackFrame frame(ctx, 40);
+    const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
+    if (U32(call_address(rdram, ctx, effects_at::triangle_normal, packed, in_plane, edge, normal)) == 0) return false;
+    for (vaddr v : {in_plane, edge}) {
+        if (U32(call_address(rdram, ctx, effects_at::vec3_normalize, v, v, 0u, 0u)) == 0) return false;
+    }
+    const V3 a = read_v3(rdram, in_plane), e = read_v3(rdram, edge);
+    write_v3(rdram, axes, (a * b.s + e * b.c) * b.w);
+    write_v3(rdram, axes + 12, (e * b.s - a * b.c) * b.h);
+    return true;
+}
+
+// The product scaled by 1 / sqrt(1 + g²); a zero product skips the division.
+float along(float product, float g) { return product == 0.0f ? 0.0f : product / std::sqrt(1.0f + g * g); }
+
+// Follows the plane y = g1 x + g2 z + d: each axis leans with the slope.
+bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr pointer, vaddr packed) {
+    StackFrame frame(ctx, 8);
+    const vaddr g1_at = frame.at(0), g2_at = frame.at(4);
+    if (U32(call_address(rdram, ctx, effects_at::tri_plane_gradients, pointer, packed, g1_at, g2_at)) == 0) return false;
+    const float g1 = read_f32(rdram, g1_at), g2 = read_f32(rdram, g2_at);
+    const float hc = along(b.h * b.c, g1), hs = along(b.h * b.s, g2);
+    const float ws = along(b.w * b.s, g1), wc = along(b.w * b.c, g2);
+    write_v3(rdram, axes, V3{hc, hc * g1 + hs * g2 + lift, hs});
+    write_v3(rdram, axes + 12, V3{ws, ws * g1 - wc * g2 + lift, -wc});
+    return true;
+}
+
+bool surface_axes(uint8_t* rdram, recomp_context* ctx, vaddr axes, uint32_t angle, float w, float h, vaddr pointer,
+                  vaddr packed, uint8_t mode) {
+    const Basis b{byte_angle_cos(rdram, ctx, angle), byte_angle_cos(rdram, ctx, angle - 64), w, h};
+    return mode == 0 ? triangle_basis(rdram, ctx, axes, b, packed) : gradient_basis(rdram, ctx, axes, b, pointer, packed);
+}
+
+// a: the 17 arguments of sprite_spawn_at.
+vaddr spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[17]) {
+    const vaddr colours = a[1] != 0 ? a[1] : sprite_data::default_colors;
+    const vaddr object = U32(call(rdram, ctx, sprite_effect_create, a[0], colours, a[2], a[3], a[4], ss::builder, a[5],
+                                  a[11], a[12], a[14] + ss::axes_size, a[15], a[16]));
+    if (object == 0) return 0;
+    if (surface_axes(rdram, ctx, object + ss::first_axis, a[6], std::bit_cast<float>(a[7]),
+                     std::bit_cast<float>(a[8]), a[9], a[10], a[13] & 0xFF)) {
+        return object;
+    }
+    call_address(rdram, ctx, effects_at::object_destroy, object);
+    return 0;
+}
+
+} // namespace
+
+RECOMP_FUNC void sprite_spawn_at(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[17];
+    for (unsigned i = 0; i < 17; i++) a[i] = arg_word(rdram, ctx, i);
+    ctx->r2 = reg_of(spawn(rdram, ctx, a));
+}
+
+RECOMP_FUNC void sprite_effect_create_b(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[17] = {};
+    for (unsigned i = 0; i < 11; i++) a[i] = arg_word(rdram, ctx, i);
+    for (unsigned i = 11; i < 15; i++) a[i + 2] = arg_word(rdram, ctx, i);
+    ctx->r2 = reg_of(spawn(rdram, ctx, a));
+}
+
+RECOMP_FUNC void sprite_surface_axes(uint8_t* rdram, recomp_context* ctx) {
+    const bool written = surface_axes(rdram, ctx, U32(ctx->r4), U32(ctx->r5), arg_float(rdram, ctx, 2),
+                                      arg_float(rdram, ctx, 3), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5),
+                                      arg_word(rdram, ctx, 6) & 0xFF);
+    ctx->r2 = written ? 1 : 0;
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(sprite_spawn_at, 0x1513D594, 0),
+    GAME_FUNC(sprite_effect_create_b, 0x1513D668, 0),
+    GAME_FUNC(sprite_surface_axes, 0x1513D6FC, 0),
+};
+} // namespace
+
+const FunctionTable sprite_surface_functions = functions;
+
+} // namespace game
