@@ -23,14 +23,7 @@ class ChannelFixture : public SeqPlayerFixture {
 protected:
     void SetUp() override {
         SeqPlayerFixture::SetUp();
-        const vaddr cfg = reserve(0x18);
-        write_u32(cfg + 0x00, 64);
-        write_u32(cfg + 0x04, 64);
-        write_u32(cfg + 0x08, 20);
-        write_u32(cfg + 0x0C, heap);
-        write_u16(cfg + 0x14, 8);
-        call(game::sound_player_new, cfg);
-        sp = read_u32(game::audio_at::sound_player);
+        sp = start_sound_player();
         const vaddr bank = reserve(16);
         write_u32(bank + 12, instrument({.sounds = {NoteSound{}}}));
         write_u32(game::audio_at::sound_bank, bank);

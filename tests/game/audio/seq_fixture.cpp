@@ -3,6 +3,7 @@
 #include "game/audio/event_queue.h"
 #include "game/audio/seq_access.h"
 #include "game/audio/sequence_reader.h"
+#include "game/audio/sound_player.h"
 
 namespace audio_test {
 
@@ -37,6 +38,17 @@ void SeqPlayerFixture::SetUp() {
     write_u32(high + 4 * (255 - 254), game::audio_at::seq_fade_step);
     write_u32(high + 4 * (255 - 253), game::audio_at::seq_ctl_fade_flags);
     write_u32(high + 4 * (255 - 252), game::audio_at::seq_ctl_gate);
+}
+
+vaddr SeqPlayerFixture::start_sound_player() {
+    const vaddr cfg = reserve(0x18);
+    write_u32(cfg + 0x00, 64);
+    write_u32(cfg + 0x04, 64);
+    write_u32(cfg + 0x08, 20);
+    write_u32(cfg + 0x0C, heap);
+    write_u16(cfg + 0x14, 8);
+    call(game::sound_player_new, cfg);
+    return read_u32(game::audio_at::sound_player);
 }
 
 void SeqPlayerFixture::make_player(uint32_t voices, uint32_t events) {

@@ -37,6 +37,9 @@ protected:
 
     // A player with `voices` voice states and `events` event items.
     void make_player(uint32_t voices = 8, uint32_t events = 104);
+    // The game's sound player on the audio heap (64 sound states, 64 events,
+    // 20 voices, 8 volume groups); returns its record.
+    vaddr start_sound_player();
     // An instrument record in memory; its sounds' wave tables are real.
     vaddr instrument(const InstrumentDesc& desc = {});
     // A bank whose instrument slots hold these records; set on the player

@@ -22,14 +22,7 @@ class SoundPlayer : public SeqPlayerFixture {
 protected:
     void SetUp() override {
         SeqPlayerFixture::SetUp();
-        const vaddr cfg = reserve(0x18);
-        write_u32(cfg + 0x00, 64);
-        write_u32(cfg + 0x04, 64);
-        write_u32(cfg + 0x08, 20);
-        write_u32(cfg + 0x0C, heap);
-        write_u16(cfg + 0x14, 8);
-        call(game::sound_player_new, cfg);
-        sp = read_u32(game::audio_at::sound_player);
+        sp = start_sound_player();
     }
     // A bank whose first instrument holds these sounds (key_min = the
     // group, key_max = flags and effect-send base).
