@@ -280,7 +280,7 @@ RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
         }
         retraces++;
     }
-    call(rdram, ctx, audio_close, audio_at::audio_globals_record);
+    call_address(rdram, ctx, audio_at::audio_close, audio_at::audio_globals_record);
     for (;;) receive(audio_at::audio_thread_queue, message);
 }
 
