@@ -3,27 +3,20 @@
 // the sequences, a start that runs out of audio heap.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
 #include "game/audio/audio_start.h"
-#include "game/audio/external_routines.h"
-#include "game/audio/names.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
-#include "game/framework/external_routines.h"
 #include "game/hud/message_ring.h"
 #include "game/kernel/fatal.h"
-#include "support/audio_data.h"
-#include "support/cartridge_fixture.h"
+#include "start_fixture.h"
 
 namespace {
 
 using game::vaddr;
-using test::AssetNode;
-using test::Bytes;
 using namespace game::audio;
 namespace at = game::audio_at;
 namespace frame_rec = audio_frame_record;
@@ -31,48 +24,7 @@ namespace dma = sample_dma_buffer;
 
 constexpr vaddr audio_heap_end = 0x80044B20 + 0x3E000;
 
-class AudioStartUp : public test::CartridgeFixture {
-protected:
-    void SetUp() override {
-        CartridgeFixture::SetUp();
-        enter_game_routines();
-        // The cartridge fakes go in after the game's routines, which would
-        // otherwise replace them.
-        fakes.reset();
-        fakes = std::make_unique<test::CartridgeFakes>(neighbours, rdram, cartridge);
-        test::plant_audio_data(rdram);
-        neighbours.fake(game::at::set_interrupt_mask_recomp);
-        neighbours.fake(game::at::thread_create_recomp);
-        neighbours.fake(game::at::thread_start_recomp, [this](uint8_t*, recomp_context*) {
-            started_when_thread_started = read_u8(at::audio_started);
-        });
-        neighbours.fake(game::audio_ext::ai_set_frequency_recomp,
-                        [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(accepted_rate); });
-        // The speech decoder is not built yet.
-        neighbours.fake(game::audio_ext::speech_decoder_set_print_hook);
-        neighbours.fake(game::framework_at::voice_stream_set_reader);
-    }
-
-    // The sound bank asset 23: bank file, records part, samples part and a
-    // sequence table of the given lengths.
-    void put_sound_bank(const std::vector<uint32_t>& sequence_lengths) {
-        bank = test::bank_file({{.first = test::InstrumentSpec{.sounds = {test::load_token(0x40, 32)}}}});
-        std::vector<std::pair<uint32_t, uint32_t>> entries;
-        for (uint32_t i = 0; i < sequence_lengths.size(); i++) entries.push_back({0x100 + 0x10 * i, sequence_lengths[i]});
-        std::vector<AssetNode> root(24, AssetNode::empty_entry());
-        root[23] = AssetNode::dir({AssetNode::plain(bank.bytes), AssetNode::plain(Bytes(0x200, 0x11)),
-                                   AssetNode::plain(Bytes(0x400, 0x22)), AssetNode::plain(test::sequence_file(entries))});
-        where = cartridge.put_tree(AssetNode::dir(root));
-    }
-
-    uint16_t sequence_size(uint32_t n) { return read_u16(at::seq_lengths + 2 * n); }
-    vaddr frame_record(uint32_t i) { return read_u32(at::audio_frame_records + 4 * i); }
-
-    test::BankFileImage bank;
-    std::map<std::vector<uint32_t>, uint32_t> where;
-    uint32_t accepted_rate = output_rate;
-    int started_when_thread_started = -1;
-};
+using audio_test::AudioStartUp;
 
 TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     put_sound_bank(std::vector<uint32_t>(150, 64));
