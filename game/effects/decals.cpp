@@ -200,11 +200,7 @@ RECOMP_FUNC void decal_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t ticks = read_s32(rdram, character_frame::frame_ticks);
     const uint32_t flags = load(rdram, object, dc::flags);
     bool ending = false;
-    if (flags & df::timed) {
-        const int16_t life = static_cast<int16_t>(load(rdram, object, dc::life) - ticks);
-        store(rdram, object, dc::life, life);
-        ending = life < 0;
-    }
+    if (flags & df::timed) ending = effect_kit::count_life_down(rdram, object + dc::life.offset, ticks);
     // The motion handler runs even when the decal is already ending.
     if (const uint8_t k = load(rdram, object, dc::motion); k != 0 && !call_kind(rdram, ctx, dd::motion_handlers, k, object)) {
         ending = true;
@@ -213,9 +209,7 @@ RECOMP_FUNC void decal_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ending && (flags & df::fade_alpha_level)) fade(rdram, object, dc::alpha_level, life);
     if (!ending && (flags & df::fade_colour_alpha)) fade(rdram, object, dc::colour_alpha, life);
     if (!ending && load(rdram, object, dc::frame_speed) != 0) {
-        const uint32_t frames = read_u8(rdram, effect_data::effect_sprites +
-                                                   effect_data::sprite_size * load(rdram, object, dc::sprite) +
-                                                   effect_data::sprite_frames);
+        const uint32_t frames = effect_kit::sprite_frame_count(rdram, load(rdram, object, dc::sprite));
         ending = effect_kit::step_frame_cycle(rdram, object + dc::frame_position.offset,
                                               object + dc::frame_speed.offset, frames, ticks,
                                               {.ping_pong = (flags & df::ping_pong) != 0,

@@ -55,6 +55,16 @@ bool step_frame_cycle(uint8_t* rdram, vaddr position_at, vaddr speed_at, uint32_
     return false;
 }
 
+bool count_life_down(uint8_t* rdram, vaddr life_at, int32_t ticks) {
+    const auto life = static_cast<int16_t>(read_s16(rdram, life_at) - ticks);
+    write_u16(rdram, life_at, static_cast<uint16_t>(life));
+    return life < 0;
+}
+
+uint32_t sprite_frame_count(uint8_t* rdram, uint32_t sprite) {
+    return read_u8(rdram, effect_data::effect_sprites + effect_data::sprite_size * sprite + effect_data::sprite_frames);
+}
+
 void fade_level(uint8_t* rdram, vaddr level_at, int32_t life, int16_t start, int16_t factor) {
     if (life >= start) return;
     const int32_t value = low32(int64_t{life} * factor);

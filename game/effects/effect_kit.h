@@ -32,6 +32,11 @@ void alloc_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr
 // to the heap's sweep three frames on.
 void release_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr state_at);
 
+// life −= ticks as a 16-bit count; true when it fell below 0.
+bool count_life_down(uint8_t* rdram, vaddr life_at, int32_t ticks);
+// The frame count of entry `sprite` of effect_sprites.
+uint32_t sprite_frame_count(uint8_t* rdram, uint32_t sprite);
+
 // Lowers the level byte at level_at to life × factor while life is below
 // start; it never raises it.
 void fade_level(uint8_t* rdram, vaddr level_at, int32_t life, int16_t start, int16_t factor);

@@ -169,11 +169,7 @@ RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t ticks = read_s32(rdram, character_frame::frame_ticks);
     const uint32_t flags = load(rdram, object, se::flags);
     bool ending = false;
-    if (flags & sf::timed) {
-        const int16_t life = static_cast<int16_t>(load(rdram, object, se::life) - ticks);
-        store(rdram, object, se::life, life);
-        ending = life < 0;
-    }
+    if (flags & sf::timed) ending = effect_kit::count_life_down(rdram, object + se::life.offset, ticks);
     // Both handlers run even when the effect is already ending.
     if (const uint8_t k = load(rdram, object, se::motion); k != 0 && !call_kind(rdram, ctx, sd::motion_handlers, k, object)) {
         ending = true;
@@ -185,9 +181,7 @@ RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ending && (flags & sf::fade_alpha_level)) fade(rdram, object, se::alpha_level, life);
     if (!ending && (flags & sf::fade_colour_alpha)) fade(rdram, object, se::colour_alpha, life);
     if (!ending && load(rdram, object, se::frame_speed) != 0) {
-        const uint32_t frames = read_u8(rdram, effect_data::effect_sprites +
-                                                   effect_data::sprite_size * load(rdram, object, se::sprite) +
-                                                   effect_data::sprite_frames);
+        const uint32_t frames = effect_kit::sprite_frame_count(rdram, load(rdram, object, se::sprite));
         ending = effect_kit::step_frame_cycle(rdram, object + se::frame_position, object + se::frame_speed, frames, ticks,
                                               {.ping_pong = (flags & sf::ping_pong) != 0,
                                                .end_past_last = (flags & sf::end_past_last_frame) != 0,

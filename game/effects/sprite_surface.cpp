@@ -59,7 +59,8 @@ bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis
 
 bool surface_axes(uint8_t* rdram, recomp_context* ctx, vaddr axes, uint32_t angle, float w, float h, vaddr pointer,
                   vaddr packed, uint8_t mode) {
-    const Basis b{effect_kit::byte_angle_cos(rdram, ctx, angle), effect_kit::byte_angle_cos(rdram, ctx, angle - 64), w, h};
+    using effect_kit::byte_angle_cos;
+    const Basis b{byte_angle_cos(rdram, ctx, angle), byte_angle_cos(rdram, ctx, angle - 64), w, h};
     return mode == 0 ? triangle_basis(rdram, ctx, axes, b, packed) : gradient_basis(rdram, ctx, axes, b, pointer, packed);
 }
 

@@ -4,6 +4,7 @@
 // render-state cache, the messages and the destroy routines.
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "game/behaviours/common/sprite_colours.h"
 #include "decal_fixture.h"
@@ -143,7 +144,11 @@ TEST_F(Decals, SurfaceCreatorsFitOrDestroy) {
         fill(decal, 0x100, 0xEEEEEEEE);
         neighbours.clear_calls();
         EXPECT_EQ(make(), decal);
-        return std::make_pair(quad(), neighbours.calls().size());
+        const auto made = neighbours.calls_to(at::object_create);
+        EXPECT_EQ(made.size(), 1u);
+        const Words create_words{made[0].args[0], made[0].args[1], made[0].args[2], made[0].stack[0],
+                                 made[0].stack[1]};
+        return std::make_tuple(quad(), create_words, get(dc::motion), get(dc::end), neighbours.calls().size());
     };
     const auto at = placed([&] {
         return U32(call(game::decal_on_surface_at, source, 5u, 6u, packed, f(100), f(5), f(200), f(10), f(20),
@@ -151,6 +156,8 @@ TEST_F(Decals, SurfaceCreatorsFitOrDestroy) {
     });
     EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);
     EXPECT_EQ(read_u32(decal + dc::light_position), 0xEEEEEEEEu) << "no light position";
+    EXPECT_EQ(std::get<1>(at), (Words{27, 1, 176 + 8, 0xA5, 1}));
+    EXPECT_EQ(std::get<2>(at), 5u);
     for (uint32_t ignored : {0u, 0xFFFFFFFFu, source}) {
         SCOPED_TRACE(ignored);
         EXPECT_EQ(placed([&] {
