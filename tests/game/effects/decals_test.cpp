@@ -234,16 +234,19 @@ TEST_F(DecalFit, NoSurfaceLeavesTheQuadAlone) {
         const char* what;
         vaddr pointer, tri;
         bool plane;
+        std::initializer_list<int16_t> corners = {0, 0, 0, 10, 0, 0, 0, 0, 10};
     };
     const Case cases[] = {
         {"no triangle at all", 0, 0, false},
         {"a vertical plane", pointer_tri, 0, false},
         // The packed triangle decides the path, even with a pointer triangle.
-        {"two equal corners", pointer_tri, packed, true},
+        {"two equal corners", pointer_tri, packed, true, {5, 0, 5, 5, 0, 5, 0, 0, 10}},
+        // No plane to span: no surface rather than a quad squashed to a line.
+        {"three corners on a line", 0, packed, true, {0, 0, 0, 5, 0, 5, 10, 0, 10}},
     };
-    triangle({5, 0, 5, 5, 0, 5, 0, 0, 10});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        triangle(c.corners);
         plane = c.plane;
         fill(decal + dc::quad, 64, 0x5A5A5A5A);
         EXPECT_EQ(fit(c.pointer, c.tri, 100, 5, 200, 10, 20, 0), 0u);
