@@ -283,6 +283,9 @@ const FunctionTable all_tables[] = {
     script_condition_functions,
     script_action_functions,
     sprite_surface_functions,
+    decal_functions,
+    decal_placement_functions,
+    surface_mark_functions,
 };
 } // namespace
 
