@@ -1,0 +1,73 @@
+#pragma once
+// The game-frame matcher's per-thread scratch. Every list is emptied before
+// use and keeps its storage, and sorting uses std::sort with an explicit
+// sequence number where insertion order must break ties, so a steady frame
+// allocates nothing.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "prism/framebuffers/game_frame_matcher.h"
+
+namespace Prism::matching {
+
+// One draw call under its key; `sequence` keeps equal keys in the order they
+// were added.
+struct KeyedDrawCall {
+    uint64_t key = 0;
+    uint32_t sequence = 0;
+    uint32_t scenePosition = 0; // of the projection in its scene
+    uint32_t drawCallIndex = 0;
+    bool byOrder = false;
+    bool tiled = false;
+    bool tilesByHash = false;
+};
+
+struct Candidate {
+    uint32_t current = 0;
+    uint32_t previous = 0;
+    float cost = 0.0f;
+    uint32_t sequence = 0;
+};
+
+using IndexPair = std::pair<uint32_t, uint32_t>;
+
+struct Scratch {
+    std::vector<BufferUpload> uploads;
+    std::vector<IndexPair> currentGroups;  // (group id, world index), sorted
+    std::vector<IndexPair> previousGroups;
+    std::vector<uint32_t> currentIds;      // an id's transforms when the counts differ
+    std::vector<uint32_t> previousIds;
+    std::vector<Candidate> sceneCandidates;
+    std::vector<bool> currentScenesUsed;
+    std::vector<bool> previousScenesUsed;
+    std::vector<KeyedDrawCall> currentKeys;
+    std::vector<KeyedDrawCall> previousKeys;
+    std::vector<IndexPair> orderPairs;
+    std::vector<IndexPair> tilePairs;
+    std::vector<IndexPair> lookAtPairs;
+    std::vector<Candidate> worldCandidates;
+    std::vector<float> previousWorld; // world-space positions of one transform
+    std::vector<float> currentWorld;
+};
+
+Scratch& scratch();
+
+// The matrix group of entry `index` of a group-index list; an index outside
+// the lists reads as ungrouped (never matched).
+inline const MatrixGroup& groupAt(const DrawData& data, const std::vector<uint32_t>& groupIndices, uint32_t index) {
+    static const MatrixGroup ungrouped{.id = 0};
+    if (index >= groupIndices.size() || groupIndices[index] >= data.matrixGroups.size()) return ungrouped;
+    return data.matrixGroups[groupIndices[index]];
+}
+
+inline const MatrixGroup& worldGroup(const DrawData& data, uint32_t world) {
+    return groupAt(data, data.worldMatrixGroups, world);
+}
+
+// Sorts by cost, equal costs in the order they were appended.
+void sortCandidates(std::vector<Candidate>& candidates);
+// Sorts and drops repeated pairs.
+void sortUnique(std::vector<IndexPair>& pairs);
+
+} // namespace Prism::matching
