@@ -23,7 +23,7 @@ void sortCandidates(std::vector<Candidate>& candidates) {
     });
 }
 
-void sortUnique(std::vector<IndexPair>& pairs) {
+void sortUnique(std::vector<PackedPair>& pairs) {
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }

@@ -11,13 +11,18 @@
 
 namespace Prism::matching {
 
-// One draw call under its key; `sequence` keeps equal keys in the order they
-// were added.
+// One draw call under its key, with what pairing reads of it copied out of
+// the (large) draw-call record; `sequence` keeps equal keys in the order
+// they were added.
 struct KeyedDrawCall {
     uint64_t key = 0;
     uint32_t sequence = 0;
-    uint32_t scenePosition = 0; // of the projection in its scene
-    uint32_t drawCallIndex = 0;
+    uint32_t tileIndex = 0;
+    uint32_t tileCount = 0;
+    uint32_t faceIndicesStart = 0;
+    uint16_t minWorld = 0;
+    uint16_t worldCount = 0;
+    bool texGen = false; // lighting and texture generation both on
     bool byOrder = false;
     bool tiled = false;
     bool tilesByHash = false;
@@ -32,6 +37,14 @@ struct Candidate {
 
 using IndexPair = std::pair<uint32_t, uint32_t>;
 
+// An entry of a pair set: the current index in the high half and the
+// previous one in the low half, so that sorting orders by the current and
+// then by the previous index.
+using PackedPair = uint64_t;
+inline PackedPair packPair(uint32_t current, uint32_t previous) { return uint64_t(current) << 32 | previous; }
+inline uint32_t pairCurrent(PackedPair p) { return uint32_t(p >> 32); }
+inline uint32_t pairPrevious(PackedPair p) { return uint32_t(p); }
+
 struct Scratch {
     std::vector<BufferUpload> uploads;
     std::vector<IndexPair> currentGroups;  // (group id, world index), sorted
@@ -43,9 +56,9 @@ struct Scratch {
     std::vector<bool> previousScenesUsed;
     std::vector<KeyedDrawCall> currentKeys;
     std::vector<KeyedDrawCall> previousKeys;
-    std::vector<IndexPair> orderPairs;
-    std::vector<IndexPair> tilePairs;
-    std::vector<IndexPair> lookAtPairs;
+    std::vector<PackedPair> orderPairs;
+    std::vector<PackedPair> tilePairs;
+    std::vector<PackedPair> lookAtPairs;
     std::vector<Candidate> worldCandidates;
     std::vector<float> previousWorld; // world-space positions of one transform
     std::vector<float> currentWorld;
@@ -68,6 +81,6 @@ inline const MatrixGroup& worldGroup(const DrawData& data, uint32_t world) {
 // Sorts by cost, equal costs in the order they were appended.
 void sortCandidates(std::vector<Candidate>& candidates);
 // Sorts and drops repeated pairs.
-void sortUnique(std::vector<IndexPair>& pairs);
+void sortUnique(std::vector<PackedPair>& pairs);
 
 } // namespace Prism::matching

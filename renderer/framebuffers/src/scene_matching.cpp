@@ -16,7 +16,10 @@ namespace Prism {
 namespace {
 
 using matching::Candidate;
-using matching::IndexPair;
+using matching::packPair;
+using matching::PackedPair;
+using matching::pairCurrent;
+using matching::pairPrevious;
 using matching::KeyedDrawCall;
 using matching::groupAt;
 using matching::worldGroup;
@@ -41,17 +44,23 @@ float4 toScreen(const float4& point, const float4x4& viewProj) {
     return std::abs(p.w) < 1e-6f ? p : p / p.w;
 }
 
-uint32_t worldCount(const DrawCall& call) {
-    return call.maxWorldMatrix < call.minWorldMatrix ? 0 : uint32_t(call.maxWorldMatrix - call.minWorldMatrix) + 1;
+uint16_t worldCount(const DrawCall& call) {
+    return call.maxWorldMatrix < call.minWorldMatrix ? 0 : uint16_t(call.maxWorldMatrix - call.minWorldMatrix + 1);
 }
 
-void addDrawCallKeys(uint32_t position, const Workload& workload, const Projection& projection,
-                     std::vector<KeyedDrawCall>& keys) {
+void addDrawCallKeys(const Workload& workload, const Projection& projection, std::vector<KeyedDrawCall>& keys) {
+    constexpr uint32_t TexGen = GeometryLighting | GeometryTextureGen;
     for (uint32_t n = 0; n < projection.drawCallCount; n++) {
         const DrawCall& call = projection.drawCalls[n];
         KeyedDrawCall entry;
+        entry.tileIndex = call.tileIndex;
+        entry.tileCount = call.tileCount;
+        entry.faceIndicesStart = call.faceIndicesStart;
+        entry.minWorld = call.minWorldMatrix;
+        entry.worldCount = worldCount(call);
+        entry.texGen = (call.geometryMode & TexGen) == TexGen;
         uint32_t hash = 0;
-        for (uint32_t w = call.minWorldMatrix; w < uint32_t(call.minWorldMatrix) + worldCount(call); w++) {
+        for (uint32_t w = entry.minWorld; w < uint32_t(entry.minWorld) + entry.worldCount; w++) {
             const MatrixGroup& g = worldGroup(workload.drawData, w);
             hash = hash * 33u ^ g.id;
             entry.byOrder |= g.id == MatchedByPosition || (g.id != 0 && g.order == 1);
@@ -60,8 +69,6 @@ void addDrawCallKeys(uint32_t position, const Workload& workload, const Projecti
         }
         entry.key = GameFrameMatcher::drawCallKey(call, hash);
         entry.sequence = uint32_t(keys.size());
-        entry.scenePosition = position;
-        entry.drawCallIndex = n;
         keys.push_back(entry);
     }
 }
@@ -79,16 +86,9 @@ struct ScenePair {
     const Scene& previous;
     const Workload& W;
     const Workload& V;
-
-    const DrawCall& currentCall(const KeyedDrawCall& k) const {
-        return projectionOf(workloads, current[k.scenePosition]).drawCalls[k.drawCallIndex];
-    }
-    const DrawCall& previousCall(const KeyedDrawCall& k) const {
-        return projectionOf(workloads, previous[k.scenePosition]).drawCalls[k.drawCallIndex];
-    }
 };
 
-uint32_t lookAtOf(const DrawData& data, const DrawCall& call, bool& found) {
+uint32_t lookAtOf(const DrawData& data, const KeyedDrawCall& call, bool& found) {
     found = call.faceIndicesStart < data.faceIndices.size() &&
             data.faceIndices[call.faceIndicesStart] < data.lookAtIndices.size();
     return found ? uint32_t(data.lookAtIndices[data.faceIndices[call.faceIndicesStart]]) >> 2 : 0;
@@ -96,43 +96,39 @@ uint32_t lookAtOf(const DrawData& data, const DrawCall& call, bool& found) {
 
 // Collects the transform, tile and look-at pairs two look-alike draw calls
 // offer.
-void pairDrawCalls(const ScenePair& scenes, const KeyedDrawCall& a, const KeyedDrawCall& b) {
+void pairDrawCalls(const ScenePair& scenes, const KeyedDrawCall& d1, const KeyedDrawCall& d0) {
     matching::Scratch& s = matching::scratch();
-    const DrawCall& d1 = scenes.currentCall(a);
-    const DrawCall& d0 = scenes.previousCall(b);
     const DrawData& wd = scenes.W.drawData;
     const DrawData& vd = scenes.V.drawData;
 
-    const uint32_t count = worldCount(d1);
-    if (count == worldCount(d0) && a.byOrder && b.byOrder) {
-        for (uint32_t n = 0; n < count; n++) {
-            const uint32_t cw = d1.minWorldMatrix + n, pw = d0.minWorldMatrix + n;
+    if (d1.worldCount == d0.worldCount && d1.byOrder && d0.byOrder) {
+        for (uint32_t n = 0; n < d1.worldCount; n++) {
+            const uint32_t cw = d1.minWorld + n, pw = d0.minWorld + n;
             const MatrixGroup& gc = worldGroup(wd, cw);
             const MatrixGroup& gp = worldGroup(vd, pw);
             if (gc.id == gp.id && (gc.id == MatchedByPosition || (gc.id != 0 && gc.order == 1))) {
-                s.orderPairs.emplace_back(cw, pw);
+                s.orderPairs.push_back(packPair(cw, pw));
             }
         }
     }
-    if (d1.tileCount == d0.tileCount && d1.tileCount != 0 && a.tiled && b.tiled) {
+    if (d1.tileCount == d0.tileCount && d1.tileCount != 0 && d1.tiled && d0.tiled) {
         for (uint32_t n = 0; n < d1.tileCount; n++) {
             const uint32_t ct = d1.tileIndex + n, pt = d0.tileIndex + n;
             if (ct >= wd.rdpTiles.size() || pt >= vd.rdpTiles.size()) continue;
-            const bool byHash = a.tilesByHash && b.tilesByHash;
+            const bool byHash = d1.tilesByHash && d0.tilesByHash;
             if (byHash && (ct >= wd.drawTiles.size() || pt >= vd.drawTiles.size() ||
                            wd.drawTiles[ct].textureHash != vd.drawTiles[pt].textureHash)) {
                 continue;
             }
-            s.tilePairs.emplace_back(ct, pt);
+            s.tilePairs.push_back(packPair(ct, pt));
         }
     }
-    constexpr uint32_t TexGen = GeometryLighting | GeometryTextureGen;
-    if ((d1.geometryMode & TexGen) == TexGen && (d0.geometryMode & TexGen) == TexGen) {
+    if (d1.texGen && d0.texGen) {
         bool currentFound = false, previousFound = false;
         const uint32_t cl = lookAtOf(wd, d1, currentFound);
         const uint32_t pl = lookAtOf(vd, d0, previousFound);
         if (currentFound && previousFound && cl < wd.rspLookAts.size() && pl < vd.rspLookAts.size()) {
-            s.lookAtPairs.emplace_back(cl, pl);
+            s.lookAtPairs.push_back(packPair(cl, pl));
         }
     }
 }
@@ -199,7 +195,8 @@ void matchWorldByOrder(MatchContext& context, const ScenePair& scenes, WorkloadM
     const float4x4& vp1 = t < wd.viewProjTransforms.size() ? wd.viewProjTransforms[t] : identity;
     const float4x4& vp0 = tq < vd.viewProjTransforms.size() ? vd.viewProjTransforms[tq] : identity;
     s.worldCandidates.clear();
-    for (const auto& [cw, pw] : s.orderPairs) {
+    for (const PackedPair pair : s.orderPairs) {
+        const uint32_t cw = pairCurrent(pair), pw = pairPrevious(pair);
         if (cw >= wd.worldTransforms.size() || pw >= vd.worldTransforms.size()) continue;
         const TransformMatch* carried =
             earlier != nullptr && pw < earlier->worldMatches.size() ? &earlier->worldMatches[pw] : nullptr;
@@ -237,7 +234,8 @@ void matchTiles(MatchContext& context, const ScenePair& scenes, WorkloadMatch& r
                 const WorkloadMatch* earlier) {
     const DrawData& wd = scenes.W.drawData;
     const DrawData& vd = scenes.V.drawData;
-    for (const auto& [ct, pt] : matching::scratch().tilePairs) {
+    for (const PackedPair pair : matching::scratch().tilePairs) {
+        const uint32_t ct = pairCurrent(pair), pt = pairPrevious(pair);
         TileMatch& s = record.tileMatches[ct];
         if (s.valid || record.prevTilesUsed[pt]) continue;
         const RDPTile& b = wd.rdpTiles[ct];
@@ -270,7 +268,8 @@ void matchTiles(MatchContext& context, const ScenePair& scenes, WorkloadMatch& r
 void matchLookAts(MatchContext& context, const ScenePair& scenes, WorkloadMatch& record) {
     const DrawData& wd = scenes.W.drawData;
     const DrawData& vd = scenes.V.drawData;
-    for (const auto& [cl, pl] : matching::scratch().lookAtPairs) {
+    for (const PackedPair pair : matching::scratch().lookAtPairs) {
+        const uint32_t cl = pairCurrent(pair), pl = pairPrevious(pair);
         LookAtMatch& s = record.lookAtMatches[cl];
         if (s.valid || record.prevLookAtsUsed[pl]) continue;
         const RSPLookAt& c = wd.rspLookAts[cl];
@@ -353,13 +352,13 @@ void GameFrameMatcher::matchProjections(MatchContext& context, const Scene& curr
     s.currentKeys.clear();
     s.previousKeys.clear();
     for (uint32_t i = 0; i < current.size(); i++) {
-        addDrawCallKeys(i, context.workloads[current[i].workloadIndex], projectionOf(context.workloads, current[i]),
+        addDrawCallKeys(context.workloads[current[i].workloadIndex], projectionOf(context.workloads, current[i]),
                         s.currentKeys);
     }
     matchCameras(scenes, record, earlier);
     for (uint32_t i = 0; i < previous.size(); i++) {
-        addDrawCallKeys(i, context.workloads[previous[i].workloadIndex],
-                        projectionOf(context.workloads, previous[i]), s.previousKeys);
+        addDrawCallKeys(context.workloads[previous[i].workloadIndex], projectionOf(context.workloads, previous[i]),
+                        s.previousKeys);
     }
     sortKeys(s.currentKeys);
     sortKeys(s.previousKeys);
