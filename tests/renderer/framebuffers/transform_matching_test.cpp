@@ -272,6 +272,8 @@ TEST(TransformMatchingTiles, ScrollingTilesKeepTheirMotionAcrossAWrap) {
         {"wrapping tile keeps its delta at the wrap", 0, {120, 124, 0}, 4.0f, -4.0f},
         {"wrapping tile follows a new speed", 0, {120, 124, 130}, 6.0f, 126.0f},
         {"clamped tile follows d", 2, {120, 124, 130}, 6.0f, 126.0f},
+        {"a move that lands on the predicted texel keeps the delta", 0, {120, 124.5f, 129.25f}, 4.5f, 124.75f},
+        {"a clamped tile never lands on its prediction", 2, {120, 124.5f, 129.25f}, 4.75f, 124.75f},
         {"a move of twice the mask keeps the old delta", 2, {120, 124, 200}, 4.0f, 196.0f},
     };
     for (const Case& c : cases) {
