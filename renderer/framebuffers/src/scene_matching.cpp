@@ -207,8 +207,6 @@ void matchWorldByOrder(MatchContext& context, const ScenePair& scenes, WorkloadM
         for (float part : {cost.translationDistance, cost.rotationDifference, cost.screenDistance}) {
             if (part < TransformMatchCost::Unset) sum += part;
         }
-        // A cost that is not a number cannot be ranked.
-        if (std::isnan(sum)) continue;
         s.worldCandidates.push_back({cw, pw, sum, uint32_t(s.worldCandidates.size())});
     }
     matching::sortCandidates(s.worldCandidates);
@@ -324,6 +322,7 @@ void GameFrameMatcher::matchScenes(MatchContext& context, const SceneList& curre
             const uint32_t tb = projectionOf(context.workloads, b).transformGroupIndex;
             const float cost = matrixDistance(wd.projTransforms[ta], vd.projTransforms[tb]) +
                                matrixDistance(wd.viewTransforms[ta], vd.viewTransforms[tb]);
+            // A cost that is not a number cannot be ranked (nor sorted).
             if (std::isnan(cost)) continue;
             s.sceneCandidates.push_back({i, j, cost, uint32_t(s.sceneCandidates.size())});
         }

@@ -1,6 +1,8 @@
 // Building game frames and pairing them: scenes, cameras, what carries over
 // from frame to frame, the scene lights of repeated workloads, the velocity
 // uploads, and a steady pass that allocates nothing.
+#include <cmath>
+
 #include "matching_fixture.h"
 #include "support/allocation_counter.h"
 
@@ -70,7 +72,8 @@ TEST(GameFrameMatchingCameras, TheCheaperPreviousSceneWinsAndTiesGoToTheEarlierO
         float firstPrevious, secondPrevious;
         uint32_t expectedPrevious; // transforms index of the chosen previous view
     };
-    const Case cases[] = {{0.0f, 12.0f, 2}, {8.0f, 12.0f, 1}, {12.0f, 0.0f, 1}};
+    // A view that is not a number is never a candidate.
+    const Case cases[] = {{0.0f, 12.0f, 2}, {8.0f, 12.0f, 1}, {12.0f, 0.0f, 1}, {std::nanf(""), 12.0f, 2}};
     for (const Case& c : cases) {
         MatchingLoop loop;
         WorkloadBuilder p = loop.build(0);

@@ -12,11 +12,14 @@ using namespace prismtest;
 
 constexpr uint32_t ByPosition = 0xFFFFFFFFu;
 
-float4x4 mirroredX(float x) {
+// A move along x whose x axis is scaled by `axis` (-1 mirrors it).
+float4x4 scaledX(float x, float axis) {
     float4x4 m = at(x);
-    m[0].x = -1.0f;
+    m[0].x = axis;
     return m;
 }
+
+float4x4 mirroredX(float x) { return scaledX(x, -1.0f); }
 
 TEST(TransformMatchingById, IdsPairInOrderWhenCountsAgreeElseByCost) {
     struct World {
@@ -63,14 +66,14 @@ TEST(TransformMatchingByOrder, LookAlikeDrawCallsPairTheirTransformsInOrder) {
         const char* name;
         uint32_t id;
         uint8_t order;
-        bool mirrored;
+        float currentAxis; // x axis of the second transform in the current frame
         bool matched;
     };
     const Case cases[] = {
-        {"matched by position", ByPosition, 0, false, true},
-        {"an id with order 1", 5, 1, false, true},
-        {"a mirrored matrix never pairs by order", ByPosition, 0, true, false},
-        {"id 0", 0, 1, false, false},
+        {"matched by position", ByPosition, 0, 1.0f, true},
+        {"an id with order 1", 5, 1, 1.0f, true},
+        {"a mirrored matrix never pairs by order", ByPosition, 0, -1.0f, false},
+        {"id 0", 0, 1, 1.0f, false},
     };
     for (const Case& c : cases) {
         MatchingLoop loop;
@@ -78,15 +81,15 @@ TEST(TransformMatchingByOrder, LookAlikeDrawCallsPairTheirTransformsInOrder) {
             WorkloadBuilder b = loop.build(slot);
             const uint32_t g = b.addGroup(group(c.id, c.order));
             b.world(at(1.0f), g);
-            b.world(slot == 1 && c.mirrored ? mirroredX(2.0f) : at(2.0f + slot), g);
+            b.world(slot == 1 ? scaledX(3.0f, c.currentAxis) : at(2.0f), g);
             b.pair();
             b.projection(0);
             b.draw(1, 2);
             loop.step(slot);
         }
         const WorkloadMatch& m = loop.frame().workloadMatches[1];
-        // The first transform of the call is never mirrored.
-        EXPECT_EQ(m.worldMatches[1].matched, c.matched || c.mirrored) << c.name;
+        // The first transform of the call is the same in both frames.
+        EXPECT_EQ(m.worldMatches[1].matched, c.id != 0) << c.name;
         EXPECT_EQ(m.worldMatches[2].matched, c.matched) << c.name;
         if (c.matched) {
             EXPECT_EQ(m.worldMatches[2].prevIndex, 2u) << c.name;
