@@ -32,12 +32,10 @@ void sortUnique(std::vector<PackedPair>& pairs) {
 
 namespace {
 
+using matching::projectionOf;
+
 constexpr uint32_t SlotCount = WorkloadRing::Size;
 static_assert(SlotCount == 4);
-
-const Projection& projectionOf(std::span<const Workload> workloads, const ProjectionIndex& e) {
-    return workloads[e.workloadIndex].fbPairs[e.pairIndex].projections[e.projectionIndex];
-}
 
 } // namespace
 

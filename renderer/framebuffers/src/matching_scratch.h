@@ -4,6 +4,7 @@
 // sequence number where insertion order must break ties, so a steady frame
 // allocates nothing.
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,10 @@ inline const MatrixGroup& groupAt(const DrawData& data, const std::vector<uint32
 
 inline const MatrixGroup& worldGroup(const DrawData& data, uint32_t world) {
     return groupAt(data, data.worldMatrixGroups, world);
+}
+
+inline const Projection& projectionOf(std::span<const Workload> workloads, const ProjectionIndex& e) {
+    return workloads[e.workloadIndex].fbPairs[e.pairIndex].projections[e.projectionIndex];
 }
 
 // Sorts by cost, equal costs in the order they were appended.

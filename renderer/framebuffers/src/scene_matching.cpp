@@ -22,15 +22,12 @@ using matching::pairCurrent;
 using matching::pairPrevious;
 using matching::KeyedDrawCall;
 using matching::groupAt;
+using matching::projectionOf;
 using matching::worldGroup;
 
 constexpr uint32_t MatchedByPosition = 0xFFFFFFFFu;
 constexpr uint32_t GeometryLighting = 0x20000;
 constexpr uint32_t GeometryTextureGen = 0x40000;
-
-const Projection& projectionOf(std::span<const Workload> workloads, const ProjectionIndex& e) {
-    return workloads[e.workloadIndex].fbPairs[e.pairIndex].projections[e.projectionIndex];
-}
 
 float upper3x3Determinant(const float4x4& m) { return dot3(m[0], cross3(m[1], m[2])); }
 
