@@ -283,6 +283,10 @@ const FunctionTable all_tables[] = {
     script_condition_functions,
     script_action_functions,
     sprite_surface_functions,
+    bot_board_functions,
+    bot_sight_functions,
+    bot_flight_functions,
+    bot_takeover_functions,
 };
 } // namespace
 
