@@ -68,8 +68,8 @@ vaddr match_counter(uint8_t* rdram, int32_t player) {
 
 } // namespace
 
-RECOMP_FUNC void func_15089BC0(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = 0;
+namespace {
+void make_board_current(uint8_t* rdram, recomp_context* ctx) {
     const int32_t id = read_s32(rdram, script_lists::script_current_id);
     const vaddr data = U32(call_address(rdram, ctx, at::script_data, U32(id)));
     if (data == 0) return;
@@ -92,6 +92,12 @@ RECOMP_FUNC void func_15089BC0(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t axis = 0; axis < 3; axis++) write_u32(rdram, slot_field(data, board::aim_point + 0x40 * axis, n), 0);
     }
     write_u32(rdram, data + board::level_byte, U32(int32_t{read_s8(rdram, level_bytes + U32(level))}));
+}
+} // namespace
+
+RECOMP_FUNC void func_15089BC0(uint8_t* rdram, recomp_context* ctx) {
+    make_board_current(rdram, ctx);
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void bot_preferences_init(uint8_t* rdram, recomp_context* ctx) {

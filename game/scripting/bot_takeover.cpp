@@ -43,9 +43,8 @@ void tell_link_room_script(uint8_t* rdram, recomp_context* ctx, vaddr a, uint32_
 
 } // namespace
 
-RECOMP_FUNC void bot_slot_takeover(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t s = U32(ctx->r4), t = U32(ctx->r5);
-    ctx->r2 = 0;
+namespace {
+void take_over(uint8_t* rdram, recomp_context* ctx, uint32_t s, uint32_t t) {
     const vaddr b = current_board(rdram);
     if (b == 0 || s >= slots || t >= slots) return;
     const uint16_t fading = read_u16(rdram, death_image_fading);
@@ -80,6 +79,12 @@ RECOMP_FUNC void bot_slot_takeover(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, a + 0x125, 90);
     call_address(rdram, ctx, at::camera_snap_to_object, read_u32(rdram, a + camera_pointer), a);
     write_u8(rdram, takeover_count, static_cast<uint8_t>(read_u8(rdram, takeover_count) + 1));
+}
+} // namespace
+
+RECOMP_FUNC void bot_slot_takeover(uint8_t* rdram, recomp_context* ctx) {
+    take_over(rdram, ctx, U32(ctx->r4), U32(ctx->r5));
+    ctx->r2 = 0;
 }
 
 namespace {
