@@ -36,6 +36,12 @@ inline vaddr current_board(uint8_t* rdram) {
     return in_ram(b, board::size) ? b : 0;
 }
 
+// A character's PlayerState when it has one in RAM, else 0.
+inline vaddr player_state_of(uint8_t* rdram, vaddr character) {
+    const vaddr ps = read_u32(rdram, character + 0x31C);
+    return in_ram(ps, 0x200) ? ps : 0;
+}
+
 inline vaddr slot_field(vaddr b, uint32_t field, uint32_t slot) { return b + field + 4 * slot; }
 
 // Slots 0..n-1 of the match, never more than the board holds.

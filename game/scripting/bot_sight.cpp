@@ -14,7 +14,7 @@ using namespace bot_kit;
 
 namespace {
 
-constexpr uint32_t ps_pointer = 0x31C, bot_flag = 0x84, standing_height = 0x114, kind_byte = 0x75;
+constexpr uint32_t bot_flag = 0x84, standing_height = 0x114, kind_byte = 0x75;
 constexpr uint32_t head_point = 0x1A4, group_byte = 0x128;
 constexpr uint32_t looks_from_above = 31;
 constexpr uint32_t nearest_count = 3, max_skipped_pairs = 64;
@@ -22,11 +22,6 @@ constexpr uint32_t nearest_count = 3, max_skipped_pairs = 64;
 struct Point {
     float x, y, z;
 };
-
-vaddr player_state_of(uint8_t* rdram, vaddr c) {
-    const vaddr ps = read_u32(rdram, c + ps_pointer);
-    return in_ram(ps, 0x200) ? ps : 0;
-}
 
 bool is_bot(uint8_t* rdram, vaddr c) {
     const vaddr ps = player_state_of(rdram, c);

@@ -15,15 +15,10 @@ namespace {
 
 constexpr uint8_t shown_enough = 51;
 constexpr uint32_t stats_field = 3, stats_set = 2;
-constexpr uint32_t ps_pointer = 0x31C, camera_pointer = 0x318, link = 0x13C, id_byte = 0x3B;
+constexpr uint32_t camera_pointer = 0x318, link = 0x13C, id_byte = 0x3B;
 constexpr int32_t link_room = 63;
 // The room-63 script's words per linked character: command word and slot.
 constexpr uint32_t linked_words = 0x24B8, linked_slots = 0x24DC, linked_entries = 9;
-
-vaddr player_state_of(uint8_t* rdram, vaddr c) {
-    const vaddr ps = read_u32(rdram, c + ps_pointer);
-    return in_ram(ps, 0x200) ? ps : 0;
-}
 
 void copy_slot_word(uint8_t* rdram, vaddr b, uint32_t field, uint32_t to, uint32_t from) {
     write_u32(rdram, slot_field(b, field, to), read_u32(rdram, slot_field(b, field, from)));
