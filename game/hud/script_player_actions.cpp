@@ -11,17 +11,16 @@ namespace {
 
 using namespace script_actions;
 
-// Codes that store op1 into a PlayerState field, when there is one.
+// Codes that store op1 into a PlayerState byte, when there is one.
 struct PlayerField {
     uint8_t code;
     uint16_t offset;
-    uint8_t width;  // 1 or 2 bytes
-    bool as_flag;   // 1 when op1 is non-zero, else 0
+    bool as_flag;  // 1 when op1 is non-zero, else 0
 };
 constexpr PlayerField player_fields[] = {
-    {40, 0x76, 1, false},   {60, 0x1A, 1, true},    {69, 0x7B, 1, false},  {71, 0x1B, 1, false},
-    {81, 0x4A, 1, false},   {116, 0x31, 1, false},  {118, 0x1AE, 1, false}, {121, 0x7D, 1, true},
-    {123, 0x1AF, 1, false}, {126, 0x7C, 1, false},  {132, 0x4E, 1, false}, {140, 0x11A, 1, false},
+    {40, 0x76, false},   {60, 0x1A, true},    {69, 0x7B, false},  {71, 0x1B, false},
+    {81, 0x4A, false},   {116, 0x31, false},  {118, 0x1AE, false}, {121, 0x7D, true},
+    {123, 0x1AF, false}, {126, 0x7C, false},  {132, 0x4E, false}, {140, 0x11A, false},
 };
 
 constexpr uint32_t stats_set_byte = 2, stats_add_byte = 3, stats_set_word = 9, stats_add_word = 10;
@@ -33,9 +32,7 @@ bool player_field(const Action& a, vaddr ps) {
     for (const PlayerField& f : player_fields) {
         if (f.code != a.code) continue;
         const uint32_t v = f.as_flag ? (a.op(1) != 0 ? 1 : 0) : a.uop(1);
-        if (ps == 0) return true;
-        if (f.width == 1) write_u8(a.rdram, ps + f.offset, static_cast<uint8_t>(v));
-        else write_u16(a.rdram, ps + f.offset, static_cast<uint16_t>(v));
+        if (ps != 0) write_u8(a.rdram, ps + f.offset, static_cast<uint8_t>(v));
         return true;
     }
     return false;
