@@ -286,6 +286,10 @@ const FunctionTable all_tables[] = {
     decal_functions,
     decal_placement_functions,
     surface_mark_functions,
+    bot_board_functions,
+    bot_sight_functions,
+    bot_flight_functions,
+    bot_takeover_functions,
 };
 } // namespace
 

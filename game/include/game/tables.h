@@ -283,5 +283,9 @@ extern const FunctionTable sprite_surface_functions;
 extern const FunctionTable decal_functions;
 extern const FunctionTable decal_placement_functions;
 extern const FunctionTable surface_mark_functions;
+extern const FunctionTable bot_board_functions;
+extern const FunctionTable bot_sight_functions;
+extern const FunctionTable bot_flight_functions;
+extern const FunctionTable bot_takeover_functions;
 
 } // namespace game
