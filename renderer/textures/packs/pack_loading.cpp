@@ -1,9 +1,7 @@
 // Loading a list of texture packs into the cache's replacement map, clearing
 // them, and looking the cached textures up again after a change.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -154,10 +152,7 @@ void TextureCache::readPacks() {
     std::vector<StreamResult> preloaded;
     {
         std::lock_guard lock(uploadMutex);
-        const auto firstStreamed = std::stable_partition(streamResults.begin(), streamResults.end(),
-                                                         [](const StreamResult& r) { return r.preload; });
-        preloaded.assign(std::make_move_iterator(streamResults.begin()), std::make_move_iterator(firstStreamed));
-        streamResults.erase(streamResults.begin(), firstStreamed);
+        preloaded.swap(preloadResults);
     }
     for (StreamResult& result : preloaded) {
         const size_t deferred = textureMap.deletionList.size();
@@ -176,6 +171,7 @@ void TextureCache::clearReplacements() {
     {
         std::lock_guard lock(uploadMutex);
         streamResults.clear();
+        preloadResults.clear();
         pendingReplacementChecks.clear();
     }
     std::lock_guard lock(textureMapMutex);

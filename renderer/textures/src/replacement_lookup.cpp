@@ -66,14 +66,9 @@ void TextureCache::takeStreamResults(ReplacementBatch& batch) {
             textureMap.deletionList.push_back(std::move(result.texture));
             continue;
         }
-        const size_t deferred = textureMap.deletionList.size();
-        Texture* texture = map.addLoadedTexture(std::move(result.texture), result.databaseIndex, result.relativePath,
-                                                !result.preload, textureMap.deletionList);
-        if (result.preload && textureMap.deletionList.size() == deferred) {
-            map.usedMemory += texture->memorySize;
-            map.cachedMemory += texture->memorySize;
-        }
-        entered[i] = texture;
+        // Preloaded images never come here: the pack loader enters them.
+        entered[i] = map.addLoadedTexture(std::move(result.texture), result.databaseIndex, result.relativePath, true,
+                                          textureMap.deletionList);
     }
     for (size_t i = 0; i < batch.streamResults.size(); i++) {
         if (entered[i] == nullptr) continue;

@@ -68,13 +68,15 @@ void StreamThread::loop() {
         if (!texture) continue;
         worker->execute();
         worker->wait();
+        // The pack loader waits for its preloads and takes them itself.
+        const bool preload = request.preload;
         {
             std::lock_guard lock(cache.uploadMutex);
-            cache.streamResults.push_back(StreamResult{std::move(texture), request.databaseIndex,
-                                                       std::move(request.relativePath), request.preload,
-                                                       request.generation});
+            (preload ? cache.preloadResults : cache.streamResults)
+                .push_back(StreamResult{std::move(texture), request.databaseIndex, std::move(request.relativePath),
+                                        preload, request.generation});
         }
-        cache.uploadQueueChanged.notify_all();
+        if (!preload) cache.uploadQueueChanged.notify_all();
     }
 }
 

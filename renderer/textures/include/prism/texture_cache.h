@@ -246,6 +246,7 @@ private:
     std::vector<std::unique_ptr<StreamThread>> streamThreads;
 
     std::vector<StreamResult> streamResults;        // guarded by uploadMutex
+    std::vector<StreamResult> preloadResults;       // guarded by uploadMutex; the pack loader's
     std::vector<ReplacementCheck> pendingReplacementChecks; // guarded by uploadMutex
     std::vector<std::unique_ptr<rhi::RenderBuffer>> replacementUploadBuffers; // upload thread only
 
