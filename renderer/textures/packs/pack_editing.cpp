@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "prism/atomic_file.h"
@@ -122,28 +123,36 @@ void TextureCache::removeUnusedEntries() {
     map.database.buildHashIndexMap();
 }
 
-void TextureCache::setDefaultOperation(ReplacementOperation operation) {
+void TextureCache::changeDefault(const std::function<void(ReplacementDatabase&, ReplacementResolvedPathMap&)>& change) {
     std::lock_guard lock(textureMapMutex);
     ReplacementMap& map = textureMap.replacementMap;
     if (!map.databaseEditable) return;
-    map.database.configuration.defaultOperation = operation;
-    map.database.resolveOperations(map.resolvedPathMaps[0]);
+    change(map.database, map.resolvedPathMaps[0]);
     recheckReplacements(false, 0);
+}
+
+void TextureCache::setDefaultOperation(ReplacementOperation operation) {
+    changeDefault([operation](ReplacementDatabase& database, ReplacementResolvedPathMap& resolved) {
+        database.configuration.defaultOperation = operation;
+        database.resolveOperations(resolved);
+    });
 }
 
 void TextureCache::setDefaultShift(ReplacementShift shift) {
+    changeDefault([shift](ReplacementDatabase& database, ReplacementResolvedPathMap& resolved) {
+        database.configuration.defaultShift = shift;
+        database.resolveShifts(resolved);
+    });
+}
+
+void TextureCache::changeEntry(uint64_t hash, const std::function<void(ReplacementTexture&)>& change) {
     std::lock_guard lock(textureMapMutex);
     ReplacementMap& map = textureMap.replacementMap;
     if (!map.databaseEditable) return;
-    map.database.configuration.defaultShift = shift;
-    map.database.resolveShifts(map.resolvedPathMaps[0]);
-    recheckReplacements(false, 0);
-}
-
-void TextureCache::storeReplacement(const ReplacementTexture& entry) {
-    ReplacementMap& map = textureMap.replacementMap;
+    ReplacementTexture entry = map.database.getReplacement(hash);
+    if (entry.hashes.prism.empty()) return;
+    change(entry);
     map.database.addReplacement(entry);
-    const uint64_t hash = ReplacementDatabase::stringToHash(entry.hashes.prism);
     const auto found = map.resolvedPathMaps[0].find(hash);
     if (found == map.resolvedPathMaps[0].end()) return;
     found->second.databaseOperation = entry.operation;
@@ -153,21 +162,11 @@ void TextureCache::storeReplacement(const ReplacementTexture& entry) {
 }
 
 void TextureCache::setReplacementOperation(uint64_t hash, ReplacementOperation operation) {
-    std::lock_guard lock(textureMapMutex);
-    if (!textureMap.replacementMap.databaseEditable) return;
-    ReplacementTexture entry = textureMap.replacementMap.database.getReplacement(hash);
-    if (entry.hashes.prism.empty()) return;
-    entry.operation = operation;
-    storeReplacement(entry);
+    changeEntry(hash, [operation](ReplacementTexture& entry) { entry.operation = operation; });
 }
 
 void TextureCache::setReplacementShift(uint64_t hash, ReplacementShift shift) {
-    std::lock_guard lock(textureMapMutex);
-    if (!textureMap.replacementMap.databaseEditable) return;
-    ReplacementTexture entry = textureMap.replacementMap.database.getReplacement(hash);
-    if (entry.hashes.prism.empty()) return;
-    entry.shift = shift;
-    storeReplacement(entry);
+    changeEntry(hash, [shift](ReplacementTexture& entry) { entry.shift = shift; });
 }
 
 } // namespace Prism

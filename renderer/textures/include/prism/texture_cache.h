@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -224,8 +225,11 @@ private:
     // Decodes a file of pack `databaseIndex` on the loader list, waiting
     // for it; none when it is empty, unreadable or no image. Texture mutex held.
     std::unique_ptr<Texture> loadPackImage(uint32_t databaseIndex, const std::string& relativePath);
-    // Stores an entry of the editable database and re-resolves its hash.
-    void storeReplacement(const ReplacementTexture& entry);
+    // Edits of the one folder pack's database, each checking that it is
+    // editable and looking the affected textures up again.
+    void changeDefault(const std::function<void(ReplacementDatabase&, ReplacementResolvedPathMap&)>& change);
+    // The entry of `hash` changed and re-resolved; nothing without an entry.
+    void changeEntry(uint64_t hash, const std::function<void(ReplacementTexture&)>& change);
     bool openSources(const std::vector<ReplacementSource>& sources);
     void readPacks();
 
