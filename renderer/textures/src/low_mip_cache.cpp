@@ -14,18 +14,6 @@ constexpr uint32_t recordMagic = 0x434D4F4C; // "LOMC"
 constexpr size_t headerSize = 28;
 constexpr uint32_t largestSide = 16384;
 
-struct LowMipLevel {
-    uint64_t offset = 0, size = 0;
-    uint32_t width = 0, height = 0, rowWidth = 0;
-};
-
-struct LowMipRecord {
-    std::string path;
-    rhi::RenderFormat format = rhi::RenderFormat::UNKNOWN;
-    uint32_t width = 0, height = 0;
-    std::vector<LowMipLevel> levels;
-};
-
 uint32_t readWord(const uint8_t* bytes) {
     uint32_t value;
     std::memcpy(&value, bytes, 4);
@@ -42,7 +30,7 @@ uint32_t mipCountLimit(uint32_t width, uint32_t height) {
 
 // Checks one level's footprint against its stated bytes: the copy then
 // reads nothing outside the mip.
-bool planLevel(LowMipLevel& level, uint32_t mipSize, uint32_t rowPitch, uint32_t texelBytes, bool blocks) {
+bool planLevel(LowMipCacheLevel& level, uint32_t mipSize, uint32_t rowPitch, uint32_t texelBytes, bool blocks) {
     const uint32_t block = blocks ? 4 : 1;
     const uint64_t rows = ceilDiv(level.height, block);
     const uint64_t rowBytes = ceilDiv(level.width, block) * texelBytes;
@@ -53,18 +41,17 @@ bool planLevel(LowMipLevel& level, uint32_t mipSize, uint32_t rowPitch, uint32_t
     return true;
 }
 
-// Reads every record, refusing the whole file at the first fault; a path
-// seen before (in `known` or earlier in the file) is skipped.
-bool parseRecords(const uint8_t* bytes, size_t byteCount,
-                  const std::unordered_map<std::string, ReplacementMap::LowMipTexture>& known,
-                  std::vector<LowMipRecord>& records) {
+} // namespace
+
+bool parseLowMipCache(const uint8_t* bytes, size_t byteCount, const LowMipTextureMap& known,
+                      std::vector<LowMipCacheRecord>& records) {
     uint64_t offset = 0;
     while (offset < byteCount) {
         if (byteCount - offset < headerSize) return false;
         const uint8_t* header = bytes + offset;
         const uint32_t version = readWord(header + 4);
         if (readWord(header) != recordMagic || version > lowMipCacheVersion) return false;
-        LowMipRecord record;
+        LowMipCacheRecord record;
         record.width = readWord(header + 8);
         record.height = readWord(header + 12);
         const uint32_t dxgiFormat = readWord(header + 16);
@@ -80,7 +67,7 @@ bool parseRecords(const uint8_t* bytes, size_t byteCount,
 
         const bool skipped = known.count(record.path) != 0 ||
                              std::any_of(records.begin(), records.end(),
-                                         [&](const LowMipRecord& r) { return r.path == record.path; });
+                                         [&](const LowMipCacheRecord& r) { return r.path == record.path; });
         record.format = toRenderFormat(dxgiFormat);
         const uint32_t texelBytes = rhi::renderFormatSize(record.format);
         const bool blocks = rhi::renderFormatIsBlockCompressed(record.format);
@@ -94,7 +81,7 @@ bool parseRecords(const uint8_t* bytes, size_t byteCount,
             offset = ceilDiv(offset, lowMipAlignment) * lowMipAlignment;
             if (offset > byteCount || byteCount - offset < mipSize) return false;
             if (!skipped) {
-                LowMipLevel level;
+                LowMipCacheLevel level;
                 level.offset = offset;
                 level.width = std::max(1u, record.width >> i);
                 level.height = std::max(1u, record.height >> i);
@@ -108,13 +95,11 @@ bool parseRecords(const uint8_t* bytes, size_t byteCount,
     return true;
 }
 
-} // namespace
-
 bool loadLowMipCache(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
                      size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
-                     std::unordered_map<std::string, ReplacementMap::LowMipTexture>& textures, uint64_t& totalMemory) {
-    std::vector<LowMipRecord> records;
-    if (!parseRecords(bytes, byteCount, textures, records)) return false;
+                     LowMipTextureMap& textures, uint64_t& totalMemory) {
+    std::vector<LowMipCacheRecord> records;
+    if (!parseLowMipCache(bytes, byteCount, textures, records)) return false;
     if (records.empty()) return true;
 
     uploadBuffer = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(byteCount));
@@ -123,7 +108,7 @@ bool loadLowMipCache(rhi::RenderDevice* device, rhi::RenderCommandList* commandL
 
     std::vector<rhi::RenderTextureBarrier> barriers;
     std::vector<std::unique_ptr<Texture>> made;
-    for (const LowMipRecord& record : records) {
+    for (const LowMipCacheRecord& record : records) {
         auto texture = std::make_unique<Texture>();
         const uint32_t mipCount = uint32_t(record.levels.size());
         texture->texture = device->createTexture(
@@ -133,16 +118,16 @@ bool loadLowMipCache(rhi::RenderDevice* device, rhi::RenderCommandList* commandL
         texture->width = record.width;
         texture->height = record.height;
         texture->mipmaps = mipCount;
-        for (const LowMipLevel& level : record.levels) texture->memorySize += level.size;
+        for (const LowMipCacheLevel& level : record.levels) texture->memorySize += level.size;
         totalMemory += texture->memorySize;
         barriers.push_back(rhi::RenderTextureBarrier::Layout(texture->texture.get(), rhi::RenderTextureLayout::COPY_DEST));
         made.push_back(std::move(texture));
     }
     commandList->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, barriers.data(), uint32_t(barriers.size()));
     for (size_t r = 0; r < records.size(); r++) {
-        const LowMipRecord& record = records[r];
+        const LowMipCacheRecord& record = records[r];
         for (uint32_t i = 0; i < record.levels.size(); i++) {
-            const LowMipLevel& level = record.levels[i];
+            const LowMipCacheLevel& level = record.levels[i];
             commandList->copyTextureRegion(
                 rhi::RenderTextureCopyLocation::Subresource(made[r]->texture.get(), i),
                 rhi::RenderTextureCopyLocation::PlacedFootprint(uploadBuffer.get(), record.format, level.width,

@@ -11,6 +11,34 @@ namespace {
 using LowMipMap = std::unordered_map<std::string, Prism::ReplacementMap::LowMipTexture>;
 using test::LowMipRecord;
 
+// Mip shapes, placement and copy row widths as read, without a device.
+TEST(LowMipCacheLayout, MipShapesOffsetsAndRowWidths) {
+    const LowMipRecord five{"five.png", 5, 3, 28, {256, 256, 256},
+                            {test::pattern(256 * 2 + 20, 1), test::pattern(8, 2), test::pattern(4, 3)}};
+    const LowMipRecord bc1{"bc1.dds", 128, 8, 71, {256}, {test::pattern(512, 4)}};
+    const std::vector<uint8_t> file = test::low_mip_file({five, bc1});
+    std::vector<Prism::LowMipCacheRecord> records;
+    ASSERT_TRUE(Prism::parseLowMipCache(file.data(), file.size(), {}, records));
+    ASSERT_EQ(records.size(), 2u);
+    const struct {
+        size_t record, level;
+        uint32_t width, height, rowWidth;
+    } rows[] = {
+        {0, 0, 5, 3, 64}, {0, 1, 2, 1, 64}, {0, 2, 1, 1, 64}, // RGBA8: 256 / 4 texels
+        {1, 0, 128, 8, 128},                                 // BC1: 4 x 256 / 8 texels
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.record << "/" << row.level);
+        const Prism::LowMipCacheLevel& level = records[row.record].levels.at(row.level);
+        EXPECT_EQ(level.width, row.width);
+        EXPECT_EQ(level.height, row.height);
+        EXPECT_EQ(level.rowWidth, row.rowWidth);
+        EXPECT_EQ(level.offset % 512, 0u);
+    }
+    EXPECT_EQ(records[0].levels[1].offset - records[0].levels[0].offset, 1024u); // 532 bytes, then aligned
+    EXPECT_EQ(records[1].format, rhi::RenderFormat::BC1_UNORM);
+}
+
 class LowMipCache : public rhitest::GpuTest {
 protected:
     void releaseDeviceObjects() override {
@@ -34,7 +62,7 @@ protected:
     uint64_t memory = 0;
 };
 
-TEST_F(LowMipCache, RecordsBecomeTexturesWithTheirMipsAndPitches) {
+TEST_F(LowMipCache, RecordsBecomeTexturesWithTheirTexels) {
     LowMipRecord threeMips{"Sub\\five.png", 5, 3, 28, {256, 256, 256},
                            {test::pattern(256 * 2 + 20, 1), test::pattern(8, 2), test::pattern(4, 3)}};
     // BC1 (DXGI 71): 8-byte blocks, 32 blocks a row, so a 128-texel row width.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "prism/texture_map.h"
 #include "rhi/rhi.h"
@@ -18,6 +19,27 @@ namespace Prism {
 
 constexpr uint32_t lowMipCacheVersion = 3;
 constexpr uint32_t lowMipAlignment = 512;
+
+using LowMipTextureMap = std::unordered_map<std::string, ReplacementMap::LowMipTexture>;
+
+// Where one mip of a record lies in the file, and its copy footprint.
+struct LowMipCacheLevel {
+    uint64_t offset = 0, size = 0;
+    uint32_t width = 0, height = 0, rowWidth = 0;
+};
+
+struct LowMipCacheRecord {
+    std::string path; // "/" between folders
+    rhi::RenderFormat format = rhi::RenderFormat::UNKNOWN;
+    uint32_t width = 0, height = 0;
+    std::vector<LowMipCacheLevel> levels;
+};
+
+// Reads every record of a file without a device, refusing the whole file
+// (false) at the first fault named below; records of a path in `known` or
+// earlier in the file are skipped. Reads nothing outside the bytes.
+bool parseLowMipCache(const uint8_t* bytes, size_t byteCount, const LowMipTextureMap& known,
+                      std::vector<LowMipCacheRecord>& records);
 
 // Reads a whole file held in memory: creates its textures on `device`,
 // records their uploads on `commandList` (a copy list the caller has begun
@@ -28,6 +50,6 @@ constexpr uint32_t lowMipAlignment = 512;
 // format the graphics kit lacks.
 bool loadLowMipCache(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
                      size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
-                     std::unordered_map<std::string, ReplacementMap::LowMipTexture>& textures, uint64_t& totalMemory);
+                     LowMipTextureMap& textures, uint64_t& totalMemory);
 
 } // namespace Prism
