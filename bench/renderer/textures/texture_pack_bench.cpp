@@ -12,34 +12,20 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include <stb/stb_image_write.h>
 
-#include "prism/frame/queue_worker.h"
 #include "prism/texture_cache.h"
-#include "shaders/shader_library.h"
-#include "support/software_device.h"
 #include "support/temp_folder.h"
+#include "texture_cache_device.h"
 
 namespace {
 
 using namespace Prism;
 using Clock = std::chrono::steady_clock;
 
-struct Device : bench::SoftwareDevice {
-    std::unique_ptr<ShaderLibrary> library;
-    std::unique_ptr<QueueWorker> direct, copy;
-
-    Device() {
-        if (!device) return;
-        library = std::make_unique<ShaderLibrary>(false, false);
-        library->setupCommonShaders(renderInterface.get(), device.get());
-        direct = std::make_unique<QueueWorker>(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
-        copy = std::make_unique<QueueWorker>(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
-    }
-};
+using Device = bench::TextureCacheDevice;
 
 Device& device() {
     static Device d;
