@@ -147,6 +147,20 @@ TEST_F(PackLoading, ASharedLowMipPathKeepsTheLaterPacksTexture) {
     EXPECT_EQ(used, packs().lowMipCacheTextures.at("x.png").texture->memorySize);
 }
 
+TEST_F(PackLoading, ADamagedLowMipCacheIsReportedAndTheLoadGoesOn) {
+    test::LowMipRecord newer = test::rgba_low_mip("b.png", 2, 2);
+    newer.version = 4;
+    const auto a = pack("a", database_json(5, {{"10", "a.png"}}));
+    write_file(a / "a.png", png_file(8, 8, 1));
+    write_file(a / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("a.png", 2, 1), newer}));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load({a}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to load low mip cache.\n");
+    EXPECT_TRUE(packs().lowMipCacheTextures.empty());
+    upload(0x10);
+    EXPECT_EQ(replacedWidth(0x10), 8.0f);
+}
+
 class ReplacementLookup : public test::PackCacheGpu {};
 
 TEST_F(ReplacementLookup, PreloadedImagesAreInBeforeTheLoadReturns) {
