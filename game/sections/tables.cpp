@@ -283,6 +283,10 @@ const FunctionTable all_tables[] = {
     script_condition_functions,
     script_action_functions,
     sprite_surface_functions,
+    scene_start_functions,
+    scene_clock_functions,
+    scene_path_functions,
+    scene_event_functions,
 };
 } // namespace
 

@@ -280,5 +280,9 @@ extern const FunctionTable mp_hud_functions;
 extern const FunctionTable script_condition_functions;
 extern const FunctionTable script_action_functions;
 extern const FunctionTable sprite_surface_functions;
+extern const FunctionTable scene_start_functions;
+extern const FunctionTable scene_clock_functions;
+extern const FunctionTable scene_path_functions;
+extern const FunctionTable scene_event_functions;
 
 } // namespace game
