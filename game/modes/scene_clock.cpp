@@ -39,9 +39,9 @@ void fade(uint8_t* rdram, recomp_context* ctx, uint32_t duration, uint32_t kind)
 // The scene's frame after the clock: path-marker events, tracks, the other
 // events, the application of the tracks (slot 0, as the world update runs it).
 void scene_frame_steps(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, scene_at::scene_events_walk, 1u, 0u);
+    call(rdram, ctx, scene_events_walk, 1u, 0u);
     call(rdram, ctx, scene_tracks_evaluate, 0u);
-    call_address(rdram, ctx, scene_at::scene_events_walk, 0u, 0u);
+    call(rdram, ctx, scene_events_walk, 0u, 0u);
     call_address(rdram, ctx, scene_at::scene_tracks_apply, 0u);
 }
 

@@ -158,7 +158,7 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
 
     // The scene's first frame.
     if (read_u8(rdram, slot_byte(scene_running, i)) == 1) {
-        call_address(rdram, ctx, scene_at::scene_events_walk, 1u, i);
+        call(rdram, ctx, scene_events_walk, 1u, i);
         call(rdram, ctx, scene_tracks_evaluate, i);
         call_address(rdram, ctx, scene_at::scene_chars_claim_all, i);
         call_address(rdram, ctx, scene_at::scene_dbobjs_hold_all, i);

@@ -107,7 +107,6 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(modes_at, voice_stream_stop),
     NEIGHBOUR(modes_at, voice_stream_get_state),
     NEIGHBOUR(modes_at, voice_stream_set_volume),
-    NEIGHBOUR(scene_at, scene_events_walk),
     NEIGHBOUR(scene_at, scene_tracks_apply),
     NEIGHBOUR(scene_at, scene_origin_setup),
     NEIGHBOUR(scene_at, scene_char_list_clear),
@@ -121,6 +120,10 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(scene_at, scene_dbobjs_release_all),
     NEIGHBOUR(scene_at, scene_dialogue_records_clear),
     NEIGHBOUR(scene_at, scene_dialogue_boxes_close_all),
+    NEIGHBOUR(scene_at, func_1502460C),
+    NEIGHBOUR(scene_at, func_150265CC),
+    NEIGHBOUR(scene_at, scene_event_actions_media),
+    NEIGHBOUR(modes_at, dbobj_find),
 };
 
 #undef NEIGHBOUR

@@ -16,6 +16,7 @@ protected:
     // A running scene of one track that ends at `end`.
     void start_scene(int16_t end, uint32_t scene_number = 3) {
         SceneTrack t;
+        t.kind = 4;  // no subject to look up
         t.path = {{0, 0, 0}, {100, 0, 0}};
         t.events = SceneEventList{.scene_end = end, .records = {{1, 1}}};
         SceneAsset scene;
@@ -151,7 +152,7 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     write_u8(skip_state, 1);
     write_u8(skip_fade, 30);
     int32_t clock_at_walk = 0;
-    neighbours.fake(test::neighbour_address("scene_events_walk"),
+    neighbours.fake(test::neighbour_address("scene_tracks_apply"),
                     [&](uint8_t*, recomp_context*) { clock_at_walk = static_cast<int32_t>(read_u32(scene_clock)); });
     write_u32(frame_ticks_unscaled, 20);
     game::call(rdram, &ctx, game::scene_skip_update, 0u);
@@ -161,6 +162,7 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     EXPECT_EQ(running(), 0);
     EXPECT_EQ(read_u8(skip_state), 0);
     EXPECT_EQ(clock_at_walk, 520) << "only the fast-forward passes the end";
+    EXPECT_EQ(calls_to("scene_event_actions_media").size(), 1u) << "the fast-forward runs the remaining record";
     const auto ended = calls_to("object_broadcast_all");
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].args[1], 0x0Fu);

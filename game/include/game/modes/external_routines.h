@@ -40,6 +40,7 @@ inline constexpr vaddr char_reset_expression = 0x1507EABC;
 inline constexpr vaddr music_sync_char_events = 0x15080228;
 inline constexpr vaddr char_lookup = 0x15083E90;
 inline constexpr vaddr view_set_angles_saved = 0x1510B32C;
+inline constexpr vaddr dbobj_find = 0x151149AC;
 inline constexpr vaddr camera_queue_command = 0x1512D560;
 inline constexpr vaddr object_broadcast_all = 0x15169040;
 inline constexpr vaddr fade_start = 0x1517EE40;

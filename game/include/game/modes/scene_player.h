@@ -189,7 +189,6 @@ GAME_SCENE_COMMAND_BLOCK_FIELDS(GAME_RECORD_FIELD)
 
 // Routines of the scene player that other scene routines reach by address.
 namespace scene_at {
-inline constexpr vaddr scene_events_walk = 0x150242F8;
 inline constexpr vaddr scene_tracks_apply = 0x15020EC4;
 inline constexpr vaddr scene_origin_setup = 0x15022BA4;
 inline constexpr vaddr scene_char_list_clear = 0x15022234;
@@ -204,6 +203,11 @@ inline constexpr vaddr scene_chars_remove_all = 0x150228E4;
 inline constexpr vaddr scene_dbobjs_release_all = 0x150227BC;
 inline constexpr vaddr scene_dialogue_records_clear = 0x150233BC;
 inline constexpr vaddr scene_dialogue_boxes_close_all = 0x150233E4;
+// The three action dispatchers: dialogue, character state and scene control;
+// speech, path markers and effects; animation, sound, music and fades.
+inline constexpr vaddr func_1502460C = 0x1502460C;
+inline constexpr vaddr func_150265CC = 0x150265CC;
+inline constexpr vaddr scene_event_actions_media = 0x15029BB8;
 } // namespace scene_at
 
 // Start and tables.
@@ -239,7 +243,12 @@ RECOMP_FUNC void scene_path_position_at(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_yaw_at(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_control_points(uint8_t* rdram, recomp_context* ctx);
 
-// Event-list look-ahead.
+// Event lists.
+RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_events_queue_add(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_events_run_queue(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_event_find_next(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_event_find_around(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
