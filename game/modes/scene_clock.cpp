@@ -42,7 +42,7 @@ void scene_frame_steps(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, scene_events_walk, 1u, 0u);
     call(rdram, ctx, scene_tracks_evaluate, 0u);
     call(rdram, ctx, scene_events_walk, 0u, 0u);
-    call_address(rdram, ctx, scene_at::scene_tracks_apply, 0u);
+    call(rdram, ctx, scene_tracks_apply, 0u);
 }
 
 template <typename F>
@@ -191,7 +191,7 @@ RECOMP_FUNC void scene_fast_forward(uint8_t* rdram, recomp_context* ctx) {
     scene_frame_steps(rdram, ctx);
     for_each_character(rdram, [&](uint32_t slot, vaddr c) {
         write_u8(rdram, current_slot, static_cast<uint8_t>(slot));
-        if (in_scene(rdram, ctx, c)) call_address(rdram, ctx, scene_at::scene_char_place, c, i, 0xFFFFFFFFu);
+        if (in_scene(rdram, ctx, c)) call(rdram, ctx, scene_char_place, c, i, 0xFFFFFFFFu);
     });
     call(rdram, ctx, scene_end, 1u, i);
 }
@@ -249,9 +249,9 @@ RECOMP_FUNC void scene_camera_release(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, b, block::form, 1u);
     store(rdram, b, block::slot, i);
     for (uint32_t k = 0; k < 3; ++k) store(rdram, b, block::eye[k], read_f32(rdram, camera + 0x2F8 + 4 * k));
-    store(rdram, b, block::view_values[0], 0.0f);
-    store(rdram, b, block::view_values[1], read_f32(rdram, camera + 0x388));
-    store(rdram, b, block::view_values[2], read_f32(rdram, camera + 0x37C));
+    store(rdram, b, block::shot[0], 0.0f);
+    store(rdram, b, block::shot[1], read_f32(rdram, camera + 0x388));
+    store(rdram, b, block::shot[2], read_f32(rdram, camera + 0x37C));
 
     const bool camera_off = read_u8(rdram, scene_camera_off) != 0;
     auto queue = [&](uint32_t command, uint32_t argument) {

@@ -163,7 +163,7 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
         call_address(rdram, ctx, scene_at::scene_chars_claim_all, i);
         call_address(rdram, ctx, scene_at::scene_dbobjs_hold_all, i);
         call_address(rdram, ctx, scene_at::scene_chars_place_all, i);
-        call_address(rdram, ctx, scene_at::scene_tracks_apply, i);
+        call(rdram, ctx, scene_tracks_apply, i);
     }
     write_u8(rdram, camera0_timer, 4);
     call(rdram, ctx, scene_start_commands_scan, i);

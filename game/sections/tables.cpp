@@ -287,6 +287,7 @@ const FunctionTable all_tables[] = {
     scene_clock_functions,
     scene_path_functions,
     scene_event_functions,
+    scene_apply_functions,
 };
 } // namespace
 

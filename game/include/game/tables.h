@@ -284,5 +284,6 @@ extern const FunctionTable scene_start_functions;
 extern const FunctionTable scene_clock_functions;
 extern const FunctionTable scene_path_functions;
 extern const FunctionTable scene_event_functions;
+extern const FunctionTable scene_apply_functions;
 
 } // namespace game

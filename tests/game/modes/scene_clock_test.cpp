@@ -151,9 +151,9 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     start_scene(500);
     write_u8(skip_state, 1);
     write_u8(skip_fade, 30);
-    int32_t clock_at_walk = 0;
-    neighbours.fake(test::neighbour_address("scene_tracks_apply"),
-                    [&](uint8_t*, recomp_context*) { clock_at_walk = static_cast<int32_t>(read_u32(scene_clock)); });
+    int32_t clock_at_record = 0;
+    neighbours.fake(test::neighbour_address("scene_event_actions_media"),
+                    [&](uint8_t*, recomp_context*) { clock_at_record = static_cast<int32_t>(read_u32(scene_clock)); });
     write_u32(frame_ticks_unscaled, 20);
     game::call(rdram, &ctx, game::scene_skip_update, 0u);
     EXPECT_EQ(read_u8(skip_fade), 10);
@@ -161,8 +161,8 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     game::call(rdram, &ctx, game::scene_skip_update, 0u);
     EXPECT_EQ(running(), 0);
     EXPECT_EQ(read_u8(skip_state), 0);
-    EXPECT_EQ(clock_at_walk, 520) << "only the fast-forward passes the end";
     EXPECT_EQ(calls_to("scene_event_actions_media").size(), 1u) << "the fast-forward runs the remaining record";
+    EXPECT_EQ(clock_at_record, 520) << "only the fast-forward passes the end";
     const auto ended = calls_to("object_broadcast_all");
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].args[1], 0x0Fu);

@@ -34,9 +34,11 @@ protected:
                                      "object_broadcast_all", "fade_start", "char_lookup", "char_reset_expression",
                                      "char_remove", "voice_stream_stop", "voice_stream_get_state", "voice_stream_set_volume",
                                      "func_1502460C", "func_150265CC", "scene_event_actions_media", "dbobj_find",
-                                     "scene_tracks_apply", "scene_origin_setup", "scene_char_list_clear",
+                                     "player_frame_update", "char_fade", "char_texture_anim_update", "char_look_reset",
+                                     "char_set_scale", "char_expression_tick", "player_state_tick", "col_probe_surfaces",
+                                     "func_15128CB0", "flipbook_quad_add_for_view", "scene_origin_setup", "scene_char_list_clear",
                                      "scene_dbobj_list_clear", "scene_chars_claim_all", "scene_dbobjs_hold_all",
-                                     "scene_chars_place_all", "scene_char_place", "scene_player_settle",
+                                     "scene_chars_place_all", "scene_player_settle",
                                      "scene_chars_remove_all", "scene_dbobjs_release_all", "scene_dialogue_records_clear",
                                      "scene_dialogue_boxes_close_all", "scene_has_character"});
         neighbours.fake(neighbour_address("asset_download"), [this](uint8_t*, recomp_context* c) {

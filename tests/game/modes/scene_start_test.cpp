@@ -30,7 +30,7 @@ TEST_F(ScenePlayer, SceneWithoutTracksStartsAndEndsInOneCall) {
     EXPECT_EQ(read_u32(seen_masks + 8 * room), 1u << 8);
     EXPECT_EQ(read_u32(seen_masks + 8 * room + 4), 0u);
     EXPECT_EQ(read_u32(scene_table), 0u) << "the scene's memory is freed";
-    EXPECT_TRUE(calls_to("scene_tracks_apply").empty());
+    EXPECT_TRUE(calls_to("scene_chars_place_all").empty());
 }
 
 TEST_F(ScenePlayer, TablesFollowTheHeaderCounts) {
@@ -61,7 +61,7 @@ TEST_F(ScenePlayer, TablesFollowTheHeaderCounts) {
     for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(read_u8(read_u32(track_word(path_markers, 0, 2)) + k), 0xFF);
     // The first frame ran: events, tracks, cast.
     EXPECT_EQ(calls_to("scene_chars_claim_all").size(), 1u);
-    EXPECT_EQ(calls_to("scene_tracks_apply").size(), 1u);
+    EXPECT_EQ(calls_to("scene_chars_place_all").size(), 1u);
     EXPECT_EQ(read_u8(camera0_timer), 4);
 }
 
@@ -80,7 +80,7 @@ TEST_F(ScenePlayer, StartInAnotherRoomWaitsForTheRoomChange) {
     EXPECT_EQ(read_u8(pending_scene), 5);
     EXPECT_EQ(read_u8(pending_from_idle), 1);
     EXPECT_EQ(running(), 0);
-    EXPECT_TRUE(calls_to("scene_tracks_apply").empty());
+    EXPECT_TRUE(calls_to("scene_chars_place_all").empty());
 
     // A second request while one waits is ignored.
     game::call(rdram, &ctx, game::scene_start, 8u, 1u, 0u, 0u, 0u);

@@ -47,5 +47,15 @@ inline constexpr vaddr fade_start = 0x1517EE40;
 inline constexpr vaddr voice_stream_stop = 0x151F2BA8;
 inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
 inline constexpr vaddr voice_stream_set_volume = 0x151F2D6C;
+inline constexpr vaddr player_frame_update = 0x1504A730;
+inline constexpr vaddr char_fade = 0x1506160C;
+inline constexpr vaddr char_texture_anim_update = 0x15061B4C;
+inline constexpr vaddr char_look_reset = 0x150627D4;
+inline constexpr vaddr char_set_scale = 0x15062BDC;
+inline constexpr vaddr char_expression_tick = 0x1507E73C;
+inline constexpr vaddr player_state_tick = 0x1507FEA0;
+inline constexpr vaddr col_probe_surfaces = 0x1510E7A4;
+inline constexpr vaddr func_15128CB0 = 0x15128CB0;  // the camera command processor
+inline constexpr vaddr flipbook_quad_add_for_view = 0x1517D5FC;  // queues a billboard sprite
 
 } // namespace game::modes_at

@@ -177,26 +177,25 @@ inline constexpr uint8_t no_segment = 0xFF;
 
 // The argument block of the camera commands the scene queues.
 #define GAME_SCENE_COMMAND_BLOCK_FIELDS(X)                                           \
-    X(form, 0x00, uint32_t, 1)                                                       \
+    X(form, 0x00, uint32_t, 1)  /* 1 position and angles, 0 looking at a point */    \
     X(slot, 0x04, uint32_t, 1)                                                       \
+    X(p1, 0x08, float, 1)                                                            \
     X(override_value, 0x0C, float, 1)  /* commands 8 and 10 */                       \
     X(override_word, 0x10, uint32_t, 1) /* command 10 */                             \
     X(eye, 0x14, float, 3)                                                           \
-    X(view_values, 0x20, float, 3)
+    X(shot, 0x20, float, 6)
 namespace scene_command_block_fields {
 GAME_SCENE_COMMAND_BLOCK_FIELDS(GAME_RECORD_FIELD)
 } // namespace scene_command_block_fields
 
 // Routines of the scene player that other scene routines reach by address.
 namespace scene_at {
-inline constexpr vaddr scene_tracks_apply = 0x15020EC4;
 inline constexpr vaddr scene_origin_setup = 0x15022BA4;
 inline constexpr vaddr scene_char_list_clear = 0x15022234;
 inline constexpr vaddr scene_dbobj_list_clear = 0x15022248;
 inline constexpr vaddr scene_chars_claim_all = 0x15022848;
 inline constexpr vaddr scene_dbobjs_hold_all = 0x15022754;
 inline constexpr vaddr scene_chars_place_all = 0x15022528;
-inline constexpr vaddr scene_char_place = 0x1502178C;
 inline constexpr vaddr scene_has_character = 0x150229E4;
 inline constexpr vaddr scene_player_settle = 0x150235DC;
 inline constexpr vaddr scene_chars_remove_all = 0x150228E4;
@@ -242,6 +241,13 @@ RECOMP_FUNC void scene_path_locate(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_position_at(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_yaw_at(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_control_points(uint8_t* rdram, recomp_context* ctx);
+
+// Track application and the scene-time character pass.
+RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_scene_kind_hook(uint8_t* rdram, recomp_context* ctx);
 
 // Event lists.
 RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx);
