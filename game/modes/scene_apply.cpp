@@ -58,8 +58,8 @@ struct Track {
         : state(read_u32(rdram, slot_word(track_states, i)) + ts::size * j),
           descriptor(read_u32(rdram, slot_word(descriptors, i)) + sd::size * j),
           kind(load(rdram, descriptor, sd::kind)),
-          path_keys(read_u16(rdram, read_u32(rdram, slot_word(path_key_counts, i)) + 2 * j)),
-          channel_keys(read_u16(rdram, read_u32(rdram, slot_word(channel_key_counts, i)) + 2 * j)) {}
+          path_keys(track_count_of(rdram, path_key_counts, i, j)),
+          channel_keys(track_count_of(rdram, channel_key_counts, i, j)) {}
 
     bool enabled() const { return path_keys != 0 && channel_keys != 0; }
     float value(uint8_t* rdram, uint32_t offset) const { return read_f32(rdram, state + offset); }

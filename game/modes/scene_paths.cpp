@@ -74,7 +74,7 @@ struct Path {
 
     Path(uint8_t* rdram, uint32_t j, uint32_t i)
         : keys(read_u32(rdram, track_word(path_keys, i, j))),
-          count(read_u16(rdram, read_u32(rdram, slot_word(path_key_counts, i)) + 2 * j)),
+          count(track_count_of(rdram, path_key_counts, i, j)),
           cache(read_u32(rdram, slot_word(path_caches, i)) + pc::size * j) {}
 
     float cumulative(uint8_t* rdram, uint32_t s) const { return read_f32(rdram, load(rdram, cache, pc::cumulative) + 4 * s); }
@@ -326,7 +326,7 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
     }
     store(rdram, state, ts::height, 0.0f);
 
-    const uint32_t key_count = read_u16(rdram, read_u32(rdram, slot_word(channel_key_counts, i)) + 2 * j);
+    const uint32_t key_count = track_count_of(rdram, channel_key_counts, i, j);
     if (key_count == 0) return;
     const int32_t clock = read_s32(rdram, slot_word(scene_clock, i));
     const auto scans = scan_channels(rdram, read_u32(rdram, track_word(channel_keys, i, j)), key_count, clock);

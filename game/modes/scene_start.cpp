@@ -51,7 +51,8 @@ uint32_t first_event_pair(const SceneHeader& h) { return 1 + 2 * h.tracks + h.ch
 
 // Why a loaded scene cannot be played safely, or nullptr. Scenes may come
 // from mods: the per-slot arrays hold 30 tracks and lists, the run queue's
-// capacity is 16 bits, and the table must hold every pair the header names.
+// capacity is 16 bits, and the table must hold every pair the header names,
+// each inside console memory.
 const char* scene_refusal(uint8_t* rdram, vaddr table) {
     const SceneHeader h = header_of(rdram, table);
     if (h.tracks > max_tracks || h.channel_lists > max_tracks || h.event_lists > max_tracks) {
@@ -61,6 +62,10 @@ const char* scene_refusal(uint8_t* rdram, vaddr table) {
     uint32_t pairs = 1;
     while (pairs < needed && (read_u32(rdram, table + 8 * (pairs - 1) + 4) & table_end_bit) == 0) ++pairs;
     if (pairs < needed) return "fewer table entries than its header names";
+    for (uint32_t n = 0; n < needed; ++n) {
+        const uint32_t size = pair_size(rdram, table, n);
+        if (size != 0 && !in_ram(pair_address(rdram, table, n), size)) return "a table entry outside console memory";
+    }
     uint32_t units = 0;
     for (uint32_t j = 0; j < std::min(h.event_lists, h.tracks); ++j) {
         units += pair_size(rdram, table, first_event_pair(h) + j) / key_bytes;
@@ -117,9 +122,6 @@ void build_tables(uint8_t* rdram, recomp_context* ctx, vaddr table, uint32_t i) 
 }
 
 uint32_t track_count(uint8_t* rdram, uint32_t i) { return read_u8(rdram, slot_byte(scene_track_count, i)); }
-uint16_t count_of(uint8_t* rdram, vaddr counts_word, uint32_t i, uint32_t j) {
-    return read_u16(rdram, read_u32(rdram, slot_word(counts_word, i)) + 2 * j);
-}
 
 // The running flag's value when the start was asked for decides the chain.
 void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t scene, uint32_t i, uint32_t hook, uint32_t arg) {
@@ -251,18 +253,18 @@ RECOMP_FUNC void scene_end_time_compute(uint8_t* rdram, recomp_context* ctx) {
     auto finish = [&] { write_s32(rdram, slot_word(end_time, i), end); };
     if (n == 0) return finish();
     const vaddr list0 = read_u32(rdram, track_word(event_lists, i, 0));
-    if (count_of(rdram, event_unit_counts, i, 0) >= event_header_units && read_s16(rdram, list0 + 0x12) != no_scene_end) {
+    if (track_count_of(rdram, event_unit_counts, i, 0) >= event_header_units && read_s16(rdram, list0 + 0x12) != no_scene_end) {
         end = read_s16(rdram, list0 + 0x12);
         return finish();
     }
     for (uint32_t j = 0; j < n; ++j) {
-        if (count_of(rdram, path_key_counts, i, j) == 0 || count_of(rdram, event_unit_counts, i, j) == 0) continue;
+        if (track_count_of(rdram, path_key_counts, i, j) == 0 || track_count_of(rdram, event_unit_counts, i, j) == 0) continue;
         end = std::max<int32_t>(end, read_s16(rdram, read_u32(rdram, track_word(event_lists, i, j)) + 0x0A));
     }
     if (end > 0) return finish();
     for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t keys = count_of(rdram, channel_key_counts, i, j);
-        if (count_of(rdram, path_key_counts, i, j) == 0 || keys == 0) continue;
+        const uint32_t keys = track_count_of(rdram, channel_key_counts, i, j);
+        if (track_count_of(rdram, path_key_counts, i, j) == 0 || keys == 0) continue;
         const vaddr last = read_u32(rdram, track_word(channel_keys, i, j)) + key_bytes * (keys - 1);
         end = std::max<int32_t>(end, read_s16(rdram, last + 6));
     }
@@ -272,7 +274,7 @@ RECOMP_FUNC void scene_end_time_compute(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_event_units_total(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     uint32_t total = 0;
-    for (uint32_t j = 0; j < track_count(rdram, i); ++j) total += count_of(rdram, event_unit_counts, i, j);
+    for (uint32_t j = 0; j < track_count(rdram, i); ++j) total += track_count_of(rdram, event_unit_counts, i, j);
     ctx->r2 = total;
 }
 
@@ -296,7 +298,7 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
     int32_t earliest_fade = 0;
     for (uint32_t j = 0; j < track_count(rdram, i); ++j) {
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
-        if (count_of(rdram, event_unit_counts, i, j) == 0) continue;
+        if (track_count_of(rdram, event_unit_counts, i, j) == 0) continue;
         auto find = [&](int16_t command, uint32_t mode4) {
             const int32_t time = S32(call(rdram, ctx, scene_event_find_next, list, command_type, j, frame.at(found_slot),
                                           match, static_cast<uint32_t>(command), mode4, 0u, ignore, 0u, i));
@@ -352,7 +354,7 @@ RECOMP_FUNC void scene_data_free(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = track_count(rdram, i);
     const vaddr caches = read_u32(rdram, slot_word(path_caches, i));
     for (uint32_t j = 0; j < n && caches != 0; ++j) {
-        if (count_of(rdram, path_key_counts, i, j) == 0) continue;
+        if (track_count_of(rdram, path_key_counts, i, j) == 0) continue;
         const vaddr cache = caches + scene_path_cache::size * j;
         free_word(rdram, ctx, cache + scene_path_cache::cumulative);
         free_word(rdram, ctx, cache + scene_path_cache::arc_table);

@@ -73,8 +73,7 @@ TEST_F(SceneApply, ScenerySubjectTakesPositionScaleAndClampedAlpha) {
         EXPECT_EQ(read_u8(o + 0x8A), row.byte) << row.alpha;
         EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x12)), 25) << "y plus the height channel";
         EXPECT_EQ(game::read_f32(rdram, o + 0x2C), 2.0f);
-        game::call(rdram, &ctx, game::scene_data_free, 0u);
-        game::call(rdram, &ctx, game::scene_slot_reset, 0u);
+        drop_scene();
     }
 }
 
@@ -163,8 +162,7 @@ TEST_F(SceneApply, CameraTrackChoice) {
         }
         start_tracks(tracks);
         EXPECT_EQ(read_u8(scene_camera_track), row.expected) << row.what;
-        game::call(rdram, &ctx, game::scene_data_free, 0u);
-        game::call(rdram, &ctx, game::scene_slot_reset, 0u);
+        drop_scene();
     }
 }
 

@@ -79,6 +79,12 @@ protected:
         game::call(rdram, &ctx, game::scene_start, static_cast<uint32_t>(in_room), scene_number, 0u, hook, arg);
     }
 
+    // Frees the running scene's tables and idles the slot, for the next row.
+    void drop_scene() {
+        game::call(rdram, &ctx, game::scene_data_free, 0u);
+        game::call(rdram, &ctx, game::scene_slot_reset, 0u);
+    }
+
     std::vector<NeighbourCall> calls_to(std::string_view name) { return neighbours.calls_to(neighbour_address(name)); }
 
     int32_t clock() { return static_cast<int32_t>(read_u32(game::scene_data::scene_clock)); }

@@ -72,8 +72,7 @@ TEST_F(ScenePaths, PathsOfFewerThanTwoKeysLeaveTheOutputs) {
     SceneTrack t;
     t.path = {{7, 8, 9}};
     t.channels = {{10, 0, 80.0f}};
-    game::call(rdram, &ctx, game::scene_data_free, 0u);
-    game::call(rdram, &ctx, game::scene_slot_reset, 0u);
+    drop_scene();
     start_track(t);
     evaluate_at(5);
     EXPECT_EQ(state_value(0, ts::position[0]), 7.0f);
@@ -156,8 +155,7 @@ TEST_F(ScenePaths, KindDefaultsFillWhatNoChannelDrives) {
         EXPECT_EQ(state_value(0, ts::scale_a), row.scale_a) << row.kind;
         EXPECT_EQ(state_value(0, ts::alpha), row.alpha) << row.kind;
         EXPECT_EQ(state_value(0, ts::height), 4.0f) << row.kind;
-        game::call(rdram, &ctx, game::scene_data_free, 0u);
-        game::call(rdram, &ctx, game::scene_slot_reset, 0u);
+        drop_scene();
     }
 }
 

@@ -119,6 +119,7 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
         const char* what;
         SceneAsset scene;
         bool cut_table = false;
+        bool oversized_keys = false;
     };
     SceneAsset many_tracks, many_lists, many_units, short_table;
     many_tracks.tracks.assign(31, walker());
@@ -132,13 +133,16 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
         {"31 channel lists", many_lists},
         {"65,536 event units", many_units},
         {"a table that ends early", short_table, true},
+        {"path keys beyond console memory", short_table, false, true},
     };
     for (const Row& row : rows) {
         load_asset(row.scene);
-        if (row.cut_table) {
-            neighbours.fake(test::neighbour_address("asset_download"), [this](uint8_t*, recomp_context* c) {
+        if (row.cut_table || row.oversized_keys) {
+            // Pair 2 (track 1's path keys) ends the table early, or is sized past the end of RAM.
+            const uint32_t size_word = row.cut_table ? 0x80000000u : 0x00800000u;
+            neighbours.fake(test::neighbour_address("asset_download"), [this, size_word](uint8_t*, recomp_context* c) {
                 asset_table = write_asset();
-                write_u32(asset_table + 8 * 2 + 4, read_u32(asset_table + 8 * 2 + 4) | 0x80000000u);
+                write_u32(asset_table + 8 * 2 + 4, read_u32(asset_table + 8 * 2 + 4) | size_word);
                 c->r2 = asset_table;
             });
         }
@@ -176,8 +180,7 @@ TEST_F(ScenePlayer, EndTimeComesFromTrackZeroThenTrackEndsThenLastKeys) {
         }
         start(scene);
         EXPECT_EQ(static_cast<int32_t>(read_u32(end_time)), row.expected) << row.what;
-        game::call(rdram, &ctx, game::scene_data_free, 0u);
-        game::call(rdram, &ctx, game::scene_slot_reset, 0u);
+        drop_scene();
     }
 }
 

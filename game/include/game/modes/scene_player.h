@@ -123,6 +123,12 @@ constexpr vaddr slot_byte(vaddr base, uint32_t slot) { return base + slot; }
 constexpr vaddr slot_word(vaddr base, uint32_t slot) { return base + 4 * slot; }
 constexpr vaddr track_word(vaddr base, uint32_t slot, uint32_t track) { return base + slot_stride * slot + 4 * track; }
 
+// Track j's entry of one of the slot's u16 count arrays (path keys, channel
+// keys, event units).
+inline uint16_t track_count_of(uint8_t* rdram, vaddr counts_word, uint32_t slot, uint32_t track) {
+    return read_u16(rdram, read_u32(rdram, slot_word(counts_word, slot)) + 2 * track);
+}
+
 } // namespace scene_data
 
 // The 8-byte track descriptor.
