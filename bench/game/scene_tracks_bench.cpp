@@ -16,6 +16,7 @@ namespace {
 
 using game::vaddr;
 using namespace game::scene_data;
+namespace scene_at = game::scene_at;
 
 constexpr vaddr asset_at = 0x80600000;
 constexpr uint32_t tracks = 30, channels = 15, keys = 64;
@@ -59,7 +60,8 @@ public:
                     t.channels.push_back({c, static_cast<int16_t>(key_step * k), value, static_cast<uint8_t>(c == 10 ? 1 : k % 2)});
                 }
             }
-            test::SceneEventList events{.scene_end = static_cast<int16_t>(scene_length + 100)};
+            test::SceneEventList events;
+            events.scene_end = static_cast<int16_t>(scene_length + 100);
             for (uint32_t r = 0; r < keys; ++r) events.records.push_back({static_cast<int8_t>(r % 4 == 0 ? 17 : 1), static_cast<uint8_t>(key_step)});
             t.events = events;
             scene.tracks.push_back(t);
@@ -73,8 +75,8 @@ public:
     void frame() {
         const int32_t now = game::read_s32(rdram, scene_clock);
         const int32_t next = now + key_step >= scene_length ? 0 : now + key_step;
-        game::write_s32(rdram, last_clock, next == 0 ? -1 : now);
-        game::write_s32(rdram, scene_clock, next);
+        write_s32(rdram, last_clock, next == 0 ? -1 : now);
+        write_s32(rdram, scene_clock, next);
         game::call(rdram, &ctx, game::scene_events_walk, 1u, 0u);
         game::call(rdram, &ctx, game::scene_tracks_evaluate, 0u);
         game::call(rdram, &ctx, game::scene_events_walk, 0u, 0u);

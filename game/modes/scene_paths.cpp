@@ -244,65 +244,60 @@ Defaults defaults_of(uint16_t kind) {
 constexpr uint32_t channel_field[channel_count] = {0x2C, 0x24, 0x28, 0x20, 0x1C, 0x18, 0x14, 0x10,
                                                    0x0C, 0x34, 0,    0x38, 0x40, 0x3C, 0x30};
 
-// What one pass over a track's keys learns of a channel at the clock.
+// What one pass over a track's keys learns of a channel at the clock: the
+// keys that matter, by address (values are read only for those).
 struct ChannelScan {
     uint32_t keys = 0;
-    float first = 0.0f, last = 0.0f;
-    bool has_prev = false, has_next = false, has_after = false;
-    uint32_t before_next = 0;  // keys of the channel ahead of next
-    float before[2] = {};      // the two keys ahead of next, nearest first
-    float next = 0.0f, after = 0.0f;
-    int32_t prev_time = 0, next_time = 0;
-    uint8_t prev_form = 0;
+    vaddr first = 0, last = 0;
+    vaddr before[2] = {};  // the two keys ahead of next, nearest first
+    vaddr next = 0, after = 0;
 };
+
+float key_value(uint8_t* rdram, vaddr key) { return read_f32(rdram, key); }
+int32_t key_time(uint8_t* rdram, vaddr key) { return read_s16(rdram, key + 6); }
 
 std::array<ChannelScan, channel_count> scan_channels(uint8_t* rdram, vaddr keys, uint32_t count, int32_t clock) {
     std::array<ChannelScan, channel_count> scans{};
     for (uint32_t n = 0; n < count; ++n) {
         const vaddr k = keys + key_bytes * n;
-        const uint8_t c = read_u8(rdram, k + 5);
+        // +4 form, +5 channel, +6 time in one word.
+        const uint32_t word = read_u32(rdram, k + 4);
+        const uint32_t c = (word >> 16) & 0xFF;
         if (c >= channel_count) continue;
         ChannelScan& s = scans[c];
-        const float value = read_f32(rdram, k);
-        const int32_t time = read_s16(rdram, k + 6);
-        if (s.keys++ == 0) s.first = value;
-        s.last = value;
-        if (s.has_next) {
-            if (!s.has_after) {
-                s.has_after = true;
-                s.after = value;
-            }
+        if (s.keys++ == 0) s.first = k;
+        s.last = k;
+        if (s.next != 0) {
+            if (s.after == 0) s.after = k;
             continue;
         }
-        if (time >= clock) {
-            s.has_next = true;
-            s.next = value;
-            s.next_time = time;
+        if (static_cast<int16_t>(word & 0xFFFF) >= clock) {
+            s.next = k;
             continue;
         }
-        s.has_prev = true;
-        s.prev_time = time;
-        s.prev_form = read_u8(rdram, k + 4);
         s.before[1] = s.before[0];
-        s.before[0] = value;
-        ++s.before_next;
+        s.before[0] = k;
     }
     return scans;
 }
 
 // The channel's value, or false when it has no key.
-bool channel_value(uint8_t* rdram, recomp_context* ctx, const ChannelScan& s, int32_t clock, vaddr spline, float& out) {
+bool channel_value(uint8_t* rdram, recomp_context* ctx, recomp_func_t* catmull, const ChannelScan& s, int32_t clock, vaddr spline, float& out) {
     if (s.keys == 0) return false;
-    if (!s.has_prev) out = s.first;
-    else if (!s.has_next) out = s.last;
+    const vaddr prev = s.before[0];
+    if (prev == 0) out = key_value(rdram, s.first);
+    else if (s.next == 0) out = key_value(rdram, s.last);
     else {
-        const float u = static_cast<float>(clock - s.prev_time) / static_cast<float>(s.next_time - s.prev_time);
-        if (s.prev_form != 0) {
-            out = s.before[0] + (s.next - s.before[0]) * u;
+        const int32_t prev_time = key_time(rdram, prev);
+        const float u = static_cast<float>(clock - prev_time) / static_cast<float>(key_time(rdram, s.next) - prev_time);
+        const float from = key_value(rdram, prev), to = key_value(rdram, s.next);
+        if (read_u8(rdram, prev + 4) != 0) {
+            out = from + (to - from) * u;
         } else {
-            const float p[4] = {s.before_next >= 2 ? s.before[1] : s.before[0], s.before[0], s.next, s.has_after ? s.after : s.next};
+            const float p[4] = {key_value(rdram, s.before[1] != 0 ? s.before[1] : prev), from, to,
+                                key_value(rdram, s.after != 0 ? s.after : s.next)};
             for (uint32_t n = 0; n < 4; ++n) write_f32(rdram, spline + 4 * n, p[n]);
-            call_address(rdram, ctx, modes_at::catmull_rom_f, spline, 0u, float_bits(u));
+            call(rdram, ctx, catmull, spline, 0u, float_bits(u));
             out = ctx->f0.fl;
         }
     }
@@ -332,7 +327,8 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
     const auto scans = scan_channels(rdram, read_u32(rdram, track_word(channel_keys, i, j)), key_count, clock);
     float values[channel_count];
     bool set[channel_count];
-    for (uint32_t c = 0; c < channel_count; ++c) set[c] = channel_value(rdram, ctx, scans[c], clock, spline, values[c]);
+    recomp_func_t* const catmull = LOOKUP_FUNC(modes_at::catmull_rom_f);
+    for (uint32_t c = 0; c < channel_count; ++c) set[c] = channel_value(rdram, ctx, catmull, scans[c], clock, spline, values[c]);
 
     const float percentage = set[percentage_channel] ? values[percentage_channel] : 0.0f;
     const bool follows_path = read_u8(rdram, read_u32(rdram, track_word(path_markers, i, j))) != 0xFF;
