@@ -290,6 +290,11 @@ const FunctionTable all_tables[] = {
     bot_sight_functions,
     bot_flight_functions,
     bot_takeover_functions,
+    scene_start_functions,
+    scene_clock_functions,
+    scene_path_functions,
+    scene_event_functions,
+    scene_apply_functions,
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "game/characters/external_routines.h"
 #include "game/kernel/external_routines.h"
 #include "game/modes/external_routines.h"
+#include "game/modes/scene_player.h"
 #include "game/sections.h"
 #include "recomp/overlays.h"
 
@@ -91,6 +92,46 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(characters_at, screen_tint_set),
     NEIGHBOUR(characters_at, char_afterimage_remove),
     NEIGHBOUR(characters_at, mp_player_setting),
+    NEIGHBOUR(modes_at, music_stop_kinds_1_and_3),
+    NEIGHBOUR(modes_at, speech_is_busy),
+    NEIGHBOUR(modes_at, func_1501C730),
+    NEIGHBOUR(modes_at, asset_download),
+    NEIGHBOUR(modes_at, catmull_rom_f),
+    NEIGHBOUR(modes_at, char_nth_child),
+    NEIGHBOUR(modes_at, music_sync_char_events),
+    NEIGHBOUR(modes_at, view_set_angles_saved),
+    NEIGHBOUR(modes_at, camera_queue_command),
+    NEIGHBOUR(modes_at, object_broadcast_all),
+    NEIGHBOUR(modes_at, fade_start),
+    NEIGHBOUR(modes_at, char_lookup),
+    NEIGHBOUR(modes_at, voice_stream_stop),
+    NEIGHBOUR(modes_at, voice_stream_get_state),
+    NEIGHBOUR(modes_at, voice_stream_set_volume),
+    NEIGHBOUR(scene_at, scene_origin_setup),
+    NEIGHBOUR(scene_at, scene_char_list_clear),
+    NEIGHBOUR(scene_at, scene_dbobj_list_clear),
+    NEIGHBOUR(scene_at, scene_chars_claim_all),
+    NEIGHBOUR(scene_at, scene_dbobjs_hold_all),
+    NEIGHBOUR(scene_at, scene_chars_place_all),
+    NEIGHBOUR(scene_at, scene_player_settle),
+    NEIGHBOUR(scene_at, scene_chars_remove_all),
+    NEIGHBOUR(scene_at, scene_dbobjs_release_all),
+    NEIGHBOUR(scene_at, scene_dialogue_records_clear),
+    NEIGHBOUR(scene_at, scene_dialogue_boxes_close_all),
+    NEIGHBOUR(scene_at, func_1502460C),
+    NEIGHBOUR(scene_at, func_150265CC),
+    NEIGHBOUR(scene_at, scene_event_actions_media),
+    NEIGHBOUR(modes_at, dbobj_find),
+    NEIGHBOUR(modes_at, player_frame_update),
+    NEIGHBOUR(modes_at, char_fade),
+    NEIGHBOUR(modes_at, char_texture_anim_update),
+    NEIGHBOUR(modes_at, char_look_reset),
+    NEIGHBOUR(modes_at, char_set_scale),
+    NEIGHBOUR(modes_at, char_expression_tick),
+    NEIGHBOUR(modes_at, player_state_tick),
+    NEIGHBOUR(modes_at, col_probe_surfaces),
+    NEIGHBOUR(modes_at, func_15128CB0),
+    NEIGHBOUR(modes_at, flipbook_quad_add_for_view),
 };
 
 #undef NEIGHBOUR

@@ -287,5 +287,10 @@ extern const FunctionTable bot_board_functions;
 extern const FunctionTable bot_sight_functions;
 extern const FunctionTable bot_flight_functions;
 extern const FunctionTable bot_takeover_functions;
+extern const FunctionTable scene_start_functions;
+extern const FunctionTable scene_clock_functions;
+extern const FunctionTable scene_path_functions;
+extern const FunctionTable scene_event_functions;
+extern const FunctionTable scene_apply_functions;
 
 } // namespace game

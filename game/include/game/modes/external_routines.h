@@ -27,4 +27,35 @@ inline constexpr vaddr rs_set_texture = 0x15142E24;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;
 inline constexpr vaddr range_clamp_pair = 0x15143D18;
 
+// The scene player's neighbours.
+inline constexpr vaddr music_stop_kinds_1_and_3 = 0x1000E17C;  // stops the playing sounds
+inline constexpr vaddr speech_is_busy = 0x100127D0;  // the speech stream is busy
+inline constexpr vaddr func_1501C730 = 0x1501C730;  // the game-mode request
+inline constexpr vaddr asset_download = 0x1502B6BC;
+inline constexpr vaddr atan2f_positive = 0x150484A0;
+inline constexpr vaddr catmull_rom_f = 0x150497E0;
+inline constexpr vaddr char_remove = 0x15060F28;
+inline constexpr vaddr char_nth_child = 0x15072208;
+inline constexpr vaddr char_reset_expression = 0x1507EABC;
+inline constexpr vaddr music_sync_char_events = 0x15080228;
+inline constexpr vaddr char_lookup = 0x15083E90;
+inline constexpr vaddr view_set_angles_saved = 0x1510B32C;
+inline constexpr vaddr dbobj_find = 0x151149AC;
+inline constexpr vaddr camera_queue_command = 0x1512D560;
+inline constexpr vaddr object_broadcast_all = 0x15169040;
+inline constexpr vaddr fade_start = 0x1517EE40;
+inline constexpr vaddr voice_stream_stop = 0x151F2BA8;
+inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
+inline constexpr vaddr voice_stream_set_volume = 0x151F2D6C;
+inline constexpr vaddr player_frame_update = 0x1504A730;
+inline constexpr vaddr char_fade = 0x1506160C;
+inline constexpr vaddr char_texture_anim_update = 0x15061B4C;
+inline constexpr vaddr char_look_reset = 0x150627D4;
+inline constexpr vaddr char_set_scale = 0x15062BDC;
+inline constexpr vaddr char_expression_tick = 0x1507E73C;
+inline constexpr vaddr player_state_tick = 0x1507FEA0;
+inline constexpr vaddr col_probe_surfaces = 0x1510E7A4;
+inline constexpr vaddr func_15128CB0 = 0x15128CB0;  // the camera command processor
+inline constexpr vaddr flipbook_quad_add_for_view = 0x1517D5FC;  // queues a billboard sprite
+
 } // namespace game::modes_at

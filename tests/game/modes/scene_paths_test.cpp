@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "game/frame.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace game::scene_data;
+namespace ts = game::scene_track_state;
+namespace pc = game::scene_path_cache;
+using test::SceneAsset;
+using test::SceneChannelKey;
+using test::ScenePathKey;
+using test::SceneTrack;
+
+class ScenePaths : public test::SceneFixture {
+protected:
+    static constexpr vaddr out = scratch;
+    static constexpr uint16_t straight = 1;
+
+    void start_track(SceneTrack track) {
+        SceneAsset scene;
+        scene.tracks = {std::move(track)};
+        start(scene);
+    }
+    void start_path(std::vector<ScenePathKey> keys) {
+        SceneTrack t;
+        t.path = std::move(keys);
+        start_track(t);
+    }
+    std::array<float, 3> position_at(float percentage) {
+        game::call(rdram, &ctx, game::scene_path_position_at, 0u, game::float_bits(percentage), out, out + 4, out + 8, 0u);
+        return {game::read_f32(rdram, out), game::read_f32(rdram, out + 4), game::read_f32(rdram, out + 8)};
+    }
+    // Evaluates track 0 with the clock at `at`.
+    void evaluate_at(int32_t at) {
+        write_u32(scene_clock, static_cast<uint32_t>(at));
+        game::call(rdram, &ctx, game::scene_tracks_evaluate, 0u);
+    }
+    vaddr cache() { return read_u32(path_caches); }
+};
+
+TEST_F(ScenePaths, PercentagesOnAStraightPath) {
+    start_path({{0, 0, 0, straight}, {100, 0, 0, straight}, {100, 0, 100, straight}});
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, cache() + pc::total), 200.0f);
+    struct Row {
+        float percentage;
+        std::array<float, 3> expected;
+    };
+    const Row rows[] = {
+        {-20.0f, {0, 0, 0}}, {25.0f, {50, 0, 0}}, {75.0f, {100, 0, 50}}, {100.0f, {100, 0, 100}}, {150.0f, {100, 0, 100}},
+    };
+    for (const Row& row : rows) {
+        const auto p = position_at(row.percentage);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], row.expected[k], 1e-3f) << row.percentage << " axis " << k;
+    }
+}
+
+TEST_F(ScenePaths, ZeroLengthSegmentGivesItsStart) {
+    start_path({{10, 20, 30, straight}, {10, 20, 30, straight}, {50, 20, 30, straight}});
+    const auto p = position_at(0.0f);
+    EXPECT_EQ(p, (std::array<float, 3>{10, 20, 30}));
+}
+
+TEST_F(ScenePaths, PathsOfFewerThanTwoKeysLeaveTheOutputs) {
+    start_path({{7, 8, 9}});
+    game::write_f32(rdram, out, 555.0f);
+    position_at(50.0f);
+    EXPECT_EQ(game::read_f32(rdram, out), 555.0f);
+    // The track itself holds its one key.
+    SceneTrack t;
+    t.path = {{7, 8, 9}};
+    t.channels = {{10, 0, 80.0f}};
+    drop_scene();
+    start_track(t);
+    evaluate_at(5);
+    EXPECT_EQ(state_value(0, ts::position[0]), 7.0f);
+    EXPECT_EQ(state_value(0, ts::position[2]), 9.0f);
+}
+
+TEST_F(ScenePaths, CurvedEndsRepeatTheEndKeys) {
+    const vaddr keys = scratch + 0x100, points = scratch + 0x200;
+    const int16_t k[3][3] = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}};
+    for (int n = 0; n < 3; ++n) {
+        for (int a = 0; a < 3; ++a) game::write_u16(rdram, keys + 8 * n + 2 * a, static_cast<uint16_t>(k[n][a]));
+    }
+    struct Row {
+        uint32_t segment;
+        int keys_used[4];
+    };
+    const Row rows[] = {{0, {0, 0, 1, 2}}, {1, {0, 1, 2, 2}}};
+    for (const Row& row : rows) {
+        game::call(rdram, &ctx, game::scene_path_control_points, points, keys, row.segment, 3u);
+        for (int p = 0; p < 4; ++p) {
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(game::read_f32(rdram, points + 12 * p + 4 * a), k[row.keys_used[p]][a]) << row.segment << " P" << p;
+            }
+        }
+    }
+}
+
+TEST_F(ScenePaths, SegmentCacheIsRebuiltOnlyOnASegmentChange) {
+    start_path({{0, 0, 0}, {100, 0, 0}, {200, 0, 100}});
+    position_at(10.0f);
+    ASSERT_EQ(read_u8(cache() + pc::segment), 0);
+    const vaddr table = read_u32(cache() + pc::arc_table);
+    game::write_f32(rdram, table + 4 * 100, 1e9f);
+    position_at(20.0f);
+    EXPECT_EQ(game::read_f32(rdram, table + 4 * 100), 1e9f) << "same segment: the cache stands";
+    position_at(90.0f);
+    EXPECT_EQ(read_u8(cache() + pc::segment), 1);
+    EXPECT_NE(game::read_f32(rdram, table + 4 * 100), 1e9f);
+    // The table of a curved segment ends at the path length up to its end key.
+    EXPECT_NEAR(game::read_f32(rdram, table + 4 * 100), game::read_f32(rdram, cache() + pc::total), 1e-2f);
+}
+
+TEST_F(ScenePaths, ChannelValuesAtTheClock) {
+    SceneTrack t;
+    t.path = {{0, 0, 0}};
+    // Channel 8 (pitch) linear 0 -> 10 from 10 to 20; channel 6 (roll) one key;
+    // channel 1 curved 0 -> 10 from 0 to 40.
+    t.channels = {{8, 10, 0.0f, 1}, {6, 30, 7.0f}, {1, 0, 0.0f}, {8, 20, 10.0f}, {1, 40, 10.0f}};
+    start_track(t);
+    struct Row {
+        int32_t clock;
+        float pitch, roll, look;
+    };
+    // At 10 ticks the curved channel is a quarter through: Catmull-Rom with
+    // both missing neighbours repeated gives 2.03125 where a line gives 2.5.
+    const Row rows[] = {
+        {0, 0.0f, 7.0f, 0.0f}, {10, 0.0f, 7.0f, 2.03125f}, {15, 5.0f, 7.0f, 3.45703125f}, {20, 10.0f, 7.0f, 5.0f}, {90, 10.0f, 7.0f, 10.0f},
+    };
+    for (const Row& row : rows) {
+        evaluate_at(row.clock);
+        EXPECT_FLOAT_EQ(state_value(0, ts::pitch), row.pitch) << row.clock;
+        EXPECT_FLOAT_EQ(state_value(0, ts::roll), row.roll) << row.clock;
+        EXPECT_FLOAT_EQ(state_value(0, ts::look[0]), row.look) << row.clock;
+    }
+}
+
+TEST_F(ScenePaths, KindDefaultsFillWhatNoChannelDrives) {
+    struct Row {
+        uint16_t kind;
+        float scale_a, alpha;
+    };
+    const Row rows[] = {{1, unset, unset}, {2, unset, 255.0f}, {3, unset, 255.0f}, {4, 255.0f, 0.0f}, {5, 32.0f, 1.0f}};
+    for (const Row& row : rows) {
+        SceneTrack t;
+        t.kind = row.kind;
+        t.path = {{1, 2, 3}};
+        t.channels = {{11, 0, 4.0f}};
+        start_track(t);
+        evaluate_at(0);
+        EXPECT_EQ(state_value(0, ts::scale_a), row.scale_a) << row.kind;
+        EXPECT_EQ(state_value(0, ts::alpha), row.alpha) << row.kind;
+        EXPECT_EQ(state_value(0, ts::height), 4.0f) << row.kind;
+        drop_scene();
+    }
+}
+
+TEST_F(ScenePaths, PathMarkerTurnsTheTrackAlongItsPath) {
+    SceneTrack t;
+    t.path = {{0, 0, 0, straight}, {100, 0, 0, straight}};
+    t.channels = {{7, 0, 33.0f}, {10, 0, 50.0f}};
+    start_track(t);
+    evaluate_at(0);
+    EXPECT_EQ(state_value(0, ts::facing), 33.0f);
+    EXPECT_EQ(state_value(0, ts::position[0]), 50.0f);
+    write_u8(read_u32(track_word(path_markers, 0, 0)), 0);
+    evaluate_at(0);
+    // Straight along +x: the angle of (x = dz, y = dx) is a quarter turn.
+    EXPECT_NEAR(state_value(0, ts::facing), 90.0f, 1e-3f);
+}
+
+} // namespace
