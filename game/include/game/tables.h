@@ -280,5 +280,7 @@ extern const FunctionTable mp_hud_functions;
 extern const FunctionTable script_condition_functions;
 extern const FunctionTable script_action_functions;
 extern const FunctionTable sprite_surface_functions;
+extern const FunctionTable pause_menu_functions;
+extern const FunctionTable round_end_functions;
 
 } // namespace game
