@@ -285,6 +285,9 @@ const FunctionTable all_tables[] = {
     sprite_surface_functions,
     pause_menu_functions,
     round_end_functions,
+    setup_screen_functions,
+    join_screen_functions,
+    team_page_functions,
 };
 } // namespace
 

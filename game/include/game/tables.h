@@ -282,5 +282,8 @@ extern const FunctionTable script_action_functions;
 extern const FunctionTable sprite_surface_functions;
 extern const FunctionTable pause_menu_functions;
 extern const FunctionTable round_end_functions;
+extern const FunctionTable setup_screen_functions;
+extern const FunctionTable join_screen_functions;
+extern const FunctionTable team_page_functions;
 
 } // namespace game
