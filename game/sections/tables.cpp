@@ -288,6 +288,9 @@ const FunctionTable all_tables[] = {
     setup_screen_functions,
     join_screen_functions,
     team_page_functions,
+    menu_model_functions,
+    ingame_overlay_functions,
+    mp_stats_functions,
 };
 } // namespace
 

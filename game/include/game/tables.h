@@ -285,5 +285,8 @@ extern const FunctionTable round_end_functions;
 extern const FunctionTable setup_screen_functions;
 extern const FunctionTable join_screen_functions;
 extern const FunctionTable team_page_functions;
+extern const FunctionTable menu_model_functions;
+extern const FunctionTable ingame_overlay_functions;
+extern const FunctionTable mp_stats_functions;
 
 } // namespace game
