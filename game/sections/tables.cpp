@@ -291,6 +291,7 @@ const FunctionTable all_tables[] = {
     menu_model_functions,
     ingame_overlay_functions,
     mp_stats_functions,
+    menu_page_functions,
 };
 } // namespace
 

@@ -288,5 +288,6 @@ extern const FunctionTable team_page_functions;
 extern const FunctionTable menu_model_functions;
 extern const FunctionTable ingame_overlay_functions;
 extern const FunctionTable mp_stats_functions;
+extern const FunctionTable menu_page_functions;
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "game/kernel/heap.h"
 #include "game/menus/match.h"
 #include "game/menus/overlays.h"
 #include "game/menus/play_menus.h"
@@ -339,6 +340,142 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
         // (y0 in quarter pixels, s, t): port 2 then port 1.
         EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 3>>{{4 * 70, 0, 32 * 16}, {4 * 88, 32 * 16, 0}}));
     }
+}
+
+// The main menu's pages: panels recorded with their image and the
+// environment alpha written just before them.
+class MenuPages : public Overlays {
+protected:
+    static constexpr uint32_t load_into = 0x1502B7F0, figure_create = 0x151E7F60, char_remove = 0x15060F28;
+    std::vector<std::array<uint32_t, 4>> panels;  // image, x, y, alpha
+    uint32_t table_loads = 0;
+
+    void SetUp() override {
+        Overlays::SetUp();
+        neighbours.fake(panel_draw, [this](uint8_t* rdram, recomp_context* ctx) {
+            const game::vaddr at = static_cast<game::vaddr>(ctx->r4);
+            // The environment colour one or two commands back (a mode may follow it).
+            uint32_t alpha = 999;
+            for (game::vaddr back : {at - 8, at - 16}) {
+                if (alpha == 999 && game::read_u32(rdram, back) == 0xFB000000) alpha = game::read_u32(rdram, back + 4) & 0xFF;
+            }
+            panels.push_back({game::read_u32(rdram, static_cast<game::vaddr>(ctx->r5)), static_cast<uint32_t>(ctx->r6),
+                              static_cast<uint32_t>(ctx->r7), alpha});
+            ctx->r2 = ctx->r4 + 8;
+        });
+        // The room-picture table: rooms 0..3 have pictures 0x700 + room.
+        neighbours.fake(load_into, [this](uint8_t* rdram, recomp_context* ctx) {
+            table_loads++;
+            const game::vaddr out_word = static_cast<game::vaddr>(ctx->r4);
+            const game::vaddr t = game::heap::alloc(rdram, ctx, {.size = 8, .owner = game::heap::Owner::level});
+            for (uint32_t i = 0; i < 4; i++) game::write_u16(rdram, t + 2 * i, static_cast<uint16_t>(0x700 + i));
+            game::write_u32(rdram, out_word, t);
+            ctx->r2 = 8;
+        });
+        for (uint32_t a : {figure_create, char_remove}) neighbours.fake(a);
+        write_u8(game::frontend::alpha, 255);
+        write_u8(game::frontend::screen_alpha, 255);
+        for (uint32_t k = 0; k < 6; k++) write_u32(0x800900BC + 4 * k, 0x600 + k);
+    }
+    void page(int8_t group, int8_t screen, float flight) {
+        write_u8(record + game::frontend_record::group, static_cast<uint8_t>(group));
+        write_u8(record + game::frontend_record::in_view, static_cast<uint8_t>(screen));
+        write_f32(record + game::frontend_record::flight, flight);
+    }
+    void view() {
+        panels.clear();
+        neighbours.clear_calls();
+        call(game::menu_page_view, out);
+    }
+    std::vector<uint32_t> images() {
+        std::vector<uint32_t> v;
+        for (const auto& p : panels) v.push_back(p[0]);
+        return v;
+    }
+};
+
+TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
+    const game::vaddr summaries = 0x800BE3F8;
+    write_u32(summaries + 8, 0xFFFFFFFF);  // slot 0 empty
+    write_u8(summaries + 16 + 0xC, 2);      // slot 1 saved in room 2
+    write_u8(summaries + 32 + 0xC, 9);      // slot 2 beyond the table
+    page(0, 3, 0.6f);
+    view();
+    EXPECT_EQ(images(), std::vector<uint32_t>{0x603});  // the title panel only
+    page(0, 4, 0.6f);
+    view();
+    view();
+    EXPECT_EQ(images(), (std::vector<uint32_t>{0x604, 0x702}));
+    EXPECT_EQ(table_loads, 1u);  // the same room is looked up once
+    page(0, 5, 0.6f);
+    view();
+    EXPECT_EQ(images(), std::vector<uint32_t>{0x605});
+    EXPECT_EQ(read_u32(0x8009013C), 0u);
+    EXPECT_EQ(table_loads, 2u);
+    // Flying in: no picture yet.
+    page(0, 4, 0.4f);
+    view();
+    EXPECT_EQ(images(), std::vector<uint32_t>{0x604});
+    // A cut scene hides the pages; they fade in again by 4 a tick.
+    write_u8(game::frontend::cutscene_flag, 1);
+    view();
+    EXPECT_TRUE(panels.empty());
+    write_u8(game::frontend::cutscene_flag, 0);
+    view();
+    EXPECT_EQ(read_u8(0x800900D4), 4u);
+    EXPECT_EQ(panels.at(0)[3], 4u);
+}
+
+TEST_F(MenuPages, TheDrumPulsesItsChosenKindEverySixtyFourFrames) {
+    page(1, 4, 0.5f);
+    write_u8(record + game::frontend_record::mp_prev_step, 0);
+    write_u8(record + game::frontend_record::kind_cursor, 0);
+    write_f32(0x800ABAF0, 0.0f);
+    write_f32(0x800ABAF4, -0.5f);
+    for (uint32_t k = 0; k < 5; k++) write_u32(0x800900FC + 4 * k, 0x500 + 4 * k);
+    std::vector<uint32_t> pulse;
+    for (uint32_t tick = 0; tick <= 64; tick++) {
+        write_u32(0x800BE9AC, tick);
+        view();
+        for (const auto& p : panels) {
+            if ((p[0] & 3) == 2) pulse.push_back(p[3]);
+        }
+    }
+    ASSERT_EQ(pulse.size(), 65u);
+    EXPECT_EQ(*std::min_element(pulse.begin(), pulse.end()), 255u * 63 / 256);
+    EXPECT_EQ(*std::max_element(pulse.begin(), pulse.end()), 255u * 252 / 256);
+    EXPECT_EQ(pulse.front(), pulse.back());
+    // The slot kinds start four before the chosen one: slot 5 shows it.
+    view();
+    const auto drum = std::find_if(panels.begin(), panels.end(), [](const auto& p) { return (p[0] & 0xF00) == 0x500; });
+    ASSERT_NE(drum, panels.end());
+    EXPECT_EQ((*drum)[0], 0x504u);
+    // Turning: no pulse.
+    write_f32(game::frontend::option_arrow_phase, 0.25f);
+    view();
+    for (const auto& p : panels) EXPECT_NE(p[0] & 3, 2u);
+}
+
+TEST_F(MenuPages, ALeavingParticipantSlidesBackBeforeItsFigureGoes) {
+    page(1, 1, 0.5f);
+    write_u8(record + game::frontend_record::mp_prev_step, 4);
+    write_u8(game::match::participant_table, 0);
+    write_u8(game::frontend::joined_count, 1);
+    write_u32(0x800E0BA0, 0x80401000);
+    write_u32(0x800E0BA4, 0x80401001);
+    write_u32(0x800E0C88, 0x00000000);  // slot 1 was joined
+    int removed_at = 0;
+    for (int f = 1; f <= 40 && removed_at == 0; f++) {
+        view();
+        if (neighbours.count(char_remove) != 0) removed_at = f;
+    }
+    EXPECT_EQ(removed_at, 33);  // 32 ticks of sliding at 8 a tick, then the figure goes
+    EXPECT_EQ(read_u32(0x800E0BA4), 0u);
+    EXPECT_EQ(read_u8(0x800E0C89), 255u);
+    // The drum page resets the fades: slot 0 joined, the others empty.
+    write_u8(record + game::frontend_record::mp_prev_step, 0);
+    view();
+    EXPECT_EQ(read_u32(0x800E0C88), 0x00FFFFFFu);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// What play shows over the 3-D view from the front end: small animated head
+// What play and the main menu show over the 3-D view from the front end: small animated head
 // models drawn translucently on the 2-D screen, the in-game overlay (the
 // multiplayer round HUD, and while paused the lives and cash counters with
 // their heads or the multiplayer statistics), counters in large digit
-// images, and the multiplayer statistics table.
+// images, the multiplayer statistics table, and the main menu's page titles,
+// save-slot pictures and multiplayer pages.
 #include "game/kit.h"
 
 namespace game {
@@ -44,5 +45,11 @@ RECOMP_FUNC void big_number_draw(uint8_t* rdram, recomp_context* ctx);
 // (list, first row y, alpha, live) -> list ; (list) -> list.
 RECOMP_FUNC void mp_stats_table_draw(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void mp_stats_view(uint8_t* rdram, recomp_context* ctx);
+
+// The main menu's pages: (list) -> list ; (list, saved room) -> list ;
+// (list) -> list.
+RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void slot_picture_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void mp_menu_pages_draw(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
