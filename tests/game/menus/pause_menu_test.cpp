@@ -52,11 +52,6 @@ protected:
         ASSERT_NE(read_u8(ps::flag), 0u);
     }
     int8_t cursor() { return static_cast<int8_t>(read_u8(fe::menu_cursor)); }
-    std::vector<uint32_t> sounds() {
-        std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) out.push_back(c.args[0]);
-        return out;
-    }
     // The text arguments printed this frame, by format.
     std::vector<std::pair<uint32_t, uint32_t>> texts() {
         std::vector<std::pair<uint32_t, uint32_t>> out;

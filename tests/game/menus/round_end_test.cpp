@@ -43,16 +43,6 @@ protected:
         write_u8(re::results_rooms + 4 * e + 2, static_cast<uint8_t>(won));
         write_u8(re::results_rooms + 4 * e + 3, static_cast<uint8_t>(lost));
     }
-    void participants(std::initializer_list<int8_t> controllers, std::initializer_list<int8_t> sides) {
-        for (uint32_t i = 0; i < 16; i++) {
-            write_u8(m::participant_table + i, 0xFF);
-            write_u8(m::player_team_table + i, 0);
-        }
-        uint32_t i = 0;
-        for (int8_t c : controllers) write_u8(m::participant_table + i++, static_cast<uint8_t>(c));
-        i = 0;
-        for (int8_t s : sides) write_u8(m::player_team_table + i++, static_cast<uint8_t>(s));
-    }
     void places(std::initializer_list<int8_t> p) {
         uint32_t i = 0;
         for (int8_t v : p) write_u8(m::round_places + i++, static_cast<uint8_t>(v));

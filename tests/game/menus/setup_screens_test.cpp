@@ -54,11 +54,6 @@ protected:
         neighbours.clear_calls();
         call(page);
     }
-    std::vector<uint32_t> sounds() {
-        std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) out.push_back(c.args[0]);
-        return out;
-    }
     int8_t s8(game::vaddr at) { return static_cast<int8_t>(read_u8(at)); }
     std::vector<int8_t> table(game::vaddr at, uint32_t n) {
         std::vector<int8_t> out;
