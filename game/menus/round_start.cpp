@@ -47,12 +47,6 @@ void move_entries(uint8_t* rdram, int32_t to, int32_t from, int32_t count) {
     }
 }
 
-// The partner entries a restart found are taken out again.
-void remove_partners(uint8_t* rdram) {
-    const int32_t n = read_s8(rdram, m::removal_count);
-    if (read_u8(rdram, m::round_restart_flag) == 0 || n <= 0 || n >= 16 - n) return;
-    move_entries(rdram, n, 2 * n, 16 - 2 * n);
-}
 
 void give_character_kinds(uint8_t* rdram, recomp_context* ctx, int8_t default_kind) {
     uint32_t chosen = 0;
@@ -100,9 +94,15 @@ void give_own_sides(uint8_t* rdram, int32_t count) {
 
 } // namespace
 
+void match_drop_partner_entries(uint8_t* rdram) {
+    const int32_t n = read_s8(rdram, m::removal_count);
+    if (n > 0 && n < 16 - n) move_entries(rdram, n, 2 * n, 16 - 2 * n);
+}
+
 RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx) {
     if (option(rdram, m::opt_time_limit) < m::timed_minimum) write_u8(rdram, match_option(m::opt_time_limit), 0);
-    remove_partners(rdram);
+    // The partner entries a restart found are taken out again.
+    if (read_u8(rdram, m::round_restart_flag) != 0) match_drop_partner_entries(rdram);
     write_u8(rdram, m::round_restart_flag, 0);
     write_u8(rdram, m::removal_count, 0);
     call_address(rdram, ctx, menus_at::game_progress_clear);

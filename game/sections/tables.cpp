@@ -295,6 +295,15 @@ const FunctionTable all_tables[] = {
     scene_path_functions,
     scene_event_functions,
     scene_apply_functions,
+    pause_menu_functions,
+    round_end_functions,
+    setup_screen_functions,
+    join_screen_functions,
+    team_page_functions,
+    menu_model_functions,
+    ingame_overlay_functions,
+    mp_stats_functions,
+    menu_page_functions,
 };
 } // namespace
 

@@ -292,5 +292,14 @@ extern const FunctionTable scene_clock_functions;
 extern const FunctionTable scene_path_functions;
 extern const FunctionTable scene_event_functions;
 extern const FunctionTable scene_apply_functions;
+extern const FunctionTable pause_menu_functions;
+extern const FunctionTable round_end_functions;
+extern const FunctionTable setup_screen_functions;
+extern const FunctionTable join_screen_functions;
+extern const FunctionTable team_page_functions;
+extern const FunctionTable menu_model_functions;
+extern const FunctionTable ingame_overlay_functions;
+extern const FunctionTable mp_stats_functions;
+extern const FunctionTable menu_page_functions;
 
 } // namespace game

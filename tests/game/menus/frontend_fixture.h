@@ -64,6 +64,25 @@ protected:
     uint16_t flags(uint32_t i = 0) { return read_u16(record + game::frontend_record::pad_flags + 2 * i); }
     void frame() { call(game::func_151DE8F0); }
 
+    // The sound ids played (sound_play, faked by the suites that need it).
+    std::vector<uint32_t> sounds() {
+        std::vector<uint32_t> out;
+        for (const NeighbourCall& c : neighbours.calls_to(0x10010F30)) out.push_back(c.args[0]);
+        return out;
+    }
+    // Participants: these controllers (-2 computer) on these sides, the
+    // other entries empty on side 0.
+    void participants(std::initializer_list<int8_t> controllers, std::initializer_list<int8_t> sides = {}) {
+        for (uint32_t i = 0; i < 16; i++) {
+            write_u8(0x8008FE44 + i, 0xFF);
+            write_u8(0x800E0C00 + i, 0);
+        }
+        uint32_t i = 0;
+        for (int8_t c : controllers) write_u8(0x8008FE44 + i++, static_cast<uint8_t>(c));
+        i = 0;
+        for (int8_t s : sides) write_u8(0x800E0C00 + i++, static_cast<uint8_t>(s));
+    }
+
     // The texts printed, by the address of their text.
     std::vector<uint32_t> printed() {
         std::vector<uint32_t> out;

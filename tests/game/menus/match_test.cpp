@@ -48,17 +48,6 @@ protected:
         return out;
     }
     int8_t s8(game::vaddr a) { return static_cast<int8_t>(read_u8(a)); }
-    // Everyone else's slots empty: the participants given, then -1.
-    void participants(std::initializer_list<int8_t> controllers, std::initializer_list<int8_t> sides = {}) {
-        for (uint32_t i = 0; i < 16; i++) {
-            write_u8(m::participant_table + i, 0xFF);
-            write_u8(m::player_team_table + i, 0);
-        }
-        uint32_t i = 0;
-        for (int8_t c : controllers) write_u8(m::participant_table + i++, static_cast<uint8_t>(c));
-        i = 0;
-        for (int8_t s : sides) write_u8(m::player_team_table + i++, static_cast<uint8_t>(s));
-    }
     bool round_over() { return call(game::func_151E565C) != 0; }
     game::vaddr character(uint32_t i) { return m::character_records + m::character_size * i; }
     void score(uint32_t i, int16_t s) { write_u16(record + m::scores + 2 * i, static_cast<uint16_t>(s)); }

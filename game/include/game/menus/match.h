@@ -62,6 +62,7 @@ inline constexpr vaddr round_places = 0x800E0AC0;  // 16
 inline constexpr vaddr death_tally = 0x800E0AD0;   // 16 x s16
 inline constexpr vaddr team_count = 0x800E0BB0;
 inline constexpr vaddr team_size = 0x800E0BB1;
+inline constexpr vaddr team_colours = 0x800E0BC8;  // 4 x s8: colour and name index of each team
 inline constexpr vaddr race_best_lap = 0x800E0C10;    // 2 x s16
 inline constexpr vaddr race_total_time = 0x800E0C18;  // 2 x s32
 inline constexpr uint32_t race_entries = 2;
@@ -80,6 +81,10 @@ inline constexpr uint32_t shots_fired = 0x1AA;  // PlayerState s16
 // The game kind record of the front end's current choice.
 vaddr match_kind_record(uint8_t* rdram);
 inline vaddr match_option(uint32_t k) { return match::menu_options + k; }
+
+// The partner entries a round added (removal_count of them, after the humans)
+// are taken out of both participant tables; the count is left to the caller.
+void match_drop_partner_entries(uint8_t* rdram);
 
 // () -> free_for_all.
 RECOMP_FUNC void mp_free_for_all(uint8_t* rdram, recomp_context* ctx);

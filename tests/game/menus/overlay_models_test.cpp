@@ -1,0 +1,481 @@
+// The head models of the pause overlay (copies with translucent render
+// state, the blink, placement), the in-game overlay's counters and panels,
+// the large-digit numbers, and the multiplayer statistics table, over a
+// real heap with the model instance, text queue, panels and images faked.
+#include <array>
+#include <string>
+
+#include "game/kernel/heap.h"
+#include "game/menus/match.h"
+#include "game/menus/overlays.h"
+#include "game/menus/play_menus.h"
+#include "menus/frontend_fixture.h"
+
+namespace {
+
+namespace m = game::match;
+namespace mm = game::menu_model;
+namespace ov = game::overlay;
+
+class Overlays : public test::FrontEndFixture {
+protected:
+    static constexpr uint32_t instance_create = 0x1503F62C, instance_free = 0x1503F7B8, set_animation = 0x1503F5B8,
+                              update_pose = 0x1503F4B0, rand_u32 = 0x150ADA20, asset_load = 0x1510D0EC;
+    static constexpr uint32_t hud_draw = 0x151E89A0, stats_draw = 0x151EA15C, panel_draw = 0x151ED430,
+                              health_draw = 0x150900F0, ortho = 0x151EF954, command_a = 0x1509BE40,
+                              script_data = 0x1509B570, stats_read = 0x150859AC, texture_release = 0x1510D694,
+                              texrect = 0x151E86E4, big_number = 0x151EADFC, side_counts = 0x151E9D18,
+                              tallies = 0x151E966C, print_cont = 0x15042E3C;
+    static constexpr game::vaddr lists = 0x80380000, table = 0x80381000, instance = 0x80382000, out = 0x80390000;
+    static constexpr game::vaddr not_resident = 0x80000000;
+    std::vector<std::vector<std::array<uint32_t, 2>>> sources;  // display lists the model asset holds
+    uint32_t resident = 1;                                       // 0: images are not resident
+    std::array<int32_t, 8> stats{};
+
+    void SetUp() override {
+        FrontEndFixture::SetUp();
+        started();
+        for (uint32_t a : {instance_free, set_animation, update_pose, hud_draw, ortho, command_a, script_data,
+                           texture_release, side_counts, tallies, print_cont}) {
+            neighbours.fake(a);
+        }
+        neighbours.fake(rand_u32, gpr{0});
+        // A model instance whose asset holds `sources`.
+        neighbours.fake(instance_create, [this](uint8_t* rdram, recomp_context* ctx) {
+            game::vaddr at = lists;
+            for (uint32_t i = 0; i < sources.size(); i++) {
+                game::write_u32(rdram, table + 4 * i, at);
+                for (const auto& c : sources[i]) {
+                    game::write_u32(rdram, at, c[0]);
+                    game::write_u32(rdram, at + 4, c[1]);
+                    at += 8;
+                }
+            }
+            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), table);
+            game::write_u8(rdram, static_cast<game::vaddr>(ctx->r7), static_cast<uint8_t>(sources.size()));
+            game::write_u32(rdram, game::arg_word(rdram, ctx, 4), 0x80370000);
+            game::write_u32(rdram, game::arg_word(rdram, ctx, 6), instance);
+            ctx->r2 = sources.empty() ? 1 : 0;
+        });
+        neighbours.fake(asset_load, [this](uint8_t*, recomp_context* ctx) {
+            ctx->r2 = resident != 0 ? 0x80600000 + 16 * ctx->r4 : not_resident;
+        });
+        for (uint32_t a : {panel_draw, health_draw, texrect, big_number, stats_draw}) {
+            neighbours.fake(a, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
+        }
+        neighbours.fake(stats_read, [this](uint8_t*, recomp_context* ctx) { ctx->r2 = static_cast<gpr>(stats[ctx->r5 & 7]); });
+        write_f32(0x8008FE1C, 1.0f);
+        write_f32(0x8008FE20, 1.0f);
+    }
+    std::vector<std::array<uint32_t, 2>> commands(game::vaddr from, game::vaddr to) {
+        std::vector<std::array<uint32_t, 2>> cmds;
+        for (game::vaddr a = from; a < to; a += 8) cmds.push_back({read_u32(a), read_u32(a + 4)});
+        return cmds;
+    }
+    game::vaddr create() { return static_cast<game::vaddr>(call(game::menu_model_create, 164, 23, 0, game::float_bits(1.0f))); }
+    game::vaddr draw(game::vaddr record, float x = 0.0f, float y = 0.0f, float scale = 1.0f) {
+        neighbours.clear_calls();
+        return static_cast<game::vaddr>(
+            call(game::menu_model_draw, out, record, game::float_bits(x), game::float_bits(y), game::float_bits(scale)));
+    }
+};
+
+using PauseMenuModels = Overlays;
+
+TEST_F(PauseMenuModels, CopiesDrawTranslucentlyAndEndWithTheirEndCommand) {
+    const std::vector<std::array<uint32_t, 2>> plain = {{0xE7000000, 0}, {0x01020040, 0x06000010}, {0xDF000000, 0}};
+    sources = {{{0xEF192CF0, 0x0F0A4000}, {0xFC127E24, 0xFFFFF9FC}, {0xDF000000, 0}}, plain};
+    const game::vaddr r = create();
+    ASSERT_NE(r, 0u);
+    const game::vaddr first = read_u32(r + mm::copies), second = read_u32(r + mm::copies + 4);
+    EXPECT_EQ(commands(first, first + 24),
+              (std::vector<std::array<uint32_t, 2>>{{0xEF182CF0, 0x005041C8}, {0, 0xFFFFF9FC}, {0xDF000000, 0}}));
+    EXPECT_EQ(commands(second, second + 24), plain);
+    EXPECT_EQ(read_u32(instance + mm::instance_roots), r + mm::roots);
+    EXPECT_EQ(read_u32(instance + mm::instance_roots + 4), r + mm::roots + 64);
+
+    const game::vaddr end = draw(r);
+    std::vector<uint32_t> calls;
+    for (const auto& c : commands(out, end)) {
+        if (c[0] == 0xDE000000) calls.push_back(c[1]);
+    }
+    EXPECT_EQ(calls, (std::vector<uint32_t>{0x80090110, first, second, 0x80090128}));
+}
+
+TEST_F(PauseMenuModels, CreationFailsCleanly) {
+    sources = {};
+    EXPECT_EQ(create(), 0u);  // the instance failed
+    sources.assign(5, {{0xDF000000, 0}});
+    EXPECT_EQ(create(), 0u);  // five lists do not fit the record
+    EXPECT_EQ(neighbours.count(instance_free), 1u);
+}
+
+TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
+    sources = {{{0xDF000000, 0}}};
+    const game::vaddr head = create(), other = create();
+    write_u32(ov::models, head);
+    game::vaddr end = draw(head);
+    // The countdown (1 after creation) restarts at once: the long phase.
+    EXPECT_EQ(neighbours.calls_to(asset_load).at(0).args[0], 0x508u);
+    EXPECT_EQ(read_u8(head + mm::blink), 15u);
+    const auto cmds = commands(out, end);
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::array<uint32_t, 2>{0xDB060018, 0x80605080}), cmds.end());
+    for (int i = 0; i < 9; i++) draw(head);
+    EXPECT_EQ(neighbours.calls_to(asset_load).at(0).args[0], 0x507u);  // countdown 6: the short phase
+    resident = 0;
+    EXPECT_EQ(draw(head), out);  // no eyes: nothing this frame
+    draw(other);
+    EXPECT_EQ(neighbours.count(asset_load), 0u);
+    EXPECT_EQ(read_u8(other + mm::blink), 1u);
+}
+
+TEST_F(PauseMenuModels, TheRootMatrixPlacesTheHeadOnTheScaledScreen) {
+    sources = {{{0xDF000000, 0}}};
+    const game::vaddr r = create();
+    struct Case {
+        float sx, sy;
+        std::array<float, 4> expected;  // x, y, z, scale
+    } cases[] = {{1.0f, 2.0f, {10.0f, -20.0f, -100.0f, 0.5f}}, {2.0f, 3.0f, {20.0f, -60.0f, -100.0f, 1.0f}}};
+    for (const Case& c : cases) {
+        write_f32(0x8008FE1C, c.sx);
+        write_f32(0x8008FE20, c.sy);
+        draw(r, 10.0f, -20.0f, 0.5f);
+        const game::vaddr root = r + mm::roots;
+        EXPECT_EQ((std::array<float, 4>{read_f32(root + 48), read_f32(root + 52), read_f32(root + 56), read_f32(root)}),
+                  c.expected);
+        EXPECT_EQ(read_f32(root + 20), c.expected[3]);
+        EXPECT_EQ(read_f32(root + 60), 1.0f);
+    }
+}
+
+using PauseMenuOverlay = Overlays;
+
+// big_number_draw on its own: the digits it asks for, left to right.
+TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
+    int32_t divisor = 1;
+    for (uint32_t k = 0; k < 7; k++, divisor *= 10) write_u32(ov::digit_divisors + 4 * k, static_cast<uint32_t>(divisor));
+    for (uint32_t d = 0; d < 10; d++) write_u32(ov::digit_images + 4 * d, 0x900 + d);
+    struct Case {
+        int32_t value;
+        std::string digits;
+    } cases[] = {{0, "0"}, {12345, "12345"}, {1000000, "1000000"}, {12345678, "9999999"}, {-4, "0"}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        call(game::big_number_draw, out, 10, 20, static_cast<uint32_t>(c.value));
+        std::string digits;
+        for (const auto& a : neighbours.calls_to(asset_load)) digits += static_cast<char>('0' + a.args[0] - 0x900);
+        EXPECT_EQ(digits, c.digits);
+        const auto rects = neighbours.calls_to(texrect);
+        ASSERT_EQ(rects.size(), c.digits.size());
+        EXPECT_EQ(rects[0].args[1], 40u);
+        if (rects.size() > 1) {
+            EXPECT_EQ(rects[1].args[1], 40u + 96);
+        }
+    }
+    // A digit that is not resident keeps the others' places.
+    resident = 0;
+    neighbours.clear_calls();
+    call(game::big_number_draw, out, 10, 20, 42);
+    EXPECT_EQ(neighbours.count(texrect), 0u);
+}
+
+class PauseMenuOverlayPaused : public Overlays {
+protected:
+    void SetUp() override {
+        Overlays::SetUp();
+        write_u8(game::pause_state::flag, 1);
+        write_u8(game::frontend::chosen_slot, 0);  // a slot: lives only by the progress bit
+        write_u32(0x800D2E4C, 0x80360000);
+        write_u8(0x80360000 + 25, 4);
+        write_f32(0x800BE628 + 4, 320.0f);
+        write_f32(0x800BE628 + 8, 240.0f);
+    }
+    // Six paused frames: the overlay shows on the last.
+    void frames() {
+        for (int i = 0; i < 6; i++) {
+            neighbours.clear_calls();
+            call(game::ingame_overlay_draw, out);
+        }
+    }
+    std::vector<std::array<uint32_t, 3>> numbers() {
+        std::vector<std::array<uint32_t, 3>> v;
+        for (const auto& c : neighbours.calls_to(big_number)) v.push_back({c.args[1], c.args[2], c.args[3]});
+        return v;
+    }
+};
+
+TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
+    struct Case {
+        int32_t lives, cash;
+        std::vector<std::array<uint32_t, 3>> numbers;  // (x, y, value)
+        int32_t cash_panel_x;                          // -1: no cash panel
+    } cases[] = {
+        {0, 0, {{236, 30, 0}}, -1},
+        {1, 10, {{236, 30, 0}, {157, 155, 10}}, 149},
+        {150, 11, {{236, 30, 99}, {141, 155, 11}}, 133},
+        {5, 32000, {{236, 30, 4}, {77, 155, 1000000}}, 69},
+        {5, 101, {{236, 30, 4}, {125, 155, 101}}, 117},
+    };
+    for (const Case& c : cases) {
+        write_u8(ov::delay, 0);
+        write_u16(ov::alpha, 0);
+        stats[3] = c.lives;
+        stats[6] = c.cash;
+        frames();
+        EXPECT_EQ(numbers(), c.numbers) << c.cash;
+        int32_t panel_x = -1;
+        for (const auto& p : neighbours.calls_to(panel_draw)) {
+            if (p.args[3] == 170) panel_x = static_cast<int32_t>(p.args[2]);
+        }
+        EXPECT_EQ(panel_x, c.cash_panel_x) << c.cash;
+    }
+}
+
+TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
+    write_u32(0x800B0DF0, 0x80361000);
+    write_bytes(0x80361000 + 8, {4, 1});
+    write_u32(0x800891BC + 4, 0x80362000);
+    write_u32(0x80362000 + 8, 0x1640);
+    write_u32(game::frontend::current_room, 19);
+    size_t released = 0;
+    std::vector<uint32_t> alphas;
+    for (int i = 0; i < 8; i++) {
+        neighbours.clear_calls();
+        const game::vaddr end = static_cast<game::vaddr>(call(game::ingame_overlay_draw, out));
+        if (i < 5) {
+            EXPECT_EQ(end, out) << i;
+        }
+        released += neighbours.count(texture_release);
+        if (i == 0) {
+            for (const auto& c : neighbours.calls_to(texture_release)) {
+                EXPECT_TRUE(c.args[0] < 0x1640 + 72 || c.args[0] > 0x1640 + 77) << c.args[0];
+                EXPECT_NE(c.args[0], 0x1647u);
+            }
+        }
+        alphas.push_back(read_u16(ov::alpha));
+    }
+    EXPECT_EQ(released, 360u - 6 - 6);  // only on the first paused frame
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 0, 0, 0, 0, 32, 64, 96}));
+    // Unpaused: everything goes back.
+    write_u8(game::pause_state::flag, 0);
+    call(game::ingame_overlay_draw, out);
+    EXPECT_EQ(read_u16(ov::alpha), 0u);
+    EXPECT_EQ(read_u8(ov::delay), 0u);
+}
+
+TEST_F(PauseMenuOverlayPaused, AMultiplayerPauseShowsTheStatisticsInstead) {
+    write_u8(m::multiplayer_room, 1);
+    frames();
+    const auto stats_calls = neighbours.calls_to(stats_draw);
+    ASSERT_EQ(stats_calls.size(), 1u);
+    EXPECT_EQ(stats_calls[0].args[1], 133u);
+    EXPECT_EQ(stats_calls[0].args[3], 1u);
+    EXPECT_EQ(neighbours.count(instance_create), 0u);
+    EXPECT_EQ(neighbours.count(big_number), 0u);
+    // Unpaused, a team round draws its round HUD.
+    write_u8(game::pause_state::flag, 0);
+    neighbours.clear_calls();
+    call(game::ingame_overlay_draw, out);
+    EXPECT_EQ(neighbours.count(hud_draw), 1u);
+}
+
+class MultiplayerHudStats : public Overlays {
+protected:
+    void SetUp() override {
+        Overlays::SetUp();
+        for (uint32_t i = 0; i < 16; i++) write_u8(m::participant_table + i, 0xFF);
+    }
+    void player(uint32_t i, int8_t controller, int8_t side, int16_t hits, int16_t shots) {
+        write_u8(m::participant_table + i, static_cast<uint8_t>(controller));
+        write_u8(m::player_team_table + i, static_cast<uint8_t>(side));
+        write_u16(record + m::hit_records + 12 * i, static_cast<uint16_t>(hits));
+        write_u16(record + m::hit_records + 12 * i + 6, static_cast<uint16_t>(shots));
+    }
+    void draw_table(int32_t row = 133, bool live = false) {
+        neighbours.clear_calls();
+        call(game::mp_stats_table_draw, out, row, 255, live ? 1 : 0);
+    }
+    std::vector<uint32_t> printed_with(uint32_t format) {
+        std::vector<uint32_t> v;
+        for (const auto& c : neighbours.calls_to(print_text)) {
+            if (c.args[3] == format) v.push_back(c.stack[0]);
+        }
+        return v;
+    }
+};
+
+TEST_F(MultiplayerHudStats, AccuracyIsHitsPerHundredShotsCapped) {
+    player(0, 0, 0, 0, 0);
+    player(1, 1, 1, 3, 2);
+    player(2, 2, 2, 500, 1);
+    player(3, 3, 3, 9, -1);
+    draw_table();
+    EXPECT_EQ(printed_with(0x800ABAB0), (std::vector<uint32_t>{0, 150, 9999, 0}));
+}
+
+TEST_F(MultiplayerHudStats, ListedRowsFollowTheKindAndTheFooterAlwaysShows) {
+    write_u16(m::rule_flags, 0x0040);
+    draw_table();
+    EXPECT_TRUE(neighbours.calls_to(print_text).empty());
+    EXPECT_EQ(neighbours.count(asset_load), 0u);  // no header either
+    EXPECT_EQ(neighbours.count(side_counts), 1u);
+    // Kind 8: side 0 has no row.
+    write_u8(record + m::game_kind, 8);
+    player(0, 0, 0, 1, 1);
+    player(1, 1, 1, 1, 1);
+    draw_table();
+    EXPECT_EQ(printed_with(0x800ABAB0).size(), 1u);
+}
+
+TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
+    player(0, 2, 0, 0, 0);
+    player(2, 1, 0, 0, 0);
+    for (int8_t kind : {11, 12}) {
+        write_u8(record + m::game_kind, static_cast<uint8_t>(kind));
+        draw_table(133, true);
+        EXPECT_EQ(neighbours.count(texrect), 0u);  // nothing while the race runs
+        draw_table(133, false);
+        std::vector<std::array<uint32_t, 3>> icons;
+        for (const auto& c : neighbours.calls_to(texrect)) icons.push_back({c.args[2], c.stack[2], c.stack[3]});
+        // (y0 in quarter pixels, s, t): port 2 then port 1.
+        EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 3>>{{4 * 70, 0, 32 * 16}, {4 * 88, 32 * 16, 0}}));
+    }
+}
+
+// The main menu's pages: panels recorded with their image and the
+// environment alpha written just before them.
+class MenuPages : public Overlays {
+protected:
+    static constexpr uint32_t load_into = 0x1502B7F0, figure_create = 0x151E7F60, char_remove = 0x15060F28;
+    std::vector<std::array<uint32_t, 4>> panels;  // image, x, y, alpha
+    uint32_t table_loads = 0;
+
+    void SetUp() override {
+        Overlays::SetUp();
+        neighbours.fake(panel_draw, [this](uint8_t* rdram, recomp_context* ctx) {
+            const game::vaddr at = static_cast<game::vaddr>(ctx->r4);
+            // The environment colour one or two commands back (a mode may follow it).
+            uint32_t alpha = 999;
+            for (game::vaddr back : {at - 8, at - 16}) {
+                if (alpha == 999 && game::read_u32(rdram, back) == 0xFB000000) alpha = game::read_u32(rdram, back + 4) & 0xFF;
+            }
+            panels.push_back({game::read_u32(rdram, static_cast<game::vaddr>(ctx->r5)), static_cast<uint32_t>(ctx->r6),
+                              static_cast<uint32_t>(ctx->r7), alpha});
+            ctx->r2 = ctx->r4 + 8;
+        });
+        // The room-picture table: rooms 0..3 have pictures 0x700 + room.
+        neighbours.fake(load_into, [this](uint8_t* rdram, recomp_context* ctx) {
+            table_loads++;
+            const game::vaddr out_word = static_cast<game::vaddr>(ctx->r4);
+            const game::vaddr t = game::heap::alloc(rdram, ctx, {.size = 8, .owner = game::heap::Owner::level});
+            for (uint32_t i = 0; i < 4; i++) game::write_u16(rdram, t + 2 * i, static_cast<uint16_t>(0x700 + i));
+            game::write_u32(rdram, out_word, t);
+            ctx->r2 = 8;
+        });
+        for (uint32_t a : {figure_create, char_remove}) neighbours.fake(a);
+        write_u8(game::frontend::alpha, 255);
+        write_u8(game::frontend::screen_alpha, 255);
+        for (uint32_t k = 0; k < 6; k++) write_u32(0x800900BC + 4 * k, 0x600 + k);
+    }
+    void page(int8_t group, int8_t screen, float flight) {
+        write_u8(record + game::frontend_record::group, static_cast<uint8_t>(group));
+        write_u8(record + game::frontend_record::in_view, static_cast<uint8_t>(screen));
+        write_f32(record + game::frontend_record::flight, flight);
+    }
+    void view() {
+        panels.clear();
+        neighbours.clear_calls();
+        call(game::menu_page_view, out);
+    }
+    std::vector<uint32_t> images() {
+        std::vector<uint32_t> v;
+        for (const auto& p : panels) v.push_back(p[0]);
+        return v;
+    }
+};
+
+TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
+    const game::vaddr summaries = 0x800BE3F8;
+    write_u32(summaries + 8, 0xFFFFFFFF);  // slot 0 empty
+    write_u8(summaries + 16 + 0xC, 2);      // slot 1 saved in room 2
+    write_u8(summaries + 32 + 0xC, 9);      // slot 2 beyond the table
+    page(0, 3, 0.6f);
+    view();
+    EXPECT_EQ(images(), std::vector<uint32_t>{0x603});  // the title panel only
+    page(0, 4, 0.6f);
+    view();
+    view();
+    EXPECT_EQ(images(), (std::vector<uint32_t>{0x604, 0x702}));
+    EXPECT_EQ(table_loads, 1u);  // the same room is looked up once
+    page(0, 5, 0.6f);
+    view();
+    EXPECT_EQ(images(), std::vector<uint32_t>{0x605});
+    EXPECT_EQ(read_u32(0x8009013C), 0u);
+    EXPECT_EQ(table_loads, 2u);
+    // Flying in: no picture yet.
+    page(0, 4, 0.4f);
+    view();
+    EXPECT_EQ(images(), std::vector<uint32_t>{0x604});
+    // A cut scene hides the pages; they fade in again by 4 a tick.
+    write_u8(game::frontend::cutscene_flag, 1);
+    view();
+    EXPECT_TRUE(panels.empty());
+    write_u8(game::frontend::cutscene_flag, 0);
+    view();
+    EXPECT_EQ(read_u8(0x800900D4), 4u);
+    EXPECT_EQ(panels.at(0)[3], 4u);
+}
+
+TEST_F(MenuPages, TheDrumPulsesItsChosenKindEverySixtyFourFrames) {
+    page(1, 4, 0.5f);
+    write_u8(record + game::frontend_record::mp_prev_step, 0);
+    write_u8(record + game::frontend_record::kind_cursor, 0);
+    write_f32(0x800ABAF0, 0.0f);
+    write_f32(0x800ABAF4, -0.5f);
+    for (uint32_t k = 0; k < 5; k++) write_u32(0x800900FC + 4 * k, 0x500 + 4 * k);
+    std::vector<uint32_t> pulse;
+    for (uint32_t tick = 0; tick <= 64; tick++) {
+        write_u32(0x800BE9AC, tick);
+        view();
+        for (const auto& p : panels) {
+            if ((p[0] & 3) == 2) pulse.push_back(p[3]);
+        }
+    }
+    ASSERT_EQ(pulse.size(), 65u);
+    EXPECT_EQ(*std::min_element(pulse.begin(), pulse.end()), 255u * 63 / 256);
+    EXPECT_EQ(*std::max_element(pulse.begin(), pulse.end()), 255u * 252 / 256);
+    EXPECT_EQ(pulse.front(), pulse.back());
+    // The slot kinds start four before the chosen one: slot 5 shows it.
+    view();
+    const auto drum = std::find_if(panels.begin(), panels.end(), [](const auto& p) { return (p[0] & 0xF00) == 0x500; });
+    ASSERT_NE(drum, panels.end());
+    EXPECT_EQ((*drum)[0], 0x504u);
+    // Turning: no pulse.
+    write_f32(game::frontend::option_arrow_phase, 0.25f);
+    view();
+    for (const auto& p : panels) EXPECT_NE(p[0] & 3, 2u);
+}
+
+TEST_F(MenuPages, ALeavingParticipantSlidesBackBeforeItsFigureGoes) {
+    page(1, 1, 0.5f);
+    write_u8(record + game::frontend_record::mp_prev_step, 4);
+    write_u8(game::match::participant_table, 0);
+    write_u8(game::frontend::joined_count, 1);
+    write_u32(0x800E0BA0, 0x80401000);
+    write_u32(0x800E0BA4, 0x80401001);
+    write_u32(0x800E0C88, 0x00000000);  // slot 1 was joined
+    int removed_at = 0;
+    for (int f = 1; f <= 40 && removed_at == 0; f++) {
+        view();
+        if (neighbours.count(char_remove) != 0) removed_at = f;
+    }
+    EXPECT_EQ(removed_at, 33);  // 32 ticks of sliding at 8 a tick, then the figure goes
+    EXPECT_EQ(read_u32(0x800E0BA4), 0u);
+    EXPECT_EQ(read_u8(0x800E0C89), 255u);
+    // The drum page resets the fades: slot 0 joined, the others empty.
+    write_u8(record + game::frontend_record::mp_prev_step, 0);
+    view();
+    EXPECT_EQ(read_u32(0x800E0C88), 0x00FFFFFFu);
+}
+
+} // namespace
