@@ -40,13 +40,6 @@ constexpr int Width = 320, Height = 240;
 
 constexpr game::vaddr at(uint32_t physical) { return 0x80000000u + physical; }
 
-// A fresh workload for every task.
-struct SummaryWorkloads : Prism::WorkloadSource {
-    Prism::Workload workload;
-    Prism::Workload& writeWorkload() override { return workload; }
-    uint32_t writeCursor() const override { return 0; }
-};
-
 void writeMatrix(uint8_t* rdram, uint32_t address, const float (&m)[4][4]) {
     for (int i = 0; i < 16; i++) {
         const int32_t fixed = int32_t(m[i / 4][i % 4] * 65536.0f);
@@ -198,7 +191,7 @@ int runSummary() {
     }
 
     uint32_t miRegister = 0;
-    SummaryWorkloads workloads;
+    Prism::AlternatingWorkloads workloads;
     Prism::NullTextureCache textures;
     Prism::UserConfiguration userConfig;
     userConfig.developerMode = true;
@@ -225,9 +218,8 @@ int runSummary() {
     for (uint32_t n = 0; n < std::size(SceneTasks); n++) {
         const OSTask task = osTask(SceneTasks[n]);
         std::memcpy(rdram + TaskRecord, &task, sizeof task);
-        workloads.workload.begin(n + 1);
         processor.sendDisplayList(*reinterpret_cast<const OSTask*>(rdram + TaskRecord));
-        const Prism::Workload& w = workloads.workload;
+        const Prism::Workload& w = workloads.submitted();
         uint32_t drawCalls = 0;
         for (uint32_t p = 0; p < w.fbPairCount; p++) drawCalls += w.fbPairs[p].drawCallCount;
         const char* family = interpreter.gbi != nullptr ? Prism::gbiUCodeName(interpreter.gbi->ucode) : "unknown";

@@ -114,11 +114,4 @@ void State::setExtendedGBIMode(uint8_t opcode) {
     if (ext.interpreter != nullptr) ext.interpreter->extendedOpcode = opcode;
 }
 
-void State::submitWorkload() {
-    submitFramebufferPair(5);
-    clearExtendedGBIMode();
-    rsp->resetExtended();
-    rdp->resetExtended();
-}
-
 } // namespace Prism
