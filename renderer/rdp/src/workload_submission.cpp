@@ -11,6 +11,11 @@
 #include "prism/dl/display_list_interpreter.h"
 #include "prism/frame/buffer_uploader.h"
 #include "prism/frame/queue_worker.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
+#include "prism/framebuffers/render_texture_cache.h"
+#include "prism/framebuffers/rsp_processors.h"
+#include "prism/host_values.h"
+#include "prism/rdp/render_to_ram.h"
 #include "prism/rdp/state.h"
 #include "shaders/raster_shader_cache.h"
 
@@ -68,6 +73,38 @@ MaterialDescription defaultMaterial(const State& state, const DrawCall& call) {
 }
 
 } // namespace
+
+void narrowWidePauseProjections(Workload& w, float factor, std::vector<SavedMatrix>& saved) {
+    saved.clear();
+    DrawData& d = w.drawData;
+    for (uint32_t p = 0; p < w.fbPairCount; p++) {
+        const FramebufferPair& pair = w.fbPairs[p];
+        for (uint32_t j = 0; j < pair.projectionCount; j++) {
+            const Projection& projection = pair.projections[j];
+            const uint32_t t = projection.transformGroupIndex;
+            if (projection.type != ProjectionType::Perspective || projection.scissorRect.isNull()) continue;
+            if (t >= d.rspViewports.size() || t >= d.clipRatios.size() || t >= d.viewportOrigins.size() ||
+                t >= d.viewProjTransforms.size() || d.viewportOrigins[t] != 2048) {
+                continue;
+            }
+            const RSPViewport& v = d.rspViewports[t];
+            const ClipRatios& c = d.clipRatios[t];
+            auto quarters = [](float value) { return int32_t(std::lround(value * 4.0f)); };
+            const int32_t x0 = quarters(v.translate.x - c[0] * v.scale.x), y0 = quarters(v.translate.y - c[1] * v.scale.y);
+            const int32_t x1 = quarters(v.translate.x - c[2] * v.scale.x), y1 = quarters(v.translate.y - c[3] * v.scale.y);
+            const FixedRect reference = projection.scissorRect;
+            const FixedRect area =
+                FixedRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)).intersection(reference);
+            // A 3D view spanning the picture's width (within 40 pixels each side).
+            const bool spans = !area.isEmpty() && area.ulx <= reference.ulx + 160 && area.lrx >= reference.lrx - 160;
+            if (!spans || area.width(true, true) <= area.height(true, true)) continue;
+            if (std::any_of(saved.begin(), saved.end(), [t](const SavedMatrix& m) { return m.first == t; })) continue;
+            float4x4& m = d.viewProjTransforms[t];
+            saved.emplace_back(t, m);
+            for (uint32_t row = 0; row < 4; row++) m[row][0] /= factor;
+        }
+    }
+}
 
 BlenderAnalysis analyzeBlender(uint64_t otherMode) {
     BlenderAnalysis r;
@@ -304,6 +341,15 @@ void State::presentEarly(const Workload& w) {
     }
 }
 
+bool State::renderToRam() const {
+    if (ext.framebufferGraphicsWorker == nullptr || !framebufferRenderer || !rspProcessor ||
+        ext.renderTextureCache == nullptr) {
+        return false;
+    }
+    if (extendedRenderToRamOverride != 0xFF) return extendedRenderToRamOverride != 0;
+    return ext.emulatorConfig == nullptr || ext.emulatorConfig->framebufferRenderToRAM;
+}
+
 void State::stampWorkload(Workload& w, bool repeat) {
     w.submissionIndex = ++workloadStampCounter;
     w.presentId = presentStampCounter;
@@ -343,6 +389,12 @@ void State::submitWorkload() {
 
     QueueWorker* worker = ext.framebufferGraphicsWorker;
     DrawData& data = w.drawData;
+    const bool toRam = renderToRam();
+    const float widePause = host_values::wide_pause_factor.load(std::memory_order_relaxed);
+    thread_local std::vector<SavedMatrix> savedMatrices;
+    savedMatrices.clear();
+    if (toRam && widePause > 1.0f) narrowWidePauseProjections(w, widePause, savedMatrices);
+
     data.gpuTiles.resize(data.drawTiles.size());
     const uint32_t loadStart = uint32_t(w.drawRanges[DrawRangeIndex::LoadOperations].start);
     const uint32_t tileStart = uint32_t(w.drawRanges[DrawRangeIndex::RDPTiles].start);
@@ -351,14 +403,35 @@ void State::submitWorkload() {
         w.uploadDrawData(worker, ext.bufferUploaders[0]);
         w.createDrawBuffers(worker);
     }
+    if (toRam) {
+        w.resetVertexOutputs();
+        rspProcessor->bindDrawBuffers({&data, &w.drawBuffers, &w.outputBuffers, 0.0f, 1.0f});
+    }
     w.resetDrawDataRanges();
 
-    // Texture resolution; the frame is drawn by the workload thread.
     uint32_t loadCursor = loadStart, tileCursor = tileStart;
-    for (uint32_t p = 0; p < w.fbPairCount; p++) resolvePairTextures(w, w.fbPairs[p], loadCursor, tileCursor);
-    if (worker != nullptr) {
-        std::array<BufferUploader*, 2> uploaders{ext.bufferUploaders[0], ext.bufferUploaders[1]};
-        {
+    if (toRam) {
+        RenderToRamPass pass(*this, w, tileStart, widePause);
+        pass.prepareTargets();
+        ext.renderTextureCache->incrementLockCounter();
+        pass.beginBatch();
+        for (uint32_t p = 0; p < w.fbPairCount; p++) {
+            FramebufferPair& pair = w.fbPairs[p];
+            if (!copyWithGPU()) pair.syncRequired = p != 0;
+            if (pair.syncRequired) {
+                pass.renderPairs(p);
+                pass.beginBatch();
+            }
+            resolvePairTextures(w, pair, loadCursor, tileCursor);
+            pass.endPendingTile = tileCursor;
+        }
+        pass.renderPairs(w.fbPairCount);
+        for (const SavedMatrix& saved : savedMatrices) data.viewProjTransforms[saved.first] = saved.second;
+    } else {
+        // The workload thread draws the frame once the uploads are done.
+        for (uint32_t p = 0; p < w.fbPairCount; p++) resolvePairTextures(w, w.fbPairs[p], loadCursor, tileCursor);
+        if (worker != nullptr) {
+            std::array<BufferUploader*, 2> uploaders{ext.bufferUploaders[0], ext.bufferUploaders[1]};
             QueueWorkerExecution recording(worker);
             for (BufferUploader* u : uploaders) {
                 if (u != nullptr) u->recordPreCopyBarriers(worker);
@@ -378,6 +451,12 @@ void State::submitWorkload() {
     if (ext.textureCache != nullptr && ext.textureCache->evict(workloadCounter, releasedTextureHashes)) {
         textureDump.forgetHashes(releasedTextureHashes);
         releasedTextureHashes.clear();
+    }
+    if (toRam) {
+        ext.renderTextureCache->decrementLockCounter();
+        framebufferManager.resetTracking({rdram, rdramSize});
+        framebufferRenderer->nextPass();
+        rdramCheckPending = true;
     }
 
     const uint32_t hint = getGameFrameHint();

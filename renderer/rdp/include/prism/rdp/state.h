@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prism/debugger_inspector.h"
@@ -45,7 +46,10 @@ struct QueueWorker;
 struct ShaderLibrary;
 struct PresentQueue;
 struct QueueSharedState;
-struct RasterShaderCache;
+class RasterShaderCache;
+class FramebufferRenderer;
+class RSPProcessor;
+struct RenderTextureCache;
 
 // The workload the State fills: the one at the workload queue's write cursor.
 struct WorkloadSource {
@@ -85,6 +89,9 @@ struct StateSetup {
     QueueSharedState* sharedQueueState = nullptr;
     RasterShaderCache* rasterShaderCache = nullptr;
     TextureCacheQuery* textureCache = nullptr;
+    // What render to RAM draws with; without it (or a worker and a shader
+    // library) the workload thread alone draws the frame.
+    RenderTextureCache* renderTextureCache = nullptr;
     const EmulatorConfiguration* emulatorConfig = nullptr;
     const EnhancementConfiguration* enhancementConfig = nullptr;
     const UserConfiguration* userConfig = nullptr;
@@ -117,6 +124,10 @@ struct State {
     uint64_t workloadCounter = 0;
     std::vector<uint64_t> releasedTextureHashes;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
+    // Render to RAM's own renderer and vertex processor, made at setup when
+    // the application gives a worker and a shader library.
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer;
+    std::unique_ptr<RSPProcessor> rspProcessor;
     DrawCall drawCall;
     DrawStatus drawStatus{0x0FFFFFFF};
     S2DCommandGroup s2dCommandGroup;
@@ -192,6 +203,8 @@ struct State {
     Workload& workload() const { return ext.workloadQueue->writeWorkload(); }
     FramebufferPair& currentPair();
     bool developerMode() const { return ext.userConfig != nullptr && ext.userConfig->developerMode; }
+    // Whether this submission draws the frame into console memory itself.
+    bool renderToRam() const;
     bool copyWithGPU() const { return ext.emulatorConfig == nullptr || ext.emulatorConfig->framebufferCopyWithGPU; }
     bool fixRectLRWithScissor() const {
         return ext.enhancementConfig == nullptr || ext.enhancementConfig->rectFixLRWithScissor;
@@ -320,5 +333,12 @@ struct RectangleDumpLog {
     std::set<std::string> places;
 };
 RectangleDumpLog& rectangleDumpLog();
+
+// A transform index and its matrix as it was before the wide pause.
+using SavedMatrix = std::pair<uint32_t, float4x4>;
+// With render to RAM while the pause background is narrowed: divides the x
+// column of every full-width perspective view's matrix by `factor`, saving
+// the originals in `saved`.
+void narrowWidePauseProjections(Workload& workload, float factor, std::vector<SavedMatrix>& saved);
 
 } // namespace Prism
