@@ -130,6 +130,7 @@ void RenderToRamPass::beginBatch() {
     QueueWorker* worker = state.ext.framebufferGraphicsWorker;
     state.texturePool.releaseAll();
     worker->commandList->begin();
+    passIndex = 0; // the renderer's pair entries start again with the list
     state.framebufferManager.resetOperationCount();
     state.framebufferRenderer->resetFramebuffers(worker, false, state.extendedTextureScale,
                                                  state.renderTargetManager.multisampling);
@@ -186,6 +187,7 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
     }
 
     std::vector<BufferUploader*> uploaders;
+    state.ext.renderTextureCache->waitForUploads();
     renderer.waitForTextureCache(*state.ext.renderTextureCache);
     uploadPendingTiles(uploaders);
     RSPProcessor* processor = nullptr;

@@ -45,7 +45,7 @@ struct RenderToRamPass {
     uint32_t firstPendingTile = 0;
     uint32_t endPendingTile = 0;
     bool sharedUploadsQueued = false;
-    int32_t passIndex = 0;
+    int32_t passIndex = 0; // the pair entry recorded next in this batch
     uint32_t batchCount = 0; // batches rendered
 
     // Of the pair last prepared.
