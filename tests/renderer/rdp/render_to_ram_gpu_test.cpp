@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framebuffer_gpu_fixture.h"
+#include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/render_texture_cache.h"
 #include "prism/rdp/state.h"
 #include "shaders/raster_shader_cache.h"
@@ -135,6 +136,31 @@ TEST_F(RenderToRam, AOneRowPairWritesBackOnlyToItsRightEdge) {
     EXPECT_EQ(pixel(ColorAddress, 99, 0), 0x07C1);
     EXPECT_EQ(pixel(ColorAddress, 100, 0), 0x1234);
     EXPECT_EQ(pixel(ColorAddress, 319, 0), 0x1234);
+}
+
+TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
+    if (!device) GTEST_SKIP() << "no software device";
+    fill(DepthAddress, 0xFFFCFFFC, 0, 0, Width, Height); // the depth clear
+    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+    // One cycle, z compare and update, shade through both combiner cycles.
+    rdp().setOtherMode(0, 0x30);
+    const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+    const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
+                          (4u << 6) | (7u << 3) | 4u;
+    rdp().setCombine((uint64_t(high) << 32) | low);
+    const Prism::float4 positions[3] = {{40, 40, 0.5f, 1}, {280, 40, 0.5f, 1}, {160, 200, 0.5f, 1}};
+    const Prism::float2 texcoords[3] = {};
+    const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+    rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+    fullSync();
+
+    EXPECT_EQ(pixel(ColorAddress, 160, 80), 0x07C1) << "green inside the triangle";
+    EXPECT_EQ(pixel(ColorAddress, 10, 220), 0x0001) << "the fill outside it";
+    const float inside = Prism::decodeN64Depth(pixel(DepthAddress, 160, 80));
+    EXPECT_NEAR(inside, 0.5f, 1.0f / 256.0f);
+    // Rows the pair wrote are written back whole: depth outside the
+    // triangle comes back as the cleared depth, within one step.
+    EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
 }
 
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {

@@ -112,6 +112,8 @@ TEST_F(WorkloadSubmission, DrawCallsTakeTheirFirstIndexInDrawOrder) {
     Prism::DrawCall& r = addCall(Prism::ProjectionType::Rectangle, 2);
     Prism::DrawCall& b = addCall(Prism::ProjectionType::Perspective, 1);
     Prism::DrawCall& t = addCall(Prism::ProjectionType::Triangle, 3);
+    r.colorCombinerL = 0x00FC1234; // the command's first word
+    r.colorCombinerH = 0x5678ABCD;
     state->submitWorkload();
 
     EXPECT_EQ(a.faceIndicesStart, 0u);
@@ -122,7 +124,10 @@ TEST_F(WorkloadSubmission, DrawCallsTakeTheirFirstIndexInDrawOrder) {
     EXPECT_EQ(submitted().drawData.renderParams.size(), 4u);
     EXPECT_EQ(submitted().drawData.rdpParams.size(), 4u);
     EXPECT_EQ(submitted().drawData.drawExtraParams.size(), 4u);
-    EXPECT_EQ(submitted().drawData.renderParams[1].omL, 0x30u);
+    const Prism::RenderParams& rect = submitted().drawData.renderParams[1];
+    EXPECT_EQ(rect.omL, 0x30u);
+    EXPECT_EQ(rect.ccH, 0x00FC1234u) << "the shaders read the first word's selectors from ccH";
+    EXPECT_EQ(rect.ccL, 0x5678ABCDu);
 }
 
 TEST_F(WorkloadSubmission, MaterialsStartFromTheDepthModeOfTheCall) {
