@@ -297,6 +297,7 @@ int runDraw(const std::string& out, const std::string& deviceName) {
     singleSample.sampleCount = 1;
     {
         Prism::QueueWorker worker(device.get(), "Framebuffer Graphics", rhi::RenderCommandListType::DIRECT);
+        Prism::QueueWorker textureWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
         Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
         Prism::ShaderLibrary library(false, false);
         library.setupCommonShaders(renderInterface.get(), device.get());
@@ -306,7 +307,7 @@ int runDraw(const std::string& out, const std::string& deviceName) {
         shaders.getUbershader()->waitForPipelineCreation();
         std::array<std::unique_ptr<Prism::BufferUploader>, 3> uploaders;
         for (auto& uploader : uploaders) uploader = std::make_unique<Prism::BufferUploader>(device.get());
-        Prism::TextureCache textures(&worker, &copyWorker, 1, &library);
+        Prism::TextureCache textures(&textureWorker, &copyWorker, 1, &library);
 
         SceneRun scene;
         scene.setup.device = device.get();

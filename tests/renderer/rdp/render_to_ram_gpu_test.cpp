@@ -9,6 +9,7 @@
 #include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/render_texture_cache.h"
 #include "prism/rdp/state.h"
+#include "prism/texture_cache.h"
 #include "shaders/raster_shader_cache.h"
 #include "support/renderer_kit.h"
 
@@ -161,6 +162,46 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
     // Rows the pair wrote are written back whole: depth outside the
     // triangle comes back as the cleared depth, within one step.
     EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
+}
+
+// Known fault, left to the raster shaders' owner: copy-mode texels come back
+// blended with their left neighbour (pixel 1 of the row holds a mix of
+// texels 0 and 1), as if sampled half a texel early with filtering.
+TEST_F(RenderToRam, DISABLED_ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
+    if (!device) GTEST_SKIP() << "no software device";
+    Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+    Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+    Prism::TextureCache cache(&directWorker, &copyWorker, 1, library.get());
+    state->ext.textureCache = &cache;
+    state->ext.renderTextureCache = &cache;
+    constexpr uint32_t Texture = 0x180000;
+    auto texel = [](uint32_t i) { return uint16_t((i * 0x0842u + 0x1234u) | 1u); };
+    for (uint32_t i = 0; i < 16 * 16; i++) {
+        const uint32_t a = (Texture + 2 * i) ^ 2;
+        memory[a] = uint8_t(texel(i)), memory[a + 1] = uint8_t(texel(i) >> 8);
+    }
+    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+    rdp().setOtherMode(2u << 20, 0); // copy mode
+    rdp().setTextureImage(0, 2, 16, Texture);
+    rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadBlock(7, 0, 0, 16 * 16 - 1, 0);
+    rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2);
+    rdp().texRect(32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+    fullSync();
+
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < 16; y++) {
+        for (uint32_t x = 0; x < 16; x++) {
+            if (pixel(ColorAddress, 32 + x, 32 + y) != texel(y * 16 + x) && wrong++ < 6) {
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << pixel(ColorAddress, 32 + x, 32 + y) << " for "
+                              << texel(y * 16 + x);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "first texel " << std::hex << pixel(ColorAddress, 32, 32) << " for " << texel(0);
+    EXPECT_EQ(pixel(ColorAddress, 48, 32), 0x0001) << "nothing past the rectangle";
+    state.reset(); // before the cache it draws with
 }
 
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
