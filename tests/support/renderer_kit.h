@@ -28,6 +28,11 @@ struct FakeWorkloadSource : Prism::WorkloadSource {
         cursor ^= 1;
         advances++;
     }
+    Prism::Workload* lastSubmittedWorkload() override { return advances > 0 ? (cursor == 0 ? &next : &workload) : nullptr; }
+    void waitForWorkloadId(uint64_t id) override { waitedFor.push_back(id); }
+    void repeatPreviousWorkload() override { repeats++; }
+    std::vector<uint64_t> waitedFor;
+    uint32_t repeats = 0;
 };
 
 // One queued upload as the fake texture cache recorded it.

@@ -12,6 +12,10 @@ struct QueueWorkloadSource : WorkloadSource {
     uint32_t writeCursor() const override { return queue.writeCursor(); }
     // Waits while the workload thread still holds the slot after the cursor.
     void advanceWriteCursor() override { queue.advanceToNextWorkload(); }
+    Workload* lastSubmittedWorkload() override { return &queue.workloads[queue.previousWriteCursor()]; }
+    void waitForWorkloadId(uint64_t id) override { queue.waitForWorkloadId(id); }
+    void syncWithThread() override { queue.syncWithThread(); }
+    void repeatPreviousWorkload() override { queue.repeatPreviousWorkload(); }
 
     WorkloadQueue& queue;
 };

@@ -58,6 +58,13 @@ struct WorkloadSource {
     virtual uint32_t writeCursor() const = 0;
     // Hands the workload at the cursor on and moves to the next one.
     virtual void advanceWriteCursor() = 0;
+    // While the game is held paused, the workload thread draws the workload
+    // handed on last again. Sources without a thread have nothing to wait
+    // for or repeat.
+    virtual Workload* lastSubmittedWorkload() { return nullptr; }
+    virtual void waitForWorkloadId(uint64_t) {}
+    virtual void syncWithThread() {}
+    virtual void repeatPreviousWorkload() {}
 };
 
 // Two workloads taking turns, for runs without a workload thread (tools,
@@ -70,6 +77,7 @@ struct AlternatingWorkloads : WorkloadSource {
     Workload& writeWorkload() override { return workloads[cursor]; }
     uint32_t writeCursor() const override { return cursor; }
     void advanceWriteCursor() override { cursor ^= 1; }
+    Workload* lastSubmittedWorkload() override { return &workloads[cursor ^ 1]; }
     const Workload& submitted() const { return workloads[cursor ^ 1]; }
 };
 
@@ -266,6 +274,9 @@ struct State {
     void updateScreen(const VI& vi, bool early);
     // Whether presentation happens at the full sync instead.
     bool presentEarlyMode() const;
+    // While the debugger holds the game paused: once both render threads
+    // are done with the last records, they draw and show them again.
+    void repeatWhilePaused();
     VI lastScreenUpdate; // the video registers of the last screen update
     VIHistory viHistory;
 
