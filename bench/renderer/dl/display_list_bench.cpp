@@ -18,12 +18,12 @@
 #include "prism/host_values.h"
 #include "prism/rdp/state.h"
 #include "support/allocation_counter.h"
+#include "support/headless_state.h"
 
 namespace {
 
 namespace dl = game::dl;
 
-constexpr uint32_t RamSize = 8u << 20;
 constexpr uint32_t Text = 0x1000, Data = 0x3000, List = 0x10000, Vertices = 0x100000, Matrix = 0x0F0000;
 constexpr uint32_t Calls = 500, CommandsPerCall = 100, VerticesPerCall = 10;
 constexpr uint32_t Commands = Calls * CommandsPerCall;
@@ -57,16 +57,8 @@ void buildScene(uint8_t* rdram) {
     out.put(dl::end_display_list());
 }
 
-struct Scene {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(RamSize);
-    uint32_t miRegister = 0;
-    Prism::AlternatingWorkloads workloads;
-    Prism::NullTextureCache textures;
-    Prism::UserConfiguration userConfig;
-    Prism::EmulatorConfiguration emulatorConfig;
-    Prism::EnhancementConfiguration enhancementConfig;
+struct Scene : bench::HeadlessState {
     Prism::DisplayListInterpreter interpreter;
-    Prism::State state{memory.data(), RamSize, &miRegister, nullptr};
     std::unique_ptr<Prism::DisplayListProcessor> processor;
     OSTask task{};
 
@@ -74,13 +66,7 @@ struct Scene {
         buildScene(memory.data());
         Prism::GBIDatabase::addMicrocode(memory.data(), Text, 0x200, Data, 0x100,
                                          Prism::GBIDatabase::findVersion("F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)"));
-        Prism::StateSetup setup;
         setup.interpreter = &interpreter;
-        setup.workloadQueue = &workloads;
-        setup.textureCache = &textures;
-        setup.userConfig = &userConfig;
-        setup.emulatorConfig = &emulatorConfig;
-        setup.enhancementConfig = &enhancementConfig;
         state.setup(setup);
         interpreter.setState(&state);
         Prism::DisplayListProcessorSetup processorSetup;

@@ -17,31 +17,14 @@
 
 #include "prism/frame/present_queue.h"
 #include "prism/rdp/state.h"
+#include "support/headless_state.h"
 
 namespace {
 
-constexpr uint32_t RamSize = 8u << 20;
 constexpr uint32_t DrawCalls = 2000;
 
-struct Frame {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(RamSize);
-    uint32_t miRegister = 0;
-    Prism::AlternatingWorkloads workloads;
-    Prism::NullTextureCache textures;
-    Prism::UserConfiguration userConfig;
-    Prism::EmulatorConfiguration emulatorConfig;
-    Prism::EnhancementConfiguration enhancementConfig;
-    Prism::State state{memory.data(), RamSize, &miRegister, nullptr};
-
-    Frame() {
-        Prism::StateSetup setup;
-        setup.workloadQueue = &workloads;
-        setup.textureCache = &textures;
-        setup.userConfig = &userConfig;
-        setup.emulatorConfig = &emulatorConfig;
-        setup.enhancementConfig = &enhancementConfig;
-        state.setup(setup);
-    }
+struct Frame : bench::HeadlessState {
+    Frame() { state.setup(setup); }
     // Draw calls of two triangles with a new primitive colour each, in one
     // perspective projection.
     void fill() {
@@ -121,7 +104,7 @@ void ShownAreaCopy(benchmark::State& bench) {
 BENCHMARK(ShownAreaCopy)->Unit(benchmark::kMicrosecond);
 
 void ShownAreaReference(benchmark::State& bench) {
-    std::vector<uint8_t> memory(RamSize), copy;
+    std::vector<uint8_t> memory(bench::HeadlessState::RamSize), copy;
     uint32_t word = 0;
     for (auto _ : bench) {
         std::memcpy(memory.data() + Shown, &++word, sizeof word);

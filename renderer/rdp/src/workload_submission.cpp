@@ -18,6 +18,7 @@
 #include "prism/rdp/render_to_ram.h"
 #include "prism/rdp/state.h"
 #include "shaders/raster_shader_cache.h"
+#include "shaders/raster_shader_uber.h"
 
 namespace Prism {
 namespace {
@@ -413,6 +414,11 @@ void State::submitWorkload() {
 
     uint32_t loadCursor = loadStart, tileCursor = tileStart;
     if (toRam) {
+        // The frame is drawn now: the ubershaders must be ready. The compile
+        // threads of the specialised shaders keep running.
+        if (ext.rasterShaderCache != nullptr && ext.rasterShaderCache->getUbershader() != nullptr) {
+            ext.rasterShaderCache->getUbershader()->waitForPipelineCreation();
+        }
         RenderToRamPass pass(*this, w, tileStart, widePause);
         pass.prepareTargets();
         ext.renderTextureCache->incrementLockCounter();
