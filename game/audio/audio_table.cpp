@@ -2,6 +2,7 @@
 // its line in game/audio/names.inc.
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
+#include "game/audio/audio_start.h"
 #include "game/audio/data_cache.h"
 #include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
@@ -243,6 +244,10 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sample_dma_new_frame),
     AUDIO_FUNC(audio_stop),
     AUDIO_FUNC(audio_frame_build),
+    AUDIO_FUNC(sound_init),
+    AUDIO_FUNC(audio_start),
+    AUDIO_FUNC(audio_thread_main),
+    AUDIO_FUNC(speech_messages_setup),
 };
 } // namespace
 

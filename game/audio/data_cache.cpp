@@ -4,6 +4,8 @@
 #include "game/audio/names.h"
 #include "game/audio/records.h"
 #include "game/kernel/external_routines.h"
+#include "game/kernel/fatal.h"
+#include "game/kernel/kernel_remnants.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 
@@ -65,11 +67,9 @@ void give_token_back(uint8_t* rdram, vaddr r) {
     if (owner != 0) write_u32(rdram, owner, load(rdram, r, rec::token));
 }
 
-void retire(uint8_t* rdram, vaddr r) {
-    give_token_back(rdram, r);
-    leave(rdram, cache::ready, r);
-    join(rdram, cache::idle, r);
-}
+// Retiring a slot's token instead of a record means the callers lost track
+// of the slot: the game stops rather than write through the token.
+constexpr uint32_t fatal_retire_token = 0x0F000004;
 
 // The entries of a table record that lie in its buffer.
 uint32_t entries_in(uint8_t* rdram, vaddr r, vaddr buffer) {
@@ -216,7 +216,20 @@ RECOMP_FUNC void audio_data_release_free(uint8_t* rdram, recomp_context* ctx) {
     if (!is_cache_record(word)) return;
     const int8_t left = static_cast<int8_t>(load(rdram, word, rec::references) - 1);
     store(rdram, word, rec::references, left);
-    if (left == 0) retire(rdram, word);
+    if (left == 0) call(rdram, ctx, sample_cache_retire, word);
+}
+
+RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr r = U32(ctx->r4);
+    if (is_token(r)) {
+        write_u32(rdram, run_phase, fatal_retire_token);
+        ctx->r31 = reg_of(audio_at::audio_data_release_free);
+        fatal_error_trap_boot(rdram, ctx);
+        return;
+    }
+    give_token_back(rdram, r);
+    leave(rdram, cache::ready, r);
+    join(rdram, cache::idle, r);
 }
 
 RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx) {

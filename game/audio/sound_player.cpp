@@ -137,9 +137,10 @@ void start_voice_envelope(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr vo
 bool take_over(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr record) {
     constexpr uint32_t unrelocated_below = 0x1000000;
     if (!in_ram(record, 16)) return false;
+    // A record loaded from the cartridge counts its parts from its own
+    // start.
     if (read_u32(rdram, record) < unrelocated_below) {
-        call(rdram, ctx, sound_relocate, record, read_u32(rdram, instrument_slot(rdram, s)),
-             load(rdram, player_of(rdram), sp::sample_rom_base));
+        call(rdram, ctx, sound_relocate, record, record, load(rdram, player_of(rdram), sp::sample_rom_base));
     }
     const vaddr env = load(rdram, record, bank_sound::envelope);
     const vaddr km = load(rdram, record, bank_sound::key_map);

@@ -63,8 +63,8 @@ void fuse_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     if (fuse == 0) return;
     if (read_u8(rdram, cf::multiplayer_active)) {
         const Vec3 at = motion::position(rdram, c);
-        call_address(rdram, ctx, kinds_at::danger_sphere_add, float_bits(at.x), float_bits(at.y), float_bits(at.z),
-                     float_bits(900.0f));
+        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(kinds_at::danger_sphere_add), at.x, at.y, float_bits(at.z),
+                             float_bits(900.0f));
     }
     const uint32_t ticks = read_u32(rdram, cf::frame_ticks);
     if (ticks < fuse) {

@@ -395,8 +395,8 @@ RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void attach_handler_delayed_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
     if (read_u8(rdram, multiplayer_active) != 0) {
-        call_address(rdram, ctx, at::sequence_add_sphere, float_bits(load(rdram, owner, cr::pos[0])),
-                     float_bits(load(rdram, owner, cr::pos[1])), float_bits(load(rdram, owner, cr::pos[2])), float_bits(900.0f));
+        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::sequence_add_sphere), load(rdram, owner, cr::pos[0]),
+                             load(rdram, owner, cr::pos[1]), float_bits(load(rdram, owner, cr::pos[2])), float_bits(900.0f));
     }
     if (word1(rdram, r) == 0) {
         if (word2(rdram, r) < 30) {

@@ -1,9 +1,11 @@
 #include "effect_kit.h"
 
+#include "game/behaviours/common/sprite_colours.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/particles.h"
 #include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
 #include "game/frame.h"
 
 namespace game::effect_kit {
@@ -25,8 +27,14 @@ bool step_frame_cycle(uint8_t* rdram, vaddr position_at, vaddr speed_at, uint32_
     write_u32(rdram, position_at, U32(position));
     if (frames == 0) return false;
     const int32_t limit = static_cast<int32_t>(frames * 65536 - 1);
+    const auto stop_at = [&](int32_t held) {
+        write_u32(rdram, position_at, U32(held));
+        write_u32(rdram, speed_at, 0);
+        return false;
+    };
     if (position > limit) {
         if (cycle.end_past_last) return true;
+        if (cycle.stop_on_last) return stop_at(limit);
         if (cycle.ping_pong) {
             position = limit - cycle_mod(position, limit);
             write_u32(rdram, speed_at, U32(low32(-int64_t{speed})));
@@ -35,6 +43,7 @@ bool step_frame_cycle(uint8_t* rdram, vaddr position_at, vaddr speed_at, uint32_
         }
     } else if (position < 0) {
         if (cycle.end_below_first) return true;
+        if (cycle.stop_on_first) return stop_at(0);
         if (cycle.ping_pong) {
             position = cycle_mod(-int64_t{position}, limit);
             write_u32(rdram, speed_at, U32(low32(-int64_t{speed})));
@@ -44,6 +53,27 @@ bool step_frame_cycle(uint8_t* rdram, vaddr position_at, vaddr speed_at, uint32_
     }
     write_u32(rdram, position_at, U32(position));
     return false;
+}
+
+bool count_life_down(uint8_t* rdram, vaddr life_at, int32_t ticks) {
+    const auto life = static_cast<int16_t>(read_s16(rdram, life_at) - ticks);
+    write_u16(rdram, life_at, static_cast<uint16_t>(life));
+    return life < 0;
+}
+
+uint32_t sprite_frame_count(uint8_t* rdram, uint32_t sprite) {
+    return read_u8(rdram, effect_data::effect_sprites + effect_data::sprite_size * sprite + effect_data::sprite_frames);
+}
+
+void fade_level(uint8_t* rdram, vaddr level_at, int32_t life, int16_t start, int16_t factor) {
+    if (life >= start) return;
+    const int32_t value = low32(int64_t{life} * factor);
+    if (value < read_u8(rdram, level_at)) write_u8(rdram, level_at, static_cast<uint8_t>(value));
+}
+
+float byte_angle_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    call_address(rdram, ctx, effects_at::cos_byte_angle, angle & 0xFF);
+    return ctx->f0.fl;
 }
 
 void alloc_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr state_at, uint32_t count) {
@@ -106,6 +136,47 @@ void put_quad_corners(uint8_t* rdram, vaddr vertices, const QuadCorners& corners
         store(rdram, v, qv::z, static_cast<int16_t>(trunc_w_s(corners[i].z)));
         store(rdram, v, qv::flag, 0);
     }
+}
+
+} // namespace game::effect_kit
+
+namespace game::effect_kit {
+
+namespace {
+constexpr vaddr sprite_tlut_mode = 0x800D2C9C;  // 0x8000 after a palette texture
+} // namespace
+
+vaddr emit_quad_look(uint8_t* rdram, recomp_context* ctx, vaddr dl, const QuadLook& look) {
+    StackFrame frame(ctx, 24);
+    const vaddr sync = frame.at(0), prim = frame.at(8), env = frame.at(16);
+    write_u8(rdram, sync, 1);
+    // The second colour is white with the alpha level as its alpha.
+    const auto colour_by_mode = [&](recomp_func_t* routine, vaddr out, uint32_t mode) {
+        call(rdram, ctx, routine, out, out + 2, out + 4, out + 6, uint32_t{read_u8(rdram, look.colour)},
+             uint32_t{read_u8(rdram, look.colour + 1)}, uint32_t{read_u8(rdram, look.colour + 2)},
+             uint32_t{read_u8(rdram, look.colour + 3)}, 255u, 255u, 255u, look.alpha_level, look.grey_level, mode);
+    };
+    colour_by_mode(func_151441A4, prim, look.prim_mode);
+    colour_by_mode(func_151442FC, env, look.env_mode);
+    const auto word = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
+
+    dl = U32(call_address(rdram, ctx, effects_at::rs_set_geometry_mode, dl, look.geometry, 0x600u));
+    uint32_t high = look.other_high;
+    if (look.sprite != sprite_effect::untextured) {
+        dl = U32(call_address(rdram, ctx, effects_at::rs_set_texture, dl,
+                              effect_data::effect_sprites + effect_data::sprite_size * look.sprite,
+                              static_cast<uint32_t>(look.frame_position), look.texture_parameter, 0u, 0u,
+                              uint32_t{look.sprite}, 0u, 0u, sync, look.load_mode));
+        high |= read_u32(rdram, sprite_tlut_mode);
+    }
+    dl = U32(call_address(rdram, ctx, effects_at::rs_set_env_color, dl, word(env), word(env + 2), word(env + 4),
+                          word(env + 6), sync));
+    dl = U32(call_address(rdram, ctx, effects_at::rs_set_prim_color, dl, look.prim_min_level, 0u, word(prim),
+                          word(prim + 2), word(prim + 4), word(prim + 6), sync));
+    dl = U32(call_address(rdram, ctx, effects_at::rs_set_combine, dl, look.combiner, sync));
+    const vaddr mode = effect_data::effect_render_modes + 8 * look.render_mode;
+    return U32(call_address(rdram, ctx, effects_at::rs_set_othermode, dl, high,
+                            read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
 }
 
 } // namespace game::effect_kit

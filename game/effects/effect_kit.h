@@ -14,6 +14,8 @@ struct FrameCycle {
     bool ping_pong;       // back and forth, the speed turned round
     bool end_past_last;   // past the last frame: the effect ends
     bool end_below_first; // below 0: the effect ends
+    bool stop_on_last = false;   // past the last frame: held there, speed 0
+    bool stop_on_first = false;  // below 0: held at 0, speed 0
 };
 
 // Steps the position by speed × ticks; true when the cycle asks the effect
@@ -29,6 +31,19 @@ void alloc_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr
 // Hands the arrays of viewports 0..last_view_index and the light state back
 // to the heap's sweep three frames on.
 void release_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr state_at);
+
+// life −= ticks as a 16-bit count; true when it fell below 0.
+bool count_life_down(uint8_t* rdram, vaddr life_at, int32_t ticks);
+// The frame count of entry `sprite` of effect_sprites.
+uint32_t sprite_frame_count(uint8_t* rdram, uint32_t sprite);
+
+// Lowers the level byte at level_at to life × factor while life is below
+// start; it never raises it.
+void fade_level(uint8_t* rdram, vaddr level_at, int32_t life, int16_t start, int16_t factor);
+
+// The cosine of a 256-step byte angle (its low byte counts); the angle − 64
+// gives the sine.
+float byte_angle_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle);
 
 } // namespace game::effect_kit
 
@@ -69,5 +84,27 @@ using QuadCorners = std::array<V3, 4>;
 vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view);
 // Each coordinate truncated toward zero, its low 16 bits stored; flag 0.
 void put_quad_corners(uint8_t* rdram, vaddr vertices, const QuadCorners& corners);
+
+} // namespace game::effect_kit
+
+namespace game::effect_kit {
+
+// The render state a sprite or a decal sets before its vertices: the two
+// colours by mode, the geometry mode, the texture when there is one, then
+// environment and primitive colour, combiner and other modes, each through
+// the render-state cache.
+struct QuadLook {
+    vaddr colour;  // red, green, blue, alpha bytes
+    uint32_t alpha_level, grey_level;
+    uint32_t prim_mode, env_mode;
+    uint32_t prim_min_level;
+    uint32_t geometry;  // bits set; culling bits 0x600 cleared first
+    uint8_t sprite;     // index of effect_sprites; 0xFF untextured
+    int32_t frame_position;
+    uint32_t texture_parameter, load_mode;
+    uint32_t combiner, render_mode;
+    uint32_t other_high;  // the palette mode is added when textured
+};
+vaddr emit_quad_look(uint8_t* rdram, recomp_context* ctx, vaddr dl, const QuadLook& look);
 
 } // namespace game::effect_kit

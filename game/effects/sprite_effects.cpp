@@ -3,7 +3,6 @@
 // class messages, and the destroy, free and release routines.
 #include "game/effects/sprite_effects.h"
 
-#include "game/behaviours/common/sprite_colours.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/frame_scratch.h"
@@ -22,8 +21,6 @@ namespace se = sprite_effect;
 namespace sf = sprite_flags;
 namespace sd = sprite_data;
 namespace lb = object_light_block;
-
-constexpr vaddr sprite_tlut_mode = 0x800D2C9C;  // 0x8000 after a palette texture
 
 uint8_t class_of(uint32_t flags) {
     if (flags & sf::class_86) return se::class_86;
@@ -75,11 +72,9 @@ bool call_kind(uint8_t* rdram, recomp_context* ctx, vaddr table, uint32_t kind, 
     return U32(call_address(rdram, ctx, entry_of(rdram, table, kind), object)) != 0;
 }
 
-// Lowers a level byte towards life × factor while life is below the start.
 void fade(uint8_t* rdram, vaddr object, RecordField<uint8_t> level, int32_t life) {
-    if (life >= load(rdram, object, se::fade_start)) return;
-    const int32_t value = low32(int64_t{life} * load(rdram, object, se::fade_factor));
-    if (value < load(rdram, object, level)) store(rdram, object, level, static_cast<uint8_t>(value));
+    effect_kit::fade_level(rdram, object + level.offset, life, load(rdram, object, se::fade_start),
+                           load(rdram, object, se::fade_factor));
 }
 
 uint32_t behaviour_of(uint8_t* rdram, vaddr object) {
@@ -99,9 +94,6 @@ bool in_view(uint32_t mask, int16_t view) { return (mask >> (static_cast<uint32_
 
 vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t view) {
     if (!(load(rdram, object, se::active) & 1)) return dl;
-    StackFrame frame(ctx, 24);
-    const vaddr sync = frame.at(0), prim = frame.at(8), env = frame.at(16);
-    write_u8(rdram, sync, 1);
     const uint32_t flags = load(rdram, object, se::flags);
     const vaddr linked = load(rdram, object, se::linked);
     const bool hidden =
@@ -115,48 +107,26 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
         release_slot(rdram, ctx, object, view);
         return dl;
     }
-    const vaddr position = object + se::position;
     dl = U32(call_address(rdram, ctx, effects_at::object_lights_emit, dl, object + se::light_block, 0u, 0u, 0u,
-                          static_cast<uint32_t>(int32_t{view}), position, 2u,
+                          static_cast<uint32_t>(int32_t{view}), object + se::position, 2u,
                           (flags & sf::pass_light_word) ? load(rdram, object, se::light_word) : 0u));
-
-    uint32_t colour[4];
-    for (uint32_t i = 0; i < 4; i++) colour[i] = read_u8(rdram, object + se::colour.offset + i);
-    const uint32_t alpha_level = load(rdram, object, se::alpha_level), grey = load(rdram, object, se::grey_level);
-    const uint32_t prim_mode = (flags & sf::own_prim_mode) ? load(rdram, object, se::prim_mode) : 4u;
-    const uint32_t env_mode = (flags & sf::own_env_mode) ? load(rdram, object, se::env_mode) : 5u;
-    // The second colour is white with the alpha level as its alpha.
-    auto colour_by_mode = [&](recomp_func_t* routine, vaddr out, uint32_t mode) {
-        call(rdram, ctx, routine, out, out + 2, out + 4, out + 6, colour[0], colour[1], colour[2], colour[3], 255u,
-             255u, 255u, alpha_level, grey, mode);
-    };
-    colour_by_mode(func_151441A4, prim, prim_mode);
-    colour_by_mode(func_151442FC, env, env_mode);
-    auto word = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
-
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_geometry_mode, dl,
-                          0x1u | ((flags & sf::cull_front) ? 0x200u : 0u) | ((flags & sf::cull_back) ? 0x400u : 0u) |
-                              ((flags & sf::lit) ? 0x20000u : 0u),
-                          0x600u));
-    const uint32_t sprite = load(rdram, object, se::sprite);
-    uint32_t high = 0x2CA0 | 0x80000 | ((flags & sf::two_cycle) ? 0x00100000u : 0u);
-    if (sprite != se::untextured) {
-        dl = U32(call_address(rdram, ctx, effects_at::rs_set_texture, dl,
-                              effect_data::effect_sprites + effect_data::sprite_size * sprite,
-                              static_cast<uint32_t>(load(rdram, object, se::frame_position)),
-                              (flags & sf::texture_parameter_0) ? 0u : 2u, 0u, 0u, sprite, 0u, 0u, sync,
-                              (flags & sf::load_mode_3e) ? 0x3Eu : 3u));
-        high |= read_u32(rdram, sprite_tlut_mode);
-    }
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_env_color, dl, word(env), word(env + 2), word(env + 4),
-                          word(env + 6), sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_prim_color, dl, 0xF2u, 0u, word(prim), word(prim + 2),
-                          word(prim + 4), word(prim + 6), sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_combine, dl, uint32_t{load(rdram, object, se::combiner)},
-                          sync));
-    const vaddr mode = effect_data::effect_render_modes + 8 * uint32_t{load(rdram, object, se::render_mode)};
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_othermode, dl, high,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = effect_kit::emit_quad_look(
+        rdram, ctx, dl,
+        {.colour = object + se::colour.offset,
+         .alpha_level = load(rdram, object, se::alpha_level),
+         .grey_level = load(rdram, object, se::grey_level),
+         .prim_mode = (flags & sf::own_prim_mode) ? load(rdram, object, se::prim_mode) : 4u,
+         .env_mode = (flags & sf::own_env_mode) ? load(rdram, object, se::env_mode) : 5u,
+         .prim_min_level = 0xF2,
+         .geometry = 0x1u | ((flags & sf::cull_front) ? 0x200u : 0u) | ((flags & sf::cull_back) ? 0x400u : 0u) |
+                     ((flags & sf::lit) ? 0x20000u : 0u),
+         .sprite = load(rdram, object, se::sprite),
+         .frame_position = load(rdram, object, se::frame_position),
+         .texture_parameter = (flags & sf::texture_parameter_0) ? 0u : 2u,
+         .load_mode = (flags & sf::load_mode_3e) ? 0x3Eu : 3u,
+         .combiner = load(rdram, object, se::combiner),
+         .render_mode = load(rdram, object, se::render_mode),
+         .other_high = 0x2CA0 | 0x80000 | ((flags & sf::two_cycle) ? 0x00100000u : 0u)});
     DisplayListWriter out(rdram, dl);
     out.put(dl::vertex(4, 0, vertices));
     out.put(0x06000204, 0x00000406);  // triangles 0, 1, 2 and 0, 2, 3
@@ -199,11 +169,7 @@ RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t ticks = read_s32(rdram, character_frame::frame_ticks);
     const uint32_t flags = load(rdram, object, se::flags);
     bool ending = false;
-    if (flags & sf::timed) {
-        const int16_t life = static_cast<int16_t>(load(rdram, object, se::life) - ticks);
-        store(rdram, object, se::life, life);
-        ending = life < 0;
-    }
+    if (flags & sf::timed) ending = effect_kit::count_life_down(rdram, object + se::life.offset, ticks);
     // Both handlers run even when the effect is already ending.
     if (const uint8_t k = load(rdram, object, se::motion); k != 0 && !call_kind(rdram, ctx, sd::motion_handlers, k, object)) {
         ending = true;
@@ -215,9 +181,7 @@ RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ending && (flags & sf::fade_alpha_level)) fade(rdram, object, se::alpha_level, life);
     if (!ending && (flags & sf::fade_colour_alpha)) fade(rdram, object, se::colour_alpha, life);
     if (!ending && load(rdram, object, se::frame_speed) != 0) {
-        const uint32_t frames = read_u8(rdram, effect_data::effect_sprites +
-                                                   effect_data::sprite_size * load(rdram, object, se::sprite) +
-                                                   effect_data::sprite_frames);
+        const uint32_t frames = effect_kit::sprite_frame_count(rdram, load(rdram, object, se::sprite));
         ending = effect_kit::step_frame_cycle(rdram, object + se::frame_position, object + se::frame_speed, frames, ticks,
                                               {.ping_pong = (flags & sf::ping_pong) != 0,
                                                .end_past_last = (flags & sf::end_past_last_frame) != 0,

@@ -1,6 +1,7 @@
 // Sprite motion handlers, which move, spin and grow a sprite from values in
 // its tail, and the setters of a live sprite's or decal's handler kinds.
 #include "game/characters/character_frame.h"
+#include "game/effects/decals.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/tables.h"
@@ -76,9 +77,8 @@ RECOMP_FUNC void sprite_set_handler_kinds(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void decal_set_handler_kinds(uint8_t* rdram, recomp_context* ctx) {
-    constexpr uint32_t decal_motion = 0x80, decal_end = 0x81;
-    write_u8(rdram, U32(ctx->r4) + decal_motion, static_cast<uint8_t>(ctx->r5));
-    write_u8(rdram, U32(ctx->r4) + decal_end, static_cast<uint8_t>(ctx->r6));
+    store(rdram, U32(ctx->r4), decal::motion, static_cast<uint8_t>(ctx->r5));
+    store(rdram, U32(ctx->r4), decal::end, static_cast<uint8_t>(ctx->r6));
 }
 
 namespace {

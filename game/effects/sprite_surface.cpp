@@ -21,11 +21,6 @@ using effect_kit::write_v3;
 
 constexpr float lift = 0.5f;  // keeps the gradient-mode quad off the ground
 
-float byte_angle_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, effects_at::cos_byte_angle, angle & 0xFF);
-    return ctx->f0.fl;
-}
-
 struct Basis {
     float s, c, w, h;
 };
@@ -64,6 +59,7 @@ bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis
 
 bool surface_axes(uint8_t* rdram, recomp_context* ctx, vaddr axes, uint32_t angle, float w, float h, vaddr pointer,
                   vaddr packed, uint8_t mode) {
+    using effect_kit::byte_angle_cos;
     const Basis b{byte_angle_cos(rdram, ctx, angle), byte_angle_cos(rdram, ctx, angle - 64), w, h};
     return mode == 0 ? triangle_basis(rdram, ctx, axes, b, packed) : gradient_basis(rdram, ctx, axes, b, pointer, packed);
 }

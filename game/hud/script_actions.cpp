@@ -1,22 +1,19 @@
 // The script action dispatcher's frame and its actions that store operands
-// into the character's record.
+// into the character's record; the actions on services, placement and the
+// player side live in the script_*_actions.cpp files beside it.
 #include "game/hud/script_actions.h"
 
-#include "game/characters/character_record.h"
-#include "game/frame.h"
-#include "game/hud/script_conditions.h"
-#include "game/scripting/script_vm.h"
 #include "game/tables.h"
+#include "script_action_kit.h"
 
 namespace game {
 
 using namespace script_actions;
+using namespace script_action_kit;
 
 namespace {
 
-namespace at = script_conditions_at;
-
-constexpr uint32_t ps_pointer = 0x31C, placement_pointer = 0x144;
+constexpr uint32_t placement_pointer = 0x144;
 constexpr uint32_t flags = 0x25C;
 
 // Codes that store the low byte of op1 into a record byte.
@@ -52,35 +49,6 @@ constexpr uint32_t word_list = 0x2E4, word_list_length = 18;
 constexpr uint32_t marker_bytes = 0x20B, marker_bytes_length = 4;
 constexpr uint32_t eye_bytes = 0x6C, eye_bytes_length = 2;
 constexpr uint32_t face_bytes = 0x68, face_bytes_length = 4;
-
-struct Action {
-    uint8_t* rdram;
-    recomp_context* ctx;
-    vaddr rec;
-    uint32_t code;
-    vaddr block;
-
-    int32_t op(uint32_t n) const { return read_s32(rdram, block + 4 * (n + 1)); }
-    uint32_t uop(uint32_t n) const { return U32(op(n)); }
-    float fixed(uint32_t n) const { return static_cast<float>(op(n)) * (1.0f / 65536.0f); }
-    uint32_t operand_count() const {
-        const int32_t n = read_s32(rdram, script_vm::arg_count) - 2;
-        return n > 0 ? U32(n) : 0;
-    }
-    void word_bits(uint32_t offset, bool set, uint32_t bits) const {
-        const uint32_t v = read_u32(rdram, rec + offset);
-        write_u32(rdram, rec + offset, set ? v | bits : v & ~bits);
-    }
-    void byte_bits(uint32_t offset, bool set, uint32_t bits) const {
-        const uint8_t v = read_u8(rdram, rec + offset);
-        write_u8(rdram, rec + offset, static_cast<uint8_t>(set ? v | bits : v & ~bits));
-    }
-    void byte(uint32_t offset, uint32_t v) const { write_u8(rdram, rec + offset, static_cast<uint8_t>(v)); }
-    // Element i of a byte run of the given length, when i lies in it.
-    void indexed_byte(uint32_t offset, uint32_t length, uint32_t i, uint32_t v) const {
-        if (i < length) byte(offset + i, v);
-    }
-};
 
 bool table_field(const Action& a) {
     for (const ByteField& f : byte_fields) {
@@ -139,7 +107,7 @@ void field_action(const Action& a) {
             a.byte(0x222, a.uop(1));
             break;
         }
-        const int32_t s = S32(call_address(rdram, a.ctx, at::char_slot_by_placement,
+        const int32_t s = S32(call_address(rdram, a.ctx, cond_at::char_slot_by_placement,
                                            a.uop(1) & script_conditions::kind_bits));
         if (s != -1) a.byte(0x222, U32(s));
         break;
@@ -197,7 +165,9 @@ void field_action(const Action& a) {
             if (a.op(i + 1) != keep) write_u32(rdram, rec + word_list + 4 * i, a.uop(i + 1));
         }
         break;
-    default: table_field(a); break;  // 82 and 94 do nothing
+    default:  // 82 and 94 do nothing
+        if (!table_field(a) && !service_action(a) && !placement_action(a)) player_action(a);
+        break;
     }
 }
 
@@ -206,12 +176,12 @@ void field_action(const Action& a) {
 RECOMP_FUNC void func_15097A8C(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t target = U32(ctx->r4), code = U32(ctx->r5);
     const vaddr block = U32(ctx->r6);
-    const vaddr rec = U32(call_address(rdram, ctx, at::char_by_placement_index, target));
+    const vaddr rec = U32(call_address(rdram, ctx, cond_at::char_by_placement_index, target));
     if (rec == 0 || code - 1 >= code_count) {
         ctx->r2 = 0;
         return;
     }
-    field_action(Action{rdram, ctx, rec, code, block});
+    field_action(Action{rdram, ctx, rec, target, code, block});
     ctx->r2 = 1;
 }
 

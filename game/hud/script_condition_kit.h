@@ -27,6 +27,13 @@ struct Question {
     vaddr character(uint32_t n) const;
 };
 
+// A room placement's route points and their count (0 without a route).
+struct Route {
+    vaddr points;
+    uint32_t count;
+};
+Route placement_route(uint8_t* rdram, uint32_t placement_index);
+
 // The answer to a position, marker or route question, or nothing for a code
 // that is not one.
 std::optional<uint32_t> position_answer(const Question& q);

@@ -152,19 +152,7 @@ uint32_t marker_towards_list(const Question& q, const Point& p) {
     return r == no_marker ? U32(no_answer) : marker_id(q.rdram, r);
 }
 
-// The placement's route points and their count (0 without a route).
-struct Route {
-    vaddr points;
-    uint32_t count;
-};
-
-Route route_of(const Question& q) {
-    const uint32_t index = q.u8(placement_index);
-    const vaddr lists = read_u32(q.rdram, route_point_lists), counts = read_u32(q.rdram, route_point_counts);
-    if (!in_ram(lists) || !in_ram(counts)) return {0, 0};
-    const vaddr points = read_u32(q.rdram, lists + 4 * index);
-    return in_ram(points) ? Route{points, read_u8(q.rdram, counts + index)} : Route{0, 0};
-}
+Route route_of(const Question& q) { return placement_route(q.rdram, q.u8(placement_index)); }
 
 // Route point op1 of the placement, or 0 past its points.
 vaddr route_point(const Question& q) {
@@ -285,6 +273,13 @@ std::optional<uint32_t> position_answer(const Question& q) {
     case 238: return behind_point(q, p);
     default: return std::nullopt;
     }
+}
+
+Route placement_route(uint8_t* rdram, uint32_t placement_index) {
+    const vaddr lists = read_u32(rdram, route_point_lists), counts = read_u32(rdram, route_point_counts);
+    if (!in_ram(lists) || !in_ram(counts)) return {0, 0};
+    const vaddr points = read_u32(rdram, lists + 4 * placement_index);
+    return in_ram(points) ? Route{points, read_u8(rdram, counts + placement_index)} : Route{0, 0};
 }
 
 } // namespace game::script_condition_kit

@@ -283,6 +283,13 @@ const FunctionTable all_tables[] = {
     script_condition_functions,
     script_action_functions,
     sprite_surface_functions,
+    decal_functions,
+    decal_placement_functions,
+    surface_mark_functions,
+    bot_board_functions,
+    bot_sight_functions,
+    bot_flight_functions,
+    bot_takeover_functions,
 };
 } // namespace
 

@@ -1,10 +1,13 @@
 // prism-pack: opens a texture pack as the texture cache would (a regular
 // file is a zip archive, a folder a folder pack), reads and resolves its
 // "prism.json", and tells for each hash given which file replaces it.
+// With --load, loads the packs in the order given into the texture cache on
+// the first Vulkan device and tells what each pack brought.
 //
 //   prism-pack <pack> [hash ...]
+//   prism-pack --load <pack> [pack ...]
 //
-// Exit status 1 when the pack cannot be opened or listed or its database
+// Exit status 1 when a pack cannot be opened or listed or its database
 // cannot be read.
 #include <cctype>
 #include <cstdio>
@@ -16,8 +19,11 @@
 #include <nlohmann/json.hpp>
 
 #include "prism/dds.h"
+#include "prism/frame/queue_worker.h"
 #include "prism/packs/file_system.h"
 #include "prism/packs/replacement_database.h"
+#include "prism/texture_cache.h"
+#include "rhi/vulkan.h"
 
 namespace {
 
@@ -112,15 +118,44 @@ int run(int argc, char** argv) {
     return 0;
 }
 
+int loadPacks(int count, char** paths) {
+    auto renderInterface = rhi::CreateVulkanInterface();
+    std::unique_ptr<rhi::RenderDevice> device = renderInterface ? renderInterface->createDevice() : nullptr;
+    if (!device) {
+        std::fprintf(stderr, "prism-pack: no usable graphics device\n");
+        return 1;
+    }
+    QueueWorker direct(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+    QueueWorker copy(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+    std::vector<ReplacementSource> sources;
+    for (int i = 0; i < count; i++) sources.push_back({paths[i], ""});
+    // No texture is uploaded, so no decoding shader is needed.
+    TextureCache cache(&direct, &copy, TextureCache::streamThreadCount(std::thread::hardware_concurrency()), nullptr);
+    if (!cache.loadReplacementDirectories(sources)) return 1;
+
+    std::lock_guard lock(cache.textureMapMutex);
+    const ReplacementMap& packs = cache.textureMap.replacementMap;
+    std::printf("hash versions:");
+    for (uint32_t version : packs.hashVersions) std::printf(" %u", version);
+    std::printf("\nlow-mip textures: %zu\n", packs.lowMipCacheTextures.size());
+    for (size_t i = 0; i < sources.size(); i++) {
+        std::printf("%s: hash version %u, %zu entries\n", sources[i].path.c_str(), packs.databaseHashVersions[i],
+                    packs.resolvedPathMaps[i].size());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: prism-pack <pack folder or archive> [hash ...]\n");
+    if (argc < 2 || (std::string(argv[1]) == "--load" && argc < 3)) {
+        std::fprintf(stderr, "usage: prism-pack <pack folder or archive> [hash ...]\n"
+                             "       prism-pack --load <pack> [pack ...]\n");
         return 2;
     }
     // A damaged pack may claim sizes no buffer can have.
     try {
+        if (std::string(argv[1]) == "--load") return loadPacks(argc - 2, argv + 2);
         return run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "prism-pack: %s\n", e.what());

@@ -6,27 +6,14 @@
 // its time follows the stale count, not the slot count.
 #include <benchmark/benchmark.h>
 
-#include "prism/frame/queue_worker.h"
 #include "prism/texture_cache.h"
-#include "shaders/shader_library.h"
-#include "support/software_device.h"
+#include "texture_cache_device.h"
 
 namespace {
 
 using namespace Prism;
 
-struct Device : bench::SoftwareDevice {
-    std::unique_ptr<ShaderLibrary> library;
-    std::unique_ptr<QueueWorker> direct, copy;
-
-    Device() {
-        if (!device) return;
-        library = std::make_unique<ShaderLibrary>(false, false);
-        library->setupCommonShaders(renderInterface.get(), device.get());
-        direct = std::make_unique<QueueWorker>(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
-        copy = std::make_unique<QueueWorker>(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
-    }
-};
+using Device = bench::TextureCacheDevice;
 
 void BM_ThousandUploads(benchmark::State& state) {
     static Device d;

@@ -280,5 +280,12 @@ extern const FunctionTable mp_hud_functions;
 extern const FunctionTable script_condition_functions;
 extern const FunctionTable script_action_functions;
 extern const FunctionTable sprite_surface_functions;
+extern const FunctionTable decal_functions;
+extern const FunctionTable decal_placement_functions;
+extern const FunctionTable surface_mark_functions;
+extern const FunctionTable bot_board_functions;
+extern const FunctionTable bot_sight_functions;
+extern const FunctionTable bot_flight_functions;
+extern const FunctionTable bot_takeover_functions;
 
 } // namespace game

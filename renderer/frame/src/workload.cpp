@@ -47,6 +47,7 @@ void DrawData::reset() {
                        &worldVertexStarts})
         list->push_back(0);
     viewportOrigins.push_back(0);
+    texcoordWrap = {DefaultTexcoordWrap, DefaultTexcoordWrap};
 }
 
 bool DrawCall::textureStateEquals(const DrawCall& other) const {

@@ -54,33 +54,53 @@ constexpr UploadRow uploadRows[] = {
 };
 static_assert(std::size(uploadRows) == 27);
 
-} // namespace
+struct ListView {
+    const void* data;
+    uint64_t stride;
+};
 
-void Workload::uploadDrawData(QueueWorker* worker, BufferUploader* uploader) {
-    struct ListView {
-        const void* data;
-        uint64_t stride;
-    };
+std::array<ListView, DrawRangeIndex::Count> listViews(const DrawData& drawData) {
     std::array<ListView, DrawRangeIndex::Count> lists;
     size_t index = 0;
     drawData.forEachCountedList([&](const auto& list) {
         lists[index++] = {list.data(), sizeof(typename std::decay_t<decltype(list)>::value_type)};
     });
+    return lists;
+}
 
+BufferUpload uploadEntry(const UploadRow& row, const ListView& list, const DrawRange& elements,
+                         DrawBuffer& destination) {
+    BufferUpload entry;
+    entry.source = list.data;
+    entry.range = elements;
+    entry.stride = list.stride;
+    entry.bufferFlags = row.flags;
+    for (Format format : row.views) {
+        if (format != Format::UNKNOWN) entry.viewFormats[entry.viewFormatCount++] = format;
+    }
+    entry.destination = &destination;
+    return entry;
+}
+
+} // namespace
+
+BufferUpload drawListUpload(Workload& workload, uint32_t range, const DrawRange& elements) {
+    for (const UploadRow& row : uploadRows) {
+        if (row.range == range) {
+            return uploadEntry(row, listViews(workload.drawData)[range], elements, workload.drawBuffers[row.slot]);
+        }
+    }
+    return {};
+}
+
+void Workload::uploadDrawData(QueueWorker* worker, BufferUploader* uploader) {
+    const std::array<ListView, DrawRangeIndex::Count> lists = listViews(drawData);
     const bool raytracing = worker->device->getCapabilities().raytracing;
     std::array<BufferUpload, std::size(uploadRows)> entries;
     for (size_t i = 0; i < entries.size(); i++) {
         const UploadRow& row = uploadRows[i];
-        BufferUpload& entry = entries[i];
-        entry.source = lists[row.range].data;
-        entry.range = drawRanges[row.range];
-        entry.stride = lists[row.range].stride;
-        entry.bufferFlags = row.flags;
-        if (row.range == DrawRangeIndex::FaceIndices && raytracing) entry.bufferFlags |= Flag::RT_INPUT;
-        for (Format format : row.views) {
-            if (format != Format::UNKNOWN) entry.viewFormats[entry.viewFormatCount++] = format;
-        }
-        entry.destination = &drawBuffers[row.slot];
+        entries[i] = uploadEntry(row, lists[row.range], drawRanges[row.range], drawBuffers[row.slot]);
+        if (row.range == DrawRangeIndex::FaceIndices && raytracing) entries[i].bufferFlags |= Flag::RT_INPUT;
     }
     uploader->submit(worker, entries);
 }

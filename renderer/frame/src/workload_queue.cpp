@@ -3,6 +3,7 @@
 
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
+#include "prism/framebuffers/game_frame_matcher.h"
 #include "prism/host_values.h"
 #include "shaders/shader_library.h"
 
@@ -27,6 +28,11 @@ void WorkloadQueue::setup(const External& external) {
         ext.shaderLibrary != nullptr && ext.textureCache != nullptr && ext.uploaderC != nullptr) {
         ownedRenderer = std::make_unique<WorkloadRenderer>(ext.workloadWorker, ext.shaderLibrary);
         ext.frameRenderer = ownedRenderer.get();
+    }
+    if (ext.gameFrameMatching == nullptr && ext.device != nullptr && ext.workloadWorker != nullptr &&
+        ext.uploaderB != nullptr) {
+        ownedMatching = std::make_unique<GameFrameMatcher>();
+        ext.gameFrameMatching = ownedMatching.get();
     }
     threadRunning.store(true);
     ring.start();

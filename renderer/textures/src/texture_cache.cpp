@@ -10,8 +10,10 @@
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
 #include "prism/framebuffers/descriptor_sets.h"
+#include "replacement_batch.h"
 #include "shaders/library_constants.h"
 #include "shaders/shader_library.h"
+#include "stream_thread.h"
 
 namespace Prism {
 namespace {
@@ -40,7 +42,9 @@ uint64_t TextureCache::memoryLimitFor(const rhi::RenderDeviceDescription& device
 
 TextureCache::TextureCache(QueueWorker* directWorker, QueueWorker* copyWorker, uint32_t threadCount,
                            const ShaderLibrary* shaderLibrary)
-    : shaderLibrary(shaderLibrary), directWorker(directWorker), copyWorker(copyWorker), streamThreads(threadCount) {
+    : shaderLibrary(shaderLibrary), directWorker(directWorker), copyWorker(copyWorker) {
+    loaderCommandList = copyWorker->commandQueue->createCommandList(rhi::RenderCommandListType::COPY);
+    loaderCommandFence = copyWorker->device->createCommandFence();
     copyToDirectSemaphore = directWorker->device->createCommandSemaphore();
     rhi::RenderPoolDesc pool;
     pool.heapType = rhi::RenderHeapType::UPLOAD;
@@ -48,9 +52,13 @@ TextureCache::TextureCache(QueueWorker* directWorker, QueueWorker* copyWorker, u
     pool.allowOnlyBuffers = true;
     uploadBufferPool = directWorker->device->createPool(pool);
     uploadThread = std::thread(&TextureCache::uploadThreadLoop, this);
+    activeStreamThreads = int32_t(threadCount);
+    for (uint32_t i = 0; i < threadCount; i++) streamThreads.push_back(std::make_unique<StreamThread>(this));
 }
 
 TextureCache::~TextureCache() {
+    waitForStreams(true);
+    streamThreads.clear();
     {
         std::lock_guard lock(uploadMutex);
         uploadThreadRunning = false;
@@ -200,16 +208,33 @@ TextureUploadCounts TextureCache::uploadCounts() {
 void TextureCache::uploadThreadLoop() {
     Thread::setCurrentThreadName("Prism Texture");
     std::vector<TextureUpload> batch;
+    ReplacementBatch replacements;
     while (true) {
         {
             std::unique_lock lock(uploadMutex);
-            uploadQueueChanged.wait(lock, [this] { return !uploadThreadRunning || !uploadQueue.empty(); });
+            const auto idle = [this] {
+                return uploadQueue.empty() && pendingReplacementChecks.empty() && streamResults.empty();
+            };
+            uploadQueueChanged.wait(lock, [&] { return !uploadThreadRunning || !idle(); });
             // Once stopped, the thread still handles what was queued before.
-            if (uploadQueue.empty()) return;
+            if (idle()) return;
             batch = uploadQueue; // the entries stay queued until their textures are in the map
             counts.uploadsTaken += batch.size();
+            replacements.checks = std::move(pendingReplacementChecks);
+            pendingReplacementChecks.clear();
+            replacements.streamResults = std::move(streamResults);
+            streamResults.clear();
         }
-        uploadBatch(batch);
+        // The batch reads replacement textures until it has published them:
+        // a clear meanwhile defers their deletion until it is done.
+        incrementLockCounter();
+        takeStreamResults(replacements);
+        if (batch.empty() && replacements.empty()) {
+            decrementLockCounter();
+            continue;
+        }
+        uploadBatch(batch, replacements);
+        decrementLockCounter();
         {
             std::lock_guard lock(uploadMutex);
             uploadQueue.erase(uploadQueue.begin(), uploadQueue.begin() + ptrdiff_t(batch.size()));
@@ -234,7 +259,7 @@ void TextureCache::growUploadResources(size_t count) {
     counts.descriptorSets += addedSets;
 }
 
-void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads) {
+void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads, ReplacementBatch& replacements) {
     growUploadResources(uploads.size());
     std::vector<std::pair<uint64_t, std::unique_ptr<Texture>>> made;
     std::vector<rhi::RenderTextureBarrier> beforeCopy, beforeDecode, afterDecode;
@@ -290,7 +315,14 @@ void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads) {
         beforeDecode.push_back(rhi::RenderTextureBarrier::Layout(texture.texture.get(), rhi::RenderTextureLayout::GENERAL));
         decoded.push_back(i);
     }
-    // Replacement look-ups and stream results of loaded packs join the batch here.
+    {
+        std::lock_guard lock(textureMapMutex);
+        for (const auto& [hash, texture] : made) {
+            findReplacement(hash, texture->width, texture->height, texture->tlut, texture->loadTile,
+                            texture->bytesTMEM, texture->decodeTMEM, replacements.checks, 0);
+        }
+        resolveChecks(replacements);
+    }
     copyList->end();
     rhi::RenderCommandSemaphore* semaphore = copyToDirectSemaphore.get();
     const rhi::RenderCommandList* copyLists[] = {copyList};
@@ -318,11 +350,14 @@ void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads) {
         afterDecode.push_back(rhi::RenderTextureBarrier::Layout(texture.texture.get(), rhi::RenderTextureLayout::SHADER_READ));
     }
     recordBarriers(directList, rhi::RenderBarrierStage::GRAPHICS_AND_COMPUTE, afterDecode);
+    recordBarriers(directList, rhi::RenderBarrierStage::GRAPHICS_AND_COMPUTE, replacements.finalBarriers);
     directList->end();
     const rhi::RenderCommandList* directLists[] = {directList};
     directWorker->commandQueue->executeCommandLists(directLists, 1, &semaphore, 1, nullptr, 0,
                                                     directWorker->commandFence.get());
     directWorker->wait();
+    replacementUploadBuffers.clear();
+    replacements.finalBarriers.clear();
 
     // Published only now, so a texture found in the map has its contents.
     std::lock_guard lock(textureMapMutex);
@@ -330,7 +365,7 @@ void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads) {
         const uint64_t creationFrame = texture->creationFrame;
         textureMap.add(hash, creationFrame, std::move(texture));
     }
-    textureMap.replacementMap.evict(textureMap.deletionList);
+    applyAssignments(replacements);
 }
 
 } // namespace Prism

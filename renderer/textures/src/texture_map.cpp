@@ -74,6 +74,15 @@ void ReplacementMap::clear(TextureList& deleted) {
     evictableTextures.clear();
     lowMipCacheTextures.clear();
     hashVersions.clear();
+    fileSystems.clear();
+    resolvedPathMaps.clear();
+    databaseHashVersions.clear();
+    requestedPaths.clear();
+    streamPendingMaps.clear();
+    sources.clear();
+    database = {};
+    databaseEditable = false;
+    generation++;
     usedMemory = 0;
     cachedMemory = 0;
 }

@@ -7,6 +7,7 @@
 #include "game/audio/data_cache.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
+#include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "support/audio_fixture.h"
 #include "support/cartridge.h"
@@ -17,6 +18,7 @@ namespace {
 using game::vaddr;
 using namespace game::audio;
 namespace rec = audio_data_record;
+namespace cache = audio_data_cache;
 namespace at = game::audio_at;
 
 class AudioDataCache : public test::AudioFixture {
@@ -256,6 +258,19 @@ TEST_F(AudioDataCache, ReferencesOfTokensAndForeignWordsAreIgnored) {
     EXPECT_EQ(get(resident_slot), resident);
     write_u32(resident_slot, 0);
     EXPECT_EQ(get(resident_slot), 0u);
+}
+
+TEST_F(AudioDataCache, RetiringGivesTheTokenBackAndATokenStopsTheGame) {
+    const vaddr slot = loaded(0x1000, 1);
+    const vaddr r = read_u32(slot);
+    EXPECT_FALSE(stop_of([&] { call(game::sample_cache_retire, r); }));
+    EXPECT_EQ(read_u32(slot), test::load_token(0x1000, 32));
+    EXPECT_EQ(list(cache::idle), std::vector<vaddr>{r});
+
+    const auto stop = stop_of([&] { call(game::sample_cache_retire, test::load_token(0x2000, 32)); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(read_u32(game::run_phase), 0x0F000004u);
+    EXPECT_EQ(stop->caller, at::audio_data_release_free);
 }
 
 TEST_F(AudioDataCache, AHostileTableRecordStaysInsideItsBuffer) {

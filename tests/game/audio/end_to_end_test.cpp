@@ -1,17 +1,29 @@
 // The synthesizer and the microcode together: a player starts one voice
 // (a looping ADPCM sine) and later stops it; every frame's command list runs
-// as an audio task. With FENNIK_TEST_WAV naming a file, the samples are
-// written there as a WAV file to listen to.
+// as an audio task. Then the whole road of a sound effect: the sound system
+// started from a synthetic cartridge, a sound played and stopped by the
+// sound manager, the frames built and run as the audio thread does and
+// their samples taken by the host. With FENNIK_TEST_WAV naming a file, the
+// samples are written there as a WAV file to listen to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
+#include "game/audio/audio_frames.h"
+#include "game/audio/audio_start.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/sound_rooms.h"
+#include "game/kernel/scheduler.h"
 #include "game/rsp/ucode.h"
+#include "osemu/audio.h"
+#include "osemu/callbacks.h"
 #include "recomp/rsp.h"
 #include "support/ucode_data.h"
+#include "start_fixture.h"
 #include "synth_fixture.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -23,27 +35,22 @@ constexpr uint32_t frame_samples = 736;
 constexpr double source_period = 32.0;  // samples of the sine in the wave table
 constexpr float pitch = 0.75f;
 
-recomp::RspUcodeFunc* audio_microcode(const OSTask* task) { return task->type == 2 ? game::audio_ucode_dispatch : nullptr; }
-
-void write_wav(const char* path, const std::vector<int16_t>& interleaved) {
-    std::ofstream out(path, std::ios::binary);
-    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t bytes = static_cast<uint32_t>(2 * interleaved.size());
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(interleaved.data()), bytes);
+// The frequency of a sine by its zero crossings.
+double crossing_frequency(const std::vector<int16_t>& wave) {
+    int crossings = 0;
+    for (size_t i = 1; i < wave.size(); i++) {
+        if ((wave[i - 1] < 0) != (wave[i] < 0)) crossings++;
+    }
+    return crossings / 2.0 / (static_cast<double>(wave.size()) / rate);
 }
+
+int peak_of(const std::vector<int16_t>& wave) {
+    int peak = 0;
+    for (int16_t s : wave) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+recomp::RspUcodeFunc* audio_microcode(const OSTask* task) { return task->type == 2 ? game::audio_ucode_dispatch : nullptr; }
 
 class SynthEndToEnd : public audio_test::SynthFixture {
 protected:
@@ -104,7 +111,7 @@ protected:
 
 TEST_F(SynthEndToEnd, AVoicePlaysItsPitchAndStops) {
     for (int f = 0; f < 14; f++) run_frame();
-    if (const char* path = std::getenv("FENNIK_TEST_WAV")) write_wav(path, samples);
+    if (const char* path = std::getenv("FENNIK_TEST_WAV")) audio_test::write_wav(path, samples, rate);
     ASSERT_EQ(ticks > stop_tick, true);
     ASSERT_GT(stop_time, 2000u);
 
@@ -112,23 +119,13 @@ TEST_F(SynthEndToEnd, AVoicePlaysItsPitchAndStops) {
     // (pan gains 64 and 63).
     const size_t played_to = stop_time - stop_time % 184;
     for (size_t chunk = 184; chunk + 184 <= played_to; chunk += 184) {
-        const std::vector<int16_t> part = left(chunk, chunk + 184);
-        int peak = 0;
-        for (int16_t s : part) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_GT(peak, 4000) << "chunk at " << chunk;
+        EXPECT_GT(peak_of(left(chunk, chunk + 184)), 4000) << "chunk at " << chunk;
         EXPECT_NEAR(samples[2 * chunk + 50], samples[2 * chunk + 51], std::abs(samples[2 * chunk + 50]) * 0.02 + 2);
     }
 
     // The frequency by zero crossings: the table's sine at the pitch.
-    const std::vector<int16_t> playing = left(368, played_to - 184);
-    int crossings = 0;
-    for (size_t i = 1; i < playing.size(); i++) {
-        if ((playing[i - 1] < 0) != (playing[i] < 0)) crossings++;
-    }
-    const double seconds = static_cast<double>(playing.size()) / rate;
-    const double frequency = crossings / 2.0 / seconds;
     const double expected = rate / source_period * pitch;
-    EXPECT_NEAR(frequency, expected, expected * 0.01);
+    EXPECT_NEAR(crossing_frequency(left(368, played_to - 184)), expected, expected * 0.01);
 
     // Silence from the chunk after the stop.
     const size_t silent_from = played_to + 2 * 184;
@@ -136,6 +133,116 @@ TEST_F(SynthEndToEnd, AVoicePlaysItsPitchAndStops) {
         ASSERT_EQ(samples[2 * i], 0) << "sample " << i;
         ASSERT_EQ(samples[2 * i + 1], 0) << "sample " << i;
     }
+}
+
+// What reaches the host, as left and right.
+std::vector<int16_t> heard;
+
+void record_samples(int16_t* samples, uint32_t count) {
+    // Two samples a host word, swapped within it.
+    for (uint32_t i = 0; i + 1 < count; i += 2) {
+        heard.push_back(samples[i + 1]);
+        heard.push_back(samples[i]);
+    }
+}
+
+class AudioEndToEnd : public audio_test::AudioStartUp {
+protected:
+    static constexpr uint32_t sound_frames = 16;  // 256 samples: 8 periods of the sine
+    // A volume group the room set-up puts at the room's level at once.
+    static constexpr uint32_t group = 2, room_level = 23000;
+
+    void SetUp() override {
+        AudioStartUp::SetUp();
+        recomp::set_rsp_microcode_lookup(audio_microcode);
+        test::ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
+        for (uint32_t bus = 0; bus < 2; bus++) {
+            for (uint32_t i = 0; i < 10; i++) {
+                write_u32(game::audio_at::fx_param_lists + 264 * bus + 4 * i, test::planted::default_fx_params[i]);
+            }
+        }
+        neighbours.fake(game::audio_ext::atan2f_positive,
+                        [](uint8_t*, recomp_context* c) { c->f0.fl = std::atan2(c->f12.fl, c->f14.fl); });
+        heard.clear();
+        // Nothing queued ahead: every frame has the normal size.
+        osemu::set_callbacks({}, {}, {record_samples, [] { return 0u; }, nullptr}, {}, {}, {}, {}, {});
+
+        // A looping sine, its sound record in the records part and its
+        // frames in the samples part.
+        test::LoopSpec loop{.start = 0, .end = 16 * sound_frames, .count = -1};
+        for (uint32_t i = 0; i < 16; i++) loop.state[i] = static_cast<int16_t>(audio_test::sine_nibble(i) * 2048);
+        const test::Bytes sound = test::sound_block({
+            .envelope = {.attack = 0, .decay = 0xFFFFFFFF, .release = 0},
+            .key_map = {.key_min = group, .key_max = 0, .key_base = 60},
+            .wave = {.base = 0, .length = 9 * sound_frames, .type = 0, .loop = loop},
+        });
+        put_sound_bank(std::vector<uint32_t>(150, 64), {test::load_token(0, static_cast<uint32_t>(sound.size()))}, sound,
+                       audio_test::sine_frames(sound_frames));
+        call(game::sound_init);
+        call(game::sound_level_setup, 1u);
+    }
+    void TearDown() override {
+        osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
+        recomp::set_rsp_microcode_lookup(nullptr);
+        AudioStartUp::TearDown();
+    }
+
+    // One audio frame as the audio thread runs it: the record by frame
+    // number, the frame two back handed out; the scheduler prepares the
+    // task and the RSP runs it.
+    void run_frames(uint32_t count) {
+        for (uint32_t f = 0; f < count; f++) {
+            const uint32_t n = read_u32(game::audio_at::audio_frame_counter);
+            const vaddr record = frame_record(n % 3);
+            const vaddr previous = built.size() >= 2 ? built[built.size() - 2] : 0;
+            ASSERT_EQ(U32(call(game::audio_frame_build, record, previous)), 1u);
+            built.push_back(record);
+            const vaddr task = U32(call(game::sp_task_prepare, record + audio_frame_record::task + game::sched::task_rsp));
+            ASSERT_TRUE(recomp::run_rsp_task(rdram, reinterpret_cast<OSTask*>(rdram + (task - 0x80000000u))));
+        }
+    }
+    std::vector<int16_t> side(size_t from, size_t to, uint32_t which) {
+        std::vector<int16_t> out;
+        for (size_t i = from; i < to && 2 * i + which < heard.size(); i++) out.push_back(heard[2 * i + which]);
+        return out;
+    }
+
+    std::vector<vaddr> built;
+};
+
+TEST_F(AudioEndToEnd, ASoundEffectReachesTheHostAtItsPitchAndLevelAndStops) {
+    constexpr uint32_t volume = 0x4000, pan = 32;
+    constexpr int32_t cents = 700;
+    run_frames(2);
+    const uint16_t handle = static_cast<uint16_t>(call(game::sound_play, 1u, volume, pan, static_cast<uint32_t>(cents), 0u));
+    ASSERT_NE(handle, 0u);
+    run_frames(12);
+    call(game::sound_stop, uint32_t{handle});
+    run_frames(6);
+    if (const char* path = std::getenv("FENNIK_TEST_WAV")) audio_test::write_wav(path, heard, rate);
+
+    // 18 frames handed out (the last two are still on their way), normal size.
+    ASSERT_EQ(heard.size(), 2u * 18 * frame_samples);
+    const std::vector<int16_t> left = side(0, heard.size() / 2, 0), right = side(0, heard.size() / 2, 1);
+    const auto onset = std::find_if(left.begin(), left.end(), [](int16_t s) { return s != 0; }) - left.begin();
+    EXPECT_GE(onset, 2 * static_cast<long>(frame_samples)) << "silent until the sound starts";
+    ASSERT_LT(onset, 6 * static_cast<long>(frame_samples)) << "the sound started within a few frames";
+
+    // Steady playing: four frames from the second after the onset.
+    const size_t from = onset + 2 * frame_samples, to = from + 4 * frame_samples;
+    const double expected = rate / source_period * std::pow(2.0, cents / 1200.0);
+    EXPECT_NEAR(crossing_frequency(side(from, to, 0)), expected, expected * 0.01);
+    EXPECT_NEAR(crossing_frequency(side(from, to, 1)), expected, expected * 0.01);
+    // The level: the sine's 7 × 2,048 at the volume and the group's level,
+    // each side by its pan gain.
+    const double full = 7 * 2048.0 * volume / 32768.0 * room_level / 32767.0;
+    EXPECT_NEAR(peak_of(side(from, to, 0)), full * test::planted::pan_gain(pan) / 32768.0, full * 0.02);
+    EXPECT_NEAR(peak_of(side(from, to, 1)), full * test::planted::pan_gain(127 - pan) / 32768.0, full * 0.02);
+
+    // Silence once the stop has gone through.
+    const std::vector<int16_t> last = side(heard.size() / 2 - 2 * frame_samples, heard.size() / 2, 0);
+    EXPECT_EQ(peak_of(last), 0);
+    EXPECT_EQ(peak_of(side(heard.size() / 2 - 2 * frame_samples, heard.size() / 2, 1)), 0);
 }
 
 } // namespace

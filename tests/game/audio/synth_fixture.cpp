@@ -10,23 +10,18 @@ namespace audio_test {
 
 using namespace game::audio;
 
-namespace {
-
-// A sine of period 32 samples in 4-bit nibbles at scale 11, no prediction.
-int nibble(uint32_t n) { return static_cast<int>(std::lround(7 * std::sin(2 * M_PI * (n + 0.5) / 32.0))); }
+int sine_nibble(uint32_t n) { return static_cast<int>(std::lround(7 * std::sin(2 * M_PI * (n + 0.5) / 32.0))); }
 
 std::vector<uint8_t> sine_frames(uint32_t frames) {
     std::vector<uint8_t> bytes;
     for (uint32_t f = 0; f < frames; f++) {
         bytes.push_back(11 << 4);
         for (uint32_t i = 0; i < 16; i += 2) {
-            bytes.push_back(static_cast<uint8_t>((nibble(16 * f + i) & 15) << 4 | (nibble(16 * f + i + 1) & 15)));
+            bytes.push_back(static_cast<uint8_t>((sine_nibble(16 * f + i) & 15) << 4 | (sine_nibble(16 * f + i + 1) & 15)));
         }
     }
     return bytes;
 }
-
-} // namespace
 
 void SynthFixture::SetUp() {
     AudioFixture::SetUp();
@@ -86,7 +81,7 @@ vaddr SynthFixture::wave_table(const WaveSpec& spec) {
     if (spec.loop_count != 0) {
         test::LoopSpec loop{.start = spec.loop_start, .end = spec.loop_end, .count = spec.loop_count};
         // The decoder resumes the loop with the samples of its first frame.
-        for (uint32_t i = 0; i < 16; i++) loop.state[i] = static_cast<int16_t>(nibble((spec.loop_start & ~15u) + i) * 2048);
+        for (uint32_t i = 0; i < 16; i++) loop.state[i] = static_cast<int16_t>(sine_nibble((spec.loop_start & ~15u) + i) * 2048);
         table.loop = loop;
     }
     const vaddr at = place(test::wave_table_block(table));

@@ -37,6 +37,11 @@ struct WaveSpec {
     uint32_t extra_bytes = 0;  // added to the length (not a whole frame)
 };
 
+// A sine of period 32 samples in 4-bit nibbles at scale 11 (amplitude 7 ×
+// 2,048), no prediction: nibble n, and the 9-byte ADPCM frames of 16 each.
+int sine_nibble(uint32_t n);
+std::vector<uint8_t> sine_frames(uint32_t frames);
+
 class SynthFixture : public test::AudioFixture {
 protected:
     // The DMA set-up, DMA and release routines the synthesizer is given.

@@ -1,21 +1,10 @@
 // The script action dispatcher's frame and its record-field actions: each
 // action as a row of operands and the record bytes it leaves.
-#include "script_command_fixture.h"
+#include "script_actions_fixture.h"
 
 namespace {
 
 using namespace test::script_cmd;
-
-class ScriptActions : public ScriptCommandTest {
-protected:
-    // The character's record and the memory on either side of it.
-    std::vector<uint8_t> snapshot() {
-        std::vector<uint8_t> bytes;
-        for (vaddr a = rec - 0x40; a < rec + game::character_record::size + 0x40; a++) bytes.push_back(read_u8(a));
-        return bytes;
-    }
-    float f32(vaddr a) { return std::bit_cast<float>(read_u32(a)); }
-};
 
 TEST_F(ScriptActions, FrameRefusesOutsideCodesAndMissingCharacters) {
     const auto before = snapshot();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "prism/frame/workload_queue.h"
+#include "prism/framebuffers/game_frame_matcher.h"
 #include "prism/host_values.h"
 
 namespace {
@@ -27,6 +28,7 @@ struct RenderedFrame {
     RenderTargetKey keyA;
     int32_t keyAPair;
     bool keyBDiffers;
+    bool previousMatched;
 };
 
 // Records every frame; optionally moves the injected clock on and runs an
@@ -43,7 +45,7 @@ struct RecordingRenderer : WorkloadFrameRenderer {
         {
             std::lock_guard lock(mutex);
             frames.push_back({f.workloadIndex, f.previousWeight, f.currentWeight, f.targetIndex, f.target != nullptr,
-                              f.keyA, f.keyAPair, f.keyBDiffers});
+                              f.keyA, f.keyAPair, f.keyBDiffers, f.flags.previousMatched});
             n = frames.size();
         }
         if (clockMicros != nullptr) {
@@ -109,7 +111,7 @@ struct WorkloadQueueFixture : ::testing::Test {
     void TearDown() override { host_values::photo_mode_open.store(0); }
 
     // targetRate 0 keeps the game's own rate.
-    void start(uint32_t targetRate, bool injectedClock = false) {
+    void start(uint32_t targetRate, bool injectedClock = false, GameFrameMatching* matching = nullptr) {
         UserConfiguration user;
         user.refreshRate = targetRate != 0 ? UserConfiguration::RefreshRate::Manual
                                            : UserConfiguration::RefreshRate::Original;
@@ -119,6 +121,7 @@ struct WorkloadQueueFixture : ::testing::Test {
         WorkloadQueue::External ext;
         ext.sharedState = &shared;
         ext.frameRenderer = &renderer;
+        ext.gameFrameMatching = matching;
         if (injectedClock) {
             renderer.clockMicros = &clockMicros;
             ext.clock = [this] { return TimePoint(std::chrono::microseconds(clockMicros.load())); };
@@ -217,6 +220,43 @@ TEST_F(WorkloadQueueFixture, ThirtyAtSixtyRendersTheSharedFrameThenOneInterpolat
     EXPECT_FALSE(shared.currentPresentFrames().finished);
     EXPECT_EQ(shared.targetRate, 60u);
     EXPECT_EQ(shared.gameRefreshRate.load(), 30u);
+}
+
+TEST_F(WorkloadQueueFixture, GameFramesAreMatchedOnlyWhenTheDisplayOutrunsTheGame) {
+    // A world transform with an id that moves from workload to workload.
+    const auto movingWorld = [](Workload& w) {
+        w.resetDrawData();
+        MatrixGroup g;
+        g.id = 5;
+        g.order = 0;
+        w.drawData.matrixGroups.push_back(g);
+        w.drawData.worldTransforms.push_back(translationMatrix({float(w.submissionIndex), 0, 0, 1}));
+        w.drawData.worldMatrixGroups.push_back(1);
+    };
+    for (const uint32_t targetRate : {60u, 0u}) {
+        SCOPED_TRACE(targetRate);
+        queue = std::make_unique<WorkloadQueue>();
+        renderer.frames.clear();
+        GameFrameMatcher matcher;
+        trackShown(ShownAddress);
+        InstantPresenter presenter(shared);
+        start(targetRate, false, &matcher);
+        submit(30, movingWorld);
+        const uint64_t last = submit(30, movingWorld);
+        finish(last);
+        const auto frames = renderer.snapshot();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_FALSE(frames.front().previousMatched);
+        EXPECT_EQ(frames.back().previousMatched, targetRate != 0);
+        const GameFrame& current = matcher.frames[queue->currentGameFrame];
+        EXPECT_EQ(current.matched, targetRate != 0);
+        const WorkloadMatch& record = current.workloadMatches[current.workloadIndices.front()];
+        EXPECT_EQ(record.hasPrevious, targetRate != 0);
+        if (targetRate != 0) {
+            EXPECT_TRUE(record.worldMatches[1].matched);
+        }
+        queue->shutdown();
+    }
 }
 
 TEST_F(WorkloadQueueFixture, InterpolationNeedsAShownTargetAFasterDisplayAndNoPhotoMode) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "low_mip_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "support/zip_writer.h"
@@ -99,6 +101,34 @@ TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_EQ(run_tool(folder, {}).status, 2);
+}
+
+// --load: the packs through the texture cache on the first device.
+TEST(PrismPackTool, LoadsPacksThroughTheTextureCache) {
+    test::TempFolder folder;
+    fs::create_directories(folder / "a" / "tex");
+    test::write_text(folder / "a" / "prism.json", database);
+    test::write_text(folder / "a" / "tex" / "a.dds", dxt1_header());
+    test::write_text(folder / "a" / "b.png", "not read at load");
+    const std::vector<uint8_t> lowMips = test::low_mip_file({test::rgba_low_mip("b.png", 2, 1)});
+    test::write_text(folder / "a" / "prism-low-mip-cache.bin", std::string(lowMips.begin(), lowMips.end()));
+    fs::create_directories(folder / "b");
+    test::write_text(folder / "b" / "prism.json", R"({"configuration": {"hashVersion": 5}})");
+
+    // The software driver keeps allocations for the life of the process,
+    // which a sanitizer build of the tool would report as leaks; the cache's
+    // own code is leak-checked in process by the texture-pack tests.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const ToolRun loaded = run_tool(folder, {"--load", (folder / "a").string(), (folder / "b").string()});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, "hash versions: 4 5\nlow-mip textures: 1\n" + (folder / "a").string() +
+                              ": hash version 4, 2 entries\n" + (folder / "b").string() + ": hash version 5, 0 entries\n");
+
+    const ToolRun missing = run_tool(folder, {"--load", (folder / "a").string(), (folder / "missing").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Failed to identify what type of filesystem the path is.\n");
+    EXPECT_EQ(run_tool(folder, {"--load"}).status, 2);
+    unsetenv("ASAN_OPTIONS");
 }
 
 } // namespace

@@ -339,6 +339,7 @@ TEST(TextureMapProperties, RandomSequencesKeepThePoolConsistent) {
                 if (random() % 10 == 0) {
                     map.clearReplacements();
                     pool.clear(map.deletionList);
+                    pool.requestedPaths.resize(2); // as the next load makes them
                 }
                 break;
             case 6:

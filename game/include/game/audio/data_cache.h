@@ -24,6 +24,9 @@ RECOMP_FUNC void audio_data_retain(uint8_t* rdram, recomp_context* ctx);
 // (slot word): one reference less; at none the record goes idle and the slot
 // gets its token back.
 RECOMP_FUNC void audio_data_release_free(uint8_t* rdram, recomp_context* ctx);
+// (record): it goes idle and its slot gets the token back. A token instead
+// of a record stops the game. No document gives its console address.
+RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx);
 // Once per audio frame: arrivals, idle records freed, a requested flush.
 RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx);
 // Every unreferenced plain record goes idle.

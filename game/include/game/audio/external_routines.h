@@ -43,5 +43,14 @@ inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_quiet_byte = 0xAD;
 // Console-library routines the audio frames call.
 inline constexpr vaddr ai_set_next_buffer_recomp = 0x10002DB0;
+// (rate) -> v0 = the rate the audio interface accepted.
+inline constexpr vaddr ai_set_frequency_recomp = 0x100263D0;
+
+// The speech side of the start: (audio heap) the voice stream's state and
+// buffers; (ring, storage, size) an empty byte ring; (routine) the speech
+// decoder's message routine.
+inline constexpr vaddr voice_stream_setup = 0x15016170;
+inline constexpr vaddr list_head_init = 0x15043A00;
+inline constexpr vaddr speech_decoder_set_print_hook = 0x151F3C1C;
 
 } // namespace game::audio_ext

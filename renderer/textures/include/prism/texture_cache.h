@@ -5,10 +5,19 @@
 // texture map under its hash and is evicted by age. Readers hold the lock
 // counter while they may still sample; evicted textures are deleted only
 // when it returns to 0.
+//
+// Replacement packs (folders or zip archives) are loaded into the map's
+// replacement part; the upload thread looks every new texture up in them
+// and attaches the image a pack names, read at once or streamed by the
+// "Prism Stream" threads while a small version from the pack's low-mip
+// cache stands in.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -23,7 +32,33 @@ namespace Prism {
 
 struct QueueWorker;
 struct ShaderLibrary;
+struct StreamThread;
 struct TextureCacheDescriptorSet;
+struct ReplacementBatch;
+
+// A file of a pack to read and decode on a stream thread.
+struct StreamRequest {
+    uint32_t databaseIndex = 0;
+    std::string relativePath;
+    bool preload = false; // the pack loader's, held for good once loaded
+    uint64_t generation = 0; // of the replacement map when requested
+};
+
+// A decoded image handed from a stream thread to the upload thread.
+struct StreamResult {
+    std::unique_ptr<Texture> texture;
+    uint32_t databaseIndex = 0;
+    std::string relativePath;
+    bool preload = false;
+    uint64_t generation = 0;
+};
+
+// A texture to look up again, found in a pack while the map had this
+// generation.
+struct ReplacementCheck {
+    ReplacementResolvedPath path;
+    uint64_t generation = 0;
+};
 
 struct TextureUpload {
     uint64_t hash = 0;
@@ -78,7 +113,7 @@ public:
 
     // The workers are the application's "Texture Direct" (direct queue) and
     // "Texture Copy" (copy queue); they and the shader library outlive the
-    // cache. Starts the upload thread.
+    // cache. Starts the upload thread and `threadCount` stream threads.
     TextureCache(QueueWorker* directWorker, QueueWorker* copyWorker, uint32_t threadCount,
                  const ShaderLibrary* shaderLibrary);
     // Finishes what is queued, joins the thread and frees every texture;
@@ -119,8 +154,45 @@ public:
     void getMemoryStats(uint64_t& used, uint64_t& cached, uint64_t& limit);
     void setMemoryLimit(uint64_t limit);
 
-    uint32_t threadCount() const { return streamThreads; }
+    uint32_t threadCount() const { return uint32_t(streamThreads.size()); }
     TextureUploadCounts uploadCounts();
+
+    // Pack loading. Replaces every loaded pack by `sources` (the last one
+    // wins where two name one texture); images whose operation is Preload
+    // are loaded before it returns. False, with one line on standard error,
+    // when a source cannot be opened; the packs are then all unloaded. An
+    // empty list only clears.
+    bool loadReplacementDirectories(const std::vector<ReplacementSource>& sources);
+    bool loadReplacementDirectory(const ReplacementSource& source);
+    // Unloads every pack and replacement image and detaches them.
+    void clearReplacements();
+
+    // Streams. Returns once no request is queued and no stream thread is
+    // busy; with `clearQueue` the queued requests are dropped first.
+    void waitForStreams(bool clearQueue);
+    // Microseconds spent reading a streamed file, on average; 0 before any.
+    uint64_t averageStreamTime();
+    // Requests read since the last reset, found or not.
+    uint64_t streamedFileCount();
+    void resetStreamStatistics();
+    void addStreamTime(uint64_t microseconds);
+
+    // Editing the pack of one loaded folder (else false or nothing). Every
+    // edit changes the database held in memory and is seen by the next
+    // look-ups; only saving writes "prism.json".
+    // `relativePath` names an image of the pack (either slash); false when
+    // it cannot be read or decoded, leaving the database as it was.
+    bool replaceTexture(uint64_t hash, const std::string& relativePath, ReplacementShift shift);
+    // Writes "prism.json", keeping the previous one as "prism.json.old";
+    // false with one line when it cannot, the file then as it was.
+    bool saveReplacementDatabase();
+    // Drops entries with neither a path nor a resolved image.
+    void removeUnusedEntries();
+    void setDefaultOperation(ReplacementOperation operation);
+    void setDefaultShift(ReplacementShift shift);
+    // Nothing for a hash without an entry.
+    void setReplacementOperation(uint64_t hash, ReplacementOperation operation);
+    void setReplacementShift(uint64_t hash, ReplacementShift shift);
 
     // "The texture mutex" guards the map (and the lock counter); pack code
     // and the framebuffer renderer take it to read the map directly.
@@ -128,15 +200,59 @@ public:
     TextureMap textureMap;
 
 private:
+    friend struct StreamThread;
+
     void uploadThreadLoop();
-    // One batch of `uploads`, recorded, run and published.
-    void uploadBatch(std::vector<TextureUpload>& uploads);
+    // One batch of `uploads` and replacement work, recorded, run and published.
+    void uploadBatch(std::vector<TextureUpload>& uploads, ReplacementBatch& replacements);
     void growUploadResources(size_t count);
+
+    // Replacement look-up; every one runs with the texture mutex held.
+    // Appends the check of the newest pack that names the texture, if any;
+    // with `onlyHash` only a pack whose hash of it is that value matches.
+    void findReplacement(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& loadTile,
+                         const std::vector<uint8_t>& bytes, bool decodeTMEM, std::vector<ReplacementCheck>& checks,
+                         uint64_t onlyHash);
+    // Enters the batch's stream results and releases the checks waiting
+    // for their files.
+    void takeStreamResults(ReplacementBatch& batch);
+    // Turns the batch's checks into assignments; decodes images read now
+    // on the copy list.
+    void resolveChecks(ReplacementBatch& batch);
+    void applyAssignments(ReplacementBatch& batch);
+    // Looks every cached texture up again; the caller holds the texture mutex.
+    void recheckReplacements(bool dropPendingChecks, uint64_t onlyHash);
+    // Decodes a file of pack `databaseIndex` on the loader list, waiting
+    // for it; none when it is empty, unreadable or no image. Texture mutex held.
+    std::unique_ptr<Texture> loadPackImage(uint32_t databaseIndex, const std::string& relativePath);
+    // Edits of the one folder pack's database, each checking that it is
+    // editable and looking the affected textures up again.
+    void changeDefault(const std::function<void(ReplacementDatabase&, ReplacementResolvedPathMap&)>& change);
+    // The entry of `hash` changed and re-resolved; nothing without an entry.
+    void changeEntry(uint64_t hash, const std::function<void(ReplacementTexture&)>& change);
+    bool openSources(const std::vector<ReplacementSource>& sources);
+    void readPacks();
 
     const ShaderLibrary* shaderLibrary;
     QueueWorker* directWorker;
     QueueWorker* copyWorker;
-    uint32_t streamThreads;
+
+    std::unique_ptr<rhi::RenderCommandList> loaderCommandList; // on the copy queue; pack loading and editing
+    std::unique_ptr<rhi::RenderCommandFence> loaderCommandFence;
+
+    std::deque<StreamRequest> streamRequests; // a stack: newest at the back
+    std::mutex streamMutex;
+    std::condition_variable streamRequestsChanged;
+    int32_t activeStreamThreads = 0; // guarded by streamMutex
+    std::mutex streamStatisticsMutex;
+    uint64_t streamTimeTotal = 0;
+    uint64_t streamedCount = 0;
+    std::vector<std::unique_ptr<StreamThread>> streamThreads;
+
+    std::vector<StreamResult> streamResults;        // guarded by uploadMutex
+    std::vector<StreamResult> preloadResults;       // guarded by uploadMutex; the pack loader's
+    std::vector<ReplacementCheck> pendingReplacementChecks; // guarded by uploadMutex
+    std::vector<std::unique_ptr<rhi::RenderBuffer>> replacementUploadBuffers; // upload thread only
 
     std::vector<TextureUpload> uploadQueue;
     std::mutex uploadMutex;

@@ -6,7 +6,9 @@
 // cache's texture mutex held; nothing here locks.
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,11 +16,19 @@
 #include <vector>
 
 #include "prism/framebuffers/texture_slots.h"
+#include "prism/packs/file_system.h"
 #include "prism/packs/replacement_database.h"
 #include "prism/texture.h"
 #include "prism/vectors.h"
 
 namespace Prism {
+
+// One texture pack handed to the cache: a folder, or a zip archive whose
+// pack may sit in a folder inside it.
+struct ReplacementSource {
+    std::filesystem::path path;
+    std::string zipBasePath; // "" for the archive's root; unused for folders
+};
 
 using TextureList = std::vector<std::unique_ptr<Texture>>;
 
@@ -28,6 +38,9 @@ using TextureList = std::vector<std::unique_ptr<Texture>>;
 // in evictableTextures (newest first) and are dropped from the back while
 // the pool is over its limit. Textures held for good (preloaded images,
 // low-mip textures) are counted in both by whoever enters them.
+//
+// The pack part holds one element per loaded source in each per-source
+// list, at the source's index (its databaseIndex everywhere).
 struct ReplacementMap {
     struct LoadedTexture {
         uint32_t databaseIndex = 0;
@@ -35,6 +48,9 @@ struct ReplacementMap {
         std::unique_ptr<Texture> texture;
         int32_t useCount = 0;
         std::list<Texture*>::iterator evictablePosition;
+        // False until the upload thread has moved the image to the
+        // shader-read layout (images the pack loader entered itself).
+        bool transitioned = true;
     };
     struct LowMipTexture {
         std::unique_ptr<Texture> texture;
@@ -44,11 +60,22 @@ struct ReplacementMap {
     std::unordered_map<uint64_t, LoadedTexture> loadedTextures; // key: hashReplacementPath
     std::unordered_map<const Texture*, LoadedTexture*> evictableEntries;
     std::list<Texture*> evictableTextures;
-    std::vector<uint32_t> hashVersions;
-    std::unordered_map<std::string, LowMipTexture> lowMipCacheTextures;
+    std::vector<uint32_t> hashVersions; // of all loaded databases, ascending
+    std::unordered_map<std::string, LowMipTexture> lowMipCacheTextures; // key: relative path
     // Per pack source, in load order.
+    std::vector<std::unique_ptr<FileSystem>> fileSystems;
     std::vector<ReplacementResolvedPathMap> resolvedPathMaps;
+    std::vector<uint32_t> databaseHashVersions;
     std::vector<std::unordered_set<std::string>> requestedPaths;
+    // Hashes waiting for a file still being loaded, by relative path.
+    std::vector<std::multimap<std::string, ReplacementResolvedPath>> streamPendingMaps;
+    std::vector<ReplacementSource> sources; // as given to the last load
+    ReplacementDatabase database;           // of the one folder source, for editing
+    bool databaseEditable = false;
+    // Counts clears: checks, stream results and assignments made before a
+    // clear carry an older value and are dropped, so nothing of a cleared
+    // pack is attached or entered under a newer pack's index.
+    uint64_t generation = 0;
     uint64_t usedMemory = 0;
     uint64_t cachedMemory = 0;
     uint64_t memoryLimit = 0;
@@ -65,8 +92,9 @@ struct ReplacementMap {
     void releaseUse(const Texture* texture);
     // Drops unused evictable images, oldest first, while over the limit.
     void evict(TextureList& deleted);
-    // Hands every loaded and low-mip texture to `deleted` and empties the
-    // pool; the limit stays.
+    // Hands every loaded and low-mip texture to `deleted`, empties the pool
+    // (the limit stays) and unloads the packs: every per-source list is
+    // emptied, the file systems closed, the generation advanced.
     void clear(TextureList& deleted);
 };
 

@@ -41,6 +41,11 @@ struct BufferUpload {
     bool hasData() const { return source != nullptr && range.start < range.end; }
 };
 
+// The entry the workload's draw-data upload makes for one of its lists
+// (DrawRangeIndex), over the given elements; empty for a list it does not
+// upload.
+BufferUpload drawListUpload(Workload& workload, uint32_t range, const DrawRange& elements);
+
 struct BufferUploader {
     std::thread thread;
     std::atomic<bool> running{false};

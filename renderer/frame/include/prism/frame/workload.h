@@ -185,6 +185,10 @@ struct DrawData {
     std::vector<uint32_t> worldPhysicalAddresses;
     std::vector<uint32_t> worldVertexStarts;
     std::vector<MatrixAddressEntry> matrixAddresses; // in registration order
+    // Period of texture coordinates in s and t: a change by more than half
+    // of it between game frames is taken as a wrap.
+    float2 texcoordWrap{DefaultTexcoordWrap, DefaultTexcoordWrap};
+    static constexpr float DefaultTexcoordWrap = 8092.0f;
 
     // Calls f(list) for the 33 lists that have an upload range, in range
     // order (DrawRangeIndex).

@@ -103,7 +103,9 @@ struct WorkloadQueue {
         // texture cache and uploaderC are given, setup makes the GPU
         // renderer; without one, each frame only advances the bookkeeping.
         WorkloadFrameRenderer* frameRenderer = nullptr;
-        // Until set, workloads are not matched and flags stay false.
+        // Until set, workloads are not matched and flags stay false. When
+        // empty and the device, the worker and uploaderB are given, setup
+        // makes the game-frame matcher.
         GameFrameMatching* gameFrameMatching = nullptr;
         // Until set, frames render the game frame as it was drawn.
         RenderProcessing* renderProcessing = nullptr;
@@ -129,6 +131,7 @@ struct WorkloadQueue {
     std::atomic<bool> ubershadersVisible{false};
 
     std::unique_ptr<WorkloadFrameRenderer> ownedRenderer; // made by setup
+    std::unique_ptr<GameFrameMatching> ownedMatching;     // made by setup
     std::unique_ptr<RenderFramebufferCache> framebufferCache;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     std::unique_ptr<RenderTarget> overrideCopyTarget;

@@ -1,0 +1,112 @@
+// Placing a decal's four corners once: flat at a height and turned by an
+// angle, or fitted to the collision triangle under the mark.
+#include <cmath>
+
+#include "game/effects/decals.h"
+#include "game/effects/external_routines.h"
+#include "game/effects/sprite_effects.h"
+#include "game/frame.h"
+#include "game/tables.h"
+#include "effect_kit.h"
+
+namespace game {
+
+namespace {
+
+using effect_kit::V3;
+
+struct Turn {
+    float s, c;  // the angle's cosine and sine
+};
+Turn turn_of(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    return {effect_kit::byte_angle_cos(rdram, ctx, angle), effect_kit::byte_angle_cos(rdram, ctx, angle - 64)};
+}
+
+// The corners' offsets in the plane, for width along (s, c) and length
+// across it.
+std::array<std::array<float, 2>, 4> corner_offsets(float w, float h, Turn t) {
+    return {{{w * t.s - h * t.c, h * t.s + w * t.c},
+             {-w * t.s - h * t.c, h * t.s - w * t.c},
+             {-w * t.s + h * t.c, -h * t.s - w * t.c},
+             {w * t.s + h * t.c, -h * t.s + w * t.c}}};
+}
+
+// Along the triangle's own plane: the half-axes span it, turned by the angle.
+bool fit_to_plane(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr packed, V3 p, float w, float h,
+                  uint32_t angle) {
+    StackFrame frame(ctx, 24);
+    const vaddr axes = frame.at(0);
+    if (U32(call(rdram, ctx, sprite_surface_axes, axes, angle, float_bits(w), float_bits(h), 0u, packed, 0u)) == 0) {
+        return false;
+    }
+    const V3 across = effect_kit::read_v3(rdram, axes), along = effect_kit::read_v3(rdram, axes + 12);
+    effect_kit::put_quad_corners(rdram, quad, {p - across + along, p + across + along, p + across - along,
+                                               p - across - along});
+    return true;
+}
+
+// One horizontal offset shortened so that its length along the slope stays
+// |d|, and the rise that goes with it.
+struct Leg {
+    float offset, rise;
+};
+Leg along_slope(float d, float slope) {
+    if (d == 0.0f) return {0.0f, 0.0f};
+    const float e = d * slope;
+    const float k = std::fabs(d) / std::sqrt(d * d + e * e);
+    return {d * k, k * e};
+}
+
+// Over the triangle's height gradients: each corner follows the plane
+// through the mark's centre, lifted by 0.5 before truncation.
+bool fit_to_slopes(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr pointer, V3 p, float w, float h,
+                   uint32_t angle) {
+    StackFrame frame(ctx, 8);
+    const vaddr along_x = frame.at(0), along_z = frame.at(4);
+    if (U32(call_address(rdram, ctx, effects_at::tri_plane_gradients, pointer, 0u, along_x, along_z)) == 0) {
+        return false;
+    }
+    const float gx = read_f32(rdram, along_x), gz = read_f32(rdram, along_z);
+    effect_kit::QuadCorners corners;
+    const auto offsets = corner_offsets(w, h, turn_of(rdram, ctx, angle));
+    for (uint32_t i = 0; i < 4; i++) {
+        const Leg x = along_slope(offsets[i][0], gx), z = along_slope(offsets[i][1], gz);
+        corners[i] = {x.offset + p.x, x.rise + p.y + z.rise + 0.5f, z.offset + p.z};
+    }
+    effect_kit::put_quad_corners(rdram, quad, corners);
+    return true;
+}
+
+} // namespace
+
+RECOMP_FUNC void decal_orient(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr quad = U32(ctx->r4) + decal::quad;
+    const float x = arg_float(rdram, ctx, 1), y = arg_float(rdram, ctx, 2), z = arg_float(rdram, ctx, 3);
+    const float w = arg_float(rdram, ctx, 4), h = arg_float(rdram, ctx, 5);
+    const auto offsets = corner_offsets(w, h, turn_of(rdram, ctx, arg_word(rdram, ctx, 6)));
+    effect_kit::QuadCorners corners;
+    for (uint32_t i = 0; i < 4; i++) corners[i] = {x + offsets[i][0], y, z + offsets[i][1]};
+    effect_kit::put_quad_corners(rdram, quad, corners);
+}
+
+RECOMP_FUNC void decal_fit_to_surface(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr quad = U32(ctx->r4) + decal::quad, pointer = U32(ctx->r5), packed = U32(ctx->r6);
+    const V3 p{arg_float(rdram, ctx, 3), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
+    const float w = arg_float(rdram, ctx, 6), h = arg_float(rdram, ctx, 7);
+    const uint32_t angle = arg_word(rdram, ctx, 8);
+    // A packed triangle decides the path even when it gives no plane.
+    const bool placed = packed != 0 ? fit_to_plane(rdram, ctx, quad, packed, p, w, h, angle)
+                                    : fit_to_slopes(rdram, ctx, quad, pointer, p, w, h, angle);
+    ctx->r2 = placed ? 1 : 0;
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(decal_orient, 0x1513E13C, 0),
+    GAME_FUNC(decal_fit_to_surface, 0x1513E2AC, 0),
+};
+} // namespace
+
+const FunctionTable decal_placement_functions = functions;
+
+} // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// The action dispatcher's tests: every service an action reaches is faked
+// and recorded, and the record with its surroundings can be compared whole.
+#include "script_command_fixture.h"
+
+namespace test::script_cmd {
+
+namespace act_at = game::script_actions_at;
+
+class ScriptActions : public ScriptCommandTest {
+protected:
+    void SetUp() override {
+        ScriptCommandTest::SetUp();
+#define FAKE_SERVICE(name, address) \
+        if (address != act_at::angle_delta_int_deg) neighbours.fake(address);
+        GAME_SCRIPT_ACTION_NEIGHBOURS(FAKE_SERVICE)
+#undef FAKE_SERVICE
+    }
+
+    // The character's record and the memory on either side of it.
+    std::vector<uint8_t> snapshot() {
+        std::vector<uint8_t> bytes;
+        for (vaddr a = rec - 0x40; a < rec + game::character_record::size + 0x40; a++) bytes.push_back(read_u8(a));
+        return bytes;
+    }
+    float f32(vaddr a) { return std::bit_cast<float>(read_u32(a)); }
+
+    // A call a routine is expected to make: its address and leading words.
+    struct Call {
+        vaddr routine;
+        std::vector<uint32_t> args;
+    };
+    // The calls of the last action after the dispatcher's own lookup of the
+    // character, each compared on as many words as the expected one lists.
+    void expect_calls(const std::vector<Call>& expected, uint32_t code) {
+        std::vector<const NeighbourCall*> made;
+        for (const NeighbourCall& c : neighbours.calls()) made.push_back(&c);
+        if (!made.empty() && made.front()->vram == at::char_by_placement_index) made.erase(made.begin());
+        ASSERT_EQ(made.size(), expected.size()) << "code " << code;
+        for (size_t i = 0; i < expected.size(); i++) {
+            EXPECT_EQ(made[i]->vram, expected[i].routine) << "code " << code << " call " << i;
+            for (size_t w = 0; w < expected[i].args.size(); w++) {
+                const uint32_t got = w < 4 ? made[i]->args[w] : made[i]->stack[w - 4];
+                EXPECT_EQ(got, expected[i].args[w]) << "code " << code << " call " << i << " word " << w;
+            }
+        }
+    }
+};
+
+} // namespace test::script_cmd

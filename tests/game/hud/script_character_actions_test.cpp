@@ -1,0 +1,449 @@
+// The actions that reach the character services, place and turn the
+// character, and act on its player, the controllers, texts and the screen:
+// each action as operands, the services it calls and what it leaves.
+#include <memory>
+#include <optional>
+
+#include "game/frame.h"
+#include "game/hud/hud_draw.h"
+#include "game/menus/match.h"
+#include "game/menus/screens.h"
+#include "script_actions_fixture.h"
+#include "support/random_draws.h"
+
+namespace {
+
+using namespace test::script_cmd;
+using game::float_bits;
+namespace sa = game::script_actions;
+
+constexpr vaddr attachment = 0x80420000, pads = 0x80430000, pad3 = 0x80430100, camera = 0x80440000;
+constexpr uint32_t lookup_id = 0x42;
+constexpr uint32_t one = 0x3F800000;
+
+class CharacterActions : public ScriptActions {
+protected:
+    int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
+    void SetUp() override {
+        ScriptActions::SetUp();
+        neighbours.fake(act_at::char_type_find_move, [](uint8_t*, recomp_context* c) { c->r2 = 0x80500000 + U32(c->r5); });
+        neighbours.fake(act_at::char_nth_child, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 1 ? other : 0; });
+        neighbours.fake(act_at::char_lookup, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == lookup_id ? other : 0; });
+        neighbours.fake(at::char_find_attachment, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 2 ? attachment : 0; });
+        neighbours.fake(at::room_marker_index_of_id, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 2 : 255; });
+        neighbours.fake(at::room_marker_position, [](uint8_t* m, recomp_context* c) {
+            game::write_f32(m, U32(c->r5), 10.75f);
+            game::write_f32(m, U32(c->r6), -20.5f);
+            game::write_f32(m, U32(c->r7), 30.0f);
+            c->r2 = 1;
+        });
+        write_f32(sa::type_scale_factor, 0.5f);
+        plant_globals();
+    }
+
+    // Four humans and players, one view, no codes, rules or room.
+    void plant_globals() {
+        write_u8(game::match::human_count, 4);
+        write_u8(game::match::player_count, 4);
+        write_u32(game::match::last_view_index, 0);
+        write_u16(game::match::rule_options, 0);
+        write_u8(game::match::multiplayer_room, 0);
+        write_u32(game::screens::code_bits, 0);
+    }
+
+    struct Row {
+        uint32_t code;
+        std::vector<int32_t> ops;
+        std::vector<Call> calls;
+        std::function<void()> check = [] {};
+        std::function<void()> plant = [] {};
+    };
+    // Each row on freshly planted characters: its calls, then its check.
+    void run_rows(std::vector<Row>& rows) {
+        for (Row& r : rows) {
+            plant_characters();
+            plant_globals();
+            r.plant();
+            neighbours.clear_calls();
+            EXPECT_EQ(act(r.code, r.ops), 1u) << "code " << r.code;
+            expect_calls(r.calls, r.code);
+            r.check();
+        }
+    }
+};
+
+TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
+    const auto anim = [](vaddr c, uint32_t id, float rate, float blend) {
+        return Call{act_at::char_set_animation, {c, id, float_bits(rate), float_bits(blend), 0, 0, 0}};
+    };
+    std::vector<Row> rows = {
+        {7, {}, {{act_at::char_release_link, {rec}}}, [&] { EXPECT_EQ(read_u32(0x800D154C), rec); }},
+        {20, {0x1FF}, {{act_at::char_type_find_move, {0, 0xFF}}}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x232), 0xFF);
+             EXPECT_EQ(read_u32(rec + 0x218), 0x805000FFu);
+             EXPECT_EQ(read_u16(rec + 0x21C), 0);
+             EXPECT_EQ(read_u8(0x800C3E78), 3);
+         }, [&] { write_u16(rec + 0x21C, 9); }},
+        {53, {0x1FF}, {{act_at::char_type_find_move, {0, 0x1FF}}}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x232), 0x12);
+             EXPECT_EQ(read_u32(rec + 0x218), 0x805001FFu);
+         }, [&] { write_u8(rec + 0x232, 0x12); }},
+        {23, {1}, {{act_at::func_1518BA90, {rec, 255, 0}}}},
+        {23, {0}, {{act_at::char_marker_effect_remove, {rec}}}},
+        {36, {0}, {{act_at::char_clear_base_expression, {rec}}}, [&] {
+             EXPECT_EQ(read_u16(ps + 8), 0);
+             EXPECT_EQ(read_u8(ps + 0x16), 0);
+         }, [&] { write_u16(ps + 8, 1); write_u8(ps + 0x16, 0xFF); }},
+        {36, {1}, {{act_at::char_set_base_expression, {rec, 21}}}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
+        {36, {2}, {{act_at::char_set_base_expression, {rec, 42}}}, [&] { EXPECT_EQ(read_u8(ps + 0x16), 0xFF); }},
+        {36, {2}, {{act_at::char_set_base_expression, {rec, 42}}}, [] {}, [&] { write_u32(rec + 0x31C, 0); }},
+        {36, {3}, {}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
+        {42, {0x10, 0x12345}, {{act_at::char_hit_from_object, {rec, 0x10, 0x2345, 0xFFFFFFFF}}}},
+        {43, {0x10, 0x12345, 7}, {{act_at::char_hit_from_object, {rec, 0x10, 0x2345, 7}}}},
+        {44, {9, 1, 2, -3, 5, 6}, {{act_at::area_attack_at,
+             {one, float_bits(2.0f), float_bits(-3.0f), 9, 5, 6, 0, 0}}}},
+        {47, {2, 0, 0x10000, 0x20000}, {{act_at::char_nth_child, {rec, 2}}}},
+        {47, {1, 0, 0x10000, 0x20000}, {{act_at::char_nth_child, {rec, 1}},
+             {act_at::char_set_scale, {rec, one, float_bits(2.0f)}}}},
+        {47, {1, 1, 0x10007, 0x8000, 0x10000}, {{act_at::char_nth_child, {rec, 1}}, anim(other, 7, 0.5f, 1.0f)}},
+        {47, {1, 2, 0x1AB}, {{act_at::char_nth_child, {rec, 1}}}, [&] {
+             EXPECT_EQ(read_u32(other + 0x218), 0u);
+             EXPECT_EQ(read_u8(other + 0x232), 0xAB);
+         }, [&] { write_u32(other + 0x218, 0x80500001); }},
+        {58, {0x18000}, {{act_at::char_set_scale, {rec, float_bits(1.5f), float_bits(1.5f)}}}},
+        {62, {4, 5}, {{act_at::char_part_mask_add, {rec, 4, 5}}}},
+        {74, {9}, {{act_at::char_set_base_expression, {rec, 9}}}},
+        {75, {3}, {{act_at::char_attach, {rec, 3, 0, 0}}}},
+        {76, {3}, {{act_at::char_detach, {rec, 3}}}},
+        {77, {2, 1, 0x55}, {{at::char_find_attachment, {rec, 2, 1}}},
+             [&] { EXPECT_EQ(read_u32(attachment + 0x38), 0x55u); }},
+        {78, {0x100 | lookup_id, 0x99, 0}, {{act_at::char_lookup, {lookup_id}}}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x65), 6);
+             EXPECT_EQ(read_u32(rec + 0x5C), 0x99u);
+             EXPECT_EQ(read_u8(rec + 0x101), 0x4);
+         }},
+        {78, {lookup_id, 0x99, 1}, {{act_at::char_lookup, {lookup_id}}}, [&] { EXPECT_EQ(read_u8(rec + 0x101), 0); }},
+        {78, {7, 0x99, 0}, {{act_at::char_lookup, {7}}}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x65), 0);
+             EXPECT_EQ(read_u8(rec + 0x101), 0);
+         }},
+        {84, {0x1FF, 0x120}, {{act_at::char_fade, {rec, 2, 0xFF, 0x20, 0}}}},
+        {84, {0x1FF}, {{act_at::char_fade, {rec, 1, 0xFF, 0, 0}}}},
+        {120, {0}, {{act_at::char_attach, {rec, 121, 0, 0}}, anim(rec, 5, 1.0f, 0.0f)},
+             [&] { EXPECT_EQ(read_u8(ps + 0x4E), 2); }},
+        {120, {0}, {{act_at::char_attach, {rec, 121, 0, 0}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); },
+             [&] { write_u8(game::match::human_count, 3); }},
+        {120, {1}, {{act_at::char_glow_effect_start, {rec}}}},
+        {120, {2}, {}, [&] {
+             EXPECT_EQ(read_u8(ps + 0x17), 1);
+             EXPECT_EQ(read_u8(rec + 0x1C9), 6);
+         }},
+        {120, {3, 0x3000 | other_placement}, {{at::char_by_placement_index, {other_placement}},
+             {act_at::char_catch_target, {other, float_bits(50.0f), 23, 4, 0, 1, 0, 0, 1, 0}}},
+             [&] { EXPECT_EQ(read_u8(ps + 0x4E), 1); }},
+        {120, {3, missing}, {{at::char_by_placement_index, {missing}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); }},
+        {120, {4}, {{act_at::char_joint_effect, {rec, 255, 1}}, {act_at::effect_class41_wrap, {rec, 255, 1}},
+             {act_at::char_burst_effect_start, {rec, 255, 1}}}},
+        {120, {5}, {anim(rec, 22, 1.0f, 0.0f)}},
+        {120, {6}, {}},
+        {120, {-1}, {}},
+        {122, {lookup_id}, {{act_at::char_lookup, {lookup_id}}, {act_at::char_link_to, {other, 3}}}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x13C), 105);
+             EXPECT_EQ(f32(rec + 0x3C), 0.0f);
+         }, [&] { write_f32(rec + 0x3C, 4.0f); }},
+        {122, {1}, {{act_at::char_lookup, {1}}}, [&] { EXPECT_EQ(read_u8(rec + 0x13C), 0); }},
+        {128, {3, 4, 2}, {{act_at::char_change_type, {rec, 3, 4, one}}}},
+    };
+    run_rows(rows);
+}
+
+TEST_F(CharacterActions, FadeWithOneOperandIgnoresTheWordAfterIt) {
+    act(84, {0x80, 0x10});
+    write_u32(game::script_vm::arg_count, 3);  // the block now holds one operand, the speed word still follows
+    neighbours.clear_calls();
+    call(game::func_15097A8C, own_placement, 84u, block);
+    expect_calls({{act_at::char_fade, {rec, 1, 0x80, 0, 0}}}, 84);
+}
+
+TEST_F(CharacterActions, DependantsOfTheCharacterAreRemovedOutsideTheScratchSlot) {
+    for (uint32_t s = 0; s < 26; s++) {
+        const vaddr c = game::character_of_slot(s);
+        write_u32(c, s == 7 ? 0 : 1);           // slot 7 is empty
+        write_u8(c + 0x124, s == 9 ? 5 : 4);    // owner slot 3 + 1, slot 9 owned by another
+        write_u8(c + 5, s == 11 ? 4 : 5);       // slot 11 is of another kind
+    }
+    neighbours.clear_calls();
+    act(141);
+    std::vector<uint32_t> removed;
+    for (const auto& c : neighbours.calls_to(act_at::char_remove)) {
+        removed.push_back(game::slot_of_character(c.args[0]));
+        EXPECT_EQ(c.args[1], 0u);
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t s = 0; s < 25; s++) {
+        if (s != 7 && s != 9 && s != 11) expected.push_back(s);  // 3 names itself and goes too
+    }
+    EXPECT_EQ(removed, expected);
+}
+
+TEST_F(CharacterActions, PlacementActionsPutAndPointTheCharacter) {
+    constexpr vaddr lists = 0x80450000, counts = 0x80450100, points = 0x80450200;
+    const auto plant_route = [&] {
+        write_u32(sc::route_point_lists, lists);
+        write_u32(sc::route_point_counts, counts);
+        write_u32(lists + 4 * own_placement, points);
+        write_u8(counts + own_placement, 3);
+        for (uint32_t o = 0; o < 0x20; o += 4) write_u32(points + o, 0);
+    };
+    const auto point = [&](uint32_t i) {
+        return std::vector<int16_t>{s16(points + 8 * i), s16(points + 8 * i + 2), s16(points + 8 * i + 4)};
+    };
+    const auto facing = [&](uint16_t v) {
+        return [this, v] {
+            EXPECT_EQ(read_u16(rec + 0x7A), v);
+            EXPECT_EQ(read_u16(rec + 0x76), v);
+        };
+    };
+    std::vector<Row> rows = {
+        {8, {100, sa::keep, -50}, {}, [&] {
+             EXPECT_EQ(f32(rec + 0x14), 100.0f);
+             EXPECT_EQ(f32(rec + 0x18), 7.0f);
+             EXPECT_EQ(f32(rec + 0x1C), -50.0f);
+         }, [&] { place(rec, 1, 7, 1); }},
+        {9, {4}, {{at::room_marker_index_of_id, {4}}, {at::room_marker_position, {2, rec + 0x14, rec + 0x18, rec + 0x1C}}},
+             [&] { EXPECT_EQ(f32(rec + 0x14), 10.75f); }},
+        {9, {5}, {{at::room_marker_index_of_id, {5}}}, [&] { EXPECT_EQ(f32(rec + 0x14), 1.0f); },
+             [&] { place(rec, 1, 2, 3); }},
+        {16, {90 << 16}, {}, facing(0), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
+        {16, {0}, {}, facing(0xC000), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
+        {17, {-512}, {}, facing(0xFFFF)},
+        {17, {0x4000 * 256 + 255}, {}, facing(0x4000)},
+        {18, {0x123 * 256}, {}, [&] { EXPECT_EQ(read_u16(rec + 0x78), 0x123); }},
+        {67, {0, 1, -2, 3}, {}, [&] {
+             EXPECT_EQ(point(1), (std::vector<int16_t>{1, -2, 3}));
+             EXPECT_EQ(point(0), (std::vector<int16_t>{0, 0, 0}));
+         }, plant_route},
+        {67, {2, 1, 2, 3}, {}, [&] { EXPECT_EQ(read_u32(points + 24), 0u); }, plant_route},  // point 3 of 3
+        {68, {1, 4}, {{at::room_marker_index_of_id, {4}}, {at::room_marker_position, {2}}},
+             [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{10, -20, 30})); }, plant_route},
+        {68, {1, 5}, {{at::room_marker_index_of_id, {5}}}, [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{0, 0, 0})); },
+             plant_route},
+        {90, {}, {{act_at::room_place_character_now, {rec, 0xFFFFFFFF}}}},
+        {91, {-1}, {}, [&] { EXPECT_EQ(read_u8(rec + 0x211), 0xFF); }},
+        {92, {4}, {{at::room_marker_index_of_id, {4}}}, [&] { EXPECT_EQ(read_u8(rec + 0x20F), 2); }},
+        {93, {6}, {{at::room_marker_index_of_id, {6}}}, [&] { EXPECT_EQ(read_u8(rec + 0x212), 0xFF); }},
+        {96, {4, 0x133}, {{at::room_marker_index_of_id, {4}}, {act_at::char_type_find_move, {0, 0x33}}}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x211), 2);
+             EXPECT_EQ(read_u8(rec + 0x20F), 0xFF);
+             EXPECT_EQ(read_u32(rec + 0x25C), 0x1001u);
+             EXPECT_EQ(read_u8(rec + 0x232), 0x33);
+             EXPECT_EQ(read_u32(rec + 0x218), 0x80500033u);
+             EXPECT_EQ(read_u32(0x800D154C), rec);
+         }, [&] { write_u32(rec + 0x25C, 0x1801); }},
+        {119, {1, -2, 0x10003}, {}, [&] {
+             EXPECT_EQ(s16(sa::look_target), 1);
+             EXPECT_EQ(s16(sa::look_target + 2), -2);
+             EXPECT_EQ(s16(sa::look_target + 4), 3);
+         }},
+    };
+    run_rows(rows);
+}
+
+class RandomSpots : public CharacterActions {
+protected:
+    void SetUp() override {
+        CharacterActions::SetUp();
+        neighbours.fake(act_at::sinf, [this](uint8_t*, recomp_context* c) {
+            angles.push_back(c->f12.fl);
+            c->f0.fl = 0.0f;
+        });
+        neighbours.fake(act_at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+        random.emplace(neighbours);
+    }
+    std::optional<test::RandomDraws> random;
+    std::vector<float> angles;  // what sinf was asked
+};
+
+TEST_F(RandomSpots, SpotBeforeTheCameraIsReflectedIntoTheBoxOnce) {
+    write_u32(game::hud_radar::camera_records, camera);
+    write_f32(camera + 0x2F8, 100.7f);
+    write_f32(camera + 0x2FC, 40.0f);
+    write_f32(camera + 0x300, 2000.2f);
+    write_f32(sa::probe_extent_a, 3.0f);
+    write_f32(sa::probe_extent_b, 4.0f);
+    neighbours.fake(act_at::col_probe_surfaces, [](uint8_t* m, recomp_context* c) { game::write_f32(m, U32(c->r6), 12.0f); });
+    struct Case {
+        uint32_t x_draw, z_draw;
+        std::vector<int32_t> box;  // min x, max x, min z, max z
+        float x, z;
+    } cases[] = {
+        {0, 799, {-250, 1000, -1000, 1000}, -200.0f, 599.0f},  // x 100 - 400 = -300 lies 50 below -250
+        {400, 400, {0, 50, 300, 1000}, 0.0f, 400.0f},          // 100 past 50 by 50; 200 below 300 by 100
+        {400, 400, {150, 160, 0, 100}, 200.0f, 0.0f},          // reflected once, even past the other side
+    };
+    for (const Case& c : cases) {
+        random->script_u32({c.x_draw, c.z_draw});
+        std::vector<int32_t> ops = c.box;
+        ops.push_back(5);
+        neighbours.clear_calls();
+        act(52, ops);
+        EXPECT_EQ(f32(rec + 0x14), c.x);
+        EXPECT_EQ(f32(rec + 0x1C), c.z);
+        EXPECT_EQ(f32(rec + 0x18), 17.0f);  // 5 above the probed height
+        const auto probe = neighbours.calls_to(act_at::col_probe_surfaces);
+        ASSERT_EQ(probe.size(), 1u);
+        EXPECT_EQ(probe[0].stack[2], float_bits(c.x));
+        EXPECT_EQ(probe[0].stack[3], float_bits(40.0f));
+        EXPECT_EQ(probe[0].stack[4], float_bits(c.z));
+        EXPECT_EQ(probe[0].stack[8], float_bits(3.0f));
+        EXPECT_EQ(probe[0].stack[9], float_bits(4.0f));
+    }
+}
+
+TEST_F(RandomSpots, SpotOnARingOrdersItsAnglesInTheBlock) {
+    write_f32(sa::radians_per_degree, 1.0f);
+    struct Case {
+        std::vector<int32_t> ops;  // cx, cz, min r, max r, angle a, angle b
+        std::vector<uint32_t> draws;
+        float angle, z;
+    } cases[] = {
+        {{100, 200, 10, 20, 30, 10}, {19, 3}, 29.0f, 187.0f},  // swapped: angles 10..29
+        {{100, 200, 10, 20, 30, 10}, {20, 9}, 10.0f, 181.0f},
+        {{0, 0, 5, 6, 350, 10}, {1000, 0}, 1010.0f, -5.0f},   // a span of 340 divides by 2^32 - 20
+    };
+    for (const Case& c : cases) {
+        random->script_u32({c.draws[0], c.draws[1]});
+        angles.clear();
+        act(113, c.ops);
+        ASSERT_EQ(angles.size(), 1u);
+        EXPECT_EQ(angles[0], c.angle);
+        EXPECT_EQ(f32(rec + 0x1C), c.z);
+        EXPECT_EQ(f32(rec + 0x14), static_cast<float>(c.ops[0]));
+    }
+    EXPECT_EQ(S32(read_u32(block + 4 * 6)), 10);  // the last swapped pair stays swapped
+    // An empty span or ring draws nothing and leaves the character.
+    place(rec, 1, 2, 3);
+    for (const auto& ops : {std::vector<int32_t>{0, 0, 5, 5, 10, 20}, std::vector<int32_t>{0, 0, 5, 6, 40, 40}}) {
+        random->clear();
+        act(113, ops);
+        EXPECT_EQ(random->u32_draws(), 0u);
+        EXPECT_EQ(f32(rec + 0x14), 1.0f);
+    }
+    EXPECT_EQ(random->unused(), 0u);
+}
+
+TEST_F(CharacterActions, PlayerActionsChangeThePlayerAndTheScreen) {
+    const auto rule_seen = std::make_shared<uint16_t>(0xFFFF);
+    neighbours.fake(act_at::player_respawn, [rule_seen](uint8_t* m, recomp_context*) {
+        *rule_seen = game::read_u16(m, game::match::rule_options);
+    });
+    neighbours.fake(at::player_stats_field, [](uint8_t*, recomp_context* c) { c->r2 = 0x700 + U32(c->r4); });
+    std::vector<Row> rows = {
+        {97, {-1}, {}, [&] {
+             EXPECT_EQ(read_u16(ps + 0x8C), 0x8000);
+             EXPECT_EQ(read_u16(ps + 0x8A), 0x8000);
+             EXPECT_EQ(read_u8(ps + 0x8E), 2);
+         }},
+        {97, {5}, {}, [&] {
+             EXPECT_EQ(read_u16(ps + 0x8C), 5);
+             EXPECT_EQ(read_u16(ps + 0x8A), 0);
+             EXPECT_EQ(read_u8(ps + 0x8F), 0);
+         }, [&] { write_u8(ps + 0x8F, 9); }},
+        {97, {0x2000}, {}, [&] { EXPECT_EQ(read_u16(ps + 0x8A), 0x2000); }},
+        {37, {0x1234}, {}, [&] {
+             EXPECT_EQ(read_u16(ps + 0x8), 0x1234);
+             EXPECT_EQ(read_u16(ps + 0xE), 166);
+         }},
+        {54, {0, 0x5}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x20), 0xFA); }, [&] { write_u8(ps + 0x20, 0xFF); }},
+        {59, {0x3}, {}, [&] {
+             EXPECT_EQ(read_u16(ps + 0x32), 0x13);
+             EXPECT_EQ(read_u16(ps + 0x34), 7);
+         }, [&] { write_u16(ps + 0x32, 0x10); write_u16(ps + 0x34, 7); }},
+        {59, {0x3, 9}, {}, [&] { EXPECT_EQ(read_u16(ps + 0x34), 9); }},
+        {60, {5}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x1A), 1); }},
+        {112, {0x3, 0}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x128), 0xFC); }, [&] { write_u8(ps + 0x128, 0xFF); }},
+        {118, {0x1AB}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x1AE), 0xAB); }},
+        {140, {7}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x11A), 7); }},
+        {31, {0x1234}, {{act_at::player_mode_byte_set, {rec, 0x234}}}},
+        {38, {6}, {{act_at::player_state_byte_set, {own_placement, 0, 6, 0}}}},
+        {39, {0}, {{act_at::player_state_byte_set, {own_placement, 1, 0, 0}}},
+             [&] { EXPECT_EQ(read_u8(ps + 0x78), 0); }, [&] { write_u8(ps + 0x78, 3); }},
+        {39, {0, 1}, {{act_at::player_state_byte_set, {own_placement, 1, 0, 0}}},
+             [&] { EXPECT_EQ(read_u8(ps + 0x78), 3); }, [&] { write_u8(ps + 0x78, 3); }},
+        {108, {59}, {{act_at::player_equip_kind59, {rec}}}},
+        {108, {10}, {}},
+        {109, {9}, {{act_at::player_unequip, {rec}}}},
+        {33, {0x10003, 8}, {{act_at::func_15085710, {own_placement, 3, 8}}}},
+        {98, {4}, {{act_at::func_15085710, {3, 10, 4}}, {at::player_stats_field, {3, 6}}},
+             [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); }},
+        {99, {4}, {{at::player_stats_field, {3, 6}}}, [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); },
+             [&] { write_u8(game::match::player_count, 3); }},  // slot 3 is no player: only the copy
+        {100, {7}, {{act_at::func_15085710, {3, 2, 7}}}},
+        {100, {7}, {{act_at::func_15085710, {3, 2, 51}}}, [] {}, [&] { write_u32(game::screens::code_bits, 0x200); }},
+        {100, {7}, {{act_at::func_15085710, {3, 2, 7}}}, [] {}, [&] {
+             write_u32(game::screens::code_bits, 0x200);
+             write_u8(game::match::multiplayer_room, 1);
+         }},
+        {101, {2}, {{act_at::func_15085710, {3, 3, 2}}}},
+        {130, {}, {{act_at::player_respawn, {rec}}}, [&] {
+             EXPECT_EQ(*rule_seen, 0);
+             EXPECT_EQ(read_u16(game::match::rule_options), 0x1234);
+         }, [&] { write_u16(game::match::rule_options, 0x1234); }},
+        {133, {}, {{act_at::player_lose_life, {3}}}},
+        {135, {}, {{act_at::func_1507CD64, {rec, 15}}}},
+        {136, {}, {{act_at::func_1507CD64, {rec, 9}}}},
+        {102, {40}, {{act_at::text_set_anchor, {rec, 40}}}},
+        {103, {3}, {{act_at::text_set_flags, {0}}}, [] {}, [&] { write_u32(game::match::last_view_index, 0); }},
+        {103, {3}, {{act_at::text_set_flags, {0}}, {act_at::text_set_pen, {160, 115}}}, [] {},
+             [&] { write_u32(game::match::last_view_index, 3); }},
+        {103, {2}, {{act_at::text_set_flags, {0}}, {act_at::text_set_pen, {10, 115}}}, [] {},
+             [&] { write_u32(game::match::last_view_index, 2); }},
+        {139, {1, 2, 3, 4, 5}, {{act_at::fade_start, {1, 2, 3, 4, 5, 3}}}, [] {},
+             [&] { write_u32(game::match::last_view_index, 3); }},
+        {139, {1, 2, 3, 4, 5}, {}, [] {}, [&] { write_u32(game::match::last_view_index, 2); }},
+        {32, {0x105}, {}, [&] {
+             EXPECT_EQ(read_u8(rec + 0x1CA), 5);
+             EXPECT_EQ(read_u16(sa::hud_health_segments), 0x0909);
+         }, [&] { write_u16(sa::hud_health_segments, 0x0909); }},
+        {32, {4, 0}, {}, [&] { EXPECT_EQ(read_u16(sa::hud_health_segments), 0x0404); }},
+        {51, {1, -0x8000}, {}, [&] { EXPECT_EQ(f32(sa::script_float_table + 4), -0.5f); }},
+        {51, {2, 0x10000}, {}, [&] { EXPECT_EQ(read_u32(sa::script_float_table + 8), 0xABCDu); },
+             [&] { write_u32(sa::script_float_table + 8, 0xABCD); }},  // past the table: players_out stays
+        {105, {0x12}, {}, [&] { EXPECT_EQ(read_u8(sa::script_flag_byte), 0x13); },
+             [&] { write_u8(sa::script_flag_byte, 1); }},
+    };
+    run_rows(rows);
+}
+
+TEST_F(CharacterActions, ButtonPressesReachTheControllerAndItsPad) {
+    write_u32(sa::player_pads, pads);
+    for (uint32_t c = 0; c < 4; c++) write_u32(pads + 4 * c, pad3 + 0x10 * c);
+    write_u16(sc::pad_new_buttons + 6, 0x0001);
+    write_u16(pad3 + 0x30, 0x0002);
+    act(85);
+    EXPECT_EQ(read_u16(sc::pad_new_buttons + 6), 0x4001);
+    EXPECT_EQ(read_u16(pad3 + 0x30), 0x4002);
+
+    act(46, {1, 0x8020});
+    EXPECT_EQ(read_u16(sc::pad_new_buttons + 2), 0x8020);
+    EXPECT_EQ(read_u16(pad3 + 0x10), 0x8020);
+
+    // Slot 5 has no controller, nor has controller 4.
+    std::vector<uint16_t> before;
+    for (uint32_t c = 0; c < 6; c++) before.push_back(read_u16(sc::pad_new_buttons + 2 * c));
+    act(85, {}, other_placement);
+    act(46, {4, 0xFFFF});
+    for (uint32_t c = 0; c < 6; c++) EXPECT_EQ(read_u16(sc::pad_new_buttons + 2 * c), before[c]) << c;
+}
+
+TEST_F(CharacterActions, PlayerStateActionsWithoutAPlayerStateTouchNothing) {
+    write_u32(rec + 0x31C, 0);
+    const auto before = snapshot();
+    for (uint32_t code : {37u, 40u, 54u, 59u, 60u, 97u, 112u, 118u, 140u}) {
+        EXPECT_EQ(act(code, {-1, 0xFF}), 1u) << code;
+        EXPECT_EQ(snapshot(), before) << code;
+    }
+    for (uint32_t o = 0; o < 0x200; o += 4) EXPECT_EQ(read_u32(ps + o), 0u) << o;
+}
+
+} // namespace

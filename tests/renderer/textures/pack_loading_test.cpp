@@ -1,0 +1,264 @@
+// Packs loaded into the texture cache on the software device, and the
+// look-up of cached textures in them: source order, hash versions, the
+// three operations, and clearing.
+#include <gtest/gtest.h>
+
+#include "pack_fixtures.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+using Prism::ReplacementSource;
+using Prism::TextureCache;
+using test::PackEntry;
+using test::database_json;
+using test::png_file;
+using test::write_file;
+
+class PackLoading : public test::PackCacheGpu {};
+
+TEST_F(PackLoading, SourcesOpenAndOnlyOneFolderIsEditable) {
+    const auto a = pack("a", database_json(5, {}));
+    const auto b = pack("b", database_json(5, {}));
+    const std::string empty = database_json(5, {});
+    write_file(folder / "p.rtz", test::zip_archive({{.name = "prism.json", .data = test::Bytes(empty.begin(), empty.end())}}));
+    const struct {
+        const char* name;
+        std::vector<std::filesystem::path> sources;
+        bool editable;
+    } rows[] = {
+        {"nothing", {}, false},
+        {"one folder", {a}, true},
+        {"one archive", {folder / "p.rtz"}, false},
+        {"two folders", {a, b}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(load(row.sources));
+        EXPECT_EQ(packs().databaseEditable, row.editable);
+        EXPECT_EQ(packs().fileSystems.size(), row.sources.size());
+        EXPECT_EQ(packs().sources.size(), row.sources.size());
+    }
+}
+
+TEST_F(PackLoading, TheLaterSourceWinsAndTheEarlierServesTheRest) {
+    const auto a = pack("a", database_json(5, {{"10", "a1.png"}, {"20", "a2.png"}}));
+    write_file(a / "a1.png", png_file(8, 8, 1));
+    write_file(a / "a2.png", png_file(16, 8, 2));
+    const auto b = pack("b", database_json(5, {{"10", "b1.png"}}));
+    write_file(b / "b1.png", png_file(12, 4, 3));
+    ASSERT_TRUE(load({a, b}));
+    upload(0x10);
+    upload(0x20);
+    EXPECT_EQ(replacedWidth(0x10), 12.0f);
+    EXPECT_EQ(replacedWidth(0x20), 16.0f);
+    // Stall attaches within the upload's batch; the scale is the image's
+    // size over the texture's (4 x 4).
+    EXPECT_EQ(lookup(0x20).textureScale, (Prism::float2{4.0f, 2.0f}));
+}
+
+TEST_F(PackLoading, NewerHashVersionsAndMissingDatabasesReplaceNothing) {
+    const auto newer = pack("newer", database_json(6, {{"10", "a.png"}}));
+    write_file(newer / "a.png", png_file(8, 8, 1));
+    write_file(newer / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("a.png", 2, 1)}));
+    const auto bare = pack("bare", "");
+    write_file(bare / "10.png", png_file(8, 8, 1));
+    for (const auto& source : {newer, bare}) {
+        SCOPED_TRACE(source.filename().string());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(load({source}));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        upload(0x10);
+        EXPECT_EQ(replacedWidth(0x10), 0.0f);
+        EXPECT_TRUE(packs().hashVersions.empty());
+    }
+    ASSERT_TRUE(load({newer}));
+    EXPECT_EQ(packs().lowMipCacheTextures.count("a.png"), 1u);
+}
+
+TEST_F(PackLoading, UnopenableSourcesPrintTheirLineAndUnloadEverything) {
+    const auto good = pack("good", database_json(5, {{"10", "a.png"}}));
+    write_file(good / "a.png", png_file(8, 8, 1));
+    write_file(folder / "bad.rtz", {1, 2, 3});
+    const struct {
+        std::filesystem::path path;
+        const char* line;
+    } rows[] = {
+        {folder / "missing", "Failed to identify what type of filesystem the path is.\n"},
+        {folder / "bad.rtz", "Failed to load file system as a pack for replacements.\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.string());
+        ASSERT_TRUE(load({good}));
+        upload(0x10);
+        ASSERT_EQ(replacedWidth(0x10), 8.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(load({good, row.path}));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(row.line), std::string::npos) << errors;
+        EXPECT_EQ(packs().sources.size(), 2u);
+        EXPECT_TRUE(packs().fileSystems.empty() && packs().resolvedPathMaps.empty());
+        EXPECT_FALSE(cache->hasTexture(0x10));
+        EXPECT_EQ(replacedWidth(0x10), 0.0f);
+    }
+}
+
+TEST_F(PackLoading, HashVersionsAreSortedAndDistinct) {
+    const struct {
+        uint32_t first, second;
+        std::vector<uint32_t> versions;
+    } rows[] = {{5, 4, {4, 5}}, {5, 5, {5}}, {3, 6, {3}}};
+    for (const auto& row : rows) {
+        const auto a = pack("v" + std::to_string(row.first), database_json(row.first, {}));
+        const auto b = pack("w" + std::to_string(row.second), database_json(row.second, {}));
+        ASSERT_TRUE(load({a, b}));
+        EXPECT_EQ(packs().hashVersions, row.versions);
+        EXPECT_EQ(packs().databaseHashVersions, (std::vector<uint32_t>{row.first, row.second <= 5 ? row.second : 0}));
+    }
+}
+
+TEST_F(PackLoading, ClearingUnloadsEverySourceAndZeroesTheCounters) {
+    const auto a = pack("a", database_json(5, {{"10", "a.png", "preload"}}));
+    write_file(a / "a.png", png_file(8, 8, 1));
+    write_file(a / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("b.png", 2, 1)}));
+    ASSERT_TRUE(load({a}));
+    upload(0x10);
+    ASSERT_TRUE(cache->hasTexture(0x10));
+    cache->clearReplacements();
+    EXPECT_FALSE(cache->hasTexture(0x10));
+    EXPECT_EQ(replacedWidth(0x10), 0.0f);
+    uint64_t used = 1, cached = 1, limit = 0;
+    cache->getMemoryStats(used, cached, limit);
+    EXPECT_EQ(used + cached, 0u);
+    EXPECT_TRUE(packs().sources.empty() && packs().lowMipCacheTextures.empty() && packs().loadedTextures.empty());
+    EXPECT_FALSE(packs().databaseEditable);
+}
+
+TEST_F(PackLoading, ASharedLowMipPathKeepsTheLaterPacksTexture) {
+    const auto a = pack("a", "");
+    write_file(a / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("x.png", 2, 1)}));
+    const auto b = pack("b", "");
+    write_file(b / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("x.png", 4, 2)}));
+    ASSERT_TRUE(load({a, b}));
+    ASSERT_EQ(packs().lowMipCacheTextures.count("x.png"), 1u);
+    EXPECT_EQ(packs().lowMipCacheTextures.at("x.png").texture->width, 4u);
+    uint64_t used = 0, cached = 0, limit = 0;
+    cache->getMemoryStats(used, cached, limit);
+    EXPECT_EQ(used, packs().lowMipCacheTextures.at("x.png").texture->memorySize);
+}
+
+TEST_F(PackLoading, ADamagedLowMipCacheIsReportedAndTheLoadGoesOn) {
+    test::LowMipRecord newer = test::rgba_low_mip("b.png", 2, 2);
+    newer.version = 4;
+    const auto a = pack("a", database_json(5, {{"10", "a.png"}}));
+    write_file(a / "a.png", png_file(8, 8, 1));
+    write_file(a / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("a.png", 2, 1), newer}));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load({a}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to load low mip cache.\n");
+    EXPECT_TRUE(packs().lowMipCacheTextures.empty());
+    upload(0x10);
+    EXPECT_EQ(replacedWidth(0x10), 8.0f);
+}
+
+class ReplacementLookup : public test::PackCacheGpu {};
+
+TEST_F(ReplacementLookup, PreloadedImagesAreInBeforeTheLoadReturns) {
+    const auto a = pack("a", database_json(5, {{"10", "a.png", "preload"}, {"20", "b.png", "preload"}}));
+    write_file(a / "a.png", png_file(8, 8, 1));
+    write_file(a / "b.png", png_file(4, 8, 2));
+    ASSERT_TRUE(load({a}));
+    uint64_t used = 0, cached = 0, limit = 0;
+    cache->getMemoryStats(used, cached, limit);
+    EXPECT_EQ(used, 2 * 8 * 256u); // two images of 8 rows, staged 256 bytes apart
+    EXPECT_EQ(cached, used);
+    upload(0x10);
+    EXPECT_EQ(replacedWidth(0x10), 8.0f);
+}
+
+TEST_F(ReplacementLookup, StreamShowsTheLowMipThenTheFullImage) {
+    const auto a = pack("a", database_json(5, {{"10", "big.png", "stream", "half"}, {"20", "big.png", "stream"}}));
+    write_file(a / "big.png", png_file(32, 32, 1));
+    write_file(a / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("big.png", 2, 1)}));
+    ASSERT_TRUE(load({a}));
+    test::GatedFileSystem& gate = gateFirstPack();
+    upload(0x10);
+    upload(0x20);
+    EXPECT_EQ(replacedWidth(0x10), 2.0f);
+    EXPECT_EQ(replacedWidth(0x20), 2.0f);
+    const uint32_t lowMipVersion = slotVersion(0x10);
+    gate.open();
+    ASSERT_TRUE(test::eventually([&] { return replacedWidth(0x10) == 32.0f && replacedWidth(0x20) == 32.0f; }));
+    EXPECT_GT(slotVersion(0x10), lowMipVersion);
+    // One request for the two textures sharing the image.
+    EXPECT_EQ(gate.measured(), std::vector<std::string>{"big.png"});
+    Prism::TextureMapSnapshot snapshot;
+    cache->snapshot(snapshot);
+    EXPECT_EQ(snapshot.replacements[lookup(0x10).textureIndex], snapshot.replacements[lookup(0x20).textureIndex]);
+    EXPECT_TRUE(lookup(0x10).halfShift);
+    EXPECT_FALSE(lookup(0x20).halfShift);
+}
+
+TEST_F(ReplacementLookup, AnOlderVersionPackFindsTheTextureByItsOwnHash) {
+    const std::vector<uint8_t> tmem = test::patterned_tmem();
+    const uint64_t version3 = TextureCache::hashTMEM(tmem.data(), test::make_tile(0, 3, 2, 0), 4, 4, 0, 3);
+    const std::string name = Prism::ReplacementDatabase::hashToString(version3);
+    const auto old = pack("old", database_json(3, {{name, "old.png"}}));
+    write_file(old / "old.png", png_file(8, 4, 1));
+    ASSERT_TRUE(load({old}));
+    upload(0x55, tmem, true);
+    EXPECT_EQ(replacedWidth(0x55), 8.0f);
+    upload(version3, tmem, false); // without decoding, looked up by its own hash
+    EXPECT_EQ(replacedWidth(version3), 8.0f);
+}
+
+TEST_F(ReplacementLookup, LoadingAPackRechecksCachedTextures) {
+    upload(0x10);
+    const auto a = pack("a", database_json(5, {{"10", "a.png"}}));
+    write_file(a / "a.png", png_file(8, 8, 1));
+    ASSERT_TRUE(load({a}));
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0x10) == 8.0f; }));
+}
+
+// Loads and clears race the upload and stream threads; nothing of a cleared
+// pack may stay attached, and a reload shows only the new pack's images.
+TEST_F(ReplacementLookup, ClearingAndReloadingWhileStreaming) {
+    const auto a = pack("a", database_json(5, {{"10", "a.png", "stream"}, {"20", "a.png", "stall"}}));
+    write_file(a / "a.png", png_file(16, 16, 1));
+    write_file(a / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("a.png", 2, 1)}));
+    const auto b = pack("b", database_json(5, {{"10", "b.png", "stream"}, {"20", "b.png", "stream"}}));
+    write_file(b / "b.png", png_file(8, 8, 2));
+    upload(0x10);
+    upload(0x20);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            cache->incrementLockCounter();
+            Prism::TextureMapSnapshot snapshot;
+            cache->snapshot(snapshot);
+            for (Prism::Texture* texture : snapshot.replacements) {
+                if (texture != nullptr) {
+                    EXPECT_NE(texture->texture, nullptr);
+                }
+            }
+            cache->decrementLockCounter();
+        }
+    });
+    for (int round = 0; round < 20; round++) {
+        ASSERT_TRUE(load({a}));
+        if (round % 2 == 0) cache->clearReplacements();
+        else ASSERT_TRUE(load({b}));
+    }
+    cache->clearReplacements();
+    cache->waitForStreams(false);
+    // Whatever the threads still had in hand is dropped, not attached.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(replacedWidth(0x10), 0.0f);
+    EXPECT_EQ(replacedWidth(0x20), 0.0f);
+    ASSERT_TRUE(load({b}));
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0x10) == 8.0f && replacedWidth(0x20) == 8.0f; }));
+    done = true;
+    reader.join();
+}
+
+} // namespace

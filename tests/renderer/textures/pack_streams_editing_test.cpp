@@ -1,0 +1,193 @@
+// The stream threads' order and statistics, and editing the pack of one
+// loaded folder: replacing textures, defaults, unused entries and saving.
+#include <gtest/gtest.h>
+
+#include "pack_fixtures.h"
+
+namespace {
+
+using Prism::ReplacementDatabase;
+using Prism::ReplacementOperation;
+using Prism::ReplacementShift;
+using test::database_json;
+using test::png_file;
+using test::write_file;
+
+class ReplacementStreams : public test::PackCacheGpu {
+protected:
+    uint32_t streamThreads() const override { return 1; }
+
+    // A pack naming hashes 0x10 to 0x13 with streamed images s0 to s3.
+    void loadFourStreamed() {
+        std::vector<test::PackEntry> entries;
+        const auto root = pack("a", "");
+        for (int i = 0; i < 4; i++) {
+            entries.push_back({std::to_string(10 + i), "s" + std::to_string(i) + ".png", "stream"});
+            write_file(root / ("s" + std::to_string(i) + ".png"), png_file(8, 8, uint8_t(i)));
+        }
+        test::write_text(root / "prism.json", database_json(5, entries));
+        ASSERT_TRUE(load({root}));
+    }
+    // Keeps the one stream thread busy on s0 while s1, s2 and s3 are requested.
+    test::GatedFileSystem& queueBehindABusyThread() {
+        test::GatedFileSystem& gate = gateFirstPack();
+        upload(0x10);
+        EXPECT_TRUE(gate.waitForMeasures(1));
+        for (uint64_t hash : {0x11, 0x12, 0x13}) upload(hash);
+        return gate;
+    }
+};
+
+TEST_F(ReplacementStreams, TheNewestRequestIsReadFirst) {
+    loadFourStreamed();
+    test::GatedFileSystem& gate = queueBehindABusyThread();
+    gate.open();
+    cache->waitForStreams(false);
+    EXPECT_EQ(gate.measured(), (std::vector<std::string>{"s0.png", "s3.png", "s2.png", "s1.png"}));
+    EXPECT_EQ(cache->streamedFileCount(), 4u);
+}
+
+TEST_F(ReplacementStreams, WaitingWithClearingDropsWhatIsQueued) {
+    loadFourStreamed();
+    test::GatedFileSystem& gate = queueBehindABusyThread();
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.open();
+    });
+    cache->waitForStreams(true);
+    opener.join();
+    EXPECT_EQ(gate.measured(), std::vector<std::string>{"s0.png"});
+}
+
+TEST_F(ReplacementStreams, AMissingFileCountsAndClearingResetsTheAverage) {
+    loadFourStreamed();
+    std::filesystem::remove(folder / "a" / "s1.png");
+    upload(0x11);
+    cache->waitForStreams(false);
+    EXPECT_EQ(cache->streamedFileCount(), 1u);
+    EXPECT_EQ(replacedWidth(0x11), 0.0f);
+    upload(0x12);
+    cache->waitForStreams(false);
+    EXPECT_EQ(cache->streamedFileCount(), 2u);
+    cache->clearReplacements();
+    EXPECT_EQ(cache->averageStreamTime(), 0u);
+    EXPECT_EQ(cache->streamedFileCount(), 0u);
+}
+
+class ReplacementEditing : public test::PackCacheGpu {
+protected:
+    void SetUp() override {
+        PackCacheGpu::SetUp();
+        if (!device) return;
+        root = pack("pack", database_json(5, {{"10", "old.png"}}));
+        write_file(root / "old.png", png_file(2, 2, 1));
+        write_file(root / "Sub" / "Img.PNG", png_file(8, 8, 2));
+        write_file(root / "other.png", png_file(16, 16, 3));
+        ASSERT_TRUE(load({root}));
+    }
+    const Prism::ReplacementDatabase& database() { return packs().database; }
+
+    std::filesystem::path root;
+};
+
+TEST_F(ReplacementEditing, ReplacingStoresTheEntryAndShowsTheImage) {
+    upload(0xAB);
+    ASSERT_TRUE(cache->replaceTexture(0xAB, "Sub\\Img.PNG", ReplacementShift::None));
+    const Prism::ReplacementTexture entry = database().getReplacement(0xAB);
+    EXPECT_EQ(entry.path, "Sub/Img");
+    EXPECT_EQ(entry.hashes.prism, "00000000000000ab");
+    EXPECT_EQ(entry.operation, ReplacementOperation::Auto);
+    EXPECT_EQ(entry.shift, ReplacementShift::None);
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0xAB) == 8.0f; }));
+    EXPECT_FALSE(lookup(0xAB).halfShift);
+
+    ASSERT_TRUE(cache->replaceTexture(0xAB, "other.png", ReplacementShift::Half));
+    EXPECT_EQ(database().textures.size(), 2u);
+    EXPECT_EQ(database().getReplacement(0xAB).path, "other");
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0xAB) == 16.0f; }));
+    // The loaded image serves a second hash without a second decode.
+    upload(0xCD);
+    ASSERT_TRUE(cache->replaceTexture(0xCD, "other.png", ReplacementShift::Half));
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0xCD) == 16.0f; }));
+    Prism::TextureMapSnapshot snapshot;
+    cache->snapshot(snapshot);
+    EXPECT_EQ(snapshot.replacements[lookup(0xAB).textureIndex], snapshot.replacements[lookup(0xCD).textureIndex]);
+}
+
+TEST_F(ReplacementEditing, UnusableImagesChangeNothing) {
+    write_file(root / "empty.png", {});
+    test::write_text(root / "text.png", "not an image");
+    for (const char* path : {"empty.png", "text.png", "absent.png"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(cache->replaceTexture(0xAB, path, ReplacementShift::Half));
+        EXPECT_EQ(database().textures.size(), 1u);
+        EXPECT_EQ(packs().resolvedPathMaps[0].count(0xAB), 0u);
+    }
+}
+
+TEST_F(ReplacementEditing, SavingKeepsThePreviousDatabaseAside) {
+    ASSERT_TRUE(cache->replaceTexture(0xAB, "other.png", ReplacementShift::Half));
+    ASSERT_TRUE(cache->saveReplacementDatabase());
+    const std::string first = test::read_text(root / "prism.json");
+    EXPECT_NE(first.find("00000000000000ab"), std::string::npos);
+    cache->setDefaultShift(ReplacementShift::None);
+    ASSERT_TRUE(cache->saveReplacementDatabase());
+    EXPECT_EQ(test::read_text(root / "prism.json.old"), first);
+    const auto saved = Prism::parseReplacementDatabase(test::read_text(root / "prism.json"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->configuration.defaultShift, ReplacementShift::None);
+    EXPECT_FALSE(std::filesystem::exists(root / "prism.json.new"));
+
+    // Text that is not UTF-8 cannot be written: the file stays as it was.
+    write_file(root / "bad\xff.png", png_file(2, 2, 4));
+    ASSERT_TRUE(cache->replaceTexture(0xEF, "bad\xff.png", ReplacementShift::Half));
+    const std::string before = test::read_text(root / "prism.json");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cache->saveReplacementDatabase());
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("JSON writing error: ", 0), 0u);
+    EXPECT_EQ(test::read_text(root / "prism.json"), before);
+}
+
+TEST_F(ReplacementEditing, DefaultsChangeOnlyRecordsThatFollowThem) {
+    test::write_text(root / "prism.json",
+                     database_json(5, {{"1", "a.png"}, {"2", "b.png", "stall"}, {"3", "c.png"}}, "preload",
+                                   R"([{"wildcard": "c*", "operation": "stall"}])"));
+    for (const char* name : {"a.png", "b.png", "c.png"}) write_file(root / name, png_file(2, 2, 1));
+    ASSERT_TRUE(load({root}));
+    cache->setDefaultOperation(ReplacementOperation::Stream);
+    const auto& resolved = packs().resolvedPathMaps[0];
+    EXPECT_EQ(resolved.at(1).operation, ReplacementOperation::Stream);
+    EXPECT_EQ(resolved.at(2).operation, ReplacementOperation::Stall);
+    EXPECT_EQ(resolved.at(3).operation, ReplacementOperation::Stall);
+    EXPECT_EQ(database().configuration.defaultOperation, ReplacementOperation::Stream);
+
+    cache->setReplacementOperation(2, ReplacementOperation::Auto);
+    EXPECT_EQ(resolved.at(2).operation, ReplacementOperation::Stream);
+    cache->setReplacementShift(1, ReplacementShift::None);
+    EXPECT_EQ(resolved.at(1).shift, ReplacementShift::None);
+    cache->setReplacementOperation(0x99, ReplacementOperation::Stall); // no entry: nothing
+    EXPECT_TRUE(database().getReplacement(0x99).hashes.prism.empty());
+}
+
+TEST_F(ReplacementEditing, UnusedEntriesGoButMissingFilesStay) {
+    test::write_text(root / "prism.json",
+                     database_json(5, {{"1", "missing.png"}, {"0000000000000002", ""}, {"3", ""}}));
+    write_file(root / "0000000000000002.png", png_file(2, 2, 1));
+    ASSERT_TRUE(load({root}));
+    cache->removeUnusedEntries();
+    ASSERT_EQ(database().textures.size(), 2u);
+    EXPECT_EQ(database().textures[0].path, "missing.png");
+    EXPECT_EQ(database().textures[1].hashes.prism, "0000000000000002");
+    EXPECT_TRUE(database().getReplacement(3).hashes.prism.empty());
+}
+
+TEST_F(ReplacementEditing, NothingAppliesToSeveralPacks) {
+    const auto second = pack("second", database_json(5, {}));
+    ASSERT_TRUE(load({root, second}));
+    EXPECT_FALSE(cache->replaceTexture(0xAB, "other.png", ReplacementShift::Half));
+    EXPECT_FALSE(cache->saveReplacementDatabase());
+    cache->setDefaultOperation(ReplacementOperation::Stall);
+    EXPECT_FALSE(std::filesystem::exists(root / "prism.json.old"));
+}
+
+} // namespace
