@@ -7,16 +7,31 @@
 //   prism-render --summary   one line per task (the game's scene, then a
 //                            sprite background): microcode family, framebuffer
 //                            pairs, draw calls, vertices, triangles, warnings
+//   prism-render OUT.png [--device NAME]
+//                            draws both tasks on the graphics device (the
+//                            first, or the one named as rhi-info takes it)
+//                            into the console memory and writes the colour
+//                            image left there as a PNG
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <stb/stb_image_write.h>
 
 #include "game/gfx/display_list.h"
 #include "osemu/rsp_task.h"
 #include "prism/dl/display_list_processor.h"
+#include "prism/frame/buffer_uploader.h"
+#include "prism/frame/queue_worker.h"
 #include "prism/rdp/state.h"
+#include "prism/texture_cache.h"
+#include "rhi/vulkan.h"
+#include "shaders/raster_shader_cache.h"
+#include "shaders/shader_library.h"
 
 namespace {
 
@@ -39,13 +54,6 @@ constexpr uint32_t BackgroundImage = 0x001A0000;
 constexpr int Width = 320, Height = 240;
 
 constexpr game::vaddr at(uint32_t physical) { return 0x80000000u + physical; }
-
-// A fresh workload for every task.
-struct SummaryWorkloads : Prism::WorkloadSource {
-    Prism::Workload workload;
-    Prism::Workload& writeWorkload() override { return workload; }
-    uint32_t writeCursor() const override { return 0; }
-};
 
 void writeMatrix(uint8_t* rdram, uint32_t address, const float (&m)[4][4]) {
     for (int i = 0; i < 16; i++) {
@@ -187,54 +195,137 @@ OSTask osTask(const SceneTask& scene) {
     return task;
 }
 
-int runSummary() {
-    std::vector<uint8_t> memory(RamSize);
-    uint8_t* rdram = memory.data();
-    buildScene(rdram);
-    buildBackground(rdram);
-    for (const SceneTask& scene : SceneTasks) {
-        Prism::GBIDatabase::addMicrocode(rdram, scene.text, UcodeTextSize, scene.data, UcodeDataSize,
-                                         Prism::GBIDatabase::findVersion(scene.version));
-    }
-
+// The console memory with both tasks' data and display lists, and the State
+// and interpreter that run them.
+struct SceneRun {
+    std::vector<uint8_t> memory = std::vector<uint8_t>(RamSize);
     uint32_t miRegister = 0;
-    SummaryWorkloads workloads;
-    Prism::NullTextureCache textures;
+    Prism::AlternatingWorkloads workloads;
+    Prism::NullTextureCache noTextures;
     Prism::UserConfiguration userConfig;
-    userConfig.developerMode = true;
     Prism::EmulatorConfiguration emulatorConfig;
     Prism::EnhancementConfiguration enhancementConfig;
     Prism::DisplayListInterpreter interpreter;
-    Prism::State state(rdram, RamSize, &miRegister, nullptr);
-    Prism::StateSetup stateSetup;
-    stateSetup.interpreter = &interpreter;
-    stateSetup.workloadQueue = &workloads;
-    stateSetup.textureCache = &textures;
-    stateSetup.userConfig = &userConfig;
-    stateSetup.emulatorConfig = &emulatorConfig;
-    stateSetup.enhancementConfig = &enhancementConfig;
-    state.setup(stateSetup);
-    interpreter.setState(&state);
+    Prism::State state{memory.data(), RamSize, &miRegister, nullptr};
+    Prism::StateSetup setup;
 
-    Prism::DisplayListProcessorSetup setup;
-    setup.state = &state;
-    setup.interpreter = &interpreter;
-    Prism::DisplayListProcessor processor(setup);
+    SceneRun() {
+        uint8_t* rdram = memory.data();
+        buildScene(rdram);
+        buildBackground(rdram);
+        for (const SceneTask& scene : SceneTasks) {
+            Prism::GBIDatabase::addMicrocode(rdram, scene.text, UcodeTextSize, scene.data, UcodeDataSize,
+                                             Prism::GBIDatabase::findVersion(scene.version));
+        }
+        userConfig.developerMode = true;
+        setup.interpreter = &interpreter;
+        setup.workloadQueue = &workloads;
+        setup.textureCache = &noTextures;
+        setup.userConfig = &userConfig;
+        setup.emulatorConfig = &emulatorConfig;
+        setup.enhancementConfig = &enhancementConfig;
+    }
 
-    // The game's scene, then a background of the sprite microcode.
-    for (uint32_t n = 0; n < std::size(SceneTasks); n++) {
-        const OSTask task = osTask(SceneTasks[n]);
-        std::memcpy(rdram + TaskRecord, &task, sizeof task);
-        workloads.workload.begin(n + 1);
-        processor.sendDisplayList(*reinterpret_cast<const OSTask*>(rdram + TaskRecord));
-        const Prism::Workload& w = workloads.workload;
+    // Sets the State up and runs the tasks, calling `done(n)` after task n.
+    template <typename Done>
+    void run(Done done) {
+        state.setup(setup);
+        interpreter.setState(&state);
+        Prism::DisplayListProcessorSetup processorSetup;
+        processorSetup.state = &state;
+        processorSetup.interpreter = &interpreter;
+        Prism::DisplayListProcessor processor(processorSetup);
+        for (uint32_t n = 0; n < std::size(SceneTasks); n++) {
+            const OSTask task = osTask(SceneTasks[n]);
+            std::memcpy(memory.data() + TaskRecord, &task, sizeof task);
+            processor.sendDisplayList(*reinterpret_cast<const OSTask*>(memory.data() + TaskRecord));
+            done(n);
+        }
+    }
+};
+
+int runSummary() {
+    SceneRun scene;
+    scene.run([&](uint32_t n) {
+        const Prism::Workload& w = scene.workloads.submitted();
         uint32_t drawCalls = 0;
         for (uint32_t p = 0; p < w.fbPairCount; p++) drawCalls += w.fbPairs[p].drawCallCount;
-        const char* family = interpreter.gbi != nullptr ? Prism::gbiUCodeName(interpreter.gbi->ucode) : "unknown";
+        const Prism::GBI* gbi = scene.interpreter.gbi;
+        const char* family = gbi != nullptr ? Prism::gbiUCodeName(gbi->ucode) : "unknown";
         std::printf("task %u: %s, %u pairs, %u draw calls, %zu vertices, %zu triangles, %zu warnings\n", n, family,
                     w.fbPairCount, drawCalls, w.drawData.worldIndices.size(), w.drawData.faceIndices.size() / 3,
                     w.debuggerWarnings.size());
+    });
+    return 0;
+}
+
+// The RGBA16 image at `address`, each 5-bit channel widened to 8 bits and the
+// coverage bit to an opaque or clear alpha. Console memory keeps 32-bit
+// words in host order: a halfword lies at its address XOR 2.
+std::vector<uint8_t> widenRGBA16(const std::vector<uint8_t>& memory, uint32_t address, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (uint32_t i = 0; i < width * height; i++) {
+        const uint32_t a = (address + 2 * i) ^ 2;
+        const uint16_t v = uint16_t(memory[a] | (memory[a + 1] << 8));
+        const uint8_t channels[3] = {uint8_t((v >> 11) & 31), uint8_t((v >> 6) & 31), uint8_t((v >> 1) & 31)};
+        for (uint32_t c = 0; c < 3; c++) pixels[4 * i + c] = uint8_t((channels[c] << 3) | (channels[c] >> 2));
+        pixels[4 * i + 3] = (v & 1) != 0 ? 255 : 0;
     }
+    return pixels;
+}
+
+// Written beside the target first, then renamed over it.
+bool writePng(const std::string& path, const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
+    const std::string temporary = path + ".tmp";
+    if (stbi_write_png(temporary.c_str(), int(width), int(height), 4, pixels.data(), int(width * 4)) == 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int runDraw(const std::string& out, const std::string& deviceName) {
+    rhi::VulkanInterfaceOptions options;
+    options.windowSurfaces = false;
+    auto renderInterface = rhi::CreateVulkanInterface(options);
+    std::unique_ptr<rhi::RenderDevice> device = renderInterface ? renderInterface->createDevice(deviceName) : nullptr;
+    if (!device) {
+        std::fprintf(stderr, "prism-render: no usable graphics device\n");
+        return 1;
+    }
+    rhi::RenderMultisampling singleSample;
+    singleSample.sampleCount = 1;
+    {
+        Prism::QueueWorker worker(device.get(), "Framebuffer Graphics", rhi::RenderCommandListType::DIRECT);
+        Prism::QueueWorker textureWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+        Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+        Prism::ShaderLibrary library(false, false);
+        library.setupCommonShaders(renderInterface.get(), device.get());
+        library.setupMultisamplingShaders(renderInterface.get(), device.get(), singleSample);
+        Prism::RasterShaderCache shaders(1, 2);
+        shaders.setup(device.get(), renderInterface->getCapabilities().shaderFormat, &library, singleSample);
+        shaders.getUbershader()->waitForPipelineCreation();
+        std::array<std::unique_ptr<Prism::BufferUploader>, 3> uploaders;
+        for (auto& uploader : uploaders) uploader = std::make_unique<Prism::BufferUploader>(device.get());
+        Prism::TextureCache textures(&textureWorker, &copyWorker, 1, &library);
+
+        SceneRun scene;
+        scene.setup.device = device.get();
+        scene.setup.framebufferGraphicsWorker = &worker;
+        scene.setup.shaderLibrary = &library;
+        for (size_t k = 0; k < uploaders.size(); k++) scene.setup.bufferUploaders[k] = uploaders[k].get();
+        scene.setup.rasterShaderCache = &shaders;
+        scene.setup.textureCache = &textures;
+        scene.setup.renderTextureCache = &textures;
+        scene.run([](uint32_t) {});
+
+        const std::vector<uint8_t> pixels = widenRGBA16(scene.memory, ColorImage, Width, Height);
+        if (!writePng(out, pixels, Width, Height)) {
+            std::fprintf(stderr, "prism-render: cannot write %s\n", out.c_str());
+            return 1;
+        }
+    }
+    std::printf("wrote %s: %dx%d RGBA16 at 0x%08X\n", out.c_str(), Width, Height, ColorImage);
     return 0;
 }
 
@@ -242,6 +333,8 @@ int runSummary() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--summary") == 0) return runSummary();
-    std::fprintf(stderr, "usage: prism-render --summary\n");
+    if (argc == 2 && argv[1][0] != '-') return runDraw(argv[1], "");
+    if (argc == 4 && argv[1][0] != '-' && std::strcmp(argv[2], "--device") == 0) return runDraw(argv[1], argv[3]);
+    std::fprintf(stderr, "usage: prism-render --summary | prism-render OUT.png [--device NAME]\n");
     return 2;
 }

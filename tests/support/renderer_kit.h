@@ -14,12 +14,25 @@
 
 namespace test {
 
-// One workload, always at the write cursor.
+// Two workloads: `workload` is at the write cursor until a submission hands
+// it on; the State then fills `next` while tests read what was submitted.
 struct FakeWorkloadSource : Prism::WorkloadSource {
     Prism::Workload workload;
+    Prism::Workload next;
+    uint32_t cursor = 0;
+    uint32_t advances = 0;
     FakeWorkloadSource() { workload.begin(1); }
-    Prism::Workload& writeWorkload() override { return workload; }
-    uint32_t writeCursor() const override { return 0; }
+    Prism::Workload& writeWorkload() override { return cursor == 0 ? workload : next; }
+    uint32_t writeCursor() const override { return cursor; }
+    void advanceWriteCursor() override {
+        cursor ^= 1;
+        advances++;
+    }
+    Prism::Workload* lastSubmittedWorkload() override { return advances > 0 ? (cursor == 0 ? &next : &workload) : nullptr; }
+    void waitForWorkloadId(uint64_t id) override { waitedFor.push_back(id); }
+    void repeatPreviousWorkload() override { repeats++; }
+    std::vector<uint64_t> waitedFor;
+    uint32_t repeats = 0;
 };
 
 // One queued upload as the fake texture cache recorded it.

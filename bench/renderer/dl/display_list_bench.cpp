@@ -18,21 +18,16 @@
 #include "prism/host_values.h"
 #include "prism/rdp/state.h"
 #include "support/allocation_counter.h"
+#include "support/headless_state.h"
 
 namespace {
 
 namespace dl = game::dl;
 
-constexpr uint32_t RamSize = 8u << 20;
 constexpr uint32_t Text = 0x1000, Data = 0x3000, List = 0x10000, Vertices = 0x100000, Matrix = 0x0F0000;
 constexpr uint32_t Calls = 500, CommandsPerCall = 100, VerticesPerCall = 10;
 constexpr uint32_t Commands = Calls * CommandsPerCall;
 
-struct Workloads : Prism::WorkloadSource {
-    Prism::Workload workload;
-    Prism::Workload& writeWorkload() override { return workload; }
-    uint32_t writeCursor() const override { return 0; }
-};
 
 constexpr game::vaddr at(uint32_t physical) { return 0x80000000u + physical; }
 
@@ -62,16 +57,8 @@ void buildScene(uint8_t* rdram) {
     out.put(dl::end_display_list());
 }
 
-struct Scene {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(RamSize);
-    uint32_t miRegister = 0;
-    Workloads workloads;
-    Prism::NullTextureCache textures;
-    Prism::UserConfiguration userConfig;
-    Prism::EmulatorConfiguration emulatorConfig;
-    Prism::EnhancementConfiguration enhancementConfig;
+struct Scene : bench::HeadlessState {
     Prism::DisplayListInterpreter interpreter;
-    Prism::State state{memory.data(), RamSize, &miRegister, nullptr};
     std::unique_ptr<Prism::DisplayListProcessor> processor;
     OSTask task{};
 
@@ -79,13 +66,7 @@ struct Scene {
         buildScene(memory.data());
         Prism::GBIDatabase::addMicrocode(memory.data(), Text, 0x200, Data, 0x100,
                                          Prism::GBIDatabase::findVersion("F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)"));
-        Prism::StateSetup setup;
         setup.interpreter = &interpreter;
-        setup.workloadQueue = &workloads;
-        setup.textureCache = &textures;
-        setup.userConfig = &userConfig;
-        setup.emulatorConfig = &emulatorConfig;
-        setup.enhancementConfig = &enhancementConfig;
         state.setup(setup);
         interpreter.setState(&state);
         Prism::DisplayListProcessorSetup processorSetup;
@@ -97,7 +78,7 @@ struct Scene {
         task.data_ptr = at(List);
     }
     void runTask(uint64_t id) {
-        workloads.workload.begin(id);
+        workloads.writeWorkload().begin(id);
         processor->sendDisplayList(task);
     }
 };
@@ -106,7 +87,7 @@ void BM_GameTask(benchmark::State& bench) {
     Scene scene;
     uint64_t id = 1;
     for (int i = 0; i < 3; i++) scene.runTask(id++); // the lists grow
-    const Prism::DrawData& d = scene.workloads.workload.drawData;
+    const Prism::DrawData& d = scene.workloads.writeWorkload().drawData;
     if (d.worldIndices.size() != Calls * VerticesPerCall || d.faceIndices.size() != 3 * 4 * Calls) {
         bench.SkipWithError("the scene did not load its vertices and triangles");
         return;
@@ -158,7 +139,7 @@ void BM_LitVertices(benchmark::State& bench) {
     Prism::host_values::shading = path == VertexPath::Smooth ? 1 : 0;
     constexpr uint32_t Batch = 250, Total = Calls * VerticesPerCall;
     auto loadAll = [&] {
-        scene.workloads.workload.begin(2);
+        scene.workloads.writeWorkload().begin(2);
         for (uint32_t first = 0; first < Total; first += Batch) rsp.setVertexLit(Vertices + 16 * first, Batch, 0);
     };
     loadAll(); // the lists grow

@@ -50,7 +50,28 @@ bool State::presentEarlyMode() const {
            ext.enhancementConfig->presentationMode == EnhancementConfiguration::PresentationMode::PresentEarly;
 }
 
+void State::repeatWhilePaused() {
+    WorkloadSource* workloads = ext.workloadQueue;
+    PresentQueue* presents = ext.presentQueue;
+    if (workloads != nullptr) workloads->waitForWorkloadId(workloadStampCounter);
+    if (presents != nullptr) presents->waitForPresentId(presentStampCounter);
+    if (workloads != nullptr) {
+        workloads->syncWithThread();
+        if (Workload* last = workloads->lastSubmittedWorkload()) stampWorkload(*last, true);
+    }
+    if (presents != nullptr) {
+        presents->syncWithThread();
+        stampPresent(*this, presents->presents[presents->previousWriteCursor()], true);
+    }
+    if (workloads != nullptr) workloads->repeatPreviousWorkload();
+    if (presents != nullptr) presents->repeatPreviousPresent();
+}
+
 void State::updateScreen(const VI& record, bool early) {
+    if (debuggerInspector.paused && !early) {
+        repeatWhilePaused();
+        if (debuggerInspector.paused) return;
+    }
     const bool visible = record.visible();
 
     bool viChanged = false;

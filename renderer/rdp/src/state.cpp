@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "prism/dl/display_list_interpreter.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
+#include "prism/framebuffers/rsp_processors.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
@@ -36,6 +38,10 @@ TextureDumpSource State::textureDumpSource() const {
 void State::setup(const StateSetup& setup) {
     ext = setup;
     renderFramebufferCache = std::make_unique<RenderFramebufferCache>(ext.device);
+    if (ext.framebufferGraphicsWorker != nullptr && ext.shaderLibrary != nullptr) {
+        framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.framebufferGraphicsWorker, ext.shaderLibrary);
+        rspProcessor = std::make_unique<RSPProcessor>(ext.framebufferGraphicsWorker);
+    }
     resetForConfigChange();
 }
 
@@ -112,13 +118,6 @@ namespace Prism {
 
 void State::setExtendedGBIMode(uint8_t opcode) {
     if (ext.interpreter != nullptr) ext.interpreter->extendedOpcode = opcode;
-}
-
-void State::submitWorkload() {
-    submitFramebufferPair(5);
-    clearExtendedGBIMode();
-    rsp->resetExtended();
-    rdp->resetExtended();
 }
 
 } // namespace Prism

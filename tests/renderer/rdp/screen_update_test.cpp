@@ -122,4 +122,49 @@ TEST_F(ScreenUpdate, AShownAreaReachingPastConsoleMemoryCopiesOnlyWhatLiesInside
     EXPECT_EQ(queued(), 2u);
 }
 
+TEST_F(ScreenUpdate, WhileTheDebuggerPausesTheLastRecordsRepeatAndNothingNewIsQueued) {
+    const VI vi = shownAt(Shown);
+    state->updateScreen(vi, false);
+    state->submitWorkload();
+    ASSERT_EQ(queued(), 1u);
+    const uint64_t presentStamp = state->presentStampCounter, workloadStamp = state->workloadStampCounter;
+
+    state->debuggerInspector.paused = true;
+    std::memset(rdram + Shown, 0x55, 64); // would present a new frame
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_EQ(workloads.waitedFor, std::vector<uint64_t>{workloadStamp});
+    EXPECT_EQ(workloads.repeats, 1u);
+    EXPECT_TRUE(lastQueued().paused);
+    EXPECT_EQ(lastQueued().presentId, presentStamp + 1);
+    EXPECT_TRUE(workloads.workload.paused) << "the workload handed on last is stamped as a repeat";
+    EXPECT_EQ(workloads.workload.submissionIndex, workloadStamp + 1);
+
+    state->debuggerInspector.paused = false;
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 2u) << "the changed bytes present once the game runs again";
+    EXPECT_FALSE(lastQueued().paused);
+}
+
+TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows) {
+    enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode::PresentEarly;
+    state->updateScreen(shownAt(Shown), false);
+    ASSERT_EQ(queued(), 0u);
+    // Two pairs draw the shown image, one draws elsewhere.
+    for (const uint32_t address : {Shown, 0x300000u, Shown}) {
+        rdp().setColorImage(0, 2, 320, address);
+        rdp().checkImageChanges();
+        Prism::FramebufferPair& p = pair();
+        p.drawCallCount = 1;
+        p.drawColorRect = {0, 0, 1280, 960};
+        state->submitFramebufferPair(3);
+    }
+    state->submitWorkload();
+    ASSERT_EQ(queued(), 1u) << "one present for the shown image, however many pairs drew it";
+    EXPECT_EQ(lastQueued().vi, shownAt(Shown));
+
+    state->submitWorkload();
+    EXPECT_EQ(queued(), 1u) << "a frame that does not draw the shown image presents nothing";
+}
+
 } // namespace

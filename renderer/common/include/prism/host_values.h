@@ -62,3 +62,12 @@ using FrameCaptureCallback = void(const uint8_t* pixels, uint32_t width, uint32_
 inline std::atomic<FrameCaptureCallback*> frame_capture_callback{nullptr};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// Above 1 while the pause screen's background must be narrowed by this
+// factor (the game hooks set it, 0 otherwise): a frame rendered to console
+// memory then draws its full-width 3D views that much narrower.
+inline std::atomic<float> wide_pause_factor{0.0f};
+
+} // namespace Prism::host_values

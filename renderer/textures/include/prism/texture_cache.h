@@ -131,7 +131,7 @@ public:
     bool evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) override;
 
     // Returns once everything queued before the call is in the map.
-    void waitForUploads();
+    void waitForUploads() override;
 
     // The slot of `hash`, marked used at `frame`; see TextureMap::use.
     bool lookupTexture(uint64_t hash, uint64_t frame, uint32_t& textureIndex, float2& textureScale,

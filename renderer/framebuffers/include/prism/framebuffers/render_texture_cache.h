@@ -10,6 +10,9 @@ namespace Prism {
 struct RenderTextureCache : TextureCacheLookup, TextureSlotSource {
     virtual void incrementLockCounter() = 0;
     virtual void decrementLockCounter() = 0;
+    // Returns once the uploads queued so far are done; a cache that uploads
+    // at once has nothing to wait for.
+    virtual void waitForUploads() {}
 };
 
 } // namespace Prism

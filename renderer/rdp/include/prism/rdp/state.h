@@ -5,12 +5,15 @@
 // here is CPU work on the workload at the queue's write cursor; the objects
 // of the application it works with are reached through the setup record and
 // the small interfaces below, so it runs (and is tested) without a device.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prism/debugger_inspector.h"
@@ -43,13 +46,39 @@ struct QueueWorker;
 struct ShaderLibrary;
 struct PresentQueue;
 struct QueueSharedState;
-struct RasterShaderCache;
+class RasterShaderCache;
+class FramebufferRenderer;
+class RSPProcessor;
+struct RenderTextureCache;
 
 // The workload the State fills: the one at the workload queue's write cursor.
 struct WorkloadSource {
     virtual ~WorkloadSource() = default;
     virtual Workload& writeWorkload() = 0;
     virtual uint32_t writeCursor() const = 0;
+    // Hands the workload at the cursor on and moves to the next one.
+    virtual void advanceWriteCursor() = 0;
+    // While the game is held paused, the workload thread draws the workload
+    // handed on last again. Sources without a thread have nothing to wait
+    // for or repeat.
+    virtual Workload* lastSubmittedWorkload() { return nullptr; }
+    virtual void waitForWorkloadId(uint64_t) {}
+    virtual void syncWithThread() {}
+    virtual void repeatPreviousWorkload() {}
+};
+
+// Two workloads taking turns, for runs without a workload thread (tools,
+// benchmarks): the one submitted last stays readable until the next
+// submission.
+struct AlternatingWorkloads : WorkloadSource {
+    std::array<Workload, 2> workloads;
+    uint32_t cursor = 0;
+
+    Workload& writeWorkload() override { return workloads[cursor]; }
+    uint32_t writeCursor() const override { return cursor; }
+    void advanceWriteCursor() override { cursor ^= 1; }
+    Workload* lastSubmittedWorkload() override { return &workloads[cursor ^ 1]; }
+    const Workload& submitted() const { return workloads[cursor ^ 1]; }
 };
 
 // The application's objects, in the order the application hands them over;
@@ -68,6 +97,9 @@ struct StateSetup {
     QueueSharedState* sharedQueueState = nullptr;
     RasterShaderCache* rasterShaderCache = nullptr;
     TextureCacheQuery* textureCache = nullptr;
+    // What render to RAM draws with; without it (or a worker and a shader
+    // library) the workload thread alone draws the frame.
+    RenderTextureCache* renderTextureCache = nullptr;
     const EmulatorConfiguration* emulatorConfig = nullptr;
     const EnhancementConfiguration* enhancementConfig = nullptr;
     const UserConfiguration* userConfig = nullptr;
@@ -100,6 +132,10 @@ struct State {
     uint64_t workloadCounter = 0;
     std::vector<uint64_t> releasedTextureHashes;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
+    // Render to RAM's own renderer and vertex processor, made at setup when
+    // the application gives a worker and a shader library.
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer;
+    std::unique_ptr<RSPProcessor> rspProcessor;
     DrawCall drawCall;
     DrawStatus drawStatus{0x0FFFFFFF};
     S2DCommandGroup s2dCommandGroup;
@@ -175,6 +211,8 @@ struct State {
     Workload& workload() const { return ext.workloadQueue->writeWorkload(); }
     FramebufferPair& currentPair();
     bool developerMode() const { return ext.userConfig != nullptr && ext.userConfig->developerMode; }
+    // Whether this submission draws the frame into console memory itself.
+    bool renderToRam() const;
     bool copyWithGPU() const { return ext.emulatorConfig == nullptr || ext.emulatorConfig->framebufferCopyWithGPU; }
     bool fixRectLRWithScissor() const {
         return ext.enhancementConfig == nullptr || ext.enhancementConfig->rectFixLRWithScissor;
@@ -216,19 +254,40 @@ struct State {
     void setExtendedTextureScale(float scale) { extendedTextureScale = scale; }
     void setExtendedViewportOrigin(int16_t x, int16_t y) { extendedOrigin = {x * 0.25f, y * 0.25f, 0.0f, 0.0f}; }
     void setExtendedRdramAddressing(bool on) { extendedRdramAddressing = on; }
-    // At a full sync: closes the pair and ends the frame's extended state.
+    // At a full sync: closes the pair, validates the tiles, completes every
+    // draw call (first index, shader description and flags, RDP parameters,
+    // material), resolves the textures, uploads the draw data, records the
+    // frame values, hands the workload on and begins the next one.
     void submitWorkload();
+    // Stamps the workload with the next workload stamp, the present stamp,
+    // whether it repeats the last one and the debugger's view.
+    void stampWorkload(Workload& workload, bool repeat);
+    void resetExtendedFrameValues();
+    // Replays the recorded loads and identifies the tiles of the pair's draw
+    // calls; both cursors run over the whole workload.
+    void resolvePairTextures(Workload& workload, FramebufferPair& pair, uint32_t& loadCursor, uint32_t& tileCursor);
+    void resolveTileTexture(uint32_t tileIndex, FramebufferPair& pair, const DrawCall& drawCall);
+    void replayLoadOperation(uint32_t index);
     // A screen update from the game (`early` false), or the full sync
     // presenting a pair early: queues a present record when something new
     // is to be shown, and keeps the VI history.
     void updateScreen(const VI& vi, bool early);
     // Whether presentation happens at the full sync instead.
     bool presentEarlyMode() const;
+    // While the debugger holds the game paused: once both render threads
+    // are done with the last records, they draw and show them again.
+    void repeatWhilePaused();
     VI lastScreenUpdate; // the video registers of the last screen update
     VIHistory viHistory;
 
 private:
     void raiseInterrupt(uint32_t bit);
+    void validateTiles(Workload& workload);
+    void completeDrawCalls(Workload& workload);
+    void applyMaterials(Workload& workload);
+    void presentEarly(const Workload& workload);
+    void dumpRectangle(const Workload& workload, const FramebufferPair& pair, const DrawCall& drawCall,
+                       const DrawCallTile& tile);
     void updateDrawCallTiles();
     void createDumpDirectory();
 };
@@ -243,5 +302,54 @@ bool tileExceedsTMEM(const DrawCallTile& tile, uint16_t width, uint16_t height, 
 uint32_t nativeSamplerCode(const TileDescriptor& tile);
 // The scale of a texture-coordinate shift (0-15).
 float textureShiftScale(uint8_t shift);
+
+// What the blender of a 64-bit other mode (high word above) does per cycle,
+// and whether the renderer can draw it without reading the framebuffer.
+struct BlenderAnalysis {
+    struct Cycle {
+        bool plain = false;            // reduces to a single input
+        bool nonStandard = false;      // not plain and B is memory alpha or one
+        bool readsFramebuffer = false; // P or M is the framebuffer colour
+    };
+    std::array<Cycle, 2> cycles{};
+    bool fastPathPossible = false;
+    uint32_t fastPathKind = 0; // 0 none, 1 or 2
+};
+BlenderAnalysis analyzeBlender(uint64_t otherMode);
+
+// The shader flags word of a draw call (combiner texel use, clipping and
+// culling bits, filtering, blender fast path, tile wrap modes and samplers,
+// upscaling, LOD scaling, precision and sample count).
+struct ShaderFlagInputs {
+    bool threePointFiltering = true;
+    UserConfiguration::Upscale2D upscale2D = UserConfiguration::Upscale2D::ScaledOnly;
+    bool scaleLOD = false;
+    bool highPrecisionColor = false;
+    int32_t sampleCountShift = 0;
+};
+uint32_t composeShaderFlags(const DrawCall& drawCall, uint32_t projectionType, const DrawData& data,
+                            const BlenderAnalysis& blender, const ShaderFlagInputs& inputs);
+
+// The process-wide record of the textured rectangles dumped in this run:
+// each hash once to "rect_hashes.txt", each place once to
+// "rect_places.txt" until `placeLimit` places were seen.
+struct RectangleDumpLog {
+    static constexpr size_t DefaultPlaceLimit = 200000;
+    explicit RectangleDumpLog(size_t placeLimit = DefaultPlaceLimit) : placeLimit(placeLimit) {}
+    void write(const std::filesystem::path& folder, uint64_t workloadId, uint64_t hash, uint32_t colorAddress,
+               uint32_t width, const FixedRect& rect);
+
+    size_t placeLimit;
+    std::set<uint64_t> hashes;
+    std::set<std::string> places;
+};
+RectangleDumpLog& rectangleDumpLog();
+
+// A transform index and its matrix as it was before the wide pause.
+using SavedMatrix = std::pair<uint32_t, float4x4>;
+// With render to RAM while the pause background is narrowed: divides the x
+// column of every full-width perspective view's matrix by `factor`, saving
+// the originals in `saved`.
+void narrowWidePauseProjections(Workload& workload, float factor, std::vector<SavedMatrix>& saved);
 
 } // namespace Prism

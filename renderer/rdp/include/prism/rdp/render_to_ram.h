@@ -1,0 +1,77 @@
+#pragma once
+// Render to RAM: the State draws a submitted workload's framebuffer pairs
+// itself, batch by batch, and writes the rendered pixels back into console
+// memory, so that what the game reads back is what was drawn. A batch ends
+// before every pair that needs the earlier pairs in memory (a format change,
+// or "Copy with GPU" off) and at the end of the workload.
+#include <cstdint>
+#include <vector>
+
+#include "prism/fixed_rect.h"
+#include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/framebuffers/render_target.h"
+
+namespace Prism {
+
+struct BufferUploader;
+struct Framebuffer;
+struct FramebufferPair;
+struct State;
+struct Workload;
+
+struct RenderToRamPass {
+    // `firstTile`: the first draw-call tile not yet on the GPU.
+    RenderToRamPass(State& state, Workload& workload, uint32_t firstTile, float widePauseFactor);
+
+    // Fills the members below for pair `pairIndex`; false when the pair drew
+    // nothing (it is neither drawn nor written back).
+    bool preparePair(uint32_t pairIndex);
+    // Gives every pair its targets, grown to cover its framebuffers, and
+    // starts the first batch.
+    void prepareTargets();
+    // With `resizeDepth`, grows every depth target to its colour target;
+    // then drops the GPU framebuffers of every recreated target.
+    void syncDepthTargets(bool resizeDepth);
+    // Renders the pairs from `renderedPairCount` up to `endPair` (exclusive),
+    // waits for the GPU and copies their rows into console memory.
+    void renderPairs(uint32_t endPair);
+    // Starts the next batch's command list.
+    void beginBatch();
+
+    State& state;
+    Workload& workload;
+    uint32_t renderedPairCount = 0;
+    float widePauseFactor = 0.0f;
+    uint32_t firstPendingTile = 0;
+    uint32_t endPendingTile = 0;
+    bool sharedUploadsQueued = false;
+    int32_t passIndex = 0; // the pair entry recorded next in this batch
+    uint32_t batchCount = 0; // batches rendered
+
+    // Of the pair last prepared.
+    Framebuffer* colorFramebuffer = nullptr;
+    Framebuffer* depthFramebuffer = nullptr;
+    uint32_t height = 0;
+    uint32_t colorWidth = 0;
+    uint32_t colorTop = 0;
+    uint32_t colorBottom = 0;
+    uint32_t depthWidth = 0;
+    uint32_t depthTop = 0;
+    uint32_t depthBottom = 0;
+
+private:
+    struct Targets {
+        RenderTarget* color = nullptr;
+        RenderTarget* depth = nullptr; // null: none
+        RenderFramebufferKey key;
+    };
+    // The targets of the prepared pair.
+    Targets lookUpTargets();
+    void recordPair(uint32_t pairIndex);
+    void uploadPendingTiles(std::vector<BufferUploader*>& uploaders);
+
+    RenderTargetSet recreated;
+    std::vector<std::pair<RenderTarget*, RenderTarget*>> targetPairs; // colour, depth or dummy
+};
+
+} // namespace Prism

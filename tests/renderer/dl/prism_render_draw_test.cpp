@@ -1,0 +1,61 @@
+// prism-render drawing its scene on the graphics device: the PNG of the
+// colour image, the rectangle dumps while dumping textures, and the one
+// line of a failed write.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <stb/stb_image.h>
+
+#include "support/tool_run.h"
+
+namespace {
+
+size_t lineCount(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);) lines++;
+    return lines;
+}
+
+TEST(PrismRenderDraw, WritesTheColourImageTheRendererLeftInConsoleMemory) {
+    test::TempFolder folder;
+    setenv("PRISM_DUMP_TEXTURES", (folder / "dumps").c_str(), 1);
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "scene.png").string()});
+    unsetenv("PRISM_DUMP_TEXTURES");
+    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote " + (folder / "scene.png").string() + ": 320x240 RGBA16 at 0x00100000\n");
+
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load((folder / "scene.png").c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    // The fill colour 0xF801 (red, coverage set) where nothing else is drawn.
+    for (const auto& [x, y] : {std::pair{300, 10}, std::pair{5, 230}, std::pair{310, 230}}) {
+        const stbi_uc* p = pixels + (y * width + x) * 4;
+        EXPECT_EQ(p[0], 255) << x << "," << y;
+        EXPECT_EQ(p[1], 0) << x << "," << y;
+        EXPECT_EQ(p[2], 0) << x << "," << y;
+        EXPECT_EQ(p[3], 255) << x << "," << y;
+    }
+    stbi_image_free(pixels);
+    // The scene's textured rectangles (the 16 x 16 texture and the sprite
+    // background), each logged once with its place.
+    EXPECT_EQ(lineCount(folder / "dumps" / "rect_hashes.txt"), 2u);
+    EXPECT_EQ(lineCount(folder / "dumps" / "rect_places.txt"), 2u);
+}
+
+TEST(PrismRenderDraw, AnImageThatCannotBeWrittenFailsWithOneLine) {
+    test::TempFolder folder;
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "missing" / "scene.png").string()});
+    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "prism-render: cannot write " + (folder / "missing" / "scene.png").string() + "\n");
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+} // namespace

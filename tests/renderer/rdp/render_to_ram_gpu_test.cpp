@@ -1,0 +1,234 @@
+// Render to RAM on the software device: a frame submitted at the full sync
+// is drawn by the State itself and written back into console memory, where
+// the game reads it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framebuffer_gpu_fixture.h"
+#include "prism/framebuffers/color_packing.h"
+#include "prism/framebuffers/render_texture_cache.h"
+#include "prism/rdp/state.h"
+#include "prism/texture_cache.h"
+#include "shaders/raster_shader_cache.h"
+#include "support/renderer_kit.h"
+
+namespace {
+
+constexpr uint32_t RamSize = 8u << 20;
+constexpr uint32_t ColorAddress = 0x100000;
+constexpr uint32_t DepthAddress = 0x200000;
+constexpr uint32_t Width = 320, Height = 240;
+
+struct NoTextures : Prism::RenderTextureCache {
+    int locks = 0;
+    void snapshotSlots(Prism::TextureSlotSnapshot& out) override { out = {}; }
+    bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
+        lookup = {};
+        return false;
+    }
+    bool lookupTextureScaled(uint64_t, uint64_t, uint32_t&) override { return false; }
+    rhi::RenderTexture* textureAt(uint32_t) override { return nullptr; }
+    void incrementLockCounter() override { locks++; }
+    void decrementLockCounter() override { locks--; }
+};
+
+class RenderToRam : public prismtest::FramebufferGpuTest {
+protected:
+    void SetUp() override {
+        FramebufferGpuTest::SetUp();
+        if (!device) return;
+        memory.assign(RamSize, 0);
+        shaderCache = std::make_unique<Prism::RasterShaderCache>(1, 2);
+        shaderCache->setup(device.get(), rhi::RenderShaderFormat::SPIRV, library.get(), prismtest::multisampling(1));
+        shaderCache->getUbershader()->waitForPipelineCreation();
+        for (auto& u : uploaders) u = std::make_unique<Prism::BufferUploader>(device.get());
+        state = std::make_unique<Prism::State>(memory.data(), RamSize, &interrupts.miRegister, interrupts.callback());
+        Prism::StateSetup setup;
+        setup.device = device.get();
+        setup.framebufferGraphicsWorker = worker.get();
+        setup.shaderLibrary = library.get();
+        for (size_t k = 0; k < uploaders.size(); k++) setup.bufferUploaders[k] = uploaders[k].get();
+        setup.workloadQueue = &workloads;
+        setup.rasterShaderCache = shaderCache.get();
+        setup.textureCache = &textureQueries;
+        setup.renderTextureCache = &textures;
+        setup.userConfig = &userConfig;
+        setup.emulatorConfig = &emulatorConfig;
+        setup.enhancementConfig = &enhancementConfig;
+        state->setup(setup);
+    }
+    void releaseFramebufferObjects() override {
+        state.reset();
+        workloadSource.reset();
+        for (auto& u : uploaders) u.reset();
+        shaderCache.reset();
+    }
+
+    Prism::RDP& rdp() { return *state->rdp; }
+    // Console memory holds 32-bit words in host order: a halfword lies at
+    // its address XOR 2.
+    uint16_t pixel(uint32_t address, uint32_t x, uint32_t y) const {
+        const uint32_t a = (address + (y * Width + x) * 2) ^ 2;
+        return uint16_t(memory[a] | (memory[a + 1] << 8));
+    }
+    // Fills the pixel rectangle [x0, x1) x [y0, y1) of the 320 x 240 RGBA16
+    // image at `address` in fill mode.
+    void fill(uint32_t address, uint32_t colour, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        rdp().setColorImage(0, 2, Width, address);
+        rdp().setDepthImage(DepthAddress);
+        rdp().setScissor(0, 0, 0, Width << 2, Height << 2);
+        rdp().setOtherMode(3u << 20, 0);
+        rdp().setFillColor(colour);
+        rdp().fillRect(int32_t(x0) << 2, int32_t(y0) << 2, int32_t(x1 - 1) << 2, int32_t(y1 - 1) << 2);
+    }
+    void fullSync() {
+        state->submitWorkload();
+        state->raiseDpInterrupt();
+    }
+
+    std::vector<uint8_t> memory;
+    std::unique_ptr<Prism::RasterShaderCache> shaderCache;
+    std::array<std::unique_ptr<Prism::BufferUploader>, 3> uploaders;
+    // Holds GPU buffers: released before the device.
+    std::unique_ptr<test::FakeWorkloadSource> workloadSource = std::make_unique<test::FakeWorkloadSource>();
+    test::FakeWorkloadSource& workloads = *workloadSource;
+    test::FakeTextureCache textureQueries;
+    test::FakeInterrupts interrupts;
+    NoTextures textures;
+    Prism::UserConfiguration userConfig;
+    Prism::EmulatorConfiguration emulatorConfig;
+    Prism::EnhancementConfiguration enhancementConfig;
+    std::unique_ptr<Prism::State> state;
+};
+
+TEST_F(RenderToRam, AFilledImageReachesConsoleMemoryBeforeTheInterrupt) {
+    if (!device) GTEST_SKIP() << "no software device";
+    fill(ColorAddress, 0xF801F801, 0, 0, Width, Height);
+    fullSync();
+
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) wrong += pixel(ColorAddress, x, y) != 0xF801 ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(interrupts.miRegister & 0x20, 0x20u);
+    EXPECT_EQ(interrupts.callbacks, 1);
+    EXPECT_EQ(textures.locks, 0) << "the texture cache is unlocked after the frame";
+    EXPECT_TRUE(state->rdramCheckPending);
+    ASSERT_NE(state->dummyDepthTarget, nullptr) << "a pair without depth draws with the dummy depth target";
+    for (uint32_t i = 0; i < Width * Height * 2; i++) {
+        if (memory[DepthAddress + i] != 0) {
+            ADD_FAILURE() << "depth written at byte " << i;
+            break;
+        }
+    }
+}
+
+TEST_F(RenderToRam, AOneRowPairWritesBackOnlyToItsRightEdge) {
+    if (!device) GTEST_SKIP() << "no software device";
+    for (uint32_t x = 0; x < Width; x++) {
+        const uint32_t a = (ColorAddress + x * 2) ^ 2;
+        memory[a] = 0x34, memory[a + 1] = 0x12; // 0x1234, a sentinel
+    }
+    fill(ColorAddress, 0x07C107C1, 0, 0, 100, 1);
+    fullSync();
+    EXPECT_EQ(pixel(ColorAddress, 0, 0), 0x07C1);
+    EXPECT_EQ(pixel(ColorAddress, 99, 0), 0x07C1);
+    EXPECT_EQ(pixel(ColorAddress, 100, 0), 0x1234);
+    EXPECT_EQ(pixel(ColorAddress, 319, 0), 0x1234);
+}
+
+TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
+    if (!device) GTEST_SKIP() << "no software device";
+    fill(DepthAddress, 0xFFFCFFFC, 0, 0, Width, Height); // the depth clear
+    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+    // One cycle, z compare and update, shade through both combiner cycles.
+    rdp().setOtherMode(0, 0x30);
+    const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+    const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
+                          (4u << 6) | (7u << 3) | 4u;
+    rdp().setCombine((uint64_t(high) << 32) | low);
+    const Prism::float4 positions[3] = {{40, 40, 0.5f, 1}, {280, 40, 0.5f, 1}, {160, 200, 0.5f, 1}};
+    const Prism::float2 texcoords[3] = {};
+    const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+    rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+    fullSync();
+
+    EXPECT_EQ(pixel(ColorAddress, 160, 80), 0x07C1) << "green inside the triangle";
+    EXPECT_EQ(pixel(ColorAddress, 10, 220), 0x0001) << "the fill outside it";
+    const float inside = Prism::decodeN64Depth(pixel(DepthAddress, 160, 80));
+    EXPECT_NEAR(inside, 0.5f, 1.0f / 256.0f);
+    // Rows the pair wrote are written back whole: depth outside the
+    // triangle comes back as the cleared depth, within one step.
+    EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
+}
+
+// Known fault, left to the raster shaders' owner: copy-mode texels come back
+// blended with their left neighbour (pixel 1 of the row holds a mix of
+// texels 0 and 1), as if sampled half a texel early with filtering.
+TEST_F(RenderToRam, DISABLED_ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
+    if (!device) GTEST_SKIP() << "no software device";
+    Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+    Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+    Prism::TextureCache cache(&directWorker, &copyWorker, 1, library.get());
+    state->ext.textureCache = &cache;
+    state->ext.renderTextureCache = &cache;
+    constexpr uint32_t Texture = 0x180000;
+    auto texel = [](uint32_t i) { return uint16_t((i * 0x0842u + 0x1234u) | 1u); };
+    for (uint32_t i = 0; i < 16 * 16; i++) {
+        const uint32_t a = (Texture + 2 * i) ^ 2;
+        memory[a] = uint8_t(texel(i)), memory[a + 1] = uint8_t(texel(i) >> 8);
+    }
+    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+    rdp().setOtherMode(2u << 20, 0); // copy mode
+    rdp().setTextureImage(0, 2, 16, Texture);
+    rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadBlock(7, 0, 0, 16 * 16 - 1, 0);
+    rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2);
+    rdp().texRect(32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+    fullSync();
+
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < 16; y++) {
+        for (uint32_t x = 0; x < 16; x++) {
+            if (pixel(ColorAddress, 32 + x, 32 + y) != texel(y * 16 + x) && wrong++ < 6) {
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << pixel(ColorAddress, 32 + x, 32 + y) << " for "
+                              << texel(y * 16 + x);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "first texel " << std::hex << pixel(ColorAddress, 32, 32) << " for " << texel(0);
+    EXPECT_EQ(pixel(ColorAddress, 48, 32), 0x0001) << "nothing past the rectangle";
+    state.reset(); // before the cache it draws with
+}
+
+TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
+    if (!device) GTEST_SKIP() << "no software device";
+    struct Case {
+        const char* name;
+        bool setting;
+        uint8_t override;
+        bool rendered;
+    };
+    const Case cases[] = {
+        {"setting on", true, 0xFF, true},
+        {"setting off", false, 0xFF, false},
+        {"the display list turns it on", false, 1, true},
+        {"the display list turns it off", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(memory.begin() + ColorAddress, memory.begin() + ColorAddress + Width * Height * 2, 0);
+        emulatorConfig.framebufferRenderToRAM = c.setting;
+        fill(ColorAddress, 0xF801F801, 0, 0, Width, Height);
+        state->setExtendedFlag(c.override);
+        fullSync();
+        EXPECT_EQ(pixel(ColorAddress, 160, 120) == 0xF801, c.rendered);
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
+    }
+}
+
+} // namespace

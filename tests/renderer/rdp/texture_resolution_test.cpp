@@ -1,0 +1,182 @@
+// Texture resolution at submission: the recorded loads are replayed in draw
+// order so each tile is hashed from what its draw call saw; tile copies in
+// another format get one reinterpretation per key; textured rectangles are
+// logged once per hash and place while dumping.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "support/renderer_kit.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr uint32_t TextureA = 0x180000;
+constexpr uint32_t TextureB = 0x181000;
+
+std::vector<std::string> lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+class TextureResolution : public test::StateFixture {
+protected:
+    void SetUp() override {
+        StateFixture::SetUp();
+        startColorImage();
+        rdp().setOtherMode(2u << 20, 0); // copy mode: one tile per rectangle
+        rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 4, 4, 0, 0);
+        rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2);
+        for (uint32_t i = 0; i < 512; i++) {
+            rdram[(TextureA + i) ^ 3] = uint8_t(i);
+            rdram[(TextureB + i) ^ 3] = uint8_t(255 - i);
+        }
+    }
+    // Loads the 16 x 16 RGBA16 texture at `address` into TMEM word 0.
+    void load(uint32_t address) {
+        rdp().setTextureImage(0, 2, 16, address);
+        rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().loadBlock(7, 0, 0, 255, 0);
+        rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 4, 4, 0, 0);
+    }
+    void rectangle(int32_t x, int32_t y) {
+        rdp().texRect(x << 2, y << 2, (x + 15) << 2, (y + 15) << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+    }
+    // The resolved hash of every tile of the submitted workload.
+    std::vector<uint64_t> tileHashes() {
+        std::vector<uint64_t> hashes;
+        for (const Prism::DrawCallTile& t : workloads.workload.drawData.drawTiles) hashes.push_back(t.textureHash);
+        return hashes;
+    }
+};
+
+TEST_F(TextureResolution, EachTileSeesTheLoadsBeforeItsDrawCallAndNoLater) {
+    load(TextureA);
+    rectangle(0, 0);
+    load(TextureB);
+    rectangle(20, 0);
+    rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2); // a new tile without a load
+    rectangle(40, 0);
+    state->submitWorkload();
+
+    const std::vector<uint64_t> hashes = tileHashes();
+    ASSERT_EQ(hashes.size(), 3u);
+    EXPECT_NE(hashes[0], 0u);
+    EXPECT_NE(hashes[0], hashes[1]) << "the first rectangle's tile was hashed after the second load";
+    EXPECT_EQ(hashes[1], hashes[2]) << "a call without loads keeps TMEM as the previous replay left it";
+    ASSERT_EQ(textureCache.uploads.size(), 2u);
+    EXPECT_EQ(textureCache.uploads[0].hash, hashes[0]);
+    EXPECT_EQ(textureCache.uploads[1].hash, hashes[1]);
+    EXPECT_EQ(rdp().tmemLoadOperations[0].texture.address, TextureB) << "the replayed record keeps its TMEM slot";
+}
+
+TEST_F(TextureResolution, ARectangleIsDumpedOncePerHashAndPlace) {
+    test::TempFolder folder;
+    state->textureDumpDirectory = folder.path();
+    load(TextureA);
+    // A place no other test of this process uses: the log is process-wide.
+    rectangle(211, 77);
+    rdp().setPrimColor(0, 0, 0x01020304);
+    rectangle(211, 77);
+    state->submitWorkload();
+    workloads.cursor = 0;
+    workloads.workload.begin(1);
+    load(TextureA);
+    rectangle(211, 77);
+    state->submitWorkload();
+
+    const uint64_t hash = tileHashes().at(0);
+    char hashLine[17];
+    std::snprintf(hashLine, sizeof hashLine, "%016llx", (unsigned long long)hash);
+    const std::vector<std::string> hashes = lines(folder / "rect_hashes.txt");
+    ASSERT_LE(hashes.size(), 1u) << "an earlier test may have dumped this texture already";
+    if (!hashes.empty()) {
+        EXPECT_EQ(hashes[0], hashLine);
+    }
+    const std::vector<std::string> places = lines(folder / "rect_places.txt");
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0], std::string("1 ") + hashLine + " 00100000 320 844 308 907 371");
+}
+
+TEST_F(TextureResolution, RectanglesSamplingATileCopyAreNeverDumped) {
+    test::TempFolder folder;
+    state->textureDumpDirectory = folder.path();
+    Prism::FramebufferPair& p = pair();
+    p.addProjection(0, Prism::ProjectionType::Rectangle);
+    Prism::DrawCall call;
+    call.triangleCount = 2;
+    call.tileCount = 1;
+    call.rect = {4, 4, 64, 64};
+    p.addDrawCall(call);
+    Prism::DrawCallTile tile;
+    tile.valid = 1;
+    tile.servedByTileCopy = 1;
+    tile.textureHash = 0xC0FFEE;
+    drawData().drawTiles.push_back(tile);
+    drawData().rdpTiles.emplace_back();
+    state->submitWorkload();
+    EXPECT_FALSE(std::filesystem::exists(folder / "rect_hashes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "rect_places.txt"));
+}
+
+TEST(TextureResolutionDumpLog, PlacesStopAtTheLimitWhileNewHashesStillPrint) {
+    test::TempFolder folder;
+    Prism::RectangleDumpLog log(2);
+    for (uint32_t i = 0; i < 4; i++) log.write(folder.path(), 9, 0x100 + i, 0x100000, 320, {0, int32_t(i), 4, 4});
+    EXPECT_EQ(lines(folder / "rect_hashes.txt").size(), 4u);
+    const std::vector<std::string> places = lines(folder / "rect_places.txt");
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[1], "9 0000000000000101 00100000 320 0 1 4 4");
+}
+
+TEST_F(TextureResolution, AReinterpretedPaletteTileHashesItsOwnPalette) {
+    // A 4-bit colour-indexed tile with palette 3 reading a tile copy.
+    Prism::FramebufferPair& p = pair();
+    p.addProjection(0, Prism::ProjectionType::Rectangle);
+    Prism::DrawCall call;
+    call.triangleCount = 2;
+    call.tileCount = 1;
+    p.addDrawCall(call);
+    Prism::DrawCallTile tile;
+    tile.valid = 1;
+    tile.servedByTileCopy = 1;
+    tile.reinterpret = 1;
+    tile.reinterpretSiz = 2;
+    tile.textureHash = 0xC0;
+    tile.tileCopyWidth = 16;
+    tile.tileCopyHeight = 16;
+    tile.tlutMode = 0x8000;
+    tile.tile.fmt = 2;
+    tile.tile.siz = 0;
+    tile.tile.palette = 3;
+    auto resolve = [&] {
+        drawData().drawTiles.assign(1, tile);
+        p.startFbOperations.clear();
+        const Prism::DrawCall& c = p.projections[0].drawCalls[0];
+        state->resolveTileTexture(0, p, c);
+        return drawData().drawTiles[0].textureHash;
+    };
+    for (uint32_t i = 0; i < 4096; i++) rdp().tmem[i] = uint8_t(i * 7);
+    const uint64_t first = resolve();
+    ASSERT_EQ(p.startFbOperations.size(), 1u);
+    const auto& op = p.startFbOperations[0].reinterpretTile;
+    EXPECT_EQ(op.tlutHash, Prism::hashTMEMRange(rdp().tmem.data(), {2432, 256}));
+    EXPECT_EQ(op.srcId, 0xC0u);
+    EXPECT_EQ(op.dstId, first);
+
+    // The same key maps to the same copy without a second operation.
+    EXPECT_EQ(resolve(), first);
+    EXPECT_TRUE(p.startFbOperations.empty());
+    // Bytes outside the palette do not matter; a palette byte does.
+    rdp().tmem[2431] ^= 0xFF;
+    rdp().tmem[2688] ^= 0xFF;
+    EXPECT_EQ(resolve(), first);
+    rdp().tmem[2500] ^= 0xFF;
+    EXPECT_NE(resolve(), first);
+    EXPECT_EQ(p.startFbOperations.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+// The full sync: what a submitted workload carries (first indices, shader
+// descriptions, flags, materials, frame values), the tile validation with
+// its warnings, the blender analysis, and the hand-over that begins the next
+// workload and ends the frame's extended state.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "prism/rdp/queue_workload_source.h"
+#include "support/renderer_kit.h"
+
+namespace {
+
+using Prism::BlenderAnalysis;
+using Prism::DrawCallTile;
+
+// Blender word of one cycle: inputs P, A, M, B.
+constexpr uint32_t blenderCycle(uint32_t cycle, uint32_t p, uint32_t a, uint32_t m, uint32_t b) {
+    const uint32_t s = 2 * cycle;
+    return (p << (30 - s)) | (a << (26 - s)) | (m << (22 - s)) | (b << (18 - s));
+}
+constexpr uint64_t otherMode(uint32_t cycleType, uint32_t low) { return (uint64_t(cycleType) << 52) | low; }
+constexpr uint32_t ForceBlend = 0x4000;
+
+class WorkloadSubmission : public test::StateFixture {
+protected:
+    // A draw call of `triangles` in a projection of `type` of the current pair.
+    Prism::DrawCall& addCall(uint32_t type, uint32_t triangles, uint32_t otherModeL = 0x30, uint32_t otherModeH = 0) {
+        Prism::FramebufferPair& p = pair();
+        if (!p.isLastProjection(0, type)) p.addProjection(0, type);
+        Prism::DrawCall call;
+        call.triangleCount = triangles;
+        call.otherModeL = otherModeL;
+        call.otherModeH = otherModeH;
+        call.workloadIndex = workload().drawCallCounter++;
+        p.addDrawCall(call);
+        Prism::Projection& projection = p.projections[p.projectionCount - 1];
+        return projection.drawCalls[projection.drawCallCount - 1];
+    }
+    // A valid tile appended to the workload's tile lists.
+    DrawCallTile& addTile(const Prism::TileDescriptor& descriptor) {
+        DrawCallTile t;
+        t.tile = descriptor;
+        t.valid = 1;
+        drawData().drawTiles.push_back(t);
+        drawData().rdpTiles.emplace_back();
+        return drawData().drawTiles.back();
+    }
+    const Prism::Workload& submitted() { return workloads.workload; }
+    std::vector<std::string> warnings() {
+        std::vector<std::string> texts;
+        for (const Prism::DebuggerWarning& w : submitted().debuggerWarnings) texts.push_back(w.message);
+        return texts;
+    }
+};
+
+TEST_F(WorkloadSubmission, AFrameWithoutDrawCallsStillSubmitsItsPendingOperationsAndBeginsTheNext) {
+    startColorImage();
+    state->pendingOperationIndices.push_back(0x300000);
+    state->workloadCounter = 7;
+    state->submitWorkload();
+
+    ASSERT_EQ(workloads.advances, 1u);
+    ASSERT_EQ(submitted().fbPairCount, 1u);
+    EXPECT_EQ(submitted().fbPairs[0].colorAddress, 0x100000u);
+    EXPECT_EQ(submitted().fbPairs[0].fbDiscards, std::vector<uint32_t>{0x300000});
+    EXPECT_FALSE(state->hasPendingFramebufferOperations());
+    EXPECT_EQ(submitted().submissionIndex, 1u);
+    EXPECT_EQ(workloads.next.id, 7u);
+    EXPECT_EQ(state->workloadCounter, 8u);
+    EXPECT_EQ(&state->workload(), &workloads.next);
+
+    // A second frame goes the same way with the next stamp.
+    state->submitWorkload();
+    EXPECT_EQ(workloads.advances, 2u);
+    EXPECT_EQ(workloads.next.submissionIndex, 2u);
+    EXPECT_EQ(workloads.workload.id, 8u);
+}
+
+TEST_F(WorkloadSubmission, TheExtendedFrameValuesEndWithEachSubmission) {
+    state->setExtendedRefreshRate(30);
+    state->setExtendedFlag(0);
+    state->setExtendedTextureScale(0.5f);
+    state->setExtendedViewportOrigin(40, -8);
+    state->setExtendedRdramAddressing(true);
+    state->vertexTestCounting = true;
+    state->submitWorkload();
+
+    EXPECT_EQ(submitted().refreshRate, 30u);
+    EXPECT_EQ(submitted().ditherNoiseStrength, 0.5f);
+    EXPECT_EQ(state->extendedRefreshRate, 0xFFFF);
+    EXPECT_EQ(state->extendedRenderToRamOverride, 0xFF);
+    EXPECT_EQ(state->extendedTextureScale, 1.0f);
+    EXPECT_EQ(state->extendedOrigin.x, 8092.0f);
+    EXPECT_EQ(state->extendedOrigin.y, 8092.0f);
+    EXPECT_FALSE(state->extendedRdramAddressing);
+    EXPECT_FALSE(state->vertexTestCounting);
+}
+
+TEST_F(WorkloadSubmission, WithoutARefreshOverrideTheRateComesFromTheVIHistory) {
+    state->submitWorkload();
+    EXPECT_EQ(submitted().refreshRate, 0u) << "no intervals measured yet";
+
+    for (int i = 0; i < 3; i++) state->viHistory.pushInterval(2);
+    state->submitWorkload();
+    EXPECT_EQ(workloads.next.refreshRate, 30u);
+}
+
+TEST_F(WorkloadSubmission, DrawCallsTakeTheirFirstIndexInDrawOrder) {
+    startColorImage();
+    Prism::DrawCall& a = addCall(Prism::ProjectionType::Perspective, 2);
+    Prism::DrawCall& r = addCall(Prism::ProjectionType::Rectangle, 2);
+    Prism::DrawCall& b = addCall(Prism::ProjectionType::Perspective, 1);
+    Prism::DrawCall& t = addCall(Prism::ProjectionType::Triangle, 3);
+    r.colorCombinerL = 0x00FC1234; // the command's first word
+    r.colorCombinerH = 0x5678ABCD;
+    state->submitWorkload();
+
+    EXPECT_EQ(a.faceIndicesStart, 0u);
+    EXPECT_EQ(b.faceIndicesStart, 6u);
+    EXPECT_EQ(r.triPositionStart, 0u);
+    EXPECT_EQ(t.triPositionStart, 6u);
+    // One shader description, RDP parameter block and material per call.
+    EXPECT_EQ(submitted().drawData.renderParams.size(), 4u);
+    EXPECT_EQ(submitted().drawData.rdpParams.size(), 4u);
+    EXPECT_EQ(submitted().drawData.drawExtraParams.size(), 4u);
+    const Prism::RenderParams& rect = submitted().drawData.renderParams[1];
+    EXPECT_EQ(rect.omL, 0x30u);
+    EXPECT_EQ(rect.ccH, 0x00FC1234u) << "the shaders read the first word's selectors from ccH";
+    EXPECT_EQ(rect.ccL, 0x5678ABCDu);
+}
+
+TEST_F(WorkloadSubmission, MaterialsStartFromTheDepthModeOfTheCall) {
+    struct Case {
+        const char* name;
+        uint32_t otherModeL;
+        float depthBias;
+        float selfLight;
+        uint32_t lightGroups;
+    };
+    const Case cases[] = {
+        {"z-buffered", 0x30, 0.0f, 0.0f, 0xFFFFFFFF},
+        {"decal", 0x30 | (3u << 10), 0.02f, 0.0f, 0xFFFFFFFF},
+        {"no depth: an overlay", 0, 0.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startColorImage();
+        Prism::DrawCall& call = addCall(Prism::ProjectionType::Perspective, 1, c.otherModeL);
+        state->submitWorkload();
+        EXPECT_EQ(call.material.depthOrderBias, c.depthBias);
+        EXPECT_EQ(call.material.depthDecalBias, c.depthBias);
+        EXPECT_EQ(call.material.selfLight.x, c.selfLight);
+        EXPECT_EQ(call.material.lightGroupMaskBits, c.lightGroups);
+        EXPECT_EQ(call.material.specularExponent, 5.0f);
+        EXPECT_EQ(call.material.uvDetailScale, 1.0f);
+        workloads.cursor = 0; // the next case fills the first workload again
+        workloads.workload.begin(1);
+    }
+}
+
+TEST_F(WorkloadSubmission, ClampWarningsAreWrittenOnlyInDeveloperMode) {
+    struct Case {
+        const char* name;
+        bool developer;
+        uint8_t cms, masks;
+        uint16_t uls, lrs;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"clamp with uls > lrs", true, 2, 4, 40, 20, 1},
+        {"a zero mask counts as clamping", true, 0, 0, 40, 20, 1},
+        {"wrapping with a mask", true, 0, 4, 40, 20, 0},
+        {"uls below lrs", true, 2, 4, 20, 40, 0},
+        {"not in developer mode", false, 2, 4, 40, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        userConfig.developerMode = c.developer;
+        Prism::TileDescriptor d;
+        d.line = 4;
+        d.cms = c.cms, d.masks = c.masks, d.uls = c.uls, d.lrs = c.lrs;
+        d.cmt = 0, d.maskt = 4;
+        addTile(d);
+        state->submitWorkload();
+        const std::vector<std::string> texts = warnings();
+        EXPECT_EQ(texts.size(), c.expected);
+        if (!texts.empty()) {
+            EXPECT_EQ(texts[0], "Texture tile #0: The tile uses horizontal clamp, but the left coordinate is a higher "
+                                "value than the right coordinate. Only one column of pixels can be used.");
+        }
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
+    }
+}
+
+TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
+    struct Case {
+        const char* name;
+        int32_t minS, maxS;
+        uint8_t masks;
+        uint16_t copyWidth;
+        bool keepsCopy;
+    };
+    const Case cases[] = {
+        // Nothing recorded: the whole range, cut by the 32-texel mask.
+        {"never widened, mask fits", INT_MAX, INT_MIN, 5, 32, true},
+        {"never widened, mask wider than the copy", INT_MAX, INT_MIN, 5, 16, false},
+        {"sampled 0-12 of a 16-wide copy", 0, 12, 0, 16, true},
+        {"sampled 0-20 of a 16-wide copy", 0, 20, 0, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prism::TileDescriptor d;
+        d.line = 4, d.masks = c.masks, d.maskt = 3, d.cms = 0, d.cmt = 0;
+        d.lrs = 124, d.lrt = 28;
+        DrawCallTile& t = addTile(d);
+        t.minS = c.minS, t.maxS = c.maxS;
+        t.servedByTileCopy = 1;
+        t.textureHash = 0xC0;
+        t.tileCopyWidth = c.copyWidth;
+        t.tileCopyHeight = 8;
+        t.exceedsTMEM = 1;
+        state->submitWorkload();
+        const DrawCallTile& after = submitted().drawData.drawTiles[0];
+        EXPECT_EQ(after.servedByTileCopy != 0, c.keepsCopy);
+        if (c.keepsCopy) {
+            EXPECT_EQ(after.exceedsTMEM, 0);
+            EXPECT_EQ(after.textureHash, 0xC0u);
+        } else {
+            EXPECT_NE(after.textureHash, 0xC0u) << "a dropped copy's id is no texture hash";
+        }
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
+    }
+}
+
+TEST_F(WorkloadSubmission, ATileExceedingMemoryIsResizedOnlyPastTheLargestSampleSize) {
+    userConfig.developerMode = true;
+    Prism::TileDescriptor d;
+    d.line = 8, d.siz = 2, d.masks = 4, d.maskt = 4, d.cms = 0, d.cmt = 0;
+    DrawCallTile& huge = addTile(d);
+    huge.sampleWidth = 0xFFFF, huge.sampleHeight = 16, huge.exceedsTMEM = 1;
+    DrawCallTile& kept = addTile(d);
+    kept.sampleWidth = 4096, kept.sampleHeight = 16, kept.exceedsTMEM = 1;
+    state->submitWorkload();
+
+    const DrawCallTile& h = submitted().drawData.drawTiles[0];
+    EXPECT_EQ(h.sampleWidth, 16) << "the mask size, nothing having been sampled";
+    EXPECT_EQ(h.sampleHeight, 16);
+    EXPECT_EQ(h.exceedsTMEM, 0);
+    const DrawCallTile& k = submitted().drawData.drawTiles[1];
+    EXPECT_EQ(k.sampleWidth, 4096);
+    EXPECT_EQ(k.exceedsTMEM, 1);
+    const std::vector<std::string> texts = warnings();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Texture tile #1: The tile can sample more bytes than what TMEM can hold", 0), 0u);
+}
+
+TEST(WorkloadSubmissionBlender, AnalysisTable) {
+    struct Case {
+        const char* name;
+        uint64_t otherMode;
+        bool fastPathPossible;
+        uint32_t kind;
+        bool cycle0Plain, cycle0NonStandard, cycle0Reads;
+    };
+    const uint32_t alphaBlend = blenderCycle(0, 0, 0, 1, 0) | blenderCycle(1, 0, 0, 1, 0);
+    const Case cases[] = {
+        {"one cycle, opaque", otherMode(0, blenderCycle(0, 0, 0, 0, 0)), true, 0, false, false, false},
+        {"one cycle, memory alpha blend with force blend", otherMode(0, blenderCycle(0, 0, 0, 1, 1) | ForceBlend), false,
+         0, false, true, true},
+        {"two cycles without force blend analyse only cycle 0", otherMode(1, alphaBlend), true, 0, false, false, true},
+        {"two cycles of alpha blending: kind 1", otherMode(1, alphaBlend | ForceBlend), false, 1, false, false, true},
+        {"two cycles, blend colour first: kind 2",
+         otherMode(1, blenderCycle(0, 2, 0, 1, 0) | blenderCycle(1, 0, 0, 1, 0) | ForceBlend), false, 2, false, false,
+         true},
+        {"A input zero is plain", otherMode(0, blenderCycle(0, 1, 3, 1, 1) | ForceBlend), true, 0, true, false, true},
+        {"fill mode analyses nothing", otherMode(3, alphaBlend | ForceBlend), true, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BlenderAnalysis r = Prism::analyzeBlender(c.otherMode);
+        EXPECT_EQ(r.fastPathPossible, c.fastPathPossible);
+        EXPECT_EQ(r.fastPathKind, c.kind);
+        EXPECT_EQ(r.cycles[0].plain, c.cycle0Plain);
+        EXPECT_EQ(r.cycles[0].nonStandard, c.cycle0NonStandard);
+        EXPECT_EQ(r.cycles[0].readsFramebuffer, c.cycle0Reads);
+    }
+}
+
+TEST_F(WorkloadSubmission, ABlenderWithoutAFastPathWarnsInDeveloperMode) {
+    userConfig.developerMode = true;
+    startColorImage();
+    addCall(Prism::ProjectionType::Perspective, 1, blenderCycle(0, 0, 0, 1, 1) | ForceBlend);
+    state->submitWorkload();
+    const std::vector<std::string> texts = warnings();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Unable to provide a fast rendering path for blender with non-standard behavior. The render "
+                        "mode might not be intentional.");
+}
+
+TEST(WorkloadSubmissionFlags, FlagsTable) {
+    using Prism::ProjectionType::Perspective, Prism::ProjectionType::Rectangle;
+    Prism::DrawData data;
+    // Two tiles: clamp/mirror S, wrap T, samplers 5 and 7.
+    Prism::RDPTile a, b;
+    a.cms = 2, a.cmt = 0, a.nativeSampler = 5;
+    b.cms = 1, b.cmt = 3, b.nativeSampler = 7, b.fmt = 2;
+    data.rdpTiles = {a, b};
+    data.drawTiles.resize(2);
+    struct Case {
+        const char* name;
+        uint32_t projection;
+        uint32_t otherModeH;
+        uint32_t tileCount;
+        int16_t dsdx;
+        Prism::ShaderFlagInputs inputs;
+        uint32_t mask;
+        uint32_t expected;
+    };
+    const uint32_t lod = 0x10000;
+    const uint32_t tileBits = (3u << 7) | (0xFFu << 9) | (0xFFu << 19);
+    const Case cases[] = {
+        {"rectangle: bits 0, 1, 3", Rectangle, 0, 0, 1 << 10, {}, 0xF, 0xB},
+        {"perspective without clipping bits", Perspective, 0, 0, 0, {}, 0xF, 0},
+        {"three-point filtering off: native filtering", Perspective, 0, 0, 0, {false}, 1u << 4, 1u << 4},
+        {"unit-step rectangle is not upscaled by default", Rectangle, 0, 0, 1 << 10, {}, 1u << 27, 0},
+        {"scaled rectangle is upscaled", Rectangle, 0, 0, 2 << 10, {}, 1u << 27, 1u << 27},
+        {"3D is always upscaled", Perspective, 0, 0, 0, {true, Prism::UserConfiguration::Upscale2D::Original}, 1u << 27,
+         1u << 27},
+        {"one tile repeats its modes", Perspective, 0, 1, 0, {}, tileBits,
+         (2u << 9) | (0u << 11) | (2u << 13) | (0u << 15) | (5u << 19) | (5u << 23)},
+        {"two tiles without LOD", Perspective, 0, 2, 0, {}, tileBits,
+         (2u << 9) | (0u << 11) | (1u << 13) | (3u << 15) | (5u << 19) | (7u << 23)},
+        {"LOD with differing tiles clears the modes", Perspective, lod, 2, 0, {}, tileBits, 1u << 7},
+        {"LOD scaling on request", Perspective, lod, 0, 0, {true, {}, true}, 1u << 28, 1u << 28},
+        {"precision and sample count", Perspective, 0, 0, 0, {true, {}, false, true, 2}, 7u << 29, 5u << 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prism::DrawCall call;
+        call.otherModeH = c.otherModeH;
+        call.tileCount = c.tileCount;
+        call.rectDsdx = c.dsdx;
+        call.rectDtdy = 1 << 10;
+        const uint32_t flags = Prism::composeShaderFlags(call, c.projection, data, {}, c.inputs);
+        EXPECT_EQ(flags & c.mask, c.expected);
+    }
+}
+
+TEST_F(WorkloadSubmission, ThroughTheQueueTheSubmissionAdvancesItsWriteCursor) {
+    Prism::WorkloadQueue queue;
+    Prism::QueueWorkloadSource source(queue);
+    state->ext.workloadQueue = &source;
+    queue.writeWorkload().begin(1);
+    state->workloadCounter = 5;
+    state->submitWorkload();
+    EXPECT_EQ(queue.writeCursor(), 1u);
+    EXPECT_EQ(queue.workloads[0].submissionIndex, 1u);
+    EXPECT_EQ(queue.workloads[1].id, 5u);
+    EXPECT_EQ(state->lastWorkloadCursor, 0u);
+}
+
+} // namespace
