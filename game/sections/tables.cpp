@@ -290,6 +290,10 @@ const FunctionTable all_tables[] = {
     bot_sight_functions,
     bot_flight_functions,
     bot_takeover_functions,
+    bot_pass_functions,
+    bot_aim_functions,
+    bot_pickup_functions,
+    bot_target_functions,
 };
 } // namespace
 

@@ -287,5 +287,9 @@ extern const FunctionTable bot_board_functions;
 extern const FunctionTable bot_sight_functions;
 extern const FunctionTable bot_flight_functions;
 extern const FunctionTable bot_takeover_functions;
+extern const FunctionTable bot_pass_functions;
+extern const FunctionTable bot_aim_functions;
+extern const FunctionTable bot_pickup_functions;
+extern const FunctionTable bot_target_functions;
 
 } // namespace game
