@@ -294,6 +294,7 @@ const FunctionTable all_tables[] = {
     bot_aim_functions,
     bot_pickup_functions,
     bot_target_functions,
+    match_command_functions,
 };
 } // namespace
 

@@ -291,5 +291,6 @@ extern const FunctionTable bot_pass_functions;
 extern const FunctionTable bot_aim_functions;
 extern const FunctionTable bot_pickup_functions;
 extern const FunctionTable bot_target_functions;
+extern const FunctionTable match_command_functions;
 
 } // namespace game
