@@ -228,6 +228,7 @@ TEST_F(Pickups, TakingAPickupByKind) {
     } cases[] = {
         {2222, 0, 5, 6, 900, -1, 40},  // ammunition: at most 6, and not carried
         {2222, 0, 2, 5, 900, -1, 40},
+        {2222, 0, 4, 6, 900, -1, 40},  // 7 is already past the limit
         {20, 0, 2, 2, -1, 0x2001, 0},
         {20, 2, 2, 2, 900, -1, 0},    // comes back; the taker still points at it
     };
