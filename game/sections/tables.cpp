@@ -304,6 +304,11 @@ const FunctionTable all_tables[] = {
     ingame_overlay_functions,
     mp_stats_functions,
     menu_page_functions,
+    bot_pass_functions,
+    bot_aim_functions,
+    bot_pickup_functions,
+    bot_target_functions,
+    match_command_functions,
 };
 } // namespace
 

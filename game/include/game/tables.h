@@ -301,5 +301,10 @@ extern const FunctionTable menu_model_functions;
 extern const FunctionTable ingame_overlay_functions;
 extern const FunctionTable mp_stats_functions;
 extern const FunctionTable menu_page_functions;
+extern const FunctionTable bot_pass_functions;
+extern const FunctionTable bot_aim_functions;
+extern const FunctionTable bot_pickup_functions;
+extern const FunctionTable bot_target_functions;
+extern const FunctionTable match_command_functions;
 
 } // namespace game

@@ -25,6 +25,15 @@ inline constexpr vaddr distance_scales = 0x800872B0;  // float
 inline constexpr vaddr head_aim_times = 0x800872C4;   // s16, -1 never
 inline constexpr vaddr level_bytes = 0x800872F0;      // s8
 inline constexpr vaddr aim_rates = 0x800872F8;        // float
+inline constexpr vaddr fire_run_limits = 0x800872D0;  // s8: longest fire-timer run
+inline constexpr vaddr fire_delays = 0x800872E0;      // s8
+inline constexpr vaddr wobble_thresholds = 0x800872E8;  // s8: percent
+// Game data: the preference curve over distance (range for mode 0, range
+// start otherwise, best start, phase, span) and the countdown's format.
+inline constexpr vaddr preferred_near_low = 0x8009DA44, preferred_near_high = 0x8009DA48;
+inline constexpr vaddr preferred_far_low = 0x8009DA4C, preferred_best_start = 0x8009DA50;
+inline constexpr vaddr preferred_phase = 0x8009DA54, preferred_span = 0x8009DA58;
+inline constexpr vaddr countdown_format = 0x8009DA20;
 // Game data: the starting best squared distances of the sight and flight
 // searches.
 inline constexpr vaddr sight_search_start = 0x8009DA68;
@@ -38,17 +47,55 @@ inline constexpr int16_t first_script = 0xB7, last_script = 0xBE, not_a_match_sc
 
 // BotBoard offsets; [16] arrays of s32 unless noted.
 namespace board {
+inline constexpr uint32_t current_slot = 0x04;
 inline constexpr uint32_t level_byte = 0x0C;
+inline constexpr uint32_t slot_count = 0x10;
+inline constexpr uint32_t active_mask = 0x14;
 inline constexpr uint32_t inactive_seen_mask = 0x18;
+inline constexpr uint32_t reset_flag = 0x1C;
 inline constexpr uint32_t replan = 0x5C;
 inline constexpr uint32_t layer = 0x9C;
 inline constexpr uint32_t last_target = 0x11C;
+inline constexpr uint32_t mode_state = 0x15C;
+inline constexpr uint32_t action_state = 0x19C;
+inline constexpr uint32_t action_timer = 0x21C;
+inline constexpr uint32_t cooldown = 0x25C;
+inline constexpr uint32_t fire_timer = 0x29C;
+inline constexpr uint32_t target_code = 0x31C;   // target slot + 2, 0 none
+inline constexpr uint32_t down_handled = 0x35C;
 inline constexpr uint32_t vital = 0x39C;
 inline constexpr uint32_t last_attacker = 0x3DC;
+inline constexpr uint32_t wait_timer = 0x41C;
+inline constexpr uint32_t target_distance = 0x45C;
+inline constexpr uint32_t target_slot = 0x49C;
+inline constexpr uint32_t state_copy = 0x4DC;
+inline constexpr uint32_t nearest_enemy = 0x51C;
 inline constexpr uint32_t flee_marker = 0x55C;
+inline constexpr uint32_t respawn_move = 0x59C;
+inline constexpr uint32_t target_list = 0x5DC;   // s32[16][16], -1 ends
+inline constexpr uint32_t target_dist = 0x9DC;   // s32[16][16]
+inline constexpr uint32_t team_score = 0xDDC;    // s32 per team number
+inline constexpr uint32_t team_count = (0xE64 - 0xDDC) / 4;
 inline constexpr uint32_t team = 0xE64;
-inline constexpr uint32_t carried_pickup = 0xEB0;
-inline constexpr uint32_t pickup_carrier = 0xF70;  // s32[32]
+inline constexpr uint32_t kind_override = 0xFF0;  // s32[32]
+inline constexpr uint32_t countdown = 0x1574;
+inline constexpr uint32_t tick_scale = 0x16B4;      // float
+// The pickup block: per-pickup arrays hold 32 words, per-slot ones 16.
+inline constexpr uint32_t pickup_count = 0xEA4;
+inline constexpr uint32_t spot_count = 0xEA8;
+inline constexpr uint32_t respawn_ticks = 0xEAC;
+inline constexpr uint32_t carried_pickup = 0xEB0;  // per slot, -1 none
+inline constexpr uint32_t pickup_object = 0xEF0;   // DbObject id in the low byte
+inline constexpr uint32_t pickup_carrier = 0xF70;  // slot | 0x2000 while carried, -1
+inline constexpr uint32_t pickup_state = 0x1070;   // > 0 ticks to showing, 0 ready, -1 carried
+inline constexpr uint32_t pickup_spot = 0x10F0;
+inline constexpr uint32_t default_kind = 0x1170;   // s32
+inline constexpr uint32_t pickup_kind = 0x1174;
+inline constexpr uint32_t pickup_flags = 0x11F4;
+inline constexpr uint32_t pickup_home_spot = 0x1274;
+inline constexpr uint32_t drop_timer = 0x12F4;
+inline constexpr uint32_t drop_x = 0x1374, drop_y = 0x13F4, drop_z = 0x1474;
+inline constexpr uint32_t spot_marker = 0x14F4;    // per spot: room marker id
 inline constexpr uint32_t max_pickups = 32;
 inline constexpr uint32_t preference = 0x15B4;     // u8[16][16]
 inline constexpr uint32_t distance_scale = 0x16B8;  // float
@@ -56,6 +103,8 @@ inline constexpr uint32_t script_id = 0x16BC;       // s16
 inline constexpr uint32_t sight_mask = 0x16C0;      // u32
 inline constexpr uint32_t pair_i = 0x1700, pair_j = 0x1701;  // u8
 inline constexpr uint32_t player_cursor = 0x1702, human_cursor = 0x1703, rank_cursor = 0x1704;  // s8
+inline constexpr uint32_t aim_goal_side = 0x1705, aim_goal_up = 0x1715;  // s8[16]
+inline constexpr uint32_t aim_side = 0x1725, aim_up = 0x1735;            // s8[16]
 inline constexpr uint32_t sphere_count = 0x1745;    // s8
 inline constexpr uint32_t spheres = 0x1748;         // DangerSphere[8]
 inline constexpr uint32_t aim_point = 0x17A8;       // float[16] x, then y at +0x40, z at +0x80
@@ -109,5 +158,36 @@ RECOMP_FUNC void char_command_send(uint8_t* rdram, recomp_context* ctx);
 // (slot, move key) and (slot, buttons) -> the character command's result
 RECOMP_FUNC void char_command_move(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_command_press(uint8_t* rdram, recomp_context* ctx);
+// () -> the mask of the slots that went down in this pass
+RECOMP_FUNC void bot_board_update(uint8_t* rdram, recomp_context* ctx);
+// () -> 0: rebuilds the next slot's enemy list, nearest first
+RECOMP_FUNC void bot_rank_targets(uint8_t* rdram, recomp_context* ctx);
+// (slot) -> the seen enemy the slot prefers by distance, -1 none
+RECOMP_FUNC void bot_pick_preferred_target(uint8_t* rdram, recomp_context* ctx);
+// (slot, target placement index or -1, fire flag, head flag, sp: sideways and
+// upward wobble) -> 1 while the character faces more than 45 degrees away
+// (or the target has no character), else 0
+RECOMP_FUNC void bot_aim_fire(uint8_t* rdram, recomp_context* ctx);
+// () : every pickup shows at its spot on the next pass
+RECOMP_FUNC void pickups_reset(uint8_t* rdram, recomp_context* ctx);
+// (slot, mode: 1 dropped where the character stands, 0 sent back, < 0 only
+// asks) -> 1 when asked and the slot carries something, else 0
+RECOMP_FUNC void pickup_release(uint8_t* rdram, recomp_context* ctx);
+// () : held kinds and attachments in line with what each slot carries,
+// then the pickups' timers, placement and taking
+RECOMP_FUNC void pickups_update(uint8_t* rdram, recomp_context* ctx);
+// (held kind) -> attach set value (bit 12 a mark), -1 none
+RECOMP_FUNC void func_1508E780(uint8_t* rdram, recomp_context* ctx);
+// (held kind) -> the match script's value for it
+RECOMP_FUNC void func_1508E6D0(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void empty_routine(uint8_t* rdram, recomp_context* ctx);
+// () -> 0: the current slot's target and its distance
+RECOMP_FUNC void bot_choose_target(uint8_t* rdram, recomp_context* ctx);
+// () -> 0: targets for every member of the current slot's team
+RECOMP_FUNC void bot_team_targets(uint8_t* rdram, recomp_context* ctx);
+// (slot) -> 0 without a last target: fire timing by range against it
+RECOMP_FUNC void bot_fire_tick(uint8_t* rdram, recomp_context* ctx);
+// (ignored) -> 0
+RECOMP_FUNC void bot_command_nop(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
