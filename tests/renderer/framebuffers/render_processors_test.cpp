@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "prism/fb_log.h"
+#include "prism/frame/workload_queue.h"
 #include "prism/framebuffers/render_processors.h"
 #include "prism/transform_math.h"
 
@@ -594,6 +595,50 @@ TEST(RenderProcessors, ProjectionUploadsCarryTheAdjustedProductsOfEveryWorkload)
         EXPECT_EQ(upload.stride, 64u);
         EXPECT_EQ(upload.destination, &f.w(w).drawBuffers[DrawBufferSlot::ViewProjTransforms]);
     }
+}
+
+TEST(RenderProcessors, TheQueueSeamRunsOnTheFramesRecordsWeightsAndAspect) {
+    WorkloadQueue queue;
+    GameFrameMatcher matcher;
+    Workload& w = queue.workloads[2];
+    w.begin(9);
+    w.resetDrawData();
+    w.addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+    w.fbPairs[0].scissorRect = FixedRect(0, 0, 1280, 960);
+    DrawData& d = w.drawData;
+    d.rspViewports[0] = {{160, 120, 0.5f}, {160, 120, 0.5f}};
+    d.viewportOrigins[0] = 2048;
+    d.projTransforms[0] = perspective();
+    d.viewProjTransforms[0] = perspective();
+    w.fbPairs[0].projections[w.fbPairs[0].addProjection(0, ProjectionType::Perspective)].scissorRect =
+        FixedRect(0, 0, 1280, 960);
+    const uint32_t slots[] = {2};
+    matcher.buildGameFrame(matcher.frames[1], queue.workloads, slots);
+
+    WorkloadParameters parameters;
+    parameters.aspectScale = WideScale;
+    WorkloadFrame frame;
+    frame.currentGameFrame = 1;
+    frame.previousGameFrame = 0;
+    frame.currentWeight = 0.75f;
+    frame.previousWeight = 0.25f;
+    frame.params = &parameters;
+    RenderProcessors processors(matcher);
+    const RenderProcessorInputs inputs{nullptr, &queue, &frame};
+    const RenderProcessorParams p = processors.params(inputs);
+    EXPECT_EQ(p.gameFrame, &matcher.frames[1]);
+    EXPECT_EQ(p.previousGameFrame, &matcher.frames[0]);
+    EXPECT_EQ(p.workloads.data(), queue.workloads.data());
+    EXPECT_FLOAT_EQ(p.weight, 0.75f);
+    EXPECT_FLOAT_EQ(p.prevWeight, 0.25f);
+    EXPECT_FALSE(processors.anyWorkloadFlagged(queue, 1));
+    w.cameraOverride.enabled = true;
+    EXPECT_TRUE(processors.anyWorkloadFlagged(queue, 1));
+
+    // Without setup there is no uploader to hand to the renderer.
+    EXPECT_EQ(processors.process(RenderProcessorKind::Projections, inputs), nullptr);
+    expectNear(d.adjustedProjTransforms[0], squeezed(perspective(), 0.75f, 0.0f));
+    EXPECT_EQ(processors.projections.uploads.size(), 1u);
 }
 
 } // namespace
