@@ -634,6 +634,7 @@ TEST(RenderProcessors, TheQueueSeamRunsOnTheFramesRecordsWeightsAndAspect) {
     EXPECT_FALSE(processors.anyWorkloadFlagged(queue, 1));
     w.cameraOverride.enabled = true;
     EXPECT_TRUE(processors.anyWorkloadFlagged(queue, 1));
+    w.cameraOverride.enabled = false;
 
     // Without setup there is no uploader to hand to the renderer.
     EXPECT_EQ(processors.process(RenderProcessorKind::Projections, inputs), nullptr);
