@@ -244,13 +244,10 @@ void Workload::resetWorldOutputs() {
         output->producedBytes = 0;
 }
 
-bool Workload::projectionViewportRect(const Projection& projection, FixedRect& rect) const {
-    if (projection.type != ProjectionType::Perspective || projection.scissorRect.isNull()) return false;
-    const uint32_t g = projection.transformGroupIndex;
-    if (g >= drawData.rspViewports.size() || g >= drawData.clipRatios.size() || g >= drawData.viewportOrigins.size())
-        return false;
-    const RSPViewport& vp = drawData.rspViewports[g];
-    const ClipRatios& c = drawData.clipRatios[g];
+bool Workload::viewportClipRect(uint32_t group, FixedRect& rect) const {
+    if (group >= drawData.rspViewports.size() || group >= drawData.clipRatios.size()) return false;
+    const RSPViewport& vp = drawData.rspViewports[group];
+    const ClipRatios& c = drawData.clipRatios[group];
     const auto edge = [](float translate, int16_t ratio, float scale) {
         return int32_t(std::lroundf((translate - float(ratio) * scale) * 4.0f));
     };
@@ -258,8 +255,16 @@ bool Workload::projectionViewportRect(const Projection& projection, FixedRect& r
     const int32_t y0 = edge(vp.translate.y, c[1], vp.scale.y);
     const int32_t x1 = edge(vp.translate.x, c[2], vp.scale.x);
     const int32_t y1 = edge(vp.translate.y, c[3], vp.scale.y);
-    rect = projection.scissorRect.intersection(
-        FixedRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)));
+    rect = FixedRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    return true;
+}
+
+bool Workload::projectionViewportRect(const Projection& projection, FixedRect& rect) const {
+    if (projection.type != ProjectionType::Perspective || projection.scissorRect.isNull()) return false;
+    const uint32_t g = projection.transformGroupIndex;
+    FixedRect clip;
+    if (g >= drawData.viewportOrigins.size() || !viewportClipRect(g, clip)) return false;
+    rect = projection.scissorRect.intersection(clip);
     return !rect.isEmpty() && drawData.viewportOrigins[g] == 0x800;
 }
 

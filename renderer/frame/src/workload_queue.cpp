@@ -4,6 +4,7 @@
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
 #include "prism/framebuffers/game_frame_matcher.h"
+#include "prism/framebuffers/render_processors.h"
 #include "prism/host_values.h"
 #include "shaders/shader_library.h"
 
@@ -31,7 +32,14 @@ void WorkloadQueue::setup(const External& external) {
     }
     if (ext.gameFrameMatching == nullptr && ext.device != nullptr && ext.workloadWorker != nullptr &&
         ext.uploaderB != nullptr) {
-        ownedMatching = std::make_unique<GameFrameMatcher>();
+        auto matcher = std::make_unique<GameFrameMatcher>();
+        if (ext.renderProcessing == nullptr) {
+            auto processors = std::make_unique<RenderProcessors>(*matcher);
+            processors->setup(ext.workloadWorker);
+            ext.renderProcessing = processors.get();
+            ownedProcessing = std::move(processors);
+        }
+        ownedMatching = std::move(matcher);
         ext.gameFrameMatching = ownedMatching.get();
     }
     threadRunning.store(true);

@@ -416,6 +416,10 @@ struct Workload {
     void resetVertexOutputs();
     void resetWorldOutputs();
 
+    // The rectangle the viewport of a transform group clips to, from its
+    // scale, translation and clip ratios, in 10.2 units; false for a group
+    // without a viewport.
+    bool viewportClipRect(uint32_t group, FixedRect& rect) const;
     // The area a perspective projection's viewport covers, cut to its
     // scissor, in 10.2 units; false for other projections, an empty area or
     // a group with a horizontal viewport origin.

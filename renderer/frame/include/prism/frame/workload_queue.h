@@ -107,7 +107,9 @@ struct WorkloadQueue {
         // empty and the device, the worker and uploaderB are given, setup
         // makes the game-frame matcher.
         GameFrameMatching* gameFrameMatching = nullptr;
-        // Until set, frames render the game frame as it was drawn.
+        // Until set, frames render the game frame as it was drawn. When
+        // empty and setup makes the game-frame matcher, setup makes the
+        // render processors over its records.
         RenderProcessing* renderProcessing = nullptr;
         // The clock of the frame budget; the steady clock when empty.
         std::function<TimePoint()> clock;
@@ -132,6 +134,7 @@ struct WorkloadQueue {
 
     std::unique_ptr<WorkloadFrameRenderer> ownedRenderer; // made by setup
     std::unique_ptr<GameFrameMatching> ownedMatching;     // made by setup
+    std::unique_ptr<RenderProcessing> ownedProcessing;    // made by setup
     std::unique_ptr<RenderFramebufferCache> framebufferCache;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     std::unique_ptr<RenderTarget> overrideCopyTarget;
