@@ -283,6 +283,8 @@ const FunctionTable all_tables[] = {
     script_condition_functions,
     script_action_functions,
     sprite_surface_functions,
+    speech_table_functions,
+    voice_stream_functions,
 };
 } // namespace
 

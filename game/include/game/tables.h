@@ -280,5 +280,7 @@ extern const FunctionTable mp_hud_functions;
 extern const FunctionTable script_condition_functions;
 extern const FunctionTable script_action_functions;
 extern const FunctionTable sprite_surface_functions;
+extern const FunctionTable speech_table_functions;
+extern const FunctionTable voice_stream_functions;
 
 } // namespace game
