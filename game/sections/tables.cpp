@@ -285,6 +285,7 @@ const FunctionTable all_tables[] = {
     sprite_surface_functions,
     speech_table_functions,
     voice_stream_functions,
+    voice_service_functions,
 };
 } // namespace
 

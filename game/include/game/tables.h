@@ -282,5 +282,6 @@ extern const FunctionTable script_action_functions;
 extern const FunctionTable sprite_surface_functions;
 extern const FunctionTable speech_table_functions;
 extern const FunctionTable voice_stream_functions;
+extern const FunctionTable voice_service_functions;
 
 } // namespace game

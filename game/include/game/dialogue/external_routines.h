@@ -20,3 +20,18 @@ inline constexpr vaddr speech_decoder_open = 0x151F85C4;        // (handle, read
 inline constexpr vaddr speech_decoder_next_frame = 0x151F86B0;  // (state, &block, &channels) -> non-zero
 
 } // namespace game::dialogue_at
+
+namespace game::dialogue_at {
+
+// The audio library: (pole-filter record, f rate bits) rebuilds the
+// coefficients; (f current, f target, samples, &fraction) -> ramp rate;
+// (volume, samples, rate, fraction) -> the ramp's volume after the samples.
+inline constexpr vaddr audio_lowpass_setup = 0x1001CF38;
+inline constexpr vaddr audio_get_rate = 0x10020E18;
+inline constexpr vaddr audio_get_volume = 0x10021028;
+inline constexpr vaddr audio_pan_gain_table = 0x8002BC10;  // 128 s16: left gain of pan p is entry p
+inline constexpr vaddr audio_output_mode1_flag = 0x800428C1;
+inline constexpr vaddr audio_output_mode3_flag = 0x800428C2;
+inline constexpr uint32_t room_keeping_speech = 0x35;
+
+} // namespace game::dialogue_at

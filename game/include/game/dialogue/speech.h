@@ -195,6 +195,10 @@ RECOMP_FUNC void voice_stream_set_reader(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void speech_decoder_set_print_hook(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void voice_stream_read(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void voice_stream_prefetch(uint8_t* rdram, recomp_context* ctx);
+// (samples of the pass, address of the command pointer word) -> 1 when the
+// pass wrote the main outputs.
+RECOMP_FUNC void voice_stream_service(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void voice_stream_update_envelope(uint8_t* rdram, recomp_context* ctx);
 
 // The decoder's start-up tables (speech_tables.cpp): () -> 1, or 0 without
 // the 32 KB block.
