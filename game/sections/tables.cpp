@@ -286,6 +286,7 @@ const FunctionTable all_tables[] = {
     speech_table_functions,
     voice_stream_functions,
     voice_service_functions,
+    speech_frame_functions,
 };
 } // namespace
 

@@ -283,5 +283,6 @@ extern const FunctionTable sprite_surface_functions;
 extern const FunctionTable speech_table_functions;
 extern const FunctionTable voice_stream_functions;
 extern const FunctionTable voice_service_functions;
+extern const FunctionTable speech_frame_functions;
 
 } // namespace game

@@ -94,6 +94,10 @@ inline constexpr vaddr sf_gain_first = 0x800B0C44;       // A
 inline constexpr vaddr sf_gain_step = 0x800B0C48;        // R
 
 inline constexpr vaddr speech_decoder_state = 0x800E1880;
+inline constexpr vaddr speech_bitrate_table = 0x800B06BC;  // 15 words per id
+inline constexpr vaddr speech_rate_table = 0x800B0734;     // 4 words per id
+inline constexpr vaddr speech_decode_frame_at = 0x151F78B4;
+inline constexpr vaddr speech_side_info_read_at = 0x151F6FD0;
 } // namespace speech_globals
 
 // SpeechDecoderState, 33,920 bytes, one instance (speech_decoder_state).
@@ -199,6 +203,20 @@ RECOMP_FUNC void voice_stream_prefetch(uint8_t* rdram, recomp_context* ctx);
 // pass wrote the main outputs.
 RECOMP_FUNC void voice_stream_service(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void voice_stream_update_envelope(uint8_t* rdram, recomp_context* ctx);
+
+// The frame layer (speech_frames.cpp): (handle, reader, length) -> the
+// decoder or 0; (decoder, &block, &channels) -> non-zero with a block;
+// (decoder, offset or -1) -> 1 when a frame's header and side information
+// are read; (decoder) -> 1 when read.
+RECOMP_FUNC void speech_decoder_open(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_decoder_next_frame(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_header_search(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_side_info_read(uint8_t* rdram, recomp_context* ctx);
+// (buffer, &bit position, n 1..25) -> the next n bits, most significant first.
+RECOMP_FUNC void bits_get(uint8_t* rdram, recomp_context* ctx);
+
+// The bits at *position of buffer, as bits_get reads them (n above 25 reads 25).
+uint32_t speech_bits(uint8_t* rdram, vaddr buffer, vaddr position_word, uint32_t n);
 
 // The decoder's start-up tables (speech_tables.cpp): () -> 1, or 0 without
 // the 32 KB block.
