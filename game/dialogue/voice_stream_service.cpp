@@ -6,6 +6,7 @@
 #include "game/dialogue/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
+#include "game/console_atomic.h"
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"

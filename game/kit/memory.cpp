@@ -1,6 +1,7 @@
-#include "game/kit.h"
-
 #include <atomic>
+
+#include "game/console_atomic.h"
+#include "game/kit.h"
 
 namespace game {
 

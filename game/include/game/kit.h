@@ -42,11 +42,6 @@ inline void write_u32(uint8_t* rdram, vaddr a, uint32_t v) { MEM_WU(0, reg_of(a)
 inline void write_u64(uint8_t* rdram, vaddr a, uint64_t v) { SD(v, 0, reg_of(a)); }
 inline void write_f32(uint8_t* rdram, vaddr a, float v) { write_u32(rdram, a, __builtin_bit_cast(uint32_t, v)); }
 
-// Stores v into a halfword of console memory and returns what it held, as
-// one atomic step: for flags a host thread sets while a console thread reads
-// and clears them.
-uint16_t exchange_u16(uint8_t* rdram, vaddr a, uint16_t v);
-
 // Moves a big-endian byte stream to or from console memory.
 void read_bytes(uint8_t* rdram, vaddr from, void* to, size_t count);
 void write_bytes(uint8_t* rdram, vaddr to, const void* from, size_t count);

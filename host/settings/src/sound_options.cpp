@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "game/console_atomic.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"

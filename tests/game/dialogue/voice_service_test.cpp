@@ -2,6 +2,7 @@
 // library routines: the start wait, the exact command words of a playing
 // pass, fades and the release of the tables.
 #include "game/frame.h"
+#include "game/console_atomic.h"
 #include "game/host_hooks.h"
 #include "game/kernel/external_routines.h"
 #include "speech_fixture.h"
