@@ -1,3 +1,6 @@
+#include <atomic>
+
+#include "game/console_atomic.h"
 #include "game/kit.h"
 
 namespace game {
@@ -14,6 +17,10 @@ void write_bytes(uint8_t* rdram, vaddr to, const void* from, size_t count) {
     for (size_t i = 0; i < count; i++) {
         write_u8(rdram, to + static_cast<vaddr>(i), in[i]);
     }
+}
+
+uint16_t exchange_u16(uint8_t* rdram, vaddr a, uint16_t v) {
+    return std::atomic_ref<uint16_t>(MEM_HU(0, reg_of(a))).exchange(v);
 }
 
 } // namespace game

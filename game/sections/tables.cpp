@@ -309,6 +309,10 @@ const FunctionTable all_tables[] = {
     bot_pickup_functions,
     bot_target_functions,
     match_command_functions,
+    speech_table_functions,
+    voice_stream_functions,
+    voice_service_functions,
+    speech_frame_functions,
 };
 } // namespace
 

@@ -306,5 +306,9 @@ extern const FunctionTable bot_aim_functions;
 extern const FunctionTable bot_pickup_functions;
 extern const FunctionTable bot_target_functions;
 extern const FunctionTable match_command_functions;
+extern const FunctionTable speech_table_functions;
+extern const FunctionTable voice_stream_functions;
+extern const FunctionTable voice_service_functions;
+extern const FunctionTable speech_frame_functions;
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "game/console_atomic.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
@@ -135,7 +136,7 @@ void sound_volume_changed(uint8_t* rdram) {
     const double sum = 10.0 * sound_option_factor(options::music_volume.id) + sound_option_factor(options::speech_volume.id);
     const double last = std::bit_cast<double>(last_volume_sum.load(std::memory_order_relaxed));
     if (sum == last) return;
-    if (last >= 0) game::write_u16(rdram, stream_volume_flag, 1);
+    if (last >= 0) game::exchange_u16(rdram, stream_volume_flag, 1);
     last_volume_sum.store(std::bit_cast<uint64_t>(sum), std::memory_order_relaxed);
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// Console addresses of routines and data other subsystems own that the
+// dialogue boxes and the voice stream reach through the function registry.
+#include "game/kit.h"
+
+namespace game::dialogue_at {
+
+inline constexpr vaddr sinf = 0x15047D60;        // (f12 radians) -> f0
+inline constexpr vaddr asset_load = 0x1502B5C8;  // (status word or 0, n, path...) -> block or 0
+inline constexpr vaddr current_room = 0x800BE9F0;
+
+// The audio library: the synthesizer record's word +0x24 is the DMA-routine
+// factory, (&scratch word) -> DMA routine (cartridge address, bytes, 0) ->
+// physical address of RAM holding them, or 0.
+inline constexpr vaddr audio_synth = 0x8002BA44;
+inline constexpr uint32_t synth_dma_factory = 0x24;
+
+// The speech decoder's entry points.
+inline constexpr vaddr speech_decoder_open = 0x151F85C4;        // (handle, reader, length) -> state or 0
+inline constexpr vaddr speech_decoder_next_frame = 0x151F86B0;  // (state, &block, &channels) -> non-zero
+
+} // namespace game::dialogue_at
+
+namespace game::dialogue_at {
+
+// The audio library: (pole-filter record, f rate bits) rebuilds the
+// coefficients; (f current, f target, samples, &fraction) -> ramp rate;
+// (volume, samples, rate, fraction) -> the ramp's volume after the samples.
+inline constexpr vaddr audio_lowpass_setup = 0x1001CF38;
+inline constexpr vaddr audio_get_rate = 0x10020E18;
+inline constexpr vaddr audio_get_volume = 0x10021028;
+inline constexpr vaddr audio_pan_gain_table = 0x8002BC10;  // 128 s16: left gain of pan p is entry p
+inline constexpr vaddr audio_output_mode1_flag = 0x800428C1;
+inline constexpr vaddr audio_output_mode3_flag = 0x800428C2;
+inline constexpr uint32_t room_keeping_speech = 0x35;
+
+} // namespace game::dialogue_at

@@ -1,0 +1,40 @@
+#pragma once
+// A console for the voice stream player and the speech decoder: the real
+// game heap and every game routine entered, a sine from the host library, the
+// interrupt mask and cache calls faked, the Huffman assets served from the
+// heap, and a DMA routine that serves a clip planted in RAM.
+#include <vector>
+
+#include "game/dialogue/external_routines.h"
+#include "game/dialogue/speech.h"
+#include "support/game_fixture.h"
+
+namespace test {
+
+class SpeechFixture : public GameFixture {
+protected:
+    static constexpr game::vaddr synth_record = 0x80300000;
+    static constexpr uint32_t dma_factory = 0x80301000;  // fake routine addresses
+    static constexpr uint32_t dma_routine = 0x80301100;
+    static constexpr game::vaddr clip_ram = 0x80320000;  // where the fake DMA "finds" the clip
+    static constexpr uint32_t clip_rom = 0x00A00000;     // the clip's cartridge address
+    static constexpr game::vaddr destination = 0x80340000;
+    static constexpr uint32_t huff_trees_bytes = 64;
+
+    void SetUp() override;
+
+    // Plants the clip the DMA routine serves and points the player at it.
+    void plant_clip(const std::vector<uint8_t>& bytes);
+    // Game-data floats of the start-up tables.
+    void plant_table_data(float tolerance = 1e-9f);
+    game::vaddr field(uint32_t offset) const { return game::speech_globals::voice_stream + offset; }
+    int32_t state() { return static_cast<int32_t>(read_u32(field(game::voice_stream_record::state))); }
+    void set_state(int32_t s) { write_u32(field(game::voice_stream_record::state), static_cast<uint32_t>(s)); }
+
+    bool dma_fails = false;
+    std::vector<uint32_t> missing_assets;  // asset numbers (4, 5, 6) that asset_load does not find
+    std::vector<game::vaddr> loaded_assets;
+    uint32_t heap_free_at_start = 0;
+};
+
+} // namespace test
