@@ -10,6 +10,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "effect_kit.h"
 #include "particle_kit.h"
 
 namespace game {
@@ -169,7 +170,7 @@ RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, data = U32(ctx->r5);
     if ((U32(ctx->r6) & 0xFF) != 0) return;
-    if (read_u32(rdram, data) == load(rdram, body, pt::owner) || read_u8(rdram, data + 4) == load(rdram, body, pt::owner_id)) {
+    if (effect_kit::owner_matches(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data)) {
         call_address(rdram, ctx, effects_at::object_destroy, particle);
     }
 }

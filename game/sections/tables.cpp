@@ -286,6 +286,9 @@ const FunctionTable all_tables[] = {
     decal_functions,
     decal_placement_functions,
     surface_mark_functions,
+    joint_emitter_functions,
+    tracked_emitter_functions,
+    ribbon_emitter_functions,
 };
 } // namespace
 

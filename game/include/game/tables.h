@@ -283,5 +283,8 @@ extern const FunctionTable sprite_surface_functions;
 extern const FunctionTable decal_functions;
 extern const FunctionTable decal_placement_functions;
 extern const FunctionTable surface_mark_functions;
+extern const FunctionTable joint_emitter_functions;
+extern const FunctionTable tracked_emitter_functions;
+extern const FunctionTable ribbon_emitter_functions;
 
 } // namespace game
