@@ -112,11 +112,6 @@ bool owner_matches(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr data) {
     return read_u32(rdram, owner_at) == read_u32(rdram, data) || read_u8(rdram, id_at) == read_u8(rdram, data + 4);
 }
 
-float rand_unit_value(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::rand_unit);
-    return ctx->f0.fl;
-}
-
 } // namespace game::effect_kit
 
 namespace game::effect_kit {

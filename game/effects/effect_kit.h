@@ -57,9 +57,6 @@ void follow_exchanged_owner(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr d
 // record, or the same id byte.
 bool owner_matches(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr data);
 
-// One draw of the shared generator's rand_unit.
-float rand_unit_value(uint8_t* rdram, recomp_context* ctx);
-
 } // namespace game::effect_kit
 
 namespace game::effect_kit {

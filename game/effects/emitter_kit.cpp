@@ -1,16 +1,18 @@
 #include "emitter_kit.h"
 
+#include "game/behaviours/common/random.h"
+
 namespace game::emitter_kit {
 
 float emit_along_path(uint8_t* rdram, recomp_context* ctx, float accumulator, vaddr routine, V3 point, V3 back,
                       float spread, vaddr emitter) {
     while (accumulator > 1.0f) {
-        const float t = effect_kit::rand_unit_value(rdram, ctx);
+        const float t = draw_unit(rdram, ctx);
         if (routine != 0) {
             float at[3];
             const float along[3] = {point.x + back.x * t, point.y + back.y * t, point.z + back.z * t};
             for (int axis = 0; axis < 3; axis++) {
-                at[axis] = along[axis] + spread - 2.0f * spread * effect_kit::rand_unit_value(rdram, ctx);
+                at[axis] = along[axis] + spread - 2.0f * spread * draw_unit(rdram, ctx);
             }
             call_with_float_pair(rdram, ctx, LOOKUP_FUNC(routine), at[0], at[1], float_bits(at[2]), float_bits(back.x),
                                  float_bits(back.y), float_bits(back.z), emitter);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/external_routines.h"
@@ -18,7 +19,6 @@
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "game/tables.h"
-#include "effect_kit.h"
 
 namespace game {
 
@@ -165,13 +165,13 @@ RECOMP_FUNC void halo_flicker(uint8_t* rdram, recomp_context* ctx) {
     float left = read_f32(rdram, b + flicker::time_left) - frame_time(rdram);
     write_f32(rdram, b + flicker::time_left, left);
     if (left < 0.0f) {
-        left = effect_kit::rand_unit_value(rdram, ctx) * read_f32(rdram, b + flicker::longest);
+        left = draw_unit(rdram, ctx) * read_f32(rdram, b + flicker::longest);
         write_f32(rdram, b + flicker::time_left, left);
         const uint32_t r = U32(call(rdram, ctx, rand_u32));
         const float top = read_f32(rdram, b + flicker::top);
         const float target = (r & 3) != 0 ? read_f32(rdram, b + flicker::bottom) +
-                                                effect_kit::rand_unit_value(rdram, ctx) * (top - read_f32(rdram, b + flicker::bottom))
-                                          : top + effect_kit::rand_unit_value(rdram, ctx) * (read_f32(rdram, b + flicker::flare) - top);
+                                                draw_unit(rdram, ctx) * (top - read_f32(rdram, b + flicker::bottom))
+                                          : top + draw_unit(rdram, ctx) * (read_f32(rdram, b + flicker::flare) - top);
         write_f32(rdram, b + flicker::target, target);
     }
     const float size = load(rdram, tail, ht::size);

@@ -71,7 +71,6 @@ inline constexpr vaddr triangle_normal = 0x15144E80;      // (packed triangle, i
 inline constexpr vaddr vec3_normalize = 0x15145128;       // (in, out, length* or 0, inverse* or 0) -> 0 for a zero vector
 inline constexpr vaddr tri_plane_gradients = 0x1510E388;  // (pointer triangle, packed triangle, g1*, g2*) -> 0 no plane
 inline constexpr vaddr rand_u32 = 0x150ADA20;             // () -> 32 random bits
-inline constexpr vaddr rand_unit = 0x150ADA68;            // () -> f0 in [0, 1)
 
 } // namespace game::effects_at
 
