@@ -289,6 +289,7 @@ const FunctionTable all_tables[] = {
     joint_emitter_functions,
     tracked_emitter_functions,
     ribbon_emitter_functions,
+    piece_landing_functions,
 };
 } // namespace
 

@@ -286,5 +286,6 @@ extern const FunctionTable surface_mark_functions;
 extern const FunctionTable joint_emitter_functions;
 extern const FunctionTable tracked_emitter_functions;
 extern const FunctionTable ribbon_emitter_functions;
+extern const FunctionTable piece_landing_functions;
 
 } // namespace game

@@ -82,3 +82,18 @@ inline constexpr vaddr trail_spray_message = 0x151BC5A4;  // (object, data, mess
 inline constexpr vaddr arg5_passthrough = 0x151422DC;     // (slot, name, min, max, sp: default, file, line) -> default
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Bursts, chunks and marks of the debris effects.
+// (position, velocity, sprite kind, gravity, lifetime, alpha, size, update choice, 2 floats, flag, FloorContact,
+//  2 flags, tag, group) -> effect
+inline constexpr vaddr drop_effect_create = 0x151D9014;
+// (colour kind, position, velocity, size, scale rate, float, gravity, lifetime, alpha, fade start, fade factor,
+//  jitter, tag, group) -> effect
+inline constexpr vaddr effect_burst_random = 0x151DB5D0;
+inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
+// (kind, size, alpha, triangle, point, lifetime, 2 flags, orientation, tag, group)
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;
+
+} // namespace game::effects_at
