@@ -290,6 +290,7 @@ const FunctionTable all_tables[] = {
     tracked_emitter_functions,
     ribbon_emitter_functions,
     piece_landing_functions,
+    floor_debris_functions,
 };
 } // namespace
 

@@ -287,5 +287,6 @@ extern const FunctionTable joint_emitter_functions;
 extern const FunctionTable tracked_emitter_functions;
 extern const FunctionTable ribbon_emitter_functions;
 extern const FunctionTable piece_landing_functions;
+extern const FunctionTable floor_debris_functions;
 
 } // namespace game

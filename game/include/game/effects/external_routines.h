@@ -97,3 +97,13 @@ inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
 inline constexpr vaddr splat_on_surface = 0x151D9B8C;
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Floors and directions for the ground bursts.
+inline constexpr vaddr floor_search_dynamic = 0x15046460;       // (point, exclude, lowest height, FloorContact) -> found
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (FloorContact out, character)
+inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch byte angles, length, out)
+inline constexpr vaddr polar_to_xz = 0x15143874;                // (byte angle, radius, x out, z out)
+
+} // namespace game::effects_at
