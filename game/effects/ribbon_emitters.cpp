@@ -145,12 +145,13 @@ RECOMP_FUNC void ribbon_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     end_ribbon(rdram, ctx, ed::ribbon_free_routines);
 }
 
+// The ribbons' own copies of the plain per-kind routines.
 RECOMP_FUNC void destroy_retire_wrap_c(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_retire, U32(ctx->r4));
+    destroy_retire_wrap(rdram, ctx);
 }
 
 RECOMP_FUNC void destroy_free_wrap_c(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_unlink_free, U32(ctx->r4));
+    destroy_free_wrap_b(rdram, ctx);
 }
 
 RECOMP_FUNC void ribbon_emitter_message(uint8_t* rdram, recomp_context* ctx) {
