@@ -108,6 +108,10 @@ void follow_exchanged_owner(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr d
     }
 }
 
+bool owner_matches(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr data) {
+    return read_u32(rdram, owner_at) == read_u32(rdram, data) || read_u8(rdram, id_at) == read_u8(rdram, data + 4);
+}
+
 } // namespace game::effect_kit
 
 namespace game::effect_kit {

@@ -53,6 +53,9 @@ namespace game::effect_kit {
 // id byte A at +8, id byte B at +9): an owner that is one of them follows
 // the other, owner word and id byte alike.
 void follow_exchanged_owner(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr data);
+// The message data {character, id byte at +4} names the owner: the same
+// record, or the same id byte.
+bool owner_matches(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr data);
 
 } // namespace game::effect_kit
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/external_routines.h"
@@ -41,11 +42,6 @@ void end_halo(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     if (const vaddr overlay = load(rdram, tail, ht::overlay)) call_address(rdram, ctx, hd::flare_destroy, overlay);
     add_to_count(rdram, -1);
     call_address(rdram, ctx, read_u32(rdram, table + 4 * uint32_t{load(rdram, tail, ht::kind)}), sprite);
-}
-
-float rand_unit_value(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, rand_unit);
-    return ctx->f0.fl;
 }
 
 // The kind blocks (offsets from the tail's block).
@@ -169,13 +165,13 @@ RECOMP_FUNC void halo_flicker(uint8_t* rdram, recomp_context* ctx) {
     float left = read_f32(rdram, b + flicker::time_left) - frame_time(rdram);
     write_f32(rdram, b + flicker::time_left, left);
     if (left < 0.0f) {
-        left = rand_unit_value(rdram, ctx) * read_f32(rdram, b + flicker::longest);
+        left = draw_unit(rdram, ctx) * read_f32(rdram, b + flicker::longest);
         write_f32(rdram, b + flicker::time_left, left);
         const uint32_t r = U32(call(rdram, ctx, rand_u32));
         const float top = read_f32(rdram, b + flicker::top);
         const float target = (r & 3) != 0 ? read_f32(rdram, b + flicker::bottom) +
-                                                rand_unit_value(rdram, ctx) * (top - read_f32(rdram, b + flicker::bottom))
-                                          : top + rand_unit_value(rdram, ctx) * (read_f32(rdram, b + flicker::flare) - top);
+                                                draw_unit(rdram, ctx) * (top - read_f32(rdram, b + flicker::bottom))
+                                          : top + draw_unit(rdram, ctx) * (read_f32(rdram, b + flicker::flare) - top);
         write_f32(rdram, b + flicker::target, target);
     }
     const float size = load(rdram, tail, ht::size);

@@ -136,11 +136,10 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
     if (message == 27 && load(rdram, body, pt::sprite) == pd::lamp_sprite) {
         call_address(rdram, ctx, pd::lamp_kick, particle, data, message);
     }
-    const vaddr owner = load(rdram, body, pt::owner);
     if (message == 45) {
         effect_kit::follow_exchanged_owner(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data);
     } else if (message == 0) {
-        if (owner == read_u32(rdram, data) || load(rdram, body, pt::owner_id) == read_u8(rdram, data + 4)) {
+        if (effect_kit::owner_matches(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data)) {
             store(rdram, body, pt::owner, 0u);
             store(rdram, body, pt::owner_id, 0);
         }

@@ -27,4 +27,9 @@ inline float speed_of(uint8_t* rdram, vaddr body) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// Rests the particle on the floor and turns its motion back by its rebound
+// factor; below a vertical speed of 4 it lies still, with floor tests,
+// gravity, movement and spin switched off.
+void floor_bounce(uint8_t* rdram, vaddr particle, float floor);
+
 } // namespace game::particle_kit

@@ -10,6 +10,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "effect_kit.h"
 #include "particle_kit.h"
 
 namespace game {
@@ -44,7 +45,9 @@ void rebound(uint8_t* rdram, vaddr particle, float floor) {
     scale_words(rdram, body + pt::spin, 3, k);
 }
 
-void bounce(uint8_t* rdram, vaddr particle, float floor) {
+} // namespace
+
+void particle_kit::floor_bounce(uint8_t* rdram, vaddr particle, float floor) {
     const vaddr body = particle + pr::body;
     rebound(rdram, particle, floor);
     const float vy = read_f32(rdram, body + pt::velocity + 4);
@@ -55,6 +58,8 @@ void bounce(uint8_t* rdram, vaddr particle, float floor) {
     store(rdram, body, pt::flags, load(rdram, body, pt::flags) & ~settled_off);
 }
 
+namespace {
+
 struct BounceSound {
     uint32_t first_id, choices, volume;
 };
@@ -64,7 +69,7 @@ constexpr BounceSound bounce_a{734, 9, 12000}, bounce_b{440, 10, 24000};
 void bounce_with_sound(uint8_t* rdram, recomp_context* ctx, const BounceSound& sound) {
     const vaddr particle = U32(ctx->r4);
     const Vec3 previous{arg_float(rdram, ctx, 1), arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3)};
-    bounce(rdram, particle, arg_float(rdram, ctx, 4));
+    particle_kit::floor_bounce(rdram, particle, arg_float(rdram, ctx, 4));
     if ((draw_u32(rdram, ctx) & 1) != 0) {
         const uint32_t id = sound.first_id + draw_u32(rdram, ctx) % sound.choices;
         const auto whole = [](float f) { return U32(trunc_w_s(f)); };
@@ -126,7 +131,7 @@ RECOMP_FUNC void particle_floor_stick(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void particle_floor_bounce(uint8_t* rdram, recomp_context* ctx) {
-    bounce(rdram, U32(ctx->r4), arg_float(rdram, ctx, 4));
+    particle_kit::floor_bounce(rdram, U32(ctx->r4), arg_float(rdram, ctx, 4));
     ctx->r2 = 1;
 }
 
@@ -169,7 +174,7 @@ RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, data = U32(ctx->r5);
     if ((U32(ctx->r6) & 0xFF) != 0) return;
-    if (read_u32(rdram, data) == load(rdram, body, pt::owner) || read_u8(rdram, data + 4) == load(rdram, body, pt::owner_id)) {
+    if (effect_kit::owner_matches(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data)) {
         call_address(rdram, ctx, effects_at::object_destroy, particle);
     }
 }

@@ -239,7 +239,7 @@ RECOMP_FUNC void sprite_owner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner_at = object + se::tail, id_at = owner_at + 4;
     switch (U32(ctx->r6) & 0xFF) {
     case 26:  // a character is removed
-        if (read_u32(rdram, owner_at) == read_u32(rdram, data) || read_u8(rdram, id_at) == read_u8(rdram, data + 4)) {
+        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) {
             call_address(rdram, ctx, effects_at::object_destroy, object);
         }
         break;

@@ -313,6 +313,11 @@ const FunctionTable all_tables[] = {
     voice_stream_functions,
     voice_service_functions,
     speech_frame_functions,
+    joint_emitter_functions,
+    tracked_emitter_functions,
+    ribbon_emitter_functions,
+    piece_landing_functions,
+    floor_debris_functions,
 };
 } // namespace
 

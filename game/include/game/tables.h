@@ -310,5 +310,10 @@ extern const FunctionTable speech_table_functions;
 extern const FunctionTable voice_stream_functions;
 extern const FunctionTable voice_service_functions;
 extern const FunctionTable speech_frame_functions;
+extern const FunctionTable joint_emitter_functions;
+extern const FunctionTable tracked_emitter_functions;
+extern const FunctionTable ribbon_emitter_functions;
+extern const FunctionTable piece_landing_functions;
+extern const FunctionTable floor_debris_functions;
 
 } // namespace game

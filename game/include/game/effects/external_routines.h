@@ -73,3 +73,37 @@ inline constexpr vaddr tri_plane_gradients = 0x1510E388;  // (pointer triangle, 
 inline constexpr vaddr rand_u32 = 0x150ADA20;             // () -> 32 random bits
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Emitters.
+inline constexpr vaddr sound_stop = 0x100111C8;           // (handle)
+inline constexpr vaddr trail_spray_message = 0x151BC5A4;  // (object, data, message): owner block in the payload
+inline constexpr vaddr arg5_passthrough = 0x151422DC;     // (slot, name, min, max, sp: default, file, line) -> default
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Bursts, chunks and marks of the debris effects.
+// (position, velocity, sprite kind, gravity, lifetime, alpha, size, update choice, 2 floats, flag, FloorContact,
+//  2 flags, tag, group) -> effect
+inline constexpr vaddr drop_effect_create = 0x151D9014;
+// (colour kind, position, velocity, size, scale rate, float, gravity, lifetime, alpha, fade start, fade factor,
+//  jitter, tag, group) -> effect
+inline constexpr vaddr effect_burst_random = 0x151DB5D0;
+inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
+// (kind, size, alpha, triangle, point, lifetime, 2 flags, orientation, tag, group)
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Floors and directions for the ground bursts.
+inline constexpr vaddr floor_search_dynamic = 0x15046460;       // (point, exclude, lowest height, FloorContact) -> found
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (FloorContact out, character)
+inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch byte angles, length, out)
+inline constexpr vaddr polar_to_xz = 0x15143874;                // (byte angle, radius, x out, z out)
+
+} // namespace game::effects_at
