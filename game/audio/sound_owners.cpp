@@ -5,7 +5,6 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
 #include "game/characters/character_record.h"
-#include "game/frame.h"
 
 namespace game {
 
@@ -15,21 +14,12 @@ namespace ps = positioned_sound;
 
 namespace {
 
-// The cells the slot pass hands an owner routine: this frame's values.
-struct Cells {
-    vaddr slot, distance, volume, pan, pitch, fx, id;
-};
-Cells cells_of(uint8_t* rdram, const recomp_context* ctx) {
-    return {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5),
-            arg_word(rdram, ctx, 6)};
-}
-
 // Counts a delayed play down: the slot's id waits in the high half of key 2,
 // the ticks left in its low half. When they run out the id is played with
 // the slot's levels through `play`, and the slot ends.
-using DelayedPlay = void (*)(uint8_t*, recomp_context*, const Cells&, vaddr);
+using DelayedPlay = void (*)(uint8_t*, recomp_context*, const OwnerCells&, vaddr);
 void count_down(uint8_t* rdram, recomp_context* ctx, DelayedPlay play) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     uint32_t delay = load(rdram, c.slot, ps::data1);
     const uint16_t id = read_u16(rdram, c.id);
     if (id != 0) {
@@ -52,13 +42,13 @@ void count_down(uint8_t* rdram, recomp_context* ctx, DelayedPlay play) {
     ctx->r2 = 1;
 }
 
-void play_with(uint8_t* rdram, recomp_context* ctx, recomp_func_t* play, const Cells& c, vaddr character) {
+void play_with(uint8_t* rdram, recomp_context* ctx, recomp_func_t* play, const OwnerCells& c, vaddr character) {
     call(rdram, ctx, play, read_u16(rdram, c.id), character, load(rdram, c.slot, ps::volume),
          static_cast<int32_t>(load(rdram, c.slot, ps::near)), load(rdram, c.slot, ps::far));
 }
 
 // Moves the slot to its character and sets the frame's send from it.
-void follow_character(uint8_t* rdram, const Cells& c, vaddr character) {
+void follow_character(uint8_t* rdram, const OwnerCells& c, vaddr character) {
     write_u32(rdram, c.fx, character_send(rdram, character));
     const auto p = character_point(rdram, character);
     store(rdram, c.slot, ps::x, static_cast<int16_t>(p[0]));
@@ -87,7 +77,7 @@ constexpr uint32_t after_volume = 16000;
 } // namespace
 
 RECOMP_FUNC void sound_owner_delay_effect(uint8_t* rdram, recomp_context* ctx) {
-    count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const Cells& c, vaddr character) {
+    count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const OwnerCells& c, vaddr character) {
         // A busy effect drops the play.
         if (call(r, x, sound_character_effect_active, character) == 0) {
             play_with(r, x, sound_play_character_effect, c, character);
@@ -96,13 +86,13 @@ RECOMP_FUNC void sound_owner_delay_effect(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sound_owner_delay_once(uint8_t* rdram, recomp_context* ctx) {
-    count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const Cells& c, vaddr character) {
+    count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const OwnerCells& c, vaddr character) {
         play_with(r, x, sound_play_character_once, c, character);
     });
 }
 
 RECOMP_FUNC void sound_owner_character(uint8_t* rdram, recomp_context* ctx) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     const vaddr character = load(rdram, c.slot, ps::data1);
     ctx->r2 = 1;
     if (character == 0 || read_u32(rdram, c.volume) == 0) return;
@@ -117,7 +107,7 @@ RECOMP_FUNC void sound_owner_character(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sound_owner_character_set(uint8_t* rdram, recomp_context* ctx) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     const vaddr character = load(rdram, c.slot, ps::data1), list = load(rdram, c.slot, ps::data2);
     ctx->r2 = 1;
     const uint32_t volume = read_u32(rdram, c.volume);
@@ -143,7 +133,7 @@ RECOMP_FUNC void sound_owner_character_set(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void sound_owner_hold(uint8_t* rdram, recomp_context* ctx) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     const uint32_t flags = load(rdram, c.slot, ps::flags);
     if (flags & slot_flag::dead) store(rdram, c.slot, ps::flags, flags & ~slot_flag::dead);
     if (read_u32(rdram, c.volume) == 0) {
