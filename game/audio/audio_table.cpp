@@ -3,6 +3,7 @@
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
 #include "game/audio/audio_start.h"
+#include "game/audio/character_sounds.h"
 #include "game/audio/data_cache.h"
 #include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
@@ -248,6 +249,23 @@ const GameFunction functions[] = {
     AUDIO_FUNC(audio_start),
     AUDIO_FUNC(audio_thread_main),
     AUDIO_FUNC(speech_messages_setup),
+    AUDIO_FUNC(sound_play_character_voice),
+    AUDIO_FUNC(sound_play_character_effect),
+    AUDIO_FUNC(sound_play_character_once),
+    AUDIO_FUNC(sound_play_character_effect_later),
+    AUDIO_FUNC(sound_play_character_once_later),
+    AUDIO_FUNC(sound_character_voice_active),
+    AUDIO_FUNC(sound_character_effect_active),
+    AUDIO_FUNC(sound_set_character_voice_param),
+    AUDIO_FUNC(sound_stop_character_voice),
+    AUDIO_FUNC(sound_stop_character_effect),
+    AUDIO_FUNC(sound_stop_character_all),
+    AUDIO_FUNC(sound_play_for_object),
+    AUDIO_FUNC(sound_owner_delay_effect),
+    AUDIO_FUNC(sound_owner_delay_once),
+    AUDIO_FUNC(sound_owner_character),
+    AUDIO_FUNC(sound_owner_character_set),
+    AUDIO_FUNC(sound_owner_hold),
 };
 } // namespace
 

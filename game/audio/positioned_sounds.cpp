@@ -221,16 +221,14 @@ void pack_slots(uint8_t* rdram) {
     write_u32(rdram, audio_at::sound_positional_count, kept);
 }
 
-// The callback cells, as the callbacks read and write them.
-struct Cells {
-    vaddr slot, distance, volume, pan, pitch, fx, id;
-};
-Cells cells_of(uint8_t* rdram, const recomp_context* ctx) {
+} // namespace
+
+namespace audio {
+OwnerCells owner_cells(uint8_t* rdram, const recomp_context* ctx) {
     return {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5),
             arg_word(rdram, ctx, 6)};
 }
-
-} // namespace
+} // namespace audio
 
 RECOMP_FUNC void sound_positional_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slots = U32(ctx->r4), count_address = U32(ctx->r5);
@@ -374,7 +372,7 @@ RECOMP_FUNC void sound_play_3d(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sound_cb_random_chirp(uint8_t* rdram, recomp_context* ctx) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     write_u32(rdram, c.pan, centre_pan);
     // Detached: the chirp plays on and the next one starts anew.
     store(rdram, c.slot, ps::handle, 0);
@@ -399,7 +397,7 @@ RECOMP_FUNC void sound_cb_random_chirp(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sound_cb_timed_fade(uint8_t* rdram, recomp_context* ctx) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     const int32_t left = low32(int64_t{S32(load(rdram, c.slot, ps::data1))} - S32(frame_ticks(rdram)));
     store(rdram, c.slot, ps::data1, static_cast<uint32_t>(left));
     ctx->r2 = 0;
@@ -413,7 +411,7 @@ RECOMP_FUNC void sound_cb_timed_fade(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sound_cb_delayed_one_shot(uint8_t* rdram, recomp_context* ctx) {
-    const Cells c = cells_of(rdram, ctx);
+    const OwnerCells c = owner_cells(rdram, ctx);
     // The slot never plays the sound itself: the id waits in data 2.
     const uint16_t id = read_u16(rdram, c.id);
     if (id != 0) {

@@ -12,6 +12,7 @@
 
 #include "game/audio/event_queue.h"
 #include "game/audio/external_routines.h"
+#include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
 #include "game/audio/sound_player.h"
 #include "game/audio/sound_rooms.h"
@@ -41,6 +42,14 @@ protected:
                         std::bit_cast<uint64_t>(64.0 / (std::numbers::pi / 2)));
         game::write_f32(rdram, game::audio_at::listener_heading_to_angle, 1.0f);
         write_u32(game::audio_ext::last_view_index, 0);
+    }
+
+    // The law and one camera at the origin looking down -z, whose listener
+    // hears at the origin; one tick a frame.
+    void plant_listener_at_origin() {
+        plant_listener_law();
+        write_u32(game::audio_ext::camera_records, reserve(game::audio::listener_camera::size));
+        write_u32(game::audio_ext::frame_ticks, 1);
     }
 
     uint16_t play(uint32_t id = 1, uint32_t volume = 0x7FFF, uint32_t pan = 64, int32_t pitch = 0, uint32_t fx = 0) {

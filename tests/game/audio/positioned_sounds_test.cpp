@@ -26,12 +26,7 @@ class PositionedSounds : public ChannelFixture {
 protected:
     void SetUp() override {
         ChannelFixture::SetUp();
-        plant_listener_law();
-        // One camera at the origin looking down -z; its listener hears at
-        // the origin.
-        const vaddr cameras = reserve(listener_camera::size);
-        write_u32(game::audio_ext::camera_records, cameras);
-        write_u32(game::audio_ext::frame_ticks, 1);
+        plant_listener_at_origin();
         neighbours.fake(owner_routine, [this](uint8_t*, recomp_context* c) {
             owner_calls++;
             c->r2 = owner_result;

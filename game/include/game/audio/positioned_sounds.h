@@ -65,5 +65,12 @@ inline constexpr uint32_t playing = 0x1, follow = 0x2, doppler = 0x4, keep = 0x8
                           dead = 0x80, centre = 0x100, mirror = 0x200, bus0 = 0x400, bus1 = 0x800, fresh = 0x1000;
 }
 
+// The arguments of a slot's owner routine: the slot and the addresses of
+// this frame's values, which the routine may change.
+struct OwnerCells {
+    vaddr slot, distance, volume, pan, pitch, fx, id;
+};
+OwnerCells owner_cells(uint8_t* rdram, const recomp_context* ctx);
+
 } // namespace audio
 } // namespace game
