@@ -295,6 +295,7 @@ const FunctionTable all_tables[] = {
     scene_path_functions,
     scene_event_functions,
     scene_apply_functions,
+    scene_cast_functions,
 };
 } // namespace
 

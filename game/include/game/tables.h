@@ -292,5 +292,6 @@ extern const FunctionTable scene_clock_functions;
 extern const FunctionTable scene_path_functions;
 extern const FunctionTable scene_event_functions;
 extern const FunctionTable scene_apply_functions;
+extern const FunctionTable scene_cast_functions;
 
 } // namespace game

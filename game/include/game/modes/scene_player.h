@@ -194,6 +194,30 @@ namespace scene_command_block_fields {
 GAME_SCENE_COMMAND_BLOCK_FIELDS(GAME_RECORD_FIELD)
 } // namespace scene_command_block_fields
 
+namespace scene_data {
+
+// Track j of slot i: its state, descriptor, kind and key counts.
+struct Track {
+    vaddr state, descriptor;
+    uint16_t kind;
+    uint32_t path_keys, channel_keys;
+
+    Track(uint8_t* rdram, uint32_t i, uint32_t j)
+        : state(read_u32(rdram, slot_word(track_states, i)) + scene_track_state::size * j),
+          descriptor(read_u32(rdram, slot_word(descriptors, i)) + scene_descriptor::size * j),
+          kind(load(rdram, descriptor, scene_descriptor::kind)),
+          path_keys(track_count_of(rdram, path_key_counts, i, j)),
+          channel_keys(track_count_of(rdram, channel_key_counts, i, j)) {}
+
+    bool enabled() const { return path_keys != 0 && channel_keys != 0; }
+    uint8_t subject(uint8_t* rdram) const { return load(rdram, descriptor, scene_descriptor::subject); }
+    float value(uint8_t* rdram, uint32_t offset) const { return read_f32(rdram, state + offset); }
+};
+
+inline uint32_t tracks_of(uint8_t* rdram, uint32_t i) { return read_u8(rdram, slot_byte(scene_track_count, i)); }
+
+} // namespace scene_data
+
 // Routines of the scene player that other scene routines reach by address.
 namespace scene_at {
 inline constexpr vaddr scene_origin_setup = 0x15022BA4;
@@ -254,6 +278,29 @@ RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_scene_kind_hook(uint8_t* rdram, recomp_context* ctx);
+
+// The cast: membership, look targets, the anchor, taking over and letting go.
+RECOMP_FUNC void scene_has_character(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_holds_scenery(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_look_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_look_angles(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_anchor_store(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_next_anchor_store(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_list_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobj_list_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_list_add(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobj_list_add(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_face_reset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_chars_remove_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobjs_hold_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_origin_setup(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_player_settle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_hook_bind_track5(uint8_t* rdram, recomp_context* ctx);
 
 // Event lists.
 RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx);
