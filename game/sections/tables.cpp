@@ -296,6 +296,7 @@ const FunctionTable all_tables[] = {
     scene_event_functions,
     scene_apply_functions,
     scene_cast_functions,
+    scene_dialogue_functions,
 };
 } // namespace
 

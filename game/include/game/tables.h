@@ -293,5 +293,6 @@ extern const FunctionTable scene_path_functions;
 extern const FunctionTable scene_event_functions;
 extern const FunctionTable scene_apply_functions;
 extern const FunctionTable scene_cast_functions;
+extern const FunctionTable scene_dialogue_functions;
 
 } // namespace game

@@ -84,6 +84,9 @@ inline constexpr vaddr scene_next_anchor = 0x800C3598; // the same layout
 inline constexpr vaddr scene_command_block = 0x800C3600;  // 56 bytes
 inline constexpr vaddr skip_state = 0x800C3C88;        // u8: 0 none, 1 fading out, 2 fast-forward
 inline constexpr vaddr skip_fade = 0x800C3C89;         // u8: ticks left of the skip fade
+inline constexpr vaddr dialogue_records = 0x800C3CA0;  // 3 records of 56 bytes
+inline constexpr uint32_t dialogue_record_count = 3;
+inline constexpr uint16_t no_end = 0xFFFF;             // a scene sound's ticks left: unbounded
 
 // Other subsystems' state the scene player reads or clears.
 inline constexpr vaddr current_room = 0x800BE9F0;      // s32
@@ -218,6 +221,34 @@ inline uint32_t tracks_of(uint8_t* rdram, uint32_t i) { return read_u8(rdram, sl
 
 } // namespace scene_data
 
+// A dialogue record: the box a track's dialogue events show.
+#define GAME_SCENE_DIALOGUE_RECORD_FIELDS(X)                                         \
+    X(owner, 0x00, int16_t, 1)  /* track + 1; 0 free */                              \
+    X(box_flags, 0x04, uint32_t, 1)                                                  \
+    X(text, 0x08, uint32_t, 1)                                                       \
+    X(live, 0x0C, uint8_t, 1)   /* 1 while the box is shown */                       \
+    X(box, 0x34, uint32_t, 1)   /* the dialogue box object; 0 none */
+namespace scene_dialogue_record {
+GAME_SCENE_DIALOGUE_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr uint32_t size = 56;
+} // namespace scene_dialogue_record
+
+// The 16-byte record of a sound a scene event placed on a track.
+#define GAME_SCENE_SOUND_RECORD_FIELDS(X)                                            \
+    X(slot, 0x0, uint8_t, 1)                                                         \
+    X(track, 0x1, uint8_t, 1)                                                        \
+    X(held, 0x2, uint8_t, 1)        /* ends with the scene */                        \
+    X(ticks_left, 0x4, uint16_t, 1) /* 0xFFFF unbounded */                           \
+    X(length, 0x6, uint16_t, 1)                                                      \
+    X(ramp_in, 0x8, uint16_t, 1)                                                     \
+    X(ramp_out, 0xA, uint16_t, 1)                                                    \
+    X(volume, 0xC, uint16_t, 1)                                                      \
+    X(scene, 0xE, uint8_t, 1)       /* the slot's scene number at the start */
+namespace scene_sound_record {
+GAME_SCENE_SOUND_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr uint32_t size = 16;
+} // namespace scene_sound_record
+
 // Routines of the scene player that other scene routines reach by address.
 namespace scene_at {
 inline constexpr vaddr scene_origin_setup = 0x15022BA4;
@@ -301,6 +332,13 @@ RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_origin_setup(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_player_settle(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_hook_bind_track5(uint8_t* rdram, recomp_context* ctx);
+
+// Dialogue records and positioned scene sounds.
+RECOMP_FUNC void scene_dialogue_records_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dialogue_boxes_close_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dialogue_record_release(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dialogue_record_get(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_sound_update(uint8_t* rdram, recomp_context* ctx);
 
 // Event lists.
 RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx);
