@@ -49,24 +49,6 @@ constexpr uint32_t hooked_classes[] = {4, 27};
 
 int32_t trunc(float f) { return trunc_w_s(f); }
 
-struct Track {
-    vaddr state, descriptor;
-    uint16_t kind;
-    uint32_t path_keys, channel_keys;
-
-    Track(uint8_t* rdram, uint32_t i, uint32_t j)
-        : state(read_u32(rdram, slot_word(track_states, i)) + ts::size * j),
-          descriptor(read_u32(rdram, slot_word(descriptors, i)) + sd::size * j),
-          kind(load(rdram, descriptor, sd::kind)),
-          path_keys(track_count_of(rdram, path_key_counts, i, j)),
-          channel_keys(track_count_of(rdram, channel_key_counts, i, j)) {}
-
-    bool enabled() const { return path_keys != 0 && channel_keys != 0; }
-    float value(uint8_t* rdram, uint32_t offset) const { return read_f32(rdram, state + offset); }
-};
-
-uint32_t tracks_of(uint8_t* rdram, uint32_t i) { return read_u8(rdram, slot_byte(scene_track_count, i)); }
-
 vaddr lookup(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t id) {
     return U32(call_address(rdram, ctx, routine, id));
 }

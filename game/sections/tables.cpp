@@ -318,6 +318,8 @@ const FunctionTable all_tables[] = {
     ribbon_emitter_functions,
     piece_landing_functions,
     floor_debris_functions,
+    scene_cast_functions,
+    scene_dialogue_functions,
 };
 } // namespace
 

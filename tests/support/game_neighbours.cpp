@@ -132,6 +132,16 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(modes_at, col_probe_surfaces),
     NEIGHBOUR(modes_at, func_15128CB0),
     NEIGHBOUR(modes_at, flipbook_quad_add_for_view),
+    NEIGHBOUR(modes_at, char_by_placement_index),
+    NEIGHBOUR(modes_at, room_placement_index),
+    NEIGHBOUR(modes_at, char_init_from_placement),
+    NEIGHBOUR(modes_at, char_set_animation),
+    NEIGHBOUR(modes_at, char_set_expression),
+    NEIGHBOUR(modes_at, func_1507F640),
+    NEIGHBOUR(modes_at, hud_reset),
+    NEIGHBOUR(modes_at, dialogue_box_destroy),
+    NEIGHBOUR(modes_at, dialogue_box_close),
+    NEIGHBOUR(modes_at, heap_free),
 };
 
 #undef NEIGHBOUR

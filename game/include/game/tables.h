@@ -315,5 +315,7 @@ extern const FunctionTable tracked_emitter_functions;
 extern const FunctionTable ribbon_emitter_functions;
 extern const FunctionTable piece_landing_functions;
 extern const FunctionTable floor_debris_functions;
+extern const FunctionTable scene_cast_functions;
+extern const FunctionTable scene_dialogue_functions;
 
 } // namespace game

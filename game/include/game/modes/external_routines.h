@@ -57,5 +57,15 @@ inline constexpr vaddr player_state_tick = 0x1507FEA0;
 inline constexpr vaddr col_probe_surfaces = 0x1510E7A4;
 inline constexpr vaddr func_15128CB0 = 0x15128CB0;  // the camera command processor
 inline constexpr vaddr flipbook_quad_add_for_view = 0x1517D5FC;  // queues a billboard sprite
+inline constexpr vaddr char_by_placement_index = 0x1505EEF4;
+inline constexpr vaddr room_placement_index = 0x15083E0C;
+inline constexpr vaddr char_init_from_placement = 0x15082A44;
+inline constexpr vaddr char_set_animation = 0x1505E650;
+inline constexpr vaddr char_set_expression = 0x1507E7E4;
+inline constexpr vaddr func_1507F640 = 0x1507F640;  // the current player's idle and hit-reaction step
+inline constexpr vaddr hud_reset = 0x1508F060;
+inline constexpr vaddr dialogue_box_destroy = 0x1516D2E0;
+inline constexpr vaddr dialogue_box_close = 0x1516D328;  // fades the box out, then closes it
+inline constexpr vaddr heap_free = 0x10004074;
 
 } // namespace game::modes_at

@@ -84,6 +84,9 @@ inline constexpr vaddr scene_next_anchor = 0x800C3598; // the same layout
 inline constexpr vaddr scene_command_block = 0x800C3600;  // 56 bytes
 inline constexpr vaddr skip_state = 0x800C3C88;        // u8: 0 none, 1 fading out, 2 fast-forward
 inline constexpr vaddr skip_fade = 0x800C3C89;         // u8: ticks left of the skip fade
+inline constexpr vaddr dialogue_records = 0x800C3CA0;  // 3 records of 56 bytes
+inline constexpr uint32_t dialogue_record_count = 3;
+inline constexpr uint16_t no_end = 0xFFFF;             // a scene sound's ticks left: unbounded
 
 // Other subsystems' state the scene player reads or clears.
 inline constexpr vaddr current_room = 0x800BE9F0;      // s32
@@ -194,6 +197,58 @@ namespace scene_command_block_fields {
 GAME_SCENE_COMMAND_BLOCK_FIELDS(GAME_RECORD_FIELD)
 } // namespace scene_command_block_fields
 
+namespace scene_data {
+
+// Track j of slot i: its state, descriptor, kind and key counts.
+struct Track {
+    vaddr state, descriptor;
+    uint16_t kind;
+    uint32_t path_keys, channel_keys;
+
+    Track(uint8_t* rdram, uint32_t i, uint32_t j)
+        : state(read_u32(rdram, slot_word(track_states, i)) + scene_track_state::size * j),
+          descriptor(read_u32(rdram, slot_word(descriptors, i)) + scene_descriptor::size * j),
+          kind(load(rdram, descriptor, scene_descriptor::kind)),
+          path_keys(track_count_of(rdram, path_key_counts, i, j)),
+          channel_keys(track_count_of(rdram, channel_key_counts, i, j)) {}
+
+    bool enabled() const { return path_keys != 0 && channel_keys != 0; }
+    uint8_t subject(uint8_t* rdram) const { return load(rdram, descriptor, scene_descriptor::subject); }
+    float value(uint8_t* rdram, uint32_t offset) const { return read_f32(rdram, state + offset); }
+};
+
+inline uint32_t tracks_of(uint8_t* rdram, uint32_t i) { return read_u8(rdram, slot_byte(scene_track_count, i)); }
+
+} // namespace scene_data
+
+// A dialogue record: the box a track's dialogue events show.
+#define GAME_SCENE_DIALOGUE_RECORD_FIELDS(X)                                         \
+    X(owner, 0x00, int16_t, 1)  /* track + 1; 0 free */                              \
+    X(box_flags, 0x04, uint32_t, 1)                                                  \
+    X(text, 0x08, uint32_t, 1)                                                       \
+    X(live, 0x0C, uint8_t, 1)   /* 1 while the box is shown */                       \
+    X(box, 0x34, uint32_t, 1)   /* the dialogue box object; 0 none */
+namespace scene_dialogue_record {
+GAME_SCENE_DIALOGUE_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr uint32_t size = 56;
+} // namespace scene_dialogue_record
+
+// The 16-byte record of a sound a scene event placed on a track.
+#define GAME_SCENE_SOUND_RECORD_FIELDS(X)                                            \
+    X(slot, 0x0, uint8_t, 1)                                                         \
+    X(track, 0x1, uint8_t, 1)                                                        \
+    X(held, 0x2, uint8_t, 1)        /* ends with the scene */                        \
+    X(ticks_left, 0x4, uint16_t, 1) /* 0xFFFF unbounded */                           \
+    X(length, 0x6, uint16_t, 1)                                                      \
+    X(ramp_in, 0x8, uint16_t, 1)                                                     \
+    X(ramp_out, 0xA, uint16_t, 1)                                                    \
+    X(volume, 0xC, uint16_t, 1)                                                      \
+    X(scene, 0xE, uint8_t, 1)       /* the slot's scene number at the start */
+namespace scene_sound_record {
+GAME_SCENE_SOUND_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr uint32_t size = 16;
+} // namespace scene_sound_record
+
 // Routines of the scene player that other scene routines reach by address.
 namespace scene_at {
 inline constexpr vaddr scene_origin_setup = 0x15022BA4;
@@ -254,6 +309,36 @@ RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_scene_kind_hook(uint8_t* rdram, recomp_context* ctx);
+
+// The cast: membership, look targets, the anchor, taking over and letting go.
+RECOMP_FUNC void scene_has_character(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_holds_scenery(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_look_target(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_look_angles(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_anchor_store(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_next_anchor_store(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_list_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobj_list_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_list_add(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobj_list_add(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_char_face_reset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_chars_remove_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobjs_hold_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_origin_setup(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_player_settle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_hook_bind_track5(uint8_t* rdram, recomp_context* ctx);
+
+// Dialogue records and positioned scene sounds.
+RECOMP_FUNC void scene_dialogue_records_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dialogue_boxes_close_all(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dialogue_record_release(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_dialogue_record_get(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_sound_update(uint8_t* rdram, recomp_context* ctx);
 
 // Event lists.
 RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx);
