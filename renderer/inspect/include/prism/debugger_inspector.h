@@ -5,6 +5,7 @@
 // into every workload it submits; the draw-call browser and the call popup
 // read and write the rest on the thread that draws the inspector.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "prism/frame/free_camera.h"
@@ -12,6 +13,7 @@
 
 namespace Prism {
 
+struct BlenderAnalysis;
 struct MatrixGroup;
 struct Workload;
 
@@ -22,6 +24,13 @@ struct CallIndices {
     uint32_t callIndex = 0;
 
     bool operator==(const CallIndices&) const = default;
+};
+
+// A call under the cursor and the depth at which it covers it (smaller is
+// nearer).
+struct PickedCall {
+    CallIndices indices;
+    float depth = 0.0f;
 };
 
 // Totals of a workload, counted by the colour pass for the browser.
@@ -89,6 +98,28 @@ struct DebuggerInspector {
     static void printMatrixGroup(const char* label, const MatrixGroup& group);
     // The label, then one line per row, indented.
     static void printMatrix(const char* label, const float4x4& matrix);
+    // The blender lines of a call: cycles used and computed, how it is
+    // emulated, and both cycles' inputs and formula. The other mode holds
+    // the low word in its low half; the second form takes the analysis
+    // instead of computing it.
+    static void printBlender(uint64_t otherMode);
+    static void printBlender(uint64_t otherMode, const BlenderAnalysis& analysis);
+
+    // "Framebuffers #3".
+    static std::string framebufferPairLabel(uint32_t pairIndex);
+    // "Perspective #0": the projection's type name and its index.
+    static std::string projectionLabel(const Workload& workload, uint32_t pairIndex, uint32_t projectionIndex);
+
+    // Lists the calls covering the cursor (frame pixels), nearest first, in
+    // popupCalls and opens the call-indices popup; finds none: changes
+    // nothing.
+    void pickCallUnderCursor(Workload& workload, const float2& cursor);
+    // The popup of the picked calls, run every inspector frame: hovering an
+    // entry highlights its call, choosing it selects and reveals the call.
+    // Returns revealSelection.
+    bool drawCallIndicesPopup(Workload& workload);
+    // The calls covering the cursor, each once, nearest first.
+    static std::vector<PickedCall> callsUnderCursor(const Workload& workload, const float2& cursor);
 };
 
 } // namespace Prism
