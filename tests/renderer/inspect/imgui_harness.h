@@ -38,7 +38,7 @@ public:
         if (beforeWindow) beforeWindow();
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize({1200, 1900});
-        ImGui::Begin("inspector", nullptr, ImGuiWindowFlags_NoMove);
+        ImGui::Begin("inspector", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
         ImGui::LogToBuffer();
         const int idDepth = ImGui::GetCurrentWindow()->IDStack.Size;
         draw();
