@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -38,7 +40,7 @@ public:
         if (beforeWindow) beforeWindow();
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize({1200, 1900});
-        ImGui::Begin("inspector", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
+        ImGui::Begin(WindowName, nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
         ImGui::LogToBuffer();
         const int idDepth = ImGui::GetCurrentWindow()->IDStack.Size;
         draw();
@@ -61,7 +63,32 @@ public:
         return frame(draw, beforeWindow);
     }
 
+    // The ID of an item of the harness window under the given ID-stack path
+    // (labels and PushID numbers), the item's own label last.
+    using IdPart = std::variant<const char*, int>;
+    static ImGuiID idOf(const std::vector<IdPart>& path) {
+        ImGuiID id = ImHashStr(WindowName);
+        for (const IdPart& part : path) {
+            if (const int* n = std::get_if<int>(&part)) id = ImHashData(n, sizeof(int), id);
+            else id = ImHashStr(std::get<const char*>(part), 0, id);
+        }
+        return id;
+    }
+
+    // Presses the item (button, checkbox, tree node) at `path` the way
+    // keyboard navigation does: queued in one frame, pressed in the next,
+    // whose text is returned.
+    std::string press(const std::vector<IdPart>& path, const std::function<void()>& draw,
+                      const std::function<void()>& beforeWindow = {}) {
+        frame([&] {
+            ImGui::ActivateItem(idOf(path));
+            draw();
+        }, beforeWindow);
+        return frame(draw, beforeWindow);
+    }
+
 private:
+    static constexpr const char* WindowName = "inspector";
     ImGuiContext* context_;
 };
 
