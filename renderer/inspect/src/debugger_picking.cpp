@@ -65,13 +65,6 @@ bool triangleCallDepth(const DrawData& data, const DrawCall& call, bool indexed,
     return false;
 }
 
-bool isValid(const Workload& workload, const CallIndices& call) {
-    if (call.framebufferPairIndex >= workload.fbPairCount) return false;
-    const FramebufferPair& pair = workload.fbPairs[call.framebufferPairIndex];
-    return call.projectionIndex < pair.projectionCount &&
-           call.callIndex < pair.projections[call.projectionIndex].drawCallCount;
-}
-
 } // namespace
 
 std::string DebuggerInspector::framebufferPairLabel(uint32_t pairIndex) {
@@ -83,15 +76,27 @@ std::string DebuggerInspector::projectionLabel(const Workload& workload, uint32_
            std::to_string(projectionIndex);
 }
 
-std::vector<PickedCall> DebuggerInspector::callsUnderCursor(const Workload& workload, const float2& cursor) {
-    const DrawData& data = workload.drawData;
-    const int32_t xq = int32_t(std::lround(cursor.x * 4.0f));
-    const int32_t yq = int32_t(std::lround(cursor.y * 4.0f));
+uint32_t DebuggerInspector::totalDrawCalls(const Workload& workload) {
     uint32_t total = 0;
     for (uint32_t p = 0; p < workload.fbPairCount; p++) {
         const FramebufferPair& pair = workload.fbPairs[p];
         for (uint32_t j = 0; j < pair.projectionCount; j++) total += pair.projections[j].drawCallCount;
     }
+    return total;
+}
+
+bool DebuggerInspector::isValidCall(const Workload& workload, const CallIndices& call) {
+    if (call.framebufferPairIndex >= workload.fbPairCount) return false;
+    const FramebufferPair& pair = workload.fbPairs[call.framebufferPairIndex];
+    return call.projectionIndex < pair.projectionCount &&
+           call.callIndex < pair.projections[call.projectionIndex].drawCallCount;
+}
+
+std::vector<PickedCall> DebuggerInspector::callsUnderCursor(const Workload& workload, const float2& cursor) {
+    const DrawData& data = workload.drawData;
+    const int32_t xq = int32_t(std::lround(cursor.x * 4.0f));
+    const int32_t yq = int32_t(std::lround(cursor.y * 4.0f));
+    const uint32_t total = totalDrawCalls(workload);
     std::vector<PickedCall> hits;
     uint32_t counter = 0;
     for (uint32_t p = 0; p < workload.fbPairCount; p++) {
@@ -137,7 +142,7 @@ bool DebuggerInspector::drawCallIndicesPopup(Workload& workload) {
     }
     for (const CallIndices& call : popupCalls) {
         // The frame may have changed under an open popup.
-        if (!isValid(workload, call)) continue;
+        if (!isValidCall(workload, call)) continue;
         const std::string label = framebufferPairLabel(call.framebufferPairIndex) + " - " +
                                   projectionLabel(workload, call.framebufferPairIndex, call.projectionIndex) +
                                   " - Call #" + std::to_string(call.callIndex);
@@ -147,12 +152,7 @@ bool DebuggerInspector::drawCallIndicesPopup(Workload& workload) {
             setHovered(call);
         }
         if (clicked) {
-            selectedFramebufferPairIndex = call.framebufferPairIndex;
-            selectedProjectionIndex = call.projectionIndex;
-            selectedCallIndex = call.callIndex;
-            selectedLoadOperationIndex = -1;
-            selectedTextureTileIndex = -1;
-            revealSelection = true;
+            selectCall(call);
             ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
             return true;

@@ -14,7 +14,13 @@
 namespace Prism {
 
 struct BlenderAnalysis;
+struct DebuggerWarning;
+struct FramebufferManager;
 struct MatrixGroup;
+struct PresetDrawCallQuery;
+struct TextureInspector;
+class TextureInspectorCache;
+struct VI;
 struct Workload;
 
 // Where one draw call sits in a workload.
@@ -118,8 +124,39 @@ struct DebuggerInspector {
     // entry highlights its call, choosing it selects and reveals the call.
     // Returns revealSelection.
     bool drawCallIndicesPopup(Workload& workload);
+    // The "Debugger" tab: frame controls and statistics, the VI registers,
+    // warnings, S2D commands and RSP records, then the tree of pairs,
+    // projections and calls. "Create draw call mod" fills `presetQuery` and
+    // sets `createPresetRequested`. The manager and cache may be null.
+    void drawCallBrowser(const VI& vi, Workload& workload, const FramebufferManager* framebufferManager,
+                         TextureInspectorCache* textureCache, PresetDrawCallQuery& presetQuery,
+                         bool& createPresetRequested);
+    // One call's node inside an open projection.
+    void drawCallNode(Workload& workload, uint32_t pairIndex, uint32_t projectionIndex, uint32_t callIndex,
+                      bool projectionHovered, TextureInspector& textureInspector,
+                      const FramebufferManager* framebufferManager, PresetDrawCallQuery& presetQuery,
+                      bool& createPresetRequested);
+
+    // Selects the call and asks the browser to reveal it; no load operation
+    // or tile selected.
+    void selectCall(const CallIndices& call);
+    // Selects what a warning names: its call, or the call owning its load
+    // operation or texture tile (nothing when no call owns it).
+    void selectWarning(const Workload& workload, const DebuggerWarning& warning);
+    static bool isValidCall(const Workload& workload, const CallIndices& call);
+    // Calls of all projections of all pairs.
+    static uint32_t totalDrawCalls(const Workload& workload);
+
     // The calls covering the cursor, each once, nearest first.
     static std::vector<PickedCall> callsUnderCursor(const Workload& workload, const float2& cursor);
+
+private:
+    void drawPair(Workload& workload, uint32_t pairIndex, TextureInspector& textureInspector,
+                  const FramebufferManager* framebufferManager, PresetDrawCallQuery& presetQuery,
+                  bool& createPresetRequested);
+    void drawProjection(Workload& workload, uint32_t pairIndex, uint32_t projectionIndex, bool pairHovered,
+                        TextureInspector& textureInspector, const FramebufferManager* framebufferManager,
+                        PresetDrawCallQuery& presetQuery, bool& createPresetRequested);
 };
 
 } // namespace Prism
