@@ -439,18 +439,4 @@ void DebuggerInspector::drawProjection(Workload& workload, uint32_t p, uint32_t 
     ImGui::PopID();
 }
 
-void DebuggerInspector::drawCallNode(Workload& workload, uint32_t p, uint32_t j, uint32_t k, bool projectionHovered,
-                                     TextureInspector&, const FramebufferManager*, PresetDrawCallQuery&, bool&) {
-    ImGui::PushID(int(k));
-    const bool selected = p == selectedFramebufferPairIndex && j == selectedProjectionIndex && k == selectedCallIndex;
-    if (revealSelection) {
-        ImGui::SetNextItemOpen(selected);
-        if (selected) ImGui::SetScrollHereY(0.0f);
-    }
-    const std::string label = "Call #" + std::to_string(k);
-    ImGui::CollapsingHeader(label.c_str());
-    if (projectionHovered || ImGui::IsItemHovered()) highlightCall(workload, {p, j, k});
-    ImGui::PopID();
-}
-
 } // namespace Prism

@@ -15,6 +15,8 @@ namespace Prism {
 
 struct BlenderAnalysis;
 struct DebuggerWarning;
+struct DrawCall;
+struct DrawCallTile;
 struct FramebufferManager;
 struct MatrixGroup;
 struct PresetDrawCallQuery;
@@ -151,6 +153,8 @@ struct DebuggerInspector {
     static std::vector<PickedCall> callsUnderCursor(const Workload& workload, const float2& cursor);
 
 private:
+    void drawTextureTile(const Workload& workload, const DrawCall& call, const DrawCallTile& tile,
+                         TextureInspector& textureInspector, const FramebufferManager* framebufferManager);
     void drawPair(Workload& workload, uint32_t pairIndex, TextureInspector& textureInspector,
                   const FramebufferManager* framebufferManager, PresetDrawCallQuery& presetQuery,
                   bool& createPresetRequested);
@@ -158,5 +162,10 @@ private:
                         TextureInspector& textureInspector, const FramebufferManager* framebufferManager,
                         PresetDrawCallQuery& presetQuery, bool& createPresetRequested);
 };
+
+// The match record of "Create draw call mod": the call's texture-memory
+// hashes by tile (0 for tiles sampling a framebuffer tile copy), combiner,
+// other mode and geometry mode.
+void fillQueryFromCall(const Workload& workload, const DrawCall& call, PresetDrawCallQuery& query);
 
 } // namespace Prism
