@@ -107,40 +107,6 @@ void narrowWidePauseProjections(Workload& w, float factor, std::vector<SavedMatr
     }
 }
 
-BlenderAnalysis analyzeBlender(uint64_t otherMode) {
-    BlenderAnalysis r;
-    const uint32_t low = uint32_t(otherMode);
-    const uint32_t cycleType = uint32_t(otherMode >> 52) & 3;
-    int32_t cycles = cycleType == 0 ? 1 : cycleType == 1 ? 2 : 0;
-    if ((low & 0x4000) == 0) cycles = std::max(cycles - 1, 0);
-    struct Inputs {
-        uint32_t p, a, m, b;
-    };
-    std::array<Inputs, 2> in{};
-    for (int32_t c = 0; c < cycles; c++) {
-        const uint32_t s = 2 * uint32_t(c);
-        in[c] = {(low >> (30 - s)) & 3, (low >> (26 - s)) & 3, (low >> (22 - s)) & 3, (low >> (18 - s)) & 3};
-        BlenderAnalysis::Cycle& cycle = r.cycles[c];
-        cycle.plain = in[c].a == 3 || in[c].b == 3 || (in[c].p == in[c].m && in[c].b == 0);
-        cycle.nonStandard = !cycle.plain && in[c].b != 0;
-        cycle.readsFramebuffer = in[c].p == 1 || in[c].m == 1;
-    }
-    const BlenderAnalysis::Cycle &c0 = r.cycles[0], &c1 = r.cycles[1];
-    r.fastPathPossible = true;
-    if (c0.nonStandard && c0.readsFramebuffer) {
-        r.fastPathPossible = false;
-        if (cycles != 2) return r;
-    } else {
-        if (cycles < 2) return r;
-        if ((c0.readsFramebuffer && !c0.plain) || (c1.nonStandard && c1.readsFramebuffer)) r.fastPathPossible = false;
-        else return r;
-    }
-    const Inputs &i0 = in[0], &i1 = in[1];
-    if (i0.m != 1 || i0.b != 0 || i1.p != 0 || i1.m != 1 || i1.b != 0 || i0.p == 1) return r;
-    r.fastPathKind = (i0.p == 0 && i0.a == 0 && i1.a == 0) ? 1 : 2;
-    return r;
-}
-
 uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const DrawData& data,
                             const BlenderAnalysis& blender, const ShaderFlagInputs& in) {
     const bool is3D = projectionType == ProjectionType::Perspective || projectionType == ProjectionType::Orthographic;
@@ -157,7 +123,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
     if (!in.threePointFiltering || filterOverride == 2 || (filterOverride == 1 && ((call.otherModeH >> 12) & 3) == 2)) {
         flags |= 1u << 4;
     }
-    flags |= (blender.fastPathKind & 3) << 5;
+    flags |= (uint32_t(blender.fastPathKind) & 3) << 5;
 
     const size_t end = std::min<size_t>(size_t(call.tileIndex) + call.tileCount, data.rdpTiles.size());
     const size_t first = std::min<size_t>(call.tileIndex, end);

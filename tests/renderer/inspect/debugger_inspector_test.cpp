@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "imgui_harness.h"
 #include "prism/debugger_inspector.h"
 #include "prism/frame/workload.h"
 #include "prism/framebuffers/color_packing.h"
@@ -192,26 +193,10 @@ TEST(DebuggerInspector, FreeCameraComesFromTheLastPairWithAPerspective) {
     EXPECT_NEAR(inspector.freeCamera.farPlane, 10.0f, 1e-3f);
 }
 
-// Runs `draw` inside a window of a headless ImGui frame and returns the
-// text it logged.
+// The text `draw` writes in one headless ImGui frame.
 std::string imguiText(const std::function<void()>& draw) {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {800, 600};
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int width, height;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    ImGui::NewFrame();
-    ImGui::Begin("debugger");
-    ImGui::LogToClipboard();
-    draw();
-    ImGui::LogFinish();
-    ImGui::End();
-    ImGui::EndFrame();
-    std::string text = ImGui::GetClipboardText();
-    ImGui::DestroyContext(context);
-    return text;
+    test::ImGuiHarness imgui;
+    return imgui.frame(draw);
 }
 
 TEST(DebuggerInspector, EnumerationsPrintTheirConsoleNames) {

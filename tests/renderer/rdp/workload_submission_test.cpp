@@ -262,7 +262,7 @@ TEST(WorkloadSubmissionBlender, AnalysisTable) {
         const char* name;
         uint64_t otherMode;
         bool fastPathPossible;
-        uint32_t kind;
+        int32_t kind;
         bool cycle0Plain, cycle0NonStandard, cycle0Reads;
     };
     const uint32_t alphaBlend = blenderCycle(0, 0, 0, 1, 0) | blenderCycle(1, 0, 0, 1, 0);

@@ -5,6 +5,7 @@
 // into every workload it submits; the draw-call browser and the call popup
 // read and write the rest on the thread that draws the inspector.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "prism/frame/free_camera.h"
@@ -12,7 +13,16 @@
 
 namespace Prism {
 
+struct BlenderAnalysis;
+struct DebuggerWarning;
+struct DrawCall;
+struct DrawCallTile;
+struct FramebufferManager;
 struct MatrixGroup;
+struct PresetDrawCallQuery;
+struct TextureInspector;
+class TextureInspectorCache;
+struct VI;
 struct Workload;
 
 // Where one draw call sits in a workload.
@@ -22,6 +32,13 @@ struct CallIndices {
     uint32_t callIndex = 0;
 
     bool operator==(const CallIndices&) const = default;
+};
+
+// A call under the cursor and the depth at which it covers it (smaller is
+// nearer).
+struct PickedCall {
+    CallIndices indices;
+    float depth = 0.0f;
 };
 
 // Totals of a workload, counted by the colour pass for the browser.
@@ -89,6 +106,66 @@ struct DebuggerInspector {
     static void printMatrixGroup(const char* label, const MatrixGroup& group);
     // The label, then one line per row, indented.
     static void printMatrix(const char* label, const float4x4& matrix);
+    // The blender lines of a call: cycles used and computed, how it is
+    // emulated, and both cycles' inputs and formula. The other mode holds
+    // the low word in its low half; the second form takes the analysis
+    // instead of computing it.
+    static void printBlender(uint64_t otherMode);
+    static void printBlender(uint64_t otherMode, const BlenderAnalysis& analysis);
+
+    // "Framebuffers #3".
+    static std::string framebufferPairLabel(uint32_t pairIndex);
+    // "Perspective #0": the projection's type name and its index.
+    static std::string projectionLabel(const Workload& workload, uint32_t pairIndex, uint32_t projectionIndex);
+
+    // Lists the calls covering the cursor (frame pixels), nearest first, in
+    // popupCalls and opens the call-indices popup; finds none: changes
+    // nothing.
+    void pickCallUnderCursor(Workload& workload, const float2& cursor);
+    // The popup of the picked calls, run every inspector frame: hovering an
+    // entry highlights its call, choosing it selects and reveals the call.
+    // Returns revealSelection.
+    bool drawCallIndicesPopup(Workload& workload);
+    // The "Debugger" tab: frame controls and statistics, the VI registers,
+    // warnings, S2D commands and RSP records, then the tree of pairs,
+    // projections and calls. "Create draw call mod" fills `presetQuery` and
+    // sets `createPresetRequested`. The manager and cache may be null.
+    void drawCallBrowser(const VI& vi, Workload& workload, const FramebufferManager* framebufferManager,
+                         TextureInspectorCache* textureCache, PresetDrawCallQuery& presetQuery,
+                         bool& createPresetRequested);
+    // One call's node inside an open projection.
+    void drawCallNode(Workload& workload, uint32_t pairIndex, uint32_t projectionIndex, uint32_t callIndex,
+                      bool projectionHovered, TextureInspector& textureInspector,
+                      const FramebufferManager* framebufferManager, PresetDrawCallQuery& presetQuery,
+                      bool& createPresetRequested);
+
+    // Selects the call and asks the browser to reveal it; no load operation
+    // or tile selected.
+    void selectCall(const CallIndices& call);
+    // Selects what a warning names: its call, or the call owning its load
+    // operation or texture tile (nothing when no call owns it).
+    void selectWarning(const Workload& workload, const DebuggerWarning& warning);
+    static bool isValidCall(const Workload& workload, const CallIndices& call);
+    // Calls of all projections of all pairs.
+    static uint32_t totalDrawCalls(const Workload& workload);
+
+    // The calls covering the cursor, each once, nearest first.
+    static std::vector<PickedCall> callsUnderCursor(const Workload& workload, const float2& cursor);
+
+private:
+    void drawTextureTile(const Workload& workload, const DrawCall& call, const DrawCallTile& tile,
+                         TextureInspector& textureInspector, const FramebufferManager* framebufferManager);
+    void drawPair(Workload& workload, uint32_t pairIndex, TextureInspector& textureInspector,
+                  const FramebufferManager* framebufferManager, PresetDrawCallQuery& presetQuery,
+                  bool& createPresetRequested);
+    void drawProjection(Workload& workload, uint32_t pairIndex, uint32_t projectionIndex, bool pairHovered,
+                        TextureInspector& textureInspector, const FramebufferManager* framebufferManager,
+                        PresetDrawCallQuery& presetQuery, bool& createPresetRequested);
 };
+
+// The match record of "Create draw call mod": the call's texture-memory
+// hashes by tile (0 for tiles sampling a framebuffer tile copy), combiner,
+// other mode and geometry mode.
+void fillQueryFromCall(const Workload& workload, const DrawCall& call, PresetDrawCallQuery& query);
 
 } // namespace Prism

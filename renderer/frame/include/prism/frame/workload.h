@@ -217,10 +217,14 @@ struct S2DCommandGroup {
     uint64_t key = 0; // 0: no group open
 };
 
+// Kinds: 0 a load operation, 1 a texture tile (by `index`), 2 a draw call
+// (pair `index`, then projection and call).
 struct DebuggerWarning {
     int32_t kind = 0;
     std::string message;
     uint32_t index = 0; // for example the number of a texture-load operation
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
 };
 
 // The inspector's view limits, copied at submission.

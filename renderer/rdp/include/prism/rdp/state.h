@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "prism/combiner_blender.h"
 #include "prism/debugger_inspector.h"
 #include "prism/dl/rsp.h"
 #include "prism/frame/vi.h"
@@ -302,20 +303,6 @@ bool tileExceedsTMEM(const DrawCallTile& tile, uint16_t width, uint16_t height, 
 uint32_t nativeSamplerCode(const TileDescriptor& tile);
 // The scale of a texture-coordinate shift (0-15).
 float textureShiftScale(uint8_t shift);
-
-// What the blender of a 64-bit other mode (high word above) does per cycle,
-// and whether the renderer can draw it without reading the framebuffer.
-struct BlenderAnalysis {
-    struct Cycle {
-        bool plain = false;            // reduces to a single input
-        bool nonStandard = false;      // not plain and B is memory alpha or one
-        bool readsFramebuffer = false; // P or M is the framebuffer colour
-    };
-    std::array<Cycle, 2> cycles{};
-    bool fastPathPossible = false;
-    uint32_t fastPathKind = 0; // 0 none, 1 or 2
-};
-BlenderAnalysis analyzeBlender(uint64_t otherMode);
 
 // The shader flags word of a draw call (combiner texel use, clipping and
 // culling bits, filtering, blender fast path, tile wrap modes and samplers,
