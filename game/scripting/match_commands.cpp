@@ -9,11 +9,16 @@
 
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
+#include "dispatch_kit.h"
 #include "game/tables.h"
 
 namespace game {
 
 namespace {
+
+using dispatch::Block;
+using dispatch::Forward;
+using dispatch::none;
 
 namespace mc_at {
 inline constexpr vaddr viewport_fx_reset = 0x15181E18, text_colour = 0x1504332C, print_text = 0x15042D94,
@@ -23,16 +28,6 @@ inline constexpr vaddr viewport_fx_reset = 0x15181E18, text_colour = 0x1504332C,
                        script_angle_of_offset = 0x150CF040;
 }
 
-// How an entry passes its argument words on: w1.. in a0.., or the code and
-// sub-command first (routines that take nothing), and whether its result
-// goes back to the script.
-struct Forward {
-    vaddr routine;
-    uint8_t words;  // argument words w1..wN
-    bool code_first, result;
-};
-
-constexpr Forward none{0, 0, false, false};
 constexpr Forward commands[match_commands::command_count] = {
     none, none, none, none,
     {0x15089BC0, 0, true, true},  // make the running script's data the bots' board
@@ -67,23 +62,6 @@ constexpr Forward queries[match_commands::query_count] = {
     {0x1508B194, 1, false, true},
     none, none, none, none,
 };
-
-struct Block {
-    uint8_t* rdram;
-    vaddr at;
-    int32_t w(uint32_t n) const { return read_s32(rdram, at + 4 + 4 * n); }
-};
-
-gpr forward(uint8_t* rdram, recomp_context* ctx, const Forward& f, uint32_t code, uint32_t sub, const Block& b) {
-    gpr r = 0;
-    switch (f.words) {
-    case 0: r = f.code_first ? call_address(rdram, ctx, f.routine, code, sub) : call_address(rdram, ctx, f.routine); break;
-    case 1: r = call_address(rdram, ctx, f.routine, U32(b.w(1))); break;
-    case 2: r = call_address(rdram, ctx, f.routine, U32(b.w(1)), U32(b.w(2))); break;
-    default: r = call_address(rdram, ctx, f.routine, U32(b.w(1)), U32(b.w(2)), U32(b.w(3))); break;
-    }
-    return f.result ? r : 0;
-}
 
 float fixed_to_float(int32_t w) { return static_cast<float>(w) / 65536.0f; }
 int32_t float_to_fixed(float v) { return trunc_w_s(v * 65536.0f); }
@@ -140,7 +118,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub
         return 0;
     case 25: return smooth(rdram, ctx, mc_at::spring_approach, b);
     case 26: return smooth(rdram, ctx, mc_at::angle_spring_approach, b);
-    default: return S32(forward(rdram, ctx, commands[sub], code, sub, b));
+    default: return S32(dispatch::forward(rdram, ctx, commands[sub], code, sub, b));
     }
 }
 
@@ -182,7 +160,7 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, 
         return float_to_fixed(read_f32(rdram, match_commands::smooth_value + 4 * U32(n)));
     }
     default:
-        return queries[sub].routine != 0 ? S32(forward(rdram, ctx, queries[sub], code, sub, b)) : 0;
+        return queries[sub].routine != 0 ? S32(dispatch::forward(rdram, ctx, queries[sub], code, sub, b)) : 0;
     }
 }
 
