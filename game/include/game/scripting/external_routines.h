@@ -51,8 +51,15 @@ inline constexpr vaddr mp_round_setup = 0x151E53E8;
 inline constexpr vaddr mp_player_setting = 0x151E5F64;
 inline constexpr vaddr frontend_script_exit = 0x151E8214;
 
-// Text, maths, floors.
+// Text, maths, floors, the HUD.
+inline constexpr vaddr print_text = 0x15042D94;
 inline constexpr vaddr print_text_cont = 0x15042E3C;
+inline constexpr vaddr text_colour = 0x1504332C;
+inline constexpr vaddr spring_approach = 0x150495B0;
+inline constexpr vaddr angle_spring_approach = 0x15049688;
+inline constexpr vaddr hud_element_enable = 0x15093818;
+inline constexpr vaddr script_angle_of_offset = 0x150CF040;
+inline constexpr vaddr viewport_fx_reset = 0x15181E18;
 inline constexpr vaddr floor_find_cached = 0x15046C80;
 inline constexpr vaddr cosf = 0x15047C00;
 inline constexpr vaddr sinf = 0x15047D60;
@@ -81,6 +88,7 @@ inline constexpr vaddr char_slot_by_placement = 0x15084000;   // (index) -> slot
 // This subsystem's own.
 inline constexpr vaddr room_marker_position = 0x15086CBC;  // (index, &x, &y, &z)
 inline constexpr vaddr room_marker_index_of_id = 0x15086D48;  // (id) -> index, 0xFF none
+inline constexpr vaddr danger_sphere_add = 0x1508B20C;
 inline constexpr vaddr script_load = 0x1509B5AC;
 inline constexpr vaddr script_find = 0x1509B704;        // (s16 id) -> header or 0
 inline constexpr vaddr script_native_abort = 0x150AE280;
