@@ -9,30 +9,20 @@
 
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
+#include "dispatch_kit.h"
+#include "game/scripting/external_routines.h"
 #include "game/tables.h"
 
 namespace game {
 
 namespace {
 
-namespace mc_at {
-inline constexpr vaddr viewport_fx_reset = 0x15181E18, text_colour = 0x1504332C, print_text = 0x15042D94,
-                       hud_element_enable = 0x15093818, room_marker_index_of_id = 0x15086D48,
-                       room_marker_position = 0x15086CBC, danger_sphere_add = 0x1508B20C, char_lookup = 0x15083E90,
-                       char_remove = 0x15060F28, spring_approach = 0x150495B0, angle_spring_approach = 0x15049688,
-                       script_angle_of_offset = 0x150CF040;
-}
+using dispatch::Block;
+using dispatch::Forward;
+using dispatch::none;
 
-// How an entry passes its argument words on: w1.. in a0.., or the code and
-// sub-command first (routines that take nothing), and whether its result
-// goes back to the script.
-struct Forward {
-    vaddr routine;
-    uint8_t words;  // argument words w1..wN
-    bool code_first, result;
-};
+namespace at = scripting_at;
 
-constexpr Forward none{0, 0, false, false};
 constexpr Forward commands[match_commands::command_count] = {
     none, none, none, none,
     {0x15089BC0, 0, true, true},  // make the running script's data the bots' board
@@ -68,23 +58,6 @@ constexpr Forward queries[match_commands::query_count] = {
     none, none, none, none,
 };
 
-struct Block {
-    uint8_t* rdram;
-    vaddr at;
-    int32_t w(uint32_t n) const { return read_s32(rdram, at + 4 + 4 * n); }
-};
-
-gpr forward(uint8_t* rdram, recomp_context* ctx, const Forward& f, uint32_t code, uint32_t sub, const Block& b) {
-    gpr r = 0;
-    switch (f.words) {
-    case 0: r = f.code_first ? call_address(rdram, ctx, f.routine, code, sub) : call_address(rdram, ctx, f.routine); break;
-    case 1: r = call_address(rdram, ctx, f.routine, U32(b.w(1))); break;
-    case 2: r = call_address(rdram, ctx, f.routine, U32(b.w(1)), U32(b.w(2))); break;
-    default: r = call_address(rdram, ctx, f.routine, U32(b.w(1)), U32(b.w(2)), U32(b.w(3))); break;
-    }
-    return f.result ? r : 0;
-}
-
 float fixed_to_float(int32_t w) { return static_cast<float>(w) / 65536.0f; }
 int32_t float_to_fixed(float v) { return trunc_w_s(v * 65536.0f); }
 
@@ -103,30 +76,30 @@ int32_t smooth(uint8_t* rdram, recomp_context* ctx, vaddr spring, const Block& b
 int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, const Block& b) {
     switch (sub) {
     case 0:
-        call_address(rdram, ctx, mc_at::viewport_fx_reset, 0u);
+        call_address(rdram, ctx, at::viewport_fx_reset, 0u);
         return 0;
     case 1:
-        call_address(rdram, ctx, mc_at::text_colour, 255u, 255u, 255u, 255u);
-        call_address(rdram, ctx, mc_at::print_text, 150u, 86u, 1u, match_commands::countdown_format, U32((b.w(1) + 59) / 60));
+        call_address(rdram, ctx, at::text_colour, 255u, 255u, 255u, 255u);
+        call_address(rdram, ctx, at::print_text, 150u, 86u, 1u, match_commands::countdown_format, U32((b.w(1) + 59) / 60));
         write_u16(rdram, match_commands::game_option_bits, read_u16(rdram, match_commands::game_option_bits) | 0x80);
         return 0;
     case 2:
         write_u32(rdram, match_commands::hud_clock_value, U32(b.w(1)));
         return 0;
     case 3:
-        call_address(rdram, ctx, mc_at::hud_element_enable, U32(b.w(1)));
+        call_address(rdram, ctx, at::hud_element_enable, U32(b.w(1)));
         return 0;
     case 9:
         return S32(call_address(rdram, ctx, 0x1508CAD8, U32(b.w(1)), U32(b.w(2)), U32(b.w(3)), U32(b.w(4)), 0u, 0u));
     case 16: {
-        const uint32_t i = U32(call_address(rdram, ctx, mc_at::room_marker_index_of_id, U32(b.w(1)))) & 0xFF;
+        const uint32_t i = U32(call_address(rdram, ctx, at::room_marker_index_of_id, U32(b.w(1)))) & 0xFF;
         if (i == 0xFF) return 0;
         StackFrame frame(ctx, 16);
-        call_address(rdram, ctx, mc_at::room_marker_position, i, frame.at(0), frame.at(4), frame.at(8));
+        call_address(rdram, ctx, at::room_marker_position, i, frame.at(0), frame.at(4), frame.at(8));
         const float x = read_f32(rdram, frame.at(0)), y = read_f32(rdram, frame.at(4)), z = read_f32(rdram, frame.at(8));
         ctx->f12.fl = x;
         ctx->f14.fl = y;
-        call_address(rdram, ctx, mc_at::danger_sphere_add, float_bits(x), float_bits(y), float_bits(z),
+        call_address(rdram, ctx, at::danger_sphere_add, float_bits(x), float_bits(y), float_bits(z),
                      float_bits(static_cast<float>(b.w(2))));
         return 0;
     }
@@ -134,19 +107,19 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub
         call_address(rdram, ctx, 0x15087350, U32(b.w(1)), U32(b.w(2)), float_bits(0.1f));
         return 0;
     case 24:
-        if (const vaddr c = U32(call_address(rdram, ctx, mc_at::char_lookup, U32(b.w(1)) & 0xFF))) {
-            call_address(rdram, ctx, mc_at::char_remove, c, 0u);
+        if (const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, U32(b.w(1)) & 0xFF))) {
+            call_address(rdram, ctx, at::char_remove, c, 0u);
         }
         return 0;
-    case 25: return smooth(rdram, ctx, mc_at::spring_approach, b);
-    case 26: return smooth(rdram, ctx, mc_at::angle_spring_approach, b);
-    default: return S32(forward(rdram, ctx, commands[sub], code, sub, b));
+    case 25: return smooth(rdram, ctx, at::spring_approach, b);
+    case 26: return smooth(rdram, ctx, at::angle_spring_approach, b);
+    default: return S32(dispatch::forward(rdram, ctx, commands[sub], code, sub, b));
     }
 }
 
 // The character a script names by id, when it has one.
 std::optional<vaddr> named_character(uint8_t* rdram, recomp_context* ctx, int32_t w) {
-    const vaddr c = U32(call_address(rdram, ctx, mc_at::char_lookup, U32(w) & 0xFF));
+    const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, U32(w) & 0xFF));
     if (c == 0 || !in_ram(c, 0x20)) return std::nullopt;
     return c;
 }
@@ -154,7 +127,7 @@ std::optional<vaddr> named_character(uint8_t* rdram, recomp_context* ctx, int32_
 int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, const Block& b) {
     switch (sub) {
     case 0:
-        call_address(rdram, ctx, mc_at::script_angle_of_offset, U32(b.w(1)), U32(b.w(2)));
+        call_address(rdram, ctx, at::script_angle_of_offset, U32(b.w(1)), U32(b.w(2)));
         return trunc_w_s(ctx->f0.fl);
     case 1: {
         const int32_t dx = b.w(1) - b.w(3), dy = b.w(2) - b.w(4);
@@ -182,7 +155,7 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, 
         return float_to_fixed(read_f32(rdram, match_commands::smooth_value + 4 * U32(n)));
     }
     default:
-        return queries[sub].routine != 0 ? S32(forward(rdram, ctx, queries[sub], code, sub, b)) : 0;
+        return queries[sub].routine != 0 ? S32(dispatch::forward(rdram, ctx, queries[sub], code, sub, b)) : 0;
     }
 }
 

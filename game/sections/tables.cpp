@@ -320,6 +320,16 @@ const FunctionTable all_tables[] = {
     floor_debris_functions,
     scene_cast_functions,
     scene_dialogue_functions,
+    room_command_functions,
+    control_command_functions,
+    camera_shot_functions,
+    camera_command_functions,
+    object_command_functions,
+    effect_command_functions,
+    level_object_command_functions,
+    object_group_functions,
+    sound_command_functions,
+    billboard_functions,
 };
 } // namespace
 

@@ -317,5 +317,15 @@ extern const FunctionTable piece_landing_functions;
 extern const FunctionTable floor_debris_functions;
 extern const FunctionTable scene_cast_functions;
 extern const FunctionTable scene_dialogue_functions;
+extern const FunctionTable room_command_functions;
+extern const FunctionTable control_command_functions;
+extern const FunctionTable camera_shot_functions;
+extern const FunctionTable camera_command_functions;
+extern const FunctionTable object_command_functions;
+extern const FunctionTable effect_command_functions;
+extern const FunctionTable level_object_command_functions;
+extern const FunctionTable object_group_functions;
+extern const FunctionTable sound_command_functions;
+extern const FunctionTable billboard_functions;
 
 } // namespace game

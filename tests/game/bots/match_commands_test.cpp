@@ -1,51 +1,17 @@
 // The match command and query dispatchers: code + argument words in, the
 // recorded calls of the routines they pass on to and the result out.
-#include <vector>
-
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/scripting/match_commands.h"
-#include "support/game_fixture.h"
+#include "dispatcher_fixture.h"
 
 namespace {
 
 using game::vaddr;
+using test::Call;
 namespace mc = game::match_commands;
 
-constexpr vaddr block = 0x80300000, cameras = 0x80310000;
-
-struct Call {
-    uint32_t vram;
-    std::vector<uint32_t> args;  // a0.. then the stack words
-    bool operator==(const Call&) const = default;
-};
-
-class ScriptDispatchers : public test::GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        enter_game_routines();
-    }
-    // Runs sub-command sub of the dispatcher with argument words w1...
-    int32_t run(recomp_func_t* dispatcher, uint32_t sub, std::vector<int32_t> words) {
-        write_u32(block, 0x1234);
-        write_u32(block + 4, sub);
-        for (size_t k = 0; k < words.size(); k++) write_u32(block + 8 + 4 * U32(k), static_cast<uint32_t>(words[k]));
-        neighbours.clear_calls();
-        return static_cast<int32_t>(call(dispatcher, 0x1234u, sub, block));
-    }
-    // The calls made, each cut to the words it was given.
-    std::vector<Call> calls(size_t words) {
-        std::vector<Call> out;
-        for (const auto& c : neighbours.calls()) {
-            std::vector<uint32_t> a(c.args, c.args + 4);
-            a.insert(a.end(), c.stack, c.stack + 2);
-            a.resize(words);
-            out.push_back({c.vram, a});
-        }
-        return out;
-    }
-};
+constexpr vaddr cameras = 0x80310000;
 
 TEST_F(ScriptDispatchers, MatchCommandsPassTheirWordsOn) {
     struct Case {

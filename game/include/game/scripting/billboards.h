@@ -1,0 +1,26 @@
+#pragma once
+// Object callbacks of swaying billboards: the sway step, a callback that
+// only reports success, and the per-view quad that faces the view.
+#include "game/kit.h"
+
+namespace game {
+
+namespace billboards {
+inline constexpr vaddr sway_rates = 0x8009F750;   // f32[2] game data: degrees per frame time
+inline constexpr vaddr sway_sizes = 0x8009F758;   // f32[2] game data
+inline constexpr vaddr view_yaw_sin = 0x800DD1D8; // f32 per view
+inline constexpr vaddr view_yaw_cos = 0x800DD1E8; // f32 per view
+inline constexpr vaddr frame_time = 0x800BE9A4;   // f32
+inline constexpr uint32_t view_count = 4;
+inline constexpr uint32_t vertex_size = 16;
+inline constexpr uint32_t quad_bytes = 4 * vertex_size;
+} // namespace billboards
+
+// (object) -> 1.
+RECOMP_FUNC void sway_offsets_update(uint8_t* rdram, recomp_context* ctx);
+// (object) -> 1.
+RECOMP_FUNC void object_callback_true(uint8_t* rdram, recomp_context* ctx);
+// (object, s16 view) -> this frame's four vertices, or 0.
+RECOMP_FUNC void billboard_quad_vertices(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// The room-change and entrance commands: scripts send the player to a room
+// and entrance, now or at the next placement, and ask about the entrance
+// last used. The command code is an entrance number, the first argument
+// the operation.
+#include "game/kit.h"
+
+namespace game {
+
+namespace room_commands {
+inline constexpr vaddr current_room = 0x800BE9F0;             // s32
+inline constexpr vaddr cutscene_flag = 0x800C35EA;            // u8, first player slot
+inline constexpr vaddr pending_change_entrance = 0x800C35C4;  // u8: entrance + 1, 0 none
+inline constexpr vaddr last_entrance = 0x800C3C98;            // u8
+inline constexpr vaddr player_entrances = 0x800C35E8;         // u8 per player slot
+inline constexpr vaddr room_entry_flag = 0x800C3672;          // u8
+inline constexpr vaddr placement_entrance = 0x800C35C2;       // u8: entrance + 1, 0 none
+inline constexpr vaddr placement_room = 0x800C35C3;           // u8
+inline constexpr vaddr placement_pending = 0x800C3C99;        // u8
+inline constexpr vaddr room_change_hold = 0x800C3C9C;         // u8
+inline constexpr int32_t hub_room = 37;                       // the room operations 4 and 5 enter
+} // namespace room_commands
+
+// (entrance, operation, block) -> 1 after an accepted room entry, else 0.
+RECOMP_FUNC void func_1509C440(uint8_t* rdram, recomp_context* ctx);
+// (entrance, operation, block) -> 0 or 1 (operation 5: the room-entry flag).
+RECOMP_FUNC void entrance_state_query(uint8_t* rdram, recomp_context* ctx);
+// (character reference, which): the pending entry position from a character
+// and the first camera's facing.
+RECOMP_FUNC void entry_position_from_char(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

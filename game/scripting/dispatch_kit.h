@@ -1,0 +1,65 @@
+#pragma once
+// What the command dispatchers share: the argument block reader and the
+// rows of entries that only pass argument words on to another routine.
+#include "game/frame.h"
+#include "game/scripting/script_vm.h"
+
+namespace game::dispatch {
+
+// The command block: word 0 the command word, word 1 the sub-command or first
+// argument, argument word n (n >= 1) at block + 4 + 4n.
+struct Block {
+    // For the commands that count the first argument as w1: wn is block word n.
+    static Block from_first_argument(uint8_t* rdram, vaddr block) { return {rdram, block - 4}; }
+
+    uint8_t* rdram;
+    vaddr at;
+    int32_t w(uint32_t n) const { return read_s32(rdram, at + 4 + 4 * n); }
+    uint32_t u(uint32_t n) const { return U32(w(n)); }
+    uint32_t byte(uint32_t n) const { return u(n) & 0xFF; }
+    // The low halfword taken as signed, passed on as a sign-extended word.
+    uint32_t half(uint32_t n) const { return U32(static_cast<int16_t>(w(n))); }
+    float f(uint32_t n) const { return static_cast<float>(w(n)); }
+    float fixed(uint32_t n) const { return static_cast<float>(w(n)) / 65536.0f; }
+};
+
+// Words of the command being served, command word and first argument
+// included.
+inline int32_t arg_count(uint8_t* rdram) { return read_s32(rdram, script_vm::arg_count); }
+
+// How the first passed word is cut.
+enum class Cut : uint8_t { word, byte, half };
+
+// How an entry passes its argument words on: w1.. in a0.. (the first one cut),
+// or the code and sub-command first (routines that take nothing), whether
+// the effect routines' trailing pair (0xFF, 1) follows, and whether the
+// routine's result goes back to the script.
+struct Forward {
+    vaddr routine;
+    uint8_t words;  // argument words w1..wN
+    bool code_first, result;
+    Cut cut = Cut::word;
+    bool effect_pair = false;
+};
+
+inline constexpr Forward none{0, 0, false, false};
+
+inline gpr forward(uint8_t* rdram, recomp_context* ctx, const Forward& f, uint32_t code, uint32_t sub, const Block& b) {
+    uint32_t words[12];
+    size_t n = 0;
+    if (f.code_first) {
+        words[n++] = code;
+        words[n++] = sub;
+    }
+    for (uint32_t k = 1; k <= f.words && n < 10; k++) {
+        words[n++] = k > 1 || f.cut == Cut::word ? b.u(k) : f.cut == Cut::byte ? b.byte(k) : b.half(k);
+    }
+    if (f.effect_pair) {
+        words[n++] = 0xFF;
+        words[n++] = 1;
+    }
+    const gpr r = call_function(rdram, ctx, LOOKUP_FUNC(f.routine), words, n);
+    return f.result ? r : 0;
+}
+
+} // namespace game::dispatch

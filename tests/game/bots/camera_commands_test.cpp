@@ -1,0 +1,344 @@
+// Script camera commands, scripted shots, camera queries and the script
+// routines that bring placed characters in and take them out.
+#include <cmath>
+
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/scripting/camera_commands.h"
+#include "game/scripting/room_commands.h"
+#include "dispatcher_fixture.h"
+#include "support/game_maths.h"
+
+namespace {
+
+using game::vaddr;
+using test::Call;
+namespace cc = game::camera_commands;
+namespace cam = game::camera_record;
+
+constexpr vaddr cameras = 0x80310000, points = 0x80330000, placements = 0x80338000;
+constexpr uint32_t queue = 0x1512D560, push = 0x15123934, pop = 0x151239CC, shake = 0x1512D748, follow = 0x151254F4,
+                   aim_at = 0x15124770, reset = 0x1512868C, follow_update = 0x1512A390, slot_of = 0x15084000;
+
+class CameraCommands : public ScriptDispatchers {
+protected:
+    void SetUp() override {
+        ScriptDispatchers::SetUp();
+        for (uint32_t v : {queue, push, pop, shake, follow, aim_at, reset, follow_update}) neighbours.fake(v);
+        neighbours.fake(slot_of, 7);
+        write_u32(0x800DBFF0, cameras);
+        write_u32(cc::last_view_index, 1);
+        write_u32(cc::camera_points, points);
+        // Preset 2: (100, -20, 300) and its three values.
+        write_u16(points + 48, 100);
+        write_u16(points + 50, static_cast<uint16_t>(-20));
+        write_u16(points + 52, 300);
+        write_f32(points + 48 + 0x0C, 1.5f);
+        write_f32(points + 48 + 0x10, 2.5f);
+        write_f32(points + 48 + 0x14, 3.5f);
+        write_u32(cam1 + cam::followed.offset, player);
+        write_u8(player + 0x1CA, 1);
+        write_u8(player + 7, 255);
+    }
+    int32_t op(int32_t camera, uint32_t operation, const std::vector<int32_t>& values) {
+        return run_code(game::func_15096D78, U32(camera), operation, values);
+    }
+    const vaddr cam1 = cameras + cam::size, player = game::character_of_slot(0);
+};
+
+TEST_F(CameraCommands, OperationsSetFieldsAndPassWordsOn) {
+    write_u32(cam1 + cam::behaviour_flags.offset, 0x01);
+    struct Case {
+        uint32_t op;
+        std::vector<int32_t> values;
+        int32_t result;
+        std::vector<Call> made;
+    } cases[] = {
+        {2, {1, 2, 3}, 0, {{follow_update, {cam1}}}},
+        {4, {5, 6, 7}, 1, {{push, {cam1, 5, 6, 7, 17}}}},
+        {5, {}, 1, {{pop, {cam1, 17}}}},
+        {6, {1, 0x30}, 1, {}},
+        {18, {0x2004}, 0, {{slot_of, {4}}, {follow, {cam1, 7}}}},
+        {19, {0x2005}, 0, {{slot_of, {5}}, {aim_at, {cam1, 7}}}},
+        {26, {}, 0, {{reset, {cam1}}}},
+        {0, {}, 0, {}}, {1, {}, 0, {}}, {13, {}, 0, {}}, {28, {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(op(1, c.op, c.values), c.result) << c.op;
+        EXPECT_EQ(calls_like(c.made), c.made) << c.op;
+    }
+    EXPECT_EQ(read_f32(cam1 + cam::eye.offset + 4), 2.0f);
+    EXPECT_EQ(read_f32(cam1 + cam::base_height_prev.offset), 2.0f);
+    EXPECT_EQ(read_u32(cam1 + cam::behaviour_flags.offset), 0x31u);
+    op(1, 6, {0, 0x11});
+    EXPECT_EQ(read_u32(cam1 + cam::behaviour_flags.offset), 0x20u);
+
+    op(1, 14, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(read_f32(cam1 + cam::target_point.offset + 8), 3.0f);
+    EXPECT_EQ(read_f32(cam1 + cam::lookat.offset), 1.0f);
+    EXPECT_EQ(read_f32(cam1 + cam::eye.offset), 4.0f);
+    EXPECT_EQ(read_f32(cam1 + cam::base_height_prev.offset), 5.0f);
+    op(1, 7, {3, -2});
+    EXPECT_EQ(read_s16(cam1 + cam::allowed_presets.offset), 3);
+    EXPECT_EQ(read_s16(cam1 + cam::distance_preset.offset), -2);
+    op(1, 20, {0x18000, 0x8000, 1});
+    EXPECT_EQ(read_f32(cam1 + cam::view_angle_a_target.offset), 1.5f);
+    EXPECT_EQ(read_f32(cam1 + cam::view_angle_b.offset), 0.5f);
+    op(1, 24, {1, 2, 3});
+    EXPECT_EQ(read_u8(cam1 + 0x78C), 1);
+    EXPECT_EQ(read_f32(cam1 + 0x790), 2.0f);
+    op(1, 24, {1});
+    EXPECT_EQ(read_u8(cam1 + 0x78C), 0);
+    op(1, 25, {0x28000});
+    EXPECT_EQ(read_f32(cam1 + cam::restore_yaw.offset), 2.5f);
+    EXPECT_EQ(read_f32(cc::restore_yaw_copy), 2.5f);
+    op(1, 27, {10});
+    EXPECT_EQ(read_u32(cc::command_hold), 9u);
+    op(1, 21, {0x1002, 7, 8, 9});
+    EXPECT_EQ(read_u16(points + 52), 9);
+}
+
+TEST_F(CameraCommands, OptionalValuesGoByTheArgumentCount) {
+    const vaddr side = cam1 + cam::side_offset.offset, side_target = cam1 + cam::side_offset_target.offset;
+    write_f32(side, -1.0f);
+    op(1, 15, {5});
+    EXPECT_EQ(read_f32(side_target), 5.0f);
+    EXPECT_EQ(read_f32(side), -1.0f);
+    op(1, 15, {6, 7});
+    EXPECT_EQ(read_f32(side_target), 6.0f);
+    EXPECT_EQ(read_f32(side), 7.0f);
+    op(1, 15, {8, 9, 10});
+    EXPECT_EQ(read_f32(side_target), 8.0f);
+    EXPECT_EQ(read_f32(side), 7.0f);
+
+    // Shakes: restarted with a nonzero third value, else only once stopped.
+    const vaddr shake_state = cc::shake_records + cc::shake_size + 0x50;
+    struct Shake {
+        int32_t state;
+        std::vector<int32_t> values;
+        int32_t result;
+    } shakes[] = {{0, {2, 3}, 0}, {0, {2, 3, 0}, 0}, {0, {2, 3, 1}, 1}, {5, {2, 3}, 1}};
+    for (const Shake& s : shakes) {
+        write_u32(shake_state, U32(s.state));
+        EXPECT_EQ(op(1, 17, s.values), s.result) << s.values.size();
+        EXPECT_EQ(neighbours.count(shake), U32(s.result));
+    }
+    EXPECT_EQ(calls(3), (std::vector<Call>{{shake, {cam1, 2, 3}}}));
+}
+
+TEST_F(CameraCommands, CamerasPastTheHighestInUseAreLeftAlone) {
+    for (int32_t camera : {2, -1}) {
+        for (uint32_t o : {2u, 4u, 9u, 10u, 12u, 17u}) {
+            EXPECT_EQ(op(camera, o, {1, 2, 3}), 0) << camera << " " << o;
+        }
+    }
+    EXPECT_TRUE(neighbours.calls().empty());
+    EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
+}
+
+TEST_F(CameraCommands, ACameraPointSendsThePresetBlock) {
+    op(1, 10, {0x1002});
+    const vaddr b = cc::camera_shot_block;
+    EXPECT_EQ(read_u32(b), 1u);
+    EXPECT_EQ(read_f32(b + 0x14), 100.0f);
+    EXPECT_EQ(read_f32(b + 0x18), -20.0f);
+    EXPECT_EQ(read_f32(b + 0x1C), 300.0f);
+    EXPECT_EQ(read_f32(b + 0x20), 3.5f);
+    EXPECT_EQ(read_f32(b + 0x24), 1.5f);
+    EXPECT_EQ(read_f32(b + 0x28), 2.5f);
+    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 5, 0}}, {queue, {cam1, 7, b}}}));
+    EXPECT_EQ(read_u32(cc::camera_shot_active), 1u);
+    EXPECT_EQ(read_u8(cc::camera_timers + 1), 3);
+    EXPECT_EQ(read_u32(player + 0x25C), 0x200u);
+    op(1, 11, {});
+    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 6, 0}}}));
+    EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
+    EXPECT_EQ(read_u32(player + 0x25C), 0u);
+}
+
+class CameraShots : public CameraCommands {
+protected:
+    void SetUp() override {
+        CameraCommands::SetUp();
+        write_u8(game::script_vm::frame_half_ticks, 2);
+        write_f32(cam1 + cam::yaw.offset, 45.0f);
+        write_f32(cam1 + 0x2C0, 7.0f);
+    }
+    vaddr shot(uint32_t i) { return cc::camera_shots + i * game::camera_shot::size; }
+    uint8_t state(uint32_t i) { return read_u8(shot(i)); }
+    void frame() {
+        neighbours.clear_calls();
+        call(game::camera_shots_update);
+    }
+};
+
+TEST_F(CameraShots, AShotStartsAtOnceRunsItsTimeAndHandsTheCameraBack) {
+    // Shot 0 of camera 1 from preset 2 for 10 steps, speed 2.5.
+    op(1, 12, {0, 2, 10, 0, 0x28000});
+    EXPECT_EQ(state(0), 2);
+    EXPECT_EQ(neighbours.calls_to(queue).size(), 2u);
+    EXPECT_EQ(read_u32(cc::camera_shot_speeds), 2u);
+    EXPECT_EQ(read_f32(cc::camera_shot_saved), 7.0f);
+    EXPECT_EQ(read_f32(shot(0) + 0x20), 45.0f);
+    EXPECT_EQ(read_u8(player + 7), 0);
+    EXPECT_EQ(read_u32(player + 0x25C), 0x200u);
+
+    write_f32(cam1 + 0x2C0, 99.0f);  // the camera code moves it meanwhile
+    for (int f = 1; f <= 4; f++) {
+        frame();
+        EXPECT_EQ(state(0), 2) << f;
+    }
+    frame();
+    EXPECT_EQ(state(0), 0);
+    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 6, 0}}}));
+    EXPECT_EQ(read_f32(cam1 + 0x2C0), 7.0f);
+    EXPECT_EQ(read_f32(cam1 + cam::restore_yaw.offset), 45.0f);
+    EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
+    EXPECT_EQ(read_u8(player + 7), 255);
+    EXPECT_EQ(read_u32(player + 0x25C), 0u);
+}
+
+TEST_F(CameraShots, ALaterShotWaitsForTheEarlierAndStartsTheFrameItEnds) {
+    op(1, 12, {0, 2, 4});
+    op(1, 12, {1, 2, 10});
+    EXPECT_EQ(state(0), 2);
+    EXPECT_EQ(state(1), 1);  // recorded only
+    frame();
+    EXPECT_EQ(state(1), 1);
+    frame();  // shot 0 ends; shot 1 starts in the same frame
+    EXPECT_EQ(state(0), 0);
+    EXPECT_EQ(state(1), 2);
+    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 6, 0}}, {queue, {cam1, 5, 0}}, {queue, {cam1, 7, cc::camera_shot_block}}}));
+    // Cutscenes freeze the shots.
+    write_u8(game::room_commands::cutscene_flag, 1);
+    const int16_t time = read_s16(shot(1) + 4);
+    frame();
+    EXPECT_EQ(read_s16(shot(1) + 4), time);
+}
+
+TEST_F(CameraShots, FlagsLeaveTheCharacterAndTheEndCommandOutAndADeathEndsTheShot) {
+    op(1, 12, {0, 2, 100, 3});
+    EXPECT_EQ(read_u8(player + 7), 255);
+    EXPECT_EQ(read_u32(player + 0x25C), 0u);
+    write_u8(player + 0x1CA, 0);  // the followed character dies
+    frame();
+    EXPECT_EQ(state(0), 0);
+    EXPECT_EQ(neighbours.count(queue), 0u);
+    EXPECT_EQ(read_f32(cam1 + 0x2C0), 7.0f);
+    EXPECT_EQ(read_f32(cam1 + cam::restore_yaw.offset), 45.0f);
+
+    // Shots past the three, and the clear.
+    EXPECT_EQ(op(1, 12, {3, 2, 100}), 0);
+    EXPECT_TRUE(neighbours.calls().empty());
+    op(1, 12, {2, 2, 100});
+    call(game::camera_shots_clear);
+    EXPECT_EQ(state(2), 0);
+    EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
+}
+
+TEST_F(CameraShots, TheDollyMovesPointAndEyeTowardsThePointWhileAShotRuns) {
+    test::plant_game_maths(rdram);
+    write_f32(cam1 + cam::target_point.offset, 0.0f);
+    write_f32(cam1 + cam::target_point.offset + 4, 0.0f);
+    write_f32(cam1 + cam::target_point.offset + 8, 0.0f);
+    write_f32(cam1 + cam::eye.offset, 0.0f);
+    write_f32(cam1 + cam::eye.offset + 4, 0.0f);
+    write_f32(cam1 + cam::eye.offset + 8, 10.0f);
+    write_u32(cc::camera_shot_speeds + 4, 2);
+    call(game::camera_dir_to_target, 1u);
+    EXPECT_EQ(read_f32(cam1 + cam::eye.offset + 8), 10.0f);  // no shot
+    write_u32(cc::camera_shot_active, 1);
+    call(game::camera_dir_to_target, 1u);
+    EXPECT_FLOAT_EQ(read_f32(cam1 + cam::eye.offset + 8), 5.0f);
+    EXPECT_FLOAT_EQ(read_f32(cam1 + cam::target_point.offset + 8), -5.0f);
+}
+
+TEST_F(CameraShots, Queries) {
+    test::plant_game_maths(rdram);
+    write_f32(cam1 + cam::yaw.offset, 1.5f);
+    write_f32(cam1 + cam::behind_yaw_offset.offset, -0.25f);
+    write_f32(cam1 + cam::eye.offset, 103.0f);
+    write_f32(cam1 + cam::eye.offset + 8, 304.0f);
+    write_u8(shot(1), 2);
+    const vaddr c = game::character_of_slot(5);
+    write_f32(c + 0x14, 103.0f);
+    write_f32(c + 0x1C, 404.0f);  // ahead along +z
+    neighbours.fake(0x1505EEF4, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+    write_f32(0x8009DF4C, 0.0f);
+    write_f32(cam1 + cam::yaw_radians.offset, 0.0f);  // facing +z
+    struct Case {
+        int32_t camera;
+        uint32_t q;
+        int32_t operand, result;
+    } cases[] = {
+        {1, 29, 0, 0}, {1, 29, 1, 2}, {1, 29, 3, 0}, {1, 30, 0, 98304}, {1, 31, 0, -16384}, {1, 32, 0x1002, 5},
+        {1, 33, 0x2005, -1}, {1, 33, 6, -1}, {1, 34, 0, 0}, {2, 30, 0, 0},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(run_code(game::func_1509759C, U32(k.camera), k.q, {k.operand}), k.result) << k.q << " " << k.operand;
+    }
+    write_f32(c + 0x1C, 204.0f);  // behind
+    EXPECT_EQ(run_code(game::func_1509759C, 1, 33, {5}), 1);
+}
+
+class ScriptCharacters : public ScriptDispatchers {
+protected:
+    void SetUp() override {
+        ScriptDispatchers::SetUp();
+        write_u32(cc::placements, placements);
+        write_u8(cc::placement_count, 4);
+        for (uint32_t v : {0x15053430u, 0x15060F28u}) neighbours.fake(v);
+        neighbours.fake(0x1505EEF4, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 || U32(x->r4) == 6 ? c : 0; });
+    }
+    const vaddr character = game::character_of_slot(9);
+};
+
+TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
+    struct Case {
+        uint32_t index;
+        std::vector<int32_t> extra;  // words after the first argument
+        int32_t first, result;
+        uint32_t routine;            // 0 none
+    } cases[] = {
+        {3, {}, 1, 999999, 0x15053430}, {3, {}, 0, 999999, 0x15060F28}, {3, {5}, 1, 999999, 0x15060F28},
+        {6, {}, 0, 999999, 0x15060F28}, {4, {}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        write_u8(placements + 3 * 48 + 2, 0);
+        fill(0x3000, U32(c.first), c.extra);
+        EXPECT_EQ(static_cast<int32_t>(call(game::script_char_remove, c.index, test::block)), c.result) << c.index;
+        EXPECT_EQ(neighbours.calls().size(), c.routine != 0 ? 2u : 1u) << c.index;
+        if (c.routine != 0) EXPECT_EQ(neighbours.calls().back().vram, c.routine);
+        if (c.routine == 0x15060F28) EXPECT_EQ(neighbours.calls().back().args[1], 0u);
+        EXPECT_EQ(read_u8(placements + 3 * 48 + 2), c.index == 3 ? 1 : 0) << c.index;
+    }
+    EXPECT_EQ(read_u8(placements + 6 * 48 + 2), 0);  // past the count: not marked
+}
+
+TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
+    int32_t index_answer = 3;
+    neighbours.fake(0x15083E0C, [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? index_answer : -1; });
+    vaddr present = 0;
+    neighbours.fake(0x15083E90, [&](uint8_t*, recomp_context* x) { x->r2 = present; });
+    gpr created = 1;
+    neighbours.fake(0x15082A44, [&](uint8_t*, recomp_context* x) { x->r2 = created; });
+
+    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x22u)), -1);
+    EXPECT_EQ(neighbours.count(0x15082A44), 0u);
+
+    write_u8(placements + 3 * 48 + 2, 1);
+    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2003);
+    EXPECT_EQ(read_u8(placements + 3 * 48 + 2), 0);
+    EXPECT_EQ(neighbours.calls_to(0x15082A44).at(0).args[0], placements + 3 * 48);
+
+    created = 0;
+    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), -1);
+
+    present = character;
+    write_u8(character + 0x13F, 0);
+    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), 0);  // placement 0 gives 0
+    write_u8(character + 0x13F, 2);
+    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), 0x2002);
+}
+
+} // namespace

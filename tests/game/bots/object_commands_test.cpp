@@ -1,0 +1,276 @@
+// The object and effect commands: code + argument words in, the effect
+// routines called and the result out; path-object handles, light events,
+// particle clusters and the smoothing values.
+#include "game/characters/character_record.h"
+#include "game/modes/object_lists.h"
+#include "game/scripting/match_commands.h"
+#include "game/scripting/object_commands.h"
+#include "dispatcher_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using test::Call;
+namespace oc = game::object_commands;
+
+constexpr uint32_t by_placement = 0x1505EEF4, lookup = 0x15083E90, slot_of = 0x15084000, light = 0x151616D0;
+constexpr uint32_t none = 0xFFFFFFFF;
+
+class ObjectCommands : public ScriptDispatchers {
+protected:
+    void SetUp() override {
+        ScriptDispatchers::SetUp();
+        neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+        neighbours.fake(slot_of, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? 9 : -1; });
+        neighbours.fake(light);
+        write_f32(character + 0x14, 10.0f);
+        write_f32(character + 0x18, 100.0f);
+        write_f32(character + 0x1C, -30.0f);
+    }
+    // (code, block) form: the words are w1, w2, ...
+    int32_t objects(uint32_t code, std::vector<int32_t> words) {
+        const int32_t w1 = words.empty() ? 0 : words[0];
+        if (!words.empty()) words.erase(words.begin());
+        return run_block(game::script_command_objects, code, U32(w1), words);
+    }
+    const vaddr character = game::character_of_slot(9);
+};
+
+TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
+    const vaddr c = character;
+    struct Case {
+        uint32_t code;
+        std::vector<int32_t> words;
+        int32_t result;
+        std::vector<Call> made;  // besides the character lookups
+    } cases[] = {
+        {0, {5, 0x1FFFF}, 0, {{0x150B53D0, {c, none, 0xFF, 1}}}},
+        {0, {6, 1}, 0, {}},
+        {1, {7}, 1, {{0x150BEF7C, {7}}}},
+        {3, {2}, 0, {{0x15178EFC, {2}}}},
+        {7, {1255}, 0, {{0x150E81A8, {0xE7, 0xFF, 1}}}},
+        {15, {}, 0, {{0x150E8930, {}}}},
+        {16, {}, 0, {{0x1000E7A0, {0x10, 0}}, {light, {0x16, 0x1F, 0}}}},
+        {18, {4}, 0, {{0x151CD35C, {4}}}},
+        {19, {0x18000}, 0, {{0x151D26C0, {static_cast<uint32_t>(-32768)}}}},
+        {20, {0x1FF}, 0, {{0x150E1060, {0xFF, 0xFF, 1}}}},
+        {22, {}, 0, {{light, {0x23, 0x27, 0}}, {light, {0x24, 0x27, 0}}}},
+        {23, {0x102}, 0, {{0x15163A60, {2, 0xFF, 1}}}},
+        {32, {0x2005}, 0, {{0x150D5A6C, {c, 0xFF, 1}}}},
+        {35, {5}, 0, {{0x15136C3C, {c, 1, 1, 1, 1, 0, 0xFF, 1}}}},
+        {37, {0x1003, 2}, 0, {{0x151557FC, {3, 0x78, game::float_bits(2.0f)}}}},
+        {42, {5}, 0, {{0x150FCFD4, {c, 0xFF, 1}}}},
+        {46, {5}, 0, {{0x150ECC00, {c, 0xFF, 1}}}},
+        {47, {6}, 0, {}},
+        {48, {}, 0, {{0x150FAA40, {0xFF, 1}}}},
+        {51, {}, 0, {{0x150BD070, {0xFF, 1}}}},
+        {8, {1}, 0, {}}, {50, {1}, 0, {}}, {52, {1}, 0, {}},
+    };
+    for (const Case& k : cases) {
+        for (const Call& m : k.made) neighbours.fake(m.vram);
+        EXPECT_EQ(objects(k.code, k.words), k.result) << k.code;
+        std::vector<Call> made;
+        for (const Call& m : calls(8)) {
+            if (m.vram != by_placement) made.push_back(m);
+        }
+        for (size_t i = 0; i < made.size() && i < k.made.size(); i++) made[i].args.resize(k.made[i].args.size());
+        EXPECT_EQ(made, k.made) << k.code;
+    }
+    objects(2, {});
+    EXPECT_EQ(read_u8(oc::setpiece_switch_flag), 1);
+}
+
+TEST_F(ObjectCommands, PathObjectsHandTheirHandleBackAsACommandWord) {
+    gpr handle = 3;
+    for (uint32_t v : {0x150E3208u, 0x150E32D0u, 0x150E3414u}) {
+        neighbours.fake(v, [&](uint8_t*, recomp_context* x) { x->r2 = handle; });
+    }
+    EXPECT_EQ(objects(4, {1, 2, 3, 4, 5, 6, 7, 8}), 0xE0C4);
+    EXPECT_EQ(calls(8).back(), (Call{0x150E3208, {1, 2, 3, 4, 5, 6, 7, 8}}));
+    EXPECT_EQ(objects(5, {1, 2, 3, 5, 5, 6, 7}), 0xE0C4);
+    EXPECT_EQ(calls(6).back(), (Call{0x150E32D0, {1, 2, 3, character, 5, game::float_bits(7.0f)}}));
+    EXPECT_EQ(objects(5, {1, 2, 3, 4}), 0);  // no character
+    EXPECT_EQ(neighbours.count(0x150E32D0), 0u);
+    EXPECT_EQ(objects(6, {1, 2, 3, 4, 5, 6, 7, 8}), 0xE0C4);
+    EXPECT_EQ(calls(9).back(), (Call{0x150E3414, {1, 2, 3, 4, 5, 6, game::character_data::character_records, 7,
+                                                  game::float_bits(8.0f)}}));
+    handle = 0;
+    EXPECT_EQ(objects(4, {1}), 0);
+}
+
+TEST_F(ObjectCommands, PositionedEffects) {
+    vaddr at = 0;
+    neighbours.fake(0x150DECC0, [&](uint8_t*, recomp_context* x) { at = U32(x->r4); });
+    objects(7, {999, 4, -5, 6});
+    ASSERT_NE(at, 0u);
+    EXPECT_EQ(calls(3).back().args[1], 0xFFu);
+    std::vector<float> p;
+    neighbours.fake(0x151C0098, [&](uint8_t*, recomp_context* x) {
+        for (uint32_t k = 0; k < 3; k++) p.push_back(game::read_f32(rdram, U32(x->r4) + 4 * k));
+    });
+    objects(33, {5});
+    EXPECT_EQ(p, (std::vector<float>{10.0f, 150.0f, -30.0f}));
+
+    // A floor impact below (w1, probe height, w2) only where a floor is found.
+    write_f32(oc::burst_floor_y, 500.0f);
+    write_f32(oc::burst_floor_depth, -1000.0f);
+    bool found = false;
+    neighbours.fake(0x15046C80, [&](uint8_t* m, recomp_context* x) {
+        game::write_f32(m, U32(x->r7), 42.0f);
+        x->r2 = found;
+    });
+    float impact_y = 0;
+    neighbours.fake(0x151BFE84, [&](uint8_t*, recomp_context* x) { impact_y = game::read_f32(rdram, U32(x->r5) + 4); });
+    objects(34, {7, 8});
+    EXPECT_EQ(neighbours.count(0x151BFE84), 0u);
+    EXPECT_EQ(calls(3)[0].args[2], game::float_bits(-1000.0f));
+    found = true;
+    objects(34, {7, 8});
+    EXPECT_EQ(impact_y, 42.0f);
+
+    // Effects attached by id: only with the one-byte kind table's entry.
+    write_u8(oc::attach_kinds, 9);
+    neighbours.fake(lookup, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? c : 0; });
+    neighbours.fake(0x1518F51C);
+    objects(24, {0x121, 0, 0x1FFFE});
+    EXPECT_EQ(calls(10).back(), (Call{0x1518F51C, {character, 9, static_cast<uint32_t>(-2), none, none, none, 0, 0, 0xFF, 1}}));
+    objects(24, {0x121, 1, 0});
+    objects(24, {0x22, 0, 0});
+    EXPECT_EQ(neighbours.count(0x1518F51C), 0u);
+}
+
+TEST_F(ObjectCommands, SetPieceEventsAndPathStops) {
+    neighbours.fake(0x150E35DC);
+    neighbours.fake(0x150C5C9C, 6);
+    struct Case {
+        uint32_t code;
+        int32_t w1, result;
+        std::vector<Call> made;
+    } cases[] = {
+        {0x044, 0, 0, {{0x150E35DC, {1}}}}, {4, 0, 0, {{0x150E35DC, {0}}}}, {0x0C6, 0, 0, {{0x150E35DC, {3}}}},
+        {9, 5, 6, {{by_placement, {5}}, {0x150C5C9C, {character}}}}, {9, 4, 0, {{by_placement, {4}}}},
+        {21, 0, 0, {{light, {0x20, 0x18, 0}}}}, {38, 0, 0, {{light, {0x29, 0x18, 0}}}},
+        {39, 0x1234, 0, {{0x150F9720, {0x34}}}}, {3, 0, 0, {}}, {42, 0, 0, {}},
+    };
+    neighbours.fake(0x150F9720);
+    for (const Case& k : cases) {
+        EXPECT_EQ(run_block(game::func_1509D780, k.code, U32(k.w1), {}), k.result) << k.code;
+        EXPECT_EQ(calls_like(k.made), k.made) << k.code;
+    }
+    write_u8(oc::setpiece_switch_flag, 1);
+    run_block(game::func_1509D780, 2, 0, {});
+    EXPECT_EQ(read_u8(oc::setpiece_switch_flag), 0);
+}
+
+TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
+    for (uint32_t v : {0x150DEC28u, 0x151494E0u, 0x1515F170u, 0x151645C4u, 0x151403A8u, 0x1516944Cu, 0x15197A7Cu}) {
+        neighbours.fake(v);
+    }
+    neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 ? c : 0; });
+    struct Case {
+        uint32_t code;
+        int32_t v;
+        std::vector<int32_t> words;  // w2...
+        int32_t result;
+        std::vector<Call> made;
+    } cases[] = {
+        {12, 3, {}, 0, {{light, {2, 0x18, 0}}}}, {12, 2, {}, 0, {{light, {2, 0x17, 0}}}},
+        {17, 3, {0x105}, 0, {{0x150DEC28, {5, 1}}}},
+        {28, 5, {2}, 0, {{0x151494E0, {oc::event_records + 32, 0x32}}}}, {28, 5, {3}, 1, {}}, {28, 4, {0}, 0, {}},
+        {40, 2, {}, 0, {{0x1515F170, {4, 1}}, {0x1515F170, {5, 0}}}},
+        {40, 3, {}, 0, {{0x1515F170, {4, 0}}, {0x1515F170, {5, 1}}}},
+        {45, 6, {}, 0, {{0x151645C4, {1}}}}, {45, 2, {}, 0, {{0x151645C4, {0}}}},
+        {50, 3, {}, 0, {{0x151403A8, {0, 0x54}}}}, {50, 5, {}, 0, {}},
+        {52, 3, {}, 0, {{by_placement, {3}}, {0x15197A7C, {character}}}},
+        {15, 3, {}, 0, {}}, {53, 3, {}, 0, {}},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(run_code(game::func_1509D8FC, k.code, U32(k.v), k.words), k.result) << k.code;
+        EXPECT_EQ(calls_like(k.made), k.made) << k.code << " " << k.v;
+    }
+    // The class message: float w3, then the bytes of w2, w4, w5, w6.
+    std::vector<uint8_t> bytes;
+    float f = 0;
+    neighbours.fake(0x1516944C, [&](uint8_t*, recomp_context* x) {
+        f = game::read_f32(rdram, U32(x->r5));
+        for (uint32_t k = 0; k < 4; k++) bytes.push_back(game::read_u8(rdram, U32(x->r5) + 4 + k));
+    });
+    run_code(game::func_1509D8FC, 29, 5, {0x101, 3, 0x102, 0x103, 0x104});
+    EXPECT_EQ(f, 3.0f);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST_F(ObjectCommands, PathObjectQueries) {
+    neighbours.fake(0x150E36BC, [](uint8_t* m, recomp_context* x) {
+        if (U32(x->r4) != 3) return;
+        game::write_u32(m, U32(x->r5), 100);
+        game::write_u32(m, U32(x->r6), 20);
+        game::write_u32(m, U32(x->r7), static_cast<uint32_t>(-3));
+    });
+    EXPECT_EQ(run_code(game::path_object_query, 0x0C4, 0, {}), 0x0064FFFD);
+    EXPECT_EQ(run_code(game::path_object_query, 0x0C4, 1, {}), 20);
+    EXPECT_EQ(run_code(game::path_object_query, 0x0C4, 2, {}), 4);
+    EXPECT_EQ(run_code(game::path_object_query, 0x004, 0, {}), 4);  // no handle
+    EXPECT_EQ(run_code(game::path_object_query, 0x084, 0, {}), 0);  // no such object
+
+    // Query 25/4: 0 while an object of a watched class is in state 2.
+    for (uint32_t k = 0; k < 3; k++) write_u32(oc::watched_classes + 4 * k, 60 + k);
+    EXPECT_EQ(run_code(game::path_object_query, 25, 4, {}), 1);
+    const vaddr object = 0x80340000;
+    write_u8(object, 61);
+    write_u8(object + 1, 1);
+    write_u32(object + 8, 0);
+    write_u8(object + 0x48, 2);
+    write_u32(game::object_list_head(1, 61), object);
+    EXPECT_EQ(run_code(game::path_object_query, 25, 4, {}), 0);
+    EXPECT_EQ(run_code(game::path_object_query, 25, 3, {}), 4);
+}
+
+TEST_F(ObjectCommands, ClustersStubsAndSmoothingValues) {
+    for (uint32_t v : {0x15177F90u, 0x15178E14u, 0x15178BE4u, 0x15178C34u}) neighbours.fake(v);
+    neighbours.fake(0x15178C9C, 12);
+    EXPECT_EQ(run_block(game::script_command_particle_cluster, 0x33, 0x104, {0x205, 3, 4, 5, 6, 7}), 1);
+    EXPECT_EQ(calls(11), (std::vector<Call>{{0x15177F90, {4, 0, 5, 3, 4, 5, 6, 0x7FFF, 0xFF, 7, 0}}}));
+    EXPECT_EQ(run_block(game::script_command_cluster_destroy, 0x1FF, 0, {}), 0);
+    EXPECT_EQ(calls(1), (std::vector<Call>{{0x15178E14, {0xFF}}}));
+    EXPECT_EQ(run_code(game::script_command_cluster_move, 0x107, 0, {0x2005, 0x1FFFF}), 1);
+    EXPECT_EQ(calls(3).back(), (Call{0x15178BE4, {7, character + 0x14, none}}));
+    EXPECT_EQ(run_code(game::script_command_cluster_move, 0x107, 0, {6, 1}), 1);
+    EXPECT_EQ(neighbours.count(0x15178BE4), 0u);
+    EXPECT_EQ(run_code(game::script_command_cluster_move, 7, 1, {1, 2, 3, 4}), 1);
+    EXPECT_EQ(calls(5), (std::vector<Call>{{0x15178C34, {7, 1, 2, 3, 4}}}));
+    EXPECT_EQ(run_code(game::script_command_cluster_move, 7, 2, {}), 0);
+    EXPECT_EQ(run_code(game::script_command_cluster_attach, 7, 0, {0x2005}), 12);
+    EXPECT_EQ(calls(2).back(), (Call{0x15178C9C, {7, 9}}));
+    EXPECT_EQ(run_code(game::script_command_cluster_attach, 7, 1, {0x2005}), 0);
+    EXPECT_EQ(run_code(game::script_command_cluster_attach, 7, 0, {6}), 0);
+
+    for (recomp_func_t* f : {game::script_command_true_a, game::script_command_true_b, game::script_command_true_c,
+                             game::script_command_true_d}) {
+        EXPECT_EQ(run_code(f, 1, 2, {}), 1);
+    }
+    EXPECT_EQ(run_code(game::script_command_nop, 1, 2, {}), 0);
+    EXPECT_TRUE(neighbours.calls().empty());
+
+    // w1 = 1 with three block words (w3 is read all the same): velocity and
+    // value 1.5, the set mark; anything else, or an index past the values, nothing.
+    struct Smooth {
+        int32_t w1, index, count;
+        bool set;
+    } smooths[] = {{1, 2, 3, true}, {1, 3, 4, false}, {0, 3, 3, false}, {1, 6, 3, false}, {1, -1, 3, false}};
+    for (const Smooth& k : smooths) {
+        for (uint32_t i = 0; i < 6; i++) write_f32(oc::smooth_value + 4 * i, 0.0f);
+        fill(0x10, U32(k.w1), {k.index, 0x18000});
+        write_u32(game::script_vm::arg_count, U32(k.count));
+        call(game::script_smooth_value_set, 0x10u, test::block);
+        for (uint32_t i = 0; i < 5; i++) {
+            EXPECT_EQ(read_f32(oc::smooth_value + 4 * i), k.set && S32(i) == k.index ? 1.5f : 0.0f) << k.index << " " << i;
+        }
+        if (k.set) {
+            EXPECT_EQ(read_f32(oc::smooth_velocity + 4 * U32(k.index)), 1.5f);
+            EXPECT_EQ(read_u8(oc::smooth_set + U32(k.index)), 1);
+        }
+    }
+}
+
+} // namespace
