@@ -4,6 +4,7 @@
 // drawn between two game frames places the vertices halfway.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
