@@ -11,7 +11,8 @@
 //                            draws both tasks on the graphics device (the
 //                            first, or the one named as rhi-info takes it)
 //                            into the console memory and writes the colour
-//                            image left there as a PNG
+//                            image left there as a PNG; the workload thread
+//                            draws each frame again for a 16:9 output
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "prism/dl/display_list_processor.h"
 #include "prism/frame/buffer_uploader.h"
 #include "prism/frame/queue_worker.h"
+#include "prism/rdp/queue_workload_source.h"
 #include "prism/rdp/state.h"
 #include "prism/texture_cache.h"
 #include "rhi/vulkan.h"
@@ -230,6 +232,7 @@ struct SceneRun {
     template <typename Done>
     void run(Done done) {
         state.setup(setup);
+        state.workload().begin(state.workloadCounter++); // the tasks' workloads are numbered from 0
         interpreter.setState(&state);
         Prism::DisplayListProcessorSetup processorSetup;
         processorSetup.state = &state;
@@ -309,7 +312,34 @@ int runDraw(const std::string& out, const std::string& deviceName) {
         for (auto& uploader : uploaders) uploader = std::make_unique<Prism::BufferUploader>(device.get());
         Prism::TextureCache textures(&textureWorker, &copyWorker, 1, &library);
 
+        // The workload thread draws each submitted frame again at the output
+        // size, as the application's does: a 16:9 output widens the scene's
+        // views, which FENNIK_PRISM_FBLOG shows as "[proj N]" lines.
+        Prism::QueueSharedState shared;
+        Prism::UserConfiguration output;
+        output.aspectRatio = Prism::UserConfiguration::AspectRatio::Manual;
+        output.aspectTarget = 16.0 / 9.0;
+        output.idleWorkActive = false;
+        shared.setUserConfig(output, false);
+        Prism::QueueWorker workloadWorker(device.get(), "Workload Graphics", rhi::RenderCommandListType::DIRECT);
+        std::array<std::unique_ptr<Prism::BufferUploader>, 3> queueUploaders;
+        for (auto& uploader : queueUploaders) uploader = std::make_unique<Prism::BufferUploader>(device.get());
+        Prism::WorkloadQueue queue;
+        Prism::WorkloadQueue::External queueSetup;
+        queueSetup.device = device.get();
+        queueSetup.workloadWorker = &workloadWorker;
+        queueSetup.uploaderA = queueUploaders[0].get();
+        queueSetup.uploaderB = queueUploaders[1].get();
+        queueSetup.uploaderC = queueUploaders[2].get();
+        queueSetup.sharedState = &shared;
+        queueSetup.shaderCache = &shaders;
+        queueSetup.textureCache = &textures;
+        queueSetup.shaderLibrary = &library;
+        queue.setup(queueSetup);
+        Prism::QueueWorkloadSource workloadSource(queue);
+
         SceneRun scene;
+        scene.setup.workloadQueue = &workloadSource;
         scene.setup.device = device.get();
         scene.setup.framebufferGraphicsWorker = &worker;
         scene.setup.shaderLibrary = &library;
@@ -318,6 +348,9 @@ int runDraw(const std::string& out, const std::string& deviceName) {
         scene.setup.textureCache = &textures;
         scene.setup.renderTextureCache = &textures;
         scene.run([](uint32_t) {});
+        queue.waitForWorkloadId(scene.state.workloadStampCounter);
+        queue.syncWithThread();
+        queue.shutdown();
 
         const std::vector<uint8_t> pixels = widenRGBA16(scene.memory, ColorImage, Width, Height);
         if (!writePng(out, pixels, Width, Height)) {

@@ -20,7 +20,10 @@ struct ToolRun {
     std::string out, err;
 };
 
-inline ToolRun run_tool(const TempFolder& folder, const std::string& program, const std::vector<std::string>& arguments) {
+// With `inFolder` the tool runs with the folder as its working directory,
+// where tools leave the files they name without a path.
+inline ToolRun run_tool(const TempFolder& folder, const std::string& program, const std::vector<std::string>& arguments,
+                        bool inFolder = false) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -31,6 +34,8 @@ inline ToolRun run_tool(const TempFolder& folder, const std::string& program, co
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string folderPath = folder.path().string();
+    if (inFolder) posix_spawn_file_actions_addchdir_np(&actions, folderPath.c_str());
     ToolRun r;
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {

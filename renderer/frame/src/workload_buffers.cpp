@@ -105,6 +105,23 @@ void Workload::uploadDrawData(QueueWorker* worker, BufferUploader* uploader) {
     uploader->submit(worker, entries);
 }
 
+void uploadWorkloadTransforms(Workload& workload, QueueWorker* worker, BufferUploader* uploader) {
+    std::array<BufferUpload, 2> entries;
+    const struct {
+        const std::vector<float4x4>& list;
+        uint32_t slot;
+    } rows[] = {{workload.drawData.viewProjTransforms, DrawBufferSlot::ViewProjTransforms},
+                {workload.drawData.worldTransforms, DrawBufferSlot::WorldTransforms}};
+    for (size_t i = 0; i < entries.size(); i++) {
+        entries[i].source = rows[i].list.data();
+        entries[i].range = {0, rows[i].list.size()};
+        entries[i].stride = sizeof(float4x4);
+        entries[i].bufferFlags = Flag::STORAGE;
+        entries[i].destination = &workload.drawBuffers[rows[i].slot];
+    }
+    uploader->submit(worker, entries);
+}
+
 void Workload::createDrawBuffers(QueueWorker* worker) {
     const bool raytracing = worker->device->getCapabilities().raytracing;
     const uint64_t vertices = uint32_t(drawData.worldIndices.size());

@@ -108,6 +108,10 @@ FramebufferPair& State::currentPair() {
     return w.fbPairs[w.fbPairCount - 1];
 }
 
+void State::processFreeCameraInput(const FreeCameraInput& input) {
+    FreeCamera::processInput(freeCameraLastMouse, debuggerInspector.freeCamera, input);
+}
+
 void State::addDebuggerWarning(int32_t kind, std::string message, uint32_t index) {
     workload().debuggerWarnings.push_back({kind, std::move(message), index});
 }

@@ -371,6 +371,7 @@ void State::submitWorkload() {
     if (worker != nullptr && ext.bufferUploaders[0] != nullptr) {
         w.uploadDrawData(worker, ext.bufferUploaders[0]);
         w.createDrawBuffers(worker);
+        if (ext.bufferUploaders[1] != nullptr) uploadWorkloadTransforms(w, worker, ext.bufferUploaders[1]);
     }
     if (toRam) {
         w.resetVertexOutputs();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <stb/stb_image.h>
 
@@ -56,6 +57,44 @@ TEST(PrismRenderDraw, AnImageThatCannotBeWrittenFailsWithOneLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "prism-render: cannot write " + (folder / "missing" / "scene.png").string() + "\n");
     EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+// The scene's two RSP-processed triangles draw with the matrices the
+// submission uploaded: their insides are no longer the fill colour.
+TEST(PrismRenderDraw, TheSceneTrianglesDrawWithTheSubmittedMatrices) {
+    test::TempFolder folder;
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "scene.png").string()});
+    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    ASSERT_EQ(run.status, 0) << run.err;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load((folder / "scene.png").c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    for (const auto& [x, y] : {std::pair{160, 100}, std::pair{60, 210}}) {
+        const stbi_uc* p = pixels + (y * width + x) * 4;
+        EXPECT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 0) << x << "," << y << " shows the fill";
+    }
+    stbi_image_free(pixels);
+}
+
+// The workload thread draws the scene again for a 16:9 output: the game
+// scene's 3D view spans the picture, so projection processing widens it and
+// logs one "[proj N]" line for it; the sprite task has no 3D view.
+TEST(ProjectionProcessingEndToEnd, TheFrameLogShowsTheWidenedSceneOfTheSampledWorkloads) {
+    test::TempFolder folder;
+    setenv("FENNIK_PRISM_FBLOG", "1", 1);
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "scene.png").string()}, true);
+    unsetenv("FENNIK_PRISM_FBLOG");
+    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream log(folder / "prism_fb_log.txt");
+    ASSERT_TRUE(log.is_open());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("[proj ", 0) == 0) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("[proj 0] scene 0 ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("adjustAspectRatio 1"), std::string::npos) << lines[0];
 }
 
 } // namespace

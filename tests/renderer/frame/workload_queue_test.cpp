@@ -13,6 +13,7 @@
 #include "prism/frame/workload_queue.h"
 #include "prism/framebuffers/game_frame_matcher.h"
 #include "prism/host_values.h"
+#include "support/instant_presenter.h"
 
 namespace {
 
@@ -71,30 +72,6 @@ struct RecordingRenderer : WorkloadFrameRenderer {
             std::this_thread::sleep_for(1ms);
         }
         return false;
-    }
-};
-
-// Stands in for the present thread: shows every rendered frame at once.
-struct InstantPresenter {
-    QueueSharedState& shared;
-    std::atomic<bool> running{true};
-    std::thread thread;
-
-    explicit InstantPresenter(QueueSharedState& s) : shared(s) {
-        thread = std::thread([this] {
-            std::unique_lock lock(shared.presentMutex);
-            while (running.load()) {
-                for (PresentFrames& frames : shared.presentFrames) {
-                    frames.presentedCount = std::max(frames.presentedCount, frames.renderedCount);
-                }
-                shared.presentCondition.notify_all();
-                shared.presentCondition.wait_for(lock, 1ms);
-            }
-        });
-    }
-    ~InstantPresenter() {
-        running.store(false);
-        thread.join();
     }
 };
 
@@ -194,7 +171,7 @@ TEST_F(WorkloadQueueFixture, AtTheGamesOwnRateEachWorkloadIsOneFullFrameInOrder)
 
 TEST_F(WorkloadQueueFixture, ThirtyAtSixtyRendersTheSharedFrameThenOneInterpolatedTarget) {
     trackShown(ShownAddress);
-    InstantPresenter presenter(shared);
+    test::InstantPresenter presenter(shared);
     start(60);
     submit(30);
     finish(submit(30));
@@ -239,7 +216,7 @@ TEST_F(WorkloadQueueFixture, GameFramesAreMatchedOnlyWhenTheDisplayOutrunsTheGam
         renderer.frames.clear();
         GameFrameMatcher matcher;
         trackShown(ShownAddress);
-        InstantPresenter presenter(shared);
+        test::InstantPresenter presenter(shared);
         start(targetRate, false, &matcher);
         submit(30, movingWorld);
         const uint64_t last = submit(30, movingWorld);
@@ -310,7 +287,7 @@ TEST_F(WorkloadQueueFixture, PausedWorkloadUsesItsOwnWeightAndKeepsTheGameFrames
 
 TEST_F(WorkloadQueueFixture, ANewerWorkloadEndsTheInterpolatedFramesEarly) {
     trackShown(ShownAddress);
-    InstantPresenter presenter(shared);
+    test::InstantPresenter presenter(shared);
     start(90);
     // While the first workload's first frame renders, the next one arrives.
     bool published = false;
@@ -339,7 +316,7 @@ TEST_F(WorkloadQueueFixture, ANewerWorkloadEndsTheInterpolatedFramesEarly) {
 
 TEST_F(WorkloadQueueFixture, LateFramesAreDroppedOnTheInjectedClockAndTheRecordFinishes) {
     trackShown(ShownAddress);
-    InstantPresenter presenter(shared);
+    test::InstantPresenter presenter(shared);
     renderer.frameCost = 20ms; // of a 33 ms game frame split three ways
     start(90, true);
     finish(submit(30));
@@ -365,7 +342,7 @@ TEST_F(WorkloadQueueFixture, ShownKeysComeFromTheLastQualifyingPair) {
     constexpr uint32_t Hint = 0x200000, Other = 0x300000, Undrawn = 0x400000;
     trackShown(ShownAddress);
     trackShown(Other);
-    InstantPresenter presenter(shared);
+    test::InstantPresenter presenter(shared);
     start(60);
     finish(submit(30, [&](Workload& w) {
         w.fbPairCount = 0;

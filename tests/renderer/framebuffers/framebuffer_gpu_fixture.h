@@ -8,8 +8,23 @@
 #include "library_fixture.h"
 #include "prism/frame/buffer_uploader.h"
 #include "prism/frame/workload.h"
+#include "prism/framebuffers/render_texture_cache.h"
 
 namespace prismtest {
+
+// A texture cache that knows no texture and counts its locks.
+struct NoTextures : Prism::RenderTextureCache {
+    int locks = 0;
+    void snapshotSlots(Prism::TextureSlotSnapshot& out) override { out = {}; }
+    bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
+        lookup = {};
+        return false;
+    }
+    bool lookupTextureScaled(uint64_t, uint64_t, uint32_t&) override { return false; }
+    rhi::RenderTexture* textureAt(uint32_t) override { return nullptr; }
+    void incrementLockCounter() override { locks++; }
+    void decrementLockCounter() override { locks--; }
+};
 
 class FramebufferGpuTest : public LibraryGpuTest {
 protected:
@@ -46,16 +61,19 @@ protected:
         uploader->waitForIdle();
     }
 
+    // On the test's worker unless another (idle) one is given.
     template <typename T>
-    std::vector<T> readBack(const rhi::RenderBuffer* buffer, size_t count, size_t first = 0) {
+    std::vector<T> readBack(const rhi::RenderBuffer* buffer, size_t count, size_t first = 0,
+                            Prism::QueueWorker* on = nullptr) {
+        Prism::QueueWorker* w = on != nullptr ? on : worker.get();
         const uint64_t bytes = count * sizeof(T);
         auto readback = device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(bytes));
         {
-            Prism::QueueWorkerExecution execution(worker.get());
-            worker->commandList->barriers(rhi::RenderBarrierStage::COPY,
-                                          rhi::RenderBufferBarrier::Access(const_cast<rhi::RenderBuffer*>(buffer),
-                                                                           rhi::RenderBufferAccess::READ));
-            worker->commandList->copyBufferRegion(readback->at(0), buffer->at(first * sizeof(T)), bytes);
+            Prism::QueueWorkerExecution execution(w);
+            w->commandList->barriers(rhi::RenderBarrierStage::COPY,
+                                     rhi::RenderBufferBarrier::Access(const_cast<rhi::RenderBuffer*>(buffer),
+                                                                      rhi::RenderBufferAccess::READ));
+            w->commandList->copyBufferRegion(readback->at(0), buffer->at(first * sizeof(T)), bytes);
         }
         std::vector<T> values(count);
         std::memcpy(values.data(), readback->map(), bytes);

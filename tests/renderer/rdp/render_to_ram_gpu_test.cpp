@@ -7,7 +7,6 @@
 
 #include "framebuffer_gpu_fixture.h"
 #include "prism/framebuffers/color_packing.h"
-#include "prism/framebuffers/render_texture_cache.h"
 #include "prism/rdp/state.h"
 #include "prism/texture_cache.h"
 #include "shaders/raster_shader_cache.h"
@@ -19,19 +18,6 @@ constexpr uint32_t RamSize = 8u << 20;
 constexpr uint32_t ColorAddress = 0x100000;
 constexpr uint32_t DepthAddress = 0x200000;
 constexpr uint32_t Width = 320, Height = 240;
-
-struct NoTextures : Prism::RenderTextureCache {
-    int locks = 0;
-    void snapshotSlots(Prism::TextureSlotSnapshot& out) override { out = {}; }
-    bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
-        lookup = {};
-        return false;
-    }
-    bool lookupTextureScaled(uint64_t, uint64_t, uint32_t&) override { return false; }
-    rhi::RenderTexture* textureAt(uint32_t) override { return nullptr; }
-    void incrementLockCounter() override { locks++; }
-    void decrementLockCounter() override { locks--; }
-};
 
 class RenderToRam : public prismtest::FramebufferGpuTest {
 protected:
@@ -95,7 +81,7 @@ protected:
     test::FakeWorkloadSource& workloads = *workloadSource;
     test::FakeTextureCache textureQueries;
     test::FakeInterrupts interrupts;
-    NoTextures textures;
+    prismtest::NoTextures textures;
     Prism::UserConfiguration userConfig;
     Prism::EmulatorConfiguration emulatorConfig;
     Prism::EnhancementConfiguration enhancementConfig;

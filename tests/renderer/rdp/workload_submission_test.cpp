@@ -362,4 +362,36 @@ TEST_F(WorkloadSubmission, ThroughTheQueueTheSubmissionAdvancesItsWriteCursor) {
     EXPECT_EQ(state->lastWorkloadCursor, 0u);
 }
 
+TEST_F(WorkloadSubmission, TheFreeCameraSteeredThroughTheStateTravelsWithTheNextWorkload) {
+    Prism::FreeCamera& camera = state->debuggerInspector.freeCamera;
+    camera.lookAt({0, 0, 10, 1}, {0, 0, 0, 1});
+    camera.nearPlane = 0.0f;
+    camera.farPlane = 5.0f; // speed 1: a whole-window drag moves by 1
+    const Prism::float4x4 start = camera.viewMatrix;
+    const auto frame = [&](int32_t x, bool middle) {
+        Prism::FreeCameraInput input;
+        input.mouse = {x, 0};
+        input.displaySize = {100, 100};
+        input.middleButton = middle;
+        state->processFreeCameraInput(input);
+    };
+
+    // Off, the drag moves nothing but the last mouse position follows it.
+    frame(0, false);
+    frame(80, true);
+    EXPECT_EQ(state->freeCameraLastMouse.x, 80);
+    EXPECT_EQ(camera.viewMatrix(3, 0), start(3, 0));
+    // Turned on, the mouse that stayed put does not jump the camera.
+    camera.enabled = true;
+    frame(80, true);
+    EXPECT_EQ(camera.viewMatrix(3, 0), start(3, 0));
+    frame(130, true); // half the window to the right
+    EXPECT_NEAR(camera.viewMatrix(3, 0) - start(3, 0), 0.5f, 1e-5f);
+
+    state->submitWorkload();
+    const Prism::FreeCamera& carried = submitted().cameraOverride;
+    EXPECT_TRUE(carried.enabled);
+    EXPECT_EQ(carried.viewMatrix(3, 0), camera.viewMatrix(3, 0));
+}
+
 } // namespace

@@ -45,6 +45,10 @@ struct BufferUpload {
 // (DrawRangeIndex), over the given elements; empty for a list it does not
 // upload.
 BufferUpload drawListUpload(Workload& workload, uint32_t range, const DrawRange& elements);
+// Hands the display lists' view-projection and world matrices of the
+// workload, whole, to the uploader: what the vertex pass draws with when no
+// render processor replaces them for a frame.
+void uploadWorkloadTransforms(Workload& workload, QueueWorker* worker, BufferUploader* uploader);
 
 struct BufferUploader {
     std::thread thread;

@@ -163,6 +163,7 @@ struct State {
     PresetDrawCallLibrary drawCallPresets;
     // The debugger's choices, copied into every submitted workload.
     DebuggerInspector debuggerInspector;
+    PixelPoint freeCameraLastMouse; // where the mouse was at the last inspector frame
     ProfilingTimer displayListTimer{120};
     ProfilingTimer updateScreenTimer{120};
     ProfilingTimer viChangedTimer{120};
@@ -244,6 +245,10 @@ struct State {
     // for), so that the next pair starts from what the game drew.
     void checkRDRAM();
     void addDebuggerWarning(int32_t kind, std::string message, uint32_t index);
+    // Once per inspector frame: an enabled free camera follows the mouse. The
+    // last mouse position follows it while the camera is off too, so turning
+    // the camera on never replays the mouse's travel since it was last on.
+    void processFreeCameraInput(const FreeCameraInput& input);
 
     // The extended command set: commands with `opcode` go to its dispatcher
     // (0 turns it off).
