@@ -4,6 +4,7 @@
 // workload thread; the next workload begins and the frame's extended state
 // ends.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -26,6 +27,27 @@ namespace {
 constexpr uint32_t ClampFlag = 2;
 
 bool clamps(uint8_t mode, uint8_t mask) { return (mode & ClampFlag) != 0 || mask == 0; }
+
+// The game's view-projection and world matrices, whole, for the vertex pass.
+// The workload thread uploads its own (adjusted, interpolated) copies over
+// them; render to RAM draws with these.
+void uploadTransforms(Workload& w, QueueWorker* worker, BufferUploader* uploader) {
+    const DrawData& data = w.drawData;
+    const struct {
+        const std::vector<float4x4>& list;
+        uint32_t slot;
+    } lists[] = {{data.viewProjTransforms, DrawBufferSlot::ViewProjTransforms},
+                 {data.worldTransforms, DrawBufferSlot::WorldTransforms}};
+    std::array<BufferUpload, 2> uploads;
+    for (size_t k = 0; k < uploads.size(); k++) {
+        uploads[k].source = lists[k].list.data();
+        uploads[k].range = {0, lists[k].list.size()};
+        uploads[k].stride = sizeof(float4x4);
+        uploads[k].bufferFlags = rhi::RenderBufferFlag::STORAGE;
+        uploads[k].destination = &w.drawBuffers[lists[k].slot];
+    }
+    uploader->submit(worker, uploads);
+}
 
 // How many texels along one axis a tile can sample: the recorded sample
 // bounds (the whole range when nothing was recorded) relative to the tile's
@@ -372,6 +394,7 @@ void State::submitWorkload() {
         w.uploadDrawData(worker, ext.bufferUploaders[0]);
         w.createDrawBuffers(worker);
     }
+    if (worker != nullptr && ext.bufferUploaders[1] != nullptr) uploadTransforms(w, worker, ext.bufferUploaders[1]);
     if (toRam) {
         w.resetVertexOutputs();
         rspProcessor->bindDrawBuffers({&data, &w.drawBuffers, &w.outputBuffers, 0.0f, 1.0f});
