@@ -206,6 +206,49 @@ TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     state.reset(); // before the cache it draws with
 }
 
+// A pair that loads a texture from the image an earlier pair of the frame
+// drew gets the drawn pixels: with "Copy with GPU" through a copy on the
+// device, without it through console memory, every pair rendering and
+// writing back the ones before it first. A 16 x 16 image drawn before a
+// 320 x 240 one also shares the depth stand-in sized for the larger.
+TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
+    if (!device) GTEST_SKIP() << "no software device";
+    Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+    Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+    Prism::TextureCache cache(&directWorker, &copyWorker, 1, library.get());
+    state->ext.textureCache = &cache;
+    state->ext.renderTextureCache = &cache;
+    constexpr uint32_t Drawn = 0x300000; // a 16 x 16 RGBA16 image
+    for (const bool copyWithGPU : {true, false}) {
+        SCOPED_TRACE(copyWithGPU ? "Copy with GPU" : "through console memory");
+        std::fill(memory.begin() + Drawn, memory.begin() + Drawn + 16 * 16 * 2, 0);
+        emulatorConfig.framebufferCopyWithGPU = copyWithGPU;
+        rdp().setColorImage(0, 2, 16, Drawn);
+        rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
+        rdp().setFillColor(0x07C107C1);
+        rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+
+        fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+        rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
+        rdp().setTextureImage(0, 2, 16, Drawn);
+        rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().loadBlock(7, 0, 0, 16 * 16 - 1, 2048 / 4);
+        rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2);
+        rdp().texRect(32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+        fullSync();
+
+        EXPECT_GE(workloads.workload.fbPairCount, 2u);
+        EXPECT_EQ(pixel(ColorAddress, 32, 32), 0x07C1) << "the earlier pair's pixel";
+        EXPECT_EQ(pixel(ColorAddress, 47, 47), 0x07C1);
+        EXPECT_EQ(pixel(ColorAddress, 48, 32), 0x0001);
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
+    }
+    state.reset(); // before the cache it draws with
+}
+
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
     if (!device) GTEST_SKIP() << "no software device";
     struct Case {
