@@ -110,11 +110,15 @@ void buildScene(uint8_t* rdram) {
 
     DisplayListWriter out(rdram, at(SceneList));
     constexpr uint32_t fillCycle = 3u << 20, copyCycle = 2u << 20;
+    // RGB dither "none" throughout: the write-back dithers the whole image by
+    // the mode most draws chose, and the copied texels must come back as
+    // they are.
+    constexpr uint32_t noDither = 3u << 6;
     constexpr uint32_t lastX = (Width - 1) << 2, lastY = (Height - 1) << 2;
     out.put(dl::scissor(0, 0, 0, Width << 2, Height << 2));
     // Clear the depth image, then fill the colour image.
     out.put(dl::color_image(dl::fmt_rgba, dl::size_16b, Width, DepthImage));
-    out.put(dl::other_mode(fillCycle, 0));
+    out.put(dl::other_mode(fillCycle | noDither, 0));
     out.put(0xF7000000, 0xFFFCFFFC);
     out.put(dl::fill_rect(0, 0, lastX, lastY));
     out.put(dl::pipe_sync());
@@ -122,19 +126,22 @@ void buildScene(uint8_t* rdram) {
     out.put(0xFE000000, DepthImage);
     out.put(0xF7000000, 0xF801F801);
     out.put(dl::fill_rect(0, 0, lastX, lastY));
-    // A 16 x 16 texture drawn 1:1 in copy mode.
+    // A 16 x 16 texture drawn 1:1 in copy mode; its 32-byte rows are four
+    // texture-memory words.
     out.put(dl::pipe_sync());
-    out.put(dl::other_mode(copyCycle, 0));
+    out.put(dl::other_mode(copyCycle | noDither, 0));
     out.put(dl::texture_image(dl::fmt_rgba, dl::size_16b, 16, Texture));
     out.put(dl::set_tile(dl::fmt_rgba, dl::size_16b, 0, 0, 7));
     out.put(dl::load_sync());
-    out.put(dl::load_block(7, 16 * 16 - 1));
+    game::DlCommand load = dl::load_block(7, 16 * 16 - 1);
+    load.w1 |= 2048 / 4;
+    out.put(load);
     out.put(dl::set_tile(dl::fmt_rgba, dl::size_16b, 4, 0, 0));
     out.put(dl::tile_size(0, 0, 0, 15 << 2, 15 << 2));
     dl::texture_rectangle(out, 0, 32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 4 << 10, 1 << 10);
     // A z-buffered, shaded triangle.
     out.put(dl::pipe_sync());
-    out.put(dl::other_mode(0, 0x30));
+    out.put(dl::other_mode(noDither, 0x30));
     const uint8_t shade[16] = {15, 15, 31, 4, 7, 7, 7, 4, 15, 15, 31, 4, 7, 7, 7, 4};
     out.put(dl::combine_inputs(shade));
     out.put(dl::geometry_mode(0, 0x00200005));

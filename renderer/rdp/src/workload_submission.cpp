@@ -4,6 +4,7 @@
 // workload thread; the next workload begins and the frame's extended state
 // ends.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <string>

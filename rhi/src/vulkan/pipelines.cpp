@@ -471,9 +471,13 @@ std::unique_ptr<RenderFramebuffer> VulkanDevice::createFramebuffer(const RenderF
     auto framebuffer = std::make_unique<VulkanFramebuffer>();
     framebuffer->device = this;
     RenderTextureViewDesc single = RenderTextureViewDesc::Texture2D(RenderFormat::UNKNOWN, 0, 1);
+    // The render area must lie inside every attachment: a depth target
+    // shared by colour targets of several sizes may be the larger one.
+    bool sized = false;
     auto sizeFrom = [&](const VulkanTexture* t) {
-        framebuffer->width = t->desc.width;
-        framebuffer->height = t->desc.height;
+        framebuffer->width = sized ? std::min(framebuffer->width, uint32_t(t->desc.width)) : uint32_t(t->desc.width);
+        framebuffer->height = sized ? std::min(framebuffer->height, uint32_t(t->desc.height)) : uint32_t(t->desc.height);
+        sized = true;
     };
     for (const RenderTexture* attachment : desc.colorAttachments) {
         const auto* texture = static_cast<const VulkanTexture*>(attachment);

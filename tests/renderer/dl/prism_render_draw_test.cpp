@@ -43,6 +43,25 @@ TEST(PrismRenderDraw, WritesTheColourImageTheRendererLeftInConsoleMemory) {
         EXPECT_EQ(p[2], 0) << x << "," << y;
         EXPECT_EQ(p[3], 255) << x << "," << y;
     }
+    // The two triangles the vertex pass placed: the shaded one (screen
+    // corners (64, 60), (256, 60), (160, 204)) and the lit one ((16, 192),
+    // (112, 192), (64, 240)).
+    for (const auto& [x, y] : {std::pair{160, 100}, std::pair{64, 200}}) {
+        const stbi_uc* p = pixels + (y * width + x) * 4;
+        EXPECT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 0) << "no triangle at " << x << "," << y;
+    }
+    // The copy-mode rectangle at (32, 32) holds the 16 x 16 texture as it
+    // is: texel i is i * 0x0101 | 1, each 5-bit channel widened.
+    uint32_t wrong = 0;
+    for (int i = 0; i < 16 * 16; i++) {
+        const uint16_t texel = uint16_t(i * 0x0101 | 1);
+        const stbi_uc* p = pixels + ((32 + i / 16) * width + 32 + i % 16) * 4;
+        for (int c = 0; c < 3; c++) {
+            const int v = (texel >> (11 - 5 * c)) & 31;
+            wrong += p[c] != ((v << 3) | (v >> 2)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "texel channels that differ";
     stbi_image_free(pixels);
     // The scene's textured rectangles (the 16 x 16 texture and the sprite
     // background), each logged once with its place.
@@ -57,23 +76,6 @@ TEST(PrismRenderDraw, AnImageThatCannotBeWrittenFailsWithOneLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "prism-render: cannot write " + (folder / "missing" / "scene.png").string() + "\n");
     EXPECT_TRUE(run.out.empty()) << run.out;
-}
-
-// The scene's two RSP-processed triangles draw with the matrices the
-// submission uploaded: their insides are no longer the fill colour.
-TEST(PrismRenderDraw, TheSceneTrianglesDrawWithTheSubmittedMatrices) {
-    test::TempFolder folder;
-    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "scene.png").string()});
-    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
-    ASSERT_EQ(run.status, 0) << run.err;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load((folder / "scene.png").c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr);
-    for (const auto& [x, y] : {std::pair{160, 100}, std::pair{60, 210}}) {
-        const stbi_uc* p = pixels + (y * width + x) * 4;
-        EXPECT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 0) << x << "," << y << " shows the fill";
-    }
-    stbi_image_free(pixels);
 }
 
 // The workload thread draws the scene again for a 16:9 output: the game

@@ -18,6 +18,7 @@ constexpr uint32_t RamSize = 8u << 20;
 constexpr uint32_t ColorAddress = 0x100000;
 constexpr uint32_t DepthAddress = 0x200000;
 constexpr uint32_t Width = 320, Height = 240;
+constexpr uint32_t NoDither = 3u << 6; // RGB dither "none" in the high other-mode word
 
 class RenderToRam : public prismtest::FramebufferGpuTest {
 protected:
@@ -64,7 +65,7 @@ protected:
         rdp().setColorImage(0, 2, Width, address);
         rdp().setDepthImage(DepthAddress);
         rdp().setScissor(0, 0, 0, Width << 2, Height << 2);
-        rdp().setOtherMode(3u << 20, 0);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
         rdp().setFillColor(colour);
         rdp().fillRect(int32_t(x0) << 2, int32_t(y0) << 2, int32_t(x1 - 1) << 2, int32_t(y1 - 1) << 2);
     }
@@ -150,10 +151,11 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
     EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
 }
 
-// Known fault, left to the raster shaders' owner: copy-mode texels come back
-// blended with their left neighbour (pixel 1 of the row holds a mix of
-// texels 0 and 1), as if sampled half a texel early with filtering.
-TEST_F(RenderToRam, DISABLED_ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
+// Pixel centres meet whole texels exactly, so a coordinate interpolated a
+// hair short would read every texel one pixel late; odd rows are read
+// word-swapped, as loaded with the line step. The frame's draws disable
+// dither, or the write-back would dither the copied texels.
+TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     if (!device) GTEST_SKIP() << "no software device";
     Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
     Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
@@ -167,10 +169,10 @@ TEST_F(RenderToRam, DISABLED_ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
         memory[a] = uint8_t(texel(i)), memory[a + 1] = uint8_t(texel(i) >> 8);
     }
     fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
-    rdp().setOtherMode(2u << 20, 0); // copy mode
+    rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
     rdp().setTextureImage(0, 2, 16, Texture);
     rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    rdp().loadBlock(7, 0, 0, 16 * 16 - 1, 0);
+    rdp().loadBlock(7, 0, 0, 16 * 16 - 1, 2048 / 4); // a 32-byte row is four TMEM words
     rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
     rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2);
     rdp().texRect(32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
@@ -187,6 +189,49 @@ TEST_F(RenderToRam, DISABLED_ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     }
     EXPECT_EQ(wrong, 0u) << "first texel " << std::hex << pixel(ColorAddress, 32, 32) << " for " << texel(0);
     EXPECT_EQ(pixel(ColorAddress, 48, 32), 0x0001) << "nothing past the rectangle";
+    state.reset(); // before the cache it draws with
+}
+
+// A pair that loads a texture from the image an earlier pair of the frame
+// drew gets the drawn pixels: with "Copy with GPU" through a copy on the
+// device, without it through console memory, every pair rendering and
+// writing back the ones before it first. A 16 x 16 image drawn before a
+// 320 x 240 one also shares the depth stand-in sized for the larger.
+TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
+    if (!device) GTEST_SKIP() << "no software device";
+    Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+    Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+    Prism::TextureCache cache(&directWorker, &copyWorker, 1, library.get());
+    state->ext.textureCache = &cache;
+    state->ext.renderTextureCache = &cache;
+    constexpr uint32_t Drawn = 0x300000; // a 16 x 16 RGBA16 image
+    for (const bool copyWithGPU : {true, false}) {
+        SCOPED_TRACE(copyWithGPU ? "Copy with GPU" : "through console memory");
+        std::fill(memory.begin() + Drawn, memory.begin() + Drawn + 16 * 16 * 2, 0);
+        emulatorConfig.framebufferCopyWithGPU = copyWithGPU;
+        rdp().setColorImage(0, 2, 16, Drawn);
+        rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
+        rdp().setFillColor(0x07C107C1);
+        rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+
+        fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+        rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
+        rdp().setTextureImage(0, 2, 16, Drawn);
+        rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().loadBlock(7, 0, 0, 16 * 16 - 1, 2048 / 4);
+        rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().setTileSize(0, 0, 0, 15 << 2, 15 << 2);
+        rdp().texRect(32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+        fullSync();
+
+        EXPECT_GE(workloads.workload.fbPairCount, 2u);
+        EXPECT_EQ(pixel(ColorAddress, 32, 32), 0x07C1) << "the earlier pair's pixel";
+        EXPECT_EQ(pixel(ColorAddress, 47, 47), 0x07C1);
+        EXPECT_EQ(pixel(ColorAddress, 48, 32), 0x0001);
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
+    }
     state.reset(); // before the cache it draws with
 }
 

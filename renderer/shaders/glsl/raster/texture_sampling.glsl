@@ -36,6 +36,11 @@ vec4 sampleTile(uint tileIndex, vec2 uv, bool bilinear) {
     GPUTile gpu = GPUTiles[tileIndex];
     uint textureIndex = min(gpu.textureIndex, specUint(textureArraySize) - 1u);
     vec2 st = uv * vec2(rdp.shifts, rdp.shiftt) - vec2(rdp.uls, rdp.ult) * 0.25 * gpu.ulScale;
+    // The RDP keeps five fractional bits of a texel coordinate. Pixel
+    // centres meet whole texels exactly (the screen transform's half-pixel
+    // offset), where interpolation lands a hair either side: held to the
+    // RDP's precision, a 1:1 copy reads each texel once.
+    st = round(st * 32.0) / 32.0;
     if (!bilinear) return fetchTexel(textureIndex, st, rdp, gpu);
     // Each tap is clamped, wrapped or mirrored on its own.
     vec2 base = floor(st - 0.5);
