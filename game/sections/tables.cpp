@@ -320,6 +320,10 @@ const FunctionTable all_tables[] = {
     floor_debris_functions,
     scene_cast_functions,
     scene_dialogue_functions,
+    handler_object_functions,
+    lit_object_functions,
+    lit_chunk_functions,
+    effect_callback_functions,
 };
 } // namespace
 

@@ -317,5 +317,9 @@ extern const FunctionTable piece_landing_functions;
 extern const FunctionTable floor_debris_functions;
 extern const FunctionTable scene_cast_functions;
 extern const FunctionTable scene_dialogue_functions;
+extern const FunctionTable handler_object_functions;
+extern const FunctionTable lit_object_functions;
+extern const FunctionTable lit_chunk_functions;
+extern const FunctionTable effect_callback_functions;
 
 } // namespace game

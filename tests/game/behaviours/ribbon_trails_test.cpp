@@ -1,5 +1,6 @@
-// Ribbon trail drawing on the real frame scratch under a guarded block,
-// with the render-state routines answering the cursor unchanged: the
+// Ribbon trails and lit chunk trails drawn on the real frame scratch under
+// a guarded block, with the render-state routines answering the cursor
+// unchanged: the
 // decoded strip (vertex pairs, loads and triangles), the fades, the
 // texture-coordinate wrap copies and the end of the scratch half.
 #include <optional>
@@ -7,6 +8,9 @@
 
 #include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/ribbon_trail.h"
+#include "game/behaviours/common/external_routines.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/lit_objects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
@@ -21,6 +25,10 @@ namespace at = game::block1_at;
 namespace rt = game::ribbon_trail;
 namespace rp = game::ribbon_point;
 namespace tl = game::ribbon_tail;
+namespace lo = game::lit_object;
+namespace lc = game::lit_chunk;
+namespace cp = game::chunk_part;
+namespace ba = game::behaviours_at;
 
 struct Vertex {
     int16_t x, y, z, s, t;
@@ -39,6 +47,7 @@ protected:
     static constexpr vaddr trail = 0x80600000, ring = 0x80601000, tail = 0x80602000, eye = 0x80603000;
     static constexpr vaddr block = 0x80610000, dl = 0x80680000;
     static constexpr uint32_t view = 1;
+    static constexpr vaddr chunk = 0x80620000, parts = 0x80621000, chunk_tail = 0x80622000;
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -53,6 +62,16 @@ protected:
         game::store(rdram, trail, rt::tail, tail);
         game::store(rdram, tail, tl::alpha_scale, 256);
         game::store(rdram, tail, tl::grey, 0x80);
+        // Lit chunk trails: the texture load and colours too.
+        for (vaddr a : {ba::sprite_desc_draw, ba::rs_set_prim_color}) {
+            neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        }
+        neighbours.fake(ba::texture_image_of, 0x80123450);
+        neighbours.fake(ba::prim_color_by_mode);
+        neighbours.fake(ba::env_color_by_mode);
+        game::store(rdram, chunk, lo::parts, parts);
+        game::store(rdram, chunk, lo::tail, chunk_tail);
+        game::store(rdram, chunk_tail, lc::half_width, 5.0f);
     }
 
     // Points oldest first; the ring is exactly as big as given.
@@ -90,6 +109,25 @@ protected:
         }
         return loads;
     }
+
+
+    // A lit chunk's trail: points oldest first from slot `first` of a ring
+    // of `slots`, each with its texture row.
+    void plant_trail(const std::vector<std::pair<Vec3, uint16_t>>& points, uint8_t slots, uint8_t first = 0,
+                     uint8_t parity = 0) {
+        game::store(rdram, chunk, lo::part_count, slots);
+        game::store(rdram, chunk, lo::live, static_cast<int8_t>(points.size()));
+        game::store(rdram, chunk, lo::first_part, static_cast<int8_t>(first));
+        game::store(rdram, chunk, lo::end_part, static_cast<int8_t>((first + points.size()) % slots));
+        for (uint32_t i = 0; i < points.size(); i++) {
+            const vaddr p = parts + cp::size * ((first + i) % slots);
+            game::write_vec3(rdram, p, points[i].first);
+            game::store(rdram, p, cp::weight, points[i].second);
+        }
+        write_u8(game::frame_parity, parity);
+        scratch.emplace(rdram, chunk + lo::scratch_slots, view, block, 32 * (slots - 1u), parity);
+    }
+    vaddr draw_trail() { return U32(call(game::lit_chunk_draw, chunk, dl, view)); }
 
     std::optional<test::GuardedScratch> scratch;
 };
@@ -222,6 +260,85 @@ TEST_F(RibbonTrails, RingsOutOfShapeAreNotDrawn) {
         game::store(rdram, trail, rt::oldest, c.oldest);
         game::store(rdram, trail, rt::write, c.write);
         EXPECT_EQ(draw(), dl);
+    }
+}
+
+// Lit chunk trails: the same strip laid out by rows (texture rows along t,
+// the sides along s), drawn from the newest point back to the oldest.
+
+TEST_F(RibbonTrails, ChunkOnePointDrawsNothing) {
+    plant_trail({{{0, 0, -100}, 0}}, 4);
+    EXPECT_EQ(draw_trail(), dl);
+    EXPECT_EQ(neighbours.count(at::rs_set_geometry_mode), 0u);
+}
+
+TEST_F(RibbonTrails, ChunkTwoPointsMakeOneSegmentTexturedByRows) {
+    plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4, 3, 1);
+    const std::vector<vaddr> loads = segment_loads(draw_trail());
+    ASSERT_EQ(loads, std::vector<vaddr>{scratch->current()});
+    const Vertex expected[4] = {{10, 5, -100, 0x43C0, 0x5000, 255}, {10, -5, -100, 0x4000, 0x5000, 255},
+                                {0, 5, -100, 0x43C0, 0x4000, 255},  {0, -5, -100, 0x4000, 0x4000, 255}};
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const Vertex v = vertex(loads[0] + 16 * i);
+        EXPECT_EQ(std::vector<int>({v.x, v.y, v.z, v.s, v.t, v.alpha}),
+                  std::vector<int>({expected[i].x, expected[i].y, expected[i].z, expected[i].s, expected[i].t,
+                                    expected[i].alpha}));
+        EXPECT_EQ(read_u32(loads[0] + 16 * i + 12), 0xFFFFFFFFu);
+    }
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(RibbonTrails, ChunkPointsAtTheEyeGiveZeroOffsets) {
+    plant_trail({{{0, 0, 0}, 0}, {{0, 0, 0}, 0x800}, {{0, 0, 0}, 0x1000}}, 4);
+    const std::vector<vaddr> loads = segment_loads(draw_trail());
+    ASSERT_EQ(loads.size(), 2u);
+    for (uint32_t i = 0; i < 6; i++) {
+        const Vertex v = vertex(scratch->current() + 16 * i);
+        EXPECT_EQ(std::vector<int>({v.x, v.y, v.z}), std::vector<int>({0, 0, 0})) << i;
+    }
+}
+
+TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
+    write_u8(chunk_tail + 0x18, 0x80);
+    write_u32(chunk_tail + 0x28, 0x100000);
+    write_u32(chunk_tail + 0x3C, 0x80);
+    write_u32(chunk_tail + 0x40, 0x20);
+    write_u32(chunk_tail + 0x34, 2);
+    write_u32(game::lit_chunk_data::othermode_pairs + 16, 0x0F0A0000);
+    write_u32(game::lit_chunk_data::othermode_pairs + 20, 0x00000104);
+    write_u32(game::lit_chunk_data::sprite_tlut_mode, 0x8000);
+    write_u8(chunk_tail + 0x3B, 16);
+    plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
+    draw_trail();
+    const auto load = neighbours.calls_to(ba::sprite_desc_draw).at(0);
+    EXPECT_EQ(load.args[1], game::lit_chunk_data::trail_sprite);
+    EXPECT_EQ(load.stack[5], 62u) << "flag 0x80 keeps the texture";
+    EXPECT_EQ(read_u32(game::lit_chunk_data::trail_sprite), 0x80123450u);
+    const auto other = neighbours.calls_to(at::rs_set_othermode).at(0);
+    EXPECT_EQ(other.args[1], 0x100000u | 0x80000 | 0x2C00 | 0x8000 | 0x80 | 0x20);
+    EXPECT_EQ(other.args[2], 0x0F0A0104u);
+    EXPECT_EQ(neighbours.calls_to(at::rs_set_combine).at(0).args[1], 16u);
+    std::vector<vaddr> order;
+    for (const auto& c : neighbours.calls()) {
+        if (c.vram == ba::rs_set_geometry_mode || c.vram == ba::rs_set_env_color || c.vram == ba::rs_set_prim_color ||
+            c.vram == ba::rs_set_combine || c.vram == ba::rs_set_othermode) {
+            order.push_back(c.vram);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<vaddr>{ba::rs_set_geometry_mode, ba::rs_set_env_color, ba::rs_set_prim_color,
+                                         ba::rs_set_combine, ba::rs_set_othermode}));
+    neighbours.clear_calls();
+    draw_trail();
+    EXPECT_EQ(neighbours.count(ba::sprite_desc_draw), 0u) << "the same image is already loaded";
+}
+
+TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
+    for (uint8_t parity : {0, 1}) {
+        SCOPED_TRACE(int{parity});
+        plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 1}, {{20, 0, -100}, 2}, {{30, 0, -100}, 3}}, 4, 1, parity);
+        EXPECT_EQ(segment_loads(draw_trail()).size(), 2u) << "three pairs fit";
+        EXPECT_TRUE(scratch->intact());
     }
 }
 
