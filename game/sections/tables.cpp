@@ -324,6 +324,7 @@ const FunctionTable all_tables[] = {
     lit_object_functions,
     lit_chunk_functions,
     effect_callback_functions,
+    ribbon_trail_motion_functions,
 };
 } // namespace
 

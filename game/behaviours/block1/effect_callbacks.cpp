@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/random.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -11,6 +12,8 @@
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
 #include "game/hud/trig.h"
 #include "game/tables.h"
 
@@ -27,7 +30,7 @@ constexpr uint32_t owner_word = 0x28, owner_id = 0x2C;  // handler-object payloa
 // The puff of the class-5 template objects.
 namespace puff {
 constexpr RecordField<int32_t> rate{0x14};
-constexpr RecordField<int16_t> maximum{0x2A}, size{0x34}, second_size{0x36};
+constexpr RecordField<int16_t> maximum{0x2A}, size{0x34}, second_size{0x36}, third_size{0x38};
 constexpr RecordField<int8_t> fade_step{0x3A};
 constexpr int8_t fade_once_grown = 70;
 } // namespace puff
@@ -112,6 +115,53 @@ RECOMP_FUNC void lit_chunk_fade_tick_slow(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_chunk_fade_tick(uint8_t* rdram, recomp_context* ctx) {
     set_chunk_alpha(rdram, ctx, 16, true);
+}
+
+RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
+    namespace lc = lit_chunk;
+    namespace lo = lit_object;
+    const vaddr chunk = U32(ctx->r4);
+    const float floor = arg_float(rdram, ctx, 4);
+    const vaddr contact = arg_word(rdram, ctx, 5);
+    const vaddr tail = load(rdram, chunk, lo::tail);
+    const uint32_t tag = load(rdram, chunk, listed_object::tag), group = load(rdram, chunk, listed_object::group);
+    store(rdram, tail, lc::first, uint8_t{4});
+    StackFrame frame(ctx, 0xD0);
+    const vaddr mark = frame.at(0x40), desc = frame.at(0x68), header = desc + 0x20, render = header + 0x20;
+    for (vaddr a = mark; a < render + lc::render_size; a += 4) write_u32(rdram, a, 0);
+    const float size = draw_unit(rdram, ctx) * 50.0f + 50.0f;
+    const uint32_t pick = draw_u32(rdram, ctx) % 3;
+    write_u32(rdram, mark, 17);
+    write_u16(rdram, mark + 4, 150);
+    write_u8(rdram, mark + 6, static_cast<uint8_t>(read_u16(rdram, ecd::splat_frames + 2 * pick)));
+    write_u8(rdram, mark + 0x10, load(rdram, tail, lc::alpha));
+    write_u8(rdram, mark + 0x11, load(rdram, tail, lc::fade_level));
+    write_u8(rdram, mark + 0x15, 0xFF);
+    write_u32(rdram, mark + 0x18, 0x00030002);
+    const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
+    const uint32_t u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
+    const vaddr oldest = load(rdram, chunk, lo::parts) +
+                         chunk_part::size * static_cast<uint8_t>(load(rdram, chunk, lo::first_part));
+    const Vec3 at = read_vec3(rdram, oldest);
+    call_address(rdram, ctx, ecd::decal_on_surface_at, mark, 1u, 0u, contact, float_bits(at.x), float_bits(floor),
+                 float_bits(at.z), float_bits(size), float_bits(size), yaw, (u2 & 1) + (u3 & 1), 0u, tag, group);
+    // The copy: narrower, thrown up, and without floor routines of its own.
+    write_vec3(rdram, desc, {at.x, floor, at.z});
+    store(rdram, desc, lit_object_desc::timer, int16_t{60});
+    store(rdram, desc, lit_object_desc::flags, lo::counts_down);
+    store(rdram, desc, lit_object_desc::part_count, load(rdram, chunk, lo::part_count));
+    store(rdram, header, lc::half_width, load(rdram, tail, lc::half_width) * 0.75f);
+    store(rdram, header, lc::velocity_x, load(rdram, tail, lc::velocity_x));
+    store(rdram, header, lc::velocity_y, draw_unit(rdram, ctx) * 15.0f + 15.0f);
+    store(rdram, header, lc::velocity_z, load(rdram, tail, lc::velocity_z));
+    store(rdram, header, lc::gravity, load(rdram, tail, lc::gravity));
+    store(rdram, header, lc::flags, uint8_t{8});
+    store(rdram, header, lc::sprite, load(rdram, tail, lc::sprite));
+    store(rdram, header, lc::fade_level, load(rdram, tail, lc::fade_level));
+    store(rdram, header, lc::alpha, load(rdram, tail, lc::alpha));
+    write_plain_chunk_render(rdram, render);
+    call(rdram, ctx, lit_model_chunk_create, desc, header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, 0u, tag, group);
+    ctx->r2 = 1;
 }
 
 RECOMP_FUNC void puff_grow_then_fade(uint8_t* rdram, recomp_context* ctx) {
@@ -220,6 +270,23 @@ RECOMP_FUNC void decal_fade_last64_cb_b(uint8_t* rdram, recomp_context* ctx) {
     fade_last_ticks(rdram, ctx, dc::life, dc::alpha_level, 64, 4);
 }
 
+// Unlike the decal fades it sets the alpha even above its current value.
+RECOMP_FUNC void alpha_set_last_ticks(uint8_t* rdram, recomp_context* ctx) {
+    fade_last_ticks(rdram, ctx, dc::life, dc::alpha_level, 32, 8);
+}
+
+// The step ignores the frame's ticks.
+RECOMP_FUNC void size_pair_shrink_26(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    const auto a = static_cast<int16_t>(load(rdram, o, puff::size) - 26);
+    const auto b = static_cast<int16_t>(load(rdram, o, puff::second_size) - 26);
+    store(rdram, o, puff::size, a);
+    store(rdram, o, puff::second_size, b);
+    if (a < 10 || b < 10) store(rdram, o, puff::third_size, int16_t{0});
+}
+
+RECOMP_FUNC void empty_handler_one_arg(uint8_t*, recomp_context*) {}
+
 RECOMP_FUNC void decal_fade_arm_cb(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     store(rdram, d, dc::flags, load(rdram, d, dc::flags) | 1u);
@@ -253,6 +320,7 @@ const GameFunction functions[] = {
     GAME_FUNC(sprite_sway_routine, 0x150AFBF4, 116),
     GAME_FUNC(owner_payload_message, 0x150B0CE0, 64),
     GAME_FUNC(lit_chunk_fade_tick, 0x150B378C, 60),
+    GAME_FUNC(lit_chunk_floor_splat, 0x150B37C8, 744),
     GAME_FUNC(sprite_drip_cb, 0x150B9560, 156),
     GAME_FUNC(sprite_fade_last32_cb, 0x150B95FC, 32),
     GAME_FUNC(decal_fade_last64_cb, 0x150B961C, 32),
@@ -262,6 +330,9 @@ const GameFunction functions[] = {
     GAME_FUNC(effect_damp_xz_hook, 0x150BB260, 0),
     GAME_FUNC(decal_fade_arm_cb, 0x150BB408, 72),
     GAME_FUNC(decal_fade_tail_cb, 0x150BB450, 72),
+    GAME_FUNC(alpha_set_last_ticks, 0x150DE2A4, 0),
+    GAME_FUNC(size_pair_shrink_26, 0x150DE2C4, 0),
+    GAME_FUNC(empty_handler_one_arg, 0x150DE310, 0),
     GAME_FUNC(lit_chunk_fade_tick_slow, 0x151490C8, 60),
 };
 } // namespace

@@ -60,6 +60,11 @@ void drift_part(uint8_t* rdram, vaddr tail, vaddr part) {
 
 } // namespace
 
+void write_plain_chunk_render(uint8_t* rdram, vaddr render) {
+    const uint32_t words[8] = {0, 1, 0x00160600, 3, 0x10, 0x80, 0x20, 0x00090000};
+    for (uint32_t i = 0; i < 8; i++) write_u32(rdram, render + 4 * i, words[i]);
+}
+
 RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr desc = U32(ctx->r4), header = U32(ctx->r5);
     const uint32_t extra = U32(ctx->r6);
@@ -306,8 +311,7 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::sprite, sprite);
     store(rdram, header, lc::fade_level, 0xFF);
     store(rdram, header, lc::alpha, 0xFF);
-    const uint32_t render_words[8] = {0, 1, 0x00160600, 3, 0x10, 0x80, 0x20, 0x00090000};
-    for (uint32_t i = 0; i < 8; i++) write_u32(rdram, render + 4 * i, render_words[i]);
+    write_plain_chunk_render(rdram, render);
     ctx->r2 = call(rdram, ctx, lit_model_chunk_create, desc, header, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render, 0u,
                    tag, 1u);
 }

@@ -321,5 +321,6 @@ extern const FunctionTable handler_object_functions;
 extern const FunctionTable lit_object_functions;
 extern const FunctionTable lit_chunk_functions;
 extern const FunctionTable effect_callback_functions;
+extern const FunctionTable ribbon_trail_motion_functions;
 
 } // namespace game

@@ -238,6 +238,25 @@ TEST_F(HandlerObjects, EffectHooksDampWobbleAndFade) {
     }
 }
 
+TEST_F(HandlerObjects, LastTicksSetTheAlphaAndSizesShrinkBy26) {
+    for (const auto [life, before, after] : {std::tuple{31, 10, 248}, {32, 10, 10}, {-1, 0, 248}, {0, 99, 0}}) {
+        game::store(rdram, object, dc::life, static_cast<int16_t>(life));
+        game::store(rdram, object, dc::alpha_level, static_cast<uint8_t>(before));
+        EXPECT_EQ(call(game::alpha_set_last_ticks, object), 1);
+        EXPECT_EQ(game::load(rdram, object, dc::alpha_level), uint32_t(after)) << life;
+    }
+
+    write_u16(object + 0x34, 40);
+    write_u16(object + 0x36, 100);
+    write_u16(object + 0x38, 77);
+    call(game::size_pair_shrink_26, object);
+    EXPECT_EQ(std::vector<int>({int16_t(read_u16(object + 0x34)), int16_t(read_u16(object + 0x36)), read_u16(object + 0x38)}),
+              std::vector<int>({14, 74, 77}));
+    call(game::size_pair_shrink_26, object);
+    EXPECT_EQ(std::vector<int>({int16_t(read_u16(object + 0x34)), int16_t(read_u16(object + 0x36)), read_u16(object + 0x38)}),
+              std::vector<int>({-12, 48, 0}));
+}
+
 TEST_F(HandlerObjects, CappedFallRunsAsAHandlerObjectUpdate) {
     write_u32(game::simple_object_data::update_handlers + 4 * 7, 0x150AECCC);
     write_u32(0x800BE9E4, 2);

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/behaviours/block1/effect_callbacks.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/angles.h"
 #include "game/screen_globals.h"
 #include "object_family_fixture.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -481,4 +483,55 @@ TEST_F(HandlerObjects, TrailDriftMovesEveryPointOnce) {
     const vaddr tail = game::load(rdram, o, lo::tail);
     call(game::lit_chunk_switch_a4, o);
     EXPECT_EQ(read_u8(tail + 0x20), 4u);
+}
+
+TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
+    test::RandomDraws draws(neighbours);
+    draws.script_unit({0.5f, 1.0f});
+    draws.script_u32({4, 0x1234, 1, 1});
+    write_u16(0x80088700 + 2, 0x0142);
+    write_u32(cd::floor_routines + 4 * 5, 0x150B37C8);
+    neighbours.fake(game::effect_callback_data::decal_on_surface_at);
+    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r7), -3.0f);
+        c->r2 = 1;
+    });
+    write_f32(0x800BE9A4, 0.5f);
+    const vaddr o = make_chunk(rdram, &ctx, 0x01, {{7, 2, 9, 0}, {5, 6, 7, 0}}, 4, 1);
+    const vaddr tail = game::load(rdram, o, lo::tail);
+    game::store(rdram, tail, lc::half_width, 8.0f);
+    write_u8(tail + 0x19, 12);
+    write_u8(tail + 0x1A, 90);
+    write_u8(tail + 0x1B, 200);
+    write_u8(tail + 0x23, 5);
+    write_u8(o + 0x0C, 0x55);
+    EXPECT_EQ(call(game::lit_chunk_move_parts, o), 1);
+    EXPECT_EQ(read_u8(tail + 0x20), 4u) << "the landed chunk switches to routine 4";
+
+    const auto mark = neighbours.calls_to(game::effect_callback_data::decal_on_surface_at).at(0);
+    const vaddr first = game::load(rdram, o, lo::parts) + cp::size;
+    EXPECT_EQ(std::vector<uint32_t>({mark.args[1], mark.args[2], mark.args[3]}),
+              (std::vector<uint32_t>{1, 0, o + lo::floor_contact + 4}));
+    EXPECT_EQ(std::vector<uint32_t>(mark.stack, mark.stack + 10),
+              (std::vector<uint32_t>{read_u32(first), game::float_bits(-3.0f), read_u32(first + 8),
+                                     game::float_bits(75), game::float_bits(75), 0x34, 2, 0, 0x55, 1}));
+
+    // The copy: a second chunk of this list, at the oldest point on the floor.
+    vaddr copy = 0;
+    for (vaddr c = read_u32(game::object_list_head(1, 34)); c != 0; c = read_u32(c + 8)) {
+        if (c != o) copy = c;
+    }
+    ASSERT_NE(copy, 0u);
+    const vaddr copy_tail = game::load(rdram, copy, lo::tail);
+    EXPECT_EQ(read_u8(copy + 0x0C), 0x55u);
+    EXPECT_EQ(game::load(rdram, copy, lo::timer), 60);
+    EXPECT_EQ(game::load(rdram, copy, lo::part_count), 4u);
+    EXPECT_EQ(read_f32(copy + 0x14), -3.0f);
+    EXPECT_EQ(game::load(rdram, copy_tail, lc::half_width), 6.0f);
+    EXPECT_EQ(game::load(rdram, copy_tail, lc::velocity_y), 30.0f);
+    EXPECT_EQ(std::vector<int>({read_u8(copy_tail + 0x18), read_u8(copy_tail + 0x19), read_u8(copy_tail + 0x1A),
+                                read_u8(copy_tail + 0x1B), read_u8(copy_tail + 0x20), read_u8(copy_tail + 0x21),
+                                read_u8(copy_tail + 0x23)}),
+              std::vector<int>({8, 12, 90, 200, 1, 7, 0}));
+    EXPECT_EQ(draws.order(), "RUUUUR");
 }

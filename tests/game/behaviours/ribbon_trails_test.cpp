@@ -3,6 +3,8 @@
 // unchanged: the
 // decoded strip (vertex pairs, loads and triangles), the fades, the
 // texture-coordinate wrap copies and the end of the scratch half.
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -11,11 +13,13 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/behaviours/common/lit_objects.h"
+#include "game/hud/angles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/game_fixture.h"
 #include "support/guarded_scratch.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ namespace lo = game::lit_object;
 namespace lc = game::lit_chunk;
 namespace cp = game::chunk_part;
 namespace ba = game::behaviours_at;
+namespace rr = game::ribbon_trail_routines;
 
 struct Vertex {
     int16_t x, y, z, s, t;
@@ -72,6 +77,19 @@ protected:
         game::store(rdram, chunk, lo::parts, parts);
         game::store(rdram, chunk, lo::tail, chunk_tail);
         game::store(rdram, chunk_tail, lc::half_width, 5.0f);
+        // Emission and ageing: the generator scripted, a moving emitter.
+        for (uint32_t i = 0; i <= 64; i++) {
+            write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
+        }
+        draws.emplace(neighbours);
+        neighbours.fake(rr::spark_spawn);
+        game::write_vec3(rdram, trail + rt::emitter, {100, 50, -20});
+        game::write_vec3(rdram, tail + tl::emission, {1, 2, 3});
+        game::store(rdram, tail, tl::scale, 1.0f);
+        game::store(rdram, tail, tl::scale_base, 1.0f);
+        game::store(rdram, tail, tl::new_half_width, 4.0f);
+        game::store(rdram, tail, tl::new_life, int16_t{30});
+        frame(1, 1.0f);
     }
 
     // Points oldest first; the ring is exactly as big as given.
@@ -129,7 +147,24 @@ protected:
     }
     vaddr draw_trail() { return U32(call(game::lit_chunk_draw, chunk, dl, view)); }
 
+    // Emission and ageing.
+    void frame(int32_t ticks, float time) {
+        write_u32(0x800BE9E4, static_cast<uint32_t>(ticks));
+        write_f32(0x800BE9A4, time);
+    }
+    void empty_ring(uint8_t size) {
+        game::store(rdram, trail, rt::ring_size, size);
+        game::store(rdram, trail, rt::live, 0);
+        game::store(rdram, trail, rt::oldest, 0);
+        game::store(rdram, trail, rt::write, 0);
+    }
+    int live() { return static_cast<int8_t>(read_u8(trail + rt::live.offset)); }
+    int index(game::RecordField<int8_t> f) { return static_cast<int8_t>(read_u8(trail + f.offset)); }
+    vaddr point(uint32_t i) { return ring + rp::size * i; }
+
+
     std::optional<test::GuardedScratch> scratch;
+    std::optional<test::RandomDraws> draws;
 };
 
 TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
@@ -339,6 +374,118 @@ TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
         plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 1}, {{20, 0, -100}, 2}, {{30, 0, -100}, 3}}, 4, 1, parity);
         EXPECT_EQ(segment_loads(draw_trail()).size(), 2u) << "three pairs fit";
         EXPECT_TRUE(scratch->intact());
+    }
+}
+
+// Emission and ageing: a trail with a ring of its own size, the generator
+// scripted, the frame's ticks and time set per test.
+
+
+TEST_F(RibbonTrails, EmissionPaysThePointsOwedAndKeepsTheFraction) {
+    frame(2, 2.0f);
+    game::store(rdram, tail, tl::rate, 30.0f);
+    for (const auto [carried, emitted] : {std::pair{0.0f, 59}, {0.5f, 60}}) {
+        SCOPED_TRACE(carried);
+        empty_ring(127);
+        game::store(rdram, tail, tl::owed, carried);
+        EXPECT_EQ(call(game::ribbon_trail_emit, trail), 1);
+        EXPECT_EQ(live(), emitted);
+        EXPECT_LE(game::load(rdram, tail, tl::owed), 1.0f);
+        EXPECT_GT(game::load(rdram, tail, tl::owed), 0.0f);
+    }
+}
+
+TEST_F(RibbonTrails, AFullRingKeepsTheNewestPoints) {
+    empty_ring(4);
+    game::store(rdram, tail, tl::rate, 10.5f);
+    call(game::ribbon_trail_emit, trail);
+    EXPECT_EQ(live(), 3) << "a ring of four holds three";
+    EXPECT_EQ(index(rt::write), 2);
+    EXPECT_EQ(index(rt::oldest), 3);
+    // The last point written flew the least: a tenth of the frame and less.
+    EXPECT_LT(read_f32(point(1) + 4), read_f32(point(0) + 4));
+}
+
+TEST_F(RibbonTrails, PointsSpreadOverTheFrameAndTheScaleMovesToItsTarget) {
+    empty_ring(8);
+    game::store(rdram, tail, tl::rate, 2.5f);
+    game::store(rdram, tail, tl::scale_amplitude, 2.0f);
+    game::store(rdram, tail, tl::phase, uint8_t{0x40});  // sine 1: target 3
+    game::store(rdram, tail, tl::lift, -1.0f);
+    draws->script_u32({0});
+    call(game::ribbon_trail_emit, trail);
+    ASSERT_EQ(live(), 2);
+    EXPECT_EQ(game::load(rdram, tail, tl::target_scale), 3.0f);
+    // Scale 1 then 1.8; times 1 then 0.6.
+    const game::Vec3 first = game::read_vec3(rdram, point(0)), second = game::read_vec3(rdram, point(1));
+    EXPECT_EQ(std::vector<float>({first.x, first.y, first.z}), std::vector<float>({101, 51, -17}));
+    EXPECT_NEAR(second.x, 100 + 1.8f * 0.6f, 1e-5f);
+    EXPECT_NEAR(second.y, 50 + (3.6f - 0.6f) * 0.6f, 1e-5f);
+    EXPECT_NEAR(game::load(rdram, tail, tl::scale), 2.6f, 1e-5f);
+    EXPECT_EQ(game::load(rdram, point(1), rp::half_width), 4.0f);
+    EXPECT_EQ(game::load(rdram, point(1), rp::life), 30);
+}
+
+TEST_F(RibbonTrails, TheCoordinateStepsByBaseAndRangeAndWraps) {
+    empty_ring(8);
+    game::store(rdram, tail, tl::rate, 3.5f);
+    game::store(rdram, tail, tl::coordinate_step, uint8_t{2});
+    game::store(rdram, tail, tl::coordinate_range, uint8_t{5});
+    game::store(rdram, tail, tl::coordinate, uint8_t{250});
+    draws->script_u32({0});
+    draws->script_unit({0.99f, 0.0f, 0.5f});
+    call(game::ribbon_trail_emit, trail);
+    EXPECT_EQ(std::vector<int>({read_u8(point(0) + 0x20), read_u8(point(1) + 0x20), read_u8(point(2) + 0x20)}),
+              std::vector<int>({250, 0, 2}));
+    EXPECT_EQ(game::load(rdram, tail, tl::coordinate), 6u);
+    EXPECT_EQ(draws->order(), "URRR");
+}
+
+TEST_F(RibbonTrails, AnExpiredPointDropsAllOlderOnes) {
+    empty_ring(8);
+    const int16_t lives[5] = {20, 0, 20, 1, 20};  // oldest first, slots 3..7
+    game::store(rdram, trail, rt::oldest, 3);
+    game::store(rdram, trail, rt::write, 0);
+    game::store(rdram, trail, rt::live, 5);
+    for (uint32_t i = 0; i < 5; i++) {
+        game::write_vec3(rdram, point(3 + i), {float(i), 0, 0});
+        game::store(rdram, point(3 + i), rp::life, lives[i]);
+    }
+    frame(2, 1.0f);
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 1);
+    EXPECT_EQ(index(rt::oldest), 6) << "the newest point to run out stays as the end";
+    EXPECT_EQ(live(), 2);
+    EXPECT_EQ(game::load(rdram, point(6), rp::life), -1);
+    EXPECT_EQ(game::load(rdram, point(5), rp::life), 20) << "not aged past the drop";
+    EXPECT_EQ(read_f32(trail + 0x54), 3.0f) << "the light follows the oldest point";
+}
+
+TEST_F(RibbonTrails, AStoppedTrailEndsBelowTwoPoints) {
+    empty_ring(4);
+    game::store(rdram, tail, tl::flags, tl::stopped);
+    game::store(rdram, trail, rt::live, 1);
+    game::store(rdram, trail, rt::write, 1);
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 0);
+    game::store(rdram, trail, rt::live, 2);
+    game::store(rdram, trail, rt::write, 2);
+    game::store(rdram, point(0), rp::life, int16_t{9});
+    game::store(rdram, point(1), rp::life, int16_t{9});
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 1);
+    EXPECT_EQ(game::load(rdram, point(0), rp::life), 8);
+}
+
+TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
+    neighbours.fake(ba::frame_scratch_release);
+    neighbours.fake(ba::object_retire);
+    neighbours.fake(rr::sound_stop_at_position);
+    for (const auto [x, wrapped] : {std::pair{100.9f, 100u}, {40000.5f, 0xFFFF9C40u}, {-40000.5f, 25536u}}) {
+        neighbours.clear_calls();
+        game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});
+        call(game::ribbon_trail_destroy_retire, trail);
+        const auto stop = neighbours.calls_to(rr::sound_stop_at_position).at(0);
+        EXPECT_EQ(std::vector<uint32_t>({stop.args[0], stop.args[1], stop.args[2], stop.args[3], stop.stack[0]}),
+                  (std::vector<uint32_t>{545, wrapped, 0xFFFFFFFBu, 7, 4000}));
+        EXPECT_EQ(neighbours.calls_to(ba::object_retire).at(0).args[0], trail);
     }
 }
 

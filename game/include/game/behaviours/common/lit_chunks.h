@@ -56,6 +56,10 @@ inline constexpr vaddr sprite_tlut_mode = 0x800D2C9C;
 inline constexpr uint32_t othermode_added = 0x00080000 | 0x2C00;  // perspective, filtered conversion, bilinear
 } // namespace lit_chunk_data
 
+// The plain render block of sprite-chained chunks: texture and shade
+// through the default modes (combiner 16, environment colour mode 9).
+void write_plain_chunk_render(uint8_t* rdram, vaddr render);
+
 // (descriptor, header, extra bytes, first setting, sp: five settings, lights
 // per array, light parameter, render block, floor contact or 0, tag, group).
 RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx);
