@@ -330,6 +330,11 @@ const FunctionTable all_tables[] = {
     object_group_functions,
     sound_command_functions,
     billboard_functions,
+    handler_object_functions,
+    lit_object_functions,
+    lit_chunk_functions,
+    effect_callback_functions,
+    ribbon_trail_motion_functions,
 };
 } // namespace
 

@@ -31,14 +31,23 @@ bool CameraFacingStrip::add(const StripPair& pair) {
         side = {c.x * k, c.y * k, c.z * k};
     }
     const vaddr written = next_;
+    const Vec3 plus{pair.at.x + side.x, pair.at.y + side.y, pair.at.z + side.z};
+    const Vec3 minus{pair.at.x - side.x, pair.at.y - side.y, pair.at.z - side.z};
+    const bool rows = layout_ == StripLayout::rows_along_t;
     const auto s = static_cast<int16_t>(pair.coordinate * coordinate_scale);
-    write_vertex({pair.at.x + side.x, pair.at.y + side.y, pair.at.z + side.z}, s, plus_side_t, pair.alpha);
-    write_vertex({pair.at.x - side.x, pair.at.y - side.y, pair.at.z - side.z}, s, minus_side_t, pair.alpha);
+    if (rows) {
+        const auto t = static_cast<int16_t>(pair.row + row_base);
+        write_vertex(plus, plus_side_t, t, pair.alpha);
+        write_vertex(minus, minus_side_t, t, pair.alpha);
+    } else {
+        write_vertex(plus, s, plus_side_t, pair.alpha);
+        write_vertex(minus, s, minus_side_t, pair.alpha);
+    }
     if (previous_pair_ != 0) {
         dl_.put(dl::vertex(4, 0, previous_pair_));
         dl_.put(dl::triangle(0, 1, 2));
         dl_.put(dl::triangle(1, 3, 2));
-        if (previous_coordinate_ < pair.coordinate) {
+        if (!rows && previous_coordinate_ < pair.coordinate) {
             // The segment just joined runs down to the wrapped coordinate;
             // a copy with the unwrapped one starts the next.
             for (vaddr v = written; v < written + 2 * vertex_bytes; v += vertex_bytes) {

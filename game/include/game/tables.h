@@ -327,5 +327,10 @@ extern const FunctionTable level_object_command_functions;
 extern const FunctionTable object_group_functions;
 extern const FunctionTable sound_command_functions;
 extern const FunctionTable billboard_functions;
+extern const FunctionTable handler_object_functions;
+extern const FunctionTable lit_object_functions;
+extern const FunctionTable lit_chunk_functions;
+extern const FunctionTable effect_callback_functions;
+extern const FunctionTable ribbon_trail_motion_functions;
 
 } // namespace game

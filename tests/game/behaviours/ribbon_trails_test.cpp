@@ -1,17 +1,25 @@
-// Ribbon trail drawing on the real frame scratch under a guarded block,
-// with the render-state routines answering the cursor unchanged: the
+// Ribbon trails and lit chunk trails drawn on the real frame scratch under
+// a guarded block, with the render-state routines answering the cursor
+// unchanged: the
 // decoded strip (vertex pairs, loads and triangles), the fades, the
 // texture-coordinate wrap copies and the end of the scratch half.
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
 #include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/ribbon_trail.h"
+#include "game/behaviours/common/external_routines.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/hud/angles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/game_fixture.h"
 #include "support/guarded_scratch.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -21,6 +29,11 @@ namespace at = game::block1_at;
 namespace rt = game::ribbon_trail;
 namespace rp = game::ribbon_point;
 namespace tl = game::ribbon_tail;
+namespace lo = game::lit_object;
+namespace lc = game::lit_chunk;
+namespace cp = game::chunk_part;
+namespace ba = game::behaviours_at;
+namespace rr = game::ribbon_trail_routines;
 
 struct Vertex {
     int16_t x, y, z, s, t;
@@ -39,6 +52,7 @@ protected:
     static constexpr vaddr trail = 0x80600000, ring = 0x80601000, tail = 0x80602000, eye = 0x80603000;
     static constexpr vaddr block = 0x80610000, dl = 0x80680000;
     static constexpr uint32_t view = 1;
+    static constexpr vaddr chunk = 0x80620000, parts = 0x80621000, chunk_tail = 0x80622000;
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -53,6 +67,29 @@ protected:
         game::store(rdram, trail, rt::tail, tail);
         game::store(rdram, tail, tl::alpha_scale, 256);
         game::store(rdram, tail, tl::grey, 0x80);
+        // Lit chunk trails: the texture load and colours too.
+        for (vaddr a : {ba::sprite_desc_draw, ba::rs_set_prim_color}) {
+            neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        }
+        neighbours.fake(ba::texture_image_of, 0x80123450);
+        neighbours.fake(ba::prim_color_by_mode);
+        neighbours.fake(ba::env_color_by_mode);
+        game::store(rdram, chunk, lo::parts, parts);
+        game::store(rdram, chunk, lo::tail, chunk_tail);
+        game::store(rdram, chunk_tail, lc::half_width, 5.0f);
+        // Emission and ageing: the generator scripted, a moving emitter.
+        for (uint32_t i = 0; i <= 64; i++) {
+            write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
+        }
+        draws.emplace(neighbours);
+        neighbours.fake(rr::spark_spawn);
+        game::write_vec3(rdram, trail + rt::emitter, {100, 50, -20});
+        game::write_vec3(rdram, tail + tl::emission, {1, 2, 3});
+        game::store(rdram, tail, tl::scale, 1.0f);
+        game::store(rdram, tail, tl::scale_base, 1.0f);
+        game::store(rdram, tail, tl::new_half_width, 4.0f);
+        game::store(rdram, tail, tl::new_life, int16_t{30});
+        frame(1, 1.0f);
     }
 
     // Points oldest first; the ring is exactly as big as given.
@@ -91,7 +128,43 @@ protected:
         return loads;
     }
 
+
+    // A lit chunk's trail: points oldest first from slot `first` of a ring
+    // of `slots`, each with its texture row.
+    void plant_trail(const std::vector<std::pair<Vec3, uint16_t>>& points, uint8_t slots, uint8_t first = 0,
+                     uint8_t parity = 0) {
+        game::store(rdram, chunk, lo::part_count, slots);
+        game::store(rdram, chunk, lo::live, static_cast<int8_t>(points.size()));
+        game::store(rdram, chunk, lo::first_part, static_cast<int8_t>(first));
+        game::store(rdram, chunk, lo::end_part, static_cast<int8_t>((first + points.size()) % slots));
+        for (uint32_t i = 0; i < points.size(); i++) {
+            const vaddr p = parts + cp::size * ((first + i) % slots);
+            game::write_vec3(rdram, p, points[i].first);
+            game::store(rdram, p, cp::weight, points[i].second);
+        }
+        write_u8(game::frame_parity, parity);
+        scratch.emplace(rdram, chunk + lo::scratch_slots, view, block, 32 * (slots - 1u), parity);
+    }
+    vaddr draw_trail() { return U32(call(game::lit_chunk_draw, chunk, dl, view)); }
+
+    // Emission and ageing.
+    void frame(int32_t ticks, float time) {
+        write_u32(0x800BE9E4, static_cast<uint32_t>(ticks));
+        write_f32(0x800BE9A4, time);
+    }
+    void empty_ring(uint8_t size) {
+        game::store(rdram, trail, rt::ring_size, size);
+        game::store(rdram, trail, rt::live, 0);
+        game::store(rdram, trail, rt::oldest, 0);
+        game::store(rdram, trail, rt::write, 0);
+    }
+    int live() { return static_cast<int8_t>(read_u8(trail + rt::live.offset)); }
+    int index(game::RecordField<int8_t> f) { return static_cast<int8_t>(read_u8(trail + f.offset)); }
+    vaddr point(uint32_t i) { return ring + rp::size * i; }
+
+
     std::optional<test::GuardedScratch> scratch;
+    std::optional<test::RandomDraws> draws;
 };
 
 TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
@@ -222,6 +295,197 @@ TEST_F(RibbonTrails, RingsOutOfShapeAreNotDrawn) {
         game::store(rdram, trail, rt::oldest, c.oldest);
         game::store(rdram, trail, rt::write, c.write);
         EXPECT_EQ(draw(), dl);
+    }
+}
+
+// Lit chunk trails: the same strip laid out by rows (texture rows along t,
+// the sides along s), drawn from the newest point back to the oldest.
+
+TEST_F(RibbonTrails, ChunkOnePointDrawsNothing) {
+    plant_trail({{{0, 0, -100}, 0}}, 4);
+    EXPECT_EQ(draw_trail(), dl);
+    EXPECT_EQ(neighbours.count(at::rs_set_geometry_mode), 0u);
+}
+
+TEST_F(RibbonTrails, ChunkTwoPointsMakeOneSegmentTexturedByRows) {
+    plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4, 3, 1);
+    const std::vector<vaddr> loads = segment_loads(draw_trail());
+    ASSERT_EQ(loads, std::vector<vaddr>{scratch->current()});
+    const Vertex expected[4] = {{10, 5, -100, 0x43C0, 0x5000, 255}, {10, -5, -100, 0x4000, 0x5000, 255},
+                                {0, 5, -100, 0x43C0, 0x4000, 255},  {0, -5, -100, 0x4000, 0x4000, 255}};
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const Vertex v = vertex(loads[0] + 16 * i);
+        EXPECT_EQ(std::vector<int>({v.x, v.y, v.z, v.s, v.t, v.alpha}),
+                  std::vector<int>({expected[i].x, expected[i].y, expected[i].z, expected[i].s, expected[i].t,
+                                    expected[i].alpha}));
+        EXPECT_EQ(read_u32(loads[0] + 16 * i + 12), 0xFFFFFFFFu);
+    }
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(RibbonTrails, ChunkPointsAtTheEyeGiveZeroOffsets) {
+    plant_trail({{{0, 0, 0}, 0}, {{0, 0, 0}, 0x800}, {{0, 0, 0}, 0x1000}}, 4);
+    const std::vector<vaddr> loads = segment_loads(draw_trail());
+    ASSERT_EQ(loads.size(), 2u);
+    for (uint32_t i = 0; i < 6; i++) {
+        const Vertex v = vertex(scratch->current() + 16 * i);
+        EXPECT_EQ(std::vector<int>({v.x, v.y, v.z}), std::vector<int>({0, 0, 0})) << i;
+    }
+}
+
+TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
+    write_u8(chunk_tail + 0x18, 0x80);
+    write_u32(chunk_tail + 0x28, 0x100000);
+    write_u32(chunk_tail + 0x3C, 0x80);
+    write_u32(chunk_tail + 0x40, 0x20);
+    write_u32(chunk_tail + 0x34, 2);
+    write_u32(game::lit_chunk_data::othermode_pairs + 16, 0x0F0A0000);
+    write_u32(game::lit_chunk_data::othermode_pairs + 20, 0x00000104);
+    write_u32(game::lit_chunk_data::sprite_tlut_mode, 0x8000);
+    write_u8(chunk_tail + 0x3B, 16);
+    plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
+    draw_trail();
+    const auto load = neighbours.calls_to(ba::sprite_desc_draw).at(0);
+    EXPECT_EQ(load.args[1], game::lit_chunk_data::trail_sprite);
+    EXPECT_EQ(load.stack[5], 62u) << "flag 0x80 keeps the texture";
+    EXPECT_EQ(read_u32(game::lit_chunk_data::trail_sprite), 0x80123450u);
+    const auto other = neighbours.calls_to(at::rs_set_othermode).at(0);
+    EXPECT_EQ(other.args[1], 0x100000u | 0x80000 | 0x2C00 | 0x8000 | 0x80 | 0x20);
+    EXPECT_EQ(other.args[2], 0x0F0A0104u);
+    EXPECT_EQ(neighbours.calls_to(at::rs_set_combine).at(0).args[1], 16u);
+    std::vector<vaddr> order;
+    for (const auto& c : neighbours.calls()) {
+        if (c.vram == ba::rs_set_geometry_mode || c.vram == ba::rs_set_env_color || c.vram == ba::rs_set_prim_color ||
+            c.vram == ba::rs_set_combine || c.vram == ba::rs_set_othermode) {
+            order.push_back(c.vram);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<vaddr>{ba::rs_set_geometry_mode, ba::rs_set_env_color, ba::rs_set_prim_color,
+                                         ba::rs_set_combine, ba::rs_set_othermode}));
+    neighbours.clear_calls();
+    draw_trail();
+    EXPECT_EQ(neighbours.count(ba::sprite_desc_draw), 0u) << "the same image is already loaded";
+}
+
+TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
+    for (uint8_t parity : {0, 1}) {
+        SCOPED_TRACE(int{parity});
+        plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 1}, {{20, 0, -100}, 2}, {{30, 0, -100}, 3}}, 4, 1, parity);
+        EXPECT_EQ(segment_loads(draw_trail()).size(), 2u) << "three pairs fit";
+        EXPECT_TRUE(scratch->intact());
+    }
+}
+
+// Emission and ageing: a trail with a ring of its own size, the generator
+// scripted, the frame's ticks and time set per test.
+
+
+TEST_F(RibbonTrails, EmissionPaysThePointsOwedAndKeepsTheFraction) {
+    frame(2, 2.0f);
+    game::store(rdram, tail, tl::rate, 30.0f);
+    for (const auto [carried, emitted] : {std::pair{0.0f, 59}, {0.5f, 60}}) {
+        SCOPED_TRACE(carried);
+        empty_ring(127);
+        game::store(rdram, tail, tl::owed, carried);
+        EXPECT_EQ(call(game::ribbon_trail_emit, trail), 1);
+        EXPECT_EQ(live(), emitted);
+        EXPECT_LE(game::load(rdram, tail, tl::owed), 1.0f);
+        EXPECT_GT(game::load(rdram, tail, tl::owed), 0.0f);
+    }
+}
+
+TEST_F(RibbonTrails, AFullRingKeepsTheNewestPoints) {
+    empty_ring(4);
+    game::store(rdram, tail, tl::rate, 10.5f);
+    call(game::ribbon_trail_emit, trail);
+    EXPECT_EQ(live(), 3) << "a ring of four holds three";
+    EXPECT_EQ(index(rt::write), 2);
+    EXPECT_EQ(index(rt::oldest), 3);
+    // The last point written flew the least: a tenth of the frame and less.
+    EXPECT_LT(read_f32(point(1) + 4), read_f32(point(0) + 4));
+}
+
+TEST_F(RibbonTrails, PointsSpreadOverTheFrameAndTheScaleMovesToItsTarget) {
+    empty_ring(8);
+    game::store(rdram, tail, tl::rate, 2.5f);
+    game::store(rdram, tail, tl::scale_amplitude, 2.0f);
+    game::store(rdram, tail, tl::phase, uint8_t{0x40});  // sine 1: target 3
+    game::store(rdram, tail, tl::lift, -1.0f);
+    draws->script_u32({0});
+    call(game::ribbon_trail_emit, trail);
+    ASSERT_EQ(live(), 2);
+    EXPECT_EQ(game::load(rdram, tail, tl::target_scale), 3.0f);
+    // Scale 1 then 1.8; times 1 then 0.6.
+    const game::Vec3 first = game::read_vec3(rdram, point(0)), second = game::read_vec3(rdram, point(1));
+    EXPECT_EQ(std::vector<float>({first.x, first.y, first.z}), std::vector<float>({101, 51, -17}));
+    EXPECT_NEAR(second.x, 100 + 1.8f * 0.6f, 1e-5f);
+    EXPECT_NEAR(second.y, 50 + (3.6f - 0.6f) * 0.6f, 1e-5f);
+    EXPECT_NEAR(game::load(rdram, tail, tl::scale), 2.6f, 1e-5f);
+    EXPECT_EQ(game::load(rdram, point(1), rp::half_width), 4.0f);
+    EXPECT_EQ(game::load(rdram, point(1), rp::life), 30);
+}
+
+TEST_F(RibbonTrails, TheCoordinateStepsByBaseAndRangeAndWraps) {
+    empty_ring(8);
+    game::store(rdram, tail, tl::rate, 3.5f);
+    game::store(rdram, tail, tl::coordinate_step, uint8_t{2});
+    game::store(rdram, tail, tl::coordinate_range, uint8_t{5});
+    game::store(rdram, tail, tl::coordinate, uint8_t{250});
+    draws->script_u32({0});
+    draws->script_unit({0.99f, 0.0f, 0.5f});
+    call(game::ribbon_trail_emit, trail);
+    EXPECT_EQ(std::vector<int>({read_u8(point(0) + 0x20), read_u8(point(1) + 0x20), read_u8(point(2) + 0x20)}),
+              std::vector<int>({250, 0, 2}));
+    EXPECT_EQ(game::load(rdram, tail, tl::coordinate), 6u);
+    EXPECT_EQ(draws->order(), "URRR");
+}
+
+TEST_F(RibbonTrails, AnExpiredPointDropsAllOlderOnes) {
+    empty_ring(8);
+    const int16_t lives[5] = {20, 0, 20, 1, 20};  // oldest first, slots 3..7
+    game::store(rdram, trail, rt::oldest, 3);
+    game::store(rdram, trail, rt::write, 0);
+    game::store(rdram, trail, rt::live, 5);
+    for (uint32_t i = 0; i < 5; i++) {
+        game::write_vec3(rdram, point(3 + i), {float(i), 0, 0});
+        game::store(rdram, point(3 + i), rp::life, lives[i]);
+    }
+    frame(2, 1.0f);
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 1);
+    EXPECT_EQ(index(rt::oldest), 6) << "the newest point to run out stays as the end";
+    EXPECT_EQ(live(), 2);
+    EXPECT_EQ(game::load(rdram, point(6), rp::life), -1);
+    EXPECT_EQ(game::load(rdram, point(5), rp::life), 20) << "not aged past the drop";
+    EXPECT_EQ(read_f32(trail + 0x54), 3.0f) << "the light follows the oldest point";
+}
+
+TEST_F(RibbonTrails, AStoppedTrailEndsBelowTwoPoints) {
+    empty_ring(4);
+    game::store(rdram, tail, tl::flags, tl::stopped);
+    game::store(rdram, trail, rt::live, 1);
+    game::store(rdram, trail, rt::write, 1);
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 0);
+    game::store(rdram, trail, rt::live, 2);
+    game::store(rdram, trail, rt::write, 2);
+    game::store(rdram, point(0), rp::life, int16_t{9});
+    game::store(rdram, point(1), rp::life, int16_t{9});
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 1);
+    EXPECT_EQ(game::load(rdram, point(0), rp::life), 8);
+}
+
+TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
+    neighbours.fake(ba::frame_scratch_release);
+    neighbours.fake(ba::object_retire);
+    neighbours.fake(rr::sound_stop_at_position);
+    for (const auto [x, wrapped] : {std::pair{100.9f, 100u}, {40000.5f, 0xFFFF9C40u}, {-40000.5f, 25536u}}) {
+        neighbours.clear_calls();
+        game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});
+        call(game::ribbon_trail_destroy_retire, trail);
+        const auto stop = neighbours.calls_to(rr::sound_stop_at_position).at(0);
+        EXPECT_EQ(std::vector<uint32_t>({stop.args[0], stop.args[1], stop.args[2], stop.args[3], stop.stack[0]}),
+                  (std::vector<uint32_t>{545, wrapped, 0xFFFFFFFBu, 7, 4000}));
+        EXPECT_EQ(neighbours.calls_to(ba::object_retire).at(0).args[0], trail);
     }
 }
 

@@ -26,9 +26,24 @@ inline constexpr RecordField<int16_t> alpha{0x1C}, life{0x1E};
 inline constexpr RecordField<uint8_t> coordinate{0x20};
 } // namespace ribbon_point
 
-// The running fields of the trail's tail that the draw reads.
+// The trail's tail: its parameters (the first 64 bytes), then running fields.
 namespace ribbon_tail {
-inline constexpr RecordField<uint8_t> flags{0x1C};  // bit 1 fade-in, bit 2 fade-out
+inline constexpr uint32_t size = 88, params_size = 64;
+inline constexpr uint32_t emission = 0x00;  // 3 floats, scaled by the current speed scale
+inline constexpr RecordField<float> lift{0x0C};  // added to the points' y velocity
+inline constexpr RecordField<uint8_t> phase_range{0x10};
+inline constexpr RecordField<float> scale_base{0x14}, scale_amplitude{0x18};
+inline constexpr RecordField<uint8_t> flags{0x1C};  // bit 0 stopped, bit 1 fade-in, bit 2 fade-out
+inline constexpr RecordField<float> rate{0x20};     // points per unit of frame time
+inline constexpr RecordField<float> growth{0x28}, new_half_width{0x2C};
+inline constexpr RecordField<uint8_t> coordinate_step{0x30}, coordinate_range{0x31};
+inline constexpr RecordField<int16_t> new_life{0x36};
+inline constexpr RecordField<float> spark_rate{0x3C}, scale{0x40}, owed{0x44};
+inline constexpr RecordField<uint8_t> coordinate{0x48};
+inline constexpr RecordField<float> target_scale{0x4C};
+inline constexpr RecordField<uint8_t> phase{0x50};
+inline constexpr RecordField<float> sparks_owed{0x54};
+inline constexpr uint8_t stopped = 0x1;
 inline constexpr RecordField<uint8_t> grey{0x24};
 inline constexpr RecordField<int16_t> alpha_scale{0x26};
 inline constexpr RecordField<uint8_t> fade_in_count{0x32}, fade_in_step{0x33};
@@ -42,6 +57,19 @@ inline constexpr uint32_t combiner = 77;
 inline constexpr uint32_t othermode_high = 0x00082CA0, othermode_low = 0x005049D8;
 inline constexpr uint32_t geometry_set = 0x1, geometry_clear = 0x00160600;
 } // namespace ribbon_trail_data
+
+namespace ribbon_trail_routines {
+inline constexpr vaddr sound_stop_at_position = 0x1000FC18;  // (id, x, y, z, sp: key)
+inline constexpr vaddr spark_spawn = 0x150B5088;             // (trail)
+inline constexpr uint32_t sound = 545, sound_key = 4000;
+} // namespace ribbon_trail_routines
+
+// (trail) -> 1: the points owed at the trail's rate, spread over the frame.
+RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx);
+// (trail) -> 0 once a stopped trail has fewer than two points, else 1.
+RECOMP_FUNC void ribbon_trail_age(uint8_t* rdram, recomp_context* ctx);
+// (trail): the looping sound stopped where it started, then retired.
+RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx);
 
 // (trail, display list, viewport) -> v0 the display list after the strip.
 RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx);

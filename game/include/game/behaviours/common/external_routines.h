@@ -30,3 +30,46 @@ inline constexpr vaddr rumble_start = 0x151D8868;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 
 } // namespace game::behaviours_at
+
+namespace game::behaviours_at {
+
+// Object lists and messages.
+inline constexpr vaddr object_create = 0x15167A68;  // (class, group, size, align mode, sp: tag, heap tag)
+inline constexpr vaddr object_destroy = 0x1516972C;
+inline constexpr vaddr object_retire = 0x15169804;
+inline constexpr vaddr object_unlink_free = 0x15169824;
+inline constexpr vaddr object_broadcast_all = 0x15169040;      // (data, message)
+inline constexpr vaddr object_broadcast_classes = 0x15169260;  // (classes, count, data, message)
+inline constexpr vaddr object_message_owner_helper = 0x15169850;
+// Frame scratch and character attachments.
+inline constexpr vaddr frame_scratch_release = 0x151D5E30;  // (slots)
+inline constexpr vaddr char_attachment_remove = 0x1514EDF0;  // (owner object, character)
+// Dynamic lights and floors.
+inline constexpr vaddr light_state_alloc = 0x1515D440;      // () -> record
+inline constexpr vaddr light_array_alloc = 0x1515D480;      // (count) -> array
+inline constexpr vaddr light_set_emit = 0x1515D914;         // (dl, view, x, y, z, sp: nine words) -> dl
+inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, array, byte, byte, sp: word) -> dl
+inline constexpr vaddr floor_find_cached = 0x15046C80;      // (point, 0, lowest height, contact) -> found
+
+// The whole ticks of this frame (word).
+inline constexpr vaddr frame_ticks = 0x800BE9E4;
+
+} // namespace game::behaviours_at
+
+namespace game::behaviours_at {
+
+// Drawing: frame scratch, the camera eye, textures, colours and the
+// render-state cache.
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;    // (slots, view, half size, result*, sp: fresh* or 0)
+inline constexpr vaddr camera_eye_position = 0x15144B34;  // (view) -> address of the eye's x, y, z
+inline constexpr vaddr sprite_desc_draw = 0x150950D4;     // (dl, desc, tmem, tile, sp: six words) -> dl
+inline constexpr vaddr texture_image_of = 0x1514306C;     // (source, index, frame, kind) -> image
+inline constexpr vaddr prim_color_by_mode = 0x151441A4;   // (r*, g*, b*, a*, sp: two colours, level, mode)
+inline constexpr vaddr env_color_by_mode = 0x151442FC;
+inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;
+inline constexpr vaddr rs_set_env_color = 0x15142C10;
+inline constexpr vaddr rs_set_prim_color = 0x15142CF0;
+inline constexpr vaddr rs_set_combine = 0x1513F4E4;
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;
+
+} // namespace game::behaviours_at
