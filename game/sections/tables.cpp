@@ -320,6 +320,11 @@ const FunctionTable all_tables[] = {
     floor_debris_functions,
     scene_cast_functions,
     scene_dialogue_functions,
+    speech_huffman_functions,
+    speech_scalefactor_functions,
+    speech_requantise_functions,
+    speech_hybrid_functions,
+    speech_decode_functions,
 };
 } // namespace
 

@@ -317,5 +317,10 @@ extern const FunctionTable piece_landing_functions;
 extern const FunctionTable floor_debris_functions;
 extern const FunctionTable scene_cast_functions;
 extern const FunctionTable scene_dialogue_functions;
+extern const FunctionTable speech_huffman_functions;
+extern const FunctionTable speech_scalefactor_functions;
+extern const FunctionTable speech_requantise_functions;
+extern const FunctionTable speech_hybrid_functions;
+extern const FunctionTable speech_decode_functions;
 
 } // namespace game

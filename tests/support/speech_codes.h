@@ -1,0 +1,34 @@
+#pragma once
+// The speech decoder's downloaded Huffman tables built from a small code
+// list: the index of tree roots (asset 23,4), the direct 8-bit lookup of
+// values and lengths (23,5) and the tree of 4-byte two-way nodes (23,6).
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "support/bit_writer.h"
+
+namespace test {
+
+// One code: its bits, most significant first, and its values. For the
+// quadruple tables 32 and 33, x holds the four values in bits 3..0.
+struct SpeechCode {
+    uint32_t bits;
+    unsigned length;
+    int x;
+    int y = 0;
+};
+
+struct SpeechHuffmanAssets {
+    std::vector<uint8_t> index;  // 34 big-endian words: root offsets, 0 for no codes
+    std::vector<uint8_t> fast;   // 17,408 bytes
+    std::vector<uint8_t> trees;
+};
+
+// Tables by number (0..33); the others get no codes. The trees start with
+// a spare node so that no root sits at offset 0, which means "no codes".
+SpeechHuffmanAssets build_speech_huffman_assets(const std::map<unsigned, std::vector<SpeechCode>>& tables);
+
+inline BitWriter& put_code(BitWriter& w, const SpeechCode& c) { return w.put(c.bits, c.length); }
+
+} // namespace test
