@@ -1,10 +1,29 @@
 #include "support/speech_codes.h"
 
+#include <cmath>
 #include <deque>
+#include <numbers>
+
+#include "game/dialogue/speech.h"
 
 namespace test {
 
+namespace sg = game::speech_globals;
+
 namespace {
+
+// The standard's low-sampling-frequency bands at 22.05 kHz.
+constexpr int16_t long_bounds[23] = {0,   6,   12,  18,  24,  30,  36,  44,  54,  66,  80, 96,
+                                     116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576};
+constexpr int16_t short_bounds[14] = {0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192};
+constexpr uint32_t pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+constexpr uint32_t linbits[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  1, 2, 3, 4, 6, 8, 10, 13, 4, 5, 6, 7, 8, 9, 11, 13};
+constexpr uint32_t partitions[6][3][4] = {
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},   {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
+constexpr double alias_c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
 
 constexpr unsigned tables_count = 34;
 constexpr size_t lengths_at = 8704;
@@ -83,6 +102,38 @@ SpeechHuffmanAssets build_speech_huffman_assets(const std::map<unsigned, std::ve
         }
     }
     return a;
+}
+
+void plant_speech_decoder_data(uint8_t* rdram) {
+    constexpr double pi = std::numbers::pi;
+    const double steps[5] = {pi / 36, pi / 36, pi / 12, pi / 12, pi / 36};
+    for (uint32_t i = 0; i < 5; i++) game::write_f32(rdram, sg::window_steps + 4 * i, static_cast<float>(steps[i]));
+    game::write_f32(rdram, sg::cube_root_tolerance, 1e-9f);
+    game::write_f32(rdram, sg::sf_gain_first, static_cast<float>(std::sqrt(0.5)));
+    game::write_f32(rdram, sg::sf_gain_step, static_cast<float>(std::sqrt(0.5)));
+    for (uint32_t b = 0; b < 23; b++) game::write_u16(rdram, sg::speech_sfb_bounds + 2 * b, static_cast<uint16_t>(long_bounds[b]));
+    for (uint32_t b = 0; b < 14; b++) game::write_u16(rdram, sg::speech_sfb_bounds + 46 + 2 * b, static_cast<uint16_t>(short_bounds[b]));
+    for (uint32_t b = 0; b < 22; b++) game::write_u16(rdram, sg::speech_region_long_ends + 2 * b, static_cast<uint16_t>(long_bounds[b + 1] - 1));
+    for (uint32_t b = 0; b < 13; b++) game::write_u8(rdram, sg::speech_region_short_ends + b, static_cast<uint8_t>(short_bounds[b + 1] - 1));
+    for (uint32_t b = 0; b < 22; b++) game::write_u32(rdram, sg::speech_pretab + 4 * b, pretab[b]);
+    for (uint32_t t = 0; t < 32; t++) game::write_u32(rdram, sg::speech_linbits_table + 4 * t, linbits[t]);
+    for (uint32_t i = 0; i < 72; i++) game::write_u32(rdram, sg::speech_lsf_sfb_partitions + 4 * i, (&partitions[0][0][0])[i]);
+    for (uint32_t k = 0; k < 8; k++) {
+        const double root = std::sqrt(1.0 + alias_c[k] * alias_c[k]);
+        game::write_f32(rdram, sg::speech_alias_cs + 4 * k, static_cast<float>(1.0 / root));
+        game::write_f32(rdram, sg::speech_alias_ca + 4 * k, static_cast<float>(alias_c[k] / root));
+    }
+    // Short line i = 3 x bound b + w x width + k goes to subband f / 6, window w.
+    for (uint32_t b = 0; b < 13; b++) {
+        const uint32_t width = static_cast<uint32_t>(short_bounds[b + 1] - short_bounds[b]);
+        for (uint32_t w = 0; w < 3; w++) {
+            for (uint32_t k = 0; k < width; k++) {
+                const uint32_t line = 3 * static_cast<uint32_t>(short_bounds[b]) + w * width + k;
+                const uint32_t f = static_cast<uint32_t>(short_bounds[b]) + k;
+                game::write_u16(rdram, sg::speech_reorder_table + 2 * line, static_cast<uint16_t>(18 * (f / 6) + 6 * w + f % 6));
+            }
+        }
+    }
 }
 
 } // namespace test

@@ -1,7 +1,8 @@
 #pragma once
-// The speech decoder's downloaded Huffman tables built from a small code
-// list: the index of tree roots (asset 23,4), the direct 8-bit lookup of
-// values and lengths (23,5) and the tree of 4-byte two-way nodes (23,6).
+// What the speech decoder reads, made for tests and fuzzing: its downloaded
+// Huffman tables built from a small code list (the index of tree roots,
+// asset 23,4; the direct 8-bit lookup of values and lengths, 23,5; the tree
+// of 4-byte two-way nodes, 23,6), and its game data.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -28,6 +29,13 @@ struct SpeechHuffmanAssets {
 // Tables by number (0..33); the others get no codes. The trees start with
 // a spare node so that no root sits at offset 0, which means "no codes".
 SpeechHuffmanAssets build_speech_huffman_assets(const std::map<unsigned, std::vector<SpeechCode>>& tables);
+
+// The game data the decoder reads, with the standard's values: band layouts
+// of 22.05 kHz for rate 0 (regions, scale-factor bands, the short-block
+// reorder list), pre-emphasis, partitions, linbits, alias coefficients, and
+// the start-up constants (window steps of pi/36 and pi/12, gain steps of
+// 2^-1/2).
+void plant_speech_decoder_data(uint8_t* rdram);
 
 inline BitWriter& put_code(BitWriter& w, const SpeechCode& c) { return w.put(c.bits, c.length); }
 

@@ -28,10 +28,8 @@ protected:
     void plant_clip(const std::vector<uint8_t>& bytes);
     // Game-data floats of the start-up tables.
     void plant_table_data(float tolerance = 1e-9f);
-    // The decoding stages' game data (the standard's band layouts of
-    // 22.05 kHz for rate 0, its pre-emphasis, partition, linbits and alias
-    // tables, gain steps of 2^-1/2) and the given Huffman tables and the
-    // 32 KB block on the heap, then the start-up tables built.
+    // The decoder's game data (plant_speech_decoder_data), the given Huffman
+    // tables and the 32 KB block on the heap, then the start-up tables built.
     void plant_decoder(const SpeechHuffmanAssets& assets);
     game::vaddr field(uint32_t offset) const { return game::speech_globals::voice_stream + offset; }
     int32_t state() { return static_cast<int32_t>(read_u32(field(game::voice_stream_record::state))); }
