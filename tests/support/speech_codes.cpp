@@ -104,6 +104,17 @@ SpeechHuffmanAssets build_speech_huffman_assets(const std::map<unsigned, std::ve
     return a;
 }
 
+void put_speech_frame(BitWriter& w, const SpeechFrame& f) {
+    w.bytes({0xFF, 0xF3}).put(f.bitrate_index, 4).put(0, 2).put(0, 1).put(0, 1).put(3, 2).put(0, 2).put(0, 1).put(0, 1).put(0, 2);
+    w.put(0, 8).put(0, 1);  // main_data_begin, private bit
+    w.put(static_cast<uint32_t>(f.granule.bits()), 12).put(f.big_values, 9).put(f.global_gain, 8).put(0, 9).put(0, 1);
+    w.put(1, 5).put(1, 5).put(1, 5).put(7, 4).put(7, 3).put(0, 1).put(0, 1);
+    BitWriter main = f.granule;
+    main.align();
+    for (const uint8_t b : main.data()) w.put(b, 8);
+    for (size_t i = main.data().size(); i < f.main_bytes; i++) w.put(0, 8);
+}
+
 void plant_speech_decoder_data(uint8_t* rdram) {
     constexpr double pi = std::numbers::pi;
     const double steps[5] = {pi / 36, pi / 36, pi / 12, pi / 12, pi / 36};

@@ -37,6 +37,18 @@ SpeechHuffmanAssets build_speech_huffman_assets(const std::map<unsigned, std::ve
 // 2^-1/2).
 void plant_speech_decoder_data(uint8_t* rdram);
 
+// One single-channel 22.05 kHz frame whose main data, padded with zeros to
+// main_bytes, is one long-block granule: table 1 in every big-value region,
+// quadruple table 32, no scale-factor bits, main_data_begin 0.
+struct SpeechFrame {
+    BitWriter granule;
+    uint32_t big_values = 0;
+    uint32_t global_gain = 210;
+    uint32_t bitrate_index = 8;
+    uint32_t main_bytes = 131;
+};
+void put_speech_frame(BitWriter& w, const SpeechFrame& f);
+
 inline BitWriter& put_code(BitWriter& w, const SpeechCode& c) { return w.put(c.bits, c.length); }
 
 } // namespace test

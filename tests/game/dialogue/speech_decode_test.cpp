@@ -611,16 +611,12 @@ protected:
         write_u32(sg::speech_rate_table, 20);  // 144-byte frames
     }
     static void frame(BitWriter& w, uint32_t gain) {
-        BitWriter granule;
-        put_code(granule, pair11).put(0, 1).put(1, 1);
-        put_code(granule, pair10).put(0, 1);
-        const uint32_t bits = static_cast<uint32_t>(granule.bits());
-        w.bytes({0xFF, 0xF3}).put(8, 4).put(0, 2).put(0, 1).put(0, 1).put(3, 2).put(0, 2).put(0, 1).put(0, 1).put(0, 2);
-        w.put(0, 8).put(0, 1);                                        // main_data_begin, private bits
-        w.put(bits, 12).put(2, 9).put(gain, 8).put(0, 9).put(0, 1);  // long blocks
-        w.put(1, 5).put(1, 5).put(1, 5).put(7, 4).put(7, 3).put(0, 1).put(0, 1);
-        for (const uint8_t b : granule.align().data()) w.put(b, 8);
-        for (size_t i = granule.data().size(); i < 144 - 4 - 9; i++) w.put(0, 8);
+        SpeechFrame f;
+        f.big_values = 2;
+        f.global_gain = gain;
+        put_code(f.granule, pair11).put(0, 1).put(1, 1);
+        put_code(f.granule, pair10).put(0, 1);
+        put_speech_frame(w, f);
     }
 };
 
