@@ -32,17 +32,7 @@ public:
         std::vector<test::SpeechCode> pairs;
         for (uint32_t v = 0; v < 16; v++) pairs.push_back({v, 4, static_cast<int>(v & 3), static_cast<int>(v >> 2)});
         const test::SpeechHuffmanAssets a = test::build_speech_huffman_assets({{1, pairs}, {13, pairs}, {32, pairs}});
-        vaddr at = tables_at;
-        const std::vector<uint8_t>* parts[3] = {&a.index, &a.fast, &a.trees};
-        const vaddr globals[3] = {sg::speech_huff_index, sg::speech_huff_fast, sg::speech_huff_trees};
-        for (int i = 0; i < 3; i++) {
-            game::write_u32(rdram, at + 8, static_cast<uint32_t>(parts[i]->size()));  // the heap header's size
-            game::write_bytes(rdram, at + 12, parts[i]->data(), parts[i]->size());
-            game::write_u32(rdram, globals[i], at + 12);
-            at += 12 + (static_cast<uint32_t>(parts[i]->size()) + 15) / 16 * 16;
-        }
-        game::write_u32(rdram, sg::speech_pow43_block, pow43_at);
-        game::call(rdram, &ctx, game::speech_decoder_build_tables);
+        test::plant_speech_tables(rdram, &ctx, a, tables_at, pow43_at);
 
         std::mt19937 rng(1);
         for (uint32_t i = 0; i < ds::in_buf_bytes; i++) game::write_u8(rdram, dec + ds::in_buf + i, static_cast<uint8_t>(rng()));

@@ -1,5 +1,6 @@
 #include "support/speech_codes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -113,6 +114,40 @@ void put_speech_frame(BitWriter& w, const SpeechFrame& f) {
     main.align();
     for (const uint8_t b : main.data()) w.put(b, 8);
     for (size_t i = main.data().size(); i < f.main_bytes; i++) w.put(0, 8);
+}
+
+void plant_speech_tables(uint8_t* rdram, recomp_context* ctx, const SpeechHuffmanAssets& tables, game::vaddr at,
+                         game::vaddr pow43) {
+    const std::vector<uint8_t>* parts[3] = {&tables.index, &tables.fast, &tables.trees};
+    const game::vaddr globals[3] = {sg::speech_huff_index, sg::speech_huff_fast, sg::speech_huff_trees};
+    for (int i = 0; i < 3; i++) {
+        const uint32_t size = static_cast<uint32_t>(parts[i]->size());
+        game::write_u32(rdram, at + 8, size);
+        game::write_bytes(rdram, at + 12, parts[i]->data(), size);
+        game::write_u32(rdram, globals[i], at + 12);
+        at += 12 + (size + 15) / 16 * 16;
+    }
+    game::write_u32(rdram, sg::speech_pow43_block, pow43);
+    game::call(rdram, ctx, game::speech_decoder_build_tables);
+}
+
+namespace {
+std::span<const uint8_t> served_clip;
+size_t served_position = 0;
+} // namespace
+
+void serve_speech_clip(std::span<const uint8_t> clip) {
+    served_clip = clip;
+    served_position = 0;
+}
+
+void read_served_speech_clip(uint8_t* rdram, recomp_context* ctx) {
+    const int32_t offset = S32(ctx->r7);
+    if (offset != -1) served_position = offset < 0 ? served_clip.size() : std::min<size_t>(static_cast<size_t>(offset), served_clip.size());
+    const size_t n = std::min<size_t>(U32(ctx->r6), served_clip.size() - served_position);
+    game::write_bytes(rdram, U32(ctx->r5), served_clip.data() + served_position, n);
+    served_position += n;
+    ctx->r2 = static_cast<gpr>(n);
 }
 
 void plant_speech_decoder_data(uint8_t* rdram) {

@@ -5,8 +5,10 @@
 // of 4-byte two-way nodes, 23,6), and its game data.
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
+#include "game/kit.h"
 #include "support/bit_writer.h"
 
 namespace test {
@@ -48,6 +50,18 @@ struct SpeechFrame {
     uint32_t main_bytes = 131;
 };
 void put_speech_frame(BitWriter& w, const SpeechFrame& f);
+
+// The three tables as heap blocks from `at` (each behind a 12-byte header
+// whose last word is its size, so the decoder can bound its walks) with the
+// globals pointing at them, the 32 KB block at pow43, and the start-up
+// tables built.
+void plant_speech_tables(uint8_t* rdram, recomp_context* ctx, const SpeechHuffmanAssets& tables, game::vaddr at,
+                         game::vaddr pow43);
+
+// A read routine (handle, destination, count, offset or -1) -> bytes
+// delivered, over the clip last served; enter it under any key.
+void serve_speech_clip(std::span<const uint8_t> clip);
+void read_served_speech_clip(uint8_t* rdram, recomp_context* ctx);
 
 inline BitWriter& put_code(BitWriter& w, const SpeechCode& c) { return w.put(c.bits, c.length); }
 

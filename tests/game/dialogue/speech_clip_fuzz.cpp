@@ -33,24 +33,13 @@ constexpr vaddr stack_top = 0x807FFF00;
 constexpr vaddr dec = sg::speech_decoder_state;
 constexpr uint32_t reader_at = 0x80700000;  // the key the reader is entered under
 constexpr vaddr tables_at = 0x80400000;
+constexpr vaddr tables_end = tables_at + 0x8000;  // past the three tables
 constexpr vaddr pow43_at = 0x80500000;
 constexpr vaddr block_word = 0x80600000;
 constexpr vaddr after_record = dec + ds::size;
 constexpr uint32_t canary_bytes = 0x400;
 
-std::span<const uint8_t> clip;
-size_t clip_pos = 0;
 size_t blocks = 0;  // decoded, over all inputs
-
-// (handle, destination, count, offset or -1) -> bytes delivered.
-void read_clip(uint8_t* rdram, recomp_context* ctx) {
-    const int32_t offset = S32(ctx->r7);
-    if (offset != -1) clip_pos = offset < 0 ? clip.size() : std::min<size_t>(static_cast<size_t>(offset), clip.size());
-    const size_t n = std::min<size_t>(U32(ctx->r6), clip.size() - clip_pos);
-    game::write_bytes(rdram, U32(ctx->r5), clip.data() + clip_pos, n);
-    clip_pos += n;
-    ctx->r2 = static_cast<gpr>(n);
-}
 
 uint64_t checksum(uint8_t* rdram, vaddr from, vaddr to) {
     uint64_t h = 1469598103934665603ull;
@@ -62,7 +51,6 @@ struct Console {
     uint8_t* rdram = nullptr;
     recomp_context ctx{};
     uint64_t tables_sum = 0, startup_sum = 0;
-    vaddr tables_end = 0;
 
     Console() {
         rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
@@ -75,7 +63,7 @@ struct Console {
         for (const game::FunctionTable& table : game::game_function_tables()) {
             for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
         }
-        recomp::overlays::add_loaded_function(reader_at, read_clip);
+        recomp::overlays::add_loaded_function(reader_at, test::read_served_speech_clip);
         reset_registers();
         test::plant_speech_decoder_data(rdram);
         plant_tables();
@@ -88,8 +76,6 @@ struct Console {
         ctx.f_odd = &ctx.f0.u32h;
         cop0_status_write(&ctx, RECOMP_STATUS_FR);
     }
-    // The three tables as heap blocks (a 12-byte header whose last word is
-    // the size), then the start-up build.
     void plant_tables() {
         const test::SpeechHuffmanAssets a = test::build_speech_huffman_assets({
             {1, {{0b1, 1, 0, 0}, {0b01, 2, 0, 1}, {0b001, 3, 1, 0}, {0b000, 3, 1, 1}}},
@@ -98,18 +84,7 @@ struct Console {
             {32, {{0b1, 1, 0}, {0b00, 2, 1}, {0b011, 3, 8}, {0b0100, 4, 15}}},
             {33, {{0b0000, 4, 0}, {0b1111, 4, 15}}},
         });
-        vaddr at = tables_at;
-        const Bytes* parts[3] = {&a.index, &a.fast, &a.trees};
-        const vaddr globals[3] = {sg::speech_huff_index, sg::speech_huff_fast, sg::speech_huff_trees};
-        for (int i = 0; i < 3; i++) {
-            game::write_u32(rdram, at + 8, static_cast<uint32_t>(parts[i]->size()));
-            game::write_bytes(rdram, at + 12, parts[i]->data(), parts[i]->size());
-            game::write_u32(rdram, globals[i], at + 12);
-            at += 12 + (static_cast<uint32_t>(parts[i]->size()) + 15) / 16 * 16;
-        }
-        tables_end = at;
-        game::write_u32(rdram, sg::speech_pow43_block, pow43_at);
-        game::call(rdram, &ctx, game::speech_decoder_build_tables);
+        test::plant_speech_tables(rdram, &ctx, a, tables_at, pow43_at);
         // Rate 0 at 22,050 Hz and the bit rates of the low-sampling-frequency frames.
         const uint32_t kbits[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
         for (uint32_t i = 0; i < 15; i++) game::write_u32(rdram, sg::speech_bitrate_table + 4 * i, 1000 * kbits[i]);
@@ -118,8 +93,7 @@ struct Console {
     }
 
     void run(std::span<const uint8_t> input) {
-        clip = input;
-        clip_pos = 0;
+        test::serve_speech_clip(input);
         reset_registers();
         const Bytes zeros(ds::size + canary_bytes, 0);
         game::write_bytes(rdram, dec, zeros.data(), zeros.size());
