@@ -335,6 +335,11 @@ const FunctionTable all_tables[] = {
     lit_chunk_functions,
     effect_callback_functions,
     ribbon_trail_motion_functions,
+    speech_huffman_functions,
+    speech_scalefactor_functions,
+    speech_requantise_functions,
+    speech_hybrid_functions,
+    speech_decode_functions,
 };
 } // namespace
 

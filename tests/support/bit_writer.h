@@ -1,7 +1,9 @@
 #pragma once
 // Builds a byte stream field by field, most significant bit first, as the
 // speech stream's headers, side information and main data are laid out.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace test {

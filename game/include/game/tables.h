@@ -332,5 +332,10 @@ extern const FunctionTable lit_object_functions;
 extern const FunctionTable lit_chunk_functions;
 extern const FunctionTable effect_callback_functions;
 extern const FunctionTable ribbon_trail_motion_functions;
+extern const FunctionTable speech_huffman_functions;
+extern const FunctionTable speech_scalefactor_functions;
+extern const FunctionTable speech_requantise_functions;
+extern const FunctionTable speech_hybrid_functions;
+extern const FunctionTable speech_decode_functions;
 
 } // namespace game

@@ -30,9 +30,16 @@ void SpeechFixture::SetUp() {
         const uint32_t asset = game::arg_word(r, c, 3);
         c->r2 = 0;
         if (std::find(missing_assets.begin(), missing_assets.end(), asset) != missing_assets.end()) return;
-        const uint32_t bytes = asset == 4 ? 4 * sg::huff_index_words : huff_trees_bytes;
-        const game::vaddr block = game::heap::alloc(r, c, {bytes, game::heap::Owner::level});
-        for (uint32_t i = 0; i < bytes; i += 4) game::write_u32(r, block + i, asset == 4 ? 8 * (i / 4) : 0);
+        game::vaddr block;
+        if (!huffman.index.empty()) {
+            const std::vector<uint8_t>& bytes = asset == 4 ? huffman.index : asset == 5 ? huffman.fast : huffman.trees;
+            block = game::heap::alloc(r, c, {static_cast<uint32_t>(bytes.size()), game::heap::Owner::level});
+            game::write_bytes(r, block, bytes.data(), bytes.size());
+        } else {
+            const uint32_t bytes = asset == 4 ? 4 * sg::huff_index_words : huff_trees_bytes;
+            block = game::heap::alloc(r, c, {bytes, game::heap::Owner::level});
+            for (uint32_t i = 0; i < bytes; i += 4) game::write_u32(r, block + i, asset == 4 ? 8 * (i / 4) : 0);
+        }
         loaded_assets.push_back(block);
         c->r2 = game::reg_of(block);
     });
@@ -59,6 +66,21 @@ void SpeechFixture::plant_table_data(float tolerance) {
     write_f32(sg::cube_root_tolerance, tolerance);
     write_f32(sg::sf_gain_first, 2.0f);
     write_f32(sg::sf_gain_step, 0.5f);
+}
+
+void SpeechFixture::plant_decoder(const SpeechHuffmanAssets& assets) {
+    plant_speech_decoder_data(rdram);
+    huffman = assets;
+    const char* names[3] = {"index", "fast", "trees"};
+    const game::vaddr globals[3] = {sg::speech_huff_index, sg::speech_huff_fast, sg::speech_huff_trees};
+    for (uint32_t i = 0; i < 3; i++) {
+        const game::vaddr block = U32(game::call_address(rdram, &ctx, at::asset_load, 0u, 2u, sg::huffman_asset_group, sg::huffman_assets[i]));
+        ASSERT_NE(block, 0u) << names[i];
+        write_u32(globals[i], block);
+    }
+    const game::vaddr pow43 = game::heap::alloc(rdram, &ctx, {sg::pow43_block_bytes, game::heap::Owner::level});
+    write_u32(sg::speech_pow43_block, pow43);
+    call(game::speech_decoder_build_tables);
 }
 
 } // namespace test

@@ -8,6 +8,7 @@
 #include "game/dialogue/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "support/game_fixture.h"
+#include "support/speech_codes.h"
 
 namespace test {
 
@@ -27,6 +28,9 @@ protected:
     void plant_clip(const std::vector<uint8_t>& bytes);
     // Game-data floats of the start-up tables.
     void plant_table_data(float tolerance = 1e-9f);
+    // The decoder's game data (plant_speech_decoder_data), the given Huffman
+    // tables and the 32 KB block on the heap, then the start-up tables built.
+    void plant_decoder(const SpeechHuffmanAssets& assets);
     game::vaddr field(uint32_t offset) const { return game::speech_globals::voice_stream + offset; }
     int32_t state() { return static_cast<int32_t>(read_u32(field(game::voice_stream_record::state))); }
     void set_state(int32_t s) { write_u32(field(game::voice_stream_record::state), static_cast<uint32_t>(s)); }
@@ -34,6 +38,7 @@ protected:
     bool dma_fails = false;
     std::vector<uint32_t> missing_assets;  // asset numbers (4, 5, 6) that asset_load does not find
     std::vector<game::vaddr> loaded_assets;
+    SpeechHuffmanAssets huffman;  // what asset_load serves, once set
     uint32_t heap_free_at_start = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/external_routines.h"
 #include "speech_fixture.h"
+#include "support/game_heap.h"
 
 namespace test {
 namespace {
@@ -220,6 +221,59 @@ TEST_F(VoiceStreamService, PanGlidesTwoStepsAPassAndOutputModesMoveIt) {
         call(game::voice_stream_update_envelope, sg::voice_stream);
         EXPECT_EQ(read_u16(field(vs::em_pan)), m.applied);
         if (m.flag != 0) write_u8(m.flag, 0);
+    }
+}
+
+// The real decoder behind the player: frames of coded pairs served by the
+// fake DMA routine and decoded whenever a pass has used up its block.
+class VoiceStreamEndToEnd : public VoiceStreamService {
+protected:
+    void SetUp() override {
+        VoiceStreamService::SetUp();
+        plant_speech_decoder_data(rdram);
+        write_u32(sg::speech_bitrate_table + 4 * 8, 40);
+        write_u32(sg::speech_rate_table, 20);  // 144-byte frames
+        huffman = build_speech_huffman_assets({{1, {{0b1, 1, 0, 0}, {0b01, 2, 0, 1}, {0b001, 3, 1, 0}, {0b000, 3, 1, 1}}},
+                                               {32, {{0b1, 1, 0}, {0b0, 1, 15}}}});
+        enter(at::speech_decoder_open, game::speech_decoder_open);
+        neighbours.fake(at::speech_decoder_next_frame, [this](uint8_t* r, recomp_context* c) {
+            game::speech_decoder_next_frame(r, c);
+            blocks += c->r2 != 0 ? 1 : 0;
+        });
+    }
+    void start_clip(int frames) {
+        BitWriter w;
+        for (int f = 0; f < frames; f++) {
+            SpeechFrame frame;
+            frame.big_values = 1;
+            frame.granule.put(0b000, 3).put(static_cast<uint32_t>(f & 1), 1).put(0, 1);  // lines 0 and 1
+            put_speech_frame(w, frame);
+        }
+        plant_clip(w.data());
+        call(game::voice_stream_start, clip_rom, static_cast<uint32_t>(w.data().size()));
+    }
+    int blocks = 0;
+};
+
+TEST_F(VoiceStreamEndToEnd, AClipPlaysEveryFrameButTheFirstThenReleasesItsTables) {
+    for (const uint32_t room : {0x10u, at::room_keeping_speech}) {
+        SCOPED_TRACE(room);
+        write_u32(at::current_room, room);
+        set_state(st::idle);
+        blocks = 0;
+        start_clip(6);
+        int passes = 0;
+        for (; passes < 100 && state() != st::stopping; passes++) pass();
+        EXPECT_EQ(blocks, 5);
+        EXPECT_GE(passes, 5 + 5 * 576 / 184) << "every block plays out";
+        for (int i = 0; i < 3; i++) pass();
+        const bool keeps = room == at::room_keeping_speech;
+        EXPECT_EQ(state(), keeps ? st::stopping : st::idle);
+        EXPECT_EQ(read_u8(sg::speech_tables_loaded), keeps ? 1u : 0u);
+        EXPECT_EQ(read_u32(sg::speech_pow43_block) != 0, keeps);
+        if (!keeps) {
+            EXPECT_EQ(game_heap_largest_free(rdram), heap_free_at_start) << "the three tables and the 32 KB block";
+        }
     }
 }
 

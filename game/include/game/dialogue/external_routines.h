@@ -6,6 +6,7 @@
 namespace game::dialogue_at {
 
 inline constexpr vaddr sinf = 0x15047D60;        // (f12 radians) -> f0
+inline constexpr vaddr powf = 0x1504A400;        // (f12 x, f14 y) -> f0
 inline constexpr vaddr asset_load = 0x1502B5C8;  // (status word or 0, n, path...) -> block or 0
 inline constexpr vaddr current_room = 0x800BE9F0;
 

@@ -97,6 +97,19 @@ inline constexpr vaddr speech_decoder_state = 0x800E1880;
 inline constexpr vaddr speech_bitrate_table = 0x800B06BC;  // 15 words per id
 inline constexpr vaddr speech_rate_table = 0x800B0734;     // 4 words per id
 inline constexpr vaddr speech_decode_frame_at = 0x151F78B4;
+
+// Game data of the decoding stages.
+inline constexpr vaddr speech_linbits_table = 0x800AE7B8;     // 32 words
+inline constexpr vaddr speech_region_long_ends = 0x800AE840;  // s16, 22 per row id x 3 + rate
+inline constexpr vaddr speech_region_short_ends = 0x800AE948; // bytes, 13 per row
+inline constexpr vaddr speech_sfb_bounds = 0x800AE998;        // 74-byte records: 23 long, 14 short s16
+inline constexpr vaddr speech_reorder_table = 0x800AEB7C;     // 576 s16 per list
+inline constexpr vaddr speech_alias_ca = 0x800B067C;          // 8 floats
+inline constexpr vaddr speech_alias_cs = 0x800B069C;          // 8 floats
+inline constexpr vaddr speech_pretab = 0x800B0AB4;            // 22 words
+inline constexpr vaddr speech_lsf_sfb_partitions = 0x800B0B0C; // words [6][3][4]
+inline constexpr uint32_t huff_fast_bytes = 17408;             // values, then lengths from 8,704
+inline constexpr uint32_t huff_fast_lengths = 8704;
 inline constexpr vaddr speech_side_info_read_at = 0x151F6FD0;
 } // namespace speech_globals
 
@@ -217,6 +230,24 @@ RECOMP_FUNC void bits_get(uint8_t* rdram, recomp_context* ctx);
 
 // The bits at *position of buffer, as bits_get reads them (n above 25 reads 25).
 uint32_t speech_bits(uint8_t* rdram, vaddr buffer, vaddr position_word, uint32_t n);
+
+// The decoding stages, each on (decoder, granule 0, channel 0): the front end
+// (speech_huffman.cpp, speech_scalefactors.cpp), requantisation
+// (speech_requantise.cpp), reorder and alias reduction and the subband
+// transforms (speech_hybrid.cpp), and the frame driver (speech_decode.cpp).
+RECOMP_FUNC void speech_huffman_decode(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_scalefactors_lsf(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_requantise(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_reorder(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_alias_reduce(uint8_t* rdram, recomp_context* ctx);
+// (input, subband, output, overlap, window) and (input, subband, output,
+// overlap): 18 floats each.
+RECOMP_FUNC void speech_imdct_long(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_imdct_short(uint8_t* rdram, recomp_context* ctx);
+// (decoder) -> 1 with a block in out_ring slot ring_index; (decoder) -> the
+// offset in in_buf of the frame's main data.
+RECOMP_FUNC void speech_decode_frame(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void speech_read_main_data(uint8_t* rdram, recomp_context* ctx);
 
 // The decoder's start-up tables (speech_tables.cpp): () -> 1, or 0 without
 // the 32 KB block.

@@ -1,0 +1,151 @@
+// The frame driver: the frame's main data into the bit reservoir, then the
+// front end, requantisation, reorder, alias reduction and the subband
+// transforms of granule 0, and one output block of 16-bit subband samples.
+#include "speech_stages.h"
+#include "game/frame.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace speech_globals;
+namespace ds = speech_state;
+namespace vs = voice_stream_record;
+
+namespace {
+
+constexpr uint32_t subbands = 32;
+constexpr uint32_t band_lines = 18;
+constexpr int32_t compact_at = 8188;
+constexpr int32_t half = 4096;
+constexpr int32_t sample_scale = 2048;
+
+// The offset of the frame's main data in in_buf, or -1 when the frame cannot
+// be read: a main length that is not positive, or that does not fit the
+// reservoir even after its upper half has moved down.
+int32_t read_main_data(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
+    const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
+    const int32_t main_len = get(ds::main_len);
+    int32_t fill = get(ds::in_fill);
+    if (main_len <= 0 || fill < 0) return -1;
+    if (int64_t{fill} + main_len >= compact_at && fill >= half) {
+        const vaddr buf = decoder + ds::in_buf;
+        for (uint32_t i = 0; i < half; i += 4) write_u32(rdram, buf + i, read_u32(rdram, buf + half + i));
+        fill -= half;
+        store(rdram, decoder, ds::in_fill, fill);
+        store(rdram, decoder, ds::main_bitpos, get(ds::main_bitpos) - 8 * half);
+    }
+    if (int64_t{fill} + main_len > static_cast<int64_t>(ds::in_buf_bytes)) return -1;
+    const vaddr to = decoder + ds::in_buf + static_cast<uint32_t>(fill);
+    const int32_t got = std::max(
+        S32(call_address(rdram, ctx, load(rdram, decoder, ds::read_fn), load(rdram, decoder, ds::read_handle), to, static_cast<uint32_t>(main_len), -1)), 0);
+    for (int32_t i = std::min(got, main_len); i < main_len; i++) write_u8(rdram, to + static_cast<uint32_t>(i), 0);
+    store(rdram, decoder, ds::stream_pos, get(ds::stream_pos) + main_len);
+    store(rdram, decoder, ds::in_fill, fill + main_len);
+    return fill;
+}
+
+// The 32 x 18 subband values of one granule.
+struct SubbandArea {
+    float v[subbands][band_lines];
+};
+
+void transform(uint8_t* rdram, vaddr decoder, SubbandArea& area, uint32_t limit, uint32_t e) {
+    const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
+    const bool switching = get(ds::window_switching_flag[e]) != 0;
+    const int32_t block_type = get(ds::block_type[e]);
+    const bool mixed = switching && block_type == 2 && get(ds::mixed_block_flag[e]) != 0;
+    int32_t type = !switching || mixed ? 0 : block_type & 3;
+
+    for (uint32_t s = 0; s < subbands; s++) {
+        float overlap[band_lines];
+        for (uint32_t i = 0; i < band_lines; i++) overlap[i] = load(rdram, decoder, ds::overlap[band_lines * s + i]);
+        if (s == 2 && mixed) type = 2;
+        if (s >= 2 && s >= limit) {
+            // All-zero input: the stored overlap comes out and is cleared.
+            for (uint32_t i = 0; i < band_lines; i++) {
+                area.v[s][i] = (s & 1) != 0 && (i & 1) != 0 ? -overlap[i] : overlap[i];
+                overlap[i] = 0.0f;
+            }
+        } else {
+            float in[band_lines];
+            for (uint32_t i = 0; i < band_lines; i++) in[i] = load(rdram, decoder, ds::hybrid_in[band_lines * s + i]);
+            if (type == 2) {
+                speech::imdct_short(in, s, area.v[s], overlap);
+            } else {
+                float window[36];
+                const vaddr at = speech_imdct_windows + 4 * window_floats * static_cast<uint32_t>(type);
+                for (uint32_t i = 0; i < 36; i++) window[i] = read_f32(rdram, at + 4 * i);
+                speech::imdct_long(in, s, area.v[s], overlap, window);
+            }
+        }
+        for (uint32_t i = 0; i < band_lines; i++) store(rdram, decoder, ds::overlap[band_lines * s + i], overlap[i]);
+    }
+}
+
+// Values are scaled and truncated, not saturated: 16.0 comes out as -32,768.
+void write_block(uint8_t* rdram, vaddr block, const SubbandArea& area) {
+    write_u32(rdram, block + speech_block::scale_word, 0x00100000);
+    write_u32(rdram, block + speech_block::neg_scale_word, 0xFFF00000);
+    for (uint32_t t = 0; t < band_lines; t++) {
+        for (uint32_t s = 0; s < subbands; s++) {
+            const int32_t sample = trunc_w_s(area.v[s][t] * static_cast<float>(sample_scale));
+            write_u16(rdram, block + speech_block::samples + 2 * (subbands * t + s), static_cast<uint16_t>(sample));
+        }
+    }
+}
+
+uint32_t decode_frame(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
+    const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
+    const int32_t ring_index = get(ds::ring_index);
+    const uint32_t slot = ring_index >= 0 ? static_cast<uint32_t>(ring_index) % ds::ring_slots : 0;
+    const vaddr block = decoder + ds::out_ring + speech_block::size * slot;
+
+    const int32_t start = read_main_data(rdram, ctx, decoder);
+    if (start < 0) {
+        store(rdram, speech_globals::voice_stream, vs::state, voice_state::stopping);
+        return 0;
+    }
+    if (start == 0) return 0;
+    const int32_t bitpos = 8 * (start - get(ds::main_data_begin));
+    // The frame points back further than the reservoir holds: no block, and
+    // no text read after it; its data stays for the following frames.
+    if (bitpos < 0) return 0;
+    store(rdram, decoder, ds::main_bitpos, bitpos);
+
+    // The record holds one channel's lines: that channel is decoded.
+    speech::MainDataBits bits(rdram, decoder);
+    speech::huffman_decode(rdram, decoder, bits, 0, 0);
+    bits.store(rdram, decoder);
+    speech::requantise(rdram, ctx, decoder, 0, 0);
+    speech::reorder(rdram, decoder, 0);
+
+    const bool short_granule = get(ds::window_switching_flag[0]) != 0 && get(ds::block_type[0]) == 2;
+    const uint32_t limit = short_granule ? subbands : static_cast<uint32_t>((get(ds::nz_count) - 1) / 18 + 1);
+    speech::alias_reduce(rdram, decoder, 0, 0);
+    SubbandArea area;
+    transform(rdram, decoder, area, limit, 0);
+    write_block(rdram, block, area);
+    return 1;
+}
+
+} // namespace
+
+RECOMP_FUNC void speech_read_main_data(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = reg_of(static_cast<uint32_t>(read_main_data(rdram, ctx, U32(ctx->r4))));
+}
+
+RECOMP_FUNC void speech_decode_frame(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 0x38);
+    ctx->r2 = decode_frame(rdram, ctx, U32(ctx->r4));
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(speech_decode_frame, 0x151F78B4, 0),
+    GAME_FUNC(speech_read_main_data, 0x151F7F60, 0),
+};
+} // namespace
+
+const FunctionTable speech_decode_functions = functions;
+
+} // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// What the decoding stages share: the bit reader over a frame's main data and
+// the stages as plain calls, so that the frame driver runs them without going
+// through the console's calling convention.
+#include <algorithm>
+#include <array>
+
+#include "game/dialogue/speech.h"
+
+namespace game::speech {
+
+// The bit reservoir as the front end reads it: a copy of in_buf in which the
+// bytes from in_fill on read as zero bits, so that no position a clip can
+// produce reaches past the bytes the frames delivered.
+class MainDataBits {
+public:
+    MainDataBits(uint8_t* rdram, vaddr decoder);
+
+    // The next n bits (0..25), most significant first.
+    uint32_t peek(uint32_t n) const {
+        if (n == 0) return 0;
+        const int64_t byte = position >> 3;
+        uint32_t window = 0;
+        for (int64_t i = byte; i < byte + 4; i++) window = window << 8 | (i >= 0 && i < fill_ ? bytes_[i] : 0);
+        return (window << (position & 7)) >> (32 - n);
+    }
+    uint32_t take(uint32_t n) {
+        const uint32_t v = peek(n);
+        position += n;
+        return v;
+    }
+    // Back into main_bitpos.
+    void store(uint8_t* rdram, vaddr decoder) const;
+
+    int64_t position;
+
+private:
+    std::array<uint8_t, speech_state::in_buf_bytes> bytes_;
+    int64_t fill_;
+};
+
+// Side-information element g + c, kept to the record's two.
+inline uint32_t element(uint32_t granule, uint32_t channel) { return std::min(granule + channel, 1u); }
+
+void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel);
+void huffman_decode(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel);
+void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel);
+void reorder(uint8_t* rdram, vaddr decoder, uint32_t granule);
+void alias_reduce(uint8_t* rdram, vaddr decoder, uint32_t granule, uint32_t channel);
+
+// The transforms on host floats: in and out 18 values, overlap 18 values
+// read and replaced, window 36 values.
+void imdct_long(const float* in, uint32_t subband, float* out, float* overlap, const float* window);
+void imdct_short(const float* in, uint32_t subband, float* out, float* overlap);
+
+} // namespace game::speech
