@@ -320,6 +320,11 @@ const FunctionTable all_tables[] = {
     floor_debris_functions,
     scene_cast_functions,
     scene_dialogue_functions,
+    screen_splash_functions,
+    asset_effect_functions,
+    projected_mesh_functions,
+    debris_class_functions,
+    break_apart_functions,
 };
 } // namespace
 

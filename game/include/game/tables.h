@@ -317,5 +317,10 @@ extern const FunctionTable piece_landing_functions;
 extern const FunctionTable floor_debris_functions;
 extern const FunctionTable scene_cast_functions;
 extern const FunctionTable scene_dialogue_functions;
+extern const FunctionTable screen_splash_functions;
+extern const FunctionTable asset_effect_functions;
+extern const FunctionTable projected_mesh_functions;
+extern const FunctionTable debris_class_functions;
+extern const FunctionTable break_apart_functions;
 
 } // namespace game
