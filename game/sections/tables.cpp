@@ -325,6 +325,7 @@ const FunctionTable all_tables[] = {
     projected_mesh_functions,
     debris_class_functions,
     break_apart_functions,
+    hit_splatter_functions,
 };
 } // namespace
 

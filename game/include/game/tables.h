@@ -322,5 +322,6 @@ extern const FunctionTable asset_effect_functions;
 extern const FunctionTable projected_mesh_functions;
 extern const FunctionTable debris_class_functions;
 extern const FunctionTable break_apart_functions;
+extern const FunctionTable hit_splatter_functions;
 
 } // namespace game

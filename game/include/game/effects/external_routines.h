@@ -160,3 +160,14 @@ inline constexpr vaddr break_pieces_burst_only = 0x1513A594;
 inline constexpr vaddr break_pieces_generic = 0x15138424;  // (character, point, class, FloorContact, tag, group)
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Hit splatter.
+inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;  // (direction, side out, up out) -> 0 for a zero direction
+inline constexpr vaddr effect_template_random_b = 0x151DC034;  // (position, size, shade, setting, variant, tag, group)
+// (f12 x, f14 y, z, dx, sp: dy, dz, triangle out, vertices out, hit x*, y*, z*, distance*, index*, object*, max)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;
+inline constexpr vaddr dbobj_flag_test = 0x15145C90;  // (scenery index) -> 1 set or negative
+
+} // namespace game::effects_at
