@@ -340,6 +340,12 @@ const FunctionTable all_tables[] = {
     speech_requantise_functions,
     speech_hybrid_functions,
     speech_decode_functions,
+    screen_splash_functions,
+    asset_effect_functions,
+    projected_mesh_functions,
+    debris_class_functions,
+    break_apart_functions,
+    hit_splatter_functions,
 };
 } // namespace
 

@@ -337,5 +337,11 @@ extern const FunctionTable speech_scalefactor_functions;
 extern const FunctionTable speech_requantise_functions;
 extern const FunctionTable speech_hybrid_functions;
 extern const FunctionTable speech_decode_functions;
+extern const FunctionTable screen_splash_functions;
+extern const FunctionTable asset_effect_functions;
+extern const FunctionTable projected_mesh_functions;
+extern const FunctionTable debris_class_functions;
+extern const FunctionTable break_apart_functions;
+extern const FunctionTable hit_splatter_functions;
 
 } // namespace game

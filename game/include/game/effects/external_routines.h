@@ -107,3 +107,67 @@ inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch b
 inline constexpr vaddr polar_to_xz = 0x15143874;                // (byte angle, radius, x out, z out)
 
 } // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Screen effects.
+// (88-byte template, routine index, overlap-kind list or 0, list count, sp: payload size, tag, group) -> effect or 0
+inline constexpr vaddr effect_template_create = 0x1515548C;
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Messages of the asset-effect families.
+inline constexpr vaddr asset_effect_toggle_message = 0x15109064;  // (effect, data, message)
+inline constexpr vaddr asset_effect_owner_message = 0x151BA468;   // (effect, data, message)
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Break-up effects of characters.
+inline constexpr vaddr char_bounds = 0x1515C244;         // (character, centre out, radius out, height out)
+// (centre, sprite list, size factors, count, sp: scale, class, burst byte, character, FloorContact, tag, group)
+inline constexpr vaddr class_piece_burst = 0x1513A24C;
+inline constexpr vaddr small_piece_burst = 0x1513A48C;   // (centre, tag, group)
+inline constexpr vaddr splat_below_point = 0x15150D1C;   // (ray-splat descriptor, tag, group)
+// (centre, lowest floor, radius, FloorContact, sp: count, kind, word, tag, group)
+inline constexpr vaddr scatter_on_floor = 0x151A9834;
+inline constexpr vaddr floor_debris_spray = 0x151C61A0;  // (centre, FloorContact, tag, group)
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Hits and break-apart.
+inline constexpr vaddr hit_splatter = 0x15136F50;       // (from, to, direction, variant, sp: tag, group)
+inline constexpr vaddr hit_effect_chunks = 0x151C577C;  // (from, to, direction, 3 bytes, tag, group)
+inline constexpr vaddr flash_burst_spawn = 0x151C329C;  // (point, tag, group)
+inline constexpr vaddr particle_burst_wrap = 0x151036B4;  // (point, tag, group)
+inline constexpr vaddr joint_point_to_world = 0x15143134;  // (offset, out, joint matrix)
+// (id, x, y, z as 16-bit values, sp: 8 words) -> 16-bit handle
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angle ranges, descriptor, contact, tag, group)
+// Piece generators: (character, point, [extra,] FloorContact, tag, group).
+inline constexpr vaddr break_pieces_four = 0x1513A6E0;
+inline constexpr vaddr break_pieces_four_extra = 0x15138E98;
+inline constexpr vaddr break_pieces_scaled = 0x15139768;
+inline constexpr vaddr break_pieces_three = 0x15139D74;
+inline constexpr vaddr break_pieces_two_sets = 0x1513ABB8;
+inline constexpr vaddr break_pieces_two = 0x1513B0F8;
+inline constexpr vaddr break_pieces_burst_only = 0x1513A594;
+inline constexpr vaddr break_pieces_generic = 0x15138424;  // (character, point, class, FloorContact, tag, group)
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Hit splatter.
+inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;  // (direction, side out, up out) -> 0 for a zero direction
+inline constexpr vaddr effect_template_random_b = 0x151DC034;  // (position, size, shade, setting, variant, tag, group)
+// (f12 x, f14 y, z, dx, sp: dy, dz, triangle out, vertices out, hit x*, y*, z*, distance*, index*, object*, max)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;
+inline constexpr vaddr dbobj_flag_test = 0x15145C90;  // (scenery index) -> 1 set or negative
+
+} // namespace game::effects_at

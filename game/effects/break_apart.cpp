@@ -1,0 +1,242 @@
+// Hit effects by type and state, and the break-apart of a character: its
+// break point, the sound with the ribbon that owns it, the start burst of
+// chunks, and the piece generator of its debris class.
+#include "game/effects/break_apart.h"
+
+#include <optional>
+
+#include "game/behaviours/common/random.h"
+#include "game/characters/character_record.h"
+#include "game/debris_effects/console_blocks.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/emitters.h"
+#include "game/effects/external_routines.h"
+#include "game/frame.h"
+#include "game/hud/floor_contact.h"
+#include "game/tables.h"
+#include "emitter_kit.h"
+
+namespace game {
+
+namespace {
+
+namespace cr = character_record;
+namespace ba = break_apart_data;
+namespace cb = chunk_burst;
+namespace re = ribbon_emitter;
+namespace dd = debris_class_data;
+
+float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
+uint8_t mode_of(uint8_t* rdram, uint8_t c) { return load(rdram, dd::info_of(c), dd::info_mode); }
+bool joints_usable(uint8_t* rdram, vaddr character) { return !emitter_kit::pose_missing(rdram, character); }
+
+bool any_of(uint8_t type, std::initializer_list<uint8_t> types) {
+    for (uint8_t t : types) {
+        if (t == type) return true;
+    }
+    return false;
+}
+
+// The hit kind of a character, or none.
+std::optional<uint32_t> hit_kind(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr from, uint32_t tag,
+                                 uint32_t group) {
+    if (character == 0) return 0;
+    if (!joints_usable(rdram, character) || load(rdram, character, cr::life) == 0) return std::nullopt;
+    const uint8_t type = load(rdram, character, cr::type), reaction = load(rdram, character, cr::hit_immunity);
+    const auto plain = [&](uint32_t kind) -> std::optional<uint32_t> {
+        if (reaction != 0 || load(rdram, character, cr::action_hold) != 0) return std::nullopt;
+        return kind;
+    };
+    if (any_of(type, {5, 173, 174, 175})) return 3;
+    if (any_of(type, {40, 119, 138, 140})) {
+        return (draw_u32(rdram, ctx) & 1) != 0 ? std::nullopt : std::optional<uint32_t>{2};
+    }
+    if (type == 66) return (draw_u32(rdram, ctx) & 3) != 0 ? std::nullopt : std::optional<uint32_t>{2};
+    if (any_of(type, {91, 112, 166, 178, 180})) {
+        call_address(rdram, ctx, effects_at::particle_burst_wrap, from, tag, group);
+        return 2;
+    }
+    if (any_of(type, {90, 95, 116, 117, 122, 141, 177})) {
+        if (reaction == 255) return (draw_u32(rdram, ctx) & 0x1F) == 0 ? std::optional<uint32_t>{1} : std::nullopt;
+        return plain(1);
+    }
+    return plain(0);
+}
+
+// Steps 1 to 6 of a break-apart; the break point and the class when the
+// pieces are to come.
+struct Broken {
+    uint8_t c;
+    vaddr point, contact;
+};
+std::optional<Broken> break_apart_start(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr point,
+                                        vaddr contact, uint32_t tag, uint32_t group) {
+    const auto c = static_cast<uint8_t>(call(rdram, ctx, func_15134070, character));
+    if (c == debris_class::none) return std::nullopt;
+    const bool ok = (call(rdram, ctx, break_apart_point, character, uint32_t{c}, point) & 0xFF) != 0;
+    call(rdram, ctx, break_apart_sound_effect, character, uint32_t{c}, 1u);
+    if (!ok) return std::nullopt;
+    call_address(rdram, ctx, effects_at::floor_contact_from_object, contact, character);
+    call(rdram, ctx, break_apart_debris_burst, point, uint32_t{c}, contact, tag, group);
+    return Broken{c, point, contact};
+}
+
+// The class's piece generator, and the argument some of them take before
+// the floor contact.
+struct Generator {
+    vaddr routine;
+    std::optional<uint32_t> extra;
+};
+std::optional<Generator> generator_of(uint8_t c) {
+    namespace at = effects_at;
+    switch (c) {
+    case 0: case 7: return Generator{at::break_pieces_four, {}};
+    case 1: case 12: case 13: return Generator{at::break_pieces_three, {}};
+    case 2: return Generator{at::break_pieces_scaled, float_bits(1.0f)};
+    case 15: return Generator{at::break_pieces_scaled, float_bits(ba::smaller_pieces)};
+    case 3: return Generator{at::break_pieces_four_extra, 1u};
+    case 5: case 6: return Generator{at::break_pieces_four_extra, 0u};
+    case 4: return Generator{at::break_pieces_burst_only, {}};
+    case 8: return Generator{at::break_pieces_two_sets, 0u};
+    case 9: return Generator{at::break_pieces_two_sets, 1u};
+    case 16: return Generator{at::break_pieces_two, {}};
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr character = U32(ctx->r4), from = U32(ctx->r5), to = U32(ctx->r6), direction = U32(ctx->r7);
+    const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
+    const std::optional<uint32_t> kind = hit_kind(rdram, ctx, character, from, tag, group);
+    if (!kind) return;
+    switch (*kind) {
+    case 0: case 3:
+        call_address(rdram, ctx, effects_at::hit_splatter, from, to, direction, *kind == 3 ? 1u : 0u, tag, group);
+        break;
+    case 1: call_address(rdram, ctx, effects_at::hit_effect_chunks, from, to, direction, 1u, 1u, 1u, tag, group); break;
+    default: call_address(rdram, ctx, effects_at::flash_burst_spawn, from, tag, group); break;
+    }
+}
+
+RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr character = U32(ctx->r4);
+    const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
+    StackFrame frame(ctx, 12 + floor_contact::size);
+    const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
+    if (!broken) return;
+    if (broken->c == 17) {
+        call_address(rdram, ctx, effects_at::particle_burst_wrap, broken->point, tag, group);
+        return;
+    }
+    const std::optional<Generator> g = generator_of(broken->c);
+    if (!g) return;
+    if (g->extra) {
+        call_address(rdram, ctx, g->routine, character, broken->point, *g->extra, broken->contact, tag, group);
+    } else {
+        call_address(rdram, ctx, g->routine, character, broken->point, broken->contact, tag, group);
+    }
+}
+
+RECOMP_FUNC void char_break_apart_simple(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr character = U32(ctx->r4);
+    const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
+    StackFrame frame(ctx, 12 + floor_contact::size);
+    const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
+    if (!broken) return;
+    call_address(rdram, ctx, effects_at::break_pieces_generic, character, broken->point, uint32_t{broken->c},
+                 broken->contact, tag, group);
+}
+
+RECOMP_FUNC void break_apart_point(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr character = U32(ctx->r4), out = U32(ctx->r6);
+    const auto c = static_cast<uint8_t>(ctx->r5);
+    ctx->r2 = 0;
+    if (!joints_usable(rdram, character)) return;
+    call_address(rdram, ctx, effects_at::joint_point_to_world, dd::info_of(c) + dd::info_offset, out,
+                 emitter_kit::joint_matrix(rdram, character, ba::break_joint));
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr character = U32(ctx->r4);
+    const auto c = static_cast<uint8_t>(ctx->r5);
+    const bool on_break_joint = (ctx->r6 & 0xFF) != 0;
+    const uint8_t mode = mode_of(rdram, c);
+    if (mode == dd::mode_pieces_only) return;
+    const auto coordinate = [&](uint32_t i) {
+        return U32(trunc_w_s(read_f32(rdram, character + cr::pos.offset + 4 * i))) & 0xFFFF;
+    };
+    const auto sound = static_cast<uint16_t>(
+        call_address(rdram, ctx, effects_at::sound_play_at_position, uint32_t{ba::sound_id}, coordinate(0),
+                     coordinate(1), coordinate(2), 24000u, 600u, 300u, ba::sound_routine, 120u, 0u, 0u, 0u));
+    int16_t life = 600;
+    if (c == 8 || c == 9) life = (load(rdram, character, cr::part_flags) & 0xE) != 0 ? 120 : 240;
+
+    StackFrame frame(ctx, re::template_size);
+    const vaddr t = frame.at(0), as_object = t - re::body;
+    zero_words(rdram, t, re::template_size / 4);
+    store(rdram, as_object, re::owner_id, load(rdram, character, cr::id));
+    store(rdram, as_object, re::owner, character);
+    store(rdram, as_object, re::joint, uint8_t{on_break_joint ? ba::break_joint : uint8_t{1}});
+    write_f32(rdram, as_object + re::point_b + 4, 20.0f);
+    store(rdram, as_object, re::flags, re::timed);
+    store(rdram, as_object, re::on_period, int16_t{40});
+    store(rdram, as_object, re::off_period, int16_t{16});
+    store(rdram, as_object, re::life, life);
+    store(rdram, as_object, re::sound, sound);
+    store(rdram, as_object, re::restart, int8_t{5});
+    store(rdram, as_object, re::emit, static_cast<int8_t>(mode == 0 ? 5 : 6));
+    store(rdram, as_object, re::value_routine, int8_t{-1});
+    store(rdram, as_object, re::rate, 1.0f);
+    store(rdram, as_object, re::condition, int8_t{-1});
+    // A ribbon that could not be made would leave the looping sound with
+    // no owner to stop it.
+    if (call(rdram, ctx, effect_class41_create, t, 0u) == 0) {
+        call_address(rdram, ctx, effects_at::sound_stop, uint32_t{sound});
+    }
+}
+
+RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr point = U32(ctx->r4), contact = U32(ctx->r6);
+    const auto c = static_cast<uint8_t>(ctx->r5);
+    const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
+    const uint8_t mode = mode_of(rdram, c);
+    if (mode == dd::mode_pieces_only) return;
+    StackFrame frame(ctx, 8 + cb::size);
+    const vaddr angles = frame.at(0), d = frame.at(8);
+    const int16_t ranges[4] = {0, 255, -63, 78};
+    for (uint32_t i = 0; i < 4; i++) write_u16(rdram, angles + 2 * i, static_cast<uint16_t>(ranges[i]));
+    zero_words(rdram, d, cb::size / 4);
+    copy_words(rdram, d + cb::point, point, 3);
+    store(rdram, d, cb::parameter, k(rdram, ba::chunk_parameter));
+    store(rdram, d, cb::parameter_range, k(rdram, ba::chunk_parameter_range));
+    store(rdram, d, cb::gravity, k(rdram, ba::chunk_gravity));
+    store(rdram, d, cb::gravity_range, k(rdram, ba::chunk_gravity_range));
+    store(rdram, d, cb::speed, 4.0f);
+    store(rdram, d, cb::speed_range, 9.0f);
+    const std::pair<RecordField<int16_t>, int16_t> counts[] = {
+        {cb::count, 18}, {cb::count_range, 7}, {cb::parts, 3},   {cb::parts_range, 3},  {cb::timer, 20},
+        {cb::timer_range, 30}, {cb::alpha, 155}, {cb::alpha_range, 100}, {cb::fade_start, 16}, {cb::fade_rate, 15},
+    };
+    for (const auto& [field, value] : counts) store(rdram, d, field, value);
+    store(rdram, d, cb::kind, uint8_t{mode == 1 ? uint8_t{1} : uint8_t{0}});
+    store(rdram, d, cb::floor_test, k(rdram, ba::chunk_floor_test));
+    call_address(rdram, ctx, effects_at::debris_burst_from_ranges, angles, d, contact, tag, group);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(func_15137610, 0x15137610, 0),
+    GAME_FUNC(break_apart_point, 0x151380B4, 0),
+    GAME_FUNC(break_apart_sound_effect, 0x15138120, 0),
+    GAME_FUNC(break_apart_debris_burst, 0x151382E0, 0),
+    GAME_FUNC(char_break_apart_simple, 0x15138BC0, 0),
+    GAME_FUNC(func_15138C80, 0x15138C80, 0),
+};
+} // namespace
+
+const FunctionTable break_apart_functions = functions;
+
+} // namespace game

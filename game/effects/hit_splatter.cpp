@@ -1,0 +1,136 @@
+// The hit frame from a caller's points and direction, and the splatter of a
+// hit: the effect at the origin, the spray, the chunks and the marks.
+#include "game/effects/hit_splatter.h"
+
+#include "game/behaviours/common/random.h"
+#include "game/debris_effects/console_blocks.h"
+#include "game/effects/external_routines.h"
+#include "game/effects/particles.h"
+#include "game/frame.h"
+#include "game/tables.h"
+#include "effect_kit.h"
+
+namespace game {
+
+namespace {
+
+namespace hs = hit_splatter_data;
+using effect_kit::V3;
+using effect_kit::read_v3;
+using effect_kit::write_v3;
+
+float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
+float r(uint8_t* rdram, recomp_context* ctx) { return draw_unit(rdram, ctx); }
+uint32_t u(uint8_t* rdram, recomp_context* ctx) { return draw_u32(rdram, ctx); }
+
+struct Frame {
+    vaddr origin, end, direction, side, up;
+};
+
+// side × px + up × pz for a random byte angle and the radius.
+V3 lateral(uint8_t* rdram, recomp_context* ctx, const Frame& f, vaddr scratch, float radius_scale, float radius_base,
+           uint32_t angle) {
+    const float radius = radius_base + r(rdram, ctx) * radius_scale;
+    call_address(rdram, ctx, effects_at::polar_to_xz, angle, float_bits(radius), scratch, scratch + 4);
+    return read_v3(rdram, f.side) * read_f32(rdram, scratch) + read_v3(rdram, f.up) * read_f32(rdram, scratch + 4);
+}
+
+} // namespace
+
+RECOMP_FUNC void hit_frame_build(uint8_t* rdram, recomp_context* ctx) {
+    const Frame f{U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
+    const vaddr from = arg_word(rdram, ctx, 5), to = arg_word(rdram, ctx, 6), given = arg_word(rdram, ctx, 7);
+    ctx->r2 = hit_frame::none;
+    if (from == 0 && to == 0) return;
+    copy_words(rdram, f.origin, from != 0 ? from : to, 3);
+    copy_words(rdram, f.end, to != 0 ? to : from, 3);
+    if (given != 0) {
+        copy_words(rdram, f.direction, given, 3);
+    } else {
+        write_v3(rdram, f.direction, read_v3(rdram, f.end) - read_v3(rdram, f.origin));
+        if (call_address(rdram, ctx, effects_at::vec3_normalize, f.direction, f.direction, 0u, 0u) == 0) {
+            ctx->r2 = hit_frame::none;
+            return;
+        }
+    }
+    const bool sides = call_address(rdram, ctx, effects_at::vec3_perpendicular_basis, f.direction, f.side, f.up) != 0;
+    ctx->r2 = sides ? hit_frame::full : hit_frame::no_sides;
+}
+
+RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr from = U32(ctx->r4), to = U32(ctx->r5), given = U32(ctx->r6);
+    const uint32_t variant = U32(ctx->r7) & 0xFF, tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
+    // Five frame vectors, a velocity, the polar pair, the hit triangle's
+    // vertices, the hit point and distance, and the hit object's index.
+    StackFrame frame(ctx, 60 + 12 + 8 + 20 + 12 + 4 + 4);
+    const Frame f{frame.at(0), frame.at(12), frame.at(24), frame.at(36), frame.at(48)};
+    const vaddr velocity = frame.at(60), polar = frame.at(72), triangle = frame.at(80), hit = frame.at(100);
+    const vaddr distance = frame.at(112), index = frame.at(116);
+    const uint32_t built =
+        U32(call(rdram, ctx, hit_frame_build, f.origin, f.end, f.direction, f.side, f.up, from, to, given));
+    if (built == hit_frame::none) return;
+    const bool sides = built == hit_frame::full;
+    const V3 direction = read_v3(rdram, f.direction);
+
+    const float x = r(rdram, ctx);
+    const uint32_t shade = u(rdram, ctx), setting = u(rdram, ctx);
+    call_address(rdram, ctx, effects_at::effect_template_random_b, f.origin, float_bits(192.0f + 192.0f * x),
+                 155 + shade % 101, 15 + (setting & 7), variant, tag, group);
+
+    for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
+        const float speed = k(rdram, hs::spray_speed) + r(rdram, ctx) * k(rdram, hs::spray_speed_range);
+        const uint32_t angle = u(rdram, ctx) & 0xFF;
+        write_v3(rdram, velocity, (direction * 100.0f + lateral(rdram, ctx, f, polar, 50.0f, 0.0f, angle)) * speed);
+        const float x1 = r(rdram, ctx), x2 = r(rdram, ctx);
+        const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
+        call_address(rdram, ctx, effects_at::effect_burst_random, variant, f.end, velocity,
+                     float_bits(120.0f + 80.0f * x1), float_bits(k(rdram, hs::spray_scale_rate)),
+                     float_bits(k(rdram, hs::spray_kept)), float_bits(x2 * 0.0f), 30 + u1 % 31, 100 + u2 % 156, 46u,
+                     5u, 0u, tag, group);
+    }
+
+    if (sides) {
+        for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
+            const uint32_t angle = u(rdram, ctx) & 0xFF;
+            write_v3(rdram, velocity, lateral(rdram, ctx, f, polar, 2.0f, 6.0f, angle));
+            const uint32_t u1 = u(rdram, ctx);
+            const float xc = r(rdram, ctx);
+            const uint32_t u2 = u(rdram, ctx);
+            call_address(rdram, ctx, effects_at::debris_chunk_spawn, f.origin, velocity, float_bits(0.0f),
+                         8 + u1 % 6, 255u,
+                         float_bits(k(rdram, hs::chunk_parameter) + xc * k(rdram, hs::chunk_parameter_range)),
+                         4 + u2 % 3, 0u, float_bits(1.0f), float_bits(1.0f), 1u, variant, 0u, 16u, 15u, 0u, tag,
+                         group);
+        }
+    }
+
+    if (!sides || read_u8(rdram, particle_globals::multiplayer_flag) == 0) return;
+    const V3 end = read_v3(rdram, f.end);
+    for (uint32_t n = 3 + (u(rdram, ctx) & 3); n > 0; n--) {
+        const uint32_t angle = u(rdram, ctx) & 0xFF;
+        const V3 ray = direction * 100.0f + lateral(rdram, ctx, f, polar, 140.0f, 0.0f, angle);
+        ctx->f12.fl = end.x;
+        ctx->f14.fl = end.y;
+        const bool met = call_address(rdram, ctx, effects_at::col_segment_test, float_bits(end.x), float_bits(end.y),
+                                      float_bits(end.z), float_bits(ray.x), float_bits(ray.y), float_bits(ray.z), 0u,
+                                      triangle, hit, hit + 4, hit + 8, distance, index, 0u, float_bits(0.0f)) != 0;
+        if (!met) continue;
+        if (call_address(rdram, ctx, effects_at::dbobj_flag_test, read_u32(rdram, index)) == 0) continue;
+        if (!(read_f32(rdram, distance) < k(rdram, hs::mark_reach))) continue;
+        const float xs = r(rdram, ctx);
+        const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
+        call_address(rdram, ctx, effects_at::splat_on_surface, variant, float_bits(25.0f + 16.0f * xs), 100 + u1 % 156,
+                     triangle, hit, 100 + u2 % 101, 1u, 1u, 1u, tag, group);
+    }
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(hit_splatter, 0x15136F50, 0),
+    GAME_FUNC(hit_frame_build, 0x15137C64, 0),
+};
+} // namespace
+
+const FunctionTable hit_splatter_functions = functions;
+
+} // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+// What a character shows when it is hit (one of four hit kinds by type and
+// state) and when it breaks apart (a sound with a ribbon that owns it, a
+// start burst of chunks, and the piece generator of its debris class).
+#include "game/record_view.h"
+
+namespace game {
+
+namespace break_apart_data {
+inline constexpr uint8_t break_joint = 12;
+inline constexpr uint16_t sound_id = 0x4FE;
+inline constexpr vaddr sound_routine = 0x1000EBC4;
+// Start-burst descriptor floats.
+inline constexpr vaddr chunk_parameter = 0x800A4830, chunk_parameter_range = 0x800A4834;
+inline constexpr vaddr chunk_gravity = 0x800A4838, chunk_gravity_range = 0x800A483C;
+inline constexpr vaddr chunk_floor_test = 0x800A4840;
+inline constexpr float smaller_pieces = 0.6f;  // class 15's scale
+} // namespace break_apart_data
+
+// The chunk descriptor of the start burst.
+namespace chunk_burst {
+inline constexpr uint32_t size = 0x44;
+inline constexpr uint32_t point = 0x00;
+inline constexpr RecordField<float> parameter{0x0C}, parameter_range{0x10}, gravity{0x14}, gravity_range{0x18};
+inline constexpr RecordField<float> speed{0x1C}, speed_range{0x20};
+inline constexpr RecordField<int16_t> count{0x24}, count_range{0x26}, parts{0x28}, parts_range{0x2A};
+inline constexpr RecordField<int16_t> timer{0x2C}, timer_range{0x2E}, alpha{0x30}, alpha_range{0x32};
+inline constexpr RecordField<uint8_t> kind{0x34};
+inline constexpr RecordField<float> floor_test{0x38};
+inline constexpr RecordField<int16_t> fade_start{0x3C}, fade_rate{0x3E};
+inline constexpr RecordField<uint32_t> light_word{0x40};
+} // namespace chunk_burst
+
+// (character or 0, from, to, direction, sp: tag, group).
+RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx);
+// (character, tag, group): with the class's piece generator, or the generic one.
+RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_break_apart_simple(uint8_t* rdram, recomp_context* ctx);
+// (character, class, out point) -> 1, or 0 without usable joint matrices.
+RECOMP_FUNC void break_apart_point(uint8_t* rdram, recomp_context* ctx);
+// (character, class, joint flag).
+RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx);
+// (point, class, FloorContact, tag, sp: group).
+RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// What most characters show when hit: an effect at the hit, a spray along
+// the hit direction, a ring of chunks thrown sideways, and marks where rays
+// along the direction meet walls and floors; built in a frame made from
+// the caller's points and direction.
+#include "game/record_view.h"
+
+namespace game {
+
+namespace hit_splatter_data {
+inline constexpr vaddr spray_speed_range = 0x800A4634, spray_speed = 0x800A4638;
+inline constexpr vaddr spray_scale_rate = 0x800A463C, spray_kept = 0x800A4640;
+inline constexpr vaddr chunk_parameter_range = 0x800A4644, chunk_parameter = 0x800A4648;
+inline constexpr vaddr mark_reach = 0x800A464C;  // marks only nearer than this
+} // namespace hit_splatter_data
+
+// Results of hit_frame_build.
+namespace hit_frame {
+inline constexpr uint32_t none = 0, full = 1, no_sides = 2;
+} // namespace hit_frame
+
+// (origin out, end out, direction out, side out, sp: up out, from, to,
+//  direction or 0) -> 0, 1 or 2.
+RECOMP_FUNC void hit_frame_build(uint8_t* rdram, recomp_context* ctx);
+// (from, to, direction, variant, sp: tag, group).
+RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+// Screen splashes: a blot thrown onto the view that spreads, then runs down
+// the screen stretching, with a ring of droplets; and a drip that falls and
+// fades. Both are screen effects of the screen-effect family (classes 87
+// and 93), whose creator and drawer other code owns.
+#include "game/record_view.h"
+
+namespace game {
+
+// A screen effect, by object offset (the 88-byte template is copied to
+// +0x10, the caller's payload to +0x70).
+namespace screen_effect {
+inline constexpr uint32_t template_size = 88, body = 0x10;
+inline constexpr RecordField<float> x{0x10}, y{0x14}, scale_x{0x18}, scale_y{0x1C};
+inline constexpr RecordField<uint8_t> sprite{0x20};
+inline constexpr RecordField<int16_t> lifetime{0x22};
+inline constexpr RecordField<uint16_t> flags{0x24};
+inline constexpr RecordField<int16_t> fade_start{0x26}, fade_factor{0x28};
+inline constexpr RecordField<uint8_t> overlap_kind{0x2A};
+inline constexpr uint32_t colour_a = 0x2B, colour_b = 0x2F;  // r, g, b, alpha bytes
+inline constexpr RecordField<uint8_t> alpha{0x2E};           // of the first colour
+inline constexpr RecordField<uint8_t> fade_level{0x33};
+inline constexpr RecordField<uint32_t> other_bits{0x34}, geometry_set{0x38}, geometry_clear{0x3C};
+inline constexpr RecordField<uint32_t> render_mode{0x40};
+inline constexpr RecordField<uint8_t> combiner{0x47};
+inline constexpr RecordField<uint32_t> other_bits_b{0x48}, other_bits_c{0x4C};
+inline constexpr RecordField<uint8_t> prim_blend{0x50}, env_blend{0x51};
+inline constexpr RecordField<uint8_t> routine{0x68};
+inline constexpr uint32_t payload = 0x70;
+// Bits of flags.
+inline constexpr uint16_t timed = 0x01, mirror_a = 0x02, mirror_b = 0x04, fades = 0x08;
+} // namespace screen_effect
+
+// The main blot's payload (object offsets).
+namespace screen_splash {
+inline constexpr uint32_t payload_size = 24;
+inline constexpr RecordField<int16_t> spreading{0x70};
+inline constexpr RecordField<float> growth{0x74}, speed_x{0x78}, speed_y{0x7C}, gravity{0x80}, stretch{0x84};
+} // namespace screen_splash
+
+// A drip's payload.
+namespace screen_drip {
+inline constexpr RecordField<float> speed{0x70}, stretch_rate{0x74};
+} // namespace screen_drip
+
+namespace screen_splash_data {
+// Game data: sprite pairs, the overlap word, and the float constants.
+inline constexpr vaddr blot_sprites = 0x80089BA0, overlap_kinds = 0x80089BA4, droplet_sprites = 0x80089BA8;
+inline constexpr vaddr drip_stretch = 0x800A45B0;
+inline constexpr vaddr growth = 0x800A45B8, speed_x = 0x800A45BC, speed_y = 0x800A45C0;
+inline constexpr vaddr droplet_count = 0x800A45C4, droplet_scale_x = 0x800A45C8, droplet_scale_y = 0x800A45CC;
+inline constexpr vaddr droplet_distance_base = 0x800A45D0, droplet_distance = 0x800A45D4;
+inline constexpr uint8_t blot_routine = 3;
+inline constexpr uint8_t sprite_with_second_mirror = 58;
+} // namespace screen_splash_data
+
+// (centre: two floats, size, gravity, stretch, sp: alpha, fade level,
+//  spreading time, lifetime, fade start, fade factor, tag, group) -> the main
+//  blot or 0.
+RECOMP_FUNC void type_spawn_template_pair(uint8_t* rdram, recomp_context* ctx);
+// Movement routines: (screen effect) -> 1 keep, 0 end.
+RECOMP_FUNC void screen_splash_move(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void screen_drip_fall(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
