@@ -116,22 +116,21 @@ struct Decoder {
         return true;
     }
 
-    // `cap` is capacity(), worked out once by the caller's loop.
-    bool entry(uint32_t index, uint32_t cap, Entry& e) const {
-        if (index >= cap) return false;
+    bool entry(uint32_t index, Entry& e) const {
+        if (index >= capacity()) return false;
         const uint32_t w = word_at(rdram, area + 4 * index);
         e = {w >> 24, (w >> 16) & 0xFF, w & 0xFFFF};
         return true;
     }
 
     // Looks up one code: the root entry, then links into sub-tables.
-    bool lookup(uint32_t root, uint32_t width, uint32_t cap, Entry& e) {
-        if (!need(width) || !entry(root + (buffer & masks[width]), cap, e)) return false;
+    bool lookup(uint32_t root, uint32_t width, Entry& e) {
+        if (!need(width) || !entry(root + (buffer & masks[width]), e)) return false;
         while (e.op > 16) {
             if (e.op == 99 || e.op > 32 || e.bits > count) return false;
             drop(e.bits);
             const uint32_t n = e.op - 16;
-            if (!need(n) || !entry(e.value + (buffer & masks[n]), cap, e)) return false;
+            if (!need(n) || !entry(e.value + (buffer & masks[n]), e)) return false;
         }
         if (e.bits > count) return false;
         drop(e.bits);
@@ -146,7 +145,6 @@ struct Decoder {
     uint32_t dynamic_lengths(uint32_t lengths[], uint32_t decoded, uint32_t previous);
     uint32_t dynamic_tables(const uint32_t lengths[]);
     uint32_t decode_block(uint32_t literal_root, uint32_t distance_root, uint32_t lw, uint32_t dw);
-    void copy_match(vaddr to, uint32_t distance, uint32_t length);
 
     struct Table {
         uint32_t index;
@@ -241,11 +239,10 @@ uint32_t Decoder::dynamic_lengths(uint32_t lengths[], uint32_t decoded, uint32_t
     if (width == 0 || width > 16) return bad;
     const uint32_t total = nl + nd;
     if (total > 316) return bad;
-    const uint32_t cap = capacity();
     uint32_t i = decoded;
     while (i < total) {
         Entry e{};
-        if (!lookup(root, width, cap, e) || e.op != 16) return bad;
+        if (!lookup(root, width, e) || e.op != 16) return bad;
         const uint32_t symbol = e.value;
         if (symbol < 16) {
             previous = symbol;
@@ -288,10 +285,9 @@ uint32_t Decoder::decode_block(uint32_t literal_root, uint32_t distance_root, ui
     uint32_t p = written;
     // Output may not reach the limit; the limit never lies past RAM.
     const uint32_t room = static_cast<uint32_t>(limit);
-    const uint32_t cap = capacity();
     for (;;) {
         Entry e{};
-        if (!lookup(literal_root, lw, cap, e)) return bad;
+        if (!lookup(literal_root, lw, e)) return bad;
         if (e.op == 16) {
             if (p + 1 >= room) return bad;
             *byte_at(rdram, dst + p++) = static_cast<uint8_t>(e.value);
@@ -305,25 +301,13 @@ uint32_t Decoder::decode_block(uint32_t literal_root, uint32_t distance_root, ui
         if (!take(e.op, extra)) return bad;
         const uint32_t length = e.value + extra;
         Entry d{};
-        if (!lookup(distance_root, dw, cap, d) || d.op > 16 || !take(d.op, extra)) return bad;
+        if (!lookup(distance_root, dw, d) || d.op > 16 || !take(d.op, extra)) return bad;
         const uint32_t distance = d.value + extra;
         if (p + length >= room || distance == 0 || distance > p) return bad;
-        copy_match(dst + p, distance, length);
-        p += length;
+        for (uint32_t k = 0; k < length; k++, p++) {
+            *byte_at(rdram, dst + p) = *byte_at(rdram, dst + p - distance);
+        }
     }
-}
-
-// Copies `length` bytes from `distance` back, each byte as soon as the one it
-// repeats is written. Where the distance is a whole number of words, source
-// and destination share their place in a word and every word read is already
-// complete, so the middle goes a word at a time; runs of one byte are filled.
-void Decoder::copy_match(vaddr to, uint32_t distance, uint32_t length) {
-    if (length >= 8 && (distance == 1 || (distance & 3) == 0)) {
-        for (; (to & 3) != 0; to++, length--) *byte_at(rdram, to) = *byte_at(rdram, to - distance);
-        const uint32_t fill = *byte_at(rdram, to - 1) * 0x01010101u;
-        for (; length >= 4; to += 4, length -= 4) word_at(rdram, to) = distance == 1 ? fill : word_at(rdram, to - distance);
-    }
-    for (; length > 0; to++, length--) *byte_at(rdram, to) = *byte_at(rdram, to - distance);
 }
 
 // Builds one code's tables in the area from index `used` on (the game's
