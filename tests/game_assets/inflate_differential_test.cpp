@@ -1,4 +1,4 @@
-// The decoder against its earlier, plainly written form (inflate_reference):
+// The decoder against a plainly written copy of it (inflate_reference):
 // two consoles start from the same memory and registers, each runs one
 // decoder, and afterwards every byte of RAM and every register must agree,
 // whether the stream is good, corrupt or cut short.

@@ -1,5 +1,5 @@
-// The decoder as it stood before its fast paths: kept verbatim as the judge
-// the differential test compares the game routine against, byte for byte.
+// The decoder in its plain byte-at-a-time form, kept unchanged as the judge
+// the differential test holds faster forms of the game routine to.
 #include "inflate_reference.h"
 
 #include <algorithm>

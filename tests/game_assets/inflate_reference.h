@@ -1,6 +1,6 @@
 #pragma once
-// The game decoder's entry as it behaved before its fast paths, for
-// differential tests: same registers in, same registers and memory out.
+// The game decoder's entry in its plain form, for differential tests: same
+// registers in, same registers and memory out.
 #include "game/kernel/inflate.h"
 
 namespace test::reference {
