@@ -80,15 +80,20 @@ typedef void(recomp_func_t)(uint8_t* rdram, recomp_context* ctx);
 // Console memory. A console address held sign-extended in a 64-bit register
 // maps to rdram + address + 0x80000000 (64-bit wrap-around). Words are host
 // integers, so halfwords sit at address XOR 2 and bytes at address XOR 3.
+//
+// The sum is formed on integers (well defined mod 2^64) and cast once, base
+// first: the compiler then keeps rdram + 0x80000000 in a register across a
+// loop, so a byte or halfword access costs one XOR and a word nothing extra.
 
 #define RECOMP_ADDR(addr) ((uint64_t)(addr) - 0xFFFFFFFF80000000ULL)
+#define RECOMP_MEM(type, addr) (*(type*)((uintptr_t)rdram + 0x80000000ULL + (uint64_t)(addr)))
 
-#define MEM_W(offset, reg) (*(recomp_s32*)(rdram + RECOMP_ADDR((gpr)(reg) + (int64_t)(offset))))
-#define MEM_WU(offset, reg) (*(recomp_u32*)(rdram + RECOMP_ADDR((gpr)(reg) + (int64_t)(offset))))
-#define MEM_H(offset, reg) (*(recomp_s16*)(rdram + RECOMP_ADDR(((gpr)(reg) + (int64_t)(offset)) ^ 2)))
-#define MEM_HU(offset, reg) (*(recomp_u16*)(rdram + RECOMP_ADDR(((gpr)(reg) + (int64_t)(offset)) ^ 2)))
-#define MEM_B(offset, reg) (*(recomp_s8*)(rdram + RECOMP_ADDR(((gpr)(reg) + (int64_t)(offset)) ^ 3)))
-#define MEM_BU(offset, reg) (*(recomp_u8*)(rdram + RECOMP_ADDR(((gpr)(reg) + (int64_t)(offset)) ^ 3)))
+#define MEM_W(offset, reg) RECOMP_MEM(recomp_s32, (gpr)(reg) + (int64_t)(offset))
+#define MEM_WU(offset, reg) RECOMP_MEM(recomp_u32, (gpr)(reg) + (int64_t)(offset))
+#define MEM_H(offset, reg) RECOMP_MEM(recomp_s16, ((gpr)(reg) + (int64_t)(offset)) ^ 2)
+#define MEM_HU(offset, reg) RECOMP_MEM(recomp_u16, ((gpr)(reg) + (int64_t)(offset)) ^ 2)
+#define MEM_B(offset, reg) RECOMP_MEM(recomp_s8, ((gpr)(reg) + (int64_t)(offset)) ^ 3)
+#define MEM_BU(offset, reg) RECOMP_MEM(recomp_u8, ((gpr)(reg) + (int64_t)(offset)) ^ 3)
 
 static inline gpr load_doubleword(uint8_t* rdram, int64_t offset, gpr reg) {
     gpr hi = (gpr)(uint32_t)MEM_W(offset, reg);

@@ -1,0 +1,170 @@
+// The decoder against a plainly written copy of it (inflate_reference):
+// two consoles start from the same memory and registers, each runs one
+// decoder, and afterwards every byte of RAM and every register must agree,
+// whether the stream is good, corrupt or cut short.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+
+#include "inflate_reference.h"
+#include "platform/memory.h"
+#include "support/cartridge.h"
+
+namespace {
+
+using game::vaddr;
+using test::Bytes;
+
+constexpr uint64_t window_size = 1ULL << 32;
+constexpr uint32_t ram_size = 8u << 20;
+constexpr vaddr stack_top = 0x807F0000;
+constexpr vaddr area = test::test_work_area;
+
+struct Console {
+    uint8_t* rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
+    recomp_context ctx{};
+
+    Console() { platform::protect_memory(rdram, ram_size, platform::Protection::read_write); }
+    ~Console() { platform::release_memory(rdram, window_size); }
+};
+
+class InflateDifferential : public ::testing::Test {
+protected:
+    // Both consoles get the same noisy RAM, decoder data, fixed tables and
+    // registers, so that stray reads see the same garbage.
+    void SetUp() override {
+        std::mt19937 rng(5);
+        for (uint32_t i = 0; i < ram_size; i += 4) {
+            const uint32_t word = rng();
+            std::memcpy(game_.rdram + i, &word, 4);
+        }
+        std::memcpy(reference_.rdram, game_.rdram, ram_size);
+        for (Console* c : {&game_, &reference_}) {
+            test::plant_inflate_data(c->rdram, area);
+            for (int r = 0; r < 32; r++) (&c->ctx.r0)[r] = game::reg_of(0x80001000 + 0x111 * r);
+            c->ctx.r29 = game::reg_of(stack_top);
+            game::inflate_fixed_tables_init(c->rdram, &c->ctx);
+        }
+    }
+
+    // Places `block` at `at`, decodes it into `to` on both consoles and
+    // compares them whole; returns the byte count the game decoder gave.
+    uint32_t compare(const Bytes& block, vaddr at, vaddr to) {
+        for (Console* c : {&game_, &reference_}) {
+            game::write_bytes(c->rdram, at, block.data(), block.size());
+            c->ctx.r4 = game::reg_of(at);
+            c->ctx.r5 = game::reg_of(to);
+            c->ctx.r6 = game::reg_of(area);
+            c->ctx.r29 = game::reg_of(stack_top);
+        }
+        game::inflate(game_.rdram, &game_.ctx);
+        test::reference::inflate(reference_.rdram, &reference_.ctx);
+        EXPECT_EQ(std::memcmp(&game_.ctx, &reference_.ctx, sizeof(recomp_context)), 0) << "registers differ";
+        if (std::memcmp(game_.rdram, reference_.rdram, ram_size) != 0) {
+            uint32_t i = 0;
+            while (game_.rdram[i] == reference_.rdram[i]) i++;
+            ADD_FAILURE() << "RAM differs first at console address 0x" << std::hex << (0x80000000u + (i ^ 3));
+        }
+        return static_cast<uint32_t>(game_.ctx.r2);
+    }
+
+    Console game_, reference_;
+};
+
+Bytes with_header(const Bytes& stream) {
+    Bytes out = {0x11, 0x72};
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
+// Text with stretches of noise, as game assets mix them.
+Bytes sample(size_t size, uint32_t seed) {
+    Bytes data = test::text_bytes(size, seed);
+    const Bytes noise = test::random_bytes(size / 4 + 1, seed + 1);
+    for (size_t i = 0; i < data.size(); i += 8192) {
+        for (size_t k = 0; k < 1024 && i + k < data.size(); k++) data[i + k] = noise[(i / 8 + k) % noise.size()];
+    }
+    return data;
+}
+
+constexpr vaddr dst = 0x80100000;
+constexpr vaddr src = 0x80500000;
+
+TEST_F(InflateDifferential, GoodStreamsAtEveryLevelAndStrategy) {
+    const Bytes data = sample(90000, 3);
+    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+        for (int level = 0; level <= 9; level++) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " strategy " << strategy);
+            ASSERT_EQ(compare(with_header(test::deflate_raw(data, level, strategy)), src, dst), data.size());
+        }
+    }
+}
+
+// Unaligned source and destination in every combination, so that bytes and
+// copies start at each position of a word.
+TEST_F(InflateDifferential, EveryAlignmentOfSourceAndDestination) {
+    const Bytes data = sample(20000, 4);
+    const Bytes block = with_header(test::deflate_raw(data, 6));
+    for (uint32_t s = 0; s < 4; s++) {
+        for (uint32_t d = 0; d < 4; d++) {
+            SCOPED_TRACE(testing::Message() << "source +" << s << " destination +" << d);
+            ASSERT_EQ(compare(block, src + s, dst + d), data.size());
+        }
+    }
+}
+
+TEST_F(InflateDifferential, CorruptedStreams) {
+    std::mt19937 rng(11);
+    for (int level : {1, 6, 9}) {
+        const Bytes clean = with_header(test::deflate_raw(sample(30000, 7 + level), level));
+        for (int trial = 0; trial < 40; trial++) {
+            Bytes block = clean;
+            const int flips = 1 + static_cast<int>(rng() % 4);
+            for (int f = 0; f < flips; f++) block[2 + rng() % (block.size() - 2)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            SCOPED_TRACE(testing::Message() << "level " << level << " trial " << trial);
+            compare(block, src, dst);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Cut streams placed against the end of RAM: the decoder runs out of source
+// at every point of a block.
+TEST_F(InflateDifferential, TruncatedStreamsAgainstTheEndOfRam) {
+    const Bytes clean = with_header(test::deflate_raw(sample(20000, 9), 9));
+    for (size_t keep = 3; keep < clean.size(); keep += 1 + keep / 9) {
+        const Bytes block(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(keep));
+        SCOPED_TRACE(testing::Message() << "kept " << keep);
+        compare(block, game::ram_end - static_cast<uint32_t>(keep), dst);
+        if (HasFailure()) return;
+    }
+}
+
+// Output that runs into the end of RAM stops at the limit on both.
+TEST_F(InflateDifferential, OutputAgainstTheEndOfRam) {
+    const Bytes data = sample(40000, 12);
+    for (int level : {0, 1, 9}) {
+        const Bytes block = with_header(test::deflate_raw(data, level));
+        for (uint32_t room : {39999u, 40000u, 40001u, 20000u, 300u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " room " << room);
+            compare(block, src, game::ram_end - room);
+        }
+    }
+}
+
+// A source just below the destination: the output overwrites stream bytes
+// not read yet, and both decoders must read what is there at that moment.
+TEST_F(InflateDifferential, OutputOverrunningItsOwnSource) {
+    const Bytes data = sample(30000, 13);
+    for (int level : {1, 9}) {
+        const Bytes block = with_header(test::deflate_raw(data, level));
+        for (uint32_t ahead : {4u, 64u, 1000u, static_cast<uint32_t>(block.size() / 2)}) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " source ahead by " << ahead);
+            compare(block, dst - static_cast<uint32_t>(block.size()) + ahead, dst);
+        }
+    }
+}
+
+} // namespace
