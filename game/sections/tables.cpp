@@ -320,6 +320,9 @@ const FunctionTable all_tables[] = {
     floor_debris_functions,
     scene_cast_functions,
     scene_dialogue_functions,
+    scene_control_action_functions,
+    scene_effect_action_functions,
+    scene_media_action_functions,
 };
 } // namespace
 

@@ -317,5 +317,8 @@ extern const FunctionTable piece_landing_functions;
 extern const FunctionTable floor_debris_functions;
 extern const FunctionTable scene_cast_functions;
 extern const FunctionTable scene_dialogue_functions;
+extern const FunctionTable scene_control_action_functions;
+extern const FunctionTable scene_effect_action_functions;
+extern const FunctionTable scene_media_action_functions;
 
 } // namespace game

@@ -348,4 +348,9 @@ RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_event_find_next(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_event_find_around(uint8_t* rdram, recomp_context* ctx);
 
+// The three action dispatchers the record driver offers a due record to.
+RECOMP_FUNC void func_1502460C(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_150265CC(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_event_actions_media(uint8_t* rdram, recomp_context* ctx);
+
 } // namespace game
