@@ -84,6 +84,15 @@ public:
         return call_address(rdram, ctx, routine, static_cast<uint32_t>(args)...);
     }
 
+    // The address of the scene's data block n, or 0 when the scene has no
+    // such block (its header counts them).
+    vaddr data_block(int32_t n) const {
+        const vaddr table = read_u32(rdram, scene_data::slot_word(scene_data::scene_table, slot));
+        const vaddr header = table != 0 ? read_u32(rdram, table) : 0;
+        if (!in_ram(header, 8) || n < 0 || n >= read_u16(rdram, header + 6)) return 0;
+        return read_u32(rdram, read_u32(rdram, scene_data::slot_word(scene_data::data_blocks, slot)) + 4 * static_cast<uint32_t>(n));
+    }
+
     // Console stack room for the blocks an action passes by address.
     vaddr local(uint32_t offset) const { return frame_.at(0x20 + offset); }
     // A copy of three floats at `at`.

@@ -57,7 +57,8 @@ void dialogue(const Event& e) {
     uint8_t* rdram = e.rdram;
     namespace rec = scene_dialogue_record;
     const bool open = e.p4 == 0, hold = e.p4 != 0 && e.p4 != 1;
-    if ((open && !in_range(e.p5, 3)) || (hold && e.p6 != 0 && !in_range(e.p6 - 1, 3))) return;
+    vaddr text = open ? e.data_block(e.p2) : 0;
+    if ((open && (!in_range(e.p5, 3) || !in_ram(text))) || (hold && e.p6 != 0 && !in_range(e.p6 - 1, 3))) return;
     const vaddr r = U32(call(rdram, e.ctx, scene_dialogue_record_get, e.track, open ? 1u : 0u));
     if (r == 0) return;
     if (e.p4 == 1) {
@@ -75,9 +76,6 @@ void dialogue(const Event& e) {
         return;
     }
     if (load(rdram, r, rec::live) != 0) e.run(modes_at::dialogue_box_destroy, load(rdram, r, rec::box));
-    const vaddr blocks = read_u32(rdram, scene_data::slot_word(scene_data::data_blocks, e.slot));
-    vaddr text = blocks != 0 && e.p2 >= 0 ? read_u32(rdram, blocks + 4 * static_cast<uint32_t>(e.p2)) : 0;
-    if (!in_ram(text)) return;
     uint32_t flags = 0x8011;
     switch (read_u8(rdram, text)) {
     case 0xBE: flags = 0x8013, ++text; break;

@@ -261,8 +261,7 @@ void placed_effects(const Event& e) {
     case 18:
     case 21: {
         const vaddr routine = e.p5 == 17 ? act::type_spawn_handler_g : e.p5 == 18 ? act::type_spawn_handler_h : act::type_spawn_handler_i;
-        const vaddr blocks = read_u32(rdram, scene_data::slot_word(scene_data::data_blocks, e.slot));
-        e.run(routine, uint32_t{e.p7()}, blocks != 0 ? read_u32(rdram, blocks + 4 * 6) : 0u, d16, owner, 1u);
+        e.run(routine, uint32_t{e.p7()}, e.data_block(e.p6), d16, owner, 1u);
         break;
     }
     case 19: e.run(act::type_spawn_template87, d16, owner, 1u); break;

@@ -145,10 +145,13 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"language 2 opens only type 15", {{15, 0, 0, 0, 1}}, first, "dialogue_box_create", {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 2}}},
         {"language 2 takes type 7 silently", {{7, 0, 0, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 2}}},
         {"dialogue while boxes are off is declined", {{7, 0, 0, 0, 1}}, nobody, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 0}}},
+        {"dialogue text past the scene's blocks", {{7, 0, 2, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
         {"dialogue colour out of range", {{7, 0, 0, 0, 3}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
         {"type 1 sets the variant", {{1, 0, 5}}, first, nullptr, {}, character + 0x1C9, 5},
         {"type 1 with 0 clears it", {{1, 0, 0}}, first, nullptr, {}, character + 0x1C9, 255},
         {"type 4 holds half the time to the next", {{4, 30, 9}, {4, 0, 0, 1}}, first, nullptr, {}, character + 0x135, 15},
+        {"type 4 far ahead holds 255", {{4, 0, 9}, {0, 0, 600}, {4, 0, 0, 1}}, first, nullptr, {}, character + 0x135, 255},
+        {"type 4 at the same time holds 1", {{4, 0, 9}, {4, 0, 0, 1}}, first, nullptr, {}, character + 0x135, 1},
         {"type 9 sets an eye shape", {{9, 0, 3, 1}}, first, nullptr, {}, character + 0x6D, 13},
         {"type 9 past the eye shapes", {{9, 0, 3, 2}}, first, nullptr, {}, character + 0x6E, untouched},
         {"type 12 expression to the next", {{12, 20, 4, 1}, {12, 0, 0}}, first, "char_set_expression", {character, 4, 3, 20, 1}},
@@ -277,6 +280,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 95 camera broadcast", {command(95, 13)}, second, "broadcast_event_code70", {camera_at}},
         {"command 96", {command(96), end_mark(96)}, second, "type_spawn_light52_b", {character, 30, scene, 0}},
         {"command 101 placed effect", {command(101, 0, 5), end_mark(101, 1, 5)}, second, "type_spawn_handler_c", {character, 30, scene, 1}},
+        {"command 101 handler with a data block", {command(101, 0, 17, 1), end_mark(101, 1, 17)}, second, "type_spawn_handler_g", {1, ignored, 30, scene, 1}},
+        {"command 101 handler past the blocks", {command(101, 0, 18, 5), end_mark(101, 1, 18)}, second, "type_spawn_handler_h", {5, 0, 30, scene, 1}},
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
@@ -320,6 +325,32 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         drop_scene();
         write_u8(dialogue_enabled, 0);
         write_u8(text_language, 0);
+    }
+}
+
+TEST_F(SceneActions, RampedEffectsMeasureTheirMarksInTheirRooms) {
+    // Start at 0, ramp-in end at 10, ramp-out start at 30, end at 50.
+    const std::vector<SceneEvent> marked = {command(92, 0, 4, 0, 10), command(92, 2, 4, 0, 20), command(92, 3, 4, 0, 20), end_mark(92, 1, 4)};
+    struct Row {
+        std::string what;
+        int32_t room;
+        std::vector<SceneEvent> records;
+        const char* routine;
+        std::vector<uint32_t> args;
+    };
+    const Row rows[] = {
+        {"room 24", 24, marked, "class94_effect_spawn", {10, 20, 20, 4}},
+        {"room 33", 33, marked, "class94_effect_spawn_b", {10, 20, 20}},
+        {"without marks the scene end stands in", 24, {command(92, 0, 4)}, "class94_effect_spawn", {0, 1000, 0, 4}},
+        {"another room", 5, marked, nullptr, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run(row.records, 2, [&] { write_u32(current_room, static_cast<uint32_t>(row.room)); });
+        if (row.routine != nullptr) expect_call(row.routine, row.args);
+        else EXPECT_TRUE(effects().empty());
+        write_u32(current_room, room);
+        drop_scene();
     }
 }
 
