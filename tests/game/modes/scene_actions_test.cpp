@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "game/frame.h"
@@ -325,6 +326,32 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         drop_scene();
         write_u8(dialogue_enabled, 0);
         write_u8(text_language, 0);
+    }
+}
+
+TEST_F(SceneActions, ArbitraryRecordsFromModsAreTakenOnceAndStayInBounds) {
+    // Scene data may come from mods: any record on any subject, with any
+    // field values, runs without leaving console memory and is taken by at
+    // most one dispatcher. Index fields past their tables do nothing.
+    std::mt19937 random(41);
+    auto any_of = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int n = 0; n < 1500; ++n) {
+        const int8_t type = static_cast<int8_t>(any_of(0, 19));
+        const int16_t p2 = static_cast<int16_t>(type == 5 ? any_of(0, 140) : any_of(-32768, 32767));
+        const SceneEvent record{type, static_cast<uint8_t>(any_of(0, 255)), p2, static_cast<int8_t>(any_of(-128, 127)),
+                                static_cast<int8_t>(any_of(-128, 127)), static_cast<int16_t>(any_of(-32768, 32767))};
+        const SceneEvent mark{type, 0, p2, static_cast<int8_t>(any_of(0, 3)), record.p5};
+        const uint16_t kind = static_cast<uint16_t>(any_of(1, 4));
+        SCOPED_TRACE(testing::Message() << "type " << int{type} << " +2 " << p2 << " +4 " << int{record.p4} << " +5 " << int{record.p5} << " +6 "
+                                        << record.p6 << " kind " << kind);
+        run({record, mark}, kind, [&] {
+            write_u8(dialogue_enabled, 1);
+            write_u8(text_language, static_cast<uint8_t>(any_of(0, 4)));
+            write_u8(skip_state, static_cast<uint8_t>(any_of(0, 1) * 2));
+        });
+        EXPECT_LE(taken.size(), 1u);
+        write_u8(skip_state, 0);
+        drop_scene();
     }
 }
 
