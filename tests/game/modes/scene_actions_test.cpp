@@ -561,6 +561,16 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     game::call(rdram, &ctx, game::scene_event_run, hold + 8, 0u, 6u, 20u, 0u);
     expect_call("dialogue_box_destroy", {box + 0x100});
     EXPECT_EQ(read_u16(r), 0) << "released";
+
+    // Opening again while the record's box still shows destroys it first.
+    write_u32(r + 0x34, box + 0x200);
+    neighbours.clear_calls();
+    game::call(rdram, &ctx, game::scene_event_run, first_record(), 0u, 4u, 0u, 0u);
+    const auto destroyed = calls_to("dialogue_box_destroy");
+    ASSERT_FALSE(destroyed.empty());
+    EXPECT_EQ(destroyed[0].args[0], box + 0x200);
+    expect_call("dialogue_box_create", {0, 0, 0, 0, r + 4, scene});
+    EXPECT_EQ(read_u16(r), 1) << "the track's again";
 }
 
 } // namespace
