@@ -90,12 +90,15 @@ struct Path {
 
 // The game's search of a sorted table for the interval [v[mid], v[mid+1]]
 // holding d; it keeps the last probe when d lies outside. The probe stays
-// below last so that v[mid + 1] is inside the table.
+// below last so that v[mid + 1] is inside the table, and a d above the whole
+// table (or not a number) ends the search on the last interval: probing that
+// one again would never end.
 template <typename Value>
 uint32_t interval_search(Value&& v, uint32_t last, float d) {
     int32_t lo = 0, hi = static_cast<int32_t>(last), mid = 0;
     while (lo <= hi) {
-        mid = std::min((lo + hi) / 2, static_cast<int32_t>(last) - 1);
+        if ((lo + hi) / 2 >= static_cast<int32_t>(last)) break;
+        mid = (lo + hi) / 2;
         if (v(mid) <= d && d <= v(mid + 1)) break;
         if (d < v(mid)) hi = mid - 1;
         else lo = mid + 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -104,6 +105,21 @@ TEST_F(ScenePaths, CurvedEndsRepeatTheEndKeys) {
             }
         }
     }
+}
+
+// A distance past every entry of the tables (the path's end reached through
+// rounding, or a bad length) settles on the last interval.
+TEST_F(ScenePaths, DistancesPastTheTablesTakeTheLastInterval) {
+    start_path({{0, 0, 0}, {100, 0, 0}, {200, 0, 100}});
+    const vaddr segment_out = scratch + 0x40;
+    for (float d : {1e6f, std::nanf("")}) {
+        game::call(rdram, &ctx, game::scene_path_locate, 0u, game::float_bits(d), out, 0u, segment_out);
+        EXPECT_EQ(read_u32(segment_out), 1u) << d;
+        EXPECT_EQ(static_cast<uint32_t>(ctx.r2), pc::arc_entries - 2) << d;
+    }
+    const auto end = position_at(100.0f);
+    EXPECT_NEAR(end[0], 200.0f, 0.5f);
+    EXPECT_NEAR(end[2], 100.0f, 0.5f);
 }
 
 TEST_F(ScenePaths, SegmentCacheIsRebuiltOnlyOnASegmentChange) {
