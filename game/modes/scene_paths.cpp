@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "game/frame.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/tables.h"
+#include "osemu/vi.h"
 
 namespace game {
 
@@ -87,12 +90,15 @@ struct Path {
 
 // The game's search of a sorted table for the interval [v[mid], v[mid+1]]
 // holding d; it keeps the last probe when d lies outside. The probe stays
-// below last so that v[mid + 1] is inside the table.
+// below last so that v[mid + 1] is inside the table, and a d above the whole
+// table (or not a number) ends the search on the last interval: probing that
+// one again would never end.
 template <typename Value>
 uint32_t interval_search(Value&& v, uint32_t last, float d) {
     int32_t lo = 0, hi = static_cast<int32_t>(last), mid = 0;
     while (lo <= hi) {
-        mid = std::min((lo + hi) / 2, static_cast<int32_t>(last) - 1);
+        if ((lo + hi) / 2 >= static_cast<int32_t>(last)) break;
+        mid = (lo + hi) / 2;
         if (v(mid) <= d && d <= v(mid + 1)) break;
         if (d < v(mid)) hi = mid - 1;
         else lo = mid + 1;
@@ -244,8 +250,9 @@ Defaults defaults_of(uint16_t kind) {
 constexpr uint32_t channel_field[channel_count] = {0x2C, 0x24, 0x28, 0x20, 0x1C, 0x18, 0x14, 0x10,
                                                    0x0C, 0x34, 0,    0x38, 0x40, 0x3C, 0x30};
 
-// What one pass over a track's keys learns of a channel at the clock: the
-// keys that matter, by address (values are read only for those).
+// What the evaluation needs of a channel at the clock: the keys that matter,
+// by address (values are read only for those). "next" is the channel's first
+// key, in list order, whose time is not before the clock.
 struct ChannelScan {
     uint32_t keys = 0;
     vaddr first = 0, last = 0;
@@ -256,27 +263,67 @@ struct ChannelScan {
 float key_value(uint8_t* rdram, vaddr key) { return read_f32(rdram, key); }
 int32_t key_time(uint8_t* rdram, vaddr key) { return read_s16(rdram, key + 6); }
 
-std::array<ChannelScan, channel_count> scan_channels(uint8_t* rdram, vaddr keys, uint32_t count, int32_t clock) {
-    std::array<ChannelScan, channel_count> scans{};
+// Each channel's keys in list order and the position of its next key, kept
+// between frames: the clock moves a few ticks a frame, so next is found by
+// stepping on from where it was instead of a pass over every key of the
+// track. Every key before next is earlier than a clock that only grew, so
+// stepping on finds what a fresh pass would, whatever order the times are in.
+// Only the layout is kept (values are read each frame); it is built again for
+// another console, key list or key count, after a scene load and after console
+// memory was replaced (a save state loaded), and a clock gone back starts the
+// search from the first key again.
+struct TrackCursors {
+    const uint8_t* rdram = nullptr;
+    vaddr list = 0;
+    uint32_t count = 0;
+    uint64_t memory_loads = 0, loads = 0;
+    int32_t clock = 0;
+    std::array<std::vector<vaddr>, channel_count> keys;
+    std::array<uint32_t, channel_count> next{};
+};
+
+constexpr uint32_t cursor_slots = 2;
+std::array<std::array<TrackCursors, max_tracks>, cursor_slots> track_cursors;
+uint64_t scene_loads = 1;
+
+void build_cursors(uint8_t* rdram, TrackCursors& t, vaddr list, uint32_t count, uint64_t memory_loads) {
+    t.rdram = rdram;
+    t.list = list;
+    t.count = count;
+    t.memory_loads = memory_loads;
+    t.loads = scene_loads;
+    for (auto& k : t.keys) k.clear();
     for (uint32_t n = 0; n < count; ++n) {
-        const vaddr k = keys + key_bytes * n;
-        // +4 form, +5 channel, +6 time in one word.
-        const uint32_t word = read_u32(rdram, k + 4);
-        const uint32_t c = (word >> 16) & 0xFF;
-        if (c >= channel_count) continue;
+        const vaddr k = list + key_bytes * n;
+        const uint32_t c = read_u8(rdram, k + 5);
+        if (c < channel_count) t.keys[c].push_back(k);
+    }
+    t.next.fill(0);
+    t.clock = std::numeric_limits<int32_t>::min();
+}
+
+std::array<ChannelScan, channel_count> scan_channels(uint8_t* rdram, TrackCursors& t, vaddr list, uint32_t count, int32_t clock) {
+    const uint64_t memory_loads = osemu::console_memory_loads();
+    if (t.rdram != rdram || t.list != list || t.count != count || t.memory_loads != memory_loads || t.loads != scene_loads) {
+        build_cursors(rdram, t, list, count, memory_loads);
+    }
+    if (clock < t.clock) t.next.fill(0);
+    t.clock = clock;
+    std::array<ChannelScan, channel_count> scans{};
+    for (uint32_t c = 0; c < channel_count; ++c) {
+        const std::vector<vaddr>& keys = t.keys[c];
+        const auto n = static_cast<uint32_t>(keys.size());
+        if (n == 0) continue;
+        uint32_t& p = t.next[c];
+        while (p < n && key_time(rdram, keys[p]) < clock) ++p;
         ChannelScan& s = scans[c];
-        if (s.keys++ == 0) s.first = k;
-        s.last = k;
-        if (s.next != 0) {
-            if (s.after == 0) s.after = k;
-            continue;
-        }
-        if (static_cast<int16_t>(word & 0xFFFF) >= clock) {
-            s.next = k;
-            continue;
-        }
-        s.before[1] = s.before[0];
-        s.before[0] = k;
+        s.keys = n;
+        s.first = keys.front();
+        s.last = keys.back();
+        if (p >= 1) s.before[0] = keys[p - 1];
+        if (p >= 2) s.before[1] = keys[p - 2];
+        if (p < n) s.next = keys[p];
+        if (p + 1 < n) s.after = keys[p + 1];
     }
     return scans;
 }
@@ -324,7 +371,9 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
     const uint32_t key_count = track_count_of(rdram, channel_key_counts, i, j);
     if (key_count == 0) return;
     const int32_t clock = read_s32(rdram, slot_word(scene_clock, i));
-    const auto scans = scan_channels(rdram, read_u32(rdram, track_word(channel_keys, i, j)), key_count, clock);
+    TrackCursors scratch;
+    TrackCursors& cursors = i < cursor_slots && j < max_tracks ? track_cursors[i][j] : scratch;
+    const auto scans = scan_channels(rdram, cursors, read_u32(rdram, track_word(channel_keys, i, j)), key_count, clock);
     float values[channel_count];
     bool set[channel_count];
     recomp_func_t* const catmull = LOOKUP_FUNC(modes_at::catmull_rom_f);
@@ -354,6 +403,8 @@ RECOMP_FUNC void scene_tracks_evaluate(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = 0; j < read_u8(rdram, slot_byte(scene_track_count, i)); ++j) evaluate_track(rdram, ctx, i, j, frame.at(0x18));
     write_u8(rdram, scene_cast_lock, 1);
 }
+
+void scene_key_cursors_clear() { ++scene_loads; }
 
 RECOMP_FUNC void scene_path_measure(uint8_t* rdram, recomp_context* ctx) {
     measure(rdram, Path(rdram, U32(ctx->r4), U32(ctx->r5)));

@@ -3,6 +3,8 @@
 // seen-scene record and the freeing of a scene's memory.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "game/frame.h"
 #include "game/kernel/heap.h"
@@ -24,6 +26,7 @@ constexpr uint32_t cumulative_bytes_per_key = 4;
 constexpr uint32_t arc_table_bytes = 4 * scene_path_cache::arc_entries;
 constexpr uint32_t run_queue_entry = 12;
 constexpr uint32_t max_queue_units = 0xFFFF;
+constexpr uint32_t header_bytes = 8;  // N, NL, NE, NB
 
 vaddr alloc_level(uint8_t* rdram, recomp_context* ctx, uint32_t bytes) {
     return heap::alloc(rdram, ctx, {bytes, heap::Owner::level});
@@ -54,18 +57,24 @@ uint32_t first_event_pair(const SceneHeader& h) { return 1 + 2 * h.tracks + h.ch
 // capacity is 16 bits, and the table must hold every pair the header names,
 // each inside console memory.
 const char* scene_refusal(uint8_t* rdram, vaddr table) {
+    constexpr const char* outside = "a table entry outside console memory";
+    if (!in_ram(pair_address(rdram, table, 0), header_bytes)) return outside;
     const SceneHeader h = header_of(rdram, table);
     if (h.tracks > max_tracks || h.channel_lists > max_tracks || h.event_lists > max_tracks) {
         return "more tracks or lists than the 30 a slot holds";
     }
     const uint32_t needed = first_event_pair(h) + h.event_lists + h.blocks;
     uint32_t pairs = 1;
-    while (pairs < needed && (read_u32(rdram, table + 8 * (pairs - 1) + 4) & table_end_bit) == 0) ++pairs;
+    while (pairs < needed && in_ram(table + 8 * pairs, 8) && (read_u32(rdram, table + 8 * (pairs - 1) + 4) & table_end_bit) == 0) {
+        ++pairs;
+    }
     if (pairs < needed) return "fewer table entries than its header names";
     for (uint32_t n = 0; n < needed; ++n) {
         const uint32_t size = pair_size(rdram, table, n);
-        if (size != 0 && !in_ram(pair_address(rdram, table, n), size)) return "a table entry outside console memory";
+        if (size != 0 && !in_ram(pair_address(rdram, table, n), size)) return outside;
     }
+    // Every descriptor is read from the first descriptor entry's address.
+    if (h.tracks > 0 && !in_ram(pair_address(rdram, table, 1 + h.tracks), scene_descriptor::size * h.tracks)) return outside;
     uint32_t units = 0;
     for (uint32_t j = 0; j < std::min(h.event_lists, h.tracks); ++j) {
         units += pair_size(rdram, table, first_event_pair(h) + j) / key_bytes;
@@ -75,12 +84,18 @@ const char* scene_refusal(uint8_t* rdram, vaddr table) {
 }
 
 // Allocates every per-slot table of a scene and fills them from its pairs.
+// The table is read whole before the first allocation: it may run on into
+// free heap memory that the allocations reuse.
 void build_tables(uint8_t* rdram, recomp_context* ctx, vaddr table, uint32_t i) {
     const SceneHeader h = header_of(rdram, table);
+    std::vector<std::pair<vaddr, uint32_t>> pairs(first_event_pair(h) + h.event_lists + h.blocks);
+    for (uint32_t n = 0; n < pairs.size(); ++n) pairs[n] = {pair_address(rdram, table, n), pair_size(rdram, table, n)};
+    auto address_of = [&](uint32_t n) { return pairs[n].first; };
+    auto size_of = [&](uint32_t n) { return pairs[n].second; };
     const uint32_t n = h.tracks;
     const vaddr path_counts = alloc_level(rdram, ctx, 2 * n);
     write_u32(rdram, slot_word(path_key_counts, i), path_counts);
-    for (uint32_t j = 0; j < n; ++j) write_u16(rdram, path_counts + 2 * j, pair_size(rdram, table, 1 + j) / key_bytes);
+    for (uint32_t j = 0; j < n; ++j) write_u16(rdram, path_counts + 2 * j, size_of(1 + j) / key_bytes);
     const uint32_t channel_entries = std::max(h.channel_lists, n), event_entries = std::max(h.event_lists, n);
     const vaddr channel_counts = alloc_level(rdram, ctx, 2 * channel_entries);
     const vaddr event_counts = alloc_level(rdram, ctx, 2 * event_entries);
@@ -103,20 +118,20 @@ void build_tables(uint8_t* rdram, recomp_context* ctx, vaddr table, uint32_t i) 
     write_u32(rdram, slot_word(track_states, i), alloc_level(rdram, ctx, scene_track_state::size * n));
     for (uint32_t j = 0; j < n; ++j) write_u32(rdram, track_word(path_markers, i, j), alloc_level(rdram, ctx, marker_bytes));
 
-    for (uint32_t j = 0; j < n; ++j) write_u32(rdram, track_word(path_keys, i, j), pair_address(rdram, table, 1 + j));
-    write_u32(rdram, slot_word(descriptors, i), n > 0 ? pair_address(rdram, table, n + 1) : 0);
+    for (uint32_t j = 0; j < n; ++j) write_u32(rdram, track_word(path_keys, i, j), address_of(1 + j));
+    write_u32(rdram, slot_word(descriptors, i), n > 0 ? address_of(n + 1) : 0);
     for (uint32_t j = 0; j < std::min(h.channel_lists, n); ++j) {
         const uint32_t pair = 2 * n + 1 + j;
-        write_u16(rdram, channel_counts + 2 * j, pair_size(rdram, table, pair) / key_bytes);
-        write_u32(rdram, track_word(channel_keys, i, j), pair_address(rdram, table, pair));
+        write_u16(rdram, channel_counts + 2 * j, size_of(pair) / key_bytes);
+        write_u32(rdram, track_word(channel_keys, i, j), address_of(pair));
     }
     for (uint32_t j = 0; j < std::min(h.event_lists, n); ++j) {
         const uint32_t pair = first_event_pair(h) + j;
-        write_u16(rdram, event_counts + 2 * j, pair_size(rdram, table, pair) / key_bytes);
-        write_u32(rdram, track_word(event_lists, i, j), pair_address(rdram, table, pair));
+        write_u16(rdram, event_counts + 2 * j, size_of(pair) / key_bytes);
+        write_u32(rdram, track_word(event_lists, i, j), address_of(pair));
     }
     for (uint32_t k = 0; k < h.blocks; ++k) {
-        write_u32(rdram, blocks + 4 * k, pair_address(rdram, table, first_event_pair(h) + h.event_lists + k));
+        write_u32(rdram, blocks + 4 * k, address_of(first_event_pair(h) + h.event_lists + k));
     }
     write_u8(rdram, slot_byte(scene_track_count, i), static_cast<uint8_t>(n));
 }
@@ -233,6 +248,7 @@ RECOMP_FUNC void scene_slot_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_data_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4), scene = U32(ctx->r5), i = U32(ctx->r6);
+    scene_key_cursors_clear();
     const vaddr table = U32(call_address(rdram, ctx, modes_at::asset_download, 0u, 0u, 0u, 3u, 6u, room, scene));
     write_u32(rdram, slot_word(scene_table, i), table);
     ctx->r2 = reg_of(table);

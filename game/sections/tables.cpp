@@ -346,6 +346,9 @@ const FunctionTable all_tables[] = {
     debris_class_functions,
     break_apart_functions,
     hit_splatter_functions,
+    scene_control_action_functions,
+    scene_effect_action_functions,
+    scene_media_action_functions,
 };
 } // namespace
 

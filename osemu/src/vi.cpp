@@ -289,10 +289,17 @@ void load_vi_state(uint8_t* rdram, const ViSnapshot& snapshot) {
     }
 }
 
+namespace {
+std::atomic<uint64_t> memory_loads{0};
+}
+
 void load_console_memory(uint8_t* rdram, const uint8_t* ram, size_t size) {
     std::lock_guard lock(events_mutex);
     std::memcpy(rdram, ram, size);
+    memory_loads.fetch_add(1);
 }
+
+uint64_t console_memory_loads() { return memory_loads.load(); }
 
 void reset_vi_state() {
     std::lock_guard lock(events_mutex);

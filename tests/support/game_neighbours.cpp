@@ -6,6 +6,7 @@
 #include "game/characters/external_routines.h"
 #include "game/kernel/external_routines.h"
 #include "game/modes/external_routines.h"
+#include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/sections.h"
 #include "recomp/overlays.h"
@@ -142,6 +143,9 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(modes_at, dialogue_box_destroy),
     NEIGHBOUR(modes_at, dialogue_box_close),
     NEIGHBOUR(modes_at, heap_free),
+#define SCENE_ACTION_NEIGHBOUR(name, vram) NamedNeighbour{#name, vram},
+    GAME_SCENE_ACTION_ROUTINES(SCENE_ACTION_NEIGHBOUR)
+#undef SCENE_ACTION_NEIGHBOUR
 };
 
 #undef NEIGHBOUR

@@ -343,5 +343,8 @@ extern const FunctionTable projected_mesh_functions;
 extern const FunctionTable debris_class_functions;
 extern const FunctionTable break_apart_functions;
 extern const FunctionTable hit_splatter_functions;
+extern const FunctionTable scene_control_action_functions;
+extern const FunctionTable scene_effect_action_functions;
+extern const FunctionTable scene_media_action_functions;
 
 } // namespace game

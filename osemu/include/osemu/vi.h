@@ -70,6 +70,9 @@ void load_vi_state(uint8_t* rdram, const ViSnapshot& snapshot);
 // Replaces console memory with a state's RAM while the retrace side, which
 // reads the video mode record there, waits: it never sees a half-copied one.
 void load_console_memory(uint8_t* rdram, const uint8_t* ram, size_t size);
+// How many times console memory was replaced: host-side caches of console
+// data compare it to drop what a restored memory made stale.
+uint64_t console_memory_loads();
 
 } // namespace osemu
 

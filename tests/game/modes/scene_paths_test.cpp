@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
 #include "game/frame.h"
+#include "osemu/vi.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -100,6 +107,21 @@ TEST_F(ScenePaths, CurvedEndsRepeatTheEndKeys) {
     }
 }
 
+// A distance past every entry of the tables (the path's end reached through
+// rounding, or a bad length) settles on the last interval.
+TEST_F(ScenePaths, DistancesPastTheTablesTakeTheLastInterval) {
+    start_path({{0, 0, 0}, {100, 0, 0}, {200, 0, 100}});
+    const vaddr segment_out = scratch + 0x40;
+    for (float d : {1e6f, std::nanf("")}) {
+        game::call(rdram, &ctx, game::scene_path_locate, 0u, game::float_bits(d), out, 0u, segment_out);
+        EXPECT_EQ(read_u32(segment_out), 1u) << d;
+        EXPECT_EQ(static_cast<uint32_t>(ctx.r2), pc::arc_entries - 2) << d;
+    }
+    const auto end = position_at(100.0f);
+    EXPECT_NEAR(end[0], 200.0f, 0.5f);
+    EXPECT_NEAR(end[2], 100.0f, 0.5f);
+}
+
 TEST_F(ScenePaths, SegmentCacheIsRebuiltOnlyOnASegmentChange) {
     start_path({{0, 0, 0}, {100, 0, 0}, {200, 0, 100}});
     position_at(10.0f);
@@ -171,6 +193,99 @@ TEST_F(ScenePaths, PathMarkerTurnsTheTrackAlongItsPath) {
     evaluate_at(0);
     // Straight along +x: the angle of (x = dz, y = dx) is a quarter turn.
     EXPECT_NEAR(state_value(0, ts::facing), 90.0f, 1e-3f);
+}
+
+// The channel keys' positions kept between frames against a fresh pass at
+// every step: tracks whose keys come in any order, on unknown channels too,
+// under a clock that mostly moves on and sometimes jumps back.
+TEST_F(ScenePaths, KeptKeyPositionsMatchAFreshPassAtEveryClock) {
+    std::mt19937 rng(41);
+    SceneAsset scene;
+    for (int j = 0; j < 3; ++j) {
+        SceneTrack t;
+        t.path = {{1, 2, 3}};
+        for (int k = 0; k < 60; ++k) {
+            const auto channel = static_cast<uint8_t>(rng() % 17);
+            const auto time = static_cast<int16_t>(static_cast<int>(rng() % 240) - 20);
+            t.channels.push_back({channel, time, static_cast<float>(rng() % 1000) / 8.0f, static_cast<uint8_t>(rng() % 2)});
+        }
+        scene.tracks.push_back(t);
+    }
+    start(scene);
+    const uint32_t bytes = ts::size * 3;
+    auto states = [&] {
+        std::vector<uint8_t> out(bytes);
+        for (uint32_t n = 0; n < bytes; ++n) out[n] = read_u8(state_of(0) + n);
+        return out;
+    };
+    int32_t at = -30;
+    for (int step = 0; step < 400; ++step) {
+        at = rng() % 10 == 0 ? static_cast<int32_t>(rng() % 260) - 30 : at + static_cast<int32_t>(rng() % 6);
+        evaluate_at(at);
+        const auto kept = states();
+        game::scene_key_cursors_clear();
+        evaluate_at(at);
+        ASSERT_EQ(kept, states()) << "step " << step << " clock " << at;
+    }
+}
+
+// A kept position must never outlive the keys it was found in: a rewound
+// clock, another scene loaded at the same address, and console memory
+// replaced under a running scene (a save state) all read the keys afresh.
+TEST_F(ScenePaths, KeptKeyPositionsNeverOutliveTheirKeys) {
+    constexpr uint8_t linear = 1;
+    auto pitch_scene = [](std::vector<std::pair<int16_t, float>> keys) {
+        SceneTrack t;
+        t.path = {{0, 0, 0}};
+        for (auto [time, value] : keys) t.channels.push_back({8, time, value, linear});
+        SceneAsset scene;
+        scene.tracks = {t};
+        return scene;
+    };
+    // At 16 ticks the second scene is 16; a search going on from the first
+    // scene's position at 15 ticks would take its last two keys: 184.
+    const SceneAsset first = pitch_scene({{0, 0.0f}, {10, 10.0f}, {20, 20.0f}});
+    const SceneAsset second = pitch_scene({{0, 0.0f}, {100, 100.0f}, {200, 0.0f}});
+    const uint32_t ram_bytes = 8u << 20;
+
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    std::vector<uint8_t> saved(ram_bytes);
+    vaddr first_keys = 0, second_keys = 0;
+    const Row rows[] = {
+        {"rewound clock", [&] {
+             start(second);
+             evaluate_at(150);
+         }},
+        {"another scene at the same address", [&] {
+             start(first);
+             first_keys = read_u32(channel_keys);
+             evaluate_at(15);
+             drop_scene();
+             start(second);
+             second_keys = read_u32(channel_keys);
+         }},
+        {"console memory replaced", [&] {
+             start(second);
+             second_keys = read_u32(channel_keys);
+             std::memcpy(saved.data(), rdram, ram_bytes);
+             drop_scene();
+             start(first);
+             first_keys = read_u32(channel_keys);
+             evaluate_at(15);
+             osemu::load_console_memory(rdram, saved.data(), ram_bytes);
+         }},
+    };
+    for (const Row& row : rows) {
+        first_keys = second_keys = 0;
+        row.arrange();
+        EXPECT_EQ(first_keys, second_keys) << row.what << ": both scenes' keys at one address";
+        evaluate_at(16);
+        EXPECT_FLOAT_EQ(state_value(0, ts::pitch), 16.0f) << row.what;
+        drop_scene();
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "scene_fixture.h"
 
 namespace {
@@ -115,34 +117,40 @@ TEST_F(ScenePlayer, ChainedStartKeepsTheChainsFirstRoomAndScene) {
 }
 
 TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
+    // A change to one word of the asset's table: OR-ed in or replacing it.
+    struct Damage {
+        uint32_t offset = 0, value = 0;
+        bool replace = false;
+    };
     struct Row {
         const char* what;
         SceneAsset scene;
-        bool cut_table = false;
-        bool oversized_keys = false;
+        std::optional<Damage> damage;
     };
-    SceneAsset many_tracks, many_lists, many_units, short_table;
+    SceneAsset many_tracks, many_lists, many_units, two_tracks;
     many_tracks.tracks.assign(31, walker());
     many_lists.tracks = {walker()};
     many_lists.channel_lists = 31;
     many_units.tracks = {walker()};
     many_units.tracks[0].events = SceneEventList{.records = std::vector<SceneEvent>(65532, SceneEvent{1})};
-    short_table.tracks = {walker(), walker()};
+    two_tracks.tracks = {walker(), walker()};
+    // Pair 2 is track 1's path keys; pair 3 the first descriptor entry, from
+    // which both descriptors are read.
     const Row rows[] = {
         {"31 tracks", many_tracks},
         {"31 channel lists", many_lists},
         {"65,536 event units", many_units},
-        {"a table that ends early", short_table, true},
-        {"path keys beyond console memory", short_table, false, true},
+        {"a table that ends early", two_tracks, Damage{8 * 2 + 4, 0x80000000u}},
+        {"path keys beyond console memory", two_tracks, Damage{8 * 2 + 4, 0x00800000u}},
+        {"a header at the end of console memory", two_tracks, Damage{0, 0x807FFFFCu, true}},
+        {"descriptors running past console memory", two_tracks, Damage{8 * 3, 0x807FFFF8u, true}},
     };
     for (const Row& row : rows) {
         load_asset(row.scene);
-        if (row.cut_table || row.oversized_keys) {
-            // Pair 2 (track 1's path keys) ends the table early, or is sized past the end of RAM.
-            const uint32_t size_word = row.cut_table ? 0x80000000u : 0x00800000u;
-            neighbours.fake(test::neighbour_address("asset_download"), [this, size_word](uint8_t*, recomp_context* c) {
+        if (row.damage) {
+            neighbours.fake(test::neighbour_address("asset_download"), [this, d = *row.damage](uint8_t*, recomp_context* c) {
                 asset_table = write_asset();
-                write_u32(asset_table + 8 * 2 + 4, read_u32(asset_table + 8 * 2 + 4) | size_word);
+                write_u32(asset_table + d.offset, d.replace ? d.value : read_u32(asset_table + d.offset) | d.value);
                 c->r2 = asset_table;
             });
         }

@@ -298,6 +298,9 @@ RECOMP_FUNC void scene_chars_expression_reset(uint8_t* rdram, recomp_context* ct
 RECOMP_FUNC void scene_tracks_evaluate(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_measure(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_segment_cache(uint8_t* rdram, recomp_context* ctx);
+// Drops the channel-key positions the track evaluation keeps between frames
+// (each scene load does).
+void scene_key_cursors_clear();
 RECOMP_FUNC void scene_path_locate(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_position_at(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_path_yaw_at(uint8_t* rdram, recomp_context* ctx);
@@ -347,5 +350,10 @@ RECOMP_FUNC void scene_events_run_queue(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_event_find_next(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void scene_event_find_around(uint8_t* rdram, recomp_context* ctx);
+
+// The three action dispatchers the record driver offers a due record to.
+RECOMP_FUNC void func_1502460C(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_150265CC(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scene_event_actions_media(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

@@ -1,0 +1,554 @@
+// The second scene event dispatcher: the scene's speech on the voice
+// stream, a track's path markers, and the type-5 commands that start visual
+// effects (particles, debris, sprays, lit effects, flashes, emitters on
+// characters or scenery, template effects). The record driver never asks it
+// while a skipped scene is fast-forwarded. An effect command that measures
+// its length to the next record of its code ("D") acts only on its start
+// record (+4 = 0); the others are its end marks. Where the effect routines
+// take parameter blocks of their own, the values here are this game's
+// choice of look.
+#include <algorithm>
+#include <iterator>
+
+#include "scene_action_kit.h"
+#include "game/tables.h"
+
+namespace game {
+
+using namespace scene_actions;
+namespace act = scene_action_at;
+
+namespace {
+
+constexpr vaddr floor_scale_a = 0x80096DD0, floor_scale_b = 0x80096DCC;
+constexpr vaddr template_pair_scale = 0x80096C8C;
+constexpr vaddr marker_scale = 0x80096BFC;
+constexpr vaddr ring_scale_angle = 0x80096DC0, ring_scale_size = 0x80096DC4, ring_scale_radius = 0x80096DC8;
+constexpr vaddr template24_word = 0x8008CA50;
+constexpr vaddr emitter_colours = 0x80084148;  // 3 entries of 6 bytes
+constexpr vaddr emitter_descriptor = 0x80096A3C;
+constexpr vaddr spray_height = 0x80096BF8;
+constexpr vaddr handler_e_scales = 0x80096C68, handler_f_scales = 0x80096C70;
+constexpr vaddr lit_prop_float = 0x80096C78;
+constexpr vaddr scatter_scales = 0x80096C7C;
+constexpr vaddr level_entities = 0x800D3098;
+constexpr vaddr camera_records = scene_data::camera_records;
+
+uint32_t f(float v) { return float_bits(v); }
+float game_float(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
+int32_t truncated(float v) { return static_cast<int32_t>(trunc_w_s(v)); }
+uint32_t random(const Event& e) { return U32(e.run(act::rand_u32)); }
+float random_unit(const Event& e) {
+    e.run(act::rand_unit);
+    return e.ctx->f0.fl;
+}
+
+// Commands that measure D: their records with +4 non-zero are end marks.
+bool measures_length(int16_t code) {
+    switch (code) {
+    case 10: case 11: case 15: case 17: case 25: case 27: case 33: case 34: case 35: case 38: case 47: case 50:
+    case 52: case 57: case 72: case 76: case 80: case 81: case 83: case 91: case 93: case 96: return true;
+    default: return false;
+    }
+}
+
+void speech(const Event& e) {
+    const uint32_t volume = e.p6 == 0 ? 65536u : static_cast<uint32_t>(e.p6 * 65536 / 255);
+    switch (e.p4) {
+    case 0: e.run(act::sound_play_speech, static_cast<int32_t>(e.p2), volume, 64u); break;
+    case 1: {
+        // Ramp over the ticks to its end mark, as voice-stream samples.
+        const int32_t ticks = e.until_next(11, equal(e.p2), equal(2));
+        e.run(modes_at::voice_stream_set_volume, volume, 22020 * ticks / 60);
+        break;
+    }
+    case 3: e.run(modes_at::voice_stream_stop); break;
+    case 4: e.run(act::voice_stream_pause); break;
+    case 5: e.run(act::voice_stream_resume); break;
+    default: break;
+    }
+}
+
+void path_marker(const Event& e) {
+    if (e.p2 < 0 || e.p2 >= 16) return;
+    const vaddr markers = read_u32(e.rdram, scene_data::track_word(scene_data::path_markers, e.slot, e.track));
+    if (markers != 0) write_u8(e.rdram, markers + e.p2, e.p4 != 0 ? static_cast<uint8_t>(e.unit) : 0xFF);
+}
+
+// Command 27: emitters and handlers by +6.
+void emitters(const Event& e, int32_t d) {
+    uint8_t* rdram = e.rdram;
+    const int32_t d16 = static_cast<int16_t>(d);
+    switch (e.p6) {
+    case 0: e.run(act::emitter_preset_spawn_a, e.position, d, static_cast<int32_t>(e.p5), e.scene, 0u); break;
+    case 1: e.run(act::class11_spawn_b, d); break;
+    case 2: {
+        const vaddr c = e.character;
+        if (c == 0) break;
+        const int32_t x = truncated(read_f32(rdram, c + 0x14) + 20.0f);
+        const int32_t y = truncated(read_f32(rdram, c + 0x18) + game_float(rdram, spray_height));
+        const int32_t z = truncated(read_f32(rdram, c + 0x1C));
+        const uint32_t facing = read_u16(rdram, c + 0x7A) >> 8;
+        e.run(act::byte_angle_sinf, facing);
+        const float sine = e.ctx->f0.fl;
+        e.run(act::byte_angle_cosf, facing);
+        const float cosine = e.ctx->f0.fl;
+        // A pair of sprays to either side of the facing.
+        for (float side : {1.0f, -1.0f}) e.run(act::emitter_preset_spawn_f, x, y, z, f(side * cosine), f(-side * sine), d, e.scene, 0u);
+        break;
+    }
+    case 3: e.run(act::type_spawn_handler_d, e.position, d16, 1u, 1u, e.scene, 0u); break;
+    case 4: e.run(act::type_spawn_handler_d, e.position, d16, 0u, 0u, e.scene, 0u); break;
+    default: break;
+    }
+}
+
+// Command 95: character effects by +4 (an unsigned byte).
+void character_effects(const Event& e) {
+    uint8_t* rdram = e.rdram;
+    const vaddr c = e.character;
+    const uint32_t owner = e.scene;
+    const uint8_t sub = static_cast<uint8_t>(e.p4);
+    switch (sub) {
+    case 1: e.run(act::type_spawn_broadcast30); return;
+    case 3: e.run(act::region_lit_effect_create, e.position_copy(), read_u32(rdram, e.state() + 0x10), 1u, 0u, 2u, owner, 1u); return;
+    case 8: e.run(act::type_spawn_blast, e.position_copy(), owner, 1u); return;
+    case 11: {
+        const vaddr entity = read_u32(rdram, level_entities);
+        for (int n = 0; n < 2; ++n) e.run(act::broadcast_message4_wrap, 1u, entity);
+        return;
+    }
+    case 13: e.run(act::broadcast_event_code70, read_u32(rdram, camera_records)); return;
+    case 14: {
+        // A burst of 12 to 20 particles around the subject.
+        const vaddr block = e.position_copy();
+        write_u32(rdram, block + 12, 12), write_u32(rdram, block + 16, 8);
+        e.run(act::type_spawn_particle_burst, block, 0u, emitter_descriptor, owner, 1u);
+        return;
+    }
+    case 17: {
+        const vaddr rumble = e.local(0);
+        write_u32(rdram, rumble, 30), write_u32(rdram, rumble + 4, 0x800F0000u);  // length, strength 128, all views
+        e.run(act::rumble_start, rumble, 0u, owner, 1u);
+        return;
+    }
+    case 20: {
+        const vaddr block = e.position_copy();
+        write_f32(rdram, block + 12, 8.0f);
+        e.run(act::spawn_hook_debris, block, 1u, 1u, 2u, owner, 0u);
+        return;
+    }
+    default: break;
+    }
+    if (c == 0) return;
+    switch (sub) {
+    case 0: {
+        const vaddr contact = e.local(0x10);
+        e.run(act::floor_contact_from_object, c, contact);
+        const vaddr bound = e.float_copy(c + 0x14);
+        write_f32(rdram, bound + 4, read_f32(rdram, bound + 4) - 300.0f);
+        if (e.run(act::floor_find_cached, bound, contact) != 0) e.run(act::type_spawn_ring_spawn, bound, owner, 1u);
+        break;
+    }
+    case 2: {
+        const uint8_t type = read_u8(rdram, c + 0x04);
+        if (type == 74) {
+            e.run(act::type_spawn_joint_sprites_b, c, static_cast<int32_t>(e.p5), owner, 1u);
+        } else if (type == 90 || type == 116 || type == 117 || type == 122) {
+            const vaddr a = U32(e.run(act::char_find_attachment, c, 70u, 0u));
+            const vaddr points = e.local(0x10);
+            e.run(act::char_attachment_world_positions, c, a, 0u, points, 1u);
+            e.run(act::attachment_flash_effect, points, owner, 1u);
+            e.run(act::light_flash_at_pos_b, points, owner, 1u);
+        } else if (type == 134) {
+            e.run(act::type_spawn_joint_spray, c, owner, 1u);
+        } else if (type == 151) {
+            e.run(act::type_spawn_joint_sprites_c, c, owner, 1u);
+        } else if (type == 152) {
+            e.run(act::type_spawn_joint_sprites_d, c, owner, 1u);
+        }
+        break;
+    }
+    case 4: e.run(act::char_death_burst, c, owner, 1u); break;
+    case 5: {
+        const vaddr a = U32(e.run(act::char_find_attachment, c, 165u, 0u));
+        e.run(act::char_gun_fire, c, uint32_t{static_cast<uint8_t>(e.p5)}, 1u, a, 165u, owner, 1u);
+        break;
+    }
+    case 6: e.run(act::type_spawn_ground_impact, c, 9u, -1); break;
+    case 7: e.run(act::explosion_effect, c, owner, 1u); break;
+    case 9: e.run(act::char_debris_effects, c, 1u, 1u, 1u, 1u, 0u, owner, 1u); break;
+    case 10:
+    case 18:
+    case 19: {
+        // A point on one of the character's joints: +5 picks it (joint 0 for 18).
+        const vaddr joints = read_u32(rdram, c + 0x1D4);
+        if (joints == 0) break;
+        const uint32_t joint = sub == 18 ? 0 : static_cast<uint8_t>(e.p5) % 16;
+        const vaddr point = e.local(0x10);
+        e.run(act::joint_point_to_world, 0u, point, joints + 64 * joint);
+        if (sub == 10) e.run(act::flash_burst_spawn, point, owner, 1u, random(e) % 8 + 4);
+        else e.run(act::type_spawn_templated, point, owner, 0u);
+        break;
+    }
+    case 12: e.run(act::char_flash_burst, c, random(e) & 0xFF, static_cast<int32_t>(random(e) % 128) - 64, owner, 1u); break;
+    case 15: e.run(act::char_type_effect_block4, c, random(e) & 0xFF, 40 + random(e) % 40, owner, 1u); break;
+    case 16: e.run(act::char_joint_glow, c, uint32_t{static_cast<uint8_t>(e.p5)}, uint32_t{e.p7()}, owner, 1u); break;
+    case 21: e.run(act::char_drop_items, c), e.run(act::func_15138C80, c, owner, 0u); break;
+    case 22: e.run(act::char_joint_effect, c, owner, 0u); break;
+    default: break;
+    }
+}
+
+// Command 101: placed effects by kind +5, lasting to their end mark.
+void placed_effects(const Event& e) {
+    uint8_t* rdram = e.rdram;
+    const vaddr c = e.character, state = e.state();
+    const uint32_t owner = e.scene;
+    if (e.p4 == 2) {
+        if (e.p5 == 17 || e.p5 == 18 || e.p5 == 21) {
+            const vaddr value = e.local(0);
+            write_u32(rdram, value, 0);
+            write_u8(rdram, value, e.p7());
+            e.run(act::broadcast_event, value, 81u);
+        } else if (e.p5 == 19) {
+            e.run(act::type_spawn_event82, f(static_cast<float>(e.p6) * game_float(rdram, marker_scale) * 300.0f - 150.0f));
+        }
+        return;
+    }
+    if (e.p4 != 0) return;
+    const int32_t d = e.until_next_command(equal(1), equal(e.p5)), d16 = static_cast<int16_t>(d);
+    switch (e.p5) {
+    case 1:
+    case 2: e.run(act::type_spawn_handler_e, c, d16, -1, e.p5 - 1, read_u32(rdram, handler_e_scales + 4 * (e.p5 - 1)), 0u, owner, 1u); break;
+    case 3:
+    case 4: e.run(act::type_spawn_handler_f, e.scenery, d16, -1, e.p5 - 3, read_u32(rdram, handler_f_scales + 4 * (e.p5 - 3)), 0u, owner, 1u); break;
+    case 5: e.run(act::type_spawn_handler_c, c, d16, owner, 1u); break;
+    case 6: e.run(act::type_spawn_light, e.track, d16, owner, 1u); break;
+    case 7: e.run(act::type_spawn_broadcast29, e.track, d, owner); break;
+    case 8:
+        e.run(act::lit_prop_with_light, 5u, 1u, 0u, e.float_copy(state), read_u32(rdram, lit_prop_float), f(100.0f), d16, owner, 1u);
+        break;
+    case 9: {
+        const vaddr block = e.local(0);
+        write_u32(rdram, block, c), write_u32(rdram, block + 4, static_cast<uint32_t>(d16));
+        e.run(act::char_point_trail_create, block, 0u, owner, 1u);
+        break;
+    }
+    case 10: e.run(act::type_spawn_particle_a, state, d16, owner, 1u); break;
+    case 11: {
+        e.run(act::type_spawn_light52, d16, owner, 1u);
+        const vaddr o = U32(e.run(act::spawn_simple_object, d16, -1, 75u, -1, 1u, 0u, 4u, owner, 1u));
+        if (o != 0) {
+            const vaddr value = e.local(0);
+            write_u32(rdram, value, state);
+            e.run(act::memcpy, o + 40, value, 4u);
+        }
+        break;
+    }
+    case 12: e.run(act::type_spawn_handler_a, c, d16, owner, 1u); break;
+    case 13: e.run(act::type_spawn_particle_b, state, 0u, d16, owner, 1u); break;
+    case 14:
+    case 15:
+        if (c == 0) break;
+        write_u32(rdram, c + 0x2EC, 1);
+        write_f32(rdram, c + 0x2D8, static_cast<float>(d) * 0.5f);
+        write_f32(rdram, c + 0x2DC, 1.0f / (static_cast<float>(d) * 0.5f));
+        e.run(act::handler_effect_pair, c, d16, owner, 1u);
+        break;
+    case 16: e.run(act::type_spawn_class41_a, c, d16, owner, 1u); break;
+    case 17:
+    case 18:
+    case 21: {
+        const vaddr routine = e.p5 == 17 ? act::type_spawn_handler_g : e.p5 == 18 ? act::type_spawn_handler_h : act::type_spawn_handler_i;
+        e.run(routine, uint32_t{e.p7()}, e.data_block(e.p6), d16, owner, 1u);
+        break;
+    }
+    case 19: e.run(act::type_spawn_template87, d16, owner, 1u); break;
+    case 20: e.run(act::func_151925C4, c, d16, owner, 1u); break;
+    case 22: e.run(act::type_spawn_sprite, state, 0u, d16, owner, 1u); break;
+    case 23: e.run(act::type_spawn_lit_matrix, d16, owner, 1u); break;
+    case 24: {
+        const vaddr point = e.float_copy(state), contact = e.local(0x10);
+        write_f32(rdram, point + 4, read_f32(rdram, point + 4) + 100.0f - 1000.0f);
+        if (e.run(act::floor_find_cached, point, contact) == 0) break;
+        const uint32_t pieces = (155 + random(e) % 64) & 0xFF;
+        e.run(act::scatter_sprites_random, point, pieces, read_u32(rdram, scatter_scales), read_u32(rdram, scatter_scales + 4),
+              read_u32(rdram, scatter_scales + 8), read_u32(rdram, scatter_scales + 12), d16, e.p6 == 0 ? 1u : 0u, owner);
+        break;
+    }
+    case 25: {
+        const vaddr start = e.float_copy(state), end = e.float_copy(state, 0x10);
+        write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
+        e.run(act::type_spawn_handler_j, start, end, state, d16);
+        break;
+    }
+    case 26: {
+        const vaddr rumble = e.local(0);
+        write_u32(rdram, rumble, static_cast<uint32_t>(d16)), write_u32(rdram, rumble + 4, 0x800F0000u);
+        e.run(act::rumble_start, rumble, 0u, owner, 1u);
+        break;
+    }
+    default: break;
+    }
+}
+
+// The type-5 effect commands; false for codes left to the last dispatcher.
+bool command(const Event& e) {
+    uint8_t* rdram = e.rdram;
+    const vaddr c = e.character, p = e.position;
+    const uint32_t owner = e.scene;
+    if (measures_length(e.p2) && e.p4 != 0) return true;
+    int32_t d = 0;
+    if (measures_length(e.p2)) d = e.p2 == 72 ? e.until_next_command(any, equal(e.p5)) : e.until_next_command();
+    const int32_t d16 = static_cast<int16_t>(d);
+    const int32_t x = truncated(e.position_value(0)), y = truncated(e.position_value(1)), z = truncated(e.position_value(2));
+    switch (e.p2) {
+    case 0:
+        if (c != 0) e.run(act::char_sound_effect_group4, c, owner);
+        return true;
+    case 2:
+    case 39: {
+        const float size = e.p6 < 0 ? 30.0f : static_cast<float>(e.p6);
+        const float scale = e.p5 == 0 ? 1.0f : static_cast<float>(e.p5) * game_float(rdram, e.p2 == 2 ? floor_scale_a : floor_scale_b);
+        const int32_t n = e.p4 == 0 ? 1 : e.p4;
+        if (e.p2 == 2) e.run(act::type_spawn_floor_particles, p, f(size), f(scale), n, 30u, 100u, owner);
+        else e.run(act::type_spawn_floor_particles_wrap, p, f(size), f(scale), n, owner);
+        return true;
+    }
+    case 6:
+    case 42:
+    case 44:
+    case 62:
+    case 63: return true;
+    case 7:
+        if (c != 0) e.run(act::type_spawn_flash_ring, c, 9u, -1);
+        return true;
+    case 10: e.run(act::effect_class7_create, 3u, 3u, 0u, 0u, 0u, 800u, 1200u, 400u, 200u, 102u, 455u, 2u, d, p, owner, 0u); return true;
+    case 11: e.run(act::effect_class7_create, 47u, 1u, 0u, 0u, 0u, 2000u, 1000u, 400u, 200u, 1024u, 1024u, 6u, d, p, owner, 0u); return true;
+    case 12: {
+        const vaddr t = e.local(0);
+        for (uint32_t n = 0; n < 24; n += 4) write_u32(rdram, t + n, 0);
+        write_u32(rdram, t, read_u32(rdram, template24_word));
+        write_u16(rdram, t + 6, 256);
+        write_u16(rdram, t + 8, static_cast<uint16_t>(x));
+        write_u16(rdram, t + 0xA, static_cast<uint16_t>(truncated(e.position_value(1) + static_cast<float>(e.p4))));
+        write_u16(rdram, t + 0xC, static_cast<uint16_t>(z));
+        write_u16(rdram, t + 0xE, 1500), write_u16(rdram, t + 0x10, 1500);
+        write_u8(rdram, t + 0x12, static_cast<uint8_t>(-10));
+        e.run(act::object_create_from_template24, t, owner, 1u);
+        return true;
+    }
+    case 15:
+        if (c != 0) e.run(act::effect_class41_pair, c, d16, owner, 1u);
+        return true;
+    case 16:
+        if (c != 0) e.run(act::type_spawn_joint_debris, c, static_cast<uint8_t>(e.p4) < 27 ? uint32_t{static_cast<uint8_t>(e.p4)} : 0u, owner, 0u);
+        return true;
+    case 17: {
+        // Preset 27: a fountain of sparks in one of three colours.
+        const vaddr rgb = emitter_colours + 6 * (e.p5 >= 0 && e.p5 < 3 ? e.p5 : 0);
+        const int32_t count = std::min<int32_t>(e.p6 == 0 ? 4096 : e.p6, 200);
+        e.run(act::particle_emitter_create, p, 27u, rgb, count, d, owner, 0u);
+        return true;
+    }
+    case 25: e.run(act::particle_cluster_spawn, e.p5 == 0 ? 12 : static_cast<int32_t>(e.p5), p, 255u, x, y, z, 0u, d, owner, 0u, static_cast<int32_t>(e.p6)); return true;
+    case 26: {
+        const vaddr keys = read_u32(rdram, scene_data::track_word(scene_data::path_keys, e.slot, e.track));
+        if (keys == 0) return true;
+        const vaddr start = e.local(0), end = e.float_copy(e.state(), 0x10);
+        for (uint32_t n = 0; n < 3; ++n) write_f32(rdram, start + 4 * n, static_cast<float>(read_s16(rdram, keys + 2 * n)));
+        write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
+        if (e.p4 == 1) {
+            e.run(act::type_spawn_lit_effect, start, end, owner, 1u);
+        } else {
+            auto at = [&](vaddr v, uint32_t n) { return read_u32(rdram, v + 4 * n); };
+            e.run(act::class11_spawn_facing, 0u, at(start, 0), at(start, 1), at(start, 2), at(end, 0), at(end, 1), at(end, 2), f(40.0f), f(0.0f),
+                  f(8.0f), f(60.0f), 600u, 35u, 0u, 0u, 0u);
+        }
+        return true;
+    }
+    case 27:
+        emitters(e, d);
+        return true;
+    case 28:
+        if (c != 0 && (e.p4 == 0 || e.p4 == 1)) {
+            e.run(act::class11_spawn_facing_wrap, c, uint32_t{read_u8(rdram, c + 0x3B)}, e.p4 == 0 ? 3u : 2u, -1, f(0.0f), f(0.0f), f(156.0f), f(0.0f),
+                  f(0.0f), f(636.0f), 3u, 10u, 240u, 0u);
+        }
+        return true;
+    case 31:
+        if (c != 0) e.run(act::handler_object_random, c, owner, 1u);
+        return true;
+    case 32: e.run(act::lit_effect_class4_create, -1, x, y, z, 20u, 20u, 1u, owner, 1u); return true;
+    case 33:
+    case 57: e.run(e.p2 == 33 ? act::type_spawn_class42 : act::type_spawn_class42_b, p, p + 4, p + 8, d16, owner, 0u); return true;
+    case 34:
+        if (c != 0) e.run(act::emitter_preset_spawn_b, e.slot_of(c), d, owner, 0u);
+        return true;
+    case 35:
+        if (c != 0) e.run(act::emitter_preset_spawn_c, e.slot_of(c), d, d, 0u, owner, 0u);
+        return true;
+    case 47:
+        if (c != 0) e.run(act::emitter_preset_spawn_e, e.slot_of(c), d, owner, 0u);
+        return true;
+    case 36:
+    case 58: {
+        const uint32_t kind = e.p2 == 58 ? 6u : static_cast<uint8_t>(e.p5) < 13 ? uint32_t{static_cast<uint8_t>(e.p5)} : 0u;
+        e.run(act::type_spawn_debris, e.position_copy(), e.p4 == 0 ? 10 : static_cast<int32_t>(e.p4), kind, owner, 0u);
+        return true;
+    }
+    case 38:
+        if (c != 0) write_u8(rdram, c + 0x276, 1), write_u16(rdram, c + 0x282, static_cast<uint16_t>(d));
+        return true;
+    case 40:
+        if (e.scenery != 0) e.run(act::emitter_preset_spawn_g, e.scenery, owner, 0u);
+        else if (c != 0) e.run(act::spawn_hook_burst, c, owner);
+        return true;
+    case 41:
+        if (e.scenery != 0) e.run(act::spawn_hook_debris_pair, e.scenery, owner, 0u);
+        else if (c != 0) e.run(act::spawn_hook_remove, c);
+        return true;
+    case 43: e.run(act::palette_particle_ring, read_u32(rdram, p), read_u32(rdram, p + 4), read_u32(rdram, p + 8), owner, 0u); return true;
+    case 46:
+        for (vaddr routine : {act::type_spawn_ring_burst_b, act::type_spawn_ring_burst, act::spawn_ring_burst_c}) e.run(routine, owner);
+        return true;
+    case 49:
+        if (c != 0) e.run(act::type_spawn_joint_sprites, c, 0u, owner, 0u);
+        return true;
+    case 50: {
+        const vaddr s = e.state();
+        e.run(act::type_spawn_joint_sprite_b, p, s + 0x10, s + 0x18, s + 0x1C, s + 0x20, d, owner, 0u);
+        return true;
+    }
+    case 51: {
+        const uint8_t count = static_cast<uint8_t>(e.p4);
+        const float size = game_float(rdram, ring_scale_size), angle = game_float(rdram, ring_scale_angle);
+        e.run(act::type_spawn_chunk_ring, count >= 16 ? 15u : uint32_t{count}, read_u32(rdram, p), read_u32(rdram, p + 4), read_u32(rdram, p + 8),
+              truncated(e.state_value(0x20) * game_float(rdram, ring_scale_radius)), truncated((e.state_value(0x10) + 180.0f) * angle),
+              truncated(e.state_value(0x0C) * angle), f(e.state_value(0x38) * size + 0.5f), e.p5 == 0 ? 100 : static_cast<int32_t>(e.p5),
+              f(e.state_value(0x18) * size + 1.0f), f(e.state_value(0x1C) * size), owner);
+        return true;
+    }
+    case 52: {
+        if (c == 0) return true;
+        const uint32_t kind = e.p5 > 0 ? static_cast<uint8_t>(e.p5) : 13u;
+        for (vaddr effect = read_u32(rdram, c + 0x2F4); in_ram(effect, 0x20); effect = read_u32(rdram, effect + 0x14)) {
+            const uint32_t k = read_u16(rdram, effect + 0x1C);
+            if (k != kind && e.run(act::attach_kind_descends_from, kind, k) != 1) continue;
+            const vaddr data = read_u32(rdram, effect + 0x10);
+            if (!in_ram(data, 0x34)) continue;
+            write_u32(rdram, data + 0x30, U32(e.run(act::type_spawn_class38, d, data, 0u, e.state() + 0x30, e.state() + 0x20, owner, 0u)));
+        }
+        return true;
+    }
+    case 53:
+        if (c != 0) e.run(act::type_spawn_composite, c, e.p4 < 2 ? static_cast<int32_t>(e.p4) : 1, owner);
+        return true;
+    case 64:
+        if (c != 0) e.run(act::surface_handler_effect, c, 40u, owner, 1u);
+        return true;
+    case 71:
+        if (c != 0) e.run(act::func_151925C4, c, 50u, owner, 0u);
+        return true;
+    case 72: {
+        const vaddr offset = e.local(0);
+        write_f32(rdram, offset, static_cast<float>(static_cast<int32_t>(random(e) % 201) - 100));
+        write_f32(rdram, offset + 4, static_cast<float>(static_cast<int32_t>(random(e) % 301) - 150));
+        write_f32(rdram, offset + 8, 0.0f);
+        const float s = game_float(rdram, template_pair_scale);
+        const float r1 = random_unit(e), r2 = random_unit(e), r3 = random_unit(e);
+        e.run(act::type_spawn_template_pair, offset, f(10.0f + 20.0f * r1), f((35.0f + 65.0f * r2) * s), f((200.0f + 160.0f * r3) * s),
+              100 + random(e) % 101, 255u, 4 + random(e) % 3, d, 4u, 64u, owner, 1u);
+        return true;
+    }
+    case 76: {
+        if (c == 0) return true;
+        const uint8_t type = read_u8(rdram, c + 0x04);
+        if (type != 73 && type != 88) {
+            e.run(act::func_1518D1C0, c, static_cast<int32_t>(e.p5), d, 0u, owner, 1u, emitter_descriptor);
+            return true;
+        }
+        const vaddr count = e.local(0);
+        write_u32(rdram, count, 0);
+        const vaddr list = U32(e.run(act::func_1519003C, c, count));
+        if (list != 0 && e.p6 >= 0 && static_cast<uint32_t>(e.p6) < read_u32(rdram, count)) {
+            e.run(act::char_effect_attach, c, uint32_t{read_u8(rdram, list + e.p6)}, d, -1, -1, -1, 0u, 0u, owner, 1u);
+        }
+        return true;
+    }
+    case 77:
+    case 78: {
+        // Twelve drops at 15..30 units a tick on a 40-degree cone.
+        const vaddr block = e.position_copy();
+        write_f32(rdram, block + 12, 15.0f), write_f32(rdram, block + 16, 30.0f), write_f32(rdram, block + 20, 40.0f);
+        write_u32(rdram, block + 24, 12);
+        e.run(act::spray_burst_spawn, block, 1u, owner, 1u);
+        return true;
+    }
+    case 79: {
+        // 6 to 10 chunks of any yaw, rising at 10..20 units a tick for 40..80 ticks.
+        const vaddr ranges = e.position_copy(), second = e.local(0x20);
+        static constexpr int16_t range[] = {6, 4, 0, 256, 8, 16, 10, 10, 40, 40};
+        for (uint32_t n = 0; n < std::size(range); ++n) write_u16(rdram, second + 2 * n, static_cast<uint16_t>(range[n]));
+        e.run(act::debris_burst_from_ranges, ranges, second, 0u, owner, 1u);
+        return true;
+    }
+    case 80:
+        if (c != 0) e.run(act::type_spawn_class41_b, c, d16, owner, 0u);
+        return true;
+    case 81:
+        if (c != 0) e.run(act::type_spawn_joint_effect, c, d16, owner, 0u);
+        return true;
+    case 82:
+        if (c != 0) e.run(act::type_spawn_floor_splats, c, 90u, owner, 1u);
+        return true;
+    case 83: {
+        const vaddr block = e.local(0);
+        write_u32(rdram, block, p), write_u32(rdram, block + 4, p + 4), write_u32(rdram, block + 8, p + 8);
+        write_f32(rdram, block + 12, 2.0f), write_f32(rdram, block + 16, 1.0f);
+        write_u16(rdram, block + 20, static_cast<uint16_t>(d));
+        write_u8(rdram, block + 22, 1), write_u8(rdram, block + 23, 2);
+        e.run(act::effect_class42_create, block, 0u, owner, 0u);
+        return true;
+    }
+    case 91: e.run(act::type_spawn_char_pair_handler, d16, owner, 0u); return true;
+    case 93:
+        if (c != 0) e.run(act::type_spawn_handler_b, c, d16, owner, 0u);
+        return true;
+    case 94:
+        if (c == 0) return true;
+        if (e.p5 == 1) e.run(act::char_remains_spawn, c, 0u, 1000u, owner, 0u);
+        else if (e.p4 == 0) e.run(act::char_remains_spawn, c, 0u, e.until_next_command(), owner, 0u);
+        return true;
+    case 95: character_effects(e); return true;
+    case 96:
+        if (c != 0) e.run(act::type_spawn_light52_b, c, d16, owner, 0u);
+        return true;
+    case 101: placed_effects(e); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+RECOMP_FUNC void func_150265CC(uint8_t* rdram, recomp_context* ctx) {
+    const Event e(rdram, ctx);
+    switch (e.type) {
+    case 11: speech(e); break;
+    case 17: path_marker(e); break;
+    case 5: return answer(ctx, command(e));
+    default: return answer(ctx, false);
+    }
+    answer(ctx, true);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(func_150265CC, 0x150265CC, 0),
+};
+} // namespace
+
+const FunctionTable scene_effect_action_functions = functions;
+
+} // namespace game
