@@ -22,7 +22,7 @@
 #include "game/audio/synthesizer.h"
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -269,6 +269,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable audio_functions = functions;
+extern const FunctionTable audio_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 
 #include "camera_kit.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -332,6 +332,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_angle_functions = functions;
+extern const FunctionTable camera_angle_functions = functions;
 
 } // namespace game

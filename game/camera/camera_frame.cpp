@@ -7,7 +7,7 @@
 #include "camera_kit.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -353,6 +353,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_frame_functions = functions;
+extern const FunctionTable camera_frame_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 
 #include "camera_kit.h"
 #include "game/characters/character_record.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -424,6 +424,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_follow_functions = functions;
+extern const FunctionTable camera_follow_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 
 #include "camera_kit.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -290,6 +290,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_service_functions = functions;
+extern const FunctionTable camera_service_functions = functions;
 
 } // namespace game

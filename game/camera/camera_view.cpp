@@ -9,7 +9,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/screen_globals.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -265,6 +265,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_view_functions = functions;
+extern const FunctionTable camera_view_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -187,6 +187,6 @@ const GameFunction functions[] = {
 #undef GAME_FIXED_ANIMATION_ROW
 } // namespace
 
-const FunctionTable anim_cue_functions = functions;
+extern const FunctionTable anim_cue_functions = functions;
 
 } // namespace game

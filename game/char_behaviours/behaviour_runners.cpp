@@ -8,7 +8,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -173,6 +173,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable behaviour_runner_functions = functions;
+extern const FunctionTable behaviour_runner_functions = functions;
 
 } // namespace game

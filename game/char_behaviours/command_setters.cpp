@@ -4,7 +4,7 @@
 #include "game/char_behaviours/owned_characters.h"
 #include "game/char_behaviours/player_handlers.h"
 #include "game/characters/anim_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -178,6 +178,6 @@ const GameFunction functions[] = {
 #undef GAME_COMMAND_HANDLER_ROW
 } // namespace
 
-const FunctionTable command_setter_functions = functions;
+extern const FunctionTable command_setter_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/char_behaviours/owned_characters.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -151,6 +151,6 @@ const GameFunction functions[] = {GAME_CONTACT_CALLBACKS(GAME_CONTACT_CALLBACK_R
 #undef GAME_CONTACT_CALLBACK_ROW
 } // namespace
 
-const FunctionTable contact_callback_functions = functions;
+extern const FunctionTable contact_callback_functions = functions;
 
 } // namespace game

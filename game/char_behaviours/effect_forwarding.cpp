@@ -4,7 +4,7 @@
 #include "game/char_behaviours/effect_forwarding.h"
 
 #include "game/char_behaviours/sound_cues.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -186,6 +186,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable effect_forwarding_functions = functions;
+extern const FunctionTable effect_forwarding_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -282,6 +282,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable event_spawn_functions = functions;
+extern const FunctionTable event_spawn_functions = functions;
 
 } // namespace game

@@ -1,7 +1,7 @@
 // Follow-up animation cues: the next animation of the current character,
 // started through the character core's char_set_animation.
 #include "game/char_behaviours/command_setters.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -97,6 +97,6 @@ const GameFunction functions[] = {GAME_FOLLOW_UPS(GAME_FOLLOW_UP_ROW)};
 #undef GAME_FOLLOW_UP_ROW
 } // namespace
 
-const FunctionTable follow_up_animation_functions = functions;
+extern const FunctionTable follow_up_animation_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 
 #include "game/char_behaviours/move_control.h"
 #include "game/characters/character_services.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game::handler_kit {
 

@@ -2,7 +2,7 @@
 // most ranges are game data named by console address.
 #include "game/char_behaviours/joint_cues.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -207,6 +207,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable joint_cue_functions = functions;
+extern const FunctionTable joint_cue_functions = functions;
 
 } // namespace game

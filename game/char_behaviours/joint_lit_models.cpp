@@ -5,7 +5,7 @@
 
 #include <bit>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -160,6 +160,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable joint_lit_model_functions = functions;
+extern const FunctionTable joint_lit_model_functions = functions;
 
 } // namespace game

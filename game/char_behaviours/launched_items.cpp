@@ -6,7 +6,7 @@
 
 #include "game/char_behaviours/owned_characters.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -404,6 +404,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable launched_item_functions = functions;
+extern const FunctionTable launched_item_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "game/characters/motion.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -138,6 +138,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable motion_setter_functions = functions;
+extern const FunctionTable motion_setter_functions = functions;
 
 } // namespace game

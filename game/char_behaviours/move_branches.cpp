@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -303,6 +303,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_branch_functions = functions;
+extern const FunctionTable move_branch_functions = functions;
 
 } // namespace game

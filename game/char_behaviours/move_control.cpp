@@ -11,7 +11,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -357,6 +357,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_control_functions = functions;
+extern const FunctionTable move_control_functions = functions;
 
 } // namespace game

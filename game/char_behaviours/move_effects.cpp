@@ -7,7 +7,7 @@
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/character_frame.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -185,6 +185,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_effect_functions = functions;
+extern const FunctionTable move_effect_functions = functions;
 
 } // namespace game

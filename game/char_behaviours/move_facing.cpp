@@ -6,7 +6,7 @@
 
 #include "game/char_behaviours/move_control.h"
 #include "game/characters/motion.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -221,6 +221,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_facing_functions = functions;
+extern const FunctionTable move_facing_functions = functions;
 
 } // namespace game

@@ -1,7 +1,7 @@
 // Move operations that store operand bytes into fields of the current character.
 #include "game/char_behaviours/move_field_setters.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -105,6 +105,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_field_setter_functions = functions;
+extern const FunctionTable move_field_setter_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/char_behaviours/move_control.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -204,6 +204,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_motion_functions = functions;
+extern const FunctionTable move_motion_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"
 #include "game/scripting/room_markers.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -256,6 +256,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_route_functions = functions;
+extern const FunctionTable move_route_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -252,6 +252,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_target_functions = functions;
+extern const FunctionTable move_target_functions = functions;
 
 } // namespace game

@@ -2,7 +2,7 @@
 // create, hand over, restart, fade and remove owned characters.
 #include "game/char_behaviours/owned_characters.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -206,6 +206,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable owned_character_functions = functions;
+extern const FunctionTable owned_character_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/char_behaviours/player_handlers.h"
 
 #include "game/char_behaviours/sound_cues.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -190,6 +190,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable player_handler_functions = functions;
+extern const FunctionTable player_handler_functions = functions;
 
 } // namespace game

@@ -15,7 +15,7 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/refusal_log.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -306,6 +306,6 @@ const GameFunction functions[] = {
 #undef GAME_SOUND_CUE_ROW
 } // namespace
 
-const FunctionTable sound_cue_functions = functions;
+extern const FunctionTable sound_cue_functions = functions;
 
 } // namespace game

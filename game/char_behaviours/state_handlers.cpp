@@ -2,7 +2,7 @@
 #include "game/char_behaviours/state_handlers.h"
 
 #include "game/char_behaviours/launched_items.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -274,6 +274,6 @@ const GameFunction functions[] = {GAME_STATE_HANDLERS(GAME_STATE_HANDLER_ROW)};
 #undef GAME_STATE_HANDLER_ROW
 } // namespace
 
-const FunctionTable state_handler_functions = functions;
+extern const FunctionTable state_handler_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/char_behaviours/weapon_fire.h"
 
 #include "game/char_behaviours/launched_items.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -168,6 +168,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable weapon_fire_functions = functions;
+extern const FunctionTable weapon_fire_functions = functions;
 
 } // namespace game

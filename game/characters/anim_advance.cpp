@@ -9,7 +9,7 @@
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -177,6 +177,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable animation_advance_functions = functions;
+extern const FunctionTable animation_advance_functions = functions;
 
 } // namespace game

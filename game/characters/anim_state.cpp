@@ -15,7 +15,7 @@
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -256,6 +256,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_animation_functions = functions;
+extern const FunctionTable character_animation_functions = functions;
 
 } // namespace game

@@ -15,7 +15,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -218,6 +218,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable attach_set_functions = functions;
+extern const FunctionTable attach_set_functions = functions;
 
 } // namespace game

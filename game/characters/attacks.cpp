@@ -9,7 +9,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -460,6 +460,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable attack_functions = functions;
+extern const FunctionTable attack_functions = functions;
 
 } // namespace game

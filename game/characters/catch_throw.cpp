@@ -5,7 +5,7 @@
 #include "game/characters/character_kinds.h"
 #include "game/characters/motion.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -178,6 +178,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_update_platform_owner, 0x150548E4, 0),
 };
 } // namespace
-const FunctionTable catch_throw_functions{functions};
+extern const FunctionTable catch_throw_functions{functions};
 
 } // namespace game

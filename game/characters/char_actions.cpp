@@ -10,7 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -177,6 +177,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_action_functions = functions;
+extern const FunctionTable character_action_functions = functions;
 
 } // namespace game

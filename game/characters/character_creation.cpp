@@ -20,7 +20,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -417,6 +417,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_creation_functions = functions;
+extern const FunctionTable character_creation_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/characters/character_services.h"
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -255,6 +255,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_record_functions = functions;
+extern const FunctionTable character_record_functions = functions;
 
 } // namespace game

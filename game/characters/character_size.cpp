@@ -9,7 +9,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -306,6 +306,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_size_functions = functions;
+extern const FunctionTable character_size_functions = functions;
 
 } // namespace game

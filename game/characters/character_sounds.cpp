@@ -4,7 +4,7 @@
 #include "game/characters/character_sounds.h"
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -113,6 +113,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_sound_functions = functions;
+extern const FunctionTable character_sound_functions = functions;
 
 } // namespace game

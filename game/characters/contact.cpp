@@ -10,7 +10,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -350,6 +350,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable contact_functions = functions;
+extern const FunctionTable contact_functions = functions;
 
 } // namespace game

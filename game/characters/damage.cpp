@@ -6,7 +6,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -311,6 +311,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable damage_functions = functions;
+extern const FunctionTable damage_functions = functions;
 
 } // namespace game

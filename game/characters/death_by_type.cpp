@@ -5,7 +5,7 @@
 #include "game/characters/life_routines.h"
 #include "game/characters/player_life.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -118,6 +118,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable death_by_type_functions = functions;
+extern const FunctionTable death_by_type_functions = functions;
 
 } // namespace game

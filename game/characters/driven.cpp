@@ -7,7 +7,7 @@
 #include "game/characters/character_kinds.h"
 #include "game/characters/motion.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -184,6 +184,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_update_driven_extras, 0x15054F74, 0),
 };
 } // namespace
-const FunctionTable driven_functions{functions};
+extern const FunctionTable driven_functions{functions};
 
 } // namespace game

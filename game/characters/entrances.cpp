@@ -9,7 +9,7 @@
 #include "game/characters/player_life.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -228,6 +228,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable entrance_functions = functions;
+extern const FunctionTable entrance_functions = functions;
 
 } // namespace game

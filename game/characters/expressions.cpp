@@ -5,7 +5,7 @@
 #include "game/characters/expressions.h"
 #include "game/characters/life_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -212,6 +212,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable expression_functions = functions;
+extern const FunctionTable expression_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -528,6 +528,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ground_contact_functions = functions;
+extern const FunctionTable ground_contact_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -143,6 +143,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_update_held_model, 0x15054A94, 0),
 };
 } // namespace
-const FunctionTable held_model_functions{functions};
+extern const FunctionTable held_model_functions{functions};
 
 } // namespace game

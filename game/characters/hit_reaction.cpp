@@ -8,7 +8,7 @@
 #include "game/characters/life_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -170,6 +170,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hit_reaction_functions = functions;
+extern const FunctionTable hit_reaction_functions = functions;
 
 } // namespace game

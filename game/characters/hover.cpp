@@ -10,7 +10,7 @@
 #include "game/characters/motion.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -154,6 +154,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_update_hover, 0x150528C8, 0),
 };
 } // namespace
-const FunctionTable hover_functions{functions};
+extern const FunctionTable hover_functions{functions};
 
 } // namespace game

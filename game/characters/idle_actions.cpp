@@ -11,7 +11,7 @@
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -370,6 +370,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable idle_action_functions = functions;
+extern const FunctionTable idle_action_functions = functions;
 
 } // namespace game

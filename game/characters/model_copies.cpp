@@ -9,7 +9,7 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -154,6 +154,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable model_copy_functions = functions;
+extern const FunctionTable model_copy_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -247,6 +247,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_service_functions = functions;
+extern const FunctionTable move_service_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/characters/placements.h"
 #include "game/division.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -398,6 +398,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable move_functions = functions;
+extern const FunctionTable move_functions = functions;
 
 } // namespace game

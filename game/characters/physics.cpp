@@ -5,7 +5,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -249,6 +249,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable physics_functions = functions;
+extern const FunctionTable physics_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/characters/visibility.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -128,6 +128,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable placement_spawning_functions = functions;
+extern const FunctionTable placement_spawning_functions = functions;
 
 } // namespace game

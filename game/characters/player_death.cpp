@@ -13,7 +13,7 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -461,6 +461,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable player_death_functions = functions;
+extern const FunctionTable player_death_functions = functions;
 
 } // namespace game

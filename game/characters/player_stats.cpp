@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -133,6 +133,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable player_stats_functions = functions;
+extern const FunctionTable player_stats_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/characters/motion.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -352,6 +352,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_update_projectile, 0x150538CC, 0),
 };
 } // namespace
-const FunctionTable projectile_functions{functions};
+extern const FunctionTable projectile_functions{functions};
 
 } // namespace game

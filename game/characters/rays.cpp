@@ -9,7 +9,7 @@
 #include "game/characters/motion.h"
 #include "motion_calls.h"
 #include "game/modes/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -330,6 +330,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ray_functions = functions;
+extern const FunctionTable ray_functions = functions;
 
 } // namespace game

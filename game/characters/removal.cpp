@@ -14,7 +14,7 @@
 #include "game/modes/object_messages.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -112,6 +112,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable removal_functions = functions;
+extern const FunctionTable removal_functions = functions;
 
 } // namespace game

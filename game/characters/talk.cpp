@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -278,6 +278,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable talk_functions = functions;
+extern const FunctionTable talk_functions = functions;
 
 } // namespace game

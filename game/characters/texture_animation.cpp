@@ -8,7 +8,7 @@
 #include "game/characters/texture_animation.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -271,6 +271,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable texture_animation_functions = functions;
+extern const FunctionTable texture_animation_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/characters/character_kinds.h"
 #include "game/characters/motion.h"
 #include "game/player/player_moves.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -207,6 +207,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_update_thrown_item, 0x1505528C, 0),
 };
 } // namespace
-const FunctionTable thrown_item_functions{functions};
+extern const FunctionTable thrown_item_functions{functions};
 
 } // namespace game

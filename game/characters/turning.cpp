@@ -9,7 +9,7 @@
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -252,6 +252,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable turning_functions = functions;
+extern const FunctionTable turning_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -118,6 +118,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable type_data_functions = functions;
+extern const FunctionTable type_data_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/characters/visibility.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -233,6 +233,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable visibility_functions = functions;
+extern const FunctionTable visibility_functions = functions;
 
 } // namespace game

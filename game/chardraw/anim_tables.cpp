@@ -7,7 +7,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/frame.h"
 #include "game/modes/dl_relocate.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -139,6 +139,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable anim_table_functions = functions;
+extern const FunctionTable anim_table_functions = functions;
 
 } // namespace game

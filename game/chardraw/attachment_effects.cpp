@@ -16,7 +16,7 @@
 #include "game/framework/external_routines.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 #include <algorithm>
 
@@ -654,6 +654,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable attachment_effect_functions = functions;
+extern const FunctionTable attachment_effect_functions = functions;
 
 } // namespace game

@@ -22,7 +22,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -392,6 +392,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable attachment_frame_functions = functions;
+extern const FunctionTable attachment_frame_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -342,6 +342,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable attachment_functions = functions;
+extern const FunctionTable attachment_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "game/kernel/segment_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -101,6 +101,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable matrix_decompose_functions = functions;
+extern const FunctionTable matrix_decompose_functions = functions;
 
 } // namespace game

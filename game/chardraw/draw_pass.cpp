@@ -29,7 +29,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -341,6 +341,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable draw_pass_functions = functions;
+extern const FunctionTable draw_pass_functions = functions;
 
 } // namespace game

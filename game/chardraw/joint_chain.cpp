@@ -19,7 +19,7 @@
 #include "game/hud/trig.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -343,6 +343,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable joint_chain_functions = functions;
+extern const FunctionTable joint_chain_functions = functions;
 
 } // namespace game

@@ -15,7 +15,7 @@
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -301,6 +301,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable joint_offset_functions = functions;
+extern const FunctionTable joint_offset_functions = functions;
 
 } // namespace game

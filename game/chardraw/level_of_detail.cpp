@@ -16,7 +16,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/game_modes.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -111,6 +111,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_of_detail_functions = functions;
+extern const FunctionTable level_of_detail_functions = functions;
 
 } // namespace game

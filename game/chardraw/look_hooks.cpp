@@ -12,7 +12,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/matrices.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -266,6 +266,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable look_hook_functions = functions;
+extern const FunctionTable look_hook_functions = functions;
 
 } // namespace game

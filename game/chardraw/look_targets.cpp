@@ -17,7 +17,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/matrices.h"
 #include "game/modes/object_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -328,6 +328,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable look_target_functions = functions;
+extern const FunctionTable look_target_functions = functions;
 
 } // namespace game

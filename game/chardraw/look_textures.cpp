@@ -17,7 +17,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/matrices.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -288,6 +288,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable look_texture_functions = functions;
+extern const FunctionTable look_texture_functions = functions;
 
 } // namespace game

@@ -14,7 +14,7 @@
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -462,6 +462,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable look_turning_functions = functions;
+extern const FunctionTable look_turning_functions = functions;
 
 } // namespace game

@@ -16,7 +16,7 @@
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -198,6 +198,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable model_asset_functions = functions;
+extern const FunctionTable model_asset_functions = functions;
 
 } // namespace game

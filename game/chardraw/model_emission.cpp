@@ -15,7 +15,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -315,6 +315,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable model_emission_functions = functions;
+extern const FunctionTable model_emission_functions = functions;
 
 } // namespace game

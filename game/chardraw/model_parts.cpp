@@ -16,7 +16,7 @@
 #include "game/hud/external_routines.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -393,6 +393,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable model_part_functions = functions;
+extern const FunctionTable model_part_functions = functions;
 
 } // namespace game

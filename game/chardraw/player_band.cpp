@@ -14,7 +14,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -131,6 +131,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable player_band_functions = functions;
+extern const FunctionTable player_band_functions = functions;
 
 } // namespace game

@@ -22,7 +22,7 @@
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/scheduler.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -356,6 +356,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable pose_functions = functions;
+extern const FunctionTable pose_functions = functions;
 
 } // namespace game

@@ -21,7 +21,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -330,6 +330,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable reflection_functions = functions;
+extern const FunctionTable reflection_functions = functions;
 
 } // namespace game

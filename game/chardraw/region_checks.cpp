@@ -4,7 +4,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/hud/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -83,6 +83,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable region_check_functions = functions;
+extern const FunctionTable region_check_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 
 #include "game/frame.h"
 #include "game/scripting/task_progress.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -223,6 +223,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable task_select_functions = functions;
+extern const FunctionTable task_select_functions = functions;
 
 } // namespace game

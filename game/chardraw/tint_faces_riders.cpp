@@ -17,7 +17,7 @@
 #include "game/hud/trig.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -367,6 +367,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable tint_face_rider_functions = functions;
+extern const FunctionTable tint_face_rider_functions = functions;
 
 } // namespace game

@@ -14,7 +14,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -335,6 +335,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable type_asset_functions = functions;
+extern const FunctionTable type_asset_functions = functions;
 
 } // namespace game

@@ -15,7 +15,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -141,6 +141,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable view_cull_functions = functions;
+extern const FunctionTable view_cull_functions = functions;
 
 } // namespace game

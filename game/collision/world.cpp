@@ -8,7 +8,7 @@
 #include "game/collision/point_queries.h"
 #include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -56,6 +56,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable collision_functions = functions;
+extern const FunctionTable collision_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/kernel/kernel_remnants.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -442,6 +442,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable crash_functions = functions;
+extern const FunctionTable crash_functions = functions;
 
 } // namespace game

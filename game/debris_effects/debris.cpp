@@ -3,7 +3,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -261,6 +261,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable debris_functions = functions;
+extern const FunctionTable debris_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -148,6 +148,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable drop_functions = functions;
+extern const FunctionTable drop_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -91,6 +91,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frame_scratch_functions = functions;
+extern const FunctionTable frame_scratch_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -217,6 +217,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable landing_functions = functions;
+extern const FunctionTable landing_functions = functions;
 
 } // namespace game

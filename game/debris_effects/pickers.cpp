@@ -4,7 +4,7 @@
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -127,6 +127,6 @@ const GameFunction functions[] = {
 #undef GAME_PICKER_ROW
 } // namespace
 
-const FunctionTable picker_functions = functions;
+extern const FunctionTable picker_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/debris_effects/pickers.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -289,6 +289,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable random_effect_functions = functions;
+extern const FunctionTable random_effect_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -230,6 +230,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable rumble_functions = functions;
+extern const FunctionTable rumble_functions = functions;
 
 } // namespace game

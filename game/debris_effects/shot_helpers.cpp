@@ -7,7 +7,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -126,6 +126,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable shot_helper_functions = functions;
+extern const FunctionTable shot_helper_functions = functions;
 
 } // namespace game

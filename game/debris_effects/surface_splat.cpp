@@ -7,7 +7,7 @@
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -95,6 +95,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable surface_splat_functions = functions;
+extern const FunctionTable surface_splat_functions = functions;
 
 } // namespace game

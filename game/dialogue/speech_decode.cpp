@@ -3,7 +3,7 @@
 // transforms of granule 0, and one output block of 16-bit subband samples.
 #include "speech_stages.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -146,6 +146,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_decode_functions = functions;
+extern const FunctionTable speech_decode_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -258,6 +258,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_frame_functions = functions;
+extern const FunctionTable speech_frame_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "speech_stages.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -205,6 +205,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_huffman_functions = functions;
+extern const FunctionTable speech_huffman_functions = functions;
 
 } // namespace game

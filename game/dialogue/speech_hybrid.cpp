@@ -7,7 +7,7 @@
 
 #include "speech_stages.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -179,6 +179,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_hybrid_functions = functions;
+extern const FunctionTable speech_hybrid_functions = functions;
 
 } // namespace game

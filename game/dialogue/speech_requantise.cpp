@@ -4,7 +4,7 @@
 #include "game/dialogue/external_routines.h"
 #include "speech_stages.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -130,6 +130,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_requantise_functions = functions;
+extern const FunctionTable speech_requantise_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 // intensity stereo has a selection of its own and records each value's limit.
 #include "speech_stages.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -132,6 +132,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_scalefactor_functions = functions;
+extern const FunctionTable speech_scalefactor_functions = functions;
 
 } // namespace game

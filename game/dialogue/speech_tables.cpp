@@ -4,7 +4,7 @@
 #include "game/dialogue/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -105,6 +105,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable speech_table_functions = functions;
+extern const FunctionTable speech_table_functions = functions;
 
 } // namespace game

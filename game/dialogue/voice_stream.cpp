@@ -10,7 +10,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/interrupt_mask.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -206,6 +206,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable voice_stream_functions = functions;
+extern const FunctionTable voice_stream_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -277,6 +277,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable voice_service_functions = functions;
+extern const FunctionTable voice_service_functions = functions;
 
 } // namespace game

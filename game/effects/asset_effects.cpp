@@ -9,7 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -171,6 +171,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable asset_effect_functions = functions;
+extern const FunctionTable asset_effect_functions = functions;
 
 } // namespace game

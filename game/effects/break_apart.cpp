@@ -13,7 +13,7 @@
 #include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -237,6 +237,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable break_apart_functions = functions;
+extern const FunctionTable break_apart_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -114,6 +114,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable debris_class_functions = functions;
+extern const FunctionTable debris_class_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -107,6 +107,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable decal_placement_functions = functions;
+extern const FunctionTable decal_placement_functions = functions;
 
 } // namespace game

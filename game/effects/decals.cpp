@@ -14,7 +14,7 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -283,6 +283,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable decal_functions = functions;
+extern const FunctionTable decal_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -80,6 +80,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable effect_texture_functions = functions;
+extern const FunctionTable effect_texture_functions = functions;
 
 } // namespace game

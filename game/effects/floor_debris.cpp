@@ -8,7 +8,7 @@
 #include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -155,6 +155,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable floor_debris_functions = functions;
+extern const FunctionTable floor_debris_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -147,6 +147,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable halo_quad_functions = functions;
+extern const FunctionTable halo_quad_functions = functions;
 
 } // namespace game

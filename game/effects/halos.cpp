@@ -18,7 +18,7 @@
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -262,6 +262,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable halo_functions = functions;
+extern const FunctionTable halo_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -131,6 +131,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hit_splatter_functions = functions;
+extern const FunctionTable hit_splatter_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -184,6 +184,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable joint_emitter_functions = functions;
+extern const FunctionTable joint_emitter_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/gfx/display_list.h"
 #include "game/hud/floor_contact.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -168,6 +168,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable particle_draw_functions = functions;
+extern const FunctionTable particle_draw_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -201,6 +201,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable particle_motion_functions = functions;
+extern const FunctionTable particle_motion_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "particle_kit.h"
 
 namespace game {
@@ -233,6 +233,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable particle_update_functions = functions;
+extern const FunctionTable particle_update_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -114,6 +114,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable piece_landing_functions = functions;
+extern const FunctionTable piece_landing_functions = functions;
 
 } // namespace game

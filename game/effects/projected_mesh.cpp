@@ -10,7 +10,7 @@
 #include "game/frame.h"
 #include "game/hud/trig.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 #include "emitter_kit.h"
 
@@ -125,6 +125,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable projected_mesh_functions = functions;
+extern const FunctionTable projected_mesh_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/effects/emitters.h"
 #include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -236,6 +236,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ribbon_emitter_functions = functions;
+extern const FunctionTable ribbon_emitter_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/effects/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 #include "emitter_kit.h"
 
@@ -174,6 +174,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable screen_splash_functions = functions;
+extern const FunctionTable screen_splash_functions = functions;
 
 } // namespace game

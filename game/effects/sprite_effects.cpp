@@ -10,7 +10,7 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -273,6 +273,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_effect_functions = functions;
+extern const FunctionTable sprite_effect_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/effects/decals.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -91,6 +91,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_motion_functions = functions;
+extern const FunctionTable sprite_motion_functions = functions;
 
 } // namespace game

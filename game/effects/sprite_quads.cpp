@@ -14,7 +14,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -274,6 +274,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_quad_functions = functions;
+extern const FunctionTable sprite_quad_functions = functions;
 
 } // namespace game

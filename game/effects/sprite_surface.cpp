@@ -7,7 +7,7 @@
 #include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -108,6 +108,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_surface_functions = functions;
+extern const FunctionTable sprite_surface_functions = functions;
 
 } // namespace game

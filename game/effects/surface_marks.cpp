@@ -6,7 +6,7 @@
 #include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -131,6 +131,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable surface_mark_functions = functions;
+extern const FunctionTable surface_mark_functions = functions;
 
 } // namespace game

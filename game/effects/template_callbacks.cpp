@@ -9,7 +9,7 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -210,6 +210,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable template_callback_functions = functions;
+extern const FunctionTable template_callback_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/gfx/viewports.h"
 #include "game/screen_globals.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -262,6 +262,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable template_effect_draw_functions = functions;
+extern const FunctionTable template_effect_draw_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -248,6 +248,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable template_effect_functions = functions;
+extern const FunctionTable template_effect_functions = functions;
 
 } // namespace game

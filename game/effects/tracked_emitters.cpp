@@ -4,7 +4,7 @@
 #include "game/effects/emitters.h"
 #include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -123,6 +123,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable tracked_emitter_functions = functions;
+extern const FunctionTable tracked_emitter_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -371,6 +371,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable asset_tree_functions = functions;
+extern const FunctionTable asset_tree_functions = functions;
 
 } // namespace game

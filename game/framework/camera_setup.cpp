@@ -14,7 +14,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -413,6 +413,6 @@ const GameFunction functions[] = {
 #undef PRESET_ROW
 } // namespace
 
-const FunctionTable camera_setup_functions = functions;
+extern const FunctionTable camera_setup_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/collision/world.h"
 #include "game/gfx/display_list_reader.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -135,6 +135,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable char_type_mesh_functions = functions;
+extern const FunctionTable char_type_mesh_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -228,6 +228,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable collision_build_functions = functions;
+extern const FunctionTable collision_build_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/hud/vectors.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -347,6 +347,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable collision_tree_functions = functions;
+extern const FunctionTable collision_tree_functions = functions;
 
 } // namespace game

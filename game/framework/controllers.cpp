@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "game/framework/save_records.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -318,6 +318,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable controller_functions = functions;
+extern const FunctionTable controller_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/framework/room_data.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -180,6 +180,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable entity_bounds_functions = functions;
+extern const FunctionTable entity_bounds_functions = functions;
 
 } // namespace game

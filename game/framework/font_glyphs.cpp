@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -100,6 +100,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable font_glyph_functions = functions;
+extern const FunctionTable font_glyph_functions = functions;
 
 } // namespace game

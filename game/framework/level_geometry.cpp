@@ -6,7 +6,7 @@
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -122,6 +122,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_geometry_functions = functions;
+extern const FunctionTable level_geometry_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/framework/state_resets.h"
 #include "game/gfx/asset_loader.h"
 #include "game/kernel/fatal.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -148,6 +148,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_info_functions = functions;
+extern const FunctionTable level_info_functions = functions;
 
 } // namespace game

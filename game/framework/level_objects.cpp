@@ -13,7 +13,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -417,6 +417,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_object_functions = functions;
+extern const FunctionTable level_object_functions = functions;
 
 } // namespace game

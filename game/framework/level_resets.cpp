@@ -9,7 +9,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -130,6 +130,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_reset_functions = functions;
+extern const FunctionTable level_reset_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -144,6 +144,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_sky_functions = functions;
+extern const FunctionTable level_sky_functions = functions;
 
 } // namespace game

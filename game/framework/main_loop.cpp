@@ -6,7 +6,7 @@
 #include "game/framework/state_resets.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -83,6 +83,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable main_loop_functions = functions;
+extern const FunctionTable main_loop_functions = functions;
 
 } // namespace game

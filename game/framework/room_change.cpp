@@ -10,7 +10,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kernel/scheduler.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -292,6 +292,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_change_functions = functions;
+extern const FunctionTable room_change_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/framework/level_objects.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -309,6 +309,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_data_functions = functions;
+extern const FunctionTable room_data_functions = functions;
 
 } // namespace game

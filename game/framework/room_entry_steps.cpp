@@ -9,7 +9,7 @@
 #include "game/framework/room_data.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -202,6 +202,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_entry_step_functions = functions;
+extern const FunctionTable room_entry_step_functions = functions;
 
 } // namespace game

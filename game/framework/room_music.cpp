@@ -6,7 +6,7 @@
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
 #include "game/kernel/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -143,6 +143,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_music_functions = functions;
+extern const FunctionTable room_music_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -146,6 +146,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_reset_functions = functions;
+extern const FunctionTable room_reset_functions = functions;
 
 } // namespace game

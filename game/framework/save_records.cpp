@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -428,6 +428,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable save_record_functions = functions;
+extern const FunctionTable save_record_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/gfx/frame_neighbours.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -209,6 +209,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_hook_functions = functions;
+extern const FunctionTable scene_hook_functions = functions;
 
 } // namespace game

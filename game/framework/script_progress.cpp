@@ -4,7 +4,7 @@
 #include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -62,6 +62,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_progress_functions = functions;
+extern const FunctionTable script_progress_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -188,6 +188,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable state_reset_functions = functions;
+extern const FunctionTable state_reset_functions = functions;
 
 } // namespace game

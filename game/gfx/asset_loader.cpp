@@ -8,7 +8,7 @@
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -256,6 +256,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable asset_loader_functions = functions;
+extern const FunctionTable asset_loader_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "game/gfx/view_setup.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "routine_frame.h"
 
 namespace game {
@@ -201,6 +201,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable cone_filter_functions = functions;
+extern const FunctionTable cone_filter_functions = functions;
 
 } // namespace game

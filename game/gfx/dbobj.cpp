@@ -9,7 +9,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -346,6 +346,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable dbobj_functions = functions;
+extern const FunctionTable dbobj_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -113,6 +113,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable dynamic_gather_functions = functions;
+extern const FunctionTable dynamic_gather_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -258,6 +258,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frame_begin_functions = functions;
+extern const FunctionTable frame_begin_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -349,6 +349,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frame_draw_pass_functions = functions;
+extern const FunctionTable frame_draw_pass_functions = functions;
 
 } // namespace game

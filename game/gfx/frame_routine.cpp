@@ -7,7 +7,7 @@
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 extern "C" void pause_self(uint8_t* rdram);
 
@@ -314,6 +314,6 @@ const GameFunction functions[] = {
 
 std::span<const FrameNeighbour> frame_neighbours() { return neighbour_list; }
 
-const FunctionTable frame_routine_functions = functions;
+extern const FunctionTable frame_routine_functions = functions;
 
 } // namespace game

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -135,6 +135,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable gfx_functions = functions;
+extern const FunctionTable gfx_functions = functions;
 
 } // namespace game

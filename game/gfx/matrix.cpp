@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -249,6 +249,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable matrix_functions = functions;
+extern const FunctionTable matrix_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/collision/world.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/display_list_reader.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "routine_frame.h"
 
 namespace game {
@@ -236,6 +236,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable projector_gather_functions = functions;
+extern const FunctionTable projector_gather_functions = functions;
 
 } // namespace game

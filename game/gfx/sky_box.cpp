@@ -11,7 +11,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -403,6 +403,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sky_box_functions = functions;
+extern const FunctionTable sky_box_functions = functions;
 
 } // namespace game

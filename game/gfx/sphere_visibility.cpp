@@ -3,7 +3,7 @@
 #include "game/frame.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -89,6 +89,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sphere_visibility_functions = functions;
+extern const FunctionTable sphere_visibility_functions = functions;
 
 } // namespace game

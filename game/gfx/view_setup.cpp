@@ -7,7 +7,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -208,6 +208,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable view_setup_functions = functions;
+extern const FunctionTable view_setup_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -331,6 +331,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable viewport_functions = functions;
+extern const FunctionTable viewport_functions = functions;
 
 } // namespace game

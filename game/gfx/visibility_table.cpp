@@ -5,7 +5,7 @@
 
 #include "game/gfx/display_list_reader.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "routine_frame.h"
 
 namespace game {
@@ -303,6 +303,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable visibility_table_functions = functions;
+extern const FunctionTable visibility_table_functions = functions;
 
 } // namespace game

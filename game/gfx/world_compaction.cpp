@@ -4,7 +4,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "game/gfx/world_walk.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "world_walk_engine.h"
 
 namespace game {
@@ -262,6 +262,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable world_compaction_functions = functions;
+extern const FunctionTable world_compaction_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/viewports.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -189,6 +189,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable world_pass_functions = functions;
+extern const FunctionTable world_pass_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/visibility_table.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "world_walk_engine.h"
 
 namespace game {
@@ -329,6 +329,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable world_walk_functions = functions;
+extern const FunctionTable world_walk_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -365,6 +365,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable air_meter_functions = functions;
+extern const FunctionTable air_meter_functions = functions;
 
 } // namespace game

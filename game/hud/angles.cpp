@@ -6,7 +6,7 @@
 #include "game/hud/external_routines.h"
 #include "game/hud/trig.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -241,6 +241,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_angle_functions = functions;
+extern const FunctionTable hud_angle_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/characters/character_services.h"
 #include "game/frame.h"
 #include "game/hud/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -127,6 +127,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable collision_probe_functions = functions;
+extern const FunctionTable collision_probe_functions = functions;
 
 } // namespace game

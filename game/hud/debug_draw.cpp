@@ -4,7 +4,7 @@
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -103,6 +103,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable debug_draw_functions = functions;
+extern const FunctionTable debug_draw_functions = functions;
 
 } // namespace game

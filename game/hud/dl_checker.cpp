@@ -2,7 +2,7 @@
 
 #include "game/frame.h"
 #include "game/kernel/fatal.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -218,7 +218,7 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable dl_check_functions = functions;
-const FunctionTable dl_print_functions = print_functions;
+extern const FunctionTable dl_check_functions = functions;
+extern const FunctionTable dl_print_functions = print_functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -489,6 +489,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable floor_query_functions = functions;
+extern const FunctionTable floor_query_functions = functions;
 
 } // namespace game

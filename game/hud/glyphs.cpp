@@ -11,7 +11,7 @@
 #include "game/hud/trig.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -452,6 +452,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable glyph_functions = functions;
+extern const FunctionTable glyph_functions = functions;
 
 } // namespace game

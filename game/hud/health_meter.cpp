@@ -7,7 +7,7 @@
 #include "game/hud/hud_meters.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -262,6 +262,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable health_meter_functions = functions;
+extern const FunctionTable health_meter_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/hud/sprites.h"
 #include "game/hud/time_displays.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -273,6 +273,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_draw_functions = functions;
+extern const FunctionTable hud_draw_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/hud/matrices.h"
 #include "game/hud/trig.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -191,6 +191,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_look_at_functions = functions;
+extern const FunctionTable hud_look_at_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
 #include "game/kernel/segment_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -208,6 +208,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_matrix_functions = functions;
+extern const FunctionTable hud_matrix_functions = functions;
 
 } // namespace game

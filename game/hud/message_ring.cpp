@@ -2,7 +2,7 @@
 
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -144,6 +144,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable message_ring_functions = functions;
+extern const FunctionTable message_ring_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/hud/hud_draw.h"
 #include "game/menus/match.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -463,6 +463,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable mp_hud_functions = functions;
+extern const FunctionTable mp_hud_functions = functions;
 
 } // namespace game

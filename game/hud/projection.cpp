@@ -5,7 +5,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/trig.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -85,6 +85,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_projection_functions = functions;
+extern const FunctionTable hud_projection_functions = functions;
 
 } // namespace game

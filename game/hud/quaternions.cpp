@@ -5,7 +5,7 @@
 #include "game/hud/matrices.h"
 #include "game/hud/trig.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -118,6 +118,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_quaternion_functions = functions;
+extern const FunctionTable hud_quaternion_functions = functions;
 
 } // namespace game

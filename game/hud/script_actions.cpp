@@ -3,7 +3,7 @@
 // player side live in the script_*_actions.cpp files beside it.
 #include "game/hud/script_actions.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "script_action_kit.h"
 
 namespace game {
@@ -191,6 +191,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_action_functions = functions;
+extern const FunctionTable script_action_functions = functions;
 
 } // namespace game

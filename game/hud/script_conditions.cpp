@@ -4,7 +4,7 @@
 #include "game/hud/script_conditions.h"
 
 #include "game/characters/character_record.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "script_condition_kit.h"
 
 namespace game {
@@ -248,6 +248,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_condition_functions = functions;
+extern const FunctionTable script_condition_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -130,6 +130,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_load_functions = functions;
+extern const FunctionTable sprite_load_functions = functions;
 
 } // namespace game

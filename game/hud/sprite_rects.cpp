@@ -13,7 +13,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/segment_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -255,6 +255,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_rect_functions = functions;
+extern const FunctionTable sprite_rect_functions = functions;
 
 } // namespace game

@@ -15,7 +15,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/menus/panels.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -489,6 +489,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable text_queue_functions = functions;
+extern const FunctionTable text_queue_functions = functions;
 
 } // namespace game

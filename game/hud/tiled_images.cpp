@@ -6,7 +6,7 @@
 #include "game/gfx/display_list.h"
 #include "game/hud/refusal_log.h"
 #include "game/hud/sprites.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -118,6 +118,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable tiled_image_functions = functions;
+extern const FunctionTable tiled_image_functions = functions;
 
 } // namespace game

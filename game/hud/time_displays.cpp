@@ -5,7 +5,7 @@
 #include "game/hud/external_routines.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -42,6 +42,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable time_display_functions = functions;
+extern const FunctionTable time_display_functions = functions;
 
 } // namespace game

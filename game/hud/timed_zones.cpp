@@ -11,7 +11,7 @@
 #include "game/hud/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -200,6 +200,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable timed_zone_functions = functions;
+extern const FunctionTable timed_zone_functions = functions;
 
 } // namespace game

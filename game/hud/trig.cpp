@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -264,6 +264,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_trig_functions = functions;
+extern const FunctionTable hud_trig_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -114,6 +114,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hud_vector_functions = functions;
+extern const FunctionTable hud_vector_functions = functions;
 
 } // namespace game

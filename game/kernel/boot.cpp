@@ -9,7 +9,7 @@
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -235,6 +235,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable boot_functions = functions;
+extern const FunctionTable boot_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 
 #include "game/host_hooks.h"
 #include "game/kernel/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -204,6 +204,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable cart_read_functions = functions;
+extern const FunctionTable cart_read_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/kernel/fatal.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/interrupt_mask.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -372,6 +372,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable heap_functions = functions;
+extern const FunctionTable heap_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -656,6 +656,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable inflate_functions = functions;
+extern const FunctionTable inflate_functions = functions;
 
 } // namespace game

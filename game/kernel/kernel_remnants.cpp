@@ -1,6 +1,6 @@
 #include "game/kernel/kernel_remnants.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -191,6 +191,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable kernel_remnant_functions = functions;
+extern const FunctionTable kernel_remnant_functions = functions;
 
 } // namespace game

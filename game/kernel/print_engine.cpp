@@ -5,7 +5,7 @@
 
 #include "game/kernel/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -656,6 +656,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable print_engine_functions = functions;
+extern const FunctionTable print_engine_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/kernel/boot.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -74,6 +74,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable reset_functions = functions;
+extern const FunctionTable reset_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -297,6 +297,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scheduler_functions = functions;
+extern const FunctionTable scheduler_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/print_engine.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -162,6 +162,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable segment_library_functions = functions;
+extern const FunctionTable segment_library_functions = functions;
 
 } // namespace game

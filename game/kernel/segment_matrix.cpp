@@ -3,7 +3,7 @@
 #include <array>
 
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -166,6 +166,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable segment_matrix_functions = functions;
+extern const FunctionTable segment_matrix_functions = functions;
 
 } // namespace game

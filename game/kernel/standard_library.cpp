@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/kernel/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -223,6 +223,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable standard_library_functions = functions;
+extern const FunctionTable standard_library_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/frame.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/lights.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -191,6 +191,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_ambient_functions = functions;
+extern const FunctionTable light_ambient_functions = functions;
 
 } // namespace game

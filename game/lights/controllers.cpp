@@ -5,7 +5,7 @@
 #include "game/lights/external_routines.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -227,6 +227,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_controller_functions = functions;
+extern const FunctionTable light_controller_functions = functions;
 
 } // namespace game

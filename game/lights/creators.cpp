@@ -1,7 +1,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/lights/controller_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -369,6 +369,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_creator_functions = functions;
+extern const FunctionTable light_creator_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/lights/external_routines.h"
 #include "game/lights/lights.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -225,6 +225,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_emit_functions = functions;
+extern const FunctionTable light_emit_functions = functions;
 
 } // namespace game

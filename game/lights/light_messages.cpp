@@ -1,6 +1,6 @@
 #include "game/characters/character_record.h"
 #include "game/lights/controller_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -131,6 +131,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_message_functions = functions;
+extern const FunctionTable light_message_functions = functions;
 
 } // namespace game

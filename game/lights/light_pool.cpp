@@ -1,7 +1,7 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/lights/lights.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -110,6 +110,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_pool_functions = functions;
+extern const FunctionTable light_pool_functions = functions;
 
 } // namespace game

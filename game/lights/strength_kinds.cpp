@@ -1,6 +1,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/lights/controller_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -339,6 +339,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_strength_functions = functions;
+extern const FunctionTable light_strength_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/gfx/viewports.h"
 #include "game/lights/lights.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -95,6 +95,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable light_view_functions = functions;
+extern const FunctionTable light_view_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -371,6 +371,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable carousel_functions = functions;
+extern const FunctionTable carousel_functions = functions;
 
 } // namespace game

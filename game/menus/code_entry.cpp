@@ -7,7 +7,7 @@
 #include "game/kernel/heap.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -287,6 +287,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable code_entry_functions = functions;
+extern const FunctionTable code_entry_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/menus/screen_fades.h"
 #include "game/menus/screens.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "game/menus/frontend.h"
 #include "game/menus/panels.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -91,6 +91,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frontend_overlay_functions = functions;
+extern const FunctionTable frontend_overlay_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/frame.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -59,6 +59,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable flash_overlay_functions = functions;
+extern const FunctionTable flash_overlay_functions = functions;
 
 } // namespace game

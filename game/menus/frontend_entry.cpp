@@ -3,7 +3,7 @@
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/iris.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -169,6 +169,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frontend_entry_functions = functions;
+extern const FunctionTable frontend_entry_functions = functions;
 
 } // namespace game

@@ -1,7 +1,7 @@
 #include "game/host_hooks.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -108,6 +108,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frontend_startup_functions = functions;
+extern const FunctionTable frontend_startup_functions = functions;
 
 } // namespace game

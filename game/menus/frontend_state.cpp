@@ -3,7 +3,7 @@
 #include "game/frame.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -209,6 +209,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frontend_state_functions = functions;
+extern const FunctionTable frontend_state_functions = functions;
 
 } // namespace game

@@ -2,7 +2,7 @@
 #include "game/kernel/heap.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -179,6 +179,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frontend_text_functions = functions;
+extern const FunctionTable frontend_text_functions = functions;
 
 } // namespace game

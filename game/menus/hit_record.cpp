@@ -1,7 +1,7 @@
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -209,6 +209,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable hit_record_functions = functions;
+extern const FunctionTable hit_record_functions = functions;
 
 } // namespace game

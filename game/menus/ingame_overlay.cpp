@@ -8,7 +8,7 @@
 #include "game/menus/overlays.h"
 #include "game/menus/play_menus.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -225,6 +225,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ingame_overlay_functions = functions;
+extern const FunctionTable ingame_overlay_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/menus/screen_fades.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -327,6 +327,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable iris_functions = functions;
+extern const FunctionTable iris_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -234,6 +234,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable iris_draw_functions = functions;
+extern const FunctionTable iris_draw_functions = functions;
 
 } // namespace game

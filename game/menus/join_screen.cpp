@@ -7,7 +7,7 @@
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/menus/setup_screens.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -230,6 +230,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable join_screen_functions = functions;
+extern const FunctionTable join_screen_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -99,6 +99,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable letterbox_functions = functions;
+extern const FunctionTable letterbox_functions = functions;
 
 } // namespace game

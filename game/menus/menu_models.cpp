@@ -3,7 +3,7 @@
 #include "game/kernel/heap.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/overlays.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -169,6 +169,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable menu_model_functions = functions;
+extern const FunctionTable menu_model_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/menus/overlays.h"
 #include "game/menus/screen_rects.h"
 #include "game/menus/setup_screens.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -319,6 +319,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable menu_page_functions = functions;
+extern const FunctionTable menu_page_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/menus/menu_text.h"
 #include "game/menus/overlays.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -199,6 +199,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable mp_stats_functions = functions;
+extern const FunctionTable mp_stats_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -107,6 +107,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable panel_functions = functions;
+extern const FunctionTable panel_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/play_menus.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -277,6 +277,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable round_end_functions = functions;
+extern const FunctionTable round_end_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -271,6 +271,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable round_start_functions = functions;
+extern const FunctionTable round_start_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/menus/menu_text.h"
 #include "game/menus/screen_rects.h"
 #include "game/scripting/room_markers.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -374,6 +374,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable score_display_functions = functions;
+extern const FunctionTable score_display_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_rects.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -178,6 +178,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable screen_fade_functions = functions;
+extern const FunctionTable screen_fade_functions = functions;
 
 } // namespace game

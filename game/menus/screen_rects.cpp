@@ -6,7 +6,7 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -134,6 +134,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable screen_rect_functions = functions;
+extern const FunctionTable screen_rect_functions = functions;
 
 } // namespace game

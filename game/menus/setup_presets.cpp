@@ -1,7 +1,7 @@
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -82,6 +82,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable setup_preset_functions = functions;
+extern const FunctionTable setup_preset_functions = functions;
 
 } // namespace game

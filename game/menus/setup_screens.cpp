@@ -5,7 +5,7 @@
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/menus/setup_screens.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -243,6 +243,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable setup_screen_functions = functions;
+extern const FunctionTable setup_screen_functions = functions;
 
 } // namespace game

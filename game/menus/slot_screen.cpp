@@ -1,7 +1,7 @@
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -136,6 +136,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable one_player_screen_functions = functions;
+extern const FunctionTable one_player_screen_functions = functions;
 
 } // namespace game

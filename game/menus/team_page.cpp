@@ -6,7 +6,7 @@
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/setup_screens.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -200,6 +200,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable team_page_functions = functions;
+extern const FunctionTable team_page_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "sprite_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -238,6 +238,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable builtin_object_functions = functions;
+extern const FunctionTable builtin_object_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 
 #include "game/frame.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -78,6 +78,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable dl_relocate_functions = functions;
+extern const FunctionTable dl_relocate_functions = functions;
 
 } // namespace game

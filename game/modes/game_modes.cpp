@@ -10,7 +10,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -178,6 +178,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable game_mode_functions = functions;
+extern const FunctionTable game_mode_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/frame.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -209,6 +209,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable object_list_functions = functions;
+extern const FunctionTable object_list_functions = functions;
 
 } // namespace game

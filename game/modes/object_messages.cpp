@@ -4,7 +4,7 @@
 #include "game/frame.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/object_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -143,6 +143,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable object_message_functions = functions;
+extern const FunctionTable object_message_functions = functions;
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -187,6 +187,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable object_pass_functions = functions;
+extern const FunctionTable object_pass_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "scene_action_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -538,6 +538,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_control_action_functions = functions;
+extern const FunctionTable scene_control_action_functions = functions;
 
 } // namespace game

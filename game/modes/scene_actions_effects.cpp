@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "scene_action_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -549,6 +549,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_effect_action_functions = functions;
+extern const FunctionTable scene_effect_action_functions = functions;
 
 } // namespace game

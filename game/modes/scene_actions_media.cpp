@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "scene_action_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -188,6 +188,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_media_action_functions = functions;
+extern const FunctionTable scene_media_action_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/frame.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -332,6 +332,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_apply_functions = functions;
+extern const FunctionTable scene_apply_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -478,6 +478,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_cast_functions = functions;
+extern const FunctionTable scene_cast_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/host_hooks.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -325,6 +325,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_clock_functions = functions;
+extern const FunctionTable scene_clock_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -141,6 +141,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_dialogue_functions = functions;
+extern const FunctionTable scene_dialogue_functions = functions;
 
 } // namespace game

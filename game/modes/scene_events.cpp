@@ -9,7 +9,7 @@
 #include "game/frame.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -243,6 +243,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_event_functions = functions;
+extern const FunctionTable scene_event_functions = functions;
 
 } // namespace game

@@ -12,7 +12,7 @@
 #include "game/frame.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "osemu/vi.h"
 
 namespace game {
@@ -461,6 +461,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_path_functions = functions;
+extern const FunctionTable scene_path_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/kernel/heap.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "recomp/console_library.h"
 
 namespace game {
@@ -401,6 +401,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable scene_start_functions = functions;
+extern const FunctionTable scene_start_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "sprite_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -311,6 +311,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_template_functions = functions;
+extern const FunctionTable sprite_template_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -86,6 +86,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_action_dispatch, 0x1506045C, 0),
 };
 } // namespace
-const FunctionTable action_dispatch_functions{functions};
+extern const FunctionTable action_dispatch_functions{functions};
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "context_kinds.h"
 
 namespace game {
@@ -225,6 +225,6 @@ const GameFunction functions[] = {
     GAME_FUNC(func_150642AC, 0x150642AC, 0),
 };
 } // namespace
-const FunctionTable action_request_functions{functions};
+extern const FunctionTable action_request_functions{functions};
 
 } // namespace game

@@ -9,7 +9,7 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "../characters/motion_calls.h"
 
 namespace game {
@@ -82,6 +82,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_aim_steer, 0x15063A38, 0),
 };
 } // namespace
-const FunctionTable aim_steering_functions{functions};
+extern const FunctionTable aim_steering_functions{functions};
 
 } // namespace game

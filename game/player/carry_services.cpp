@@ -6,7 +6,7 @@
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -211,6 +211,6 @@ const GameFunction functions[] = {
     GAME_FUNC(spawn_kind_at, 0x1506AC8C, 0),
 };
 } // namespace
-const FunctionTable carry_service_functions{functions};
+extern const FunctionTable carry_service_functions{functions};
 
 } // namespace game

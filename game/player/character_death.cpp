@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/player/character_death.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -248,6 +248,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable character_death_functions = functions;
+extern const FunctionTable character_death_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/frame_pass.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "context_kinds.h"
 
 namespace game {
@@ -191,6 +191,6 @@ const GameFunction functions[] = {
     GAME_FUNC(func_15065A5C, 0x15065A5C, 0),
 };
 } // namespace
-const FunctionTable context_machine_functions{functions};
+extern const FunctionTable context_machine_functions{functions};
 
 } // namespace game

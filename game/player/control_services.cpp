@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -201,6 +201,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_ride_bob, 0x1504CA60, 0),
 };
 } // namespace
-const FunctionTable control_service_functions{functions};
+extern const FunctionTable control_service_functions{functions};
 
 } // namespace game

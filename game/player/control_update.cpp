@@ -4,7 +4,7 @@
 
 #include "control_stages.h"
 #include "game/characters/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -188,6 +188,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_control_update, 0x1504CB98, 0),
 };
 } // namespace
-const FunctionTable player_control_functions{functions};
+extern const FunctionTable player_control_functions{functions};
 
 } // namespace game

@@ -17,7 +17,7 @@
 #include "game/gfx/viewports.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -333,6 +333,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable frame_pass_functions = functions;
+extern const FunctionTable frame_pass_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "../characters/motion_calls.h"
 #include "context_kinds.h"
 
@@ -296,6 +296,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_move_anim_select, 0x15064B94, 0),
 };
 } // namespace
-const FunctionTable held_kind_anim_functions{functions};
+extern const FunctionTable held_kind_anim_functions{functions};
 
 } // namespace game

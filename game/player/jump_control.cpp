@@ -9,7 +9,7 @@
 #include "game/frame.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -404,6 +404,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_jump_control, 0x1505F298, 0),
 };
 } // namespace
-const FunctionTable jump_control_functions{functions};
+extern const FunctionTable jump_control_functions{functions};
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -336,6 +336,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_slope_tilt_angles, 0x1505210C, 0),
 };
 } // namespace
-const FunctionTable slope_functions{functions};
+extern const FunctionTable slope_functions{functions};
 
 } // namespace game

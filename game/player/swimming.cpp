@@ -12,7 +12,7 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -283,6 +283,6 @@ const GameFunction functions[] = {
     GAME_FUNC(char_sink_offset_ease, 0x1505250C, 0),
 };
 } // namespace
-const FunctionTable player_swim_functions{functions};
+extern const FunctionTable player_swim_functions{functions};
 
 } // namespace game

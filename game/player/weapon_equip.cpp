@@ -7,7 +7,7 @@
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -63,6 +63,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_equip_kind59, 0x15063570, 0),
 };
 } // namespace
-const FunctionTable held_weapon_functions{functions};
+extern const FunctionTable held_weapon_functions{functions};
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -172,6 +172,6 @@ const GameFunction functions[] = {
     GAME_FUNC(player_launch_projectile, 0x15063FA0, 0),
 };
 } // namespace
-const FunctionTable weapon_fire_pass_functions{functions};
+extern const FunctionTable weapon_fire_pass_functions{functions};
 
 } // namespace game

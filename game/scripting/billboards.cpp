@@ -5,7 +5,7 @@
 
 #include "game/frame.h"
 #include "game/scripting/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -94,6 +94,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable billboard_functions = functions;
+extern const FunctionTable billboard_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 
 #include "game/gfx/viewports.h"
 #include "game/scripting/script_timers.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -290,6 +290,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_aim_functions = functions;
+extern const FunctionTable bot_aim_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 
 #include "game/scripting/room_markers.h"
 #include "game/scripting/script_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -175,6 +175,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_board_functions = functions;
+extern const FunctionTable bot_board_functions = functions;
 
 } // namespace game

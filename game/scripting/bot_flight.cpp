@@ -4,7 +4,7 @@
 #include "game/scripting/bot_board.h"
 
 #include "game/scripting/room_markers.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -116,6 +116,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_flight_functions = functions;
+extern const FunctionTable bot_flight_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/script_conditions.h"
 #include "game/scripting/script_timers.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -322,6 +322,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_pass_functions = functions;
+extern const FunctionTable bot_pass_functions = functions;
 
 } // namespace game

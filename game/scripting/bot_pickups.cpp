@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "game/scripting/script_timers.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -376,6 +376,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_pickup_functions = functions;
+extern const FunctionTable bot_pickup_functions = functions;
 
 } // namespace game

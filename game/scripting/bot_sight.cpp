@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -204,6 +204,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_sight_functions = functions;
+extern const FunctionTable bot_sight_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/scripting/bot_board.h"
 
 #include "game/scripting/script_lists.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -88,6 +88,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_takeover_functions = functions;
+extern const FunctionTable bot_takeover_functions = functions;
 
 } // namespace game

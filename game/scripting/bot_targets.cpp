@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -139,6 +139,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bot_target_functions = functions;
+extern const FunctionTable bot_target_functions = functions;
 
 } // namespace game

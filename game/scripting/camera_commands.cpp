@@ -4,7 +4,7 @@
 // routines that bring a placed character in or take it out.
 #include "camera_kit.h"
 #include "dispatch_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -198,6 +198,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_command_functions = functions;
+extern const FunctionTable camera_command_functions = functions;
 
 } // namespace game

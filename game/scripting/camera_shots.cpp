@@ -6,7 +6,7 @@
 #include "camera_kit.h"
 #include "dispatch_kit.h"
 #include "game/scripting/room_commands.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -156,6 +156,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable camera_shot_functions = functions;
+extern const FunctionTable camera_shot_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/scripting/match_commands.h"
 #include "game/scripting/script_lists.h"
 #include "game/scripting/task_progress.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -232,6 +232,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable control_command_functions = functions;
+extern const FunctionTable control_command_functions = functions;
 
 } // namespace game

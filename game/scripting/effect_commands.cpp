@@ -8,7 +8,7 @@
 #include "game/scripting/external_routines.h"
 #include "game/scripting/match_commands.h"
 #include "game/scripting/object_commands.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -238,6 +238,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable effect_command_functions = functions;
+extern const FunctionTable effect_command_functions = functions;
 
 } // namespace game

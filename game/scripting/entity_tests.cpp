@@ -5,7 +5,7 @@
 
 #include "entity_kit.h"
 #include "game/scripting/script_vm.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -318,6 +318,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable entity_test_functions = functions;
+extern const FunctionTable entity_test_functions = functions;
 
 } // namespace game

@@ -1,7 +1,7 @@
 // The players' trigger pass over the level entities, the camera's zone pass
 // and warp zones for other characters.
 #include "entity_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -281,6 +281,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable entity_trigger_functions = functions;
+extern const FunctionTable entity_trigger_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "entity_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -241,6 +241,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable entity_zone_functions = functions;
+extern const FunctionTable entity_zone_functions = functions;
 
 } // namespace game

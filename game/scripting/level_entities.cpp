@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "entity_kit.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "recomp/console_library.h"
 
 namespace game {
@@ -236,6 +236,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_entity_functions = functions;
+extern const FunctionTable level_entity_functions = functions;
 
 } // namespace game

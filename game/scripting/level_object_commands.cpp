@@ -6,7 +6,7 @@
 #include "game/gfx/dbobj.h"
 #include "dispatch_kit.h"
 #include "game/scripting/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -154,6 +154,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable level_object_command_functions = functions;
+extern const FunctionTable level_object_command_functions = functions;
 
 } // namespace game

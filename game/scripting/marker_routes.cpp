@@ -5,7 +5,7 @@
 #include "game/kernel/heap.h"
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/races.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "marker_kit.h"
 
 namespace game {
@@ -261,6 +261,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable marker_route_functions = functions;
+extern const FunctionTable marker_route_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/frame.h"
 #include "dispatch_kit.h"
 #include "game/scripting/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -180,6 +180,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable match_command_functions = functions;
+extern const FunctionTable match_command_functions = functions;
 
 } // namespace game

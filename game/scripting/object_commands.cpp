@@ -10,7 +10,7 @@
 #include "game/hud/floor_contact.h"
 #include "dispatch_kit.h"
 #include "game/scripting/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -183,6 +183,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable object_command_functions = functions;
+extern const FunctionTable object_command_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/frame.h"
 #include "game/scripting/external_routines.h"
 #include "game/scripting/level_object_commands.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -101,6 +101,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable object_group_functions = functions;
+extern const FunctionTable object_group_functions = functions;
 
 } // namespace game

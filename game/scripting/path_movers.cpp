@@ -3,7 +3,7 @@
 // placing a character on the track.
 #include <algorithm>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "race_kit.h"
 
 namespace game {
@@ -279,6 +279,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable path_mover_functions = functions;
+extern const FunctionTable path_mover_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 // camera markers.
 #include <cmath>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "race_kit.h"
 
 namespace game {
@@ -228,6 +228,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable race_camera_functions = functions;
+extern const FunctionTable race_camera_functions = functions;
 
 } // namespace game

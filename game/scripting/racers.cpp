@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/tables.h"
+#include "game/kit.h"
 #include "race_kit.h"
 
 namespace game {
@@ -346,6 +346,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable racer_functions = functions;
+extern const FunctionTable racer_functions = functions;
 
 } // namespace game

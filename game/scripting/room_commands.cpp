@@ -6,7 +6,7 @@
 #include "game/camera/camera_record.h"
 #include "dispatch_kit.h"
 #include "game/scripting/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -135,6 +135,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_command_functions = functions;
+extern const FunctionTable room_command_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "game/scripting/entity_volumes.h"
-#include "game/tables.h"
+#include "game/kit.h"
 #include "marker_kit.h"
 
 namespace game {
@@ -200,6 +200,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable room_marker_functions = functions;
+extern const FunctionTable room_marker_functions = functions;
 
 } // namespace game

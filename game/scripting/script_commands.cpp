@@ -5,7 +5,7 @@
 
 #include "game/frame.h"
 #include "game/scripting/script_vm.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -86,6 +86,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_command_functions = functions;
+extern const FunctionTable script_command_functions = functions;
 
 } // namespace game

@@ -13,7 +13,7 @@
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_vm.h"
 #include "game/scripting/task_progress.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -305,6 +305,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_list_functions = functions;
+extern const FunctionTable script_list_functions = functions;
 
 } // namespace game

@@ -2,7 +2,7 @@
 // ignored, and a unit beyond the period table's six never steps.
 #include "game/scripting/script_timers.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -88,6 +88,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_timer_functions = functions;
+extern const FunctionTable script_timer_functions = functions;
 
 } // namespace game

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -457,6 +457,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable script_vm_functions = functions;
+extern const FunctionTable script_vm_functions = functions;
 
 } // namespace game

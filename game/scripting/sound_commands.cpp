@@ -8,7 +8,7 @@
 #include "game/framework/room_data.h"
 #include "dispatch_kit.h"
 #include "game/scripting/external_routines.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -274,6 +274,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sound_command_functions = functions;
+extern const FunctionTable sound_command_functions = functions;
 
 } // namespace game

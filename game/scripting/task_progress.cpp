@@ -10,7 +10,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -280,6 +280,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable task_progress_functions = functions;
+extern const FunctionTable task_progress_functions = functions;
 
 } // namespace game

@@ -2,7 +2,7 @@
 // runtime's replacements. Entries of MIPS size 0: the runtime supplies the
 // body. Where the game carries a second copy of a library routine, the copy's
 // address is bound to the same replacement under a name of its own.
-#include "game/tables.h"
+#include "game/kit.h"
 #include "recomp/console_library.h"
 #include "recomp/pi.h"
 #include "recomp/save_memory.h"
@@ -92,6 +92,6 @@ const GameFunction table[] = {
 
 } // namespace
 
-const FunctionTable console_library_functions = table;
+extern const FunctionTable console_library_functions = table;
 
 } // namespace game

@@ -1,6 +1,6 @@
 #include "game/behaviours/block1/bitfield_swap.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -31,6 +31,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable bitfield_swap_functions = functions;
+extern const FunctionTable bitfield_swap_functions = functions;
 
 } // namespace game

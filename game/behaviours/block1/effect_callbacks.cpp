@@ -15,7 +15,7 @@
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/hud/trig.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -337,6 +337,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable effect_callback_functions = functions;
+extern const FunctionTable effect_callback_functions = functions;
 
 } // namespace game

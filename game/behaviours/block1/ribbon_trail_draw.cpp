@@ -4,7 +4,7 @@
 #include "game/behaviours/common/vectors.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -113,6 +113,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ribbon_trail_functions = functions;
+extern const FunctionTable ribbon_trail_functions = functions;
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -166,6 +166,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ribbon_trail_motion_functions = functions;
+extern const FunctionTable ribbon_trail_motion_functions = functions;
 
 } // namespace game

@@ -1,6 +1,6 @@
 #include "game/behaviours/block2/ground_tint.h"
 
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -34,6 +34,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable ground_tint_functions = functions;
+extern const FunctionTable ground_tint_functions = functions;
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include "game/frame.h"
 #include "game/gfx/view_setup.h"
 #include "game/kernel/standard_library.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -28,6 +28,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable block2_callback_functions = functions;
+extern const FunctionTable block2_callback_functions = functions;
 
 } // namespace game

@@ -5,7 +5,7 @@
 #include "game/behaviours/block4/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -88,6 +88,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable block4_query_functions = functions;
+extern const FunctionTable block4_query_functions = functions;
 
 } // namespace game

@@ -11,7 +11,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"
 #include "game/player/player_state.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -234,6 +234,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable behaviour_angle_functions = functions;
+extern const FunctionTable behaviour_angle_functions = functions;
 
 } // namespace game

@@ -15,7 +15,7 @@
 #include "game/gfx/viewports.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -295,6 +295,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable entity_helper_functions = functions;
+extern const FunctionTable entity_helper_functions = functions;
 
 } // namespace game

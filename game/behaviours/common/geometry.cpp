@@ -7,7 +7,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -226,6 +226,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable behaviour_geometry_functions = functions;
+extern const FunctionTable behaviour_geometry_functions = functions;
 
 } // namespace game

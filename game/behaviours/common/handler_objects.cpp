@@ -4,7 +4,7 @@
 
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -209,6 +209,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable handler_object_functions = functions;
+extern const FunctionTable handler_object_functions = functions;
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -167,6 +167,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable joint_functions = functions;
+extern const FunctionTable joint_functions = functions;
 
 } // namespace game

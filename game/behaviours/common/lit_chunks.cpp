@@ -12,7 +12,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/hud/sprites.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -330,6 +330,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable lit_chunk_functions = functions;
+extern const FunctionTable lit_chunk_functions = functions;
 
 } // namespace game

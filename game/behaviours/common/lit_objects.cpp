@@ -6,7 +6,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -237,6 +237,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable lit_object_functions = functions;
+extern const FunctionTable lit_object_functions = functions;
 
 } // namespace game

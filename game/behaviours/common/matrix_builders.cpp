@@ -6,7 +6,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -137,6 +137,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable behaviour_matrix_functions = functions;
+extern const FunctionTable behaviour_matrix_functions = functions;
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "game/framework/room_change.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -224,6 +224,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable render_state_cache_functions = functions;
+extern const FunctionTable render_state_cache_functions = functions;
 
 } // namespace game

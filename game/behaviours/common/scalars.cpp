@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -107,6 +107,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable behaviour_scalar_functions = functions;
+extern const FunctionTable behaviour_scalar_functions = functions;
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -150,6 +150,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable sprite_colour_functions = functions;
+extern const FunctionTable sprite_colour_functions = functions;
 
 } // namespace game

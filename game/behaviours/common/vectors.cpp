@@ -4,7 +4,7 @@
 
 #include "game/behaviours/common/angles.h"
 #include "game/frame.h"
-#include "game/tables.h"
+#include "game/kit.h"
 
 namespace game {
 
@@ -99,6 +99,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-const FunctionTable behaviour_vector_functions = functions;
+extern const FunctionTable behaviour_vector_functions = functions;
 
 } // namespace game

@@ -1,5 +1,8 @@
 #pragma once
-// One function table per game subsystem, each defined beside its routines.
+// One function table per game subsystem, each defined beside its routines as
+// `extern const FunctionTable name_functions = ...;` (the extern gives the
+// const its external linkage). Only the section builder and tests that name
+// a table include this list, so appending a table rebuilds just those.
 #include "game/kit.h"
 
 namespace game {
