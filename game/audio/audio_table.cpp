@@ -9,7 +9,10 @@
 #include "game/audio/event_queue.h"
 #include "game/audio/filter_design.h"
 #include "game/audio/listeners.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/music_service.h"
 #include "game/audio/music_slots.h"
+#include "game/audio/music_tracks.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/positioned_sounds.h"
@@ -17,8 +20,10 @@
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/sound_channels.h"
+#include "game/audio/sound_environment.h"
 #include "game/audio/sound_player.h"
 #include "game/audio/sound_rooms.h"
+#include "game/audio/speech.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
@@ -266,6 +271,63 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_owner_character),
     AUDIO_FUNC(sound_owner_character_set),
     AUDIO_FUNC(sound_owner_hold),
+    AUDIO_FUNC(sound_env_set_mode),
+    AUDIO_FUNC(sound_env_reset),
+    AUDIO_FUNC(func_10012020),
+    AUDIO_FUNC(sound_play_speech),
+    AUDIO_FUNC(sound_play_speech_nearest),
+    AUDIO_FUNC(speech_room_change),
+    AUDIO_FUNC(speech_is_busy),
+    AUDIO_FUNC(speech_message_hook),
+    AUDIO_FUNC(speech_message_read),
+    AUDIO_FUNC(music_track_alloc),
+    AUDIO_FUNC(music_find_slot_track),
+    AUDIO_FUNC(music_find_track),
+    AUDIO_FUNC(music_track_release_controller),
+    AUDIO_FUNC(music_track_queue),
+    AUDIO_FUNC(music_playing_tracks),
+    AUDIO_FUNC(music_release_stopped),
+    AUDIO_FUNC(music_setup),
+    AUDIO_FUNC(music_set_track_volume),
+    AUDIO_FUNC(music_set_fade1),
+    AUDIO_FUNC(music_set_fade3),
+    AUDIO_FUNC(music_apply_volume),
+    AUDIO_FUNC(music_ramp_step),
+    AUDIO_FUNC(music_markers_reached),
+    AUDIO_FUNC(music_crossfade),
+    AUDIO_FUNC(music_stop),
+    AUDIO_FUNC(music_frontend_select),
+    AUDIO_FUNC(music_track_active),
+    AUDIO_FUNC(music_track_set_ctl92),
+    AUDIO_FUNC(music_set_volume),
+    AUDIO_FUNC(music_set_channel_gates),
+    AUDIO_FUNC(music_set_track_param),
+    AUDIO_FUNC(music_goto_marker),
+    AUDIO_FUNC(music_pause_track),
+    AUDIO_FUNC(music_pause_all),
+    AUDIO_FUNC(music_track_is_kind_1_or_3),
+    AUDIO_FUNC(music_stop_kinds_1_and_3),
+    AUDIO_FUNC(music_clear_event_flag),
+    AUDIO_FUNC(music_track_slot_flags),
+    AUDIO_FUNC(sound_post_request),
+    AUDIO_FUNC(music_requests_get),
+    AUDIO_FUNC(music_set_handler_param),
+    AUDIO_FUNC(music_handler_layers),
+    AUDIO_FUNC(music_handler_average),
+    AUDIO_FUNC(music_handler_point_level),
+    AUDIO_FUNC(music_handler_ambient),
+    AUDIO_FUNC(music_handler_three_points),
+    AUDIO_FUNC(music_handler_layer_switch),
+    AUDIO_FUNC(music_handler_fade_near),
+    AUDIO_FUNC(music_handler_swell_near),
+    AUDIO_FUNC(music_frame_update),
+    AUDIO_FUNC(music_slot_reports),
+    AUDIO_FUNC(music_slot_update),
+    AUDIO_FUNC(music_cb_event_layer),
+    AUDIO_FUNC(music_cb_camera_volume),
+    AUDIO_FUNC(music_cb_origin_distance),
+    AUDIO_FUNC(music_cb_controller92_once),
+    AUDIO_FUNC(music_cb_room66),
 };
 } // namespace
 

@@ -11,23 +11,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/audio/audio_frames.h"
 #include "game/audio/audio_start.h"
 #include "game/audio/sound_channels.h"
 #include "game/audio/sound_rooms.h"
-#include "game/kernel/scheduler.h"
-#include "game/rsp/ucode.h"
-#include "osemu/audio.h"
-#include "osemu/callbacks.h"
-#include "recomp/rsp.h"
-#include "support/ucode_data.h"
-#include "start_fixture.h"
+#include "running_audio.h"
 #include "synth_fixture.h"
 #include "wav_file.h"
 
 namespace {
 
 using namespace game::audio;
+using audio_test::audio_microcode;
+using audio_test::heard;
 using game::vaddr;
 
 constexpr uint32_t rate = 22020;
@@ -49,8 +44,6 @@ int peak_of(const std::vector<int16_t>& wave) {
     for (int16_t s : wave) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
 }
-
-recomp::RspUcodeFunc* audio_microcode(const OSTask* task) { return task->type == 2 ? game::audio_ucode_dispatch : nullptr; }
 
 class SynthEndToEnd : public audio_test::SynthFixture {
 protected:
@@ -135,38 +128,14 @@ TEST_F(SynthEndToEnd, AVoicePlaysItsPitchAndStops) {
     }
 }
 
-// What reaches the host, as left and right.
-std::vector<int16_t> heard;
-
-void record_samples(int16_t* samples, uint32_t count) {
-    // Two samples a host word, swapped within it.
-    for (uint32_t i = 0; i + 1 < count; i += 2) {
-        heard.push_back(samples[i + 1]);
-        heard.push_back(samples[i]);
-    }
-}
-
-class AudioEndToEnd : public audio_test::AudioStartUp {
+class AudioEndToEnd : public audio_test::RunningAudio {
 protected:
     static constexpr uint32_t sound_frames = 16;  // 256 samples: 8 periods of the sine
     // A volume group the room set-up puts at the room's level at once.
     static constexpr uint32_t group = 2, room_level = 23000;
 
     void SetUp() override {
-        AudioStartUp::SetUp();
-        recomp::set_rsp_microcode_lookup(audio_microcode);
-        test::ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
-        for (uint32_t bus = 0; bus < 2; bus++) {
-            for (uint32_t i = 0; i < 10; i++) {
-                write_u32(game::audio_at::fx_param_lists + 264 * bus + 4 * i, test::planted::default_fx_params[i]);
-            }
-        }
-        neighbours.fake(game::audio_ext::atan2f_positive,
-                        [](uint8_t*, recomp_context* c) { c->f0.fl = std::atan2(c->f12.fl, c->f14.fl); });
-        heard.clear();
-        // Nothing queued ahead: every frame has the normal size.
-        osemu::set_callbacks({}, {}, {record_samples, [] { return 0u; }, nullptr}, {}, {}, {}, {}, {});
-
+        RunningAudio::SetUp();
         // A looping sine, its sound record in the records part and its
         // frames in the samples part.
         test::LoopSpec loop{.start = 0, .end = 16 * sound_frames, .count = -1};
@@ -181,33 +150,6 @@ protected:
         call(game::sound_init);
         call(game::sound_level_setup, 1u);
     }
-    void TearDown() override {
-        osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
-        recomp::set_rsp_microcode_lookup(nullptr);
-        AudioStartUp::TearDown();
-    }
-
-    // One audio frame as the audio thread runs it: the record by frame
-    // number, the frame two back handed out; the scheduler prepares the
-    // task and the RSP runs it.
-    void run_frames(uint32_t count) {
-        for (uint32_t f = 0; f < count; f++) {
-            const uint32_t n = read_u32(game::audio_at::audio_frame_counter);
-            const vaddr record = frame_record(n % 3);
-            const vaddr previous = built.size() >= 2 ? built[built.size() - 2] : 0;
-            ASSERT_EQ(U32(call(game::audio_frame_build, record, previous)), 1u);
-            built.push_back(record);
-            const vaddr task = U32(call(game::sp_task_prepare, record + audio_frame_record::task + game::sched::task_rsp));
-            ASSERT_TRUE(recomp::run_rsp_task(rdram, reinterpret_cast<OSTask*>(rdram + (task - 0x80000000u))));
-        }
-    }
-    std::vector<int16_t> side(size_t from, size_t to, uint32_t which) {
-        std::vector<int16_t> out;
-        for (size_t i = from; i < to && 2 * i + which < heard.size(); i++) out.push_back(heard[2 * i + which]);
-        return out;
-    }
-
-    std::vector<vaddr> built;
 };
 
 TEST_F(AudioEndToEnd, ASoundEffectReachesTheHostAtItsPitchAndLevelAndStops) {

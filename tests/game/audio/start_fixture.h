@@ -3,6 +3,7 @@
 // entered over the cartridge fakes, the thread calls and the audio
 // interface's rate faked, and the sound bank asset (bank file, records
 // part, samples part, sequence table) built to order.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,19 +45,30 @@ protected:
 
     // The sound bank asset 23: a bank whose first instrument holds these
     // sounds (tokens into the records part), the records and samples
-    // parts, and a sequence table of the given lengths. Parts are padded
+    // parts, and a sequence table of the given lengths, sequence n at
+    // offset 0x100 + 0x10 n of the table's part. Sequences given in
+    // `sequences` are placed there and their lengths taken from them (the
+    // next entries' offsets then lie inside them, unused). Parts are padded
     // to 8 bytes, so every part starts where its tokens expect.
-    void put_sound_bank(const std::vector<uint32_t>& sequence_lengths, const std::vector<uint32_t>& sounds = {},
-                        Bytes records = Bytes(0x200, 0x11), Bytes samples = Bytes(0x400, 0x22)) {
+    void put_sound_bank(std::vector<uint32_t> sequence_lengths, const std::vector<uint32_t>& sounds = {},
+                        Bytes records = Bytes(0x200, 0x11), Bytes samples = Bytes(0x400, 0x22),
+                        const std::map<uint32_t, Bytes>& sequences = {}) {
         bank = test::bank_file({{.first = test::InstrumentSpec{.sounds = sounds}}});
+        for (const auto& [n, bytes] : sequences) sequence_lengths.at(n) = static_cast<uint32_t>(bytes.size());
         std::vector<std::pair<uint32_t, uint32_t>> entries;
         for (uint32_t i = 0; i < sequence_lengths.size(); i++) entries.push_back({0x100 + 0x10 * i, sequence_lengths[i]});
+        Bytes table = test::sequence_file(entries);
+        for (const auto& [n, bytes] : sequences) {
+            const uint32_t at = 0x100 + 0x10 * n;
+            if (table.size() < at + bytes.size()) table.resize(at + bytes.size());
+            std::copy(bytes.begin(), bytes.end(), table.begin() + at);
+        }
         std::vector<AssetNode> parts;
         for (Bytes* part : {&bank.bytes, &records, &samples}) {
             part->resize((part->size() + 7) & ~size_t{7});
             parts.push_back(AssetNode::plain(*part));
         }
-        parts.push_back(AssetNode::plain(test::sequence_file(entries)));
+        parts.push_back(AssetNode::plain(table));
         std::vector<AssetNode> root(24, AssetNode::empty_entry());
         root[23] = AssetNode::dir(parts);
         where = cartridge.put_tree(AssetNode::dir(root));

@@ -53,4 +53,48 @@ inline constexpr vaddr voice_stream_setup = 0x15016170;
 inline constexpr vaddr list_head_init = 0x15043A00;
 inline constexpr vaddr speech_decoder_set_print_hook = 0x151F3C1C;
 
+// (x f12) -> f0 = the sine of x.
+inline constexpr vaddr sinf = 0x15047D60;
+// Float: the game's frame time (ticks x 0.5).
+inline constexpr vaddr frame_time = 0x800BE9A4;
+// Bit 0 of the current camera's word +0x5F0 asks for environment mode 1,
+// unless bit 0 of byte +0x2A of the level info record (its address the
+// word below) is set.
+inline constexpr vaddr level_info = 0x800B0DF0;
+inline constexpr uint32_t level_info_env_flags = 0x2A;
+inline constexpr uint32_t camera_env_flags = 0x5F0;
+
+// The speech stream player: (cartridge address, length) starts a clip;
+// (volume, fade samples); (level 0..127, at once); (amount, frequency), 0
+// for no filter; () -> its state.
+inline constexpr vaddr voice_stream_start = 0x151F2960;
+inline constexpr vaddr voice_stream_stop = 0x151F2BA8;
+inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
+inline constexpr vaddr voice_stream_set_volume = 0x151F2D6C;
+inline constexpr vaddr voice_stream_set_pan = 0x151F2DFC;
+inline constexpr vaddr voice_stream_set_filter = 0x151F2E4C;
+// (size out, n, path...) -> the cartridge address of an asset, 0 when absent.
+inline constexpr vaddr asset_find = 0x1502B020;
+// (ring, data, length) -> 1 when it did not fit; (ring, buffer, capacity)
+// -> the taken message's length, 0 when empty.
+inline constexpr vaddr msg_ring_push = 0x15043BB8;
+inline constexpr vaddr msg_ring_pop = 0x15043CA4;
+// S32: the room left by the last room change.
+inline constexpr vaddr previous_room = 0x800BE9F8;
+
+// S32: the room the game is in.
+inline constexpr vaddr current_room = 0x800BE9F0;
+// Bytes of player 0's room-entry sequence state that pick how some music
+// handlers set up.
+inline constexpr vaddr cutscene_flag = 0x800C35EA;
+inline constexpr vaddr entry_sequence_byte = 0x800C35E8;
+// (level 0..255): the room's ambient light level.
+inline constexpr vaddr ambient_level_set = 0x150C851C;
+// (request): 2 stops the weather particles.
+inline constexpr vaddr weather_request = 0x15178EFC;
+// (character, expression, a, b, c): a facial expression pulse.
+inline constexpr vaddr char_set_expression = 0x1507E7E4;
+// (player, entity code) -> v0 = 0 while the player is inside the entity.
+inline constexpr vaddr entity_test_for_player = 0x150A29C8;
+
 } // namespace game::audio_ext

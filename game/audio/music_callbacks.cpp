@@ -1,0 +1,128 @@
+// Track callbacks of the sound manager, run by the slot update.
+#include "game/audio/listeners.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/music_service.h"
+#include "game/audio/music_slots.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/names.h"
+#include "game/audio/sound_environment.h"
+#include "game/frame.h"
+
+namespace game {
+
+using namespace audio;
+
+namespace {
+
+constexpr uint32_t all_channels = 0xFFFF, channel15 = 0x8000;
+constexpr uint32_t env_mode_closed = 4;
+
+struct CallbackArgs {
+    uint32_t state, slot, x, y, z;
+};
+CallbackArgs callback_args(uint8_t* rdram, const recomp_context* ctx) {
+    return {U32(ctx->r4), U32(ctx->r5) & 0xFF, U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
+}
+
+void controller92(uint8_t* rdram, recomp_context* ctx, uint32_t track, uint32_t value) {
+    call(rdram, ctx, music_track_set_ctl92, track, value, all_channels);
+}
+
+// The channels the event flag brings in with channel 15, by room.
+uint32_t event_channels(int32_t room) {
+    if (room == 1 || room == 12) return 0x7000;
+    return room == 7 ? 0 : 0xCA;
+}
+
+} // namespace
+
+RECOMP_FUNC void music_cb_event_layer(uint8_t* rdram, recomp_context* ctx) {
+    const CallbackArgs a = callback_args(rdram, ctx);
+    constexpr uint32_t open = 1, held = 2;
+    uint32_t state = a.state;
+    const vaddr h = a.slot < music_slot_count ? read_u32(rdram, music_host_word(a.slot)) : 0;
+    if (h == 0 || load(rdram, h, music_track::applied_volume) < 500) {
+        write_u32(rdram, audio_at::music_request_flags, read_u32(rdram, audio_at::music_request_flags) & ~1u);
+    }
+    const bool event = (read_u32(rdram, audio_at::music_request_flags) & 1) != 0;
+    const int32_t room = current_room(rdram);
+    if (event != ((state & open) != 0)) {
+        // The event brings channel 15 in and the room's set out; its end
+        // the reverse.
+        call(rdram, ctx, seq_slot_switch_channels, a.slot, channel15, event ? 1u : 0u);
+        if (const uint32_t set = event_channels(room); set != 0) {
+            call(rdram, ctx, music_player_fade_channels, a.slot, set, event ? 0u : 0xFFu, 0u);
+        }
+        call(rdram, ctx, seq_slot_set_channel_report, a.slot, 15u, event ? 1u : 0u);
+        state = event ? state | open : state & ~open;
+    }
+    if (room == 39) {
+        call(rdram, ctx, sound_env_set_mode, env_mode_closed);
+        if (!(state & held)) {
+            controller92(rdram, ctx, 1, 1);
+            state |= held;
+        }
+    } else if (state & held) {
+        controller92(rdram, ctx, 1, 0);
+        state &= ~held;
+    }
+    ctx->r2 = reg_of(state);
+}
+
+RECOMP_FUNC void music_cb_camera_volume(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t state = U32(ctx->r4);
+    const uint32_t wanted = camera_flag(rdram) ? 1 : 0;
+    if (state != wanted) call(rdram, ctx, music_set_track_volume, 16u, wanted ? 1000u : 18000u);
+    ctx->r2 = wanted;
+}
+
+RECOMP_FUNC void music_cb_origin_distance(uint8_t* rdram, recomp_context* ctx) {
+    const CallbackArgs a = callback_args(rdram, ctx);
+    uint32_t heard;
+    {
+        const StackFrame frame(ctx, 0x10);
+        write_u32(rdram, frame.at(0), 0);
+        write_u32(rdram, frame.at(4), 0);
+        call(rdram, ctx, sound_point_to_listener, 0u, 0u, 0u, 0x7FF8u, 3700u, 2600u, frame.at(0), frame.at(4),
+             frame.at(8));
+        heard = read_u32(rdram, frame.at(4));
+    }
+    const uint32_t level = ((0x7FFF - heard) >> 8) & 0xFF;
+    if (level != a.state >> 24) call(rdram, ctx, music_set_channel_gates, 147u, level, 0x6000u);
+    const uint32_t layers =
+        U32(call(rdram, ctx, music_handler_layers, a.state & 0xFFFFFF, a.slot, a.x, a.y, a.z)) & 0xFFFFFF;
+    ctx->r2 = reg_of((level << 24) | layers);
+}
+
+RECOMP_FUNC void music_cb_controller92_once(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t state = U32(ctx->r4);
+    if (state == 0) {
+        controller92(rdram, ctx, 20, 1);
+        state = 1;
+    }
+    ctx->r2 = reg_of(state);
+}
+
+RECOMP_FUNC void music_cb_room66(uint8_t* rdram, recomp_context* ctx) {
+    const CallbackArgs a = callback_args(rdram, ctx);
+    constexpr uint32_t held = 1, faded = 2;
+    uint32_t state = a.state;
+    if (current_room(rdram) == 66) {
+        call(rdram, ctx, sound_env_set_mode, env_mode_closed);
+        if (!(state & held)) {
+            controller92(rdram, ctx, 88, 1);
+            state |= held;
+        }
+    } else if (state & held) {
+        controller92(rdram, ctx, 88, 0);
+        call(rdram, ctx, music_set_track_volume, 88u, 16000u);
+        state &= ~held;
+    }
+    if (!(state & faded)) {
+        call(rdram, ctx, seq_slot_channel_fade, a.slot, 12u, 0u, 1u);
+        state |= faded;
+    }
+    ctx->r2 = reg_of(state);
+}
+
+} // namespace game

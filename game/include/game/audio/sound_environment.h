@@ -1,0 +1,19 @@
+#pragma once
+// Sound environments: a mode (1 to 5) asked for one frame at a time or held
+// by an override closes and wobbles an effect bus's low-pass filter, raises
+// the music's effect send or moves game sounds to the other bus. Once a
+// frame the chosen mode becomes filter and send values; only values that
+// differ from the last ones sent are sent again.
+#include "game/kit.h"
+
+namespace game {
+
+// (mode): the mode asked for this frame.
+RECOMP_FUNC void sound_env_set_mode(uint8_t* rdram, recomp_context* ctx);
+// Clears the request, both overrides and the fade after mode 4 (room set-up).
+RECOMP_FUNC void sound_env_reset(uint8_t* rdram, recomp_context* ctx);
+// Once a game frame: works out the mode's values, sends the changed ones to
+// the music players and clears the request.
+RECOMP_FUNC void func_10012020(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,221 @@
+// Music requests and the track handlers, over the real music slots: the
+// MIDI messages a handler posts to its slot's player are what it did.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "game/audio/music_handlers.h"
+#include "music_fixture.h"
+
+namespace {
+
+using namespace audio_test;
+using namespace game::audio;
+using game::vaddr;
+namespace at = game::audio_at;
+namespace ext = game::audio_ext;
+namespace mt = music_track;
+using Messages = std::vector<std::array<uint8_t, 3>>;
+
+constexpr uint8_t controller = 0xB0;
+constexpr uint8_t gate = 252, pan = 10, flag65 = 65, fade_time = 253, fade_target = 255;
+
+class MusicRequests : public MusicFixture {
+protected:
+    void SetUp() override {
+        MusicFixture::SetUp();
+        neighbours.fake(ext::ambient_level_set);
+        for (uint32_t s = 0; s < 3; s++) seen[s] = 0;
+    }
+    uint32_t value() { return read_u32(at::music_request_value); }
+    uint32_t arg() { return read_u32(at::music_request_arg); }
+    uint32_t flags() { return read_u32(at::music_request_flags); }
+    void clear_requests() {
+        for (vaddr w : {at::music_request_value, at::music_request_arg, at::music_request_flags}) write_u32(w, 0);
+    }
+    // The messages a slot's player got since the last look.
+    Messages fresh(uint32_t slot) {
+        const Messages all = messages(player_of(slot));
+        Messages out(all.begin() + static_cast<ptrdiff_t>(seen[slot]), all.end());
+        seen[slot] = all.size();
+        return out;
+    }
+    uint32_t run(recomp_func_t* handler, uint32_t state, uint32_t slot = 0) {
+        return U32(call(handler, state, slot, 0, 0, 0));
+    }
+    size_t seen[3];
+};
+
+TEST_F(MusicRequests, OnlyTheLowestKindBitCounts) {
+    struct Row {
+        uint32_t kind, value;
+        uint32_t flags, value_word, arg_word;
+    } rows[] = {
+        {1, 99, 1, 0, 0},         {6, 9, 0, 9, 1},       {4, 7, 4, 8, 0},          {8, 0x123405, 0, 2, 0x1234},
+        {8, 0x0A, 0, 1, 0},       {8, 0x107, 0, 3, 1},   {8, 0x104, 0, 2, 1},      {0x18, 0x0A, 0, 1, 0},
+        {16, 5, 0x10, 0, 0},      {32, 5, 0, 0, 0},      {0, 5, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << r.kind << " value " << r.value);
+        clear_requests();
+        call(game::sound_post_request, r.kind, r.value);
+        EXPECT_EQ(flags(), r.flags);
+        EXPECT_EQ(value(), r.value_word);
+        EXPECT_EQ(arg(), r.arg_word);
+    }
+    // Kind 2 keeps a running sum and count.
+    clear_requests();
+    for (uint32_t v : {5u, 7u, 9u}) call(game::sound_post_request, 2, v);
+    const vaddr out = reserve(8);
+    write_u32(at::music_request_flags, 0x14);
+    EXPECT_EQ(call(game::music_requests_get, out, out + 4), 0x14u);
+    EXPECT_EQ(read_u32(out), 21u);
+    EXPECT_EQ(read_u32(out + 4), 3u);
+    call(game::music_requests_get, 0, out);  // a null address is skipped
+
+    call(game::music_set_handler_param, static_cast<uint32_t>(-9));
+    EXPECT_EQ(S32(read_u32(at::music_handler_level)), -5);
+}
+
+TEST_F(MusicRequests, LayersComeInOnChannelsTenToTwelveAndAreHeld) {
+    // Layer 2 at level 0x60, pan 0x90 (bit 7 for controller 65).
+    write_u32(at::music_request_value, 2);
+    write_u32(at::music_request_arg, 0x9060);
+    uint32_t state = run(game::music_handler_layers, 0);
+    EXPECT_EQ(state & 3, 2u);
+    EXPECT_EQ((state >> 2) & 0x3F, 29u) << "held 30 ticks, one gone";
+    EXPECT_EQ(fresh(0), (Messages{{controller | 11, gate, 0x60}, {controller | 11, flag65, 1}, {controller | 11, pan, 0x10}}));
+    EXPECT_EQ(value(), 0u) << "consumed";
+
+    // Held: a request for layer 1 is ignored, one for layer 2 restarts the
+    // hold and sends only what changed.
+    write_u32(at::music_request_value, 1);
+    state = run(game::music_handler_layers, state);
+    EXPECT_EQ(state & 3, 2u);
+    EXPECT_TRUE(fresh(0).empty());
+    write_u32(at::music_request_value, 2);
+    write_u32(at::music_request_arg, 0x9070);
+    state = run(game::music_handler_layers, state);
+    EXPECT_EQ((state >> 2) & 0x3F, 29u);
+    EXPECT_EQ(fresh(0), (Messages{{controller | 11, gate, 0x70}}));
+
+    // Thirty ticks without a request: back to no layer, its channel closed.
+    write_u32(ext::frame_ticks, 30);
+    state = run(game::music_handler_layers, state);
+    EXPECT_EQ(state & 0xFF, 0u);
+    EXPECT_EQ(fresh(0), (Messages{{controller | 11, gate, 0}}));
+}
+
+TEST_F(MusicRequests, PairFadeOnChannelsSixAndSeven) {
+    write_u32(at::music_request_flags, 0x11);
+    uint32_t state = run(game::music_handler_layers, 0, 1);
+    EXPECT_EQ(state >> 24, 0xFFu);
+    EXPECT_EQ(flags(), 1u) << "only the pair bit is taken";
+    EXPECT_EQ(fresh(1), (Messages{{controller | 6, gate, 0x80}, {controller | 7, gate, 0x80}}));
+
+    write_u32(ext::frame_ticks, 20);  // ten in the top byte
+    state = run(game::music_handler_layers, state, 1);
+    EXPECT_EQ(state >> 24, 0xF5u);
+    // Asked again while running: the count restarts at 255 (and loses this
+    // frame's ten), the channels are not set again.
+    write_u32(at::music_request_flags, 0x10);
+    state = run(game::music_handler_layers, state, 1);
+    EXPECT_EQ(state >> 24, 0xF5u);
+    EXPECT_TRUE(fresh(1).empty());
+
+    // The count runs out: both channels fade to 0 over 90 (15 steps).
+    write_u32(ext::frame_ticks, 510);
+    state = run(game::music_handler_layers, state, 1);
+    EXPECT_EQ(state >> 24, 0u);
+    EXPECT_EQ(fresh(1), (Messages{{controller | 6, fade_time, 15},
+                                  {controller | 6, fade_target, 0},
+                                  {controller | 7, fade_time, 15},
+                                  {controller | 7, fade_target, 0}}));
+}
+
+TEST_F(MusicRequests, AverageInRoomFourDrivesChannelTwelveOfTrack19) {
+    write_u32(ext::current_room, 4);
+    host(2, 19);
+    struct Row {
+        uint32_t each;
+        uint8_t gate_value;
+    } rows[] = {{8000, 255}, {16000, 255}, {4000, 127}};
+    uint32_t state = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.each);
+        for (int i = 0; i < 3; i++) call(game::sound_post_request, 2, r.each);
+        state = run(game::music_handler_average, state, 2);
+        EXPECT_EQ(state, 3u);
+        EXPECT_EQ(fresh(2), (Messages{{controller | 12, gate, r.gate_value}}));
+        EXPECT_EQ(value(), 0u);
+        EXPECT_EQ(arg(), 0u);
+    }
+    const vaddr h = host_at(2);
+    EXPECT_EQ(ramp(h, mt::level_ramp, mt::current), 0) << "dropped once";
+    EXPECT_EQ(ramp(h, mt::level_ramp, mt::target), full);
+    EXPECT_EQ(ramp(h, mt::level_ramp, mt::step), 0x200);
+
+    // Without requests the channel fades out once.
+    state = run(game::music_handler_average, state, 2);
+    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(fresh(2), (Messages{{controller | 12, fade_time, 0}, {controller | 12, fade_target, 0}}));
+    EXPECT_EQ(run(game::music_handler_average, state, 2), 2u);
+    EXPECT_TRUE(fresh(2).empty());
+
+    // Elsewhere it is the layer handler.
+    write_u32(ext::current_room, 5);
+    write_u32(at::music_request_value, 3);
+    write_u32(at::music_request_arg, 0x40);
+    EXPECT_EQ(run(game::music_handler_average, 0, 2) & 3, 3u);
+}
+
+TEST_F(MusicRequests, AmbientFollowsChannelsZeroAndSix) {
+    const vaddr ch0 = channel(0), ch6 = channel(6);  // slot 2's player
+    struct Row {
+        uint8_t a, b;
+        uint32_t state, result;
+        int32_t set;  // -1 when nothing is set
+    } rows[] = {
+        {7, 7, 0, 1, 0}, {200, 100, 0, 255, 254}, {200, 100, 255, 255, -1}, {20, 0, 0, 21, 20}, {0, 14, 0, 1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.a} << " + " << int{r.b});
+        neighbours.clear_calls();
+        write_u8(ch0 + channel_state::level, r.a);
+        write_u8(ch6 + channel_state::level, r.b);
+        EXPECT_EQ(run(game::music_handler_ambient, r.state, 2), r.result);
+        const auto calls = neighbours.calls_to(ext::ambient_level_set);
+        if (r.set < 0) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].args[0], static_cast<uint32_t>(r.set));
+        }
+    }
+}
+
+TEST_F(MusicRequests, Track84FollowsTheCameraFlagOutsideRoom55) {
+    const vaddr camera = reserve(0x600);
+    write_u32(ext::camera_records, camera);
+    write_u32(ext::current_room, 12);
+    host(0, 3);
+    const vaddr r = waiting(0, 84);
+    struct Row {
+        recomp_func_t* handler;
+        uint32_t flag, volume;
+    } rows[] = {
+        {game::music_handler_fade_near, 1, 0x7FFF},
+        {game::music_handler_fade_near, 0, 12000},
+        {game::music_handler_swell_near, 1, 24000},
+    };
+    for (const Row& row : rows) {
+        write_u32(camera + ext::camera_env_flags, row.flag);
+        EXPECT_EQ(run(row.handler, 0), row.volume | 0x80000000u);
+        EXPECT_EQ(read_u32(r + mt::base_volume), row.volume);
+    }
+    write_u32(ext::current_room, 55);
+    EXPECT_EQ(run(game::music_handler_swell_near, 0), 0x80000000u) << "the flag silences it in room 55";
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The music service of a frame over the real music slots: ducking, the
+// report pass with its slot flags and layer envelopes, the slot update that
+// hands a slot to a successor, and the ramps. The report queues are a fake
+// that hands out planted words without blocking.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "game/audio/music_service.h"
+#include "game/kernel/external_routines.h"
+#include "music_fixture.h"
+
+namespace {
+
+using namespace audio_test;
+using namespace game::audio;
+using game::vaddr;
+namespace at = game::audio_at;
+namespace ext = game::audio_ext;
+namespace mt = music_track;
+namespace sp = sequence_player;
+
+class MusicService : public MusicFixture {
+protected:
+    void SetUp() override {
+        MusicFixture::SetUp();
+        neighbours.fake(game::at::message_receive_recomp, [this](uint8_t* rdram, recomp_context* c) {
+            std::deque<uint32_t>& q = reports[U32(c->r4)];
+            if (q.empty()) {
+                c->r2 = static_cast<gpr>(-1);
+                return;
+            }
+            game::write_u32(rdram, U32(c->r5), q.front());
+            q.pop_front();
+            c->r2 = 0;
+        });
+        neighbours.fake(ext::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = speech_state; });
+        neighbours.fake(ext::char_set_expression);
+    }
+    void report(uint32_t slot, uint32_t word) { reports[at::music_marker_queues + 24 * slot].push_back(word); }
+    void frame() { call(game::music_frame_update, 0, 0, 0); }
+    uint8_t slot_flags(uint32_t slot) { return read_u8(at::music_slot_marker_bits + slot); }
+    uint32_t envelope(uint32_t slot, uint32_t i) { return read_u32(at::music_layer_envelopes + 64 * slot + 4 * i); }
+    uint32_t rate(uint32_t slot, uint32_t i) { return read_u32(at::music_layer_rates + 64 * slot + 4 * i); }
+    void set_player_state(uint32_t slot, uint32_t state) { write_u32(player_of(slot) + sp::state, state); }
+    uint16_t duck(vaddr r, uint32_t i) { return ramp(r, mt::duck_ramp, i); }
+
+    std::map<vaddr, std::deque<uint32_t>> reports;
+    uint32_t speech_state = 0;
+};
+
+TEST_F(MusicService, PausedMusicFreezesEverything) {
+    const vaddr h = host(0, 5);
+    set_player_state(0, 1);
+    write_u16(h + mt::fade_ramp[mt::target], 0);
+    write_u16(h + mt::fade_ramp[mt::step], 0x200);
+    report(0, 0x10 | 2);
+    write_u8(at::music_paused, 1);
+    frame();
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::current), full);
+    EXPECT_EQ(reports[at::music_marker_queues].size(), 1u) << "the queue is not read";
+    write_u8(at::music_paused, 0);
+    frame();
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::current), full - 0x200);
+    EXPECT_TRUE(reports[at::music_marker_queues].empty());
+}
+
+TEST_F(MusicService, Ducking) {
+    row(5, 0x6000, 5);
+    row(1, 0x6000, 1);
+    row(6, 0x6000, 6);
+    row(7, 0x6000, 1 | track_flag::unducked);
+    struct Row {
+        uint32_t tracks[3];  // 0 for an empty slot
+        uint32_t speech, clip;
+        uint16_t target[3], step[3];
+    } rows[] = {
+        // Kind 5 against kind 1: the other slots duck, the kind-5 one rises.
+        {{5, 1, 0}, 0, 0, {full, 6000, 0}, {0x6400, 0x400, 0}},
+        // Flag 0x40 keeps a slot out of the kind-5 ducking.
+        {{5, 7, 0}, 0, 0, {full, full, 0}, {0x6400, 0, 0}},
+        // Speech ducks every slot but the kind-1/2 ones.
+        {{1, 6, 0}, 1, 200, {full, 14000, 0}, {0, 0x200, 0}},
+        {{1, 6, 0}, 1, 368, {full, full, 0}, {0x800, 0x800, 0}},
+        {{1, 6, 0}, 2, 200, {full, full, 0}, {0x800, 0x800, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.tracks[0] << "/" << r.tracks[1] << " clip " << r.clip);
+        call(game::music_setup);
+        vaddr hosts[3] = {};
+        for (uint32_t s = 0; s < 3; s++) {
+            if (r.tracks[s] == 0) continue;
+            hosts[s] = host(s, r.tracks[s]);
+            set_player_state(s, 1);
+        }
+        speech_state = r.speech;
+        write_u16(at::sound_speech_clip, static_cast<uint16_t>(r.clip));
+        call(game::music_frame_update, 0, 0, 0);
+        for (uint32_t s = 0; s < 3; s++) {
+            if (hosts[s] == 0) continue;
+            EXPECT_EQ(duck(hosts[s], mt::target), r.target[s]) << "slot " << s;
+            EXPECT_EQ(duck(hosts[s], mt::step), r.step[s]) << "slot " << s;
+        }
+    }
+}
+
+TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
+    row(5, 0x6000);
+    const vaddr h = host(1, 5);
+    set_player_state(1, 1);
+    // Kind 1 lights layers 0 and 3; kind 2 layer 1 (action 3).
+    const vaddr masks = reserve(16), actions = reserve(64);
+    write_u16(masks + 2, 0x0009);
+    write_u16(masks + 4, 0x0002);
+    write_u32(actions + 4, 3);
+    write_u32(h + mt::kind_masks, masks);
+    write_u32(h + mt::layer_actions, actions);
+
+    report(1, (100u << 5) | 0x10 | 1);
+    report(1, 0x10 | 2);
+    report(1, 2);  // not a note report: no flags
+    call(game::music_slot_reports, 1);
+    EXPECT_EQ(slot_flags(1), 0x0B);
+    EXPECT_EQ(read_u8(at::music_report_slot), 1);
+    EXPECT_EQ(read_u32(at::music_marker0_times + 4), 100u);
+    // Layers 0 and 3 start full and decay at the beat rate; layer 1 starts
+    // at one frame's worth.
+    EXPECT_EQ(envelope(1, 0), full - beat_layer_rate);
+    EXPECT_EQ(rate(1, 3), beat_layer_rate);
+    EXPECT_EQ(envelope(1, 1), 0u);
+    EXPECT_EQ(read_u8(at::music_layer_toggles + 16 + 0), 1);
+
+    report(1, (130u << 5) | 0x10 | 0);
+    call(game::music_slot_reports, 1);
+    EXPECT_EQ(read_u32(at::music_marker_intervals + 4), 30u);
+    EXPECT_EQ(slot_flags(1), 0) << "flags are this frame's";
+
+    // A plain report pulses the first character's expression while the
+    // event flag is set.
+    write_u32(at::music_request_flags, 1);
+    report(1, 3);
+    call(game::music_slot_reports, 1);
+    ASSERT_EQ(neighbours.count(ext::char_set_expression), 1u);
+    EXPECT_EQ(neighbours.calls_to(ext::char_set_expression)[0].args[0], ext::character_records);
+}
+
+TEST_F(MusicService, AnEnvelopeAtTheBeatRateEmptiesIn26Frames) {
+    host(0, 5);
+    set_player_state(0, 1);
+    write_u32(at::music_layer_envelopes + 4 * 3, full);
+    write_u32(at::music_layer_rates + 4 * 3, beat_layer_rate);
+    for (int f = 1; f <= 26; f++) {
+        call(game::music_slot_reports, 0);
+        EXPECT_EQ(envelope(0, 3) == 0, f == 26) << "frame " << f;
+    }
+}
+
+TEST_F(MusicService, ASilentHostHandsItsSlotToItsSuccessorInTwoFrames) {
+    put_sequence(6, song(60));
+    const vaddr h = host(0, 5);
+    set_player_state(0, 1);
+    const vaddr s = alloc(6);
+    write_u32(s + mt::start_mask, silent_flag);
+    write_u32(s + mt::sync, h);
+    write_u8(s + mt::channel_levels[2], 0x40);
+    call(game::music_track_queue, s, h);
+    write_u16(h + mt::fade_ramp[mt::current], 0);
+    write_u16(h + mt::fade_ramp[mt::target], 0);
+    call(game::music_apply_volume, 0);
+    ASSERT_EQ(read_u32(h + mt::applied_volume), 0u);
+
+    // Frame 1: the report pass pauses the silent host, the update stops it.
+    frame();
+    EXPECT_EQ(slot_flags(0) & silent_flag, silent_flag);
+    EXPECT_EQ(host_at(0), h);
+    EXPECT_EQ(read_u8(h + mt::paused), 0);
+    EXPECT_EQ(track(h), 5);
+
+    // The audio thread takes the stop; frame 2 starts the successor.
+    set_player_state(0, 0);
+    frame();
+    EXPECT_EQ(host_at(0), s);
+    EXPECT_EQ(S32(read_u32(s + mt::slot)), 0);
+    EXPECT_EQ(track(h), -1);
+    EXPECT_EQ(read_u32(s + mt::start_mask), 0u);
+    EXPECT_EQ(read_u8(s + mt::channel_levels[2]), 0) << "start levels are applied once";
+    EXPECT_EQ(loaded(0), 6);
+}
+
+TEST_F(MusicService, AnEndedHostWithoutSuccessorFreesItsSlot) {
+    const vaddr h = host(2, 5);
+    set_player_state(2, 0);
+    frame();
+    EXPECT_EQ(host_at(2), 0u);
+    EXPECT_EQ(track(h), -1);
+}
+
+TEST_F(MusicService, RampSteps) {
+    struct Row {
+        uint32_t ticks;
+        int32_t current, target, step, next;
+    } rows[] = {
+        {2, 0x8000, 0, 0x200, 0x7C00},   {1, 100, 0, 0x200, 0},          {3, 0x100, 0x8000, 0x1000, 0x3100},
+        {1, 0x7F00, 0x8000, 0x400, 0x8000}, {1, 0x500, 0x400, 0x200, 0x400}, {5, 7, 7, 0x200, 7},
+    };
+    for (const Row& r : rows) {
+        write_u32(ext::frame_ticks, r.ticks);
+        EXPECT_EQ(S32(call(game::music_ramp_step, static_cast<uint32_t>(r.current), static_cast<uint32_t>(r.target),
+                           static_cast<uint32_t>(r.step))),
+                  r.next)
+            << r.current << " -> " << r.target;
+    }
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// Music track records, queueing, volume, transitions and the track
+// controls, over the three real music slots. Records are placed on slots
+// as the slot service leaves them; the track table holds a few rows.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "game/audio/event_queue.h"
+#include "game/audio/external_routines.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/seq_access.h"
+#include "music_fixture.h"
+
+namespace {
+
+using namespace audio_test;
+using namespace game::audio;
+using game::vaddr;
+namespace at = game::audio_at;
+namespace mt = music_track;
+namespace sp = sequence_player;
+
+using MusicTracks = MusicFixture;
+
+TEST_F(MusicTracks, AllocationTakesTheTableVolumeAndRunsOutAtTwelve) {
+    row(5, 0x5000);
+    const vaddr five = alloc(5);
+    EXPECT_EQ(five, music_record_at(0));
+    EXPECT_EQ(read_u32(five + mt::base_volume), 0x5000u);
+    EXPECT_EQ(read_u32(five + mt::applied_volume), 0x5000u);
+    EXPECT_EQ(S32(read_u32(five + mt::slot)), -1);
+    EXPECT_EQ(read_u32(five + mt::sync), five);
+    EXPECT_EQ(read_u32(five + mt::layer_actions), at::music_default_report_actions);
+    EXPECT_EQ(read_u32(five + mt::kind_masks), at::music_default_kind_masks);
+    for (auto r : {mt::level_ramp, mt::fade_ramp, mt::duck_ramp}) {
+        EXPECT_EQ(ramp(five, r, mt::current), full);
+        EXPECT_EQ(ramp(five, r, mt::target), full);
+        EXPECT_EQ(ramp(five, r, mt::step), 0);
+    }
+    EXPECT_EQ(read_u32(alloc(150) + mt::base_volume), untabled_volume);
+    for (uint32_t k = 2; k < mt::count; k++) EXPECT_NE(alloc(7), 0u);
+    EXPECT_EQ(alloc(7), 0u) << "a 13th record";
+}
+
+TEST_F(MusicTracks, TrackVolumeClampsAndWaitsForTheApplyOnASlot) {
+    const vaddr playing = host(1, 4);
+    const vaddr next = waiting(1, 9);
+    struct Row {
+        int32_t volume;
+        uint32_t kept;
+    } rows[] = {{40000, 0x7FFF}, {-5, 0}, {1234, 1234}};
+    for (const Row& r : rows) {
+        call(game::music_set_track_volume, 9, static_cast<uint32_t>(r.volume));
+        EXPECT_EQ(read_u32(next + mt::base_volume), r.kept) << r.volume;
+        EXPECT_EQ(read_u32(next + mt::applied_volume), r.kept) << r.volume;
+    }
+    const uint32_t sent = read_u32(playing + mt::applied_volume);
+    call(game::music_set_track_volume, 4, 100);
+    EXPECT_EQ(read_u32(playing + mt::base_volume), 100u);
+    EXPECT_EQ(read_u32(playing + mt::applied_volume), sent);
+}
+
+TEST_F(MusicTracks, QueueingBehindAHostAndOnFreeSlots) {
+    const vaddr h = host(0, 4);
+    const vaddr first = alloc(8);
+    call(game::music_track_queue, first, h);
+    EXPECT_EQ(successor(h), first);
+
+    // The same id again: the new record goes, the waiting one stays.
+    const vaddr again = alloc(8);
+    call(game::music_track_queue, again, h);
+    EXPECT_EQ(successor(h), first);
+    EXPECT_EQ(track(again), -1);
+
+    // Another id replaces the waiting record.
+    const vaddr other = alloc(11);
+    call(game::music_track_queue, other, h);
+    EXPECT_EQ(successor(h), other);
+    EXPECT_EQ(track(first), -1);
+
+    // Without a host: slot 1 is free, so an empty host takes it and waits.
+    const vaddr loose = alloc(12);
+    call(game::music_track_queue, loose, 0u);
+    const vaddr empty = host_at(1);
+    ASSERT_NE(empty, 0u);
+    EXPECT_EQ(track(empty), 0);
+    EXPECT_EQ(S32(read_u32(empty + mt::slot)), 1);
+    EXPECT_EQ(successor(empty), loose);
+
+    // An empty record waiting behind slot 0's host gives way.
+    const vaddr closing = alloc(0);
+    call(game::music_track_queue, closing, h);
+    host(2, 3);
+    const vaddr last = alloc(13);
+    call(game::music_track_queue, last, 0u);
+    EXPECT_EQ(successor(h), last);
+    EXPECT_EQ(track(closing), -1);
+}
+
+TEST_F(MusicTracks, AppliedVolumeIsTheBaseThroughTheThreeRamps) {
+    const vaddr h = host(2, 4);
+    write_u32(h + mt::base_volume, 0x6000);
+    struct Row {
+        uint16_t level, fade, duck;
+        uint32_t sent;
+    } rows[] = {
+        {full, 0x4000, full, 0x3000},
+        {full, 0x4000, 0x4000, 0x1800},
+        {0x2000, full, 0x4000, 0x0C00},
+        {full, full, full, 0x6000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sent);
+        write_u16(h + mt::level_ramp[mt::current], r.level);
+        write_u16(h + mt::fade_ramp[mt::current], r.fade);
+        write_u16(h + mt::duck_ramp[mt::current], r.duck);
+        call(game::music_apply_volume, 2);
+        EXPECT_EQ(read_u32(h + mt::applied_volume), r.sent);
+        EXPECT_EQ(posted_volume(2), std::optional<uint16_t>(r.sent));
+    }
+}
+
+TEST_F(MusicTracks, SilenceSwitchesTheOpenChannelsOffAndBackOn) {
+    const vaddr h = host(2, 4);
+    write_u32(h + mt::base_volume, 0x6000);
+    write_u32(h + mt::applied_volume, 0x6000);
+    write_u32(h + mt::closed_channels, 0x0003);
+    write_u16(player_of(2) + sp::channel_mask, 0x00F3);
+    struct Row {
+        uint16_t duck;
+        uint16_t mask;
+    } rows[] = {
+        {0x4000, 0x00F3},  // 0x6000 to 0x3000: left alone
+        {0, 0x0003},       // to silence: every bit outside the closed mask off
+        {0, 0x0003},       // unchanged: nothing sent
+        {0x2000, 0xFFFF},  // from silence: every bit outside the closed mask on
+    };
+    for (const Row& r : rows) {
+        write_u16(h + mt::duck_ramp[mt::current], r.duck);
+        call(game::music_apply_volume, 2);
+        EXPECT_EQ(channel_mask(2), r.mask) << r.duck;
+    }
+}
+
+TEST_F(MusicTracks, MarkersReachedAsksTheSyncRecordsSlotFlags) {
+    row(4, 0x6000, 1);
+    row(6, 0x6000, 1 | track_flag::synchronised);
+    const vaddr plain = host(0, 4), synced = host(1, 6), waiting = alloc(7);
+    const auto reached = [&](uint32_t mask, vaddr r) { return call(game::music_markers_reached, mask, r); };
+    for (vaddr r : {plain, synced, waiting, vaddr{0}}) EXPECT_EQ(reached(0, r), 1u);
+    EXPECT_EQ(reached(0x80, waiting), 1u) << "off the slots: nothing to wait for";
+    EXPECT_EQ(reached(0x80, 0), 1u);
+
+    // Marks 0 and 1 hold only a synchronised track.
+    EXPECT_EQ(reached(2, plain), 1u);
+    EXPECT_EQ(reached(2, synced), 0u);
+    write_u8(at::music_slot_marker_bits + 1, 0x82);
+    EXPECT_EQ(reached(0x82, synced), 1u);
+    EXPECT_EQ(reached(0x84, synced), 0u);
+}
+
+TEST_F(MusicTracks, CrossfadeToATrackPlayingAtFullChangesNothing) {
+    host(0, 12);
+    const auto before = records();
+    call(game::music_crossfade, 0x3000 | 12, 0, 0);
+    EXPECT_EQ(records(), before);
+}
+
+TEST_F(MusicTracks, CrossfadeModes) {
+    row(12, 0x6000);
+    row(30, 0x6000);
+    struct Row {
+        uint32_t n, o, mode;
+        int32_t successor_track;   // -2 when none
+        uint32_t successor_start;
+        uint16_t old_fade_step;
+    } rows[] = {
+        {12, 30, 5, 12, silent_flag, 0x200},
+        {0, 30, 4, 0, silent_flag, 0x200},
+        {12, 30, 1, 12, 2, 0},
+        {12, 30, 0, 12, 0, 0},
+        {0, 30, 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "crossfade(" << r.n << ", " << r.o << ", " << r.mode << ")");
+        call(game::music_setup);
+        const vaddr thirty = host(1, 30);
+        call(game::music_crossfade, r.n, r.o, r.mode);
+        const vaddr s = successor(thirty);
+        ASSERT_NE(s, 0u);
+        EXPECT_EQ(track(s), r.successor_track);
+        EXPECT_EQ(read_u32(s + mt::start_mask), r.successor_start);
+        if (r.successor_start != 0) {
+            EXPECT_EQ(read_u32(s + mt::sync), thirty);
+        }
+        EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::step), r.old_fade_step);
+        EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::target), r.old_fade_step != 0 ? 0 : full);
+        EXPECT_EQ(read_u32(thirty + mt::ramp_mask), 0u);
+    }
+}
+
+TEST_F(MusicTracks, ParallelReplacementStartsOnAnotherSlot) {
+    row(12, 0x6000, 1 | track_flag::synchronised);
+    row(30, 0x6000, 1 | track_flag::synchronised);
+    const vaddr thirty = host(1, 30);
+    call(game::music_crossfade, 12, 30, 4);
+    // Track 12 waits behind an empty host of slot 0 for 30's next mark.
+    const vaddr twelve = successor(host_at(0));
+    ASSERT_NE(twelve, 0u);
+    EXPECT_EQ(track(twelve), 12);
+    EXPECT_EQ(read_u8(twelve + mt::linked), 1);
+    EXPECT_EQ(read_u32(twelve + mt::sync), thirty);
+    EXPECT_EQ(read_u32(twelve + mt::start_mask), 2u);
+    EXPECT_EQ(ramp(twelve, mt::fade_ramp, mt::current), 0);
+    EXPECT_EQ(ramp(twelve, mt::fade_ramp, mt::step), 0x100);
+    // 30 fades from its next mark; an empty record then takes its slot.
+    EXPECT_EQ(read_u32(thirty + mt::ramp_mask), 2u);
+    EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::step), 0x80);
+    EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::target), 0);
+    EXPECT_EQ(track(successor(thirty)), 0);
+    EXPECT_EQ(read_u32(successor(thirty) + mt::start_mask), silent_flag);
+
+    // Asking for 12 again while it waits changes nothing.
+    const auto before = records();
+    call(game::music_crossfade, 12, 0, 0);
+    EXPECT_EQ(records(), before);
+}
+
+TEST_F(MusicTracks, AskingForAFadingHostFadesItBackIn) {
+    const vaddr h = host(0, 12);
+    const vaddr waiting = alloc(30);
+    call(game::music_track_queue, waiting, h);
+    write_u16(h + mt::fade_ramp[mt::target], 0);
+    call(game::music_crossfade, 12, 0, 0);
+    EXPECT_EQ(successor(h), 0u);
+    EXPECT_EQ(track(waiting), -1);
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::target), full);
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::step), 0x400);
+}
+
+TEST_F(MusicTracks, StopTakesTwelveBitIdsOrEverything) {
+    const vaddr five = host(0, 5), six = host(1, 6);
+    call(game::music_stop, 0x1005, 0);
+    ASSERT_NE(successor(five), 0u);
+    EXPECT_EQ(track(successor(five)), 0) << "an empty record ends track 5";
+    EXPECT_EQ(successor(six), 0u);
+
+    // Stopping everything first frees stopped slots: both players are idle.
+    call(game::music_stop, 0, 0);
+    EXPECT_EQ(host_at(0), 0u);
+    EXPECT_EQ(host_at(1), 0u);
+    EXPECT_EQ(free_records(), mt::count);
+}
+
+TEST_F(MusicTracks, PlayingTracksListsAtMostThree) {
+    for (uint32_t k = 0; k < 5; k++) write_u32(alloc(20 + k) + mt::slot, k % 3);
+    const vaddr buffer = reserve(32);
+    for (uint32_t i = 0; i < 8; i++) write_u32(buffer + 4 * i, 0xEEEE);
+    EXPECT_EQ(call(game::music_playing_tracks, buffer), 3u);
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_u32(buffer + 4 * i), 20 + i);
+    EXPECT_EQ(read_u32(buffer + 12), 0xEEEEu);
+}
+
+TEST_F(MusicTracks, LevelRampSteps) {
+    const vaddr h = host(0, 9);
+    struct Row {
+        uint16_t current, level;
+        int32_t steps;
+        uint16_t step, current_after;
+    } rows[] = {
+        {0x8000, 0, 10, 0xCCC, 0x8000}, {5, 0, 10, 2, 5},           {0x8000, 0, 0, 0x200, 0x8000},
+        {0x100, 0x300, -3, 0x200, 0x100}, {0x8000, 0x1000, 1, 0x200, 0x1000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.steps);
+        write_u16(h + mt::level_ramp[mt::current], r.current);
+        call(game::music_set_track_param, 9, r.level, static_cast<uint32_t>(r.steps));
+        EXPECT_EQ(ramp(h, mt::level_ramp, mt::target), r.level);
+        EXPECT_EQ(ramp(h, mt::level_ramp, mt::step), r.step);
+        EXPECT_EQ(ramp(h, mt::level_ramp, mt::current), r.current_after);
+    }
+}
+
+TEST_F(MusicTracks, ChannelLevelsOfAWaitingTrack) {
+    host(0, 3);
+    const vaddr r = waiting(0, 14);
+    struct Row {
+        int32_t percent;
+        uint8_t level;
+        uint32_t closed;
+    } rows[] = {{150, 255, 0}, {50, 127, 0}, {-5, 0, 3}, {1, 2, 0}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(call(game::music_set_volume, 14, static_cast<uint32_t>(row.percent), 0x3, 0), 1u);
+        EXPECT_EQ(read_u8(r + mt::channel_levels[0]), row.level) << row.percent;
+        EXPECT_EQ(read_u8(r + mt::channel_levels[1]), row.level) << row.percent;
+        EXPECT_EQ(read_u8(r + mt::channel_levels[2]), 0);
+        EXPECT_EQ(read_u32(r + mt::closed_channels), row.closed) << row.percent;
+    }
+    EXPECT_EQ(call(game::music_set_volume, 15, 50, 0x3, 0), 0u) << "no such track";
+}
+
+} // namespace
