@@ -1,6 +1,8 @@
 #include <string>
 
 #include "host/settings/extra_graphics.h"
+#include "host/shared_keys.h"
+#include "hostui/texture_pack_actions.h"
 #include "prism/host_values.h"
 #include "settings_fixture.h"
 
@@ -9,6 +11,12 @@ namespace {
 using Prism::UserConfiguration;
 using recomp::config::ConfigValue;
 using ExtraGraphics = test::SettingsFixture;
+
+// The mods' texture-pack switch is one option id on both sides: the host
+// names it to the mod loader, the renderer looks it up.
+TEST(TexturePackOption, TheHostAndTheRendererNameTheSameOption) {
+    EXPECT_EQ(fennik::texture_pack_enabled_option, hostui::renderer::texture_pack_option_id);
+}
 
 TEST_F(ExtraGraphics, TheRenderersCallbackMapsTheThreeOptions) {
     start_custom();

@@ -57,6 +57,10 @@ public:
     rhi::RenderSamplerDesc last_sampler;
     rhi::RenderPipelineLayoutDesc last_layout;
 
+    // What the device reports about itself, for tests that choose devices.
+    rhi::RenderDeviceCapabilities& capabilities() { return capabilities_; }
+    rhi::RenderDeviceDescription& description() { return description_; }
+
 private:
     KitLog& log_;
     uint32_t sample_counts_;
