@@ -3,7 +3,6 @@
 #include "game/effects/debris_class.h"
 
 #include <array>
-#include <initializer_list>
 #include <utility>
 
 #include "game/behaviours/common/random.h"
@@ -23,20 +22,29 @@ namespace dd = debris_class_data;
 namespace rs = ray_splats;
 namespace cr = character_record;
 
+// Each debris class with the character types that take it (at most five;
+// a count, since type 0 is a type).
+struct ClassTypes {
+    uint8_t debris_class;
+    uint8_t count;
+    uint8_t types[5];
+};
+
+constexpr ClassTypes class_rows[] = {
+    {0, 5, {0, 1, 2, 3, 4}}, {1, 3, {17, 20, 59}},  {2, 5, {90, 95, 116, 117, 122}},
+    {3, 3, {88, 91, 128}},   {4, 3, {22, 136, 144}}, {5, 1, {156}},
+    {6, 1, {157}},           {7, 1, {150}},          {8, 1, {160}},
+    {9, 1, {159}},           {10, 1, {71}},          {11, 1, {52}},
+    {12, 1, {152}},          {13, 3, {16, 56, 145}}, {14, 2, {135, 176}},
+    {15, 1, {177}},          {16, 1, {180}},         {17, 2, {112, 178}},
+    {18, 1, {171}},          {19, 1, {154}},
+};
+
 constexpr std::array<uint8_t, 256> class_of_type = [] {
     std::array<uint8_t, 256> t{};
     t.fill(dc::none);
-    const std::pair<uint8_t, std::initializer_list<uint8_t>> rows[] = {
-        {0, {0, 1, 2, 3, 4}},    {1, {17, 20, 59}},        {2, {90, 95, 116, 117, 122}},
-        {3, {88, 91, 128}},      {4, {22, 136, 144}},      {5, {156}},
-        {6, {157}},              {7, {150}},               {8, {160}},
-        {9, {159}},              {10, {71}},               {11, {52}},
-        {12, {152}},             {13, {16, 56, 145}},      {14, {135, 176}},
-        {15, {177}},             {16, {180}},              {17, {112, 178}},
-        {18, {171}},             {19, {154}},
-    };
-    for (const auto& [c, types] : rows) {
-        for (uint8_t type : types) t[type] = c;
+    for (const ClassTypes& row : class_rows) {
+        for (uint8_t i = 0; i < row.count; i++) t[row.types[i]] = row.debris_class;
     }
     return t;
 }();
