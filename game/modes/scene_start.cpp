@@ -55,10 +55,12 @@ uint32_t first_event_pair(const SceneHeader& h) { return 1 + 2 * h.tracks + h.ch
 // Why a loaded scene cannot be played safely, or nullptr. Scenes may come
 // from mods: the per-slot arrays hold 30 tracks and lists, the run queue's
 // capacity is 16 bits, and the table must hold every pair the header names,
-// each inside console memory.
+// each inside console memory and, where it is read by words, aligned.
 const char* scene_refusal(uint8_t* rdram, vaddr table) {
     constexpr const char* outside = "a table entry outside console memory";
+    constexpr const char* misaligned = "a table entry off its word boundary";
     if (!in_ram(pair_address(rdram, table, 0), header_bytes)) return outside;
+    if ((pair_address(rdram, table, 0) & 3) != 0) return misaligned;
     const SceneHeader h = header_of(rdram, table);
     if (h.tracks > max_tracks || h.channel_lists > max_tracks || h.event_lists > max_tracks) {
         return "more tracks or lists than the 30 a slot holds";
@@ -69,9 +71,14 @@ const char* scene_refusal(uint8_t* rdram, vaddr table) {
         ++pairs;
     }
     if (pairs < needed) return "fewer table entries than its header names";
+    // Paths, channels, descriptors and event lists are read by words and
+    // halves (the console faults on a misaligned one); the blocks after them
+    // may hold bytes.
     for (uint32_t n = 0; n < needed; ++n) {
         const uint32_t size = pair_size(rdram, table, n);
-        if (size != 0 && !in_ram(pair_address(rdram, table, n), size)) return outside;
+        if (size == 0) continue;
+        if (!in_ram(pair_address(rdram, table, n), size)) return outside;
+        if (n < first_event_pair(h) + h.event_lists && (pair_address(rdram, table, n) & 3) != 0) return misaligned;
     }
     // Every descriptor is read from the first descriptor entry's address.
     if (h.tracks > 0 && !in_ram(pair_address(rdram, table, 1 + h.tracks), scene_descriptor::size * h.tracks)) return outside;

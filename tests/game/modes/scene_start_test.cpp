@@ -144,6 +144,8 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
         {"path keys beyond console memory", two_tracks, Damage{8 * 2 + 4, 0x00800000u}},
         {"a header at the end of console memory", two_tracks, Damage{0, 0x807FFFFCu, true}},
         {"descriptors running past console memory", two_tracks, Damage{8 * 3, 0x807FFFF8u, true}},
+        {"a header at an odd address", two_tracks, Damage{0, 1}},
+        {"path keys off their word boundary", two_tracks, Damage{8 * 2, 2}},
     };
     for (const Row& row : rows) {
         load_asset(row.scene);
