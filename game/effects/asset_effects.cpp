@@ -22,10 +22,6 @@ namespace ad = asset_effect_data;
 uint32_t view_count(uint8_t* rdram) { return U32(read_s32(rdram, particle_globals::last_view_index) + 1); }
 uint32_t parity(uint8_t* rdram) { return read_u8(rdram, frame_parity) & 1; }
 
-void copy_bytes(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
-}
-
 // The family's routine of a (effect) table, run with the registers as they are.
 void run_family_routine(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const uint8_t family = load(rdram, U32(ctx->r4), ae::family);

@@ -1,7 +1,10 @@
 #pragma once
 // What the command dispatchers share: the argument block reader and the
 // rows of entries that only pass argument words on to another routine.
+#include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/kit.h"
+#include "game/scripting/external_routines.h"
 #include "game/scripting/script_vm.h"
 
 namespace game::dispatch {
@@ -22,6 +25,18 @@ struct Block {
     float f(uint32_t n) const { return static_cast<float>(w(n)); }
     float fixed(uint32_t n) const { return static_cast<float>(w(n)) / 65536.0f; }
 };
+
+// The record of the character at a placement index, or 0 when the lookup
+// finds none inside console memory.
+inline vaddr placed_character(uint8_t* rdram, recomp_context* ctx, uint32_t placement) {
+    const vaddr c = U32(call_address(rdram, ctx, scripting_at::char_by_placement_index, placement));
+    return in_ram(c, character_record::size) ? c : 0;
+}
+
+// A message to the level's light controllers.
+inline void light_message(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b) {
+    call_address(rdram, ctx, scripting_at::light_controllers_message, a, b, 0u);
+}
 
 // Words of the command being served, command word and first argument
 // included.

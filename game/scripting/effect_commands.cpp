@@ -18,6 +18,8 @@ namespace at = scripting_at;
 namespace {
 
 using dispatch::Block;
+using dispatch::light_message;
+using dispatch::placed_character;
 
 Block block_of(uint8_t* rdram, gpr r) { return Block::from_first_argument(rdram, U32(r)); }
 
@@ -29,19 +31,10 @@ bool is_path_code(uint32_t code) {
 }
 uint32_t path_handle_of(uint32_t code) { return (code >> 6) & 0x3F; }
 
-vaddr placed_character(uint8_t* rdram, recomp_context* ctx, uint32_t index) {
-    const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, index & 0xFFF));
-    return in_ram(c, character_record::size) ? c : 0;
-}
-
 // The character slot of placement w2 (its kind bit 13 cleared), when one has it.
 int32_t placed_slot(uint8_t* rdram, recomp_context* ctx, const Block& b) {
     const int32_t slot = S32(call_address(rdram, ctx, at::char_slot_by_placement, b.u(2) & ~0x2000u));
     return slot >= 0 && U32(slot) < character_data::slot_count ? slot : -1;
-}
-
-void light_message(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b) {
-    call_address(rdram, ctx, at::light_controllers_message, a, b, 0u);
 }
 
 int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block& b) {
@@ -53,7 +46,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
     case 2: write_u8(rdram, setpiece_switch_flag, 0); return 0;
     case 8: call_address(rdram, ctx, at::event_code24_all_groups); return 0;
     case 9:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1))) return S32(call_address(rdram, ctx, at::attach_kind_test_21, c));
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) return S32(call_address(rdram, ctx, at::attach_kind_test_21, c));
         return 0;
     case 10: call_address(rdram, ctx, at::setpiece_objects_destroy); return 0;
     case 18: call_address(rdram, ctx, at::broadcast_event_code24, b.u(1)); return 0;
@@ -65,7 +58,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
         return 0;
     case 26: light_message(rdram, ctx, 0x26, 0x18); return 0;
     case 36:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1))) call_address(rdram, ctx, at::char_event_62, c);
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) call_address(rdram, ctx, at::char_event_62, c);
         return 0;
     case 38: light_message(rdram, ctx, 0x29, 0x18); return 0;
     case 39: call_address(rdram, ctx, at::event_pair_66, b.byte(1)); return 0;

@@ -20,6 +20,8 @@ namespace at = scripting_at;
 namespace {
 
 using dispatch::Block;
+using dispatch::light_message;
+using dispatch::placed_character;
 using dispatch::Cut;
 using dispatch::Forward;
 
@@ -57,16 +59,7 @@ vaddr character_effect(uint32_t code) {
     }
 }
 
-vaddr placed_character(uint8_t* rdram, recomp_context* ctx, uint32_t word) {
-    const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, word & 0xFFF));
-    return in_ram(c, character_record::size) ? c : 0;
-}
-
 int32_t path_handle(gpr h) { return U32(h) != 0 ? S32((U32(h) << 6) | path_handle_code) : 0; }
-
-void light_message(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b) {
-    call_address(rdram, ctx, at::light_controllers_message, a, b, 0u);
-}
 
 // Code 34: a floor impact below (w1, fixed height, w2) when a floor is found.
 void floor_impact(uint8_t* rdram, recomp_context* ctx, const Block& b) {
@@ -92,12 +85,12 @@ void floor_impact(uint8_t* rdram, recomp_context* ctx, const Block& b) {
 int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block& b) {
     if (code >= code_count) return 0;
     if (const vaddr effect = character_effect(code)) {
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1))) call_address(rdram, ctx, effect, c, 0xFFu, 1u);
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) call_address(rdram, ctx, effect, c, 0xFFu, 1u);
         return 0;
     }
     switch (code) {
     case 0:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1))) {
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) {
             call_address(rdram, ctx, at::char_setpiece_object_spawn, c, b.half(2), 0xFFu, 1u);
         }
         return 0;
@@ -107,7 +100,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
         return path_handle(call_address(rdram, ctx, at::path_object_create, b.u(1), b.u(2), b.u(3), b.u(4), b.u(5), b.u(6),
                                         b.u(7), b.u(8)));
     case 5: {
-        const vaddr c = placed_character(rdram, ctx, b.u(4));
+        const vaddr c = placed_character(rdram, ctx, b.u(4) & 0xFFF);
         if (c == 0) return 0;
         return path_handle(call_address(rdram, ctx, at::path_object_create_to_char, b.u(1), b.u(2), b.u(3), c, b.u(5),
                                         float_bits(b.f(7))));
@@ -143,7 +136,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
         return 0;
     }
     case 33: {
-        const vaddr c = placed_character(rdram, ctx, b.u(1));
+        const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF);
         if (c == 0) return 0;
         StackFrame frame(ctx, 12);
         write_f32(rdram, frame.at(0), read_f32(rdram, c + 0x14));
@@ -154,12 +147,12 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
     }
     case 34: floor_impact(rdram, ctx, b); return 0;
     case 35:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1))) {
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) {
             call_address(rdram, ctx, at::char_debris_effects, c, 1u, 1u, 1u, 1u, 0u, 0xFFu, 1u);
         }
         return 0;
     case 36:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1))) {
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) {
             const uint32_t o = U32(call_address(rdram, ctx, at::char_attached_effect_create, c));
             call_address(rdram, ctx, at::char_attachment_add, o, c, 0x1Bu);
         }

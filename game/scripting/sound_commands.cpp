@@ -18,6 +18,8 @@ namespace at = scripting_at;
 namespace {
 
 using dispatch::Block;
+using dispatch::light_message;
+using dispatch::placed_character;
 
 int32_t packed(gpr handle) {
     const uint32_t h = U32(handle) & 0xFFFF;
@@ -29,11 +31,6 @@ std::optional<uint32_t> random_count(uint32_t first, uint32_t last) {
     const int64_t n = int64_t{S32(last)} - S32(first) + 1;
     if (n < 1 || n > max_random_ids) return std::nullopt;
     return static_cast<uint32_t>(n);
-}
-
-vaddr placed_character(uint8_t* rdram, recomp_context* ctx, uint32_t placement) {
-    const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, placement));
-    return in_ram(c, character_record::size) ? c : 0;
 }
 
 uint32_t coordinate(uint8_t* rdram, vaddr c, uint32_t offset) { return U32(trunc_w_s(read_f32(rdram, c + offset))); }

@@ -12,6 +12,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/hud/sprites.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/kit.h"
 
 namespace game {
@@ -26,10 +27,6 @@ namespace at = behaviours_at;
 namespace cr = lit_chunk_render;
 
 RefusalLog trail_log("lit chunk trail out of shape: not drawn");
-
-void copy_bytes(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
-}
 
 struct Ring {
     vaddr parts;
