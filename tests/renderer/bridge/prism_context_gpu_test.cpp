@@ -13,6 +13,7 @@
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/workload_queue.h"
 #include "prism/rdp/state.h"
+#include "support/tool_run.h"
 #include "window_fixture.h"
 
 namespace {
@@ -170,6 +171,30 @@ TEST_F(PrismContextTest, BridgeMappingUpdatesApplyOnlyChangesOrRequestsAndPushWi
     EXPECT_TRUE(pushed());
     EXPECT_TRUE(discarded());
     context->shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// The tool drives its scene through the context in a window of its own and
+// ends by itself.
+class PrismRenderWindow : public prismtest::SdlWindowTest {};
+
+TEST_F(PrismRenderWindow, RunsTheSceneForTheGivenSecondsAndExitsCleanly) {
+    test::TempFolder folder;
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--seconds", "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Device Name: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("[rhi]"), std::string::npos) << run.err;
+}
+
+TEST(PrismRenderWindowArguments, ASecondsValueThatIsNotAPositiveNumberIsRefused) {
+    test::TempFolder folder;
+    for (const char* value : {"0", "-1", "two"}) {
+        const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--seconds", value});
+        EXPECT_EQ(run.status, 2) << value;
+    }
 }
 
 } // namespace
