@@ -3,6 +3,8 @@
 // updates, settings changes and shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -195,6 +197,28 @@ TEST(PrismRenderWindowArguments, ASecondsValueThatIsNotAPositiveNumberIsRefused)
         const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--seconds", value});
         EXPECT_EQ(run.status, 2) << value;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ApplicationDataFolder, AFolderThatCannotBeCreatedPrintsOneLineAndLeavesNoDataFolder) {
+    test::TempFolder folder;
+    const std::filesystem::path file = folder / "taken";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    Prism::ApplicationConfiguration configuration;
+    configuration.detectDataPath = false;
+    configuration.appPath = file / "prism";
+    testing::internal::CaptureStderr();
+    Prism::Application app(Prism::Application::Core{}, configuration);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("Unable to create the data folder"), std::string::npos) << errors;
+    EXPECT_TRUE(app.paths.isEmpty());
+    EXPECT_TRUE(app.paths.configurationPath.empty());
 }
 
 } // namespace
