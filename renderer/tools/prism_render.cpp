@@ -13,17 +13,30 @@
 //                            into the console memory and writes the colour
 //                            image left there as a PNG; the workload thread
 //                            draws each frame again for a 16:9 output
+//   prism-render --window [--seconds N] [--developer]
+//                            drives the game's scene through the renderer
+//                            context in a window, as the graphics thread
+//                            would: a task at 30 Hz with its triangle
+//                            turning, screen updates at 60 Hz; ends after N
+//                            seconds or when the window is closed
+#include <SDL2/SDL.h>
+
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stb/stb_image_write.h>
 
 #include "game/gfx/display_list.h"
+#include "hostui/prism_context.h"
 #include "osemu/rsp_task.h"
 #include "prism/dl/display_list_processor.h"
 #include "prism/frame/buffer_uploader.h"
@@ -369,12 +382,108 @@ int runDraw(const std::string& out, const std::string& deviceName) {
     return 0;
 }
 
+// The scene's model turned by `angle` about the view axis.
+void writeTurnedModel(uint8_t* rdram, float angle) {
+    const float c = 0.01f * std::cos(angle), s = 0.01f * std::sin(angle);
+    const float turned[4][4] = {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}};
+    writeMatrix(rdram, ModelView, turned);
+}
+
+// The video registers showing the scene's 320 x 240 16-bit colour image.
+osemu::ViRegisters sceneVI() {
+    osemu::ViRegisters vi{};
+    vi.status = 2;
+    vi.origin = ColorImage + Width * 2;
+    vi.width = Width;
+    vi.h_start = 0x006C02EC;
+    vi.v_start = 0x002501FF;
+    vi.x_scale = 0x200;
+    vi.y_scale = 0x400;
+    return vi;
+}
+
+int runWindow(double seconds, bool developer) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "prism-render: no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("prism-render", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                          SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        std::fprintf(stderr, "prism-render: no window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    std::vector<uint8_t> memory(RamSize);
+    buildScene(memory.data());
+    Prism::GBIDatabase::addMicrocode(memory.data(), UcodeText, UcodeTextSize, UcodeData, UcodeDataSize,
+                                     Prism::GBIDatabase::findVersion(SceneTasks[0].version));
+    const OSTask task = osTask(SceneTasks[0]);
+    std::memcpy(memory.data() + TaskRecord, &task, sizeof task);
+    const osemu::ViRegisters vi = sceneVI();
+
+    int status = 0;
+    {
+        hostui::renderer::ContextOptions options;
+        options.viRegisters = &vi;
+        options.rdramSize = RamSize;
+        hostui::renderer::PrismContext context(memory.data(), recomp::WindowHandle{window, 0}, 2, developer, options);
+        if (!context.is_valid()) {
+            std::fprintf(stderr, "prism-render: the renderer did not set up (%d)\n", context.get_setup_result());
+            status = 1;
+        } else {
+            using Clock = std::chrono::steady_clock;
+            constexpr auto Retrace = std::chrono::microseconds(16667);
+            const Clock::time_point start = Clock::now();
+            Clock::time_point next = start;
+            bool open = true;
+            for (uint64_t retrace = 0; open; retrace++) {
+                SDL_Event event;
+                while (SDL_PollEvent(&event) != 0) open = open && event.type != SDL_QUIT;
+                if (seconds > 0 && Clock::now() - start >= std::chrono::duration<double>(seconds)) break;
+                if (retrace % 2 == 0) {
+                    writeTurnedModel(memory.data(), float(retrace / 2) * 0.05f);
+                    context.send_display_list(reinterpret_cast<OSTask*>(memory.data() + TaskRecord));
+                }
+                context.update_screen();
+                next += Retrace;
+                std::this_thread::sleep_until(next);
+            }
+            context.shutdown();
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--window") == 0) {
+        double seconds = 0;
+        bool developer = false;
+        for (int i = 2; i < argc; i++) {
+            if (std::strcmp(argv[i], "--developer") == 0) {
+                developer = true;
+            } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+                char* end = nullptr;
+                seconds = std::strtod(argv[++i], &end);
+                if (*end != '\0' || !(seconds > 0)) {
+                    std::fprintf(stderr, "prism-render: --seconds takes a positive number\n");
+                    return 2;
+                }
+            } else {
+                std::fprintf(stderr, "usage: prism-render --window [--seconds N] [--developer]\n");
+                return 2;
+            }
+        }
+        return runWindow(seconds, developer);
+    }
     if (argc == 2 && std::strcmp(argv[1], "--summary") == 0) return runSummary();
     if (argc == 2 && argv[1][0] != '-') return runDraw(argv[1], "");
     if (argc == 4 && argv[1][0] != '-' && std::strcmp(argv[2], "--device") == 0) return runDraw(argv[1], argv[3]);
-    std::fprintf(stderr, "usage: prism-render --summary | prism-render OUT.png [--device NAME]\n");
+    std::fprintf(stderr, "usage: prism-render --summary | prism-render OUT.png [--device NAME] | "
+                         "prism-render --window [--seconds N] [--developer]\n");
     return 2;
 }

@@ -1,0 +1,224 @@
+// The renderer context on an SDL window on the software device, as the
+// runtime's graphics thread drives it: set-up, launcher frames, screen
+// updates, settings changes and shutdown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gpu_fixture.h"
+#include "hostui/graphics_settings.h"
+#include "hostui/prism_context.h"
+#include "prism/frame/queue_shared_state.h"
+#include "prism/frame/workload_queue.h"
+#include "prism/rdp/state.h"
+#include "support/tool_run.h"
+#include "window_fixture.h"
+
+namespace {
+
+using hostui::renderer::PrismContext;
+using osemu::renderer::GraphicsConfig;
+
+constexpr uint32_t Frames[2] = {0x80700000, 0x80725800};
+constexpr uint32_t FrameBytes = 320 * 240 * 2;
+constexpr uint16_t FillColour = 0xF801; // red, coverage set
+
+struct CountingNeighbours : hostui::renderer::ContextNeighbours {
+    int hooks = 0;
+    std::vector<bool> msaaAvailability;
+    void set_render_hooks() override { hooks++; }
+    void update_msaa_availability(bool supported) override { msaaAvailability.push_back(supported); }
+    int64_t mod_order_index(const std::string&) override { return -1; }
+    std::filesystem::path mod_folder(const std::string&) override { return {}; }
+};
+
+class PrismContextTest : public prismtest::SdlWindowTest {
+protected:
+    void SetUp() override {
+        SdlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        osemu::renderer::set_graphics_config(GraphicsConfig{});
+        options.neighbours = &neighbours;
+        options.viRegisters = &vi;
+        options.interfaceFactory = [this](Prism::UserConfiguration::GraphicsAPI) {
+            return rhitest::createValidatedInterface(log, true);
+        };
+    }
+    void TearDown() override {
+        context.reset();
+        for (const std::string& message : log.take()) ADD_FAILURE() << "validation: " << message;
+        SdlWindowTest::TearDown();
+    }
+
+    void create(bool developerMode = false) {
+        context = std::make_unique<PrismContext>(rdram.data(), recomp::WindowHandle{window, 1}, 2, developerMode, options);
+    }
+    // The VI showing the 16-bit 320 x 240 framebuffer at `address`.
+    void showFramebuffer(uint32_t address) {
+        vi = {};
+        vi.status = 2;
+        vi.origin = (address & 0xFFFFFF) + 640;
+        vi.width = 320;
+        vi.h_start = 0x006C02EC;
+        vi.v_start = 0x002501FF;
+        vi.x_scale = 0x200;
+        vi.y_scale = 0x400;
+    }
+    uint16_t halfword(uint32_t address) const {
+        uint16_t value;
+        std::memcpy(&value, rdram.data() + (address ^ 2), 2);
+        return value;
+    }
+
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(8u << 20);
+    osemu::ViRegisters vi{};
+    CountingNeighbours neighbours;
+    hostui::renderer::ContextOptions options;
+    rhitest::ValidationLog log;
+    std::unique_ptr<PrismContext> context;
+};
+
+TEST_F(PrismContextTest, ApplicationSetupWithoutAnInterfaceFailsAndLeavesAnInvalidContext) {
+    options.interfaceFactory = [](Prism::UserConfiguration::GraphicsAPI) { return nullptr; };
+    testing::internal::CaptureStderr();
+    create();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Unable to initialize graphics API.\n"), std::string::npos) << errors;
+    EXPECT_FALSE(context->is_valid());
+    EXPECT_EQ(context->get_setup_result(), int32_t(Prism::SetupResult::GraphicsAPINotFound));
+    // The automatic choice tried Vulkan, then the other back end.
+    EXPECT_EQ(context->get_graphics_api(), int32_t(osemu::renderer::GraphicsApi::D3D12));
+    EXPECT_NE(errors.find("Unable to initialize a Vulkan device. Falling back to D3D12.\n"), std::string::npos);
+    EXPECT_EQ(neighbours.hooks, 1) << "the hooks are installed before set-up";
+    EXPECT_TRUE(neighbours.msaaAvailability.empty());
+}
+
+TEST_F(PrismContextTest, ApplicationSetupOnTheSoftwareDeviceFillsBothLauncherFramesAndShutsDown) {
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::Application& app = *context->application();
+    EXPECT_EQ(context->get_setup_result(), 0);
+    EXPECT_TRUE(app.enhancementConfig.f3dexForceBranch);
+    EXPECT_TRUE(app.enhancementConfig.textureScaleLOD);
+    EXPECT_EQ(app.enhancementConfig.presentationMode, Prism::EnhancementConfiguration::PresentationMode::PresentEarly);
+    ASSERT_EQ(neighbours.msaaAvailability.size(), 1u);
+    EXPECT_EQ(neighbours.msaaAvailability[0], hostui::renderer::get_sample_positions_supported());
+    EXPECT_EQ(app.state->workload().id, 0u) << "the first workload is begun with its own id";
+
+    // Both frames hold a pattern that the fills must replace everywhere.
+    for (uint32_t frame : Frames) {
+        for (uint32_t k = 0; k < FrameBytes; k++) rdram[(frame & 0xFFFFFF) + k] = uint8_t(k * 7 + 3);
+    }
+    app.state->rdp->setFillColor(uint32_t(FillColour) << 16 | FillColour);
+    for (int n = 0; n < 120; n++) {
+        const uint32_t frame = Frames[n % 2];
+        context->send_dummy_workload(frame);
+        showFramebuffer(frame);
+        context->update_screen();
+    }
+    app.workloadQueue->waitForWorkloadId(app.state->workloadStampCounter);
+    app.workloadQueue->syncWithThread();
+    for (uint32_t frame : Frames) {
+        const uint32_t base = frame & 0xFFFFFF;
+        uint32_t wrong = 0;
+        for (uint32_t k = 0; k < FrameBytes; k += 2) wrong += halfword(base + k) != FillColour;
+        EXPECT_EQ(wrong, 0u) << std::hex << "pixels of the frame at 0x" << frame << " not filled";
+    }
+    EXPECT_GE(app.state->workloadCounter, 121u);
+    context->shutdown();
+}
+
+TEST_F(PrismContextTest, BridgeMappingUpdatesApplyOnlyChangesOrRequestsAndPushWithDiscardWhenTheImageChanges) {
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::QueueSharedState& shared = *context->application()->sharedState;
+    const auto pushed = [&] {
+        std::lock_guard lock(shared.mainMutex);
+        const bool changed = shared.userConfigChanged;
+        shared.userConfigChanged = false;
+        return changed;
+    };
+    const auto discarded = [&] {
+        std::lock_guard lock(shared.mainMutex);
+        return shared.userConfigDiscard;
+    };
+    // The workload thread may take the set-up's push at any time; wait
+    // until it did, so only this test's pushes are seen.
+    context->application()->workloadQueue->syncWithThread();
+    pushed();
+
+    GraphicsConfig previous;
+    GraphicsConfig next = previous;
+    EXPECT_FALSE(context->update_config(previous, next));
+    EXPECT_FALSE(pushed());
+
+    hostui::renderer::request_config_update();
+    EXPECT_TRUE(context->update_config(previous, next));
+    EXPECT_TRUE(pushed());
+    EXPECT_FALSE(discarded());
+
+    next.rr_manual_value = 120;
+    EXPECT_TRUE(context->update_config(previous, next));
+    EXPECT_TRUE(pushed());
+    EXPECT_FALSE(discarded());
+    EXPECT_EQ(context->application()->userConfig.refreshRateTarget, 120);
+
+    previous = next;
+    next.msaa_option = 2; // multisampling follows; the software device has no sample positions
+    EXPECT_TRUE(context->update_config(previous, next));
+    EXPECT_TRUE(pushed());
+    EXPECT_TRUE(discarded());
+    context->shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// The tool drives its scene through the context in a window of its own and
+// ends by itself.
+class PrismRenderWindow : public prismtest::SdlWindowTest {};
+
+TEST_F(PrismRenderWindow, RunsTheSceneForTheGivenSecondsAndExitsCleanly) {
+    test::TempFolder folder;
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--seconds", "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Device Name: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("[rhi]"), std::string::npos) << run.err;
+}
+
+TEST(PrismRenderWindowArguments, ASecondsValueThatIsNotAPositiveNumberIsRefused) {
+    test::TempFolder folder;
+    for (const char* value : {"0", "-1", "two"}) {
+        const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--seconds", value});
+        EXPECT_EQ(run.status, 2) << value;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ApplicationDataFolder, AFolderThatCannotBeCreatedPrintsOneLineAndLeavesNoDataFolder) {
+    test::TempFolder folder;
+    const std::filesystem::path file = folder / "taken";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    Prism::ApplicationConfiguration configuration;
+    configuration.detectDataPath = false;
+    configuration.appPath = file / "prism";
+    testing::internal::CaptureStderr();
+    Prism::Application app(Prism::Application::Core{}, configuration);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("Unable to create the data folder"), std::string::npos) << errors;
+    EXPECT_TRUE(app.paths.isEmpty());
+    EXPECT_TRUE(app.paths.configurationPath.empty());
+}
+
+} // namespace

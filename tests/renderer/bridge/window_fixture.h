@@ -1,0 +1,34 @@
+#pragma once
+// An SDL window on a private X server, for the application's window and
+// context tests.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "xvfb.h"
+
+namespace prismtest {
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!server.start(reason)) GTEST_SKIP() << "no X server for window tests: " << reason;
+        setenv("DISPLAY", server.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot open the display: " << SDL_GetError();
+        window = SDL_CreateWindow("fennik", 0, 0, 320, 240, SDL_WINDOW_RESIZABLE);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    rhitest::Xvfb server;
+    SDL_Window* window = nullptr;
+};
+
+} // namespace prismtest
