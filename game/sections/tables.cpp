@@ -349,6 +349,9 @@ const FunctionTable all_tables[] = {
     scene_control_action_functions,
     scene_effect_action_functions,
     scene_media_action_functions,
+    scenery_functions,
+    shadow_functions,
+    setpiece_link_functions,
 };
 } // namespace
 

@@ -349,5 +349,8 @@ extern const FunctionTable hit_splatter_functions;
 extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
+extern const FunctionTable scenery_functions;
+extern const FunctionTable shadow_functions;
+extern const FunctionTable setpiece_link_functions;
 
 } // namespace game
