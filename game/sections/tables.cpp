@@ -352,6 +352,8 @@ const FunctionTable all_tables[] = {
     scenery_functions,
     shadow_functions,
     setpiece_link_functions,
+    vertex_gradient_functions,
+    colour_blend_functions,
 };
 } // namespace
 

@@ -352,5 +352,7 @@ extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable scenery_functions;
 extern const FunctionTable shadow_functions;
 extern const FunctionTable setpiece_link_functions;
+extern const FunctionTable vertex_gradient_functions;
+extern const FunctionTable colour_blend_functions;
 
 } // namespace game
