@@ -354,6 +354,7 @@ const FunctionTable all_tables[] = {
     setpiece_link_functions,
     vertex_gradient_functions,
     colour_blend_functions,
+    vertex_wave_functions,
 };
 } // namespace
 

@@ -354,5 +354,6 @@ extern const FunctionTable shadow_functions;
 extern const FunctionTable setpiece_link_functions;
 extern const FunctionTable vertex_gradient_functions;
 extern const FunctionTable colour_blend_functions;
+extern const FunctionTable vertex_wave_functions;
 
 } // namespace game
