@@ -355,6 +355,7 @@ const FunctionTable all_tables[] = {
     vertex_gradient_functions,
     colour_blend_functions,
     vertex_wave_functions,
+    level_object_wave_functions,
 };
 } // namespace
 

@@ -355,5 +355,6 @@ extern const FunctionTable setpiece_link_functions;
 extern const FunctionTable vertex_gradient_functions;
 extern const FunctionTable colour_blend_functions;
 extern const FunctionTable vertex_wave_functions;
+extern const FunctionTable level_object_wave_functions;
 
 } // namespace game
