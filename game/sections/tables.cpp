@@ -356,6 +356,7 @@ const FunctionTable all_tables[] = {
     colour_blend_functions,
     vertex_wave_functions,
     level_object_wave_functions,
+    world_sprite_quad_functions,
 };
 } // namespace
 

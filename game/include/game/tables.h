@@ -356,5 +356,6 @@ extern const FunctionTable vertex_gradient_functions;
 extern const FunctionTable colour_blend_functions;
 extern const FunctionTable vertex_wave_functions;
 extern const FunctionTable level_object_wave_functions;
+extern const FunctionTable world_sprite_quad_functions;
 
 } // namespace game
