@@ -357,6 +357,7 @@ const FunctionTable all_tables[] = {
     vertex_wave_functions,
     level_object_wave_functions,
     world_sprite_quad_functions,
+    char_morph_functions,
 };
 } // namespace
 

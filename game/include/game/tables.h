@@ -357,5 +357,6 @@ extern const FunctionTable colour_blend_functions;
 extern const FunctionTable vertex_wave_functions;
 extern const FunctionTable level_object_wave_functions;
 extern const FunctionTable world_sprite_quad_functions;
+extern const FunctionTable char_morph_functions;
 
 } // namespace game
