@@ -358,6 +358,7 @@ const FunctionTable all_tables[] = {
     level_object_wave_functions,
     world_sprite_quad_functions,
     char_morph_functions,
+    texture_wobble_functions,
 };
 } // namespace
 

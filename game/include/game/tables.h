@@ -358,5 +358,6 @@ extern const FunctionTable vertex_wave_functions;
 extern const FunctionTable level_object_wave_functions;
 extern const FunctionTable world_sprite_quad_functions;
 extern const FunctionTable char_morph_functions;
+extern const FunctionTable texture_wobble_functions;
 
 } // namespace game
