@@ -291,6 +291,22 @@ TEST_F(SceneryVisibility, FacePlayerTurnsTowardRestOutOfRange) {
         << "no repeat time: the sound never plays and the shared timer stays due";
     call(game::dbobj_face_player_update, object(0));
     EXPECT_EQ(static_cast<int16_t>(read_u16(face_player_sound_timer)), -1);
+
+    // With a repeat time the due sound plays once and the timer counts down.
+    constexpr vaddr sound_play = 0x10010F30;
+    neighbours.fake(sound_play, 0);
+    write_u16(params + 0x30, 0x123);
+    write_u16(params + 0x32, 5);
+    write_f32(face_player_sound_falloff, 0.0f);
+    call(game::dbobj_face_player_update, object(0));
+    const auto played = neighbours.calls_to(sound_play);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].args[0], 0x123u);
+    EXPECT_EQ(played[0].args[1], 32000u);
+    EXPECT_EQ(played[0].args[2], 64u);
+    call(game::dbobj_face_player_update, object(0));
+    EXPECT_EQ(read_u16(face_player_sound_timer), 4);
+    EXPECT_EQ(neighbours.count(sound_play), 1u);
 }
 
 } // namespace
