@@ -349,6 +349,16 @@ const FunctionTable all_tables[] = {
     scene_control_action_functions,
     scene_effect_action_functions,
     scene_media_action_functions,
+    scenery_functions,
+    shadow_functions,
+    setpiece_link_functions,
+    vertex_gradient_functions,
+    colour_blend_functions,
+    vertex_wave_functions,
+    level_object_wave_functions,
+    world_sprite_quad_functions,
+    char_morph_functions,
+    texture_wobble_functions,
 };
 } // namespace
 

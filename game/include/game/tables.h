@@ -349,5 +349,15 @@ extern const FunctionTable hit_splatter_functions;
 extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
+extern const FunctionTable scenery_functions;
+extern const FunctionTable shadow_functions;
+extern const FunctionTable setpiece_link_functions;
+extern const FunctionTable vertex_gradient_functions;
+extern const FunctionTable colour_blend_functions;
+extern const FunctionTable vertex_wave_functions;
+extern const FunctionTable level_object_wave_functions;
+extern const FunctionTable world_sprite_quad_functions;
+extern const FunctionTable char_morph_functions;
+extern const FunctionTable texture_wobble_functions;
 
 } // namespace game

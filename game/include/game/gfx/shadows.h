@@ -1,0 +1,51 @@
+#pragma once
+// Floor shadows: a translucent textured quad laid on the floor triangle
+// under a character or scenery object (a listed object of class 75), and
+// the slopes of a floor triangle's plane.
+#include "game/kit.h"
+
+namespace game {
+
+namespace shadow {
+inline constexpr uint32_t object_class = 75;
+inline constexpr uint32_t size = 296;
+inline constexpr uint32_t size_with_triangle = 314;
+inline constexpr uint32_t matrices = 0x10;   // FixedMatrix per frame parity
+inline constexpr uint32_t quads = 0x90;      // four 16-byte vertices per frame parity
+inline constexpr uint32_t owner = 0x110;
+inline constexpr uint32_t floor_x = 0x114;   // float
+inline constexpr uint32_t floor_z = 0x118;   // float
+inline constexpr uint32_t floor_y = 0x11C;   // float
+inline constexpr uint32_t kind = 0x120;      // 0 character, 1 DbObject
+inline constexpr uint32_t texture = 0x121;
+inline constexpr uint32_t alpha = 0x122;
+inline constexpr uint32_t valid = 0x123;
+inline constexpr uint32_t fade_flags = 0x124;  // bit 0: the alpha fades in
+inline constexpr uint32_t triangle = 0x128;    // 9 s16, in the larger form only
+inline constexpr uint8_t fades_in = 0x01;
+} // namespace shadow
+
+namespace shadow_data {
+inline constexpr vaddr textures = 0x80091770;       // game data: asset word per texture index
+inline constexpr vaddr texture_key = 0x800DD1B4;    // render-state cache: the shadow texture loaded
+inline constexpr vaddr prim_alpha = 0x800DD1C6;     // render-state cache: s16 primitive alpha
+inline constexpr vaddr probe_reach = 0x800A2D20;    // game data floats from here on
+inline constexpr vaddr zero_distance = 0x800A2D24;
+inline constexpr vaddr corner_limits = 0x800A2D28;  // two corners × (above, use, below, use)
+inline constexpr vaddr static_matrix = 0x80089470;  // game data, FixedMatrix
+} // namespace shadow_data
+
+// (kind, owner, texture index, flags bit 0: with a floor-triangle buffer,
+// sp: fade flags) -> ShadowObject*, 0 when the object lists are full.
+RECOMP_FUNC void shadow_create(uint8_t* rdram, recomp_context* ctx);
+// (ShadowObject*)
+RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx);
+// (list, ShadowObject*, view) -> list
+RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx);
+// (three vertex pointers*, 18-byte triangle* or 0, float* gx, float* gz)
+// -> 1 with the plane's slopes dy/dx and dy/dz, 0 (both 0) without slope.
+RECOMP_FUNC void tri_plane_gradients(uint8_t* rdram, recomp_context* ctx);
+// (list, -, -) -> list: loads the static identity matrix.
+RECOMP_FUNC void shadow_static_matrix(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

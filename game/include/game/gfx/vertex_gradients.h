@@ -1,0 +1,16 @@
+#pragma once
+// Character models that change colour by vertex colours: each vertex may
+// belong to one of five gradient groups whose colour follows a position
+// along a list of colour stops.
+#include "game/kit.h"
+
+namespace game {
+
+inline constexpr vaddr char_gradient_tables = 0x80084040;  // game data: 5 stop-array addresses
+inline constexpr vaddr char_gradient_stops = 0x80096920;   // game data: 5 stop counts
+inline constexpr vaddr char_type_vertex_counts = 0x800C57A0;  // s16 per character type
+
+// (CharacterRecord*, float positions*, per-group positions when nonzero)
+RECOMP_FUNC void char_vertex_gradients_apply(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

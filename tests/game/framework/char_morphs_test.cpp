@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/framework/char_morphs.h"
+#include "game/kernel/heap.h"
+#include "game/screen_globals.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+
+namespace {
+
+using game::vaddr;
+namespace m = game::char_morph;
+
+constexpr vaddr state = 0x80200000, buffer = 0x80210000, firsts = 0x80220000;
+constexpr vaddr char_list_selected = 0x150849A0, asset_load = 0x1502B5C8, dcache_writeback = 0x10023D20;
+constexpr uint32_t model = 5, slot = 4;
+
+// Model 5 is morph-set row 1 with one mesh of two vertices and three
+// shapes; shape s puts vertex k at (100 s + k, -100 s, 7). Shapes come from
+// the real heap, so the ageing frees real blocks.
+class CharMorphs : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        neighbours.fake(char_list_selected, model);
+        neighbours.fake(dcache_writeback, 0);
+        neighbours.fake(asset_load, [this](uint8_t* mem, recomp_context* c) {
+            const uint32_t s = game::arg_word(mem, c, 5);
+            loads++;
+            const vaddr block = game::heap::alloc(mem, c, {12, game::heap::Owner::level});
+            for (uint32_t k = 0; k < 2; k++) {
+                game::write_u16(mem, block + 6 * k, static_cast<uint16_t>(100 * s + k));
+                game::write_u16(mem, block + 6 * k + 2, static_cast<uint16_t>(-100 * static_cast<int32_t>(s)));
+                game::write_u16(mem, block + 6 * k + 4, 7);
+            }
+            c->r2 = (gpr)(int32_t)block;
+        });
+        write_bytes(m::sets, {9, 1, 0, 1, 0, 0, 0, 0, model, 3, 0, 2, 0, 0, 0, 0});
+        write_u16(m::mesh_counts + 2 * model, 1);
+        write_u32(m::first_vertices + 4 * model, firsts);
+        write_u32(firsts, 1);  // the mesh starts at vertex 1 of the buffer
+        write_u32(m::loaded_models + 4 * model, 1);
+        c = game::character_of_slot(slot);
+        write_u32(c + 0x260, state);
+        write_u32(c + 0x28C, buffer);
+        write_u8(state + m::destination, m::no_shape);
+        write_u32(0x800BE9E4, 1);  // one tick per frame
+    }
+
+    int32_t update(uint8_t target, int32_t ticks) { return S32(call(game::char_morph_update, target, static_cast<uint32_t>(ticks), slot)); }
+    int16_t x(uint32_t k) { return static_cast<int16_t>(read_u16(buffer + 16 * (1 + k))); }
+    int16_t y(uint32_t k) { return static_cast<int16_t>(read_u16(buffer + 16 * (1 + k) + 2)); }
+
+    vaddr c = 0;
+    int loads = 0;
+};
+
+TEST_F(CharMorphs, BlendTimeZeroActsAsOneTick) {
+    write_u32(buffer + 6, 0xAAAAAAAA);
+    EXPECT_EQ(update(1, 0), 0);
+    EXPECT_EQ(x(0), 100);
+    EXPECT_EQ(x(1), 101);
+    EXPECT_EQ(y(0), -100);
+    EXPECT_EQ(read_u8(state + m::source), 0) << "the first blend keeps the source";
+    EXPECT_EQ(read_u32(buffer + 16 + 8), 0u) << "only x, y, z are written";
+    EXPECT_EQ(read_u16(buffer + 2), 0u) << "vertex 0 lies outside the mesh";
+}
+
+TEST_F(CharMorphs, ATargetChangeRestartsFromTheOldDestination) {
+    update(1, 4);
+    EXPECT_EQ(x(0), 25);
+    update(2, 4);
+    EXPECT_EQ(read_u8(state + m::source), 1);
+    EXPECT_EQ(x(0), 125) << "jumps to the old destination's shape and blends on";
+    EXPECT_FLOAT_EQ(read_f32(state + m::t), 0.25f);
+    write_u8(0x800BEAC0, 1);
+    update(2, 4);
+    EXPECT_FLOAT_EQ(read_f32(state + m::t), 0.25f) << "paused";
+}
+
+TEST_F(CharMorphs, ThreeWritesOfTheFinalShapeThenNothing) {
+    update(1, 1);  // the first of the three
+    for (int i = 0; i < 2; i++) {
+        write_u16(buffer + 16, 0);
+        EXPECT_EQ(update(1, 1), 0);
+        EXPECT_EQ(x(0), 100) << i;
+    }
+    write_u16(buffer + 16, 0);
+    EXPECT_EQ(update(1, 1), 0);
+    EXPECT_EQ(x(0), 0) << "finished: the buffer is left alone";
+    EXPECT_EQ(read_u8(state + m::source), 1);
+}
+
+TEST_F(CharMorphs, ShapesAreFreedFourFramesAfterTheirLastUse) {
+    update(1, 1);
+    EXPECT_EQ(loads, 2);
+    const vaddr table = read_u32(m::cache + 4);
+    ASSERT_NE(table, 0u);
+    const vaddr entries = read_u32(table);
+    for (int frame = 0; frame < 3; frame++) {
+        call(game::char_morph_cache_age);
+        EXPECT_NE(read_u32(entries + 8), 0u) << frame;
+    }
+    call(game::char_morph_cache_age);
+    EXPECT_EQ(read_u32(entries + 8), 0u);
+    EXPECT_EQ(read_u32(entries), 0u);
+    update(2, 1);
+    EXPECT_EQ(loads, 4) << "both shapes loaded again";
+}
+
+TEST_F(CharMorphs, WithoutABufferTheBlendStillAdvances) {
+    write_u8(c + 0x1C8, 1);
+    write_u32(c + 0x28C, 0);
+    EXPECT_EQ(update(1, 4), -1);
+    EXPECT_EQ(update(1, 4), -1);
+    EXPECT_FLOAT_EQ(read_f32(state + m::t), 0.25f);
+    write_u32(c + 0x28C, buffer);
+    EXPECT_EQ(update(1, 4), 0);
+    EXPECT_EQ(x(0), 50) << "continues where it stood";
+    neighbours.fake(char_list_selected, 6);
+    EXPECT_EQ(update(1, 4), -1) << "no morph set for the model";
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "game/frame.h"
+#include "game/framework/level_object_waves.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/vertex_waves.h"
+#include "game/screen_globals.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+
+#include <cmath>
+
+namespace {
+
+using game::vaddr;
+namespace dbobj = game::dbobj;
+namespace w = game::dbobj_wave;
+
+constexpr vaddr objects = 0x80200000, base = 0x80210000, buffer = 0x80220000;
+
+// One object (id 7) at (50, 1000, -20) with a three-vertex mesh, on the real
+// heap, over a quarter-wave table of cos(i·pi/128).
+class LevelObjectWaves : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        for (uint32_t i = 0; i <= 64; i++) {
+            write_f32(game::quarter_wave_table + 4 * i, static_cast<float>(std::cos(i * M_PI / 128.0)));
+        }
+        write_f32(game::dbobj_wave_data::phase_per_unit, 1.0f);
+        write_f32(game::dbobj_wave_data::phase_per_unit_radius, 1.0f);
+        write_u32(game::dbobjs, objects);
+        write_u32(game::dbobj_count, 1);
+        write_u8(objects + dbobj::id, 7);
+        write_u16(objects + dbobj::pos, 50);
+        write_u16(objects + dbobj::pos + 2, 1000);
+        write_u16(objects + dbobj::pos + 4, static_cast<uint16_t>(-20));
+        write_u16(objects + dbobj::vertex_count, 3);
+        write_u32(objects + dbobj::source_vertices, base);
+        write_u32(objects + dbobj::vertex_buffers + 4, buffer);
+        write_u8(game::frame_parity, 1);
+        write_u8(objects + dbobj::state, 0x01);
+        for (uint32_t k = 0; k < 3; k++) write_f32(objects + dbobj::scale + 4 * k, 1.0f);
+        for (uint32_t v = 0; v < 3; v++) {
+            write_u16(base + 16 * v, static_cast<uint16_t>(3 * v));
+            write_u16(base + 16 * v + 2, 100);
+            write_u16(base + 16 * v + 4, static_cast<uint16_t>(4 * v));
+        }
+    }
+
+    // Creates an animator centred at the mesh height over the object.
+    void create(uint8_t flags, uint8_t id, float amplitude, uint16_t radius = 0, int8_t scale = 0) {
+        call(game::dbobj_wave_create, flags, id, 50u, 1100u, static_cast<uint32_t>(-20), game::float_bits(0.0f),
+             static_cast<uint32_t>(radius), game::float_bits(amplitude), 0u, static_cast<uint32_t>(scale), 1u, 2u, 3u, 4u,
+             5u, 6u);
+    }
+    int16_t at(uint32_t v, uint32_t k) { return static_cast<int16_t>(read_u16(buffer + 16 * v + 2 * k)); }
+    vaddr animator(uint32_t i) { return read_u32(game::dbobj_waves + 4 * i); }
+};
+
+TEST_F(LevelObjectWaves, TwoAnimatorsOnOneObjectAddUpAndPlaceOnce) {
+    create(0, 7, 10.0f);
+    create(0, 7, 5.0f);
+    ASSERT_EQ(read_u8(game::dbobj_wave_count), 2);
+    EXPECT_EQ(read_u8(animator(0) + w::shared), 0);
+    EXPECT_EQ(read_u8(animator(1) + w::shared), 1);
+    call(game::dbobj_waves_update);
+    for (uint32_t v = 0; v < 3; v++) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(at(v, 0), static_cast<int16_t>(50 + 3 * v)) << "placed once";
+        EXPECT_EQ(at(v, 1), 1115);
+        EXPECT_EQ(at(v, 2), static_cast<int16_t>(-20 + 4 * static_cast<int>(v)));
+    }
+}
+
+TEST_F(LevelObjectWaves, AThirdAnimatorOrAMissingObjectIsRefused) {
+    create(0, 7, 1.0f);
+    create(0, 7, 1.0f);
+    const vaddr second = animator(1);
+    create(0, 7, 1.0f);
+    EXPECT_EQ(read_u8(game::dbobj_wave_count), 2) << "the count byte is not overwritten";
+    EXPECT_EQ(animator(1), second);
+    call(game::dbobj_waves_clear);
+    create(0, 9, 1.0f);
+    EXPECT_EQ(read_u8(game::dbobj_wave_count), 0) << "no object with id 9";
+}
+
+TEST_F(LevelObjectWaves, PhasesByDistanceAndWeightsWithinTheRadius) {
+    // Radius 0 with weights: every weight 0, heights stay at the source.
+    create(w::weighted, 7, 10.0f, 0, 2);
+    const vaddr rec = animator(0);
+    for (uint32_t v = 0; v < 3; v++) EXPECT_EQ(read_f32(read_u32(rec + w::weights) + 4 * v), 0.0f);
+    // Distances 0, 5 and 10 from the centre, phase scale 2.
+    const vaddr phases = read_u32(rec + w::phases);
+    EXPECT_EQ(read_u8(phases), 0);
+    EXPECT_EQ(read_u8(phases + 1), 10);
+    EXPECT_EQ(read_u8(phases + 2), 20);
+    call(game::dbobj_waves_update);
+    EXPECT_EQ(at(1, 1), 1100);
+
+    // Radius 20: weight = amplitude × (distance - 20)² / 20², falling to 0 at the radius.
+    call(game::dbobj_waves_clear);
+    create(w::weighted, 7, 10.0f, 20, 0);
+    const vaddr weights = read_u32(animator(0) + w::weights);
+    EXPECT_FLOAT_EQ(read_f32(weights), 10.0f);
+    EXPECT_FLOAT_EQ(read_f32(weights + 4), 10.0f * 225.0f / 400.0f);
+}
+
+TEST_F(LevelObjectWaves, ObjectsOutOfTheFrameKeepTheirTime) {
+    create(0, 7, 10.0f);
+    write_u8(animator(0) + w::step, 16);
+    write_u8(objects + dbobj::state, 0x40);
+    call(game::dbobj_waves_update);
+    EXPECT_EQ(read_u16(animator(0) + w::time), 0);
+    write_u8(objects + dbobj::state, 0x02);
+    call(game::dbobj_waves_update);
+    EXPECT_EQ(read_u16(animator(0) + w::time), 16);
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/frame.h"
+#include "game/characters/character_record.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/scenery.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/gfx/shadows.h"
+#include "game/modes/frame_lists.h"
+#include "game/screen_globals.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace shadow = game::shadow;
+using namespace game::shadow_data;
+
+constexpr vaddr object_create = 0x15167A68, byte_angle_cosf = 0x150489B0, byte_angle_sinf = 0x15048A40,
+                asset_load_inflate = 0x1510D0EC, char_view_alpha = 0x1506196C, col_tri_height_at = 0x150A3FC4,
+                col_probe_surfaces = 0x1510E7A4;
+constexpr vaddr made = 0x80300000, frame_list = 0x80200000, texture = 0x80340000;
+constexpr vaddr frame_ticks = 0x800BE9E4;
+
+class FloorShadows : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        neighbours.fake(object_create, (gpr)(int32_t)made);
+        neighbours.fake(asset_load_inflate, (gpr)(int32_t)texture);
+        // Squared corner lengths pass unchanged between 1 and 1e9.
+        for (uint32_t n = 0; n < 2; n++) {
+            write_f32(corner_limits + 16 * n, 1e9f);
+            write_f32(corner_limits + 16 * n + 4, 1e9f);
+            write_f32(corner_limits + 16 * n + 8, 1.0f);
+            write_f32(corner_limits + 16 * n + 12, 1.0f);
+        }
+        write_u32(game::frame_data::frame_display_lists, frame_list);
+        write_u32(game::frame_data::frame_display_lists + 4, frame_list + 0x8000);
+        write_u32(texture_key, 0xFFFFFFFF);
+        write_u16(prim_alpha, 0xFFFF);
+    }
+
+    // A character standing at (1000, y, 2000) on a level floor at height 50,
+    // shadow size 200, facing so that its angle byte is 0.
+    vaddr character_shadow(float height_above) {
+        const vaddr c = game::character_of_slot(3);
+        write_f32(c + 0x14, 1000.0f);
+        write_f32(c + 0x18, 50.0f + height_above);
+        write_f32(c + 0x1C, 2000.0f);
+        write_f32(c + 0x180, 50.0f);
+        write_u16(c + 0x160, 200);
+        write_f32(c + 0x14C, 1.0f);
+        write_u16(c + 0x7A, 0xE000);
+        const int16_t flat[9] = {0, 50, 0, 100, 50, 0, 0, 50, 100};
+        for (uint32_t h = 0; h < 9; h++) write_u16(c + 0x18C + 2 * h, static_cast<uint16_t>(flat[h]));
+        call(game::shadow_create, 0u, c, 0u, 0u, 0u);
+        return made;
+    }
+
+    int16_t corner(uint32_t q, uint32_t k, uint32_t parity = 0) {
+        return static_cast<int16_t>(read_u16(made + shadow::quads + 64 * parity + 16 * q + 2 * k));
+    }
+};
+
+TEST_F(FloorShadows, CreateSetsBothQuadsAndTheTriangleBuffer) {
+    call(game::shadow_create, 1u, 0x80120000u, 2u, 1u, 1u);
+    const auto calls = neighbours.calls_to(object_create);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], 75u);
+    EXPECT_EQ(calls[0].args[2], 314u);
+    EXPECT_EQ(calls[0].stack[0], 0xFFu);
+    EXPECT_EQ(calls[0].stack[1], 1u) << "a level block";
+    const uint16_t st[4][2] = {{0x800, 0}, {0, 0}, {0, 0x800}, {0x800, 0x800}};
+    for (uint32_t p = 0; p < 2; p++) {
+        for (uint32_t q = 0; q < 4; q++) {
+            EXPECT_EQ(read_u16(made + shadow::quads + 64 * p + 16 * q + 8), st[q][0]);
+            EXPECT_EQ(read_u16(made + shadow::quads + 64 * p + 16 * q + 10), st[q][1]);
+        }
+    }
+    EXPECT_EQ(read_u16(made + shadow::triangle + 16), 0x7FFF);
+    EXPECT_EQ(read_u8(made + shadow::fade_flags), 1);
+    neighbours.fake(object_create, 0);
+    EXPECT_EQ(call(game::shadow_create, 0u, 0x80120000u, 0u, 0u, 0u), 0) << "object lists full";
+}
+
+TEST_F(FloorShadows, SizeAndAlphaFollowTheHeightAboveTheFloor) {
+    struct Row {
+        float above;
+        int16_t reach;
+        uint8_t alpha;
+    };
+    for (const Row& r : {Row{0.0f, 100, 160}, Row{600.0f, 25, 40}, Row{5000.0f, 25, 40}}) {
+        SCOPED_TRACE(r.above);
+        const vaddr s = character_shadow(r.above);
+        call(game::shadow_update, s);
+        EXPECT_EQ(read_u8(s + shadow::valid), 1);
+        EXPECT_EQ(read_u8(s + shadow::alpha), r.alpha);
+        EXPECT_EQ(corner(0, 2), -r.reach);
+        EXPECT_EQ(corner(1, 0), -r.reach);
+        EXPECT_EQ(corner(2, 2), r.reach);
+        EXPECT_EQ(corner(3, 0), r.reach);
+        EXPECT_EQ(corner(0, 1), 0) << "a level floor";
+        EXPECT_EQ(read_f32(s + shadow::floor_y), 50.0f);
+    }
+}
+
+TEST_F(FloorShadows, CornersTurnWithTheHeadingAndLieOnTheSlope) {
+    neighbours.fake(byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.6f; });
+    neighbours.fake(byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
+    const vaddr s = character_shadow(0.0f);
+    const vaddr c = game::character_of_slot(3);
+    write_u16(c + 0x7A, 0);
+    // A floor rising by 1 in y per unit of x.
+    const int16_t slope[9] = {0, 50, 0, 100, 150, 0, 0, 50, 100};
+    for (uint32_t h = 0; h < 9; h++) write_u16(c + 0x18C + 2 * h, static_cast<uint16_t>(slope[h]));
+    write_u8(game::frame_parity, 1);
+    call(game::shadow_update, s);
+    // c0 = (0, -100) turned: x' = -60, z' = -80, y = x', then scaled to 100.
+    const float l = std::sqrt(60.0f * 60.0f * 2 + 80.0f * 80.0f);
+    EXPECT_EQ(corner(0, 0, 1), static_cast<int16_t>(-60.0f * 100.0f / l));
+    EXPECT_EQ(corner(0, 1, 1), static_cast<int16_t>(-60.0f * 100.0f / l));
+    EXPECT_EQ(corner(0, 2, 1), static_cast<int16_t>(-80.0f * 100.0f / l));
+    EXPECT_EQ(corner(0, 0, 0), 0) << "only the current parity's quad";
+}
+
+TEST_F(FloorShadows, NoShadowBelowTheFloorOrForARemovedObject) {
+    const vaddr s = character_shadow(-1.0f);
+    call(game::shadow_update, s);
+    EXPECT_EQ(read_u8(s + shadow::valid), 0);
+    EXPECT_EQ(U32(call(game::shadow_draw, frame_list, s, 0u)), frame_list);
+
+    const vaddr o = 0x80120000;
+    write_u8(o + game::dbobj::no_collision, 1);
+    call(game::shadow_create, 1u, o, 0u, 1u, 0u);
+    neighbours.clear_calls();
+    call(game::shadow_update, made);
+    EXPECT_EQ(read_u8(made + shadow::valid), 0);
+    EXPECT_EQ(neighbours.count(col_probe_surfaces), 0u);
+}
+
+TEST_F(FloorShadows, AnObjectProbesOnlyWhenItLeavesItsTriangle) {
+    const vaddr o = 0x80120000;
+    write_u16(o + game::dbobj::pos + 2, 100);
+    write_u8(o + game::dbobj::shadow_size, 50);
+    write_f32(o + game::dbobj::scale, 1.0f);
+    write_u8(o + game::dbobj::index, 6);
+    write_u32(o + game::dbobj::shadow_object, made);
+    call(game::shadow_create, 1u, o, 0u, 1u, 0u);
+    neighbours.fake(col_tri_height_at, 0);
+    neighbours.fake(col_probe_surfaces, [](uint8_t* mem, recomp_context* c) {
+        const vaddr tri = U32(c->r5);
+        const int16_t flat[9] = {-500, 0, -500, 500, 0, -500, -500, 0, 500};
+        for (uint32_t h = 0; h < 9; h++) game::write_u16(mem, tri + 2 * h, static_cast<uint16_t>(flat[h]));
+        game::write_f32(mem, U32(c->r6), 0.0f);
+    });
+    call(game::shadow_update, made);
+    const auto probes = neighbours.calls_to(col_probe_surfaces);
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0].args[1], made + shadow::triangle);
+    EXPECT_EQ(probes[0].stack[6], 7u) << "the object's index plus one";
+    EXPECT_EQ(read_u8(made + shadow::valid), 1);
+    // 4 × 50 × 1 = 200 at 100 above: d = 300, reach 100 × 200 / 300.
+    EXPECT_EQ(corner(0, 2), -66);
+    EXPECT_EQ(read_u8(made + shadow::alpha), 106);
+
+    neighbours.clear_calls();
+    neighbours.fake(col_tri_height_at, [](uint8_t* mem, recomp_context* c) {
+        game::write_f32(mem, game::arg_word(mem, c, 4), 0.0f);
+        c->r2 = 1;
+    });
+    call(game::shadow_update, made);
+    EXPECT_EQ(neighbours.count(col_probe_surfaces), 0u);
+}
+
+TEST_F(FloorShadows, FadeFlagRaisesTheAlphaByTicks) {
+    const vaddr c = game::character_of_slot(3);
+    const vaddr s = character_shadow(0.0f);
+    (void)c;
+    write_u8(s + shadow::fade_flags, shadow::fades_in);
+    write_u32(frame_ticks, 3);
+    write_u8(s + shadow::alpha, 0);
+    const uint8_t expected[] = {15, 30, 45};
+    for (uint8_t a : expected) {
+        call(game::shadow_update, s);
+        EXPECT_EQ(read_u8(s + shadow::alpha), a);
+    }
+    write_u8(s + shadow::alpha, 250);
+    call(game::shadow_update, s);
+    EXPECT_EQ(read_u8(s + shadow::alpha), 0xFF);
+}
+
+TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
+    const vaddr s = character_shadow(0.0f);
+    write_u32(textures, 0x1234);
+    call(game::shadow_update, s);
+    neighbours.fake(char_view_alpha, 255);
+    const vaddr mid = U32(call(game::shadow_draw, frame_list, s, 0u));
+    const vaddr end = U32(call(game::shadow_draw, mid, s, 0u));
+    std::vector<std::pair<uint32_t, uint32_t>> first, second;
+    for (vaddr a = frame_list; a < mid; a += 8) first.emplace_back(read_u32(a), read_u32(a + 4));
+    for (vaddr a = mid; a < end; a += 8) second.emplace_back(read_u32(a), read_u32(a + 4));
+    const vaddr m = s + shadow::matrices, quad = s + shadow::quads;
+    using P = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(first, (std::vector<P>{{0xDA380003, m},
+                                     {0xE7000000, 0},
+                                     {0xFD900000, texture},
+                                     {0xF3000000, 0x077FF000},
+                                     {0xE7000000, 0},
+                                     {0xD9FFF9FF, 0},
+                                     {0xE7000000, 0},
+                                     {0xFA000100, 160},
+                                     {0x01004008, quad},
+                                     {0x05000204, 0},
+                                     {0x05000406, 0},
+                                     {0xE7000000, 0}}));
+    EXPECT_EQ(second, (std::vector<P>{{0xDA380003, m},
+                                      {0xE7000000, 0},
+                                      {0xD9FFF9FF, 0},
+                                      {0x01004008, quad},
+                                      {0x05000204, 0},
+                                      {0x05000406, 0},
+                                      {0xE7000000, 0}}))
+        << "the same texture and alpha: nothing reloaded";
+    EXPECT_EQ(neighbours.calls_to(asset_load_inflate)[0].args[0], 0x1234u);
+    // The matrix moves to the floor point.
+    EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 12)), 1000);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 13)), 50);
+}
+
+TEST_F(FloorShadows, PlaneGradients) {
+    struct Row {
+        const char* what;
+        int16_t tri[9];
+        gpr result;
+        float gx, gz;
+    };
+    const Row rows[] = {
+        {"first ordering fails on d2.x = 0", {0, 0, 0, 100, 50, 0, 0, 0, 100}, 1, 0.5f, 0.0f},
+        {"slope in z", {0, 0, 0, 100, 0, 0, 0, 25, 100}, 1, 0.0f, 0.25f},
+        {"a vertical triangle", {0, 0, 0, 100, 50, 0, 50, 90, 0}, 0, 0.0f, 0.0f},
+    };
+    constexpr vaddr packed = 0x80120000, pointers = 0x80120100, out = 0x80120200;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (uint32_t h = 0; h < 9; h++) write_u16(packed + 2 * h, static_cast<uint16_t>(r.tri[h]));
+        for (uint32_t i = 0; i < 3; i++) write_u32(pointers + 4 * i, packed + 6 * i);
+        write_f32(out, 9.0f);
+        write_f32(out + 4, 9.0f);
+        EXPECT_EQ(call(game::tri_plane_gradients, 0u, packed, out, out + 4), r.result);
+        EXPECT_EQ(read_f32(out), r.gx);
+        EXPECT_EQ(read_f32(out + 4), r.gz);
+        EXPECT_EQ(call(game::tri_plane_gradients, pointers, 0u, out, out + 4), r.result) << "pointer form";
+        EXPECT_EQ(read_f32(out), r.gx);
+    }
+    EXPECT_EQ(call(game::tri_plane_gradients, 0u, 0u, out, out + 4), 0);
+    EXPECT_EQ(read_f32(out), 0.0f);
+}
+
+TEST_F(FloorShadows, StaticMatrixLoadsTheGameIdentity) {
+    const vaddr end = U32(call(game::shadow_static_matrix, frame_list, 1u, 2u));
+    EXPECT_EQ(end, frame_list + 8);
+    EXPECT_EQ(read_u32(frame_list), 0xDA380003u);
+    EXPECT_EQ(read_u32(frame_list + 4), 0x80089470u);
+}
+
+} // namespace

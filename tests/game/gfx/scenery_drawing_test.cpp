@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/frame.h"
+#include "game/characters/character_record.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
+#include "game/gfx/scenery.h"
+#include "game/gfx/viewports.h"
+#include "game/modes/frame_lists.h"
+#include "game/screen_globals.h"
+#include "support/display_list_decoder.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace dbobj = game::dbobj;
+using namespace game::scenery_state;
+
+constexpr vaddr objects = 0x80100000;
+constexpr vaddr list_word = 0x80110000, list_buffer = 0x80110100;
+constexpr vaddr matrix_word = 0x80110040, matrices = 0x80140000;
+constexpr vaddr frame_list = 0x80300000;
+constexpr uint32_t frame_commands = 4096;
+constexpr vaddr model = 0x80150000, vertices = 0x80160000;
+constexpr vaddr player_active = 0x150859AC, draw_nothing = 0x151733D8, light_set_emit_cached = 0x1515E544,
+                gfx_level_colours = 0x1510CDB8, segment_override_emit = 0x1510D8C0,
+                texture_scroll_tiles = 0x150CF5E8, dl_copy_cull_triangles = 0x150A50C0, draw_stub_a = 0x1511FC2C,
+                draw_stub_b = 0x1511FC44;
+
+struct Cmd {
+    uint32_t w0, w1;
+    friend bool operator==(const Cmd&, const Cmd&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Cmd& c) {
+    return out << test::describe_command(c.w0, c.w1);
+}
+
+// One view's frame list, its visible list and matrix buffer; the drawing
+// routines of other Parts are fakes that draw nothing and answer the list.
+class SceneryDrawing : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        write_u32(game::frame_data::frame_display_lists, frame_list);
+        write_u32(game::frame_data::frame_display_lists + 4, frame_list + 8 * frame_commands);
+        write_u32(game::frame_data::dl_command_limit, frame_commands - 100);
+        write_u32(game::dbobjs, objects);
+        write_u32(dbobj_visible_lists, list_word);
+        write_u32(list_word, list_buffer);
+        write_u32(dbobj_matrix_buffers, matrix_word);
+        write_u32(matrix_word, matrices);
+        neighbours.fake(player_active, 1);
+        for (const vaddr v : {draw_nothing, light_set_emit_cached, gfx_level_colours, segment_override_emit,
+                              texture_scroll_tiles, draw_stub_a, draw_stub_b}) {
+            neighbours.fake(v, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        }
+        neighbours.fake(dl_copy_cull_triangles, [](uint8_t*, recomp_context* c) { c->r2 = c->r5; });
+    }
+
+    vaddr object(uint32_t i) { return objects + dbobj::size * i; }
+
+    void write_s16_pos(uint32_t i, int16_t x, int16_t y, int16_t z) {
+        write_u16(object(i) + dbobj::pos, static_cast<uint16_t>(x));
+        write_u16(object(i) + dbobj::pos + 2, static_cast<uint16_t>(y));
+        write_u16(object(i) + dbobj::pos + 4, static_cast<uint16_t>(z));
+    }
+
+    void add(uint32_t i, uint8_t fade, uint8_t alpha) {
+        write_u32(game::dbobj_count, i + 1);
+        write_u8(object(i) + dbobj::view_fades, fade);
+        write_u8(object(i) + dbobj::opacity, alpha);
+        write_u32(object(i) + dbobj::display_list, model);
+        write_u32(object(i) + dbobj::vertex_buffers, vertices);
+        write_u32(object(i) + dbobj::vertex_buffers + 4, vertices + 0x1000);
+    }
+
+    vaddr draw(uint32_t i, uint32_t pass, vaddr at = frame_list) {
+        neighbours.clear_calls();
+        return U32(call(game::dbobj_draw, at, object(i), matrices + 64 * i, 0u, 0u, pass));
+    }
+
+    std::vector<Cmd> commands(vaddr from, vaddr to) {
+        std::vector<Cmd> out;
+        for (vaddr a = from; a < to; a += 8) out.push_back({read_u32(a), read_u32(a + 4)});
+        return out;
+    }
+};
+
+TEST_F(SceneryDrawing, AFadingObjectInTheSecondPass) {
+    add(0, 255, 128);
+    write_u8(game::frame_parity, 1);
+    const vaddr end = draw(0, 0);
+    EXPECT_EQ(commands(frame_list, end), (std::vector<Cmd>{
+                                             {0xE7000000, 0},
+                                             {0xDB060020, 0x80083D40},
+                                             {0xD9BFFFFF, 0},
+                                             {0xD9FFFFFF, 0x00020000},
+                                             {0xD9FFFFFF, 0x00110000},
+                                             {0xDB060004, vertices + 0x1000},
+                                             {0xDA380003, matrices},
+                                             {0xD9F7FFFF, 0},
+                                             {0xDE000000, model},
+                                             {0xD9EEFFFF, 0},
+                                             {0xE7000000, 0},
+                                         }));
+    const auto colours = neighbours.calls_to(gfx_level_colours);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(colours[0].args[1], 255u);
+    EXPECT_EQ(colours[0].args[2], 128u) << "the environment alpha is the opacity";
+    EXPECT_EQ(neighbours.count(segment_override_emit), 1u);
+}
+
+TEST_F(SceneryDrawing, OpacityDecidesThePass) {
+    struct Row {
+        const char* what;
+        uint8_t fade, alpha, looks;
+        uint32_t pass;
+        bool drawn;
+        uint32_t block;
+    };
+    const Row rows[] = {
+        {"fading, first pass", 255, 128, 0, 16, false, 0},
+        {"fade 254: fading", 254, 255, 0, 0, true, 0x80083D40},
+        {"fade 254 never in the first pass", 254, 255, 0, 16, false, 0},
+        {"fade 1 and alpha 254 round to nothing", 1, 254, 0, 0, false, 0},
+        {"opaque first-pass object, first pass", 255, 255, 0, 16, true, 0x80083EC0},
+        {"opaque first-pass object, second pass", 255, 255, 0, 0, false, 0},
+        {"opaque second-pass object, second pass", 255, 255, dbobj::second_pass, 0, true, 0x80083EC0},
+        {"opaque second-pass object, first pass", 255, 255, dbobj::second_pass, 16, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        add(0, r.fade, r.alpha);
+        write_u8(object(0) + dbobj::collision_flags, r.looks);
+        write_u64(frame_list + 8, 0);
+        const vaddr end = draw(0, r.pass);
+        EXPECT_EQ(end != frame_list, r.drawn);
+        if (r.drawn) EXPECT_EQ(read_u32(frame_list + 12), r.block);
+        if (!r.drawn) EXPECT_EQ(read_u64(frame_list + 8), 0u) << "nothing written";
+    }
+}
+
+TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
+    add(0, 255, 255);
+    write_s16_pos(0, 10, 20, 30);
+    write_f32(object(0) + dbobj::height_offset, 5.0f);
+    write_f32(object(0) + 4, 90.0f);
+    write_u16(object(0) + dbobj::tree_test, dbobj::light_by_yaw | dbobj::light_plain | dbobj::scroll_texture);
+    write_u8(object(0) + dbobj::collision_flags, dbobj::geometry_bit);
+    write_u8(object(0) + dbobj::flags, dbobj::cull_triangles);
+    const vaddr end = draw(0, 16);
+    const auto stub = neighbours.calls_to(draw_stub_a);
+    ASSERT_EQ(stub.size(), 1u);
+    EXPECT_EQ(neighbours.count(draw_stub_b), 0u) << "only the first matching light routine";
+    EXPECT_EQ(game::bits_float(stub[0].args[2]), 25.0f);
+    EXPECT_EQ(game::bits_float(stub[0].stack[0]), 90.0f);
+    EXPECT_EQ(neighbours.count(texture_scroll_tiles), 1u);
+    const auto copy = neighbours.calls_to(dl_copy_cull_triangles);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].args[0], model);
+    EXPECT_EQ(copy[0].args[2], 0x800D9C10u);
+    EXPECT_EQ(copy[0].stack[1], vertices - 0x01000000);
+    const auto cmds = commands(frame_list, end);
+    EXPECT_EQ(cmds[2], (Cmd{0xD9FFFFFF, 0x00400000}));
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDE000000, model}), 0) << "copied, not called";
+}
+
+TEST_F(SceneryDrawing, AnObjectCrossingTheLimitIsTakenBackOut) {
+    add(0, 255, 255);
+    write_u32(game::frame_data::dl_command_limit, 5);
+    const vaddr start = frame_list + 8 * 2;
+    EXPECT_EQ(draw(0, 16, start), start);
+    write_u32(game::frame_data::dl_command_limit, 100);
+    EXPECT_GT(draw(0, 16, start), start);
+}
+
+TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
+    add(0, 255, 255);
+    add(1, 255, 255);
+    write_u8(object(1) + dbobj::collision_flags, dbobj::second_pass);
+    write_u16(dbobj_visible_counts, 2);
+    write_u32(list_buffer, 0x00010000);
+    write_u32(list_buffer + 4, 0x00000000);
+    const vaddr end = U32(call(game::dbobj_draw_pass, frame_list, 1u, 0u));
+    const auto cmds = commands(frame_list, end);
+    ASSERT_GE(cmds.size(), 6u);
+    EXPECT_EQ(cmds[0], (Cmd{0xD9A3FFFF, 0}));
+    EXPECT_EQ(cmds[1], (Cmd{0xD9FFFFFF, 0x00020000}));
+    const std::vector<Cmd> tail(cmds.end() - 3, cmds.end());
+    EXPECT_EQ(tail, (std::vector<Cmd>{{0xDA380003, 0x80089470}, {0xD9AFFDFF, 0}, {0xD9FFFFFF, 0x00020000}}));
+    // Object 1 belongs to the second pass: only object 0's matrix is loaded.
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices}), 1);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices + 64}), 0);
+    const auto lights = neighbours.calls_to(light_set_emit_cached);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].stack[0], 0x800D9BD0u);
+}
+
+TEST_F(SceneryDrawing, MatricesByKind) {
+    // Object 0: identity; 1: kind 3 keeps its slot; 2: follows character 10
+    // without joints; 3: its own matrix; 4: the shared matrix.
+    for (uint32_t i = 0; i < 5; i++) {
+        add(i, 255, 255);
+        write_u32(list_buffer + 4 * i, i << 16);
+        for (uint32_t k = 0; k < 3; k++) write_f32(object(i) + dbobj::scale + 4 * k, 2.0f);
+    }
+    write_u16(dbobj_visible_counts, 5);
+    write_u8(object(0) + dbobj::flags, dbobj::identity_matrix);
+    write_u8(object(1) + dbobj::matrix_kind, 3);
+    write_u32(matrices + 64, 0xAAAAAAAA);
+    write_u8(object(2) + dbobj::matrix_kind, 110);
+    write_s16_pos(2, 1, 2, 3);
+    const vaddr c10 = game::character_of_slot(10);
+    write_f32(c10 + 0x14, 100.0f);
+    write_f32(c10 + 0x18, 200.0f);
+    write_f32(c10 + 0x1C, 300.0f);
+    write_s16_pos(3, 7, 8, 9);
+    write_u8(object(4) + dbobj::matrix_kind, 50);
+    write_f32(dbobj_shared_matrices, 3.0f);  // parity 0's shared matrix: element 0 only
+    call(game::dbobj_matrices_build);
+    auto integer = [&](uint32_t i, uint32_t e) { return static_cast<int16_t>(read_u16(matrices + 64 * i + 2 * e)); };
+    EXPECT_EQ(integer(0, 0), 1);
+    EXPECT_EQ(integer(0, 12), 0);
+    EXPECT_EQ(read_u32(matrices + 64), 0xAAAAAAAAu);
+    EXPECT_EQ(integer(2, 0), 2);
+    EXPECT_EQ(integer(2, 1), 0) << "no rotation";
+    EXPECT_EQ(integer(2, 12), 100);
+    EXPECT_EQ(integer(2, 14), 300);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object(2) + dbobj::pos)), 1) << "position not rewritten";
+    // Its own matrix is the object's matrix in fixed point.
+    constexpr vaddr scratch = 0x80180000;
+    call(game::dbobj_build_matrix, scratch, object(3));
+    call(game::mtx_to_fixed, scratch, scratch + 64);
+    for (uint32_t w = 0; w < 16; w++) EXPECT_EQ(read_u32(matrices + 3 * 64 + 4 * w), read_u32(scratch + 64 + 4 * w)) << w;
+    EXPECT_EQ(integer(3, 12), 7);
+    EXPECT_EQ(integer(4, 0), 3);
+    EXPECT_EQ(integer(4, 5), 0);
+}
+
+TEST_F(SceneryDrawing, AJointFollowerTakesTheJointPositionLiftedByTheHeight) {
+    add(0, 255, 255);
+    write_u16(dbobj_visible_counts, 1);
+    write_u8(object(0) + dbobj::matrix_kind, 101);
+    for (uint32_t k = 0; k < 3; k++) write_f32(object(0) + dbobj::scale + 4 * k, 1.0f);
+    const vaddr c1 = game::character_of_slot(1), joints = 0x80170000;
+    write_u32(c1 + 0x1D4, joints);
+    write_f32(joints + 48, 10.5f);
+    write_f32(joints + 52, 20.0f);
+    write_f32(joints + 56, -30.7f);
+    write_u16(c1 + 0x90, 40);
+    call(game::dbobj_matrices_build);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos)), 10);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos + 2)), 60);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos + 4)), -30);
+}
+
+} // namespace
