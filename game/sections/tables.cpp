@@ -350,6 +350,7 @@ const FunctionTable all_tables[] = {
     scene_effect_action_functions,
     scene_media_action_functions,
     class52_functions,
+    entity_action_functions,
 };
 } // namespace
 

@@ -350,5 +350,6 @@ extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable class52_functions;
+extern const FunctionTable entity_action_functions;
 
 } // namespace game
