@@ -351,6 +351,8 @@ const FunctionTable all_tables[] = {
     scene_media_action_functions,
     class52_functions,
     entity_action_functions,
+    view_shake_functions,
+    view_shake_preset_functions,
 };
 } // namespace
 

@@ -351,5 +351,7 @@ extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable class52_functions;
 extern const FunctionTable entity_action_functions;
+extern const FunctionTable view_shake_functions;
+extern const FunctionTable view_shake_preset_functions;
 
 } // namespace game
