@@ -353,6 +353,9 @@ const FunctionTable all_tables[] = {
     entity_action_functions,
     view_shake_functions,
     view_shake_preset_functions,
+    growing_quad_functions,
+    blade_effect_functions,
+    effect_draw_hook_functions,
 };
 } // namespace
 
