@@ -1,10 +1,9 @@
 #include "game/lights/view_shake.h"
 
-#include <cstdio>
-
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/hud/refusal_log.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/routine_table.h"
 
@@ -16,6 +15,7 @@ namespace {
 
 RoutineTable continue_routines("view-shake continue table", vs::continue_table, vs::continue_routines);
 RoutineTable scale_routines("view-shake scale table", vs::scale_table, vs::scale_routines);
+RefusalLog viewport_log("view shake for a viewport past the four refused");
 
 // Whether the viewport's camera follows a character in the state that
 // holds shakes off.
@@ -36,10 +36,7 @@ RECOMP_FUNC void view_shake_create(uint8_t* rdram, recomp_context* ctx) {
     // A viewport byte past the four would add into whatever follows the
     // offsets and read a camera past the array.
     const uint8_t viewport = read_u8(rdram, params + (vs::viewport - vs::params_at));
-    if (viewport >= vs::viewports) {
-        std::fprintf(stderr, "[game] view shake for viewport %u refused: there are four\n", viewport);
-        return;
-    }
+    if (viewport >= vs::viewports) return viewport_log.report();
     if (shakes_held_off(rdram, viewport)) return;
     const vaddr shake = U32(call_address(rdram, ctx, lights_at::object_create, vs::object_class, group,
                                          extra + vs::head_size, 1u, tag, 1u));
