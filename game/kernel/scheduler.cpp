@@ -265,7 +265,7 @@ RECOMP_FUNC void scheduler_frame_present(uint8_t* rdram, recomp_context* ctx) {
     const vaddr task = read_u32(rdram, gfx_task);
     if ((read_u32(rdram, task + task_flags) & show_frame) != 0 && read_u8(rdram, reset_pending) == 0) {
         const vaddr buffer = read_u32(rdram, task + task_frame_buffer);
-        call_address(rdram, ctx, at::framebuffer_effects_run, buffer);
+        call_address(rdram, ctx, at::class52_scheduler_pass, buffer);
         call_address(rdram, ctx, at::vi_swap_buffer_recomp, buffer);
     }
     send(rdram, ctx, read_u32(rdram, task + task_reply_queue), read_u32(rdram, task + task_reply), true);

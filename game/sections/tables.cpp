@@ -359,6 +359,13 @@ const FunctionTable all_tables[] = {
     world_sprite_quad_functions,
     char_morph_functions,
     texture_wobble_functions,
+    class52_functions,
+    entity_action_functions,
+    view_shake_functions,
+    view_shake_preset_functions,
+    growing_quad_functions,
+    blade_effect_functions,
+    effect_draw_hook_functions,
 };
 } // namespace
 

@@ -38,7 +38,7 @@ protected:
                         at::vi_swap_buffer_recomp, at::event_message_set_recomp, at::timer_set_recomp,
                         at::sp_task_load_recomp, at::sp_task_start_recomp, at::sp_task_yield_recomp,
                         at::controller_start_read_recomp, at::motor_init_recomp, at::motor_stop_recomp, at::audio_stop,
-                        at::screen_mode_setup, at::framebuffer_effects_run, at::disable_interrupts_recomp,
+                        at::screen_mode_setup, at::class52_scheduler_pass, at::disable_interrupts_recomp,
                         at::restore_interrupts_recomp}) {
             neighbours.fake(a);
         }

@@ -142,7 +142,7 @@ TEST_P(SchedulerPacing, FrameTicksAreTheRetracesBetweenFrameStarts) {
     script.push_back({retrace, submit(b)});
     run();
     EXPECT_EQ(swapped(), std::vector<uint32_t>{buffers[0]});
-    EXPECT_EQ(neighbours.calls_to(at::framebuffer_effects_run).at(0).args[0], buffers[0]);
+    EXPECT_EQ(neighbours.calls_to(at::class52_scheduler_pass).at(0).args[0], buffers[0]);
     EXPECT_EQ(sent_to(read_u32(a + task_reply_queue)), std::vector<uint32_t>{read_u32(a + task_reply)});
     EXPECT_EQ(started(), (std::vector<uint32_t>{a + task_rsp, b + task_rsp}));
     EXPECT_EQ(read_u32(game::frame_ticks), p.ticks);
@@ -261,7 +261,7 @@ TEST_F(Scheduler, AfterAResetNoFrameStartsAndPresentsRepliesWithoutSwapping) {
     write_u8(gfx_state, running);
     call(game::scheduler_frame_present);
     EXPECT_TRUE(swapped().empty());
-    EXPECT_EQ(neighbours.count(at::framebuffer_effects_run), 0u);
+    EXPECT_EQ(neighbours.count(at::class52_scheduler_pass), 0u);
     const auto reply = neighbours.calls_to(at::message_send_recomp).back();
     EXPECT_EQ((std::vector<uint32_t>{reply.args[0], reply.args[1], reply.args[2]}),
               (std::vector<uint32_t>{read_u32(a + task_reply_queue), read_u32(a + task_reply), 1}));

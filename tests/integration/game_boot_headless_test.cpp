@@ -87,7 +87,7 @@ protected:
                         fw::controller_queue_setup, fw::controller_start, fw::font_glyphs_load,
                         fw::frontend_enter,
                         fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
-                        game::at::audio_stop, game::at::screen_mode_setup, game::at::framebuffer_effects_run}) {
+                        game::at::audio_stop, game::at::screen_mode_setup}) {
             neighbours.fake(a);
         }
         // Each frame waits for a retrace, handed on by the scheduler to a

@@ -359,5 +359,12 @@ extern const FunctionTable level_object_wave_functions;
 extern const FunctionTable world_sprite_quad_functions;
 extern const FunctionTable char_morph_functions;
 extern const FunctionTable texture_wobble_functions;
+extern const FunctionTable class52_functions;
+extern const FunctionTable entity_action_functions;
+extern const FunctionTable view_shake_functions;
+extern const FunctionTable view_shake_preset_functions;
+extern const FunctionTable growing_quad_functions;
+extern const FunctionTable blade_effect_functions;
+extern const FunctionTable effect_draw_hook_functions;
 
 } // namespace game

@@ -49,7 +49,7 @@ inline constexpr vaddr motor_init_recomp = 0x100057E0;
 inline constexpr vaddr motor_stop_recomp = 0x10005570;
 inline constexpr vaddr audio_stop = 0x100093CC;
 inline constexpr vaddr screen_mode_setup = 0x15015FBC;
-inline constexpr vaddr framebuffer_effects_run = 0x1515FDA0;
+inline constexpr vaddr class52_scheduler_pass = 0x1515FDA0;
 inline constexpr vaddr func_15007830 = 0x15007830;  // the main loop, entered from the boot segment
 
 } // namespace game::at

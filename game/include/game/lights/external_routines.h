@@ -36,3 +36,40 @@ inline constexpr vaddr ray_cast_world_chars = 0x15081690;    // 15 words, see th
 inline constexpr vaddr sound_play_3d = 0x10010F88;  // (id, volume, value, byte, sp: word, x, y, z, near, far)
 
 } // namespace game::lights_at
+
+namespace game::lights_at {
+
+// Fades, the iris and the cutscene byte the class-52 pass gates on.
+inline constexpr vaddr iris_is_clear = 0x15181CC8;  // (view) -> 1 when the view's closure is 0.0
+inline constexpr vaddr fade_level = 0x1517EF00;     // (channel) -> 0..255
+inline constexpr vaddr cutscene_flag = 0x800C35EA;  // byte: 1 while a cutscene runs
+
+// Hits and kills of characters, and the level entities' shapes.
+inline constexpr vaddr char_hit_from_object = 0x1505D024;  // (character, flags, amount, attacker or -1)
+inline constexpr vaddr char_debris_effects = 0x15136C3C;   // (character, 1, 1, 1, sp: 1, 0, 255, 1)
+inline constexpr vaddr char_mark_finished = 0x15145A50;    // (character)
+inline constexpr vaddr char_kill = 0x1507CD64;             // (character, death kind)
+inline constexpr vaddr dist2d_approx = 0x150AD960;         // (x0, z0, x1, z1) -> integer
+inline constexpr vaddr object_for_entity = 0x15105C24;     // (entity) -> bound object or 0
+inline constexpr vaddr entity_shape_volume = 0x1514462C;   // (entity) -> f0
+inline constexpr vaddr object_scale_by_mode = 0x15144598;  // (entity) -> f0 floor area
+
+// Cameras, vectors and the quad effects' matrices and texture loads.
+inline constexpr vaddr camera_records = 0x800DBFF0;      // word: the CameraRecord array
+inline constexpr vaddr camera_eye_position = 0x15144B34;  // (viewport) -> address of three floats
+inline constexpr vaddr vec3_length = 0x15143E64;          // (address of three floats) -> f0
+inline constexpr vaddr cosf = 0x15047C00;                 // (f12 radians) -> f0
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;      // (256-step angle) -> f0
+inline constexpr vaddr byte_angle_cosf = 0x150489B0;
+inline constexpr vaddr fast_sinf = 0x150AD78C;            // (f12 radians) -> f0
+inline constexpr vaddr fast_cosf = 0x150AD780;
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr anim_surface_set_point = 0x1517E05C;     // (x, y, z)
+inline constexpr vaddr mtx_fixed_rot_trans = 0x15043E68;        // (matrix, 3 angles, 3 translations)
+inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;  // (matrix, 3 angles, 3 scales, 3 translations)
+inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;    // (float matrix out, fixed matrix)
+inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, class choice, extra, byte, sp: tag, group)
+inline constexpr vaddr sprite_draw = 0x15094F70;     // (list, header, frame, slot, sp: 5 words) -> list
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;  // (list, high, low, pending-sync byte) -> list
+
+} // namespace game::lights_at

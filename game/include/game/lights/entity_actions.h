@@ -1,0 +1,44 @@
+#pragma once
+// Level-entity actions (hits, a kill outside an inner circle and the ambient
+// easing, chosen by numbers the entity holds through game-data tables) and
+// the spawn-region list an ambient spawner draws weighted places from.
+#include "game/record_view.h"
+
+namespace game {
+
+namespace entity_actions {
+inline constexpr vaddr action_table = 0x8008B090;  // 12 routine addresses
+inline constexpr vaddr player_action_table = 0x8008B0C0;  // 3
+inline constexpr uint32_t actions = 12, player_actions = 3;
+inline constexpr vaddr core_scale = 0x800A6534;  // float: the inner circle's factor unit
+inline constexpr uint8_t player_id = 1;
+} // namespace entity_actions
+
+namespace spawn_region_node {
+inline constexpr uint32_t size = 16;
+inline constexpr RecordField<uint32_t> entity{0x00};
+inline constexpr RecordField<float> volume{0x04};
+inline constexpr RecordField<float> weight{0x08};  // the entity's floor area
+inline constexpr RecordField<uint32_t> next{0x0C};
+} // namespace spawn_region_node
+
+namespace spawn_regions {
+inline constexpr vaddr list = 0x800DCDC4;   // first SpawnRegionNode or 0
+inline constexpr vaddr total = 0x800DCD90;  // float: the sum of the weights
+} // namespace spawn_regions
+
+// Every action takes (character, entity).
+RECOMP_FUNC void entity_action_dispatch(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_player_dispatch(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_hit_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_hit_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_hit_credited(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_hit_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_kill_outside_core(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_action_none(uint8_t* rdram, recomp_context* ctx);
+// (entity or 0) -> node or 0
+RECOMP_FUNC void spawn_region_node_create(uint8_t* rdram, recomp_context* ctx);
+// (address of a list-head word, node)
+RECOMP_FUNC void spawn_region_node_push(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
