@@ -349,6 +349,8 @@ const FunctionTable all_tables[] = {
     scene_control_action_functions,
     scene_effect_action_functions,
     scene_media_action_functions,
+    break_pieces_functions,
+    piece_burst_functions,
 };
 } // namespace
 
