@@ -273,7 +273,7 @@ RECOMP_FUNC void break_pieces_scaled(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void break_pieces_two_sets(uint8_t* rdram, recomp_context* ctx) {
     Call c = call_of(rdram, ctx, true);
-    c.first = 2 * ((ctx->r6 & 0xFF) != 0 ? 1u : 0u);
+    c.first = 2 * (U32(ctx->r6) & 0xFF);
     break_into_parts(rdram, ctx, two_sets, c);
 }
 
