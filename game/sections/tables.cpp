@@ -366,6 +366,8 @@ const FunctionTable all_tables[] = {
     growing_quad_functions,
     blade_effect_functions,
     effect_draw_hook_functions,
+    break_pieces_functions,
+    piece_burst_functions,
 };
 } // namespace
 

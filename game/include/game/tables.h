@@ -366,5 +366,7 @@ extern const FunctionTable view_shake_preset_functions;
 extern const FunctionTable growing_quad_functions;
 extern const FunctionTable blade_effect_functions;
 extern const FunctionTable effect_draw_hook_functions;
+extern const FunctionTable break_pieces_functions;
+extern const FunctionTable piece_burst_functions;
 
 } // namespace game

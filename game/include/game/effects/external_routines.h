@@ -129,6 +129,7 @@ namespace game::effects_at {
 // Break-up effects of characters.
 inline constexpr vaddr char_bounds = 0x1515C244;         // (character, centre out, radius out, height out)
 // (centre, sprite list, size factors, count, sp: scale, class, burst byte, character, FloorContact, tag, group)
+// Built in piece_bursts.cpp; the break-up reaches them through the registry.
 inline constexpr vaddr class_piece_burst = 0x1513A24C;
 inline constexpr vaddr small_piece_burst = 0x1513A48C;   // (centre, tag, group)
 inline constexpr vaddr splat_below_point = 0x15150D1C;   // (ray-splat descriptor, tag, group)
@@ -149,7 +150,8 @@ inline constexpr vaddr joint_point_to_world = 0x15143134;  // (offset, out, join
 // (id, x, y, z as 16-bit values, sp: 8 words) -> 16-bit handle
 inline constexpr vaddr sound_play_at_position = 0x1000FA64;
 inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angle ranges, descriptor, contact, tag, group)
-// Piece generators: (character, point, [extra,] FloorContact, tag, group).
+// The piece generators (break_pieces.cpp), reached through the registry by
+// debris class: (character, point, [extra,] FloorContact, tag, group).
 inline constexpr vaddr break_pieces_four = 0x1513A6E0;
 inline constexpr vaddr break_pieces_four_extra = 0x15138E98;
 inline constexpr vaddr break_pieces_scaled = 0x15139768;
@@ -169,5 +171,31 @@ inline constexpr vaddr effect_template_random_b = 0x151DC034;  // (position, siz
 // (f12 x, f14 y, z, dx, sp: dy, dz, triangle out, vertices out, hit x*, y*, z*, distance*, index*, object*, max)
 inline constexpr vaddr col_segment_test = 0x150AC9C0;
 inline constexpr vaddr dbobj_flag_test = 0x15145C90;  // (scenery index) -> 1 set or negative
+
+} // namespace game::effects_at
+
+namespace game::effects_at {
+
+// Parts, pieces and remains of a breaking character.
+// (joint matrix, translation x*, y*, z*, sp: angle x*, y*, z*, scale x*, y*, z*)
+inline constexpr vaddr mtx_decompose_fixed = 0x1503F404;
+inline constexpr vaddr char_find_attachment = 0x1503195C;  // (character, kind, n) -> attachment or 0
+// (range descriptor, sprites, size factors, entries, sp: spawn offset, keep group, tag, group)
+inline constexpr vaddr particle_burst_from_ranges = 0x15152190;
+// (grouped descriptor, sprites, size factors, count, sp: payload, payload size, variant, ages,
+//  draw callback, FloorContact, spawn offset, large kind, keep group, tag, group)
+inline constexpr vaddr particle_burst_grouped = 0x1515080C;
+// (position, velocity, size, factor, sp: s32, s16, float, byte, FloorContact, tag, group)
+inline constexpr vaddr effect_template_random = 0x151C5F44;
+// (position, velocity, size, angles, sp: spin, float, life, 2 bytes, float, 2 bytes, tag, group) -> particle
+inline constexpr vaddr remains_piece_spawn_a = 0x151B5BF0;
+inline constexpr vaddr remains_piece_spawn_b = 0x151B6010;
+inline constexpr vaddr char_mark_finished = 0x15145A50;  // (character)
+// Built in particles.cpp: (template, light sets, light word, [FloorContact,] payload size, tag, group).
+inline constexpr vaddr particle_spawn = 0x1513264C;
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;
+// Built in surface_marks.cpp: (f12 size, f14 growth, alpha, grey, sp: lifetime, triangle, position, render,
+// lit, tag, group) -> sprite or 0.
+inline constexpr vaddr scatter_sprites_random = 0x15136698;
 
 } // namespace game::effects_at
