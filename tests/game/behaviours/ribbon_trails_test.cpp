@@ -82,7 +82,7 @@ protected:
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
         draws.emplace(neighbours);
-        neighbours.fake(rr::spark_spawn);
+        neighbours.fake(rr::shed_chunks);
         game::write_vec3(rdram, trail + rt::emitter, {100, 50, -20});
         game::write_vec3(rdram, tail + tl::emission, {1, 2, 3});
         game::store(rdram, tail, tl::scale, 1.0f);

@@ -1,0 +1,180 @@
+// Ribbon trails on the real heap and object lists: creation with its
+// looping sound, the ring-size refusals, the stop message reached through the
+// lit-object kind table, the end through the class update and both destroy
+// forms, and the chunks shed per whole unit of the shed accumulator.
+#include <cmath>
+#include <numbers>
+
+#include "game/behaviours/block1/ribbon_trail.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "object_family_fixture.h"
+#include "support/random_draws.h"
+
+namespace {
+
+using game::vaddr;
+namespace rt = game::ribbon_trail;
+namespace tl = game::ribbon_tail;
+namespace rr = game::ribbon_trail_routines;
+namespace rd = game::ribbon_trail_data;
+namespace sr = game::ribbon_shed_record;
+namespace lo = game::lit_object;
+namespace ld = game::lit_object_data;
+namespace lc = game::lit_chunk;
+
+class RibbonTrails : public HandlerObjects {
+protected:
+    static constexpr vaddr params = 0x80530000, position = 0x80530100;
+
+    void SetUp() override {
+        HandlerObjects::SetUp();
+        for (uint32_t i = 0; i <= 64; i++) {
+            write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
+        }
+        neighbours.fake(rr::sound_play_at_position);
+        neighbours.fake(rr::sound_stop_at_position);
+        write_u32(ld::kind_destroy + 4 * rd::kind, 0x150B3E74);
+        write_u32(ld::kind_free + 4 * rd::kind, 0x150B3EE8);
+        write_u32(ld::kind_message + 4 * rd::kind, 0x150B538C);
+        write_u32(ld::update_a + 4 * rd::hooks, 0x150B40E8);
+        write_u32(ld::update_b + 4 * rd::hooks, 0x150B4294);
+        for (uint32_t i = 0; i < tl::params_size; i++) write_u8(params + i, static_cast<uint8_t>(0x80 + i));
+        game::write_vec3(rdram, params + tl::emission, {1, 0, 0});
+        game::store(rdram, params, tl::scale_base, 2.0f);
+        game::store(rdram, params, tl::scale_amplitude, 0.5f);
+        game::store(rdram, params, tl::flags, uint8_t{6});
+    }
+
+    vaddr create(uint32_t ring_size, game::Vec3 at = {100.9f, -5.5f, 7}) {
+        game::write_vec3(rdram, position, at);
+        return U32(call(game::ribbon_emitter_create, params, position, ring_size));
+    }
+    std::vector<uint32_t> sound_at(vaddr routine) {
+        const auto c = neighbours.calls_to(routine).at(0);
+        return {c.args[0], c.args[1], c.args[2], c.args[3]};
+    }
+};
+
+TEST_F(RibbonTrails, CreationKeepsTheParametersAndStartsTheSound) {
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({0xFFFFFFC0});
+    const vaddr trail = create(0x114, {40000.5f, -5.5f, 7});
+    ASSERT_NE(trail, 0u);
+    EXPECT_TRUE(listed(lo::object_class, trail, 1));
+    EXPECT_EQ(read_u8(trail + 0x0C), 0xFFu);
+    EXPECT_EQ(game::load(rdram, trail, lo::kind), rd::kind);
+    EXPECT_EQ(game::load(rdram, trail, lo::flags), rt::from_emitter);
+    EXPECT_EQ(game::load(rdram, trail, lo::timer), 500);
+    EXPECT_EQ(game::load(rdram, trail, rt::ring_size), 0x14u) << "the low byte of the size";
+    EXPECT_EQ(std::vector<int>({read_u8(trail + 0x2F), read_u8(trail + 0x30), read_u8(trail + 0x31)}),
+              std::vector<int>({7, 7, 7}));
+    EXPECT_EQ(game::load(rdram, trail, rt::live), 0);
+    EXPECT_EQ(read_u32(trail + lo::lights.offset), 0u) << "no light sets";
+
+    const vaddr tail = game::load(rdram, trail, rt::tail);
+    for (uint32_t i = 0; i < tl::params_size; i++) EXPECT_EQ(read_u8(tail + i), read_u8(params + i)) << i;
+    EXPECT_EQ(game::load(rdram, tail, tl::scale), 2.5f);
+    EXPECT_EQ(game::load(rdram, tail, tl::target_scale), 2.5f);
+    EXPECT_EQ(std::vector<uint32_t>({read_u32(tail + 0x44), read_u8(tail + 0x48), read_u8(tail + 0x50),
+                                     read_u32(tail + 0x54)}),
+              std::vector<uint32_t>(4, 0));
+
+    const auto play = neighbours.calls_to(rr::sound_play_at_position).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({play.args[0], play.args[1], play.args[2], play.args[3]}),
+              (std::vector<uint32_t>{545, 0xFFFF9C40u, 0xFFFFFFFBu, 7}));
+    EXPECT_EQ(std::vector<uint32_t>(play.stack, play.stack + 8),
+              (std::vector<uint32_t>{25000, 4000, 600, rr::sound_slot_callback, 0, 0, 8, 0x40}));
+}
+
+TEST_F(RibbonTrails, RingSizesOutsideOneTo127AreRefused) {
+    for (uint32_t size : {0u, 128u, 255u, 0x100u}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(create(size), 0u);
+    }
+    EXPECT_TRUE(neighbours.calls_to(rr::sound_play_at_position).empty()) << "no sound for a refused trail";
+    EXPECT_NE(create(1), 0u);
+    EXPECT_NE(create(127), 0u);
+}
+
+TEST_F(RibbonTrails, MessageFiveStopsAndTheEmptyTrailEndsAtItsNextUpdate) {
+    const vaddr trail = create(20, {-40000.5f, 3, 2});
+    const vaddr tail = game::load(rdram, trail, rt::tail);
+    for (uint8_t code : {0, 4, 6, 45}) call(game::lit_object_message, trail, message_data, 0x500u | code);
+    EXPECT_EQ(game::load(rdram, trail, lo::second), 7u) << "other messages are ignored";
+    EXPECT_EQ(game::load(rdram, tail, tl::flags), 6u);
+
+    call(game::lit_object_message, trail, message_data, 5u);
+    EXPECT_EQ(game::load(rdram, trail, lo::second), 0u);
+    EXPECT_EQ(game::load(rdram, trail, lo::flags), 0u);
+    EXPECT_EQ(game::load(rdram, tail, tl::flags), 7u);
+    EXPECT_EQ(class_of(trail), lo::object_class);
+
+    call(game::lit_object_update, trail);
+    EXPECT_EQ(class_of(trail), retired);
+    EXPECT_EQ(sound_at(rr::sound_stop_at_position), sound_at(rr::sound_play_at_position));
+    EXPECT_EQ(neighbours.calls_to(rr::sound_stop_at_position).at(0).stack[0], rr::sound_key);
+}
+
+TEST_F(RibbonTrails, TheFreeFormStopsTheSoundAndFreesTheTrail) {
+    const vaddr trail = create(20, {40000.5f, 70000, -1.5f});
+    free(trail);
+    EXPECT_FALSE(listed(lo::object_class, trail, 1));
+    EXPECT_FALSE(listed(retired, trail, 1));
+    EXPECT_EQ(sound_at(rr::sound_stop_at_position), sound_at(rr::sound_play_at_position));
+}
+
+TEST_F(RibbonTrails, ShedChunksTakeOneAttemptPerWholeUnitOwed) {
+    const vaddr trail = create(20, {5, 6, 7});
+    const vaddr tail = game::load(rdram, trail, rt::tail);
+    const vaddr record = rd::shed_records + sr::size;
+    game::store(rdram, tail, tl::shed_record, uint8_t{1});
+    game::store(rdram, tail, tl::grey, uint8_t{0x80});
+    game::store(rdram, tail, tl::alpha_scale, int16_t{0x1A0});
+    game::store(rdram, tail, tl::sparks_owed, 3.5f);
+    game::store(rdram, record, sr::spread, 2.0f);
+    game::store(rdram, record, sr::speed_base, 3.0f);
+    game::store(rdram, record, sr::speed_range, 1.0f);
+    game::store(rdram, record, sr::width_base, 10.0f);
+    game::store(rdram, record, sr::width_range, 4.0f);
+    game::store(rdram, record, sr::gravity_base, 1.0f);
+    game::store(rdram, record, sr::gravity_range, 2.0f);
+    game::store(rdram, record, sr::life_base, int16_t{60});
+    game::store(rdram, record, sr::life_range, int16_t{9});
+    game::store(rdram, record, sr::length_base, int16_t{3});
+    game::store(rdram, record, sr::length_range, int16_t{2});
+    test::RandomDraws draws(neighbours);
+    // Speed 3.5; yaw a quarter turn, pitch level; length 3 + 1, life 60 + 3;
+    // width 11, gravity 2.
+    draws.script_unit({0.5f, 0.25f, 0.5f});
+    draws.script_u32({64, 0, 4, 13});
+
+    call(game::ribbon_emitter_shed_chunks, trail);
+    EXPECT_EQ(game::load(rdram, tail, tl::sparks_owed), 0.5f);
+    EXPECT_EQ(draws.order().substr(0, 7), "RUUUURR");
+    std::vector<vaddr> chunks;
+    for (vaddr o = read_u32(game::object_list_head(1, lo::object_class)); o != 0; o = read_u32(o + 8)) {
+        if (o != trail) chunks.push_back(o);
+    }
+    ASSERT_EQ(chunks.size(), 3u);
+    const vaddr first = chunks.back();  // each new object goes to the head of its list
+    const vaddr chunk_tail = game::load(rdram, first, lo::tail);
+    EXPECT_EQ(read_u8(first + 0x0C), 0xFFu) << "the trail's tag";
+    EXPECT_EQ(game::load(rdram, first, lo::kind), lc::kind);
+    EXPECT_EQ(game::load(rdram, first, lo::flags), lo::counts_down);
+    EXPECT_EQ(game::load(rdram, first, lo::timer), 63);
+    EXPECT_EQ(game::load(rdram, first, lo::part_count), 4u);
+    EXPECT_EQ(game::read_vec3(rdram, first + lo::position).x, 5.0f);
+    EXPECT_EQ(game::load(rdram, chunk_tail, lc::half_width), 11.0f);
+    EXPECT_EQ(game::load(rdram, chunk_tail, lc::gravity), 2.0f);
+    // Emission (1, 0, 0) pushed by the spread 2 along the yaw: (3, 0, 0) x 3.5.
+    EXPECT_FLOAT_EQ(game::load(rdram, chunk_tail, lc::velocity_x), 10.5f);
+    EXPECT_NEAR(game::load(rdram, chunk_tail, lc::velocity_y), 0.0f, 1e-5f);
+    EXPECT_NEAR(game::load(rdram, chunk_tail, lc::velocity_z), 0.0f, 1e-5f);
+    EXPECT_EQ(std::vector<int>({read_u8(chunk_tail + 0x18), read_u8(chunk_tail + 0x19), read_u8(chunk_tail + 0x1A),
+                                read_u8(chunk_tail + 0x1B), read_u8(chunk_tail + 0x20), read_u8(chunk_tail + 0x21)}),
+              std::vector<int>({8, 6, 0x80, 0xA0, 1, 7}));
+}
+
+} // namespace
