@@ -24,6 +24,7 @@ namespace ld = lit_object_desc;
 namespace lc = lit_chunk;
 
 RefusalLog ring_size_log("ribbon trail ring size outside 1..127: not created");
+RefusalLog variant_log("ribbon trail preset variant above 2: none made");
 
 // The sound's coordinates: truncated, then wrapped to 16 bits, so a trail
 // beyond ±32767 stops the very sound it started.
@@ -72,6 +73,43 @@ RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx) {
                  sound_coordinate(at.z), 25000u, rr::sound_key, 600u, rr::sound_slot_callback, 0u, 0u, 8u, pitch_bit);
     copy_bytes(rdram, load(rdram, trail, rt::tail), tail, tl::size);
     ctx->r2 = reg_of(trail);
+}
+
+// Variant 0 pours along byte angle 0xAA from 150 units behind its spot;
+// the others take their direction from a yaw and pitch and their position
+// from the table.
+RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
+    namespace pd = ribbon_preset_data;
+    const uint32_t v = ctx->r4 & 0xFF;
+    if (v >= pd::variants) return variant_log.report();
+    StackFrame frame(ctx, 0x90);
+    const vaddr params = frame.at(0x40), position = params + tl::params_size;
+    for (vaddr a = params; a < params + tl::params_size; a += 4) write_u32(rdram, a, 0);
+    if (v == 0) {
+        const float x = cosine_of_byte_angle(rdram, ctx, 0xAA), z = cosine_of_byte_angle(rdram, ctx, 0xEA);
+        write_vec3(rdram, params + tl::emission, {10.0f * x, 3.0f, 10.0f * z});
+        const Vec3 origin = read_vec3(rdram, pd::origin);
+        write_vec3(rdram, position, {origin.x - 150.0f * x, origin.y, origin.z - 150.0f * z});
+    } else {
+        const int32_t yaw = v == 1 ? -69 : 24, pitch = v == 1 ? 28 : 15;
+        call(rdram, ctx, dir_from_angles, yaw, pitch, float_bits(9.35f), params + tl::emission);
+        write_vec3(rdram, position, read_vec3(rdram, pd::positions + 12 * v));
+    }
+    store(rdram, params, tl::lift, read_f32(rdram, pd::lift + 4 * v));
+    store(rdram, params, tl::phase_range, uint8_t{4});
+    store(rdram, params, tl::scale_base, read_f32(rdram, pd::scale_base));
+    store(rdram, params, tl::scale_amplitude, read_f32(rdram, pd::scale_amplitude));
+    store(rdram, params, tl::flags, uint8_t{6});
+    store(rdram, params, tl::rate, read_f32(rdram, pd::rate));
+    store(rdram, params, tl::grey, uint8_t{128});
+    store(rdram, params, tl::alpha_scale, int16_t{255});
+    store(rdram, params, tl::growth, read_f32(rdram, pd::growth + 4 * v));
+    store(rdram, params, tl::new_half_width, read_f32(rdram, pd::half_width + 4 * v));
+    const uint8_t steps[] = {2, 5, 5, 51, 3, 85};  // coordinate step and range, the two fades
+    for (uint32_t i = 0; i < sizeof steps; i++) write_u8(rdram, params + tl::coordinate_step.offset + i, steps[i]);
+    store(rdram, params, tl::new_life, static_cast<int16_t>(read_u16(rdram, pd::life + 2 * v)));
+    store(rdram, params, tl::spark_rate, read_f32(rdram, pd::shed_rate));
+    call(rdram, ctx, ribbon_emitter_create, params, position, uint32_t{read_u16(rdram, pd::ring_size + 4 * v)});
 }
 
 RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -153,6 +191,7 @@ const GameFunction functions[] = {
     GAME_FUNC(ribbon_emitter_stop, 0x150B5060, 0),
     GAME_FUNC(ribbon_emitter_shed_chunks, 0x150B5088, 0),
     GAME_FUNC(func_150B538C, 0x150B538C, 0),
+    GAME_FUNC(ribbon_trail_preset, 0x150B648C, 0),
 };
 } // namespace
 

@@ -177,4 +177,70 @@ TEST_F(RibbonTrails, ShedChunksTakeOneAttemptPerWholeUnitOwed) {
               std::vector<int>({8, 6, 0x80, 0xA0, 1, 7}));
 }
 
+TEST_F(RibbonTrails, PresetsTakeTheirVariantsValues) {
+    namespace pd = game::ribbon_preset_data;
+    game::write_vec3(rdram, pd::origin, {1000, 20, -500});
+    for (uint32_t v = 0; v < 3; v++) {
+        game::write_vec3(rdram, pd::positions + 12 * v, {100.0f * v, 7, -3});
+        write_f32(pd::lift + 4 * v, -0.5f - v);
+        write_f32(pd::growth + 4 * v, 2.0f + v);
+        write_f32(pd::half_width + 4 * v, 30.0f + v);
+        write_u16(pd::life + 2 * v, static_cast<uint16_t>(20 + v));
+        write_u16(pd::ring_size + 4 * v, static_cast<uint16_t>(40 + v));
+    }
+    write_f32(pd::scale_base, 1.5f);
+    write_f32(pd::scale_amplitude, 0.25f);
+    write_f32(pd::rate, 12.0f);
+    write_f32(pd::shed_rate, 0.3f);
+    const auto cosine = [](double a) { return static_cast<float>(std::cos(a * std::numbers::pi / 128)); };
+    // The emission of variants 1 and 2: yaw -69 and 24, pitch 28 and 15, 9.35 long.
+    const auto direction = [&](double yaw, double pitch) {
+        return game::Vec3{9.35f * cosine(pitch) * cosine(yaw - 64), -9.35f * cosine(pitch - 64),
+                          9.35f * cosine(pitch) * cosine(yaw)};
+    };
+    const float x0 = cosine(0xAA), z0 = cosine(0xEA);
+    const struct {
+        game::Vec3 emission, position;
+    } expected[] = {
+        {{10 * x0, 3, 10 * z0}, {1000 - 150 * x0, 20, -500 - 150 * z0}},
+        {direction(-69, 28), {100, 7, -3}},
+        {direction(24, 15), {200, 7, -3}},
+    };
+    for (uint32_t v = 0; v < 3; v++) {
+        SCOPED_TRACE(v);
+        neighbours.clear_calls();
+        call(game::ribbon_trail_preset, v | 0x300u);
+        const vaddr trail = read_u32(game::object_list_head(1, lo::object_class));
+        ASSERT_NE(trail, 0u);
+        const vaddr tail = game::load(rdram, trail, rt::tail);
+        const game::Vec3 emission = game::read_vec3(rdram, tail + tl::emission);
+        const game::Vec3 at = game::read_vec3(rdram, trail + rt::emitter);
+        EXPECT_NEAR(emission.x, expected[v].emission.x, 1e-4f);
+        EXPECT_NEAR(emission.y, expected[v].emission.y, 1e-4f);
+        EXPECT_NEAR(emission.z, expected[v].emission.z, 1e-4f);
+        EXPECT_NEAR(at.x, expected[v].position.x, 1e-3f);
+        EXPECT_EQ(at.y, expected[v].position.y);
+        EXPECT_NEAR(at.z, expected[v].position.z, 1e-3f);
+        EXPECT_EQ(game::load(rdram, trail, rt::ring_size), 40 + v);
+        EXPECT_EQ(game::load(rdram, tail, tl::lift), -0.5f - v);
+        EXPECT_EQ(game::load(rdram, tail, tl::growth), 2.0f + v);
+        EXPECT_EQ(game::load(rdram, tail, tl::new_half_width), 30.0f + v);
+        EXPECT_EQ(game::load(rdram, tail, tl::new_life), static_cast<int16_t>(20 + v));
+        EXPECT_EQ(game::load(rdram, tail, tl::scale), 1.75f);
+        EXPECT_EQ(game::load(rdram, tail, tl::rate), 12.0f);
+        EXPECT_EQ(game::load(rdram, tail, tl::spark_rate), 0.3f);
+        EXPECT_EQ(std::vector<int>({read_u8(tail + 0x10), read_u8(tail + 0x1C), read_u8(tail + 0x24),
+                                    static_cast<int16_t>(read_u16(tail + 0x26)), read_u8(tail + 0x30),
+                                    read_u8(tail + 0x31), read_u8(tail + 0x32), read_u8(tail + 0x33),
+                                    read_u8(tail + 0x34), read_u8(tail + 0x35), read_u8(tail + 0x38)}),
+                  std::vector<int>({4, 6, 128, 255, 2, 5, 5, 51, 3, 85, 0}));
+        EXPECT_EQ(neighbours.calls_to(rr::sound_play_at_position).size(), 1u);
+    }
+    neighbours.clear_calls();
+    const vaddr newest = read_u32(game::object_list_head(1, lo::object_class));
+    call(game::ribbon_trail_preset, 3u);
+    EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), newest) << "variant 3 lies outside the tables";
+    EXPECT_TRUE(neighbours.calls_to(rr::sound_play_at_position).empty());
+}
+
 } // namespace

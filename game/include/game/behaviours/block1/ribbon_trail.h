@@ -83,6 +83,18 @@ inline constexpr uint8_t hooks = 7;  // its entry in the update and draw tables
 inline constexpr uint32_t tag = 0xFF, group = 1;
 } // namespace ribbon_trail_data
 
+// The three presets' values (game data); each table holds variants 0..2.
+namespace ribbon_preset_data {
+inline constexpr uint32_t variants = 3;
+inline constexpr vaddr origin = 0x8009FCCC;     // 3 floats: variant 0's spot, before the 150-unit step back
+inline constexpr vaddr positions = 0x8009FC3C;  // 3 floats per variant (variants 1 and 2)
+inline constexpr vaddr lift = 0x8009FC60, growth = 0x8009FC6C, half_width = 0x8009FC78;  // a float per variant
+inline constexpr vaddr life = 0x8009FC84;       // s16 per variant
+inline constexpr vaddr ring_size = 0x8009FC8E;  // u16, 4 bytes apart
+inline constexpr vaddr scale_base = 0x8009FCD8, scale_amplitude = 0x8009FCDC, rate = 0x8009FCE0;
+inline constexpr vaddr shed_rate = 0x8009FCE4;
+} // namespace ribbon_preset_data
+
 // (trail) -> 1: the points owed at the trail's rate, spread over the frame.
 RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx);
 // (trail) -> 0 once a stopped trail has fewer than two points, else 1.
@@ -90,6 +102,8 @@ RECOMP_FUNC void ribbon_trail_age(uint8_t* rdram, recomp_context* ctx);
 // (64-byte parameter block, position, ring size) -> v0 the trail or 0: a
 // lit object of kind 9 with no points, its looping sound started there.
 RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx);
+// (variant 0..2): a trail from the preset tables; other variants do nothing.
+RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx);
 // (trail): the looping sound stopped where it started, then retired or freed.
 RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx);
