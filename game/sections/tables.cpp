@@ -350,6 +350,7 @@ const FunctionTable all_tables[] = {
     scene_effect_action_functions,
     scene_media_action_functions,
     ribbon_trail_lifecycle_functions,
+    setpiece_burst_functions,
 };
 } // namespace
 

@@ -350,5 +350,6 @@ extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable ribbon_trail_lifecycle_functions;
+extern const FunctionTable setpiece_burst_functions;
 
 } // namespace game

@@ -2,12 +2,18 @@
 // looping sound, the ring-size refusals, the stop message reached through the
 // lit-object kind table, the end through the class update and both destroy
 // forms, and the chunks shed per whole unit of the shed accumulator.
+#include <bit>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "game/behaviours/block1/ribbon_trail.h"
+#include "game/behaviours/block1/setpiece_burst.h"
 #include "game/behaviours/common/lit_chunks.h"
+#include "game/frame.h"
+#include "game/framework/main_loop.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/viewports.h"
 #include "game/hud/angles.h"
 #include "object_family_fixture.h"
 #include "support/random_draws.h"
@@ -23,6 +29,7 @@ namespace sr = game::ribbon_shed_record;
 namespace lo = game::lit_object;
 namespace ld = game::lit_object_data;
 namespace lc = game::lit_chunk;
+namespace sb = game::setpiece_burst_routines;
 
 class RibbonTrails : public HandlerObjects {
 protected:
@@ -55,6 +62,43 @@ protected:
         const auto c = neighbours.calls_to(routine).at(0);
         return {c.args[0], c.args[1], c.args[2], c.args[3]};
     }
+
+    // The set-piece burst with every effect routine faked: each record is
+    // kept as it was when the routine was called.
+    static constexpr vaddr records = 0x80710000;
+    static constexpr game::Vec3 spot{1000, 50, -2000};
+
+    void arm_setpiece() {
+        namespace sd = game::setpiece_burst_data;
+        write_u32(game::camera_records, records);
+        write_u32(game::main_loop_data::requested_last_view, 1);
+        for (uint32_t i = 0; i < 3; i++) {
+            game::write_vec3(rdram, sd::markers + 16 * i, {spot.x + i, spot.y, spot.z});
+            write_u8(sd::markers + 16 * i + 12, static_cast<uint8_t>(16 + i));
+            write_u32(sd::broadcast_bytes_a + 4 * i, 0x1100 + i);
+            write_u32(sd::broadcast_bytes_b + 4 * i, 0x2200 + i);
+        }
+        for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
+        for (vaddr a : {sb::camera_shake_start, sb::arc_spawn_callback, sb::sound_play_3d}) neighbours.fake(a);
+        keep(sb::spray_burst_spawn, 0x5A);
+        keep(sb::class83_effect_burst, 0x48);
+        keep(sb::ring_piece_burst, 0x56);
+        keep(sb::broadcast_event, 1);
+    }
+    void keep(vaddr routine, uint32_t size) {
+        neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context* c) {
+            std::vector<uint8_t>& bytes = kept[routine].emplace_back(size);
+            for (uint32_t i = 0; i < size; i++) bytes[i] = game::read_u8(r, U32(c->r4) + i);
+        });
+    }
+    static int16_t half(const std::vector<uint8_t>& b, uint32_t at) {
+        return static_cast<int16_t>(b[at] << 8 | b[at + 1]);
+    }
+    static float real(const std::vector<uint8_t>& b, uint32_t at) {
+        return std::bit_cast<float>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]);
+    }
+
+    std::map<vaddr, std::vector<std::vector<uint8_t>>> kept;
 };
 
 TEST_F(RibbonTrails, CreationKeepsTheParametersAndStartsTheSound) {
@@ -241,6 +285,93 @@ TEST_F(RibbonTrails, PresetsTakeTheirVariantsValues) {
     call(game::ribbon_trail_preset, 3u);
     EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), newest) << "variant 3 lies outside the tables";
     EXPECT_TRUE(neighbours.calls_to(rr::sound_play_at_position).empty());
+}
+
+TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
+    arm_setpiece();
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({1, 1, 5, 0});
+    draws.script_unit({0.5f, 0.0f});
+    call(game::setpiece_burst_at_marker, 0x101u, 0x233u);  // marker 1, facing 17
+    constexpr int f = 17;
+
+    const auto shake = neighbours.calls_to(sb::camera_shake_start).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({shake.args[0], shake.args[1], shake.args[2]}),
+              (std::vector<uint32_t>{records + 2464, 7, 1}));
+    const auto& spray = kept[sb::spray_burst_spawn].at(0);
+    EXPECT_EQ(half(spray, 0), 4) << "3 + one draw's low bit";
+    EXPECT_EQ(real(spray, 4), spot.x + 1);
+    EXPECT_EQ(std::vector<int>({half(spray, 0x18), half(spray, 0x1A), half(spray, 0x1C), half(spray, 0x1E)}),
+              std::vector<int>({f - 32, 65, -40, 80})) << "sprays from f - 32 to f + 33";
+    EXPECT_EQ(real(spray, 0x44), -1.0f);
+    EXPECT_EQ(real(spray, 0x48), 124.0f);
+    EXPECT_EQ(neighbours.calls_to(sb::spray_burst_spawn).at(0).args[2], 0x33u);
+
+    // Two upright rings across the facing: radius R x 73 + 31, U % 3 + 4 spawns.
+    const auto arcs = neighbours.calls_to(sb::arc_spawn_callback);
+    ASSERT_EQ(arcs.size(), 2u);
+    const std::pair<float, uint32_t> rings[] = {{67.5f, 6}, {31.0f, 4}};
+    for (uint32_t i = 0; i < 2; i++) {
+        EXPECT_EQ(arcs[i].args[3], game::float_bits(rings[i].first));
+        EXPECT_EQ(std::vector<uint32_t>(arcs[i].stack, arcs[i].stack + 9),
+                  (std::vector<uint32_t>{f + 64, 0, 255, rings[i].second, 9, 0, game::float_bits(128.0f), 0, 0x33}));
+    }
+
+    const auto& sparks = kept[sb::class83_effect_burst].at(0);
+    EXPECT_EQ(std::vector<int>({half(sparks, 0x10), half(sparks, 0x14), sparks[0x30], half(sparks, 0x36) & 0xFFFF}),
+              std::vector<int>({f - 64, 128, 9, 0x1601}));
+
+    const auto& waves = kept[sb::ring_piece_burst];
+    ASSERT_EQ(waves.size(), 2u);
+    for (const auto& w : waves) {
+        EXPECT_EQ(half(w, 0x28), f - 25);
+        EXPECT_EQ(half(w, 0x2A), 50);
+        EXPECT_EQ(real(w, 0x0C), 10.0f);
+    }
+    const auto wave = [&](const std::vector<uint8_t>& w) {
+        return std::vector<int>({half(w, 0x24), half(w, 0x26), half(w, 0x34), half(w, 0x36), w[0x39], w[0x4B]});
+    };
+    EXPECT_EQ(wave(waves[0]), std::vector<int>({15, 8, 60, 20, 8, 0}));
+    EXPECT_EQ(wave(waves[1]), std::vector<int>({10, 6, 100, 0, 9, 5}));
+
+    const auto& sent = kept[sb::broadcast_event];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(std::vector<int>({sent[0][0], sent[1][0]}), std::vector<int>({0x01, 0x01}));
+    EXPECT_EQ(neighbours.calls_to(sb::broadcast_event).at(1).args[1], 23u);
+
+    // The ribbon: 150 units behind the marker, pouring along its facing, tag 0xFF.
+    const vaddr trail = read_u32(game::object_list_head(1, lo::object_class));
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(read_u8(trail + 0x0C), 0xFFu);
+    EXPECT_EQ(game::load(rdram, trail, rt::ring_size), 20u);
+    const float along_x = static_cast<float>(std::sin(f * std::numbers::pi / 128));
+    const float along_z = static_cast<float>(std::cos(f * std::numbers::pi / 128));
+    const game::Vec3 at = game::read_vec3(rdram, trail + rt::emitter);
+    EXPECT_NEAR(at.x, spot.x + 1 - 150 * along_x, 1e-3f);
+    EXPECT_EQ(at.y, spot.y);
+    EXPECT_NEAR(at.z, spot.z - 150 * along_z, 1e-3f);
+    const vaddr tail = game::load(rdram, trail, rt::tail);
+    EXPECT_NEAR(read_f32(tail + tl::emission), 10 * along_x, 1e-5f);
+    EXPECT_NEAR(read_f32(tail + tl::emission + 8), 10 * along_z, 1e-5f);
+    EXPECT_EQ(game::load(rdram, tail, tl::new_half_width), 47.0f);
+    EXPECT_EQ(game::load(rdram, tail, tl::new_life), 30);
+    EXPECT_EQ(game::load(rdram, tail, tl::spark_rate), 172.0f);
+
+    const auto sounds = neighbours.calls_to(sb::sound_play_3d);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>({sounds[0].args[0], sounds[0].args[3], sounds[1].args[0], sounds[1].args[3]}),
+              (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(sounds[1].stack, sounds[1].stack + 6),
+              (std::vector<uint32_t>{0, 1001, 50, static_cast<uint32_t>(-2000), 1000, 3000}));
+    EXPECT_EQ(draws.order(), "UURURUU") << "the last draw is the ribbon's sound";
+}
+
+TEST_F(RibbonTrails, SetPieceMarkerIndicesAboveTwoFireNothing) {
+    arm_setpiece();
+    for (uint32_t index : {3u, 0x103u, 255u}) call(game::setpiece_burst_at_marker, index, 0x33u);
+    EXPECT_TRUE(neighbours.calls_to(sb::camera_shake_start).empty());
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), 0u);
 }
 
 } // namespace
