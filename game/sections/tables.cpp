@@ -368,6 +368,8 @@ const FunctionTable all_tables[] = {
     effect_draw_hook_functions,
     break_pieces_functions,
     piece_burst_functions,
+    ribbon_trail_lifecycle_functions,
+    setpiece_burst_functions,
 };
 } // namespace
 

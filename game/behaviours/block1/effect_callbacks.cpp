@@ -164,6 +164,56 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+namespace {
+
+// The two surface marks a landed chunk leaves: their size range, the first
+// of their two frames and their colour byte.
+struct ContactMark {
+    float size_range;
+    uint8_t first_frame, colour;
+};
+
+// The mark is fitted to the plane of the triangle met, under the chunk's
+// current part; the chunk switches to motion routine 4 even when no mark
+// can be made.
+void chunk_contact_mark(uint8_t* rdram, recomp_context* ctx, const ContactMark& kind) {
+    namespace lo = lit_object;
+    const vaddr chunk = U32(ctx->r4);
+    const float height = arg_float(rdram, ctx, 4);
+    const vaddr triangle = arg_word(rdram, ctx, 5);
+    const float size = draw_unit(rdram, ctx) * kind.size_range + 10.0f;
+    store(rdram, load(rdram, chunk, lo::tail), lit_chunk::first, uint8_t{4});
+    StackFrame frame(ctx, 0x68);
+    const vaddr mark = frame.at(0x40);
+    for (vaddr a = mark; a < mark + 0x1C; a += 4) write_u32(rdram, a, 0);
+    write_u32(rdram, mark, 0x11);
+    write_u16(rdram, mark + 4, 100);
+    write_u8(rdram, mark + 6, static_cast<uint8_t>(kind.first_frame + (draw_u32(rdram, ctx) & 1)));
+    write_u8(rdram, mark + 0x10, 0xFF);
+    write_u8(rdram, mark + 0x11, 0xFF);
+    write_u8(rdram, mark + 0x15, kind.colour);
+    write_u32(rdram, mark + 0x18, 0x00030002);
+    const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
+    const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
+    const vaddr part = load(rdram, chunk, lo::parts) +
+                       chunk_part::size * static_cast<uint8_t>(load(rdram, chunk, lo::first_part));
+    const Vec3 at = read_vec3(rdram, part);
+    call_address(rdram, ctx, ecd::decal_on_surface_at, mark, 5u, 0u, triangle, float_bits(at.x), float_bits(height),
+                 float_bits(at.z), float_bits(size), float_bits(size), yaw, (r2 & 1) + (r1 & 1), 0u,
+                 uint32_t{load(rdram, chunk, listed_object::tag)}, uint32_t{load(rdram, chunk, listed_object::group)});
+    ctx->r2 = 1;
+}
+
+} // namespace
+
+RECOMP_FUNC void chunk_contact_mark_large(uint8_t* rdram, recomp_context* ctx) {
+    chunk_contact_mark(rdram, ctx, {70.0f, 29, 0xFF});
+}
+
+RECOMP_FUNC void chunk_contact_mark_small(uint8_t* rdram, recomp_context* ctx) {
+    chunk_contact_mark(rdram, ctx, {10.0f, 27, 170});
+}
+
 RECOMP_FUNC void puff_grow_then_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const int32_t grown = low32(int64_t{load(rdram, p, puff::rate)} * read_s32(rdram, character_frame::frame_ticks));
@@ -330,6 +380,8 @@ const GameFunction functions[] = {
     GAME_FUNC(effect_damp_xz_hook, 0x150BB260, 0),
     GAME_FUNC(decal_fade_arm_cb, 0x150BB408, 72),
     GAME_FUNC(decal_fade_tail_cb, 0x150BB450, 72),
+    GAME_FUNC(chunk_contact_mark_large, 0x150DDFAC, 0),
+    GAME_FUNC(chunk_contact_mark_small, 0x150DE12C, 0),
     GAME_FUNC(alpha_set_last_ticks, 0x150DE2A4, 0),
     GAME_FUNC(size_pair_shrink_26, 0x150DE2C4, 0),
     GAME_FUNC(empty_handler_one_arg, 0x150DE310, 0),

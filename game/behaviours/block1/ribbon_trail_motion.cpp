@@ -80,7 +80,7 @@ RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx) {
     while (owed > 1.0f) {
         const float sparks = load(rdram, tail, tl::sparks_owed) + load(rdram, tail, tl::spark_rate);
         store(rdram, tail, tl::sparks_owed, sparks);
-        if (sparks > 1.0f) call_address(rdram, ctx, rr::spark_spawn, trail);
+        if (sparks > 1.0f) call_address(rdram, ctx, rr::shed_chunks, trail);
         uint32_t write = static_cast<uint8_t>(load(rdram, trail, rt::write));
         const vaddr point = ring.at(write);
         write_vec3(rdram, point + rp::position, emitter);
@@ -146,21 +146,8 @@ RECOMP_FUNC void ribbon_trail_age(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, trail + lit_object::light_position, end);
 }
 
-// The sound is stopped at the 16-bit coordinates it was started with, which
-// wrap the same way beyond ±32767.
-RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr trail = U32(ctx->r4);
-    const Vec3 at = read_vec3(rdram, trail + rt::emitter);
-    const auto coordinate = [](float v) { return static_cast<uint32_t>(static_cast<int16_t>(trunc_w_s(v))); };
-    StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, rr::sound_stop_at_position, rr::sound, coordinate(at.x), coordinate(at.y), coordinate(at.z),
-                 rr::sound_key);
-    call(rdram, ctx, lit_object_destroy_retire, trail);
-}
-
 namespace {
 const GameFunction functions[] = {
-    GAME_FUNC(ribbon_trail_destroy_retire, 0x150B3E74, 0),
     GAME_FUNC(ribbon_trail_age, 0x150B40E8, 0),
     GAME_FUNC(ribbon_trail_emit, 0x150B4294, 0),
 };

@@ -368,5 +368,7 @@ extern const FunctionTable blade_effect_functions;
 extern const FunctionTable effect_draw_hook_functions;
 extern const FunctionTable break_pieces_functions;
 extern const FunctionTable piece_burst_functions;
+extern const FunctionTable ribbon_trail_lifecycle_functions;
+extern const FunctionTable setpiece_burst_functions;
 
 } // namespace game

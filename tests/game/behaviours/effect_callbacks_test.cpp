@@ -2,11 +2,14 @@
 // handler objects (reached through the handler-object message dispatch),
 // the puff growth, the sway, and the sprite and decal fades and motions.
 #include <cmath>
+#include <functional>
 
 #include "game/behaviours/block1/effect_callbacks.h"
 #include "game/behaviours/common/angles.h"
 #include "game/effects/decals.h"
 #include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/matrix.h"
 #include "object_family_fixture.h"
 #include "support/game_maths.h"
 
@@ -157,6 +160,71 @@ TEST_F(HandlerObjects, SpriteCallbacksFadeFallAndStretch) {
         game::store(rdram, object, se::alpha_level, uint8_t{9});
         EXPECT_EQ(static_cast<int>(call(game::sprite_height_fade_cb, object)), h.result);
         EXPECT_EQ(game::load(rdram, object, se::alpha_level), h.alpha);
+    }
+}
+
+// Each callback in a stand-in slot of the table its class update reads.
+TEST_F(HandlerObjects, CallbacksAreReachedThroughTheirClassUpdates) {
+    write_u32(0x800BE9E4, 3);
+    namespace et = game::effect_template;
+    const vaddr body = object + game::template_effect::body;
+    const auto template_update = [&](vaddr routine) {
+        write_u32(game::effect_data::effect_update_callbacks + 4 * 5, routine);
+        game::store(rdram, body, et::update_callback, int8_t{5});
+        game::store(rdram, body, et::expire_callback, int8_t{-1});
+    };
+    struct Case {
+        const char* what;
+        recomp_func_t* update;
+        std::function<void()> arm;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"decal: alpha set over the last ticks", game::decal_update,
+         [&] {
+             write_u32(game::decal_data::motion_handlers + 4 * 3, 0x150DE2A4);
+             game::store(rdram, object, dc::active, 1u);
+             game::store(rdram, object, dc::motion, uint8_t{3});
+             game::store(rdram, object, dc::life, int16_t{31});
+             game::store(rdram, object, dc::alpha_level, uint8_t{10});
+         },
+         [&] { EXPECT_EQ(game::load(rdram, object, dc::alpha_level), 248u); }},
+        {"decal: fade over the last 64", game::decal_update,
+         [&] {
+             write_u32(game::decal_data::motion_handlers + 4 * 4, 0x150B961C);
+             game::store(rdram, object, dc::active, 1u);
+             game::store(rdram, object, dc::motion, uint8_t{4});
+             game::store(rdram, object, dc::life, int16_t{63});
+             game::store(rdram, object, dc::alpha_level, uint8_t{99});
+         },
+         [&] { EXPECT_EQ(game::load(rdram, object, dc::alpha_level), 252u); }},
+        {"sprite: fade over the last 32", game::sprite_effect_update,
+         [&] {
+             write_u32(game::sprite_data::motion_handlers + 4 * 6, 0x150B95FC);
+             game::store(rdram, object, se::active, 1u);
+             game::store(rdram, object, se::motion, uint8_t{6});
+             game::store(rdram, object, se::life, int16_t{31});
+             game::store(rdram, object, se::alpha_level, uint8_t{77});
+         },
+         [&] { EXPECT_EQ(game::load(rdram, object, se::alpha_level), 248u); }},
+        {"template effect: x and z damped", game::template_effect_update,
+         [&] {
+             template_update(0x150BB260);
+             game::write_vec3(rdram, body + et::velocity, {2, 4, 8});
+             write_f32(object + 0xA8, 0.5f);
+         },
+         [&] {
+             EXPECT_EQ(game::read_vec3(rdram, body + et::velocity).x, 0.25f);
+             EXPECT_EQ(game::read_vec3(rdram, body + et::velocity).y, 4.0f);
+             EXPECT_EQ(game::read_vec3(rdram, body + et::velocity).z, 1.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (vaddr a = object; a < object + 0x140; a += 4) write_u32(a, 0);
+        c.arm();
+        call(c.update, object);
+        c.check();
     }
 }
 

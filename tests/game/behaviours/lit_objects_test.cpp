@@ -535,3 +535,57 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
               std::vector<int>({8, 12, 90, 200, 1, 7, 0}));
     EXPECT_EQ(draws.order(), "RUUUUR");
 }
+
+TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
+    struct Case {
+        vaddr routine;
+        float unit;
+        uint32_t frame_draw, r1, r2;
+        float size;
+        uint8_t frame, colour;
+        uint32_t variant;
+    };
+    const Case cases[] = {
+        {0x150DDFAC, 0.5f, 1, 1, 1, 45.0f, 30, 0xFF, 2},
+        {0x150DDFAC, 0.0f, 2, 0, 1, 10.0f, 29, 0xFF, 1},
+        {0x150DE12C, 0.5f, 0, 1, 0, 15.0f, 27, 170, 1},
+        {0x150DE12C, 1.0f, 3, 0, 0, 20.0f, 28, 170, 0},
+    };
+    std::vector<uint8_t> mark(0x1C);
+    neighbours.fake(game::effect_callback_data::decal_on_surface_at, [&mark](uint8_t* r, recomp_context* c) {
+        for (uint32_t i = 0; i < mark.size(); i++) mark[i] = game::read_u8(r, U32(c->r4) + i);
+        c->r2 = 0;  // no mark could be fitted
+    });
+    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r7), -3.0f);
+        c->r2 = 1;
+    });
+    write_f32(0x800BE9A4, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.unit);
+        neighbours.clear_calls();
+        test::RandomDraws draws(neighbours);
+        draws.script_unit({c.unit});
+        draws.script_u32({c.frame_draw, 0x1234, c.r1, c.r2});
+        write_u32(cd::floor_routines + 4 * 6, c.routine);
+        const vaddr o = make_chunk(rdram, &ctx, 0x01, {{7, 2, 9, 0}, {5, 6, 7, 0}}, 4, 1);
+        const vaddr tail = game::load(rdram, o, lo::tail);
+        write_u8(tail + 0x23, 6);
+        write_u8(o + 0x0C, 0x55);
+        EXPECT_EQ(call(game::lit_chunk_move_parts, o), 1);
+        EXPECT_EQ(read_u8(tail + 0x20), 4u) << "motion routine 4 even without a mark";
+
+        const auto made = neighbours.calls_to(game::effect_callback_data::decal_on_surface_at).at(0);
+        const vaddr part = game::load(rdram, o, lo::parts) + cp::size;
+        EXPECT_EQ(std::vector<uint32_t>({made.args[1], made.args[2], made.args[3]}),
+                  (std::vector<uint32_t>{5, 0, o + lo::floor_contact + 4}));
+        EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 10),
+                  (std::vector<uint32_t>{read_u32(part), game::float_bits(-3.0f), read_u32(part + 8),
+                                         game::float_bits(c.size), game::float_bits(c.size), 0x34, c.variant, 0,
+                                         0x55, 1}));
+        const std::vector<uint8_t> expected = {0, 0, 0, 0x11, 0, 100, c.frame, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0xFF, 0xFF, 0, 0, 0, c.colour, 0, 0, 0, 3, 0, 2};
+        EXPECT_EQ(mark, expected);
+        EXPECT_EQ(draws.order(), "RUUUU");
+    }
+}

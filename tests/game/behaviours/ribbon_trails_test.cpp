@@ -82,7 +82,7 @@ protected:
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
         draws.emplace(neighbours);
-        neighbours.fake(rr::spark_spawn);
+        neighbours.fake(rr::shed_chunks);
         game::write_vec3(rdram, trail + rt::emitter, {100, 50, -20});
         game::write_vec3(rdram, tail + tl::emission, {1, 2, 3});
         game::store(rdram, tail, tl::scale, 1.0f);
@@ -322,6 +322,25 @@ TEST_F(RibbonTrails, ChunkTwoPointsMakeOneSegmentTexturedByRows) {
         EXPECT_EQ(read_u32(loads[0] + 16 * i + 12), 0xFFFFFFFFu);
     }
     EXPECT_TRUE(scratch->intact());
+}
+
+// Both strips are reached through the lit objects' class draw, by the draw
+// index each object names in the draw table.
+TEST_F(RibbonTrails, StripsAreDrawnThroughTheLitObjectDraw) {
+    write_u32(game::lit_object_data::draw_routines + 4 * 1, 0x1514803C);
+    write_u32(game::lit_object_data::draw_routines + 4 * 7, 0x150B4710);
+    for (const auto& [object, index] : {std::pair{chunk, 1u}, {trail, 7u}}) {
+        SCOPED_TRACE(index);
+        if (object == chunk) {
+            plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
+        } else {
+            plant({{{0, 0, -100}, 4, 0, 255}, {{10, 0, -100}, 4, 8, 255}}, 4);
+        }
+        game::store(rdram, object, lo::draw, static_cast<uint8_t>(index));
+        const vaddr end = U32(call(game::lit_object_draw, dl, object, view));
+        EXPECT_EQ(segment_loads(end), std::vector<vaddr>{scratch->current()});
+        EXPECT_TRUE(scratch->intact());
+    }
 }
 
 TEST_F(RibbonTrails, ChunkPointsAtTheEyeGiveZeroOffsets) {

@@ -29,6 +29,11 @@ RECOMP_FUNC void lit_chunk_fade_tick(uint8_t* rdram, recomp_context* ctx);      
 // A chunk's floor routine: (chunk, x, y, z, sp: floor height, contact) -> 1.
 // A mark on the floor, a narrower copy thrown up, callback A becomes 4.
 RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx);
+// Floor routines of lit chunks: (chunk, x, y, z, sp: contact height,
+// triangle) -> 1. A large or small mark fitted to the triangle met, and
+// callback A becomes 4.
+RECOMP_FUNC void chunk_contact_mark_large(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chunk_contact_mark_small(uint8_t* rdram, recomp_context* ctx);
 // Class-5 puffs: (puff); templated effects: (effect) -> 1.
 RECOMP_FUNC void puff_grow_then_fade(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void sprite_sway_routine(uint8_t* rdram, recomp_context* ctx);

@@ -38,6 +38,7 @@ inline constexpr RecordField<float> rate{0x20};     // points per unit of frame 
 inline constexpr RecordField<float> growth{0x28}, new_half_width{0x2C};
 inline constexpr RecordField<uint8_t> coordinate_step{0x30}, coordinate_range{0x31};
 inline constexpr RecordField<int16_t> new_life{0x36};
+inline constexpr RecordField<uint8_t> shed_record{0x38};  // entry of the shedding records
 inline constexpr RecordField<float> spark_rate{0x3C}, scale{0x40}, owed{0x44};
 inline constexpr RecordField<uint8_t> coordinate{0x48};
 inline constexpr RecordField<float> target_scale{0x4C};
@@ -58,18 +59,61 @@ inline constexpr uint32_t othermode_high = 0x00082CA0, othermode_low = 0x005049D
 inline constexpr uint32_t geometry_set = 0x1, geometry_clear = 0x00160600;
 } // namespace ribbon_trail_data
 
+// The chunk-shedding records (36 bytes each, game data), picked by the
+// tail's byte +0x38.
+namespace ribbon_shed_record {
+inline constexpr uint32_t size = 36;
+inline constexpr RecordField<float> spread{0x00}, speed_base{0x04}, speed_range{0x08};
+inline constexpr RecordField<float> width_base{0x0C}, width_range{0x10}, gravity_base{0x14}, gravity_range{0x18};
+inline constexpr RecordField<int16_t> life_base{0x1C}, life_range{0x1E}, length_base{0x20}, length_range{0x22};
+} // namespace ribbon_shed_record
+
 namespace ribbon_trail_routines {
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;  // (id, x, y, z, sp: eight words)
 inline constexpr vaddr sound_stop_at_position = 0x1000FC18;  // (id, x, y, z, sp: key)
-inline constexpr vaddr spark_spawn = 0x150B5088;             // (trail)
+inline constexpr vaddr sound_slot_callback = 0x1000EF40;
+inline constexpr vaddr shed_chunks = 0x150B5088;  // (trail)
 inline constexpr uint32_t sound = 545, sound_key = 4000;
 } // namespace ribbon_trail_routines
+
+namespace ribbon_trail_data {
+inline constexpr vaddr shed_records = 0x8009FBF0;
+inline constexpr int32_t kind = 9;  // the lit objects' per-kind destroy and message routines
+inline constexpr uint8_t hooks = 7;  // its entry in the update and draw tables
+inline constexpr uint32_t tag = 0xFF, group = 1;
+} // namespace ribbon_trail_data
+
+// The three presets' values (game data); each table holds variants 0..2.
+namespace ribbon_preset_data {
+inline constexpr uint32_t variants = 3;
+inline constexpr vaddr origin = 0x8009FCCC;     // 3 floats: variant 0's spot, before the 150-unit step back
+inline constexpr vaddr positions = 0x8009FC3C;  // 3 floats per variant (variants 1 and 2)
+inline constexpr vaddr lift = 0x8009FC60, growth = 0x8009FC6C, half_width = 0x8009FC78;  // a float per variant
+inline constexpr vaddr life = 0x8009FC84;       // s16 per variant
+inline constexpr vaddr ring_size = 0x8009FC8E;  // u16, 4 bytes apart
+inline constexpr vaddr scale_base = 0x8009FCD8, scale_amplitude = 0x8009FCDC, rate = 0x8009FCE0;
+inline constexpr vaddr shed_rate = 0x8009FCE4;
+} // namespace ribbon_preset_data
 
 // (trail) -> 1: the points owed at the trail's rate, spread over the frame.
 RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx);
 // (trail) -> 0 once a stopped trail has fewer than two points, else 1.
 RECOMP_FUNC void ribbon_trail_age(uint8_t* rdram, recomp_context* ctx);
-// (trail): the looping sound stopped where it started, then retired.
+// (64-byte parameter block, position, ring size) -> v0 the trail or 0: a
+// lit object of kind 9 with no points, its looping sound started there.
+RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx);
+// (variant 0..2): a trail from the preset tables; other variants do nothing.
+RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx);
+// (trail): the looping sound stopped where it started, then retired or freed.
 RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx);
+// (trail, data, message): message 5 stops the trail, others are ignored.
+RECOMP_FUNC void func_150B538C(uint8_t* rdram, recomp_context* ctx);
+// (trail): no more points; the strip leaves the emitter and the trail ends
+// once fewer than two points are left.
+RECOMP_FUNC void ribbon_emitter_stop(uint8_t* rdram, recomp_context* ctx);
+// (trail): one lit chunk per whole unit of the shed accumulator.
+RECOMP_FUNC void ribbon_emitter_shed_chunks(uint8_t* rdram, recomp_context* ctx);
 
 // (trail, display list, viewport) -> v0 the display list after the strip.
 RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx);

@@ -1,0 +1,32 @@
+#pragma once
+// The room set piece's one-shot burst at one of three fixed markers: view
+// shake, sprays, upright rings of spawns, white sparks, two waves of lit
+// chunks, two broadcasts of the marker's data bytes, a ribbon trail pouring
+// along the marker's facing, and two sounds.
+#include "game/kit.h"
+
+namespace game {
+
+namespace setpiece_burst_data {
+inline constexpr uint32_t marker_count = 3;
+inline constexpr vaddr markers = 0x8009F920;  // 16 bytes each: x, y, z floats, facing byte
+inline constexpr uint32_t marker_size = 16, marker_facing = 0x0C;
+inline constexpr vaddr broadcast_bytes_a = 0x8009F950, broadcast_bytes_b = 0x8009F95C;  // a word per marker
+inline constexpr vaddr floats = 0x8009FB40;  // the burst's game-data floats, 0x8009FB40..0x8009FB88
+inline constexpr uint32_t ribbon_behind = 150, ribbon_ring_size = 20;
+} // namespace setpiece_burst_data
+
+namespace setpiece_burst_routines {
+inline constexpr vaddr camera_shake_start = 0x1512D748;  // (camera record, preset, 1)
+inline constexpr vaddr spray_burst_spawn = 0x151A6F00;   // (record, mode, tag, 1)
+inline constexpr vaddr arc_spawn_callback = 0x1514C858;  // (x, y, z, radius, sp: heading, A, B, count, kind, w1, f1, w2, b1)
+inline constexpr vaddr class83_effect_burst = 0x151539B4;  // (record, tag)
+inline constexpr vaddr ring_piece_burst = 0x15152F70;      // (record, tag)
+inline constexpr vaddr broadcast_event = 0x151494E0;       // (data, message)
+inline constexpr vaddr sound_play_3d = 0x10010F88;         // (id, volume, 0, flags, sp: 0, x, y, z, near, far)
+} // namespace setpiece_burst_routines
+
+// (marker index 0..2, tag): indices of 3 or more do nothing.
+RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
