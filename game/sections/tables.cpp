@@ -349,6 +349,7 @@ const FunctionTable all_tables[] = {
     scene_control_action_functions,
     scene_effect_action_functions,
     scene_media_action_functions,
+    camera_aim_functions,
 };
 } // namespace
 

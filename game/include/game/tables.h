@@ -349,5 +349,6 @@ extern const FunctionTable hit_splatter_functions;
 extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
+extern const FunctionTable camera_aim_functions;
 
 } // namespace game

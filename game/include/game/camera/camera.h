@@ -162,6 +162,35 @@ inline constexpr vaddr sway_wrap_by = 0x800A36D4;
 inline constexpr vaddr sway_damping = 0x800A36D8;
 inline constexpr vaddr orbit_decay = 0x800A36E0;
 inline constexpr vaddr no_surface_height = 0x800A3720;
+
+// Aiming: the trigger-kind byte (66 with aim kind 26 is the special aim)
+// and the aim routines' game read-only floats.
+inline constexpr vaddr trigger_kind = 0x800D1940;          // byte
+inline constexpr vaddr aim_begin_radians = 0x800A3380;
+inline constexpr vaddr aim_threshold_in = 0x800A3384;
+inline constexpr vaddr aim_threshold_out = 0x800A3388;
+inline constexpr vaddr aim_probe_extent = 0x800A338C;
+inline constexpr vaddr aim_kind3_pitch = 0x800A3390;
+inline constexpr vaddr aim_enter_distance_radians = 0x800A3394;
+inline constexpr vaddr aim_enter_height_radians = 0x800A3398;
+inline constexpr vaddr aim_enter_reset_radians = 0x800A339C;
+inline constexpr vaddr aim_enter_radians = 0x800A33A4;
+inline constexpr vaddr aim_stick_rate = 0x800A33A8;        // a nonzero aim kind
+inline constexpr vaddr aim_stick_rate_plain = 0x800A33AC;  // aim kind 0
+inline constexpr vaddr aim_reset_radians = 0x800A33B0;
+inline constexpr vaddr aim_turn_scale = 0x800A33B4;
+inline constexpr vaddr aim_recoil_scale = 0x800A33B8;
+inline constexpr vaddr aim_recoil_keep = 0x800A33BC;
+inline constexpr vaddr aim_dampings = 0x800A33C0;          // yaw, pitch, side, height; kind 0 yaw, pitch
+inline constexpr vaddr aim_distance_radians = 0x800A33D8;
+inline constexpr vaddr aim_height_radians = 0x800A33DC;
+inline constexpr vaddr aim_point_factors = 0x800A33E0;     // x, y, z: {factor, phase} each
+inline constexpr vaddr aim_leave_threshold = 0x800A33F8;
+inline constexpr vaddr aim_yaw_radians = 0x800A33FC;
+inline constexpr vaddr aim_side_phase_x = 0x800A3400;
+inline constexpr vaddr aim_side_phase_z = 0x800A3404;
+inline constexpr vaddr scope_facing_radians = 0x800A3408;
+inline constexpr vaddr scope_direction_radians = 0x800A340C;  // four factors
 } // namespace camera_data
 
 // The frame pass and the per-camera step (once a frame).
@@ -253,5 +282,14 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_near_swing_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_near_swing_step(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_mode_stub(uint8_t* rdram, recomp_context* ctx);
+
+// Aiming: R enters and leaves the aim mode; the aim camera's mode step; the
+// scoped weapon's view without the camera (a0 = character, a1 = pad).
+RECOMP_FUNC void camera_aim_toggle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_set_distance(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_release_check(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void aim_scope_view_from_char(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

@@ -138,10 +138,27 @@ namespace game {
     X(aim_point, 0x740, float, 3)                                                                 \
     X(aim_side_x, 0x74C, float, 1)                                                                \
     X(aim_side_z, 0x754, float, 1)                                                                \
+    X(aim_yaw_velocity, 0x758, float, 1)                                                          \
+    X(aim_pitch_velocity, 0x75C, float, 1)                                                        \
+    X(aim_entry_yaw, 0x760, float, 1)                                                             \
+    X(aim_entry_distance, 0x764, float, 1)                                                        \
+    X(aim_entry_height, 0x768, float, 1)                                                          \
+    X(aim_entry_profile, 0x76C, float, 1) /* view_profile at entry */                             \
+    X(aim_entry_reference, 0x770, float, 1)                                                       \
     X(aim_yaw_target, 0x774, float, 1)                                                            \
     X(aim_pitch_target, 0x778, float, 1)                                                          \
     X(aim_pitch, 0x77C, float, 1)                                                                 \
+    X(aim_pitch_folded, 0x780, float, 1)  /* -180..180 */                                         \
     X(aim_distance, 0x784, float, 1)                                                              \
+    X(aim_threshold, 0x788, float, 1)                                                             \
+    X(aim_resume, 0x78C, uint8_t, 1)                                                              \
+    X(aim_turn_on_entry, 0x78D, uint8_t, 1)                                                       \
+    X(aim_entry_dir, 0x78E, int8_t, 1)    /* -1 moving in, 1 out */                               \
+    X(aim_resume_pitch, 0x790, float, 1)                                                          \
+    X(aim_resume_yaw, 0x794, float, 1)                                                            \
+    X(aim_side_x_velocity, 0x79C, float, 1)                                                       \
+    X(aim_side_z_velocity, 0x7A0, float, 1)                                                       \
+    X(aim_stick_latch, 0x7A4, uint32_t, 1) /* bit 0 no positive x, bit 1 no negative */           \
     X(sway_phase, 0x7B0, float, 1)                                                                \
     X(time_step, 0x7B4, float, 1)         /* the springs' time step this frame */                 \
     X(cycle_cooldown, 0x7B8, int32_t, 1)  /* ticks */                                             \
@@ -171,6 +188,7 @@ namespace game {
     X(front_yaw_velocity, 0x844, float, 1)                                                        \
     X(vertical_offset_on, 0x848, uint8_t, 1)                                                      \
     X(aim_timer, 0x84A, int16_t, 1)                                                               \
+    X(aim_effects_on, 0x84C, uint8_t, 1)                                                          \
     X(recoil_state, 0x84D, uint8_t, 1)                                                            \
     X(recoil_frame, 0x84E, uint8_t, 1)                                                            \
     X(recoil_kind, 0x850, uint32_t, 1)    /* 0..3 */                                              \
@@ -178,6 +196,9 @@ namespace game {
     X(recoil_pitch, 0x858, float, 1)                                                              \
     X(recoil_yaw, 0x85C, float, 1)                                                                \
     X(orbit_pitch_override, 0x86C, float, 1)                                                      \
+    X(rail_eye_stiffness, 0x898, float, 1)                                                        \
+    X(rail_eye_damping, 0x89C, float, 1)                                                          \
+    X(aim_recoil_last, 0x8B4, float, 1)                                                           \
     X(depth_row_request, 0x8B8, uint8_t, 1)                                                       \
     X(depth_row_line, 0x8BA, uint16_t, 1)                                                         \
     X(depth_row_buffer, 0x8BC, uint32_t, 1)                                                       \

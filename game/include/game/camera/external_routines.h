@@ -32,6 +32,7 @@ inline constexpr vaddr camera_room_handler = 0x15130230;
 inline constexpr vaddr char_col_probe_sets = 0x15044380;
 inline constexpr vaddr func_1507C3E0 = 0x1507C3E0;  // a character's size: height, two radii
 inline constexpr vaddr char_joint_position = 0x1507E1D0;
+inline constexpr vaddr char_fade = 0x1506160C;  // (character, command, level, speed, sp: view)
 inline constexpr vaddr func_150859AC = 0x150859AC;  // nonzero when player i takes part
 inline constexpr vaddr vec3_rotate_y_about = 0x1508EF80;
 inline constexpr vaddr camera_dir_to_target = 0x15097798;
@@ -49,6 +50,9 @@ inline constexpr vaddr func_1515BA48 = 0x1515BA48;
 inline constexpr vaddr func_1515BA54 = 0x1515BA54;
 inline constexpr vaddr func_1515BA80 = 0x1515BA80;
 inline constexpr vaddr func_1515BAAC = 0x1515BAAC;
+// The scope overlays of the aim kind in a1 start; every overlay ends.
+inline constexpr vaddr camera_event_effects = 0x151C9BA0;
+inline constexpr vaddr broadcast_event33_all = 0x151C9ED4;
 inline constexpr vaddr frontend_flythrough_update = 0x151E6C1C;
 
 } // namespace game::camera_at
