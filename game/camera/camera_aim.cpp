@@ -4,7 +4,6 @@
 // where the weapon code reads it. The host's hooks sit at fixed points of
 // the step with the registers they read and change.
 #include <algorithm>
-#include <initializer_list>
 
 #include "camera_kit.h"
 #include "game/host_hooks.h"
@@ -16,7 +15,6 @@ using namespace camera_kit;
 
 namespace {
 
-constexpr uint16_t button_r = 0x0010;
 constexpr uint16_t button_z = 0x2000;
 constexpr uint32_t aim_mode = 0x100;
 constexpr uint32_t tether_mode = 0x40;
@@ -31,9 +29,6 @@ bool scoped(uint32_t kind) {
     }
 }
 bool special_aim(uint8_t* rdram, uint32_t kind) { return kind == 26 && read_u8(rdram, trigger_kind) == 66; }
-bool one_of(uint32_t kind, std::initializer_list<uint32_t> kinds) {
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
 
 // A PlayerState field of the camera's player; a camera without one keeps
 // nothing there.

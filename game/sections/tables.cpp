@@ -350,6 +350,8 @@ const FunctionTable all_tables[] = {
     scene_effect_action_functions,
     scene_media_action_functions,
     camera_aim_functions,
+    camera_filter_functions,
+    camera_shake_functions,
 };
 } // namespace
 

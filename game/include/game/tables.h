@@ -350,5 +350,7 @@ extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable camera_aim_functions;
+extern const FunctionTable camera_filter_functions;
+extern const FunctionTable camera_shake_functions;
 
 } // namespace game

@@ -166,6 +166,14 @@ inline constexpr vaddr no_surface_height = 0x800A3720;
 // Aiming: the trigger-kind byte (66 with aim kind 26 is the special aim)
 // and the aim routines' game read-only floats.
 inline constexpr vaddr trigger_kind = 0x800D1940;          // byte
+inline constexpr vaddr camera_buttons_off = 0x80084480;    // s16: nonzero, no camera buttons
+inline constexpr vaddr shot_record = 0x800C3600;           // the shot command 7 sends
+inline constexpr vaddr shoulder_radians_a = 0x800A3550;
+inline constexpr vaddr shoulder_radians_b = 0x800A3554;
+// Shakes and kicks.
+inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
+inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
+inline constexpr vaddr shake_wave_factors = 0x800A36F0;    // x, y, z, roll: two floats each
 inline constexpr vaddr aim_begin_radians = 0x800A3380;
 inline constexpr vaddr aim_threshold_in = 0x800A3384;
 inline constexpr vaddr aim_threshold_out = 0x800A3388;
@@ -291,5 +299,23 @@ RECOMP_FUNC void camera_aim_set_distance(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_aim_release_check(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void aim_scope_view_from_char(uint8_t* rdram, recomp_context* ctx);
+
+// Which camera buttons reach the camera, and the weapon kinds' own camera
+// steps: kind 42's fixed shot, kinds 3 and 26's script commands, the orbit
+// mode while deep in water.
+RECOMP_FUNC void camera_input_filter(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_kind42_shot(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_kind_script_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_underwater_mode_update(uint8_t* rdram, recomp_context* ctx);
+
+// Recoil kicks: the level's four tables, (camera, kind 0..3) starts one, the
+// view build advances it; shakes: (camera, preset, phase tracking) starts
+// one, the frame step updates it.
+RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_recoil_advance(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_shake_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_shake_stop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_shake_update(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

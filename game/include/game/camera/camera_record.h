@@ -170,6 +170,7 @@ namespace game {
     X(sway_velocity, 0x7D8, float, 1)                                                             \
     X(sway_amplitude, 0x7DC, float, 1)                                                            \
     X(slow_orbit_dir, 0x7E0, float, 1)    /* -1 or +1 */                                          \
+    X(shoulder_shot, 0x7E4, uint8_t, 1)   /* kind 42 over-the-shoulder shot asked */              \
     X(target_moved_timer, 0x7E6, int16_t, 1)                                                      \
     X(blend_state, 0x7F4, uint16_t, 1)                                                            \
     X(blend_start, 0x7F8, float, 3)                                                               \

@@ -29,6 +29,7 @@ inline constexpr vaddr camera_shot_update = 0x1512E8E0;
 inline constexpr vaddr camera_room_handler = 0x15130230;
 
 // Services of other subsystems.
+inline constexpr vaddr asset_load = 0x1502B5C8;  // (size out, 2, path, item) -> address
 inline constexpr vaddr char_col_probe_sets = 0x15044380;
 inline constexpr vaddr func_1507C3E0 = 0x1507C3E0;  // a character's size: height, two radii
 inline constexpr vaddr char_joint_position = 0x1507E1D0;
@@ -39,6 +40,7 @@ inline constexpr vaddr camera_dir_to_target = 0x15097798;
 inline constexpr vaddr col_tri_height_at = 0x150A3FC4;
 inline constexpr vaddr col_segment_test = 0x150AC9C0;
 inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr script_command_call_b = 0x1509BFB0;  // (count, command, arguments...)
 inline constexpr vaddr view_set_perspective = 0x1510B128;
 inline constexpr vaddr col_probe_surfaces = 0x1510E7A4;
 inline constexpr vaddr col_find_floor = 0x1510E8BC;
