@@ -352,6 +352,7 @@ const FunctionTable all_tables[] = {
     camera_aim_functions,
     camera_filter_functions,
     camera_shake_functions,
+    camera_aim_view_functions,
 };
 } // namespace
 

@@ -352,5 +352,6 @@ extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable camera_aim_functions;
 extern const FunctionTable camera_filter_functions;
 extern const FunctionTable camera_shake_functions;
+extern const FunctionTable camera_aim_view_functions;
 
 } // namespace game

@@ -170,6 +170,14 @@ inline constexpr vaddr camera_buttons_off = 0x80084480;    // s16: nonzero, no c
 inline constexpr vaddr shot_record = 0x800C3600;           // the shot command 7 sends
 inline constexpr vaddr shoulder_radians_a = 0x800A3550;
 inline constexpr vaddr shoulder_radians_b = 0x800A3554;
+// The first-person aim view.
+inline constexpr vaddr aim_view_zoom_step = 0x800A3558;    // x the base angle
+inline constexpr vaddr aim_view_entry_radians = 0x800A355C;
+inline constexpr vaddr aim_view_zoom_start_max = 0x800A3560;
+inline constexpr vaddr aim_view_sound_scale_a = 0x800A3564;
+inline constexpr vaddr aim_view_sound_scale_b = 0x800A3568;
+inline constexpr vaddr aim_view_direction_radians = 0x800A356C;  // pitch, pitch, yaw, yaw
+inline constexpr vaddr aim_view_projection_scale = 0x800A357C;
 // Shakes and kicks.
 inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
 inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
@@ -311,6 +319,13 @@ RECOMP_FUNC void camera_underwater_mode_update(uint8_t* rdram, recomp_context* c
 // Recoil kicks: the level's four tables, (camera, kind 0..3) starts one, the
 // view build advances it; shakes: (camera, preset, phase tracking) starts
 // one, the frame step updates it.
+// The first-person aim view: its step (v0: 1 ran, 0 off or ended, else the
+// view state), the eye at the body ((body, PlayerState, kind, &x, sp: &y,
+// &z, R-look flag)) and the exit.
+RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void aim_view_eye_position(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_view_exit(uint8_t* rdram, recomp_context* ctx);
+
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_advance(uint8_t* rdram, recomp_context* ctx);

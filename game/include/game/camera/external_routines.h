@@ -16,6 +16,8 @@ inline constexpr vaddr camera_kind42_shot = 0x15125A6C;
 inline constexpr vaddr camera_kind_script_update = 0x15125C40;
 inline constexpr vaddr camera_input_filter = 0x15125DB4;
 inline constexpr vaddr camera_aim_view_step = 0x15126378;
+inline constexpr vaddr aim_view_zoom_sound = 0x15127520;  // the aim view's sound callbacks
+inline constexpr vaddr aim_view_turn_sound = 0x151277B0;
 inline constexpr vaddr camera_aim_view_exit = 0x15127EB8;
 inline constexpr vaddr func_15128CB0 = 0x15128CB0;  // the camera command processor
 inline constexpr vaddr camera_occlusion_update = 0x1512B100;
@@ -29,6 +31,10 @@ inline constexpr vaddr camera_shot_update = 0x1512E8E0;
 inline constexpr vaddr camera_room_handler = 0x15130230;
 
 // Services of other subsystems.
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr char_look_reset = 0x150627D4;
+inline constexpr vaddr view_set_angles_saved = 0x1510B32C;
+inline constexpr vaddr joint_point_to_world = 0x15143134;
 inline constexpr vaddr asset_load = 0x1502B5C8;  // (size out, 2, path, item) -> address
 inline constexpr vaddr char_col_probe_sets = 0x15044380;
 inline constexpr vaddr func_1507C3E0 = 0x1507C3E0;  // a character's size: height, two radii
