@@ -353,6 +353,7 @@ const FunctionTable all_tables[] = {
     camera_filter_functions,
     camera_shake_functions,
     camera_aim_view_functions,
+    camera_aim_sound_functions,
 };
 } // namespace
 

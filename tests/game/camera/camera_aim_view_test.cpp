@@ -1,5 +1,6 @@
 // The first-person aim view: entry by weapon kind, stick turn rates by zoom,
 // the zoom stops of each kind and a clean exit.
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -185,6 +186,91 @@ TEST_F(CameraAimView, TheEyeSitsAtTheCarriersJoint) {
     EXPECT_EQ(last_arg(at::joint_point_to_world, 2), 0x80300000u + 64 * 3) << "R-look: joint 3";
     EXPECT_FLOAT_EQ(get(c, cam::eye[1]), 777.0f);
     EXPECT_EQ(read_u8(carrier + chr::hidden_views_extra) & 1, 1) << "the body is the carrier";
+}
+
+// The sound callbacks on a positional slot whose record is the camera.
+class CameraAimSounds : public CameraAimView {
+protected:
+    static constexpr vaddr slot = 0x80220000, id = 0x80220100;
+    static constexpr uint16_t motor = 0x700, stop = 0x701, start_id = 0x605;
+
+    void SetUp() override {
+        CameraAimView::SetUp();
+        for (vaddr a : {at::sound_play, at::sound_stop, at::broadcast_event_code70}) neighbours.fake(a, 0);
+        const uint16_t table[6] = {motor, stop, start_id, 0x710, 0x711, 0x622};
+        for (uint32_t i = 0; i < 6; i++) write_u16(cd::zoom_sound_table + 2 * i, table[i]);
+        write_f32(cd::zoom_sound_scale, -1.0f);
+        write_u32(slot + 0x18, c);
+        put(s, ps::aim_requested, 2);
+    }
+    gpr zoom() { return call(game::aim_view_zoom_sound, slot, 0, 0, 0, 0, 0, id); }
+    gpr turn() { return call(game::aim_view_turn_sound, slot, 0, 0, 0, 0, 0, id); }
+    void aim_bits(uint32_t pitch_bits) {
+        put(s, ps::aim_yaw_target, 1.0f);
+        put(s, ps::aim_pitch_target, std::bit_cast<float>(pitch_bits));
+    }
+};
+
+TEST_F(CameraAimSounds, BothEndOnceTheViewEnds) {
+    put_vec(ch, chr::pos, 10.5f, -20.5f, 300.0f);
+    put(s, ps::aim_requested, 0);
+    write_u16(id, start_id);
+    EXPECT_EQ(zoom(), 1u);
+    EXPECT_EQ(read_u16(id), 0) << "the start id is never played by the slot";
+    EXPECT_EQ(turn(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(slot + 4)), -20) << "the slot follows the character";
+}
+
+TEST_F(CameraAimSounds, ZoomMotorThenOneStopClick) {
+    write_u16(slot + 0x24, 0x1234);
+    write_u32(slot + 0x10, 0x80);
+    put(c, cam::view_angle_a_target, -10.0f);
+    EXPECT_EQ(zoom(), 0u);
+    EXPECT_EQ(read_u16(id), motor);
+    EXPECT_EQ(last_arg(at::sound_stop, 0), 0x1234u);
+    EXPECT_EQ(read_u32(slot + 0x1C), 10u);
+    EXPECT_EQ(zoom(), 0u);
+    EXPECT_EQ(read_u16(id), stop);
+    ASSERT_EQ(neighbours.count(at::sound_play), 1u);
+    EXPECT_EQ(last_arg(at::sound_play, 0), stop);
+    zoom();
+    EXPECT_EQ(neighbours.count(at::sound_play), 1u) << "quiet afterwards";
+    EXPECT_EQ(read_u32(slot + 0x10) & 0x80, 0u);
+}
+
+TEST_F(CameraAimSounds, SmallAimChangesNeverStartTheTurningSound) {
+    uint32_t bits = 0x40000FFF;
+    write_u32(slot + 0x1C, bits & 0xFFFFFF);
+    for (int f = 0; f < 12; f++) {
+        aim_bits(bits -= 50);
+        turn();
+        EXPECT_EQ(read_u32(slot + 0x1C) >> 24, 0u) << f;
+    }
+    EXPECT_NE(read_u16(id), 0x61C);
+    const uint16_t expected[] = {0, 0, 0, 0, 0, 0x61C};  // counts 2, 4, 6, 8, 10, then turning
+    for (uint16_t want : expected) {
+        aim_bits(bits -= 200);
+        turn();
+        EXPECT_EQ(read_u16(id), want);
+    }
+    turn();
+    EXPECT_EQ(read_u16(id), 0x61D) << "no change: the stop sound";
+}
+
+TEST_F(CameraAimView, ACharacterWithoutACameraAimsByItself) {
+    write_f32(cd::char_aim_dt_per_tick, 1.0f / 60.0f);
+    write_f32(cd::char_aim_stick_degrees, 1.0f);
+    for (uint32_t i = 0; i < 4; i++) write_f32(cd::char_aim_direction_radians + 4 * i, std::numbers::pi_v<float> / 180.0f);
+    put(s, ps::action_kind, 27);
+    write_u16(pads, 0);
+    write_u8(pads + 3, 127);
+    EXPECT_EQ(call(game::char_aim_view_step, ch, pads), 1u);
+    EXPECT_EQ(read_u16(pads) & R, R) << "kind 27 holds R by itself";
+    EXPECT_EQ(get(s, ps::aim_requested), 2);
+    EXPECT_FLOAT_EQ(get(s, ps::aim_pitch_target), 80.0f) << "wider than the camera view's 50";
+    put(s, ps::action_kind, 0);
+    EXPECT_EQ(call(game::char_aim_view_step, ch, pads), 0u);
+    EXPECT_EQ(get(s, ps::aim_requested), 0);
 }
 
 } // namespace

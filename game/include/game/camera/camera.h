@@ -178,6 +178,11 @@ inline constexpr vaddr aim_view_sound_scale_a = 0x800A3564;
 inline constexpr vaddr aim_view_sound_scale_b = 0x800A3568;
 inline constexpr vaddr aim_view_direction_radians = 0x800A356C;  // pitch, pitch, yaw, yaw
 inline constexpr vaddr aim_view_projection_scale = 0x800A357C;
+inline constexpr vaddr zoom_sound_table = 0x800894E0;      // two rows of {motor, stop, start} ids
+inline constexpr vaddr zoom_sound_scale = 0x800A3580;
+inline constexpr vaddr char_aim_dt_per_tick = 0x800A3584;
+inline constexpr vaddr char_aim_stick_degrees = 0x800A358C;
+inline constexpr vaddr char_aim_direction_radians = 0x800A3590;  // four factors
 // Shakes and kicks.
 inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
 inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
@@ -325,6 +330,12 @@ RECOMP_FUNC void camera_underwater_mode_update(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void aim_view_eye_position(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_aim_view_exit(uint8_t* rdram, recomp_context* ctx);
+// The aim view's sound callbacks (a0 = sound slot, sp+0x18 = its sound id
+// halfword; v0 1 ends the sound) and the aim view of a character without a
+// camera ((character, pad); v0 as the camera's).
+RECOMP_FUNC void aim_view_zoom_sound(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void aim_view_turn_sound(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx);
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);

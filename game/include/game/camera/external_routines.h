@@ -32,6 +32,9 @@ inline constexpr vaddr camera_room_handler = 0x15130230;
 
 // Services of other subsystems.
 inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr sound_play = 0x10010F30;
+inline constexpr vaddr sound_stop = 0x100111C8;
+inline constexpr vaddr broadcast_event_code70 = 0x151CC290;
 inline constexpr vaddr char_look_reset = 0x150627D4;
 inline constexpr vaddr view_set_angles_saved = 0x1510B32C;
 inline constexpr vaddr joint_point_to_world = 0x15143134;
