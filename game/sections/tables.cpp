@@ -354,6 +354,7 @@ const FunctionTable all_tables[] = {
     camera_shake_functions,
     camera_aim_view_functions,
     camera_aim_sound_functions,
+    camera_processor_functions,
 };
 } // namespace
 

@@ -354,5 +354,6 @@ extern const FunctionTable camera_filter_functions;
 extern const FunctionTable camera_shake_functions;
 extern const FunctionTable camera_aim_view_functions;
 extern const FunctionTable camera_aim_sound_functions;
+extern const FunctionTable camera_processor_functions;
 
 } // namespace game

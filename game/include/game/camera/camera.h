@@ -183,6 +183,21 @@ inline constexpr vaddr zoom_sound_scale = 0x800A3580;
 inline constexpr vaddr char_aim_dt_per_tick = 0x800A3584;
 inline constexpr vaddr char_aim_stick_degrees = 0x800A358C;
 inline constexpr vaddr char_aim_direction_radians = 0x800A3590;  // four factors
+// The command processor's cutscene bracket.
+inline constexpr vaddr camera_backups = 0x800DC010;        // word: last_view_index + 1 record copies
+inline constexpr vaddr cutscene_deferral = 0x80089520;     // word: cutscene ends to let pass
+inline constexpr vaddr saved_aim_view = 0x80089524;        // word per camera: PlayerState +0x197
+inline constexpr vaddr saved_aim_look = 0x80089534;        // word per camera: PlayerState +0x198
+inline constexpr vaddr one_shot_yaw = 0x800D2DB0;          // float; the marker when unset
+inline constexpr vaddr blend_cancel = 0x800C3672;          // byte
+inline constexpr vaddr blend_argument_b = 0x800C3678;
+inline constexpr vaddr blend_argument_a = 0x800C367C;
+inline constexpr vaddr shot_projection_value = 0x800C3648;  // float
+inline constexpr vaddr shot_look_distance = 0x8008954C;    // float
+inline constexpr vaddr level_entity_table = 0x800D3098;    // word: 52-byte LevelEntity records
+inline constexpr vaddr cutscene_yaw_marker = 0x800A35D0;
+inline constexpr vaddr cutscene_radians_factor = 0x800A35D4;
+inline constexpr vaddr shot_probe_extent = 0x800A3600;
 // Shakes and kicks.
 inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
 inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
@@ -336,6 +351,9 @@ RECOMP_FUNC void camera_aim_view_exit(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void aim_view_zoom_sound(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void aim_view_turn_sound(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx);
+
+// The command processor: drains the camera's command ring.
+RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx);
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);

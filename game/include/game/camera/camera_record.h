@@ -134,6 +134,7 @@ namespace game {
     X(shot_p3, 0x704, uint32_t, 1)        /* tether: low 4 bits keep the eye's height */          \
     X(shot_height, 0x730, int16_t, 1)     /* 0 none */                                            \
     X(pending_entity_word, 0x734, uint32_t, 1)                                                    \
+    X(pending_entity_repeat, 0x738, uint32_t, 1)                                                  \
     X(aim_look_state, 0x73C, int16_t, 1)  /* 0 none, 1 entering, 2 aiming, 3 leaving */           \
     X(aim_point, 0x740, float, 3)                                                                 \
     X(aim_side_x, 0x74C, float, 1)                                                                \
