@@ -355,6 +355,7 @@ const FunctionTable all_tables[] = {
     camera_aim_view_functions,
     camera_aim_sound_functions,
     camera_processor_functions,
+    camera_occlusion_functions,
 };
 } // namespace
 

@@ -355,5 +355,6 @@ extern const FunctionTable camera_shake_functions;
 extern const FunctionTable camera_aim_view_functions;
 extern const FunctionTable camera_aim_sound_functions;
 extern const FunctionTable camera_processor_functions;
+extern const FunctionTable camera_occlusion_functions;
 
 } // namespace game

@@ -198,6 +198,12 @@ inline constexpr vaddr level_entity_table = 0x800D3098;    // word: 52-byte Leve
 inline constexpr vaddr cutscene_yaw_marker = 0x800A35D0;
 inline constexpr vaddr cutscene_radians_factor = 0x800A35D4;
 inline constexpr vaddr shot_probe_extent = 0x800A3600;
+// Depth-row occlusion avoidance.
+inline constexpr vaddr occlusion_presets = 0x800DC200;     // per camera four 8-byte presets
+inline constexpr vaddr occlusion_scans = 0x800DC0C0;       // per camera a 76-byte scan
+inline constexpr vaddr occlusion_preset_source = 0x80089590;  // four presets, game data
+inline constexpr vaddr depth_decode_table = 0x80089630;    // eight {shift, offset} words
+inline constexpr vaddr occlusion_width_ease = 0x800A3678;
 // Shakes and kicks.
 inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
 inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
@@ -354,6 +360,16 @@ RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx);
 
 // The command processor: drains the camera's command ring.
 RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx);
+
+// Occlusion avoidance: the level's scan presets, the scan of the depth row
+// ((camera, x, row, depth)), one sample ((camera, edge, depth difference,
+// offset, sp: near limit, threshold choice) -> 1 blocker), the edge record
+// ((edge, offset, difference)) and the row refill after a reset (-> 1).
+RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_edge_set(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_row_reset(uint8_t* rdram, recomp_context* ctx);
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);

@@ -108,6 +108,7 @@ namespace game {
     X(probe_shortened, 0x600, uint8_t, 1)                                                         \
     X(shortened_distance, 0x604, float, 1)                                                        \
     X(scan_width, 0x60C, float, 1)                                                                \
+    X(scan_width_b, 0x610, float, 1)                                                              \
     X(poi, 0x614, uint32_t, 1)                                                                    \
     X(poi_point, 0x618, float, 3)                                                                 \
     X(poi_velocity, 0x630, float, 1)                                                              \
