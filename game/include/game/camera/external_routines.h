@@ -1,7 +1,8 @@
 #pragma once
 // Console addresses of the routines the camera calls through the function
-// registry: the camera steps other issues build (aiming, the first-person
-// view, the command processor, shots, occlusion, recoil and shake), and the
+// registry: the camera steps the frame step reaches by address (aiming, the
+// first-person view, the command processor, shots, occlusion, recoil and
+// shake), and the
 // services of the collision, character, scripting, effect and front-end
 // subsystems.
 #include "game/kit.h"
