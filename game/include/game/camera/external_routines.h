@@ -2,9 +2,8 @@
 // Console addresses of the routines the camera calls through the function
 // registry: the camera steps the frame step reaches by address (aiming, the
 // first-person view, the command processor, shots, occlusion, recoil and
-// shake), and the
-// services of the collision, character, scripting, effect and front-end
-// subsystems.
+// shake), and the services of the collision, character, scripting, effect
+// and front-end subsystems.
 #include "game/kit.h"
 
 namespace game::camera_at {
