@@ -3,6 +3,7 @@
 // scalar maths called as the game calls them, game-data floats, and the
 // followed character and its PlayerState.
 #include <cmath>
+#include <initializer_list>
 
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
@@ -24,6 +25,16 @@ namespace ps = player_state;
 using namespace camera_data;
 
 inline float rodata(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
+
+inline constexpr uint16_t button_r = 0x0010;
+
+// A weapon kind (or any small code) among a few.
+inline bool one_of(uint32_t kind, std::initializer_list<uint32_t> kinds) {
+    for (uint32_t k : kinds) {
+        if (k == kind) return true;
+    }
+    return false;
+}
 
 // The record fields by name.
 template <typename T>

@@ -370,6 +370,13 @@ const FunctionTable all_tables[] = {
     piece_burst_functions,
     ribbon_trail_lifecycle_functions,
     setpiece_burst_functions,
+    camera_aim_functions,
+    camera_filter_functions,
+    camera_shake_functions,
+    camera_aim_view_functions,
+    camera_aim_sound_functions,
+    camera_processor_functions,
+    camera_occlusion_functions,
 };
 } // namespace
 

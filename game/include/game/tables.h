@@ -370,5 +370,12 @@ extern const FunctionTable break_pieces_functions;
 extern const FunctionTable piece_burst_functions;
 extern const FunctionTable ribbon_trail_lifecycle_functions;
 extern const FunctionTable setpiece_burst_functions;
+extern const FunctionTable camera_aim_functions;
+extern const FunctionTable camera_filter_functions;
+extern const FunctionTable camera_shake_functions;
+extern const FunctionTable camera_aim_view_functions;
+extern const FunctionTable camera_aim_sound_functions;
+extern const FunctionTable camera_processor_functions;
+extern const FunctionTable camera_occlusion_functions;
 
 } // namespace game

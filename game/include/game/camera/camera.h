@@ -162,6 +162,77 @@ inline constexpr vaddr sway_wrap_by = 0x800A36D4;
 inline constexpr vaddr sway_damping = 0x800A36D8;
 inline constexpr vaddr orbit_decay = 0x800A36E0;
 inline constexpr vaddr no_surface_height = 0x800A3720;
+
+// Aiming: the trigger-kind byte (66 with aim kind 26 is the special aim)
+// and the aim routines' game read-only floats.
+inline constexpr vaddr trigger_kind = 0x800D1940;          // byte
+inline constexpr vaddr camera_buttons_off = 0x80084480;    // s16: nonzero, no camera buttons
+inline constexpr vaddr shot_record = 0x800C3600;           // the shot command 7 sends
+inline constexpr vaddr shoulder_radians_a = 0x800A3550;
+inline constexpr vaddr shoulder_radians_b = 0x800A3554;
+// The first-person aim view.
+inline constexpr vaddr aim_view_zoom_step = 0x800A3558;    // x the base angle
+inline constexpr vaddr aim_view_entry_radians = 0x800A355C;
+inline constexpr vaddr aim_view_zoom_start_max = 0x800A3560;
+inline constexpr vaddr aim_view_sound_scale_a = 0x800A3564;
+inline constexpr vaddr aim_view_sound_scale_b = 0x800A3568;
+inline constexpr vaddr aim_view_direction_radians = 0x800A356C;  // pitch, pitch, yaw, yaw
+inline constexpr vaddr aim_view_projection_scale = 0x800A357C;
+inline constexpr vaddr zoom_sound_table = 0x800894E0;      // two rows of {motor, stop, start} ids
+inline constexpr vaddr zoom_sound_scale = 0x800A3580;
+inline constexpr vaddr char_aim_dt_per_tick = 0x800A3584;
+inline constexpr vaddr char_aim_stick_degrees = 0x800A358C;
+inline constexpr vaddr char_aim_direction_radians = 0x800A3590;  // four factors
+// The command processor's cutscene bracket.
+inline constexpr vaddr camera_backups = 0x800DC010;        // word: last_view_index + 1 record copies
+inline constexpr vaddr cutscene_deferral = 0x80089520;     // word: cutscene ends to let pass
+inline constexpr vaddr saved_aim_view = 0x80089524;        // word per camera: PlayerState +0x197
+inline constexpr vaddr saved_aim_look = 0x80089534;        // word per camera: PlayerState +0x198
+inline constexpr vaddr one_shot_yaw = 0x800D2DB0;          // float; the marker when unset
+inline constexpr vaddr blend_cancel = 0x800C3672;          // byte
+inline constexpr vaddr blend_argument_b = 0x800C3678;
+inline constexpr vaddr blend_argument_a = 0x800C367C;
+inline constexpr vaddr shot_projection_value = 0x800C3648;  // float
+inline constexpr vaddr shot_look_distance = 0x8008954C;    // float
+inline constexpr vaddr level_entity_table = 0x800D3098;    // word: 52-byte LevelEntity records
+inline constexpr vaddr cutscene_yaw_marker = 0x800A35D0;
+inline constexpr vaddr cutscene_radians_factor = 0x800A35D4;
+inline constexpr vaddr shot_probe_extent = 0x800A3600;
+// Depth-row occlusion avoidance.
+inline constexpr vaddr occlusion_presets = 0x800DC200;     // per camera four 8-byte presets
+inline constexpr vaddr occlusion_scans = 0x800DC0C0;       // per camera a 76-byte scan
+inline constexpr vaddr occlusion_preset_source = 0x80089590;  // four presets, game data
+inline constexpr vaddr depth_decode_table = 0x80089630;    // eight {shift, offset} words
+inline constexpr vaddr occlusion_width_ease = 0x800A3678;
+// Shakes and kicks.
+inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
+inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
+inline constexpr vaddr shake_wave_factors = 0x800A36F0;    // x, y, z, roll: two floats each
+inline constexpr vaddr aim_begin_radians = 0x800A3380;
+inline constexpr vaddr aim_threshold_in = 0x800A3384;
+inline constexpr vaddr aim_threshold_out = 0x800A3388;
+inline constexpr vaddr aim_probe_extent = 0x800A338C;
+inline constexpr vaddr aim_kind3_pitch = 0x800A3390;
+inline constexpr vaddr aim_enter_distance_radians = 0x800A3394;
+inline constexpr vaddr aim_enter_height_radians = 0x800A3398;
+inline constexpr vaddr aim_enter_reset_radians = 0x800A339C;
+inline constexpr vaddr aim_enter_radians = 0x800A33A4;
+inline constexpr vaddr aim_stick_rate = 0x800A33A8;        // a nonzero aim kind
+inline constexpr vaddr aim_stick_rate_plain = 0x800A33AC;  // aim kind 0
+inline constexpr vaddr aim_reset_radians = 0x800A33B0;
+inline constexpr vaddr aim_turn_scale = 0x800A33B4;
+inline constexpr vaddr aim_recoil_scale = 0x800A33B8;
+inline constexpr vaddr aim_recoil_keep = 0x800A33BC;
+inline constexpr vaddr aim_dampings = 0x800A33C0;          // yaw, pitch, side, height; kind 0 yaw, pitch
+inline constexpr vaddr aim_distance_radians = 0x800A33D8;
+inline constexpr vaddr aim_height_radians = 0x800A33DC;
+inline constexpr vaddr aim_point_factors = 0x800A33E0;     // x, y, z: {factor, phase} each
+inline constexpr vaddr aim_leave_threshold = 0x800A33F8;
+inline constexpr vaddr aim_yaw_radians = 0x800A33FC;
+inline constexpr vaddr aim_side_phase_x = 0x800A3400;
+inline constexpr vaddr aim_side_phase_z = 0x800A3404;
+inline constexpr vaddr scope_facing_radians = 0x800A3408;
+inline constexpr vaddr scope_direction_radians = 0x800A340C;  // four factors
 } // namespace camera_data
 
 // The frame pass and the per-camera step (once a frame).
@@ -253,5 +324,58 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_near_swing_start(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_near_swing_step(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_mode_stub(uint8_t* rdram, recomp_context* ctx);
+
+// Aiming: R enters and leaves the aim mode; the aim camera's mode step; the
+// scoped weapon's view without the camera (a0 = character, a1 = pad).
+RECOMP_FUNC void camera_aim_toggle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_set_distance(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_release_check(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void aim_scope_view_from_char(uint8_t* rdram, recomp_context* ctx);
+
+// Which camera buttons reach the camera, and the weapon kinds' own camera
+// steps: kind 42's fixed shot, kinds 3 and 26's script commands, the orbit
+// mode while deep in water.
+RECOMP_FUNC void camera_input_filter(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_kind42_shot(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_kind_script_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_underwater_mode_update(uint8_t* rdram, recomp_context* ctx);
+
+// Recoil kicks: the level's four tables, (camera, kind 0..3) starts one, the
+// view build advances it; shakes: (camera, preset, phase tracking) starts
+// one, the frame step updates it.
+// The first-person aim view: its step (v0: 1 ran, 0 off or ended, else the
+// view state), the eye at the body ((body, PlayerState, kind, &x, sp: &y,
+// &z, R-look flag)) and the exit.
+RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void aim_view_eye_position(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_aim_view_exit(uint8_t* rdram, recomp_context* ctx);
+// The aim view's sound callbacks (a0 = sound slot, sp+0x18 = its sound id
+// halfword; v0 1 ends the sound) and the aim view of a character without a
+// camera ((character, pad); v0 as the camera's).
+RECOMP_FUNC void aim_view_zoom_sound(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void aim_view_turn_sound(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx);
+
+// The command processor: drains the camera's command ring.
+RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx);
+
+// Occlusion avoidance: the level's scan presets, the scan of the depth row
+// ((camera, x, row, depth)), one sample ((camera, edge, depth difference,
+// offset, sp: near limit, threshold choice) -> 1 blocker), the edge record
+// ((edge, offset, difference)) and the row refill after a reset (-> 1).
+RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_edge_set(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_row_reset(uint8_t* rdram, recomp_context* ctx);
+
+RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_recoil_advance(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_shake_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_shake_stop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_shake_update(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

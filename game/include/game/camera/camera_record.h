@@ -108,6 +108,7 @@ namespace game {
     X(probe_shortened, 0x600, uint8_t, 1)                                                         \
     X(shortened_distance, 0x604, float, 1)                                                        \
     X(scan_width, 0x60C, float, 1)                                                                \
+    X(scan_width_b, 0x610, float, 1)                                                              \
     X(poi, 0x614, uint32_t, 1)                                                                    \
     X(poi_point, 0x618, float, 3)                                                                 \
     X(poi_velocity, 0x630, float, 1)                                                              \
@@ -134,14 +135,32 @@ namespace game {
     X(shot_p3, 0x704, uint32_t, 1)        /* tether: low 4 bits keep the eye's height */          \
     X(shot_height, 0x730, int16_t, 1)     /* 0 none */                                            \
     X(pending_entity_word, 0x734, uint32_t, 1)                                                    \
+    X(pending_entity_repeat, 0x738, uint32_t, 1)                                                  \
     X(aim_look_state, 0x73C, int16_t, 1)  /* 0 none, 1 entering, 2 aiming, 3 leaving */           \
     X(aim_point, 0x740, float, 3)                                                                 \
     X(aim_side_x, 0x74C, float, 1)                                                                \
     X(aim_side_z, 0x754, float, 1)                                                                \
+    X(aim_yaw_velocity, 0x758, float, 1)                                                          \
+    X(aim_pitch_velocity, 0x75C, float, 1)                                                        \
+    X(aim_entry_yaw, 0x760, float, 1)                                                             \
+    X(aim_entry_distance, 0x764, float, 1)                                                        \
+    X(aim_entry_height, 0x768, float, 1)                                                          \
+    X(aim_entry_profile, 0x76C, float, 1) /* view_profile at entry */                             \
+    X(aim_entry_reference, 0x770, float, 1)                                                       \
     X(aim_yaw_target, 0x774, float, 1)                                                            \
     X(aim_pitch_target, 0x778, float, 1)                                                          \
     X(aim_pitch, 0x77C, float, 1)                                                                 \
+    X(aim_pitch_folded, 0x780, float, 1)  /* -180..180 */                                         \
     X(aim_distance, 0x784, float, 1)                                                              \
+    X(aim_threshold, 0x788, float, 1)                                                             \
+    X(aim_resume, 0x78C, uint8_t, 1)                                                              \
+    X(aim_turn_on_entry, 0x78D, uint8_t, 1)                                                       \
+    X(aim_entry_dir, 0x78E, int8_t, 1)    /* -1 moving in, 1 out */                               \
+    X(aim_resume_pitch, 0x790, float, 1)                                                          \
+    X(aim_resume_yaw, 0x794, float, 1)                                                            \
+    X(aim_side_x_velocity, 0x79C, float, 1)                                                       \
+    X(aim_side_z_velocity, 0x7A0, float, 1)                                                       \
+    X(aim_stick_latch, 0x7A4, uint32_t, 1) /* bit 0 no positive x, bit 1 no negative */           \
     X(sway_phase, 0x7B0, float, 1)                                                                \
     X(time_step, 0x7B4, float, 1)         /* the springs' time step this frame */                 \
     X(cycle_cooldown, 0x7B8, int32_t, 1)  /* ticks */                                             \
@@ -153,6 +172,7 @@ namespace game {
     X(sway_velocity, 0x7D8, float, 1)                                                             \
     X(sway_amplitude, 0x7DC, float, 1)                                                            \
     X(slow_orbit_dir, 0x7E0, float, 1)    /* -1 or +1 */                                          \
+    X(shoulder_shot, 0x7E4, uint8_t, 1)   /* kind 42 over-the-shoulder shot asked */              \
     X(target_moved_timer, 0x7E6, int16_t, 1)                                                      \
     X(blend_state, 0x7F4, uint16_t, 1)                                                            \
     X(blend_start, 0x7F8, float, 3)                                                               \
@@ -171,6 +191,7 @@ namespace game {
     X(front_yaw_velocity, 0x844, float, 1)                                                        \
     X(vertical_offset_on, 0x848, uint8_t, 1)                                                      \
     X(aim_timer, 0x84A, int16_t, 1)                                                               \
+    X(aim_effects_on, 0x84C, uint8_t, 1)                                                          \
     X(recoil_state, 0x84D, uint8_t, 1)                                                            \
     X(recoil_frame, 0x84E, uint8_t, 1)                                                            \
     X(recoil_kind, 0x850, uint32_t, 1)    /* 0..3 */                                              \
@@ -178,6 +199,9 @@ namespace game {
     X(recoil_pitch, 0x858, float, 1)                                                              \
     X(recoil_yaw, 0x85C, float, 1)                                                                \
     X(orbit_pitch_override, 0x86C, float, 1)                                                      \
+    X(rail_eye_stiffness, 0x898, float, 1)                                                        \
+    X(rail_eye_damping, 0x89C, float, 1)                                                          \
+    X(aim_recoil_last, 0x8B4, float, 1)                                                           \
     X(depth_row_request, 0x8B8, uint8_t, 1)                                                       \
     X(depth_row_line, 0x8BA, uint16_t, 1)                                                         \
     X(depth_row_buffer, 0x8BC, uint32_t, 1)                                                       \

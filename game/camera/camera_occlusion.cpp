@@ -1,0 +1,155 @@
+// Occlusion avoidance from the frame's depth buffer: the per-level scan
+// presets and the scan of one depth row left and right of the target for
+// samples nearer than the target, with the edge records the correction
+// reads, and the refill of the row after a reset.
+#include "camera_kit.h"
+#include "game/gfx/viewports.h"
+#include "game/kit.h"
+
+namespace game {
+
+using namespace camera_kit;
+
+namespace {
+
+// OcclusionPreset: width, second width, threshold, second threshold (s16).
+constexpr uint32_t preset_size = 8, presets_per_camera = 4;
+constexpr uint32_t scan_size = 76;
+constexpr uint16_t far_sample = 0xFFFC;
+
+// Edge record of a scan: state, moved-inward flag, its previous value,
+// blocker offset, depth difference.
+namespace edge {
+inline constexpr uint32_t state = 0, moved = 1, moved_before = 2, offset = 4, depth = 8;
+inline constexpr uint32_t left = 0x00, right = 0x0C;
+} // namespace edge
+
+// The preset the camera's distance preset names. Distance presets run to 4
+// while a camera's row holds four entries; index 4 (and anything else out
+// of the row) takes entry 0, as the cameras whose next row starts there read.
+vaddr preset_of(uint8_t* rdram, vaddr c) {
+    const int16_t index = get(rdram, c, cam::distance_preset);
+    const uint32_t entry = index >= 0 && index < static_cast<int16_t>(presets_per_camera) ? index : 0;
+    return occlusion_presets + 32 * get(rdram, c, cam::camera_index) + preset_size * entry;
+}
+
+vaddr scan_of(uint8_t* rdram, vaddr c) { return occlusion_scans + scan_size * get(rdram, c, cam::camera_index); }
+
+vaddr viewport_of(uint8_t* rdram, vaddr c) {
+    return read_u32(rdram, viewports) + viewport_record::size * get(rdram, c, cam::camera_index);
+}
+
+// A 16-bit depth sample expanded to a depth comparable with a projected one.
+uint32_t expand_depth(uint8_t* rdram, uint16_t sample) {
+    const vaddr row = depth_decode_table + 8 * (sample >> 13);
+    const uint32_t mantissa = (sample >> 2) & 0x7FF;
+    return ((mantissa << read_u32(rdram, row)) + read_u32(rdram, row + 4)) >> 3;
+}
+
+int32_t scaled_width(int16_t w, uint32_t room, bool split) {
+    int32_t v = w;
+    if (split) v = trunc_w_s(static_cast<float>(v) * 0.5f);
+    if (room == 27 || room == 30) v = trunc_w_s(static_cast<float>(v) * 0.75f);
+    return v;
+}
+
+} // namespace
+
+RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context*) {
+    const int32_t last = read_s32(rdram, last_view_index);
+    const bool split = last >= 1 && last <= 3;
+    const uint32_t room = read_u32(rdram, current_room);
+    for (uint32_t cam_index = 0; cam_index < 4; cam_index++) {
+        for (uint32_t e = 0; e < presets_per_camera; e++) {
+            const vaddr from = occlusion_preset_source + preset_size * e;
+            const vaddr to = occlusion_presets + 32 * cam_index + preset_size * e;
+            for (uint32_t i = 0; i < preset_size; i += 2) write_u16(rdram, to + i, read_u16(rdram, from + i));
+            for (uint32_t i = 0; i < 4; i += 2) {
+                write_u16(rdram, to + i, static_cast<uint16_t>(scaled_width(read_s16(rdram, to + i), room, split)));
+            }
+        }
+    }
+    for (uint32_t i = 0; i < 4 * scan_size; i += 4) write_u32(rdram, occlusion_scans + i, 0);
+}
+
+RECOMP_FUNC void camera_occlusion_edge_set(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr r = U32(ctx->r4);
+    const int32_t o = static_cast<int32_t>(ctx->r5);
+    write_u8(rdram, r + edge::moved_before, read_u8(rdram, r + edge::moved));
+    write_u8(rdram, r + edge::moved, read_s32(rdram, r + edge::offset) < o ? 0 : 1);
+    write_u32(rdram, r + edge::depth, U32(ctx->r6));
+    write_u32(rdram, r + edge::offset, static_cast<uint32_t>(o));
+}
+
+RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4), r = U32(ctx->r5);
+    const int32_t d = static_cast<int32_t>(ctx->r6), o = static_cast<int32_t>(ctx->r7);
+    const int32_t limit = static_cast<int32_t>(arg_word(rdram, ctx, 4));
+    const uint32_t choice = arg_word(rdram, ctx, 5);
+    int16_t threshold = read_s16(rdram, preset_of(rdram, c) + (choice != 0 ? 6 : 4));
+    if (behaviour(rdram, c) & 0x8000) threshold = static_cast<int16_t>(threshold * 2);
+    if (d > threshold && o != limit) {
+        write_u8(rdram, r + edge::state, o < limit ? 2 : 1);
+        call(rdram, ctx, camera_occlusion_edge_set, r, o, d);
+        ctx->r2 = 1;
+        return;
+    }
+    write_u8(rdram, r + edge::moved, 0);
+    write_u8(rdram, r + edge::state, 0);
+    write_u32(rdram, r + edge::depth, far_sample);
+    ctx->r2 = 0;
+}
+
+RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const int32_t x = static_cast<int32_t>(ctx->r5), depth = static_cast<int32_t>(ctx->r7);
+    const vaddr p = preset_of(rdram, c);
+    const float ease = rodata(rdram, occlusion_width_ease);
+    const float width = get(rdram, c, cam::scan_width);
+    put(rdram, c, cam::scan_width, width + (static_cast<float>(read_s16(rdram, p)) - width) * ease);
+    const float width_b = get(rdram, c, cam::scan_width_b);
+    put(rdram, c, cam::scan_width_b, width_b + (static_cast<float>(read_s16(rdram, p + 2)) - width_b) * ease);
+    const int32_t w = trunc_w_s(get(rdram, c, cam::scan_width));
+    const int32_t limit = (3 * w) / 4;
+    const vaddr row = get(rdram, c, cam::depth_row_buffer), vp = viewport_of(rdram, c), scan = scan_of(rdram, c);
+    const float left = read_f32(rdram, vp + viewport_record::left), right = read_f32(rdram, vp + viewport_record::right);
+    for (const int32_t dir : {-1, 1}) {
+        const vaddr record = scan + (dir < 0 ? edge::left : edge::right);
+        for (int32_t o = w / 4; o < w; o++) {
+            const int32_t at = x + dir * o;
+            if (dir < 0 ? !(static_cast<float>(at) > left) : !(static_cast<float>(at) < right)) continue;
+            const int32_t d = depth - static_cast<int32_t>(expand_depth(rdram, read_u16(rdram, row + 2 * at)));
+            if (call(rdram, ctx, camera_occlusion_sample, c, record, d, o, limit, 0) != 0) break;
+        }
+    }
+}
+
+RECOMP_FUNC void camera_occlusion_row_reset(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const int16_t countdown = get(rdram, c, cam::depth_row_countdown);
+    if (countdown == 0) {
+        ctx->r2 = 0;
+        return;
+    }
+    put(rdram, c, cam::occlusion_idle, 1);
+    const vaddr row = get(rdram, c, cam::depth_row_buffer);
+    const float samples = read_f32(rdram, viewport_of(rdram, c) + viewport_record::width);
+    for (uint32_t i = 0; static_cast<float>(i) < samples; i++) write_u16(rdram, row + 2 * i, far_sample);
+    put(rdram, c, cam::scan_width, 0.0f);
+    put(rdram, c, cam::depth_row_countdown, countdown - 1);
+    ctx->r2 = 1;
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(camera_init_level, 0x1512ABF8, 0),
+    GAME_FUNC(camera_occlusion_scan, 0x1512B1B8, 0),
+    GAME_FUNC(camera_occlusion_row_reset, 0x1512B53C, 0),
+    GAME_FUNC(camera_occlusion_edge_set, 0x1512B5FC, 0),
+    GAME_FUNC(camera_occlusion_sample, 0x1512B630, 0),
+};
+} // namespace
+
+extern const FunctionTable camera_occlusion_functions = functions;
+
+} // namespace game

@@ -1,0 +1,400 @@
+// The aim camera: R entering and leaving the aim mode frame by frame, the
+// aim distances and entry targets by weapon kind, the aim step's turning,
+// limits and publishing, and the registers each host hook point hands over.
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "camera_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+
+constexpr uint16_t R = 0x0010, Z = 0x2000;
+constexpr float stick_rate = 0.1f;
+
+class CameraAim : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        using namespace game::camera_data;
+        const float radians = std::numbers::pi_v<float> / 180.0f;
+        for (vaddr a : {aim_begin_radians, aim_enter_distance_radians, aim_enter_height_radians,
+                        aim_enter_reset_radians, aim_enter_radians, aim_reset_radians, aim_distance_radians,
+                        aim_height_radians, aim_yaw_radians, scope_facing_radians}) {
+            write_f32(a, radians);
+        }
+        for (uint32_t i = 0; i < 4; i++) write_f32(scope_direction_radians + 4 * i, radians);
+        for (uint32_t i = 0; i < 3; i++) {
+            write_f32(aim_point_factors + 8 * i, radians);
+            write_f32(aim_point_factors + 8 * i + 4, 0.0f);
+        }
+        for (uint32_t i = 0; i < 6; i++) write_f32(aim_dampings + 4 * i, 9.0f);
+        write_f32(aim_threshold_in, 1.0f);
+        write_f32(aim_threshold_out, 1.0f);
+        write_f32(aim_probe_extent, 500.0f);
+        write_f32(aim_kind3_pitch, 1.0f);
+        write_f32(aim_stick_rate, stick_rate);
+        write_f32(aim_stick_rate_plain, stick_rate);
+        write_f32(aim_turn_scale, 1.0f);
+        write_f32(aim_recoil_scale, 1.0f);
+        write_f32(aim_recoil_keep, 1.0f);
+        write_f32(aim_leave_threshold, 5.0f);
+        for (game::vaddr a : {game::camera_at::char_fade, game::camera_at::camera_event_effects,
+                              game::camera_at::broadcast_event33_all}) {
+            neighbours.fake(a, 0);
+        }
+        enter(game::camera_at::camera_aim_step, game::camera_aim_step);
+        enter(game::camera_at::camera_aim_toggle, game::camera_aim_toggle);
+
+        c = camera(0), ch = character(0), s = state(0);
+        put_vec(c, cam::eye, 0, 50, 300);
+        put_vec(c, cam::eye_prev, 0, 50, 300);
+        put_vec(c, cam::lookat, 0, 50, 0);
+        put(ch, chr::facing, 90.0f);
+    }
+
+    void stick(int8_t x, int8_t y) {
+        write_u8(pads + 2, static_cast<uint8_t>(x));
+        write_u8(pads + 3, static_cast<uint8_t>(y));
+    }
+    // The camera already aiming with kind k, its turn on entry done.
+    void aiming(uint8_t kind) {
+        put(c, cam::mode_flags, 0x100);
+        put(c, cam::aim_kind, kind);
+        put(c, cam::aim_look_state, 2);
+        put(c, cam::aim_turn_on_entry, 1);
+        hold(0, R);
+    }
+    void fresh() {
+        TearDown();
+        SetUp();
+    }
+    void toggle() { run(game::camera_aim_toggle, c); }
+    void aim_step() { run(game::camera_aim_step, c); }
+
+    vaddr c = 0, ch = 0, s = 0;
+};
+
+// One frame of input and what the toggle leaves.
+struct ToggleFrame {
+    uint16_t held, pressed;
+    uint8_t life;
+    uint32_t mode_flags;
+    int16_t look;
+};
+
+TEST_F(CameraAim, OnlyAFreshPressOnAnAllowedFrameEntersAim) {
+    const ToggleFrame frames[] = {
+        {R, R, 0, 1, 0},      // refused: the character is dead
+        {R, 0, 6, 1, 0},      // R still held, no new press
+        {0, 0, 6, 1, 0},      // let go
+        {R, R, 6, 0x100, 1},  // a fresh press enters
+        {R, 0, 6, 0x100, 1},  // holding keeps it
+    };
+    for (size_t f = 0; f < std::size(frames); f++) {
+        hold(0, frames[f].held);
+        press(c, frames[f].pressed);
+        put(ch, chr::life, frames[f].life);
+        toggle();
+        EXPECT_EQ(get(c, cam::mode_flags), frames[f].mode_flags) << "frame " << f;
+        EXPECT_EQ(get(c, cam::aim_look_state), frames[f].look) << "frame " << f;
+    }
+}
+
+TEST_F(CameraAim, ATakenAimSlotStartsNothing) {
+    put(c, cam::save_slot_used[1], 1);
+    hold(0, R);
+    press(c, R);
+    toggle();
+    EXPECT_EQ(get(c, cam::mode_flags), 1u);
+    EXPECT_EQ(get(c, cam::aim_look_state), 0);
+    EXPECT_EQ(get(c, cam::aim_timer), 0) << "no aim begin";
+}
+
+TEST_F(CameraAim, RefusalsKeepTheCameraAsItIs) {
+    const struct {
+        const char* why;
+        std::function<void()> set;
+    } cases[] = {
+        {"mode bit 7", [&] { put(c, cam::mode_flags, 0x81); }},
+        {"behaviour bit 24", [&] { put(c, cam::behaviour_flags, 0x0100000E); }},
+        {"in the air", [&] { put(ch, chr::floor_dist, 20.0f); }},
+        {"carried", [&] { put(ch, chr::owner, 3); }},
+        {"busy with an unscoped kind", [&] { put(ch, chr::action_hold, 4); }},
+        {"running in movement mode 1", [&] { put(s, ps::movement_mode, 0x21), put(ch, chr::speed, 16.0f); }},
+        {"contact hook", [&] { put(s, ps::contact_hook, 1); }},
+    };
+    for (const auto& k : cases) {
+        put(c, cam::mode_flags, 1), put(c, cam::behaviour_flags, 0xE);
+        put(ch, chr::floor_dist, 0.0f), put(ch, chr::owner, 0), put(ch, chr::action_hold, 0);
+        put(ch, chr::speed, 0.0f), put(s, ps::movement_mode, 0), put(s, ps::contact_hook, 0);
+        k.set();
+        hold(0, R);
+        press(c, R);
+        toggle();
+        EXPECT_NE(get(c, cam::mode_flags), 0x100u) << k.why;
+        EXPECT_EQ(get(c, cam::aim_look_state), 0) << k.why;
+    }
+}
+
+TEST_F(CameraAim, EntryTargetsAndDistancesByKind) {
+    const struct {
+        uint8_t kind;
+        uint32_t room;
+        float yaw, pitch, height_target, side;
+    } cases[] = {
+        {0, 1, 270, 0, 25, 0},       // facing - 180
+        {15, 1, 315, 27, 10, 0},     // facing + 225, pitch 27
+        {52, 1, 270, 0, 80, 7},      // the wanted side offset is kept
+        {59, 65, 247.5f, 0, -12, -28},  // scoped: the body's yaw less the aim turn
+        {59, 1, 247.5f, 0, 5, 0},
+    };
+    for (const auto& k : cases) {
+        fresh();
+        write_u32(game::current_room, k.room);
+        put(c, cam::aim_kind, k.kind);
+        put(c, cam::wanted_side_offset, 7.0f);
+        put(ch, chr::yaw, 0);  // facing 90
+        put(s, ps::aim_turn, 0x1000);
+        const size_t overlays = neighbours.count(game::camera_at::camera_event_effects);
+        put(c, cam::follow_distance, 300.0f);
+        put(c, cam::distance, 300.0f);
+        run(game::camera_aim_begin, c);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), k.yaw) << int(k.kind);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), k.pitch) << int(k.kind);
+        EXPECT_FLOAT_EQ(get(c, cam::height_offset_target), k.height_target) << int(k.kind);
+        EXPECT_FLOAT_EQ(get(c, cam::wanted_side_offset), k.side) << int(k.kind);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_distance), 110.0f) << "entry distance, kind " << int(k.kind);
+        EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 110.0f);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_entry_distance), 300.0f);
+        EXPECT_EQ(get(c, cam::aim_look_state), 1);
+        EXPECT_EQ(get(c, cam::aim_timer), 60);
+        EXPECT_EQ(neighbours.count(game::camera_at::camera_event_effects) - overlays, k.kind == 59 ? 1u : 0u)
+            << "scoped kinds start their overlays";
+    }
+}
+
+TEST_F(CameraAim, PressHoldReleaseRunsTheWholeLook) {
+    put(c, cam::aim_kind, 5);
+    put(c, cam::follow_distance, 300.0f);
+    hold(0, R);
+    press(c, R);
+    toggle();
+    ASSERT_EQ(get(c, cam::aim_look_state), 1);
+    press(c, 0);
+    // 60 ticks of entry at 2 ticks a frame; the frame the timer runs out
+    // ends the step before the closing stages.
+    int frames = 0;
+    while (get(c, cam::aim_look_state) == 1 && frames < 100) {
+        put(c, cam::yaw_radians, -1.0f);
+        toggle();
+        aim_step();
+        frames++;
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(get(c, cam::aim_look_state), 2);
+    EXPECT_EQ(get(c, cam::yaw_radians), -1.0f) << "no closing stages on the expiry frame";
+    EXPECT_EQ(get(s, ps::aim_look), 1);
+
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::aim_distance), 75.0f) << "the kind's distance from the first aiming frame";
+
+    hold(0, 0);
+    toggle();
+    aim_step();
+    EXPECT_EQ(get(c, cam::aim_look_state), 3);
+    EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 200.0f) << "released";
+    put(c, cam::yaw, get(c, cam::aim_entry_yaw));
+    toggle();
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 300.0f) << "back at the entry yaw: the entry distance";
+    EXPECT_EQ(get(c, cam::aim_look_state), 0);
+    toggle();
+    EXPECT_EQ(get(c, cam::mode_flags), 1u) << "the aim slot is popped";
+    EXPECT_EQ(get(c, cam::save_slot_used[1]), 0);
+    EXPECT_EQ(get(c, cam::occlusion_idle), 1);
+    EXPECT_EQ(get(c, cam::depth_row_countdown), 2);
+}
+
+TEST_F(CameraAim, ReleaseRestoresDistanceAndHeightAtOnce) {
+    aiming(5);
+    put(c, cam::aim_entry_profile, 3.0f);
+    hold(0, 0);
+    run(game::camera_aim_release_check, c);
+    EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 200.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::height_setting), 100.0f);
+    EXPECT_EQ(get(c, cam::view_profile), 3);
+    EXPECT_EQ(get(c, cam::aim_look_state), 3);
+
+    put(c, cam::saved_mode_flags[1], 0x40);
+    put(c, cam::entity_kind, 15);
+    put(c, cam::rail_eye_stiffness, 40.0f);
+    put(c, cam::aim_look_state, 2);
+    run(game::camera_aim_release_check, c);
+    EXPECT_EQ(get(c, cam::aim_look_state), 0) << "under the tether mode the look ends at once";
+    EXPECT_EQ(get(c, cam::rail_eye_stiffness), 0.0f);
+}
+
+TEST_F(CameraAim, KindThirteenOnlyPublishes) {
+    aiming(13);
+    put(c, cam::yaw, 33.0f);
+    put(c, cam::aim_yaw_target, 10.0f);
+    stick(100, 100);
+    HookRecorder camera_update(game::hooks::aim_camera_update);
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), 10.0f);
+    EXPECT_FLOAT_EQ(get(s, ps::aim_yaw), 33.0f);
+    EXPECT_EQ(camera_update.count(), 0u);
+}
+
+TEST_F(CameraAim, KindFiftyTwoTurnsTwiceAndKeepsItsPitchNarrow) {
+    const struct {
+        uint8_t kind;
+        float turned;
+    } cases[] = {{5, 2.0f}, {52, 4.0f}};  // stick 10 x rate 0.1 x 2 ticks per step
+    for (const auto& k : cases) {
+        fresh();
+        aiming(k.kind);
+        put(c, cam::aim_yaw_target, 100.0f);
+        stick(10, 100);
+        aim_step();
+        EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), 100.0f - k.turned) << int(k.kind);
+    }
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), 15.0f);
+    stick(0, -100);
+    put(c, cam::aim_pitch_target, 0.0f);
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), -5.0f);
+}
+
+TEST_F(CameraAim, ScopedPitchFloorDependsOnMultiplayer) {
+    for (const auto& [multiplayer, floor] : {std::pair{0, -20.0f}, std::pair{1, -45.0f}}) {
+        fresh();
+        aiming(9);
+        write_u8(game::camera_data::multiplayer_flag, multiplayer);
+        put(c, cam::aim_pitch_target, -40.0f);
+        stick(0, -127);
+        aim_step();
+        EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), floor) << "multiplayer " << multiplayer;
+    }
+}
+
+TEST_F(CameraAim, PublishedPitchIsFoldedWhileTheCameraKeepsItsTurn) {
+    for (float pitch : {350.0f, 10.0f, 190.0f}) {
+        aiming(5);
+        put(c, cam::aim_pitch_target, pitch);
+        put(c, cam::aim_pitch, pitch);
+        stick(0, 0);
+        write_u8(game::camera_data::multiplayer_flag, 1);
+        aim_step();
+        const float published = get(s, ps::aim_pitch);
+        EXPECT_GE(published, -180.0f);
+        EXPECT_LE(published, 180.0f);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_folded), published) << pitch;
+        EXPECT_GE(get(c, cam::aim_pitch), 0.0f);
+        EXPECT_LT(get(c, cam::aim_pitch), 360.0f);
+    }
+}
+
+TEST_F(CameraAim, StickLatchHoldsOneDirectionUntilCleared) {
+    aiming(5);
+    put(c, cam::aim_turn_on_entry, 0);
+    put(c, cam::aim_yaw_target, 100.0f);
+    stick(10, 0);
+    aim_step();
+    EXPECT_EQ(get(c, cam::aim_stick_latch), 1u);
+    EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), 100.0f) << "right reads as centred";
+    stick(-10, 0);
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), 102.0f) << "left still turns";
+    put(c, cam::probe_missed, 1);
+    aim_step();
+    EXPECT_EQ(get(c, cam::aim_stick_latch), 0u);
+}
+
+TEST_F(CameraAim, HookPointsHandOverTheirRegisters) {
+    aiming(52);
+    put(c, cam::aim_yaw_target, 100.0f);
+    put(c, cam::aim_pitch_target, 10.0f);
+    stick(10, 10);
+    HookRecorder reset(game::hooks::free_camera_request_reset_all);
+    HookRecorder look_y(game::hooks::aim_look_y_hook, [](uint8_t*, recomp_context* x) { x->f6.fl = x->f8.fl + x->f18.fl; });
+    HookRecorder look_z(game::hooks::aim_look_z_hook);
+    HookRecorder look_x(game::hooks::aim_look_x_hook, [](uint8_t*, recomp_context* x) { x->f10.fl = x->f6.fl - x->f8.fl; });
+    HookRecorder update(game::hooks::aim_look_update, [this](uint8_t*, recomp_context*) {
+        put(c, cam::aim_pitch_target, 12.0f);
+    });
+    HookRecorder camera_update(game::hooks::aim_camera_update, [this](uint8_t*, recomp_context*) {
+        put(c, cam::yaw, 77.0f);
+    });
+    const gpr s0 = ctx.r16 = 0x1234;
+    aim_step();
+    EXPECT_EQ(ctx.r16, s0) << "s0 is the caller's again";
+    ASSERT_EQ(reset.count(), 1u);
+    ASSERT_EQ(look_y.count(), 1u);
+    EXPECT_FLOAT_EQ(look_y.calls()[0].f6.fl, 98.0f);
+    EXPECT_FLOAT_EQ(look_y.calls()[0].f8.fl, 100.0f);
+    EXPECT_FLOAT_EQ(look_y.calls()[0].f18.fl, 2.0f);
+    ASSERT_EQ(look_z.count(), 1u);
+    EXPECT_FLOAT_EQ(look_z.calls()[0].f4.fl, 102.0f) << "the y hook's choice was stored";
+    EXPECT_FLOAT_EQ(look_z.calls()[0].f18.fl, 100.0f);
+    EXPECT_FLOAT_EQ(look_z.calls()[0].f10.fl, 2.0f);
+    ASSERT_EQ(look_x.count(), 1u);
+    EXPECT_FLOAT_EQ(look_x.calls()[0].f10.fl, 12.0f);
+    EXPECT_FLOAT_EQ(look_x.calls()[0].f6.fl, 10.0f);
+    ASSERT_EQ(update.count(), 1u);
+    EXPECT_EQ(U32(update.calls()[0].r16), c);
+    EXPECT_EQ(U32(update.calls()[0].r8), c + cam::aim_point);
+    EXPECT_EQ(update.calls()[0].r2, 52);
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), 12.0f) << "read again after the look update";
+    ASSERT_EQ(camera_update.count(), 1u);
+    EXPECT_EQ(U32(camera_update.calls()[0].r8), c + cam::aim_point);
+    EXPECT_FLOAT_EQ(get(s, ps::aim_yaw), 77.0f) << "published from what the camera update left";
+}
+
+TEST_F(CameraAim, TurnRateHooksRunOnTheirBranches) {
+    HookRecorder normal(game::hooks::aim_turn_rate_normal);
+    HookRecorder fast(game::hooks::aim_turn_rate_fast);
+    aiming(9);
+    aim_step();
+    EXPECT_EQ(normal.count(), 1u);
+    aiming(5);
+    put(c, cam::condition_flags, 0x2);
+    aim_step();
+    EXPECT_EQ(fast.count(), 1u);
+    EXPECT_EQ(normal.count(), 1u);
+}
+
+TEST_F(CameraAim, KindFiftySixPitchFollowsTheRecoilWhileZIsHeld) {
+    aiming(56);
+    hold(0, R | Z);
+    write_u8(game::camera_data::multiplayer_flag, 1);
+    put(c, cam::aim_pitch_target, 10.0f);
+    put(c, cam::aim_recoil_last, 4.0f);
+    put(s, ps::recoil_counter, 0x0300);
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), 11.0f);  // 10 + 4 - 3
+    EXPECT_FLOAT_EQ(get(c, cam::aim_recoil_last), 3.0f);
+}
+
+TEST_F(CameraAim, ScopeViewWithoutTheCamera) {
+    put(ch, chr::pos[0], 10.0f), put(ch, chr::pos[1], 20.0f), put(ch, chr::pos[2], 30.0f);
+    put(ch, chr::prev_pos[1], 15.0f);
+    put(s, ps::aim_height, 40);
+    for (const auto& [kind, look] : {std::pair{9, 1}, std::pair{5, 0}}) {
+        put(s, ps::action_kind, kind);
+        write_u16(pads, R);
+        call(game::aim_scope_view_from_char, ch, pads);
+        EXPECT_EQ(get(s, ps::aim_look), look) << kind;
+    }
+    put(s, ps::action_kind, 9);
+    call(game::aim_scope_view_from_char, ch, pads);
+    EXPECT_FLOAT_EQ(get(s, ps::aim_eye[1]), 20.0f + 30.0f + 5.0f);
+    EXPECT_NEAR(get(s, ps::aim_lookat[2]), 130.0f, 1e-3);  // facing 90: straight along +z
+}
+
+} // namespace

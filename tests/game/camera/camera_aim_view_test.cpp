@@ -1,0 +1,276 @@
+// The first-person aim view: entry by weapon kind, stick turn rates by zoom,
+// the zoom stops of each kind and a clean exit.
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+#include "camera_fixture.h"
+#include "support/hook_recorder.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace cd = game::camera_data;
+namespace at = game::camera_at;
+
+constexpr uint16_t R = 0x0010, C_UP = 0x0008, C_DOWN = 0x0004;
+constexpr float fov = 60.0f, zmax = 5.0f - fov;
+
+class CameraAimView : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        const float radians = std::numbers::pi_v<float> / 180.0f;
+        write_f32(cd::aim_view_zoom_step, 1.0f / fov);  // one degree a frame
+        write_f32(cd::aim_view_entry_radians, radians);
+        write_f32(cd::aim_view_zoom_start_max, 0.4f);
+        for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians);
+        write_f32(cd::aim_view_projection_scale, 0.5f);
+        for (vaddr a : {at::view_set_angles_saved, at::char_look_reset, at::joint_point_to_world,
+                        at::sound_play_at_position, at::camera_event_effects, at::broadcast_event33_all}) {
+            neighbours.fake(a, 0);
+        }
+        write_f32(viewport_array + game::viewport_record::base_angle_h, fov);
+        write_f32(viewport_array + game::viewport_record::base_angle_v, fov);
+        c = camera(0), ch = character(0), s = state(0);
+        put(s, ps::action_phase, 2);
+        put(s, ps::zoom_kind, -1);
+    }
+
+    gpr step() { return run(game::camera_aim_view_step, c); }
+    void enter(uint8_t kind) {
+        put(c, cam::aim_kind, kind);
+        hold(0, R);
+        ASSERT_EQ(step(), 1u) << "entered and ran, kind " << int(kind);
+    }
+    void stick(int8_t x, int8_t y) {
+        write_u8(pads + 2, static_cast<uint8_t>(x));
+        write_u8(pads + 3, static_cast<uint8_t>(y));
+    }
+
+    vaddr c = 0, ch = 0, s = 0;
+};
+
+TEST_F(CameraAimView, EntryByKindStartsTheRememberedZoom) {
+    const struct {
+        uint8_t kind;
+        float zoom;  // the view angle offset at entry
+        size_t sounds;
+    } cases[] = {{27, 0.0f, 2}, {22, zmax * 0.25f, 0}, {20, zmax * 0.6f, 0}, {35, zmax * 0.5f, 1}};
+    for (const auto& k : cases) {
+        put(s, ps::aim_requested, 0);
+        const size_t sounds = neighbours.count(at::sound_play_at_position);
+        enter(k.kind);
+        EXPECT_EQ(get(s, ps::aim_requested), 2);
+        EXPECT_FLOAT_EQ(get(c, cam::view_angle_a_target), k.zoom) << int(k.kind);
+        EXPECT_FLOAT_EQ(get(s, ps::zoom_angle[0]), k.zoom) << int(k.kind);
+        EXPECT_EQ(get(s, ps::zoom_kind), k.kind);
+        EXPECT_EQ(neighbours.count(at::sound_play_at_position) - sounds, k.sounds) << int(k.kind);
+    }
+    EXPECT_EQ(read_u8(game::camera_timers), 2);
+    EXPECT_EQ(get(ch, chr::hidden_views_extra) & 1, 1);
+}
+
+TEST_F(CameraAimView, RefusedWithoutAnAimingWeaponOrInTheAir) {
+    const struct {
+        const char* what;
+        uint8_t kind, phase;
+        float air;
+    } cases[] = {{"not an aim-view kind", 5, 2, 0}, {"weapon not held", 20, 0, 0}, {"in the air", 20, 2, 3}};
+    for (const auto& k : cases) {
+        put(c, cam::aim_kind, k.kind);
+        put(s, ps::action_phase, k.phase);
+        put(ch, chr::floor_dist, k.air);
+        hold(0, R);
+        EXPECT_EQ(step(), 0u) << k.what;
+        EXPECT_EQ(get(s, ps::aim_requested), 0) << k.what;
+    }
+}
+
+TEST_F(CameraAimView, TurnRatesFallWithTheZoom) {
+    const struct {
+        uint8_t kind;
+        float z;
+        int8_t sx;
+        float yaw_rate;
+    } cases[] = {
+        {20, 0.0f, 80, 6400.0f / 625.0f},
+        {20, 1.0f, 80, 6400.0f / 8100.0f},
+        {20, 0.0f, -80, -6400.0f / 625.0f},
+        {12, 0.0f, 80, 1.5f * 6400.0f / 625.0f},
+        {27, 0.0f, 80, 3.0f},  // limited
+    };
+    for (const auto& k : cases) {
+        put(s, ps::aim_requested, 0);
+        enter(k.kind);
+        put(c, cam::view_angle_a, k.z * zmax);
+        stick(k.sx, 0);
+        HookRecorder update(game::hooks::aim_view_update);
+        const float before = get(s, ps::aim_yaw_target);
+        EXPECT_EQ(step(), 1u);
+        ASSERT_EQ(update.count(), 1u);
+        EXPECT_NEAR(update.calls()[0].f14.fl, k.yaw_rate, 1e-4) << int(k.kind) << " z " << k.z;
+        EXPECT_EQ(U32(update.calls()[0].r16), c);
+        EXPECT_NEAR(get(s, ps::aim_yaw_target), std::fmod(before - k.yaw_rate + 360.0f, 360.0f), 1e-3);
+        stick(0, 0);
+    }
+}
+
+TEST_F(CameraAimView, TheHookMayReplaceTheRates) {
+    enter(20);
+    stick(80, 80);
+    HookRecorder update(game::hooks::aim_view_update, [](uint8_t*, recomp_context* x) {
+        x->f14.fl = 0.0f;
+        x->f12.fl = -2.0f;
+    });
+    const float yaw = get(s, ps::aim_yaw_target);
+    step();
+    EXPECT_FLOAT_EQ(get(s, ps::aim_yaw_target), yaw);
+    EXPECT_FLOAT_EQ(get(s, ps::aim_pitch_target), -2.0f);
+}
+
+TEST_F(CameraAimView, ZoomStopsByKind) {
+    const struct {
+        uint8_t kind;
+        float stop;
+    } cases[] = {{36, zmax}, {27, 0.5f * zmax}, {20, 0.75f * zmax}, {22, zmax * 0.25f}, {12, zmax * 0.5f}};
+    for (const auto& k : cases) {
+        put(s, ps::aim_requested, 0);
+        enter(k.kind);
+        const float entry = get(c, cam::view_angle_a_target);
+        hold(0, R | C_UP);
+        for (int f = 0; f < 80; f++) step();
+        EXPECT_FLOAT_EQ(get(c, cam::view_angle_a_target), k.kind == 22 || k.kind == 12 ? entry : k.stop)
+            << int(k.kind);
+        hold(0, R | C_UP | C_DOWN);
+        const float held = get(c, cam::view_angle_a_target);
+        step();
+        EXPECT_FLOAT_EQ(get(c, cam::view_angle_a_target), held) << "both buttons: no zoom";
+        hold(0, R | C_DOWN);
+        for (int f = 0; f < 80; f++) step();
+        EXPECT_FLOAT_EQ(get(c, cam::view_angle_a_target), k.kind == 22 || k.kind == 12 ? entry : 0.0f);
+        hold(0, R);
+    }
+}
+
+TEST_F(CameraAimView, LeavingRestoresTheViewAndClearsOnlyItsBit) {
+    write_u8(ch + chr::hidden_views_extra, 0x0A);
+    write_u8(ch + chr::idle_bits, 0x0A);
+    enter(20);
+    EXPECT_EQ(read_u8(ch + chr::hidden_views_extra), 0x0B);
+    hold(0, 0);
+    EXPECT_EQ(step(), 0u);
+    EXPECT_EQ(get(s, ps::aim_requested), 0);
+    for (auto f : {cam::view_angle_a, cam::view_angle_b, cam::view_angle_a_target, cam::view_angle_b_target}) {
+        EXPECT_EQ(get(c, f), 0.0f);
+    }
+    EXPECT_EQ(get(c, cam::reset_count), 1);
+    EXPECT_EQ(read_u8(ch + chr::hidden_views_extra), 0x0A);
+    EXPECT_EQ(read_u8(ch + chr::idle_bits), 0x0A);
+    EXPECT_FLOAT_EQ(read_f32(viewport_array + game::viewport_record::view_scale), 1.0f);
+    EXPECT_EQ(neighbours.count(at::broadcast_event33_all), 1u);
+    EXPECT_FLOAT_EQ(get(s, ps::zoom_angle[0]), zmax * 0.6f) << "the zoom is remembered for the next entry";
+}
+
+TEST_F(CameraAimView, TheEyeSitsAtTheCarriersJoint) {
+    set_views(2);
+    const vaddr carrier = character(1);
+    put(ch, chr::owner, 2);
+    put(carrier, chr::joints, 0x80300000);
+    put(c, cam::condition_flags, 0x10);
+    neighbours.fake(at::joint_point_to_world, [this](uint8_t*, recomp_context* x) {
+        write_f32(static_cast<uint32_t>(x->r5) + 4, 777.0f);
+    });
+    enter(31);
+    EXPECT_EQ(last_arg(at::joint_point_to_world, 2), 0x80300000u + 64 * 3) << "R-look: joint 3";
+    EXPECT_FLOAT_EQ(get(c, cam::eye[1]), 777.0f);
+    EXPECT_EQ(read_u8(carrier + chr::hidden_views_extra) & 1, 1) << "the body is the carrier";
+}
+
+// The sound callbacks on a positional slot whose record is the camera.
+class CameraAimSounds : public CameraAimView {
+protected:
+    static constexpr vaddr slot = 0x80220000, id = 0x80220100;
+    static constexpr uint16_t motor = 0x700, stop = 0x701, start_id = 0x605;
+
+    void SetUp() override {
+        CameraAimView::SetUp();
+        for (vaddr a : {at::sound_play, at::sound_stop, at::broadcast_event_code70}) neighbours.fake(a, 0);
+        const uint16_t table[6] = {motor, stop, start_id, 0x710, 0x711, 0x622};
+        for (uint32_t i = 0; i < 6; i++) write_u16(cd::zoom_sound_table + 2 * i, table[i]);
+        write_f32(cd::zoom_sound_scale, -1.0f);
+        write_u32(slot + 0x18, c);
+        put(s, ps::aim_requested, 2);
+    }
+    gpr zoom() { return call(game::aim_view_zoom_sound, slot, 0, 0, 0, 0, 0, id); }
+    gpr turn() { return call(game::aim_view_turn_sound, slot, 0, 0, 0, 0, 0, id); }
+    void aim_bits(uint32_t pitch_bits) {
+        put(s, ps::aim_yaw_target, 1.0f);
+        put(s, ps::aim_pitch_target, std::bit_cast<float>(pitch_bits));
+    }
+};
+
+TEST_F(CameraAimSounds, BothEndOnceTheViewEnds) {
+    put_vec(ch, chr::pos, 10.5f, -20.5f, 300.0f);
+    put(s, ps::aim_requested, 0);
+    write_u16(id, start_id);
+    EXPECT_EQ(zoom(), 1u);
+    EXPECT_EQ(read_u16(id), 0) << "the start id is never played by the slot";
+    EXPECT_EQ(turn(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(slot + 4)), -20) << "the slot follows the character";
+}
+
+TEST_F(CameraAimSounds, ZoomMotorThenOneStopClick) {
+    write_u16(slot + 0x24, 0x1234);
+    write_u32(slot + 0x10, 0x80);
+    put(c, cam::view_angle_a_target, -10.0f);
+    EXPECT_EQ(zoom(), 0u);
+    EXPECT_EQ(read_u16(id), motor);
+    EXPECT_EQ(last_arg(at::sound_stop, 0), 0x1234u);
+    EXPECT_EQ(read_u32(slot + 0x1C), 10u);
+    EXPECT_EQ(zoom(), 0u);
+    EXPECT_EQ(read_u16(id), stop);
+    ASSERT_EQ(neighbours.count(at::sound_play), 1u);
+    EXPECT_EQ(last_arg(at::sound_play, 0), stop);
+    zoom();
+    EXPECT_EQ(neighbours.count(at::sound_play), 1u) << "quiet afterwards";
+    EXPECT_EQ(read_u32(slot + 0x10) & 0x80, 0u);
+}
+
+TEST_F(CameraAimSounds, SmallAimChangesNeverStartTheTurningSound) {
+    uint32_t bits = 0x40000FFF;
+    write_u32(slot + 0x1C, bits & 0xFFFFFF);
+    for (int f = 0; f < 12; f++) {
+        aim_bits(bits -= 50);
+        turn();
+        EXPECT_EQ(read_u32(slot + 0x1C) >> 24, 0u) << f;
+    }
+    EXPECT_NE(read_u16(id), 0x61C);
+    const uint16_t expected[] = {0, 0, 0, 0, 0, 0x61C};  // counts 2, 4, 6, 8, 10, then turning
+    for (uint16_t want : expected) {
+        aim_bits(bits -= 200);
+        turn();
+        EXPECT_EQ(read_u16(id), want);
+    }
+    turn();
+    EXPECT_EQ(read_u16(id), 0x61D) << "no change: the stop sound";
+}
+
+TEST_F(CameraAimView, ACharacterWithoutACameraAimsByItself) {
+    write_f32(cd::char_aim_dt_per_tick, 1.0f / 60.0f);
+    write_f32(cd::char_aim_stick_degrees, 1.0f);
+    for (uint32_t i = 0; i < 4; i++) write_f32(cd::char_aim_direction_radians + 4 * i, std::numbers::pi_v<float> / 180.0f);
+    put(s, ps::action_kind, 27);
+    write_u16(pads, 0);
+    write_u8(pads + 3, 127);
+    EXPECT_EQ(call(game::char_aim_view_step, ch, pads), 1u);
+    EXPECT_EQ(read_u16(pads) & R, R) << "kind 27 holds R by itself";
+    EXPECT_EQ(get(s, ps::aim_requested), 2);
+    EXPECT_FLOAT_EQ(get(s, ps::aim_pitch_target), 80.0f) << "wider than the camera view's 50";
+    put(s, ps::action_kind, 0);
+    EXPECT_EQ(call(game::char_aim_view_step, ch, pads), 0u);
+    EXPECT_EQ(get(s, ps::aim_requested), 0);
+}
+
+} // namespace

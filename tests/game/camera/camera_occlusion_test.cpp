@@ -1,0 +1,121 @@
+// Occlusion avoidance: the level's scan presets by screen split and room,
+// and the scan of a fixture depth row with a planted decode table.
+#include "camera_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace cd = game::camera_data;
+
+class CameraOcclusion : public CameraFixture {
+protected:
+    static constexpr vaddr row = 0x80260000;
+    static constexpr int32_t target_x = 100, target_depth = 200;
+
+    void SetUp() override {
+        CameraFixture::SetUp();
+        // Exponent 0 decodes to the mantissa / 8; exponent 7 to far away.
+        for (uint32_t e = 0; e < 8; e++) {
+            write_u32(cd::depth_decode_table + 8 * e, 0);
+            write_u32(cd::depth_decode_table + 8 * e + 4, e == 7 ? 0x3FFF8 : 0);
+        }
+        write_f32(cd::occlusion_width_ease, 1.0f);
+        preset_source(0, 8, 8, 50);
+        c = camera(0);
+        put(c, cam::depth_row_buffer, row);
+        write_f32(viewport_array + game::viewport_record::left, 0.0f);
+        write_f32(viewport_array + game::viewport_record::right, 320.0f);
+        write_f32(viewport_array + game::viewport_record::width, 320.0f);
+        for (uint32_t i = 0; i < 320; i++) write_u16(row + 2 * i, 0xFFFC);
+    }
+    void preset_source(uint32_t e, int16_t width, int16_t width_b, int16_t threshold) {
+        const vaddr p = cd::occlusion_preset_source + 8 * e;
+        write_u16(p, width), write_u16(p + 2, width_b), write_u16(p + 4, threshold), write_u16(p + 6, 0);
+    }
+    // A sample that decodes to depth d (d < 256).
+    void blocker(int32_t x, uint32_t d) { write_u16(row + 2 * x, static_cast<uint16_t>((d * 8) << 2)); }
+    void scan() {
+        call(game::camera_init_level);
+        call(game::camera_occlusion_scan, c, target_x, 0, target_depth);
+    }
+    uint8_t state(uint32_t side) { return read_u8(cd::occlusion_scans + 12 * side); }
+    int32_t offset(uint32_t side) { return static_cast<int32_t>(read_u32(cd::occlusion_scans + 12 * side + 4)); }
+
+    vaddr c = 0;
+};
+
+TEST_F(CameraOcclusion, WidthsBySplitScreenAndRoom) {
+    const struct {
+        uint32_t views, room;
+        int16_t width;
+    } cases[] = {{1, 1, 40}, {2, 1, 20}, {1, 27, 30}, {4, 30, 15}};
+    preset_source(2, 40, 40, 9);
+    for (const auto& k : cases) {
+        set_views(k.views);
+        write_u32(game::current_room, k.room);
+        call(game::camera_init_level);
+        for (uint32_t cam_index = 0; cam_index < 4; cam_index++) {
+            const vaddr p = cd::occlusion_presets + 32 * cam_index + 16;
+            EXPECT_EQ(static_cast<int16_t>(read_u16(p)), k.width) << k.views << " views, room " << k.room;
+            EXPECT_EQ(static_cast<int16_t>(read_u16(p + 4)), 9) << "thresholds stay";
+        }
+    }
+}
+
+TEST_F(CameraOcclusion, BlockersOnEachSideAndTheNearLimit) {
+    // Width 8: offsets 2..7, near limit 6.
+    blocker(target_x - 3, 10);
+    blocker(target_x + 6, 10);  // at the limit: does not count, the scan goes on
+    blocker(target_x + 7, 10);
+    scan();
+    EXPECT_EQ(state(0), 2) << "near blocker on the left";
+    EXPECT_EQ(offset(0), 3);
+    EXPECT_EQ(state(1), 1) << "far blocker on the right";
+    EXPECT_EQ(offset(1), 7);
+}
+
+TEST_F(CameraOcclusion, NothingNearerThanTheTargetBlocks) {
+    blocker(target_x - 3, 30);  // depth 200 - 30 = 170 > 50: a blocker
+    blocker(target_x + 3, 180); // 20: not enough
+    scan();
+    EXPECT_EQ(state(1), 0);
+    EXPECT_EQ(read_u32(cd::occlusion_scans + 12 + 8), 0xFFFCu);
+    EXPECT_EQ(state(0), 2);
+}
+
+TEST_F(CameraOcclusion, AScanOfNoWidthTakesNoSamples) {
+    preset_source(0, 0, 0, 50);
+    blocker(target_x - 1, 10);
+    scan();
+    write_u32(cd::occlusion_scans + 4, 0x12345678);
+    call(game::camera_occlusion_scan, c, target_x, 0, target_depth);
+    EXPECT_EQ(read_u32(cd::occlusion_scans + 4), 0x12345678u);
+    EXPECT_EQ(state(0), 0);
+}
+
+TEST_F(CameraOcclusion, DistancePresetFourReadsEntryZero) {
+    set_views(4);
+    const vaddr c3 = camera(3);
+    put(c3, cam::depth_row_buffer, row);
+    put(c3, cam::distance_preset, 4);
+    write_u32(cd::recoil_tables, 0x00000000);  // what lies after camera 3's row
+    call(game::camera_init_level);
+    blocker(target_x - 2, 10);
+    write_f32(viewport_array + 3 * game::viewport_record::size + game::viewport_record::right, 320.0f);
+    call(game::camera_occlusion_scan, c3, target_x, 0, target_depth);
+    EXPECT_FLOAT_EQ(get(c3, cam::scan_width), 4.0f) << "entry 0's width, halved in split screen";
+    EXPECT_EQ(read_u8(cd::occlusion_scans + 76 * 3), 2) << "offset 2 of width 4 is inside the near limit 3";
+}
+
+TEST_F(CameraOcclusion, AResetRefillsTheRowTwice) {
+    put(c, cam::depth_row_countdown, 2);
+    blocker(5, 10);
+    EXPECT_EQ(call(game::camera_occlusion_row_reset, c), 1u);
+    EXPECT_EQ(read_u16(row + 10), 0xFFFC);
+    EXPECT_EQ(call(game::camera_occlusion_row_reset, c), 1u);
+    EXPECT_EQ(call(game::camera_occlusion_row_reset, c), 0u);
+    EXPECT_EQ(get(c, cam::occlusion_idle), 1);
+}
+
+} // namespace
