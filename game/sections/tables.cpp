@@ -359,6 +359,7 @@ const FunctionTable all_tables[] = {
     world_sprite_quad_functions,
     char_morph_functions,
     texture_wobble_functions,
+    anim_key_functions,
 };
 } // namespace
 

@@ -359,5 +359,6 @@ extern const FunctionTable level_object_wave_functions;
 extern const FunctionTable world_sprite_quad_functions;
 extern const FunctionTable char_morph_functions;
 extern const FunctionTable texture_wobble_functions;
+extern const FunctionTable anim_key_functions;
 
 } // namespace game
