@@ -360,6 +360,7 @@ const FunctionTable all_tables[] = {
     char_morph_functions,
     texture_wobble_functions,
     anim_key_functions,
+    skeletal_pose_functions,
 };
 } // namespace
 

@@ -360,5 +360,6 @@ extern const FunctionTable world_sprite_quad_functions;
 extern const FunctionTable char_morph_functions;
 extern const FunctionTable texture_wobble_functions;
 extern const FunctionTable anim_key_functions;
+extern const FunctionTable skeletal_pose_functions;
 
 } // namespace game

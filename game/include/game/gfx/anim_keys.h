@@ -42,7 +42,7 @@ inline constexpr vaddr key_fraction = 0x80088580;
 
 // The pose routine's own stack frame: the decoder finds the pose's
 // stack arguments (adjust list, extra root height) above it.
-inline constexpr uint32_t pose_frame_size = 0x98;
+inline constexpr uint32_t pose_frame_size = 0xB8;  // ra, s0-s7 and f20-f31 as 64-bit words
 inline constexpr uint32_t pose_adjust_list_arg = pose_frame_size + 0x14;
 inline constexpr uint32_t pose_extra_height_arg = pose_frame_size + 0x1C;
 } // namespace skel
