@@ -199,6 +199,35 @@ TEST_F(SkeletalPose, BlendWeightsAndShortWay) {
     EXPECT_NEAR(at(0, 0) * at(0, 0) + at(0, 1) * at(0, 1) + at(0, 2) * at(0, 2), 0.5625f, 1e-5) << "row 0 scaled 0.75";
 }
 
+TEST_F(SkeletalPose, KeyToKeyRootMotionAndReportedYaw) {
+    // Stepped keys with a root-motion Z field and a reported yaw; group 0
+    // has an 8-bit Y angle. Key K: Z 10, Y 4; key K+1: Z 30, Y 8.
+    const vaddr block = state + as::block, keys = 0x80260000;
+    write_u8(block + ab::channel_count, 2);
+    write_u8(block + ab::flags, ab::stepped | ab::root_motion | ab::reports_yaw | 8);
+    write_u8(block + ab::spacing, 3);
+    write_u16(block + ab::cycle_motion, 500);
+    write_u16(block + 14, 0), write_u16(block + 16, 0x0008), write_u16(block + 18, 0);
+    write_u16(keys, 10 << 8 | 4);
+    write_u16(keys + 0x20, 30 << 8 | 8);
+    write_u32(state + as::key_address, keys);
+    write_u8(state + as::key_distance, 0x20);
+    write_f32(state + as::frame_count, 60.0f);
+    skeleton({{0, 0, 0, 0, 0, 0}});
+
+    struct Case { float time; int32_t motion; };
+    for (const Case& c : {Case{5.0f, 10 * 1024 + (20 * 1024 * 256 >> 10)}, Case{59.5f, 10 * 1024}}) {
+        write_f32(state + as::time, c.time);
+        pose();
+        EXPECT_EQ(static_cast<int32_t>(read_u32(game::skel::root_motion)), c.motion) << c.time << ": past the end, key K's value";
+        EXPECT_EQ(static_cast<int32_t>(read_u32(game::skel::root_motion_total)), 500);
+        EXPECT_EQ(read_u32(game::skel::reported_yaw), 8u * 32) << "key K+1's Y angle";
+    }
+    write_u8(block + ab::flags, ab::stepped | ab::root_motion | 8);
+    pose();
+    EXPECT_EQ(read_u32(game::skel::reported_yaw), 0u);
+}
+
 // Callback routines the tests enter at console addresses.
 constexpr vaddr keeping_callback = 0x80400000, handing_callback = 0x80400010, moving_callback = 0x80400020;
 
