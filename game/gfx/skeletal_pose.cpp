@@ -189,8 +189,8 @@ struct Pose {
 
     uint8_t flags_of(vaddr block) const { return read_u8(rdram, block + anim_block::flags); }
 
-    // One decode; returns the offsets it wrote (0 when none).
-    vaddr decode(uint32_t slot, vaddr block, vaddr key, uint32_t distance, float time, vaddr to_angles, vaddr to_scales) {
+    // One decode into the given buffers; its root translation kept.
+    void decode(uint32_t slot, vaddr block, vaddr key, uint32_t distance, float time, vaddr to_angles, vaddr to_scales) {
         ctx->r6 = reg_of(state);
         ctx->r7 = reg_of(block);
         ctx->r8 = slot;
@@ -201,7 +201,6 @@ struct Pose {
         ctx->f4.fl = time;
         anim_channels_decode(rdram, ctx);
         rx = ctx->f22.fl, ry = ctx->f23.fl, rz = ctx->f24.fl;
-        return read_u32(rdram, skel::offsets_last);
     }
 
     void euler(vaddr offsets) {
@@ -269,7 +268,8 @@ struct Pose {
     }
 
     // The first joint under the moved root, then the rest.
-    void composition(vaddr callbacks) {
+    void composition() {
+        const vaddr callbacks = U32(ctx->r2);
         const vaddr base = read_u32(rdram, skel::matrix_base);
         M12 parent = load12(rdram, root);
         const float r[3] = {rx * root_unit, ry * root_unit, rz * root_unit};
@@ -282,6 +282,21 @@ struct Pose {
         ctx->r21 = reg_of(base);
         ctx->r2 = reg_of(callbacks);
         if (joint_callback(rdram, ctx, true)) compose_rest(rdram, ctx);
+    }
+
+    // The stages' registers: see the header.
+    static Pose from_registers(uint8_t* rdram, recomp_context* ctx) {
+        const vaddr state = U32(ctx->r6);
+        return {rdram, ctx, state, U32(ctx->r17), U32(ctx->r20), U32(ctx->r18),
+                read_u8(rdram, state + as::block + anim_block::channel_count), read_u32(rdram, skel::scratch_angles),
+                read_u32(rdram, skel::scratch_scales), ctx->f22.fl, ctx->f23.fl, ctx->f24.fl};
+    }
+    void to_registers(vaddr callbacks) const {
+        ctx->r17 = reg_of(joints);
+        ctx->r18 = reg_of(count);
+        ctx->r20 = reg_of(root);
+        ctx->r2 = reg_of(callbacks);
+        ctx->f22.fl = rx, ctx->f23.fl = ry, ctx->f24.fl = rz;
     }
 };
 
@@ -318,31 +333,65 @@ RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, skel::joint_table, p.joints);
     ctx->f30.fl = 0.0f;
 
-    const vaddr off1 = p.decode(0, state + as::block, read_u32(rdram, state + as::key_address), read_u8(rdram, state + as::key_distance),
-                                read_f32(rdram, state + as::time), p.angles, p.scales);
+    p.decode(0, state + as::block, read_u32(rdram, state + as::key_address), read_u8(rdram, state + as::key_distance),
+             read_f32(rdram, state + as::time), p.angles, p.scales);
     const vaddr angles2 = U32(ctx->r13), scales2 = U32(ctx->r9);
-    float r1[3] = {p.rx, p.ry, p.rz};
+    const float r1[3] = {p.rx, p.ry, p.rz};
+    int32_t w = blend;
+    vaddr last_block = state + as::previous_block;
     if (read_u32(rdram, skel::key_blend_mode) != 0) {
         const int32_t key_motion = read_s32(rdram, skel::root_motion);
         write_u32(rdram, skel::root_motion_key, static_cast<uint32_t>(key_motion));
-        const int32_t w = read_s32(rdram, skel::key_fraction);
-        const vaddr off2 = p.decode(0, state + as::block, read_u32(rdram, state + as::key_address) + read_u8(rdram, state + as::key_distance),
-                                    0, read_f32(rdram, state + as::time), angles2, scales2);
+        w = read_s32(rdram, skel::key_fraction);
+        last_block = state + as::block;
+        p.decode(0, last_block, read_u32(rdram, state + as::key_address) + read_u8(rdram, state + as::key_distance), 0,
+                 read_f32(rdram, state + as::time), angles2, scales2);
         if (read_u32(rdram, skel::root_motion_total) != 0 && read_u32(rdram, skel::root_motion_wrap) == 0) {
             const int32_t next = read_s32(rdram, skel::root_motion);
             write_u32(rdram, skel::root_motion, static_cast<uint32_t>(key_motion + low32(int64_t{next - key_motion} * w >> 10)));
         } else if (read_u32(rdram, skel::root_motion_total) != 0) {
             write_u32(rdram, skel::root_motion, static_cast<uint32_t>(key_motion));
         }
-        p.quaternions(w, angles2, scales2, off1, off2, r1, p.flags_of(state + as::block));
     } else if (blend > 0) {
-        const vaddr off2 = p.decode(4, state + as::previous_block, read_u32(rdram, state + as::key_address + 4),
-                                    read_u8(rdram, state + as::key_distance + 1), read_f32(rdram, state + as::time + 4), angles2, scales2);
-        p.quaternions(blend, angles2, scales2, off1, off2, r1, p.flags_of(state + as::previous_block));
+        p.decode(4, last_block, read_u32(rdram, state + as::key_address + 4), read_u8(rdram, state + as::key_distance + 1),
+                 read_f32(rdram, state + as::time + 4), angles2, scales2);
     } else {
-        p.euler(off1);
+        p.to_registers(callbacks);
+        return skel_pose_euler_path(rdram, ctx);
     }
-    p.composition(callbacks);
+    p.to_registers(callbacks);
+    ctx->r14 = reg_of(static_cast<uint32_t>(w));
+    ctx->f10.fl = r1[0], ctx->f11.fl = r1[1], ctx->f12.fl = r1[2];
+    ctx->f13.u32l = angles2;
+    ctx->f14.u32l = scales2;
+    ctx->r7 = reg_of(last_block);
+    skel_pose_blend_path(rdram, ctx);
+}
+
+RECOMP_FUNC void skel_pose_blend_path(uint8_t* rdram, recomp_context* ctx) {
+    Pose p = Pose::from_registers(rdram, ctx);
+    // Which poses carry offsets: the cursor moves only for a current-animation decode.
+    const vaddr start = read_u32(rdram, skel::scratch_offsets);
+    const vaddr off1 = read_u32(rdram, skel::offsets_cursor) != start ? start : 0;
+    float r1[3] = {ctx->f10.fl, ctx->f11.fl, ctx->f12.fl};
+    p.quaternions(S32(ctx->r14), ctx->f13.u32l, ctx->f14.u32l, off1, read_u32(rdram, skel::offsets_last), r1,
+                  p.flags_of(U32(ctx->r7)));
+    p.to_registers(U32(ctx->r2));
+    skel_pose_compose(rdram, ctx);
+}
+
+RECOMP_FUNC void skel_pose_euler_path(uint8_t* rdram, recomp_context* ctx) {
+    Pose p = Pose::from_registers(rdram, ctx);
+    p.euler(read_u32(rdram, skel::offsets_last));
+    skel_pose_compose(rdram, ctx);
+}
+
+RECOMP_FUNC void skel_pose_compose(uint8_t* rdram, recomp_context* ctx) { Pose::from_registers(rdram, ctx).composition(); }
+
+RECOMP_FUNC void skel_pose_compose_loop(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr joint = U32(ctx->r16), base = U32(ctx->r21);
+    compose(rdram, base + 64 * read_u8(rdram, joint + sj::slot), load12(rdram, base + 64 * read_u8(rdram, joint + sj::parent)));
+    if (joint_callback(rdram, ctx, false)) compose_rest(rdram, ctx);
 }
 
 RECOMP_FUNC void skel_pose_compose_next(uint8_t* rdram, recomp_context* ctx) { compose_rest(rdram, ctx); }
@@ -360,7 +409,11 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(skel_pose_single_matrix, 0x150A81A0, 0),
     GAME_FUNC(skel_pose_matrices, 0x150A81D0, 0),
+    GAME_FUNC(skel_pose_blend_path, 0x150A8414, 0),
     GAME_FUNC(euler_to_quat_terms, 0x150A8918, 0),
+    GAME_FUNC(skel_pose_euler_path, 0x150A9000, 0),
+    GAME_FUNC(skel_pose_compose, 0x150A9400, 0),
+    GAME_FUNC(skel_pose_compose_loop, 0x150A94DC, 0),
     GAME_FUNC(skel_pose_compose_next, 0x150A96DC, 0),
 };
 } // namespace

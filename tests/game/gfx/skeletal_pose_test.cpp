@@ -93,8 +93,8 @@ SC lookup(uint16_t t) {
 }
 
 void euler_reference(const Group& g, float m[3][3]) {
-    const SC a = lookup(g.x & 0xFFE0 | (g.sx ? 0x10 : 0)), b = lookup(g.y & 0xFFE0 | (g.sy ? 0x10 : 0)),
-             c = lookup(g.z & 0xFFE0 | (g.sz ? 0x10 : 0));
+    const SC a = lookup((g.x & 0xFFE0) | (g.sx ? 0x10 : 0)), b = lookup((g.y & 0xFFE0) | (g.sy ? 0x10 : 0)),
+             c = lookup((g.z & 0xFFE0) | (g.sz ? 0x10 : 0));
     const float sasc = a.s * c.s, casc = a.c * c.s, sacc = a.s * c.c, cacc = a.c * c.c;
     const float r[3][3] = {{b.c * c.c, b.c * c.s, 0.0f - b.s},
                            {sacc * b.s - casc, sasc * b.s + cacc, a.s * b.c},
@@ -226,6 +226,31 @@ TEST_F(SkeletalPose, KeyToKeyRootMotionAndReportedYaw) {
     write_u8(block + ab::flags, ab::stepped | ab::root_motion | 8);
     pose();
     EXPECT_EQ(read_u32(game::skel::reported_yaw), 0u);
+}
+
+TEST_F(SkeletalPose, EulerPathEntryContinuesFromItsRegisters) {
+    skeleton({{0, 0, 0, 1, 2, 3}, {0, 1, 1, 4, 5, 6}});
+    animation(state + as::block, {{0x1000, 0x2000, 0x3000, 0x5000}, {0x4000, 0x5000, 0x6000}});
+    pose();
+    std::vector<uint32_t> whole;
+    for (uint32_t i = 0; i < 32; i++) whole.push_back(read_u32(buffer + 4 * i)), write_u32(buffer + 4 * i, 0);
+
+    // The decoded pose is still in the scratch buffers below the frame.
+    const recomp_context before = ctx;
+    ctx.r29 = game::reg_of(U32(ctx.r29) - game::skel::pose_frame_size);
+    ctx.r6 = game::reg_of(state);
+    ctx.r17 = game::reg_of(joints);
+    ctx.r18 = 2;
+    ctx.r20 = game::reg_of(root);
+    ctx.r2 = 0;
+    ctx.f22.fl = ctx.f23.fl = ctx.f24.fl = 0.0f;
+    write_u32(cursor, buffer);
+    game::skel_pose_euler_path(rdram, &ctx);
+    for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(read_u32(buffer + 4 * i), whole[i]) << i;
+    EXPECT_EQ(read_u32(cursor), buffer + 128);
+    EXPECT_EQ(ctx.r29, before.r29) << "the frame closes";
+    EXPECT_EQ(ctx.r16, before.r16);
+    EXPECT_EQ(ctx.f20.u64, before.f20.u64);
 }
 
 // Callback routines the tests enter at console addresses.

@@ -3,11 +3,19 @@
 // blend or key to key) become one float matrix per joint in world space,
 // chained down the skeleton from a root matrix, with per-joint callbacks.
 //
-// One native engine. The composition continues from these registers
-// (callbacks of mode 0 re-enter skel_pose_compose_next with them):
-//   s0 the SkelJoint record just finished, s2 joints still to do,
-//   s5 matrix base, v0 callback byte array (0: none), sp the routine's
-//   frame (ra, s0-s7, f20-f31 saved there; see skel::pose_frame_size).
+// One native engine; its stages are entries of their own and keep these
+// registers (sp is the routine's frame, ra, s0-s7 and f20-f31 saved
+// there; see skel::pose_frame_size; scratch starts in the skel words):
+//   both paths and the composition: a2 AnimState, s1 joint table,
+//   s2 joint count, s4 root matrix, v0 callback byte array (0: none),
+//   f22-f24 root translation (1/1024 units);
+//   the blend path also: t6 weight (1/1024), f10-f12 the first pose's root
+//   translation, f13/f14 the second pose's angle and scale starts (bit
+//   patterns), a3 the block decoded last;
+//   the composition loop: s0 the SkelJoint record (at the loop head the
+//   one to do, at skel_pose_compose_next the one just finished), s2 joints
+//   after it, s5 matrix base. Callbacks of mode 0 re-enter
+//   skel_pose_compose_next.
 #include "game/kit.h"
 
 namespace game {
@@ -26,6 +34,10 @@ inline constexpr uint32_t parent = 0, slot = 1, group = 2, translation = 4, byte
 RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx);
 // a0 buffer, a1 root matrix: one copy of the root, cursor word + 64.
 RECOMP_FUNC void skel_pose_single_matrix(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void skel_pose_blend_path(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void skel_pose_euler_path(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void skel_pose_compose(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void skel_pose_compose_loop(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void skel_pose_compose_next(uint8_t* rdram, recomp_context* ctx);
 // s0 three angles, s2 the table -> half-angle cosines and sines in
 // f0/f1, f2/f3, f18/f19 and their products in f6-f13; s0 = s1 + t4.
