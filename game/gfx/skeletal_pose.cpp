@@ -238,12 +238,12 @@ struct Pose {
             if (s1 == 0 && s2 == 0) continue;
             if (s1 == 0) s1 = 0x4000;
             if (s2 == 0) s2 = 0x4000;
-            write_u16(rdram, scales + 2 * i, static_cast<uint16_t>(s1 + ((s2 - s1) * w >> 10)));
+            write_u16(rdram, scales + 2 * i, static_cast<uint16_t>(s1 + (low32(int64_t{s2 - s1} * w) >> 10)));
         }
         const vaddr offsets = off1 != 0 ? off1 : off2 != 0 ? read_u32(rdram, skel::scratch_offsets) : 0;
         for (uint32_t i = 0; offsets != 0 && i < 3 * count; i++) {
             const int32_t o1 = off1 != 0 ? read_s16(rdram, off1 + 2 * i) : 0, o2 = off2 != 0 ? read_s16(rdram, off2 + 2 * i) : 0;
-            write_u16(rdram, offsets + 2 * i, static_cast<uint16_t>(o1 + ((o2 - o1) * w >> 10)));
+            write_u16(rdram, offsets + 2 * i, static_cast<uint16_t>(o1 + (low32(int64_t{o2 - o1} * w) >> 10)));
         }
         const vaddr base = read_u32(rdram, skel::matrix_base);
         for (uint32_t j = 0; j < count; j++) {
@@ -348,7 +348,7 @@ RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
                  read_f32(rdram, state + as::time), angles2, scales2);
         if (read_u32(rdram, skel::root_motion_total) != 0 && read_u32(rdram, skel::root_motion_wrap) == 0) {
             const int32_t next = read_s32(rdram, skel::root_motion);
-            write_u32(rdram, skel::root_motion, static_cast<uint32_t>(key_motion + low32(int64_t{next - key_motion} * w >> 10)));
+            write_u32(rdram, skel::root_motion, static_cast<uint32_t>(low32(int64_t{key_motion} + (low32((int64_t{next} - key_motion) * w) >> 10))));
         } else if (read_u32(rdram, skel::root_motion_total) != 0) {
             write_u32(rdram, skel::root_motion, static_cast<uint32_t>(key_motion));
         }
