@@ -203,13 +203,15 @@ struct Pose {
         rx = ctx->f22.fl, ry = ctx->f23.fl, rz = ctx->f24.fl;
     }
 
-    void euler(vaddr offsets) {
-        const vaddr block = state + as::block;
+    void report_yaw(uint8_t flags, vaddr pose_angles) const {
         write_u32(rdram, skel::reported_yaw,
-                  (flags_of(block) & anim_block::reports_yaw) ? static_cast<uint32_t>(int32_t{read_s16(rdram, angles + 2)}) : 0u);
+                  (flags & anim_block::reports_yaw) ? static_cast<uint32_t>(int32_t{read_s16(rdram, pose_angles + 2)}) : 0u);
+    }
+
+    // Joint records from `joint` to `end`, one pose.
+    void euler_joints(vaddr joint, vaddr end, vaddr offsets) const {
         const vaddr base = read_u32(rdram, skel::matrix_base);
-        for (uint32_t j = 0; j < count; j++) {
-            const vaddr joint = joints + sj::bytes * j;
+        for (; joint < end; joint += sj::bytes) {
             const uint32_t g = read_u8(rdram, joint + sj::group);
             float t[3];
             joint_translation(rdram, joint, offsets == 0 ? 0 : offsets + 6 * g, t);
@@ -225,29 +227,37 @@ struct Pose {
         }
     }
 
-    // Two poses: the first at the buffer starts, the second after them.
-    void quaternions(int32_t w, vaddr angles2, vaddr scales2, vaddr off1, vaddr off2, float r1[3], uint8_t last_flags) {
-        const float big_w = static_cast<float>(w) / 1024.0f, keep = 1.0f - big_w;
-        write_u32(rdram, skel::reported_yaw,
-                  (last_flags & anim_block::reports_yaw) ? static_cast<uint32_t>(int32_t{read_s16(rdram, angles2 + 2)}) : 0u);
-        rx = rx + (r1[0] - rx) * keep;
-        ry = ry + (r1[1] - ry) * keep;
-        rz = rz + (r1[2] - rz) * keep;
-        for (uint32_t i = 0; i < 3 * count; i++) {
-            int32_t s1 = read_u16(rdram, scales + 2 * i), s2 = read_u16(rdram, scales2 + 2 * i);
+    // Scales of both poses from the given cursors, `left` of them, over the first.
+    static void blend_scales(uint8_t* rdram, vaddr first, vaddr second, uint32_t left, int32_t w) {
+        for (; left != 0; left--, first += 2, second += 2) {
+            int32_t s1 = read_u16(rdram, first), s2 = read_u16(rdram, second);
             if (s1 == 0 && s2 == 0) continue;
             if (s1 == 0) s1 = 0x4000;
             if (s2 == 0) s2 = 0x4000;
-            write_u16(rdram, scales + 2 * i, static_cast<uint16_t>(s1 + (low32(int64_t{s2 - s1} * w) >> 10)));
+            write_u16(rdram, first, static_cast<uint16_t>(s1 + (low32(int64_t{s2 - s1} * w) >> 10)));
         }
-        const vaddr offsets = off1 != 0 ? off1 : off2 != 0 ? read_u32(rdram, skel::scratch_offsets) : 0;
+    }
+
+    // Offsets of both poses; which have them shows in the state words (the
+    // cursor moves only for a current-animation decode). Returns where the
+    // blended offsets are, 0 when neither pose has any.
+    vaddr blend_offsets(int32_t w) const {
+        const vaddr start = read_u32(rdram, skel::scratch_offsets), off2 = read_u32(rdram, skel::offsets_last);
+        const vaddr off1 = read_u32(rdram, skel::offsets_cursor) != start ? start : 0;
+        const vaddr offsets = off1 != 0 || off2 != 0 ? start : 0;
         for (uint32_t i = 0; offsets != 0 && i < 3 * count; i++) {
             const int32_t o1 = off1 != 0 ? read_s16(rdram, off1 + 2 * i) : 0, o2 = off2 != 0 ? read_s16(rdram, off2 + 2 * i) : 0;
             write_u16(rdram, offsets + 2 * i, static_cast<uint16_t>(o1 + (low32(int64_t{o2 - o1} * w) >> 10)));
         }
+        return offsets;
+    }
+
+    // Joint records from `joint`, `left` of them: the two poses' rotations
+    // mixed as quaternions, the first pose's scales already blended.
+    void quat_joints(vaddr joint, uint32_t left, int32_t w, vaddr angles2, vaddr offsets) const {
+        const float big_w = static_cast<float>(w) / 1024.0f, keep = 1.0f - big_w;
         const vaddr base = read_u32(rdram, skel::matrix_base);
-        for (uint32_t j = 0; j < count; j++) {
-            const vaddr joint = joints + sj::bytes * j;
+        for (; left != 0; left--, joint += sj::bytes) {
             const uint32_t g = read_u8(rdram, joint + sj::group);
             const Quat q1 = quat(rdram, angles + 6 * g);
             Quat q2 = quat(rdram, angles2 + 6 * g);
@@ -368,23 +378,77 @@ RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
     skel_pose_blend_path(rdram, ctx);
 }
 
-RECOMP_FUNC void skel_pose_blend_path(uint8_t* rdram, recomp_context* ctx) {
-    Pose p = Pose::from_registers(rdram, ctx);
-    // Which poses carry offsets: the cursor moves only for a current-animation decode.
-    const vaddr start = read_u32(rdram, skel::scratch_offsets);
-    const vaddr off1 = read_u32(rdram, skel::offsets_cursor) != start ? start : 0;
-    float r1[3] = {ctx->f10.fl, ctx->f11.fl, ctx->f12.fl};
-    p.quaternions(S32(ctx->r14), ctx->f13.u32l, ctx->f14.u32l, off1, read_u32(rdram, skel::offsets_last), r1,
-                  p.flags_of(U32(ctx->r7)));
-    p.to_registers(U32(ctx->r2));
+// The blend path's registers at its loops: see the header.
+namespace {
+
+void quaternion_loop(uint8_t* rdram, recomp_context* ctx) {
+    const Pose p = Pose::from_registers(rdram, ctx);
+    p.quat_joints(U32(ctx->r8), U32(ctx->r9), S32(ctx->r14), ctx->f13.u32l, U32(ctx->r23));
     skel_pose_compose(rdram, ctx);
 }
 
-RECOMP_FUNC void skel_pose_euler_path(uint8_t* rdram, recomp_context* ctx) {
-    Pose p = Pose::from_registers(rdram, ctx);
-    p.euler(read_u32(rdram, skel::offsets_last));
+void offsets_blend(uint8_t* rdram, recomp_context* ctx) {
+    const Pose p = Pose::from_registers(rdram, ctx);
+    ctx->r23 = reg_of(p.blend_offsets(S32(ctx->r14)));
+    ctx->r8 = reg_of(p.joints);
+    ctx->r9 = reg_of(p.count);
+    quaternion_loop(rdram, ctx);
+}
+
+void scale_loop(uint8_t* rdram, recomp_context* ctx) {
+    Pose::blend_scales(rdram, U32(ctx->r11), U32(ctx->r12), U32(ctx->r13), S32(ctx->r14));
+    offsets_blend(rdram, ctx);
+}
+
+void euler_loop(uint8_t* rdram, recomp_context* ctx) {
+    Pose::from_registers(rdram, ctx).euler_joints(U32(ctx->r8), U32(ctx->r21), U32(ctx->r23));
     skel_pose_compose(rdram, ctx);
 }
+
+} // namespace
+
+RECOMP_FUNC void skel_pose_blend_path(uint8_t* rdram, recomp_context* ctx) {
+    Pose p = Pose::from_registers(rdram, ctx);
+    const int32_t w = S32(ctx->r14);
+    const float keep = 1.0f - static_cast<float>(w) / 1024.0f;
+    p.report_yaw(p.flags_of(U32(ctx->r7)), ctx->f13.u32l);
+    p.rx = p.rx + (ctx->f10.fl - p.rx) * keep;
+    p.ry = p.ry + (ctx->f11.fl - p.ry) * keep;
+    p.rz = p.rz + (ctx->f12.fl - p.rz) * keep;
+    p.to_registers(U32(ctx->r2));
+    ctx->r11 = reg_of(p.scales);
+    ctx->r12 = reg_of(ctx->f14.u32l);
+    ctx->r13 = reg_of(3 * p.count);
+    scale_loop(rdram, ctx);
+}
+
+RECOMP_FUNC void skel_pose_scale_loop(uint8_t* rdram, recomp_context* ctx) { scale_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_scale_step(uint8_t* rdram, recomp_context* ctx) { scale_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_offsets_blend(uint8_t* rdram, recomp_context* ctx) { offsets_blend(rdram, ctx); }
+RECOMP_FUNC void skel_pose_offsets_present(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r8 = reg_of(U32(ctx->r17));
+    ctx->r9 = reg_of(U32(ctx->r18));
+    quaternion_loop(rdram, ctx);
+}
+RECOMP_FUNC void skel_pose_quaternion_loop(uint8_t* rdram, recomp_context* ctx) { quaternion_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_quaternion_row1(uint8_t* rdram, recomp_context* ctx) { quaternion_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_quaternion_row2(uint8_t* rdram, recomp_context* ctx) { quaternion_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_quaternion_tail(uint8_t* rdram, recomp_context* ctx) { quaternion_loop(rdram, ctx); }
+
+RECOMP_FUNC void skel_pose_euler_path(uint8_t* rdram, recomp_context* ctx) {
+    const Pose p = Pose::from_registers(rdram, ctx);
+    p.report_yaw(p.flags_of(p.state + as::block), p.angles);
+    ctx->r8 = reg_of(p.joints);
+    ctx->r21 = reg_of(p.joints + sj::bytes * p.count);
+    ctx->r23 = reg_of(read_u32(rdram, skel::offsets_last));
+    euler_loop(rdram, ctx);
+}
+
+RECOMP_FUNC void skel_pose_euler_loop(uint8_t* rdram, recomp_context* ctx) { euler_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_euler_lookups(uint8_t* rdram, recomp_context* ctx) { euler_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_euler_lookup2(uint8_t* rdram, recomp_context* ctx) { euler_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_euler_lookup3(uint8_t* rdram, recomp_context* ctx) { euler_loop(rdram, ctx); }
+RECOMP_FUNC void skel_pose_euler_rows(uint8_t* rdram, recomp_context* ctx) { euler_loop(rdram, ctx); }
 
 RECOMP_FUNC void skel_pose_compose(uint8_t* rdram, recomp_context* ctx) { Pose::from_registers(rdram, ctx).composition(); }
 
@@ -410,8 +474,21 @@ const GameFunction functions[] = {
     GAME_FUNC(skel_pose_single_matrix, 0x150A81A0, 0),
     GAME_FUNC(skel_pose_matrices, 0x150A81D0, 0),
     GAME_FUNC(skel_pose_blend_path, 0x150A8414, 0),
+    GAME_FUNC(skel_pose_scale_loop, 0x150A84DC, 0),
+    GAME_FUNC(skel_pose_scale_step, 0x150A851C, 0),
+    GAME_FUNC(skel_pose_offsets_blend, 0x150A8538, 0),
+    GAME_FUNC(skel_pose_offsets_present, 0x150A8620, 0),
+    GAME_FUNC(skel_pose_quaternion_loop, 0x150A863C, 0),
+    GAME_FUNC(skel_pose_quaternion_row1, 0x150A87E8, 0),
+    GAME_FUNC(skel_pose_quaternion_row2, 0x150A87FC, 0),
+    GAME_FUNC(skel_pose_quaternion_tail, 0x150A8808, 0),
     GAME_FUNC(euler_to_quat_terms, 0x150A8918, 0),
     GAME_FUNC(skel_pose_euler_path, 0x150A9000, 0),
+    GAME_FUNC(skel_pose_euler_loop, 0x150A9074, 0),
+    GAME_FUNC(skel_pose_euler_lookups, 0x150A9114, 0),
+    GAME_FUNC(skel_pose_euler_lookup2, 0x150A9198, 0),
+    GAME_FUNC(skel_pose_euler_lookup3, 0x150A9218, 0),
+    GAME_FUNC(skel_pose_euler_rows, 0x150A92A8, 0),
     GAME_FUNC(skel_pose_compose, 0x150A9400, 0),
     GAME_FUNC(skel_pose_compose_loop, 0x150A94DC, 0),
     GAME_FUNC(skel_pose_compose_next, 0x150A96DC, 0),

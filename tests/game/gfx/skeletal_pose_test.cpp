@@ -253,6 +253,31 @@ TEST_F(SkeletalPose, EulerPathEntryContinuesFromItsRegisters) {
     EXPECT_EQ(ctx.f20.u64, before.f20.u64);
 }
 
+TEST_F(SkeletalPose, QuaternionLoopEntryContinuesFromItsRegisters) {
+    skeleton({{0, 0, 0, 1, 2, 3}, {0, 1, 1, 4, 5, 6}});
+    animation(state + as::block, {{0x1000, 0x2000, 0x3000, 0x5000}, {0x4000, 0x5000, 0x6000}});
+    animation(state + as::previous_block, {{0x9000, 0x1000, 0x0000}, {0x2000, 0x3000, 0x4000, 0, 0x3000}});
+    write_u16(state + as::blend_weight, 300);
+    pose();
+    std::vector<uint32_t> whole;
+    for (uint32_t i = 0; i < 32; i++) whole.push_back(read_u32(buffer + 4 * i)), write_u32(buffer + 4 * i, 0);
+
+    // Scales are blended in place by now: the joint loop only rebuilds.
+    const recomp_context before = ctx;
+    ctx.r29 = game::reg_of(U32(ctx.r29) - game::skel::pose_frame_size);
+    ctx.r6 = game::reg_of(state);
+    ctx.r17 = game::reg_of(joints), ctx.r8 = game::reg_of(joints);
+    ctx.r18 = 2, ctx.r9 = 2;
+    ctx.r20 = game::reg_of(root);
+    ctx.r2 = 0, ctx.r23 = 0, ctx.r14 = 300;
+    ctx.f13.u32l = read_u32(game::skel::scratch_angles) + 12;
+    ctx.f22.fl = ctx.f23.fl = ctx.f24.fl = 0.0f;
+    write_u32(cursor, buffer);
+    game::skel_pose_quaternion_loop(rdram, &ctx);
+    for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(read_u32(buffer + 4 * i), whole[i]) << i;
+    EXPECT_EQ(ctx.r29, before.r29);
+}
+
 // Callback routines the tests enter at console addresses.
 constexpr vaddr keeping_callback = 0x80400000, handing_callback = 0x80400010, moving_callback = 0x80400020;
 
