@@ -458,8 +458,19 @@ RECOMP_FUNC void skel_pose_compose_loop(uint8_t* rdram, recomp_context* ctx) {
     if (joint_callback(rdram, ctx, false)) compose_rest(rdram, ctx);
 }
 
+RECOMP_FUNC void skel_pose_compose_product(uint8_t* rdram, recomp_context* ctx) {
+    fpr* const f[] = {&ctx->f0, &ctx->f1, &ctx->f2, &ctx->f3, &ctx->f4, &ctx->f5,
+                      &ctx->f6, &ctx->f7, &ctx->f8, &ctx->f9, &ctx->f10, &ctx->f11};
+    M12 parent;
+    for (uint32_t k = 0; k < 12; k++) parent.e[k / 3][k % 3] = f[k]->fl;
+    compose(rdram, U32(ctx->r23), parent);
+    if (joint_callback(rdram, ctx, U32(ctx->r16) == read_u32(rdram, skel::joint_table))) compose_rest(rdram, ctx);
+}
+
 RECOMP_FUNC void skel_pose_compose_next(uint8_t* rdram, recomp_context* ctx) { compose_rest(rdram, ctx); }
 
+// The lookups of the three angles are one step here: entries after any of
+// them give the same terms from s0.
 RECOMP_FUNC void euler_to_quat_terms(uint8_t* rdram, recomp_context* ctx) {
     const QuatTerms q = quat_terms(rdram, U32(ctx->r16));
     ctx->f0.fl = q.a.c, ctx->f1.fl = q.a.s, ctx->f2.fl = q.b.c, ctx->f3.fl = q.b.s;
@@ -468,6 +479,10 @@ RECOMP_FUNC void euler_to_quat_terms(uint8_t* rdram, recomp_context* ctx) {
     ctx->f10.fl = q.f10, ctx->f11.fl = q.f11, ctx->f12.fl = q.f12, ctx->f13.fl = q.f13;
     ctx->r16 = reg_of(U32(ctx->r17) + U32(ctx->r12));
 }
+
+RECOMP_FUNC void euler_to_quat_terms_b(uint8_t* rdram, recomp_context* ctx) { euler_to_quat_terms(rdram, ctx); }
+RECOMP_FUNC void euler_to_quat_terms_c(uint8_t* rdram, recomp_context* ctx) { euler_to_quat_terms(rdram, ctx); }
+RECOMP_FUNC void euler_to_quat_terms_products(uint8_t* rdram, recomp_context* ctx) { euler_to_quat_terms(rdram, ctx); }
 
 namespace {
 const GameFunction functions[] = {
@@ -483,6 +498,9 @@ const GameFunction functions[] = {
     GAME_FUNC(skel_pose_quaternion_row2, 0x150A87FC, 0),
     GAME_FUNC(skel_pose_quaternion_tail, 0x150A8808, 0),
     GAME_FUNC(euler_to_quat_terms, 0x150A8918, 0),
+    GAME_FUNC(euler_to_quat_terms_b, 0x150A8954, 0),
+    GAME_FUNC(euler_to_quat_terms_c, 0x150A8990, 0),
+    GAME_FUNC(euler_to_quat_terms_products, 0x150A89DC, 0),
     GAME_FUNC(skel_pose_euler_path, 0x150A9000, 0),
     GAME_FUNC(skel_pose_euler_loop, 0x150A9074, 0),
     GAME_FUNC(skel_pose_euler_lookups, 0x150A9114, 0),
@@ -491,6 +509,7 @@ const GameFunction functions[] = {
     GAME_FUNC(skel_pose_euler_rows, 0x150A92A8, 0),
     GAME_FUNC(skel_pose_compose, 0x150A9400, 0),
     GAME_FUNC(skel_pose_compose_loop, 0x150A94DC, 0),
+    GAME_FUNC(skel_pose_compose_product, 0x150A956C, 0),
     GAME_FUNC(skel_pose_compose_next, 0x150A96DC, 0),
 };
 } // namespace

@@ -278,6 +278,25 @@ TEST_F(SkeletalPose, QuaternionLoopEntryContinuesFromItsRegisters) {
     EXPECT_EQ(ctx.r29, before.r29);
 }
 
+TEST_F(SkeletalPose, ProductEntryTakesTheParentFromRegisters) {
+    skeleton({{0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 2, 3}});
+    animation(state + as::block, {{0, 0, 0}});
+    pose();  // leaves a frame's saved registers below sp
+    const vaddr local = buffer + 64;
+    const float l[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3};  // a quarter turn about Z, moved
+    const float parent[12] = {2, 0, 0, 0, 2, 0, 0, 0, 2, 10, 20, 30};  // scaled by 2, moved
+    for (uint32_t k = 0; k < 12; k++) write_f32(local + 16 * (k / 3) + 4 * (k % 3), l[k]);
+    fpr* const f[] = {&ctx.f0, &ctx.f1, &ctx.f2, &ctx.f3, &ctx.f4, &ctx.f5, &ctx.f6, &ctx.f7, &ctx.f8, &ctx.f9, &ctx.f10, &ctx.f11};
+    for (uint32_t k = 0; k < 12; k++) f[k]->fl = parent[k];
+    const gpr sp = ctx.r29;
+    ctx.r29 = game::reg_of(U32(sp) - game::skel::pose_frame_size);
+    ctx.r23 = game::reg_of(local), ctx.r16 = game::reg_of(joints + 16), ctx.r18 = 0, ctx.r21 = game::reg_of(buffer), ctx.r2 = 0;
+    game::skel_pose_compose_product(rdram, &ctx);
+    const float expected[12] = {0, 2, 0, -2, 0, 0, 0, 0, 2, 12, 24, 36};
+    for (uint32_t k = 0; k < 12; k++) EXPECT_EQ(read_f32(local + 16 * (k / 3) + 4 * (k % 3)), expected[k]) << k;
+    EXPECT_EQ(ctx.r29, sp);
+}
+
 // Callback routines the tests enter at console addresses.
 constexpr vaddr keeping_callback = 0x80400000, handing_callback = 0x80400010, moving_callback = 0x80400020;
 

@@ -55,9 +55,15 @@ RECOMP_FUNC void skel_pose_euler_lookup3(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void skel_pose_euler_rows(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void skel_pose_compose(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void skel_pose_compose_loop(uint8_t* rdram, recomp_context* ctx);
+// s7 a joint's local matrix, f0-f11 its parent's twelve values, then the
+// joint's callback and the rest of the loop.
+RECOMP_FUNC void skel_pose_compose_product(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void skel_pose_compose_next(uint8_t* rdram, recomp_context* ctx);
 // s0 three angles, s2 the table -> half-angle cosines and sines in
 // f0/f1, f2/f3, f18/f19 and their products in f6-f13; s0 = s1 + t4.
 RECOMP_FUNC void euler_to_quat_terms(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void euler_to_quat_terms_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void euler_to_quat_terms_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void euler_to_quat_terms_products(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game
