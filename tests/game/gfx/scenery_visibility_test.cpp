@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <set>
 
@@ -307,6 +309,37 @@ TEST_F(SceneryVisibility, FacePlayerTurnsTowardRestOutOfRange) {
     call(game::dbobj_face_player_update, object(0));
     EXPECT_EQ(read_u16(face_player_sound_timer), 4);
     EXPECT_EQ(neighbours.count(sound_play), 1u);
+}
+
+TEST_F(SceneryVisibility, FacePlayerTracksWithinItsLimits) {
+    // Rest yaw and pitch 0, yaw limits +-45 (margin 10), pitch +-30
+    // (margin 5), steps of at most 10 degrees at rate 1 (rest rate 0.5).
+    constexpr vaddr params = 0x80130000, player = game::character_data::character_records + 0x14;
+    neighbours.fake(0x150484A0, [](uint8_t*, recomp_context* c) {  // atan2 in 0..2pi, as the game's
+        const float a = std::atan2(c->f12.fl, c->f14.fl);
+        c->f0.fl = a < 0.0f ? a + 6.2831855f : a;
+    });
+    write_f32(game::scenery_state::face_player_degrees, 57.29578f);
+    const float p[12] = {1.0f, 0.5f, 10.0f, 45.0f, -45.0f, 10.0f, 30.0f, -30.0f, 5.0f, 0.0f, 0.0f, 1000.0f};
+    for (uint32_t i = 0; i < 12; i++) write_f32(params + 4 * i, p[i]);
+    struct Case { float x, y, z, start_yaw, yaw, pitch; const char* what; };
+    const Case cases[] = {
+        {100, -65, 100, 0.0f, 10.0f, 0.0f, "45 degrees right: one full step"},
+        {100, -65 + 50, 100, 0.0f, 10.0f, 340.52878f, "19.5 degrees up: the pitch follows at once"},
+        {100, -65 + 500, 100, 0.0f, 10.0f, 0.0f, "74 degrees up, past the pitch margin: level"},
+        {-100, -65, 10, 10.0f, 5.0f, 0.0f, "past the yaw limit: back toward rest at the rest rate"},
+        {100, -65, 80, 0.0f, 10.0f, 0.0f, "51 degrees, inside the margin: clamped to 45, a full step"},
+    };
+    add(0);
+    write_u32(object(0) + dbobj::routine_params, params);
+    for (const Case& c : cases) {
+        write_f32(player, c.x), write_f32(player + 4, c.y), write_f32(player + 8, c.z);
+        write_f32(object(0) + 0, 0.0f);
+        write_f32(object(0) + 4, c.start_yaw);
+        call(game::dbobj_face_player_update, object(0));
+        EXPECT_NEAR(read_f32(object(0) + 4), c.yaw, 1e-4) << c.what;
+        EXPECT_NEAR(read_f32(object(0) + 0), c.pitch, 1e-3) << c.what;
+    }
 }
 
 } // namespace
