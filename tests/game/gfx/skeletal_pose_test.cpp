@@ -79,7 +79,7 @@ protected:
     uint32_t joint_count = 0;
 };
 
-// Independent single-precision Euler pose of one joint in the Parts' order.
+// Independent single-precision Euler pose of one joint in the game's order of operations.
 struct SC { float s, c; };
 SC lookup(uint16_t t) {
     const uint32_t i = t >> 5 & 0x1FF;
