@@ -37,17 +37,24 @@ public:
     Cameras() {
         using namespace game;
         register_game_routines();
-        using namespace camera_at;
-        for (vaddr a : {camera_aim_step, camera_aim_toggle, camera_underwater_mode_update, camera_kind42_shot,
-                        camera_kind_script_update, camera_input_filter, camera_aim_view_step, camera_aim_view_exit,
-                        func_15128CB0, camera_occlusion_update, camera_recoil_advance, camera_mode_400000_stub,
-                        camera_shake_update, camera_rail_update, camera_close_behind_view, camera_shot_update,
-                        camera_room_handler, char_col_probe_sets, vec3_rotate_y_about, camera_dir_to_target,
-                        col_tri_height_at, col_segment_test, camera_at::view_set_perspective, col_probe_surfaces, col_find_floor,
-                        func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC}) {
+        for (vaddr a : {camera_at::camera_aim_step, camera_at::camera_aim_toggle,
+                        camera_at::camera_underwater_mode_update, camera_at::camera_kind42_shot,
+                        camera_at::camera_kind_script_update, camera_at::camera_input_filter,
+                        camera_at::camera_aim_view_step, camera_at::camera_aim_view_exit,
+                        camera_at::func_15128CB0, camera_at::camera_occlusion_update,
+                        camera_at::camera_recoil_advance, camera_at::camera_mode_400000_stub,
+                        camera_at::camera_shake_update, camera_at::camera_rail_update,
+                        camera_at::camera_close_behind_view, camera_at::camera_shot_update,
+                        camera_at::camera_room_handler, camera_at::char_col_probe_sets,
+                        camera_at::vec3_rotate_y_about, camera_at::camera_dir_to_target,
+                        camera_at::col_tri_height_at, camera_at::col_segment_test,
+                        camera_at::view_set_perspective, camera_at::col_probe_surfaces,
+                        camera_at::col_find_floor, camera_at::func_1515BA10, camera_at::func_1515BA1C,
+                        camera_at::func_1515BA48, camera_at::func_1515BA54, camera_at::func_1515BA80,
+                        camera_at::func_1515BAAC}) {
             recomp::overlays::add_loaded_function(a, answer_zero);
         }
-        recomp::overlays::add_loaded_function(func_150859AC, answer_one);
+        recomp::overlays::add_loaded_function(camera_at::func_150859AC, answer_one);
         test::plant_game_maths(rdram);
         plant();
     }
