@@ -349,6 +349,9 @@ const FunctionTable all_tables[] = {
     scene_control_action_functions,
     scene_effect_action_functions,
     scene_media_action_functions,
+    dialogue_box_functions,
+    dialogue_placement_functions,
+    dialogue_draw_functions,
 };
 } // namespace
 

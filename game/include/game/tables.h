@@ -349,5 +349,8 @@ extern const FunctionTable hit_splatter_functions;
 extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
+extern const FunctionTable dialogue_box_functions;
+extern const FunctionTable dialogue_placement_functions;
+extern const FunctionTable dialogue_draw_functions;
 
 } // namespace game
