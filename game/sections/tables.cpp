@@ -379,6 +379,9 @@ const FunctionTable all_tables[] = {
     camera_occlusion_functions,
     anim_key_functions,
     skeletal_pose_functions,
+    dialogue_box_functions,
+    dialogue_placement_functions,
+    dialogue_draw_functions,
 };
 } // namespace
 

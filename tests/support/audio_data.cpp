@@ -168,6 +168,31 @@ std::vector<uint8_t> sound_block(const SoundSpec& spec) {
     return bytes;
 }
 
+std::vector<uint8_t> stored_instrument(const StoredInstrumentSpec& spec) {
+    std::vector<uint8_t> bytes;
+    Image out(bytes);
+    for (uint8_t b : {spec.volume, spec.pan, spec.priority, uint8_t{0}}) out.u8(b);
+    out.zeros(8);  // tremolo and vibrato
+    out.u16(static_cast<uint16_t>(spec.bend_range));
+    out.u16(static_cast<uint16_t>(spec.sounds.size()));
+    out.zeros(4 * static_cast<uint32_t>(spec.sounds.size()));
+    for (size_t i = 0; i < spec.sounds.size(); i++) {
+        out.align(8);
+        const uint32_t at = out.size();
+        out.put_u32(16 + 4 * static_cast<uint32_t>(i), at);
+        out.append(sound_block(spec.sounds[i]));
+        // The sound's own references count from the instrument's start.
+        const uint32_t table = at + sound_layout.wave_table;
+        for (uint32_t field : {at, at + 4, at + 8, table + 12, table + 16}) {
+            const uint32_t v = uint32_t{bytes[field]} << 24 | uint32_t{bytes[field + 1]} << 16 |
+                               uint32_t{bytes[field + 2]} << 8 | bytes[field + 3];
+            if (v != 0) out.put_u32(field, v + at);
+        }
+    }
+    out.align(128);
+    return bytes;
+}
+
 BankFileImage bank_file(const std::vector<BankSpec>& banks, int16_t revision) {
     BankFileImage image;
     Image out(image.bytes);

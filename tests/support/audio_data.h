@@ -143,6 +143,17 @@ struct BankFileImage {
 
 BankFileImage bank_file(const std::vector<BankSpec>& banks, int16_t revision = 0x4231);
 
+// An instrument as the records part keeps it for loading on demand: one
+// table record (a multiple of 128 bytes, named by a kind-1 token) holding
+// the instrument and its sounds, every reference an offset from the
+// instrument's start.
+struct StoredInstrumentSpec {
+    uint8_t volume = 127, pan = 64, priority = 5;
+    int16_t bend_range = 200;
+    std::vector<SoundSpec> sounds;
+};
+std::vector<uint8_t> stored_instrument(const StoredInstrumentSpec& spec);
+
 // A sequence table: revision, count and (offset, length) per sequence.
 std::vector<uint8_t> sequence_file(const std::vector<std::pair<uint32_t, uint32_t>>& entries, int16_t revision = 1);
 

@@ -220,6 +220,23 @@ CartridgeFakes::~CartridgeFakes() {
     active_fakes = nullptr;
 }
 
+AudioDmaFake::AudioDmaFake(Neighbours& neighbours, const Cartridge& cartridge, uint32_t factory, uint32_t routine,
+                           game::vaddr staging, uint32_t staging_bytes)
+    : cartridge_(cartridge), staging_(staging), staging_bytes_(staging_bytes) {
+    neighbours.fake(factory, game::reg_of(routine));
+    neighbours.fake(routine, [this](uint8_t* rdram, recomp_context* ctx) {
+        const uint32_t cart = U32(ctx->r4), size = U32(ctx->r5);
+        ctx->r2 = 0;
+        if (fails || size > staging_bytes_) return;
+        const Bytes& image = cartridge_.bytes();
+        for (uint32_t i = 0; i < size; i++) {
+            const uint64_t from = uint64_t{cart} + i;
+            game::write_u8(rdram, staging_ + i, from < image.size() ? image[from] : 0);
+        }
+        ctx->r2 = game::reg_of(staging_ - game::ram_start);
+    });
+}
+
 void CartridgeFakes::run_on_thread(uint32_t id) {
     // A thread record low in RAM that nothing else uses.
     constexpr uint32_t record = 0x80000400;

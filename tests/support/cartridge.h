@@ -120,4 +120,25 @@ private:
     game::Kseg1Reader* previous_;
 };
 
+// The audio library's DMA routine over the cartridge image, entered at
+// `routine` with the factory that hands it out at `factory`: (cartridge
+// address, bytes, 0) -> the physical address of a staging area in RAM that
+// now holds those bytes (past the image's end they read as zero), as the
+// library's DMA buffers would. It gives 0 while `fails` is set and for a
+// request larger than the staging area.
+class AudioDmaFake {
+public:
+    AudioDmaFake(Neighbours& neighbours, const Cartridge& cartridge, uint32_t factory, uint32_t routine,
+                 game::vaddr staging, uint32_t staging_bytes);
+    AudioDmaFake(const AudioDmaFake&) = delete;
+    AudioDmaFake& operator=(const AudioDmaFake&) = delete;
+
+    bool fails = false;
+
+private:
+    const Cartridge& cartridge_;
+    game::vaddr staging_;
+    uint32_t staging_bytes_;
+};
+
 } // namespace test

@@ -379,5 +379,8 @@ extern const FunctionTable camera_processor_functions;
 extern const FunctionTable camera_occlusion_functions;
 extern const FunctionTable anim_key_functions;
 extern const FunctionTable skeletal_pose_functions;
+extern const FunctionTable dialogue_box_functions;
+extern const FunctionTable dialogue_placement_functions;
+extern const FunctionTable dialogue_draw_functions;
 
 } // namespace game

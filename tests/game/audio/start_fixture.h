@@ -49,11 +49,12 @@ protected:
     // offset 0x100 + 0x10 n of the table's part. Sequences given in
     // `sequences` are placed there and their lengths taken from them (the
     // next entries' offsets then lie inside them, unused). Parts are padded
-    // to 8 bytes, so every part starts where its tokens expect.
+    // to 8 bytes, so every part starts where its tokens expect. Programs
+    // from 1 take the words of `programs` (tokens of records part records).
     void put_sound_bank(std::vector<uint32_t> sequence_lengths, const std::vector<uint32_t>& sounds = {},
                         Bytes records = Bytes(0x200, 0x11), Bytes samples = Bytes(0x400, 0x22),
-                        const std::map<uint32_t, Bytes>& sequences = {}) {
-        bank = test::bank_file({{.first = test::InstrumentSpec{.sounds = sounds}}});
+                        const std::map<uint32_t, Bytes>& sequences = {}, const std::vector<uint32_t>& programs = {}) {
+        bank = test::bank_file({{.first = test::InstrumentSpec{.sounds = sounds}, .other_instruments = programs}});
         for (const auto& [n, bytes] : sequences) sequence_lengths.at(n) = static_cast<uint32_t>(bytes.size());
         std::vector<std::pair<uint32_t, uint32_t>> entries;
         for (uint32_t i = 0; i < sequence_lengths.size(); i++) entries.push_back({0x100 + 0x10 * i, sequence_lengths[i]});

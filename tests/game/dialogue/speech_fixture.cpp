@@ -15,7 +15,7 @@ namespace at = game::dialogue_at;
 namespace sg = game::speech_globals;
 
 void SpeechFixture::SetUp() {
-    GameFixture::SetUp();
+    CartridgeFixture::SetUp();
     enter_game_routines();
     start_game_heap(rdram, &ctx, neighbours, 0x40000);
     // The free figure once an aligned block has come and gone: its alignment
@@ -45,15 +45,17 @@ void SpeechFixture::SetUp() {
     });
     write_u32(at::audio_synth, synth_record);
     write_u32(synth_record + at::synth_dma_factory, dma_factory);
-    neighbours.fake(dma_factory, game::reg_of(dma_routine));
-    neighbours.fake(dma_routine, [this](uint8_t*, recomp_context* c) {
-        c->r2 = dma_fails ? 0 : game::reg_of(clip_ram - game::ram_start + (U32(c->r4) - clip_rom));
-    });
+    audio_dma = std::make_unique<AudioDmaFake>(neighbours, cartridge, dma_factory, dma_routine, dma_staging, dma_staging_bytes);
     neighbours.clear_calls();
 }
 
+void SpeechFixture::TearDown() {
+    audio_dma.reset();
+    CartridgeFixture::TearDown();
+}
+
 void SpeechFixture::plant_clip(const std::vector<uint8_t>& bytes) {
-    game::write_bytes(rdram, clip_ram, bytes.data(), bytes.size());
+    cartridge.put(clip_rom, bytes);
     write_u32(field(game::voice_stream_record::rom_base), clip_rom);
     write_u32(field(game::voice_stream_record::length), static_cast<uint32_t>(bytes.size()));
     write_u32(field(game::voice_stream_record::position), 0);

@@ -181,7 +181,7 @@ TEST_F(VoiceStreamPlayer, ReadsServeTheClipAndStopAtItsEnd) {
 TEST_F(VoiceStreamPlayer, UnservedReadsDeliverNothingAndPrefetchAsksAhead) {
     plant_clip(std::vector<uint8_t>(50, 7));
     write_u32(field(vs::position), 8);
-    dma_fails = true;
+    audio_dma->fails = true;
     write_u8(destination, 0);
     EXPECT_EQ(U32(call(game::voice_stream_read, 0u, destination, 4, -1)), 0u);
     EXPECT_EQ(read_u8(destination), 0u);

@@ -36,3 +36,18 @@ inline constexpr vaddr audio_output_mode3_flag = 0x800428C2;
 inline constexpr uint32_t room_keeping_speech = 0x35;
 
 } // namespace game::dialogue_at
+
+namespace game::dialogue_at {
+
+// Object lists, text, sprites and views the dialogue boxes use.
+inline constexpr vaddr object_create = 0x15167A68;   // (class, group, size, align mode, sp: tag, heap owner)
+inline constexpr vaddr object_destroy = 0x1516972C;  // (object)
+inline constexpr vaddr cosf = 0x15047C00;            // (f12 radians) -> f0
+inline constexpr vaddr text_measure = 0x150428D4;    // (text, &width, &height, &depth)
+inline constexpr vaddr text_draw = 0x150417AC;       // (end, f x, f y, text, r, g, b, a, f sx, f sy, count) -> end
+inline constexpr vaddr sprite_draw = 0x15094F70;     // (end, header, frame, instance, sp: tmem, tile, s, clamp, load) -> end
+inline constexpr vaddr sprite_draw_scaled = 0x15095A48;  // (end, instance, f x, f y) -> end
+inline constexpr vaddr view_project_point = 0x1501A764;  // (view, f x, f y, f z, &sx, &sy, &depth)
+inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
+
+} // namespace game::dialogue_at

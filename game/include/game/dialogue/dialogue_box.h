@@ -1,0 +1,167 @@
+#pragma once
+// Dialogue boxes (object class 0x51): a balloon with a tail, or a body joined
+// to its speaker by two small bubbles, that opens, shows a message one line
+// at a time with a fade between lines, waits on each line for the player, its
+// owner or the voice clip, and closes. Messages come from the two message
+// banks or from a record the owner builds.
+#include "game/record_view.h"
+
+namespace game {
+
+// MessageRecord, 48 bytes.
+#define GAME_MESSAGE_RECORD_FIELDS(X)                                                        \
+    X(flags, 0x00, uint32_t, 1)                                                              \
+    X(text, 0x04, uint32_t, 1)          /* given: text address; bank: entry number */        \
+    X(line_count, 0x08, uint8_t, 1)     /* 0 once the box has ended */                       \
+    X(speaker, 0x09, uint8_t, 1)                                                             \
+    X(creator_byte, 0x0A, uint8_t, 1)                                                        \
+    X(world_point, 0x0C, float, 3)                                                           \
+    X(screen_floats, 0x18, uint32_t, 3) /* addresses of fx, fy, fz */                       \
+    X(spare, 0x24, uint16_t, 1)                                                              \
+    X(display_time, 0x26, int16_t, 1)                                                        \
+    X(colour, 0x28, uint8_t, 3)                                                              \
+    X(cutscene_only, 0x2B, uint8_t, 1)                                                       \
+    X(line_callback, 0x2C, uint32_t, 1)
+namespace message_record {
+GAME_MESSAGE_RECORD_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_MESSAGE_RECORD_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 48;
+} // namespace message_record
+
+namespace message_flag {
+inline constexpr uint32_t bubble_style = 0x2;
+inline constexpr uint32_t dark = 0x4;
+inline constexpr uint32_t alternate_tail = 0x8;
+inline constexpr uint32_t buttons = 0x10;
+inline constexpr uint32_t wait_for_speech = 0x20;
+inline constexpr uint32_t b_no_skip = 0x40;
+inline constexpr uint32_t replay_on_last = 0x80;
+inline constexpr uint32_t advance_request = 0x100;
+inline constexpr uint32_t hold = 0x200;
+inline constexpr uint32_t instant = 0x400;
+inline constexpr uint32_t closing_event = 0x1000;
+inline constexpr uint32_t new_line_event = 0x2000;
+inline constexpr uint32_t line_shown_event = 0x4000;
+inline constexpr uint32_t screen_placed = 0x8000;
+inline constexpr uint32_t keep_on_screen = 0x10000;
+inline constexpr uint32_t centre_rows = 0x20000;
+inline constexpr uint32_t white_text = 0x40000;
+inline constexpr uint32_t events = closing_event | new_line_event | line_shown_event;
+} // namespace message_flag
+
+// DialogueBox, 116 bytes behind a listed-object header.
+#define GAME_DIALOGUE_BOX_FIELDS(X)                                                          \
+    X(object_class, 0x00, uint8_t, 1)                                                        \
+    X(bank_kind, 0x0D, uint8_t, 1)      /* 0 bank A, 1 bank B, 2 given record */             \
+    X(visible, 0x0E, uint8_t, 1)                                                             \
+    X(flag_copy, 0x0F, uint8_t, 1)                                                           \
+    X(record, 0x10, uint32_t, 1)                                                             \
+    X(input_off, 0x14, uint8_t, 1)                                                           \
+    X(state, 0x15, uint8_t, 1)                                                               \
+    X(timer_a, 0x16, int16_t, 1)                                                             \
+    X(timer_b, 0x18, int16_t, 1)                                                             \
+    X(text_alpha, 0x1A, uint8_t, 1)                                                          \
+    X(piece_alpha, 0x1B, uint8_t, 3)    /* body, middle bubble, small bubble */              \
+    X(piece_counter, 0x1E, uint8_t, 1)                                                       \
+    X(placed, 0x1F, uint8_t, 1)                                                              \
+    X(line_index, 0x20, int8_t, 1)                                                           \
+    X(line_text, 0x24, uint32_t, 1)                                                          \
+    X(progress, 0x28, float, 1)                                                              \
+    X(rate, 0x2C, float, 1)                                                                  \
+    X(half_line_w, 0x30, float, 1)                                                           \
+    X(half_line_h, 0x34, float, 1)                                                           \
+    X(width, 0x38, float, 1)                                                                 \
+    X(height, 0x3C, float, 1)                                                                \
+    X(draw_x, 0x40, float, 1)                                                                \
+    X(draw_y, 0x44, float, 1)                                                                \
+    X(body_x, 0x48, float, 1)                                                                \
+    X(body_y, 0x4C, float, 1)                                                                \
+    X(text_x, 0x50, float, 1)                                                                \
+    X(text_y, 0x54, float, 1)                                                                \
+    X(tail_angle, 0x58, float, 1)                                                            \
+    X(anchor_x, 0x5C, float, 1)                                                              \
+    X(anchor_y, 0x60, float, 1)                                                              \
+    X(projected_x, 0x64, float, 1)                                                           \
+    X(projected_y, 0x68, float, 1)                                                           \
+    X(facing, 0x6C, float, 1)                                                                \
+    X(bubble_x, 0x70, float, 1)
+namespace dialogue_box_record {
+GAME_DIALOGUE_BOX_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_DIALOGUE_BOX_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t size = 116;
+inline constexpr uint8_t object_class_id = 0x51;
+} // namespace dialogue_box_record
+
+namespace dialogue_state {
+inline constexpr uint8_t ended = 0;
+inline constexpr uint8_t start = 1;
+inline constexpr uint8_t opening = 2;
+inline constexpr uint8_t settle = 4;
+inline constexpr uint8_t pieces = 8;
+inline constexpr uint8_t fade_in = 16;
+inline constexpr uint8_t shown = 32;
+inline constexpr uint8_t fade_out = 0x40;
+inline constexpr uint8_t closing = 0x80;
+} // namespace dialogue_state
+
+// Console memory the boxes read: globals, game-data constants and sprites.
+namespace dialogue_data {
+inline constexpr vaddr message_bank_a = 0x800DD254;
+inline constexpr vaddr message_bank_b = 0x800DD258;
+inline constexpr vaddr frame_steps = 0x800BE9A0;   // byte
+inline constexpr vaddr frame_time = 0x800BE9A4;    // float
+inline constexpr vaddr pad_pressed = 0x800BE710;   // controller 1's halfword first
+inline constexpr vaddr cutscene_flag = 0x800C35EA;
+inline constexpr vaddr talk_clip_index = 0x800D1994;
+inline constexpr vaddr characters = 0x800CC2D0;
+inline constexpr uint32_t character_size = 812;
+inline constexpr uint32_t character_slots = 26;
+inline constexpr uint32_t character_facing = 0x40;
+inline constexpr uint32_t character_box_open = 0x1E3;
+inline constexpr vaddr camera_records = 0x800DBFF0;  // word: the first camera record
+inline constexpr uint32_t camera_yaw = 0x37C;
+inline constexpr uint32_t camera_shot_flag = 0x6CC;
+inline constexpr vaddr viewports = 0x800BE628;       // word: the ViewportRecord array
+inline constexpr vaddr overlay_opacity = 0x800E0BDC; // byte
+inline constexpr vaddr sprite_prim_rgb = 0x800D2DA8;
+inline constexpr vaddr text_setup_dl = 0x800859A0;
+inline constexpr vaddr render_mode_words = 0x800A4B90;  // two words or-ed together
+inline constexpr uint16_t button_a = 0x8000;
+inline constexpr uint16_t button_b = 0x4000;
+
+// Sprite headers: body, bubble-style body, tail, bubble, alternate tail.
+inline constexpr vaddr body_sprite = 0x8009055C;
+inline constexpr vaddr bubble_body_sprite = 0x8009056C;
+inline constexpr vaddr tail_sprite = 0x8009057C;
+inline constexpr vaddr bubble_sprite = 0x8009058C;
+inline constexpr vaddr alternate_tail_sprite = 0x8009059C;
+
+// Game-data floats of creation and the state steps.
+inline constexpr vaddr box_width_factor = 0x800A6CD0;
+inline constexpr vaddr box_height_factor = 0x800A6CD4;
+inline constexpr vaddr opening_rate = 0x800A6D58;
+} // namespace dialogue_data
+
+// (text) -> lines; turns every 0xBD separator into 0.
+RECOMP_FUNC void message_count_lines(uint8_t* rdram, recomp_context* ctx);
+// (record, line index, bank kind) -> the line's text.
+RECOMP_FUNC void message_line_text(uint8_t* rdram, recomp_context* ctx);
+// (message id, speaker slot, creator byte, line callback, record or 0, sp: tag) -> box or 0.
+RECOMP_FUNC void dialogue_box_create(uint8_t* rdram, recomp_context* ctx);
+// (box): the class update handler.
+RECOMP_FUNC void dialogue_box_update(uint8_t* rdram, recomp_context* ctx);
+// (box or 0): owner operations; advance and advance_instant return the box or 0.
+RECOMP_FUNC void dialogue_box_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dialogue_box_close(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dialogue_box_advance(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dialogue_box_advance_instant(uint8_t* rdram, recomp_context* ctx);
+// (box): anchor, tail angle and text centre.
+RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx);
+// (box, &anchor x, &anchor y, unused): keeps the box inside the first viewport.
+RECOMP_FUNC void dialogue_box_clamp(uint8_t* rdram, recomp_context* ctx);
+// (display-list end, box, view) -> end.
+RECOMP_FUNC void dialogue_box_draw(uint8_t* rdram, recomp_context* ctx);
+// (display-list end, box, red, green, blue, sp: alpha) -> end.
+RECOMP_FUNC void dialogue_box_draw_text(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
