@@ -7,6 +7,7 @@
 #include "prism/dynamic_libraries.h"
 #include "prism/file_dialog.h"
 #include "prism/frame/buffer_uploader.h"
+#include "prism/inspector_host.h"
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/queue_worker.h"
@@ -268,7 +269,49 @@ void Application::setFullScreen(bool on) { appWindow->setFullScreen(on); }
 
 bool Application::wantsWindowMessages() { return userConfig.developerMode; }
 
-// No inspector consumes input yet: every event goes on to the host.
-bool Application::filterSdlEvent(SDL_Event*) { return false; }
+InspectorHost* Application::inspectorHost() {
+    return presentQueue ? static_cast<InspectorHost*>(presentQueue->inspector.get()) : nullptr;
+}
+
+bool Application::filterSdlEvent(SDL_Event* event) {
+    if (userConfig.developerMode && presentQueue && state && !FileDialog::isOpen) {
+        std::lock_guard lock(presentQueue->inspectorMutex);
+        InspectorHost* host = inspectorHost();
+        if (host != nullptr && host->handleSdlEvent(event)) return true;
+    }
+    if (event->type == SDL_KEYDOWN) {
+        const int scancode = event->key.keysym.scancode;
+        if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F4) {
+            handleInspectorKey(scancode - SDL_SCANCODE_F1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Application::handleInspectorKey(int action) {
+    if (action == 0) {
+        if (!userConfig.developerMode) {
+            std::printf("Inspector is not available: developer mode is not enabled in the configuration.\n");
+            return;
+        }
+        if (!presentQueue) return;
+        std::lock_guard lock(presentQueue->inspectorMutex);
+        if (presentQueue->inspector) {
+            std::unique_ptr<PresentInspector> host = std::move(presentQueue->inspector);
+            host->shutdown();
+            return;
+        }
+        auto host = std::make_unique<InspectorHost>(device.get(), swapChain.get(), graphicsAPI,
+                                                    appWindow ? appWindow->sdlWindow : nullptr);
+        if (!paths.isEmpty()) host->setIniPath(paths.imguiPath);
+        presentQueue->inspector = std::move(host);
+        freeCameraClearRequested = true;
+    } else if (action == 2 && presentQueue) {
+        // An exchange with the negated value, as the present thread reads it.
+        bool shown = presentQueue->ignoreRenderTargets.load();
+        while (!presentQueue->ignoreRenderTargets.compare_exchange_weak(shown, !shown)) {}
+    }
+}
 
 } // namespace Prism
