@@ -8,6 +8,7 @@
 #include "prism/file_dialog.h"
 #include "prism/frame/buffer_uploader.h"
 #include "prism/inspector_host.h"
+#include "prism/state_inspector_panel.h"
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/queue_worker.h"
@@ -188,6 +189,7 @@ Application::SetupResult Application::setup() {
     const bool sampleLocations = capabilities.sampleLocations;
     stateSetup.makeMultisampling = [sampleLocations](uint32_t count) { return makeMultisampling(count, sampleLocations); };
     stateSetup.highPrecisionColor = highPrecision;
+    stateSetup.inspectorPanel = [this] { drawStateInspectorPanel(*this); };
     state->setup(stateSetup);
     // Every workload gets its own id, the first included.
     state->workload().begin(state->workloadCounter++);

@@ -1,5 +1,6 @@
-// The developer keys and the inspector host on the renderer context of an
-// SDL window, on the software device with validation on.
+// The developer keys, the inspector host and the State's panel on the
+// renderer context of an SDL window, on the software device with validation
+// on.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,7 +13,10 @@
 #include "hostui/prism_context.h"
 #include "prism/file_dialog.h"
 #include "prism/frame/present_queue.h"
+#include "prism/frame/queue_shared_state.h"
 #include "prism/inspector_host.h"
+#include "prism/rdp/state.h"
+#include "prism/state_inspector_panel.h"
 #include "support/temp_folder.h"
 #include "window_fixture.h"
 
@@ -148,6 +152,69 @@ TEST_F(InspectorKeys, NoEventReachesTheInspectorWhileAFileDialogIsOpen) {
     Prism::FileDialog::isOpen = false;
     EXPECT_FALSE(app.filterSdlEvent(&text)) << "text is not consumed while ImGui does not want the keyboard";
     EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 1);
+}
+
+using StatePanel = InspectorKeys;
+
+TEST_F(StatePanel, EachFullSyncDrawsTheGameEditorWhichSwitchesTheFreeCameraOffWhenTheInspectorOpens) {
+    Prism::Application& app = create(true);
+    app.state->debuggerInspector.freeCamera.enabled = true;
+    context->send_dummy_workload(0x80700000);
+    EXPECT_TRUE(app.state->debuggerInspector.freeCamera.enabled) << "no panel without an open inspector";
+
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    // ImGui shows a new window from its second frame on.
+    for (uint32_t frame : {0x80700000u, 0x80725800u}) {
+        context->send_dummy_workload(frame);
+        context->update_screen();
+    }
+    app.presentQueue->syncWithThread();
+    EXPECT_FALSE(app.state->debuggerInspector.freeCamera.enabled);
+    EXPECT_FALSE(app.freeCameraClearRequested);
+    ASSERT_NE(ImGui::GetDrawData(), nullptr);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0) << "the Game editor window was drawn";
+}
+
+TEST_F(StatePanel, EditsPushOnlyTheConfigurationsTheyChangedAndDiscardOnlyForTheImageShape) {
+    Prism::Application& app = create(true);
+    Prism::QueueSharedState& shared = *app.sharedState;
+    struct Case {
+        const char* name;
+        Prism::PanelEdits edits;
+        bool userPushed, discard, emulatorPushed;
+    };
+    const Case cases[] = {
+        {"Downsample Multiplier only", {1, true, false, false, false}, true, false, false},
+        {"Resolution Mode", {1, true, true, false, false}, true, true, false},
+        {"an emulator switch", {1, false, false, true, false}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared.userConfigChanged = shared.userConfigDiscard = false;
+        app.state->configurationSaveRequested = false;
+        app.userConfig.downsampleMultiplier = 3;
+        app.emulatorConfig.framebufferCopyWithGPU = !shared.emulatorConfig.framebufferCopyWithGPU;
+        Prism::applyPanelEdits(app, c.edits);
+        EXPECT_EQ(shared.userConfigChanged, c.userPushed);
+        EXPECT_EQ(shared.userConfigDiscard, c.discard);
+        EXPECT_EQ(app.state->configurationSaveRequested, c.userPushed) << "only the persistent settings are saved";
+        EXPECT_EQ(shared.userConfig.downsampleMultiplier == 3, c.userPushed);
+        EXPECT_EQ(shared.emulatorConfig.framebufferCopyWithGPU == app.emulatorConfig.framebufferCopyWithGPU,
+                  c.emulatorPushed);
+        shared.userConfig = Prism::UserConfiguration{};
+    }
+}
+
+TEST_F(StatePanel, StoppingTheTextureDumpStopsRectangleAndTextureDumpsAlike) {
+    Prism::Application& app = create(true);
+    Prism::State& state = *app.state;
+    state.textureDump.dumpedHashes.insert(0x1234);
+    Prism::startTextureDump(state, dataRoot / "dumps");
+    EXPECT_TRUE(state.textureDump.dumpedHashes.empty()) << "a new dump writes every texture again";
+    EXPECT_TRUE(state.textureDumpSource().dumping());
+    Prism::stopTextureDump(state);
+    EXPECT_TRUE(state.textureDumpDirectory.empty()) << "the rectangle dumps write only into this folder";
+    EXPECT_FALSE(state.textureDumpSource().dumping());
 }
 
 } // namespace
