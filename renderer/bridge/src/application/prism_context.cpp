@@ -46,6 +46,10 @@ std::filesystem::path ContextNeighbours::mod_folder(const std::string& mod_id) {
     return recomp::mods::get_mod_folder_by_id(mod_id);
 }
 
+void ContextNeighbours::report_error(const std::string& message) { std::printf("[ERROR] %s\n", message.c_str()); }
+
+ContextNeighbours& context_neighbours() { return *installed_neighbours.load(); }
+
 void set_context_neighbours(ContextNeighbours* neighbours) {
     installed_neighbours.store(neighbours != nullptr ? neighbours : &default_neighbours);
 }
