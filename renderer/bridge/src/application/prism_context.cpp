@@ -29,15 +29,6 @@ std::atomic<ContextNeighbours*> installed_neighbours{&default_neighbours};
 
 constexpr int32_t WmFullscreen = 1;
 
-int32_t to_setup_result(Prism::SetupResult result) {
-    const int32_t value = int32_t(result);
-    if (value < 0 || value > 4) {
-        std::fputs("Unhandled `Prism::Application::SetupResult` ?\n", stderr);
-        std::exit(1);
-    }
-    return value;
-}
-
 } // namespace
 
 int64_t ContextNeighbours::mod_order_index(const std::string& mod_id) { return recomp::mods::get_mod_order_index(mod_id); }
