@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "prism/frame/present_queue.h"
+#include "prism/gizmo/context.h"
 #include "prism/user_configuration.h"
 #include "rhi/rhi.h"
 
@@ -29,8 +30,8 @@ struct InspectorHost : PresentInspector {
 
     // Releases the back ends and the contexts; nothing else may follow.
     void shutdown() override;
-    // Starts an ImGui frame and holds the frame lock until endFrame, so the
-    // present thread never draws a half-built frame.
+    // Starts an ImGui frame and a gizmo frame and holds the frame lock
+    // until endFrame, so the present thread never draws a half-built frame.
     void newFrame();
     void endFrame();
     // Records the last finished frame into the command list, whose
@@ -46,6 +47,9 @@ struct InspectorHost : PresentInspector {
     UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
     SDL_Window* sdlWindow = nullptr;
     std::mutex frameMutex;
+    // The 3D gizmos' frame runs with ImGui's; its input is filled by the
+    // panel that draws gizmos.
+    GizmoContext gizmo;
 
 private:
     ImGuiContext* context = nullptr;

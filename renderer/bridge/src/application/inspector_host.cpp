@@ -22,6 +22,7 @@ std::string& iniPathStorage() {
 InspectorHost::InspectorHost(rhi::RenderDevice* device, rhi::RenderSwapChain* swapChain,
                              UserConfiguration::GraphicsAPI graphicsAPI, SDL_Window* sdlWindow)
     : device(device), swapChain(swapChain), graphicsAPI(graphicsAPI), sdlWindow(sdlWindow) {
+    gizmo.input.eyeDirection = GizmoVec3(0.0f, 0.0f, 1.0f);
     IMGUI_CHECKVERSION();
     context = ImGui::CreateContext();
     ImGui::StyleColorsDark();
@@ -49,10 +50,13 @@ void InspectorHost::newFrame() {
         ImGui::GetIO().DisplaySize = ImVec2(float(swapChain->getWidth()), float(swapChain->getHeight()));
     }
     ImGui::NewFrame();
+    gizmo.input.viewportPixels = GizmoVec2(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+    gizmo.newFrame();
 }
 
 void InspectorHost::endFrame() {
     ImGui::Render();
+    gizmo.endFrame();
     frameMutex.unlock();
 }
 
