@@ -7,15 +7,15 @@
 #include "prism/dynamic_libraries.h"
 #include "prism/file_dialog.h"
 #include "prism/frame/buffer_uploader.h"
-#include "prism/inspector_host.h"
-#include "prism/state_inspector_panel.h"
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/render_hooks.h"
 #include "prism/frame/workload_queue.h"
+#include "prism/inspector_host.h"
 #include "prism/rdp/queue_workload_source.h"
 #include "prism/rdp/state.h"
+#include "prism/state_inspector_panel.h"
 #include "prism/texture_cache.h"
 #include "shaders/raster_shader.h"
 #include "shaders/raster_shader_cache.h"
@@ -310,7 +310,7 @@ void Application::handleInspectorKey(int action) {
         presentQueue->inspector = std::move(host);
         freeCameraClearRequested = true;
     } else if (action == 2 && presentQueue) {
-        // An exchange with the negated value, as the present thread reads it.
+        // Flipped atomically: the present thread reads it while presenting.
         bool shown = presentQueue->ignoreRenderTargets.load();
         while (!presentQueue->ignoreRenderTargets.compare_exchange_weak(shown, !shown)) {}
     }

@@ -125,10 +125,21 @@ void enhancementSection(EnhancementConfiguration& c, PanelEdits& edits) {
     edits.enhancementConfig = changed;
 }
 
+std::vector<FileFilter> rtzFilter() { return {FileFilter{"RTZ Files", "rtz"}}; }
+
+// Asks for sources one after another until a dialog is cancelled, then
+// loads them all in the order chosen.
+template <typename Ask>
+void loadUntilCancelled(Application& app, Ask ask) {
+    std::vector<ReplacementSource> sources;
+    for (std::filesystem::path path = ask(); !path.empty(); path = ask()) sources.push_back({path, ""});
+    if (!sources.empty()) app.textureCache->loadReplacementDirectories(sources);
+}
+
 void texturesTab(Application& app) {
     State& state = *app.state;
     if (ImGui::Button("Load pack")) {
-        const std::filesystem::path pack = FileDialog::getOpenFilename({FileFilter{"RTZ Files", "rtz"}});
+        const std::filesystem::path pack = FileDialog::getOpenFilename(rtzFilter());
         if (!pack.empty()) app.textureCache->loadReplacementDirectory(ReplacementSource{pack, ""});
     }
     ImGui::SameLine();
@@ -145,6 +156,9 @@ void texturesTab(Application& app) {
         stopTextureDump(state);
     }
     if (ImGui::Button("Unload textures")) app.textureCache->clearReplacements();
+    if (ImGui::Button("Load packs")) loadUntilCancelled(app, [] { return FileDialog::getOpenFilename(rtzFilter()); });
+    ImGui::SameLine();
+    if (ImGui::Button("Load directories")) loadUntilCancelled(app, [] { return FileDialog::getDirectoryPath(); });
 }
 
 // One timer's history in milliseconds, oldest first.
