@@ -69,6 +69,7 @@ void State::repeatWhilePaused() {
 
 void State::updateScreen(const VI& record, bool early) {
     if (debuggerInspector.paused && !early) {
+        inspectorPanel();
         repeatWhilePaused();
         if (debuggerInspector.paused) return;
     }

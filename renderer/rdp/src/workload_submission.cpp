@@ -448,6 +448,7 @@ void State::submitWorkload() {
     updateScreenTimer.addToHistory();
     updateScreenTimer.reset();
     lastWorkloadCursor = ext.workloadQueue->writeCursor();
+    inspectorPanel();
 
     applyMaterials(w);
 

@@ -197,4 +197,10 @@ TEST(BridgeMappingApiDeathTest, AnUntranslatableBackEndEndsTheProcess) {
                 "Unhandled `Prism::UserConfiguration::GraphicsAPI` \\?");
 }
 
+TEST(BridgeMappingSetupResultDeathTest, AnUntranslatableSetupResultEndsTheProcess) {
+    EXPECT_EQ(hr::to_setup_result(Prism::SetupResult::GraphicsDeviceNotFound), 4);
+    EXPECT_EXIT(hr::to_setup_result(Prism::SetupResult(5)), ::testing::ExitedWithCode(1),
+                "Unhandled `Prism::Application::SetupResult` \\?");
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "osemu/renderer_context.h"
+#include "prism/application_setup.h"
 #include "prism/user_configuration.h"
 
 namespace hostui::renderer {
@@ -61,5 +62,8 @@ int32_t max_msaa_level_for(bool sampleLocations, uint32_t colourSampleCounts, ui
 osemu::renderer::GraphicsApi to_graphics_api(Prism::UserConfiguration::GraphicsAPI api);
 // The renderer's back end for the runtime's choice (Auto: Automatic).
 Prism::UserConfiguration::GraphicsAPI from_graphics_api(int32_t apiOption);
+// The runtime's number for a set-up result; like to_graphics_api, a value
+// outside the enumeration ends the process with status 1.
+int32_t to_setup_result(Prism::SetupResult result);
 
 } // namespace hostui::renderer

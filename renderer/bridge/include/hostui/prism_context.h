@@ -26,10 +26,15 @@ public:
     int64_t mod_order_index(const std::string& mod_id) override;
     std::filesystem::path mod_folder(const std::string& mod_id) override;
     std::filesystem::path prompt_pack_folder() override { return {}; }
+    // Tells the user of a fault in a mod; the default prints the line the
+    // host's error box also prints.
+    virtual void report_error(const std::string& message);
 };
 
 // Null restores the defaults. The object must outlive every context.
 void set_context_neighbours(ContextNeighbours* neighbours);
+// The installed neighbours, or the defaults.
+ContextNeighbours& context_neighbours();
 
 // What a context is built over besides the runtime's arguments; tests
 // replace the graphics interface and the video registers.

@@ -6,6 +6,7 @@
 // it for the game window, sets it up once, hands it every graphics task,
 // retrace and settings change on the graphics thread, then ends it.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,7 @@ struct WorkloadQueue;
 struct PresentQueue;
 struct QueueSharedState;
 struct QueueWorkloadSource;
+struct InspectorHost;
 
 struct ApplicationConfiguration {
     std::string appId = "prism";
@@ -82,7 +84,16 @@ struct Application : ApplicationWindow::Listener {
     void setFullScreen(bool on);
 
     bool wantsWindowMessages() override;
+    // With developer mode on, the inspector sees each event first (none
+    // while a file dialog is open); F1 to F4 key presses are then taken as
+    // developer keys.
     bool filterSdlEvent(SDL_Event* event) override;
+    // 0 (F1) opens or closes the inspector, 2 (F3) switches presentation
+    // between render targets and console memory; 1 and 3 do nothing.
+    void handleInspectorKey(int action);
+    // The open inspector, or null; only under the present queue's
+    // inspector mutex.
+    InspectorHost* inspectorHost();
 
     Core core;
     UserConfiguration userConfig;
@@ -112,6 +123,9 @@ struct Application : ApplicationWindow::Listener {
     std::unique_ptr<QueueWorkloadSource> workloadSource;
     std::unique_ptr<DisplayListProcessor> processor;
     uint32_t threadsAvailable = 1;
+    // Raised when the inspector opens: the State's panel then switches its
+    // free camera off.
+    std::atomic<bool> freeCameraClearRequested{false};
     ProfilingTimer displayListTimer{120};
     ProfilingTimer screenTimer{120};
 

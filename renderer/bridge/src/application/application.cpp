@@ -12,8 +12,10 @@
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/render_hooks.h"
 #include "prism/frame/workload_queue.h"
+#include "prism/inspector_host.h"
 #include "prism/rdp/queue_workload_source.h"
 #include "prism/rdp/state.h"
+#include "prism/state_inspector_panel.h"
 #include "prism/texture_cache.h"
 #include "shaders/raster_shader.h"
 #include "shaders/raster_shader_cache.h"
@@ -187,6 +189,7 @@ Application::SetupResult Application::setup() {
     const bool sampleLocations = capabilities.sampleLocations;
     stateSetup.makeMultisampling = [sampleLocations](uint32_t count) { return makeMultisampling(count, sampleLocations); };
     stateSetup.highPrecisionColor = highPrecision;
+    stateSetup.inspectorPanel = [this] { drawStateInspectorPanel(*this); };
     state->setup(stateSetup);
     // Every workload gets its own id, the first included.
     state->workload().begin(state->workloadCounter++);
@@ -268,7 +271,49 @@ void Application::setFullScreen(bool on) { appWindow->setFullScreen(on); }
 
 bool Application::wantsWindowMessages() { return userConfig.developerMode; }
 
-// No inspector consumes input yet: every event goes on to the host.
-bool Application::filterSdlEvent(SDL_Event*) { return false; }
+InspectorHost* Application::inspectorHost() {
+    return presentQueue ? static_cast<InspectorHost*>(presentQueue->inspector.get()) : nullptr;
+}
+
+bool Application::filterSdlEvent(SDL_Event* event) {
+    if (userConfig.developerMode && presentQueue && state && !FileDialog::isOpen) {
+        std::lock_guard lock(presentQueue->inspectorMutex);
+        InspectorHost* host = inspectorHost();
+        if (host != nullptr && host->handleSdlEvent(event)) return true;
+    }
+    if (event->type == SDL_KEYDOWN) {
+        const int scancode = event->key.keysym.scancode;
+        if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F4) {
+            handleInspectorKey(scancode - SDL_SCANCODE_F1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Application::handleInspectorKey(int action) {
+    if (action == 0) {
+        if (!userConfig.developerMode) {
+            std::printf("Inspector is not available: developer mode is not enabled in the configuration.\n");
+            return;
+        }
+        if (!presentQueue) return;
+        std::lock_guard lock(presentQueue->inspectorMutex);
+        if (presentQueue->inspector) {
+            std::unique_ptr<PresentInspector> host = std::move(presentQueue->inspector);
+            host->shutdown();
+            return;
+        }
+        auto host = std::make_unique<InspectorHost>(device.get(), swapChain.get(), graphicsAPI,
+                                                    appWindow ? appWindow->sdlWindow : nullptr);
+        if (!paths.isEmpty()) host->setIniPath(paths.imguiPath);
+        presentQueue->inspector = std::move(host);
+        freeCameraClearRequested = true;
+    } else if (action == 2 && presentQueue) {
+        // Flipped atomically: the present thread reads it while presenting.
+        bool shown = presentQueue->ignoreRenderTargets.load();
+        while (!presentQueue->ignoreRenderTargets.compare_exchange_weak(shown, !shown)) {}
+    }
+}
 
 } // namespace Prism

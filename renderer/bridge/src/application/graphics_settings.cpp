@@ -137,6 +137,15 @@ osemu::renderer::GraphicsApi to_graphics_api(UserConfiguration::GraphicsAPI api)
     std::exit(1);
 }
 
+int32_t to_setup_result(Prism::SetupResult result) {
+    const int32_t value = int32_t(result);
+    if (value < 0 || value > int32_t(Prism::SetupResult::GraphicsDeviceNotFound)) {
+        std::fputs("Unhandled `Prism::Application::SetupResult` ?\n", stderr);
+        std::exit(1);
+    }
+    return value;
+}
+
 UserConfiguration::GraphicsAPI from_graphics_api(int32_t apiOption) {
     switch (osemu::renderer::GraphicsApi(apiOption)) {
     case osemu::renderer::GraphicsApi::D3D12: return UserConfiguration::GraphicsAPI::D3D12;

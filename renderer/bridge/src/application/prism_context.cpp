@@ -29,15 +29,6 @@ std::atomic<ContextNeighbours*> installed_neighbours{&default_neighbours};
 
 constexpr int32_t WmFullscreen = 1;
 
-int32_t to_setup_result(Prism::SetupResult result) {
-    const int32_t value = int32_t(result);
-    if (value < 0 || value > 4) {
-        std::fputs("Unhandled `Prism::Application::SetupResult` ?\n", stderr);
-        std::exit(1);
-    }
-    return value;
-}
-
 } // namespace
 
 int64_t ContextNeighbours::mod_order_index(const std::string& mod_id) { return recomp::mods::get_mod_order_index(mod_id); }
@@ -45,6 +36,10 @@ int64_t ContextNeighbours::mod_order_index(const std::string& mod_id) { return r
 std::filesystem::path ContextNeighbours::mod_folder(const std::string& mod_id) {
     return recomp::mods::get_mod_folder_by_id(mod_id);
 }
+
+void ContextNeighbours::report_error(const std::string& message) { std::printf("[ERROR] %s\n", message.c_str()); }
+
+ContextNeighbours& context_neighbours() { return *installed_neighbours.load(); }
 
 void set_context_neighbours(ContextNeighbours* neighbours) {
     installed_neighbours.store(neighbours != nullptr ? neighbours : &default_neighbours);

@@ -114,6 +114,9 @@ struct StateSetup {
     std::function<void()> resetPipelineCache;
     // Whether the shader library draws high-precision colour.
     bool highPrecisionColor = false;
+    // Draws the developer's panel, which edits the application's
+    // configurations; called in developer mode only.
+    std::function<void()> inspectorPanel;
 };
 
 struct State {
@@ -249,6 +252,11 @@ struct State {
     // last mouse position follows it while the camera is off too, so turning
     // the camera on never replays the mouse's travel since it was last on.
     void processFreeCameraInput(const FreeCameraInput& input);
+    // In developer mode: the application's panel, once per full sync and
+    // once per screen update while the debugger holds rendering.
+    void inspectorPanel() {
+        if (developerMode() && ext.inspectorPanel) ext.inspectorPanel();
+    }
 
     // The extended command set: commands with `opcode` go to its dispatcher
     // (0 turns it off).

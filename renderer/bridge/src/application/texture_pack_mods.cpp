@@ -1,0 +1,80 @@
+#include "hostui/texture_pack_mods.h"
+
+#include <variant>
+
+#include "hostui/prism_context.h"
+#include "hostui/texture_pack_actions.h"
+#include "recomp/mods/context.h"
+
+namespace hostui::renderer {
+namespace {
+
+using recomp::config::ConfigOptionEnum;
+using recomp::config::ConfigOptionType;
+
+class ContextConfigReader : public ModConfigReader {
+public:
+    explicit ContextConfigReader(recomp::mods::ModContext& context) : context(context) {}
+    std::shared_ptr<recomp::config::Config> config(const std::string& mod_id) override {
+        return context.get_mod_config(mod_id);
+    }
+    recomp::config::ConfigValue value(const std::string& mod_id, const std::string& option_id) override {
+        return context.get_mod_config_value(mod_id, option_id);
+    }
+
+private:
+    recomp::mods::ModContext& context;
+};
+
+void report(const recomp::config::ConfigOption& option, const char* problem) {
+    context_neighbours().report_error(
+        "Mod has the special config option id for enabling an HD texture pack (\"" + option.id + "\"), but the config option " +
+        problem);
+}
+
+} // namespace
+
+bool is_texture_pack_option(const recomp::config::ConfigOption& option, bool report_errors) {
+    if (option.id != texture_pack_option_id) return false;
+    switch (option.type) {
+    case ConfigOptionType::Enum: {
+        const auto* choices = std::get_if<ConfigOptionEnum>(&option.variant);
+        if (choices != nullptr && choices->options.size() == 2) return true;
+        if (report_errors) report(option, "doesn't have exactly 2 values.");
+        return false;
+    }
+    case ConfigOptionType::Bool:
+        return true;
+    default:
+        if (report_errors) report(option, "is not an enum.");
+        return false;
+    }
+}
+
+void enable_texture_pack(const std::string& mod_id, ModConfigReader& reader) {
+    push_texture_pack_action({TexturePackActionKind::Enable, mod_id});
+    const std::shared_ptr<recomp::config::Config> config = reader.config(mod_id);
+    if (!config || !config->has_option(texture_pack_option_id)) return;
+    if (!is_texture_pack_option(config->get_option_by_id(texture_pack_option_id), false)) return;
+    const recomp::config::ConfigValue value = reader.value(mod_id, texture_pack_option_id);
+    const auto* index = std::get_if<uint32_t>(&value);
+    const auto* on = std::get_if<bool>(&value);
+    if ((index != nullptr && *index != 0) || (on != nullptr && *on)) {
+        secondary_enable_texture_pack(mod_id);
+    } else {
+        secondary_disable_texture_pack(mod_id);
+    }
+}
+
+void enable_texture_pack(recomp::mods::ModContext& context, const recomp::mods::ModHandle& mod) {
+    ContextConfigReader reader(context);
+    enable_texture_pack(mod.manifest.mod_id, reader);
+}
+
+void disable_texture_pack(const recomp::mods::ModHandle& mod) {
+    push_texture_pack_action({TexturePackActionKind::Disable, mod.manifest.mod_id});
+}
+
+void trigger_texture_pack_update() { push_texture_pack_action({TexturePackActionKind::Update, {}}); }
+
+} // namespace hostui::renderer

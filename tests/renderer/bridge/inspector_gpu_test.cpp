@@ -1,0 +1,220 @@
+// The developer keys, the inspector host and the State's panel on the
+// renderer context of an SDL window, on the software device with validation
+// on.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gpu_fixture.h"
+#include "hostui/prism_context.h"
+#include "prism/file_dialog.h"
+#include "prism/frame/present_queue.h"
+#include "prism/frame/queue_shared_state.h"
+#include "prism/inspector_host.h"
+#include "prism/rdp/state.h"
+#include "prism/state_inspector_panel.h"
+#include "support/temp_folder.h"
+#include "window_fixture.h"
+
+namespace {
+
+using hostui::renderer::PrismContext;
+
+struct QuietNeighbours : hostui::renderer::ContextNeighbours {
+    int64_t mod_order_index(const std::string&) override { return -1; }
+    std::filesystem::path mod_folder(const std::string&) override { return {}; }
+};
+
+SDL_Event keyPress(SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+class InspectorKeys : public prismtest::SdlWindowTest {
+protected:
+    void SetUp() override {
+        SdlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The inspector keeps its layout in the data folder.
+        setenv("XDG_DATA_HOME", dataRoot.path().c_str(), 1);
+        osemu::renderer::set_graphics_config(osemu::renderer::GraphicsConfig{});
+        options.neighbours = &neighbours;
+        options.viRegisters = &vi;
+        options.interfaceFactory = [this](Prism::UserConfiguration::GraphicsAPI) {
+            return rhitest::createValidatedInterface(log, true);
+        };
+    }
+    void TearDown() override {
+        Prism::FileDialog::isOpen = false;
+        if (context) context->shutdown();
+        context.reset();
+        unsetenv("XDG_DATA_HOME");
+        for (const std::string& message : log.take()) ADD_FAILURE() << "validation: " << message;
+        SdlWindowTest::TearDown();
+    }
+
+    Prism::Application& create(bool developerMode) {
+        context = std::make_unique<PrismContext>(rdram.data(), recomp::WindowHandle{window, 1}, 2, developerMode, options);
+        EXPECT_TRUE(context->is_valid());
+        return *context->application();
+    }
+    bool press(Prism::Application& app, SDL_Scancode scancode) {
+        SDL_Event event = keyPress(scancode);
+        return app.filterSdlEvent(&event);
+    }
+    bool inspectorOpen(Prism::Application& app) {
+        std::lock_guard lock(app.presentQueue->inspectorMutex);
+        return app.inspectorHost() != nullptr;
+    }
+
+    test::TempFolder dataRoot;
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(8u << 20);
+    osemu::ViRegisters vi{};
+    QuietNeighbours neighbours;
+    hostui::renderer::ContextOptions options;
+    rhitest::ValidationLog log;
+    std::unique_ptr<PrismContext> context;
+};
+
+TEST_F(InspectorKeys, F1WithoutDeveloperModeOnlyPrintsWhyTheInspectorIsUnavailable) {
+    Prism::Application& app = create(false);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(press(app, SDL_SCANCODE_F1)) << "a developer key is consumed";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Inspector is not available: developer mode is not enabled in the configuration.\n");
+    EXPECT_FALSE(inspectorOpen(app));
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+}
+
+TEST_F(InspectorKeys, F1OpensTheInspectorWhoseFramesArePresentedAndASecondF1ClosesIt) {
+    Prism::Application& app = create(true);
+    app.freeCameraClearRequested = false;
+    EXPECT_TRUE(press(app, SDL_SCANCODE_F1));
+    ASSERT_TRUE(inspectorOpen(app));
+    EXPECT_NE(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_TRUE(app.freeCameraClearRequested) << "the State's panel must switch its free camera off";
+
+    // A frame with a window, drawn over a few presents.
+    for (int n = 0; n < 3; n++) {
+        {
+            std::lock_guard lock(app.presentQueue->inspectorMutex);
+            Prism::InspectorHost& host = *app.inspectorHost();
+            host.newFrame();
+            ImGui::Begin("Game editor");
+            ImGui::Text("frame %d", n);
+            ImGui::End();
+            host.endFrame();
+        }
+        context->update_screen();
+    }
+    app.presentQueue->syncWithThread();
+    ASSERT_NE(ImGui::GetDrawData(), nullptr);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+
+    EXPECT_TRUE(press(app, SDL_SCANCODE_F1));
+    EXPECT_FALSE(inspectorOpen(app));
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(app.paths.imguiPath)) << "the layout is kept in the data folder";
+}
+
+TEST_F(InspectorKeys, F3FlipsWhatIsPresentedAndF2AndF4AreTakenWithoutEffect) {
+    Prism::Application& app = create(false);
+    std::atomic<bool>& consoleMemory = app.presentQueue->ignoreRenderTargets;
+    EXPECT_TRUE(press(app, SDL_SCANCODE_F3));
+    EXPECT_TRUE(consoleMemory) << "F3 needs no developer mode";
+    for (SDL_Scancode other : {SDL_SCANCODE_F2, SDL_SCANCODE_F4}) {
+        EXPECT_TRUE(press(app, other));
+        EXPECT_TRUE(consoleMemory);
+    }
+    EXPECT_TRUE(press(app, SDL_SCANCODE_F3));
+    EXPECT_FALSE(consoleMemory);
+    EXPECT_FALSE(press(app, SDL_SCANCODE_F5));
+    EXPECT_FALSE(inspectorOpen(app));
+}
+
+TEST_F(InspectorKeys, NoEventReachesTheInspectorWhileAFileDialogIsOpen) {
+    Prism::Application& app = create(true);
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "a");
+    text.text.windowID = SDL_GetWindowID(window);
+
+    Prism::FileDialog::isOpen = true;
+    EXPECT_FALSE(app.filterSdlEvent(&text));
+    EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0);
+    Prism::FileDialog::isOpen = false;
+    EXPECT_FALSE(app.filterSdlEvent(&text)) << "text is not consumed while ImGui does not want the keyboard";
+    EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 1);
+}
+
+using StatePanel = InspectorKeys;
+
+TEST_F(StatePanel, EachFullSyncDrawsTheGameEditorWhichSwitchesTheFreeCameraOffWhenTheInspectorOpens) {
+    Prism::Application& app = create(true);
+    app.state->debuggerInspector.freeCamera.enabled = true;
+    context->send_dummy_workload(0x80700000);
+    EXPECT_TRUE(app.state->debuggerInspector.freeCamera.enabled) << "no panel without an open inspector";
+
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    // ImGui shows a new window from its second frame on.
+    for (uint32_t frame : {0x80700000u, 0x80725800u}) {
+        context->send_dummy_workload(frame);
+        context->update_screen();
+    }
+    app.presentQueue->syncWithThread();
+    EXPECT_FALSE(app.state->debuggerInspector.freeCamera.enabled);
+    EXPECT_FALSE(app.freeCameraClearRequested);
+    ASSERT_NE(ImGui::GetDrawData(), nullptr);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0) << "the Game editor window was drawn";
+}
+
+TEST_F(StatePanel, EditsPushOnlyTheConfigurationsTheyChangedAndDiscardOnlyForTheImageShape) {
+    Prism::Application& app = create(true);
+    Prism::QueueSharedState& shared = *app.sharedState;
+    struct Case {
+        const char* name;
+        Prism::PanelEdits edits;
+        bool userPushed, discard, emulatorPushed;
+    };
+    const Case cases[] = {
+        {"Downsample Multiplier only", {1, true, false, false, false}, true, false, false},
+        {"Resolution Mode", {1, true, true, false, false}, true, true, false},
+        {"an emulator switch", {1, false, false, true, false}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared.userConfigChanged = shared.userConfigDiscard = false;
+        app.state->configurationSaveRequested = false;
+        app.userConfig.downsampleMultiplier = 3;
+        app.emulatorConfig.framebufferCopyWithGPU = !shared.emulatorConfig.framebufferCopyWithGPU;
+        Prism::applyPanelEdits(app, c.edits);
+        EXPECT_EQ(shared.userConfigChanged, c.userPushed);
+        EXPECT_EQ(shared.userConfigDiscard, c.discard);
+        EXPECT_EQ(app.state->configurationSaveRequested, c.userPushed) << "only the persistent settings are saved";
+        EXPECT_EQ(shared.userConfig.downsampleMultiplier == 3, c.userPushed);
+        EXPECT_EQ(shared.emulatorConfig.framebufferCopyWithGPU == app.emulatorConfig.framebufferCopyWithGPU,
+                  c.emulatorPushed);
+        shared.userConfig = Prism::UserConfiguration{};
+    }
+}
+
+TEST_F(StatePanel, StoppingTheTextureDumpStopsRectangleAndTextureDumpsAlike) {
+    Prism::Application& app = create(true);
+    Prism::State& state = *app.state;
+    state.textureDump.dumpedHashes.insert(0x1234);
+    Prism::startTextureDump(state, dataRoot / "dumps");
+    EXPECT_TRUE(state.textureDump.dumpedHashes.empty()) << "a new dump writes every texture again";
+    EXPECT_TRUE(state.textureDumpSource().dumping());
+    Prism::stopTextureDump(state);
+    EXPECT_TRUE(state.textureDumpDirectory.empty()) << "the rectangle dumps write only into this folder";
+    EXPECT_FALSE(state.textureDumpSource().dumping());
+}
+
+} // namespace
