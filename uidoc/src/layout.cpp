@@ -12,18 +12,6 @@
 
 namespace uidoc {
 
-std::optional<float> resolve_length(const Property& p, float base, float dp) {
-  switch (p.unit) {
-    case Unit::Px:
-    case Unit::Number: return p.get_float();
-    case Unit::Dp: return p.get_float() * dp;
-    case Unit::Percent:
-      if (base < 0) return std::nullopt;
-      return p.get_float() * base / 100.0f;
-    default: return std::nullopt;
-  }
-}
-
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -63,12 +51,20 @@ class LayoutEngineImpl {
   explicit LayoutEngineImpl(float dp) : dp_(dp) {}
 
   void run(Document& doc, float width, float height) {
+    // One memo entry per box: sized once instead of rehashing as it grows.
+    last_calls_.reserve(box_count(doc));
     Metrics m = metrics(&doc, width, height);
     abs_lists_.push_back({&doc, {}});
     layout_contents(&doc, m, width, height, width, height);
     auto& lb = doc.layout_state();
     lb.x = lb.y = 0;
     finish_absolutes(&doc, m);
+  }
+
+  static std::size_t box_count(const Element& e) {
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < e.child_count(); ++i) n += box_count(*e.child(i));
+    return n;
   }
 
   Metrics metrics(Element* e, float cb_w, float cb_h) {

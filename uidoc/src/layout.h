@@ -27,7 +27,19 @@ Matrix4 element_transform(const Transform& transform, const Box& box, float dp_r
 bool invert_affine(const Matrix4& m, float& x, float& y);
 
 // Resolves a length property against a percentage base (<0: none); null
-// for auto, none and percentages without a base.
-std::optional<float> resolve_length(const Property& p, float percent_base, float dp_ratio);
+// for auto, none and percentages without a base. Inline: layout calls it
+// for every edge of every box, and an out-of-line optional goes through
+// memory on each call.
+inline std::optional<float> resolve_length(const Property& p, float percent_base, float dp_ratio) {
+  switch (p.unit) {
+    case Unit::Px:
+    case Unit::Number: return p.get_float();
+    case Unit::Dp: return p.get_float() * dp_ratio;
+    case Unit::Percent:
+      if (percent_base < 0) return std::nullopt;
+      return p.get_float() * percent_base / 100.0f;
+    default: return std::nullopt;
+  }
+}
 
 }  // namespace uidoc

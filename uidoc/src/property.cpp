@@ -21,18 +21,6 @@ const char* unit_name(Unit unit) {
   return "?";
 }
 
-int Property::get_int() const {
-  if (auto* i = std::get_if<int>(&value)) return *i;
-  if (auto* f = std::get_if<float>(&value)) return static_cast<int>(*f);
-  return 0;
-}
-
-float Property::get_float() const {
-  if (auto* f = std::get_if<float>(&value)) return *f;
-  if (auto* i = std::get_if<int>(&value)) return static_cast<float>(*i);
-  return 0;
-}
-
 const std::string& Property::get_string() const {
   static const std::string empty;
   auto* s = std::get_if<std::string>(&value);

@@ -77,8 +77,16 @@ struct Property {
 
   bool empty() const { return std::holds_alternative<std::monostate>(value); }
   // Integer view: a keyword index, or a number truncated toward zero.
-  int get_int() const;
-  float get_float() const;
+  int get_int() const {
+    if (auto* i = std::get_if<int>(&value)) return *i;
+    if (auto* f = std::get_if<float>(&value)) return static_cast<int>(*f);
+    return 0;
+  }
+  float get_float() const {
+    if (auto* f = std::get_if<float>(&value)) return *f;
+    if (auto* i = std::get_if<int>(&value)) return static_cast<float>(*i);
+    return 0;
+  }
   const std::string& get_string() const;  // empty for non-strings
   Colour get_colour() const;               // transparent black for non-colours
   TransformPtr get_transform() const;      // null for non-transforms
