@@ -349,6 +349,8 @@ const FunctionTable all_tables[] = {
     scene_control_action_functions,
     scene_effect_action_functions,
     scene_media_action_functions,
+    emitter_particle_functions,
+    particle_behaviour_functions,
 };
 } // namespace
 

@@ -349,5 +349,7 @@ extern const FunctionTable hit_splatter_functions;
 extern const FunctionTable scene_control_action_functions;
 extern const FunctionTable scene_effect_action_functions;
 extern const FunctionTable scene_media_action_functions;
+extern const FunctionTable emitter_particle_functions;
+extern const FunctionTable particle_behaviour_functions;
 
 } // namespace game

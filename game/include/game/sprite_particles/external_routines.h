@@ -1,0 +1,17 @@
+#pragma once
+// Console addresses of routines other subsystems own that the sprite
+// particles reach through the function registry.
+#include "game/kit.h"
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr object_create = 0x15167A68;   // (class, group, size, align mode, sp: tag, owner) -> object
+inline constexpr vaddr object_destroy = 0x1516972C;  // (object)
+// (lifetime, delay, action kind, a, sp: b, c, byte, word, word) -> entry or 0
+inline constexpr vaddr timed_block_create = 0x150448D0;
+// (dl, header, frame, mode, s, sp: t, selector, kind, record, sync flag*, filter) -> dl
+inline constexpr vaddr rs_set_texture = 0x15142E24;
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, sync flag*) -> dl
+inline constexpr vaddr sprite_draw_at_world = 0x15095760;  // (dl, draw record) -> dl
+
+} // namespace game::sprite_particles_at
