@@ -351,6 +351,7 @@ const FunctionTable all_tables[] = {
     scene_media_action_functions,
     emitter_particle_functions,
     particle_behaviour_functions,
+    particle_emitter_functions,
 };
 } // namespace
 

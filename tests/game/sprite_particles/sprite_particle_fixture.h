@@ -5,6 +5,7 @@
 #include "game/sprite_particles/emitter_particles.h"
 #include "game/sprite_particles/external_routines.h"
 #include "support/game_fixture.h"
+#include "support/game_maths.h"
 
 namespace test {
 
@@ -15,6 +16,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
+        plant_game_maths(rdram);
         for (uint32_t i = 0; i < 0x40; i += 4) write_u32(particle + i, 0);
         set_ticks(1);
     }

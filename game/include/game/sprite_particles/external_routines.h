@@ -15,3 +15,12 @@ inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, sy
 inline constexpr vaddr sprite_draw_at_world = 0x15095760;  // (dl, draw record) -> dl
 
 } // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr emitter_particle_create = 0x1516D4E8;  // 31 arguments
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;          // (byte angle) -> f0
+inline constexpr vaddr byte_angle_cosf = 0x150489B0;
+inline constexpr vaddr mtx_xform_point = 0x150A7960;          // (matrix, x, y, z, sp: x*, y*, z*)
+
+} // namespace game::sprite_particles_at
