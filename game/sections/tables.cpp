@@ -352,6 +352,7 @@ const FunctionTable all_tables[] = {
     emitter_particle_functions,
     particle_behaviour_functions,
     particle_emitter_functions,
+    emitter_preset_functions,
 };
 } // namespace
 

@@ -352,5 +352,6 @@ extern const FunctionTable scene_media_action_functions;
 extern const FunctionTable emitter_particle_functions;
 extern const FunctionTable particle_behaviour_functions;
 extern const FunctionTable particle_emitter_functions;
+extern const FunctionTable emitter_preset_functions;
 
 } // namespace game

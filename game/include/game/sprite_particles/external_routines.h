@@ -24,3 +24,11 @@ inline constexpr vaddr byte_angle_cosf = 0x150489B0;
 inline constexpr vaddr mtx_xform_point = 0x150A7960;          // (matrix, x, y, z, sp: x*, y*, z*)
 
 } // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr particle_emitter_create = 0x1516D99C;  // 49 arguments -> emitter or 0
+// (sound, x, y, z, sp: further settings...)
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+
+} // namespace game::sprite_particles_at
