@@ -353,6 +353,7 @@ const FunctionTable all_tables[] = {
     particle_behaviour_functions,
     particle_emitter_functions,
     emitter_preset_functions,
+    particle_burst_functions,
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/sprite_particles/emitter_particles.h"
 #include "game/sprite_particles/external_routines.h"
+#include "emitter_args.h"
 
 namespace game {
 
@@ -21,27 +22,10 @@ namespace at = sprite_particles_at;
 
 constexpr uint32_t heap_owner_level = 1;
 
-struct Vec {
-    float x, y, z;
-};
-
-int16_t trunc16(float f) { return static_cast<int16_t>(trunc_w_s(f)); }
-
-float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_sinf, angle & 0xFF);
-    return ctx->f0.fl;
-}
-float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_cosf, angle & 0xFF);
-    return ctx->f0.fl;
-}
-
-Vec unit_direction(uint8_t* rdram, recomp_context* ctx, uint32_t flags) {
-    const uint32_t polar = draw_u32(rdram, ctx) & ((flags & fl::upper_half) ? 0x3F : 0x7F);
-    const float y = byte_cos(rdram, ctx, polar), s = byte_sin(rdram, ctx, polar);
-    const uint32_t azimuth = draw_u32(rdram, ctx) & 0xFF;
-    return {s * byte_sin(rdram, ctx, azimuth), y, s * byte_cos(rdram, ctx, azimuth)};
-}
+using sprite_particles::byte_cos;
+using sprite_particles::byte_sin;
+using sprite_particles::trunc16;
+using Vec = sprite_particles::Direction;
 
 // What one candidate becomes.
 struct Spawn {
@@ -127,7 +111,7 @@ bool character_source(uint8_t* rdram, recomp_context* ctx, vaddr e, Spawn& s) {
 }
 
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr e, Spawn& s) {
-    const Vec d = unit_direction(rdram, ctx, load(rdram, e, pe::flags));
+    const Vec d = sprite_particles::unit_direction(rdram, ctx, load(rdram, e, pe::flags));
     const float speed = 16.0f * load(rdram, e, pe::launch_speed);
     const float offset = load(rdram, e, pe::launch_offset);
     s.y = trunc16(s.y + offset * d.y);
@@ -200,6 +184,27 @@ void run_candidate(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t class_
 
 } // namespace
 
+namespace sprite_particles {
+
+float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    call_address(rdram, ctx, at::byte_angle_sinf, angle & 0xFF);
+    return ctx->f0.fl;
+}
+
+float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    call_address(rdram, ctx, at::byte_angle_cosf, angle & 0xFF);
+    return ctx->f0.fl;
+}
+
+Direction unit_direction(uint8_t* rdram, recomp_context* ctx, uint32_t flags) {
+    const uint32_t polar = draw_u32(rdram, ctx) & ((flags & fl::upper_half) ? 0x3F : 0x7F);
+    const float y = byte_cos(rdram, ctx, polar), s = byte_sin(rdram, ctx, polar);
+    const uint32_t azimuth = draw_u32(rdram, ctx) & 0xFF;
+    return {s * byte_sin(rdram, ctx, azimuth), y, s * byte_cos(rdram, ctx, azimuth)};
+}
+
+} // namespace sprite_particles
+
 RECOMP_FUNC void particle_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[49];
     for (unsigned i = 0; i < 49; i++) a[i] = arg_word(rdram, ctx, i);
@@ -261,7 +266,7 @@ RECOMP_FUNC void random_unit_direction(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flags = U32(ctx->r4);
     const vaddr out[3] = {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)};
     StackFrame frame(ctx, 24);
-    const Vec d = unit_direction(rdram, ctx, flags);
+    const Vec d = sprite_particles::unit_direction(rdram, ctx, flags);
     write_f32(rdram, out[0], d.x);
     write_f32(rdram, out[1], d.y);
     write_f32(rdram, out[2], d.z);

@@ -353,5 +353,6 @@ extern const FunctionTable emitter_particle_functions;
 extern const FunctionTable particle_behaviour_functions;
 extern const FunctionTable particle_emitter_functions;
 extern const FunctionTable emitter_preset_functions;
+extern const FunctionTable particle_burst_functions;
 
 } // namespace game

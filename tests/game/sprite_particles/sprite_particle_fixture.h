@@ -2,6 +2,9 @@
 // An emitter particle planted in console memory with every game routine
 // entered; the frame's tick count; behaviour-table entries that point at
 // recording fakes answering a chosen result.
+#include <vector>
+
+#include "game/frame.h"
 #include "game/sprite_particles/emitter_particles.h"
 #include "game/sprite_particles/external_routines.h"
 #include "support/game_fixture.h"
@@ -32,6 +35,17 @@ protected:
         neighbours.fake(at, result);
         return at;
     }
+
+    // emitter_particle_create answered by a fake that keeps each call's 31
+    // argument words.
+    void record_particles() {
+        neighbours.fake(game::sprite_particles_at::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
+            std::vector<uint32_t> a;
+            for (unsigned i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
+            made_particles.push_back(a);
+        });
+    }
+    std::vector<std::vector<uint32_t>> made_particles;
 
     template <typename T, typename V>
     void set(game::RecordField<T> field, V value) { game::store(rdram, particle, field, value); }

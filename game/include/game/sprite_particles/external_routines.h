@@ -32,3 +32,9 @@ inline constexpr vaddr particle_emitter_create = 0x1516D99C;  // 49 arguments ->
 inline constexpr vaddr sound_play_at_position = 0x1000FA64;
 
 } // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr util_random = 0x151EF610;  // () -> signed 32-bit
+
+} // namespace game::sprite_particles_at
