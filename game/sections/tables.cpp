@@ -354,6 +354,8 @@ const FunctionTable all_tables[] = {
     particle_emitter_functions,
     emitter_preset_functions,
     particle_burst_functions,
+    floor_decal_functions,
+    floor_decal_fit_functions,
 };
 } // namespace
 

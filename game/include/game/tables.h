@@ -354,5 +354,7 @@ extern const FunctionTable particle_behaviour_functions;
 extern const FunctionTable particle_emitter_functions;
 extern const FunctionTable emitter_preset_functions;
 extern const FunctionTable particle_burst_functions;
+extern const FunctionTable floor_decal_functions;
+extern const FunctionTable floor_decal_fit_functions;
 
 } // namespace game

@@ -38,3 +38,16 @@ namespace game::sprite_particles_at {
 inline constexpr vaddr util_random = 0x151EF610;  // () -> signed 32-bit
 
 } // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+// (dl, header, frame accumulator, descriptor slot, sp: texture address, tile,
+// s addend, clamp mode, asset kind) -> dl
+inline constexpr vaddr sprite_draw = 0x15094F70;
+inline constexpr vaddr sinf = 0x15047D60;  // (f12 radians) -> f0
+inline constexpr vaddr cosf = 0x15047C00;
+// (tri*, 0, floor*, 0, word*, 0, x, y, z, y ref, flags, 0)
+inline constexpr vaddr col_probe_floor_b = 0x1510E82C;
+inline constexpr vaddr tri_plane_gradients = 0x1510E388;  // (triangle, packed, gx*, gz*) -> 0 no plane
+
+} // namespace game::sprite_particles_at
