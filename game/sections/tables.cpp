@@ -356,6 +356,8 @@ const FunctionTable all_tables[] = {
     particle_burst_functions,
     floor_decal_functions,
     floor_decal_fit_functions,
+    model_piece_functions,
+    spawn_hook_functions,
 };
 } // namespace
 

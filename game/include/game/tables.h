@@ -356,5 +356,7 @@ extern const FunctionTable emitter_preset_functions;
 extern const FunctionTable particle_burst_functions;
 extern const FunctionTable floor_decal_functions;
 extern const FunctionTable floor_decal_fit_functions;
+extern const FunctionTable model_piece_functions;
+extern const FunctionTable spawn_hook_functions;
 
 } // namespace game

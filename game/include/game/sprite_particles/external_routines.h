@@ -51,3 +51,33 @@ inline constexpr vaddr col_probe_floor_b = 0x1510E82C;
 inline constexpr vaddr tri_plane_gradients = 0x1510E388;  // (triangle, packed, gx*, gz*) -> 0 no plane
 
 } // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr object_create_class16 = 0x15168BE4;  // (ModelPieceParams, tag, group) -> piece or 0
+inline constexpr vaddr effect_asset_load = 0x1518C900;      // (asset id) -> display list or 0
+inline constexpr vaddr effect_asset_release = 0x1518CA04;   // (asset id)
+inline constexpr vaddr particle_ring_burst = 0x151718F0;    // (x f12, y f14, z, radius, sp: base, spread, colour, count, tag, group)
+inline constexpr vaddr rect_edge_burst = 0x151717FC;
+inline constexpr vaddr particle_spark_burst = 0x151709B4;
+inline constexpr vaddr model_piece_burst = 0x15171200;
+
+} // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr chunk_burst_sin = 0x150AEEB0;       // (character, tag)
+inline constexpr vaddr char_segment_effects = 0x150BD740;  // (character, tag, unused)
+inline constexpr vaddr char_floor_rings = 0x150CDBB0;      // (character, tag, unused)
+inline constexpr vaddr char_type33_burst = 0x150C3D5C;     // (character)
+inline constexpr vaddr char_remove = 0x15060F28;           // (character, mode)
+// (sound, character, volume, near, sp: far)
+inline constexpr vaddr sound_play_character_voice = 0x10010154;
+
+} // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr spawn_hook_debris = 0x15170B90;  // (object, base, landing, mode, sp: tag, group)
+
+} // namespace game::sprite_particles_at
