@@ -358,6 +358,7 @@ const FunctionTable all_tables[] = {
     floor_decal_fit_functions,
     model_piece_functions,
     spawn_hook_functions,
+    effect_routine_functions,
 };
 } // namespace
 

@@ -358,5 +358,6 @@ extern const FunctionTable floor_decal_functions;
 extern const FunctionTable floor_decal_fit_functions;
 extern const FunctionTable model_piece_functions;
 extern const FunctionTable spawn_hook_functions;
+extern const FunctionTable effect_routine_functions;
 
 } // namespace game

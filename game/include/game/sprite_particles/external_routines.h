@@ -81,3 +81,18 @@ namespace game::sprite_particles_at {
 inline constexpr vaddr spawn_hook_debris = 0x15170B90;  // (object, base, landing, mode, sp: tag, group)
 
 } // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr col_select_set = 0x1510F800;      // (set)
+inline constexpr vaddr col_height_nearest = 0x1510F8D8;  // (x, y, z, 0) -> height, -10000 none
+inline constexpr vaddr atan2f_positive = 0x150484A0;     // (y f12, x f14) -> f0
+inline constexpr vaddr object_create_from_template24 = 0x15167AD8;  // (template, tag, group) -> object or 0
+
+} // namespace game::sprite_particles_at
+
+namespace game::sprite_particles_at {
+
+inline constexpr vaddr floor_decal_create = 0x15171D4C;  // (x f12, y f14, z, timer, sp: ...)
+
+} // namespace game::sprite_particles_at
