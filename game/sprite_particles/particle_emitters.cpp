@@ -167,19 +167,25 @@ void run_candidate(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t class_
             s.motion[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
         }
     }
-    uint32_t args[31] = {static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y), static_cast<uint32_t>(s.z)};
-    for (uint32_t i = 0; i < 10; i++) args[3 + i] = load(rdram, e, pe::looks[i]);
-    for (uint32_t i = 0; i < 4; i++) args[13 + i] = s.motion[i];
-    for (uint32_t i = 0; i < 6; i++) args[17 + i] = load(rdram, e, pe::behaviour_bytes[i]);
-    args[23] = static_cast<uint32_t>(w);
-    args[24] = static_cast<uint32_t>(h);
-    args[25] = load(rdram, e, pe::particle_timer);
-    args[26] = static_cast<uint32_t>(s.speed_y);
-    args[27] = class_flag;
-    args[28] = load(rdram, e, pe::timed_action);
-    args[29] = read_u8(rdram, e + 0x0C);  // tag
-    args[30] = read_u8(rdram, e + 0x01);  // group
-    call_function(rdram, ctx, LOOKUP_FUNC(at::emitter_particle_create), args, 31);
+    sprite_particles::ParticleArgs p;
+    p.x = s.x;
+    p.y = s.y;
+    p.z = s.z;
+    p.sprite = load(rdram, e, pe::looks[0]);
+    p.frame = load(rdram, e, pe::looks[1]);
+    for (uint32_t i = 0; i < 3; i++) p.colour[i] = load(rdram, e, pe::looks[2 + i]);
+    p.alpha = load(rdram, e, pe::looks[5]);
+    for (uint32_t i = 0; i < 3; i++) p.env[i] = load(rdram, e, pe::looks[6 + i]);
+    p.kind = load(rdram, e, pe::looks[9]);
+    for (uint32_t i = 0; i < 4; i++) p.motion[i] = s.motion[i];
+    for (uint32_t i = 0; i < 6; i++) p.behaviour[i] = load(rdram, e, pe::behaviour_bytes[i]);
+    p.width = w;
+    p.height = h;
+    p.timer = load(rdram, e, pe::particle_timer);
+    p.speed_y = s.speed_y;
+    p.class_flag = class_flag;
+    p.timed_action = load(rdram, e, pe::timed_action);
+    sprite_particles::create_particle(rdram, ctx, p, read_u8(rdram, e + 0x0C), read_u8(rdram, e + 0x01));
 }
 
 } // namespace
