@@ -98,10 +98,14 @@ RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5);
     const uint32_t group = U32(ctx->r6);
+    ctx->r2 = 0;
     if (read_u32(rdram, record + (m::model_dl - m::record)) == 0) return;
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, m::cls, group, m::size, 1, tag);
     if (object != 0) call(rdram, ctx, bcopy, record, object + m::record, m::record_size);
+    // The piece or 0: a builder whose piece found no room gives its asset
+    // use back.
+    ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void object_class16_update(uint8_t* rdram, recomp_context* ctx) {

@@ -382,6 +382,16 @@ const FunctionTable all_tables[] = {
     dialogue_box_functions,
     dialogue_placement_functions,
     dialogue_draw_functions,
+    emitter_particle_functions,
+    particle_behaviour_functions,
+    particle_emitter_functions,
+    emitter_preset_functions,
+    particle_burst_functions,
+    floor_decal_functions,
+    floor_decal_fit_functions,
+    model_piece_functions,
+    spawn_hook_functions,
+    effect_routine_functions,
 };
 } // namespace
 

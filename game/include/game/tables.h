@@ -382,5 +382,15 @@ extern const FunctionTable skeletal_pose_functions;
 extern const FunctionTable dialogue_box_functions;
 extern const FunctionTable dialogue_placement_functions;
 extern const FunctionTable dialogue_draw_functions;
+extern const FunctionTable emitter_particle_functions;
+extern const FunctionTable particle_behaviour_functions;
+extern const FunctionTable particle_emitter_functions;
+extern const FunctionTable emitter_preset_functions;
+extern const FunctionTable particle_burst_functions;
+extern const FunctionTable floor_decal_functions;
+extern const FunctionTable floor_decal_fit_functions;
+extern const FunctionTable model_piece_functions;
+extern const FunctionTable spawn_hook_functions;
+extern const FunctionTable effect_routine_functions;
 
 } // namespace game

@@ -338,7 +338,7 @@ TEST_F(SpriteObjects, QuadsEndAtAnAnimationEndOnlyWhenAsked) {
 TEST_F(SpriteObjects, ModelObjectsNeedAModelAndDrawWithTheirOwnMatrix) {
     const uint32_t record = model::record;
     for (uint32_t i = 0; i < model::record_size; i += 4) write_u32(source + i, 0);
-    call(game::object_create_class16, source, 0xFFu, 0u);
+    EXPECT_EQ(call(game::object_create_class16, source, 0xFFu, 0u), 0u);
     EXPECT_TRUE(list(0, model::cls).empty()) << "no display list, no object";
 
     write_u32(source + (model::model_dl - record), 0x06004000);
@@ -347,8 +347,9 @@ TEST_F(SpriteObjects, ModelObjectsNeedAModelAndDrawWithTheirOwnMatrix) {
     write_u8(source + (model::texture_scroll - record), 0x10);
     write_u8(source + (model::render_mode - record), 2);
     write_u8(source + (model::fixed_combine - record), 1);
-    call(game::object_create_class16, source, 0xFFu, 0u);
+    const vaddr made = static_cast<vaddr>(call(game::object_create_class16, source, 0xFFu, 0u));
     const vaddr o = list(0, model::cls).at(0);
+    EXPECT_EQ(made, o) << "the piece is the result";
     write_u8(game::frame_parity, 1);
     const vaddr end = static_cast<vaddr>(call(game::object_class16_draw, dl_start, o, 0u));
     const vaddr matrix = o + model::matrices + 64;

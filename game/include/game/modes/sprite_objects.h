@@ -212,7 +212,7 @@ RECOMP_FUNC void sprite_quad_init(uint8_t* rdram, recomp_context* ctx);
 // (block, tag, group) -> object or 0
 RECOMP_FUNC void sprite_object_create(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx);
-// (record, tag, group)
+// (record, tag, group) -> piece or 0
 RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void object_class16_update(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx);

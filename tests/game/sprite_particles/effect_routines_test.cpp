@@ -1,0 +1,217 @@
+// Effect routines: a model piece's flight, landings and fade as a table of
+// one-frame cases; a falling sprite's landing puff; the puff's decals; the
+// bouncing particle.
+#include <vector>
+
+#include "game/frame.h"
+#include "game/sprite_particles/effect_routines.h"
+#include "sprite_particle_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using game::float_bits;
+namespace mo = game::model_piece_object;
+namespace erd = game::effect_routine_data;
+namespace ep = game::emitter_particle;
+namespace at = game::sprite_particles_at;
+using Words = std::vector<uint32_t>;
+
+class ModelPieceFlight : public test::SpriteParticleFixture {
+protected:
+    static constexpr vaddr piece = 0x80660000;
+
+    void SetUp() override {
+        SpriteParticleFixture::SetUp();
+        for (vaddr a : {at::col_select_set, at::particle_ring_burst, at::model_piece_burst, at::particle_spark_burst,
+                        at::effect_asset_release, at::object_destroy, at::object_create_from_template24,
+                        at::floor_decal_create}) {
+            neighbours.fake(a);
+        }
+        set_floor(0);
+        for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
+    }
+    void set_floor(int32_t height) { neighbours.fake(at::col_height_nearest, static_cast<gpr>(height)); }
+    float f(uint32_t offset) { return read_f32(piece + offset); }
+};
+
+TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
+    struct Case {
+        const char* name;
+        float y, vy, vertical_bounce;
+        uint8_t landing;
+        int32_t life;
+        uint8_t alpha;
+        float vy_after;
+        int32_t life_after;
+        uint8_t alpha_after;
+        size_t rings, bursts, sparks, ends;
+    };
+    const Case cases[] = {
+        {"lands at -10 and bounces up at 5 with a ring", 5, -9.5f, -0.5f, 0, 0, 255, 5.0f, 0, 255, 1, 0, 0, 0},
+        {"lands at -3: 1.5 is too slow, it stops", 1, -2.5f, -0.5f, 0, 0, 255, 0.0f, 0, 255, 0, 0, 0, 0},
+        {"a positive factor stops it at once", 5, -9.5f, 0.5f, 0, 0, 255, 0.0f, 0, 255, 0, 0, 0, 0},
+        {"action 5 bounces with sparks", 5, -9.5f, -0.5f, 5, 0, 255, 5.0f, 0, 255, 1, 0, 1, 0},
+        {"action 6 stops and adds 60 ticks", 5, -9.5f, -0.5f, 6, 10, 255, 0.0f, 60, 255, 0, 0, 0, 0},
+        {"action 8 ends", 5, -9.5f, -0.5f, 8, 10, 255, -10.0f, 10, 255, 0, 0, 0, 1},
+        {"action 1 shatters with two rings", 5, -9.5f, -0.5f, 1, 10, 255, -10.0f, 10, 255, 2, 1, 0, 1},
+        {"action 3 throws pieces and sparks", 5, -9.5f, -0.5f, 3, 10, 255, -10.0f, 10, 255, 0, 1, 1, 1},
+        {"action 4 crumbles", 5, -9.5f, -0.5f, 4, 10, 255, -10.0f, 10, 255, 0, 1, 0, 1},
+        {"in the air, life counts", 500, 0, 0, 0, 5, 255, -0.5f, 4, 255, 0, 0, 0, 0},
+        {"life out: fades by 4 a tick", 500, 0, 0, 0, 1, 255, -0.5f, 1, 251, 0, 0, 0, 0},
+        {"faded out: ends", 500, 0, 0, 0, 1, 4, -0.5f, 1, 4, 0, 0, 0, 1},
+        {"life 0 never fades", 500, 0, 0, 0, 0, 255, -0.5f, 0, 255, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
+        write_f32(piece + mo::position + 4, c.y);
+        write_f32(piece + mo::velocity, 4.0f);
+        write_f32(piece + mo::velocity + 4, c.vy);
+        write_f32(piece + mo::spin, 2.0f);
+        write_f32(piece + mo::horizontal_bounce, 0.5f);
+        write_f32(piece + mo::vertical_bounce, c.vertical_bounce);
+        write_f32(piece + mo::spin_damping, 0.5f);
+        write_u8(piece + mo::landing_action, c.landing);
+        write_u8(piece + mo::asset, 11);
+        write_u32(piece + mo::life, static_cast<uint32_t>(c.life));
+        write_u8(piece + mo::alpha, c.alpha);
+        neighbours.clear_calls();
+        call(game::model_piece_fly, piece);
+        EXPECT_FLOAT_EQ(f(mo::velocity + 4), c.vy_after);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(piece + mo::life)), c.life_after);
+        EXPECT_EQ(read_u8(piece + mo::alpha), c.alpha_after);
+        EXPECT_EQ(neighbours.count(at::particle_ring_burst), c.rings);
+        EXPECT_EQ(neighbours.count(at::model_piece_burst), c.bursts);
+        EXPECT_EQ(neighbours.count(at::particle_spark_burst), c.sparks);
+        EXPECT_EQ(neighbours.count(at::effect_asset_release), c.ends) << "the asset released once per end";
+        EXPECT_EQ(neighbours.count(at::object_destroy), c.ends);
+    }
+}
+
+TEST_F(ModelPieceFlight, BounceDetails) {
+    // Landing at -10 with bounce -0.5: rests on the floor plus its offset,
+    // slows sideways, damps its spin, and rings at floor + 15.
+    set_floor(40);
+    write_u8(piece + mo::floor_offset, 10);
+    write_u8(piece + 0x0C, 7);
+    write_f32(piece + mo::position + 4, 55);
+    write_f32(piece + mo::velocity, 4.0f);
+    write_f32(piece + mo::velocity + 4, -9.5f);
+    write_f32(piece + mo::spin, 2.0f);
+    write_f32(piece + mo::spin + 8, 6.0f);
+    write_f32(piece + mo::horizontal_bounce, 0.5f);
+    write_f32(piece + mo::vertical_bounce, -0.5f);
+    write_f32(piece + mo::spin_damping, 0.5f);
+    call(game::model_piece_fly, piece);
+    EXPECT_EQ((std::vector<float>{f(mo::position + 4), f(mo::velocity), f(mo::velocity + 4), f(mo::spin), f(mo::spin + 8)}),
+              (std::vector<float>{50, 2, 5, 1, 3}));
+    const test::NeighbourCall ring = neighbours.calls_to(at::particle_ring_burst).at(0);
+    EXPECT_EQ((Words{ring.args[1], ring.args[3], ring.stack[0], ring.stack[1], ring.stack[3], ring.stack[4]}),
+              (Words{float_bits(55), float_bits(20), 50, float_bits(30.0f / 65536), 4, 7}));
+    const test::NeighbourCall floor = neighbours.calls_to(at::col_height_nearest).at(0);
+    EXPECT_EQ((Words{floor.args[0], floor.args[1], floor.args[2]}), (Words{4, 45, 0}));
+}
+
+TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
+    const vaddr sprite = 0x80670000, puff_header = 0x80671000;
+    write_u32(erd::puff_sprite, puff_header);
+    write_f32(erd::air_drag, 0.5f);
+    struct Case {
+        const char* name;
+        int32_t floor;
+        uint8_t size;
+        bool landed;
+        int16_t speed_after;
+        uint16_t puff_size;
+    };
+    const Case cases[] = {
+        {"already at floor level", 100, 255, true, 300, 408},
+        {"size 0", 100, 0, true, 300, 204},
+        {"in the air: drag", 50, 0, false, 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(sprite + i, 0);
+        write_u32(sprite + 0x14, 0x7FFFFFFF);
+        write_u16(sprite + 0x20, 7);
+        write_u16(sprite + 0x22, 100);
+        write_u16(sprite + 0x24, 9);
+        write_u16(sprite + 0x26, 300);
+        write_u16(sprite + 0x38, 50);
+        write_u8(sprite + 0x3B, c.size);
+        write_u8(sprite + 0x0C, 5);
+        set_floor(c.floor);
+        std::vector<uint8_t> made;
+        neighbours.fake(at::object_create_from_template24, [&made](uint8_t* r, recomp_context* cx) {
+            for (uint32_t i = 0; i < 24; i++) made.push_back(game::read_u8(r, U32(cx->r4) + i));
+        });
+        call(game::sprite_fall_land, sprite);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(sprite + 0x26)), c.speed_after);
+        EXPECT_EQ(read_u16(sprite + 0x38), c.landed ? 0 : 50);
+        if (!c.landed) {
+            EXPECT_TRUE(made.empty());
+            continue;
+        }
+        const uint8_t hi = static_cast<uint8_t>(c.puff_size >> 8), lo = static_cast<uint8_t>(c.puff_size);
+        EXPECT_EQ(made, (std::vector<uint8_t>{0x80, 0x67, 0x10, 0x00, 0, 0, 1, 0, 0, 7, 0, 110, 0, 9, hi, lo, hi, lo,
+                                              0, 0, 3, c.size, 0, 0}));
+    }
+}
+
+TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
+    const vaddr puff = 0x80670000;
+    for (uint32_t i = 0; i < 40; i += 4) write_u32(puff + i, 0);
+    write_u16(puff + 0x18, 10);
+    write_u16(puff + 0x1A, 20);
+    write_u16(puff + 0x1C, 30);
+    struct Case {
+        int16_t position;
+        uint8_t b;
+        size_t decals;
+        uint32_t size;
+    };
+    const Case cases[] = {{0x2FF, 255, 0, 0}, {0x300, 255, 1, 50}, {0x400, 0, 1, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        write_u16(puff + 0x14, static_cast<uint16_t>(c.position));
+        write_u8(puff + 0x25, c.b);
+        neighbours.clear_calls();
+        call(game::puff_leave_decal, puff);
+        const auto decals = neighbours.calls_to(at::floor_decal_create);
+        ASSERT_EQ(decals.size(), c.decals);
+        if (c.decals == 0) continue;
+        const test::NeighbourCall& d = decals[0];
+        EXPECT_EQ(d.args[2], float_bits(30));
+        EXPECT_EQ(d.args[3], 100u);
+        EXPECT_TRUE(d.stack[1] >= 32 && d.stack[1] <= 34) << d.stack[1];
+        EXPECT_LT(game::bits_float(d.stack[2]), 360.0f);
+        EXPECT_EQ((Words{d.stack[0], d.stack[3], d.stack[4], d.stack[5], d.stack[6]}), (Words{0, 0, c.size, 0, 0x100}));
+    }
+}
+
+TEST_F(ModelPieceFlight, BouncingParticle) {
+    const vaddr p = particle;
+    set_floor(40);
+    // Fading out at timer 0: alpha 3 goes to 0 and the particle ends.
+    set(ep::timer, 0);
+    set(ep::alpha, 3);
+    EXPECT_EQ(call(game::particle_behave_bounce, p), 1u);
+    EXPECT_EQ(get(ep::alpha), 0);
+    // Fading in, falling through the floor: rests at floor + 10, bounces
+    // at half speed, slows sideways.
+    set(ep::timer, 5);
+    set(ep::alpha, 250);
+    set(ep::speed_x, 256);
+    set(ep::position[1], 0);
+    set(ep::speed_y, 0);
+    EXPECT_EQ(call(game::particle_behave_bounce, p), 0u);
+    EXPECT_EQ(get(ep::alpha), 255);
+    EXPECT_EQ(get(ep::position[1]), 50);
+    EXPECT_EQ(get(ep::speed_y), 150);
+    EXPECT_EQ(get(ep::speed_x), 230);
+    EXPECT_EQ(get(ep::position[0]), 1);
+    EXPECT_EQ(read_u16(p + 0x2C), 50);
+}
+
+} // namespace

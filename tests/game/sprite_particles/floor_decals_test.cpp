@@ -1,0 +1,312 @@
+// Floor decals: the flat square, the fitted square on a planted floor
+// triangle with the probe point by angle, the update's timer and animation
+// through to destruction, and the draw as exact display-list words through
+// the real render-state cache.
+#include <cmath>
+#include <vector>
+
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/hud/sprites.h"
+#include "game/sprite_particles/floor_decals.h"
+#include "sprite_particle_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using game::float_bits;
+namespace fd = game::floor_decal;
+namespace fdd = game::floor_decal_data;
+namespace df = game::decal_flags;
+namespace at = game::sprite_particles_at;
+using Words = std::vector<uint32_t>;
+using Ints = std::vector<int>;
+
+class FloorDecals : public test::SpriteParticleFixture {
+protected:
+    static constexpr vaddr decal = 0x80640000, header = 0x80630000, triangle = 0x80631000;
+
+    void SetUp() override {
+        SpriteParticleFixture::SetUp();
+        for (uint32_t i = 0; i < fd::size; i += 4) write_u32(decal + i, 0);
+        neighbours.fake(at::object_create, decal);
+        neighbours.fake(at::object_destroy);
+        write_u32(game::emitter_particle_data::sprite_table + 4 * 6, header);
+        plant_sprite(0x1234, 8, 16, 8, 0);
+        write_f32(fdd::probe_angle_factor, static_cast<float>(M_PI / 180));
+        write_f32(fdd::texture_angle_factor, static_cast<float>(M_PI / 180));
+        write_f32(fdd::first_axis_cap, 1e6f);
+        write_f32(fdd::second_axis_cap, 1e6f);
+        write_f32(fdd::probe_no_floor, -10000.0f);
+        for (vaddr table : {fdd::corner_st_16, fdd::corner_st_32, fdd::corner_st_64}) {
+            for (uint32_t i = 0; i < 8; i++) write_u16(table + 2 * i, static_cast<uint16_t>(table - fdd::corner_st_64 + i));
+        }
+    }
+
+    void plant_sprite(uint32_t image, uint8_t frames, uint16_t width, uint16_t height, uint8_t format) {
+        write_u32(header + game::sprite_header::image, image);
+        write_u8(header + game::sprite_header::anim, frames);
+        write_u16(header + game::sprite_header::width, width);
+        write_u16(header + game::sprite_header::height, height);
+        write_u8(header + game::sprite_header::format, format);
+    }
+    // The plane tri_plane_gradients reports for the triangle, or none.
+    void plant_plane(bool found, float gx, float gz) {
+        neighbours.fake(at::tri_plane_gradients, [=](uint8_t* r, recomp_context* c) {
+            game::write_f32(r, U32(c->r6), found ? gx : 0.0f);
+            game::write_f32(r, U32(c->r7), found ? gz : 0.0f);
+            c->r2 = found ? 1 : 0;
+        });
+    }
+    Ints corner(uint32_t i) {
+        const vaddr v = decal + fd::vertices + fd::vertex_size * i;
+        return {static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
+                static_cast<int16_t>(read_u16(v + 4))};
+    }
+    Ints st(uint32_t i) {
+        const vaddr v = decal + fd::vertices + fd::vertex_size * i;
+        return {static_cast<int16_t>(read_u16(v + fd::vs)), static_cast<int16_t>(read_u16(v + fd::vt))};
+    }
+    // floor_decal_create(x, y, z, timer 30, colour, sprite 6, angle, offset, size, flags, speed, class, tag, group)
+    void create(float x, float y, float z, float angle, uint32_t offset, uint32_t size, uint32_t flags) {
+        ctx.f12.fl = x;
+        ctx.f14.fl = y;
+        const uint32_t args[] = {float_bits(x), float_bits(y), float_bits(z), 30, 0x1234, 6, float_bits(angle),
+                                 offset, size, flags, 0x100, 0, 0x44, 1};
+        game::call_function(rdram, &ctx, game::floor_decal_create, args, 14);
+    }
+};
+
+TEST_F(FloorDecals, FlatSquare) {
+    create(100.7f, 10.2f, -20.9f, 0, 0, 50, df::flat);
+    const test::NeighbourCall made = neighbours.calls_to(at::object_create).at(0);
+    EXPECT_EQ((Words{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+              (Words{15, 1, 96, 1, 0x44, 1}));
+    EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
+              (std::vector<Ints>{{50, 10, -70}, {150, 10, -70}, {150, 10, 29}, {50, 10, 29}}));
+    EXPECT_EQ((std::vector<Ints>{st(0), st(1), st(2), st(3)}),
+              (std::vector<Ints>{{8192, 8192}, {8704, 8192}, {8704, 8448}, {8192, 8448}}));
+    EXPECT_EQ((Ints{game::load(rdram, decal, fd::timer), game::load(rdram, decal, fd::colour),
+                    game::load(rdram, decal, fd::sprite), game::load(rdram, decal, fd::flags),
+                    game::load(rdram, decal, fd::frame_speed), game::load(rdram, decal, fd::frame_position)}),
+              (Ints{30, 0x1234, 6, df::flat, 0x100, 0}));
+}
+
+TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
+    plant_plane(true, 0, 0);
+    struct Case {
+        float angle;
+        int px, pz;
+    };
+    const Case cases[] = {{90, 140, 200}, {0, 100, 160}, {180, 100, 240}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        neighbours.fake(at::col_probe_floor_b, [](uint8_t* r, recomp_context* cx) {
+            game::write_u32(r, U32(cx->r4), triangle);
+            game::write_f32(r, U32(cx->r6), 50.0f);
+        });
+        neighbours.clear_calls();
+        create(100, 70, 200, c.angle, 40, 64, 0);
+        const test::NeighbourCall probe = neighbours.calls_to(at::col_probe_floor_b).at(0);
+        EXPECT_NEAR(game::bits_float(probe.stack[2]), c.px, 1e-3);
+        EXPECT_NEAR(game::bits_float(probe.stack[4]), c.pz, 1e-3);
+        EXPECT_EQ(game::bits_float(probe.stack[3]), 70.0f);
+        EXPECT_EQ(game::bits_float(probe.stack[5]), 70.0f);
+        EXPECT_EQ(neighbours.calls_to(at::tri_plane_gradients).at(0).args[0], triangle);
+        // h = 4, both axes of length 4: the half-diagonal is the size.
+        EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
+                  (std::vector<Ints>{{c.px, 50, c.pz - 64}, {c.px - 64, 50, c.pz}, {c.px, 50, c.pz + 64},
+                                     {c.px + 64, 50, c.pz}}));
+        EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    }
+}
+
+TEST_F(FloorDecals, TextureTurnsByAngleAndWidth) {
+    plant_plane(true, 0, 0);
+    // Angle 225 leaves the table's corners as they are; 45 turns them half
+    // round about the centre m.
+    struct Case {
+        uint16_t width;
+        float angle;
+        vaddr table;
+        int m;
+        int sign;
+    };
+    const Case cases[] = {{16, 225, fdd::corner_st_16, 256, 1},
+                          {32, 225, fdd::corner_st_32, 512, 1},
+                          {128, 225, fdd::corner_st_64, 1024, 1},
+                          {16, 45, fdd::corner_st_16, 256, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const uint32_t args[] = {decal + fd::vertices, triangle, float_bits(0), float_bits(0), float_bits(0),
+                                 float_bits(c.angle), 64, c.width};
+        ASSERT_EQ(game::call_function(rdram, &ctx, game::floor_decal_fit_triangle, args, 8), 1u);
+        for (uint32_t i = 0; i < 4; i++) {
+            const int si = static_cast<int16_t>(read_u16(c.table + 4 * i)), ti = static_cast<int16_t>(read_u16(c.table + 4 * i + 2));
+            EXPECT_NEAR(st(i)[0], c.sign * (si - c.m) + c.m + 8192, 1) << i;
+            EXPECT_NEAR(st(i)[1], c.sign * (ti - c.m) + c.m + 8192, 1) << i;
+        }
+    }
+}
+
+TEST_F(FloorDecals, NoFloorOrNoPlaneDestroysTheDecal) {
+    struct Case {
+        const char* name;
+        vaddr tri;
+        float floor;
+        bool plane;
+    };
+    const Case cases[] = {
+        {"no triangle", 0, 50, true},
+        {"the probe's no-floor height", triangle, -10000, true},
+        {"a triangle without a plane", triangle, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plant_plane(c.plane, 0, 0);
+        neighbours.fake(at::col_probe_floor_b, [c](uint8_t* r, recomp_context* cx) {
+            game::write_u32(r, U32(cx->r4), c.tri);
+            game::write_f32(r, U32(cx->r6), c.floor);
+        });
+        neighbours.clear_calls();
+        write_u16(decal + fd::vertices, 0x5555);
+        create(100, 70, 200, 90, 0, 64, 0);
+        EXPECT_EQ(neighbours.calls_to(at::object_destroy).size(), 1u);
+        EXPECT_EQ(read_u16(decal + fd::vertices), 0x5555) << "the vertices are left alone";
+    }
+    // Fitting onto a given triangle, with a size below 16 (h = 1).
+    plant_plane(true, 0, 0);
+    const uint32_t args[] = {float_bits(0), float_bits(0), float_bits(0), triangle, 30, 0, 6, 10, 0, 0, 0, 0, 0};
+    ctx.f12.fl = 0;
+    ctx.f14.fl = 0;
+    neighbours.clear_calls();
+    game::call_function(rdram, &ctx, game::floor_decal_create_b, args, 13);
+    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(corner(1), (Ints{-10, 0, 0}));
+}
+
+TEST_F(FloorDecals, UpdateLifecycle) {
+    struct Case {
+        const char* name;
+        int16_t timer;
+        uint8_t flags;
+        int16_t speed;
+        uint32_t image;
+        uint8_t frames;
+        int updates;
+        int16_t timer_after, frame_after;
+        size_t destroyed;
+    };
+    const Case cases[] = {
+        {"timer 30 runs out: 0, -3, -2, destroyed", 30, 0, 0, 0x1234, 8, 33, -1, 0, 1},
+        {"one-shot at 85 on 8 frames ends on update 25", 30, df::one_shot, 85, 0x1234, 8, 25, -3, 8, 0},
+        {"and is destroyed two updates later", 30, df::one_shot, 85, 0x1234, 8, 27, -1, 8, 1},
+        {"without one-shot it holds the last frame", 1000, 0, 85, 0x1234, 8, 40, 960, 7, 0},
+        {"one-shot at speed 0 never ends", 30, df::one_shot, 0, 0x1234, 8, 100, 30, 0, 0},
+        {"-1 is kept for ever", -1, 0, 85, 0x1234, 8, 10, -1, 0, 0},
+        {"a frame table counted 0 holds frame 0", 1000, 0, 85, 0x80632000, 0, 3, 997, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plant_sprite(c.image, c.frames, 16, 16, 0);
+        game::store(rdram, decal, fd::sprite, 6);
+        game::store(rdram, decal, fd::timer, c.timer);
+        game::store(rdram, decal, fd::flags, c.flags);
+        game::store(rdram, decal, fd::frame_speed, c.speed);
+        game::store(rdram, decal, fd::frame_position, 0);
+        neighbours.clear_calls();
+        for (int i = 0; i < c.updates && neighbours.count(at::object_destroy) == 0; i++) {
+            call(game::floor_decal_update, decal);
+        }
+        EXPECT_EQ(game::load(rdram, decal, fd::timer), c.timer_after);
+        EXPECT_EQ(game::load(rdram, decal, fd::frame_position) / 256, c.frame_after);
+        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroyed);
+    }
+}
+
+class FloorDecalDraw : public FloorDecals {
+protected:
+    static constexpr vaddr list = 0x80680000, loaded = 0x0A0A0A0A;
+
+    void SetUp() override {
+        FloorDecals::SetUp();
+        game::render_state_cache_reset(rdram);
+        neighbours.fake(at::sprite_draw, [](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, U32(c->r4), loaded);
+            game::write_u32(r, U32(c->r4) + 4, U32(c->r7) != 0 ? 1 : 0);
+            c->r2 = c->r4 + 8;
+        });
+        game::store(rdram, decal, fd::sprite, 6);
+        game::store(rdram, decal, fd::timer, 30);
+        game::store(rdram, decal, fd::colour, 0xB5AD);
+    }
+    Words draw() {
+        const vaddr end = U32(call(game::func_151720C4, list, decal, 0));
+        Words words;
+        for (vaddr a = list; a < end; a += 4) words.push_back(read_u32(a));
+        return words;
+    }
+};
+
+TEST_F(FloorDecalDraw, WordsAndWhatTheCacheSpares) {
+    const Words geometry = {0x01004008, decal + 0x10, 0x05000204, 0, 0x05000406, 0};
+    Words first = {loaded, 1, 0xE7000000, 0, 0xE2001E01, 0, 0xD9EEFFFF, 0, 0xEF082CBF, 0x00504DD8,
+                   0xFC30B261, 0xFF67FFFF, 0xFA000100, 0xB0B0B0FF};
+    first.insert(first.end(), geometry.begin(), geometry.end());
+    EXPECT_EQ(draw(), first);
+    EXPECT_EQ(draw(), geometry) << "a like decal sends only its vertices and triangles";
+
+    // Fading below timer 26: the colour changes, after the sync the draw
+    // still has pending.
+    game::store(rdram, decal, fd::timer, 20);
+    Words fading = {0xE7000000, 0, 0xFA000100, 0xB0B0B0C8};
+    fading.insert(fading.end(), geometry.begin(), geometry.end());
+    EXPECT_EQ(draw(), fading);
+
+    // Colour 0 on a colour sprite takes the texture's own colours; the
+    // combiner and the colour each pay the pending sync, which stays pending.
+    game::store(rdram, decal, fd::colour, 0);
+    Words own = {0xE7000000, 0, 0xFCFFB3FF, 0xFF64FE7F, 0xE7000000, 0, 0xFA000100, 0x000000C8};
+    own.insert(own.end(), geometry.begin(), geometry.end());
+    EXPECT_EQ(draw(), own);
+
+    // Below timer 2 nothing is drawn.
+    game::store(rdram, decal, fd::timer, 1);
+    EXPECT_TRUE(draw().empty());
+}
+
+TEST_F(FloorDecalDraw, RenderAndCombineKinds) {
+    struct Case {
+        const char* name;
+        uint8_t flags, format;
+        uint16_t colour;
+        Words othermode, combine;
+    };
+    const Case cases[] = {
+        {"overlay", df::overlay, 0, 0x8000, {0xEF082CBF, 0x00504B50}, {0xFC30B261, 0xFF67FFFF}},
+        {"two-cycle decal", 0, 5, 0x8000, {0xEF182CBF, 0x0C184DD8}, {0xFC30B5FF, 0xFFFFFE38}},
+        {"two-cycle overlay, own colours", df::overlay, 5, 0, {0xEF182CBF, 0x0C184B50}, {0xFCFFB5FF, 0xFFFCFE38}},
+        {"intensity", 0, 3, 0x8000, {0xEF082CBF, 0x00504DD8}, {0xFCFF97FF, 0xFF2DFEFF}},
+        {"texture only", df::texture_only, 5, 0x8000, {0xEF182CBF, 0x0C184DD8}, {0xFCFFFFFF, 0xFFFCF279}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::render_state_cache_reset(rdram);
+        plant_sprite(0x1234, 8, 16, 16, c.format);
+        game::store(rdram, decal, fd::flags, c.flags);
+        game::store(rdram, decal, fd::colour, c.colour);
+        const Words words = draw();
+        ASSERT_GE(words.size(), 14u);
+        EXPECT_EQ(Words(words.begin() + 8, words.begin() + 10), c.othermode);
+        EXPECT_EQ(Words(words.begin() + 10, words.begin() + 12), c.combine);
+    }
+    // A frame table: the frame's image keys the cache, not the frame.
+    game::render_state_cache_reset(rdram);
+    plant_sprite(0x80632000, 4, 16, 16, 0);
+    write_u32(0x80632000 + 8, 0x0600AAAA);
+    game::store(rdram, decal, fd::frame_position, 0x200);
+    draw();
+    EXPECT_EQ(game::load(rdram, game::render_state_cache::base, game::render_state_cache::sprite_image), 0x0600AAAAu);
+    EXPECT_EQ(game::load(rdram, game::render_state_cache::base, game::render_state_cache::sprite_frame), 0u);
+}
+
+} // namespace
