@@ -2,7 +2,9 @@
 // microcode entry: per 184-sample chunk every voice loads its ADPCM frames,
 // decodes, resamples at its own pitch and goes through the envelope mixer;
 // the main mix is interleaved and saved. Reports the real-time factor on one
-// core (seconds of audio per second).
+// core (seconds of audio per second). The second run takes a C50 vector
+// other than all ones, which moves the resampler's positions through the
+// vector unit's multiplies.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -39,7 +41,7 @@ std::vector<Command> frame_list() {
     return list;
 }
 
-void write_data_image(uint8_t* rdram) {
+void write_data_image(uint8_t* rdram, int c50_lane) {
     const auto vector = [&](uint32_t offset, std::initializer_list<int> lanes) {
         for (int lane : lanes) {
             game::write_u16(rdram, kseg0(data_at + offset), (uint16_t)lane);
@@ -49,7 +51,7 @@ void write_data_image(uint8_t* rdram) {
     write_dispatch_entries(rdram);
     vector(0x30, {0xF000, 0x0F00, 0x00F0, 0x000F, 1, 16, 256, 4096});
     vector(0x40, {2, 4, 6, 8, 10, 12, 14, 16});
-    vector(0x50, {1, 1, 1, 1, 1, 1, 1, 1});
+    vector(0x50, {c50_lane, c50_lane, c50_lane, c50_lane, c50_lane, c50_lane, c50_lane, c50_lane});
     vector(0x60, {0, 32, 2, 2048, 8, 0x7FFF, 0, 0});
     vector(0x70, {0, 1, 0, 0, 0, 1, 0, 0});
     vector(0x80, {0, 0, 0, 1, 0, 0, 0, 1});
@@ -61,10 +63,10 @@ void write_data_image(uint8_t* rdram) {
     }
 }
 
-void VoiceFrame(benchmark::State& state) {
+void VoiceFrame(benchmark::State& state, int c50_lane) {
     uint8_t* rdram = open_console();
 
-    write_data_image(rdram);
+    write_data_image(rdram, c50_lane);
     uint32_t seed = 1;
     for (uint32_t i = 0; i < voices * 0x1000; i++) {
         seed = seed * 1103515245 + 12345;
@@ -85,6 +87,7 @@ void VoiceFrame(benchmark::State& state) {
     run_frames(state, rdram, frame_seconds);
 }
 
-BENCHMARK(VoiceFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoiceFrame, unit_ones, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoiceFrame, twos, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
