@@ -42,17 +42,22 @@ std::atomic<int> pinger_core{-1};
 std::atomic<int> ponger_core{-1};
 std::atomic<bool> idle_wanted{false};
 
+// The cores the program may use, read before any thread is pinned.
+const cpu_set_t allowed_cores = [] {
+    cpu_set_t set;
+    sched_getaffinity(0, sizeof(set), &set);
+    return set;
+}();
+
 // Pins the calling host thread to `core`, or frees it, when the request changed.
 void follow_core_request(const std::atomic<int>& request, int& applied) {
     const int core = request.load(std::memory_order_relaxed);
     if (core == applied) {
         return;
     }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (core < 0) {
-        sched_getaffinity(0, sizeof(set), &set);
-    } else {
+    cpu_set_t set = allowed_cores;
+    if (core >= 0) {
+        CPU_ZERO(&set);
         CPU_SET(core, &set);
     }
     pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
@@ -144,11 +149,9 @@ BENCHMARK(BM_ConsoleThreadRoundTripReported)->UseRealTime();
 
 // The two threads on two fixed cores: every handover crosses cores.
 void BM_ConsoleThreadRoundTripPinned(benchmark::State& state) {
-    cpu_set_t allowed;
-    sched_getaffinity(0, sizeof(allowed), &allowed);
     int cores[2] = {-1, -1};
     for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < 2; cpu++) {
-        if (CPU_ISSET(cpu, &allowed)) {
+        if (CPU_ISSET(cpu, &allowed_cores)) {
             cores[found++] = cpu;
         }
     }
