@@ -25,6 +25,8 @@ struct UltraThreadContext {
     std::atomic<uint32_t> wait_frames{0};
     std::atomic<uint32_t> wait_kind{0};
     std::atomic<uint32_t> wait_details[3]{};
+    // Set while the thread's own host thread records a wait it entered.
+    std::atomic<bool> wait_recording{false};
     // Announced for the next record; the thread's own.
     uint32_t pending_kind = 0;
     uint32_t pending_details[3]{};

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <link.h>
 #include <mutex>
+#include <thread>
 #include <unwind.h>
 
 #include "osemu/messages.h"
@@ -130,6 +131,10 @@ void set_thread_wait_details(uint32_t kind, uint32_t a, uint32_t b, uint32_t c) 
     }
 }
 
+void begin_thread_wait(UltraThreadContext* context) {
+    context->wait_recording.store(true, std::memory_order_relaxed);
+}
+
 void record_thread_wait(UltraThreadContext* context, uint32_t kind) {
     const StackWalk walk = stack_hash();
     const uint32_t effective = context->pending_kind != 0 ? context->pending_kind : kind;
@@ -142,7 +147,8 @@ void record_thread_wait(UltraThreadContext* context, uint32_t kind) {
     context->pending_kind = 0;
     context->wait_frames.store(walk.frames, std::memory_order_relaxed);
     context->wait_kind.store(effective, std::memory_order_relaxed);
-    context->wait_hash.store(hash, std::memory_order_release);
+    context->wait_hash.store(hash, std::memory_order_relaxed);
+    context->wait_recording.store(false, std::memory_order_release);
 }
 
 void report_idle_wait(uint8_t* rdram) {
@@ -182,6 +188,9 @@ std::vector<ThreadReportEntry> get_thread_report(uint8_t* rdram) {
         const int32_t thread = context->guest_thread;
         if (read_context_handle(rdram, thread) != context->handle) {
             continue;
+        }
+        while (context->wait_recording.load(std::memory_order_acquire)) {
+            std::this_thread::yield();
         }
         ThreadReportEntry entry{};
         entry.guest_thread = (uint32_t)thread;

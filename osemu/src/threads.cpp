@@ -112,17 +112,27 @@ void run_next_thread(uint8_t* rdram) {
     resume_thread(rdram, thread_queue_pop(rdram, running_queue_id));
 }
 
+// The wait is recorded after the next thread has been resumed, so the stack
+// walk runs beside that thread instead of delaying it; the report waits for
+// a record in progress.
 void run_next_thread_and_wait(uint8_t* rdram) {
     UltraThreadContext* context = own_context();
+    begin_thread_wait(context);
+    try {
+        run_next_thread(rdram);
+    } catch (...) {
+        record_thread_wait(context, wait_run_queue);
+        throw;
+    }
     record_thread_wait(context, wait_run_queue);
-    run_next_thread(rdram);
     wait_for_resumed(rdram, context);
 }
 
 void resume_thread_and_wait(uint8_t* rdram, int32_t thread) {
     UltraThreadContext* context = own_context();
-    record_thread_wait(context, wait_handover);
+    begin_thread_wait(context);
     resume_thread(rdram, thread);
+    record_thread_wait(context, wait_handover);
     wait_for_resumed(rdram, context);
 }
 

@@ -41,6 +41,8 @@ void set_current_thread_context(UltraThreadContext* context);
 UltraThreadContext* current_thread_context();
 void set_thread_recomp_context(recomp_context* context);
 void set_thread_wait_details(uint32_t kind, uint32_t a, uint32_t b, uint32_t c);
+// Marks a wait as being recorded; record_thread_wait completes it.
+void begin_thread_wait(UltraThreadContext* context);
 void record_thread_wait(UltraThreadContext* context, uint32_t kind);
 void report_idle_wait(uint8_t* rdram);
 void report_receive_wait(uint8_t* rdram, int32_t queue, int32_t message, int32_t flags);
