@@ -1,9 +1,10 @@
 // Occlusion avoidance from the frame's depth buffer: the per-level scan
-// presets and the scan of one depth row left and right of the target for
-// samples nearer than the target, with the edge records the correction
-// reads, the yaw correction with the close-distance hold, and the refill
-// of the row after a reset; and the display-list pass that has the graphics
-// hardware copy the requested depth row into the camera's row buffer.
+// presets, the per-frame gate, the projection of the target and the turn of
+// the eye away from what hides it, the scan of one depth row left and right
+// of the target for samples nearer than the target, the yaw correction with
+// the close-distance hold, and the refill of the row after a reset; and the
+// display-list pass that has the graphics hardware copy the requested depth
+// row into the camera's row buffer.
 #include "camera_kit.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr uint32_t preset_size = 8, presets_per_camera = 4;
 constexpr uint32_t scan_size = 76;
 constexpr uint16_t far_sample = 0xFFFC;
+constexpr uint16_t c_left = 0x0002, c_right = 0x0001;
 
 // Edge record of a scan: state, moved-inward flag, its previous value,
 // blocker offset, depth difference.
@@ -216,6 +218,68 @@ RECOMP_FUNC void camera_occlusion_correction(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = result;
 }
 
+RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const Vec3 look = vec(rdram, c, cam::lookat);
+    float y = look.y;
+    if (call(rdram, ctx, camera_occlusion_row_reset, c) == 1) return;
+    const vaddr ch = followed(rdram, c);
+    if (!(behaviour(rdram, c) & 0x10) && ch != 0) {
+        const float ceiling = load(rdram, ch, chr::ceiling_y);
+        if (load(rdram, ch, chr::floor_y) < ceiling && ceiling - 40.0f <= y) y = ceiling - 40.0f;
+    }
+    StackFrame frame(ctx, 0x40);
+    const vaddr projected = frame.at(0x20), turned = frame.at(0x30);
+    call_address(rdram, ctx, camera_at::view_project_point, get(rdram, c, cam::camera_index), float_bits(look.x),
+                 float_bits(y), float_bits(look.z), projected, projected + 4, projected + 8);
+    const vaddr vp = viewport_of(rdram, c);
+    const float left = read_f32(rdram, vp + viewport_record::left), right = read_f32(rdram, vp + viewport_record::right);
+    const float top = read_f32(rdram, vp + viewport_record::top), bottom = read_f32(rdram, vp + viewport_record::bottom);
+    const int32_t x = std::clamp(trunc_w_s(read_f32(rdram, projected)), trunc_w_s(left), trunc_w_s(right));
+    const int32_t row = std::clamp(trunc_w_s(read_f32(rdram, projected + 4)), trunc_w_s(top), trunc_w_s(bottom));
+    const float fx = static_cast<float>(x), fy = static_cast<float>(row);
+    if (fx < left || right <= fx || fy < top || bottom <= fy) {
+        put(rdram, c, cam::occlusion_idle, 1);
+        put(rdram, c, cam::depth_row_request, 0);
+        return;
+    }
+    put(rdram, c, cam::depth_row_request, 1);
+    put(rdram, c, cam::depth_row_line, row);
+    call(rdram, ctx, camera_occlusion_scan, c, x, row, trunc_w_s(read_f32(rdram, projected + 8)));
+    write_vec3(rdram, turned, vec(rdram, c, cam::eye));
+    call(rdram, ctx, camera_occlusion_correction, c, c + cam::occlusion_yaw, 0u);
+    const float yaw = get(rdram, c, cam::occlusion_yaw);
+    if (std::fabs(yaw) > 3.0f) {
+        rotate_y_about(rdram, ctx, turned, c + cam::lookat, yaw, turned);
+        const float gain = held_buttons(rdram, c) & (c_left | c_right) ? rodata(rdram, occlusion_c_turn_gain) : 1.0f;
+        const Vec3 to = read_vec3(rdram, turned);
+        const float target[3] = {to.x, to.y, to.z};
+        for (uint32_t i = 0; i < 3; i++) {
+            spring(rdram, ctx, c + cam::eye + 4 * i, target[i], c + cam::occlusion_eye_velocity + 4 * i, 6.0f * gain,
+                   8.0f * gain, dt(rdram, c));
+        }
+        put(rdram, c, cam::occlusion_idle, 0);
+    } else {
+        put(rdram, c, cam::occlusion_idle, 1);
+    }
+    if (get(rdram, c, cam::placement_flags) == 1) put(rdram, c, cam::placement_flags, 0u);
+    put(rdram, c, cam::turn_lock, 0u);
+}
+
+RECOMP_FUNC void camera_occlusion_update(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const uint32_t mode = flags(rdram, c);
+    if ((mode & ~0x100u) == 0 || read_u8(rdram, freeze_flag) != 0 || read_u8(rdram, camera_hold_byte) != 0) return;
+    const uint32_t b = behaviour(rdram, c);
+    if (mode == 0x40 || !(b & 0x8) || (b & 0x200) || resetting(rdram, c) || (conditions(rdram, c) & (0x80 | 0x40))) {
+        put(rdram, c, cam::occlusion_idle, 1);
+        put(rdram, c, cam::depth_row_countdown, 2);
+        put(rdram, c, cam::snap_countdown, 60);
+        return;
+    }
+    step(rdram, ctx, camera_occlusion_step, c);
+}
+
 // A copy-mode texture rectangle one pixel high: the depth image's row
 // +0x8BA is loaded as a 16-bit texture and drawn into the row buffer.
 RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -251,6 +315,8 @@ RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(camera_init_level, 0x1512ABF8, 0),
+    GAME_FUNC(camera_occlusion_step, 0x1512AD54, 0),
+    GAME_FUNC(camera_occlusion_update, 0x1512B100, 0),
     GAME_FUNC(camera_occlusion_scan, 0x1512B1B8, 0),
     GAME_FUNC(camera_occlusion_row_reset, 0x1512B53C, 0),
     GAME_FUNC(camera_occlusion_edge_set, 0x1512B5FC, 0),

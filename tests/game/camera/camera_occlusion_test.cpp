@@ -240,3 +240,90 @@ TEST_F(CameraDepthRowPass, CopiesTheRequestedRowIntoTheRowBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+namespace at = game::camera_at;
+
+// The gate and the step over the fixture row, with the target projected to
+// a planted screen point.
+class CameraOcclusionStep : public CameraOcclusion {
+protected:
+    void SetUp() override {
+        CameraOcclusion::SetUp();
+        call(game::camera_init_level);
+        write_f32(viewport_array + game::viewport_record::top, 0.0f);
+        write_f32(viewport_array + game::viewport_record::bottom, 240.0f);
+        neighbours.fake(at::view_project_point, [this](uint8_t*, recomp_context* x) {
+            const vaddr sp = static_cast<uint32_t>(x->r29);
+            write_f32(read_u32(sp + 0x10), screen_x);
+            write_f32(read_u32(sp + 0x14), 50.0f);
+            write_f32(read_u32(sp + 0x18), static_cast<float>(target_depth));
+        });
+        put(c, cam::mode_flags, 0x1u);
+        put(c, cam::behaviour_flags, 0x8u);
+        put(c, cam::occlusion_idle, 1);
+    }
+    size_t turns() { return neighbours.calls_to(at::vec3_rotate_y_about).size(); }
+    float screen_x = static_cast<float>(target_x);
+};
+
+TEST_F(CameraOcclusionStep, TheGateResetsOrSteps) {
+    const struct {
+        const char* what;
+        uint32_t mode, behaviour, conditions;
+        bool reset;
+    } cases[] = {
+        {"follow camera with avoidance on", 0x1, 0x8, 0, false},
+        {"avoidance off", 0x1, 0x0, 0, true},
+        {"behaviour 0x200", 0x1, 0x208, 0, true},
+        {"mode exactly 0x40", 0x40, 0x8, 0, true},
+        {"condition 0x80", 0x1, 0x8, 0x80, true},
+    };
+    for (const auto& k : cases) {
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::condition_flags, k.conditions);
+        put(c, cam::depth_row_countdown, 0);
+        put(c, cam::depth_row_request, 0);
+        call(game::camera_occlusion_update, c);
+        EXPECT_EQ(get(c, cam::depth_row_countdown), k.reset ? 2 : 0) << k.what;
+        EXPECT_EQ(get(c, cam::depth_row_request), k.reset ? 0 : 1) << k.what;
+    }
+    put(c, cam::mode_flags, 0x100u);
+    put(c, cam::behaviour_flags, 0u);
+    put(c, cam::depth_row_countdown, 0);
+    call(game::camera_occlusion_update, c);
+    EXPECT_EQ(get(c, cam::depth_row_countdown), 0) << "mode 0x100 alone: nothing at all";
+}
+
+TEST_F(CameraOcclusionStep, ANearBlockerTurnsTheEyeAndSmallCorrectionsDoNot) {
+    // Width 8 (w + 1 = 9): a blocker 3 pixels left asks 9 - 4 = 5 degrees,
+    // one 5 pixels left asks 9 - 6 = 3 and is left alone.
+    const struct {
+        int32_t offset;
+        size_t turns;
+        int16_t idle;
+    } cases[] = {{3, 1, 0}, {5, 0, 1}};
+    for (const auto& k : cases) {
+        for (uint32_t i = 0; i < 320; i++) write_u16(row + 2 * i, 0xFFFC);
+        blocker(target_x - k.offset, 10);
+        const size_t before = turns();
+        call(game::camera_occlusion_update, c);
+        EXPECT_EQ(turns() - before, k.turns) << "offset " << k.offset;
+        EXPECT_EQ(get(c, cam::occlusion_idle), k.idle) << "offset " << k.offset;
+        EXPECT_EQ(get(c, cam::depth_row_line), 50) << "the next frame copies the target's row";
+    }
+}
+
+TEST_F(CameraOcclusionStep, ATargetOffTheRightEdgeCancelsTheRequest) {
+    put(c, cam::depth_row_request, 1);
+    screen_x = 400.0f;
+    call(game::camera_occlusion_update, c);
+    EXPECT_EQ(get(c, cam::depth_row_request), 0);
+    screen_x = -30.0f;  // held on the left edge
+    call(game::camera_occlusion_update, c);
+    EXPECT_EQ(get(c, cam::depth_row_request), 1);
+}
+
+} // namespace

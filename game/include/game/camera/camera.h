@@ -205,6 +205,7 @@ inline constexpr vaddr occlusion_preset_source = 0x80089590;  // four presets, g
 inline constexpr vaddr depth_decode_table = 0x80089630;    // eight {shift, offset} words
 inline constexpr vaddr occlusion_width_ease = 0x800A3678;
 inline constexpr vaddr depth_image_address = 0x800BE9C4;    // word: the frame's 16-bit depth image
+inline constexpr vaddr occlusion_c_turn_gain = 0x800A3674;   // spring gain factor while C-left/right held
 inline constexpr vaddr occlusion_blocked_ease = 0x800A367C;  // collision ease while a side is blocked
 inline constexpr vaddr occlusion_fade = 0x800A3680;          // share of the correction dropped when clear
 inline constexpr vaddr occlusion_hold_height = 0x800A3684;   // height setting while held close
@@ -371,6 +372,9 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx);
 // ((edge, offset, difference)), the yaw correction ((camera, &correction)
 // -> 1 when a side is blocked near) and the row refill after a reset (-> 1).
 RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context* ctx);
+// (camera): the per-frame gate, and the projection, scan and turn it runs.
+RECOMP_FUNC void camera_occlusion_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_correction(uint8_t* rdram, recomp_context* ctx);
