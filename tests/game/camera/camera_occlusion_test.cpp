@@ -305,12 +305,20 @@ TEST_F(CameraOcclusionStep, ANearBlockerTurnsTheEyeAndSmallCorrectionsDoNot) {
         size_t turns;
         int16_t idle;
     } cases[] = {{3, 1, 0}, {5, 0, 1}};
+    // The turned eye lies 10 units along x; the eye springs towards it.
+    neighbours.fake(at::vec3_rotate_y_about, [this](uint8_t*, recomp_context* x) {
+        const vaddr from = static_cast<uint32_t>(x->r4), to = static_cast<uint32_t>(x->r7);
+        write_f32(to, read_f32(from) + 10.0f);
+    });
+    put(c, cam::time_step, 1.0f);
     for (const auto& k : cases) {
         for (uint32_t i = 0; i < 320; i++) write_u16(row + 2 * i, 0xFFFC);
         blocker(target_x - k.offset, 10);
+        put(c, cam::eye, 0.0f);
         const size_t before = turns();
         call(game::camera_occlusion_update, c);
         EXPECT_EQ(turns() - before, k.turns) << "offset " << k.offset;
+        EXPECT_EQ(get(c, cam::eye) > 0.0f, k.turns == 1) << "offset " << k.offset << ": the eye moves only on a turn";
         EXPECT_EQ(get(c, cam::occlusion_idle), k.idle) << "offset " << k.offset;
         EXPECT_EQ(get(c, cam::depth_row_line), 50) << "the next frame copies the target's row";
     }
