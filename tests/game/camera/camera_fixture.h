@@ -109,7 +109,7 @@ protected:
               camera_kind_script_update, camera_input_filter, camera_aim_view_step, camera_aim_view_exit, func_15128CB0,
               camera_occlusion_update, camera_recoil_advance, camera_mode_400000_stub, camera_shake_stop,
               camera_shake_update, camera_rail_update, camera_close_behind_view, camera_shot_update, camera_room_handler,
-              char_col_probe_sets, func_1507C3E0, char_joint_position, vec3_rotate_y_about, camera_dir_to_target,
+              char_col_probe_sets, func_1507C3E0, char_joint_position, vec3_rotate_y_about, view_project_point, camera_dir_to_target,
               col_tri_height_at, col_segment_test, view_set_perspective, col_probe_surfaces, col_find_floor,
               func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC,
               frontend_flythrough_update}) {

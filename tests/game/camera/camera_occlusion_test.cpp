@@ -1,5 +1,6 @@
 // Occlusion avoidance: the level's scan presets by screen split and room,
-// and the scan of a fixture depth row with a planted decode table.
+// the scan of a fixture depth row with a planted decode table, and the yaw
+// correction with its close-distance hold.
 #include "camera_fixture.h"
 
 namespace {
@@ -116,6 +117,221 @@ TEST_F(CameraOcclusion, AResetRefillsTheRowTwice) {
     EXPECT_EQ(call(game::camera_occlusion_row_reset, c), 1u);
     EXPECT_EQ(call(game::camera_occlusion_row_reset, c), 0u);
     EXPECT_EQ(get(c, cam::occlusion_idle), 1);
+}
+
+// Edge records as a scan leaves them: state and blocker offset per side.
+struct Edges {
+    uint8_t left_state;
+    int32_t left_offset;
+    uint8_t right_state;
+    int32_t right_offset;
+};
+
+class CameraOcclusionCorrection : public CameraOcclusion {
+protected:
+    void SetUp() override {
+        CameraOcclusion::SetUp();
+        call(game::camera_init_level);  // width 8: w + 1 = 9
+        write_f32(cd::occlusion_blocked_ease, 0.25f);
+        write_f32(cd::occlusion_fade, 0.5f);
+        write_f32(cd::occlusion_hold_height, 40.0f);
+        put(c, cam::follow_distance, 300.0f);
+        put(c, cam::height_setting, 80.0f);
+        put(c, cam::held_distance, -1.0f);
+        put(c, cam::held_height, -1.0f);
+    }
+    uint32_t correct(const Edges& e) {
+        write_u8(cd::occlusion_scans, e.left_state), write_u32(cd::occlusion_scans + 4, e.left_offset);
+        write_u8(cd::occlusion_scans + 12, e.right_state), write_u32(cd::occlusion_scans + 16, e.right_offset);
+        return static_cast<uint32_t>(call(game::camera_occlusion_correction, c, out));
+    }
+    static constexpr vaddr out = 0x80261000;
+};
+
+TEST_F(CameraOcclusionCorrection, TurnsAwayFromTheNearSide) {
+    const struct {
+        const char* what;
+        Edges edges;
+        float correction;
+    } cases[] = {
+        {"near on the left turns right", {2, 3, 0, 0}, 9.0f - 4.0f},
+        {"near on the right turns left", {1, 7, 2, 2}, 3.0f - 9.0f},
+        {"both near, the left one closer", {2, 3, 2, 5}, 6.0f - 9.0f},
+        {"both near, the right one closer", {2, 5, 2, 3}, 9.0f - 6.0f},
+    };
+    for (const auto& k : cases) {
+        put(c, cam::snap_countdown, 10);
+        EXPECT_EQ(correct(k.edges), 1u) << k.what;
+        EXPECT_FLOAT_EQ(read_f32(out), k.correction) << k.what;
+        EXPECT_FLOAT_EQ(get(c, cam::collision_ease), 0.25f) << k.what;
+        const bool both = k.edges.left_state == 2 && k.edges.right_state == 2;
+        EXPECT_EQ(get(c, cam::snap_countdown), both ? 8 : 60) << k.what << ": both near count the snap down";
+    }
+}
+
+TEST_F(CameraOcclusionCorrection, EqualBlockersFollowTheSideBlockedLast) {
+    correct({0, 0, 2, 4});  // the right side alone: remembered
+    correct({2, 4, 2, 4});
+    EXPECT_FLOAT_EQ(read_f32(out), 5.0f - 9.0f);
+    correct({2, 4, 0, 0});
+    correct({2, 4, 2, 4});
+    EXPECT_FLOAT_EQ(read_f32(out), 9.0f - 5.0f);
+}
+
+TEST_F(CameraOcclusionCorrection, ClearSidesFadeTheCorrection) {
+    write_f32(out, 12.0f);
+    put(c, cam::snap_countdown, 3);
+    EXPECT_EQ(correct({1, 7, 0, 0}), 0u) << "a far blocker does not turn";
+    EXPECT_FLOAT_EQ(read_f32(out), 6.0f);
+    EXPECT_EQ(read_u8(cd::occlusion_scans), 4);
+    EXPECT_EQ(read_u8(cd::occlusion_scans + 12), 4);
+    EXPECT_EQ(get(c, cam::snap_countdown), 60);
+}
+
+TEST_F(CameraOcclusionCorrection, BothSidesBlockedHoldTheCameraClose) {
+    // Two ticks a frame: the hold of 30 ticks runs out after 15 frames and
+    // the saved distance and height come back on the frame after.
+    correct({2, 3, 2, 5});
+    EXPECT_EQ(get(c, cam::occlusion_hold), 28);
+    EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 150.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::height_setting), 40.0f);
+    for (int frame = 2; frame <= 15; frame++) {
+        correct({0, 0, 0, 0});
+        EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 150.0f) << "frame " << frame;
+    }
+    EXPECT_EQ(get(c, cam::occlusion_hold), 0);
+    correct({0, 0, 0, 0});
+    EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 300.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::height_setting), 80.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::held_distance), -1.0f);
+
+    correct({2, 3, 2, 5});
+    correct({2, 3, 0, 0});
+    EXPECT_EQ(get(c, cam::occlusion_hold), 0) << "one side alone ends the hold";
+    EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 300.0f);
+}
+
+} // namespace
+
+namespace {
+
+class CameraDepthRowPass : public CameraOcclusion {};
+
+TEST_F(CameraDepthRowPass, CopiesTheRequestedRowIntoTheRowBuffer) {
+    constexpr vaddr list = 0x80262000, depth_image = 0x80300000;
+    write_u32(cd::depth_image_address, depth_image);
+    put(c, cam::depth_row_line, 10);
+    for (const uint32_t width : {320u, 1u}) {
+        write_u32(game::screen_width, width);
+        const vaddr end = static_cast<vaddr>(call(game::camera_screen_pass_draw, list, c));
+        const auto word = [&](uint32_t command, uint32_t half) { return read_u32(list + 8 * command + 4 * half); };
+        EXPECT_EQ(word(2, 0), 0xFD100000u) << "a 16-bit texture image";
+        EXPECT_EQ(word(2, 1), depth_image + 2 * 10 * width) << "row 10 of the depth image";
+        EXPECT_EQ(word(5, 1) >> 12 & 0xFFF, width - 1) << "one row's samples loaded";
+        EXPECT_EQ(word(5, 1) & 0xFFF, width == 1 ? 0x800u : 0x7FFu / 80 + 1) << "texel step per line";
+        EXPECT_EQ(word(9, 0), 0xFF100000u | (width - 1)) << "a 16-bit colour image as wide as the screen";
+        EXPECT_EQ(word(9, 1), row) << "drawn into the camera's row buffer";
+        EXPECT_EQ(word(10, 1), (width * 4) << 12 | 4) << "rectangle from x 0 to the width, one line high";
+        EXPECT_EQ(word(11, 0), 0xE4000000u | (width * 4) << 12 | 4);
+        EXPECT_EQ(read_u32(end - 8), 0xEF082C3Fu) << "the other-mode state put back last";
+        EXPECT_EQ(read_u32(end - 4), 0x00552230u);
+        EXPECT_GT(end, list + 8 * 15 + 8);
+    }
+}
+
+} // namespace
+
+namespace {
+
+namespace at = game::camera_at;
+
+// The gate and the step over the fixture row, with the target projected to
+// a planted screen point.
+class CameraOcclusionStep : public CameraOcclusion {
+protected:
+    void SetUp() override {
+        CameraOcclusion::SetUp();
+        call(game::camera_init_level);
+        write_f32(viewport_array + game::viewport_record::top, 0.0f);
+        write_f32(viewport_array + game::viewport_record::bottom, 240.0f);
+        neighbours.fake(at::view_project_point, [this](uint8_t*, recomp_context* x) {
+            const vaddr sp = static_cast<uint32_t>(x->r29);
+            write_f32(read_u32(sp + 0x10), screen_x);
+            write_f32(read_u32(sp + 0x14), 50.0f);
+            write_f32(read_u32(sp + 0x18), static_cast<float>(target_depth));
+        });
+        put(c, cam::mode_flags, 0x1u);
+        put(c, cam::behaviour_flags, 0x8u);
+        put(c, cam::occlusion_idle, 1);
+    }
+    size_t turns() { return neighbours.calls_to(at::vec3_rotate_y_about).size(); }
+    float screen_x = static_cast<float>(target_x);
+};
+
+TEST_F(CameraOcclusionStep, TheGateResetsOrSteps) {
+    const struct {
+        const char* what;
+        uint32_t mode, behaviour, conditions;
+        bool reset;
+    } cases[] = {
+        {"follow camera with avoidance on", 0x1, 0x8, 0, false},
+        {"avoidance off", 0x1, 0x0, 0, true},
+        {"behaviour 0x200", 0x1, 0x208, 0, true},
+        {"mode exactly 0x40", 0x40, 0x8, 0, true},
+        {"condition 0x80", 0x1, 0x8, 0x80, true},
+    };
+    for (const auto& k : cases) {
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::condition_flags, k.conditions);
+        put(c, cam::depth_row_countdown, 0);
+        put(c, cam::depth_row_request, 0);
+        call(game::camera_occlusion_update, c);
+        EXPECT_EQ(get(c, cam::depth_row_countdown), k.reset ? 2 : 0) << k.what;
+        EXPECT_EQ(get(c, cam::depth_row_request), k.reset ? 0 : 1) << k.what;
+    }
+    put(c, cam::mode_flags, 0x100u);
+    put(c, cam::behaviour_flags, 0u);
+    put(c, cam::depth_row_countdown, 0);
+    call(game::camera_occlusion_update, c);
+    EXPECT_EQ(get(c, cam::depth_row_countdown), 0) << "mode 0x100 alone: nothing at all";
+}
+
+TEST_F(CameraOcclusionStep, ANearBlockerTurnsTheEyeAndSmallCorrectionsDoNot) {
+    // Width 8 (w + 1 = 9): a blocker 3 pixels left asks 9 - 4 = 5 degrees,
+    // one 5 pixels left asks 9 - 6 = 3 and is left alone.
+    const struct {
+        int32_t offset;
+        size_t turns;
+        int16_t idle;
+    } cases[] = {{3, 1, 0}, {5, 0, 1}};
+    // The turned eye lies 10 units along x; the eye springs towards it.
+    neighbours.fake(at::vec3_rotate_y_about, [this](uint8_t*, recomp_context* x) {
+        const vaddr from = static_cast<uint32_t>(x->r4), to = static_cast<uint32_t>(x->r7);
+        write_f32(to, read_f32(from) + 10.0f);
+    });
+    put(c, cam::time_step, 1.0f);
+    for (const auto& k : cases) {
+        for (uint32_t i = 0; i < 320; i++) write_u16(row + 2 * i, 0xFFFC);
+        blocker(target_x - k.offset, 10);
+        put(c, cam::eye, 0.0f);
+        const size_t before = turns();
+        call(game::camera_occlusion_update, c);
+        EXPECT_EQ(turns() - before, k.turns) << "offset " << k.offset;
+        EXPECT_EQ(get(c, cam::eye) > 0.0f, k.turns == 1) << "offset " << k.offset << ": the eye moves only on a turn";
+        EXPECT_EQ(get(c, cam::occlusion_idle), k.idle) << "offset " << k.offset;
+        EXPECT_EQ(get(c, cam::depth_row_line), 50) << "the next frame copies the target's row";
+    }
+}
+
+TEST_F(CameraOcclusionStep, ATargetOffTheRightEdgeCancelsTheRequest) {
+    put(c, cam::depth_row_request, 1);
+    screen_x = 400.0f;
+    call(game::camera_occlusion_update, c);
+    EXPECT_EQ(get(c, cam::depth_row_request), 0);
+    screen_x = -30.0f;  // held on the left edge
+    call(game::camera_occlusion_update, c);
+    EXPECT_EQ(get(c, cam::depth_row_request), 1);
 }
 
 } // namespace

@@ -204,6 +204,11 @@ inline constexpr vaddr occlusion_scans = 0x800DC0C0;       // per camera a 76-by
 inline constexpr vaddr occlusion_preset_source = 0x80089590;  // four presets, game data
 inline constexpr vaddr depth_decode_table = 0x80089630;    // eight {shift, offset} words
 inline constexpr vaddr occlusion_width_ease = 0x800A3678;
+inline constexpr vaddr depth_image_address = 0x800BE9C4;    // word: the frame's 16-bit depth image
+inline constexpr vaddr occlusion_c_turn_gain = 0x800A3674;   // spring gain factor while C-left/right held
+inline constexpr vaddr occlusion_blocked_ease = 0x800A367C;  // collision ease while a side is blocked
+inline constexpr vaddr occlusion_fade = 0x800A3680;          // share of the correction dropped when clear
+inline constexpr vaddr occlusion_hold_height = 0x800A3684;   // height setting while held close
 // Shakes and kicks.
 inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
 inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
@@ -364,12 +369,19 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx);
 // Occlusion avoidance: the level's scan presets, the scan of the depth row
 // ((camera, x, row, depth)), one sample ((camera, edge, depth difference,
 // offset, sp: near limit, threshold choice) -> 1 blocker), the edge record
-// ((edge, offset, difference)) and the row refill after a reset (-> 1).
+// ((edge, offset, difference)), the yaw correction ((camera, &correction)
+// -> 1 when a side is blocked near) and the row refill after a reset (-> 1).
 RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context* ctx);
+// (camera): the per-frame gate, and the projection, scan and turn it runs.
+RECOMP_FUNC void camera_occlusion_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_occlusion_correction(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_edge_set(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_row_reset(uint8_t* rdram, recomp_context* ctx);
+// (list, camera) -> list: the pass that copies the requested depth row.
+RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx);
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);

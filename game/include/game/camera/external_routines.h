@@ -48,6 +48,8 @@ inline constexpr vaddr char_joint_position = 0x1507E1D0;
 inline constexpr vaddr char_fade = 0x1506160C;  // (character, command, level, speed, sp: view)
 inline constexpr vaddr func_150859AC = 0x150859AC;  // nonzero when player i takes part
 inline constexpr vaddr vec3_rotate_y_about = 0x1508EF80;
+// (viewport, x, y, z, sp: screen x*, screen y*, depth*)
+inline constexpr vaddr view_project_point = 0x1501A764;
 inline constexpr vaddr camera_dir_to_target = 0x15097798;
 inline constexpr vaddr col_tri_height_at = 0x150A3FC4;
 inline constexpr vaddr col_segment_test = 0x150AC9C0;
