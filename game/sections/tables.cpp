@@ -379,6 +379,7 @@ const FunctionTable all_tables[] = {
     camera_occlusion_functions,
     anim_key_functions,
     skeletal_pose_functions,
+    room_warp_functions,
 };
 } // namespace
 

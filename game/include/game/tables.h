@@ -379,5 +379,6 @@ extern const FunctionTable camera_processor_functions;
 extern const FunctionTable camera_occlusion_functions;
 extern const FunctionTable anim_key_functions;
 extern const FunctionTable skeletal_pose_functions;
+extern const FunctionTable room_warp_functions;
 
 } // namespace game
