@@ -380,6 +380,7 @@ const FunctionTable all_tables[] = {
     anim_key_functions,
     skeletal_pose_functions,
     room_warp_functions,
+    lens_flare_functions,
 };
 } // namespace
 

@@ -380,5 +380,6 @@ extern const FunctionTable camera_occlusion_functions;
 extern const FunctionTable anim_key_functions;
 extern const FunctionTable skeletal_pose_functions;
 extern const FunctionTable room_warp_functions;
+extern const FunctionTable lens_flare_functions;
 
 } // namespace game
