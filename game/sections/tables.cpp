@@ -381,6 +381,7 @@ const FunctionTable all_tables[] = {
     skeletal_pose_functions,
     room_warp_functions,
     lens_flare_functions,
+    screen_pass_functions,
 };
 } // namespace
 

@@ -381,5 +381,6 @@ extern const FunctionTable anim_key_functions;
 extern const FunctionTable skeletal_pose_functions;
 extern const FunctionTable room_warp_functions;
 extern const FunctionTable lens_flare_functions;
+extern const FunctionTable screen_pass_functions;
 
 } // namespace game
