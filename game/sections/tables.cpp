@@ -392,6 +392,9 @@ const FunctionTable all_tables[] = {
     model_piece_functions,
     spawn_hook_functions,
     effect_routine_functions,
+    room_warp_functions,
+    lens_flare_functions,
+    screen_pass_functions,
 };
 } // namespace
 

@@ -392,5 +392,8 @@ extern const FunctionTable floor_decal_fit_functions;
 extern const FunctionTable model_piece_functions;
 extern const FunctionTable spawn_hook_functions;
 extern const FunctionTable effect_routine_functions;
+extern const FunctionTable room_warp_functions;
+extern const FunctionTable lens_flare_functions;
+extern const FunctionTable screen_pass_functions;
 
 } // namespace game
