@@ -2,26 +2,19 @@
 // survives a resize, and the device reports what the software driver lacks.
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
-
 #include "gpu_fixture.h"
 #include "rhi/sdl_window.h"
-#include "xvfb.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
 using namespace rhi;
 
-class SwapChainTest : public ::testing::Test {
+class SwapChainTest : public rhitest::SdlWindowTest {
 protected:
     void SetUp() override {
-        std::string reason;
-        if (!server.start(reason)) GTEST_SKIP() << "no X server for window tests: " << reason;
-        setenv("DISPLAY", server.display().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot open the display: " << SDL_GetError();
-        window = SDL_CreateWindow("swap chain", 0, 0, 320, 240, SDL_WINDOW_RESIZABLE);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SdlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         renderInterface = rhitest::createValidatedInterface(log, true);
         ASSERT_TRUE(renderInterface);
         device = renderInterface->createDevice("llvmpipe");
@@ -43,8 +36,7 @@ protected:
         queue.reset();
         device.reset();
         renderInterface.reset();
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        SdlWindowTest::TearDown();
         for (const std::string& message : log.take()) ADD_FAILURE() << "validation: " << message;
     }
 
@@ -75,8 +67,6 @@ protected:
         return swapChain->present(index, signals, 1);
     }
 
-    rhitest::Xvfb server;
-    SDL_Window* window = nullptr;
     rhitest::ValidationLog log;
     std::unique_ptr<RenderInterface> renderInterface;
     std::unique_ptr<RenderDevice> device;

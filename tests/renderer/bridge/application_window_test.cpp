@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "prism/application_window.h"
-#include "window_fixture.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool pushUserEvent() {
     return queued;
 }
 
-class ApplicationWindowTest : public prismtest::SdlWindowTest {};
+class ApplicationWindowTest : public rhitest::SdlWindowTest {};
 
 TEST_F(ApplicationWindowTest, TheRefreshRateComesFromTheDisplayModeAndAFailureKeepsTheOldRate) {
     ApplicationWindow appWindow;

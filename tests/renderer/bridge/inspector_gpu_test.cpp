@@ -18,7 +18,7 @@
 #include "prism/rdp/state.h"
 #include "prism/state_inspector_panel.h"
 #include "support/temp_folder.h"
-#include "window_fixture.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ SDL_Event keyPress(SDL_Scancode scancode) {
     return event;
 }
 
-class InspectorKeys : public prismtest::SdlWindowTest {
+class InspectorKeys : public rhitest::SdlWindowTest {
 protected:
     void SetUp() override {
         SdlWindowTest::SetUp();

@@ -16,7 +16,7 @@
 #include "prism/frame/workload_queue.h"
 #include "prism/rdp/state.h"
 #include "support/tool_run.h"
-#include "window_fixture.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct CountingNeighbours : hostui::renderer::ContextNeighbours {
     std::filesystem::path mod_folder(const std::string&) override { return {}; }
 };
 
-class PrismContextTest : public prismtest::SdlWindowTest {
+class PrismContextTest : public rhitest::SdlWindowTest {
 protected:
     void SetUp() override {
         SdlWindowTest::SetUp();
@@ -181,7 +181,7 @@ namespace {
 
 // The tool drives its scene through the context in a window of its own and
 // ends by itself.
-class PrismRenderWindow : public prismtest::SdlWindowTest {};
+class PrismRenderWindow : public rhitest::SdlWindowTest {};
 
 TEST_F(PrismRenderWindow, RunsTheSceneForTheGivenSecondsAndExitsCleanly) {
     test::TempFolder folder;

@@ -1,6 +1,6 @@
 #pragma once
-// An SDL window on a private X server, for the application's window and
-// context tests.
+// An SDL window on a private X server, for tests of swap chains, windows and
+// the renderer's context.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "xvfb.h"
 
-namespace prismtest {
+namespace rhitest {
 
 class SdlWindowTest : public ::testing::Test {
 protected:
@@ -31,4 +31,4 @@ protected:
     SDL_Window* window = nullptr;
 };
 
-} // namespace prismtest
+} // namespace rhitest
