@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(CharMorphs, BlendTimeZeroActsAsOneTick) {
-    write_u32(buffer + 6, 0xAAAAAAAA);
+    write_u16(buffer + 6, 0xAAAA);  // the bytes after z
+    write_u16(buffer + 8, 0xAAAA);
     EXPECT_EQ(update(1, 0), 0);
     EXPECT_EQ(x(0), 100);
     EXPECT_EQ(x(1), 101);
