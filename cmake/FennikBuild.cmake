@@ -33,6 +33,23 @@ if(FENNIK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Debug information. Every test program links the whole game and the
+# renderer, so each would carry its own copy of their debug information
+# (over 100 MB a program, most of the build's disk). The plain builds keep
+# it once, beside the objects (split DWARF, which gdb reads); the sanitizer
+# builds keep line tables only, which is what their reports print (GCC's
+# sanitizer symbolizer does not read split DWARF). GCC gives split objects
+# name tables that would be copied into every program; mold folds them into
+# one smaller index for gdb instead.
+if(FENNIK_SANITIZE OR FENNIK_TSAN)
+  add_compile_options(-g1)
+elseif(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
+  add_compile_options(-gsplit-dwarf)
+  if(FENNIK_MOLD)
+    add_link_options(-Wl,--gdb-index)
+  endif()
+endif()
+
 if(FENNIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT FENNIK_SANITIZE)
     message(FATAL_ERROR "FENNIK_FUZZ needs clang and FENNIK_SANITIZE: cmake --preset fuzz")
