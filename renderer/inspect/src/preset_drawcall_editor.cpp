@@ -1,5 +1,6 @@
 #include <imgui.h>
 
+#include "editor_widgets.h"
 #include "prism/draw_status.h"
 #include "prism/preset_editors.h"
 
@@ -56,39 +57,11 @@ const CompareRow compareRows[] = {
 // The check box of the row's attribute bit and its label; the values while
 // the bit is set. True when anything changed.
 bool compareRow(const CompareRow& row, PresetDrawCall& preset) {
-    const uint64_t bit = uint64_t(1) << row.attribute;
-    bool compared = (preset.mask.attribute & bit) != 0;
     bool changed = false;
     ImGui::PushID(row.label);
-    if (ImGui::Checkbox("##Checkbox", &compared)) {
-        preset.mask.attribute = compared ? preset.mask.attribute | bit : preset.mask.attribute & ~bit;
-        changed = true;
-    }
-    ImGui::SameLine();
-    if (compared) ImGui::Text("%s", row.label);
-    else ImGui::TextDisabled("%s", row.label);
+    const bool compared = bitCheckbox("##Checkbox", row.label, preset.mask.attribute, uint64_t(1) << row.attribute, changed);
     ImGui::PopID();
     if (compared) changed |= row.values(preset.key);
-    return changed;
-}
-
-bool materialCombo(std::string& materialPresetName, const std::map<std::string, PresetMaterial>& materialPresets) {
-    if (!ImGui::BeginCombo("Material preset", materialPresetName.c_str())) return false;
-    bool changed = false;
-    if (ImGui::Selectable("Clear")) {
-        materialPresetName.clear();
-        changed = true;
-    }
-    for (const auto& entry : materialPresets) {
-        const std::string& name = entry.first;
-        const bool selected = !materialPresetName.empty() && materialPresetName == name;
-        if (ImGui::Selectable(name.c_str(), selected)) {
-            materialPresetName = name;
-            changed = true;
-        }
-        if (selected) ImGui::SetItemDefaultFocus();
-    }
-    ImGui::EndCombo();
     return changed;
 }
 
@@ -130,7 +103,7 @@ void PresetDrawCallEditor::drawProperties(PresetDrawCallLibrary& library,
     bool changed = false;
     ImGui::PushID(found->first.c_str());
     for (const CompareRow& row : compareRows) changed |= compareRow(row, preset);
-    changed |= materialCombo(preset.materialPresetName, materialPresets);
+    changed |= nameCombo("Material preset", preset.materialPresetName, materialPresets);
 
     bool listed = false;
     for (const auto& [name, other] : library.presetMap) {

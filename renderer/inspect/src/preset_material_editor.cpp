@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "material_fields.h"
+#include "editor_widgets.h"
 #include "prism/preset_editors.h"
 
 namespace Prism {
@@ -65,25 +66,11 @@ constexpr LightRow lightRows[] = {
     {"Light env alpha attenuation", "##lightEnvAlphaAttenuation", &PresetMaterial::lightEnvAlphaAttenuation, 0.01f, 1},
 };
 
-// The check box over the row's bit and the label; true while the bit is set.
-bool checkboxAndLabel(const char* label, uint32_t bit, uint32_t& enabledAttributes, bool& changed) {
-    const uint32_t mask = 1u << bit;
-    bool on = (enabledAttributes & mask) != 0;
-    if (ImGui::Checkbox("", &on)) {
-        enabledAttributes = on ? enabledAttributes | mask : enabledAttributes & ~mask;
-        changed = true;
-    }
-    ImGui::SameLine();
-    if (on) ImGui::Text("%s", label);
-    else ImGui::TextDisabled("%s", label);
-    return on;
-}
-
 // The row's check box and label, then, while its bit is set, `value`.
 template <typename DrawValue>
 void attributeRow(const char* label, uint32_t bit, uint32_t& enabledAttributes, bool& changed, DrawValue value) {
     ImGui::PushID(label);
-    if (checkboxAndLabel(label, bit, enabledAttributes, changed)) {
+    if (bitCheckbox("", label, enabledAttributes, 1u << bit, changed)) {
         ImGui::SameLine();
         if (value()) changed = true;
     }
@@ -114,33 +101,12 @@ void drawAttribute(const AttributeRow& row, MaterialDescription& description, bo
     }
 }
 
-// The light-preset combo; true when a choice changed the name.
-bool lightPresetCombo(std::string& lightPresetName, const LightPresetMap& lightPresets) {
-    if (!ImGui::BeginCombo("Light preset", lightPresetName.c_str())) return false;
-    bool changed = false;
-    if (ImGui::Selectable("Clear", false)) {
-        lightPresetName.clear();
-        changed = true;
-    }
-    for (const auto& entry : lightPresets) {
-        const std::string& name = entry.first;
-        const bool selected = !lightPresetName.empty() && lightPresetName == name;
-        if (ImGui::Selectable(name.c_str(), selected)) {
-            lightPresetName = name;
-            changed = true;
-        }
-        if (selected) ImGui::SetItemDefaultFocus();
-    }
-    ImGui::EndCombo();
-    return changed;
-}
-
 } // namespace
 
 bool PresetMaterialEditor::drawAttributeCheckbox(const char* label, uint32_t bit, uint32_t& enabledAttributes,
                                                  bool& changed) {
     ImGui::PushID(label);
-    const bool on = checkboxAndLabel(label, bit, enabledAttributes, changed);
+    const bool on = bitCheckbox("", label, enabledAttributes, 1u << bit, changed);
     ImGui::PopID();
     return on;
 }
@@ -186,7 +152,7 @@ bool PresetMaterialEditor::drawProperties(PresetMaterialLibrary& library, const 
     ImGui::PushID(selectedPresetName.c_str());
     for (const AttributeRow& row : attributeRows) drawAttribute(row, preset.description, changed);
     ImGui::NewLine();
-    changed |= lightPresetCombo(preset.lightPresetName, lightPresets);
+    changed |= nameCombo("Light preset", preset.lightPresetName, lightPresets);
     if (!preset.lightPresetName.empty()) {
         for (const LightRow& row : lightRows) {
             ImGui::Text("%s", row.label);
