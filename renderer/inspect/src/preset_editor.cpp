@@ -102,6 +102,8 @@ bool PresetEditorRecord::drawToolbar(PresetLibrary<Preset>& library, const Prese
     if (savePressed) result |= saveLibrary(library, FileDialog::getSaveFilename(presetFileFilters()));
 
     if (ImGui::BeginPopupModal(newPresetPopupId.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        // The name can be typed as soon as the popup shows.
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
         ImGui::InputText("##newPresetName", newPresetName.data(), newPresetName.size());
         const PresetNameCheck check = checkTypedName(library);
         ImGui::BeginDisabled(!check.confirmable());

@@ -8,13 +8,15 @@ namespace {
 constexpr const char* SceneWindowName = "Scene presets";
 constexpr const char* MaterialWindowName = "Material presets";
 
-// The list on the left, the properties on the right.
+// The list on the left, the properties on the right. The windows first
+// show below the developer's panel, each a step further on.
 template <typename DrawList, typename DrawProperties>
-void editorWindow(const char* title, bool& shown, DrawList drawList, DrawProperties drawProperties) {
+void editorWindow(const char* title, int place, bool& shown, DrawList drawList, DrawProperties drawProperties) {
     if (!shown) return;
-    ImGui::SetNextWindowSize(ImVec2(760, 520), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(40.0f + 30 * place, 190.0f + 30 * place), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(760, 440), ImGuiCond_FirstUseEver);
     if (ImGui::Begin(title, &shown)) {
-        ImGui::BeginChild("##list", ImVec2(ImGui::GetContentRegionAvail().x * 0.4f, 0), true);
+        ImGui::BeginChild("##list", ImVec2(320, 0), true);
         drawList();
         ImGui::EndChild();
         ImGui::SameLine();
@@ -34,13 +36,13 @@ void PresetEditorWindows::drawToggles() {
 }
 
 void drawScenePresetWindow(bool& shown, PresetSceneEditor& editor, PresetSceneLibrary& library) {
-    editorWindow(SceneWindowName, shown, [&] { editor.drawList(library); }, [&] { editor.drawProperties(library); });
+    editorWindow(SceneWindowName, 0, shown, [&] { editor.drawList(library); }, [&] { editor.drawProperties(library); });
 }
 
 void drawMaterialPresetWindow(bool& shown, PresetMaterialEditor& editor, PresetMaterialLibrary& library,
                               const LightPresetMap& lightPresets, PresetDrawCallLibrary& drawCallPresets) {
     editorWindow(
-        MaterialWindowName, shown,
+        MaterialWindowName, 1, shown,
         [&] {
             if (editor.drawList(library)) drawCallPresets.clearCaches();
         },
@@ -52,7 +54,7 @@ void drawMaterialPresetWindow(bool& shown, PresetMaterialEditor& editor, PresetM
 
 void drawDrawCallPresetWindow(bool& shown, PresetDrawCallEditor& editor, PresetDrawCallLibrary& library,
                               const PresetMaterialLibrary& materialPresets) {
-    editorWindow(editor.libraryWindowName.c_str(), shown, [&] { editor.drawList(library); },
+    editorWindow(editor.libraryWindowName.c_str(), 2, shown, [&] { editor.drawList(library); },
                  [&] { editor.drawProperties(library, materialPresets.presetMap); });
 }
 
