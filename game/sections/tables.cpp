@@ -395,6 +395,9 @@ const FunctionTable all_tables[] = {
     room_warp_functions,
     lens_flare_functions,
     screen_pass_functions,
+    emitter_position_functions,
+    anim_surface_functions,
+    anim_surface_draw_functions,
 };
 } // namespace
 

@@ -395,5 +395,8 @@ extern const FunctionTable effect_routine_functions;
 extern const FunctionTable room_warp_functions;
 extern const FunctionTable lens_flare_functions;
 extern const FunctionTable screen_pass_functions;
+extern const FunctionTable emitter_position_functions;
+extern const FunctionTable anim_surface_functions;
+extern const FunctionTable anim_surface_draw_functions;
 
 } // namespace game
