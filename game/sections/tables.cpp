@@ -398,6 +398,8 @@ const FunctionTable all_tables[] = {
     emitter_position_functions,
     anim_surface_functions,
     anim_surface_draw_functions,
+    ambient_flyer_functions,
+    flyer_drawing_functions,
 };
 } // namespace
 

@@ -398,5 +398,7 @@ extern const FunctionTable screen_pass_functions;
 extern const FunctionTable emitter_position_functions;
 extern const FunctionTable anim_surface_functions;
 extern const FunctionTable anim_surface_draw_functions;
+extern const FunctionTable ambient_flyer_functions;
+extern const FunctionTable flyer_drawing_functions;
 
 } // namespace game
