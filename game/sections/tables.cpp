@@ -400,6 +400,7 @@ const FunctionTable all_tables[] = {
     anim_surface_draw_functions,
     ambient_flyer_functions,
     flyer_drawing_functions,
+    particle_cluster_functions,
 };
 } // namespace
 
