@@ -401,6 +401,7 @@ const FunctionTable all_tables[] = {
     ambient_flyer_functions,
     flyer_drawing_functions,
     particle_cluster_functions,
+    tumbling_piece_functions,
 };
 } // namespace
 

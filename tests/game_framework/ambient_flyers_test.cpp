@@ -10,6 +10,7 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/framework/ambient_flyers.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
@@ -38,6 +39,7 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
+        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
         random.emplace(neighbours);
         neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
             if (refuse_after-- == 0) {

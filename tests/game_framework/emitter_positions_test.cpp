@@ -6,6 +6,7 @@
 
 #include "game/framework/emitter_positions.h"
 #include "game/framework/scene_effect_routines.h"
+#include "game/gfx/leaf_maths.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -29,6 +30,7 @@ protected:
         enter_game_routines();
         random.emplace(neighbours);
         test::plant_game_maths(rdram);
+        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
         neighbours.fake(game::scene_fx_at::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
             c->r2 = static_cast<gpr>(static_cast<int32_t>(clock += 0x10001));
         });

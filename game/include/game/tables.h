@@ -401,5 +401,6 @@ extern const FunctionTable anim_surface_draw_functions;
 extern const FunctionTable ambient_flyer_functions;
 extern const FunctionTable flyer_drawing_functions;
 extern const FunctionTable particle_cluster_functions;
+extern const FunctionTable tumbling_piece_functions;
 
 } // namespace game
