@@ -273,6 +273,14 @@ bool fade(uint8_t* rdram, recomp_context* ctx, vaddr f, bool group_ends) {
     return true;
 }
 
+// Player 0's estimated ground distance to the flyer.
+int32_t player_distance(uint8_t* rdram, recomp_context* ctx, vaddr f) {
+    const vaddr player = character_of_slot(0);
+    return S32(call_address(rdram, ctx, at::dist2d_approx, whole(load(rdram, player, character_record::pos[0])),
+                            whole(load(rdram, player, character_record::pos[2])), whole(load(rdram, f, af::pos[0])),
+                            whole(load(rdram, f, af::pos[2]))));
+}
+
 bool group_disabled(uint8_t* rdram, vaddr f) { return read_u8(rdram, ambient_group_enabled + load(rdram, f, af::group)) == 0; }
 
 float random_height(uint8_t* rdram, recomp_context* ctx, vaddr f) {
@@ -500,10 +508,7 @@ RECOMP_FUNC void flyer_update_wake(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, effect_slot_in_use + slot, 1);
     switch (load(rdram, f, af::mode)) {
     case 0: {
-        const vaddr player = character_of_slot(0);
-        const int32_t d = S32(call_address(rdram, ctx, at::dist2d_approx, whole(load(rdram, player, character_record::pos[0])),
-                                           whole(load(rdram, player, character_record::pos[2])),
-                                           whole(load(rdram, f, af::pos[0])), whole(load(rdram, f, af::pos[2]))));
+        const int32_t d = player_distance(rdram, ctx, f);
         if (d < 200) {
             store(rdram, f, af::mode, 2);
             store(rdram, f, af::target_height, random_height(rdram, ctx, f));
@@ -535,10 +540,7 @@ RECOMP_FUNC void ground_flyer_update(uint8_t* rdram, recomp_context* ctx) {
     const float y = load(rdram, f, af::pos[1]), ground = load(rdram, f, af::ground);
     switch (load(rdram, f, af::mode)) {
     case 0: {
-        const vaddr player = character_of_slot(0);
-        const int32_t d = S32(call_address(rdram, ctx, at::dist2d_approx, whole(load(rdram, player, character_record::pos[0])),
-                                           whole(load(rdram, player, character_record::pos[2])),
-                                           whole(load(rdram, f, af::pos[0])), whole(load(rdram, f, af::pos[2]))));
+        const int32_t d = player_distance(rdram, ctx, f);
         if (d < 400) {
             store(rdram, f, af::mode, 1);
             store(rdram, f, af::pitch, -8.0f);

@@ -3,21 +3,16 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
-#include <optional>
 #include <vector>
 
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/gfx/leaf_maths.h"
 #include "game/framework/ambient_flyers.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/screen_globals.h"
-#include "support/game_fixture.h"
-#include "support/game_maths.h"
-#include "support/random_draws.h"
+#include "scene_effect_fixture.h"
 
 namespace {
 
@@ -28,31 +23,14 @@ namespace eas = game::effect_asset_slot;
 using namespace game::flyer_data;
 namespace at = game::scene_fx_at;
 
-constexpr vaddr pool = 0x80400000, camera = 0x80310000, pose_a = 0x80320000, pose_b = 0x80321000, list = 0x80330000;
+constexpr vaddr camera = 0x80310000, pose_a = 0x80320000, pose_b = 0x80321000, list = 0x80330000;
 
-// Flyers over recording neighbours: objects from a pool, no ground under
-// anything unless a test plants it, every point in view unless scripted,
-// the real maths and the game's own random generator.
-class AmbientFlyers : public test::GameFixture {
+// Flyers of eleven filled slots, no ground under anything unless a test
+// plants it.
+class AmbientFlyers : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        enter_game_routines();
-        test::plant_game_maths(rdram);
-        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
-        random.emplace(neighbours);
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
-            if (refuse_after-- == 0) {
-                c->r2 = 0;
-                return;
-            }
-            const vaddr o = pool + 0x100 * static_cast<uint32_t>(created.size());
-            for (uint32_t i = 0; i < 0x100; i += 4) write_u32(o + i, 0xA5A5A5A5);
-            write_u8(o, static_cast<uint8_t>(c->r4));
-            created.push_back(o);
-            c->r2 = static_cast<gpr>(static_cast<int32_t>(o));
-        });
-        neighbours.fake(at::object_destroy);
+        SceneEffectFixture::SetUp();
         neighbours.fake(at::object_free);
         neighbours.fake(at::sound_play_3d_impl, 0x0305);
         neighbours.fake(at::sound_play_3d, 0x0406);
@@ -63,13 +41,8 @@ protected:
             if (c->r7 != 0) write_u32(static_cast<uint32_t>(c->r7), ground_entry);
             c->r2 = ground_height;
         });
-        neighbours.fake(at::view_cull_point, [this](uint8_t*, recomp_context* c) {
-            c->r2 = outside.empty() ? 0 : outside.front();
-            if (!outside.empty()) outside.pop_front();
-        });
         neighbours.fake(at::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         write_u32(game::camera_records, camera);
-        write_u32(game::scene_fx_data::frame_ticks, 1);
         for (uint32_t s = 0; s < 11; s++) {
             const vaddr slot = effect_asset_slots + eas::size * s;
             write_u32(slot + eas::block, 0x80340000);
@@ -109,10 +82,8 @@ protected:
 
     // A wandering flyer of slot 3 at (0, 100, 0), fully faded in.
     vaddr flyer(uint16_t flags = 0) {
-        const vaddr f = pool + 0x100 * static_cast<uint32_t>(created.size());
-        created.push_back(f);
-        for (uint32_t i = 0; i < af::size; i += 4) write_u32(f + i, 0);
-        write_u8(f + af::class_no, 20);
+        const vaddr f = make(20);
+        for (uint32_t i = af::matrices; i < af::size; i += 4) write_u32(f + i, 0);
         write_u8(f + af::slot, 3);
         write_u8(f + af::mode, 2);
         write_u16(f + af::flags, flags);
@@ -123,16 +94,6 @@ protected:
         write_f32(f + af::scale, 1.0f);
         return f;
     }
-    bool destroyed(vaddr f) {
-        for (const auto& c : neighbours.calls_to(at::object_destroy))
-            if (c.args[0] == f) return true;
-        return false;
-    }
-
-    std::optional<test::RandomDraws> random;
-    std::vector<vaddr> created;
-    std::deque<gpr> outside;
-    int refuse_after = -1;
     int32_t ground_height = -10000;
     uint32_t ground_entry = 0;
 };

@@ -45,7 +45,6 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         neighbours.fake(at::rom_dma_read);
         neighbours.fake(at::inflate);

@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/gfx/leaf_maths.h"
 #include "game/framework/particle_clusters.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/modes/object_lists.h"
-#include "support/game_fixture.h"
-#include "support/game_maths.h"
-#include "support/random_draws.h"
+#include "scene_effect_fixture.h"
 
 namespace {
 
@@ -24,26 +20,13 @@ namespace cs = game::cluster_sprite;
 using namespace game::cluster_data;
 namespace at = game::scene_fx_at;
 
-constexpr vaddr pool = 0x80400000, camera = 0x80310000;
+constexpr vaddr camera = 0x80310000;
 
-// Controllers and sprites from a pool, linked at the head of their lists as
-// the object code does; the real maths and the game's generator.
-class ParticleClusters : public test::GameFixture {
+// Controllers and sprites with a scripted view mask.
+class ParticleClusters : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        enter_game_routines();
-        test::plant_game_maths(rdram);
-        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
-        random.emplace(neighbours);
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
-            if (refuse_after-- == 0) {
-                c->r2 = 0;
-                return;
-            }
-            c->r2 = static_cast<gpr>(static_cast<int32_t>(make(static_cast<uint32_t>(c->r4))));
-        });
-        neighbours.fake(at::object_destroy);
+        SceneEffectFixture::SetUp();
         neighbours.fake(at::object_unlink_free);
         neighbours.fake(at::sound_stop);
         neighbours.fake(at::sound_play_3d, 0x0707);
@@ -56,17 +39,6 @@ protected:
         for (uint32_t i = 0; i < 10; i++) write_u32(sprite_table + 4 * i, 0x80090000 + i);
         write_f32(camera_to_byte_angle, 256.0f / 360.0f);
         write_u32(game::camera_records, camera);
-        write_u32(game::scene_fx_data::frame_ticks, 1);
-    }
-
-    vaddr make(uint32_t cls) {
-        const vaddr o = pool + 0x100 * count++;
-        for (uint32_t i = 0; i < 0x100; i += 4) write_u32(o + i, 0xA5A5A5A5);
-        write_u8(o, static_cast<uint8_t>(cls));
-        const vaddr head = game::object_list_head(0, cls);
-        write_u32(o + game::listed_object::next, read_u32(head));
-        write_u32(head, o);
-        return o;
     }
 
     vaddr spawn(uint32_t sprites, uint32_t kind, vaddr followed = 0, uint32_t small = 0) {
@@ -81,9 +53,6 @@ protected:
         return out;
     }
 
-    std::optional<test::RandomDraws> random;
-    uint32_t count = 0;
-    int refuse_after = -1;
     uint32_t visible = 0;
     int views_tested = 0;
 };

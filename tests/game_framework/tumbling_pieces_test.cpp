@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
-#include <optional>
 #include <set>
 #include <vector>
 
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
-#include "game/gfx/leaf_maths.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/tumbling_pieces.h"
 #include "game/gfx/viewports.h"
-#include "support/game_fixture.h"
-#include "support/game_maths.h"
-#include "support/random_draws.h"
+#include "scene_effect_fixture.h"
 
 namespace {
 
@@ -23,30 +18,13 @@ namespace tp = game::tumbling_piece;
 using namespace game::tumbling_data;
 namespace at = game::scene_fx_at;
 
-constexpr vaddr pool = 0x80400000, list = 0x80330000, camera = 0x80310000;
+constexpr vaddr list = 0x80330000, camera = 0x80310000;
 
-// Pieces and chunks from a pool; culling scripted, everything in view
-// otherwise; the game's generator.
-class TumblingPieces : public test::GameFixture {
+// Pieces and chunks with the floor 40 under every point.
+class TumblingPieces : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        enter_game_routines();
-        test::plant_game_maths(rdram);
-        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
-        random.emplace(neighbours);
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
-            const vaddr o = pool + 0x100 * static_cast<uint32_t>(created.size());
-            for (uint32_t i = 0; i < 0x100; i += 4) write_u32(o + i, 0xA5A5A5A5);
-            write_u8(o, static_cast<uint8_t>(c->r4));
-            created.push_back(o);
-            c->r2 = static_cast<gpr>(static_cast<int32_t>(o));
-        });
-        neighbours.fake(at::object_destroy);
-        neighbours.fake(at::view_cull_point, [this](uint8_t*, recomp_context* c) {
-            c->r2 = outside.empty() ? 0 : outside.front();
-            if (!outside.empty()) outside.pop_front();
-        });
+        SceneEffectFixture::SetUp();
         neighbours.fake(at::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
         neighbours.fake(at::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         neighbours.fake(at::col_probe_floor_b, [](uint8_t* r, recomp_context* c) {
@@ -55,7 +33,6 @@ protected:
         write_f32(piece_scale, 0.01f);
         write_f32(chunk_scale, 0.01f);
         write_f32(chunk_rise, 0.5f);
-        write_u32(game::scene_fx_data::frame_ticks, 1);
         write_u32(texture_cache, 0xFFFFFFFF);
     }
 
@@ -65,17 +42,8 @@ protected:
         return created.back();
     }
     vaddr draw(vaddr piece, uint32_t view = 0) { return static_cast<vaddr>(call(game::tumble_piece_draw, list, piece, view)); }
-    bool destroyed(vaddr o) {
-        for (const auto& c : neighbours.calls_to(at::object_destroy))
-            if (c.args[0] == o) return true;
-        return false;
-    }
     int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
     int8_t s8(vaddr a) { return static_cast<int8_t>(read_u8(a)); }
-
-    std::optional<test::RandomDraws> random;
-    std::vector<vaddr> created;
-    std::deque<gpr> outside;
 };
 
 TEST_F(TumblingPieces, SpreadsCentreTheSpeedsAndSpins) {
