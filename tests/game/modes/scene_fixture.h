@@ -4,11 +4,9 @@
 // constants it reads planted, and an asset loader fake that hands out the
 // scene asset a test wrote with the scene-asset builder.
 #include <cmath>
-#include <numbers>
 #include <string_view>
 #include <vector>
 
-#include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/modes/scene_player.h"
 #include "support/game_fixture.h"
