@@ -25,6 +25,11 @@ constexpr uint32_t mode_tether = 0x40, mode_aim = 0x100, mode_point_of_interest 
                    mode_cutscene = 0x40000, mode_straight_rail = 0x800000;
 constexpr uint32_t kind_ended = 13;
 
+// The target point's x and z, each with the blended value a kind-1 shot
+// keeps beside it.
+constexpr std::pair<RecordField<float>, RecordField<float>> blended_axes[] = {
+    {cam::target_point[0], cam::blended_target_x}, {cam::target_point[2], cam::blended_target_z}};
+
 // A parameter word as the game turns it into a float: unsigned.
 float as_float(uint32_t w) { return static_cast<float>(w); }
 
@@ -315,8 +320,7 @@ void ring_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
     const float bx = get(rdram, c, cam::blended_target_x), bz = get(rdram, c, cam::blended_target_z);
     put(rdram, c, cam::blended_target_x, bx + (shot.point.x - bx) * k);
     put(rdram, c, cam::blended_target_z, bz + (shot.point.z - bz) * k);
-    for (auto [target, blended] : {std::pair{cam::target_point[0], cam::blended_target_x},
-                                   std::pair{cam::target_point[2], cam::blended_target_z}}) {
+    for (auto [target, blended] : blended_axes) {
         const float t = get(rdram, c, target);
         put(rdram, c, target, t + (get(rdram, c, blended) - t) * 0.5f);
     }
@@ -357,8 +361,7 @@ bool apply(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
 // The target eases back from where a kind-1 shot drew it.
 void blend_target_back(uint8_t* rdram, vaddr c) {
     float factor = get(rdram, c, cam::shot_blend);
-    for (auto [target, blended] : {std::pair{cam::target_point[0], cam::blended_target_x},
-                                   std::pair{cam::target_point[2], cam::blended_target_z}}) {
+    for (auto [target, blended] : blended_axes) {
         const float t = get(rdram, c, target);
         float b = get(rdram, c, blended);
         if (resetting(rdram, c)) {
@@ -403,8 +406,7 @@ void without_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, bool pending) {
     const bool active = get(rdram, c, cam::shot_active) != 0;
     const int16_t in_effect = get(rdram, c, cam::shot_kind);
     if (active && in_effect == 1) {
-        for (auto [target, blended] : {std::pair{cam::target_point[0], cam::blended_target_x},
-                                       std::pair{cam::target_point[2], cam::blended_target_z}}) {
+        for (auto [target, blended] : blended_axes) {
             const float t = get(rdram, c, target);
             put(rdram, c, blended, t + (get(rdram, c, blended) - t) * 0.5f);
         }
