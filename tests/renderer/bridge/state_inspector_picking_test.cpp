@@ -5,28 +5,18 @@
 #include <optional>
 
 #include "prism/state_inspector_picking.h"
+#include "support/ntsc_vi.h"
 
 namespace {
 
 using Prism::float2;
 using Prism::VI;
+using test::ntscVi;
 
-// The NTSC 320 x 240 mode.
-VI ntsc() {
-    VI vi;
-    vi.status = 2;
-    vi.origin = 0x100280;
-    vi.width = 320;
-    vi.horizontalStart = 0x006C02EC;
-    vi.verticalStart = 0x002501FF;
-    vi.xScale = 0x200;
-    vi.yScale = 0x400;
-    return vi;
-}
 
 // A serrated frame of 640 pixels a line: its view is 320 x 476.
 VI serrated() {
-    VI vi = ntsc();
+    VI vi = ntscVi();
     vi.status = 2 | 0x40;
     vi.width = 640;
     return vi;
@@ -43,21 +33,21 @@ TEST(StatePanelPicking, TheCursorMapsIntoTheViewOnlyInsideThePresentedRectangle)
         float2 pixel;
         std::optional<float2> console;
     } rows[] = {
-        {"top left of a 2x window", 640, 480, ntsc(), {1, 1}, 1, false, {0, 0}, float2{0, 0}},
-        {"centre of a 2x window", 640, 480, ntsc(), {1, 1}, 1, false, {320, 240}, float2{160, 120}},
-        {"last pixel of a 2x window", 640, 480, ntsc(), {1, 1}, 1, false, {639, 479}, float2{319.5f, 239.5f}},
-        {"pillarbox bar", 1280, 480, ntsc(), {1, 1}, 1, false, {319, 240}, std::nullopt},
-        {"left edge past the bar", 1280, 480, ntsc(), {1, 1}, 1, false, {320, 0}, float2{0, 0}},
-        {"right edge is outside", 1280, 480, ntsc(), {1, 1}, 1, false, {960, 240}, std::nullopt},
-        {"letterbox bar", 640, 960, ntsc(), {1, 1}, 1, false, {320, 100}, std::nullopt},
-        {"letterboxed centre", 640, 960, ntsc(), {1, 1}, 1, false, {320, 480}, float2{160, 120}},
-        {"expanded aspect fills a wide window", 1920, 1080, ntsc(), {4.0f / 3.0f, 1}, 1, false, {480, 270},
+        {"top left of a 2x window", 640, 480, ntscVi(), {1, 1}, 1, false, {0, 0}, float2{0, 0}},
+        {"centre of a 2x window", 640, 480, ntscVi(), {1, 1}, 1, false, {320, 240}, float2{160, 120}},
+        {"last pixel of a 2x window", 640, 480, ntscVi(), {1, 1}, 1, false, {639, 479}, float2{319.5f, 239.5f}},
+        {"pillarbox bar", 1280, 480, ntscVi(), {1, 1}, 1, false, {319, 240}, std::nullopt},
+        {"left edge past the bar", 1280, 480, ntscVi(), {1, 1}, 1, false, {320, 0}, float2{0, 0}},
+        {"right edge is outside", 1280, 480, ntscVi(), {1, 1}, 1, false, {960, 240}, std::nullopt},
+        {"letterbox bar", 640, 960, ntscVi(), {1, 1}, 1, false, {320, 100}, std::nullopt},
+        {"letterboxed centre", 640, 960, ntscVi(), {1, 1}, 1, false, {320, 480}, float2{160, 120}},
+        {"expanded aspect fills a wide window", 1920, 1080, ntscVi(), {4.0f / 3.0f, 1}, 1, false, {480, 270},
          float2{80, 60}},
-        {"scale and downsample keep the fit", 1280, 720, ntsc(), {4, 4}, 2, false, {160, 0}, float2{0, 0}},
+        {"scale and downsample keep the fit", 1280, 720, ntscVi(), {4, 4}, 2, false, {160, 0}, float2{0, 0}},
         {"cropped to a tall view", 1920, 1080, serrated(), {1, 1}, 1, true, {960, 540}, float2{160, 238}},
         {"no view picks nothing", 640, 480, VI{}, {1, 1}, 1, false, {320, 240}, std::nullopt},
-        {"no swap chain picks nothing", 0, 0, ntsc(), {1, 1}, 1, false, {0, 0}, std::nullopt},
-        {"a zero scale picks nothing", 640, 480, ntsc(), {0, 0}, 1, false, {320, 240}, std::nullopt},
+        {"no swap chain picks nothing", 0, 0, ntscVi(), {1, 1}, 1, false, {0, 0}, std::nullopt},
+        {"a zero scale picks nothing", 640, 480, ntscVi(), {0, 0}, 1, false, {320, 240}, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
