@@ -395,6 +395,13 @@ const FunctionTable all_tables[] = {
     room_warp_functions,
     lens_flare_functions,
     screen_pass_functions,
+    emitter_position_functions,
+    anim_surface_functions,
+    anim_surface_draw_functions,
+    ambient_flyer_functions,
+    flyer_drawing_functions,
+    particle_cluster_functions,
+    tumbling_piece_functions,
 };
 } // namespace
 

@@ -395,5 +395,12 @@ extern const FunctionTable effect_routine_functions;
 extern const FunctionTable room_warp_functions;
 extern const FunctionTable lens_flare_functions;
 extern const FunctionTable screen_pass_functions;
+extern const FunctionTable emitter_position_functions;
+extern const FunctionTable anim_surface_functions;
+extern const FunctionTable anim_surface_draw_functions;
+extern const FunctionTable ambient_flyer_functions;
+extern const FunctionTable flyer_drawing_functions;
+extern const FunctionTable particle_cluster_functions;
+extern const FunctionTable tumbling_piece_functions;
 
 } // namespace game

@@ -221,7 +221,7 @@ TEST_F(StatePanel, EveryTabDrawsOverLoadedPacks) {
         frame ^= 0x80700000 ^ 0x80725800;
     };
     fullSync();
-    for (const char* tab : {"Textures", "Debugger", "Render", "Configuration"}) {
+    for (const char* tab : {"Textures", "Debugger", "Presets", "Render", "Configuration"}) {
         SCOPED_TRACE(tab);
         ASSERT_TRUE(selectNextTab(tab));
         fullSync();
@@ -238,6 +238,27 @@ TEST_F(StatePanel, EveryTabDrawsOverLoadedPacks) {
     app.presentQueue->syncWithThread();
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
     app.textureCache->clearReplacements();
+}
+
+TEST_F(StatePanel, ThePresetEditorWindowsShowWhileTheirCheckBoxesAreTicked) {
+    Prism::Application& app = create(true);
+    Prism::State& state = *app.state;
+    state.presetEditorWindows.materialShown = true;
+    state.presetEditorWindows.drawCallShown = true;
+    state.drawCallPresetEditor.openCreatePopup = true;
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    for (uint32_t frame : {0x80700000u, 0x80725800u}) {
+        context->send_dummy_workload(frame);
+        context->update_screen();
+    }
+    app.presentQueue->syncWithThread();
+    for (const char* title : {"Material presets", "Draw call library"}) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(title);
+        ASSERT_NE(window, nullptr) << title;
+        EXPECT_TRUE(window->WasActive) << title;
+    }
+    EXPECT_EQ(ImGui::FindWindowByName("Scene presets"), nullptr);
+    EXPECT_FALSE(state.drawCallPresetEditor.openCreatePopup) << "the draw-call window's list opened the name popup";
 }
 
 TEST_F(StatePanel, EditsPushOnlyTheConfigurationsTheyChangedAndDiscardOnlyForTheImageShape) {
