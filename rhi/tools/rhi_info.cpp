@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         {"Present Wait", c.presentWait},       {"Display Timing", c.displayTiming},     {"Prefer HDR", c.preferHDR},
         {"Unified Memory", c.uma},             {"Dual-Source Blending", c.dualSourceBlending},
         {"Timestamp Queries", c.timestampQueries}, {"Resolve Regions", c.resolveRegions},
-        {"Anisotropic Filtering", c.anisotropicFiltering},
+        {"Anisotropic Filtering", c.anisotropicFiltering}, {"Ray Tracing State Update", c.raytracingStateUpdate},
+        {"Scalar Block Layout", c.scalarBlockLayout},      {"Sampler Mirror Clamp To Edge", c.samplerMirrorClampToEdge},
     };
     for (const auto& flag : flags) std::printf("  %s: %s\n", flag.name, yesNo(flag.value));
     std::printf("  Max Texture Size: %u\n", c.maxTextureSize);

@@ -55,4 +55,14 @@ TEST_F(ValidationTest, BoundlessRangeTakesItsRuntimeSize) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[rhi] descriptor index 101"), std::string::npos);
 }
 
+// The mirror-once address mode is an optional device feature: a device that
+// reports it must have it switched on.
+TEST_F(ValidationTest, AMirrorOnceSamplerIsValidWhereTheDeviceReportsIt) {
+    if (!device->getCapabilities().samplerMirrorClampToEdge) GTEST_SKIP() << "the device cannot mirror once";
+    RenderSamplerDesc desc;
+    desc.addressU = desc.addressV = desc.addressW = RenderTextureAddressMode::MIRROR_ONCE;
+    EXPECT_NE(device->createSampler(desc), nullptr);
+    EXPECT_TRUE(log.take().empty());
+}
+
 } // namespace

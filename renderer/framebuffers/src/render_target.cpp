@@ -261,7 +261,7 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
 
 void RenderTarget::resolveTarget(QueueWorker* worker, const ShaderLibrary* library) {
     if (!dirty || !resolvedTexture) return;
-    const bool hardware = library->usesHardwareResolve;
+    const bool hardware = library->usesHardwareResolve.load(std::memory_order_relaxed);
     auto& barriers = scratchBarriers();
     barriers.push_back({texture.get(), hardware ? rhi::RenderTextureLayout::RESOLVE_SOURCE : rhi::RenderTextureLayout::SHADER_READ});
     barriers.push_back({resolvedTexture.get(), hardware ? rhi::RenderTextureLayout::RESOLVE_DEST : rhi::RenderTextureLayout::COLOR_WRITE});
@@ -294,7 +294,8 @@ void RenderTarget::shaderResolve(QueueWorker* worker, RenderTargetTextureDescrip
 }
 
 void RenderTarget::copyTargetTexture(QueueWorker* worker, RenderTarget* source, const ShaderLibrary* library) {
-    const bool hardware = library->usesHardwareResolve && worker->device->getCapabilities().resolveRegions;
+    const bool hardware = library->usesHardwareResolve.load(std::memory_order_relaxed) &&
+                          worker->device->getCapabilities().resolveRegions;
     auto& barriers = scratchBarriers();
     barriers.push_back({source->texture.get(),
                         hardware ? rhi::RenderTextureLayout::RESOLVE_SOURCE : rhi::RenderTextureLayout::SHADER_READ});

@@ -169,4 +169,29 @@ void TextureCache::setReplacementShift(uint64_t hash, ReplacementShift shift) {
     changeEntry(hash, [shift](ReplacementTexture& entry) { entry.shift = shift; });
 }
 
+ReplacementPackStatus TextureCache::replacementPackStatus() {
+    std::lock_guard lock(textureMapMutex);
+    const ReplacementMap& map = textureMap.replacementMap;
+    ReplacementPackStatus status;
+    // A failed load keeps the list it was given but opened nothing.
+    if (map.fileSystems.size() == map.sources.size()) status.sources = map.sources;
+    status.editable = map.databaseEditable;
+    if (status.editable) {
+        status.defaultOperation = map.database.configuration.defaultOperation;
+        status.defaultShift = map.database.configuration.defaultShift;
+        status.entryCount = map.database.textures.size();
+    }
+    return status;
+}
+
+std::vector<ReplacementTexture> TextureCache::replacementEntries(size_t first, size_t count) {
+    std::lock_guard lock(textureMapMutex);
+    const ReplacementMap& map = textureMap.replacementMap;
+    if (!map.databaseEditable) return {};
+    const auto& textures = map.database.textures;
+    const size_t begin = std::min(first, textures.size());
+    const size_t end = begin + std::min(count, textures.size() - begin);
+    return {textures.begin() + ptrdiff_t(begin), textures.begin() + ptrdiff_t(end)};
+}
+
 } // namespace Prism

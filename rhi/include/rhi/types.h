@@ -487,8 +487,11 @@ struct RenderDeviceDescription {
 
 struct RenderDeviceCapabilities {
     bool raytracing = false;
+    bool raytracingStateUpdate = false; // ray-tracing pipelines grow without a rebuild
     bool sampleLocations = false;     // programmable sample positions
     bool descriptorIndexing = false;  // boundless, partially bound texture arrays
+    bool scalarBlockLayout = false;   // buffers laid out with scalar alignment
+    bool samplerMirrorClampToEdge = false; // samplers may address MIRROR_ONCE
     bool presentWait = false;         // the swap chain can wait for a shown image
     bool displayTiming = false;       // the swap chain reports the refresh cycle
     bool preferHDR = false;           // high-precision colour targets preferred

@@ -195,6 +195,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     }
     e12.hostQueryReset = f12.hostQueryReset;
     e12.scalarBlockLayout = f12.scalarBlockLayout;
+    // Samplers of the MIRROR_ONCE address mode need it.
+    e12.samplerMirrorClampToEdge = f12.samplerMirrorClampToEdge;
     VkPhysicalDeviceFeatures2 enabled{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &e12};
     const VkPhysicalDeviceFeatures& s = supported.features;
     VkPhysicalDeviceFeatures& e = enabled.features;
@@ -287,6 +289,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     capabilities.raytracing = false;
     capabilities.sampleLocations = false;
     capabilities.descriptorIndexing = indexing;
+    capabilities.scalarBlockLayout = f12.scalarBlockLayout;
+    capabilities.samplerMirrorClampToEdge = f12.samplerMirrorClampToEdge;
     capabilities.presentWait = presentIds;
     capabilities.displayTiming = false;
     capabilities.preferHDR = false;

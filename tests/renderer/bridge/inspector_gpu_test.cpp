@@ -18,6 +18,9 @@
 #include "prism/inspector_host.h"
 #include "prism/rdp/state.h"
 #include "prism/state_inspector_panel.h"
+#include "prism/state_inspector_textures.h"
+#include "prism/texture_cache.h"
+#include "shaders/shader_library.h"
 #include "support/temp_folder.h"
 #include "sdl_window_fixture.h"
 
@@ -176,6 +179,67 @@ TEST_F(StatePanel, EachFullSyncDrawsTheGameEditorWhichSwitchesTheFreeCameraOffWh
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0) << "the Game editor window was drawn";
 }
 
+// Asks the panel's tab bar to show the tab of `label` from its next frame;
+// false when no tab bar has such a tab.
+bool selectNextTab(const char* label) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int n = 0; n < g.TabBars.GetMapSize(); n++) {
+        ImGuiTabBar* bar = g.TabBars.TryGetMapData(n);
+        if (bar == nullptr) continue;
+        const ImGuiID id = ImHashStr(label, 0, bar->ID);
+        for (const ImGuiTabItem& tab : bar->Tabs) {
+            if (tab.ID != id) continue;
+            bar->NextSelectedTabId = id;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tabSelected(const char* label) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int n = 0; n < g.TabBars.GetMapSize(); n++) {
+        ImGuiTabBar* bar = g.TabBars.TryGetMapData(n);
+        if (bar != nullptr && bar->SelectedTabId == ImHashStr(label, 0, bar->ID)) return true;
+    }
+    return false;
+}
+
+TEST_F(StatePanel, EveryTabDrawsOverLoadedPacks) {
+    Prism::Application& app = create(true);
+    const std::filesystem::path pack = dataRoot / "pack";
+    std::filesystem::create_directories(pack);
+    test::write_text(pack / "prism.json",
+                     R"({"configuration": {"hashVersion": 5, "defaultOperation": "preload"}, "textures": [)"
+                     R"({"path": "a", "hashes": {"prism": "0000000000000001"}}]})");
+    ASSERT_TRUE(app.textureCache->loadReplacementDirectories({{pack, ""}}));
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    uint32_t frame = 0x80700000;
+    const auto fullSync = [&] {
+        context->send_dummy_workload(frame);
+        context->update_screen();
+        frame ^= 0x80700000 ^ 0x80725800;
+    };
+    fullSync();
+    for (const char* tab : {"Textures", "Debugger", "Presets", "Render", "Configuration"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(selectNextTab(tab));
+        fullSync();
+        fullSync();
+        EXPECT_TRUE(tabSelected(tab));
+    }
+    // Two packs: no database to edit.
+    const std::filesystem::path other = dataRoot / "other";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(app.textureCache->loadReplacementDirectories({{pack, ""}, {other, ""}}));
+    ASSERT_TRUE(selectNextTab("Textures"));
+    fullSync();
+    fullSync();
+    app.presentQueue->syncWithThread();
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+    app.textureCache->clearReplacements();
+}
+
 TEST_F(StatePanel, ThePresetEditorWindowsShowWhileTheirCheckBoxesAreTicked) {
     Prism::Application& app = create(true);
     Prism::State& state = *app.state;
@@ -225,6 +289,108 @@ TEST_F(StatePanel, EditsPushOnlyTheConfigurationsTheyChangedAndDiscardOnlyForThe
                   c.emulatorPushed);
         shared.userConfig = Prism::UserConfiguration{};
     }
+}
+
+TEST_F(StatePanel, HardwareResolveSwitchesTheRenderThreadsResolvesOnlyWhenItChanged) {
+    Prism::Application& app = create(true);
+    using HR = Prism::UserConfiguration::HardwareResolve;
+    const struct {
+        const char* name;
+        HR value;
+        bool changed, before, after;
+    } rows[] = {
+        {"Disabled", HR::Disabled, true, true, false},
+        {"Enabled", HR::Enabled, true, false, true},
+        {"Automatic resolves by the device", HR::Automatic, true, false, true},
+        {"another setting leaves it", HR::Disabled, false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app.shaderLibrary->usesHardwareResolve = row.before;
+        app.userConfig.hardwareResolve = row.value;
+        Prism::PanelEdits edits;
+        edits.userConfig = true;
+        edits.hardwareResolve = row.changed;
+        Prism::applyPanelEdits(app, edits);
+        EXPECT_EQ(app.shaderLibrary->usesHardwareResolve, row.after);
+        EXPECT_EQ(app.sharedState->userConfig.hardwareResolve, row.value) << "the setting itself is pushed";
+    }
+    // Frames still present after a switch.
+    context->send_dummy_workload(0x80700000);
+    context->update_screen();
+    app.presentQueue->syncWithThread();
+}
+
+// The Textures tab's requests reach the texture cache; database edits only
+// a pack loaded as one folder.
+TEST_F(StatePanel, TexturePackEditsLoadUnloadEditAndSaveThroughTheCache) {
+    Prism::Application& app = create(true);
+    Prism::TextureCache& cache = *app.textureCache;
+    using Op = Prism::ReplacementOperation;
+    using Shift = Prism::ReplacementShift;
+    // Entry 2 names no file: it is unused.
+    const std::string database =
+        R"({"configuration": {"hashVersion": 5, "defaultOperation": "stream", "defaultShift": "half"}, "textures": [)"
+        R"({"path": "a", "hashes": {"prism": "0000000000000001"}, "operation": "auto", "shift": "auto"}, )"
+        R"({"path": "", "hashes": {"prism": "0000000000000002"}, "operation": "auto", "shift": "auto"}]})";
+    struct Row {
+        const char* name;
+        bool twoPacksBefore;
+        Prism::TexturePackEdits edits;
+        size_t sources;
+        bool editable;
+        Op operation;
+        Shift shift;
+        size_t entries;
+        bool saved;
+    };
+    const std::filesystem::path pack = dataRoot / "pack", other = dataRoot / "other";
+    std::filesystem::create_directories(pack);
+    std::filesystem::create_directories(other);
+    Prism::TexturePackEdits unload, defaults, unused, save, reload;
+    unload.unload = true;
+    defaults.defaultShift = Shift::None;
+    defaults.defaultOperation = Op::Stall;
+    unused.removeUnusedEntries = true;
+    save.save = true;
+    save.defaultShift = Shift::None;
+    reload.unload = true;
+    reload.load = std::vector<Prism::ReplacementSource>{{pack, ""}};
+    const Row rows[] = {
+        {"nothing asked", false, {}, 1, true, Op::Stream, Shift::Half, 2, false},
+        {"unload", false, unload, 0, false, Op::Stream, Shift::Half, 0, false},
+        {"defaults of one folder", false, defaults, 1, true, Op::Stall, Shift::None, 2, false},
+        {"defaults of two folders change nothing", true, defaults, 2, false, Op::Stream, Shift::Half, 0, false},
+        {"remove unused entries", false, unused, 1, true, Op::Stream, Shift::Half, 1, false},
+        {"save writes the edited database", false, save, 1, true, Op::Stream, Shift::None, 2, true},
+        {"save of two folders writes nothing", true, save, 2, false, Op::Stream, Shift::Half, 0, false},
+        {"unload then load in one frame", false, reload, 1, true, Op::Stream, Shift::Half, 2, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::write_text(pack / "prism.json", database);
+        std::filesystem::remove(pack / "prism.json.old");
+        std::vector<Prism::ReplacementSource> sources{{pack, ""}};
+        if (row.twoPacksBefore) sources.push_back({other, ""});
+        ASSERT_TRUE(cache.loadReplacementDirectories(sources));
+
+        Prism::applyTexturePackEdits(cache, row.edits);
+        const Prism::ReplacementPackStatus status = cache.replacementPackStatus();
+        EXPECT_EQ(status.sources.size(), row.sources);
+        EXPECT_EQ(status.editable, row.editable);
+        if (row.editable) {
+            EXPECT_EQ(status.defaultOperation, row.operation);
+            EXPECT_EQ(status.defaultShift, row.shift);
+        }
+        EXPECT_EQ(status.entryCount, row.entries);
+        EXPECT_EQ(std::filesystem::exists(pack / "prism.json.old"), row.saved);
+        if (row.saved) {
+            const auto saved = Prism::parseReplacementDatabase(test::read_text(pack / "prism.json"));
+            ASSERT_TRUE(saved.has_value());
+            EXPECT_EQ(saved->configuration.defaultShift, Shift::None);
+        }
+    }
+    cache.clearReplacements();
 }
 
 TEST_F(StatePanel, StoppingTheTextureDumpStopsRectangleAndTextureDumpsAlike) {

@@ -17,6 +17,7 @@
 #include "prism/frame/queue_worker.h"
 #include "rhi/sdl_window.h"
 #include "shaders/shader_library.h"
+#include "support/ntsc_vi.h"
 #include "xvfb.h"
 
 namespace prismtest {
@@ -49,19 +50,6 @@ struct CountingSwapChain : rhi::RenderSwapChain {
     bool isEmpty() const override { return minimised.load() || inner.isEmpty(); }
     uint32_t getRefreshRate() const override { return inner.getRefreshRate(); }
 };
-
-// A 320 x 240 16-bit VI scanning out the framebuffer at `address`.
-inline Prism::VI viAt(uint32_t address) {
-    Prism::VI vi;
-    vi.status = 2; // 16-bit pixels, gamma off
-    vi.origin = address + 640;
-    vi.width = 320;
-    vi.horizontalStart = 0x006C02EC;
-    vi.verticalStart = 0x002501FF;
-    vi.xScale = 0x200;
-    vi.yScale = 0x400;
-    return vi;
-}
 
 class PresentQueueTest : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@ namespace {
 
 using namespace Prism;
 using prismtest::PresentQueueTest;
-using prismtest::viAt;
+using test::ntscVi;
 
 TEST_F(PresentQueueTest, TheLogHasOneLinePerPresent) {
     const std::filesystem::path path =
@@ -23,8 +23,8 @@ TEST_F(PresentQueueTest, TheLogHasOneLinePerPresent) {
     handOverInterpolated(Address, 3, 2, true);
     start();
     // The first is taken before the second is queued, or it would be skipped.
-    queue->waitForPresentId(queueRecord(viAt(Address)));
-    queue->waitForPresentId(queueRecord(viAt(0x200000)));
+    queue->waitForPresentId(queueRecord(ntscVi(Address)));
+    queue->waitForPresentId(queueRecord(ntscVi(0x200000)));
     queue->syncWithThread();
     ASSERT_NE(PresentQueue::presentLogFile(), nullptr);
 

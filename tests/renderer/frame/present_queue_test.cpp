@@ -16,7 +16,7 @@ namespace {
 using namespace Prism;
 using namespace std::chrono_literals;
 using prismtest::PresentQueueTest;
-using prismtest::viAt;
+using test::ntscVi;
 
 TEST(PresentQueueRules, PresentsArePacedOnlyForInterpolatedOutput) {
     const TimePoint last = TimePoint(1s);
@@ -68,11 +68,11 @@ TEST(PresentQueueRules, ShownBytesNeverReadPastConsoleMemory) {
         VI vi;
         size_t bytes;
     } rows[] = {
-        {"whole 16-bit view", viAt(0x1000), 320 * 240 * 2},
-        {"view past the end", viAt(0x3F000), 0x1000},
-        {"origin past the end", viAt(0x80000), 0},
+        {"whole 16-bit view", ntscVi(0x1000), 320 * 240 * 2},
+        {"view past the end", ntscVi(0x3F000), 0x1000},
+        {"origin past the end", ntscVi(0x80000), 0},
         {"8-bit mode copies nothing", [] {
-             VI vi = viAt(0x1000);
+             VI vi = ntscVi(0x1000);
              vi.status = 1;
              return vi;
          }(), 0},
@@ -105,8 +105,8 @@ TEST_F(PresentQueueTest, ASupersededRecordIsSkippedAndTheNewestPresentedWithTheH
     const uint64_t before = presentedFrameCount();
     shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
     // Both are queued before the thread runs: it finds the second waiting.
-    queueRecord(viAt(0x100000));
-    const uint64_t newest = queueRecord(viAt(0x100000));
+    queueRecord(ntscVi(0x100000));
+    const uint64_t newest = queueRecord(ntscVi(0x100000));
     start();
     queue->waitForPresentId(newest);
     queue->syncWithThread();
@@ -126,7 +126,7 @@ TEST_F(PresentQueueTest, AMinimisedWindowSkipsEveryRecord) {
     swapChain->minimised = true;
     start();
     for (int i = 0; i < 3; i++) {
-        queue->waitForPresentId(queueRecord(viAt(0x100000)));
+        queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
     }
     queue->syncWithThread();
     EXPECT_EQ(queue->getPresentedId(), 3u);
@@ -169,7 +169,7 @@ TEST_F(PresentQueueTest, TheCaptureReceivesTheShownConsoleImage) {
     host_values::frame_capture_callback.store(&captureInto);
     host_values::frame_capture_requested.store(1);
     start();
-    queue->waitForPresentId(queueRecord(viAt(0x100000), memoryOrder));
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000), memoryOrder));
     queue->syncWithThread();
     host_values::frame_capture_callback.store(nullptr);
 
@@ -203,7 +203,7 @@ TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) 
     shared.gameRefreshRate = 30;
     handOverInterpolated(Address, 3, 2, false);
     start();
-    queueRecord(viAt(Address));
+    queueRecord(ntscVi(Address));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (swapChain->presents.load() < 3 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
@@ -235,7 +235,7 @@ TEST_F(PresentQueueTest, ShutDownJoinsWithinASecondWhileTheThreadWaits) {
         swapChain->minimised = row.minimised;
         handOverInterpolated(0x100000, 3, row.rendered, false);
         start();
-        queue->waitForPresentId(queueRecord(viAt(0x100000)));
+        queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
         const auto before = std::chrono::steady_clock::now();
         queue.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);

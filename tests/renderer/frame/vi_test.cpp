@@ -9,6 +9,7 @@
 #include "prism/frame/vi.h"
 #include "prism/frame/vi_renderer.h"
 #include "prism/host_values.h"
+#include "support/ntsc_vi.h"
 
 namespace {
 
@@ -18,18 +19,7 @@ using Prism::VIRenderer;
 
 constexpr uint32_t type16 = 2, type32 = 3, serrate = 0x40, gammaOn = 0x8;
 
-// The NTSC 320 x 240 mode: 474 half-lines, unit vertical scale.
-VI ntsc() {
-    VI vi;
-    vi.status = type16;
-    vi.origin = 0x100280;
-    vi.width = 320;
-    vi.horizontalStart = 0x006C02EC;
-    vi.verticalStart = 0x002501FF;
-    vi.xScale = 0x200;
-    vi.yScale = 0x400;
-    return vi;
-}
+using test::ntscVi;
 
 VI with(VI vi, uint32_t VI::*field, uint32_t value) {
     vi.*field = value;
@@ -37,22 +27,22 @@ VI with(VI vi, uint32_t VI::*field, uint32_t value) {
 }
 
 TEST(ViRegisters, ViewRectFollowsScanOutGeometry) {
-    VI serrated = with(ntsc(), &VI::status, type16 | serrate);
+    VI serrated = with(ntscVi(), &VI::status, type16 | serrate);
     serrated.width = 640;
     struct Row {
         const char* name;
         VI vi;
         uint32_t width, height;
     } rows[] = {
-        {"ntsc: 237 lines round up to 240", ntsc(), 320, 240},
+        {"ntsc: 237 lines round up to 240", ntscVi(), 320, 240},
         {"serrated at unit x scale keeps the width", with(serrated, &VI::xScale, 0x400), 640, 240},
         {"serrated double-width frame halves x", serrated, 320, 476},
-        {"no width shows nothing", with(ntsc(), &VI::width, 0), 0, 0},
-        {"no vertical range shows nothing", with(ntsc(), &VI::verticalStart, 0x00250025), 0, 0},
+        {"no width shows nothing", with(ntscVi(), &VI::width, 0), 0, 0},
+        {"no vertical range shows nothing", with(ntscVi(), &VI::verticalStart, 0x00250025), 0, 0},
         // Sound handling of registers that would wrap or divide by zero.
-        {"vertical end before start", with(ntsc(), &VI::verticalStart, 0x01FF0025), 0, 0},
-        {"x scale 0", with(ntsc(), &VI::xScale, 0), 0, 0},
-        {"y scale 0", with(ntsc(), &VI::yScale, 0), 0, 0},
+        {"vertical end before start", with(ntscVi(), &VI::verticalStart, 0x01FF0025), 0, 0},
+        {"x scale 0", with(ntscVi(), &VI::xScale, 0), 0, 0},
+        {"y scale 0", with(ntscVi(), &VI::yScale, 0), 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -69,13 +59,13 @@ TEST(ViRegisters, VisibilityAndPixelSize) {
         bool visible;
         uint8_t pixelSize;
     } rows[] = {
-        {"16-bit", ntsc(), true, 2},
-        {"32-bit", with(ntsc(), &VI::status, type32), true, 3},
-        {"blank", with(ntsc(), &VI::status, 0), false, 0},
-        {"reserved type", with(ntsc(), &VI::status, 1), true, 0},
-        {"no horizontal start", with(ntsc(), &VI::horizontalStart, 0x000002EC), false, 2},
-        {"vertical end before start", with(ntsc(), &VI::verticalStart, 0x01FF0025), false, 2},
-        {"y scale 0", with(ntsc(), &VI::yScale, 0x00010000), false, 2},
+        {"16-bit", ntscVi(), true, 2},
+        {"32-bit", with(ntscVi(), &VI::status, type32), true, 3},
+        {"blank", with(ntscVi(), &VI::status, 0), false, 0},
+        {"reserved type", with(ntscVi(), &VI::status, 1), true, 0},
+        {"no horizontal start", with(ntscVi(), &VI::horizontalStart, 0x000002EC), false, 2},
+        {"vertical end before start", with(ntscVi(), &VI::verticalStart, 0x01FF0025), false, 2},
+        {"y scale 0", with(ntscVi(), &VI::yScale, 0x00010000), false, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -85,7 +75,7 @@ TEST(ViRegisters, VisibilityAndPixelSize) {
 }
 
 TEST(ViRegisters, FramebufferAddressStepsBackOverTheOddField) {
-    VI interlaced32 = with(ntsc(), &VI::status, type32 | serrate);
+    VI interlaced32 = with(ntscVi(), &VI::status, type32 | serrate);
     interlaced32.width = 640;
     interlaced32.currentLine = 1;
     struct Row {
@@ -93,11 +83,11 @@ TEST(ViRegisters, FramebufferAddressStepsBackOverTheOddField) {
         VI vi;
         uint32_t address;
     } rows[] = {
-        {"16-bit one line back", ntsc(), 0x100000},
-        {"origin below one line stays", with(ntsc(), &VI::origin, 0x200), 0x200},
+        {"16-bit one line back", ntscVi(), 0x100000},
+        {"origin below one line stays", with(ntscVi(), &VI::origin, 0x200), 0x200},
         {"32-bit odd field two lines back", interlaced32, 0x100280 - 5120},
         {"32-bit even field one line back", with(interlaced32, &VI::currentLine, 2), 0x100280 - 2560},
-        {"blank type returns the origin", with(ntsc(), &VI::status, 0), 0x100280},
+        {"blank type returns the origin", with(ntscVi(), &VI::status, 0), 0x100280},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -106,26 +96,26 @@ TEST(ViRegisters, FramebufferAddressStepsBackOverTheOddField) {
 }
 
 TEST(ViRegisters, GammaScalesAndComparisons) {
-    EXPECT_EQ(ntsc().gamma(), 1.0f);
-    const float corrected = with(ntsc(), &VI::status, type16 | gammaOn).gamma();
+    EXPECT_EQ(ntscVi().gamma(), 1.0f);
+    const float corrected = with(ntscVi(), &VI::status, type16 | gammaOn).gamma();
     uint32_t bits;
     std::memcpy(&bits, &corrected, sizeof(bits));
     EXPECT_EQ(bits, 0x3EE8BA2Eu);
 
-    const VI scaled = with(ntsc(), &VI::xScale, 0x00800200);
+    const VI scaled = with(ntscVi(), &VI::xScale, 0x00800200);
     EXPECT_EQ(scaled.xScaleDivisor(), 2.0f);
     EXPECT_EQ(scaled.xOffset(), 0.125f);
     EXPECT_EQ(scaled.yScaleDivisor(), 1.0f);
 
     // Origin and status are not geometry; the scale's offset field is.
-    const VI base = ntsc();
+    const VI base = ntscVi();
     EXPECT_TRUE(base.sameDisplayGeometry(with(base, &VI::origin, 0x200000)));
     EXPECT_TRUE(base.sameDisplayGeometry(with(base, &VI::status, type32)));
     EXPECT_TRUE(base.sameDisplayGeometry(with(base, &VI::verticalStart, 0xFC2501FF)));
     EXPECT_FALSE(base.sameDisplayGeometry(scaled));
     EXPECT_FALSE(base.sameDisplayGeometry(with(base, &VI::width, 640)));
     EXPECT_TRUE(base.differs(with(base, &VI::burst, 1)));
-    EXPECT_FALSE(base.differs(ntsc()));
+    EXPECT_FALSE(base.differs(ntscVi()));
 }
 
 TEST(ViRegisters, HistoryGameRefreshRate) {
@@ -143,7 +133,7 @@ TEST(ViRegisters, HistoryGameRefreshRate) {
     }
 
     VIHistory history;
-    for (uint32_t width : {320u, 640u, 480u, 256u}) history.pushVI(with(ntsc(), &VI::width, width), width);
+    for (uint32_t width : {320u, 640u, 480u, 256u}) history.pushVI(with(ntscVi(), &VI::width, width), width);
     EXPECT_EQ(history.current().width, 256u);
     EXPECT_EQ(history.current().vi.width, 256u);
     EXPECT_EQ(history.entries[0].width, 480u);
@@ -160,16 +150,16 @@ TEST(ViRegisters, OutputRectFitsThePictureIntoTheWindow) {
         rhi::RenderViewport viewport;
         rhi::RenderRect scissor;
     } rows[] = {
-        {"1080p pillarboxed", 1920, 1080, {1, 1}, 1, false, ntsc(), {240, 0, 1440, 1080, 0, 1}, {240, 0, 1680, 1080}},
-        {"4:3 stretched to 16:9 fills", 1920, 1080, {4.0f / 3.0f, 1}, 1, false, ntsc(), {0, 0, 1920, 1080, 0, 1},
+        {"1080p pillarboxed", 1920, 1080, {1, 1}, 1, false, ntscVi(), {240, 0, 1440, 1080, 0, 1}, {240, 0, 1680, 1080}},
+        {"4:3 stretched to 16:9 fills", 1920, 1080, {4.0f / 3.0f, 1}, 1, false, ntscVi(), {0, 0, 1920, 1080, 0, 1},
          {0, 0, 1920, 1080}},
-        {"720p at scale 2", 1280, 720, {2, 2}, 1, false, ntsc(), {160, 0, 960, 720, 0, 1}, {160, 0, 1120, 720}},
-        {"downsample keeps the fit", 1280, 720, {4, 4}, 2, false, ntsc(), {160, 0, 960, 720, 0, 1},
+        {"720p at scale 2", 1280, 720, {2, 2}, 1, false, ntscVi(), {160, 0, 960, 720, 0, 1}, {160, 0, 1120, 720}},
+        {"downsample keeps the fit", 1280, 720, {4, 4}, 2, false, ntscVi(), {160, 0, 960, 720, 0, 1},
          {160, 0, 1120, 720}},
-        {"tall window letterboxed", 640, 960, {1, 1}, 1, false, ntsc(), {0, 240, 640, 480, 0, 1}, {0, 240, 640, 720}},
+        {"tall window letterboxed", 640, 960, {1, 1}, 1, false, ntscVi(), {0, 240, 640, 480, 0, 1}, {0, 240, 640, 720}},
         // Cropped to the 320 x 476 view of a serrated frame: fits the height.
         {"cropped to the view", 1920, 1080, {1, 1}, 1, true,
-         with(with(ntsc(), &VI::status, type16 | serrate), &VI::width, 640),
+         with(with(ntscVi(), &VI::status, type16 | serrate), &VI::width, 640),
          {960.0f - 160.0f * 1080.0f / 476.0f, 0, 320.0f * 1080.0f / 476.0f, 1080, 0, 1}, {597, 0, 1323, 1080}},
     };
     for (const Row& row : rows) {
@@ -194,7 +184,7 @@ TEST(ViRegisters, OutputRectFitsThePictureIntoTheWindow) {
 TEST(ViRegisters, ShaderConstantsCarryTheViewAndPhotoMode) {
     namespace hv = Prism::host_values;
     VIRenderer::RenderParams params;
-    params.vi = with(ntsc(), &VI::status, type16 | gammaOn);
+    params.vi = with(ntscVi(), &VI::status, type16 | gammaOn);
     params.resolutionScale = {3.0f, 2.0f};
     params.downsample = 2;
     params.width = 1024;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "prism/frame/present_queue.h"
+#include "support/ntsc_vi.h"
 #include "support/renderer_kit.h"
 
 namespace {
@@ -14,18 +15,6 @@ using Prism::VI;
 constexpr uint32_t Shown = 0x100000;
 constexpr uint32_t ShownBytes = 320 * 240 * 2;
 
-// NTSC 320 x 240 at 16 bits showing `address`.
-VI shownAt(uint32_t address, uint32_t status = 2) {
-    VI vi;
-    vi.status = status;
-    vi.origin = address + 640;
-    vi.width = 320;
-    vi.horizontalStart = 0x006C02EC;
-    vi.verticalStart = 0x002501FF;
-    vi.xScale = 0x200;
-    vi.yScale = 0x400;
-    return vi;
-}
 
 class ScreenUpdate : public test::StateFixture {
 protected:
@@ -42,7 +31,7 @@ protected:
 };
 
 TEST_F(ScreenUpdate, OnlyAChangeOfRegistersOrShownBytesQueuesAPresent) {
-    const VI vi = shownAt(Shown);
+    const VI vi = test::ntscVi(Shown);
     state->updateScreen(vi, false);
     ASSERT_EQ(queued(), 1u);
     EXPECT_EQ(lastQueued().vi, vi);
@@ -69,8 +58,8 @@ TEST_F(ScreenUpdate, OnlyAChangeOfRegistersOrShownBytesQueuesAPresent) {
 }
 
 TEST_F(ScreenUpdate, ARegisterChangePushesTheIntervalAndTheRecord) {
-    const VI first = shownAt(Shown);
-    const VI second = shownAt(Shown + ShownBytes);
+    const VI first = test::ntscVi(Shown);
+    const VI second = test::ntscVi(Shown + ShownBytes);
     state->updateScreen(first, false);
     state->updateScreen(first, false);
     state->updateScreen(first, false);
@@ -83,7 +72,7 @@ TEST_F(ScreenUpdate, ARegisterChangePushesTheIntervalAndTheRecord) {
 }
 
 TEST_F(ScreenUpdate, ABlankVideoModeComparesNoBytesAndPresentsOnlyWhenItChanges) {
-    const VI blank = shownAt(Shown, 0);
+    const VI blank = test::ntscVi(Shown, 0);
     state->updateScreen(blank, false);
     EXPECT_EQ(queued(), 1u);
     EXPECT_TRUE(lastQueued().rdramBytes.empty());
@@ -95,7 +84,7 @@ TEST_F(ScreenUpdate, ABlankVideoModeComparesNoBytesAndPresentsOnlyWhenItChanges)
 
 TEST_F(ScreenUpdate, InPresentEarlyModeOnlyTheFullSyncPresents) {
     enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode::PresentEarly;
-    const VI vi = shownAt(Shown);
+    const VI vi = test::ntscVi(Shown);
     state->updateScreen(vi, false);
     std::memset(rdram + Shown, 0x77, 64);
     state->updateScreen(vi, false);
@@ -114,16 +103,16 @@ TEST_F(ScreenUpdate, InPresentEarlyModeOnlyTheFullSyncPresents) {
 
 TEST_F(ScreenUpdate, AShownAreaReachingPastConsoleMemoryCopiesOnlyWhatLiesInside) {
     const uint32_t start = ram_size - 1000;
-    state->updateScreen(shownAt(start), false);
+    state->updateScreen(test::ntscVi(start), false);
     ASSERT_EQ(queued(), 1u);
     EXPECT_EQ(lastQueued().rdramBytes.size(), 1000u);
     rdram[ram_size - 1] ^= 0xFF;
-    state->updateScreen(shownAt(start), false);
+    state->updateScreen(test::ntscVi(start), false);
     EXPECT_EQ(queued(), 2u);
 }
 
 TEST_F(ScreenUpdate, WhileTheDebuggerPausesTheLastRecordsRepeatAndNothingNewIsQueued) {
-    const VI vi = shownAt(Shown);
+    const VI vi = test::ntscVi(Shown);
     state->updateScreen(vi, false);
     state->submitWorkload();
     ASSERT_EQ(queued(), 1u);
@@ -148,7 +137,7 @@ TEST_F(ScreenUpdate, WhileTheDebuggerPausesTheLastRecordsRepeatAndNothingNewIsQu
 
 TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows) {
     enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode::PresentEarly;
-    state->updateScreen(shownAt(Shown), false);
+    state->updateScreen(test::ntscVi(Shown), false);
     ASSERT_EQ(queued(), 0u);
     // Two pairs draw the shown image, one draws elsewhere.
     for (const uint32_t address : {Shown, 0x300000u, Shown}) {
@@ -161,7 +150,7 @@ TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows)
     }
     state->submitWorkload();
     ASSERT_EQ(queued(), 1u) << "one present for the shown image, however many pairs drew it";
-    EXPECT_EQ(lastQueued().vi, shownAt(Shown));
+    EXPECT_EQ(lastQueued().vi, test::ntscVi(Shown));
 
     state->submitWorkload();
     EXPECT_EQ(queued(), 1u) << "a frame that does not draw the shown image presents nothing";

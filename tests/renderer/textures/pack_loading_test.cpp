@@ -38,6 +38,9 @@ TEST_F(PackLoading, SourcesOpenAndOnlyOneFolderIsEditable) {
         EXPECT_EQ(packs().databaseEditable, row.editable);
         EXPECT_EQ(packs().fileSystems.size(), row.sources.size());
         EXPECT_EQ(packs().sources.size(), row.sources.size());
+        const Prism::ReplacementPackStatus status = cache->replacementPackStatus();
+        EXPECT_EQ(status.sources.size(), row.sources.size());
+        EXPECT_EQ(status.editable, row.editable);
     }
 }
 
@@ -97,6 +100,7 @@ TEST_F(PackLoading, UnopenableSourcesPrintTheirLineAndUnloadEverything) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(row.line), std::string::npos) << errors;
         EXPECT_EQ(packs().sources.size(), 2u);
+        EXPECT_TRUE(cache->replacementPackStatus().sources.empty()) << "the inspector lists only loaded packs";
         EXPECT_TRUE(packs().fileSystems.empty() && packs().resolvedPathMaps.empty());
         EXPECT_FALSE(cache->hasTexture(0x10));
         EXPECT_EQ(replacedWidth(0x10), 0.0f);

@@ -181,6 +181,37 @@ TEST_F(ReplacementEditing, UnusedEntriesGoButMissingFilesStay) {
     EXPECT_TRUE(database().getReplacement(3).hashes.prism.empty());
 }
 
+TEST_F(ReplacementEditing, TheStatusShowsTheEditableDatabaseAndItsEntriesByRange) {
+    test::write_text(root / "prism.json", database_json(5, {{"1", "a"}, {"2", "b"}, {"3", "c"}}, "preload"));
+    ASSERT_TRUE(load({root}));
+    cache->setDefaultShift(ReplacementShift::None);
+    const Prism::ReplacementPackStatus status = cache->replacementPackStatus();
+    ASSERT_EQ(status.sources.size(), 1u);
+    EXPECT_EQ(status.sources[0].path, root);
+    EXPECT_TRUE(status.editable);
+    EXPECT_EQ(status.defaultOperation, ReplacementOperation::Preload);
+    EXPECT_EQ(status.defaultShift, ReplacementShift::None);
+    EXPECT_EQ(status.entryCount, 3u);
+    const struct {
+        size_t first, count;
+        std::vector<std::string> paths;
+    } ranges[] = {{0, 2, {"a", "b"}}, {1, 9, {"b", "c"}}, {3, 1, {}}, {7, 2, {}}, {0, SIZE_MAX, {"a", "b", "c"}}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.first);
+        std::vector<std::string> paths;
+        for (const Prism::ReplacementTexture& entry : cache->replacementEntries(range.first, range.count)) {
+            paths.push_back(entry.path);
+        }
+        EXPECT_EQ(paths, range.paths);
+    }
+
+    const auto second = pack("second", database_json(5, {}));
+    ASSERT_TRUE(load({root, second}));
+    EXPECT_FALSE(cache->replacementPackStatus().editable);
+    EXPECT_EQ(cache->replacementPackStatus().entryCount, 0u);
+    EXPECT_TRUE(cache->replacementEntries(0, 10).empty());
+}
+
 TEST_F(ReplacementEditing, NothingAppliesToSeveralPacks) {
     const auto second = pack("second", database_json(5, {}));
     ASSERT_TRUE(load({root, second}));

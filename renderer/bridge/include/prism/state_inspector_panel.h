@@ -19,6 +19,8 @@ struct PanelEdits {
     bool discard = false; // the image's size or shape changed: every target goes
     bool emulatorConfig = false;
     bool enhancementConfig = false;
+    // "Hardware Resolve" changed: the render threads resolve by the new value.
+    bool hardwareResolve = false;
 };
 
 // Nothing without an open inspector.

@@ -11,15 +11,17 @@
 #include <vector>
 
 #include "prism/application.h"
-#include "prism/file_dialog.h"
 #include "prism/preset_drawcall.h"
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/workload_queue.h"
 #include "prism/inspector_host.h"
 #include "prism/rdp/state.h"
+#include "prism/state_inspector_picking.h"
+#include "prism/state_inspector_textures.h"
 #include "prism/texture_cache.h"
 #include "shaders/raster_shader_cache.h"
+#include "shaders/shader_library.h"
 
 namespace Prism {
 namespace {
@@ -88,7 +90,10 @@ void userSection(Application& app, PanelEdits& edits) {
     }
     changed |= enumCombo("Color Format", c.internalColorFormat, std::array{"Standard", "High", "Automatic"});
     if (c.internalColorFormat != firstColorFormat) ImGui::Text("You must restart the application for this change to be applied.");
-    if (enumCombo("Hardware Resolve", c.hardwareResolve, std::array{"Disabled", "Enabled", "Automatic"})) changed = true;
+    if (enumCombo("Hardware Resolve", c.hardwareResolve, std::array{"Disabled", "Enabled", "Automatic"})) {
+        changed = true;
+        edits.hardwareResolve = true;
+    }
     changed |= ImGui::Checkbox("Three-Point Filtering", &c.threePointFiltering);
     changed |= ImGui::Checkbox("High Performance State", &c.idleWorkActive);
     edits.userConfig = changed || reshaped;
@@ -125,42 +130,6 @@ void enhancementSection(EnhancementConfiguration& c, PanelEdits& edits) {
     edits.enhancementConfig = changed;
 }
 
-std::vector<FileFilter> rtzFilter() { return {FileFilter{"RTZ Files", "rtz"}}; }
-
-// Asks for sources one after another until a dialog is cancelled, then
-// loads them all in the order chosen.
-template <typename Ask>
-void loadUntilCancelled(Application& app, Ask ask) {
-    std::vector<ReplacementSource> sources;
-    for (std::filesystem::path path = ask(); !path.empty(); path = ask()) sources.push_back({path, ""});
-    if (!sources.empty()) app.textureCache->loadReplacementDirectories(sources);
-}
-
-void texturesTab(Application& app) {
-    State& state = *app.state;
-    if (ImGui::Button("Load pack")) {
-        const std::filesystem::path pack = FileDialog::getOpenFilename(rtzFilter());
-        if (!pack.empty()) app.textureCache->loadReplacementDirectory(ReplacementSource{pack, ""});
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Load directory")) {
-        const std::filesystem::path folder = FileDialog::getDirectoryPath();
-        if (!folder.empty()) app.textureCache->loadReplacementDirectory(ReplacementSource{folder, ""});
-    }
-    if (state.textureDumpDirectory.empty()) {
-        if (ImGui::Button("Start dumping textures")) {
-            const std::filesystem::path folder = FileDialog::getDirectoryPath();
-            if (!folder.empty()) startTextureDump(state, folder);
-        }
-    } else if (ImGui::Button("Stop dumping textures")) {
-        stopTextureDump(state);
-    }
-    if (ImGui::Button("Unload textures")) app.textureCache->clearReplacements();
-    if (ImGui::Button("Load packs")) loadUntilCancelled(app, [] { return FileDialog::getOpenFilename(rtzFilter()); });
-    ImGui::SameLine();
-    if (ImGui::Button("Load directories")) loadUntilCancelled(app, [] { return FileDialog::getDirectoryPath(); });
-}
-
 // One timer's history in milliseconds, oldest first.
 std::vector<float> millisecondHistory(const ProfilingTimer& timer) {
     std::vector<float> values(timer.historySize());
@@ -168,6 +137,34 @@ std::vector<float> millisecondHistory(const ProfilingTimer& timer) {
         values[k] = float(timer.historyValues()[(timer.getHistoryIndex() + k) % values.size()] / 1000.0);
     }
     return values;
+}
+
+void textureCacheLines(TextureCache& cache) {
+    uint64_t used = 0, cached = 0, limit = 0;
+    cache.getMemoryStats(used, cached, limit);
+    constexpr double mebibyte = 1.0 / double(1u << 20);
+    ImGui::Text("Texture Pool Used: %.1f MB\n", double(used) * mebibyte);
+    ImGui::Text("Texture Pool Cached: %.1f MB\n", double(cached) * mebibyte);
+    ImGui::Text("Texture Pool Limit: %1.f MB\n", double(limit) * mebibyte);
+    ImGui::Text("Average Texture Stream: %fms\n", double(cache.averageStreamTime()) / 1000.0);
+}
+
+void capabilityLines(const rhi::RenderDeviceCapabilities& caps) {
+    const struct {
+        const char* format;
+        bool value;
+    } lines[] = {
+        {"Raytracing: %d", caps.raytracing},
+        {"Raytracing State Update: %d", caps.raytracingStateUpdate},
+        {"Sample Locations: %d", caps.sampleLocations},
+        {"Descriptor Indexing: %d", caps.descriptorIndexing},
+        {"Scalar Block Layout: %d", caps.scalarBlockLayout},
+        {"Sampler Mirror Clamp To Edge: %d", caps.samplerMirrorClampToEdge},
+        {"Present Wait: %d", caps.presentWait},
+        {"Display Timing: %d", caps.displayTiming},
+        {"Prefer HDR: %d", caps.preferHDR},
+    };
+    for (const auto& line : lines) ImGui::Text(line.format, int(line.value));
 }
 
 void renderTab(Application& app) {
@@ -199,7 +196,7 @@ void renderTab(Application& app) {
         const double ms = line.timer->average() / 1000.0;
         ImGui::Text("%s: %fms (%.1f FPS)\n", line.average, ms, ms > 0.0 ? 1000.0 / ms : 0.0);
     }
-    ImGui::Text("Average Texture Stream: %fms\n", double(app.textureCache->averageStreamTime()) / 1000.0);
+    textureCacheLines(*app.textureCache);
     ImGui::Text("Specialized Shaders: %u", app.rasterShaderCache->specializedShaderCount());
     ImGui::Checkbox("Ubershaders Only", reinterpret_cast<bool*>(&app.workloadQueue->ubershadersOnly));
     ImGui::Checkbox("Ubershaders Visible", reinterpret_cast<bool*>(&app.workloadQueue->ubershadersVisible));
@@ -213,12 +210,7 @@ void renderTab(Application& app) {
     const rhi::RenderDeviceDescription& description = app.device->getDescription();
     ImGui::Text("Vendor ID: 0x%08x", description.vendor);
     ImGui::Text("Driver Version: 0x%016llx", static_cast<unsigned long long>(description.driverVersion));
-    ImGui::Text("Raytracing: %d", caps.raytracing);
-    ImGui::Text("Sample Locations: %d", caps.sampleLocations);
-    ImGui::Text("Descriptor Indexing: %d", caps.descriptorIndexing);
-    ImGui::Text("Present Wait: %d", caps.presentWait);
-    ImGui::Text("Display Timing: %d", caps.displayTiming);
-    ImGui::Text("Prefer HDR: %d", caps.preferHDR);
+    capabilityLines(caps);
 }
 
 // The preset editors: check boxes in the panel, a window each, and the
@@ -259,6 +251,7 @@ void freeCameraInput(Application& app) {
 
 void drawStateInspectorPanel(Application& app) {
     PanelEdits edits;
+    TexturePackEdits packEdits;
     {
         std::lock_guard lock(app.presentQueue->inspectorMutex);
         InspectorHost* host = app.inspectorHost();
@@ -269,7 +262,8 @@ void drawStateInspectorPanel(Application& app) {
         freeCameraInput(app);
         // The workload submitted last.
         Workload& shown = app.workloadQueue->workloads[state.lastWorkloadCursor % app.workloadQueue->workloads.size()];
-        state.debuggerInspector.drawCallIndicesPopup(shown);
+        pickOnRightClick(app, shown);
+        const bool revealDebugger = state.debuggerInspector.drawCallIndicesPopup(shown);
         if (ImGui::Begin("Game editor") && ImGui::BeginTabBar("##tabs")) {
             if (ImGui::BeginTabItem("Configuration")) {
                 if (ImGui::CollapsingHeader("User Configuration (persistent)")) userSection(app, edits);
@@ -280,10 +274,10 @@ void drawStateInspectorPanel(Application& app) {
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Textures")) {
-                texturesTab(app);
+                drawTexturesTab(app, packEdits);
                 ImGui::EndTabItem();
             }
-            if (ImGui::BeginTabItem("Debugger")) {
+            if (ImGui::BeginTabItem("Debugger", nullptr, revealDebugger ? ImGuiTabItemFlags_SetSelected : 0)) {
                 PresetDrawCallQuery presetQuery;
                 bool createPreset = false;
                 state.debuggerInspector.drawCallBrowser(state.lastScreenUpdate, shown, &state.framebufferManager, nullptr,
@@ -306,6 +300,7 @@ void drawStateInspectorPanel(Application& app) {
         host->endFrame();
     }
     applyPanelEdits(app, edits);
+    applyTexturePackEdits(*app.textureCache, packEdits);
 }
 
 void applyPanelEdits(Application& app, const PanelEdits& edits) {
@@ -314,6 +309,10 @@ void applyPanelEdits(Application& app, const PanelEdits& edits) {
         app.state->configurationSaveRequested = true;
         app.userConfig.validate();
         app.updateUserConfig(edits.discard);
+    }
+    if (edits.hardwareResolve) {
+        app.shaderLibrary->usesHardwareResolve =
+            app.userConfig.hardwareResolve != UserConfiguration::HardwareResolve::Disabled;
     }
     if (edits.enhancementConfig) app.updateEnhancementConfig();
     if (edits.emulatorConfig) app.updateEmulatorConfig();

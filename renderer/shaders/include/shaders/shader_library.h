@@ -3,10 +3,11 @@
 // and the two sampler sets the raster and presentation programs read.
 // Programs are compiled at build time (glsl/library) and only turned into
 // pipelines here. Built once on the application's thread; records are then
-// read without locks. The records of the multisampling group are replaced
-// by setupMultisamplingShaders, which may run only while no GPU work that
-// uses them is in flight.
+// read without locks (the hardware-resolve switch is atomic). The records of
+// the multisampling group are replaced by setupMultisamplingShaders, which
+// may run only while no GPU work that uses them is in flight.
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "prism/framebuffers/descriptor_sets.h"
@@ -37,7 +38,10 @@ struct ShaderLibrary {
     SamplerSet linearSamplers;  // anisotropy on
     SamplerSet nearestSamplers; // anisotropy off
     bool usesHDR = false;       // colour targets in the high-precision format
-    bool usesHardwareResolve = false;
+    // Resolves of multisampled targets by the device rather than a shader.
+    // The inspector may switch it while the render threads read it; each
+    // resolve reads it once.
+    std::atomic<bool> usesHardwareResolve{false};
 
     // In this order; records are destroyed in reverse, then the samplers.
     LibraryPipeline bicubicScaling;

@@ -80,6 +80,18 @@ struct TextureUploadCounts {
     uint64_t descriptorSets = 0;
 };
 
+// What the developer inspector shows of the loaded packs.
+struct ReplacementPackStatus {
+    // The packs loaded, in precedence order; none after a failed load.
+    std::vector<ReplacementSource> sources;
+    // One folder loaded: its database can be edited and saved; the values
+    // below are that database's.
+    bool editable = false;
+    ReplacementOperation defaultOperation = ReplacementOperation::Stream;
+    ReplacementShift defaultShift = ReplacementShift::Half;
+    size_t entryCount = 0;
+};
+
 class TextureCache final : public TextureCacheQuery, public RenderTextureCache {
 public:
     static constexpr int32_t tmemSize = 4096;
@@ -193,6 +205,10 @@ public:
     // Nothing for a hash without an entry.
     void setReplacementOperation(uint64_t hash, ReplacementOperation operation);
     void setReplacementShift(uint64_t hash, ReplacementShift shift);
+    ReplacementPackStatus replacementPackStatus();
+    // Entries first to first + count - 1 of the editable database, fewer
+    // past its end; none without one.
+    std::vector<ReplacementTexture> replacementEntries(size_t first, size_t count);
 
     // "The texture mutex" guards the map (and the lock counter); pack code
     // and the framebuffer renderer take it to read the map directly.
