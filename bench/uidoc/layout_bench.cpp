@@ -1,5 +1,5 @@
 // Layout and geometry of a mod list: 100 rows of 15 elements each (1,500
-// elements) in a scrolling list. Goals: under 2 ms for a full layout, under
+// elements) in a scrolling list. Goals: under 1.5 ms for a full layout, under
 // 0.3 ms for a frame in which only one element's colour changed.
 
 #include <benchmark/benchmark.h>
@@ -12,16 +12,30 @@ using namespace uidoc;
 
 using Scene = bench::ModListPage;
 
+// A new dp ratio lays out every box; the two ratios are a hair apart so
+// that the boxes stay those of ratio 1.
 void BM_FullLayout(benchmark::State& state) {
   Scene scene;
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    scene.context.set_dimensions(1920, flip ? 1079 : 1080);  // forces a full layout
+    scene.context.set_density_independent_pixel_ratio(flip ? 1.0001f : 1.0f);
     scene.context.update();
   }
 }
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond);
+
+// A taller or shorter window: the list keeps its height, its rows their layout.
+void BM_WindowHeightChange(benchmark::State& state) {
+  Scene scene;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    scene.context.set_dimensions(1920, flip ? 1079 : 1080);
+    scene.context.update();
+  }
+}
+BENCHMARK(BM_WindowHeightChange)->Unit(benchmark::kMillisecond);
 
 void BM_ColourChangeOnly(benchmark::State& state) {
   Scene scene;

@@ -90,6 +90,7 @@ struct Registry {
   std::map<std::tuple<int, int>, std::unique_ptr<FontFace>> sized;  // (face, size in 1/64 px)
   // Choices made by find_font: (family, italic, weight, size in 1/64 px).
   std::map<std::tuple<std::string, bool, int, int>, FontFace*, std::less<>> chosen;
+  std::uint64_t version = 1;
   Registry() { FT_Init_FreeType(&library); }
   ~Registry() {
     sized.clear();
@@ -280,6 +281,7 @@ bool load_font_face(const std::string& path, bool fallback_face, std::string_vie
     }
   }
   r.chosen.clear();
+  if (r.faces.size() != before) ++r.version;
   if (r.faces.size() == before) {
     std::fprintf(stderr, "[uidoc] Font file '%s' holds no usable face\n", path.c_str());
     return false;
@@ -299,7 +301,10 @@ void clear_font_faces() {
   r.sized.clear();
   for (auto& f : r.faces) FT_Done_Face(f.face);
   r.faces.clear();
+  ++r.version;
 }
+
+std::uint64_t font_set_version() { return registry().version; }
 
 FontFace* find_font(std::string_view family, bool italic, int weight, float size) {
   auto& r = registry();

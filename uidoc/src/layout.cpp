@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <limits>
@@ -48,11 +49,9 @@ bool is_flex(int display) { return display == kw::DisplayFlex || display == kw::
 
 class LayoutEngineImpl {
  public:
-  explicit LayoutEngineImpl(float dp) : dp_(dp) {}
+  explicit LayoutEngineImpl(float dp) : dp_(dp), fonts_(font_set_version()), run_(++runs_) {}
 
   void run(Document& doc, float width, float height) {
-    // One memo entry per box: sized once instead of rehashing as it grows.
-    last_calls_.reserve(box_count(doc));
     Metrics m = metrics(&doc, width, height);
     abs_lists_.push_back({&doc, {}});
     layout_contents(&doc, m, width, height, width, height);
@@ -61,11 +60,7 @@ class LayoutEngineImpl {
     finish_absolutes(&doc, m);
   }
 
-  static std::size_t box_count(const Element& e) {
-    std::size_t n = 1;
-    for (std::size_t i = 0; i < e.child_count(); ++i) n += box_count(*e.child(i));
-    return n;
-  }
+  std::uint64_t run_id() const { return run_; }
 
   Metrics metrics(Element* e, float cb_w, float cb_h) {
     Metrics m;
@@ -223,12 +218,26 @@ class LayoutEngineImpl {
   void layout_contents(Element* e, const Metrics& m, float border_w, std::optional<float> border_h, float cb_w,
                        float cb_h) {
     // The same element in the same box lays out the same way: measuring
-    // passes of flex items often ask for the box the final pass uses.
-    LastCall call{border_w, border_h.value_or(-1), cb_w, cb_h};
-    auto [memo, fresh] = last_calls_.try_emplace(e, call);
-    if (!fresh && memo->second == call) return;
-    memo->second = call;
+    // passes of flex items often ask for the box the final pass uses, and
+    // a box whose subtree did not change since an earlier layout keeps it.
+    auto& memo = e->layout_memo_;
+    float call_h = border_h.value_or(-1);
+    bool same_call = memo.border_w == border_w && memo.border_h == call_h && memo.cb_w == cb_w && memo.cb_h == cb_h;
+    if (memo.run == run_) {
+      if (same_call) return;
+    } else if (same_call && memo.run != 0 && !memo.always && memo.dp_ratio == dp_ && memo.fonts == fonts_ &&
+               !e->subtree_layout_dirty()) {
+      memo.run = run_;
+      memo.kept = true;
+      return;
+    } else {
+      memo.always = false;
+    }
+    memo.kept = false;
+    memo.border_w = border_w, memo.border_h = call_h, memo.cb_w = cb_w, memo.cb_h = cb_h;
+    memo.dp_ratio = dp_, memo.fonts = fonts_, memo.run = run_;
     auto& lb = e->layout_state();
+    lb.baseline = 0;
     lb.margin = m.margin;
     lb.border = m.border;
     lb.padding = m.padding;
@@ -241,13 +250,14 @@ class LayoutEngineImpl {
     if (!height && m.height) height = m.clamp_h(m.to_border_h(*m.height));
     lb.clips = m.overflow_x != kw::OverflowVisible || m.overflow_y != kw::OverflowVisible;
     // An auto bar shown last time is assumed again, and dropped when the
-    // content turns out to fit.
+    // content turns out to fit; it comes back when the content then
+    // overflows, so that unchanged content keeps the bar it had.
     bool had_bar = m.overflow_y == kw::OverflowAuto && lb.scrollbar_width > 0;
     float bar_w = m.overflow_y == kw::OverflowScroll || had_bar ? scrollbar_thickness(e, true) : 0;
     float bar_h = m.overflow_x == kw::OverflowScroll ? scrollbar_thickness(e, false) : 0;
 
     float content_h = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
       float content_w = std::max(0.0f, border_w - m.pb_x() - bar_w);
       float definite_h = height ? std::max(0.0f, *height - m.pb_y() - bar_h) : -1;
       content_h = is_flex(m.display) ? layout_flex(e, m, content_w, definite_h)
@@ -257,12 +267,13 @@ class LayoutEngineImpl {
       measure_overflow(e, m, bar_w, bar_h);
       // An auto scroll bar appears when the content overflows; the
       // content then lays out again in the narrower box.
-      if (pass == 0 && m.overflow_y == kw::OverflowAuto) {
+      if (m.overflow_y == kw::OverflowAuto && pass < 2) {
         bool overflows = lb.scroll_height > client_h(e) + 0.5f;
-        if (bar_w == 0 && overflows) {
+        bool dropped = pass == 1 && had_bar;
+        if (bar_w == 0 && overflows && (pass == 0 || dropped)) {
           bar_w = scrollbar_thickness(e, true);
           if (bar_w > 0) continue;
-        } else if (had_bar && !overflows) {
+        } else if (pass == 0 && had_bar && !overflows) {
           bar_w = 0;
           continue;
         }
@@ -293,9 +304,12 @@ class LayoutEngineImpl {
     lb.scrollbar_width = bar_w;
     lb.scrollbar_height = bar_h;
     float right = 0, bottom = 0;
+    // Out-of-flow children are laid out after this measure (by their
+    // containing block), so their boxes would be last layout's: they do
+    // not count.
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* c = e->child(i);
-      if (skip_child(c)) continue;
+      if (skip_child(c) || (!c->is_text() && is_out_of_flow(c->resolved().keyword(P::Position)))) continue;
       auto& cl = c->layout_state();
       right = std::max(right, cl.x + cl.width + cl.margin.right - m.border.left);
       bottom = std::max(bottom, cl.y + cl.height + cl.margin.bottom - m.border.top);
@@ -435,11 +449,12 @@ class LayoutEngineImpl {
         el->layout_state().y -= parent->layout_state().y;
       }
     }
-    for (auto& placed : r.boxes)
-      if (!placed.atomic) {
-        Metrics m = metrics(placed.element, width, content_h);
-        apply_relative(placed.element, m);
-      }
+    // Relatively positioned inline boxes move by their insets.
+    for (auto& placed : r.boxes) {
+      Element* el = placed.element;
+      if (!placed.atomic && !el->is_text() && el->resolved().keyword(P::Position) == kw::PositionRelative)
+        apply_relative(el, metrics(el, width, content_h));
+    }
     return {r.height, r.first_baseline};
   }
 
@@ -478,10 +493,15 @@ class LayoutEngineImpl {
       flow.add_box(c, lb.width + m.margin.left + m.margin.right, lb.height + m.margin.top + m.margin.bottom);
       return;
     }
-    c->layout_state().margin = m.margin;
-    c->layout_state().border = m.border;
-    c->layout_state().padding = m.padding;
-    c->layout_state().fragments.clear();
+    // An inline box is its edges and the area of its lines; what it had
+    // as a block goes, but for the scroll offsets.
+    auto& lb = c->layout_state();
+    lb.margin = m.margin;
+    lb.border = m.border;
+    lb.padding = m.padding;
+    lb.fragments.clear();
+    lb.scroll_width = lb.scroll_height = lb.scrollbar_width = lb.scrollbar_height = lb.baseline = 0;
+    lb.clips = false;
     flow.open(c, m.margin.left + m.border.left + m.padding.left);
     for (std::size_t i = 0; i < c->child_count(); ++i) add_inline(flow, c->child(i), width, content_h);
     flow.close(c, m.margin.right + m.border.right + m.padding.right);
@@ -787,6 +807,9 @@ class LayoutEngineImpl {
 
   void defer_absolute(Element* e, int position, float sx, float sy) {
     auto& target = position == kw::PositionFixed ? abs_lists_.front() : abs_lists_.back();
+    // Every box between it and its containing block must lay out for it
+    // to be listed again.
+    for (Element* a = e->parent(); a && a != target.owner; a = a->parent()) a->layout_memo_.always = true;
     for (auto& p : target.list)
       if (p.e == e) {
         p = {e, position, sx, sy};
@@ -856,39 +879,44 @@ class LayoutEngineImpl {
  private:
   friend class LayoutEngine;
   float dp_;
+  std::uint64_t fonts_, run_;
+  // Layout runs of every document; threads lay out documents of their own.
+  static inline std::atomic<std::uint64_t> runs_{0};
   std::vector<AbsList> abs_lists_;
   std::unordered_map<Element*, float> max_cache_, min_cache_;
-  struct LastCall {
-    float border_w, border_h, cb_w, cb_h;
-    bool operator==(const LastCall&) const = default;
-  };
-  std::unordered_map<Element*, LastCall> last_calls_;
 };
 
 bool LayoutEngine::layout_document(Document& document, float width, float height) {
-  if (!document.subtree_layout_dirty()) return false;
+  if (!document.subtree_layout_dirty() && document.layout_memo_.fonts == font_set_version()) return false;
   LayoutEngineImpl engine(document.dp_ratio());
   engine.run(document, width, height);
-  clear_dirty(document);
-  place_subtree(document);
+  clear_dirty(document, engine.run_id());
+  place(document, 0, 0, engine.run_id());
   return true;
 }
 
-void LayoutEngine::clear_dirty(Element& e) {
+void LayoutEngine::clear_dirty(Element& e, std::uint64_t run) {
   if (!e.subtree_layout_dirty()) return;
+  // Changed but not laid out (hidden, or inside an inline box): nothing to keep.
+  if (e.layout_memo_.run != run) e.layout_memo_.run = 0;
   e.clear_layout_dirty();
-  for (auto& c : e.children_) clear_dirty(*c);
+  for (auto& c : e.children_) clear_dirty(*c, run);
   for (auto& bar : e.scrollbars_)
-    if (bar) clear_dirty(*bar);
+    if (bar) clear_dirty(*bar, run);
 }
 
-namespace {
-
-void place(Element& e, float origin_x, float origin_y) {
+void LayoutEngine::place(Element& e, float origin_x, float origin_y, std::uint64_t run) {
   const auto& lb = e.layout();
-  e.set_box({origin_x + lb.x, origin_y + lb.y, lb.width, lb.height});
+  Box box{origin_x + lb.x, origin_y + lb.y, lb.width, lb.height};
+  // A box that kept its layout in this run and did not move keeps the
+  // boxes below it too.
+  const auto& memo = e.layout_memo_;
+  if (run != 0 && memo.run == run && memo.kept && box.left == e.box_.left && box.top == e.box_.top &&
+      box.width == e.box_.width && box.height == e.box_.height)
+    return;
+  e.set_box(box);
   float cx = e.box().left - lb.scroll_left, cy = e.box().top - lb.scroll_top;
-  for (std::size_t i = 0; i < e.child_count(); ++i) place(*e.child(i), cx, cy);
+  for (std::size_t i = 0; i < e.child_count(); ++i) place(*e.child(i), cx, cy, run);
   // Scroll bars along the padding box's right and bottom edges.
   for (bool vertical : {false, true}) {
     Element* bar = e.scrollbar(vertical);
@@ -915,6 +943,8 @@ void place(Element& e, float origin_x, float origin_y) {
     }
   }
 }
+
+namespace {
 
 Matrix4 translation(float x, float y) {
   Matrix4 m = identity_matrix();
@@ -962,7 +992,7 @@ bool invert_affine(const Matrix4& m, float& x, float& y) {
 void LayoutEngine::place_subtree(Element& element) {
   float ox = 0, oy = 0;
   if (Element* p = element.parent()) ox = p->box().left - p->layout().scroll_left, oy = p->box().top - p->layout().scroll_top;
-  place(element, ox, oy);
+  place(element, ox, oy, 0);
 }
 
 }  // namespace uidoc

@@ -11,13 +11,18 @@ namespace uidoc {
 class LayoutEngine {
  public:
   // Lays out a document in a window of the given size when anything in it
-  // changed, then places every box in context pixels; true when it ran.
+  // (or the font set) changed, then places the boxes in context pixels;
+  // true when it ran. A box given the containing block and size of its
+  // last layout, with nothing changed below it, keeps that layout.
   static bool layout_document(Document& document, float width, float height);
   // Recomputes the context-pixel boxes below `element` (after a scroll).
   static void place_subtree(Element& element);
 
  private:
-  static void clear_dirty(Element& element);
+  static void clear_dirty(Element& element, std::uint64_t run);
+  // Sets the boxes below and at `element` from its origin; in layout run
+  // `run` (0: none) boxes that kept their layout and place stay.
+  static void place(Element& element, float origin_x, float origin_y, std::uint64_t run);
 };
 
 // An element's transform about the centre of its border box, in context

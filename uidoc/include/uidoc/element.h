@@ -234,6 +234,7 @@ class Element {
   friend class Document;
   friend class Context;
   friend class LayoutEngine;
+  friend class LayoutEngineImpl;
 
   enum Dirty : std::uint8_t {
     kRematch = 1,          // re-run selector matching for this element
@@ -274,6 +275,18 @@ class Element {
   bool child_layout_dirty_ = false;
   Box box_;
   LayoutBox layout_;
+  // What this box's last layout was given: a box given the same again,
+  // with nothing changed below it, keeps its layout.
+  struct LayoutMemo {
+    float border_w = 0, border_h = 0, cb_w = 0, cb_h = 0;
+    float dp_ratio = 0;
+    std::uint64_t fonts = 0;  // font set version
+    std::uint64_t run = 0;    // the layout run that laid it out; 0: none to keep
+    // Out-of-flow boxes below it are laid out by an ancestor, which must
+    // find them listed: it lays out at every run.
+    bool always = false;
+    bool kept = false;  // kept its layout in that run
+  } layout_memo_;
   std::array<ElementPtr, 2> scrollbars_;  // horizontal, vertical: owned, not children
   std::shared_ptr<Element*> handle_;
 };

@@ -30,6 +30,9 @@ bool load_font_face(const std::string& path, bool fallback_face = false, std::st
 std::vector<FontFaceInfo> loaded_font_faces();
 // Forgets every face (tests start from a clean set).
 void clear_font_faces();
+// Changes whenever faces are loaded or forgotten: text measured with
+// another face set is laid out again.
+std::uint64_t font_set_version();
 
 struct GlyphPlacement {
   float x;                 // pen position of the glyph's origin
