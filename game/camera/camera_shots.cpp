@@ -499,6 +499,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-extern const FunctionTable camera_shot_functions = functions;
+extern const FunctionTable camera_entity_shot_functions = functions;
 
 } // namespace game

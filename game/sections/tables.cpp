@@ -377,7 +377,7 @@ const FunctionTable all_tables[] = {
     camera_aim_sound_functions,
     camera_processor_functions,
     camera_occlusion_functions,
-    camera_shot_functions,
+    camera_entity_shot_functions,
     camera_rail_functions,
     anim_key_functions,
     skeletal_pose_functions,

@@ -377,7 +377,7 @@ extern const FunctionTable camera_aim_view_functions;
 extern const FunctionTable camera_aim_sound_functions;
 extern const FunctionTable camera_processor_functions;
 extern const FunctionTable camera_occlusion_functions;
-extern const FunctionTable camera_shot_functions;
+extern const FunctionTable camera_entity_shot_functions;
 extern const FunctionTable camera_rail_functions;
 extern const FunctionTable anim_key_functions;
 extern const FunctionTable skeletal_pose_functions;

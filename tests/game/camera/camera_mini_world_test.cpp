@@ -65,7 +65,7 @@ const game::FunctionTable* const world_tables[] = {
     &game::camera_angle_functions, &game::camera_frame_functions, &game::camera_filter_functions,
     &game::camera_follow_functions, &game::camera_occlusion_functions, &game::camera_placement_functions,
     &game::camera_probe_functions, &game::camera_processor_functions, &game::camera_rail_functions,
-    &game::camera_service_functions, &game::camera_shake_functions, &game::camera_shot_functions,
+    &game::camera_service_functions, &game::camera_shake_functions, &game::camera_entity_shot_functions,
     &game::camera_view_functions,
     &game::hud_angle_functions, &game::hud_trig_functions, &game::hud_vector_functions, &game::matrix_functions,
     &game::gfx_functions, &game::heap_functions, &game::standard_library_functions,
@@ -75,7 +75,6 @@ const game::FunctionTable* const world_tables[] = {
 const vaddr unbuilt[] = {
     0x1515942C,  // char_water_state_match
     0x151C9ED4,  // broadcast_event33_all
-    // UNBUILT
 };
 
 bool in_world(const game::FunctionTable& table) {
