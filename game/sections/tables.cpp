@@ -395,6 +395,7 @@ const FunctionTable all_tables[] = {
     room_warp_functions,
     lens_flare_functions,
     screen_pass_functions,
+    screen_overlay_functions,
 };
 } // namespace
 

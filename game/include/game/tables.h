@@ -395,5 +395,6 @@ extern const FunctionTable effect_routine_functions;
 extern const FunctionTable room_warp_functions;
 extern const FunctionTable lens_flare_functions;
 extern const FunctionTable screen_pass_functions;
+extern const FunctionTable screen_overlay_functions;
 
 } // namespace game
