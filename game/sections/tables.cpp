@@ -396,6 +396,8 @@ const FunctionTable all_tables[] = {
     lens_flare_functions,
     screen_pass_functions,
     screen_overlay_functions,
+    pixel_sample_functions,
+    depth_probe_functions,
 };
 } // namespace
 

@@ -396,5 +396,7 @@ extern const FunctionTable room_warp_functions;
 extern const FunctionTable lens_flare_functions;
 extern const FunctionTable screen_pass_functions;
 extern const FunctionTable screen_overlay_functions;
+extern const FunctionTable pixel_sample_functions;
+extern const FunctionTable depth_probe_functions;
 
 } // namespace game
