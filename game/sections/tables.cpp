@@ -398,6 +398,8 @@ const FunctionTable all_tables[] = {
     screen_overlay_functions,
     pixel_sample_functions,
     depth_probe_functions,
+    weather_functions,
+    weather_request_functions,
 };
 } // namespace
 

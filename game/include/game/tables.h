@@ -398,5 +398,7 @@ extern const FunctionTable screen_pass_functions;
 extern const FunctionTable screen_overlay_functions;
 extern const FunctionTable pixel_sample_functions;
 extern const FunctionTable depth_probe_functions;
+extern const FunctionTable weather_functions;
+extern const FunctionTable weather_request_functions;
 
 } // namespace game
