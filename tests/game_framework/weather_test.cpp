@@ -334,8 +334,11 @@ TEST_F(Weather, ANewDropFallsFromAboveOrAnywhereAroundTheEye) {
                           z = game::load(rdram, o, drop::pos[2]);
             ASSERT_LE(std::abs(x - eye_x), 499);
             ASSERT_LE(std::abs(z - eye_z), 499);
-            if (mode == 0) ASSERT_EQ(y, eye_y + 500);
-            else ASSERT_LE(std::abs(y - eye_y), 499);
+            if (mode == 0) {
+                ASSERT_EQ(y, eye_y + 500);
+            } else {
+                ASSERT_LE(std::abs(y - eye_y), 499);
+            }
             const int r = game::load(rdram, o, drop::fall_speed) - 10;
             ASSERT_TRUE(r >= 0 && r <= 9);
             EXPECT_EQ(game::load(rdram, o, drop::sizes[1]), 35 + r);
@@ -429,7 +432,9 @@ TEST_F(WeatherDrop, FallsStraightWhileCalmAndWrapsAtTheCubesFaces) {
         update();
         EXPECT_EQ(pos(), c.after) << c.x << ", " << c.y << ", " << c.z;
         EXPECT_EQ(game::load(rdram, d, drop::flags), c.wrapped ? 0u : drop::hidden_until_wrap);
-        if (!c.wrapped) EXPECT_EQ(game::load(rdram, d, drop::opacity), 0) << "hidden until it first wraps";
+        if (!c.wrapped) {
+            EXPECT_EQ(game::load(rdram, d, drop::opacity), 0) << "hidden until it first wraps";
+        }
     }
 }
 
