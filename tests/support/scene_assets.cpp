@@ -1,6 +1,11 @@
 #include "support/scene_assets.h"
 
 #include <algorithm>
+#include <numbers>
+#include <utility>
+
+#include "game/hud/angles.h"
+#include "game/modes/scene_player.h"
 
 namespace test {
 
@@ -97,6 +102,19 @@ vaddr write_scene_asset(uint8_t* rdram, vaddr at, const SceneAsset& scene) {
         end(start);
     }
     return table;
+}
+
+void plant_scene_constants(uint8_t* rdram) {
+    using namespace game::scene_data;
+    game::write_f32(rdram, unset_value, scene_planted::unset);
+    for (vaddr a : {no_override_reset, no_override_a, no_override_b}) game::write_f32(rdram, a, scene_planted::no_override);
+    for (vaddr a : {eval_step, position_scale, facing_scale, measure_start, measure_step, table_step}) game::write_f32(rdram, a, 0.01f);
+    game::write_f32(rdram, angle_scale, 180.0f / std::numbers::pi_v<float>);
+    namespace at = game::atan2_data;
+    const float pi = std::numbers::pi_v<float>;
+    for (auto [a, v] : {std::pair{at::pi, pi}, {at::half_pi, pi / 2}, {at::three_half_pi, 1.5f * pi}, {at::two_pi, 2 * pi}}) {
+        game::write_f32(rdram, a, v);
+    }
 }
 
 } // namespace test

@@ -57,4 +57,13 @@ struct SceneAsset {
 // Writes the asset from `at` on; returns the address of its pair table.
 game::vaddr write_scene_asset(uint8_t* rdram, game::vaddr at, const SceneAsset& scene);
 
+// The game constants the scene player reads, as the scene tests plant them:
+// the unset marker, the no-override values, steps of 0.01, radians to
+// degrees and the arctangent's multiples of pi.
+namespace scene_planted {
+inline constexpr float unset = -12345.0f;
+inline constexpr float no_override = -1.0f;
+} // namespace scene_planted
+void plant_scene_constants(uint8_t* rdram);
+
 } // namespace test

@@ -271,7 +271,7 @@ void State::applyMaterials(Workload& w) {
                 DrawCall& call = projection.drawCalls[c];
                 call.material = defaultMaterial(*this, call);
                 const std::span<const uint32_t> matches =
-                    drawCallPresets.matchDrawCall(PresetDrawCallQuery(call, data), materialPresets);
+                    drawCallPresets.matchDrawCall(PresetDrawCallQuery(call, data), materialPresets.presetMap);
                 if (!matches.empty()) {
                     MaterialLightPlacement placement{{}, call.rdpParams.primColor, call.rdpParams.envColor};
                     if (call.minWorldMatrix < data.worldTransforms.size()) {

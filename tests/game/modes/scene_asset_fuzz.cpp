@@ -13,11 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
-#include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/modes/scene_player.h"
 #include "game/sections.h"
@@ -83,17 +81,7 @@ struct Console {
                                            "scene_chars_claim_all", "scene_dbobjs_hold_all", "scene_chars_place_all",
                                            "scene_player_settle", "scene_chars_remove_all", "scene_dbobjs_release_all"});
         neighbours.fake(test::neighbour_address("asset_download"), [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(table); });
-        for (vaddr a : {sd::no_override_reset, sd::no_override_a, sd::no_override_b}) game::write_f32(rdram, a, -1.0f);
-        for (vaddr a : {sd::eval_step, sd::position_scale, sd::facing_scale, sd::measure_start, sd::measure_step, sd::table_step}) {
-            game::write_f32(rdram, a, 0.01f);
-        }
-        game::write_f32(rdram, sd::unset_value, -12345.0f);
-        game::write_f32(rdram, sd::angle_scale, 180.0f / std::numbers::pi_v<float>);
-        namespace at = game::atan2_data;
-        const float pi = std::numbers::pi_v<float>;
-        for (auto [a, v] : {std::pair{at::pi, pi}, {at::half_pi, pi / 2}, {at::three_half_pi, 1.5f * pi}, {at::two_pi, 2 * pi}}) {
-            game::write_f32(rdram, a, v);
-        }
+        test::plant_scene_constants(rdram);
         game::write_u32(rdram, sd::camera_records, 0x80300000);
         sd::write_s32(rdram, sd::current_room, room);
         heap_free = test::game_heap_largest_free(rdram);

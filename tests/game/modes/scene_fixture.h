@@ -4,11 +4,9 @@
 // constants it reads planted, and an asset loader fake that hands out the
 // scene asset a test wrote with the scene-asset builder.
 #include <cmath>
-#include <numbers>
 #include <string_view>
 #include <vector>
 
-#include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/modes/scene_player.h"
 #include "support/game_fixture.h"
@@ -22,8 +20,8 @@ class SceneFixture : public GameFixture {
 protected:
     static constexpr game::vaddr camera_at = 0x80300000;
     static constexpr game::vaddr scratch = 0x80400000;  // outputs of the routines under test
-    static constexpr float unset = -12345.0f;
-    static constexpr float no_override = -1.0f;
+    static constexpr float unset = scene_planted::unset;
+    static constexpr float no_override = scene_planted::no_override;
     static constexpr int32_t room = 5;
 
     void SetUp() override {
@@ -48,14 +46,8 @@ protected:
         // The maths is the game's own: a fake would only restate the expectation.
         ASSERT_TRUE(enter_game_routine("catmull_rom_f"));
         ASSERT_TRUE(enter_game_routine("atan2f_positive"));
+        plant_scene_constants(rdram);
         using namespace game::scene_data;
-        write_f32(unset_value, unset);
-        for (game::vaddr a : {no_override_reset, no_override_a, no_override_b}) write_f32(a, no_override);
-        for (game::vaddr a : {eval_step, position_scale, facing_scale, measure_start, measure_step, table_step}) write_f32(a, 0.01f);
-        write_f32(angle_scale, 180.0f / std::numbers::pi_v<float>);
-        namespace at = game::atan2_data;
-        const float pi = std::numbers::pi_v<float>;
-        for (auto [a, v] : {std::pair{at::pi, pi}, {at::half_pi, pi / 2}, {at::three_half_pi, 1.5f * pi}, {at::two_pi, 2 * pi}}) write_f32(a, v);
         write_u32(camera_records, camera_at);
         write_u32(current_room, room);
     }

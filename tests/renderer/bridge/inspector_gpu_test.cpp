@@ -3,6 +3,7 @@
 // on.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,27 @@ TEST_F(StatePanel, EachFullSyncDrawsTheGameEditorWhichSwitchesTheFreeCameraOffWh
     EXPECT_FALSE(app.freeCameraClearRequested);
     ASSERT_NE(ImGui::GetDrawData(), nullptr);
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0) << "the Game editor window was drawn";
+}
+
+TEST_F(StatePanel, ThePresetEditorWindowsShowWhileTheirCheckBoxesAreTicked) {
+    Prism::Application& app = create(true);
+    Prism::State& state = *app.state;
+    state.presetEditorWindows.materialShown = true;
+    state.presetEditorWindows.drawCallShown = true;
+    state.drawCallPresetEditor.openCreatePopup = true;
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    for (uint32_t frame : {0x80700000u, 0x80725800u}) {
+        context->send_dummy_workload(frame);
+        context->update_screen();
+    }
+    app.presentQueue->syncWithThread();
+    for (const char* title : {"Material presets", "Draw call library"}) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(title);
+        ASSERT_NE(window, nullptr) << title;
+        EXPECT_TRUE(window->WasActive) << title;
+    }
+    EXPECT_EQ(ImGui::FindWindowByName("Scene presets"), nullptr);
+    EXPECT_FALSE(state.drawCallPresetEditor.openCreatePopup) << "the draw-call window's list opened the name popup";
 }
 
 TEST_F(StatePanel, EditsPushOnlyTheConfigurationsTheyChangedAndDiscardOnlyForTheImageShape) {

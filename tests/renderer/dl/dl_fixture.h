@@ -21,13 +21,16 @@ inline constexpr const char* f3dex2_ucode = "F3DEX2.fifo 2.08";
 inline constexpr uint8_t record_opcode = 0x40;
 
 class DisplayListFixture : public StateFixture {
+public:
+    // Plants bytes unique to the version at (text, data) and adds their rows
+    // to the database; tests over a State of their own use it too.
+    static void plant_microcode(uint8_t* rdram, const char* version, uint32_t text, uint32_t data);
+
 protected:
     void SetUp() override;
 
-    // Plants bytes unique to the version at (text, data), adds their rows
-    // and loads them as a task's microcode.
+    // Plants the version's bytes and loads them as a task's microcode.
     void use_microcode(const char* version, uint32_t text = ucode_text, uint32_t data = ucode_data);
-    static void plant_microcode(uint8_t* rdram, const char* version, uint32_t text, uint32_t data);
     // An identity matrix at 0x20000 and 32 vertices at 0x21000, vertex i at
     // (i, i * i, 0).
     void write_geometry();

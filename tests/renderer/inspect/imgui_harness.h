@@ -66,13 +66,23 @@ public:
     // The ID of an item of the harness window under the given ID-stack path
     // (labels and PushID numbers), the item's own label last.
     using IdPart = std::variant<const char*, int>;
-    static ImGuiID idOf(const std::vector<IdPart>& path) {
-        ImGuiID id = ImHashStr(WindowName);
-        for (const IdPart& part : path) {
-            if (const int* n = std::get_if<int>(&part)) id = ImHashData(n, sizeof(int), id);
-            else id = ImHashStr(std::get<const char*>(part), 0, id);
+    static ImGuiID idOf(const std::vector<IdPart>& path) { return hashPath(ImHashStr(WindowName), path); }
+
+    // The same in another window: a popup by its name, or a child region
+    // by the identifier it was begun with.
+    static ImGuiID idIn(const std::string& window, const std::vector<IdPart>& path) {
+        ImGuiWindow* found = findWindow(window);
+        EXPECT_NE(found, nullptr) << "no window " << window;
+        return found == nullptr ? 0 : hashPath(found->ID, path);
+    }
+
+    static ImGuiWindow* findWindow(const std::string& window) {
+        if (ImGuiWindow* named = ImGui::FindWindowByName(window.c_str())) return named;
+        const std::string child = "/" + window + "_";
+        for (ImGuiWindow* w : GImGui->Windows) {
+            if (std::string(w->Name).find(child) != std::string::npos) return w;
         }
-        return id;
+        return nullptr;
     }
 
     // Presses the item (button, checkbox, tree node) at `path` the way
@@ -80,14 +90,32 @@ public:
     // whose text is returned.
     std::string press(const std::vector<IdPart>& path, const std::function<void()>& draw,
                       const std::function<void()>& beforeWindow = {}) {
+        return pressId(idOf(path), draw, beforeWindow);
+    }
+
+    // Presses an item of another window (see idIn).
+    std::string pressIn(const std::string& window, const std::vector<IdPart>& path, const std::function<void()>& draw,
+                        const std::function<void()>& beforeWindow = {}) {
+        return pressId(idIn(window, path), draw, beforeWindow);
+    }
+
+private:
+    static ImGuiID hashPath(ImGuiID id, const std::vector<IdPart>& path) {
+        for (const IdPart& part : path) {
+            if (const int* n = std::get_if<int>(&part)) id = ImHashData(n, sizeof(int), id);
+            else id = ImHashStr(std::get<const char*>(part), 0, id);
+        }
+        return id;
+    }
+
+    std::string pressId(ImGuiID id, const std::function<void()>& draw, const std::function<void()>& beforeWindow) {
         frame([&] {
-            ImGui::ActivateItem(idOf(path));
+            ImGui::ActivateItem(id);
             draw();
         }, beforeWindow);
         return frame(draw, beforeWindow);
     }
 
-private:
     static constexpr const char* WindowName = "inspector";
     ImGuiContext* context_;
 };

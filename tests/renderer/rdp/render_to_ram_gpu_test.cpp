@@ -5,60 +5,19 @@
 
 #include <vector>
 
-#include "framebuffer_gpu_fixture.h"
 #include "prism/framebuffers/color_packing.h"
-#include "prism/rdp/state.h"
-#include "prism/texture_cache.h"
-#include "shaders/raster_shader_cache.h"
-#include "support/renderer_kit.h"
+#include "render_to_ram_fixture.h"
 
 namespace {
 
-constexpr uint32_t RamSize = 8u << 20;
 constexpr uint32_t ColorAddress = 0x100000;
 constexpr uint32_t DepthAddress = 0x200000;
 constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t NoDither = 3u << 6; // RGB dither "none" in the high other-mode word
 
-class RenderToRam : public prismtest::FramebufferGpuTest {
+class RenderToRam : public prismtest::RenderToRam {
 protected:
-    void SetUp() override {
-        FramebufferGpuTest::SetUp();
-        if (!device) return;
-        memory.assign(RamSize, 0);
-        shaderCache = std::make_unique<Prism::RasterShaderCache>(1, 2);
-        shaderCache->setup(device.get(), rhi::RenderShaderFormat::SPIRV, library.get(), prismtest::multisampling(1));
-        shaderCache->getUbershader()->waitForPipelineCreation();
-        for (auto& u : uploaders) u = std::make_unique<Prism::BufferUploader>(device.get());
-        state = std::make_unique<Prism::State>(memory.data(), RamSize, &interrupts.miRegister, interrupts.callback());
-        Prism::StateSetup setup;
-        setup.device = device.get();
-        setup.framebufferGraphicsWorker = worker.get();
-        setup.shaderLibrary = library.get();
-        for (size_t k = 0; k < uploaders.size(); k++) setup.bufferUploaders[k] = uploaders[k].get();
-        setup.workloadQueue = &workloads;
-        setup.rasterShaderCache = shaderCache.get();
-        setup.textureCache = &textureQueries;
-        setup.renderTextureCache = &textures;
-        setup.userConfig = &userConfig;
-        setup.emulatorConfig = &emulatorConfig;
-        setup.enhancementConfig = &enhancementConfig;
-        state->setup(setup);
-    }
-    void releaseFramebufferObjects() override {
-        state.reset();
-        workloadSource.reset();
-        for (auto& u : uploaders) u.reset();
-        shaderCache.reset();
-    }
-
-    Prism::RDP& rdp() { return *state->rdp; }
-    // Console memory holds 32-bit words in host order: a halfword lies at
-    // its address XOR 2.
-    uint16_t pixel(uint32_t address, uint32_t x, uint32_t y) const {
-        const uint32_t a = (address + (y * Width + x) * 2) ^ 2;
-        return uint16_t(memory[a] | (memory[a + 1] << 8));
-    }
+    uint16_t pixel(uint32_t address, uint32_t x, uint32_t y) const { return halfword(address + (y * Width + x) * 2); }
     // Fills the pixel rectangle [x0, x1) x [y0, y1) of the 320 x 240 RGBA16
     // image at `address` in fill mode.
     void fill(uint32_t address, uint32_t colour, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
@@ -69,24 +28,6 @@ protected:
         rdp().setFillColor(colour);
         rdp().fillRect(int32_t(x0) << 2, int32_t(y0) << 2, int32_t(x1 - 1) << 2, int32_t(y1 - 1) << 2);
     }
-    void fullSync() {
-        state->submitWorkload();
-        state->raiseDpInterrupt();
-    }
-
-    std::vector<uint8_t> memory;
-    std::unique_ptr<Prism::RasterShaderCache> shaderCache;
-    std::array<std::unique_ptr<Prism::BufferUploader>, 3> uploaders;
-    // Holds GPU buffers: released before the device.
-    std::unique_ptr<test::FakeWorkloadSource> workloadSource = std::make_unique<test::FakeWorkloadSource>();
-    test::FakeWorkloadSource& workloads = *workloadSource;
-    test::FakeTextureCache textureQueries;
-    test::FakeInterrupts interrupts;
-    prismtest::NoTextures textures;
-    Prism::UserConfiguration userConfig;
-    Prism::EmulatorConfiguration emulatorConfig;
-    Prism::EnhancementConfiguration enhancementConfig;
-    std::unique_ptr<Prism::State> state;
 };
 
 TEST_F(RenderToRam, AFilledImageReachesConsoleMemoryBeforeTheInterrupt) {
@@ -157,11 +98,7 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
 // dither, or the write-back would dither the copied texels.
 TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     if (!device) GTEST_SKIP() << "no software device";
-    Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
-    Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
-    Prism::TextureCache cache(&directWorker, &copyWorker, 1, library.get());
-    state->ext.textureCache = &cache;
-    state->ext.renderTextureCache = &cache;
+    useTextureCache();
     constexpr uint32_t Texture = 0x180000;
     auto texel = [](uint32_t i) { return uint16_t((i * 0x0842u + 0x1234u) | 1u); };
     for (uint32_t i = 0; i < 16 * 16; i++) {
@@ -189,7 +126,6 @@ TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     }
     EXPECT_EQ(wrong, 0u) << "first texel " << std::hex << pixel(ColorAddress, 32, 32) << " for " << texel(0);
     EXPECT_EQ(pixel(ColorAddress, 48, 32), 0x0001) << "nothing past the rectangle";
-    state.reset(); // before the cache it draws with
 }
 
 // A pair that loads a texture from the image an earlier pair of the frame
@@ -199,11 +135,7 @@ TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
 // 320 x 240 one also shares the depth stand-in sized for the larger.
 TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
     if (!device) GTEST_SKIP() << "no software device";
-    Prism::QueueWorker directWorker(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
-    Prism::QueueWorker copyWorker(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
-    Prism::TextureCache cache(&directWorker, &copyWorker, 1, library.get());
-    state->ext.textureCache = &cache;
-    state->ext.renderTextureCache = &cache;
+    useTextureCache();
     constexpr uint32_t Drawn = 0x300000; // a 16 x 16 RGBA16 image
     for (const bool copyWithGPU : {true, false}) {
         SCOPED_TRACE(copyWithGPU ? "Copy with GPU" : "through console memory");
@@ -232,7 +164,6 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
         workloads.cursor = 0;
         workloads.workload.begin(1);
     }
-    state.reset(); // before the cache it draws with
 }
 
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {

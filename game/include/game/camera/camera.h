@@ -209,6 +209,25 @@ inline constexpr vaddr occlusion_c_turn_gain = 0x800A3674;   // spring gain fact
 inline constexpr vaddr occlusion_blocked_ease = 0x800A367C;  // collision ease while a side is blocked
 inline constexpr vaddr occlusion_fade = 0x800A3680;          // share of the correction dropped when clear
 inline constexpr vaddr occlusion_hold_height = 0x800A3684;   // height setting while held close
+// Shots from level entities and the straight rail.
+inline constexpr vaddr fixed_camera_points = 0x800DC020;   // word: 24-byte records, halfwords x, y, z
+inline constexpr vaddr fixed_point_in_use = 0x800DC024;    // word: the record of the point in use
+inline constexpr uint32_t fixed_point_size = 24;
+inline constexpr vaddr room_camera_handlers = 0x80089670;  // words: handler address by level header byte +0xF
+inline constexpr vaddr shot_rail_reach = 0x800A3740;       // squared: the rail point nearer than this
+inline constexpr vaddr shot_look_radians_x = 0x800A3744;
+inline constexpr vaddr shot_look_radians_z = 0x800A3748;
+inline constexpr vaddr shot_look_ease = 0x800A374C;
+inline constexpr vaddr shot_push_out_max = 0x800A3750;
+inline constexpr vaddr shot_push_out_growth = 0x800A3754;
+inline constexpr vaddr shot_ring_push_out_max = 0x800A3758;    // kind 1
+inline constexpr vaddr shot_ring_push_out_growth = 0x800A375C;
+inline constexpr vaddr shot_ring_target_ease = 0x800A3760;
+inline constexpr vaddr shot_end_follow_fraction = 0x800A3764;  // kind 14
+inline constexpr vaddr shot_blend_growth = 0x800A3768;
+inline constexpr vaddr rail_stiffness_rate = 0x800A3710;
+inline constexpr vaddr rail_damping_rate = 0x800A3714;
+inline constexpr vaddr close_behind_radians = 0x800A3730;
 // Shakes and kicks.
 inline constexpr vaddr frame_ticks8 = 0x800BE9A0;          // byte: whole game frames of this frame
 inline constexpr vaddr shake_presets = 0x800895D0;         // 10 bytes each, game data
@@ -382,6 +401,19 @@ RECOMP_FUNC void camera_occlusion_edge_set(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_occlusion_row_reset(uint8_t* rdram, recomp_context* ctx);
 // (list, camera) -> list: the pass that copies the requested depth row.
 RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx);
+
+// Shots from level entities: the per-frame update and the shot presets
+// ((camera, preset)); the straight rail's set-up and mode step, the view
+// close behind a player, the level's own camera routine ((camera, room)),
+// and two routines kept at their addresses (an empty one, one -> 1).
+RECOMP_FUNC void camera_shot_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void func_1512FE00(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_rail_setup(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_rail_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_close_behind_view(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_room_handler(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_mode_400000_stub(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_true_stub(uint8_t* rdram, recomp_context* ctx);
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void camera_recoil_start(uint8_t* rdram, recomp_context* ctx);

@@ -44,6 +44,7 @@ namespace game {
     X(roll_velocity, 0x264, float, 1)                                                             \
     X(collision_ease, 0x26C, float, 1)                                                            \
     X(fixed_point_index, 0x272, int16_t, 1)                                                       \
+    X(fixed_point_p3, 0x274, int16_t, 1)  /* p3 of the last fixed-point shot */                   \
     X(tether_length, 0x278, float, 1)                                                             \
     X(tether_anchor, 0x27C, float, 3)                                                             \
     X(tether_anchor_source, 0x288, float, 3)                                                      \
@@ -111,6 +112,8 @@ namespace game {
     X(scan_width_b, 0x610, float, 1)                                                              \
     X(poi, 0x614, uint32_t, 1)                                                                    \
     X(poi_point, 0x618, float, 3)                                                                 \
+    X(look_shot_word, 0x628, uint32_t, 1) /* cleared by look-at shots */                          \
+    X(look_shot_value, 0x62C, float, 1)                                                           \
     X(poi_velocity, 0x630, float, 1)                                                              \
     X(floor_probe_cells, 0x640, uint32_t, 3)                                                      \
     X(auto_pitch_velocity, 0x65C, float, 1)                                                       \
@@ -127,12 +130,23 @@ namespace game {
     X(shot_pending, 0x6CC, int16_t, 1)                                                            \
     X(shot_id, 0x6CE, int16_t, 1)                                                                 \
     X(shot_kind, 0x6D0, int16_t, 1)                                                               \
+    X(shot_blocked, 0x6D2, int16_t, 1)    /* the player's state refused the shot */               \
+    X(shot_blending, 0x6D4, int16_t, 1)   /* target blend of a kind-1 shot running */             \
+    X(shot_blend, 0x6DC, float, 1)        /* target blend factor 0..1 */                          \
+    X(shot_push_out, 0x6E0, float, 1)     /* push-out factor of distance shots */                 \
+    X(blended_target_x, 0x6E4, float, 1)                                                          \
+    X(blended_target_z, 0x6EC, float, 1)                                                          \
     X(height_min, 0x6F0, float, 1)        /* a height-limit shot's eye range; 0 none */           \
     X(height_max, 0x6F4, float, 1)                                                                \
     X(distance_cap, 0x6F8, float, 1)      /* 0 none */                                            \
     X(entity_kind, 0x6FC, uint32_t, 1)                                                            \
     X(queued_entity, 0x700, int16_t, 1)                                                           \
     X(shot_p3, 0x704, uint32_t, 1)        /* tether: low 4 bits keep the eye's height */          \
+    X(shot_point, 0x70C, int16_t, 3)      /* the entity's point */                                \
+    X(shot_half_length, 0x712, int16_t, 1) /* straight rail */                                    \
+    X(shot_p1, 0x718, uint32_t, 1)                                                                \
+    X(shot_p2, 0x71C, uint32_t, 1)                                                                \
+    X(shot_factors, 0x720, float, 4)      /* straight rail direction factors */                   \
     X(shot_height, 0x730, int16_t, 1)     /* 0 none */                                            \
     X(pending_entity_word, 0x734, uint32_t, 1)                                                    \
     X(pending_entity_repeat, 0x738, uint32_t, 1)                                                  \
@@ -199,8 +213,17 @@ namespace game {
     X(recoil_pitch, 0x858, float, 1)                                                              \
     X(recoil_yaw, 0x85C, float, 1)                                                                \
     X(orbit_pitch_override, 0x86C, float, 1)                                                      \
+    X(rail_side, 0x870, uint8_t, 1)       /* 0, 1 beside the rail; 2, 3 along */                  \
+    X(rail_start, 0x874, float, 3)                                                                \
+    X(rail_direction, 0x880, float, 3)    /* unit; 0 for a rail of no length */                   \
+    X(rail_inverse_length, 0x88C, float, 1) /* 0 for a rail of no length */                       \
+    X(rail_side_distance, 0x890, float, 1)                                                        \
+    X(rail_height, 0x894, float, 1)                                                               \
     X(rail_eye_stiffness, 0x898, float, 1)                                                        \
     X(rail_eye_damping, 0x89C, float, 1)                                                          \
+    X(rail_stiffness_velocity, 0x8A0, float, 1)                                                   \
+    X(rail_damping_velocity, 0x8A4, float, 1)                                                     \
+    X(rail_eye_target, 0x8A8, float, 3)                                                           \
     X(aim_recoil_last, 0x8B4, float, 1)                                                           \
     X(depth_row_request, 0x8B8, uint8_t, 1)                                                       \
     X(depth_row_line, 0x8BA, uint16_t, 1)                                                         \
@@ -218,7 +241,15 @@ namespace game {
     X(cdown_timeout, 0x8E8, int32_t, 1)   /* ticks */                                             \
     X(preset_pending, 0x8EC, uint8_t, 1)                                                          \
     X(target_still, 0x8ED, uint8_t, 1)                                                            \
+    X(shot_eye_springs, 0x8F0, float, 6)  /* velocities x [1], y [3], z [5] */                    \
+    X(shot_stiffness, 0x908, float, 1)                                                            \
+    X(shot_damping, 0x90C, float, 1)                                                              \
+    X(shot_stiffness_target, 0x910, float, 1)                                                     \
+    X(shot_damping_target, 0x914, float, 1)                                                       \
+    X(shot_stiffness_velocity, 0x918, float, 1)                                                   \
+    X(shot_damping_velocity, 0x91C, float, 1)                                                     \
     X(shot_flags, 0x920, uint16_t, 1)                                                             \
+    X(shot_follow_distance, 0x924, float, 1)                                                      \
     X(shot_floor_tolerance, 0x928, float, 1)                                                      \
     X(rail_shot_active, 0x92C, uint8_t, 1)                                                        \
     X(exclusion_yaw, 0x930, float, 1)                                                             \

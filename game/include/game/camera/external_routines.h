@@ -54,6 +54,10 @@ inline constexpr vaddr camera_dir_to_target = 0x15097798;
 inline constexpr vaddr col_tri_height_at = 0x150A3FC4;
 inline constexpr vaddr col_segment_test = 0x150AC9C0;
 inline constexpr vaddr rand_u32 = 0x150ADA20;
+// (x f12, y f14, z, graph, sp: layer) -> the nearest room marker, 0xFF none
+inline constexpr vaddr marker_find_nearest = 0x15085DF8;
+inline constexpr vaddr room_placement_index = 0x15083E0C;     // (id byte) -> index, -1 none
+inline constexpr vaddr char_by_placement_index = 0x1505EEF4;  // (index) -> record or 0
 inline constexpr vaddr script_command_call_a = 0x1509BE40;  // (count, command, argument) -> applies
 inline constexpr vaddr script_command_call_b = 0x1509BFB0;  // (count, command, arguments...)
 inline constexpr vaddr view_set_perspective = 0x1510B128;

@@ -16,6 +16,7 @@ inline constexpr uint32_t background_colour = 0x05; // 3 bytes
 inline constexpr uint32_t sky_kind = 0x08;          // byte: 1 stars, 2 gradient, 4 image
 inline constexpr uint32_t sky_image = 0x09;         // byte
 inline constexpr uint32_t camera_preset = 0x0E;     // byte; 0 = none
+inline constexpr uint32_t camera_handler = 0x0F;    // byte: room camera handler; 0 = none
 inline constexpr uint32_t flag_bits_extra = 0x11;   // s8
 inline constexpr uint32_t script_count = 0x12;      // byte: ids in the level's script list
 inline constexpr uint32_t joint_matrices = 0x1A;    // u16 per frame

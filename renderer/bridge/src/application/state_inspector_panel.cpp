@@ -221,6 +221,25 @@ void renderTab(Application& app) {
     ImGui::Text("Prefer HDR: %d", caps.preferHDR);
 }
 
+// The preset editors: check boxes in the panel, a window each, and the
+// debugger's "Create draw call mod", which opens the draw-call library's
+// window to name the new preset.
+void presetsTab(State& state) { state.presetEditorWindows.drawToggles(); }
+
+void presetEditorWindows(State& state) {
+    PresetEditorWindows& windows = state.presetEditorWindows;
+    drawScenePresetWindow(windows.sceneShown, state.scenePresetEditor, state.scenePresets);
+    drawMaterialPresetWindow(windows.materialShown, state.materialPresetEditor, state.materialPresets,
+                             state.lightPresets, state.drawCallPresets);
+    drawDrawCallPresetWindow(windows.drawCallShown, state.drawCallPresetEditor, state.drawCallPresets,
+                             state.materialPresets);
+}
+
+void createDrawCallPreset(State& state, const PresetDrawCallQuery& query) {
+    state.presetEditorWindows.drawCallShown = true;
+    state.drawCallPresetEditor.beginCreateFromDrawCall(query);
+}
+
 void freeCameraInput(Application& app) {
     State& state = *app.state;
     if (app.freeCameraClearRequested.exchange(false)) state.debuggerInspector.freeCamera.enabled = false;
@@ -265,11 +284,15 @@ void drawStateInspectorPanel(Application& app) {
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Debugger")) {
-                // No draw-call preset editor takes the request yet.
                 PresetDrawCallQuery presetQuery;
                 bool createPreset = false;
                 state.debuggerInspector.drawCallBrowser(state.lastScreenUpdate, shown, &state.framebufferManager, nullptr,
                                                         presetQuery, createPreset);
+                if (createPreset) createDrawCallPreset(state, presetQuery);
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Presets")) {
+                presetsTab(state);
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Render")) {
@@ -279,6 +302,7 @@ void drawStateInspectorPanel(Application& app) {
             ImGui::EndTabBar();
         }
         ImGui::End();
+        presetEditorWindows(state);
         host->endFrame();
     }
     applyPanelEdits(app, edits);

@@ -29,6 +29,7 @@
 #include "prism/framebuffers/texture_pool.h"
 #include "prism/material_application.h"
 #include "prism/preset_drawcall.h"
+#include "prism/preset_editor_windows.h"
 #include "prism/preset_material.h"
 #include "prism/preset_scene.h"
 #include "prism/rdp/rdp.h"
@@ -160,10 +161,15 @@ struct State {
     uint64_t displayedBytesHash = 0;
     uint32_t viUpdateCount = 0;
     LightPresetMap lightPresets;
-    std::map<std::string, PresetMaterial> materialPresets;
-    std::map<std::string, PresetScene> scenePresets;
+    PresetMaterialLibrary materialPresets;
+    PresetSceneLibrary scenePresets;
     // Every submitted draw call is matched against these for its materials.
     PresetDrawCallLibrary drawCallPresets;
+    // The developer's editors of the three libraries and their windows.
+    PresetSceneEditor scenePresetEditor;
+    PresetMaterialEditor materialPresetEditor;
+    PresetDrawCallEditor drawCallPresetEditor;
+    PresetEditorWindows presetEditorWindows;
     // The debugger's choices, copied into every submitted workload.
     DebuggerInspector debuggerInspector;
     PixelPoint freeCameraLastMouse; // where the mouse was at the last inspector frame

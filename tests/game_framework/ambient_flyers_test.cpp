@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/framework/ambient_flyers.h"
+#include "game/framework/scene_effect_routines.h"
+#include "game/gfx/viewports.h"
+#include "game/screen_globals.h"
+#include "scene_effect_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace af = game::ambient_flyer;
+namespace fp = game::flyer_params;
+namespace eas = game::effect_asset_slot;
+using namespace game::flyer_data;
+namespace at = game::scene_fx_at;
+
+constexpr vaddr camera = 0x80310000, pose_a = 0x80320000, pose_b = 0x80321000, list = 0x80330000;
+
+// Flyers of eleven filled slots, no ground under anything unless a test
+// plants it.
+class AmbientFlyers : public test::SceneEffectFixture {
+protected:
+    void SetUp() override {
+        SceneEffectFixture::SetUp();
+        neighbours.fake(at::object_free);
+        neighbours.fake(at::sound_play_3d_impl, 0x0305);
+        neighbours.fake(at::sound_play_3d, 0x0406);
+        neighbours.fake(at::sound_update_position);
+        neighbours.fake(at::sound_handle_valid, 1);
+        neighbours.fake(at::col_select_set);
+        neighbours.fake(at::col_height_nearest, [this](uint8_t*, recomp_context* c) {
+            if (c->r7 != 0) write_u32(static_cast<uint32_t>(c->r7), ground_entry);
+            c->r2 = ground_height;
+        });
+        neighbours.fake(at::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        write_u32(game::camera_records, camera);
+        for (uint32_t s = 0; s < 11; s++) {
+            const vaddr slot = effect_asset_slots + eas::size * s;
+            write_u32(slot + eas::block, 0x80340000);
+            write_u32(slot + eas::pose_a, pose_a);
+            write_u32(slot + eas::pose_b, pose_b);
+            write_u32(slot + eas::model, 0x80350000 + s);
+            write_u32(effect_slot_textures + 4 * s, 1);
+            const vaddr p = params + fp::size * s;
+            write_u8(p + fp::max_speed, 20);
+            write_u8(p + fp::min_speed, 2);
+            write_u8(p + fp::wander_ticks, 30);
+            write_u8(p + fp::tether_ticks, 20);
+            write_f32(p + fp::roll_limit, 30.0f);
+            write_f32(p + fp::pitch_limit, 20.0f);
+            write_f32(p + fp::max_turn, 4.0f);
+            write_f32(p + fp::swap_window, 5.0f);
+        }
+        for (uint8_t g = 0; g < 4; g++) write_u8(ambient_group_enabled + g, 1);
+        write_f32(orbit_constants + 4 * 4, 0.25f);             // K5
+        write_f32(orbit_constants + 4 * 11, 3.14159265f / 180.0f);  // K12
+        write_f32(spawn_turn_scale, 0.01f);
+        write_f32(flock_turn_scale, 0.01f);
+    }
+
+    // The general spawner with the arguments tests vary, the rest plain.
+    struct Spawn {
+        int32_t count = 1, outer = 100, spread = 0, inner = 0;
+        uint32_t flags = 0, first_class = 20, classes = 0, first_slot = 3, mask = 0;
+        uint8_t mode = 2;
+        uint32_t ground_flags = 0;
+    };
+    void spawn(const Spawn& s) {
+        call(game::flyer_spawn, static_cast<uint32_t>(s.count), 1u, 1000u, 200u, static_cast<uint32_t>(-500), s.outer, 0u,
+             s.spread, s.inner, s.flags, s.first_class, s.classes, s.first_slot, s.mask, uint32_t{s.mode},
+             game::float_bits(1.0f), game::float_bits(0.5f), s.ground_flags);
+    }
+
+    // A wandering flyer of slot 3 at (0, 100, 0), fully faded in.
+    vaddr flyer(uint16_t flags = 0) {
+        const vaddr f = make(20);
+        for (uint32_t i = af::matrices; i < af::size; i += 4) write_u32(f + i, 0);
+        write_u8(f + af::slot, 3);
+        write_u8(f + af::mode, 2);
+        write_u16(f + af::flags, flags);
+        write_u32(f + af::pose, pose_b);
+        write_f32(f + af::pos[1], 100.0f);
+        write_u8(f + af::alpha, 255);
+        write_u16(f + af::mode_timer, 100);
+        write_f32(f + af::scale, 1.0f);
+        return f;
+    }
+    int32_t ground_height = -10000;
+    uint32_t ground_entry = 0;
+};
+
+TEST_F(AmbientFlyers, SpawnOffsetsStayInTheSquareRing) {
+    for (int32_t inner : {0, 30}) {
+        created.clear();
+        spawn({.count = 60, .outer = 100, .inner = inner});
+        ASSERT_EQ(created.size(), 60u);
+        for (vaddr f : created) {
+            const int32_t dx = static_cast<int32_t>(read_f32(f + af::pos[0])) - 1000;
+            const int32_t dz = static_cast<int32_t>(read_f32(f + af::pos[2])) + 500;
+            for (int32_t d : {dx, dz}) {
+                EXPECT_GE(std::abs(d), inner);
+                EXPECT_LT(std::abs(d), 100);
+            }
+            EXPECT_EQ(read_f32(f + af::pos[1]), 200.0f) << "no height spread";
+            EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::inner)), inner);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::outer)), 100);
+            EXPECT_EQ(read_u8(f + af::alpha), 0);
+            EXPECT_EQ(read_u16(f + af::sound), 0);
+        }
+    }
+}
+
+TEST_F(AmbientFlyers, ARingWithoutWidthAndASpreadOfZero) {
+    // Inner and outer equal: every flyer stands exactly inner away on both axes.
+    spawn({.count = 4, .outer = 40, .inner = 40});
+    ASSERT_EQ(created.size(), 4u);
+    for (vaddr f : created) EXPECT_EQ(std::abs(static_cast<int32_t>(read_f32(f + af::pos[0])) - 1000), 40);
+    // Bobbing between random heights needs a spread: nothing spawns without one.
+    created.clear();
+    spawn({.count = 3, .spread = 0, .flags = af::bob});
+    EXPECT_TRUE(created.empty());
+    spawn({.count = 3, .spread = 50, .flags = af::bob});
+    for (vaddr f : created) {
+        EXPECT_GE(read_f32(f + af::pos[1]), 200.0f);
+        EXPECT_LT(read_f32(f + af::pos[1]), 250.0f);
+    }
+}
+
+TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
+    neighbours.fake(at::yaw_deg_of_vec, [](uint8_t*, recomp_context* c) { c->f0.fl = 5.0f; });
+    // x and z offsets, speed, then the heading's spread of 0 - 15.
+    random->script_u32({0, 0x7F, 0, 0});
+    call(game::flyer_flock_spawn, 3u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
+    ASSERT_EQ(created.size(), 3u);
+    const vaddr first = created[0];
+    EXPECT_EQ(read_f32(first + af::heading), 350.0f) << "5 - 15 wraps once";
+    EXPECT_EQ(read_f32(first + af::pos[0]), 37.0f);
+    EXPECT_EQ(read_f32(first + af::pos[2]), 264.0f);
+    EXPECT_EQ(read_u16(first + af::sound), 0x0305);
+    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 1u);
+    for (vaddr f : created) {
+        EXPECT_EQ(read_u8(f + af::class_no), 10);
+        EXPECT_EQ(read_u16(f + af::flags), af::keep_pose | af::leave_view_ends);
+        EXPECT_EQ(read_u8(f + af::mode), 2) << "the class update reads it";
+        EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::centre_x)), 100);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::centre_z)), 200);
+        EXPECT_EQ(read_u16(f + af::mode_timer), 0);
+        EXPECT_EQ(read_f32(f + af::pitch_rate), -1.0f);
+        EXPECT_LT(read_u8(f + af::slot), 2);
+        EXPECT_EQ(read_u32(f + af::pose), pose_b);
+    }
+    EXPECT_EQ(read_u16(created[1] + af::sound), 0);
+    // A refused object ends the flock; nothing plays for an empty one.
+    created.clear();
+    neighbours.clear_calls();
+    call(game::flyer_flock_spawn, 0u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
+    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 0u);
+    refuse_after = 1;
+    call(game::flyer_flock_spawn, 5u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
+    EXPECT_EQ(created.size(), 1u);
+}
+
+TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
+    int hits = 0;
+    neighbours.fake(at::coltree_query_point, [&](uint8_t*, recomp_context* c) {
+        write_u32(0x800D3300, 300 << 8);
+        write_u32(0x800D3310, 120 << 8);
+        c->r2 = hits;
+    });
+    call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 0u, game::float_bits(1.0f), game::float_bits(0.0f));
+    EXPECT_EQ(neighbours.count(at::object_free), 1u);
+    hits = 2;
+    call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 0u, game::float_bits(1.0f), game::float_bits(0.0f));
+    const vaddr on_ground = created.back();
+    EXPECT_EQ(read_f32(on_ground + af::ground), 120.0f) << "the lowest hit";
+    EXPECT_EQ(read_f32(on_ground + af::pos[1]), 130.0f);
+    EXPECT_EQ(read_u8(on_ground + af::mode), 0);
+    EXPECT_EQ(read_u16(on_ground + af::sound), 0) << "defined although the spawner names no sound";
+    EXPECT_EQ(neighbours.count(at::col_select_set), 2u);
+    call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 1u, game::float_bits(1.0f), game::float_bits(0.0f));
+    const vaddr aloft = created.back();
+    EXPECT_EQ(read_u8(aloft + af::mode), 2);
+    EXPECT_EQ(read_u16(aloft + af::flags), af::tether);
+    EXPECT_GE(read_f32(aloft + af::pos[1]), 420.0f);
+    EXPECT_EQ(read_u16(aloft + af::outer), 32);
+    EXPECT_EQ(neighbours.count(at::col_select_set), 2u) << "aloft flyers keep the collision set";
+}
+
+TEST_F(AmbientFlyers, TurningTakesTheShorterWay) {
+    struct Case {
+        float heading, target, turn_after;
+        uint8_t mode_after;
+    };
+    const Case cases[] = {
+        {10.0f, 350.0f, -0.5f, 3},  // through 0
+        {10.0f, 100.0f, 0.5f, 3},
+        {200.0f, 10.0f, 0.5f, 3},   // through 360
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const vaddr f = flyer();
+        write_u8(f + af::mode, 3);
+        write_f32(f + af::heading, c.heading);
+        write_f32(f + af::target_heading, c.target);
+        call(game::flyer_update, f);
+        EXPECT_EQ(read_f32(f + af::turn_rate), c.turn_after);
+        EXPECT_EQ(read_u8(f + af::mode), c.mode_after);
+    }
+    // Swinging past the target turns the flyer back to wandering, which
+    // eases the turn towards 0.
+    const vaddr f = flyer();
+    write_u8(f + af::mode, 3);
+    write_f32(f + af::heading, 10.0f);
+    write_f32(f + af::target_heading, 350.0f);
+    write_f32(f + af::turn_rate, 2.0f);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::mode), 2);
+    EXPECT_EQ(read_f32(f + af::turn_rate), 1.5f);
+}
+
+TEST_F(AmbientFlyers, LeavingTheViewEndsAFlyerAtOnce) {
+    const vaddr f = flyer(af::leave_view_ends);
+    outside = {1};
+    call(game::flyer_update, f);
+    EXPECT_TRUE(destroyed(f));
+    // With the second view tested, both must lose it.
+    write_u32(game::scene_fx_data::second_view_test, 1);
+    const vaddr g = flyer(af::leave_view_ends);
+    outside = {1, 0};
+    call(game::flyer_update, g);
+    EXPECT_FALSE(destroyed(g));
+    outside = {1, 1};
+    call(game::flyer_update, g);
+    EXPECT_TRUE(destroyed(g));
+    // Without the flag no view is tested.
+    const vaddr h = flyer();
+    neighbours.clear_calls();
+    call(game::flyer_update, h);
+    EXPECT_EQ(neighbours.count(at::view_cull_point), 0u);
+}
+
+TEST_F(AmbientFlyers, FadingFollowsTheGroup) {
+    const vaddr f = flyer(af::group_fade);
+    write_u8(f + af::alpha, 250);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::alpha), 254);
+    write_u8(ambient_group_enabled + 0, 0);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::ending), 1);
+    write_u8(ambient_group_enabled + 0, 1);
+    write_u32(game::scene_fx_data::frame_ticks, 30);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::alpha), 134) << "ending is not undone";
+    write_u8(f + af::alpha, 0);
+    call(game::flyer_update, f);
+    EXPECT_TRUE(destroyed(f));
+    // The wake update fades by the group alone and runs the shared step's
+    // fade as well: 8 steps a tick.
+    write_u32(game::scene_fx_data::frame_ticks, 1);
+    const vaddr g = flyer();
+    write_u8(g + af::alpha, 100);
+    call(game::flyer_update_wake, g);
+    EXPECT_EQ(read_u8(g + af::alpha), 108);
+}
+
+TEST_F(AmbientFlyers, BobbingWithoutASpreadStaysAtTheBaseHeight) {
+    const vaddr f = flyer(af::bob);
+    write_u16(f + af::base_height, 150);
+    write_u16(f + af::height_spread, 0);
+    write_u16(f + af::level_timer, 1);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_f32(f + af::target_height), 150.0f);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::level_timer)), -1);
+    EXPECT_EQ(read_f32(f + af::pitch_rate), -1.0f) << "below the target: climb";
+    // The wake draws its target the same way.
+    const vaddr g = flyer();
+    write_u8(g + af::mode, 0);
+    write_u16(g + af::base_height, 80);
+    call(game::flyer_update_wake, g);
+    EXPECT_EQ(read_u8(g + af::mode), 2) << "the player stands at the flyer";
+    EXPECT_EQ(read_f32(g + af::target_height), 80.0f);
+}
+
+TEST_F(AmbientFlyers, AnEmptiedSlotEndsTheFlyerAndDrawsNothing) {
+    const vaddr f = flyer();
+    write_u32(effect_slot_textures + 4 * 3, 0);
+    write_u32(list, 0xDEADBEEF);
+    EXPECT_EQ(static_cast<vaddr>(call(game::flyer_draw, list, f, 0u)), list);
+    EXPECT_EQ(read_u32(list), 0xDEADBEEFu);
+    call(game::flyer_update, f);
+    EXPECT_TRUE(destroyed(f));
+    EXPECT_EQ(read_u8(effect_slot_in_use + 3), 0);
+}
+
+TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
+    const vaddr f = flyer();
+    write_u8(f + af::alpha, 0x80);
+    write_u8(f + af::shade, 200);
+    write_u8(shade_levels, 100);
+    const vaddr end = static_cast<vaddr>(call(game::flyer_draw, list, f, 0u));
+    ASSERT_EQ(end, list + 8 * 5);
+    const uint32_t words[5][2] = {{0xDA380003, f + 0x10}, {0xDB060004, pose_b}, {0xE7000000, 0},
+                                  {0xFB000000, 0xC4C4C480}, {0xDE000000, 0x80350003}};
+    for (uint32_t i = 0; i < 5; i++) {
+        EXPECT_EQ(read_u32(list + 8 * i), words[i][0]);
+        EXPECT_EQ(read_u32(list + 8 * i + 4), words[i][1]);
+    }
+    const auto modes = neighbours.calls_to(at::rs_set_othermode);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0].args[1], 0x00082CA0u);
+    EXPECT_EQ(modes[0].args[2], 0x00504A50u);
+    EXPECT_EQ(read_u8(modes[0].args[3]), 0);
+    // Translation in the fixed matrix's integer halves: elements 12, 13, 14.
+    EXPECT_EQ(static_cast<int16_t>(read_u16(f + 0x10 + 2 * 13)), 100);
+    // From 200 the shade reaches a target of 100 in 25 frames.
+    for (int i = 1; i < 25; i++) call(game::flyer_draw, list, f, 0u);
+    EXPECT_EQ(read_u8(f + af::shade), 100);
+}
+
+TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {
+    const vaddr p = params + fp::size * 7;
+    write_f32(p + fp::phase, 90.0f);
+    write_f32(p + fp::phase_step, 300.0f);
+    write_f32(p + fp::amplitude, 30.0f);
+    write_f32(p + fp::inner_length, 50.0f);
+    write_f32(p + fp::outer_length, 80.0f);
+    const float radians = 3.14159265f / 180.0f;
+    for (vaddr k : {wing_inner_phase, wing_inner_angle, wing_outer_phase, wing_outer_angle}) write_f32(k, radians);
+    for (uint32_t i = 0; i < 24 * 4; i++) write_u32(pose_b + 4 * i, 0x11110000 + i);
+    call(game::flyer_wing_animate, 7u);
+    const std::vector<uint32_t> moved = {10, 11, 14, 17, 18, 19};
+    for (uint32_t v = 0; v < 24; v++) {
+        SCOPED_TRACE(v);
+        const bool wing = std::find(moved.begin(), moved.end(), v) != moved.end();
+        EXPECT_EQ(read_u32(pose_b + 16 * v) == 0x11110000 + 4 * v, !wing);
+        for (uint32_t w = 1; w < 4; w++) EXPECT_EQ(read_u32(pose_b + 16 * v + 4 * w), 0x11110000 + 4 * v + w);
+    }
+    // Inner wing at 30 degrees, the outer one lagging at sin(60) x 30.
+    EXPECT_EQ(static_cast<int16_t>(read_u16(pose_b + 16 * 17)), 43);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(pose_b + 16 * 10)), -43);
+    EXPECT_NEAR(static_cast<int16_t>(read_u16(pose_b + 16 * 10 + 2)), 25, 1);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(pose_b + 16 * 19)), 71) << "80 x cos(26 degrees)";
+    EXPECT_NEAR(read_f32(p + fp::wing_angle), 25.98f, 0.01f);
+    EXPECT_EQ(read_f32(p + fp::phase), 30.0f) << "390 drops by 360 once";
+}
+
+TEST_F(AmbientFlyers, TheGroundFlyerTakesOffWithin400) {
+    for (int32_t distance : {399, 400}) {
+        SCOPED_TRACE(distance);
+        const vaddr f = flyer();
+        write_u8(f + af::mode, 0);
+        write_f32(f + af::pos[0], static_cast<float>(distance));
+        call(game::ground_flyer_update, f);
+        EXPECT_EQ(read_u8(f + af::mode), distance < 400 ? 1 : 0);
+        if (distance < 400) {
+            EXPECT_EQ(read_f32(f + af::pitch), -8.0f);
+            EXPECT_LE(read_f32(f + af::pitch_rate), -1.0f);
+            EXPECT_GE(read_f32(f + af::pitch_rate), -4.0f);
+        }
+    }
+    // Its kind switched off ends it before anything else.
+    const vaddr f = flyer();
+    write_u8(ambient_group_enabled, 0);
+    call(game::ground_flyer_update, f);
+    EXPECT_TRUE(destroyed(f));
+}
+
+TEST_F(AmbientFlyers, AResolutePeckRisesTo45AndSettlesAt10) {
+    const vaddr f = flyer();
+    write_u8(f + af::mode, 0);
+    write_f32(f + af::pos[0], 1000.0f);
+    write_f32(f + af::perch, 5.0f);
+    // Draws below 51 would bounce the head back up above 25: none here.
+    std::vector<float> pitches;
+    for (int i = 0; i < 20; i++) {
+        random->script_u32({0xFF});
+        call(game::ground_flyer_update, f);
+        pitches.push_back(read_f32(f + af::pitch));
+        if (read_f32(f + af::perch) == 0.0f) break;
+    }
+    const std::vector<float> expected = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 45, 40, 35, 30, 25, 20, 15, 10};
+    EXPECT_EQ(pitches, expected);
+}
+
+} // namespace

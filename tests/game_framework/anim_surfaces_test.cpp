@@ -1,0 +1,520 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/framework/scene_effect_routines.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/kernel/heap.h"
+#include "game/screen_globals.h"
+#include "support/display_list_decoder.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/game_maths.h"
+
+namespace {
+
+using game::vaddr;
+using namespace game::anim_surface_data;
+namespace sp = game::surface_point;
+namespace sq = game::surface_quad;
+namespace at = game::scene_fx_at;
+
+constexpr vaddr point_table = 0x80300000, camera = 0x80310000, list = 0x80320000, strip = 0x80330000;
+constexpr float pi = 3.14159265f;
+
+struct Point {
+    int16_t x, y, z;
+    uint8_t kind = 0, phase_index = 60;
+    int8_t width = 2, height = 5;
+};
+
+// A room's surfaces: kinds of type 1 (quiet) with two frames, the camera
+// high above the player, no callbacks; the real heap and maths, the sparks,
+// the cartridge read and the inflate recorded.
+class AnimSurfaces : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        neighbours.fake(at::rom_dma_read);
+        neighbours.fake(at::inflate);
+        neighbours.fake(at::surface_emitter_spawn);
+        neighbours.fake(at::gfx_level_colours, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(at::dist3d_approx, [](uint8_t* r, recomp_context* c) { game::dist3d_approx(r, c); });
+        write_f32(heading_bound, 315.0f);
+        write_f32(heading_to_radians, pi / 180.0f);
+        write_f32(billboard_to_radians, pi / 180.0f);
+        write_u32(quad_limit, 110);
+        write_u32(points, point_table);
+        write_u32(game::scene_fx_data::frame_ticks, 1);
+        write_u32(sort_axis, 0);
+        write_u8(surface_types + surface_type_row * 1 + 1, 2);
+        write_u16(surface_types + surface_type_row * 1 + 2, 0x100);
+        for (uint32_t k = 0; k < kinds; k++) {
+            write_u8(kind_types + k, 1);
+            write_u8(kind_frame_counts + k, 2);
+            write_u8(kind_draw_modes + k, 1);
+            write_u16(kind_extents + 4 * k, 32 * 16 - 1);
+            write_u16(kind_extents + 4 * k + 2, 32 * 8 - 1);
+        }
+        write_u32(game::camera_records, camera);
+        write_f32(camera + game::camera_record::eye[1], 5000.0f);
+    }
+
+    void plant(const std::vector<Point>& ps) {
+        for (size_t i = 0; i < ps.size(); i++) {
+            const vaddr p = point_table + sp::size * static_cast<uint32_t>(i);
+            write_u16(p + sp::x, static_cast<uint16_t>(ps[i].x));
+            write_u16(p + sp::y, static_cast<uint16_t>(ps[i].y));
+            write_u16(p + sp::z, static_cast<uint16_t>(ps[i].z));
+            write_u8(p + sp::kind, ps[i].kind);
+            write_u8(p + sp::phase_index, ps[i].phase_index);
+            write_u8(p + sp::width, static_cast<uint8_t>(ps[i].width));
+            write_u8(p + sp::height, static_cast<uint8_t>(ps[i].height));
+        }
+        write_u32(point_count, static_cast<uint32_t>(ps.size()));
+    }
+
+    void update(float heading, int32_t px = 0, int32_t pz = 0) {
+        call(game::anim_surface_update, static_cast<uint32_t>(px), 0u, static_cast<uint32_t>(pz), update_radius,
+             game::float_bits(heading), 0u, 5000u, 0u);
+    }
+
+    vaddr buffer() { return read_u32(quad_buffers + 4 * (read_u8(game::frame_parity) & 1)); }
+    uint32_t built() { return read_u32(quad_count); }
+    // The texture tags of the built quads, in walk order.
+    std::vector<uint16_t> textures() {
+        std::vector<uint16_t> out;
+        for (uint32_t q = 0; q < built(); q++) out.push_back(read_u16(buffer() + sq::size * q + sq::texture));
+        return out;
+    }
+    int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
+};
+
+TEST_F(AnimSurfaces, TheHeadingPicksTheAxisAndDirectionOfTheWalk) {
+    struct Case {
+        float heading;
+        uint32_t axis;
+        bool ascending;
+    };
+    const Case cases[] = {{100.0f, 0, true}, {200.0f, 1, false}, {300.0f, 0, false}, {10.0f, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        // Kind k lies at x = 100 k and z = -100 k: the two axes sort them
+        // in opposite orders, so the walk's order names the axis too.
+        std::vector<Point> ps;
+        for (uint8_t k = 0; k < 5; k++)
+            ps.push_back({static_cast<int16_t>(100 * k - 200), 0, static_cast<int16_t>(200 - 100 * k), k});
+        plant(ps);
+        write_u32(sort_axis, 0);
+        update(c.heading);
+        EXPECT_EQ(read_u32(sort_axis), c.axis);
+        std::vector<uint16_t> by_x = {0, 26, 52, 78, 104};
+        std::vector<uint16_t> expected = by_x;
+        if (c.ascending == (c.axis == 1)) std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(textures(), expected);
+    }
+}
+
+TEST_F(AnimSurfaces, AQuadFacesTheCameraWithItsTagsColoursAndExtents) {
+    plant({{100, 20, 300, static_cast<uint8_t>(0x40 | 3), 12, 2, 5}});
+    write_u16(kind_phases + 2 * 12, 0x1C0);  // frame 1
+    update(0.0f);
+    ASSERT_EQ(built(), 1u);
+    const vaddr q = buffer();
+    EXPECT_EQ(read_u16(q + sq::texture), 26 * 3 + 1);
+    EXPECT_EQ(read_u16(q + sq::layer), 1);
+    EXPECT_EQ(read_u16(q + sq::width), 2);
+    EXPECT_EQ(read_u16(q + sq::height), 5);
+    // Heading 0: the quad's horizontal edge runs along x, 4 x width each side.
+    const int16_t corners[4][5] = {{108, 20, 300, 0, 0}, {92, 20, 300, 511, 0}, {92, 40, 300, 511, 255}, {108, 40, 300, 0, 255}};
+    for (uint32_t v = 0; v < 4; v++) {
+        SCOPED_TRACE(v);
+        const vaddr vertex = q + sq::vertex_size * v;
+        EXPECT_EQ(s16(vertex), corners[v][0]);
+        EXPECT_EQ(s16(vertex + 2), corners[v][1]);
+        EXPECT_EQ(s16(vertex + 4), corners[v][2]);
+        EXPECT_EQ(s16(vertex + sq::s), corners[v][3]);
+        EXPECT_EQ(s16(vertex + sq::t), corners[v][4]);
+        EXPECT_EQ(read_u8(vertex + sq::colour), 0xDF) << "brightness 2";
+        EXPECT_EQ(read_u8(vertex + sq::colour + 3), read_u8(q + sq::opacity));
+    }
+    EXPECT_EQ(read_u8(q + sq::opacity), std::min((1500 - read_u32(kind_nearest + 4 * 3)) >> 1, 255u));
+}
+
+TEST_F(AnimSurfaces, APointAtTheBandsFarEdgeEndsTheWalk) {
+    // Heading 100 walks x upwards and stops below player x + 1500.
+    plant({{0, 0, 100}, {100, 0, 100}, {1500, 0, 0}});
+    update(100.0f);
+    EXPECT_EQ(built(), 2u);
+    EXPECT_EQ(neighbours.count(at::dist3d_approx), 4u) << "the edge point is never measured";
+    // Heading 300 walks x downwards and stops above player x - 1500: with
+    // every point at or below that edge there is no buffer and nothing moves.
+    plant({{-1600, 0, 0}, {-1500, 0, 0}});
+    write_u16(disturbance_point, 7);
+    write_u16(kind_phases, 0x40);
+    update(300.0f);
+    EXPECT_EQ(buffer(), 0u);
+    EXPECT_EQ(built(), 0u);
+    EXPECT_EQ(read_u16(kind_phases), 0x40);
+    EXPECT_EQ(read_u16(disturbance_point), 7) << "the disturbance point waits for a frame with quads";
+}
+
+TEST_F(AnimSurfaces, AtMost110QuadsAreBuilt) {
+    std::vector<Point> ps;
+    for (int16_t i = 0; i < 120; i++) ps.push_back({static_cast<int16_t>(-600 + 10 * i), 0, 200});
+    plant(ps);
+    update(100.0f);
+    EXPECT_EQ(built(), 110u);
+    EXPECT_EQ(game::heap::data_size(rdram, buffer()), 110u * sq::size);
+    const vaddr last = buffer() + sq::size * 109;
+    EXPECT_EQ((s16(last) + s16(last + sq::vertex_size)) / 2, -600 + 10 * 109) << "the first 110 in walk order";
+    // A small room gets room for the three flipbook quads behind its own.
+    plant({{0, 0, 200}, {10, 0, 200}});
+    update(100.0f);
+    EXPECT_EQ(game::heap::data_size(rdram, buffer()), (2u + flipbook_capacity) * sq::size);
+}
+
+TEST_F(AnimSurfaces, NearAndFarPointsAndTheCameraFade) {
+    struct Case {
+        int16_t x;
+        bool shown;
+        uint8_t opacity;
+    };
+    // The player at x 1000, the camera at 0. At 190 from the camera the
+    // fade distance is halfway between the player's 810 and the radius.
+    const Case cases[] = {{140, false, 0}, {190, true, (1500 - 1155) >> 1}, {2400, true, (1500 - 1400) >> 1}, {-600, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        plant({{c.x, 0, 0}});
+        call(game::anim_surface_update, 1000u, 0u, 0u, update_radius, game::float_bits(100.0f), 0u, 0u, 0u);
+        ASSERT_EQ(built(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(read_u8(buffer() + sq::opacity), c.opacity);
+        }
+    }
+}
+
+TEST_F(AnimSurfaces, FirstUseLoadsTheFramesThatTheNextStepInflates) {
+    write_u32(kind_sources + source_rom, 0x00123400);
+    write_u32(kind_sources + source_size, 0x80);
+    plant({{0, 0, 300}});
+    update(100.0f);
+    const vaddr frames = read_u32(kind_textures), staged = read_u32(kind_sources + source_staged);
+    ASSERT_NE(frames, 0u);
+    ASSERT_NE(staged, 0u);
+    EXPECT_EQ(read_u8(kind_sources + source_used), 1);
+    EXPECT_EQ(game::heap::data_size(rdram, frames), 2u * 0x100);
+    EXPECT_EQ(read_u32(kind_textures + 4), frames + 0x100);
+    EXPECT_EQ(read_u32(kind_textures + 4 * 25), frames + 25 * 0x100);
+    const auto reads = neighbours.calls_to(at::rom_dma_read);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].args[0], 0x00123400u);
+    EXPECT_EQ(reads[0].args[1], staged);
+    EXPECT_EQ(reads[0].args[2], 0x80u);
+    EXPECT_EQ(reads[0].args[3], 1u);
+    // The next frame inflates into the frames and frees the staged block.
+    write_u32(0x8003809C, 0x80370000);
+    call(game::anim_surface_inflate_pending);
+    const auto inflates = neighbours.calls_to(at::inflate);
+    ASSERT_EQ(inflates.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{inflates[0].args[0], inflates[0].args[1], inflates[0].args[2]}),
+              (std::vector<uint32_t>{staged, frames, 0x80370000u}));
+    EXPECT_EQ(read_u32(kind_sources + source_staged), 0u);
+    // Used again: no second read.
+    update(100.0f);
+    EXPECT_EQ(neighbours.count(at::rom_dma_read), 1u);
+}
+
+TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
+    write_u32(kind_sources + 16 * 4 + source_rom, 0x00200000);
+    write_u32(kind_sources + 16 * 4 + source_size, 0x40);
+    plant({{0, 0, 300, 4}});
+    write_f32(game::character_of_slot(0) + game::character_record::pos[2], 0.0f);
+    write_f32(camera + game::camera_record::view_yaw, 100.0f);
+    call(game::anim_surface_frame_driver);
+    const vaddr frames = read_u32(kind_textures + kind_textures_stride * 4);
+    const vaddr staged = read_u32(kind_sources + 16 * 4 + source_staged);
+    ASSERT_NE(frames, 0u);
+    EXPECT_EQ(neighbours.count(at::rom_dma_read), 1u);
+    // The point goes out of reach in the frame its data was staged: the
+    // kind loses both references, and the inflate step finds nothing.
+    write_f32(game::character_of_slot(0) + game::character_record::pos[0], 10000.0f);
+    call(game::anim_surface_frame_driver);
+    EXPECT_EQ(read_u32(kind_textures + kind_textures_stride * 4), 0u);
+    EXPECT_EQ(read_u32(kind_sources + 16 * 4 + source_staged), 0u);
+    call(game::anim_surface_inflate_pending);
+    EXPECT_EQ(neighbours.count(at::inflate), 0u);
+    // The staged block stays a level block: the level's release reclaims it.
+    EXPECT_EQ(read_u32(staged - 4) >> 24, 1u);
+    // No points: the driver does nothing at all.
+    write_u32(point_count, 0);
+    write_u8(kind_sources + 16 * 4 + source_used, 1);
+    call(game::anim_surface_frame_driver);
+    EXPECT_EQ(read_u8(kind_sources + 16 * 4 + source_used), 1);
+}
+
+TEST_F(AnimSurfaces, ReactingPointsSparkWhenDisturbedOrTouched) {
+    write_u8(kind_types + 2, 0);  // type 0 reacts
+    write_u8(kind_disturbed_frames + 2, 1);
+    plant({{0, 0, 40, 2}, {300, 0, 0, 2}, {600, 0, 0, 1}});
+    call(game::anim_surface_set_point, 310u, 0u, 0u);
+    update(100.0f);
+    auto state = [&](uint32_t i) { return read_u8(point_table + sp::size * i + sp::disturbed); };
+    EXPECT_EQ(state(0), 34) << "touched by the player";
+    EXPECT_EQ(state(1), 33) << "near the marked spot";
+    EXPECT_EQ(state(2), 0) << "a quiet type never reacts";
+    EXPECT_EQ(read_u16(disturbance_point), 0);
+    const auto sparks = neighbours.calls_to(at::surface_emitter_spawn);
+    ASSERT_GE(sparks.size(), 2u);
+    EXPECT_EQ((std::vector<uint32_t>{sparks[0].args[0], sparks[0].args[1], sparks[0].args[2], sparks[0].stack[1]}),
+              (std::vector<uint32_t>{0, 68, 40, 0xFF}));
+    // A touched point counts down to the disturbed state and stays there,
+    // showing the kind's disturbed frame.
+    for (int f = 0; f < 3; f++) update(100.0f);
+    EXPECT_EQ(state(0), 33);
+    EXPECT_EQ(textures()[0], 26 * 2 + 1);
+}
+
+TEST_F(AnimSurfaces, PhasesAdvanceByFrameTicksAndPingPongBounces) {
+    plant({{0, 0, 300}});
+    write_u32(game::scene_fx_data::frame_ticks, 4);
+    // Kind 0 loops through two frames; kind 1 has three and bounces; kind 2
+    // has one frame and never moves.
+    write_u8(kind_frame_counts + 1, 3);
+    write_u32(ping_pong_kinds, 1u << 1);
+    write_u8(kind_frame_counts + 2, 1);
+    write_u16(kind_phases + 8 * 2, 0x80);
+    const int16_t bounce[] = {256, 512, 766, 510, 254, 2, 258};
+    const int16_t loop[] = {192, 384, 65, 257, 449, 130, 322};
+    for (size_t f = 0; f < std::size(bounce); f++) {
+        SCOPED_TRACE(f);
+        update(100.0f);
+        EXPECT_EQ(s16(kind_phases + 8 * 1), bounce[f]);
+        EXPECT_EQ(s16(kind_phases), loop[f]);
+        EXPECT_EQ(s16(kind_phases + 8 * 2), 0x80);
+    }
+    // Nothing moves while the scene's animation stands.
+    write_u8(game::scene_fx_data::anim_hold, 1);
+    update(100.0f);
+    EXPECT_EQ(s16(kind_phases + 8 * 1), bounce[std::size(bounce) - 1]);
+}
+
+TEST_F(AnimSurfaces, TheSortOrdersRecordsOnTheSelectedKey) {
+    std::mt19937 generator(7);
+    for (uint32_t axis : {0u, 1u}) {
+        for (uint32_t n : {1u, 2u, 4u, 9u, 40u}) {
+            std::vector<Point> ps;
+            for (uint32_t i = 0; i < n; i++) {
+                const auto v = static_cast<int16_t>(std::uniform_int_distribution<int>(-50, 50)(generator));
+                ps.push_back({v, static_cast<int16_t>(i), static_cast<int16_t>(-v)});
+            }
+            if (n == 4) ps = {{9, 0, -9}, {1, 1, -1}, {8, 2, -8}, {5, 3, -5}};
+            plant(ps);
+            write_u32(sort_axis, axis);
+            call(game::anim_surface_sort, 0u, n - 1);
+            std::vector<int16_t> keys, heights;
+            for (uint32_t i = 0; i < n; i++) {
+                keys.push_back(s16(point_table + sp::size * i + (axis == 0 ? 0 : 4)));
+                heights.push_back(s16(point_table + sp::size * i + 2));
+            }
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << "axis " << axis << ", " << n << " records";
+            std::sort(heights.begin(), heights.end());
+            for (uint32_t i = 0; i < n; i++) EXPECT_EQ(heights[i], static_cast<int16_t>(i)) << "records move whole";
+        }
+    }
+}
+
+TEST_F(AnimSurfaces, PointCallbacksShapeTheirQuads) {
+    struct Case {
+        vaddr routine;
+        int32_t phase_in, phase_out;
+        uint32_t result;
+        int16_t quad_y;
+    };
+    const Case cases[] = {
+        {0x1517B7A8, 0x2FF, 0x2FF, 0, 100}, {0x1517B7A8, 0x400, 0x300, 0, 100}, {0x1517B7A8, 0x600, 0x400, 0, 100},
+        {0x1517B7F8, 0x80, 0x80, 0, 100},   {0x1517B7F8, 0x600, 0x200, 0, 313}, {0x1517B7F8, 0x900, 0x200, 0, 236},
+        {0x1517B7F8, 0xB00, 0x300, 0, 100},
+        {0x1517B7F8, 0xD00, 0xD00, 1, 0},
+    };
+    constexpr vaddr point = 0x80340000, quad = 0x80340100, phase = 0x80340200, opacity = 0x80340204;
+    write_u16(point + sp::x, 5);
+    write_u16(point + sp::y, 100);
+    write_u16(point + sp::z, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase_in);
+        write_u16(quad + sq::y, 0);
+        write_u32(phase, static_cast<uint32_t>(c.phase_in));
+        EXPECT_EQ(static_cast<uint32_t>(game::call_address(rdram, &ctx, c.routine, point, quad, phase, opacity)), c.result);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(phase)), c.phase_out);
+        EXPECT_EQ(s16(quad + sq::y), c.quad_y);
+    }
+}
+
+TEST_F(AnimSurfaces, OffsetByDistanceDriftsAndFadesFrom1536) {
+    struct Case {
+        int32_t distance;
+        uint8_t alpha;
+        int16_t x, y;
+        uint8_t alpha_out;
+        int32_t distance_out;
+    };
+    const Case cases[] = {
+        {1535, 200, 10, 20, 200, 1535},
+        {1536, 200, 10, 20, 200, 1536},
+        {4096, 200, 10 + 16 - 6, 20 + 64 - 24, (200 * 128 / 41) >> 4, 1536},
+    };
+    constexpr vaddr source = 0x80340000, destination = 0x80340100, distance = 0x80340200, alpha = 0x80340204;
+    write_u16(source, 10);
+    write_u16(source + 2, 20);
+    write_u16(source + 4, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        write_u32(distance, static_cast<uint32_t>(c.distance));
+        write_u8(alpha, c.alpha);
+        EXPECT_EQ(call(game::offset_by_distance, source, destination, distance, alpha), 0);
+        EXPECT_EQ(s16(destination), c.x);
+        EXPECT_EQ(s16(destination + 2), c.y);
+        EXPECT_EQ(s16(destination + 4), 30);
+        EXPECT_EQ(read_u8(alpha), c.alpha_out);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(distance)), c.distance_out);
+    }
+}
+
+class SurfaceDrawing : public AnimSurfaces {
+protected:
+    // Three quads in this frame's buffer: textures and layers as given.
+    void quads(std::initializer_list<std::pair<uint16_t, uint16_t>> tags) {
+        write_u32(quad_buffers, 0x80350000);
+        write_u32(point_count, 3);
+        uint32_t q = 0;
+        for (auto [texture, layer] : tags) {
+            const vaddr at_q = 0x80350000 + sq::size * q++;
+            write_u16(at_q + sq::texture, texture);
+            write_u16(at_q + sq::layer, layer);
+            write_u16(at_q + sq::extent_s, 32 * 16 - 1);
+            write_u16(at_q + sq::extent_t, 32 * 8 - 1);
+        }
+        write_u32(quad_count, q);
+    }
+    std::vector<std::string> draw(uint32_t layer) {
+        write_u32(0x80360000, list);
+        call(game::anim_surface_draw, 0x80360000u, layer);
+        return test::display_list_texts(rdram, list, read_u32(0x80360000));
+    }
+    static std::vector<std::string> only(const std::vector<std::string>& all, const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const auto& t : all)
+            if (t.rfind(prefix, 0) == 0) out.push_back(t);
+        return out;
+    }
+};
+
+TEST_F(SurfaceDrawing, QuadsOfOneTextureShareALoad) {
+    for (uint32_t t : {0u, 1u, 26u}) write_u32(kind_textures + 4 * t, 0x80380000 + 0x1000 * t);
+    quads({{0, 1}, {26, 1}, {0, 1}});
+    const auto texts = draw(1);
+    EXPECT_EQ(texts.front(), "call display list 0x8008CFA0");
+    EXPECT_EQ(only(texts, "vertex load"), (std::vector<std::string>{"vertex load 12 into slot 0 from 0x80350000"}));
+    EXPECT_EQ(only(texts, "texture image"),
+              (std::vector<std::string>{"texture image rgba 16b width 1 0x80380000", "texture image rgba 16b width 1 0x8039A000"}));
+    EXPECT_EQ(only(texts, "triangle"), (std::vector<std::string>{"triangle 0 2 1", "triangle 0 3 2", "triangle 8 10 9",
+                                                                  "triangle 8 11 10", "triangle 4 6 5", "triangle 4 7 6"}));
+    EXPECT_EQ(texts.back(), "pipe sync");
+    for (uint32_t q = 0; q < 3; q++) EXPECT_EQ(read_u16(0x80350000 + sq::size * q + sq::texture), 0) << "tags cleared";
+}
+
+TEST_F(SurfaceDrawing, ABatchOfTheOtherLayerStillLoadsItsVertices) {
+    quads({{0, 2}, {0, 2}, {0, 2}});
+    const auto texts = draw(1);
+    EXPECT_EQ(only(texts, "vertex load").size(), 1u);
+    EXPECT_TRUE(only(texts, "triangle").empty());
+    EXPECT_EQ(read_u16(0x80350000 + sq::layer), 2) << "left for the other layer";
+}
+
+TEST_F(SurfaceDrawing, TheTextureLoadForOneSurfaceTexture) {
+    write_u32(kind_textures + 4 * 5, 0x80390000);
+    quads({{5, 1}});
+    write_u16(0x80350000 + sq::extent_s, 32 * 32 - 1);
+    write_u16(0x80350000 + sq::extent_t, 32 * 64 - 1);
+    draw(1);
+    // 32 x 64 texels: 80 rows of 16 bits, a load clamped to 2047 texels,
+    // lines of 8 words for the colour tile and 2 for the intensity tile.
+    const uint32_t load[][2] = {
+        {0xFD100000, 0x80390000}, {0xF5100000, 0x07080200}, {0xE6000000, 0}, {0xF3000000, 0x077FF100},
+        {0xE7000000, 0},          {0xF5101000, 0x00080200}, {0xF2000000, 0x0007C13C},
+        {0xF5800400, 0x01080200}, {0xF2000000, 0x0107C0FC},
+    };
+    const vaddr first = list + 8 * 2;  // after the set-up call and the vertex load
+    for (uint32_t i = 0; i < std::size(load); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read_u32(first + 8 * i), load[i][0]);
+        EXPECT_EQ(read_u32(first + 8 * i + 4), load[i][1]);
+    }
+}
+
+TEST_F(SurfaceDrawing, FlipbookQuadsQueueUpToThreeAndDrawLastInFirstOut) {
+    quads({{0, 1}});
+    write_u32(kind_textures, 0x80380000);
+    write_u32(flipbook_strip, strip);
+    for (uint32_t i = 0; i < 4; i++) call(game::flipbook_quad_add, 10u * i, 0u, 0u, game::float_bits(0.0f), 8u, 16u, i);
+    EXPECT_EQ(read_u8(flipbook_count), 3) << "the fourth is dropped";
+    const auto texts = draw(1);
+    EXPECT_EQ(read_u8(flipbook_count), 0);
+    EXPECT_EQ(read_u32(quad_count), 1u) << "the surfaces still see their own count";
+    EXPECT_EQ(only(texts, "texture image"), (std::vector<std::string>{"texture image rgba 16b width 1 0x80330A00",
+                                                                       "texture image rgba 16b width 1 0x80330500",
+                                                                       "texture image rgba 16b width 1 0x80330000",
+                                                                       "texture image rgba 16b width 1 0x80380000"}));
+    // Billboard 2 went into slot 1 behind the surface: heading 0, 2 x 8 wide, 32 high.
+    const vaddr slot = 0x80350000 + sq::size * 1;
+    EXPECT_EQ(s16(slot), 20 + 8);
+    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + 2), 32);
+    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::s), 32 * 16 - 1);
+    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::t), 32 * 32 - 1);
+}
+
+TEST_F(SurfaceDrawing, AFlushWithoutAStripOnlyEmptiesTheQueueAndTurnsThePhase) {
+    for (int i = 0; i < 2; i++) call(game::flipbook_quad_add, 0u, 0u, 0u, 0u, 8u, 16u, 0u);
+    EXPECT_EQ(static_cast<vaddr>(call(game::flipbook_quads_flush, list, 0u)), list);
+    EXPECT_EQ(read_u8(flipbook_count), 0);
+    // Forty steps of five make the phase's round; its frame runs 0..24.
+    for (int i = 0; i < 39; i++) call(game::flipbook_quads_flush, list, 0u);
+    EXPECT_EQ(read_u8(flipbook_phase), 0);
+    call(game::flipbook_quads_flush, list, 0u);
+    EXPECT_EQ(read_u8(flipbook_phase), 5);
+    write_u8(flipbook_phase, 195);
+    write_u32(game::camera_records, camera);
+    call(game::flipbook_quad_add_for_view, 0u, 0u, 0u, 0u, 8u, 16u);
+    EXPECT_EQ(read_u8(flipbook_quads + game::flipbook_quad::frame), 24);
+}
+
+TEST_F(SurfaceDrawing, ABillboardIntoAFullBufferWritesNothing) {
+    quads({{0, 1}});
+    write_u32(quad_limit, 1);
+    write_u32(list, 0xDEADBEEF);
+    EXPECT_EQ(static_cast<vaddr>(call(game::billboard_quad_draw, list, 0u, 0u, 0u, 0u, 8u, 16u, 16u, 32u, strip)), list);
+    EXPECT_EQ(read_u32(list), 0xDEADBEEFu);
+    EXPECT_EQ(read_u32(quad_count), 1u);
+}
+
+TEST_F(SurfaceDrawing, NoBufferOrNoQuadsDrawsNothing) {
+    write_u32(0x80360000, list);
+    call(game::anim_surface_draw, 0x80360000u, 1u);
+    EXPECT_EQ(read_u32(0x80360000), list);
+    quads({});
+    EXPECT_TRUE(draw(1).empty());
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "game/framework/emitter_positions.h"
+#include "game/framework/scene_effect_routines.h"
+#include "game/gfx/leaf_maths.h"
+#include "support/game_fixture.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace {
+
+using game::vaddr;
+namespace es = game::emitter_shape;
+using namespace game::emitter_shape_data;
+
+constexpr vaddr shape = 0x80300000, out = 0x80300100;
+constexpr float pi = 3.14159265f;
+
+// Shapes centred at (100, 50, -200) with the game's scales planted so that a
+// sample of 0..65535 covers a whole turn, the whole radius and both box
+// sides; the clock ticks along, the generator is the game's own.
+class EmitterPositions : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        random.emplace(neighbours);
+        test::plant_game_maths(rdram);
+        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
+        neighbours.fake(game::scene_fx_at::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
+            c->r2 = static_cast<gpr>(static_cast<int32_t>(clock += 0x10001));
+        });
+        for (vaddr k : {disc_scales, cylinder_scales}) {
+            write_f32(k, 1.0f / 65536.0f);
+            write_f32(k + 4, pi);
+            write_f32(k + 8, 1.0f / 65536.0f);
+        }
+        write_f32(box_angle_scale, pi / 180.0f);
+        write_f32(box_random_scales, 1.0f / 65536.0f);
+        write_f32(box_random_scales + 4, 1.0f / 65536.0f);
+        write_u16(shape + es::centre_x, 100);
+        write_u16(shape + es::base_y, 50);
+        write_u16(shape + es::centre_z, static_cast<uint16_t>(-200));
+        write_u16(shape + es::radius, 40);
+        write_u16(shape + es::height, 30);
+        write_u16(shape + es::half_depth, 10);
+        write_f32(shape + es::box_angle, 30.0f);
+    }
+
+    struct Pick {
+        float x, z, top, bottom;
+    };
+    Pick pick(uint8_t kind) {
+        write_u8(shape + es::kind, kind);
+        call(game::emitter_pick_position, shape, out, out + 4, out + 8, out + 12);
+        return {read_f32(out), read_f32(out + 4), read_f32(out + 8), read_f32(out + 12)};
+    }
+
+    uint32_t clock = 7;
+    std::optional<test::RandomDraws> random;
+};
+
+TEST_F(EmitterPositions, EveryKindKeepsItsPointsInsideItsShape) {
+    for (int i = 0; i < 200; i++) {
+        const Pick disc = pick(es::disc);
+        EXPECT_LE(std::hypot(disc.x - 100.0f, disc.z + 200.0f), 40.001f);
+        EXPECT_EQ(disc.top, 80.0f);
+        EXPECT_EQ(disc.bottom, 50.0f);
+        const Pick cylinder = pick(es::cylinder);
+        EXPECT_LE(std::hypot(cylinder.x - 100.0f, cylinder.z + 200.0f), 40.001f);
+        EXPECT_EQ(cylinder.top, 90.0f);
+        EXPECT_EQ(cylinder.bottom, 10.0f);
+        // The box turned by 30 degrees: back in its own axes the point lies
+        // within the half width and the half depth.
+        const Pick box = pick(es::box);
+        const float dx = box.x - 100.0f, dz = box.z + 200.0f, a = pi / 6.0f;
+        EXPECT_LE(std::fabs(dx * std::cos(a) - dz * std::sin(a)), 40.01f);
+        EXPECT_LE(std::fabs(dx * std::sin(a) + dz * std::cos(a)), 10.01f);
+        EXPECT_EQ(box.top, 80.0f);
+        EXPECT_EQ(box.bottom, 50.0f);
+    }
+    EXPECT_EQ(random->u32_draws(), 200u * 6);
+}
+
+TEST_F(EmitterPositions, AColumnDrawsNothingAndHigherKindBitsAreIgnored) {
+    const Pick column = pick(0x07);
+    EXPECT_EQ((std::array<float, 4>{column.x, column.z, column.top, column.bottom}),
+              (std::array<float, 4>{100.0f, -200.0f, 80.0f, 20.0f}));
+    EXPECT_EQ(random->u32_draws(), 0u);
+    EXPECT_EQ(neighbours.count(game::scene_fx_at::clock_get_count_recomp), 0u);
+}
+
+TEST_F(EmitterPositions, ARadiusOfZeroStaysOnTheCentreAndStillDrawsTwice) {
+    write_u16(shape + es::radius, 0);
+    for (uint8_t kind : {es::disc, es::cylinder}) {
+        random->clear();
+        const Pick p = pick(kind);
+        EXPECT_EQ(p.x, 100.0f);
+        EXPECT_EQ(p.z, -200.0f);
+        EXPECT_EQ(random->u32_draws(), 2u);
+    }
+}
+
+} // namespace

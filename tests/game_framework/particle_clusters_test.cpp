@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/framework/particle_clusters.h"
+#include "game/framework/scene_effect_routines.h"
+#include "game/gfx/viewports.h"
+#include "game/modes/object_lists.h"
+#include "scene_effect_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace cc = game::cluster_controller;
+namespace cs = game::cluster_sprite;
+using namespace game::cluster_data;
+namespace at = game::scene_fx_at;
+
+constexpr vaddr camera = 0x80310000;
+
+// Controllers and sprites with a scripted view mask.
+class ParticleClusters : public test::SceneEffectFixture {
+protected:
+    void SetUp() override {
+        SceneEffectFixture::SetUp();
+        neighbours.fake(at::object_unlink_free);
+        neighbours.fake(at::sound_stop);
+        neighbours.fake(at::sound_play_3d, 0x0707);
+        neighbours.fake(at::sound_update_position);
+        neighbours.fake(at::object_create_from_template56);
+        neighbours.fake(at::sprite_object_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+        neighbours.fake(at::sphere_in_view, [this](uint8_t*, recomp_context* c) {
+            c->r2 = (visible >> static_cast<uint32_t>(views_tested++)) & 1;
+        });
+        for (uint32_t i = 0; i < 10; i++) write_u32(sprite_table + 4 * i, 0x80090000 + i);
+        write_f32(camera_to_byte_angle, 256.0f / 360.0f);
+        write_u32(game::camera_records, camera);
+    }
+
+    vaddr spawn(uint32_t sprites, uint32_t kind, vaddr followed = 0, uint32_t small = 0) {
+        call(game::particle_cluster_spawn, sprites, followed, kind, 100u, 50u, static_cast<uint32_t>(-300), 0u, 0x33u, 0xFFu,
+             1u, small);
+        return read_u32(game::object_list_head(0, cc::class_no));
+    }
+    std::vector<vaddr> sprites_of(vaddr c) {
+        std::vector<vaddr> out;
+        for (vaddr s = read_u32(game::object_list_head(0, cs::class_no)); s != 0; s = read_u32(s + game::listed_object::next))
+            if (read_u32(s + cs::controller) == c) out.push_back(s);
+        return out;
+    }
+
+    uint32_t visible = 0;
+    int views_tested = 0;
+};
+
+TEST_F(ParticleClusters, ASpawnedClusterScattersItsSpritesRoundThePoint) {
+    const vaddr c = spawn(20, 4);
+    EXPECT_EQ(read_u8(c + cc::kind), 4);
+    EXPECT_EQ(read_u8(c + cc::sprites), 20);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 800);
+    EXPECT_EQ(read_u16(c + cc::sound), 0);
+    EXPECT_EQ(read_u8(c + cc::sound_on), 1);
+    EXPECT_EQ(read_u8(c + cc::view_mask), 0);
+    EXPECT_EQ(read_u32(c + cc::follow), 100u << 16 | 50u);
+    EXPECT_EQ(read_u32(c + cc::follow_z), 0xFED40000u) << "z, then 0";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(c + cc::centre[2])), -300);
+    const auto sprites = sprites_of(c);
+    ASSERT_EQ(sprites.size(), 20u);
+    for (vaddr s : sprites) {
+        EXPECT_EQ(read_u32(s + cs::frame), 0x80090006u);
+        const double dx = static_cast<int16_t>(read_u16(s + cs::pos[0])) - 100.0;
+        const double dz = static_cast<int16_t>(read_u16(s + cs::pos[2])) + 300.0;
+        EXPECT_LE(std::hypot(dx, dz), 51.0);
+        const int32_t y = static_cast<int16_t>(read_u16(s + cs::pos[1]));
+        EXPECT_GE(y, 50 - 78);
+        EXPECT_LE(y, 50 + 177);
+        EXPECT_GE(read_u8(s + cs::turn_rate), 7);
+        EXPECT_LE(read_u8(s + cs::turn_rate), 14);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(s + 0x10 + 0x24)), 280);
+        EXPECT_EQ(read_u8(s + cs::end_byte), 0xFF);
+    }
+    // A followed vector; a small cluster; none at all still has its controller.
+    const vaddr d = spawn(0, 5, 0x80500000, 1);
+    EXPECT_EQ(read_u32(d + cc::follow), 0x80500000u);
+    EXPECT_EQ(read_u32(d + cc::follow_z), cc::follows_vector);
+    EXPECT_TRUE(sprites_of(d).empty());
+    // A refused sprite ends the cluster with those made so far.
+    refuse_after = 3;
+    const vaddr e = spawn(10, 6);
+    EXPECT_EQ(sprites_of(e).size(), 2u);
+    EXPECT_EQ(read_u8(e + cc::sprites), 10);
+}
+
+TEST_F(ParticleClusters, ScriptsFindMoveMeasureAndEndClustersByKind) {
+    spawn(0, 3);
+    const vaddr second = spawn(0, 3), other = spawn(2, 8);
+    EXPECT_EQ(static_cast<vaddr>(call(game::cluster_find, 3u)), second) << "the list's first, the newest";
+    EXPECT_EQ(static_cast<vaddr>(call(game::cluster_find, 9u)), 0u);
+    call(game::cluster_follow_ref, 8u, 0x80500000u, 40u);
+    EXPECT_EQ(read_u32(other + cc::follow), 0x80500000u);
+    EXPECT_EQ(read_u32(other + cc::follow_z), cc::follows_vector);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(other + cc::height_offset)), 40);
+    call(game::cluster_set_point, 8u, 7u, static_cast<uint32_t>(-2), 9u, 11u);
+    EXPECT_EQ(read_u32(other + cc::follow), 0x0007FFFEu);
+    EXPECT_EQ(read_u32(other + cc::follow_z), 0x00090000u);
+    // Distance from character 2 to the centre (100, 50, -300).
+    const vaddr ch = game::character_of_slot(2);
+    write_f32(ch + game::character_record::pos[0], 130.5f);
+    write_f32(ch + game::character_record::pos[1], 90.0f);
+    write_f32(ch + game::character_record::pos[2], -300.0f);
+    EXPECT_EQ(call(game::cluster_distance_to_char, 8u, 2u), 50) << "30 and 40 apart";
+    EXPECT_EQ(call(game::cluster_distance_to_char, 9u, 2u), 1) << "a missing kind";
+    // Ending kind 8 ends its own sprites only, reading each next link first.
+    const auto mine = sprites_of(other);
+    spawn(2, 3);
+    call(game::cluster_destroy_by_kind, 8u);
+    std::vector<uint32_t> destroyed;
+    for (const auto& c : neighbours.calls_to(at::object_destroy)) destroyed.push_back(c.args[0]);
+    EXPECT_EQ(destroyed, (std::vector<uint32_t>{mine[0], mine[1]}));
+    ASSERT_EQ(neighbours.count(at::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::object_unlink_free)[0].args[0], other);
+    EXPECT_EQ(neighbours.count(at::sound_stop), 1u);
+}
+
+TEST_F(ParticleClusters, CalmSpritesReAimEvery11thUpdateAgitatedEvery3rd) {
+    for (int16_t spread : {800, 801}) {
+        SCOPED_TRACE(spread);
+        const vaddr c = spawn(1, 1);
+        write_u16(c + cc::spread, static_cast<uint16_t>(spread));
+        const vaddr s = sprites_of(c)[0];
+        write_u32(s + cs::aim, 0);
+        std::vector<int> choices;
+        for (int u = 0; u < 23; u++) {
+            random->clear();
+            call(game::cluster_sprite_update, s);
+            // A choice draws the heading's error besides the two climb draws.
+            if (random->u32_draws() == 3) choices.push_back(u);
+        }
+        const std::vector<int> expected = spread > 800 ? std::vector<int>{0, 3, 6, 9, 12, 15, 18, 21} : std::vector<int>{0, 11, 22};
+        EXPECT_EQ(choices, expected);
+    }
+}
+
+TEST_F(ParticleClusters, ASpriteTurnsTheShorterWayAndPicksItsFrame) {
+    const vaddr c = spawn(1, 1);
+    const vaddr s = sprites_of(c)[0];
+    write_u32(s + cs::aim, 250u << 4 | 5);
+    write_u16(s + cs::heading, 10);
+    write_u8(s + cs::turn_rate, 7);
+    write_u16(s + cs::climb, 0x500);
+    write_f32(camera + game::camera_record::view_yaw, 90.0f);
+    call(game::cluster_sprite_update, s);
+    EXPECT_EQ(read_u16(s + cs::heading), 3) << "down through 0";
+    EXPECT_EQ(read_u32(s + cs::aim), 250u << 4 | 4);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(s + cs::climb)), 0x400);
+    // Heading 3 at speed 800 with the camera turned a quarter: a little
+    // across the view, mostly along it, away from the camera's front.
+    const int32_t vx = static_cast<int16_t>(read_u16(s + cs::velocity_x)), vz = static_cast<int16_t>(read_u16(s + cs::velocity_z));
+    EXPECT_GT(vx, 0);
+    EXPECT_LT(vx, 100);
+    EXPECT_LT(vz, -790);
+    EXPECT_EQ(read_u32(s + cs::frame), 0x80090009u);
+    EXPECT_EQ(read_u16(s + cs::mirror), 0);
+}
+
+TEST_F(ParticleClusters, AMoverStepsSixteenUnitsAndSpreadsWhileFar) {
+    const vaddr c = spawn(0, 1);
+    write_u16(c + cc::follow, 110);
+    write_u16(c + cc::follow + 2, 50);
+    write_u16(c + cc::follow_z, static_cast<uint16_t>(-300));
+    call(game::target_mover_update, c);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(c + cc::centre[0])), 116) << "10 away: 6 beyond";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::previous[0])), 100);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 800) << "near: at the lower bound";
+    call(game::target_mover_update, c);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(c + cc::centre[0])), 100);
+    // Far from the point the spread grows by ticks + 40 up to 1600.
+    write_u16(c + cc::follow, 1000);
+    for (int i = 0; i < 5; i++) call(game::target_mover_update, c);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 800 + 5 * 41);
+    write_u16(c + cc::spread, 1590);
+    call(game::target_mover_update, c);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 1600);
+}
+
+TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {
+    const vaddr c = spawn(1, 1);
+    write_u32(game::last_view_index, 1);
+    visible = 0b10;
+    call(game::target_mover_update, c);
+    EXPECT_EQ(read_u8(c + cc::view_mask), 0b10);
+    EXPECT_EQ(read_u16(c + cc::sound), 0x0707) << "the sound plays whatever the mask";
+    const vaddr s = sprites_of(c)[0];
+    EXPECT_EQ(static_cast<vaddr>(call(game::cluster_sprite_draw, 0x80330000u, s, 0u)), 0x80330000u);
+    EXPECT_EQ(static_cast<vaddr>(call(game::cluster_sprite_draw, 0x80330000u, s, 1u)), 0x80330008u);
+    views_tested = 0;
+    call(game::target_mover_update, c);
+    EXPECT_EQ(neighbours.count(at::sound_update_position), 1u);
+}
+
+TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
+    const vaddr ch = game::character_of_slot(1);
+    write_f32(puff_water_level, -10000.0f);
+    write_f32(ch + game::character_record::water_y, -10000.0f);
+    write_f32(ch + game::character_record::pos[0], 200.0f);
+    write_f32(ch + game::character_record::pos[1], 20.0f);
+    write_f32(facing_to_radians, 3.14159265f / 180.0f);
+    write_f32(ch + game::character_record::facing, 90.0f);
+    call(game::char_spawn_puff_ahead, 1u, 1u, 4u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
+    const auto puffs = neighbours.calls_to(at::object_create_from_template56);
+    ASSERT_EQ(puffs.size(), 1u);
+    const vaddr t = puffs[0].args[0];
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x10)), 190) << "10 along the facing; spread 1 adds nothing";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x12)), 25);
+    EXPECT_EQ(read_u32(t), 0x80090000u);
+    EXPECT_EQ(read_u32(t + 4), 4u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x24)), 0x199);
+    EXPECT_EQ(puffs[0].args[3], 0xFFFFFFFFu);
+    // In water, or with another water level, nothing is made and nothing drawn.
+    for (auto setup : {+[](uint8_t* r, vaddr c) { game::write_u8(r, c + game::character_record::water, 1); },
+                       +[](uint8_t* r, vaddr c) { game::write_f32(r, c + game::character_record::water_y, 0.0f); }}) {
+        const vaddr other = game::character_of_slot(2);
+        game::write_f32(rdram, other + game::character_record::water_y, -10000.0f);
+        setup(rdram, other);
+        random->clear();
+        call(game::char_spawn_puff_ahead, 2u, 8u, 4u, 3u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
+        EXPECT_EQ(neighbours.count(at::object_create_from_template56), 1u);
+        EXPECT_EQ(random->u32_draws(), 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The console for the scene effects' tests: every game routine entered with
+// the game's maths planted and its generator seeded (draws counted), objects
+// from a pool linked at the head of their class list in group 0 (a creation
+// can be refused), their ends recorded, and the view test scripted (every
+// point in view unless a test queues results).
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "game/framework/scene_effect_routines.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
+#include "support/game_fixture.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace test {
+
+class SceneEffectFixture : public GameFixture {
+protected:
+    static constexpr game::vaddr pool = 0x80400000;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        plant_game_maths(rdram);
+        write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
+        random.emplace(neighbours);
+        neighbours.fake(game::scene_fx_at::object_create, [this](uint8_t*, recomp_context* c) {
+            c->r2 = refuse_after-- == 0 ? 0 : static_cast<gpr>(static_cast<int32_t>(make(static_cast<uint32_t>(c->r4))));
+        });
+        neighbours.fake(game::scene_fx_at::object_destroy);
+        neighbours.fake(game::scene_fx_at::view_cull_point, [this](uint8_t*, recomp_context* c) {
+            c->r2 = outside.empty() ? 0 : outside.front();
+            if (!outside.empty()) outside.pop_front();
+        });
+        write_u32(game::scene_fx_data::frame_ticks, 1);
+    }
+
+    // A pooled object of the class, its payload filled with a pattern.
+    game::vaddr make(uint32_t cls) {
+        const game::vaddr o = pool + 0x100 * static_cast<uint32_t>(created.size());
+        for (uint32_t i = 0; i < 0x100; i += 4) write_u32(o + i, 0xA5A5A5A5);
+        write_u8(o, static_cast<uint8_t>(cls));
+        const game::vaddr head = game::object_list_head(0, cls);
+        write_u32(o + game::listed_object::next, read_u32(head));
+        write_u32(head, o);
+        created.push_back(o);
+        return o;
+    }
+
+    bool destroyed(game::vaddr o) const {
+        for (const auto& c : neighbours.calls_to(game::scene_fx_at::object_destroy))
+            if (c.args[0] == o) return true;
+        return false;
+    }
+
+    std::optional<RandomDraws> random;
+    std::vector<game::vaddr> created;
+    int refuse_after = -1;    // creations left before one is refused
+    std::deque<gpr> outside;  // the view test's next answers, 1 outside
+};
+
+} // namespace test

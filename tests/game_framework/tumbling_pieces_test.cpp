@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "game/camera/camera_record.h"
+#include "game/frame.h"
+#include "game/framework/scene_effect_routines.h"
+#include "game/framework/tumbling_pieces.h"
+#include "game/gfx/viewports.h"
+#include "scene_effect_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace tp = game::tumbling_piece;
+using namespace game::tumbling_data;
+namespace at = game::scene_fx_at;
+
+constexpr vaddr list = 0x80330000, camera = 0x80310000;
+
+// Pieces and chunks with the floor 40 under every point.
+class TumblingPieces : public test::SceneEffectFixture {
+protected:
+    void SetUp() override {
+        SceneEffectFixture::SetUp();
+        neighbours.fake(at::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+        neighbours.fake(at::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(at::col_probe_floor_b, [](uint8_t* r, recomp_context* c) {
+            game::write_f32(r, static_cast<uint32_t>(c->r6), 40.0f);
+        });
+        write_f32(piece_scale, 0.01f);
+        write_f32(chunk_scale, 0.01f);
+        write_f32(chunk_rise, 0.5f);
+        write_u32(texture_cache, 0xFFFFFFFF);
+    }
+
+    vaddr create(uint32_t speed_spread, uint32_t spin_spread, uint32_t cls = 8, uint32_t drag_start = 20) {
+        call(game::tumble_piece_create, 3u, 100u, 200u, 300u, static_cast<uint32_t>(-2), 50u, drag_start, speed_spread,
+             spin_spread, 4u, cls);
+        return created.back();
+    }
+    vaddr draw(vaddr piece, uint32_t view = 0) { return static_cast<vaddr>(call(game::tumble_piece_draw, list, piece, view)); }
+    int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
+    int8_t s8(vaddr a) { return static_cast<int8_t>(read_u8(a)); }
+};
+
+TEST_F(TumblingPieces, SpreadsCentreTheSpeedsAndSpins) {
+    std::set<int> speeds, spins;
+    for (int i = 0; i < 300; i++) {
+        const vaddr p = create(10, 30);
+        speeds.insert(s16(p + tp::velocity[0]));
+        speeds.insert(s16(p + tp::velocity[2]));
+        for (uint32_t k = 0; k < 3; k++) spins.insert(s8(p + tp::spins[k]));
+    }
+    EXPECT_EQ(*speeds.begin(), -5);
+    EXPECT_EQ(*speeds.rbegin(), 4);
+    EXPECT_EQ(*spins.begin(), -15);
+    EXPECT_EQ(*spins.rbegin(), 14);
+    const vaddr p = created.back();
+    EXPECT_EQ(s16(p + tp::velocity[1]), -2);
+    EXPECT_EQ(read_u16(p + tp::timer), 50);
+    EXPECT_EQ(read_u8(p + tp::alpha), 255);
+    EXPECT_EQ(read_u8(p + tp::views), 0);
+    EXPECT_EQ(s16(p + tp::angles[1]), 0);
+    // Spreads of 0: no random offset, and no division.
+    const vaddr still = create(0, 0);
+    EXPECT_EQ(s16(still + tp::velocity[0]), 0);
+    EXPECT_EQ(s8(still + tp::spins[2]), 0);
+    // With gravity the piece starts four steps along its speeds.
+    const vaddr falling = create(0, 0, 8, 5);
+    EXPECT_EQ(s16(falling + tp::pos[1]), 208);
+}
+
+TEST_F(TumblingPieces, DebrisDriftsDragsFallsAndFades) {
+    const vaddr p = create(0, 0, 8, 5);
+    write_u16(p + tp::velocity[0], 6);
+    write_u16(p + tp::velocity[2], static_cast<uint16_t>(-6));
+    write_u16(p + tp::timer, 1);
+    write_u16(p + tp::drag, 1);  // r mod 1: no loss
+    call(game::drift_debris_update, p);
+    EXPECT_EQ(s16(p + tp::pos[0]), 106);
+    EXPECT_EQ(s16(p + tp::pos[1]), 210) << "y falls by the vertical speed";
+    EXPECT_EQ(s16(p + tp::velocity[1]), -1) << "gravity";
+    EXPECT_EQ(read_u16(p + tp::timer), 0);
+    EXPECT_EQ(read_u8(p + tp::alpha), 255);
+    write_u32(game::scene_fx_data::frame_ticks, 3);
+    call(game::drift_debris_update, p);
+    EXPECT_EQ(read_u8(p + tp::alpha), 243);
+    write_u16(p + tp::drag, 0);
+    call(game::drift_debris_update, p);
+    EXPECT_EQ(s16(p + tp::velocity[0]), 6) << "a drag of 0 takes nothing";
+    EXPECT_FALSE(destroyed(p));
+    write_u8(p + tp::alpha, 10);
+    call(game::drift_debris_update, p);
+    EXPECT_TRUE(destroyed(p));
+    // Seen and left in the same views: gone at once.
+    const vaddr q = create(0, 0);
+    write_u8(q + tp::views, 0x33);
+    call(game::drift_debris_update, q);
+    EXPECT_TRUE(destroyed(q));
+    const vaddr r = create(0, 0);
+    write_u8(r + tp::views, 0x13);
+    call(game::drift_debris_update, r);
+    EXPECT_FALSE(destroyed(r));
+}
+
+TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
+    call(game::tumble_piece_class_begin, list, 8u);
+    const vaddr a = create(0, 0), b = create(0, 0);
+    vaddr end = draw(a);
+    EXPECT_EQ(read_u8(a + tp::views), 0x01);
+    EXPECT_EQ(neighbours.count(at::sprite_draw), 1u);
+    const std::vector<std::array<uint32_t, 2>> first = {{0xDA380003, a + 0x10}, {0xE7000000, 0}, {0xFA000000, 0xFF}};
+    for (uint32_t i = 0; i < first.size(); i++) {
+        EXPECT_EQ(read_u32(list + 8 + 8 * i), first[i][0]);
+        EXPECT_EQ(read_u32(list + 8 + 8 * i + 4), first[i][1]);
+    }
+    EXPECT_EQ(read_u32(end - 8), 0xDE000000u);
+    EXPECT_EQ(read_u32(end - 4), piece_model);
+    EXPECT_EQ(neighbours.calls_to(at::rs_set_othermode)[0].args[2], 0x005049D8u);
+    // The same texture and alpha again: a matrix and the model only.
+    end = draw(b);
+    EXPECT_EQ(end, list + 16);
+    EXPECT_EQ(neighbours.count(at::sprite_draw), 1u);
+    // A new alpha costs a pipe sync and a primitive colour.
+    write_u8(b + tp::alpha, 0x40);
+    EXPECT_EQ(draw(b), list + 32);
+    EXPECT_EQ(read_u32(list + 16 + 4), 0x40u);
+    // Leaving view 1 after being seen there marks it; class 8 only.
+    write_u8(a + tp::views, 0x02);
+    outside = {1};
+    EXPECT_EQ(draw(a, 1), list);
+    EXPECT_EQ(read_u8(a + tp::views), 0x22);
+}
+
+TEST_F(TumblingPieces, SomeClassesAreNeverCulledOrNeverSeen) {
+    for (uint32_t cls : {12u, 89u}) {
+        const vaddr p = create(0, 0, cls);
+        neighbours.clear_calls();
+        outside = {1};
+        EXPECT_NE(draw(p), list);
+        EXPECT_EQ(neighbours.count(at::view_cull_point), 0u);
+        EXPECT_EQ(neighbours.calls_to(at::rs_set_othermode)[0].args[2], 0x00504240u);
+        outside.clear();
+    }
+    const vaddr nine = create(0, 0, 9);
+    draw(nine);
+    EXPECT_EQ(read_u8(nine + tp::views), 0);
+    const vaddr ten = create(0, 0, 10);
+    write_u8(ten + tp::views, 0x01);
+    outside = {1};
+    draw(ten);
+    EXPECT_EQ(read_u8(ten + tp::views), 0x01) << "only class 8 collects left bits";
+}
+
+TEST_F(TumblingPieces, ABurstNeedsSize12AndScattersItsChunks) {
+    auto burst = [&](float size, uint32_t count) {
+        ctx.f12.fl = size;
+        call(game::chunk_burst, game::float_bits(size), 500u, 20u, static_cast<uint32_t>(-700), count);
+    };
+    burst(11.9f, 3);
+    EXPECT_TRUE(created.empty());
+    burst(12.0f, 3);
+    ASSERT_EQ(created.size(), 3u);
+    for (vaddr c : created) {
+        EXPECT_EQ(read_u8(c), tp::chunk_class);
+        EXPECT_GE(s16(c + tp::pos[0]), 500 - 32);
+        EXPECT_LE(s16(c + tp::pos[0]), 500 + 31);
+        EXPECT_GE(s16(c + tp::pos[2]), -700 - 32);
+        EXPECT_LE(s16(c + tp::pos[2]), -700 + 31);
+        EXPECT_EQ(s16(c + tp::floor), 43) << "the floor under it, raised 3";
+        EXPECT_EQ(s16(c + tp::pos[1]), 43);
+        EXPECT_EQ(s16(c + tp::angles[0]), 90);
+        EXPECT_EQ(read_u16(c + tp::timer), 0);
+        EXPECT_EQ(read_u8(c + tp::alpha), 255);
+        EXPECT_LE(read_u8(c + tp::texture), 1);
+    }
+}
+
+TEST_F(TumblingPieces, AChunkRisesLandsRestsAndFades) {
+    ctx.f12.fl = 8.0f;
+    call(game::chunk_spawn, game::float_bits(8.0f), 0u, 0u, 40u, 0u);
+    const vaddr c = created.back();
+    EXPECT_EQ(s16(c + tp::velocity[1]), 4);
+    std::vector<int16_t> heights;
+    for (int f = 0; f < 20 && read_u16(c + tp::timer) == 0; f++) {
+        call(game::chunk_update, c);
+        heights.push_back(s16(c + tp::pos[1]));
+    }
+    EXPECT_EQ(heights, (std::vector<int16_t>{47, 50, 52, 53, 50, 47, 44, 43}));
+    EXPECT_EQ(read_u16(c + tp::timer), 60);
+    call(game::chunk_update, c);
+    EXPECT_EQ(read_u8(c + tp::alpha), 59 * 256 / 60);
+    write_u16(c + tp::timer, 1);
+    call(game::chunk_update, c);
+    EXPECT_TRUE(destroyed(c));
+    // A size below 1 makes nothing.
+    const size_t before = created.size();
+    ctx.f12.fl = 0.9f;
+    call(game::chunk_spawn, game::float_bits(0.9f), 0u, 0u, 40u, 0u);
+    EXPECT_EQ(created.size(), before);
+}
+
+TEST_F(TumblingPieces, TheDistanceFadeReachesFullAgainFarAway) {
+    write_u32(game::camera_records, camera);
+    constexpr vaddr sprite = 0x80500000;
+    struct Case {
+        int16_t x;
+        uint8_t alpha;
+    };
+    const Case cases[] = {{0, 255}, {500, 175}, {1000, 95}, {1593, 0}, {1600, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        write_u16(sprite + tp::sprite_x, static_cast<uint16_t>(c.x));
+        call(game::object_distance_fade, sprite);
+        EXPECT_EQ(read_u8(sprite + tp::sprite_alpha), c.alpha);
+    }
+}
+
+} // namespace
