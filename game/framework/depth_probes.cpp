@@ -4,14 +4,14 @@
 
 #include "game/frame.h"
 #include "game/framework/depth_samples.h"
-#include "game/framework/external_routines.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 
 namespace game {
 
 using namespace depth_probe_data;
 namespace dp = depth_probe;
-namespace fw = framework_at;
+namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/framework/depth_samples.h"
-#include "game/framework/external_routines.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/sprites.h"
@@ -18,7 +18,7 @@
 namespace game {
 
 using state_data::flare_list;
-namespace fw = framework_at;
+namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {

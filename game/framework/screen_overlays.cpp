@@ -3,8 +3,8 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/framework/depth_samples.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/lens_flares.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
@@ -12,7 +12,7 @@
 namespace game {
 
 using namespace overlay_data;
-namespace fw = framework_at;
+namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {

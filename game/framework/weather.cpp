@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "scene_effect_kit.h"
+
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/sprite_objects.h"
@@ -12,7 +14,7 @@
 namespace game {
 
 using namespace weather_data;
-namespace fw = framework_at;
+namespace fw = scene_fx_at;
 namespace drop = weather_drop;
 
 namespace {
@@ -29,11 +31,9 @@ void set_phase(uint8_t* rdram, Phase p) { write_u8(rdram, weather_state, static_
 uint32_t sound(uint8_t* rdram) { return read_u16(rdram, weather_sound); }
 vaddr drop_entry(uint8_t* rdram, uint32_t slot) { return read_u32(rdram, weather_drops) + 4 * slot; }
 
-uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, fw::rand_u32)); }
-// A random offset of -499..499: the signed remainder of a random word.
-int32_t random_offset(uint8_t* rdram, recomp_context* ctx) {
-    return static_cast<int32_t>(random_word(rdram, ctx)) % cube_half;
-}
+using scene_fx::rand_word;
+// A random offset of -499..499.
+int32_t random_offset(uint8_t* rdram, recomp_context* ctx) { return scene_fx::rand_signed_below(rdram, ctx, cube_half); }
 
 // The sine or cosine of a 256-step angle.
 float byte_angle(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t angle) {
@@ -53,8 +53,8 @@ void gust_step(uint8_t* rdram, recomp_context* ctx, int32_t ticks) {
         return;
     }
     const bool calm = read_u8(rdram, weather_flash_level) < 40;
-    const uint32_t length = calm ? 20 + random_word(rdram, ctx) % 31 : 60 + random_word(rdram, ctx) % 63;
-    const uint32_t strength = (calm ? 170 : 20) + (random_word(rdram, ctx) & 15);
+    const uint32_t length = calm ? 20 + rand_word(rdram, ctx) % 31 : 60 + rand_word(rdram, ctx) % 63;
+    const uint32_t strength = (calm ? 170 : 20) + (rand_word(rdram, ctx) & 15);
     write_u8(rdram, weather_flash_timer, static_cast<uint8_t>(length));
     write_u8(rdram, weather_flash_level, static_cast<uint8_t>(strength));
 }
@@ -181,7 +181,7 @@ RECOMP_FUNC void weather_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = eye(rdram, 0) + random_offset(rdram, ctx);
     const int32_t z = eye(rdram, 2) + random_offset(rdram, ctx);
     const int32_t y = eye(rdram, 1) + (mode == 0 ? cube_half : random_offset(rdram, ctx));
-    const uint32_t r = random_word(rdram, ctx) % 10;
+    const uint32_t r = rand_word(rdram, ctx) % 10;
     const int16_t n = count(rdram);
     store(rdram, as_object, drop::flags, flags);
     store(rdram, as_object, drop::slot, n);
@@ -211,7 +211,7 @@ RECOMP_FUNC void weather_particle_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t fade = trunc_w_s(80.0f - 80.0f * std::sqrt(ex * ex + ez * ez) / 1000.0f);
     store(rdram, d, drop::opacity, fade < 0 ? 0 : fade);
     // The lean follows the gust strength, damped each tick.
-    const uint32_t push = ((uint32_t{read_u8(rdram, weather_flash_level)} * 16) * ((random_word(rdram, ctx) & 0xFF) + 128)) >> 9;
+    const uint32_t push = ((uint32_t{read_u8(rdram, weather_flash_level)} * 16) * ((rand_word(rdram, ctx) & 0xFF) + 128)) >> 9;
     const uint32_t lean = load(rdram, d, drop::slant) + push;
     int32_t slant = trunc_w_s(static_cast<float>(lean) * read_f32(rdram, slant_damping));
     if (slant > drop::max_slant) slant = drop::max_slant;

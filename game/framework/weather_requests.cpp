@@ -1,14 +1,15 @@
 #include "game/framework/weather.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/sprite_objects.h"
+#include "scene_effect_kit.h"
 
 namespace game {
 
 using namespace weather_data;
-namespace fw = framework_at;
+namespace fw = scene_fx_at;
 namespace drop = weather_drop;
 
 namespace {
@@ -60,10 +61,8 @@ RECOMP_FUNC void weather_splashes_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18 + qb::size);
     const vaddr block = frame.at(0x18), as_object = block - qb::in_object;
     for (int32_t i = 0; i < n; i++) {
-        const int32_t x = static_cast<int32_t>(U32(call_address(rdram, ctx, fw::rand_u32))) % cube_half +
-                          read_s16(rdram, weather_centre);
-        const int32_t z = static_cast<int32_t>(U32(call_address(rdram, ctx, fw::rand_u32))) % cube_half +
-                          read_s16(rdram, weather_centre + 4);
+        const int32_t x = scene_fx::rand_signed_below(rdram, ctx, cube_half) + read_s16(rdram, weather_centre);
+        const int32_t z = scene_fx::rand_signed_below(rdram, ctx, cube_half) + read_s16(rdram, weather_centre + 4);
         const auto y = static_cast<int32_t>(call_address(rdram, ctx, fw::col_height_nearest, static_cast<uint32_t>(x),
                                                          uint32_t{floor_search_height}, static_cast<uint32_t>(z), 0u));
         if (static_cast<float>(y) == read_f32(rdram, no_floor_height)) continue;

@@ -8,8 +8,8 @@
 #include "depth_table.h"
 #include "game/frame.h"
 #include "game/framework/depth_probes.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/pixel_samples.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
 #include "support/display_list_decoder.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using game::vaddr;
-namespace fw = game::framework_at;
+namespace fw = game::scene_fx_at;
 namespace dp = game::depth_probe;
 namespace pd = game::depth_probe_data;
 namespace vr = game::viewport_record;

@@ -6,8 +6,8 @@
 #include "depth_table.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/lens_flares.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/sprites.h"
@@ -20,7 +20,7 @@ namespace {
 
 using game::vaddr;
 using game::state_data::flare_list;
-namespace fw = game::framework_at;
+namespace fw = game::scene_fx_at;
 namespace fl = game::flare;
 
 class LensFlares : public test::GameFixture {

@@ -5,8 +5,8 @@
 #include "depth_table.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/lens_flares.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/framework/screen_overlays.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using game::vaddr;
-namespace fw = game::framework_at;
+namespace fw = game::scene_fx_at;
 namespace fl = game::flare;
 namespace sd = game::state_data;
 namespace od = game::overlay_data;

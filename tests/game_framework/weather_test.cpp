@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/camera/camera_record.h"
-#include "game/framework/external_routines.h"
+#include "game/framework/scene_effect_routines.h"
 #include "game/framework/weather.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/scheduler.h"
@@ -21,7 +21,7 @@ namespace {
 
 using game::vaddr;
 using namespace game::weather_data;
-namespace fw = game::framework_at;
+namespace fw = game::scene_fx_at;
 namespace drop = game::weather_drop;
 namespace qb = game::sprite_quad_block;
 

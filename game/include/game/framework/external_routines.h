@@ -22,31 +22,6 @@ inline constexpr vaddr text_init = 0x15042D50;
 inline constexpr vaddr script_progress_relocate = 0x1509C120;
 inline constexpr vaddr rand_seed = 0x150ADACC;
 inline constexpr vaddr flare_create = 0x1517E080;
-
-// The screen overlays, depth probes and weather: their own routines that
-// call one another by address, and what they use of other subsystems.
-inline constexpr vaddr flare_draw = 0x1517E4A8;
-inline constexpr vaddr flare_project = 0x1517EC1C;
-inline constexpr vaddr sun_screen_position = 0x1517EAAC;
-inline constexpr vaddr screen_pixels_sample = 0x15173D00;
-inline constexpr vaddr viewport_project_point = 0x1509563C;  // (f12 x, f14 y, z, &sx, sp: &sy, &depth, &w, reach)
-inline constexpr vaddr sprite_desc_draw = 0x150950D4;
-inline constexpr vaddr sprite_draw_scaled = 0x15095A48;      // (list, sprite record, x bits, y bits) -> list
-inline constexpr vaddr viewport_rotation_matrix = 0x15110360;  // (view, matrix, rx, ry, sp: rz)
-inline constexpr vaddr mtx_xform_point_w = 0x150A7A00;       // (matrix, x, y, z, sp: &x, &y, &z, &w)
-inline constexpr vaddr view_project_point = 0x1501A764;      // (view, x, y, z, sp: &sx, &sy, &depth)
-inline constexpr vaddr gfx_set_framebuffer = 0x1501A680;
-inline constexpr vaddr gfx_set_scissor = 0x1501A490;
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr fast_sinf = 0x150AD78C;
-inline constexpr vaddr fast_cosf = 0x150AD780;
-inline constexpr vaddr byte_angle_sinf = 0x15048A40;
-inline constexpr vaddr byte_angle_cosf = 0x150489B0;
-inline constexpr vaddr sound_play = 0x10010F30;              // (id, volume, pan, 0, sp: flags) -> handle
-inline constexpr vaddr sound_set_param = 0x1000F85C;         // (handle, selector, value)
-inline constexpr vaddr sprite_quad_init = 0x1516865C;        // (block, r, g, b, sp: alpha)
-inline constexpr vaddr sprite_object_create = 0x15168800;    // (block, tag, group) -> object or 0
-inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, surface* or 0) -> height
 inline constexpr vaddr class29_create = 0x1518AADC;
 inline constexpr vaddr frontend_init = 0x151DD970;
 inline constexpr vaddr frontend_enter = 0x151E50C8;
