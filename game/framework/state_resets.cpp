@@ -160,9 +160,9 @@ RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, flare_list, 0);
     write_u8(rdram, flare_list_flag, 0);
     write_u8(rdram, screen_flash_level, 0);
-    if (read_u8(rdram, flares_enabled) == 0) return;
+    if (read_u8(rdram, room_sun_flag) == 0) return;
     const uint32_t set = read_u8(rdram, read_u32(rdram, level_info_header) + 0x10);
-    if (read_u32(rdram, flare_sets + 4 * set) == 0) return;
+    if (read_u32(rdram, sun_direction_table + 4 * set) == 0) return;
     const vaddr flare = U32(call_address(rdram, ctx, framework_at::flare_create, 0u, 0xFFu));
     // The allocation is refused while the heap is low: no flare then.
     if (flare != 0) write_u8(rdram, flare + 0x2E, 3);

@@ -126,7 +126,7 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
             list.call_list(third);
         }
     }
-    list.draw(frame_at::visibility_probes_pass, v);
+    list.draw(frame_at::depth_probes_run, v);
     list.sync();
     ctx->r2 = reg_of(list.position());
 }

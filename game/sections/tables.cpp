@@ -404,6 +404,11 @@ const FunctionTable all_tables[] = {
     flyer_drawing_functions,
     particle_cluster_functions,
     tumbling_piece_functions,
+    screen_overlay_functions,
+    pixel_sample_functions,
+    depth_probe_functions,
+    weather_functions,
+    weather_request_functions,
 };
 } // namespace
 

@@ -171,8 +171,8 @@ TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
         neighbours.clear_calls();
         write_u32(flare_list, 0x80320000);
         write_u8(screen_flash_level, 9);
-        write_u8(flares_enabled, c.enabled);
-        write_u32(flare_sets + 4 * 3, c.set_word);
+        write_u8(room_sun_flag, c.enabled);
+        write_u32(sun_direction_table + 4 * 3, c.set_word);
         write_u8(flare + 0x2E, 0);
         created = c.result;
         // A refused flare (0) must not be written through.

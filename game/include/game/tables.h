@@ -404,5 +404,10 @@ extern const FunctionTable ambient_flyer_functions;
 extern const FunctionTable flyer_drawing_functions;
 extern const FunctionTable particle_cluster_functions;
 extern const FunctionTable tumbling_piece_functions;
+extern const FunctionTable screen_overlay_functions;
+extern const FunctionTable pixel_sample_functions;
+extern const FunctionTable depth_probe_functions;
+extern const FunctionTable weather_functions;
+extern const FunctionTable weather_request_functions;
 
 } // namespace game

@@ -76,8 +76,8 @@ TEST_F(WorldPass, RowsByRoomTreesAndHiddenViews) {
         EXPECT_EQ(read_u8(game::frame_state::ucode_b_from_start), r.ucode_b);
         // Every view gets its preamble, look-at records, tint, light set and
         // probes, and ends with a pipe sync.
-        EXPECT_EQ(calls_among({"gfx_viewport_begin", "light_set_emit", "visibility_probes_pass"}),
-                  (std::vector<std::string>{"gfx_viewport_begin", "light_set_emit", "visibility_probes_pass"}));
+        EXPECT_EQ(calls_among({"gfx_viewport_begin", "light_set_emit", "depth_probes_run"}),
+                  (std::vector<std::string>{"gfx_viewport_begin", "light_set_emit", "depth_probes_run"}));
         EXPECT_EQ(cmds[0].w0, 0xDC08000Au);
         EXPECT_EQ(cmds[0].w1, game::frame_state::lookat_pairs + 32);
         EXPECT_EQ(cmds[2].w0, 0xFA00F200u);

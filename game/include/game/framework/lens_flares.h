@@ -1,6 +1,9 @@
 #pragma once
 // Lens flares: the list of 52-byte flare records on the game heap, in
-// creation order, that the overlay pass walks each frame.
+// creation order, that the overlay pass walks each frame; the projection of
+// a point flare with its depth test, and the drawing of one flare as a row
+// of ghost sprites through the screen centre that fade in and out, with the
+// screen flash it may drive.
 #include "game/kit.h"
 
 namespace game {
@@ -20,12 +23,39 @@ inline constexpr uint32_t expected_depth = 0x2C;  // u16 the flare's own point w
 inline constexpr uint32_t flags = 0x2E;      // byte: 0x01 sun, 0x02 drives the flash, 0x04 directional
 inline constexpr uint32_t kind = 0x2F;
 inline constexpr uint32_t strength = 0x30;   // 0: the overlay pass skips the flare
+
+enum Flags : uint8_t { sun = 0x01, drives_flash = 0x02, directional = 0x04 };
+
+// The brightness flare_draw is given: a sun with nothing in front of it, a
+// point flare in front of what is drawn there, a covered light.
+inline constexpr int32_t sun_visible = 255;
+inline constexpr int32_t point_visible = 256;
+inline constexpr int32_t covered = -1;
 } // namespace flare
+
+namespace flare_data {
+inline constexpr vaddr texture_loaded = 0x800DDD60;  // byte: the flare texture is set up in this frame's list
+inline constexpr vaddr ghost_sizes = 0x800A7250;     // rows of 7 bytes, game data
+inline constexpr uint32_t ghost_row_size = 7;
+inline constexpr vaddr texture = 0x800903AC;         // SpriteDesc, game data
+inline constexpr float reach = 4000.0f;              // farther point flares are not projected
+} // namespace flare_data
 
 // (kind, strength): the new record appended to the list, or 0 when the heap
 // refuses it (the list stays as it was).
 RECOMP_FUNC void flare_create(uint8_t* rdram, recomp_context* ctx);
 // (record): off the list and freed; a record not on the list is left alone.
 RECOMP_FUNC void flare_destroy(uint8_t* rdram, recomp_context* ctx);
+// (record, word* for the decoded depth sample) -> 1 when the point lies in
+// front of the camera within reach: its screen position and expected depth
+// are in the record. A directional flare outside its cone skips the depth
+// test: the word gets the expected depth, so the flare counts as in front.
+RECOMP_FUNC void flare_project(uint8_t* rdram, recomp_context* ctx);
+// (list, record, ghost row, ghost count, sp: flash factor, brightness,
+// flash level byte* or 0) -> list: moves the flash level and the intensity
+// towards what the flare's place and brightness ask and draws the ghosts.
+RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx);
+// (list) -> list: the flare sprites' combiner and other modes.
+RECOMP_FUNC void flare_render_mode(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

@@ -1,8 +1,9 @@
 #pragma once
 // Console addresses of routines other subsystems own that the framework's
 // scene effects (emitter positions, animated surfaces, ambient flyers,
-// particle clusters, tumbling pieces and chunks) call through the function
-// registry, and the frame's globals they share.
+// particle clusters, tumbling pieces and chunks, lens flares, depth probes
+// and weather) call through the function registry, the effects' own
+// routines they call by address, and the frame's globals they share.
 #include "game/kit.h"
 
 namespace game::scene_fx_data {
@@ -27,6 +28,8 @@ inline constexpr vaddr sound_update_position = 0x1000F91C;  // (handle, volume, 
 inline constexpr vaddr sound_play_3d_impl = 0x10010E78;     // (handle, id, volume, pitch, sp: fx, 0, x, y, z, near, far)
 inline constexpr vaddr sound_play_3d = 0x10010F88;          // (id, volume, pitch, fx, sp: 0, x, y, z, near, far)
 inline constexpr vaddr sound_stop = 0x100111C8;             // (handle)
+inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, 0, sp: flags) -> handle
+inline constexpr vaddr sound_set_param = 0x1000F85C;        // (handle, selector, value)
 
 // Maths, angles and distances.
 inline constexpr vaddr cosf = 0x15047C00;                   // (f12 radians) -> f0
@@ -40,6 +43,8 @@ inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;  // (fixed*, 3 an
 inline constexpr vaddr mtx_to_fixed = 0x150A7790;           // (float matrix*, fixed*)
 inline constexpr vaddr mtx_mul = 0x150A7A48;                // (a, b, out)
 inline constexpr vaddr mtx_from_angles = 0x150A8050;        // (matrix*, x, y, z degrees)
+inline constexpr vaddr mtx_xform_point_w = 0x150A7A00;      // (matrix*, x, y, z, sp: &x, &y, &z, &w)
+inline constexpr vaddr viewport_rotation_matrix = 0x15110360;  // (view, matrix*, rx, ry, sp: rz)
 inline constexpr vaddr sphere_in_view = 0x150A6360;         // (viewport*, matrix*, x, y, sp: z, r, rv, far)
 inline constexpr vaddr fast_cosf = 0x150AD780;              // (f12 radians) -> f0
 inline constexpr vaddr fast_sinf = 0x150AD78C;
@@ -54,7 +59,15 @@ inline constexpr vaddr col_probe_floor_b = 0x1510E82C;      // (0, 0, float* flo
 inline constexpr vaddr col_select_set = 0x1510F800;         // (set)
 inline constexpr vaddr col_height_nearest = 0x1510F8D8;     // (x, y, z, entry* or 0) -> height, -10000 none
 
+// Views and projection.
+inline constexpr vaddr view_project_point = 0x1501A764;     // (view, x, y, z, sp: &sx, &sy, &depth)
+inline constexpr vaddr viewport_project_point = 0x1509563C; // (f12 x, f14 y, z, &sx, sp: &sy, &depth, &w, reach) -> 1 in front
+inline constexpr vaddr gfx_set_framebuffer = 0x1501A680;    // (list) -> list
+inline constexpr vaddr gfx_set_scissor = 0x1501A490;        // (list, view, 0, 0, sp: 0, 0) -> list
+
 // Drawing.
+inline constexpr vaddr sprite_desc_draw = 0x150950D4;       // (list, descriptor, 8 words) -> list
+inline constexpr vaddr sprite_draw_scaled = 0x15095A48;     // (list, sprite record*, x bits, y bits) -> list
 inline constexpr vaddr sprite_draw = 0x15094F70;            // (list, sprite set, frame, params*, 4 words) -> list
 inline constexpr vaddr gfx_viewport_begin = 0x1510B7B4;     // (list, view) -> list
 inline constexpr vaddr gfx_level_colours = 0x1510CDB8;      // (list, prim alpha, env alpha, view) -> list
@@ -64,9 +77,18 @@ inline constexpr vaddr rs_set_othermode = 0x15142FBC;       // (list, high, low,
 inline constexpr vaddr object_create = 0x15167A68;          // (class, group, size, align mode, sp: tag, owner) -> object
 inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, class 5 or 66, extra, byte, sp: tag, group)
 inline constexpr vaddr sprite_object_draw = 0x15168118;     // (list, object, view) -> list
+inline constexpr vaddr sprite_quad_init = 0x1516865C;       // (block, r, g, b, sp: alpha)
+inline constexpr vaddr sprite_object_create = 0x15168800;   // (block, tag, group) -> object or 0
 inline constexpr vaddr object_destroy = 0x1516972C;
 inline constexpr vaddr object_free = 0x1516979C;
 inline constexpr vaddr object_unlink_free = 0x15169824;
 inline constexpr vaddr surface_emitter_spawn = 0x15170500;  // (x, y, z, byte angle, sp: single, tag, group)
+
+// The lens flares' and probes' own routines, called by address so that
+// each can be replaced on its own.
+inline constexpr vaddr screen_pixels_sample = 0x15173D00;
+inline constexpr vaddr flare_draw = 0x1517E4A8;
+inline constexpr vaddr sun_screen_position = 0x1517EAAC;
+inline constexpr vaddr flare_project = 0x1517EC1C;
 
 } // namespace game::scene_fx_at

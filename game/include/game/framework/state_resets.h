@@ -24,9 +24,9 @@ inline constexpr uint32_t float_block_size = 480;
 inline constexpr vaddr float_block_params = 0x8008D050; // 24-byte records, game data
 inline constexpr vaddr flare_list = 0x800DDD64;
 inline constexpr vaddr screen_flash_level = 0x800DD2D0;
-inline constexpr vaddr flares_enabled = 0x800DCDD0;
+inline constexpr vaddr room_sun_flag = 0x800DCDD0;       // byte: 0 when the room has no sun
 inline constexpr vaddr level_info_header = 0x800B0DF0;
-inline constexpr vaddr flare_sets = 0x8008CFFC;         // words, game data
+inline constexpr vaddr sun_direction_table = 0x8008CFFC; // words by level info +0x10, game data
 inline constexpr vaddr class29_singleton = 0x800D98E0;
 } // namespace state_data
 

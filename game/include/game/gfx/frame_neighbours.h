@@ -139,7 +139,7 @@
     X(room_warp_update, 0x15172D80)                           \
     X(screen_fill_pass, 0x15172F70)                           \
     X(draw_nothing, 0x151733D8)                               \
-    X(visibility_probes_pass, 0x151742EC)                     \
+    X(depth_probes_run, 0x151742EC)                           \
     X(water_surfaces_update, 0x15177A94)                      \
     X(deferred_frees_tick, 0x1517ABB0)                        \
     X(deferred_inflates_run, 0x1517CFC4)                      \

@@ -1,0 +1,32 @@
+#pragma once
+// The frame's screen overlays: the pass after the scene that draws every
+// enabled flare whose light is on the screen, judging whether it is covered
+// from the depth image of the last finished frame; the projection of the
+// sun's direction; and the sampling of that depth image under each flare
+// once a frame's graphics task is done.
+#include "game/kit.h"
+
+namespace game {
+
+namespace overlay_data {
+// By the flare's kind (bytes of game data): flare_draw's ghost row, ghost
+// count and flash factor.
+inline constexpr vaddr kind_rows = 0x8008D004;
+inline constexpr vaddr kind_counts = 0x8008D008;
+inline constexpr vaddr kind_flash_factors = 0x8008D00C;
+inline constexpr uint32_t level_sun_set = 0x10;  // level info byte: sun_direction_table index
+inline constexpr int32_t point_visible_depth = 30;   // a point flare nearer than the sample by less counts as in front
+inline constexpr float in_front_w = 10.0f;       // a direction projects in front above this w
+} // namespace overlay_data
+
+// (list, unused) -> list.
+RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx);
+// (f12 x, f14 y, z bits, screen x*, sp: screen y*) -> 1 with the screen point
+// of the direction in the current view; 0 with both 0.0 when it points
+// behind the camera.
+RECOMP_FUNC void sun_screen_position(uint8_t* rdram, recomp_context* ctx);
+// Every flare on the screen gets the depth sample under it; the others keep
+// their last one.
+RECOMP_FUNC void overlay_depth_sample(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
