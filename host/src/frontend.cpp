@@ -91,34 +91,23 @@ void load_controller_mappings() {
 
 void apply_theme_colors() {
     using hostui::ThemeColor;
-    struct Entry {
-        ThemeColor slot;
-        hostui::Color color;
-    };
     constexpr hostui::Color text{240, 212, 138, 255};
     constexpr hostui::Color primary{60, 160, 30, 255};
-    auto with_alpha = [](hostui::Color c, uint8_t alpha) { return hostui::Color{c.r, c.g, c.b, alpha}; };
-    const Entry entries[] = {
-        {ThemeColor::Background1, {11, 6, 4, 255}},
-        {ThemeColor::Text, text},
-        {ThemeColor::TextActive, {255, 233, 194, 255}},
-        {ThemeColor::TextDim, {201, 174, 110, 255}},
-        {ThemeColor::TextA5, with_alpha(text, 13)},
-        {ThemeColor::TextA20, with_alpha(text, 51)},
-        {ThemeColor::TextA30, with_alpha(text, 77)},
-        {ThemeColor::TextA50, with_alpha(text, 128)},
-        {ThemeColor::TextA80, with_alpha(text, 204)},
-        {ThemeColor::Primary, primary},
-        {ThemeColor::PrimaryL, {120, 220, 60, 255}},
-        {ThemeColor::PrimaryD, {30, 110, 10, 255}},
-        {ThemeColor::PrimaryA5, with_alpha(primary, 13)},
-        {ThemeColor::PrimaryA20, with_alpha(primary, 51)},
-        {ThemeColor::PrimaryA30, with_alpha(primary, 77)},
-        {ThemeColor::PrimaryA50, with_alpha(primary, 128)},
-        {ThemeColor::PrimaryA80, with_alpha(primary, 204)},
-        {ThemeColor::Elevated, {90, 200, 50, 48}},
+    const std::pair<ThemeColor, hostui::Color> entries[] = {
+        {ThemeColor::Background1, {11, 6, 4, 255}}, {ThemeColor::Text, text},
+        {ThemeColor::TextActive, {255, 233, 194, 255}}, {ThemeColor::TextDim, {201, 174, 110, 255}},
+        {ThemeColor::Primary, primary},                 {ThemeColor::PrimaryL, {120, 220, 60, 255}},
+        {ThemeColor::PrimaryD, {30, 110, 10, 255}},     {ThemeColor::Elevated, {90, 200, 50, 48}},
     };
-    for (const Entry& entry : entries) hostui::set_theme_color(entry.slot, entry.color);
+    for (const auto& [slot, color] : entries) hostui::set_theme_color(slot, color);
+    // The translucent families A5 to A80 follow each other in the table.
+    constexpr uint8_t family_alphas[] = {13, 51, 77, 128, 204};
+    for (const auto& [first, base] : {std::pair{ThemeColor::TextA5, text}, std::pair{ThemeColor::PrimaryA5, primary}}) {
+        for (int i = 0; i < 5; i++) {
+            hostui::set_theme_color(static_cast<ThemeColor>(static_cast<int>(first) + i),
+                                    {base.r, base.g, base.b, family_alphas[i]});
+        }
+    }
 }
 
 void frontend_setup(const recomp::GameEntry&) {
