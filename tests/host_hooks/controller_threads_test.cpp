@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/controllers.h"
+#include "hostinput/devices.h"
 #include "hostinput/players.h"
 #include "menus/standard_tabs.h"
 #include "settings_fixture.h"
@@ -25,6 +26,8 @@ TEST_F(ControllerThreads, GameThreadReadsMeetListRefreshesAndGeneralTabChanges) 
     pad.button(SDL_CONTROLLER_BUTTON_A, true);
     pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
     test::VirtualPad::update();
+    // The keyboard state of this test's device source, not an earlier one's.
+    hostinput::poll_inputs();
     fennik::refresh_controller_ids();
 
     std::atomic<bool> stop{false};
