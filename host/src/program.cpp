@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <iterator>
 #include <span>
@@ -13,6 +14,7 @@
 #include "game/kernel/boot.h"
 #include "host/code_images.h"
 #include "host/command_line.h"
+#include "host/frontend.h"
 #include "host/hooks/widescreen.h"
 #include "host/hooks/aim_hooks.h"
 #include "host/hooks/capture_key.h"
@@ -40,7 +42,8 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
-#include "hostui/mod_ui_api.h"
+#include "hostui/program_config.h"
+#include "hostui/texture_pack_mods.h"
 #include "menus/mod_menu.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
@@ -55,7 +58,6 @@
 
 namespace {
 
-constexpr const char* program_id = "FennikLNOEncore";
 constexpr const char* game_id = "fennik.n64.us.1.0";
 
 bool accept_cartridge(std::span<const uint8_t> image) { return fennik::rom_acceptance_check(image); }
@@ -89,7 +91,7 @@ recomp::GameEntry game_entry(recomp_func_t* entry_function) {
 // The data folder: beside the program when "portable.txt" is there, else the
 // user's data folder. False (after a message) when it cannot be had.
 bool prepare_data_folder() {
-    const std::filesystem::path folder = platform::data_folder(program_id);
+    const std::filesystem::path folder = platform::data_folder(fennik::program_id);
     if (folder.empty()) {
         std::fprintf(stderr, "[host] no data folder: neither HOME nor XDG_DATA_HOME is usable\n");
         return false;
@@ -106,13 +108,10 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     configuration.argv = arguments.data();
     configuration.project_version = recomp::Version{1, 4, 8, ""};
     configuration.microcode_lookup = fennik::microcode_for_task;
-    // No window yet: the game runs headless with a renderer that draws nothing.
-    configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
     configuration.audio_callbacks = {.queue_samples = fennik::audio_queue_samples,
                                      .get_frames_remaining = fennik::audio_queued_frames,
                                      .set_frequency = fennik::audio_open_device};
-    configuration.input_callbacks.set_rumble = fennik::set_rumble_request;
     fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
                                   .test_harness_tick = fennik::test_harness_tick,
                                   .savestate_test_tick = fennik::savestate_test_tick,
@@ -122,6 +121,21 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
+}
+
+// Texture packs are mods too: "prism.json" in a mod, or alone in an ".rtz"
+// file, which needs no "mod.json".
+void register_texture_pack_content() {
+    namespace renderer = hostui::renderer;
+    const recomp::mods::ModContentTypeId id = recomp::mods::register_content_type(
+        {.content_filename = "prism.json",
+         .allow_runtime_toggle = true,
+         .on_enabled = [](recomp::mods::ModContext& context,
+                          const recomp::mods::ModHandle& mod) { renderer::enable_texture_pack(context, mod); },
+         .on_disabled = [](recomp::mods::ModContext&,
+                           const recomp::mods::ModHandle& mod) { renderer::disable_texture_pack(mod); },
+         .on_reordered = [](recomp::mods::ModContext&) { renderer::trigger_texture_pack_update(); }});
+    recomp::mods::register_container_type("rtz", {id}, false);
 }
 
 } // namespace
@@ -144,12 +158,12 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (const std::filesystem::path folder = platform::program_directory(); !folder.empty()) {
         std::filesystem::current_path(folder);
     }
+    hostui::programconfig::set_program_id(fennik::program_id);
     if (!prepare_data_folder()) {
         return 1;
     }
-    // Until the front end exists, the settings are built here, before the game
-    // is registered.
-    fennik::init_settings();
+    const recomp::GameEntry entry = game_entry(code.entry_function);
+    fennik::frontend_setup(entry);
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.
     try {
@@ -159,14 +173,12 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         return 1;
     }
 
-    const recomp::GameEntry entry = game_entry(code.entry_function);
     // One game: its mods are the ones the mod menu lists (the launcher's
     // choice once it exists).
     hostui::update_game_mod_id(entry.mod_game_id);
     recomp::register_game(entry);
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
-    // The UI functions mods import by name.
-    hostui::register_ui_exports();
+    register_texture_pack_content();
     fennik::install_libultra_extras();
     fennik::install_diagnostic_hooks();
     fennik::install_sound_hooks();
@@ -189,10 +201,6 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
                                           &hv::frame_capture_callback});
     fennik::set_presented_frame_source(&Prism::presentedFrameCount);
     fennik::install_photo_hooks();
-    // The front end will make these calls once SDL is up; made here, the
-    // timed save-state test variables already work in unattended runs.
-    fennik::savestates_setup();
-    fennik::install_capture_key_watch();
 
     if (!command_line.rom.empty()) {
         if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {
@@ -209,13 +217,6 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         }
     }
 
-    // Choosing and starting the game needs the launcher, which does not exist
-    // yet; only unattended runs go on.
-    if (command_line.seconds <= 0) {
-        std::printf("[host] the launcher is not available yet: start the game with --seconds <n>\n");
-        return 0;
-    }
-
     std::vector<std::string> runtime_arguments =
         fennik::runtime_arguments(argc > 0 ? argv[0] : "fennik", command_line.seconds);
     std::vector<char*> arguments;
@@ -223,11 +224,18 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         arguments.push_back(argument.data());
     }
     arguments.push_back(nullptr);
-    const recomp::StartConfiguration configuration = start_configuration(arguments);
+    recomp::StartConfiguration configuration = start_configuration(arguments);
+    fennik::install_frontend_callbacks(configuration);
+    if (command_line.seconds > 0) {
+        // Unattended runs need no window: a renderer that draws nothing.
+        configuration.gfx_callbacks.create_window = nullptr;
+        configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
+    }
 
-    fennik::RunLimit limit(command_line.seconds, recomp::quit);
+    std::optional<fennik::RunLimit> limit;
+    if (command_line.seconds > 0) limit.emplace(command_line.seconds, recomp::quit);
     const bool started = recomp::start(configuration);
     // A run that ended before the limit (the user quit) does not wait for it.
-    limit.stop();
+    if (limit) limit->stop();
     return started ? 0 : 1;
 }

@@ -18,7 +18,7 @@
 #include "menus/mod_details_panel.h"
 #include "menus/mod_entries.h"
 #include "menus/options_page.h"
-#include "menus/texture_pack_option.h"
+#include "hostui/texture_pack_mods.h"
 #include "platform/open_folder.h"
 #include "recomp/app_folders.h"
 #include "recomp/mods.h"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hostinput/profile_file.h"
+#include "hostui/menu_links.h"
 #include "menus/config_registry.h"
 #include "menus/controls_page.h"
 #include "recomp/app_folders.h"
@@ -112,11 +113,34 @@ Config& get_sound_config() {
     return created(sound_created, "sound", "sound config has not been created yet. Call create_sound_tab() first.");
 }
 
-double get_main_volume() { return std::get<double>(get_sound_config().get_option_value("main_volume")); }
-double get_rumble_strength() { return std::get<double>(get_general_config().get_option_value("rumble_strength")); }
+// Each read takes the store's lock, so game threads may read while the page
+// changes a value.
+uint32_t get_general_u32(const std::string& id) {
+    return std::get<uint32_t>(get_general_config().get_option_value(id));
+}
+double get_general_double(const std::string& id) { return std::get<double>(get_general_config().get_option_value(id)); }
+bool get_general_bool(const std::string& id) { return std::get<bool>(get_general_config().get_option_value(id)); }
+double get_sound_double(const std::string& id) { return std::get<double>(get_sound_config().get_option_value(id)); }
+
+bool is_background_input_enabled() { return get_general_u32("background_input_mode") == 1; }
+bool get_debug_mode() { return get_general_bool("debug_mode"); }
+double get_gyro_sensitivity() { return get_general_double("gyro_sensitivity"); }
+double get_joystick_deadzone() { return get_general_double("joystick_deadzone"); }
+double get_mouse_sensitivity() { return get_general_double("mouse_sensitivity"); }
+double get_rumble_strength() { return get_general_double("rumble_strength"); }
+bool has_gyro_sensitivity_option() { return get_general_config().has_option("gyro_sensitivity"); }
+bool has_mouse_sensitivity_option() { return get_general_config().has_option("mouse_sensitivity"); }
 bool has_rumble_strength_option() { return get_general_config().has_option("rumble_strength"); }
+double get_main_volume() { return get_sound_double("main_volume"); }
+
+void install_general_tab_links() {
+    menu_links().get_debug_mode = get_debug_mode;
+    menu_links().is_background_input_enabled = is_background_input_enabled;
+}
 
 void forget_standard_tabs() {
+    menu_links().get_debug_mode = nullptr;
+    menu_links().is_background_input_enabled = nullptr;
     general_created = false;
     graphics_created = false;
     sound_created = false;

@@ -2,23 +2,33 @@
 // data folder chosen by "portable.txt" or the user's data folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <thread>
 
 #include "support/temp_folder.h"
 #include "synthetic_release.h"
 #include "toy_boot.h"
+#include "xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* no_rom_line = "[host] no ROM yet: run once with --rom <path>\n";
-constexpr const char* launcher_line = "[host] the launcher is not available yet: start the game with --seconds <n>\n";
+constexpr const char* sdl_line = "[frontend] SDL 2.";
 constexpr const char* stored_name = "fennik.n64.us.1.0.z64";
+// Without a stored cartridge such a run ends before the runtime starts, after
+// the data folder and the settings are made.
+constexpr const char* unattended = "--seconds 2";
 
 struct Outcome {
     int status;
@@ -37,20 +47,49 @@ protected:
     void make_portable() { test::write_text(folder / "bin" / "portable.txt", ""); }
 
     // Runs the copy from elsewhere, so the working directory it sets matters.
-    Outcome run(const std::string& arguments) {
-        const std::string command = "cd / && env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " +
-                                    extra_environment + " " + runner + " '" +
-                                    (folder / "bin" / "fennik").string() + "' " + arguments + " >'" +
-                                    (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
-        const int status = std::system(command.c_str());
+    std::string command(const std::string& arguments) const {
+        return "cd / && exec env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " + extra_environment +
+               " " + runner + " '" + (folder / "bin" / "fennik").string() + "' " + arguments + " >'" +
+               (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
+    }
+    Outcome outcome(int status) const {
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(folder / "out"),
                 test::read_text(folder / "err")};
+    }
+    Outcome run(const std::string& arguments) { return outcome(std::system(command(arguments).c_str())); }
+
+    // Starts the launcher on a private X server and, once SDL is up, asks
+    // the program to end as a desktop does, with SIGTERM. False (the test
+    // skipped) without an X server.
+    bool run_launcher(const std::string& arguments, Outcome& result) {
+        std::string reason;
+        if (!server.start(reason)) return false;
+        // The UI's fonts and pictures stand beside the program.
+        fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+        extra_environment += " DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11";
+        const std::string line = command(arguments);
+        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (test::read_text(folder / "out").find(sdl_line) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A while on the launcher: the renderer and the UI come up meanwhile.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result = outcome(status);
+        return true;
     }
 
     test::TempFolder folder;
     std::string extra_environment;
     // A command the program is run under.
     std::string runner;
+    rhitest::Xvfb server;
 };
 
 // A file with a cartridge's byte-order mark but nothing else of the game.
@@ -95,54 +134,55 @@ TEST_F(Program, AnUnattendedRunNeedsAStoredCartridge) {
     EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
 }
 
-TEST_F(Program, WithoutALimitItSaysTheLauncherIsMissingAndEnds) {
+TEST_F(Program, WithoutALimitItOpensTheLauncherAndATerminationEndsItWithStatusZero) {
     make_portable();
-    for (const char* arguments : {"", "--seconds 0", "--seconds -3", "--seconds soon", "--rom"}) {
-        SCOPED_TRACE(arguments);
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 0);
-        EXPECT_NE(result.out.find(launcher_line), std::string::npos) << result.out;
-        EXPECT_EQ(result.err, "");
-    }
+    extra_environment = "FENNIK_NO_CONTROLLER=1";
+    Outcome result;
+    if (!run_launcher("", result)) GTEST_SKIP() << "no X server for the window";
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find(sdl_line), 0u) << result.out;
+    EXPECT_NE(result.out.find("[frontend] controller mappings: 0 added\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("not available yet"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("[frontend]"), std::string::npos) << result.err;
 }
 
-TEST_F(Program, TheTestSwitchesAreReadBeforeTheLauncherIsMissed) {
+TEST_F(Program, TheTestSwitchesAreReadBeforeTheCartridgeIsLookedFor) {
     make_portable();
     extra_environment = "FENNIK_SPEED=4";
-    const Outcome result = run("");
-    EXPECT_EQ(result.status, 0);
+    const Outcome result = run("--seconds 2");
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out.rfind("[testing] running 4x faster, sound muted\n", 0), 0u) << result.out;
-    EXPECT_NE(result.out.find(launcher_line), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, no_rom_line);
 }
 
 TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) {
     // Without "portable.txt": the user's data folder, created on the way.
     extra_environment = "XDG_DATA_HOME='" + (folder / "xdg").string() + "'";
-    EXPECT_EQ(run("").status, 0);
+    EXPECT_EQ(run(unattended).status, 1);
     EXPECT_TRUE(fs::is_directory(folder / "xdg" / "FennikLNOEncore"));
 
     // A relative XDG_DATA_HOME is ignored for HOME's folder.
     extra_environment = "XDG_DATA_HOME=relative";
-    EXPECT_EQ(run("").status, 0);
+    EXPECT_EQ(run(unattended).status, 1);
     EXPECT_TRUE(fs::is_directory(folder / "home" / ".local" / "share" / "FennikLNOEncore"));
 
     // With it, the program's folder: nothing is made in the user's.
     make_portable();
     extra_environment = "XDG_DATA_HOME='" + (folder / "portable-xdg").string() + "'";
-    EXPECT_EQ(run("").status, 0);
+    EXPECT_EQ(run(unattended).status, 1);
     EXPECT_FALSE(fs::exists(folder / "portable-xdg"));
 }
 
 TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
     make_portable();
-    ASSERT_EQ(run("").status, 0);
+    ASSERT_EQ(run(unattended).status, 1);
     EXPECT_NE(test::read_text(folder / "bin" / "fennik.json").find("\"experience\": \"Modern\""), std::string::npos);
     for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
         EXPECT_TRUE(fs::exists(folder / "bin" / name)) << name;
     }
     // A hand edit stands at the next start.
     test::write_text(folder / "bin" / "fennik.json", R"({"experience": "Custom", "photo_mode": false})");
-    ASSERT_EQ(run("").status, 0);
+    ASSERT_EQ(run(unattended).status, 1);
     const std::string game = test::read_text(folder / "bin" / "fennik.json");
     EXPECT_NE(game.find("\"photo_mode\": false"), std::string::npos) << game;
     EXPECT_NE(game.find("\"experience\": \"Custom\""), std::string::npos) << game;
@@ -155,7 +195,7 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
     // A default thread stack larger than the address space left: no new
     // thread can be made, while the main thread runs on.
     runner = "prlimit --as=4000000000 --stack=8000000000";
-    const Outcome result = run("");
+    const Outcome result = run(unattended);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err.rfind("[host] the mod manager cannot start: ", 0), 0u) << result.err;
     EXPECT_EQ(result.out, "");
@@ -171,7 +211,8 @@ protected:
         make_portable();
         test::SyntheticRelease release = test::make_synthetic_release();
         test::write_text(folder / "release.z64", std::string(release.image.begin(), release.image.end()));
-        EXPECT_EQ(run("--rom '" + (folder / "release.z64").string() + "'").status, 0);
+        runner = "timeout 25";
+        EXPECT_EQ(run("--rom '" + (folder / "release.z64").string() + "' --seconds 1").status, 0);
         return release;
     }
 };
@@ -186,15 +227,19 @@ TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNext
     }
     test::write_text(folder / "release.v64", swapped);
 
-    const Outcome stored = run("--rom '" + (folder / "release.v64").string() + "'");
+    extra_environment = "FENNIK_NO_CONTROLLER=1";
+    Outcome stored;
+    if (!run_launcher("--rom '" + (folder / "release.v64").string() + "'", stored)) {
+        GTEST_SKIP() << "no X server for the window";
+    }
     EXPECT_EQ(stored.status, 0) << stored.err;
-    EXPECT_EQ(stored.err, "");
-    EXPECT_NE(stored.out.find(launcher_line), std::string::npos) << stored.out;
+    EXPECT_NE(stored.out.find(sdl_line), std::string::npos) << stored.out;
     EXPECT_EQ(test::read_text(folder / "bin" / stored_name), std::string(release.image.begin(), release.image.end()));
 
     // The next start re-checks the stored copy and keeps it: a refused one
     // would be removed.
-    const Outcome again = run("");
+    runner = "timeout 25";
+    const Outcome again = run("--seconds 1");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
 }

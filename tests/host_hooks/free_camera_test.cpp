@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "free_camera_fixture.h"
+#include "host/controllers.h"
 #include "virtual_pad.h"
 
 namespace {
@@ -68,10 +69,13 @@ TEST_F(FreeCamera, AVirtualControllerDrivesTheStickAndTheClick) {
     first.axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
     first.button(SDL_CONTROLLER_BUTTON_RIGHTSTICK, true);
     second.axis(SDL_CONTROLLER_AXIS_RIGHTX, -32767);
+    second.button(SDL_CONTROLLER_BUTTON_B, true);
     test::VirtualPad::update();
     hostinput::poll_inputs();
+    fennik::refresh_controller_ids();
 
-    // Single player with two controllers: each player has its own.
+    // Single player with two controllers that were pressed: each player has
+    // its own.
     test::InputScope::set_mode(true);
     float x = 0, y = 0;
     fennik::free_camera_stick(0, &x, &y);
@@ -94,6 +98,7 @@ TEST_F(FreeCamera, AVirtualControllerDrivesTheStickAndTheClick) {
     fennik::free_camera_stick(0, &x, &y);
     EXPECT_FLOAT_EQ(x, -1.0f);
     EXPECT_TRUE(fennik::free_camera_button(1));
+    fennik::reset_controllers();
 }
 
 TEST_F(FreeCamera, FullStickTurns150DegreesASecondAtOnceOrEasedIn) {

@@ -18,7 +18,7 @@ namespace fennik {
 
 namespace {
 
-constexpr int max_camera_players = 4;
+constexpr int max_camera_players = max_pad_players;
 constexpr int right_stick_x = SDL_CONTROLLER_AXIS_RIGHTX;  // 2
 constexpr int right_stick_y = SDL_CONTROLLER_AXIS_RIGHTY;  // 3
 constexpr int right_stick_click = SDL_CONTROLLER_BUTTON_RIGHTSTICK;  // 8
@@ -52,7 +52,7 @@ bool controller_for_player(int player, SDL_GameController** controller) {
     SDL_GameController* list[max_camera_players] = {};
     int count = 0;
     if (hostinput::is_single_player_mode()) {
-        count = count_connected_controllers(list, max_camera_players);
+        count = count_connected_controllers(list);
         if (count < 2 && player == 0) return false;
     } else {
         count = static_cast<int>(std::min<uint64_t>(hostinput::get_num_assigned_players(), max_camera_players));

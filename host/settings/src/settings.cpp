@@ -31,17 +31,14 @@ namespace settings {
 
 namespace {
 
-// Input reads the general tab's percentages from here.
+// Input reads the general tab's percentages through its getters, which take
+// the store's lock: the game's controller reads come from its own threads.
 class GeneralInputSettings final : public hostinput::InputSettings {
 public:
-    double get_joystick_deadzone() override { return percent("joystick_deadzone", 5.0); }
-    double get_mouse_sensitivity() override { return percent(text(options::mouse_sensitivity.id), 0.0); }
-    double get_gyro_sensitivity() override { return percent(text(options::gyro_sensitivity.id), 25.0); }
-
-private:
-    static double percent(const std::string& id, double fallback) {
-        return as_double(stored_value("general", id)).value_or(fallback);
-    }
+    double get_joystick_deadzone() override { return hostui::config::get_joystick_deadzone(); }
+    double get_mouse_sensitivity() override { return hostui::config::get_mouse_sensitivity(); }
+    bool has_mouse_sensitivity_option() override { return hostui::config::has_mouse_sensitivity_option(); }
+    double get_gyro_sensitivity() override { return hostui::config::get_gyro_sensitivity(); }
 };
 
 GeneralInputSettings general_input_settings;
@@ -108,6 +105,7 @@ void init_settings() {
 
     hostui::config::finalize();
     hostui::config::install_config_modal_links();
+    hostui::config::install_general_tab_links();
     hostui::install_dropped_file_links();
     hostui::install_mod_menu_links();
     // The launcher is the UI's first screen; the host dresses it.

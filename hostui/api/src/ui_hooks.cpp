@@ -6,6 +6,7 @@
 #include "hostui/menu_links.h"
 #include "hostui/prompt.h"
 #include "hostui/ui_state.h"
+#include "prism/frame/render_hooks.h"
 
 namespace hostui {
 namespace {
@@ -33,5 +34,7 @@ void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device) {
         fatal_ui_error(error.what());
     }
 }
+
+void set_render_hooks() { Prism::setRenderHooks(init_hook, draw_hook, deinit_hook); }
 
 } // namespace hostui

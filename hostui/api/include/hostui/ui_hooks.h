@@ -15,4 +15,7 @@ void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device);
 
 // `draw_hook` and `deinit_hook` are in hostui/ui_frame.h.
 
+// Registers the three with the renderer; before its set-up starts.
+void set_render_hooks();
+
 } // namespace hostui

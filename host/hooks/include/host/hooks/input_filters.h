@@ -16,6 +16,14 @@ inline constexpr uint16_t z = 0x2000;
 inline constexpr uint16_t start = 0x1000;
 inline constexpr uint16_t l = 0x0020;
 inline constexpr uint16_t r = 0x0010;
+inline constexpr uint16_t d_up = 0x0800;
+inline constexpr uint16_t d_down = 0x0400;
+inline constexpr uint16_t d_left = 0x0200;
+inline constexpr uint16_t d_right = 0x0100;
+inline constexpr uint16_t c_up = 0x0008;
+inline constexpr uint16_t c_down = 0x0004;
+inline constexpr uint16_t c_left = 0x0002;
+inline constexpr uint16_t c_right = 0x0001;
 } // namespace pad
 
 // The button word as read, before the filters. Any thread.

@@ -1,0 +1,53 @@
+#pragma once
+// The front end: the layer between the runtime and the desktop. It names the
+// program, chooses the UI's fonts and theme, plugs the launcher into the UI
+// and hands the runtime the callbacks through which it starts SDL, opens the
+// window, creates the renderer's context, reads the controllers and runs the
+// main thread's periodic work. Everything here runs on the main thread but
+// the render-context factory, which the runtime's graphics thread calls.
+#include <cstdint>
+#include <memory>
+
+#include "osemu/renderer_context.h"
+#include "recomp/window_handle.h"
+
+namespace recomp {
+struct GameEntry;
+struct StartConfiguration;
+} // namespace recomp
+
+namespace fennik {
+
+inline constexpr const char* program_name = "Fennik LNO: Encore";
+inline constexpr const char* program_id = "FennikLNOEncore";
+inline constexpr int window_width = 1600;
+inline constexpr int window_height = 900;
+
+// Once, before the game is registered and before any SDL call: the program's
+// name and id, the fonts, the theme, the mod UI exports and their callback
+// runner, single-player input, the input script and the settings.
+void frontend_setup(const recomp::GameEntry& entry);
+// Fills the renderer, input, gfx and error slots of the start configuration
+// and points the input layer's clock and the port status at the front end.
+void install_frontend_callbacks(recomp::StartConfiguration& configuration);
+
+// The gfx slots. The first starts SDL (video only with FENNIK_NO_CONTROLLER
+// set), reads "assets/controllerdb.txt", logs the controllers and runs the
+// other units' SDL-time set-ups; it returns null.
+void* frontend_sdl_init();
+// A centred, resizable 1600x900 window titled with the program name; its
+// handle holds the SDL_Window*. {null, 0xFFFFFFFF} when SDL cannot make one.
+recomp::WindowHandle frontend_create_window(void* sdl_init_result);
+// Every pass of the runtime's main-thread loop: SDL's events first, then the
+// controller list and the per-frame overlays.
+void frontend_frame_hook(void* sdl_init_result);
+// The runtime's input poll: the input layer's devices, then one look sample.
+void frontend_input_update();
+// The renderer's context in its "Present Early" mode (2).
+std::unique_ptr<osemu::renderer::RendererContext>
+frontend_create_render_context(uint8_t* console_memory, recomp::WindowHandle window, bool developer_mode);
+
+// Writes the 18 theme colours of the game's look over the UI's defaults.
+void apply_theme_colors();
+
+} // namespace fennik

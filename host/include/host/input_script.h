@@ -1,0 +1,33 @@
+#pragma once
+// The scripted input of automated runs: FENNIK_INPUT_SCRIPT holds entries
+// "start:spec" or "start:spec:duration", separated by commas, where spec is
+// a button word in hexadecimal or one stick value ("x=", "y=", "rx=",
+// "ry="). Read once at set-up; player 0's reads apply the entries active at
+// the game time of the read.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace fennik {
+
+struct ScriptedInput {
+    double start = 0.0;    // seconds of game time
+    double duration = 0.2; // seconds
+    uint16_t buttons = 0;
+    float x = 0.0f, y = 0.0f, rx = 0.0f, ry = 0.0f;
+};
+
+// Pieces without ":" are skipped; a number that does not parse reads 0.
+std::vector<ScriptedInput> parse_input_script(std::string_view text);
+void load_input_script();
+const std::vector<ScriptedInput>& input_script();
+
+// Player 0's read at game time `t`: hands the right-stick sums to the
+// free camera, ORs the active entries' buttons in and replaces the stick by
+// their non-zero values, printing one "[input]" line when an entry starts.
+void apply_input_script(double t, uint16_t* buttons, float* x, float* y);
+
+// Tests only.
+void set_input_script(std::vector<ScriptedInput> script);
+
+} // namespace fennik

@@ -1,0 +1,204 @@
+#include "host/frontend.h"
+
+#include <SDL2/SDL.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/host_hooks.h"
+#include "host/controllers.h"
+#include "host/hooks/capture_key.h"
+#include "host/hooks/field_of_view.h"
+#include "host/hooks/fps_counter.h"
+#include "host/hooks/free_camera.h"
+#include "host/hooks/hud_overlays.h"
+#include "host/hooks/look_samples.h"
+#include "host/hooks/photo_mode.h"
+#include "host/hooks/photo_overlay.h"
+#include "host/hooks/save_states.h"
+#include "host/input_script.h"
+#include "host/libultra_extras.h"
+#include "host/settings/cbutton_remap.h"
+#include "host/settings/prompt_device.h"
+#include "host/settings/prompt_pack.h"
+#include "host/settings/rumble.h"
+#include "host/settings/settings.h"
+#include "hostinput/devices.h"
+#include "hostinput/event_pump.h"
+#include "hostinput/players.h"
+#include "hostui/message_box.h"
+#include "hostui/mod_ui_api.h"
+#include "hostui/paths.h"
+#include "hostui/prism_context.h"
+#include "hostui/program_config.h"
+#include "hostui/theme.h"
+#include "hostui/ui_hooks.h"
+#include "hostui/ui_state.h"
+#include "menus/graphics_tab.h"
+#include "osemu/clock.h"
+#include "recomp/start.h"
+
+namespace fennik {
+
+namespace {
+
+// The renderer's context reaches the UI, the graphics tab, the prompt pack
+// and the error box through these.
+class FrontendNeighbours final : public hostui::renderer::ContextNeighbours {
+public:
+    void set_render_hooks() override { hostui::set_render_hooks(); }
+    void update_msaa_availability(bool supported) override { hostui::config::update_msaa_availability(supported); }
+    void set_display_refresh_rate(uint32_t rate) override { hostui::config::set_display_refresh_rate(rate); }
+    std::filesystem::path prompt_pack_folder() override {
+        const std::string folder = prompt_pack_path();
+        return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+    }
+    void report_error(const std::string& message) override { hostui::message_box(message.c_str()); }
+};
+
+FrontendNeighbours neighbours;
+
+void show_message_box(const std::string& text) { hostui::message_box(text.c_str()); }
+
+osemu::ConnectedDeviceInfo controller_connected_callback(uint32_t port) {
+    const ControllerPortStatus status = controller_port_status(static_cast<int32_t>(port));
+    return {status.connected, status.rumble};
+}
+
+bool get_input(uint32_t player, uint16_t* buttons, float* x, float* y) {
+    return get_controller_input(static_cast<int>(player), buttons, x, y);
+}
+
+// Assignment stamps on the console clock's base.
+hostinput::Timestamp console_clock_now() { return std::chrono::nanoseconds(osemu::time_since_start()); }
+
+void load_controller_mappings() {
+    const std::u8string path = hostui::get_asset_path("controllerdb.txt").u8string();
+    SDL_RWops* file = SDL_RWFromFile(reinterpret_cast<const char*>(path.c_str()), "rb");
+    const int added = file != nullptr ? SDL_GameControllerAddMappingsFromRW(file, 1) : -1;
+    if (added < 0) {
+        std::fprintf(stderr, "[frontend] couldn't load the controller mappings: %s\n", SDL_GetError());
+    } else {
+        std::printf("[frontend] controller mappings: %d added\n", added);
+    }
+}
+
+} // namespace
+
+void apply_theme_colors() {
+    using hostui::ThemeColor;
+    constexpr hostui::Color text{240, 212, 138, 255};
+    constexpr hostui::Color primary{60, 160, 30, 255};
+    const std::pair<ThemeColor, hostui::Color> entries[] = {
+        {ThemeColor::Background1, {11, 6, 4, 255}}, {ThemeColor::Text, text},
+        {ThemeColor::TextActive, {255, 233, 194, 255}}, {ThemeColor::TextDim, {201, 174, 110, 255}},
+        {ThemeColor::Primary, primary},                 {ThemeColor::PrimaryL, {120, 220, 60, 255}},
+        {ThemeColor::PrimaryD, {30, 110, 10, 255}},     {ThemeColor::Elevated, {90, 200, 50, 48}},
+    };
+    for (const auto& [slot, color] : entries) hostui::set_theme_color(slot, color);
+    // The translucent families A5 to A80 follow each other in the table.
+    constexpr uint8_t family_alphas[] = {13, 51, 77, 128, 204};
+    for (const auto& [first, base] : {std::pair{ThemeColor::TextA5, text}, std::pair{ThemeColor::PrimaryA5, primary}}) {
+        for (int i = 0; i < 5; i++) {
+            hostui::set_theme_color(static_cast<ThemeColor>(static_cast<int>(first) + i),
+                                    {base.r, base.g, base.b, family_alphas[i]});
+        }
+    }
+}
+
+void frontend_setup(const recomp::GameEntry&) {
+    hostui::programconfig::set_program_name(program_name);
+    hostui::programconfig::set_program_id(program_id);
+    // The launcher lists the registered games itself; its callbacks are
+    // registered with the settings below.
+    hostui::register_primary_font("InterVariable.ttf", "Inter Variable");
+    hostui::register_extra_font("LuckiestGuy-Regular.ttf", "Luckiest Guy");
+    apply_theme_colors();
+    hostui::register_ui_exports();
+    // Mods' UI callbacks run once per pass of the game's main loop.
+    game::hooks::mod_ui_callbacks.install(hostui::dispatch_queued_callbacks);
+    // The controller reads rely on it.
+    hostinput::set_single_player_mode(true);
+    load_input_script();
+    init_settings();
+}
+
+void install_frontend_callbacks(recomp::StartConfiguration& configuration) {
+    hostui::renderer::set_context_neighbours(&neighbours);
+    configuration.renderer_callbacks.create_render_context = frontend_create_render_context;
+    configuration.input_callbacks = {.poll_input = frontend_input_update,
+                                     .get_input = get_input,
+                                     .set_rumble = set_rumble_request,
+                                     .get_connected_device_info = controller_connected_callback};
+    configuration.gfx_callbacks = {.create_gfx = frontend_sdl_init,
+                                   .create_window = frontend_create_window,
+                                   .update_gfx = frontend_frame_hook};
+    configuration.error_callbacks.message_box = show_message_box;
+    hostinput::set_time_source(console_clock_now);
+    set_controller_port_status_source(controller_port_status);
+}
+
+void* frontend_sdl_init() {
+    const std::pair<const char*, const char*> hints[] = {
+        {"SDL_WINDOWS_DPI_AWARENESS", "permonitorv2"},  {"SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0"},
+        {"SDL_JOYSTICK_HIDAPI_PS4_RUMBLE", "1"},        {"SDL_JOYSTICK_HIDAPI_PS5_RUMBLE", "1"},
+        {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"},          {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"},
+    };
+    for (const auto& [name, value] : hints) SDL_SetHint(name, value);
+    const Uint32 subsystems = std::getenv("FENNIK_NO_CONTROLLER") != nullptr
+                                  ? SDL_INIT_VIDEO
+                                  : SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER;
+    if (SDL_Init(subsystems) != 0) std::fprintf(stderr, "[frontend] SDL_Init failed: %s\n", SDL_GetError());
+    SDL_version version;
+    SDL_GetVersion(&version);
+    std::printf("[frontend] SDL %d.%d.%d\n", version.major, version.minor, version.patch);
+    load_controller_mappings();
+    SDL_AddEventWatch(controller_event_watch, nullptr);
+    for (int index = 0; index < SDL_NumJoysticks(); index++) log_controller(index);
+
+    cbutton_remap();
+    // No file-dialog library needs starting on this platform.
+    install_free_camera_mouse_watch();
+    photo_mode_setup();
+    savestates_setup();
+    install_prompt_device_watch();
+    install_capture_key_watch();
+    return nullptr;
+}
+
+recomp::WindowHandle frontend_create_window(void*) {
+    SDL_Window* window = SDL_CreateWindow(hostui::programconfig::get_program_name().c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, window_width, window_height, SDL_WINDOW_RESIZABLE);
+    hostui::set_main_window(window);
+    if (window == nullptr) {
+        std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return {};
+    }
+    return {window, static_cast<uint32_t>(syscall(SYS_gettid))};
+}
+
+void frontend_frame_hook(void*) {
+    hostinput::handle_events();
+    cbutton_remap_if_requested();
+    refresh_controller_ids();
+    fps_counter_frame();
+    photo_ui_frame();
+    crosshair_frame();
+    prompt_pictures_frame();
+}
+
+void frontend_input_update() {
+    hostinput::poll_inputs();
+    mouse_look_sample();
+}
+
+std::unique_ptr<osemu::renderer::RendererContext>
+frontend_create_render_context(uint8_t* console_memory, recomp::WindowHandle window, bool developer_mode) {
+    return hostui::renderer::create_render_context(console_memory, window, 2, developer_mode);
+}
+
+} // namespace fennik

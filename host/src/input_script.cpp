@@ -1,0 +1,93 @@
+#include "host/input_script.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/controllers.h"
+
+namespace fennik {
+
+namespace {
+
+std::vector<ScriptedInput> script;
+// The start of the entry last announced; NaN before the first.
+std::atomic<double> last_printed_start{std::nan("")};
+
+double number(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
+
+// Sets the one field the spec names.
+void apply_spec(std::string_view spec, ScriptedInput& entry) {
+    const struct {
+        std::string_view prefix;
+        float ScriptedInput::*field;
+    } sticks[] = {{"rx=", &ScriptedInput::rx}, {"ry=", &ScriptedInput::ry}, {"x=", &ScriptedInput::x},
+                  {"y=", &ScriptedInput::y}};
+    for (const auto& [prefix, field] : sticks) {
+        if (spec.starts_with(prefix)) {
+            entry.*field = static_cast<float>(number(spec.substr(prefix.size())));
+            return;
+        }
+    }
+    entry.buttons = static_cast<uint16_t>(std::strtoul(std::string(spec).c_str(), nullptr, 16));
+}
+
+} // namespace
+
+std::vector<ScriptedInput> parse_input_script(std::string_view text) {
+    std::vector<ScriptedInput> entries;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view piece = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        const size_t colon = piece.find(':');
+        if (colon == std::string_view::npos) continue;
+        ScriptedInput entry;
+        entry.start = number(piece.substr(0, colon));
+        std::string_view spec = piece.substr(colon + 1);
+        if (const size_t second = spec.find(':'); second != std::string_view::npos) {
+            entry.duration = number(spec.substr(second + 1));
+            spec = spec.substr(0, second);
+        }
+        apply_spec(spec, entry);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void load_input_script() {
+    const char* text = std::getenv("FENNIK_INPUT_SCRIPT");
+    set_input_script(text != nullptr ? parse_input_script(text) : std::vector<ScriptedInput>{});
+}
+
+const std::vector<ScriptedInput>& input_script() { return script; }
+
+void set_input_script(std::vector<ScriptedInput> entries) {
+    script = std::move(entries);
+    last_printed_start = std::nan("");
+}
+
+void apply_input_script(double t, uint16_t* buttons, float* x, float* y) {
+    float rx = 0.0f;
+    float ry = 0.0f;
+    for (const ScriptedInput& entry : script) {
+        if (entry.start <= t && t < entry.start + entry.duration) {
+            rx += entry.rx;
+            ry += entry.ry;
+        }
+    }
+    controller_read_hooks().input_script_sticks(rx, ry);
+    for (const ScriptedInput& entry : script) {
+        if (!(entry.start <= t && t < entry.start + entry.duration)) continue;
+        if (last_printed_start.exchange(entry.start) != entry.start) {
+            std::printf("[input] %.1fs: buttons %04X\n", t, entry.buttons);
+        }
+        *buttons |= entry.buttons;
+        if (entry.x != 0.0f) *x = entry.x;
+        if (entry.y != 0.0f) *y = entry.y;
+    }
+}
+
+} // namespace fennik
