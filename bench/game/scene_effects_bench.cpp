@@ -71,7 +71,8 @@ constexpr vaddr collision_arena = 0x80400000, cameras = 0x80500000, viewport_arr
 constexpr vaddr stand_in = 0x15300000;
 // Planted game data inside `data`.
 constexpr vaddr sprite_headers = data, sun_direction = data + 0x400, level_header = data + 0x410,
-                flyer_model = data + 0x420, emitter_shapes = data + 0x500;
+                flyer_model = data + 0x420, emitter_shapes = data + 0x500, frame_table = data + 0x600,
+                texels = data + 0x1000;
 
 void nothing(uint8_t*, recomp_context*) {}
 void answer_one(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
@@ -224,25 +225,30 @@ private:
         for (uint32_t i = 0; i < 3; i++) store(rdram, player, character_record::pos[i], 0.0f);
     }
 
-    // Sprite headers of four 16 x 16 frames for the table's first twenty
-    // entries (drops, splashes, cluster frames) and the flare texture.
+    // Sprites of four 16 x 16 frames in memory: the table's first twenty
+    // entries (drops, splashes, cluster frames), the pieces' set and the
+    // flare texture.
     void sprites() {
         namespace sd = game::sprite_data;
-        for (uint32_t i = 0; i < 20; i++) {
-            const vaddr h = sprite_headers + 16 * i;
-            game::write_u32(rdram, h + sd::header_image, 0x06000000);
+        for (uint32_t f = 0; f < 4; f++) game::write_u32(rdram, frame_table + 4 * f, texels + 0x200 * f);
+        auto header = [&](vaddr h) {
+            game::write_u32(rdram, h + sd::header_image, frame_table);
             game::write_u8(rdram, h + sd::header_frame_count, 4);
             game::write_u16(rdram, h + sd::header_width, 16);
             game::write_u16(rdram, h + sd::header_height, 16);
-            game::write_u32(rdram, sd::sprite_table + 4 * i, h);
+        };
+        for (uint32_t i = 0; i < 20; i++) {
+            header(sprite_headers + 16 * i);
+            game::write_u32(rdram, sd::sprite_table + 4 * i, sprite_headers + 16 * i);
         }
+        header(game::tumbling_data::piece_sprites);
         game::write_u32(rdram, sd::object_kind_hooks + 4 * 1, 0x151797B0);  // weather_particle_update
         game::write_u32(rdram, sd::object_kind_hooks + 4 * 14, stand_in);
         game::write_f32(rdram, game::draw2d_scale_x, 1.0f);
         game::write_f32(rdram, game::draw2d_scale_y, 1.0f);
-        game::write_u32(rdram, game::flare_data::texture, 0x06000000);
-        game::write_u16(rdram, game::flare_data::texture + 4, 32);
-        game::write_u16(rdram, game::flare_data::texture + 6, 32);
+        game::write_u32(rdram, game::flare_data::texture + game::sprite_desc_field::image, texels);
+        game::write_u16(rdram, game::flare_data::texture + game::sprite_desc_field::width, 32);
+        game::write_u16(rdram, game::flare_data::texture + game::sprite_desc_field::height, 32);
     }
 
     void weather() {
@@ -308,7 +314,7 @@ private:
             game::store(rdram, slot, eas::pose_a, poses + 0x800 * s);
             game::store(rdram, slot, eas::pose_b, poses + 0x800 * s + 0x400);
             game::store(rdram, slot, eas::model, flyer_model);
-            game::write_u32(rdram, effect_slot_textures + 4 * s, 0x06000000);
+            game::write_u32(rdram, effect_slot_textures + 4 * s, texels);
             game::store(rdram, p, fp::max_speed, uint8_t{20});
             game::store(rdram, p, fp::min_speed, uint8_t{4});
             game::store(rdram, p, fp::wander_ticks, uint8_t{60});
