@@ -6,6 +6,7 @@
 // display-list pass that has the graphics hardware copy the requested depth
 // row into the camera's row buffer.
 #include "camera_kit.h"
+#include "game/framework/depth_samples.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
 #include "game/screen_globals.h"
@@ -49,13 +50,6 @@ vaddr scan_of(uint8_t* rdram, vaddr c) { return occlusion_scans + scan_size * ge
 
 vaddr viewport_of(uint8_t* rdram, vaddr c) {
     return read_u32(rdram, viewports) + viewport_record::size * get(rdram, c, cam::camera_index);
-}
-
-// A 16-bit depth sample expanded to a depth comparable with a projected one.
-uint32_t expand_depth(uint8_t* rdram, uint16_t sample) {
-    const vaddr row = depth_decode_table + 8 * (sample >> 13);
-    const uint32_t mantissa = (sample >> 2) & 0x7FF;
-    return ((mantissa << read_u32(rdram, row)) + read_u32(rdram, row + 4)) >> 3;
 }
 
 int32_t scaled_width(int16_t w, uint32_t room, bool split) {
@@ -130,7 +124,7 @@ RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx) {
         for (int32_t o = w / 4; o < w; o++) {
             const int32_t at = x + dir * o;
             if (dir < 0 ? !(static_cast<float>(at) > left) : !(static_cast<float>(at) < right)) continue;
-            const int32_t d = depth - static_cast<int32_t>(expand_depth(rdram, read_u16(rdram, row + 2 * at)));
+            const int32_t d = depth - static_cast<int32_t>(depth_sample::decode(rdram, read_u16(rdram, row + 2 * at)));
             if (call(rdram, ctx, camera_occlusion_sample, c, record, d, o, limit, 0) != 0) break;
         }
     }

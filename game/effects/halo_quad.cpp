@@ -9,6 +9,7 @@
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
+#include "game/framework/depth_samples.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/screen_globals.h"
@@ -30,13 +31,6 @@ using effect_kit::write_v3;
 
 // The frame's locals: world_to_screen's outputs.
 constexpr uint32_t screen_at = 0x10, z_at = 0x18, w_at = 0x1C, inverse_w_at = 0x20, frame_size = 0x28;
-
-// A depth sample as a linear depth, through the game's decoding table.
-uint32_t linear_depth(uint8_t* rdram, uint16_t s) {
-    const vaddr entry = hd::depth_decoding + 8 * (uint32_t{s} >> 13);
-    const uint32_t shift = read_u32(rdram, entry), offset = read_u32(rdram, entry + 4);
-    return (offset + (((uint32_t{s} >> 2) & 0x7FF) << (shift & 31))) >> 3;
-}
 
 // Between edge-on (weight 0) and face-on (weight 1).
 float between(uint8_t* rdram, vaddr tail, RecordField<float> edge, RecordField<float> face, float t) {
@@ -97,7 +91,7 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     const float fade = 1.0f - load(rdram, tail, ht::fade_rate) * dist;
     if (!(fade > 0.0f)) return 0;
 
-    const uint32_t linear = linear_depth(rdram, load(rdram, tail, ht::depth_sample[v]));
+    const uint32_t linear = depth_sample::decode(rdram, load(rdram, tail, ht::depth_sample[v]));
     const vaddr visibility = tail + ht::visibility.offset + v;
     if (flags & hf::depth_tested) {
         store(rdram, tail, ht::screen_x[v], trunc_w_s(sx));

@@ -2,6 +2,7 @@
 // the scan of a fixture depth row with a planted decode table, and the yaw
 // correction with its close-distance hold.
 #include "camera_fixture.h"
+#include "game/framework/depth_samples.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ protected:
         CameraFixture::SetUp();
         // Exponent 0 decodes to the mantissa / 8; exponent 7 to far away.
         for (uint32_t e = 0; e < 8; e++) {
-            write_u32(cd::depth_decode_table + 8 * e, 0);
-            write_u32(cd::depth_decode_table + 8 * e + 4, e == 7 ? 0x3FFF8 : 0);
+            write_u32(game::depth_sample::decode_table + 8 * e, 0);
+            write_u32(game::depth_sample::decode_table + 8 * e + 4, e == 7 ? 0x3FFF8 : 0);
         }
         write_f32(cd::occlusion_width_ease, 1.0f);
         preset_source(0, 8, 8, 50);

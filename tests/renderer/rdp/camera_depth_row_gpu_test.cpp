@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "camera_fixture.h"
+#include "game/framework/depth_samples.h"
 #include "dl_fixture.h"
 #include "game/gfx/display_list.h"
 #include "prism/dl/display_list_interpreter.h"
@@ -110,8 +111,8 @@ TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
     // The console's depth format: exponent e shifts the mantissa by 6 - e
     // (at least 0) above 0x40000 - (0x40000 >> e).
     for (uint32_t e = 0; e < 8; e++) {
-        write_u32(cd::depth_decode_table + 8 * e, e < 6 ? 6 - e : 0);
-        write_u32(cd::depth_decode_table + 8 * e + 4, 0x40000 - (0x40000 >> e));
+        write_u32(game::depth_sample::decode_table + 8 * e, e < 6 ? 6 - e : 0);
+        write_u32(game::depth_sample::decode_table + 8 * e + 4, 0x40000 - (0x40000 >> e));
     }
     write_f32(cd::occlusion_width_ease, 1.0f);
     const vaddr preset = cd::occlusion_preset_source;  // width 8: offsets 2..7, near limit 6

@@ -202,7 +202,6 @@ inline constexpr vaddr shot_probe_extent = 0x800A3600;
 inline constexpr vaddr occlusion_presets = 0x800DC200;     // per camera four 8-byte presets
 inline constexpr vaddr occlusion_scans = 0x800DC0C0;       // per camera a 76-byte scan
 inline constexpr vaddr occlusion_preset_source = 0x80089590;  // four presets, game data
-inline constexpr vaddr depth_decode_table = 0x80089630;    // eight {shift, offset} words
 inline constexpr vaddr occlusion_width_ease = 0x800A3678;
 inline constexpr vaddr depth_image_address = 0x800BE9C4;    // word: the frame's 16-bit depth image
 inline constexpr vaddr occlusion_c_turn_gain = 0x800A3674;   // spring gain factor while C-left/right held
