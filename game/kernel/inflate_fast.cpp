@@ -49,9 +49,9 @@ inline void store_pair(uint8_t* rdram, vaddr aligned, uint64_t v) {
 
 // Console bytes [to, to + length) from `distance` bytes back, each read after
 // every byte before it is written, as the plain byte loop does: once the
-// destination is word-aligned, a word (or two) at a time from a source a word
-// (or two) or more back, or a repeated word for distances 1 and 2.
-void copy_match(uint8_t* rdram, vaddr to, uint32_t distance, uint32_t length) {
+// destination is word-aligned, a word at a time from a source a word or more
+// back, or a repeated word for distances 1 and 2.
+void copy_exact(uint8_t* rdram, vaddr to, uint32_t distance, uint32_t length) {
     if (length >= 8 && distance != 3) {
         for (; to & 3; to++, length--) *byte_at(rdram, to) = *byte_at(rdram, to - distance);
         if (distance <= 2) {
@@ -61,24 +61,60 @@ void copy_match(uint8_t* rdram, vaddr to, uint32_t distance, uint32_t length) {
         } else {
             const uint32_t shift = 8 * ((to - distance) & 3);
             vaddr from = (to - distance) & ~3u;
-            if (shift == 0) {
-                for (; distance >= 8 && length >= 8; to += 8, from += 8, length -= 8) {
-                    std::memcpy(host_at(rdram, to), host_at(rdram, from), 8);
-                }
-                for (; length >= 4; to += 4, from += 4, length -= 4) store_word(rdram, to, load_word(rdram, from));
-            } else {
-                for (; distance >= 8 && length >= 8; to += 8, from += 8, length -= 8) {
-                    const uint64_t v = load_pair(rdram, from) << shift | load_word(rdram, from + 8) >> (32 - shift);
-                    store_pair(rdram, to, v);
-                }
-                for (; length >= 4; to += 4, from += 4, length -= 4) {
-                    store_word(rdram, to, load_word(rdram, from) << shift | load_word(rdram, from + 4) >> (32 - shift));
-                }
+            for (; length >= 4; to += 4, from += 4, length -= 4) {
+                const uint32_t next = shift == 0 ? 0 : load_word(rdram, from + 4) >> (32 - shift);
+                store_word(rdram, to, load_word(rdram, from) << shift | next);
             }
         }
     }
     for (; length > 0; to++, length--) *byte_at(rdram, to) = *byte_at(rdram, to - distance);
 }
+
+// Eight console bytes from any address, the first in the top byte.
+inline uint64_t load_bytes8(uint8_t* rdram, vaddr at) {
+    const vaddr word = at & ~3u;
+    const uint32_t shift = 8 * (at & 3);
+    return load_pair(rdram, word) << shift | (static_cast<uint64_t>(load_word(rdram, word + 8)) >> 1) >> (31 - shift);
+}
+
+// The output of one fast run. Matches from 8 or more bytes back are copied in
+// whole 8-byte stores from the word the match starts in, which may run up to
+// 7 bytes past its end; the (at most two) words such bytes lie in are kept
+// before their first store and put back when the run ends, so memory past the
+// output ends as the plain decoder leaves it. Nothing reads those bytes
+// meanwhile: sources lie below the output, source words are read only below
+// it or above the window, and the tables lie outside the window.
+struct Output {
+    uint8_t* ram;
+    vaddr window_end;
+    vaddr overrun;      // bytes from here on were never written by this run
+    uint32_t kept[4];   // the words before their first store, by word index mod 4
+
+    void copy(vaddr to, uint32_t distance, uint32_t length) {
+        const vaddr end = to + length;
+        if (distance < 8 || window_end - end < 8) return copy_exact(ram, to, distance, length);
+        const vaddr first = to & ~3u;
+        const vaddr stores_end = first + ((end - first + 7) & ~7u);
+        for (vaddr w = stores_end - 8; w < stores_end; w += 4) {
+            if (w >= overrun) kept[(w >> 2) & 3] = load_word(ram, w);
+        }
+        overrun = std::max(overrun, stores_end);
+        // The bytes of the first word before `to` are output already: keep them.
+        const uint64_t before = ~(~uint64_t{0} >> (8 * (to & 3)));
+        const uint64_t head = load_bytes8(ram, first - distance);
+        store_pair(ram, first, (head & ~before) | (load_pair(ram, first) & before));
+        for (vaddr at = first + 8; at < end; at += 8) store_pair(ram, at, load_bytes8(ram, at - distance));
+    }
+
+    // Puts back the bytes from `end` (the output's end) to the overrun.
+    void restore(vaddr end) const {
+        for (vaddr w = end & ~3u; w < overrun; w += 4) {
+            const uint32_t output_bytes = end > w ? end - w : 0;
+            const uint32_t keep = output_bytes == 0 ? 0 : ~0u << (32 - 8 * output_bytes);
+            store_word(ram, w, (load_word(ram, w) & keep) | (kept[(w >> 2) & 3] & ~keep));
+        }
+    }
+};
 
 struct ConsoleTables {
     uint8_t* rdram;
@@ -193,6 +229,7 @@ bool Decoder::decode_fast(const FastBlock& block, uint32_t& p) {
         in = word + 4;
     }
 
+    Output output{ram, out + room, (out + q) & ~3u, {}};
     bool ended = false;
     while (q < last) {
         if (avail < 32) {
@@ -239,10 +276,11 @@ bool Decoder::decode_fast(const FastBlock& block, uint32_t& p) {
         buf = rest >> (d.consumed() + d.extra());
         avail = left - d.consumed() - d.extra();
         in = next;
-        copy_match(ram, out + q, distance, length);
+        output.copy(out + q, distance, length);
         q += length;
     }
 
+    output.restore(out + q);
     // The plain decoder's registers: the bytes it would have loaded, and the
     // bits of them not consumed.
     const uint64_t at = (static_cast<uint64_t>(in) << 3) - avail;
