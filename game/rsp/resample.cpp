@@ -265,10 +265,32 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
     __m128i last_high = _mm_setzero_si128(), last_low = last_high;
     int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
-    // With C50 of ones (UnitOnes) the formulas above; otherwise the position
-    // registers go through the multiplies one by one.
+    // With C50 of ones (UnitOnes) the formulas above. Otherwise, with C50
+    // lane c, for output n:
+    //   A      = c * (hi7 * 2^16 + lo7) + step(n) * pitch   (48 bits)
+    //   high   = A >> 16, saturated
+    //   low    = A + c (unsigned) * w0, as VMADN returns it
+    //   sample = c (unsigned) * history + high (unsigned) * w2, as VMADN
+    //   tap    = ((low * f5) >> 16) * w4 + c (unsigned) * f3, as VMADN
+    // The results depend on hi7 and lo7 alone. Where A, A + c * w0 and the
+    // sample and tap sums stay inside 32 bits they are their low halves;
+    // elsewhere the multiplies run one by one.
     const __m128i one = vu.vpr[ones].v;
-    __m128i registers_high = vu.vpr[position_hi].v, registers_low = vu.vpr[position_lo].v;
+    const __m128i c_lanes = register_order(one);
+    int64_t c_magnitude = 0, c_unsigned = 0, step_magnitude = 0;
+    for (int n = 0; n < 8; n++) {
+        c_magnitude = std::max<int64_t>(c_magnitude, std::abs((int64_t)(int16_t)vu_lane(vu.vpr[ones], n)));
+        c_unsigned = std::max<int64_t>(c_unsigned, vu_lane(vu.vpr[ones], n));
+        step_magnitude = std::max(step_magnitude, std::abs(steps_times_pitch[n]));
+    }
+    constexpr int64_t inside = INT64_C(1) << 31;
+    const bool narrow_chain = c_unsigned * std::abs(history) + 0xFFFF * std::abs(w2) < inside &&
+                              c_unsigned * std::abs(f3) + 0xFFFF * std::abs(w4) < inside;
+    const int64_t narrow_position = (inside - 1 - step_magnitude - c_unsigned * std::abs(w0)) / std::max<int64_t>(c_magnitude, 1);
+    const __m128i c_times_w0 = _mm_mullo_epi16(c_lanes, _mm_set1_epi16((short)w0));
+    const __m128i c_times_history = _mm_mullo_epi16(c_lanes, history_lanes);
+    const __m128i c_times_f3 = _mm_mullo_epi16(c_lanes, f3_lanes);
+    int64_t chained_hi7 = 0, chained_lo7 = 0;
     // The addresses in lane order: loads take them lane by lane.
     const auto lanes_of = [](const uint32_t* values) {
         return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
@@ -303,20 +325,45 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
 
         __m128i high, low;
         if constexpr (!UnitOnes) {
-            // The microcode's multiplies, in register order.
-            using vu_detail::element;
-            using namespace vu_math;
-            vu_accumulator acc;
-            mudm(acc, one, element<15>(registers_low));
-            madh(acc, one, element<15>(registers_high));
-            registers_high = madm(acc, step.v, element<12>(field.v));
-            registers_low = madn(acc, one, element<8>(weight.v));
-            mudn(acc, one, element<10>(field.v));
-            sample_lanes = register_order(madn(acc, registers_high, element<10>(weight.v)));
-            const __m128i tap_address = mudl(acc, registers_low, element<13>(field.v));
-            mudn(acc, tap_address, element<12>(weight.v));
-            tap_lanes = register_order(madn(acc, one, element<11>(field.v)));
-            high = register_order(registers_high), low = register_order(registers_low);
+            const int64_t position = hi7 * 65536 + lo7;
+            if (block > 0 && hi7 == chained_hi7 && lo7 == chained_lo7) {
+                // The same position as the last block's: the same results.
+                high = last_high, low = last_low;
+            } else if (narrow_chain && std::abs(position) <= narrow_position) {
+                // Every lane's A = c * position + step * pitch and
+                // A + c * w0 lie inside 32 bits: high is A >> 16 and low
+                // the low half of A + c * w0, unsaturated.
+                const __m128i position_lo = _mm_set1_epi16((short)lo7);
+                const __m128i product_lo = _mm_mullo_epi16(c_lanes, position_lo);
+                const __m128i product_hi =
+                    _mm_add_epi16(vu_detail::mulhi_signed_unsigned(c_lanes, position_lo),
+                                  _mm_mullo_epi16(c_lanes, _mm_set1_epi16((short)hi7)));
+                const __m128i a_lo = _mm_add_epi32(_mm_unpacklo_epi16(product_lo, product_hi), steps_lo);
+                const __m128i a_hi = _mm_add_epi32(_mm_unpackhi_epi16(product_lo, product_hi), steps_hi);
+                high = _mm_packs_epi32(_mm_srai_epi32(a_lo, 16), _mm_srai_epi32(a_hi, 16));
+                low = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a_lo, 16), 16),
+                                                    _mm_srai_epi32(_mm_slli_epi32(a_hi, 16), 16)),
+                                    c_times_w0);
+                sample_lanes = _mm_add_epi16(c_times_history, _mm_mullo_epi16(high, w2_lanes));
+                tap_lanes = _mm_add_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(low, f5_lanes), w4_lanes), c_times_f3);
+            } else {
+                // The microcode's multiplies, in register order (vt[15] is
+                // lane 7 in every lane).
+                using vu_detail::element;
+                using namespace vu_math;
+                vu_accumulator acc;
+                mudm(acc, one, _mm_set1_epi16((short)lo7));
+                madh(acc, one, _mm_set1_epi16((short)hi7));
+                const __m128i registers_high = madm(acc, step.v, element<12>(field.v));
+                const __m128i registers_low = madn(acc, one, element<8>(weight.v));
+                mudn(acc, one, element<10>(field.v));
+                sample_lanes = register_order(madn(acc, registers_high, element<10>(weight.v)));
+                const __m128i tap_address = mudl(acc, registers_low, element<13>(field.v));
+                mudn(acc, tap_address, element<12>(weight.v));
+                tap_lanes = register_order(madn(acc, one, element<11>(field.v)));
+                high = register_order(registers_high), low = register_order(registers_low);
+            }
+            chained_hi7 = hi7, chained_lo7 = lo7;
         } else if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
             // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
             // moved position in 32 bits, far from saturation and the fit limits.
