@@ -32,21 +32,11 @@ constexpr uint32_t dmem_c40 = 0x040, dmem_c50 = 0x050, dmem_c60 = 0x060, dmem_c7
 constexpr uint32_t dmem_sample_addresses = 0xFB0, dmem_tap_addresses = 0xFC0;
 constexpr uint32_t state_bytes = 16;
 
-struct Addresses {
-    uint32_t sample[8], tap[8];
-};
-
-// The addresses go through DMEM as halfwords; read back they are the lanes.
-Addresses exchange_addresses(rsp_vector_state& vu) {
+// The block addresses go through DMEM as halfwords: the set-up's, then each
+// block's.
+void store_addresses(rsp_vector_state& vu) {
     store_block(vu, sample_address, dmem_sample_addresses);
     store_block(vu, tap_address, dmem_tap_addresses);
-    const rsp_vreg samples = vu.vpr[sample_address], taps = vu.vpr[tap_address];
-    Addresses a;
-    for (int n = 0; n < 8; n++) {
-        a.sample[n] = vu_lane(samples, n);
-        a.tap[n] = vu_lane(taps, n);
-    }
-    return a;
 }
 
 inline bool equal(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; }
@@ -221,7 +211,7 @@ inline __m128i spread_pair(__m128i lanes) {
 // a row each, transposed into a register per tap. UnitOnes: C50 is all
 // ones; Transposition: selector_constants holds.
 template <bool UnitOnes, bool Transposition>
-Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
     static constexpr int select_registers[4] = {select0, select1, select2, select3};
     __m128i picks[4];
     for (int k = 0; k < 4; k++) {
@@ -292,11 +282,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i c_times_f3 = _mm_mullo_epi16(c_lanes, f3_lanes);
     int64_t chained_hi7 = 0, chained_lo7 = 0;
     // The addresses in lane order: loads take them lane by lane.
-    const auto lanes_of = [](const uint32_t* values) {
-        return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
-                             (short)values[2], (short)values[1], (short)values[0]);
-    };
-    __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
+    __m128i sample_lanes = register_order(vu.vpr[sample_address].v), tap_lanes = register_order(vu.vpr[tap_address].v);
     // Taps at whole words inside DMEM take one 8-byte load a row. With ones
     // of 1 tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40), and
     // when all of those are such words no block needs checking.
@@ -412,13 +398,6 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         vu.vpr[position_lo].v = register_order(last_low);
         vu.vpr[sample_address].v = register_order(sample_lanes);
         vu.vpr[tap_address].v = register_order(tap_lanes);
-        alignas(16) uint16_t sample_at[8], tap_at[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
-        _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
-        for (int n = 0; n < 8; n++) {
-            a.sample[n] = sample_at[n];
-            a.tap[n] = tap_at[n];
-        }
         // The rest of what the last block leaves: its products after the
         // pair sums, the assembly and its accumulator, and the carry the
         // adds clear.
@@ -450,7 +429,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
         vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
     }
-    return a;
+    return extract_lane(sample_lanes, 0);
 }
 
 } // namespace
@@ -499,14 +478,14 @@ Flow resample(Core& core) {
     vmudn<12>(vu, tap_address, tap_address, weights);
     vmadn<11>(vu, tap_address, ones, fields);
     vxor<3>(vu, select2, select3, select3);
-    Addresses a = exchange_addresses(vu);
+    store_addresses(vu);
 
-    using Blocks = Addresses(rsp_vector_state&, Addresses, uint32_t, uint32_t);
+    using Blocks = uint32_t(rsp_vector_state&, uint32_t, uint32_t);
     static constexpr Blocks* forms[2][2] = {{blocks_by_outputs<false, false>, blocks_by_outputs<false, true>},
                                             {blocks_by_outputs<true, false>, blocks_by_outputs<true, true>}};
-    a = forms[equal(vu.vpr[ones].v, _mm_set1_epi16(1))][selector_constants(vu)](vu, a, out, buffer_blocks);
+    const uint32_t first_sample = forms[equal(vu.vpr[ones].v, _mm_set1_epi16(1))][selector_constants(vu)](vu, out, buffer_blocks);
 
-    ldv<0>(vu, samples0, a.sample[0], 0);
+    ldv<0>(vu, samples0, first_sample, 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
     sdv<0>(vu, samples0, dmem_scratch, 0);
     write_state(core, dmem_scratch, core.w0(), state_bytes);
