@@ -276,7 +276,8 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
     constexpr int64_t inside = INT64_C(1) << 31;
     const bool narrow_chain = c_unsigned * std::abs(history) + 0xFFFF * std::abs(w2) < inside &&
                               c_unsigned * std::abs(f3) + 0xFFFF * std::abs(w4) < inside;
-    const int64_t narrow_position = (inside - 1 - step_magnitude - c_unsigned * std::abs(w0)) / std::max<int64_t>(c_magnitude, 1);
+    const int64_t narrow_position =
+        (inside - 1 - step_magnitude - c_unsigned * std::abs(w0)) / std::max<int64_t>(c_magnitude, 1);
     const __m128i c_times_w0 = _mm_mullo_epi16(c_lanes, _mm_set1_epi16((short)w0));
     const __m128i c_times_history = _mm_mullo_epi16(c_lanes, history_lanes);
     const __m128i c_times_f3 = _mm_mullo_epi16(c_lanes, f3_lanes);
@@ -483,7 +484,8 @@ Flow resample(Core& core) {
     using Blocks = uint32_t(rsp_vector_state&, uint32_t, uint32_t);
     static constexpr Blocks* forms[2][2] = {{blocks_by_outputs<false, false>, blocks_by_outputs<false, true>},
                                             {blocks_by_outputs<true, false>, blocks_by_outputs<true, true>}};
-    const uint32_t first_sample = forms[equal(vu.vpr[ones].v, _mm_set1_epi16(1))][selector_constants(vu)](vu, out, buffer_blocks);
+    const bool unit_ones = equal(vu.vpr[ones].v, _mm_set1_epi16(1));
+    const uint32_t first_sample = forms[unit_ones][selector_constants(vu)](vu, out, buffer_blocks);
 
     ldv<0>(vu, samples0, first_sample, 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
