@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "inflate_decoder.h"
 #include "game/kit.h"
 
 namespace game {
 
 using namespace inflate_data;
+using namespace inflate_decoder;
 
 namespace {
 
 // Console RAM the decoder may touch: it never reads or writes past its end.
 constexpr int32_t no_limit = 0x70000000;
-
-enum Result : uint32_t { good = 0, bad = 1, bad_type = 2 };
-// A code the builder refuses to lay out: more codes than bit patterns, or
-// tables that would not fit the area. Reported as bad data.
-constexpr uint32_t refused = 3;
 
 // Frame offsets of the decoder's one stack frame.
 namespace frame {
@@ -34,124 +31,9 @@ constexpr uint32_t saved_ra = 0xA80;
 constexpr uint32_t code_lengths = 0x548;
 } // namespace frame
 
-inline uint8_t* byte_at(uint8_t* rdram, vaddr a) { return rdram + ((a ^ 3u) ^ 0x80000000u); }
-inline uint32_t& word_at(uint8_t* rdram, vaddr a) { return *reinterpret_cast<uint32_t*>(rdram + (a ^ 0x80000000u)); }
+} // namespace
 
-struct Entry {
-    uint32_t op, bits, value;
-};
-
-inline uint32_t pack(uint32_t op, uint32_t bits, uint32_t value) {
-    return (op << 24) | ((bits & 0xFF) << 16) | (value & 0xFFFF);
-}
-
-// The decoder's register state, loaded from and stored into the context by
-// every entry.
-struct Decoder {
-    uint8_t* rdram;
-    vaddr src;        // s7
-    uint32_t buffer;  // gp
-    uint32_t count;   // fp
-    vaddr area;       // s6
-    vaddr dst;        // f16
-    uint32_t written; // f17
-    int32_t limit;    // f18
-    uint32_t used;    // f19
-    uint32_t nl, nd;  // f0, f1
-    vaddr sp;
-    uint16_t masks[17];
-
-    static Decoder load(uint8_t* rdram, const recomp_context* ctx) {
-        Decoder d{rdram, U32(ctx->r23), U32(ctx->r28), U32(ctx->r30), U32(ctx->r22), ctx->f16.u32l, ctx->f17.u32l,
-                  S32(ctx->f18.u32l), ctx->f19.u32l, ctx->f0.u32l, ctx->f1.u32l, U32(ctx->r29), {}};
-        d.load_masks();
-        // Whatever the registers say, output stays inside RAM.
-        const int64_t room = in_ram(d.dst) ? ram_end - d.dst : 0;
-        d.limit = static_cast<int32_t>(std::clamp<int64_t>(d.limit, 0, room));
-        return d;
-    }
-
-    void store(recomp_context* ctx) const {
-        ctx->r23 = reg_of(src);
-        ctx->r28 = reg_of(buffer);
-        ctx->r30 = reg_of(count);
-        ctx->r22 = reg_of(area);
-        ctx->f16.u32l = dst;
-        ctx->f17.u32l = written;
-        ctx->f18.u32l = U32(limit);
-        ctx->f19.u32l = used;
-        ctx->f0.u32l = nl;
-        ctx->f1.u32l = nd;
-    }
-
-    void load_masks() {
-        for (int i = 0; i < 17; i++) masks[i] = read_u16(rdram, bit_masks + 2 * i);
-    }
-
-    // Entries the current table area holds; lookups and builds stay inside.
-    uint32_t capacity() const {
-        const uint32_t wanted = area == fixed_tables ? fixed_table_entries : work_area_entries;
-        if (!in_ram(area) || (area & 3) != 0) return 0;
-        return std::min(wanted, (ram_end - area) / 4);
-    }
-
-    // Fills the bit buffer to n bits; false when the source runs off RAM.
-    bool need(uint32_t n) {
-        while (count < n) {
-            if (!in_ram(src)) return false;
-            buffer |= static_cast<uint32_t>(*byte_at(rdram, src)) << count;
-            src++;
-            count += 8;
-        }
-        return true;
-    }
-    void drop(uint32_t n) {
-        buffer = n >= 32 ? 0 : buffer >> n;
-        count -= n;
-    }
-    bool take(uint32_t n, uint32_t& out) {
-        if (!need(n)) return false;
-        out = buffer & masks[n];
-        drop(n);
-        return true;
-    }
-
-    bool entry(uint32_t index, Entry& e) const {
-        if (index >= capacity()) return false;
-        const uint32_t w = word_at(rdram, area + 4 * index);
-        e = {w >> 24, (w >> 16) & 0xFF, w & 0xFFFF};
-        return true;
-    }
-
-    // Looks up one code: the root entry, then links into sub-tables.
-    bool lookup(uint32_t root, uint32_t width, Entry& e) {
-        if (!need(width) || !entry(root + (buffer & masks[width]), e)) return false;
-        while (e.op > 16) {
-            if (e.op == 99 || e.op > 32 || e.bits > count) return false;
-            drop(e.bits);
-            const uint32_t n = e.op - 16;
-            if (!need(n) || !entry(e.value + (buffer & masks[n]), e)) return false;
-        }
-        if (e.bits > count) return false;
-        drop(e.bits);
-        return true;
-    }
-
-    uint32_t all_blocks();
-    uint32_t next_block();
-    uint32_t stored_block();
-    uint32_t fixed_block();
-    uint32_t dynamic_block();
-    uint32_t dynamic_lengths(uint32_t lengths[], uint32_t decoded, uint32_t previous);
-    uint32_t dynamic_tables(const uint32_t lengths[]);
-    uint32_t decode_block(uint32_t literal_root, uint32_t distance_root, uint32_t lw, uint32_t dw);
-
-    struct Table {
-        uint32_t index;
-        uint32_t width;
-    };
-    uint32_t build(const uint32_t* lengths, uint32_t n, uint32_t s, vaddr bases, vaddr extra, Table& table);
-};
+namespace inflate_decoder {
 
 uint32_t Decoder::all_blocks() {
     written = 0;
@@ -283,31 +165,43 @@ uint32_t Decoder::dynamic_tables(const uint32_t lengths[]) {
 uint32_t Decoder::decode_block(uint32_t literal_root, uint32_t distance_root, uint32_t lw, uint32_t dw) {
     if (lw > 16 || dw > 16) return bad;
     uint32_t p = written;
-    // Output may not reach the limit; the limit never lies past RAM.
-    const uint32_t room = static_cast<uint32_t>(limit);
+    FastBlock fast;
+    const bool tables = prepare_fast(fast, literal_root, distance_root, lw, dw);
     for (;;) {
-        Entry e{};
-        if (!lookup(literal_root, lw, e)) return bad;
-        if (e.op == 16) {
-            if (p + 1 >= room) return bad;
-            *byte_at(rdram, dst + p++) = static_cast<uint8_t>(e.value);
-            continue;
-        }
-        if (e.op == 15) {
+        if (tables && decode_fast(fast, p)) {
             written = p;
             return good;
         }
-        uint32_t extra = 0;
-        if (!take(e.op, extra)) return bad;
-        const uint32_t length = e.value + extra;
-        Entry d{};
-        if (!lookup(distance_root, dw, d) || d.op > 16 || !take(d.op, extra)) return bad;
-        const uint32_t distance = d.value + extra;
-        if (p + length >= room || distance == 0 || distance > p) return bad;
-        for (uint32_t k = 0; k < length; k++, p++) {
-            *byte_at(rdram, dst + p) = *byte_at(rdram, dst + p - distance);
+        switch (decode_symbol(literal_root, distance_root, lw, dw, p)) {
+            case Step::more: break;
+            case Step::end: written = p; return good;
+            case Step::fail: return bad;
         }
     }
+}
+
+Decoder::Step Decoder::decode_symbol(uint32_t literal_root, uint32_t distance_root, uint32_t lw, uint32_t dw, uint32_t& p) {
+    // Output may not reach the limit; the limit never lies past RAM.
+    const uint32_t room = static_cast<uint32_t>(limit);
+    Entry e{};
+    if (!lookup(literal_root, lw, e)) return Step::fail;
+    if (e.op == 16) {
+        if (p + 1 >= room) return Step::fail;
+        *byte_at(rdram, dst + p++) = static_cast<uint8_t>(e.value);
+        return Step::more;
+    }
+    if (e.op == 15) return Step::end;
+    uint32_t extra = 0;
+    if (!take(e.op, extra)) return Step::fail;
+    const uint32_t length = e.value + extra;
+    Entry d{};
+    if (!lookup(distance_root, dw, d) || d.op > 16 || !take(d.op, extra)) return Step::fail;
+    const uint32_t distance = d.value + extra;
+    if (p + length >= room || distance == 0 || distance > p) return Step::fail;
+    for (uint32_t k = 0; k < length; k++, p++) {
+        *byte_at(rdram, dst + p) = *byte_at(rdram, dst + p - distance);
+    }
+    return Step::more;
 }
 
 // Builds one code's tables in the area from index `used` on (the game's
@@ -427,6 +321,10 @@ uint32_t Decoder::build(const uint32_t* b, uint32_t n, uint32_t s, vaddr bases, 
     }
     return (y != 0 && g != 1) ? bad : good;
 }
+
+} // namespace inflate_decoder
+
+namespace {
 
 // The output limit of inflate_main: the source and the work area above the
 // destination bound it, and so does the end of RAM.

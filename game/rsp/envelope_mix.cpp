@@ -210,7 +210,7 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
 
 // w0 bit 16 init, bits 15-0 the starting right volume; w1 bits 23-0 state.
 [[gnu::flatten]] Flow envelope_mix(Core& core) {
-    rsp_vector_state vu = core.vu;
+    rsp_vector_state& vu = core.vu;
     const bool init = (core.w0() & 0x10000) != 0;
 
     load_block(vu, ones, dmem_c50);
@@ -284,7 +284,6 @@ void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool l
     store_block(vu, right_lo, dmem_scratch + 0x30);
     store_block(vu, parameters, dmem_scratch + 0x40);
     write_state(core, dmem_scratch, core.w1(), state_bytes);
-    core.vu = vu;
     return label_dispatcher;
 }
 

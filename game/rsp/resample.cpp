@@ -32,21 +32,11 @@ constexpr uint32_t dmem_c40 = 0x040, dmem_c50 = 0x050, dmem_c60 = 0x060, dmem_c7
 constexpr uint32_t dmem_sample_addresses = 0xFB0, dmem_tap_addresses = 0xFC0;
 constexpr uint32_t state_bytes = 16;
 
-struct Addresses {
-    uint32_t sample[8], tap[8];
-};
-
-// The addresses go through DMEM as halfwords; read back they are the lanes.
-Addresses exchange_addresses(rsp_vector_state& vu) {
+// The block addresses go through DMEM as halfwords: the set-up's, then each
+// block's.
+void store_addresses(rsp_vector_state& vu) {
     store_block(vu, sample_address, dmem_sample_addresses);
     store_block(vu, tap_address, dmem_tap_addresses);
-    const rsp_vreg samples = vu.vpr[sample_address], taps = vu.vpr[tap_address];
-    Addresses a;
-    for (int n = 0; n < 8; n++) {
-        a.sample[n] = vu_lane(samples, n);
-        a.tap[n] = vu_lane(taps, n);
-    }
-    return a;
 }
 
 inline bool equal(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) == 0xFFFF; }
@@ -205,13 +195,7 @@ inline __m128i spread_pair(__m128i lanes) {
 // `count` blocks of 8 outputs, leaving the registers and DMEM as the
 // microcode would. The carry is clear throughout (the set-up's subtractions
 // clear it and the adds keep it so). Each block's multiplies that move the
-// position on and form the next addresses are, with ones of 1, for output
-// n, with the 48-bit accumulator in 64-bit integers:
-//   position  P = hi7 * 2^16 + lo7 + step(n) * pitch
-//   high      = P >> 16, saturated
-//   low       = P + w0 if its bits 47-16 fit in 16 bits, else 0xFFFF or 0
-//   sample    = history + high * w2 (high unsigned), low 16 bits
-//   tap       = ((low * f5) >> 16) * w4 + f3, low 16 bits
+// position on and form the next addresses come to the formulas given below
 // (w: lanes of C60, f: lanes of the fields register). Every output n has a
 // sum: the saturated sum of the saturated pair sums of its four rounded
 // products. The selector constants make the assembly a transposition, the
@@ -221,7 +205,7 @@ inline __m128i spread_pair(__m128i lanes) {
 // a row each, transposed into a register per tap. UnitOnes: C50 is all
 // ones; Transposition: selector_constants holds.
 template <bool UnitOnes, bool Transposition>
-Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uint32_t count) {
+uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
     static constexpr int select_registers[4] = {select0, select1, select2, select3};
     __m128i picks[4];
     for (int k = 0; k < 4; k++) {
@@ -252,7 +236,6 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     for (int n = 0; n < 8; n++) {
         steps_times_pitch[n] = (int16_t)vu_lane(step, n) * pitch;
     }
-    const auto fits = [](int64_t v) { return v >= -(INT64_C(1) << 31) && v < (INT64_C(1) << 31); };
     bool narrow_steps = true;
     for (int n = 0; n < 8; n++) {
         narrow_steps = narrow_steps && std::abs(steps_times_pitch[n]) < (INT64_C(1) << 29);
@@ -265,16 +248,40 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
     const __m128i f3_lanes = _mm_set1_epi16((short)f3), f5_lanes = _mm_set1_epi16((short)f5);
     __m128i last_high = _mm_setzero_si128(), last_low = last_high;
     int64_t hi7 = (int16_t)vu_lane(vu.vpr[position_hi], 7), lo7 = vu_lane(vu.vpr[position_lo], 7);
-    // With C50 of ones (UnitOnes) the formulas above; otherwise the position
-    // registers go through the multiplies one by one.
-    const __m128i one = vu.vpr[ones].v;
-    __m128i registers_high = vu.vpr[position_hi].v, registers_low = vu.vpr[position_lo].v;
-    // The addresses in lane order: loads take them lane by lane.
-    const auto lanes_of = [](const uint32_t* values) {
-        return _mm_set_epi16((short)values[7], (short)values[6], (short)values[5], (short)values[4], (short)values[3],
-                             (short)values[2], (short)values[1], (short)values[0]);
+    // With C50 lane c (ones: UnitOnes), for output n the microcode's nine
+    // multiplies come to, with A in the 48-bit accumulator (it never wraps):
+    //   A      = c * (hi7 * 2^16 + lo7) + step(n) * pitch
+    //   high   = A >> 16, saturated
+    //   low    = A + c (unsigned) * w0, as VMADN returns it
+    //   sample = c (unsigned) * history + high (unsigned) * w2, as VMADN
+    //   tap    = ((low * f5) >> 16) * w4 + c (unsigned) * f3, as VMADN
+    // The results depend on hi7 and lo7 alone. Where A, A + c * w0 and the
+    // sample and tap sums stay inside 32 bits they are their low halves.
+    const __m128i c_lanes = register_order(vu.vpr[ones].v);
+    int64_t c_signed[8], c_unsigned[8], c_magnitude = 0, c_largest = 0, step_magnitude = 0;
+    for (int n = 0; n < 8; n++) {
+        c_signed[n] = (int16_t)vu_lane(vu.vpr[ones], n);
+        c_unsigned[n] = vu_lane(vu.vpr[ones], n);
+        c_magnitude = std::max(c_magnitude, std::abs(c_signed[n]));
+        c_largest = std::max(c_largest, c_unsigned[n]);
+        step_magnitude = std::max(step_magnitude, std::abs(steps_times_pitch[n]));
+    }
+    // VMADN's result: the low half while bits 47-16 fit in 16 bits, else
+    // 0xFFFF above and 0 below.
+    const auto as_vmadn = [](int64_t v) -> uint16_t {
+        return v >= -(INT64_C(1) << 31) && v < (INT64_C(1) << 31) ? (uint16_t)v : v < 0 ? 0 : 0xFFFF;
     };
-    __m128i sample_lanes = lanes_of(a.sample), tap_lanes = lanes_of(a.tap);
+    constexpr int64_t inside = INT64_C(1) << 31;
+    const bool narrow_chain = c_largest * std::abs(history) + 0xFFFF * std::abs(w2) < inside &&
+                              c_largest * std::abs(f3) + 0xFFFF * std::abs(w4) < inside;
+    const int64_t narrow_position =
+        (inside - 1 - step_magnitude - c_largest * std::abs(w0)) / std::max<int64_t>(c_magnitude, 1);
+    const __m128i c_times_w0 = _mm_mullo_epi16(c_lanes, _mm_set1_epi16((short)w0));
+    const __m128i c_times_history = _mm_mullo_epi16(c_lanes, history_lanes);
+    const __m128i c_times_f3 = _mm_mullo_epi16(c_lanes, f3_lanes);
+    int64_t chained_hi7 = 0, chained_lo7 = 0;
+    // The addresses in lane order: loads take them lane by lane.
+    __m128i sample_lanes = register_order(vu.vpr[sample_address].v), tap_lanes = register_order(vu.vpr[tap_address].v);
     // Taps at whole words inside DMEM take one 8-byte load a row. With ones
     // of 1 tap addresses are f3 + j * w4 for j < 64 (f5 is 0x40), and
     // when all of those are such words no block needs checking.
@@ -302,25 +309,14 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
 
         __m128i high, low;
-        if constexpr (!UnitOnes) {
-            // The microcode's multiplies, in register order.
-            using vu_detail::element;
-            using namespace vu_math;
-            vu_accumulator acc;
-            mudm(acc, one, element<15>(registers_low));
-            madh(acc, one, element<15>(registers_high));
-            registers_high = madm(acc, step.v, element<12>(field.v));
-            registers_low = madn(acc, one, element<8>(weight.v));
-            mudn(acc, one, element<10>(field.v));
-            sample_lanes = register_order(madn(acc, registers_high, element<10>(weight.v)));
-            const __m128i tap_address = mudl(acc, registers_low, element<13>(field.v));
-            mudn(acc, tap_address, element<12>(weight.v));
-            tap_lanes = register_order(madn(acc, one, element<11>(field.v)));
-            high = register_order(registers_high), low = register_order(registers_low);
-        } else if (narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
+        const int64_t position = hi7 * 65536 + lo7;
+        if (!UnitOnes && block > 0 && hi7 == chained_hi7 && lo7 == chained_lo7) {
+            // The same position as the last block's: the same results.
+            high = last_high, low = last_low;
+        } else if (UnitOnes && narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
             // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
             // moved position in 32 bits, far from saturation and the fit limits.
-            const __m128i base = _mm_set1_epi32((int)(hi7 * 65536 + lo7));
+            const __m128i base = _mm_set1_epi32((int)position);
             const __m128i position_lo = _mm_add_epi32(base, steps_lo), position_hi = _mm_add_epi32(base, steps_hi);
             high = _mm_packs_epi32(_mm_srai_epi32(position_lo, 16), _mm_srai_epi32(position_hi, 16));
             const __m128i moved_lo = _mm_add_epi32(position_lo, w0_lanes);
@@ -329,21 +325,37 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
                                   _mm_srai_epi32(_mm_slli_epi32(moved_hi, 16), 16));
             sample_lanes = _mm_add_epi16(history_lanes, _mm_mullo_epi16(high, w2_lanes));
             tap_lanes = _mm_add_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(low, f5_lanes), w4_lanes), f3_lanes);
+        } else if (!UnitOnes && narrow_chain && std::abs(position) <= narrow_position) {
+            // Every lane's A and A + c * w0 lie inside 32 bits: high is
+            // A >> 16 and low the low half of A + c * w0, unsaturated.
+            const __m128i position_lo = _mm_set1_epi16((short)lo7);
+            const __m128i product_lo = _mm_mullo_epi16(c_lanes, position_lo);
+            const __m128i product_hi = _mm_add_epi16(vu_detail::mulhi_signed_unsigned(c_lanes, position_lo),
+                                                     _mm_mullo_epi16(c_lanes, _mm_set1_epi16((short)hi7)));
+            const __m128i a_lo = _mm_add_epi32(_mm_unpacklo_epi16(product_lo, product_hi), steps_lo);
+            const __m128i a_hi = _mm_add_epi32(_mm_unpackhi_epi16(product_lo, product_hi), steps_hi);
+            high = _mm_packs_epi32(_mm_srai_epi32(a_lo, 16), _mm_srai_epi32(a_hi, 16));
+            low = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a_lo, 16), 16),
+                                                _mm_srai_epi32(_mm_slli_epi32(a_hi, 16), 16)),
+                                c_times_w0);
+            sample_lanes = _mm_add_epi16(c_times_history, _mm_mullo_epi16(high, w2_lanes));
+            tap_lanes = _mm_add_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(low, f5_lanes), w4_lanes), c_times_f3);
         } else {
+            // The formulas lane by lane, in 64 bits.
             alignas(16) uint16_t values[4][8];
             for (int n = 0; n < 8; n++) {
-                const int64_t position = hi7 * 65536 + lo7 + steps_times_pitch[n];
-                const int64_t moved = position + w0;
-                values[0][n] = (uint16_t)std::clamp<int64_t>(position >> 16, -32768, 32767);
-                values[1][n] = fits(moved) ? (uint16_t)moved : moved < 0 ? 0 : 0xFFFF;
-                values[2][n] = (uint16_t)(history + values[0][n] * w2);
-                values[3][n] = (uint16_t)(((values[1][n] * f5) >> 16) * w4 + f3);
+                const int64_t a = c_signed[n] * position + steps_times_pitch[n];
+                values[0][n] = (uint16_t)std::clamp<int64_t>(a >> 16, -32768, 32767);
+                values[1][n] = as_vmadn(a + c_unsigned[n] * w0);
+                values[2][n] = as_vmadn(c_unsigned[n] * history + values[0][n] * w2);
+                values[3][n] = as_vmadn(((values[1][n] * f5) >> 16) * w4 + c_unsigned[n] * f3);
             }
             high = _mm_load_si128(reinterpret_cast<const __m128i*>(values[0]));
             low = _mm_load_si128(reinterpret_cast<const __m128i*>(values[1]));
             sample_lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(values[2]));
             tap_lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(values[3]));
         }
+        chained_hi7 = hi7, chained_lo7 = lo7;
         hi7 = (int16_t)_mm_extract_epi16(high, 7);
         lo7 = _mm_extract_epi16(low, 7);
         last_high = high, last_low = low;
@@ -365,13 +377,6 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         vu.vpr[position_lo].v = register_order(last_low);
         vu.vpr[sample_address].v = register_order(sample_lanes);
         vu.vpr[tap_address].v = register_order(tap_lanes);
-        alignas(16) uint16_t sample_at[8], tap_at[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sample_at), sample_lanes);
-        _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
-        for (int n = 0; n < 8; n++) {
-            a.sample[n] = sample_at[n];
-            a.tap[n] = tap_at[n];
-        }
         // The rest of what the last block leaves: its products after the
         // pair sums, the assembly and its accumulator, and the carry the
         // adds clear.
@@ -403,7 +408,7 @@ Addresses blocks_by_outputs(rsp_vector_state& vu, Addresses a, uint32_t out, uin
         }
         vu.vco_carry.v = vu.vco_not_equal.v = _mm_setzero_si128();
     }
-    return a;
+    return extract_lane(sample_lanes, 0);
 }
 
 } // namespace
@@ -452,14 +457,15 @@ Flow resample(Core& core) {
     vmudn<12>(vu, tap_address, tap_address, weights);
     vmadn<11>(vu, tap_address, ones, fields);
     vxor<3>(vu, select2, select3, select3);
-    Addresses a = exchange_addresses(vu);
+    store_addresses(vu);
 
-    using Blocks = Addresses(rsp_vector_state&, Addresses, uint32_t, uint32_t);
+    using Blocks = uint32_t(rsp_vector_state&, uint32_t, uint32_t);
     static constexpr Blocks* forms[2][2] = {{blocks_by_outputs<false, false>, blocks_by_outputs<false, true>},
                                             {blocks_by_outputs<true, false>, blocks_by_outputs<true, true>}};
-    a = forms[equal(vu.vpr[ones].v, _mm_set1_epi16(1))][selector_constants(vu)](vu, a, out, buffer_blocks);
+    const bool unit_ones = equal(vu.vpr[ones].v, _mm_set1_epi16(1));
+    const uint32_t first_sample = forms[unit_ones][selector_constants(vu)](vu, out, buffer_blocks);
 
-    ldv<0>(vu, samples0, a.sample[0], 0);
+    ldv<0>(vu, samples0, first_sample, 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
     sdv<0>(vu, samples0, dmem_scratch, 0);
     write_state(core, dmem_scratch, core.w0(), state_bytes);

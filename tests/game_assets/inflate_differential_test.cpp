@@ -52,22 +52,34 @@ protected:
     // Places `block` at `at`, decodes it into `to` on both consoles and
     // compares them whole; returns the byte count the game decoder gave.
     uint32_t compare(const Bytes& block, vaddr at, vaddr to) {
-        for (Console* c : {&game_, &reference_}) {
-            game::write_bytes(c->rdram, at, block.data(), block.size());
-            c->ctx.r4 = game::reg_of(at);
-            c->ctx.r5 = game::reg_of(to);
-            c->ctx.r6 = game::reg_of(area);
-            c->ctx.r29 = game::reg_of(stack_top);
-        }
-        game::inflate(game_.rdram, &game_.ctx);
-        test::reference::inflate(reference_.rdram, &reference_.ctx);
+        on_both([&](Console& c) {
+            game::write_bytes(c.rdram, at, block.data(), block.size());
+            c.ctx.r4 = game::reg_of(at);
+            c.ctx.r5 = game::reg_of(to);
+            c.ctx.r6 = game::reg_of(area);
+            c.ctx.r29 = game::reg_of(stack_top);
+        });
+        run_and_compare(game::inflate, test::reference::inflate);
+        return static_cast<uint32_t>(game_.ctx.r2);
+    }
+
+    template <typename F>
+    void on_both(F f) {
+        f(game_);
+        f(reference_);
+    }
+
+    // Runs a routine on each console from its registers as they stand, then
+    // compares every register and every byte of RAM.
+    void run_and_compare(recomp_func_t* routine, recomp_func_t* reference) {
+        routine(game_.rdram, &game_.ctx);
+        reference(reference_.rdram, &reference_.ctx);
         EXPECT_EQ(std::memcmp(&game_.ctx, &reference_.ctx, sizeof(recomp_context)), 0) << "registers differ";
         if (std::memcmp(game_.rdram, reference_.rdram, ram_size) != 0) {
             uint32_t i = 0;
             while (game_.rdram[i] == reference_.rdram[i]) i++;
             ADD_FAILURE() << "RAM differs first at console address 0x" << std::hex << (0x80000000u + (i ^ 3));
         }
-        return static_cast<uint32_t>(game_.ctx.r2);
     }
 
     Console game_, reference_;
@@ -164,6 +176,122 @@ TEST_F(InflateDifferential, OutputOverrunningItsOwnSource) {
             SCOPED_TRACE(testing::Message() << "level " << level << " source ahead by " << ahead);
             compare(block, dst - static_cast<uint32_t>(block.size()) + ahead, dst);
         }
+    }
+}
+
+// A source a few bytes below the destination: the first output lands on
+// stream bytes not read yet, so nothing may be read ahead of the output.
+TEST_F(InflateDifferential, SourceJustBelowItsOutput) {
+    const Bytes data = sample(20000, 14);
+    for (int level : {0, 1, 9}) {
+        const Bytes block = with_header(test::deflate_raw(data, level));
+        for (uint32_t below : {2u, 3u, 5u, 8u, 13u, 40u, 300u}) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " source " << below << " bytes below");
+            compare(block, dst - below, dst);
+        }
+    }
+}
+
+// Output that runs over the tables being decoded with: the work area (the
+// destination inside it) and the fixed tables (the destination below them).
+TEST_F(InflateDifferential, OutputOverTheTables) {
+    const Bytes data = sample(30000, 15);
+    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
+        const Bytes block = with_header(test::deflate_raw(data, 6, strategy));
+        for (vaddr to : {area + 0x40, area + 0x801, game::inflate_data::fixed_tables - 0x100,
+                         game::inflate_data::fixed_tables - 0x2003}) {
+            SCOPED_TRACE(testing::Message() << "strategy " << strategy << " destination 0x" << std::hex << to);
+            compare(block, src, to);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// The decoder's constant tables altered in RAM: bit masks that are not, and
+// length and distance entries that decode as literals, block ends, links,
+// invalid codes or lengths past any output.
+TEST_F(InflateDifferential, AlteredDecoderTables) {
+    using namespace game::inflate_data;
+    struct Change {
+        const char* what;
+        vaddr at;
+        uint32_t bytes;
+        uint32_t value;
+    };
+    const Change changes[] = {
+        {"mask 5", bit_masks + 2 * 5, 2, 0x1E},       {"mask 16", bit_masks + 2 * 16, 2, 0x7FFF},
+        {"length extra 16", length_extra + 3, 1, 16}, {"length extra 15", length_extra + 9, 1, 15},
+        {"length extra 20", length_extra + 12, 1, 20}, {"length extra 99", length_extra + 1, 1, 99},
+        {"length base", length_bases + 2 * 4, 2, 0xFFFF}, {"distance extra 16", distance_extra + 5, 1, 16},
+        {"distance extra 40", distance_extra + 2, 1, 40}, {"distance base 0", distance_bases + 2 * 3, 2, 0},
+    };
+    const Bytes data = sample(20000, 16);
+    const Bytes dynamic = with_header(test::deflate_raw(data, 9));
+    const Bytes fixed = with_header(test::deflate_raw(data, 6, Z_FIXED));
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        on_both([&](Console& c) {
+            test::plant_inflate_data(c.rdram, area);
+            if (change.bytes == 1) game::write_u8(c.rdram, change.at, static_cast<uint8_t>(change.value));
+            else game::write_u16(c.rdram, change.at, static_cast<uint16_t>(change.value));
+            c.ctx.r29 = game::reg_of(stack_top);
+            game::inflate_fixed_tables_init(c.rdram, &c.ctx);
+        });
+        compare(dynamic, src, dst);
+        compare(fixed, src, dst);
+        if (HasFailure()) return;
+    }
+}
+
+// The block decoder entered directly, with whatever the state registers
+// hold: bit buffers with bits above the count, counts past 32, any widths,
+// output positions and limits, and tables of arbitrary entries (links,
+// invalid codes, widths longer than the look-up) as well as the fixed ones.
+TEST_F(InflateDifferential, BlockDecoderOnAnyRegisters) {
+    using namespace game::inflate_data;
+    std::mt19937 rng(17);
+    const Bytes stream = test::deflate_raw(sample(20000, 18), 6, Z_FIXED);
+    // Entries of a made-up code in the work area: mostly plausible ones.
+    constexpr uint32_t ops[] = {0, 1, 2, 3, 5, 13, 15, 16, 16, 16, 16, 17, 18, 19, 20, 24, 32, 40, 99};
+    on_both([&](Console& c) {
+        std::mt19937 fill(19);
+        game::write_bytes(c.rdram, src, stream.data(), stream.size());
+        for (uint32_t i = 0; i < work_area_entries; i++) {
+            const uint32_t op = ops[fill() % std::size(ops)];
+            const uint32_t bits = fill() % 11;
+            const uint32_t value = op > 16 ? fill() % (work_area_entries + 8) : fill() % 300;
+            game::write_u32(c.rdram, area + 4 * i, op << 24 | bits << 16 | value);
+        }
+    });
+    for (int trial = 0; trial < 300; trial++) {
+        const bool made_up = trial % 3 == 0;
+        const vaddr tables = made_up ? area : fixed_tables;
+        const uint32_t literal_root = made_up ? rng() % work_area_entries : (fixed_literal_root - fixed_tables) / 4;
+        const uint32_t distance_root = made_up ? rng() % work_area_entries : (fixed_distance_root - fixed_tables) / 4;
+        const uint32_t lw = trial % 5 == 1 ? rng() % 18 : made_up ? 1 + rng() % 10 : 7;
+        const uint32_t dw = trial % 7 == 2 ? rng() % 18 : made_up ? 1 + rng() % 8 : 5;
+        const uint32_t count = trial % 4 == 0 ? rng() % 41 : rng() % 24;
+        const uint32_t clean = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+        const uint32_t buffer = trial % 6 == 0 ? static_cast<uint32_t>(rng()) : rng() & clean;
+        const vaddr from = src + rng() % 64;
+        const uint32_t written = rng() % 3 == 0 ? 0 : rng() % 200;
+        const uint32_t limit = rng() % 2 == 0 ? 0x100000 : written + rng() % 3000;
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        on_both([&](Console& c) {
+            c.ctx.r4 = game::reg_of(tables + 4 * literal_root);
+            c.ctx.r5 = game::reg_of(tables + 4 * distance_root);
+            c.ctx.r6 = lw;
+            c.ctx.r7 = dw;
+            c.ctx.r22 = game::reg_of(tables);
+            c.ctx.r23 = game::reg_of(from);
+            c.ctx.r28 = buffer;
+            c.ctx.r30 = count;
+            c.ctx.f16.u32l = dst + 0x40 * static_cast<uint32_t>(trial);
+            c.ctx.f17.u32l = written;
+            c.ctx.f18.u32l = limit;
+        });
+        run_and_compare(game::inflate_decode_block, test::reference::inflate_decode_block);
+        if (HasFailure()) return;
     }
 }
 

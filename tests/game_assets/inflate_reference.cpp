@@ -482,4 +482,15 @@ void inflate(uint8_t* rdram, recomp_context* ctx) {
     ctx->r29 = outer;
 }
 
+void inflate_decode_block(uint8_t* rdram, recomp_context* ctx) {
+    Decoder d = Decoder::load(rdram, ctx);
+    const vaddr lt = U32(ctx->r4), dt = U32(ctx->r5);
+    uint32_t r = bad;
+    if (lt >= d.area && dt >= d.area && ((lt - d.area) & 3) == 0 && ((dt - d.area) & 3) == 0) {
+        r = d.decode_block((lt - d.area) / 4, (dt - d.area) / 4, U32(ctx->r6), U32(ctx->r7)) == good ? good : bad;
+    }
+    d.store(ctx);
+    ctx->r2 = r;
+}
+
 } // namespace test::reference

@@ -6,5 +6,7 @@
 namespace test::reference {
 
 void inflate(uint8_t* rdram, recomp_context* ctx);
+// The block decoder entered with the state registers as they stand.
+void inflate_decode_block(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace test::reference

@@ -182,6 +182,18 @@ TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyConstants) {
     });
 }
 
+// C50 away from ones moves the positions through the vector multiplies;
+// with C60 free too the sums behind the addresses reach past 32 bits.
+TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyC50AndWeights) {
+    sweep("resample", game::ucode::resample, reference::resample, 600, [&](model::VectorUnit& m) {
+        for (uint32_t a = 0x50; a < 0x70; a += 2) {
+            const uint16_t v = a < 0x60 && one_in(2) ? (uint16_t)(rng() % 5 - 2) : value();
+            m.dmem[a] = (uint8_t)(v >> 8), m.dmem[a + 1] = (uint8_t)v;
+        }
+        return std::pair{state_address(), bits(2) << 30 | bits(16) << 14 | bits(12) << 2 | bits(2)};
+    });
+}
+
 TEST_F(SamplePaths, AdpcmDecodeStepsAsTheMicrocodeForAnyConstants) {
     sweep("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, [&](model::VectorUnit& m) {
         // The loop state's address, for the loop flag.
