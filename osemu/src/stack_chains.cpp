@@ -54,7 +54,9 @@ struct Reader {
         at += sizeof(T);
         return value;
     }
-    uint64_t uleb() {
+    uint64_t uleb() { return leb(false); }
+    int64_t sleb() { return (int64_t)leb(true); }
+    uint64_t leb(bool is_signed) {
         uint64_t value = 0;
         unsigned shift = 0;
         uint8_t part;
@@ -65,23 +67,10 @@ struct Reader {
             }
             shift += 7;
         } while ((part & 0x80) != 0 && ok);
-        return value;
-    }
-    int64_t sleb() {
-        uint64_t value = 0;
-        unsigned shift = 0;
-        uint8_t part;
-        do {
-            part = byte();
-            if (shift < 64) {
-                value |= (uint64_t)(part & 0x7F) << shift;
-            }
-            shift += 7;
-        } while ((part & 0x80) != 0 && ok);
-        if (shift < 64 && (part & 0x40) != 0) {
+        if (is_signed && shift < 64 && (part & 0x40) != 0) {
             value |= ~0ULL << shift;
         }
-        return (int64_t)value;
+        return value;
     }
     void skip(uint64_t count) {
         if ((uint64_t)(end - at) < count) {
