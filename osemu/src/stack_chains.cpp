@@ -2,8 +2,11 @@
 // unwind tables, through the same look-up, as the unwinder reads them.
 #include "stack_chains.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <link.h>
 #include <unordered_map>
 
 // The unwinder's own table look-up (exported by the GCC runtime since 3.0).
@@ -372,6 +375,38 @@ struct KnownChains {
     size_t next = 0;
 };
 
+struct CodeRange {
+    uintptr_t start;
+    uintptr_t end;
+};
+
+// The objects loaded when the program starts stay loaded until it ends; code
+// loaded later may be unloaded and its addresses reused by other code with
+// other rules, so only the first are trusted.
+const std::vector<CodeRange> startup_objects = [] {
+    std::vector<CodeRange> ranges;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            for (int i = 0; i < info->dlpi_phnum; i++) {
+                const ElfW(Phdr)& header = info->dlpi_phdr[i];
+                if (header.p_type == PT_LOAD) {
+                    const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+                    static_cast<std::vector<CodeRange>*>(data)->push_back({start, start + header.p_memsz});
+                }
+            }
+            return 0;
+        },
+        &ranges);
+    std::sort(ranges.begin(), ranges.end(), [](const CodeRange& a, const CodeRange& b) { return a.start < b.start; });
+    return ranges;
+}();
+
+bool in_startup_object(uintptr_t ip) {
+    const auto after = std::upper_bound(startup_objects.begin(), startup_objects.end(), ip,
+                                        [](uintptr_t address, const CodeRange& range) { return address < range.start; });
+    return after != startup_objects.begin() && ip < std::prev(after)->end;
+}
+
 KnownChains& known_chains() {
     thread_local KnownChains chains;
     return chains;
@@ -405,6 +440,11 @@ void remember_chain(const std::vector<ChainFrame>& frames, uintptr_t cfa, uintpt
     }
     // Every step the unwinder took past the first frame must be one the
     // stack alone decides, and the sizes must agree with where it went.
+    for (size_t k = 1; k < count; k++) {
+        if (frames[k].ip != 0 && !in_startup_object(frames[k].ip)) {
+            return;
+        }
+    }
     size_t slots_end = count;
     for (size_t k = 1; k + 1 < count; k++) {
         const int64_t step = frame_step(frames[k].ip);

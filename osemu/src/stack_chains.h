@@ -5,7 +5,8 @@
 // a fixed distance up the stack (its unwind rules say so at that return
 // address), and every return-address slot on the way still holds the same
 // address. Anything else (frame-pointer or realigned frames, signal frames,
-// rules this reader does not know) is unwound in full every time.
+// rules this reader does not know, code loaded after the program started)
+// is unwound in full every time.
 #include <cstdint>
 #include <vector>
 
