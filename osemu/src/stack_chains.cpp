@@ -438,15 +438,15 @@ void remember_chain(const std::vector<ChainFrame>& frames, uintptr_t cfa, uintpt
     if (count < 2 || frames[1].sp != cfa || frames[1].ip != return_address) {
         return;
     }
-    // Every step the unwinder took past the first frame must be one the
-    // stack alone decides, and the sizes must agree with where it went.
-    for (size_t k = 1; k < count; k++) {
-        if (frames[k].ip != 0 && !in_startup_object(frames[k].ip)) {
+    // Every step the unwinder took must be one the stack alone decides, and
+    // the sizes must agree with where it went.
+    for (const ChainFrame& frame : frames) {
+        if (frame.ip != 0 && !in_startup_object(frame.ip)) {
             return;
         }
     }
     size_t slots_end = count;
-    for (size_t k = 1; k + 1 < count; k++) {
+    for (size_t k = 0; k + 1 < count; k++) {
         const int64_t step = frame_step(frames[k].ip);
         if (step == outermost && k + 2 == count && frames[k + 1].ip == 0) {
             slots_end = k + 1;
