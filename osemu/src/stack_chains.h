@@ -1,12 +1,12 @@
 #pragma once
 // Host call chains a thread has unwound before, recognised again without
 // unwinding. A remembered chain is reused only where the unwinder is bound to
-// walk it the same way again: every frame finds its caller at
-// a fixed distance up the stack (its unwind rules say so at that return
-// address), and every return-address slot on the way still holds the same
-// address. Anything else (frame-pointer or realigned frames, signal frames,
-// rules this reader does not know, code loaded after the program started)
-// is unwound in full every time.
+// walk it the same way again: every frame finds its caller at a fixed
+// distance up the stack (its unwind rules say so at that return address),
+// and every return-address slot on the way still holds the same address.
+// Anything else (frame-pointer or realigned frames, signal frames, rules
+// this reader does not know, code loaded after the program started) is
+// unwound in full every time.
 #include <cstdint>
 #include <vector>
 
