@@ -254,13 +254,16 @@ int64_t read_frame_step(uintptr_t ip) {
     if (fde == nullptr) {
         return unknown_step;
     }
-    const uint32_t fde_length = *reinterpret_cast<const uint32_t*>(fde);
+    // Entry lengths of all ones announce 64-bit lengths, which the
+    // compilers here never write.
+    Reader head{fde, fde + 8};
+    const uint32_t fde_length = head.fixed<uint32_t>();
     if (fde_length == 0xFFFFFFFFu) {
         return unknown_step;
     }
-    const uint8_t* cie_pointer = fde + 4;
-    const uint8_t* cie = cie_pointer - *reinterpret_cast<const int32_t*>(cie_pointer);
-    const uint32_t cie_length = *reinterpret_cast<const uint32_t*>(cie);
+    const uint8_t* cie = fde + 4 - head.fixed<int32_t>();
+    Reader cie_head{cie, cie + 4};
+    const uint32_t cie_length = cie_head.fixed<uint32_t>();
     if (cie_length == 0xFFFFFFFFu) {
         return unknown_step;
     }
