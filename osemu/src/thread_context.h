@@ -14,6 +14,9 @@ struct UltraThreadContext {
     std::thread host_thread;
     // One count for every time the console thread may run or resume.
     moodycamel::LightweightSemaphore running{0, 10000};
+    // Set while the host thread waits in `running` past its first look, so
+    // may be asleep there. Read by whoever resumes it.
+    std::atomic<bool> may_sleep{false};
     // Signalled once, when the host thread is ready to be started.
     moodycamel::LightweightSemaphore initialized{0, 10000};
     int32_t guest_thread = 0;

@@ -11,6 +11,7 @@
 
 #include "osemu/messages.h"
 #include "osemu/threads.h"
+#include "stack_chains.h"
 #include "thread_context.h"
 
 namespace osemu {
@@ -71,15 +72,18 @@ struct StackWalk {
     uint64_t hash = fnv_offset;
     uint32_t frames = 0;
     unsigned seen = 0;
+    // Every frame the unwinder reported, for recognising the chain next time.
+    std::vector<ChainFrame>* chain = nullptr;
 };
 
 _Unwind_Reason_Code hash_frame(_Unwind_Context* context, void* data) {
     auto* walk = static_cast<StackWalk*>(data);
+    const uintptr_t address = _Unwind_GetIP(context);
+    walk->chain->push_back({address, (uintptr_t)_Unwind_GetCFA(context)});
     // The first frame is stack_hash itself.
     if (walk->seen++ == 0) {
         return _URC_NO_REASON;
     }
-    const uintptr_t address = _Unwind_GetIP(context);
     if (walk->image->contains(address)) {
         walk->hash = hash_in<uint64_t>(walk->hash, address - walk->image->start);
         walk->frames++;
@@ -88,11 +92,22 @@ _Unwind_Reason_Code hash_frame(_Unwind_Context* context, void* data) {
 }
 
 // Hashes the image offsets of the caller's return addresses; frames outside
-// the program (system libraries) do not count.
-__attribute__((noinline)) StackWalk stack_hash() {
+// the program (system libraries) do not count. A chain this thread waited on
+// before, still on the stack, gives the same walk without unwinding.
+__attribute__((noinline)) ChainWalk stack_hash() {
+    const auto cfa = reinterpret_cast<uintptr_t>(__builtin_dwarf_cfa());
+    const auto caller = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+    if (const ChainWalk* known = find_known_chain(cfa, caller)) {
+        return *known;
+    }
+    thread_local std::vector<ChainFrame> chain;
+    chain.clear();
     StackWalk walk{&program_image()};
+    walk.chain = &chain;
     _Unwind_Backtrace(hash_frame, &walk);
-    return walk;
+    const ChainWalk result{walk.hash, walk.frames};
+    remember_chain(chain, cfa, caller, result);
+    return result;
 }
 
 } // namespace
@@ -136,7 +151,7 @@ void begin_thread_wait(UltraThreadContext* context) {
 }
 
 void record_thread_wait(UltraThreadContext* context, uint32_t kind) {
-    const StackWalk walk = stack_hash();
+    const ChainWalk walk = stack_hash();
     const uint32_t effective = context->pending_kind != 0 ? context->pending_kind : kind;
     uint64_t hash = hash_in<uint32_t>(walk.hash, effective);
     for (int i = 0; i < 3; i++) {

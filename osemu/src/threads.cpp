@@ -3,10 +3,12 @@
 #include "osemu/threads.h"
 
 #include <atomic>
+#include <chrono>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "callback_sets.h"
 #include "osemu/errors.h"
@@ -73,6 +75,43 @@ UltraThreadContext* live_context(uint8_t* rdram, int32_t thread) {
     return context;
 }
 
+// A handover to a thread that may be asleep in its semaphore takes a host
+// wake-up before that thread can answer. Its resumer keeps spinning until a
+// sleeper is up (any: the count is shared) and then waits as usual; sleeping
+// at once would make the answer need a second wake-up, and so on down a chain
+// of handovers.
+std::atomic<uint32_t> host_wake_ups{0};
+constexpr auto longest_wake_up_spin = std::chrono::microseconds(100);
+
+struct WokenSleeper {
+    bool pending = false;
+    uint32_t wake_ups = 0;
+};
+thread_local WokenSleeper woken_sleeper;
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// True once resumed; false when a sleeper is up or the spin ran out.
+bool spin_through_wake_up(UltraThreadContext* context, uint32_t wake_ups) {
+    const auto give_up = std::chrono::steady_clock::now() + longest_wake_up_spin;
+    for (unsigned tries = 1;; tries++) {
+        if (context->running.tryWait()) {
+            return true;
+        }
+        if (host_wake_ups.load(std::memory_order_relaxed) != wake_ups) {
+            return false;
+        }
+        spin_pause();
+        if (tries % 64 == 0 && std::chrono::steady_clock::now() >= give_up) {
+            return false;
+        }
+    }
+}
+
 void report_and_exit(const char* reason) {
     std::string text = reason;
     while (!text.empty() && text.back() == '\n') {
@@ -88,11 +127,21 @@ void report_and_exit(const char* reason) {
 // Handovers.
 
 void resume_thread(uint8_t* rdram, int32_t thread) {
-    live_context(rdram, thread)->running.signal();
+    UltraThreadContext* next = live_context(rdram, thread);
+    if (next->may_sleep.load(std::memory_order_relaxed)) {
+        woken_sleeper = {true, host_wake_ups.load(std::memory_order_relaxed)};
+    }
+    next->running.signal();
 }
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
-    context->running.wait();
+    const WokenSleeper woken = std::exchange(woken_sleeper, {});
+    if (!context->running.tryWait() && !(woken.pending && spin_through_wake_up(context, woken.wake_ups))) {
+        context->may_sleep.store(true, std::memory_order_relaxed);
+        context->running.wait();
+        context->may_sleep.store(false, std::memory_order_relaxed);
+        host_wake_ups.fetch_add(1, std::memory_order_relaxed);
+    }
     if (read_context_handle(rdram, thread_self) != context->handle) {
         // Destroyed while waiting: end without touching console memory.
         thread_destroy(rdram, 0);

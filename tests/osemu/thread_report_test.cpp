@@ -121,6 +121,112 @@ TEST_F(ThreadReport, DestroyedThreadLeavesTheReportAtOnceAndRelinkingRestoresOne
     });
 }
 
+// Call chains for recording a wait: they share their inner frames and differ
+// only in one return address further up, at the same stack depth, or in depth,
+// or pass a frame that sizes itself at run time.
+volatile int chain_sink = 0;
+
+__attribute__((noinline)) void record_here() {
+    osemu::record_thread_wait(osemu::current_thread_context(), osemu::wait_run_queue);
+    chain_sink = chain_sink + 1;
+}
+
+__attribute__((noinline)) void record_below() {
+    record_here();
+    chain_sink = chain_sink + 1;
+}
+
+__attribute__((noinline)) void record_from_site(bool first) {
+    if (first) {
+        record_below();
+        chain_sink = chain_sink + 1;
+    } else {
+        record_below();
+        chain_sink = chain_sink + 2;
+    }
+}
+
+__attribute__((noinline)) void record_at_depth(int depth) {
+    if (depth > 0) {
+        record_at_depth(depth - 1);
+    } else {
+        record_below();
+    }
+    chain_sink = chain_sink + 1;
+}
+
+__attribute__((noinline)) void record_past_sized_frame(int bytes, bool first) {
+    auto* scratch = static_cast<volatile char*>(__builtin_alloca(bytes));
+    scratch[0] = 1;
+    record_from_site(first);
+    chain_sink = chain_sink + scratch[0];
+}
+
+void from_site(int first, int) {
+    record_from_site(first != 0);
+}
+
+void at_depth(int depth, int) {
+    record_at_depth(depth);
+}
+
+void past_sized_frame(int first, int round) {
+    record_past_sized_frame(16 + 48 * round, first != 0);
+}
+
+TEST_F(ThreadReport, RepeatedWaitsHashAlikeWhereverTheirChainsDiffer) {
+    struct Case {
+        const char* name;
+        void (*record)(int argument, int round);
+        int argument;
+    };
+    // More chains than a thread keeps, in turn, so every case's first wait of
+    // a round is unwound in full and its second is the chain found again.
+    static const Case cases[] = {
+        {"first site", from_site, 1},
+        {"second site", from_site, 0},
+        {"depth 1", at_depth, 1},
+        {"depth 2", at_depth, 2},
+        {"depth 3", at_depth, 3},
+        {"depth 5", at_depth, 5},
+        {"depth 8", at_depth, 8},
+        {"depth 13", at_depth, 13},
+        {"depth 21", at_depth, 21},
+        {"sized frame, first site", past_sized_frame, 1},
+        {"sized frame, second site", past_sized_frame, 0},
+    };
+    constexpr size_t count = std::size(cases);
+    constexpr int rounds = 3;
+    static ThreadReportEntry seen[rounds][count][2];
+    run_scenario([](uint8_t* rdram) {
+        thread_start(rdram, spawn(rdram, 1, 10, [](uint8_t* rdram) {
+            for (int round = 0; round < rounds; round++) {
+                for (size_t i = 0; i < count; i++) {
+                    for (ThreadReportEntry& entry : seen[round][i]) {
+                        cases[i].record(cases[i].argument, round);
+                        entry = osemu::get_thread_report(rdram).back();
+                    }
+                }
+            }
+        }));
+    });
+    const auto& first = seen[0];
+    for (size_t i = 0; i < count; i++) {
+        SCOPED_TRACE(cases[i].name);
+        for (int round = 0; round < rounds; round++) {
+            for (const ThreadReportEntry& entry : seen[round][i]) {
+                EXPECT_EQ(entry.wait_hash, first[i][0].wait_hash);
+                EXPECT_EQ(entry.wait_frames, first[i][0].wait_frames);
+            }
+        }
+        for (size_t j = 0; j < i; j++) {
+            EXPECT_NE(first[j][0].wait_hash, first[i][0].wait_hash) << "the same as " << cases[j].name;
+        }
+    }
+    // Depth shows in the frame count.
+    EXPECT_EQ(first[3][0].wait_frames, first[2][0].wait_frames + 1);
+}
+
 std::atomic<int> callbacks{0};
 
 TEST_F(ThreadReport, HooksRunTheCallbackOnlyWhenTheGameIsIdle) {
