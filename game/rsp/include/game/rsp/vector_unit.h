@@ -3,7 +3,12 @@
 // signed 16-bit lanes, a 48-bit accumulator per lane held in three 16-bit
 // slices, and the carry and compare flags. Each operation has its element
 // number fixed at compile time (one instance per element the bodies use), so
-// the element selection is a constant shuffle. SSE2 only: the x86-64 baseline.
+// the element selection is a constant shuffle. SSE2 only: the x86-64
+// baseline, which the program needs and nothing more. Hot loops may add
+// wider forms (SSSE3, SSE4.1, AVX2) in translation units of their own, picked
+// once at start-up from the CPU's features (game/rsp/vector_paths.h), when
+// every form gives the same results bit for bit and the tests run each form
+// the machine has beside the baseline.
 #include <emmintrin.h>
 
 #include <cstdint>
