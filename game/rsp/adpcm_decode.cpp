@@ -127,23 +127,33 @@ inline FrameSamples frame_samples(uint32_t in, uint32_t shift, __m128i masks_vec
     FrameSamples samples{_mm_mullo_epi16(_mm_and_si128(masks_vector, d0_d1), multipliers_vector),
                          _mm_mullo_epi16(_mm_and_si128(masks_vector, d2_d3), multipliers_vector)};
     if (shift < 12) {
-        const int factor = (int)(0x10000u >> (12 - shift));
-        scale_vector = _mm_insert_epi16(scale_vector, factor, 7);
-        const __m128i factors = _mm_set1_epi16((int16_t)factor);
-        samples.lo = vu_detail::mulhi_signed_unsigned(samples.lo, factors);
-        samples.hi = vu_detail::mulhi_signed_unsigned(samples.hi, factors);
+        // The signed-by-unsigned high product by 2^(4 + shift) is an
+        // arithmetic shift right by 12 - shift.
+        scale_vector = _mm_insert_epi16(scale_vector, (int)(0x10000u >> (12 - shift)), 7);
+        const __m128i down = _mm_cvtsi32_si128((int)(12 - shift));
+        samples.lo = _mm_sra_epi16(samples.lo, down);
+        samples.hi = _mm_sra_epi16(samples.hi, down);
     }
     return samples;
 }
 
 // `count` frames on register values, leaving every register as the
 // microcode does: the last frame also forms what its registers hold.
+// PowerOfTwo: K is 2^k (0 <= k < 15), and (sum * K) >> 16 the sum shifted
+// right by 16 - k.
+template <bool PowerOfTwo>
 void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t count) {
     using vu_detail::element;
     const __m128i mask_vector = vu.vpr[masks].v, multiplier_vector = vu.vpr[multipliers].v;
     const __m128i input_weight = element<11>(vu.vpr[weights].v), output_multiplier = element<9>(vu.vpr[weights].v);
     const __m128i zero_multiplier = _mm_unpacklo_epi16(_mm_setzero_si128(), output_multiplier);
-    const auto outputs = [&](Sums sums) { return outputs_of(sums, output_multiplier, zero_multiplier); };
+    const __m128i down = _mm_cvtsi32_si128(16 - __builtin_ctz(vu_lane(vu.vpr[weights], 1) | 0x10000));
+    const auto outputs = [&](Sums sums) {
+        if constexpr (PowerOfTwo) {
+            return _mm_packs_epi32(_mm_sra_epi32(sums.lo, down), _mm_sra_epi32(sums.hi, down));
+        }
+        return outputs_of(sums, output_multiplier, zero_multiplier);
+    };
     __m128i before = vu.vpr[previous].v, scale_vector = vu.vpr[scale].v;
     for (uint32_t frame = 0; frame + 1 < count; frame++, in += 9, at += 32) {
         const uint32_t header = dmem_byte(in);
@@ -225,7 +235,9 @@ Flow adpcm_decode(Core& core) {
     load_block(vu, previous, out + 16);
 
     const uint32_t frames = remaining > 0 ? ((uint32_t)remaining + 31) / 32 : 0;
-    decode_frames(vu, in, out + 32, frames);
+    const uint32_t k = vu_lane(vu.vpr[weights], 1);
+    const bool power_of_two = k != 0 && k < 0x8000 && (k & (k - 1)) == 0;
+    (power_of_two ? decode_frames<true> : decode_frames<false>)(vu, in, out + 32, frames);
     const uint32_t at = out + 32 + 32 * frames;
 
     write_state(core, at - state_bytes, core.w0(), state_bytes);
