@@ -206,7 +206,7 @@ TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyC50AndWeights) {
 }
 
 TEST_F(SamplePaths, AdpcmDecodeStepsAsTheMicrocodeForAnyConstants) {
-    sweep("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, [&](model::VectorUnit& m) {
+    sweep_every_path("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, [&](model::VectorUnit& m) {
         // The loop state's address, for the loop flag.
         const uint32_t loop = state_address();
         for (int i = 0; i < 4; i++) m.dmem[0xFFC + i] = (uint8_t)(loop >> (24 - 8 * i));
