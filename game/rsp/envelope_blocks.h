@@ -137,7 +137,8 @@ struct BaselinePairs {
 // block's is stored. Wide::mix_pair may mix two blocks at a time (the
 // mixes of different blocks never overlap), or decline.
 template <typename Wide, bool Narrow>
-[[gnu::flatten]] void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling, bool right_falling) {
+[[gnu::flatten]] void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling,
+                                       bool right_falling) {
     using vu_detail::element;
     const __m128i p = vu.vpr[parameters].v, one = vu.vpr[ones].v, sign = vu.vpr[signs].v;
     vu_accumulator acc;
@@ -178,9 +179,10 @@ template <typename Wide, bool Narrow>
         if (++block == end) [[unlikely]] {
             last = {{mixes[0], mixes[1], mixes[2], mixes[3]}, right_in, held[3], b};
         }
-        for (int i = 0; i < 4; i++) {
-            put_block(mix_buffers[i] + offset, mixes[i]);
-        }
+        put_block(mix_buffers[0] + offset, mixes[0]);
+        put_block(mix_buffers[1] + offset, mixes[1]);
+        put_block(mix_buffers[2] + offset, mixes[2]);
+        put_block(mix_buffers[3] + offset, mixes[3]);
     }
     // The last block's mixes and the rest it leaves: the right input and
     // volumes, the accumulator of the effect right mix, the right clamp's

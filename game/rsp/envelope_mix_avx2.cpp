@@ -25,7 +25,8 @@ inline void put_two_blocks(uint32_t address, __m256i value) {
 
 struct Avx2Pairs {
     template <bool Narrow>
-    [[gnu::always_inline]] static bool mix_pair(const MixConstants& c, MixVolumes& v, uint32_t offset, LastBlock* last) {
+    [[gnu::always_inline]] static bool mix_pair(const MixConstants& c, MixVolumes& v, uint32_t offset,
+                                                LastBlock* last) {
         const BlockVolumes first = next_volumes(c, v), second = next_volumes(c, v);
         const __m256i weight = _mm256_broadcastsi128_si256(c.weight);
         const __m256i dry = _mm256_broadcastsi128_si256(c.dry_gain), wet = _mm256_broadcastsi128_si256(c.wet_gain);
@@ -49,9 +50,10 @@ struct Avx2Pairs {
                      high_half(held_effect_right),
                      second};
         }
-        for (int i = 0; i < 4; i++) {
-            put_two_blocks(mix_buffers[i] + offset, mixes[i]);
-        }
+        put_two_blocks(mix_buffers[0] + offset, mixes[0]);
+        put_two_blocks(mix_buffers[1] + offset, mixes[1]);
+        put_two_blocks(mix_buffers[2] + offset, mixes[2]);
+        put_two_blocks(mix_buffers[3] + offset, mixes[3]);
         return true;
     }
 };

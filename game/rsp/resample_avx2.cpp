@@ -57,24 +57,29 @@ struct Avx2Sums {
         };
         // Tap rows (dwords at the row and 4 past it) by plain loads: rows 0,
         // 1, 4, 5 and 2, 3, 6, 7 in two registers, their dwords then sorted.
-        alignas(16) uint16_t tap_at[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
+        // The addresses come over four at a time, as two 64-bit moves.
+        const uint64_t taps_0123 = (uint64_t)_mm_cvtsi128_si64(tap_lanes);
+        const uint64_t taps_4567 = (uint64_t)_mm_extract_epi64(tap_lanes, 1);
         const auto row_pair = [&](int n) {
-            const auto row = [&](int m) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[tap_at[m]])); };
+            const uint64_t four = n < 4 ? taps_0123 : taps_4567;
+            const auto row = [&](int m) {
+                const uint16_t at = (uint16_t)(four >> (16 * (m & 3)));
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[at]));
+            };
             return _mm_unpacklo_epi64(row(n), row(n + 1));
         };
         const __m256i rows_0145 = _mm256_inserti128_si256(_mm256_castsi128_si256(row_pair(0)), row_pair(4), 1);
         const __m256i rows_2367 = _mm256_inserti128_si256(_mm256_castsi128_si256(row_pair(2)), row_pair(6), 1);
-        const auto taps = [&](int from) {
+        const auto taps = [&](int byte) {
             const __m256 a = _mm256_castsi256_ps(rows_0145), b = _mm256_castsi256_ps(rows_2367);
-            return _mm256_castps_si256(from == 0 ? _mm256_shuffle_ps(a, b, 0x88) : _mm256_shuffle_ps(a, b, 0xDD));
+            return _mm256_castps_si256(byte == 0 ? _mm256_shuffle_ps(a, b, 0x88) : _mm256_shuffle_ps(a, b, 0xDD));
         };
         const __m256i sums = _mm256_adds_epi16(pair_sums(mulf_results(samples(first_pair), taps(0))),
                                                pair_sums(mulf_results(samples(second_pair), taps(4))));
         // The low halfword of each dword, in lane order.
-        const __m256i packed = _mm256_shuffle_epi8(
-            sums, _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9, 12, 13, -1,
-                                   -1, -1, -1, -1, -1, -1, -1));
+        const __m256i low_halfwords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
+                                                       4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+        const __m256i packed = _mm256_shuffle_epi8(sums, low_halfwords);
         result = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
         return true;
     }

@@ -175,6 +175,15 @@ inline void gather_word_taps(__m128i addresses, __m128i* columns) {
     columns[0] = swapped[1], columns[1] = swapped[0], columns[2] = swapped[3], columns[3] = swapped[2];
 }
 
+// Whether none of the 8-byte rows at the addresses (lane order, wrapping
+// inside DMEM) meets the 16-byte block at `out`. A row at a meets the block
+// when (a - out + 7) mod 4096 < 23.
+inline bool rows_clear_of(__m128i addresses, uint32_t out) {
+    const __m128i apart =
+        _mm_and_si128(_mm_add_epi16(addresses, _mm_set1_epi16((short)(7 - (out & dmem_mask)))), _mm_set1_epi16(0xFFF));
+    return _mm_movemask_epi8(_mm_cmplt_epi16(apart, _mm_set1_epi16(23))) == 0;
+}
+
 // Lanes k and k + 4 (lane order), each spread over its half.
 template <int k>
 inline __m128i spread_pair(__m128i lanes) {
@@ -279,10 +288,17 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
     const bool taps_in_words = UnitOnes && f5 == 0x40 && (w4 & 3) == 0 && (f3 & 3) == 0 &&
                                std::min(f3, last_tap) >= 0 && std::max(f3, last_tap) <= 0xFF8;
     __m128i last_columns[2][4], last_sums = _mm_setzero_si128();
+    // Whether this block reads the rows the last one read and the last
+    // block's stores left them as they were: then its sums are the same.
+    // After a repeated position the block addresses it stores are those
+    // already there, so only its output can change a row.
+    bool rows_kept = false;
     for (uint32_t block = 0; block < count; block++, out += 16) {
         // The last block keeps its columns for the registers it leaves.
         __m128i sums;
-        if (block + 1 == count || !Wide::sums(sample_lanes, tap_lanes, taps_in_words, sums)) {
+        if (!UnitOnes && rows_kept && block + 1 != count) {
+            sums = last_sums;
+        } else if (block + 1 == count || !Wide::sums(sample_lanes, tap_lanes, taps_in_words, sums)) {
             __m128i samples_by_tap[4], taps_by_tap[4];
             if (even_and_inside(sample_lanes)) {
                 gather_even_samples(sample_lanes, samples_by_tap);
@@ -306,9 +322,11 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
 
         __m128i high, low;
         const int64_t position = hi7 * 65536 + lo7;
+        bool repeated = false;
         if (!UnitOnes && block > 0 && hi7 == chained_hi7 && lo7 == chained_lo7) {
             // The same position as the last block's: the same results.
             high = last_high, low = last_low;
+            repeated = true;
         } else if (UnitOnes && narrow_steps && hi7 > -0x4000 && hi7 < 0x4000) {
             // |hi7| < 2^14 and |step * pitch| < 2^29 keep every position and
             // moved position in 32 bits, far from saturation and the fit limits.
@@ -364,6 +382,7 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
             assembled_lanes = assemble(sums);
         }
         put_lanes(out, assembled_lanes);
+        rows_kept = repeated && rows_clear_of(sample_lanes, out) && rows_clear_of(tap_lanes, out);
     }
     if (count > 0) {
         vu.vpr[position_hi].v = register_order(last_high);

@@ -89,7 +89,8 @@ TEST_F(AdpcmDecode, MatchesTheTextbookDecoderAcrossCommands) {
     test::on_every_vector_path([&] {
         for (bool reversed : {false, true}) {
             SCOPED_TRACE(reversed);
-            set_data_vector(0x030, reversed ? test::Lanes{0x000F, 0x00F0, 0x0F00, 0xF000, 4096, 256, 16, 1} : test::nibble_fields);
+            const test::Lanes reversed_fields = {0x000F, 0x00F0, 0x0F00, 0xF000, 4096, 256, 16, 1};
+            set_data_vector(0x030, reversed ? reversed_fields : test::nibble_fields);
             for (int range : {4096, 32767}) {
                 const Book book = random_book(8, range);
                 Reference reference{book, reversed};

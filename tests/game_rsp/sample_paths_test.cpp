@@ -206,13 +206,14 @@ TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyC50AndWeights) {
 }
 
 TEST_F(SamplePaths, AdpcmDecodeStepsAsTheMicrocodeForAnyConstants) {
-    sweep_every_path("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, [&](model::VectorUnit& m) {
+    const auto words = [&](model::VectorUnit& m) {
         // The loop state's address, for the loop flag.
         const uint32_t loop = state_address();
         for (int i = 0; i < 4; i++) m.dmem[0xFFC + i] = (uint8_t)(loop >> (24 - 8 * i));
         const uint32_t bytes = one_in(4) ? bits(12) : bits(9);
         return std::pair{state_address(), bits(4) << 28 | bytes << 16 | bits(4) << 12 | bits(12)};
-    });
+    };
+    sweep_every_path("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, words);
 }
 
 TEST_F(SamplePaths, EnvelopeMixStepsAsTheMicrocodeForAnyConstants) {
