@@ -36,7 +36,7 @@ Flow adpcm_decode(Core& core) {
     const uint32_t frames = remaining > 0 ? ((uint32_t)remaining + 31) / 32 : 0;
     const uint32_t k = vu_lane(vu.vpr[weights], 1);
     const bool power_of_two = k != 0 && k < 0x8000 && (k & (k - 1)) == 0;
-    static constexpr AdpcmFrames* baseline[2] = {decode_frames<BaselineData, false>, decode_frames<BaselineData, true>};
+    static constexpr AdpcmFrames* baseline[2] = {decode_frames<BaselineForm, false>, decode_frames<BaselineForm, true>};
     const auto& forms = vector_path() == VectorPath::avx2 ? adpcm_frames_avx2 : baseline;
     forms[power_of_two](vu, in, out + 32, frames);
     const uint32_t at = out + 32 + 32 * frames;

@@ -1,5 +1,5 @@
-// ADPCM frames for CPUs with AVX2: the frame loop in three-operand form, a
-// frame's data halfwords spread by byte shuffles.
+// ADPCM frames for CPUs with AVX2: a frame's data halfwords spread by byte
+// shuffles, the samples' terms for all eight outputs in one register.
 #include <immintrin.h>
 
 #include <array>
@@ -40,8 +40,15 @@ constexpr std::array<DataShuffles, 4> data_shuffles = [] {
     return shuffles;
 }();
 
-// Where the 16 bytes lie inside DMEM, as four_halfwords reads them.
-struct Avx2Data {
+// The predictor's column pairs as one 256-bit register each: lanes 7-4 in
+// the low half, 3-0 in the high half, as Predictor's low and high pairs.
+struct WidePredictor {
+    __m128i lo0, hi0; // (B, A) for the outputs before, as Predictor's
+    __m256i pairs1, pairs2, pairs3, column6;
+};
+
+struct Avx2Form {
+    // Where the 16 bytes lie inside DMEM, as four_halfwords reads them.
     static bool frame_data(uint32_t in, FrameData& data) {
         const uint32_t at = (in + 1) & dmem_mask;
         if (at > 0xFF0) {
@@ -53,11 +60,38 @@ struct Avx2Data {
                 _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.d2_d3.data())))};
         return true;
     }
+
+    static WidePredictor predictor(__m128i a, __m128i b) {
+        // Row B with its lanes 3-0 moved down in the high half: in-half
+        // shifts then give each column's lanes 7-4 low and 3-0 high.
+        const __m256i rows = _mm256_inserti128_si256(_mm256_castsi128_si256(b), _mm_srli_si128(b, 8), 1);
+        const __m256i c0 = _mm256_srli_si256(rows, 2), c1 = _mm256_srli_si256(rows, 4);
+        const __m256i c2 = _mm256_srli_si256(rows, 6), c3 = _mm256_srli_si256(rows, 8);
+        const __m256i c4 = _mm256_srli_si256(rows, 10), c5 = _mm256_srli_si256(rows, 12);
+        return {_mm_unpacklo_epi16(b, a), _mm_unpackhi_epi16(b, a), _mm256_unpacklo_epi16(c1, c0),
+                _mm256_unpacklo_epi16(c3, c2), _mm256_unpacklo_epi16(c5, c4), _mm256_srli_si256(rows, 14)};
+    }
+
+    // sample_terms for both halves at once.
+    static Sums sample_terms(const WidePredictor& p, __m128i samples, __m128i input_weight) {
+        const __m256i wide = _mm256_castsi128_si256(samples);
+        const __m256i both = _mm256_permute4x64_epi64(wide, 0x44);
+        // Lanes 7-4 in the low half, 3-0 at the bottom of the high half.
+        const __m256i own = _mm256_permute4x64_epi64(wide, 0x54);
+        const __m256i weighted =
+            _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(input_weight, vu_detail::element<14>(samples)));
+        const __m256i terms = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(own, p.column6), weighted),
+                             _mm256_madd_epi16(p.pairs1, _mm256_shuffle_epi32(both, 0xFF))),
+            _mm256_add_epi32(_mm256_madd_epi16(p.pairs2, _mm256_shuffle_epi32(both, 0xAA)),
+                             _mm256_madd_epi16(p.pairs3, _mm256_shuffle_epi32(both, 0x55))));
+        return {_mm256_castsi256_si128(terms), _mm256_extracti128_si256(terms, 1)};
+    }
 };
 
 } // namespace
 
-AdpcmFrames* const adpcm_frames_avx2[2] = {decode_frames<Avx2Data, false>, decode_frames<Avx2Data, true>};
+AdpcmFrames* const adpcm_frames_avx2[2] = {decode_frames<Avx2Form, false>, decode_frames<Avx2Form, true>};
 
 } // namespace game::ucode
 

@@ -90,13 +90,13 @@ inline __m128i scaled_down(__m128i sum, __m128i zero_k, __m128i k) {
 
 // The 32-bit sums for eight outputs from eight new samples and the two
 // outputs before (lanes 6 and 7 of `before`), lanes 7-4 in `lo`, 3-0 in
-// `hi`; `input_weight` fills every lane. The outputs before join last: they
-// are the chain from frame to frame.
+// `hi`; `input_weight` fills every lane. The samples' terms come first, the
+// outputs before join last: they are the chain from frame to frame.
 struct Sums {
     __m128i lo, hi;
 };
 
-inline Sums predict_sums(const Predictor& p, __m128i samples, __m128i before, __m128i input_weight) {
+inline Sums sample_terms(const Predictor& p, __m128i samples, __m128i input_weight) {
     const __m128i in1 = _mm_shuffle_epi32(samples, 0xFF), in2 = _mm_shuffle_epi32(samples, 0xAA);
     const __m128i in3 = _mm_shuffle_epi32(samples, 0x55);
     // Lane n's own sample times the input weight, beside column 6 times sample 6.
@@ -107,8 +107,14 @@ inline Sums predict_sums(const Predictor& p, __m128i samples, __m128i before, __
     const __m128i new_hi = _mm_add_epi32(
         _mm_madd_epi16(_mm_unpackhi_epi16(samples, p.column6), weighted),
         _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p.hi1, in1), _mm_madd_epi16(p.hi2, in2)), _mm_madd_epi16(p.hi3, in3)));
+    return {new_lo, new_hi};
+}
+
+// `p` holds the (B, A) pairs as Predictor does.
+template <typename AnyPredictor>
+inline Sums with_before(const AnyPredictor& p, Sums terms, __m128i before) {
     const __m128i in0 = _mm_shuffle_epi32(before, 0x00);
-    return {_mm_add_epi32(new_lo, _mm_madd_epi16(p.lo0, in0)), _mm_add_epi32(new_hi, _mm_madd_epi16(p.hi0, in0))};
+    return {_mm_add_epi32(terms.lo, _mm_madd_epi16(p.lo0, in0)), _mm_add_epi32(terms.hi, _mm_madd_epi16(p.hi0, in0))};
 }
 
 // The outputs of the sums; `output_multiplier` fills every lane and
@@ -139,9 +145,14 @@ inline FrameData frame_data(uint32_t in) {
             repeated(_mm_shufflelo_epi16(data, 0x55), _mm_shufflelo_epi16(data, 0x00))};
 }
 
-// The baseline takes every frame's data halfwords from four_halfwords.
-struct BaselineData {
+// The baseline form: every frame's data halfwords from four_halfwords, the
+// predictor in 128-bit pairs. A wider form brings its own predictor.
+struct BaselineForm {
     static bool frame_data(uint32_t, FrameData&) { return false; }
+    static Predictor predictor(__m128i a, __m128i b) { return make_predictor(a, b); }
+    static Sums sample_terms(const Predictor& p, __m128i samples, __m128i input_weight) {
+        return game::ucode::sample_terms(p, samples, input_weight);
+    }
 };
 
 template <typename Wide>
@@ -187,9 +198,10 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
         const uint32_t header = dmem_byte(in);
         const uint32_t rows = dmem_codebook + 32 * (header & 15);
         const FrameSamples samples = frame_samples<Wide>(in, header >> 4, mask_vector, multiplier_vector, scale_vector);
-        const Predictor p = make_predictor(block_at(rows), block_at(rows + 16));
-        const __m128i out_lo = outputs(predict_sums(p, samples.lo, before, input_weight));
-        before = outputs(predict_sums(p, samples.hi, out_lo, input_weight));
+        const auto p = Wide::predictor(block_at(rows), block_at(rows + 16));
+        const Sums later = Wide::sample_terms(p, samples.hi, input_weight);
+        const __m128i out_lo = outputs(with_before(p, Wide::sample_terms(p, samples.lo, input_weight), before));
+        before = outputs(with_before(p, later, out_lo));
         put_block(at, out_lo);
         put_block(at + 16, before);
     }
@@ -202,9 +214,9 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
     vu.vpr[data].v = two_fours(in + 1, in + 3);
     const FrameSamples samples = frame_samples<Wide>(in, header >> 4, mask_vector, multiplier_vector, scale_vector);
     const __m128i a = block_at(rows), b = block_at(rows + 16);
-    const Predictor p = make_predictor(a, b);
-    const __m128i out_lo = outputs(predict_sums(p, samples.lo, before, input_weight));
-    const Sums sums = predict_sums(p, samples.hi, out_lo, input_weight);
+    const auto p = Wide::predictor(a, b);
+    const __m128i out_lo = outputs(with_before(p, Wide::sample_terms(p, samples.lo, input_weight), before));
+    const Sums sums = with_before(p, Wide::sample_terms(p, samples.hi, input_weight), out_lo);
     const __m128i out_hi = outputs(sums);
     put_block(at, out_lo);
     put_block(at + 16, out_hi);
