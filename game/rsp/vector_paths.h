@@ -1,9 +1,9 @@
 #pragma once
 // The instruction sets the sample commands' hot loops are built for. The
-// program runs on any x86-64 (SSE2); where the CPU has AVX2 the resampler
-// and the envelope mixer take wider forms, picked once at start-up. Every
-// form gives the same results bit for bit, and the tests run each one the
-// machine has.
+// program runs on any x86-64 (SSE2); where the CPU has AVX2 the ADPCM
+// decoder, the resampler and the envelope mixer take wider forms, picked
+// once at start-up. Every form gives the same results bit for bit, and the
+// tests run each one the machine has.
 #include <cstdint>
 
 namespace game::ucode {

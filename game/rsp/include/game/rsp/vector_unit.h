@@ -447,21 +447,23 @@ inline void mtc2(rsp_vector_state& vu, int vd, uint32_t value) {
 
 namespace vu_detail {
 
-// Whether 8 bytes at the address are two whole words inside DMEM, which
-// fill a register half (elements 0 or 8) as one big-endian value.
+// Register halves (8 bytes at element 0 or 8) that move as one big-endian
+// value when the DMEM side is two whole words inside DMEM.
 template <int Bytes, int E>
-inline bool whole_words_to_half(uint32_t address) {
-    return Bytes == 8 && (E == 0 || E == 8) && (address & 3) == 0 && (address & dmem_mask) <= 0xFF8;
-}
+constexpr bool register_half = Bytes == 8 && (E == 0 || E == 8);
+
+inline bool whole_words(uint32_t address) { return (address & 3) == 0 && (address & dmem_mask) <= 0xFF8; }
 
 template <int Bytes, int E>
 inline void load_bytes(rsp_vector_state& vu, int vt, uint32_t address) {
-    if (whole_words_to_half<Bytes, E>(address)) {
-        uint32_t words[2];
-        std::memcpy(words, &rsp_dmem[address & dmem_mask], sizeof words);
-        const uint64_t half = (uint64_t)words[0] << 32 | words[1];
-        std::memcpy(&vu.vpr[vt].b[8 - E], &half, sizeof half);
-        return;
+    if constexpr (register_half<Bytes, E>) {
+        if (whole_words(address)) {
+            uint32_t words[2];
+            std::memcpy(words, &rsp_dmem[address & dmem_mask], sizeof words);
+            const uint64_t half = (uint64_t)words[0] << 32 | words[1];
+            std::memcpy(&vu.vpr[vt].b[8 - E], &half, sizeof half);
+            return;
+        }
     }
     for (int i = 0; i < Bytes; i++) {
         vu_byte(vu.vpr[vt], E + i) = dmem_byte(address + i);
@@ -470,12 +472,14 @@ inline void load_bytes(rsp_vector_state& vu, int vt, uint32_t address) {
 
 template <int Bytes, int E>
 inline void store_bytes(const rsp_vector_state& vu, int vt, uint32_t address) {
-    if (whole_words_to_half<Bytes, E>(address)) {
-        uint64_t half;
-        std::memcpy(&half, &vu.vpr[vt].b[8 - E], sizeof half);
-        const uint32_t words[2] = {(uint32_t)(half >> 32), (uint32_t)half};
-        std::memcpy(&rsp_dmem[address & dmem_mask], words, sizeof words);
-        return;
+    if constexpr (register_half<Bytes, E>) {
+        if (whole_words(address)) {
+            uint64_t half;
+            std::memcpy(&half, &vu.vpr[vt].b[8 - E], sizeof half);
+            const uint32_t words[2] = {(uint32_t)(half >> 32), (uint32_t)half};
+            std::memcpy(&rsp_dmem[address & dmem_mask], words, sizeof words);
+            return;
+        }
     }
     for (int i = 0; i < Bytes; i++) {
         dmem_byte(address + i) = vu_byte(vu.vpr[vt], E + i);
