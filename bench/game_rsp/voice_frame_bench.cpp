@@ -4,13 +4,15 @@
 // the main mix is interleaved and saved. Reports the real-time factor on one
 // core (seconds of audio per second). The second run takes a C50 vector
 // other than all ones, which moves the resampler's positions through the
-// vector unit's multiplies.
+// vector unit's multiplies. The `baseline` runs keep to the x86-64
+// baseline's forms where the CPU has wider ones.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "audio_task_bench.h"
+#include "vector_paths.h"
 
 namespace {
 
@@ -63,7 +65,8 @@ void write_data_image(uint8_t* rdram, int c50_lane) {
     }
 }
 
-void VoiceFrame(benchmark::State& state, int c50_lane) {
+void VoiceFrame(benchmark::State& state, int c50_lane, game::ucode::VectorPath path) {
+    game::ucode::set_vector_path(path);
     uint8_t* rdram = open_console();
 
     write_data_image(rdram, c50_lane);
@@ -85,9 +88,13 @@ void VoiceFrame(benchmark::State& state, int c50_lane) {
 
     write_task(rdram, frame_list());
     run_frames(state, rdram, frame_seconds);
+    game::ucode::set_vector_path(game::ucode::widest_vector_path());
 }
 
-BENCHMARK_CAPTURE(VoiceFrame, unit_ones, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(VoiceFrame, twos, 2)->Unit(benchmark::kMicrosecond);
+using game::ucode::VectorPath;
+BENCHMARK_CAPTURE(VoiceFrame, unit_ones, 1, game::ucode::widest_vector_path())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoiceFrame, twos, 2, game::ucode::widest_vector_path())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoiceFrame, unit_ones_baseline, 1, VectorPath::baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoiceFrame, twos_baseline, 2, VectorPath::baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -86,23 +86,26 @@ protected:
 // decoder state through console memory; also with the nibble order the
 // constants reverse.
 TEST_F(AdpcmDecode, MatchesTheTextbookDecoderAcrossCommands) {
-    for (bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed);
-        if (reversed) set_data_vector(0x030, {0x000F, 0x00F0, 0x0F00, 0xF000, 4096, 256, 16, 1});
-        for (int range : {4096, 32767}) {
-            const Book book = random_book(8, range);
-            Reference reference{book, reversed};
-            for (uint32_t flags : {1u, 0u}) {
-                const std::vector<uint8_t> frames = random_frames(10, 8);
-                prepare({decode(flags, 320)});
-                place(book, frames);
-                ASSERT_EQ(dispatch(), game::exit_break);
-                const std::vector<int16_t> want = reference.decode(frames);
-                EXPECT_EQ(get(0x820, 160), want);
-                EXPECT_EQ(get_console(state_at, 16), std::vector<int16_t>(want.end() - 16, want.end()));
+    test::on_every_vector_path([&] {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed);
+            const test::Lanes reversed_fields = {0x000F, 0x00F0, 0x0F00, 0xF000, 4096, 256, 16, 1};
+            set_data_vector(0x030, reversed ? reversed_fields : test::nibble_fields);
+            for (int range : {4096, 32767}) {
+                const Book book = random_book(8, range);
+                Reference reference{book, reversed};
+                for (uint32_t flags : {1u, 0u}) {
+                    const std::vector<uint8_t> frames = random_frames(10, 8);
+                    prepare({decode(flags, 320)});
+                    place(book, frames);
+                    ASSERT_EQ(dispatch(), game::exit_break);
+                    const std::vector<int16_t> want = reference.decode(frames);
+                    EXPECT_EQ(get(0x820, 160), want);
+                    EXPECT_EQ(get_console(state_at, 16), std::vector<int16_t>(want.end() - 16, want.end()));
+                }
             }
         }
-    }
+    });
 }
 
 TEST_F(AdpcmDecode, FlagsChooseTheStartAndCountsRoundUpToFrames) {

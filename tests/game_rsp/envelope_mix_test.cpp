@@ -163,14 +163,16 @@ TEST_F(EnvelopeMix, MatchesTheLaneModelOverTwoCommands) {
         {0x4000, 0x4000, 0x4000, 0, 0x4000, 0, 0x6001, 0x3002},                    // still; sign and base bits
         {-0x2000, 0x7F00, -0x7000, -0x7FFF0000, 0x7FFF, 0x7FFF0000, 0x7FFF, -0x1},   // saturating ramps
     };
-    for (const Parameters& p : cases) {
-        SCOPED_TRACE(p.dry);
-        Model model(p);
-        check(model, true, p, set_volumes(p));
-        // Later frames take everything from the state, not from set_volume.
-        const Parameters other = {0x111, 0x222, 0x333, 0x444, 0x555, 0x666, 0x777, 0x888};
-        check(model, false, p, set_volumes(other));
-    }
+    test::on_every_vector_path([&] {
+        for (const Parameters& p : cases) {
+            SCOPED_TRACE(p.dry);
+            Model model(p);
+            check(model, true, p, set_volumes(p));
+            // Later frames take everything from the state, not from set_volume.
+            const Parameters other = {0x111, 0x222, 0x333, 0x444, 0x555, 0x666, 0x777, 0x888};
+            check(model, false, p, set_volumes(other));
+        }
+    });
 }
 
 // The volume itself, read back from the state: a zero rate keeps the starting

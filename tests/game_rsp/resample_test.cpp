@@ -83,25 +83,27 @@ TEST_F(Resample, UnitPitchWithIdentityTapsCopies) {
 // Random taps, samples and pitches over commands that continue from their
 // state, against the formula.
 TEST_F(Resample, MatchesTheFormulaAcrossCommands) {
-    for (uint32_t pitch : {0x8000u, 0x5A3Cu, 0xB1F7u, 0x0123u, 0xFFFFu}) {
-        SCOPED_TRACE(pitch);
-        Taps taps(64);
-        std::uniform_int_distribution<int> tap(-32768, 32767);
-        for (auto& row : taps)
-            for (auto& t : row) t = (int16_t)tap(rng);
-        Reference reference{taps};
-        for (bool init : {true, false, false}) {
-            const std::vector<int16_t> input = random_samples(740, 32768);
-            prepare({resample(init, pitch, 0)});
-            place_taps(taps);
-            put(0x900, input);
-            ASSERT_EQ(dispatch(), game::exit_break);
-            EXPECT_EQ(get(0x500, 184), reference.run(input, pitch));
-            const std::vector<int16_t> state = get_console(state_at, 5);
-            EXPECT_EQ(std::vector<int16_t>(state.begin(), state.begin() + 4), reference.history);
-            EXPECT_EQ((uint16_t)state[4], reference.fraction);
+    test::on_every_vector_path([&] {
+        for (uint32_t pitch : {0x8000u, 0x5A3Cu, 0xB1F7u, 0x0123u, 0xFFFFu}) {
+            SCOPED_TRACE(pitch);
+            Taps taps(64);
+            std::uniform_int_distribution<int> tap(-32768, 32767);
+            for (auto& row : taps)
+                for (auto& t : row) t = (int16_t)tap(rng);
+            Reference reference{taps};
+            for (bool init : {true, false, false}) {
+                const std::vector<int16_t> input = random_samples(740, 32768);
+                prepare({resample(init, pitch, 0)});
+                place_taps(taps);
+                put(0x900, input);
+                ASSERT_EQ(dispatch(), game::exit_break);
+                EXPECT_EQ(get(0x500, 184), reference.run(input, pitch));
+                const std::vector<int16_t> state = get_console(state_at, 5);
+                EXPECT_EQ(std::vector<int16_t>(state.begin(), state.begin() + 4), reference.history);
+                EXPECT_EQ((uint16_t)state[4], reference.fraction);
+            }
         }
-    }
+    });
 }
 
 TEST_F(Resample, OutputSelectPicksTheBuffer) {

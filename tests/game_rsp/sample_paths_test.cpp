@@ -171,12 +171,23 @@ protected:
             }
         }
     }
+
+    // The same sweep on every vector path.
+    template <typename Words>
+    void sweep_every_path(const char* name, game::ucode::Handler* handler, Reference* reference_form, int cases,
+                          Words words) {
+        test::on_every_vector_path([&] {
+            rng.seed(2024);
+            sweep(name, handler, reference_form, cases, words);
+        });
+    }
 };
 
 TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyConstants) {
-    sweep("resample", game::ucode::resample, reference::resample, 300, [&](model::VectorUnit&) {
-        // The input offset, sometimes putting the history at the end of DMEM.
-        const uint32_t offset = one_in(4) ? (0xFF0 - 0x4F8 + bits(4)) & 0xFFF : bits(12);
+    sweep_every_path("resample", game::ucode::resample, reference::resample, 300, [&](model::VectorUnit&) {
+        // The input offset, sometimes putting the history in the last 64
+        // bytes of DMEM, where rows start to wrap.
+        const uint32_t offset = one_in(4) ? (0xFC0 - 0x4F8 + bits(6)) & 0xFFF : bits(12);
         const uint32_t pitch = one_in(2) ? value() : bits(16);
         return std::pair{state_address(), bits(2) << 30 | pitch << 14 | offset << 2 | bits(2)};
     });
@@ -185,7 +196,7 @@ TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyConstants) {
 // C50 away from ones moves the positions through the vector multiplies;
 // with C60 free too the sums behind the addresses reach past 32 bits.
 TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyC50AndWeights) {
-    sweep("resample", game::ucode::resample, reference::resample, 600, [&](model::VectorUnit& m) {
+    sweep_every_path("resample", game::ucode::resample, reference::resample, 600, [&](model::VectorUnit& m) {
         for (uint32_t a = 0x50; a < 0x70; a += 2) {
             const uint16_t v = a < 0x60 && one_in(2) ? (uint16_t)(rng() % 5 - 2) : value();
             m.dmem[a] = (uint8_t)(v >> 8), m.dmem[a + 1] = (uint8_t)v;
@@ -195,17 +206,18 @@ TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyC50AndWeights) {
 }
 
 TEST_F(SamplePaths, AdpcmDecodeStepsAsTheMicrocodeForAnyConstants) {
-    sweep("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, [&](model::VectorUnit& m) {
+    const auto words = [&](model::VectorUnit& m) {
         // The loop state's address, for the loop flag.
         const uint32_t loop = state_address();
         for (int i = 0; i < 4; i++) m.dmem[0xFFC + i] = (uint8_t)(loop >> (24 - 8 * i));
         const uint32_t bytes = one_in(4) ? bits(12) : bits(9);
         return std::pair{state_address(), bits(4) << 28 | bytes << 16 | bits(4) << 12 | bits(12)};
-    });
+    };
+    sweep_every_path("adpcm_decode", game::ucode::adpcm_decode, reference::adpcm_decode, 300, words);
 }
 
 TEST_F(SamplePaths, EnvelopeMixStepsAsTheMicrocodeForAnyConstants) {
-    sweep("envelope_mix", game::ucode::envelope_mix, reference::envelope_mix, 300, [&](model::VectorUnit&) {
+    sweep_every_path("envelope_mix", game::ucode::envelope_mix, reference::envelope_mix, 300, [&](model::VectorUnit&) {
         return std::pair{bits(1) << 16 | value(), state_address()};
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // An audio task whose microcode data carries the synthetic constants of
 // support/ucode_data.h, plus scalar forms of the rounding the commands use.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "audio_task.h"
 #include "game/rsp/dmem.h"
 #include "support/ucode_data.h"
+#include "vector_paths.h"
 
 namespace test {
 
@@ -23,6 +26,20 @@ using ucode_data::nibble_fields, ucode_data::c40, ucode_data::c50, ucode_data::c
 inline int16_t saturate(int64_t v) { return (int16_t)std::clamp<int64_t>(v, -32768, 32767); }
 // One lane of VMULF: 2ab rounded at bit 15.
 inline int16_t mulf(int a, int b) { return saturate((2 * (int64_t)a * b + 0x8000) >> 16); }
+
+// Runs `check` on every vector path the CPU has, each named in failures,
+// then goes back to the widest.
+template <typename Check>
+void on_every_vector_path(Check check) {
+    using game::ucode::VectorPath;
+    for (VectorPath path : {VectorPath::baseline, VectorPath::avx2}) {
+        if (!game::ucode::vector_path_supported(path)) continue;
+        SCOPED_TRACE(path == VectorPath::baseline ? "baseline vector path" : "AVX2 vector path");
+        game::ucode::set_vector_path(path);
+        check();
+    }
+    game::ucode::set_vector_path(game::ucode::widest_vector_path());
+}
 
 class SampleTask : public AudioTask {
 protected:

@@ -3,10 +3,16 @@
 // signed 16-bit lanes, a 48-bit accumulator per lane held in three 16-bit
 // slices, and the carry and compare flags. Each operation has its element
 // number fixed at compile time (one instance per element the bodies use), so
-// the element selection is a constant shuffle. SSE2 only: the x86-64 baseline.
+// the element selection is a constant shuffle. SSE2 only: the x86-64
+// baseline, which the program needs and nothing more. Hot loops may add
+// wider forms (SSSE3, SSE4.1, AVX2) in translation units of their own, picked
+// once at start-up from the CPU's features (game/rsp/vector_paths.h), when
+// every form gives the same results bit for bit and the tests run each form
+// the machine has beside the baseline.
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "game/rsp/dmem.h"
 
@@ -441,8 +447,24 @@ inline void mtc2(rsp_vector_state& vu, int vd, uint32_t value) {
 
 namespace vu_detail {
 
+// Register halves (8 bytes at element 0 or 8) that move as one big-endian
+// value when the DMEM side is two whole words inside DMEM.
+template <int Bytes, int E>
+constexpr bool register_half = Bytes == 8 && (E == 0 || E == 8);
+
+inline bool whole_words(uint32_t address) { return (address & 3) == 0 && (address & dmem_mask) <= 0xFF8; }
+
 template <int Bytes, int E>
 inline void load_bytes(rsp_vector_state& vu, int vt, uint32_t address) {
+    if constexpr (register_half<Bytes, E>) {
+        if (whole_words(address)) {
+            uint32_t words[2];
+            std::memcpy(words, &rsp_dmem[address & dmem_mask], sizeof words);
+            const uint64_t half = (uint64_t)words[0] << 32 | words[1];
+            std::memcpy(&vu.vpr[vt].b[8 - E], &half, sizeof half);
+            return;
+        }
+    }
     for (int i = 0; i < Bytes; i++) {
         vu_byte(vu.vpr[vt], E + i) = dmem_byte(address + i);
     }
@@ -450,6 +472,15 @@ inline void load_bytes(rsp_vector_state& vu, int vt, uint32_t address) {
 
 template <int Bytes, int E>
 inline void store_bytes(const rsp_vector_state& vu, int vt, uint32_t address) {
+    if constexpr (register_half<Bytes, E>) {
+        if (whole_words(address)) {
+            uint64_t half;
+            std::memcpy(&half, &vu.vpr[vt].b[8 - E], sizeof half);
+            const uint32_t words[2] = {(uint32_t)(half >> 32), (uint32_t)half};
+            std::memcpy(&rsp_dmem[address & dmem_mask], words, sizeof words);
+            return;
+        }
+    }
     for (int i = 0; i < Bytes; i++) {
         dmem_byte(address + i) = vu_byte(vu.vpr[vt], E + i);
     }
