@@ -18,20 +18,21 @@ std::atomic<double> last_printed_start{std::nan("")};
 
 double number(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
-// Sets the one field the spec names.
-void apply_spec(std::string_view spec, ScriptedInput& entry) {
+// Sets the one field an entry's value names: a stick axis ("x=0.5") or
+// the buttons in hex.
+void apply_value(std::string_view value, ScriptedInput& entry) {
     const struct {
         std::string_view prefix;
         float ScriptedInput::*field;
     } sticks[] = {{"rx=", &ScriptedInput::rx}, {"ry=", &ScriptedInput::ry}, {"x=", &ScriptedInput::x},
                   {"y=", &ScriptedInput::y}};
     for (const auto& [prefix, field] : sticks) {
-        if (spec.starts_with(prefix)) {
-            entry.*field = static_cast<float>(number(spec.substr(prefix.size())));
+        if (value.starts_with(prefix)) {
+            entry.*field = static_cast<float>(number(value.substr(prefix.size())));
             return;
         }
     }
-    entry.buttons = static_cast<uint16_t>(std::strtoul(std::string(spec).c_str(), nullptr, 16));
+    entry.buttons = static_cast<uint16_t>(std::strtoul(std::string(value).c_str(), nullptr, 16));
 }
 
 } // namespace
@@ -46,12 +47,12 @@ std::vector<ScriptedInput> parse_input_script(std::string_view text) {
         if (colon == std::string_view::npos) continue;
         ScriptedInput entry;
         entry.start = number(piece.substr(0, colon));
-        std::string_view spec = piece.substr(colon + 1);
-        if (const size_t second = spec.find(':'); second != std::string_view::npos) {
-            entry.duration = number(spec.substr(second + 1));
-            spec = spec.substr(0, second);
+        std::string_view value = piece.substr(colon + 1);
+        if (const size_t second = value.find(':'); second != std::string_view::npos) {
+            entry.duration = number(value.substr(second + 1));
+            value = value.substr(0, second);
         }
-        apply_spec(spec, entry);
+        apply_value(value, entry);
         entries.push_back(entry);
     }
     return entries;
