@@ -385,9 +385,11 @@ struct CodeRange {
 
 // The objects loaded when the program starts stay loaded until it ends; code
 // loaded later may be unloaded and its addresses reused by other code with
-// other rules, so only the first are trusted.
-const std::vector<CodeRange> startup_objects = [] {
-    std::vector<CodeRange> ranges;
+// other rules, so only the first are trusted. The list is never destroyed:
+// console threads left parked at the end of a run still record their waits
+// while the process exits.
+const std::vector<CodeRange>& startup_objects = *[] {
+    auto* ranges = new std::vector<CodeRange>;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
             for (int i = 0; i < info->dlpi_phnum; i++) {
@@ -399,8 +401,8 @@ const std::vector<CodeRange> startup_objects = [] {
             }
             return 0;
         },
-        &ranges);
-    std::sort(ranges.begin(), ranges.end(), [](const CodeRange& a, const CodeRange& b) { return a.start < b.start; });
+        ranges);
+    std::sort(ranges->begin(), ranges->end(), [](const CodeRange& a, const CodeRange& b) { return a.start < b.start; });
     return ranges;
 }();
 
