@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -368,9 +369,21 @@ long threadsNamed(const std::string& wanted) {
     return count;
 }
 
+// A started thread names itself a moment after it starts, and the kernel
+// lists a joined thread in /proc for a moment after the join has returned,
+// so a count that must change is read again for up to a second.
+long threadsNamedOnceSettled(const std::string& wanted, long expected) {
+    long count = threadsNamed(wanted);
+    for (int i = 0; i < 100 && count != expected; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = threadsNamed(wanted);
+    }
+    return count;
+}
+
 TEST_F(RasterShaderCacheGpuTest, CompilesInProgressAreStoredAndStoppingEndsAfterOneMore) {
     setUpCache(2, 2);
-    EXPECT_EQ(threadsNamed("Prism Shader"), 2);
+    EXPECT_EQ(threadsNamedOnceSettled("Prism Shader", 2), 2);
     // A compile taken from the queue is stored before clearPendingQueue returns.
     const Prism::ShaderDescription first{0, 0, 0, cycleType(0), 8};
     cache->submit(first);
@@ -386,7 +399,7 @@ TEST_F(RasterShaderCacheGpuTest, CompilesInProgressAreStoredAndStoppingEndsAfter
     cache->stopCompilerThreads();
     EXPECT_LE(cache->specializedShaderCount(), 1u + 2u + 2u);
     EXPECT_EQ(cache->queuedDescriptionCount(), 0u);
-    EXPECT_EQ(threadsNamed("Prism Shader"), 0);
+    EXPECT_EQ(threadsNamedOnceSettled("Prism Shader", 0), 0);
     cache->clearSpecializedShaders();
     EXPECT_EQ(cache->specializedShaderCount(), 0u);
 }
