@@ -177,8 +177,8 @@ dwords: ldl $v0, 0($a0)
             EXPECT_EQ(ctx.r2, wide ? expected : sext(uint32_t(expected)));
             for (uint32_t i = 0; i < 32; i++) {
                 const bool inside = i >= k && i < k + size;
-                const uint8_t stored = uint8_t(ctx.r6 >> (8 * (size - 1 - (i - k))));
-                EXPECT_EQ(read_u8(data + 0x100 + i), inside ? stored : 0xEE) << "byte " << i;
+                const uint8_t stored = inside ? uint8_t(ctx.r6 >> (8 * (size - 1 - (i - k)))) : 0xEE;
+                EXPECT_EQ(read_u8(data + 0x100 + i), stored) << "byte " << i;
             }
         }
     }
