@@ -60,7 +60,6 @@ inline constexpr vaddr two_view_width_factor = 0x800BE6B8;
 inline constexpr vaddr view_light_pitch = 0x800BE6C0;
 inline constexpr vaddr view_light_yaw = 0x800BE6D0;
 inline constexpr vaddr view_light_dirs = 0x800DCD30;
-inline constexpr vaddr framebuffer_table = 0x8002AAE8;
 inline constexpr vaddr frame_lists_stale = 0x800BE614;
 inline constexpr vaddr viewport_layout_changed = 0x800BE617;
 inline constexpr vaddr current_room = 0x800BE9F0;

@@ -4,6 +4,7 @@
 // runtime owns threads, events and exceptions here, so most of these routines
 // have no caller; the boot fatal trap is the one with a real effect.
 #include "game/kit.h"
+#include "game/screen_globals.h"
 
 namespace game {
 
@@ -11,7 +12,6 @@ inline constexpr vaddr running_thread = 0x8002BE00;  // word: the running thread
 inline constexpr vaddr run_queue = 0x8002C0F8;
 inline constexpr vaddr kernel_saved_word = 0x8002BDF8;
 inline constexpr vaddr debug_font = 0x8002AC84;      // 8 bytes per 8 x 8 glyph, game data
-inline constexpr vaddr framebuffer_table = 0x8002AAE8;   // two words, one per frame parity
 inline constexpr vaddr dev_register_copy = 0x80038070;
 
 // The caller has stored a fatal code in run_phase: stops the game through the
