@@ -11,6 +11,18 @@ if(FENNIK_CCACHE)
   set(FENNIK_PCH_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${FENNIK_CCACHE})
 endif()
 
+# Unity builds: each target's sources are compiled in batches of up to 16
+# files, so that the headers they share (GoogleTest, JSON, the standard
+# library) are parsed and their templates instantiated once a batch instead
+# of once a file. It more than halves the cold build. Files therefore keep
+# their file-local names unique within their target, and a file that must
+# see its headers in a state of its own is marked SKIP_UNITY_BUILD_INCLUSION.
+option(FENNIK_UNITY "Compile each target's sources in batches (unity build)" ON)
+if(FENNIK_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
 find_program(FENNIK_MOLD mold)
 if(FENNIK_MOLD)
   add_link_options(-fuse-ld=mold)
@@ -88,15 +100,19 @@ function(fennik_label_program program)
   endforeach()
 endfunction()
 
-# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
 # can spread them over the cores. LABELS tag every case:
 #   sanitize  the program takes outside input or does pointer arithmetic on
-#             console memory: the sanitizer lane runs it;
+#             console memory: `scripts/lane.sh sanitize` runs it (the test
+#             command runs every program under the sanitizers);
 #   threads   the program tests code shared between threads: the thread
 #             sanitizer run (tsan preset) runs it.
+# NO_LEAK_CHECK: the program starts windowed programs, whose window-system
+# and D-Bus libraries keep allocations for the life of the process; the
+# sanitizer build checks them for everything but leaks.
 function(fennik_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
   # GoogleTest's header is the heaviest part of most test files: it is
@@ -118,12 +134,19 @@ function(fennik_test name)
   if(FENNIK_PCH_LAUNCHER)
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
   endif()
+  set(properties)
   if(ARG_LABELS)
     # The discovery would read a second label as a property name, so the
     # labels travel as one, "sanitize threads": `ctest -L` takes a regular
     # expression, and `-L threads` still picks the case.
     list(JOIN ARG_LABELS " " label)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label}")
+    list(APPEND properties LABELS "${label}")
+  endif()
+  if(ARG_NO_LEAK_CHECK AND FENNIK_SANITIZE)
+    list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()

@@ -30,7 +30,7 @@
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace character_draw_bench {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -209,4 +209,4 @@ void BM_FloorQueryFull(benchmark::State& state) { floor_query(state, game::floor
 BENCHMARK(BM_FloorQueryCached);
 BENCHMARK(BM_FloorQueryFull);
 
-} // namespace
+} // namespace character_draw_bench

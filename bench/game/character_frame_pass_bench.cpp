@@ -16,7 +16,7 @@
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace character_frame_pass_bench {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -77,4 +77,4 @@ void BM_CharacterFramePassReference(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterFramePassReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace character_frame_pass_bench

@@ -15,7 +15,7 @@
 #include "support/game_maths.h"
 #include "walking_world.h"
 
-namespace {
+namespace character_step_bench {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -60,4 +60,4 @@ void BM_CharacterStepReference(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterStepReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace character_step_bench

@@ -23,7 +23,7 @@
 #include "support/collision_world.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace collision_bench {
 
 using game::float_bits;
 using game::vaddr;
@@ -175,4 +175,4 @@ void BM_CollisionSegmentTestReference(benchmark::State& state) { segment(state, 
 BENCHMARK(BM_CollisionSegmentTest);
 BENCHMARK(BM_CollisionSegmentTestReference);
 
-} // namespace
+} // namespace collision_bench

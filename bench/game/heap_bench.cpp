@@ -9,7 +9,7 @@
 #include "game_console.h"
 #include "recomp/overlays.h"
 
-namespace {
+namespace heap_bench {
 
 using game::vaddr;
 using namespace game::heap_globals;
@@ -68,4 +68,4 @@ void BM_HeapMixedTraffic(benchmark::State& state) {
 }
 BENCHMARK(BM_HeapMixedTraffic)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace heap_bench

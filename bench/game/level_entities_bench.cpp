@@ -17,7 +17,7 @@
 #include "support/game_maths.h"
 #include "support/level_entities.h"
 
-namespace {
+namespace level_entities_bench {
 
 using game::vaddr;
 
@@ -163,4 +163,4 @@ void BM_MarkerNearestReference(benchmark::State& state) { nearest(state, false);
 BENCHMARK(BM_MarkerNearestWithHint);
 BENCHMARK(BM_MarkerNearestReference);
 
-} // namespace
+} // namespace level_entities_bench

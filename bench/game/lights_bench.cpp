@@ -13,7 +13,7 @@
 #include "game_console.h"
 #include "recomp/overlays.h"
 
-namespace {
+namespace lights_bench {
 
 using game::vaddr;
 namespace lr = game::light_record;
@@ -103,4 +103,4 @@ void BM_LightSetsPerFrameReference(benchmark::State& state) {
 }
 BENCHMARK(BM_LightSetsPerFrameReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace lights_bench

@@ -6,7 +6,7 @@
 #include "game/gfx/matrix.h"
 #include "game_console.h"
 
-namespace {
+namespace matrix_bench {
 
 using game::float_bits;
 
@@ -42,4 +42,4 @@ void BM_PointTransform(benchmark::State& state) {
 }
 BENCHMARK(BM_PointTransform);
 
-} // namespace
+} // namespace matrix_bench

@@ -16,7 +16,7 @@
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace object_passes_bench {
 
 using game::vaddr;
 namespace desc = game::object_class_descriptor;
@@ -100,4 +100,4 @@ void BM_ObjectPassesReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectPassesReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace object_passes_bench

@@ -22,7 +22,7 @@
 #include "game_console.h"
 #include "recomp/overlays.h"
 
-namespace {
+namespace particles_bench {
 
 using game::vaddr;
 namespace pt = game::particle_template;
@@ -186,4 +186,4 @@ void BM_ParticleDrawPassReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleDrawPassReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace particles_bench

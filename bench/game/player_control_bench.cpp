@@ -23,7 +23,7 @@
 #include "support/game_maths.h"
 #include "walking_world.h"
 
-namespace {
+namespace player_control_bench {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -99,4 +99,4 @@ void BM_PlayerControlReference(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerControlReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace player_control_bench

@@ -50,7 +50,7 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace scene_effects_bench {
 
 using game::vaddr;
 namespace fx = game::scene_fx_at;
@@ -274,7 +274,7 @@ private:
         game::write_u32(rdram, points, surface_table);
         game::write_u32(rdram, point_count, surface_points);
         game::write_u32(rdram, sort_axis, 0);
-        game::write_u32(rdram, flipbook_strip, ::flipbook_strip);
+        game::write_u32(rdram, flipbook_strip, scene_effects_bench::flipbook_strip);
         game::write_u32(rdram, ping_pong_kinds, 0x3);
         game::write_u8(rdram, surface_types + surface_type_row + 1, 4);
         game::write_u16(rdram, surface_types + surface_type_row + 2, 0x180);
@@ -490,4 +490,4 @@ void BM_SceneEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneEffects)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace scene_effects_bench

@@ -12,7 +12,7 @@
 #include "support/game_heap.h"
 #include "support/scene_assets.h"
 
-namespace {
+namespace scene_tracks_bench {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -102,4 +102,4 @@ void BM_SceneTracksReference(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTracksReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace scene_tracks_bench

@@ -16,7 +16,7 @@
 #include "support/game_heap.h"
 #include "support/script_images.h"
 
-namespace {
+namespace script_vm_bench {
 
 using game::vaddr;
 using namespace test;
@@ -117,4 +117,4 @@ void BM_ScriptPass30(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptPass30)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace script_vm_bench

@@ -9,7 +9,7 @@
 #include "game/gfx/skeletal_pose.h"
 #include "game_console.h"
 
-namespace {
+namespace skeletal_pose_bench {
 
 namespace as = game::anim_state;
 namespace ab = game::anim_block;
@@ -78,4 +78,4 @@ void BM_SkeletalPose(benchmark::State& state) {
 }
 BENCHMARK(BM_SkeletalPose)->Arg(0)->Arg(1)->ArgName("blend")->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace skeletal_pose_bench

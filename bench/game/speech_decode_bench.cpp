@@ -9,7 +9,7 @@
 #include "game_console.h"
 #include "support/speech_codes.h"
 
-namespace {
+namespace speech_decode_bench {
 
 namespace sg = game::speech_globals;
 namespace ds = game::speech_state;
@@ -66,4 +66,4 @@ void BM_SpeechBuildTables(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeechBuildTables)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace speech_decode_bench

@@ -19,7 +19,7 @@
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace text_flush_bench {
 
 using game::vaddr;
 
@@ -97,4 +97,4 @@ void BM_TextFlushReference(benchmark::State& state) {
 }
 BENCHMARK(BM_TextFlushReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace text_flush_bench

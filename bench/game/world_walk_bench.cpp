@@ -19,7 +19,7 @@
 #include "recomp/overlays.h"
 #include "support/collision_world.h"
 
-namespace {
+namespace world_walk_bench {
 
 using game::DlCommand;
 using game::vaddr;
@@ -131,4 +131,4 @@ void BM_WorldCompactionReference(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldCompactionReference)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace world_walk_bench

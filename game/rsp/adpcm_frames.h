@@ -41,7 +41,6 @@ enum : int {
 
 constexpr uint32_t dmem_nibble_masks = 0x030;
 constexpr uint32_t dmem_nibble_multipliers = 0x038;
-constexpr uint32_t dmem_weights = 0x060;
 constexpr uint32_t dmem_loop_state = 0xFFC;
 constexpr uint32_t state_bytes = 32;
 

@@ -29,6 +29,11 @@ constexpr uint32_t dmem_overlay1_text = 0x008;
 constexpr uint32_t dmem_overlay1_length = 0x00C;
 constexpr uint32_t dmem_overlay1_imem = 0x00E;
 constexpr uint32_t dmem_dispatch_table = 0x010;
+// The constant vectors the sample commands load (C40-CA0); C60 holds their
+// weights.
+constexpr uint32_t dmem_c40 = 0x040, dmem_c50 = 0x050, dmem_c60 = 0x060, dmem_c70 = 0x070, dmem_c80 = 0x080,
+                   dmem_c90 = 0x090, dmem_ca0 = 0x0A0;
+constexpr uint32_t dmem_weights = dmem_c60;
 constexpr uint32_t dmem_chunk = 0x2C0;
 constexpr uint32_t chunk_bytes = 320;
 constexpr uint32_t dmem_codebook = 0x400;

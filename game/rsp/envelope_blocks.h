@@ -23,7 +23,7 @@ enum : int {
     right_factor = 7,
     left_factor = 8, // the input factor, then the left input
     signs = 9,
-    weights = 10,    // C60
+    envelope_weights = 10, // C60
     main_left = 11, effect_left = 12, main_right = 13, effect_right = 14,
     wet_volume = 15,
     dry_volume = 16,
@@ -33,12 +33,11 @@ enum : int {
     ramp = 23,
     parameters = 24, // lanes: 0 left target, 1-2 left rate, 3 right target, 4-5 right rate, 6 dry, 7 wet gain
     fractions = 30, // C90
-    ones = 31,      // C50
+    envelope_ones = 31,    // C50
 };
 
-constexpr uint32_t dmem_c50 = 0x050, dmem_c60 = 0x060, dmem_c90 = 0x090, dmem_ca0 = 0x0A0;
 constexpr uint32_t dmem_start_left = 0xFF0;
-constexpr uint32_t state_bytes = 80;
+constexpr uint32_t envelope_state_bytes = 80;
 constexpr uint32_t input_buffer = 0x500;
 constexpr uint32_t mix_buffers[4] = {0x9E0, 0xCC0, 0xB50, 0xE30}; // main left, effect left, main right, effect right
 
@@ -140,11 +139,11 @@ template <typename Wide, bool Narrow>
 [[gnu::flatten]] void blocks_by_values(rsp_vector_state& vu, uint32_t first, uint32_t end, bool left_falling,
                                        bool right_falling) {
     using vu_detail::element;
-    const __m128i p = vu.vpr[parameters].v, one = vu.vpr[ones].v, sign = vu.vpr[signs].v;
+    const __m128i p = vu.vpr[parameters].v, one = vu.vpr[envelope_ones].v, sign = vu.vpr[signs].v;
     vu_accumulator acc;
     const __m128i left_base = vu_math::mudh(acc, one, element<14>(sign));
     const __m128i right_base = vu_math::mudh(acc, one, element<15>(sign));
-    const MixConstants c{element<13>(vu.vpr[weights].v),
+    const MixConstants c{element<13>(vu.vpr[envelope_weights].v),
                          element<8>(p),
                          element<9>(p),
                          element<10>(p),

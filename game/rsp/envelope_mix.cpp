@@ -29,7 +29,7 @@ void advance_left(rsp_vector_state& vu) {
 // Scales a mix by K and adds the scaled input.
 void mix_into(rsp_vector_state& vu, int mix, uint32_t at, int scaled_input, int volume) {
     load_block(vu, mix, at);
-    vmulf<13>(vu, mix, mix, weights);
+    vmulf<13>(vu, mix, mix, envelope_weights);
     vmacf<0>(vu, mix, scaled_input, volume);
 }
 
@@ -38,9 +38,9 @@ void mix_into(rsp_vector_state& vu, int mix, uint32_t at, int scaled_input, int 
 void mix_block(rsp_vector_state& vu, uint32_t offset) {
     mix_into(vu, main_left, mix_buffers[0] + offset, left_factor, dry_volume);
     mix_into(vu, effect_left, mix_buffers[1] + offset, left_factor, wet_volume);
-    vmudh<14>(vu, left_factor, ones, signs);
+    vmudh<14>(vu, left_factor, envelope_ones, signs);
     vmulf<0>(vu, input, input, right_factor);
-    vmudh<15>(vu, right_factor, ones, signs);
+    vmudh<15>(vu, right_factor, envelope_ones, signs);
     advance_left(vu);
     vmulf<14>(vu, dry_volume, right_hi, parameters);
     vmulf<15>(vu, wet_volume, right_hi, parameters);
@@ -61,9 +61,9 @@ bool narrow_operands(const rsp_vector_state& vu) {
     const auto has_min = [](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(-0x8000))) != 0; };
     const __m128i p = vu.vpr[parameters].v;
     vu_accumulator acc;
-    const __m128i left_base = vu_math::mudh(acc, vu.vpr[ones].v, element<14>(vu.vpr[signs].v));
-    const __m128i right_base = vu_math::mudh(acc, vu.vpr[ones].v, element<15>(vu.vpr[signs].v));
-    return !has_min(element<13>(vu.vpr[weights].v)) && !has_min(element<14>(p)) && !has_min(element<15>(p)) &&
+    const __m128i left_base = vu_math::mudh(acc, vu.vpr[envelope_ones].v, element<14>(vu.vpr[signs].v));
+    const __m128i right_base = vu_math::mudh(acc, vu.vpr[envelope_ones].v, element<15>(vu.vpr[signs].v));
+    return !has_min(element<13>(vu.vpr[envelope_weights].v)) && !has_min(element<14>(p)) && !has_min(element<15>(p)) &&
            !has_min(left_base) && !has_min(right_base) && !has_min(vu.vpr[left_factor].v) &&
            !has_min(vu.vpr[right_factor].v);
 }
@@ -75,12 +75,12 @@ bool narrow_operands(const rsp_vector_state& vu) {
     rsp_vector_state& vu = core.vu;
     const bool init = (core.w0() & 0x10000) != 0;
 
-    load_block(vu, ones, dmem_c50);
-    load_block(vu, weights, dmem_c60);
+    load_block(vu, envelope_ones, dmem_c50);
+    load_block(vu, envelope_weights, dmem_c60);
     load_block(vu, fractions, dmem_c90);
     clear_register(vu, zero);
     if (!init) {
-        read_state(core, dmem_scratch, core.w1(), state_bytes);
+        read_state(core, dmem_scratch, core.w1(), envelope_state_bytes);
         load_block(vu, left_hi, dmem_scratch);
         load_block(vu, left_lo, dmem_scratch + 0x10);
         load_block(vu, right_hi, dmem_scratch + 0x20);
@@ -92,18 +92,18 @@ bool narrow_operands(const rsp_vector_state& vu) {
 
     // Bit 0 of each gain's low byte flips the sign of its side's input
     // factor, bit 1 picks the factor's base: CA0 or K in every lane.
-    vand<0>(vu, signs, ones, parameters);
+    vand<0>(vu, signs, envelope_ones, parameters);
     vsub<0>(vu, signs, zero, signs);
     if ((vu_lane(vu.vpr[parameters], 6) & 2) != 0) {
         load_block(vu, left_factor, dmem_ca0);
     } else {
-        vadd<13>(vu, left_factor, zero, weights);
+        vadd<13>(vu, left_factor, zero, envelope_weights);
     }
-    vxor<13>(vu, signs, signs, weights);
+    vxor<13>(vu, signs, signs, envelope_weights);
     if ((vu_lane(vu.vpr[parameters], 7) & 2) != 0) {
         load_block(vu, right_factor, dmem_ca0);
     } else {
-        vadd<13>(vu, right_factor, zero, weights);
+        vadd<13>(vu, right_factor, zero, envelope_weights);
     }
     vmulf<14>(vu, left_factor, left_factor, signs);
     vmulf<15>(vu, right_factor, right_factor, signs);
@@ -119,15 +119,15 @@ bool narrow_operands(const rsp_vector_state& vu) {
         load_block(vu, input, input_buffer);
         vmudl<10>(vu, ramp, fractions, parameters);
         vmadn<9>(vu, ramp, fractions, parameters);
-        vmadh<15>(vu, left_hi, ones, left_hi);
-        vmadn<8>(vu, left_lo, ones, zero);
+        vmadh<15>(vu, left_hi, envelope_ones, left_hi);
+        vmadn<8>(vu, left_lo, envelope_ones, zero);
         clear_register(vu, right_lo);
         clamp_volume<8>(vu, left_hi, left_falling);
         vmulf<0>(vu, left_factor, input, left_factor);
         vmudl<13>(vu, ramp, fractions, parameters);
         vmadn<12>(vu, ramp, fractions, parameters);
-        vmadh<15>(vu, right_hi, ones, right_hi);
-        vmadn<8>(vu, right_lo, ones, zero);
+        vmadh<15>(vu, right_hi, envelope_ones, right_hi);
+        vmadn<8>(vu, right_lo, envelope_ones, zero);
         vmulf<14>(vu, dry_volume, left_hi, parameters);
         vmulf<15>(vu, wet_volume, left_hi, parameters);
         clamp_volume<11>(vu, right_hi, right_falling);
@@ -144,7 +144,7 @@ bool narrow_operands(const rsp_vector_state& vu) {
     store_block(vu, right_hi, dmem_scratch + 0x20);
     store_block(vu, right_lo, dmem_scratch + 0x30);
     store_block(vu, parameters, dmem_scratch + 0x40);
-    write_state(core, dmem_scratch, core.w1(), state_bytes);
+    write_state(core, dmem_scratch, core.w1(), envelope_state_bytes);
     return label_dispatcher;
 }
 

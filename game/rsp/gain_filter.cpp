@@ -15,16 +15,15 @@ enum : int {
     target = 1,
     source = 2,
     gains = 3,   // lane 0, 1, 2: the command's gains or factors
-    weights = 4, // the vector at 0x060; lane 5 is K, the weight of what a mix holds
+    mix_weights = 4, // the vector at 0x060; lane 5 is K, the weight of what a mix holds
     coefficients = 5,
     response = 6,
-    column0 = 7, // columns 7-13: the response shifted down by 1 to 7 lanes
-    previous = 14,
-    slice_hi = 15,
-    slice_mid = 16,
+    filter_column0 = 7, // columns 7-13: the response shifted down by 1 to 7 lanes
+    filter_previous = 14,
+    filter_slice_hi = 15,
+    filter_slice_mid = 16,
 };
 
-constexpr uint32_t dmem_weights = 0x060;
 constexpr uint32_t dmem_filter = 0x400;  // c0, c1 (coefficient form); zero for the gain form
 constexpr uint32_t dmem_feedback = 0x410; // a1, a2, or the gain form's c0..c7
 
@@ -86,27 +85,27 @@ void gain_filter(Core& core, std::integer_sequence<int, J...>) {
     vmudm<8>(vu, response, coefficients, gains);
     store_block(vu, response, dmem_feedback);
     for (int k = 0; k < 7; k++) {
-        clear_register(vu, column0 + k);
-        lrv(vu, column0 + k, dmem_feedback + 14 - 2 * (uint32_t)k, 0);
+        clear_register(vu, filter_column0 + k);
+        lrv(vu, filter_column0 + k, dmem_feedback + 14 - 2 * (uint32_t)k, 0);
     }
 
-    clear_register(vu, previous);
+    clear_register(vu, filter_previous);
     if (!init) {
         read_state(core, dmem_scratch, core.w1(), 8);
-        ldv<8>(vu, previous, dmem_scratch, 0);
+        ldv<8>(vu, filter_previous, dmem_scratch, 0);
     }
-    store_block(vu, previous, buffer - 16);
+    store_block(vu, filter_previous, buffer - 16);
 
     for (uint32_t at = buffer; at < buffer + buffer_bytes; at += 16) {
         load_block(vu, source, at);
-        vmudh<15>(vu, target, coefficients, previous);
-        (vmadh<8 + J>(vu, target, column0 + J, source), ...);
+        vmudh<15>(vu, target, coefficients, filter_previous);
+        (vmadh<8 + J>(vu, target, filter_column0 + J, source), ...);
         vmadh<9>(vu, target, source, gains);
-        vsar<8>(vu, slice_hi);
-        vsar<9>(vu, slice_mid);
-        vmudn<10>(vu, previous, slice_mid, gains);
-        vmadh<10>(vu, previous, slice_hi, gains);
-        store_block(vu, previous, at);
+        vsar<8>(vu, filter_slice_hi);
+        vsar<9>(vu, filter_slice_mid);
+        vmudn<10>(vu, filter_previous, filter_slice_mid, gains);
+        vmadh<10>(vu, filter_previous, filter_slice_hi, gains);
+        store_block(vu, filter_previous, at);
     }
     write_state(core, buffer + buffer_bytes - 8, core.w1(), 8);
 }
@@ -118,12 +117,12 @@ void gain_filter(Core& core, std::integer_sequence<int, J...>) {
 Flow mix(Core& core) {
     rsp_vector_state& vu = core.vu;
     const uint32_t in = sample_buffer(core.w1() >> 16), out = sample_buffer(core.w1() & 0xFFFF);
-    load_block(vu, weights, dmem_weights);
+    load_block(vu, mix_weights, dmem_weights);
     mtc2<0>(vu, gains, core.w0());
     for (uint32_t offset = 0; offset < buffer_bytes; offset += 16) {
         load_block(vu, target, out + offset);
         load_block(vu, source, in + offset);
-        vmulf<13>(vu, target, target, weights);
+        vmulf<13>(vu, target, target, mix_weights);
         vmacf<8>(vu, target, source, gains);
         store_block(vu, target, out + offset);
     }

@@ -53,7 +53,7 @@ Flow resample(Core& core) {
         clear_register(vu, samples0);
         clear_register(vu, position_lo);
     } else {
-        read_state(core, dmem_scratch, core.w0(), state_bytes);
+        read_state(core, dmem_scratch, core.w0(), resample_state_bytes);
         ldv<0>(vu, samples0, dmem_scratch, 0);
         lsv<14>(vu, position_lo, dmem_scratch + 8, 0);
     }
@@ -66,18 +66,18 @@ Flow resample(Core& core) {
     sdv<0>(vu, samples0, history, 0);
 
     load_block(vu, select1, dmem_c70);
-    load_block(vu, weights, dmem_c60);
+    load_block(vu, resample_weights, dmem_c60);
     vmudm<15>(vu, position_lo, ones, position_lo);
     vmadm<12>(vu, position_hi, steps, fields);
-    vmadn<8>(vu, position_lo, ones, weights);
+    vmadn<8>(vu, position_lo, ones, resample_weights);
     load_block(vu, select3, dmem_c80);
     vmudn<10>(vu, sample_address, ones, fields);
     load_block(vu, steps, dmem_c40);
-    vmadn<10>(vu, sample_address, position_hi, weights);
+    vmadn<10>(vu, sample_address, position_hi, resample_weights);
     vxor<3>(vu, select0, select1, select1);
     vmudl<13>(vu, tap_address, position_lo, fields);
     uint32_t out = (w1 & 3) != 0 ? 0x670 : 0x500;
-    vmudn<12>(vu, tap_address, tap_address, weights);
+    vmudn<12>(vu, tap_address, tap_address, resample_weights);
     vmadn<11>(vu, tap_address, ones, fields);
     vxor<3>(vu, select2, select3, select3);
     store_addresses(vu);
@@ -92,7 +92,7 @@ Flow resample(Core& core) {
     ldv<0>(vu, samples0, first_sample, 0);
     ssv<0>(vu, position_lo, dmem_scratch + 8, 0);
     sdv<0>(vu, samples0, dmem_scratch, 0);
-    write_state(core, dmem_scratch, core.w0(), state_bytes);
+    write_state(core, dmem_scratch, core.w0(), resample_state_bytes);
     return label_dispatcher;
 }
 

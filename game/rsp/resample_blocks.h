@@ -32,13 +32,12 @@ enum : int {
     position_lo = 24,
     steps = 25, // C40
     select3 = 26, select2 = 27, select1 = 28, select0 = 29,
-    weights = 30, // C60
+    resample_weights = 30, // C60
     ones = 31,    // C50
 };
 
-constexpr uint32_t dmem_c40 = 0x040, dmem_c50 = 0x050, dmem_c60 = 0x060, dmem_c70 = 0x070, dmem_c80 = 0x080;
 constexpr uint32_t dmem_sample_addresses = 0xFB0, dmem_tap_addresses = 0xFC0;
-constexpr uint32_t state_bytes = 16;
+constexpr uint32_t resample_state_bytes = 16;
 
 // Lane order to register order.
 inline __m128i register_order(__m128i lanes) {
@@ -227,7 +226,7 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
         vu_math::madn(acc, picks[2], spread_pair<2>(sums));
         return vu_math::madn(acc, picks[3], spread_pair<3>(sums));
     };
-    const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[weights], step = vu.vpr[steps];
+    const rsp_vreg field = vu.vpr[fields], weight = vu.vpr[resample_weights], step = vu.vpr[steps];
     const int64_t pitch = vu_lane(field, 4), history = (int16_t)vu_lane(field, 2);
     const int64_t f3 = (int16_t)vu_lane(field, 3), f5 = vu_lane(field, 5);
     const int64_t w0 = (int16_t)vu_lane(weight, 0), w2 = (int16_t)vu_lane(weight, 2), w4 = (int16_t)vu_lane(weight, 4);

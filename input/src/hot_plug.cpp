@@ -19,7 +19,7 @@ namespace hostinput {
 namespace {
 
 constexpr float kStandardGravity = 9.80665f; // m/s² per g
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kGyroDegreesPerRadian = 57.29578f;
 constexpr float kSecondsPerMillisecond = 0.001f;
 constexpr float kYawRelax = 1.41f;
 
@@ -53,8 +53,8 @@ void gyro_sample(const SDL_ControllerSensorEvent& event) {
     const float dt = static_cast<float>(static_cast<uint32_t>(event.timestamp - entry.gyro_timestamp)) *
                      kSecondsPerMillisecond;
     const float* a = entry.accelerometer;
-    entry.motion.process_sample(event.data[0] * kDegreesPerRadian, event.data[1] * kDegreesPerRadian,
-                                event.data[2] * kDegreesPerRadian, a[0], a[1], a[2], dt);
+    entry.motion.process_sample(event.data[0] * kGyroDegreesPerRadian, event.data[1] * kGyroDegreesPerRadian,
+                                event.data[2] * kGyroDegreesPerRadian, a[0], a[1], a[2], dt);
     entry.gyro_timestamp = event.timestamp;
     PlayerGyro turn = player_space_gyro(entry.motion.calibrated_gyro(), entry.motion.gravity(), kYawRelax);
     add_gyro_motion(event.which, turn.pitch, turn.yaw);

@@ -9,6 +9,7 @@
 #include "hostui/ui_state.h"
 #include "menus/controls_page.h"
 #include "menus/player_card.h"
+#include "plain_div.h"
 
 namespace hostui {
 
@@ -16,8 +17,8 @@ namespace {
 
 // Twelve players fit without a scroll frame; more get a framed, scrolling area.
 constexpr std::size_t unframed_players = 12;
-constexpr std::size_t cards_per_row = 4;
-constexpr float card_width = 128;
+constexpr std::size_t modal_cards_per_row = 4;
+constexpr float modal_card_width = 128;
 
 struct ModalState {
     ContextId context;
@@ -29,8 +30,6 @@ ModalState& state() {
     static ModalState instance;
     return instance;
 }
-
-Element* make_div(Element* parent) { return get_current_context().create_element<Element>(parent, 0, "div", false); }
 
 void style_button_group(Element* group) {
     group->set_align_items(AlignItems::Center);
@@ -158,7 +157,7 @@ void AssignPlayersModal::create_player_cards() {
     const ContextId ui = get_current_context();
     Element* row = nullptr;
     for (std::size_t i = 0; i < n; i++) {
-        if (i % cards_per_row == 0) {
+        if (i % modal_cards_per_row == 0) {
             row = make_div(cards_area);
             row->set_display(Display::Flex);
             row->set_flex_direction(FlexDirection::Row);
@@ -167,21 +166,21 @@ void AssignPlayersModal::create_player_cards() {
             row->set_width(100, Unit::Percent);
             row->set_gap(12, Unit::Dp);
             row->set_as_navigation_container(NavigationType::Horizontal);
-            row->name = "PlayerCardRowWrapper" + std::to_string(i / cards_per_row);
+            row->name = "PlayerCardRowWrapper" + std::to_string(i / modal_cards_per_row);
         }
         auto* card = ui.create_element<PlayerCard>(row, int(i), true);
         if (framed) {
             card->set_margin_top(-20, Unit::Dp);
             card->set_padding_top(20, Unit::Dp);
             card->set_padding_bottom(20, Unit::Dp);
-        } else if (i + cards_per_row < n) {
+        } else if (i + modal_cards_per_row < n) {
             card->set_padding_bottom(20, Unit::Dp);
         }
         player_cards.push_back(card);
     }
     // Fillers keep the last row's cards in the columns of the full rows.
-    if (n > cards_per_row && n % cards_per_row != 0) {
-        for (std::size_t i = n % cards_per_row; i < cards_per_row; i++) make_div(row)->set_width(card_width, Unit::Dp);
+    if (n > modal_cards_per_row && n % modal_cards_per_row != 0) {
+        for (std::size_t i = n % modal_cards_per_row; i < modal_cards_per_row; i++) make_div(row)->set_width(modal_card_width, Unit::Dp);
     }
 }
 

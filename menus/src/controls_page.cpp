@@ -15,6 +15,7 @@
 #include "menus/config_modal.h"
 #include "menus/player_card.h"
 #include "menu_text.h"
+#include "plain_div.h"
 
 namespace hostui {
 
@@ -28,8 +29,6 @@ constexpr int cards_per_row = 4;
 constexpr float card_width = 256;
 
 ConfigPageControls* live_page = nullptr;
-
-Element* make_div(Element* parent) { return get_current_context().create_element<Element>(parent, 0, "div", false); }
 
 } // namespace
 

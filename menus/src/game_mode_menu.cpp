@@ -12,6 +12,7 @@
 #include "hostui/ui_state.h"
 #include "menus/launcher_menu.h"
 #include "menu_text.h"
+#include "plain_div.h"
 #include "recomp/mods.h"
 #include "recomp/rom_store.h"
 #include "recomp/start.h"
@@ -30,8 +31,6 @@ void return_to_options() {
         launcher->show_game_options_menu();
     }
 }
-
-Element* plain_div(Element* parent) { return get_current_context().create_element<Element>(parent, 0, "div", false); }
 
 } // namespace
 
@@ -114,14 +113,14 @@ GameModeMenu::GameModeMenu(ResourceId id, Element* parent)
     set_background_color(ThemeColor::ModalOverlay);
 
     const ContextId ui = get_current_context();
-    content = plain_div(this);
+    content = make_div(this);
     content->set_position(Position::Relative);
     content->set_height_auto();
     content->set_width(100, Unit::Percent);
     content->set_max_width(1376, Unit::Dp);
     content->set_as_navigation_container(NavigationType::Vertical);
 
-    Element* header = plain_div(content);
+    Element* header = make_div(content);
     header->set_display(Display::Flex);
     header->set_align_items(AlignItems::Center);
     header->set_justify_content(JustifyContent::Center);
@@ -130,20 +129,20 @@ GameModeMenu::GameModeMenu(ResourceId id, Element* parent)
     header->set_gap(16, Unit::Dp);
     ui.create_element<Label>(header, "Select Game Mode", TypographyPreset::HeadingSmall);
 
-    Element* scroll = plain_div(content);
+    Element* scroll = make_div(content);
     scroll->set_position(Position::Relative);
     scroll->set_height_auto();
     scroll->set_max_height(612, Unit::Dp);
     scroll->set_width(100, Unit::Percent);
     scroll->set_overflow_y(Overflow::Scroll);
 
-    list = plain_div(scroll);
+    list = make_div(scroll);
     list->set_position(Position::Relative);
     list->set_height_auto();
     list->set_width(100, Unit::Percent);
     list->set_as_navigation_container(NavigationType::Vertical);
 
-    Element* footer = plain_div(content);
+    Element* footer = make_div(content);
     footer->set_display(Display::Flex);
     footer->set_justify_content(JustifyContent::SpaceBetween);
     footer->set_align_items(AlignItems::Center);
@@ -151,7 +150,7 @@ GameModeMenu::GameModeMenu(ResourceId id, Element* parent)
     footer->set_width(100, Unit::Percent);
     footer->set_as_navigation_container(NavigationType::Horizontal);
 
-    Element* footer_left = plain_div(footer);
+    Element* footer_left = make_div(footer);
     footer_left->set_flex(1, 1);
     footer_left->set_flex_basis_auto();
     footer_left->set_display(Display::Flex);
@@ -296,7 +295,7 @@ GameModeOption::GameModeOption(ResourceId id, Element* parent, std::function<voi
     image->set_min_width(120, Unit::Dp);
     image->set_min_height(120, Unit::Dp);
 
-    text_box = plain_div(this);
+    text_box = make_div(this);
     text_box->set_display(Display::Flex);
     text_box->set_flex_direction(FlexDirection::Column);
     text_box->set_justify_content(JustifyContent::Center);

@@ -147,21 +147,6 @@ void append(std::string& out, fmt::format_string<T...> format, T&&... args) {
     fmt::format_to(std::back_inserter(out), format, std::forward<T>(args)...);
 }
 
-bool is_gpr(O kind) { return kind == O::Rd || kind == O::Rs || kind == O::Rt; }
-
-uint32_t gpr_of(O kind, const InstructionOperands& ops) {
-    return kind == O::Rd ? ops.rd : kind == O::Rs ? ops.rs : ops.rt;
-}
-
-// The FPR kinds cycle through fd, fs, ft in each view.
-uint32_t fpr_of(O kind, const InstructionOperands& ops) {
-    switch ((uint32_t(kind) - uint32_t(O::Fd)) % 3) {
-        case 0: return ops.fd;
-        case 1: return ops.fs;
-        default: return ops.ft;
-    }
-}
-
 void append_gpr(std::string& out, uint32_t reg) {
     if (reg == 0) {
         out += '0';
@@ -214,8 +199,6 @@ void append_operand(std::string& out, O kind, const InstructionOperands& ops) {
 bool is_plain_zero(const OperandPair& inputs) {
     return inputs.operands[1] == O::Zero && inputs.modifiers[1] == U::None;
 }
-
-bool writes_gpr0(O output, const InstructionOperands& ops) { return is_gpr(output) && gpr_of(output, ops) == 0; }
 
 }  // namespace
 

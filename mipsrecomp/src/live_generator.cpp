@@ -38,22 +38,10 @@ Operand fpr_slot(uint32_t fpr) { return mem(Reg::S1, fpr_base + int32_t(8 * fpr)
 Operand gpr_read(uint32_t reg) { return reg == 0 ? imm(0) : gpr_slot(reg); }
 Operand memory_at_r0() { return mem(Reg::S0, Reg::R0); }
 
-bool is_gpr(O kind) { return kind == O::Rd || kind == O::Rs || kind == O::Rt; }
 bool is_word_view(O kind) { return kind == O::FdW || kind == O::FsW || kind == O::FtW; }
 bool is_single(O kind) { return kind == O::Fd || kind == O::Fs || kind == O::Ft; }
 bool is_immediate(O kind) { return kind == O::ImmU16 || kind == O::ImmS16; }
 
-uint32_t gpr_of(O kind, const InstructionOperands& ops) {
-    return kind == O::Rd ? ops.rd : kind == O::Rs ? ops.rs : ops.rt;
-}
-uint32_t fpr_of(O kind, const InstructionOperands& ops) {
-    switch ((uint32_t(kind) - uint32_t(O::Fd)) % 3) {
-        case 0: return ops.fd;
-        case 1: return ops.fs;
-        default: return ops.ft;
-    }
-}
-bool writes_gpr0(O output, const InstructionOperands& ops) { return is_gpr(output) && gpr_of(output, ops) == 0; }
 
 std::string_view name_of(O kind) {
     static constexpr std::string_view names[] = {
@@ -560,7 +548,7 @@ void LiveGenerator::generate_unary_op(const UnaryOp& op, const InstructionOperan
     if (!out) return;
     if (call->wide) {
         j.mov(Mov::U64, *out, r0);
-    } else if (out->kind == Operand::Kind::Reg || is_gpr(op.output)) {
+    } else if (out->kind == Operand::Kind::Reg || is_gpr_operand(op.output)) {
         j.widen(Mov::S32, *out, r0);
     } else {
         j.mov(Mov::U32, *out, r0);

@@ -482,14 +482,6 @@ private:
         }
     }
 
-    static uint32_t fpr_of(OperandKind kind, const InstructionOperands& ops) {
-        // The FPR kinds cycle through fd, fs, ft in each view.
-        switch ((uint32_t(kind) - uint32_t(OperandKind::Fd)) % 3) {
-            case 0: return ops.fd;
-            case 1: return ops.fs;
-            default: return ops.ft;
-        }
-    }
     void fr_check(OperandKind kind, const InstructionOperands& ops) {
         if (is_fpr_operand(kind)) gen_.generate_fr_check(fpr_of(kind, ops));
     }

@@ -5,25 +5,25 @@
 namespace osemu {
 
 namespace {
-RspCallbacks rsp;
-AudioCallbacks audio;
-InputCallbacks input;
-EventsCallbacks events;
-RuntimeCallbacks runtime;
+RspCallbacks installed_rsp;
+AudioCallbacks installed_audio;
+InputCallbacks installed_input;
+EventsCallbacks installed_events;
+RuntimeCallbacks installed_runtime;
 } // namespace
 
 void set_runtime_callbacks(const RuntimeCallbacks& runtime_set) {
-    runtime = runtime_set;
+    installed_runtime = runtime_set;
 }
 
 void set_callbacks(const RspCallbacks& rsp_set, const RendererCallbacks& renderer_set, const AudioCallbacks& audio_set,
                    const InputCallbacks& input_set, const GfxCallbacks&, const EventsCallbacks& events_set,
                    const ErrorHandlingCallbacks& error_handling, const ThreadsCallbacks& threads) {
-    rsp = rsp_set;
+    installed_rsp = rsp_set;
     renderer::set_callbacks(renderer_set);
-    audio = audio_set;
-    input = input_set;
-    events = events_set;
+    installed_audio = audio_set;
+    installed_input = input_set;
+    installed_events = events_set;
     set_message_box_callback(error_handling.message_box);
     set_game_thread_name_callback(threads.get_game_thread_name);
 }
@@ -31,28 +31,28 @@ void set_callbacks(const RspCallbacks& rsp_set, const RendererCallbacks& rendere
 void console_init() {}
 
 const RspCallbacks& rsp_callbacks() {
-    return rsp;
+    return installed_rsp;
 }
 
 const AudioCallbacks& audio_callbacks() {
-    return audio;
+    return installed_audio;
 }
 
 const InputCallbacks& input_callbacks() {
-    return input;
+    return installed_input;
 }
 
 const EventsCallbacks& events_callbacks() {
-    return events;
+    return installed_events;
 }
 
 const RuntimeCallbacks& runtime_callbacks() {
-    if (runtime.exit_requested == nullptr || runtime.game_started == nullptr ||
-        runtime.wait_for_renderer_release == nullptr || runtime.run_thread_entry == nullptr) {
+    if (installed_runtime.exit_requested == nullptr || installed_runtime.game_started == nullptr ||
+        installed_runtime.wait_for_renderer_release == nullptr || installed_runtime.run_thread_entry == nullptr) {
         std::fprintf(stderr, "The console OS was started before the runtime installed its callbacks\n");
         fatal_exit(__FILE__, __LINE__, "runtime_callbacks", 1);
     }
-    return runtime;
+    return installed_runtime;
 }
 
 } // namespace osemu

@@ -12,24 +12,24 @@ namespace osemu {
 
 namespace {
 
-namespace field {
+namespace queue_field {
 constexpr int32_t recv_waiters = 0x00;
 constexpr int32_t send_waiters = 0x04;
 constexpr int32_t valid_count = 0x08;
 constexpr int32_t first = 0x0C;
 constexpr int32_t msg_count = 0x10;
 constexpr int32_t msg = 0x14;
-} // namespace field
+} // namespace queue_field
 
 struct Queue {
     uint8_t* rdram;
     int32_t mq;
 
     int32_t& word(int32_t offset) const { return *(int32_t*)console_word(rdram, mq + offset); }
-    int32_t& valid_count() const { return word(field::valid_count); }
-    int32_t& first() const { return word(field::first); }
-    int32_t msg_count() const { return word(field::msg_count); }
-    int32_t& slot(int32_t index) const { return *(int32_t*)console_word(rdram, word(field::msg) + 4 * index); }
+    int32_t& valid_count() const { return word(queue_field::valid_count); }
+    int32_t& first() const { return word(queue_field::first); }
+    int32_t msg_count() const { return word(queue_field::msg_count); }
+    int32_t& slot(int32_t index) const { return *(int32_t*)console_word(rdram, word(queue_field::msg) + 4 * index); }
 
     // A queue without slots holds nothing and takes nothing, so no slot
     // index is ever taken modulo zero.
@@ -58,12 +58,12 @@ void wake_first(uint8_t* rdram, int32_t waiters) {
 
 void message_queue_create(uint8_t* rdram, int32_t mq, int32_t msg, int32_t count) {
     const Queue queue{rdram, mq};
-    queue.word(field::recv_waiters) = 0;
-    queue.word(field::send_waiters) = 0;
+    queue.word(queue_field::recv_waiters) = 0;
+    queue.word(queue_field::send_waiters) = 0;
     queue.valid_count() = 0;
     queue.first() = 0;
-    queue.word(field::msg_count) = count;
-    queue.word(field::msg) = msg;
+    queue.word(queue_field::msg_count) = count;
+    queue.word(queue_field::msg) = msg;
 }
 
 bool recv_message(uint8_t* rdram, int32_t mq, int32_t out, bool block) {
@@ -72,14 +72,14 @@ bool recv_message(uint8_t* rdram, int32_t mq, int32_t out, bool block) {
         if (!block) {
             return false;
         }
-        wait_in(rdram, mq + field::recv_waiters, wait_receive, (uint32_t)mq, (uint32_t)out, 1);
+        wait_in(rdram, mq + queue_field::recv_waiters, wait_receive, (uint32_t)mq, (uint32_t)out, 1);
     }
     if (out != 0) {
         *(int32_t*)console_word(rdram, out) = queue.slot(queue.first());
     }
     queue.valid_count() -= 1;
     queue.first() = (queue.first() + 1) % queue.msg_count();
-    wake_first(rdram, mq + field::send_waiters);
+    wake_first(rdram, mq + queue_field::send_waiters);
     return true;
 }
 
@@ -89,7 +89,7 @@ bool send_message(uint8_t* rdram, int32_t mq, uint32_t message, bool jam, bool b
         if (!block) {
             return false;
         }
-        wait_in(rdram, mq + field::send_waiters, wait_send, (uint32_t)mq, message, 0);
+        wait_in(rdram, mq + queue_field::send_waiters, wait_send, (uint32_t)mq, message, 0);
     }
     const int32_t count = queue.msg_count();
     int32_t slot;
@@ -101,7 +101,7 @@ bool send_message(uint8_t* rdram, int32_t mq, uint32_t message, bool jam, bool b
     }
     queue.slot(slot) = (int32_t)message;
     queue.valid_count() += 1;
-    wake_first(rdram, mq + field::recv_waiters);
+    wake_first(rdram, mq + queue_field::recv_waiters);
     return true;
 }
 

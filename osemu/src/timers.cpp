@@ -14,12 +14,12 @@ namespace osemu {
 
 namespace {
 
-namespace field {
+namespace timer_field {
 constexpr int32_t interval = 0x08;
 constexpr int32_t value = 0x10;
 constexpr int32_t queue = 0x18;
 constexpr int32_t message = 0x1C;
-} // namespace field
+} // namespace timer_field
 
 // The runtime keeps `interval` and `value` as host 64-bit integers across two
 // console words, the low half at the lower address.
@@ -73,20 +73,20 @@ void timer_thread_body() {
         }
         // The earliest deadline; among equal ones the lower address.
         const auto earliest = std::min_element(timers.active.begin(), timers.active.end(), [&](int32_t a, int32_t b) {
-            const uint64_t va = read_u64(rdram, a + field::value);
-            const uint64_t vb = read_u64(rdram, b + field::value);
+            const uint64_t va = read_u64(rdram, a + timer_field::value);
+            const uint64_t vb = read_u64(rdram, b + timer_field::value);
             return va != vb ? va < vb : (uint32_t)a < (uint32_t)b;
         });
         const int32_t timer = *earliest;
-        const host_time fire_time = count_to_time_point(read_u64(rdram, timer + field::value));
+        const host_time fire_time = count_to_time_point(read_u64(rdram, timer + timer_field::value));
         HostClock& clock = host_clock();
         if (fire_time <= clock.now()) {
-            enqueue_external_message((int32_t)*console_word(rdram, timer + field::queue),
-                                     *console_word(rdram, timer + field::message), false, MessageKind::timer);
-            const uint64_t interval = read_u64(rdram, timer + field::interval);
+            enqueue_external_message((int32_t)*console_word(rdram, timer + timer_field::queue),
+                                     *console_word(rdram, timer + timer_field::message), false, MessageKind::timer);
+            const uint64_t interval = read_u64(rdram, timer + timer_field::interval);
             if (interval != 0) {
                 // The next period counts from now, not from the missed deadline.
-                write_u64(rdram, timer + field::value, get_count() + interval);
+                write_u64(rdram, timer + timer_field::value, get_count() + interval);
             } else {
                 timers.active.erase(earliest);
             }
@@ -110,10 +110,10 @@ void notify_clock_changed() {
 int32_t timer_set(uint8_t* rdram, int32_t timer, uint64_t countdown, uint64_t interval, int32_t mq, uint32_t message) {
     std::lock_guard lock(timers.mutex);
     const uint64_t count = get_count();
-    write_u64(rdram, timer + field::value, count + (countdown != 0 ? countdown : interval));
-    write_u64(rdram, timer + field::interval, interval);
-    *console_word(rdram, timer + field::queue) = (uint32_t)mq;
-    *console_word(rdram, timer + field::message) = message;
+    write_u64(rdram, timer + timer_field::value, count + (countdown != 0 ? countdown : interval));
+    write_u64(rdram, timer + timer_field::interval, interval);
+    *console_word(rdram, timer + timer_field::queue) = (uint32_t)mq;
+    *console_word(rdram, timer + timer_field::message) = message;
     if (std::find(timers.active.begin(), timers.active.end(), timer) == timers.active.end()) {
         timers.active.push_back(timer);
     }

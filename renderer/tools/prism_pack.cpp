@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 using namespace Prism;
 
 constexpr const char* databaseName = "prism.json";
-constexpr uint32_t newestHashVersion = 5;
 
 std::unique_ptr<FileSystem> openPack(const fs::path& path) {
     std::error_code error;

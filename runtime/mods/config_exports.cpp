@@ -10,6 +10,7 @@
 #include "recomp.h"
 #include "recomp/app_folders.h"
 #include "recomp/heap.h"
+#include "recomp/memory_map.h"
 #include "recomp/mods.h"
 #include "recomp/overlays.h"
 #include "recomp/save_memory.h"
@@ -18,10 +19,10 @@ namespace recomp::mods {
 
 namespace {
 
-constexpr uint64_t window_start = 0x80000000;
-constexpr uint64_t window_end = 0xA0000000; // end of the committed console memory
+using memory_map::window_start;
+using memory_map::window_end;
 
-uint8_t& console_byte(uint8_t* rdram, uint64_t address) {
+uint8_t& string_byte(uint8_t* rdram, uint64_t address) {
     return rdram[(address - window_start) ^ 3];
 }
 
@@ -30,7 +31,7 @@ uint8_t& console_byte(uint8_t* rdram, uint64_t address) {
 std::string read_string(uint8_t* rdram, gpr address) {
     std::string text;
     for (uint64_t at = static_cast<uint32_t>(address); at >= window_start && at < window_end; at++) {
-        const char c = static_cast<char>(console_byte(rdram, at));
+        const char c = static_cast<char>(string_byte(rdram, at));
         if (c == '\0') {
             break;
         }
@@ -50,9 +51,9 @@ void return_string(uint8_t* rdram, recomp_context* ctx, const std::string& text)
     }
     const uint64_t address = window_start + static_cast<uint64_t>(static_cast<uint8_t*>(block) - rdram);
     for (size_t i = 0; i < text.size(); i++) {
-        console_byte(rdram, address + i) = static_cast<uint8_t>(text[i]);
+        string_byte(rdram, address + i) = static_cast<uint8_t>(text[i]);
     }
-    console_byte(rdram, address + text.size()) = 0;
+    string_byte(rdram, address + text.size()) = 0;
     ctx->r2 = static_cast<gpr>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(address))));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "mipsrecomp/mod_symbols.h"
+#include "recomp/memory_map.h"
 #include "recomp/mods/bps.h"
 #include "recomp/mods/code_handles.h"
 #include "recomp/mods/context.h"
@@ -14,8 +15,8 @@ namespace recomp::mods {
 
 namespace {
 
-constexpr uint64_t window_start = 0x80000000;
-constexpr uint64_t window_end = 0xA0000000; // end of the committed console memory
+using memory_map::window_start;
+using memory_map::window_end;
 constexpr uint32_t section_gap = 1024;
 
 // Host address of a console byte (bytes sit at address XOR 3).

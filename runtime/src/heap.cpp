@@ -4,13 +4,14 @@
 
 #include "recomp.h"
 #include "recomp/heap_allocator.h"
+#include "recomp/memory_map.h"
 #include "recomp/overlays.h"
 
 namespace recomp {
 
 namespace {
 
-constexpr uint64_t window_end = 0xA0000000; // end of the committed console memory
+using memory_map::window_end;
 constexpr uint32_t unplaced = 0xFFFFFFFF;
 
 uint32_t heap_offset = unplaced;

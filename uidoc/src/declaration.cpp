@@ -159,7 +159,7 @@ constexpr std::array<P, 4> kBorderColor{P::BorderTopColor, P::BorderRightColor, 
 // CSS corner order: top-left, top-right, bottom-right, bottom-left.
 constexpr std::array<P, 4> kRadius{P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius,
                                    P::BorderBottomLeftRadius};
-constexpr std::array<P, 4> kNav{P::NavUp, P::NavRight, P::NavDown, P::NavLeft};
+constexpr std::array<P, 4> kNavDirections{P::NavUp, P::NavRight, P::NavDown, P::NavLeft};
 
 bool parse_border(std::span<const P> widths, std::span<const P> colours, std::string_view value, Declarations& out) {
   static constexpr std::string_view kStyles[] = {"none", "solid", "hidden", "dotted", "dashed", "double"};
@@ -317,7 +317,7 @@ bool parse_declaration(std::string_view name, std::string_view value, Declaratio
   else if (lname == "gap") ok = parse_pair(P::RowGap, P::ColumnGap, value, parsed);
   else if (lname == "nav") {
     if (auto p = parse_property_value(P::NavUp, value)) {
-      for (P id : kNav) parsed.emplace_back(id, *p);
+      for (P id : kNavDirections) parsed.emplace_back(id, *p);
       ok = true;
     }
   } else if (auto id = property_id(lname)) {

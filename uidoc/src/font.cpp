@@ -84,23 +84,23 @@ struct Glyph {
   int page = -1, x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
 };
 
-struct Registry {
+struct FontRegistry {
   FT_Library library = nullptr;
   std::vector<LoadedFace> faces;
   std::map<std::tuple<int, int>, std::unique_ptr<FontFace>> sized;  // (face, size in 1/64 px)
   // Choices made by find_font: (family, italic, weight, size in 1/64 px).
   std::map<std::tuple<std::string, bool, int, int>, FontFace*, std::less<>> chosen;
   std::uint64_t version = 1;
-  Registry() { FT_Init_FreeType(&library); }
-  ~Registry() {
+  FontRegistry() { FT_Init_FreeType(&library); }
+  ~FontRegistry() {
     sized.clear();
     for (auto& f : faces) FT_Done_Face(f.face);
     FT_Done_FreeType(library);
   }
 };
 
-Registry& registry() {
-  static Registry r;
+FontRegistry& font_registry() {
+  static FontRegistry r;
   return r;
 }
 
@@ -112,7 +112,7 @@ class SizedFace final : public FontFace {
  public:
   SizedFace(int face, float size) : face_(face) {
     size_ = size;
-    FT_Face f = registry().faces[face].face;
+    FT_Face f = font_registry().faces[face].face;
     set_size(f, size);
     ascent_ = f->size->metrics.ascender / 64.0f;
     descent_ = -f->size->metrics.descender / 64.0f;
@@ -152,7 +152,7 @@ class SizedFace final : public FontFace {
     for (auto& [page, index] : by_page) out[index].texture = pages_[page]->texture(render);
   }
 
-  bool has_glyph(std::uint32_t cp) override { return FT_Get_Char_Index(registry().faces[face_].face, cp) != 0; }
+  bool has_glyph(std::uint32_t cp) override { return FT_Get_Char_Index(font_registry().faces[face_].face, cp) != 0; }
   int face_for(std::uint32_t cp) override { return glyph(cp).face; }
 
  private:
@@ -163,7 +163,7 @@ class SizedFace final : public FontFace {
     for (std::uint32_t cp : decode_utf8(text)) {
       const Glyph& g = glyph(cp);
       if (previous && g.face == previous_face && g.face >= 0) {
-        FT_Face f = registry().faces[g.face].face;
+        FT_Face f = font_registry().faces[g.face].face;
         if (FT_HAS_KERNING(f)) {
           set_size(f, size_);
           FT_Vector k;
@@ -181,7 +181,7 @@ class SizedFace final : public FontFace {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
-    auto& faces = registry().faces;
+    auto& faces = font_registry().faces;
     auto try_face = [&](int i) {
       FT_UInt index = FT_Get_Char_Index(faces[i].face, cp);
       if (index) g.face = i, g.index = index;
@@ -195,7 +195,7 @@ class SizedFace final : public FontFace {
   }
 
   void rasterise(Glyph& g) {
-    FT_Face f = registry().faces[g.face].face;
+    FT_Face f = font_registry().faces[g.face].face;
     set_size(f, size_);
     if (FT_Load_Glyph(f, g.index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return;
     g.advance = f->glyph->advance.x / 64.0f;
@@ -245,7 +245,7 @@ int weight_of(FT_Face face, int named_instance) {
 }  // namespace
 
 bool load_font_face(const std::string& path, bool fallback_face, std::string_view family) {
-  auto& r = registry();
+  auto& r = font_registry();
   FT_Face probe = nullptr;
   if (FT_New_Face(r.library, path.c_str(), -1, &probe) != 0) {
     std::fprintf(stderr, "[uidoc] Font file '%s' cannot be read\n", path.c_str());
@@ -291,12 +291,12 @@ bool load_font_face(const std::string& path, bool fallback_face, std::string_vie
 
 std::vector<FontFaceInfo> loaded_font_faces() {
   std::vector<FontFaceInfo> out;
-  for (auto& f : registry().faces) out.push_back(f.info);
+  for (auto& f : font_registry().faces) out.push_back(f.info);
   return out;
 }
 
 void clear_font_faces() {
-  auto& r = registry();
+  auto& r = font_registry();
   r.chosen.clear();
   r.sized.clear();
   for (auto& f : r.faces) FT_Done_Face(f.face);
@@ -304,10 +304,10 @@ void clear_font_faces() {
   ++r.version;
 }
 
-std::uint64_t font_set_version() { return registry().version; }
+std::uint64_t font_set_version() { return font_registry().version; }
 
 FontFace* find_font(std::string_view family, bool italic, int weight, float size) {
-  auto& r = registry();
+  auto& r = font_registry();
   if (r.faces.empty() || !(size > 0)) return nullptr;
   int key = static_cast<int>(std::lround(size * 64));
   auto choice = std::make_tuple(std::string(family), italic, weight, key);

@@ -11,39 +11,39 @@ std::atomic<std::uint64_t> next_serial{1};
 
 // Live interfaces by serial, so that elements can hand textures back to
 // the interface that made them without keeping a pointer to it.
-struct Registry {
+struct InterfaceRegistry {
   std::mutex mutex;
   std::unordered_map<std::uint64_t, RenderInterface*> interfaces;
 };
-Registry& registry() {
-  static Registry r;
+InterfaceRegistry& interface_registry() {
+  static InterfaceRegistry r;
   return r;
 }
 }  // namespace
 
 RenderInterface::RenderInterface() : serial_(next_serial++) {
-  std::lock_guard lock(registry().mutex);
-  registry().interfaces[serial_] = this;
+  std::lock_guard lock(interface_registry().mutex);
+  interface_registry().interfaces[serial_] = this;
 }
 
 RenderInterface::~RenderInterface() {
-  std::lock_guard lock(registry().mutex);
-  registry().interfaces.erase(serial_);
+  std::lock_guard lock(interface_registry().mutex);
+  interface_registry().interfaces.erase(serial_);
 }
 
 void RenderInterface::release_pending_textures() {
   std::vector<TextureHandle> pending;
   {
-    std::lock_guard lock(registry().mutex);
+    std::lock_guard lock(interface_registry().mutex);
     pending.swap(pending_releases_);
   }
   for (TextureHandle handle : pending) release_texture(handle);
 }
 
 void release_texture_later(std::uint64_t serial, TextureHandle handle) {
-  std::lock_guard lock(registry().mutex);
-  auto found = registry().interfaces.find(serial);
-  if (found != registry().interfaces.end()) found->second->pending_releases_.push_back(handle);
+  std::lock_guard lock(interface_registry().mutex);
+  auto found = interface_registry().interfaces.find(serial);
+  if (found != interface_registry().interfaces.end()) found->second->pending_releases_.push_back(handle);
 }
 
 Matrix4 identity_matrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }

@@ -27,10 +27,8 @@ namespace fennik {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 // Camera record fields.
-namespace cam {
+namespace aim_camera {
 constexpr uint32_t player = 0x23D;       // byte: 0..3, anything else no player
 constexpr uint32_t look_kind = 0x23E;    // byte
 constexpr uint32_t look_x = 0x2E0;       // floats: the look point as copied for the view
@@ -43,7 +41,7 @@ constexpr uint32_t followed = 0x3D0;     // word: the followed character
 constexpr uint32_t aim = 0x3D4;          // word: the aim record
 constexpr uint32_t turn_direction = 0x6B0; // word: +1 C-Right, -1 C-Left
 constexpr uint32_t size = 0x6B4;
-} // namespace cam
+} // namespace aim_camera
 
 // View-angle record (t0 of the camera update).
 namespace angles {
@@ -54,7 +52,7 @@ constexpr uint32_t target_pitch = 0x38;
 constexpr uint32_t shown_pitch = 0x3C;
 } // namespace angles
 
-constexpr uint32_t pending_turn = 0x12; // s16 of the aim record
+constexpr uint32_t aim_pending_turn = 0x12; // s16 of the aim record
 constexpr uint32_t char_heading = 0x76; // s16
 constexpr uint32_t char_facing = 0x7A;  // s16
 constexpr uint32_t char_type = 4;       // byte
@@ -66,10 +64,10 @@ constexpr uint32_t held_buttons = 0x800CC290;
 constexpr uint32_t laser_marker = 0x800CC2B0;
 constexpr uint32_t player_speed = 0x800CC30C;
 constexpr uint32_t player_forward_speed = 0x800CC314;
-constexpr uint32_t player_anim = 0x800CC356;
+constexpr uint32_t aim_player_anim = 0x800CC356;
 constexpr uint32_t player_anim_state = 0x800CC5A0;
-constexpr uint32_t player_weapon = 0x800CC5EC;
-constexpr uint32_t weapon_kind = 0x78;
+constexpr uint32_t aim_player_weapon = 0x800CC5EC;
+constexpr uint32_t aim_weapon_kind = 0x78;
 constexpr uint32_t weapon_laser_flags = 0x8A;
 constexpr uint32_t weapon_shot_wait = 0x19E;
 constexpr uint32_t weapon_sight_flags = 0x1B4;
@@ -118,18 +116,18 @@ bool kseg0_record(uint32_t address, uint32_t bytes) { return (address >> 24) == 
 uint32_t option(const OptionKey& key) { return general_option_u32(std::string(key.id)); }
 bool valid_player(int p) { return p >= 0 && p < 4; }
 
-int player_of(uint8_t* rdram, uint32_t camera) { return game::read_u8(rdram, camera + cam::player); }
+int player_of(uint8_t* rdram, uint32_t camera) { return game::read_u8(rdram, camera + aim_camera::player); }
 
 // The camera in s0, when its record lies in RAM.
 bool camera_in(recomp_context* ctx, uint32_t& camera) {
     camera = u32(ctx->r16);
-    return game::in_ram(camera, cam::size);
+    return game::in_ram(camera, aim_camera::size);
 }
 
 void aim_mark(uint8_t* rdram, uint32_t camera, int p) {
     if (!valid_player(p)) return;
     aim_time[p].exchange(now());
-    const uint32_t followed = game::read_u32(rdram, camera + cam::followed);
+    const uint32_t followed = game::read_u32(rdram, camera + aim_camera::followed);
     shotgun_held[p].exchange(kseg0_record(followed, 8) && game::read_u8(rdram, followed + char_type) == shotgun);
 }
 
@@ -152,35 +150,35 @@ void write_s16(uint8_t* rdram, uint32_t at, int32_t value) { game::write_u16(rdr
 // Swapped sticks while aiming: the body turns to where the player aims and
 // walks the way the C-buttons (fed by the left stick) push.
 void swapped_stick_walk(uint8_t* rdram, uint32_t camera, float rate) {
-    const uint32_t pad = game::read_u32(rdram, camera + cam::pad);
-    const uint32_t character = game::read_u32(rdram, camera + cam::followed);
-    const uint32_t aim = game::read_u32(rdram, camera + cam::aim);
-    if (!game::in_ram(pad, 2) || !game::in_ram(character, char_facing + 2) || !game::in_ram(aim, pending_turn + 2)) {
+    const uint32_t pad = game::read_u32(rdram, camera + aim_camera::pad);
+    const uint32_t character = game::read_u32(rdram, camera + aim_camera::followed);
+    const uint32_t aim = game::read_u32(rdram, camera + aim_camera::aim);
+    if (!game::in_ram(pad, 2) || !game::in_ram(character, char_facing + 2) || !game::in_ram(aim, aim_pending_turn + 2)) {
         return;
     }
     const uint16_t h = game::read_u16(rdram, pad);
     const int dx = (h & 1) - ((h >> 1) & 1);
     const int dy = ((h >> 3) & 1) - ((h >> 2) & 1);
     if (dx == 0 && dy == 0) return;
-    const long walk = std::lround(std::atan2(-dx, dy) * 32768.0 / pi);
-    const long turn = std::lround(units_per_degree / rate * game::read_s16(rdram, aim + pending_turn));
+    const long walk = std::lround(std::atan2(-dx, dy) * 32768.0 / std::numbers::pi);
+    const long turn = std::lround(units_per_degree / rate * game::read_s16(rdram, aim + aim_pending_turn));
     frame.remainder = 0.0f;
     const int32_t facing = game::read_s16(rdram, character + char_facing) - static_cast<int32_t>(turn);
     write_s16(rdram, character + char_facing, facing);
-    write_s16(rdram, aim + pending_turn, 0);
+    write_s16(rdram, aim + aim_pending_turn, 0);
     write_s16(rdram, character + char_heading, static_cast<int16_t>(facing) + static_cast<int32_t>(walk));
 }
 
 // Mouse and gyro yaw go into the pending aim turn, held within ±9000 units;
 // the excess turns the body at once.
 void add_pending_turn(uint8_t* rdram, uint32_t camera, float yaw, float rate) {
-    const uint32_t character = game::read_u32(rdram, camera + cam::followed);
-    const uint32_t aim = game::read_u32(rdram, camera + cam::aim);
-    if (!game::in_ram(character, char_facing + 2) || !game::in_ram(aim, pending_turn + 2)) return;
+    const uint32_t character = game::read_u32(rdram, camera + aim_camera::followed);
+    const uint32_t aim = game::read_u32(rdram, camera + aim_camera::aim);
+    if (!game::in_ram(character, char_facing + 2) || !game::in_ram(aim, aim_pending_turn + 2)) return;
     const float u = yaw * rate + frame.remainder;
     const int32_t n = static_cast<int32_t>(std::trunc(u));
     frame.remainder = u - static_cast<float>(n);
-    int32_t d = game::read_s16(rdram, aim + pending_turn) - n;
+    int32_t d = game::read_s16(rdram, aim + aim_pending_turn) - n;
     if (d < -pending_limit || d > pending_limit) {
         const int32_t bound = d < 0 ? -pending_limit : pending_limit;
         const int32_t facing = game::read_s16(rdram, character + char_facing) + bound - d;
@@ -188,7 +186,7 @@ void add_pending_turn(uint8_t* rdram, uint32_t camera, float yaw, float rate) {
         write_s16(rdram, character + char_heading, facing);
         d = bound;
     }
-    write_s16(rdram, aim + pending_turn, d);
+    write_s16(rdram, aim + aim_pending_turn, d);
 }
 
 float zoom_factor(uint8_t* rdram, int p) {
@@ -245,10 +243,10 @@ void aim_look_update(uint8_t* rdram, recomp_context* ctx) {
 
     const int p = player_of(rdram, camera);
     aim_mark(rdram, camera, p);
-    if (p == 0 && laser_sight_wanted(rdram)) set_laser_sight(rdram, game::read_u32(rdram, camera + cam::followed));
+    if (p == 0 && laser_sight_wanted(rdram)) set_laser_sight(rdram, game::read_u32(rdram, camera + aim_camera::followed));
     if (rate != 0.0f && aim_sticks_swapped(p)) swapped_stick_walk(rdram, camera, rate);
     if (p != 0) return;
-    aim_log_look_mode(game::read_u8(rdram, camera + cam::look_kind));
+    aim_log_look_mode(game::read_u8(rdram, camera + aim_camera::look_kind));
 
     float mx, my, gx, gy;
     if (!game::in_ram(view, angles::shown_pitch + 4) || !aim_take_look_delta(&mx, &my, &gx, &gy)) return;
@@ -277,20 +275,20 @@ void aim_camera_update(uint8_t* rdram, recomp_context* ctx) {
     const int p = player_of(rdram, camera);
     const float target_yaw = game::read_f32(rdram, view + angles::target_yaw);
     if (aim_sticks_swapped(p)) {
-        game::write_f32(rdram, camera + cam::yaw, target_yaw);
+        game::write_f32(rdram, camera + aim_camera::yaw, target_yaw);
         game::write_f32(rdram, view + angles::yaw_velocity, 0.0f);
         players[p].remembered_yaw = target_yaw;
         players[p].yaw_pending = true;
     }
     if (option(options::look_stick_response) == 1) {
-        game::write_f32(rdram, camera + cam::yaw, target_yaw);
+        game::write_f32(rdram, camera + aim_camera::yaw, target_yaw);
         game::write_f32(rdram, view + angles::shown_pitch, game::read_f32(rdram, view + angles::target_pitch));
         game::write_f32(rdram, view + angles::yaw_velocity, 0.0f);
         game::write_f32(rdram, view + angles::pitch_velocity, 0.0f);
         return;
     }
     if (!frame.look_moved) return;
-    add_f32(rdram, camera + cam::yaw, frame.direct_yaw);
+    add_f32(rdram, camera + aim_camera::yaw, frame.direct_yaw);
     float e = game::read_f32(rdram, view + angles::target_pitch);
     const float k = e - frame.pitch_target;
     const float g = game::read_f32(rdram, view + angles::shown_pitch) + frame.direct_pitch;
@@ -321,23 +319,23 @@ void aim_place_camera_behind(uint8_t* rdram, recomp_context* ctx) {
     if (!camera_in(ctx, camera)) return;
     const int p = player_of(rdram, camera);
     if (!aim_sticks_swapped(p)) return;
-    const float cx = game::read_f32(rdram, camera + cam::eye_x), cz = game::read_f32(rdram, camera + cam::eye_z);
-    const float dx = game::read_f32(rdram, camera + cam::look_x) - cx;
-    const float dz = game::read_f32(rdram, camera + cam::look_z) - cz;
+    const float cx = game::read_f32(rdram, camera + aim_camera::eye_x), cz = game::read_f32(rdram, camera + aim_camera::eye_z);
+    const float dx = game::read_f32(rdram, camera + aim_camera::look_x) - cx;
+    const float dz = game::read_f32(rdram, camera + aim_camera::look_z) - cz;
     const float r = std::sqrt(dx * dx + dz * dz);
     if (r < 1.0f) return;
-    const float yaw = players[p].yaw_pending ? players[p].remembered_yaw : game::read_f32(rdram, camera + cam::yaw);
+    const float yaw = players[p].yaw_pending ? players[p].remembered_yaw : game::read_f32(rdram, camera + aim_camera::yaw);
     players[p].yaw_pending = false;
     const float angle = (270.0f - yaw) * 0.017453292f;
-    game::write_f32(rdram, camera + cam::look_x, cx + r * std::cos(angle));
-    game::write_f32(rdram, camera + cam::look_z, cz + r * std::sin(angle));
+    game::write_f32(rdram, camera + aim_camera::look_x, cx + r * std::cos(angle));
+    game::write_f32(rdram, camera + aim_camera::look_z, cz + r * std::sin(angle));
 }
 
 void aim_invert_turning(uint8_t* rdram, recomp_context* ctx) {
     uint32_t camera;
     if (!camera_in(ctx, camera) || !camera_invert_x()) return;
-    const int32_t direction = static_cast<int32_t>(game::read_u32(rdram, camera + cam::turn_direction));
-    game::write_u32(rdram, camera + cam::turn_direction, static_cast<uint32_t>(-direction));
+    const int32_t direction = static_cast<int32_t>(game::read_u32(rdram, camera + aim_camera::turn_direction));
+    game::write_u32(rdram, camera + aim_camera::turn_direction, static_cast<uint32_t>(-direction));
 }
 
 void aim_scale_turn_a(uint8_t*, recomp_context* ctx) { ctx->f18.fl *= camera_turn_speed(); }
@@ -352,13 +350,13 @@ void aim_anim_swap(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void aim_shotgun_step(uint8_t* rdram) {
-    const uint32_t weapon = game::read_u32(rdram, player_weapon);
+    const uint32_t weapon = game::read_u32(rdram, aim_player_weapon);
     if (!aim_move_while_shooting_enabled() || !hostinput::is_single_player_mode() ||
-        !kseg0_record(weapon, weapon_shot_wait + 2) || game::read_u8(rdram, weapon + weapon_kind) != shotgun) {
+        !kseg0_record(weapon, weapon_shot_wait + 2) || game::read_u8(rdram, weapon + aim_weapon_kind) != shotgun) {
         shot = {};
         return;
     }
-    const uint16_t anim = game::read_u16(rdram, player_anim);
+    const uint16_t anim = game::read_u16(rdram, aim_player_anim);
     const float speed = game::read_f32(rdram, player_speed);
     const bool moving = game::read_f32(rdram, player_forward_speed) >= 5.0f;
     if (!shot_animation(anim)) {

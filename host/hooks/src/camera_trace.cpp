@@ -10,7 +10,7 @@ namespace fennik {
 
 namespace {
 
-constexpr double degrees_per_radian = 57.2958;
+constexpr double trace_degrees_per_radian = 57.2958;
 
 struct Ring {
     std::mutex mutex;
@@ -57,8 +57,8 @@ void camera_trace_dump(const std::filesystem::path& path) {
     for (const CameraTraceRecord& t : records) {
         written = written && std::fprintf(file, "%.3f %d %.1f %.1f %.1f %.1f %.1f %d %.1f %.1f %04X %02X %d %d %.2f\n",
                                           t.time, static_cast<int>(t.engaged), t.placed, t.collided, t.shown, t.reach,
-                                          t.held, t.held_frames, t.yaw * degrees_per_radian,
-                                          t.pitch * degrees_per_radian, t.anim, t.ground, t.walking, t.foot,
+                                          t.held, t.held_frames, t.yaw * trace_degrees_per_radian,
+                                          t.pitch * trace_degrees_per_radian, t.anim, t.ground, t.walking, t.foot,
                                           t.push) > 0;
     }
     written = std::fclose(file) == 0 && written;

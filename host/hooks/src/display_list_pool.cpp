@@ -15,7 +15,7 @@ constexpr uint32_t level_info_header = 0x800B0DF0; // word: address of the level
 constexpr uint32_t list_count_field = 0x1C;       // u16 of the header
 constexpr uint32_t limit_margin = 800;
 
-FlagSwitch probe{"FENNIK_PROBE"};
+FlagSwitch pool_probe{"FENNIK_PROBE"};
 FlagSwitch no_frame_clear{"FENNIK_NO_FRAME_CLEAR"};
 
 // The header's count as the game left it, if the header is in reach.
@@ -47,7 +47,7 @@ void display_list_enlarge(uint8_t* rdram, recomp_context* ctx) {
     if (!n) return;
     const uint32_t commands = enlarged(*n);
     set_reg(ctx->r15, commands - limit_margin);
-    if (probe.is_set()) {
+    if (pool_probe.is_set()) {
         std::printf("[display lists] %u commands each (the game's %u), limit %u\n", commands, *n,
                     commands - limit_margin);
     }

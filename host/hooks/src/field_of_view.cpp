@@ -32,10 +32,10 @@ constexpr uint32_t cull_base_h = 0x64;
 constexpr uint32_t cull_base_v = 0x68;
 constexpr uint32_t base_angle_h = 0x6C;
 constexpr uint32_t base_angle_v = 0x70;
-constexpr uint32_t angle_h = 0x74;
-constexpr uint32_t angle_v = 0x78;
+constexpr uint32_t view_angle_h = 0x74;
+constexpr uint32_t view_angle_v = 0x78;
 
-constexpr int64_t never = std::numeric_limits<int64_t>::min() / 2;
+constexpr int64_t never_stamped = std::numeric_limits<int64_t>::min() / 2;
 constexpr int64_t aim_shows_for = 100'000'000;
 constexpr int64_t cutscene_hides_for = 250'000'000;
 constexpr int64_t prompt_hides_for = 249'999'999;
@@ -50,14 +50,14 @@ struct ViewZoom {
     float before[2] = {0.0f, 0.0f}; // the angles the game gave (h, v)
 };
 ViewZoom zoom;
-int64_t last_log = never;
+int64_t last_log = never_stamped;
 
 std::atomic<float> photo_lens{0.0f};
-std::atomic<int64_t> aim_time{never};
-std::atomic<int64_t> prompt_time{never};
-std::atomic<int64_t> cutscene_time{never};
+std::atomic<int64_t> crosshair_aim_time{never_stamped};
+std::atomic<int64_t> prompt_time{never_stamped};
+std::atomic<int64_t> cutscene_time{never_stamped};
 
-int64_t now() { return osemu::time_since_start(); }
+int64_t clock_now() { return osemu::time_since_start(); }
 
 float half_tan(float degrees) { return std::tan(degrees * 0.5f * radians_per_degree); }
 bool opens(float degrees) { return degrees > 0.0f && degrees < 180.0f; }
@@ -73,7 +73,7 @@ float wanted_ratio(float base) {
 
 void aim_log(const char* text) {
     if (!track.is_set()) return;
-    const int64_t t = now();
+    const int64_t t = clock_now();
     if (t - last_log <= log_every) return;
     last_log = t;
     std::printf("[crosshair] %s\n", text);
@@ -89,7 +89,7 @@ void view_fov_override(uint8_t* rdram, recomp_context* ctx) {
     zoom.ratio += (wanted - zoom.ratio) * ease_share;
     if (std::fabs(wanted - zoom.ratio) <= settled_within) zoom.ratio = wanted;
 
-    const float g = game::read_f32(rdram, v + angle_h), h = game::read_f32(rdram, v + angle_v);
+    const float g = game::read_f32(rdram, v + view_angle_h), h = game::read_f32(rdram, v + view_angle_v);
     zoom.before[0] = g;
     zoom.before[1] = h;
     zoom.cull_ratio[0] = zoom.cull_ratio[1] = 1.0f;
@@ -98,8 +98,8 @@ void view_fov_override(uint8_t* rdram, recomp_context* ctx) {
         return std::min(widest_angle, 2.0f * std::atan(half_tan(angle) * zoom.ratio) / radians_per_degree);
     };
     const float g2 = changed(g), h2 = changed(h);
-    game::write_f32(rdram, v + angle_h, g2);
-    game::write_f32(rdram, v + angle_v, h2);
+    game::write_f32(rdram, v + view_angle_h, g2);
+    game::write_f32(rdram, v + view_angle_v, h2);
     zoom.cull_ratio[0] = half_tan(g2) / half_tan(g);
     zoom.cull_ratio[1] = half_tan(h2) / half_tan(h);
 }
@@ -134,30 +134,30 @@ void aim_log_look_mode(uint8_t kind) {
     if (kind == 0x3B) stamp_crosshair_aim();
 }
 
-void stamp_crosshair_aim() { aim_time.exchange(now()); }
+void stamp_crosshair_aim() { crosshair_aim_time.exchange(clock_now()); }
 
-void prompt_glyph_mark(uint8_t*, recomp_context*) { prompt_time.exchange(now()); }
+void prompt_glyph_mark(uint8_t*, recomp_context*) { prompt_time.exchange(clock_now()); }
 
 void set_photo_mode_lens(float degrees) { photo_lens.store(degrees); }
 float photo_mode_lens() { return photo_lens.load(); }
-void cutscene_hook_mark() { cutscene_time.exchange(now()); }
-bool cutscene_hook_recent() { return now() - cutscene_time.load() < cutscene_hides_for; }
-double seconds_since_cutscene_hook() { return static_cast<double>(now() - cutscene_time.load()) * 1e-9; }
+void cutscene_hook_mark() { cutscene_time.exchange(clock_now()); }
+bool cutscene_hook_recent() { return clock_now() - cutscene_time.load() < cutscene_hides_for; }
+double seconds_since_cutscene_hook() { return static_cast<double>(clock_now() - cutscene_time.load()) * 1e-9; }
 
 bool crosshair_wanted() {
-    const int64_t t = now();
+    const int64_t t = clock_now();
     return aiming_ready() && aiming_crosshair_enabled() && recomp::is_game_started() &&
-           hostinput::is_single_player_mode() && t - aim_time.load() < aim_shows_for && !cutscene_hook_recent() &&
+           hostinput::is_single_player_mode() && t - crosshair_aim_time.load() < aim_shows_for && !cutscene_hook_recent() &&
            t - prompt_time.load() > prompt_hides_for;
 }
 
 void reset_field_of_view() {
     zoom = {};
-    last_log = never;
+    last_log = never_stamped;
     photo_lens = 0.0f;
-    aim_time = never;
-    prompt_time = never;
-    cutscene_time = never;
+    crosshair_aim_time = never_stamped;
+    prompt_time = never_stamped;
+    cutscene_time = never_stamped;
 }
 
 } // namespace fennik

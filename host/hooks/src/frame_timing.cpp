@@ -19,7 +19,7 @@ namespace {
 
 constexpr int64_t report_every_us = 2'000'000;
 
-const FlagSwitch probe{"FENNIK_PROBE"};
+const FlagSwitch timing_probe{"FENNIK_PROBE"};
 
 void shotgun_step(uint8_t* rdram, recomp_context*) { aim_shotgun_step(rdram); }
 void pause_state_step(uint8_t* rdram, recomp_context*) { pause_state_track(rdram); }
@@ -65,7 +65,7 @@ void timing_report() {
 
 void frame_timing_hook(uint8_t* rdram, recomp_context* ctx) {
     for (FrameStep step : steps) step(rdram, ctx);
-    if (probe.is_set()) timing_report();
+    if (timing_probe.is_set()) timing_report();
 }
 
 void install_frame_timing_hook() { game::hooks::frame_timing_hook.install(frame_timing_hook); }

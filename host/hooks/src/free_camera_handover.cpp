@@ -26,9 +26,8 @@ namespace {
 using game::Vec3;
 using namespace free_camera;
 
-constexpr float pi = std::numbers::pi_v<float>;
-constexpr float raise_max = 80.0f * pi / 180.0f;
-constexpr float degrees_per_radian = 180.0f / pi;
+constexpr float handover_raise_max = 80.0f * pi / 180.0f;
+constexpr float handover_degrees_per_radian = 180.0f / pi;
 
 // Player 1's character fields the hand-over reads and writes.
 constexpr uint32_t player_anim = player_record + 0x84;     // halfword
@@ -141,7 +140,7 @@ void raise_look_point(uint8_t* rdram, uint32_t sp, float raise) {
     const float h = std::hypot(d.x, d.z);
     if (h < 1.0f) return;
     const float full = length(d);
-    const float b = std::min(raise_max, std::atan2(d.y, h) + raise);
+    const float b = std::min(handover_raise_max, std::atan2(d.y, h) + raise);
     const float across = std::cos(b) * full / h;
     game::write_vec3(rdram, sp + stack_look, {eye.x + d.x * across, eye.y + std::sin(b) * full, eye.z + d.z * across});
 }
@@ -196,9 +195,9 @@ void free_camera_raise_pitch(uint8_t* rdram, recomp_context* ctx) {
     const float h = std::hypot(d.x, d.z);
     if (h < 1.0f) return;
     const float a = std::atan2(d.y, h);
-    const float add = std::min(raise_max, a + slot->pitch_raise) - a;
+    const float add = std::min(handover_raise_max, a + slot->pitch_raise) - a;
     if (add <= 0.0f) return;
-    const float pitch = game::read_f32(rdram, camera + cam::pitch) + add * degrees_per_radian;
+    const float pitch = game::read_f32(rdram, camera + cam::pitch) + add * handover_degrees_per_radian;
     game::write_f32(rdram, camera + cam::pitch, pitch);
     game::write_f32(rdram, camera + cam::pitch_scaled, game::read_f32(rdram, pitch_scale) * pitch);
 }

@@ -3,6 +3,7 @@
 // SDL watch fills and the environment switches.
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "game/gfx/matrix.h"
 #include "host/hooks/free_camera.h"
@@ -14,6 +15,8 @@ namespace fennik::free_camera {
 // positive).
 int32_t take_wheel();
 void reset_input();
+
+inline constexpr float pi = std::numbers::pi_v<float>;
 
 inline const FlagSwitch probe_switch{"FENNIK_PROBE"};
 inline const FlagSwitch trace_switch{"FENNIK_CAM_TRACE"};

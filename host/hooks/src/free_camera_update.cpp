@@ -30,7 +30,6 @@ namespace {
 using game::Vec3;
 using namespace free_camera;
 
-constexpr float pi = std::numbers::pi_v<float>;
 constexpr float degree = pi / 180.0f;
 constexpr float input_unit = 0.2f * degree;  // turn inputs count 0.2 degree steps
 constexpr float pitch_min = -0.61086524f;    // -35 degrees

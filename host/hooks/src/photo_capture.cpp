@@ -28,7 +28,7 @@ constexpr int64_t notice_for = 2'500'000'000;
 constexpr int noir = 7;
 
 std::atomic<int64_t> notice_until{0};
-std::atomic<int> writers{0};
+std::atomic<int> photo_writers{0};
 std::atomic<std::time_t (*)()> wall_clock{nullptr};
 
 uint8_t to_byte(float value) { return static_cast<uint8_t>(static_cast<int>(value * 255.0f + 0.5f)); }
@@ -178,14 +178,14 @@ void photo_capture_callback(const uint8_t* pixels, uint32_t width, uint32_t heig
     if (look.tilt != 0) photo_tilt_image(picture, look.tilt);
     if (look.filter != 0 || look.vignette != 0) photo_filter_image(picture, look.filter, look.vignette != 0);
 
-    writers.fetch_add(1);
+    photo_writers.fetch_add(1);
     try {
         std::thread([picture = std::move(picture)] {
             photo_save_png(picture);
-            writers.fetch_sub(1);
+            photo_writers.fetch_sub(1);
         }).detach();
     } catch (const std::system_error& error) {
-        writers.fetch_sub(1);
+        photo_writers.fetch_sub(1);
         std::printf("[photo] could not start the picture writer (%s); the picture is dropped\n", error.what());
     }
 }
@@ -213,7 +213,7 @@ void photo_save_png(const PhotoPicture& picture) {
 
 bool photo_saved_notice_showing() { return photo::now_ns() < notice_until.load(); }
 
-int photo_writers_running() { return writers.load(); }
+int photo_writers_running() { return photo_writers.load(); }
 
 void set_photo_wall_clock(std::time_t (*clock)()) { wall_clock.store(clock); }
 

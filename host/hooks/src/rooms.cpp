@@ -46,7 +46,7 @@ constexpr uint32_t start_held_from = 20;
 constexpr uint32_t drawing_resumes_at = 60;
 constexpr uint32_t view_shift_frames = 260;
 
-const FlagSwitch probe{"FENNIK_PROBE"};
+const FlagSwitch room_probe{"FENNIK_PROBE"};
 // Separate readings for the two culling hooks, as each reads it on first use.
 const FlagSwitch cull_43_scale{"FENNIK_TEST_43_CULLING"};
 const FlagSwitch cull_43_planes{"FENNIK_TEST_43_CULLING"};
@@ -86,7 +86,7 @@ void skip_intro_on_room_change(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t left = room(rdram);
     event_trace_record("room_change", left, entered);
     trace_room = entered;
-    if (probe.is_set()) std::printf("[room] %02X -> %02X\n", left, entered);
+    if (room_probe.is_set()) std::printf("[room] %02X -> %02X\n", left, entered);
 
     const SkipIntroState now = state.load();
     if (now == SkipIntroState::idle) {

@@ -74,7 +74,7 @@ std::atomic<uint32_t> pending{none};
 Request request;
 std::atomic<int> current_slot{1};
 std::atomic<bool> enabled{false};
-std::atomic<int> writers{0};
+std::atomic<int> savestate_writers{0};
 TestRequests tests;
 
 bool claim() {
@@ -117,14 +117,14 @@ void retry_later(const char* name, std::string reason) {
 // image is dropped with a message rather than thrown on a game thread.
 void start_writer(const std::filesystem::path& path, std::vector<uint8_t>&& image) {
     auto job = std::make_unique<SaveStateJob>(SaveStateJob{path, std::move(image)});
-    writers.fetch_add(1);
+    savestate_writers.fetch_add(1);
     try {
         std::thread([job = std::move(job)] {
             savestate_write(*job);
-            writers.fetch_sub(1);
+            savestate_writers.fetch_sub(1);
         }).detach();
     } catch (const std::system_error& error) {
-        writers.fetch_sub(1);
+        savestate_writers.fetch_sub(1);
         savestate_log("couldn't start the writer for %s (%s)", path.string().c_str(), error.what());
     }
 }
@@ -260,7 +260,7 @@ std::filesystem::path savestate_slot_path(int slot) {
 
 int savestate_current_slot() { return current_slot.load(); }
 
-int savestate_writers_running() { return writers.load(); }
+int savestate_writers_running() { return savestate_writers.load(); }
 
 void set_savestate_runtime(const SaveStateRuntime& chosen) {
     runtime = real_runtime;

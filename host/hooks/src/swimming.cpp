@@ -50,7 +50,7 @@ struct PublishedMeter {
     std::atomic<bool> hiding{false};
     std::atomic<int32_t> drawn_at{-1};
 };
-PublishedMeter meter;
+PublishedMeter published_meter;
 
 template <size_t N>
 bool listed(const uint16_t (&list)[N], uint16_t value) {
@@ -102,19 +102,19 @@ bool player_ground_flag() { return ground_flag.load(); }
 bool player_underwater() { return underwater.load(); }
 
 AirMeterInputs air_meter_inputs() {
-    return {meter.air.load(),        meter.paused.load(), meter.alpha.load(), meter.room_timer.load(),
-            meter.hiding.load(),     meter.drawn_at.load()};
+    return {published_meter.air.load(),        published_meter.paused.load(), published_meter.alpha.load(), published_meter.room_timer.load(),
+            published_meter.hiding.load(),     published_meter.drawn_at.load()};
 }
 
 void publish_air_meter_inputs(const AirMeterInputs& in) {
-    meter.air.store(in.air);
-    meter.paused.store(in.paused);
-    meter.alpha.store(in.alpha);
-    meter.room_timer.store(in.room_timer);
-    meter.hiding.store(in.hiding_animation);
+    published_meter.air.store(in.air);
+    published_meter.paused.store(in.paused);
+    published_meter.alpha.store(in.alpha);
+    published_meter.room_timer.store(in.room_timer);
+    published_meter.hiding.store(in.hiding_animation);
 }
 
-void publish_air_meter_drawn(int32_t room_timer) { meter.drawn_at.store(room_timer); }
+void publish_air_meter_drawn(int32_t room_timer) { published_meter.drawn_at.store(room_timer); }
 
 void longer_breath_scale(uint8_t* rdram, recomp_context* ctx) {
     if (reg_word(ctx->r16) != player::record) return;

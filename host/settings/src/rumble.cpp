@@ -13,6 +13,7 @@
 #include "hostinput/devices.h"
 #include "hostinput/players.h"
 #include "menus/standard_tabs.h"
+#include "mirrors.h"
 
 namespace fennik {
 
@@ -35,7 +36,7 @@ Failures& failures() {
     return f;
 }
 
-std::string text(std::string_view s) { return std::string(s); }
+using settings::text;
 
 uint32_t enum_option(const recomp::config::Config& general, const OptionKey& key) {
     const recomp::config::ConfigValue value = general.get_option_value(text(key.id));

@@ -16,6 +16,7 @@
 #include "host/settings/game_clock.h"
 #include "host/shared_keys.h"
 #include "menus/config_registry.h"
+#include "mirrors.h"
 
 namespace fennik {
 
@@ -45,7 +46,7 @@ Voices& voices() {
 // The last 10 x music + speech factor; below 0 until the first VI.
 std::atomic<uint64_t> last_volume_sum{std::bit_cast<uint64_t>(-1.0)};
 
-std::string text(std::string_view s) { return std::string(s); }
+using settings::text;
 
 int16_t scale(double factor, int32_t volume) {
     return static_cast<int16_t>(static_cast<int32_t>(factor * volume));

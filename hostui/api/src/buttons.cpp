@@ -48,9 +48,6 @@ void handle_button_event(Element& button, const std::vector<std::function<void()
     }
 }
 
-constexpr std::uint32_t button_events =
-    Events(EventType::Click, EventType::Focus, EventType::Hover, EventType::Enable);
-
 } // namespace
 
 void ButtonStateStyles::register_on(Element& button) {

@@ -17,14 +17,10 @@ namespace hostui {
 
 namespace {
 
-constexpr const char* source = "hostui/api/src/mod_ui_args.cpp";
+constexpr const char* args_source = "hostui/api/src/mod_ui_args.cpp";
 // The console memory window mods may address.
 constexpr std::uint64_t memory_start = 0x80000000;
 constexpr std::uint64_t memory_end = 0xA0000000;
-
-gpr sign_extend(std::uint32_t value) {
-    return static_cast<gpr>(static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
-}
 
 std::int32_t signed_arg(gpr reg) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(reg));
@@ -52,7 +48,7 @@ void mod_fatal(const char* message, const char* export_name, const char* file, i
 void check_mod_range(std::uint32_t address, std::uint64_t size) {
     const std::uint64_t start = address;
     if (start < memory_start || start > memory_end || size > memory_end - start) {
-        mod_fatal("Fatal error in mod - attempted to pass an invalid address", "check_mod_range", source, __LINE__);
+        mod_fatal("Fatal error in mod - attempted to pass an invalid address", "check_mod_range", args_source, __LINE__);
     }
 }
 
@@ -106,7 +102,7 @@ Style* mod_arg_target(recomp_context* ctx) {
 Element* mod_arg_parent(recomp_context* ctx) {
     Style* parent = resolve(signed_arg(ctx->r5), ContextId{mod_arg_0(ctx)});
     if (parent != nullptr && !parent->is_element()) {
-        mod_fatal("Fatal error in mod - attempted to create an element under a non-element", "mod_arg_parent", source,
+        mod_fatal("Fatal error in mod - attempted to create an element under a non-element", "mod_arg_parent", args_source,
                   __LINE__);
     }
     return static_cast<Element*>(parent);
@@ -122,7 +118,7 @@ void mod_return_string(std::uint8_t* rdram, recomp_context* ctx, const std::stri
                       : nullptr;
     if (block == nullptr) {
         mod_fatal("Fatal error in mod - attempted to get a text with the runtime heap full", "mod_return_string",
-                  source, __LINE__);
+                  args_source, __LINE__);
     }
     const std::uint32_t address =
         static_cast<std::uint32_t>(memory_start + static_cast<std::uint64_t>(static_cast<std::uint8_t*>(block) - rdram));

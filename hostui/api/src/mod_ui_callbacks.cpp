@@ -11,12 +11,8 @@ namespace hostui {
 
 namespace {
 
-constexpr const char* source = "hostui/api/src/mod_ui_callbacks.cpp";
+constexpr const char* callbacks_source = "hostui/api/src/mod_ui_callbacks.cpp";
 constexpr std::uint32_t record_size = 16;
-
-gpr sign_extend(std::uint32_t value) {
-    return static_cast<gpr>(static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
-}
 
 // The four console words of a record: type, then what the event carries.
 struct RecordWords {
@@ -68,7 +64,7 @@ void dispatch_queued_callbacks(std::uint8_t* rdram, recomp_context* ctx) {
     const auto record = static_cast<std::uint32_t>(caller_sp);
     check_mod_range(record, record_size);
     if (record % 4 != 0) {
-        mod_fatal("Fatal error in mod - attempted to pass an invalid address", "dispatch_queued_callbacks", source,
+        mod_fatal("Fatal error in mod - attempted to pass an invalid address", "dispatch_queued_callbacks", callbacks_source,
                   __LINE__);
     }
     QueuedCallback queued;

@@ -17,16 +17,16 @@ namespace hostui {
 
 namespace {
 
-constexpr const char* source = "hostui/api/src/mod_ui_exports.cpp";
+constexpr const char* exports_source = "hostui/api/src/mod_ui_exports.cpp";
 
-#define MOD_FATAL(message) mod_fatal("Fatal error in mod - " message, __func__, source, __LINE__)
+#define MOD_FATAL(message) mod_fatal("Fatal error in mod - " message, __func__, exports_source, __LINE__)
 // The element named by a0, or the export's fatal message when a0 names none
 // or a bare style.
 #define MOD_ELEMENT(message) require_element(mod_arg_resource(ctx), "Fatal error in mod - " message, __func__)
 
 Element* require_element(Style* resource, const char* message, const char* export_name) {
     if (resource == nullptr || !resource->is_element()) {
-        mod_fatal(message, export_name, source, __LINE__);
+        mod_fatal(message, export_name, exports_source, __LINE__);
     }
     return static_cast<Element*>(resource);
 }
@@ -164,7 +164,7 @@ void hostui_set_input_text(uint8_t* rdram, recomp_context* ctx) {
 Element* nav_element(recomp_context* ctx, const char* export_name) {
     if (find_current_context().is_null()) {
         mod_fatal("Fatal error in mod - attempted to set element navigation with no active context", export_name,
-                  source, __LINE__);
+                  exports_source, __LINE__);
     }
     return require_element(
         mod_arg_resource(ctx),

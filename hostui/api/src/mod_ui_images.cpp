@@ -15,7 +15,7 @@ namespace hostui {
 
 namespace {
 
-constexpr const char* source = "hostui/api/src/mod_ui_images.cpp";
+constexpr const char* images_source = "hostui/api/src/mod_ui_images.cpp";
 
 // Ids are never handed out twice, so a stale id can never name a new picture.
 std::mutex texture_mutex;
@@ -37,7 +37,7 @@ void release_texture(std::uint32_t id) {
     const std::string name = texture_source_name(id);
     std::lock_guard lock(texture_mutex);
     if (live_textures.erase(id) == 0) {
-        mod_fatal("Fatal error in mod - attempted to destroy texture that doesn't exist!", "release_texture", source,
+        mod_fatal("Fatal error in mod - attempted to destroy texture that doesn't exist!", "release_texture", images_source,
                   __LINE__);
     }
     release_image(name);
@@ -64,7 +64,7 @@ void hostui_create_texture_rgba32(std::uint8_t* rdram, recomp_context* ctx) {
     const std::uint64_t size = std::uint64_t{width} * height * 4;
     if (width > INT32_MAX || height > INT32_MAX) {
         mod_fatal("Fatal error in mod - attempted to create a texture of invalid size", "hostui_create_texture_rgba32",
-                  source, __LINE__);
+                  images_source, __LINE__);
     }
     const std::vector<std::uint8_t>& pixels = gather_bytes(rdram, mod_arg_0(ctx), size);
     const std::uint32_t id = allocate_texture_id();
@@ -91,7 +91,7 @@ void hostui_set_imageview_texture(std::uint8_t*, recomp_context* ctx) {
     Style* resource = mod_arg_resource(ctx);
     if (resource == nullptr || !resource->is_element()) {
         mod_fatal("Fatal error in mod - attempted to set texture of non-element", "hostui_set_imageview_texture",
-                  source, __LINE__);
+                  images_source, __LINE__);
     }
     static_cast<Element*>(resource)->set_src(texture_source_name(mod_arg_1(ctx)));
 }

@@ -15,7 +15,7 @@ namespace hostui {
 
 namespace {
 
-constexpr const char* source = "hostui/api/src/mod_ui_styles.cpp";
+constexpr const char* styles_source = "hostui/api/src/mod_ui_styles.cpp";
 
 // An export name usable as a template argument, so each generated export can
 // name itself in its fatal message.
@@ -29,7 +29,7 @@ Style* style_arg(recomp_context* ctx, const char* export_name) {
     Style* style = mod_arg_resource(ctx);
     if (style == nullptr) {
         mod_fatal("Fatal error in mod - attempted to set style of a null resource",
-                  export_name, source, __LINE__);
+                  export_name, styles_source, __LINE__);
     }
     return style;
 }

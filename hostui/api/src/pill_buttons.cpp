@@ -14,9 +14,6 @@
 namespace hostui {
 namespace {
 
-constexpr std::uint32_t button_events =
-    Events(EventType::Click, EventType::Focus, EventType::Hover, EventType::Enable);
-
 struct PillScheme {
     ThemeColor base;
     bool transparent_at_rest;

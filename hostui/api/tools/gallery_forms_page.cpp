@@ -23,7 +23,7 @@ Element* column_of(ContextId context, Element* parent, float width) {
 }
 
 // A titled row the caller fills.
-Element* section(ContextId context, Element* column, const std::string& title) {
+Element* titled_row(ContextId context, Element* column, const std::string& title) {
     auto* heading = context.create_element<Label>(column, title, LabelStyle::Small);
     heading->set_color(ThemeColor::TextDim);
     heading->set_margin_top(6, Unit::Dp);
@@ -57,7 +57,7 @@ Radio* radio(ContextId context, Element* parent, std::initializer_list<const cha
 }
 
 void add_radios(ContextId context, Element* column) {
-    Element* row = section(context, column, "Radios: off/on, the third chosen, focused, disabled");
+    Element* row = titled_row(context, column, "Radios: off/on, the third chosen, focused, disabled");
     radio(context, cell(context, row, 180), {"Off", "On"}, 0);
     radio(context, cell(context, row, 380), {"Low", "Medium", "High"}, 2);
     show_focused(radio(context, cell(context, row, 180), {"Off", "On"}, 1)->get_options()[0]);
@@ -65,7 +65,7 @@ void add_radios(ContextId context, Element* column) {
 }
 
 void add_sliders(ContextId context, Element* column) {
-    Element* row = section(context, column, "Sliders: number, percent, integer with a step of 5, focused, disabled");
+    Element* row = titled_row(context, column, "Sliders: number, percent, integer with a step of 5, focused, disabled");
     auto slider = [&](SliderType type, double value) {
         auto* made = context.create_element<Slider>(cell(context, row, 280), type);
         made->set_flex_grow(1);
@@ -85,7 +85,7 @@ void add_sliders(ContextId context, Element* column) {
 }
 
 void add_text_fields(ContextId context, Element* column) {
-    Element* row = section(context, column, "Text fields: text, password, focused, empty");
+    Element* row = titled_row(context, column, "Text fields: text, password, focused, empty");
     auto field = [&](bool visible, const char* text) {
         auto* made = context.create_element<TextInput>(cell(context, row, 135), visible);
         made->set_flex_grow(1);
@@ -99,7 +99,7 @@ void add_text_fields(ContextId context, Element* column) {
 }
 
 void add_selects(ContextId context, Element* column) {
-    Element* row = section(context, column, "Selects: chosen, focused, disabled, open");
+    Element* row = titled_row(context, column, "Selects: chosen, focused, disabled, open");
     const std::vector<SelectOption> profiles = {{"Keyboard", "kb", 0}, {"Controller", "pad", 0}, {"Custom", "c", 2}};
     auto select = [&](const char* value) {
         return context.create_element<Select>(cell(context, row, 280), profiles, value);
@@ -113,7 +113,7 @@ void add_selects(ContextId context, Element* column) {
 }
 
 void add_toggles(ContextId context, Element* column) {
-    Element* row = section(context, column, "Toggles: off, on, small, focused, disabled, with icons");
+    Element* row = titled_row(context, column, "Toggles: off, on, small, focused, disabled, with icons");
     context.create_element<Toggle>(row, ToggleSize::Large);
     context.create_element<Toggle>(row, ToggleSize::Large)->set_checked(true);
     context.create_element<Toggle>(row, ToggleSize::Small);
@@ -128,7 +128,7 @@ void add_toggles(ContextId context, Element* column) {
 }
 
 void add_pills(ContextId context, Element* column) {
-    Element* row = section(context, column, "Pills: each style (size 32), sizes 20, 48, 72, an icon alone, focused, "
+    Element* row = titled_row(context, column, "Pills: each style (size 32), sizes 20, 48, 72, an icon alone, focused, "
                                             "disabled");
     const char* names[] = {"Primary", "Secondary", "Elevated", "Success", "Warning", "Danger", "Flat"};
     for (int style = 0; style < 7; ++style) {
@@ -145,7 +145,7 @@ void add_pills(ContextId context, Element* column) {
 }
 
 void add_bindings(ContextId context, Element* column) {
-    Element* row = section(context, column, "Binding buttons: glyphs, unknown, recording, focused, disabled");
+    Element* row = titled_row(context, column, "Binding buttons: glyphs, unknown, recording, focused, disabled");
     auto binding = [&](const char* text) {
         return context.create_element<BindingButton>(cell(context, row, 110), text);
     };
@@ -158,7 +158,7 @@ void add_bindings(ContextId context, Element* column) {
 }
 
 void add_coloured_text(ContextId context, Element* column) {
-    Element* row = section(context, column, "Theme-coloured text");
+    Element* row = titled_row(context, column, "Theme-coloured text");
     auto* text = context.create_element<Label>(row, LabelStyle::Normal);
     text->set_text_unsafe(
         "Plain, <recomp-color primary>primary</recomp-color>, <recomp-color secondary>secondary</recomp-color>, "

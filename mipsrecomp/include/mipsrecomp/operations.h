@@ -45,6 +45,27 @@ constexpr bool is_fpr_operand(OperandKind kind) {
 constexpr bool is_float_operand(OperandKind kind) {
     return kind >= OperandKind::Fd && kind <= OperandKind::FtD;
 }
+constexpr bool is_gpr_operand(OperandKind kind) {
+    return kind == OperandKind::Rd || kind == OperandKind::Rs || kind == OperandKind::Rt;
+}
+
+// The register an operand of a GPR kind names.
+constexpr uint32_t gpr_of(OperandKind kind, const InstructionOperands& ops) {
+    return kind == OperandKind::Rd ? ops.rd : kind == OperandKind::Rs ? ops.rs : ops.rt;
+}
+// The register an operand of an FPR kind names: the FPR kinds cycle through
+// fd, fs, ft in each view.
+constexpr uint32_t fpr_of(OperandKind kind, const InstructionOperands& ops) {
+    switch ((uint32_t(kind) - uint32_t(OperandKind::Fd)) % 3) {
+        case 0: return ops.fd;
+        case 1: return ops.fs;
+        default: return ops.ft;
+    }
+}
+// A result written to r0, which stays zero.
+constexpr bool writes_gpr0(OperandKind output, const InstructionOperands& ops) {
+    return is_gpr_operand(output) && gpr_of(output, ops) == 0;
+}
 
 // The operation of a unary record, and the modifier of one input of a binary
 // or branch record.

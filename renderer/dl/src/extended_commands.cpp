@@ -26,10 +26,10 @@ const DisplayList* takeFollowing(State& state, const DisplayList*& cursor, uint3
 int32_t signedHi(uint32_t word) { return int16_t(hi16(word)); }
 int32_t signedLo(uint32_t word) { return int16_t(lo16(word)); }
 
-struct Corners {
+struct SignedCorners {
     int32_t ulx, uly, lrx, lry;
 };
-Corners cornersOf(const DisplayList& c) { return {signedHi(c.w0), signedLo(c.w0), signedHi(c.w1), signedLo(c.w1)}; }
+SignedCorners cornersOf(const DisplayList& c) { return {signedHi(c.w0), signedLo(c.w0), signedHi(c.w1), signedLo(c.w1)}; }
 
 ExtendedAlignment originsAt(uint32_t word, unsigned shift) {
     ExtendedAlignment a;
@@ -49,7 +49,7 @@ void texRectAligned(State& state, const DisplayList*& cursor) {
     const uint32_t w1 = cursor->w1;
     const DisplayList* next = takeFollowing(state, cursor, 2);
     if (next == nullptr) return;
-    const Corners r = cornersOf(next[0]);
+    const SignedCorners r = cornersOf(next[0]);
     const DisplayList& st = next[1];
     // The flip bit lies inside the first origin field: both read it.
     state.rdp->texRectWithAlign(r.ulx, r.uly, r.lrx, r.lry, uint8_t(bits(w1, 0, 3)), int16_t(hi16(st.w0)),
@@ -61,7 +61,7 @@ void fillRectAligned(State& state, const DisplayList*& cursor) {
     const uint32_t w1 = cursor->w1;
     const DisplayList* next = takeFollowing(state, cursor, 1);
     if (next == nullptr) return;
-    const Corners r = cornersOf(*next);
+    const SignedCorners r = cornersOf(*next);
     state.rdp->fillRectWithAlign(r.ulx, r.uly, r.lrx, r.lry, originsAt(w1, 0));
 }
 
@@ -76,7 +76,7 @@ void scissorAligned(State& state, const DisplayList*& cursor) {
     const uint32_t w1 = cursor->w1;
     const DisplayList* next = takeFollowing(state, cursor, 1);
     if (next == nullptr) return;
-    const Corners r = cornersOf(*next);
+    const SignedCorners r = cornersOf(*next);
     state.rdp->setScissorWithAlign(uint8_t(bits(w1, 0, 2)), r.ulx, r.uly, r.lrx, r.lry, originsAt(w1, 2));
 }
 

@@ -48,9 +48,9 @@ void fourTriangles(State& state, const DisplayList*& cursor) {
     }
 }
 
-void matrix(State& state, const DisplayList*& cursor) { state.rsp->matrix(cursor->w1, uint8_t(bits(cursor->w0, 16, 8))); }
+void f3dMatrix(State& state, const DisplayList*& cursor) { state.rsp->matrix(cursor->w1, uint8_t(bits(cursor->w0, 16, 8))); }
 
-void moveMem(State& state, const DisplayList*& cursor) {
+void f3dMoveMem(State& state, const DisplayList*& cursor) {
     RSP& rsp = *state.rsp;
     const uint32_t index = bits(cursor->w0, 16, 8);
     switch (index) {
@@ -89,21 +89,21 @@ void f3dexVertex(State& state, const DisplayList*& cursor) {
 
 void colorBase(State& state, const DisplayList*& cursor) { state.rsp->setVertexColorBase(cursor->w1); }
 
-void modifyVertex(State& state, const DisplayList*& cursor) {
+void f3dModifyVertex(State& state, const DisplayList*& cursor) {
     state.rsp->modifyVertex(bits(cursor->w0, 1, 15), bits(cursor->w0, 16, 8), cursor->w1);
 }
 
 void clearGeometryMode(State& state, const DisplayList*& cursor) { state.rsp->clearGeometryMode(cursor->w1); }
 void setGeometryMode(State& state, const DisplayList*& cursor) { state.rsp->setGeometryMode(cursor->w1); }
 
-void texture(State& state, const DisplayList*& cursor) {
+void f3dTexture(State& state, const DisplayList*& cursor) {
     const DisplayList& c = *cursor;
     state.rsp->setTexture(uint8_t(bits(c.w0, 8, 3)), uint8_t(bits(c.w0, 11, 3)), uint8_t(bits(c.w0, 0, 8)),
                           uint16_t(hi16(c.w1)), uint16_t(lo16(c.w1)));
 }
 
 // Only a model-view pop (w1 = 0) pops; the projection has no stack here.
-void popMatrix(State& state, const DisplayList*& cursor) {
+void f3dPopMatrix(State& state, const DisplayList*& cursor) {
     if (cursor->w1 == 0) state.rsp->popMatrix(1);
 }
 
@@ -173,14 +173,14 @@ namespace {
 void setupF3DCommon(GBI& gbi) {
     setupF3DLineage(gbi);
     auto& m = gbi.map;
-    m[0x01] = matrix;
-    m[0x03] = moveMem;
+    m[0x01] = f3dMatrix;
+    m[0x03] = f3dMoveMem;
     m[0x09] = nullptr; // G_SPRITE2D_BASE
     m[0xB6] = clearGeometryMode;
     m[0xB7] = setGeometryMode;
-    m[0xBB] = texture;
+    m[0xBB] = f3dTexture;
     m[0xBC] = GBIHandlerF3DMoveWord;
-    m[0xBD] = popMatrix;
+    m[0xBD] = f3dPopMatrix;
     m[0xBE] = GBIHandlerCullDL;
     m[0xC0] = nullptr;
     gbi.taskStartHook = taskStart;
@@ -229,7 +229,7 @@ void GBIDatabase::setupF3DEX(GBI& gbi) {
     m[0xAF] = GBIHandlerLoadUCode;
     m[0xB0] = GBIHandlerBranchZ;
     m[0xB1] = triangle2<sevenBits>;
-    m[0xB2] = modifyVertex;
+    m[0xB2] = f3dModifyVertex;
     m[0xB5] = quadrangle<sevenBits>;
     m[0xBF] = triangle1<sevenBits>;
     gbi.reloadHook = taskStart;

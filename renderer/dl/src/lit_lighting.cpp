@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "console_reads.h"
+#include "geometry_modes.h"
 #include "prism/dl/lit_switches.h"
 #include "prism/host_values.h"
 #include "prism/rdp/state.h"
@@ -20,7 +21,6 @@
 namespace Prism {
 namespace {
 
-constexpr uint32_t GeometryPointLighting = 0x00400000;
 constexpr uint32_t MaxLitLights = 11;
 constexpr float PixelLightMarker = 12345.0f;
 constexpr size_t MaxLightLines = 200000;

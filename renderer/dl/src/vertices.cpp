@@ -5,17 +5,13 @@
 #include <cstring>
 
 #include "console_reads.h"
+#include "geometry_modes.h"
 #include "prism/dl/lit_switches.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
 namespace {
 
-constexpr uint32_t GeometryFog = 0x00010000;
-constexpr uint32_t GeometryLighting = 0x00020000;
-constexpr uint32_t GeometryTexGen = 0x00040000;
-constexpr uint32_t GeometryTexGenLinear = 0x00080000;
-constexpr uint32_t GeometryPointLighting = 0x00400000;
 constexpr uint32_t TextureGroupTag = 0x5348;
 
 uint32_t recordSize(uint32_t layout) {

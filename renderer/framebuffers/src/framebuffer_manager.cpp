@@ -25,10 +25,6 @@ OperationScratch& operationScratch() {
     return scratch;
 }
 
-void recordBarriers(QueueWorker* worker, uint32_t stages, const std::vector<rhi::RenderTextureBarrier>& barriers) {
-    worker->commandList->barriers(stages, nullptr, 0, barriers.data(), uint32_t(barriers.size()));
-}
-
 void recordTileCopyPass(QueueWorker* worker, const TileCopyBatch& batch, std::vector<rhi::RenderTextureBarrier>& barriers,
                         const ShaderLibrary* library) {
     barriers.clear();

@@ -25,10 +25,6 @@ std::vector<rhi::RenderTextureBarrier>& scratchBarriers() {
     return barriers;
 }
 
-void recordBarriers(QueueWorker* worker, uint32_t stages, const std::vector<rhi::RenderTextureBarrier>& barriers) {
-    worker->commandList->barriers(stages, nullptr, 0, barriers.data(), static_cast<uint32_t>(barriers.size()));
-}
-
 std::unique_ptr<rhi::RenderTexture> createTarget(rhi::RenderDevice* device, rhi::RenderTextureDesc desc,
                                                  const rhi::RenderClearValue* clear, const std::string& name) {
     desc.committed = true;
@@ -67,6 +63,10 @@ rhi::RenderViewport viewportOf(uint32_t x, uint32_t y, uint32_t width, uint32_t 
 }
 
 } // namespace
+
+void recordBarriers(QueueWorker* worker, uint32_t stages, const std::vector<rhi::RenderTextureBarrier>& barriers) {
+    worker->commandList->barriers(stages, nullptr, 0, barriers.data(), static_cast<uint32_t>(barriers.size()));
+}
 
 uint64_t RenderTargetKey::hash() const { return XXH3_64bits(this, sizeof(*this)); }
 

@@ -35,8 +35,6 @@ bool cycleReadsTexel(const CombinerCycle& c, uint32_t texel) {
     return c.color[2] == 8 + texel;
 }
 
-constexpr uint32_t ClampFlag = 2;
-
 } // namespace
 
 bool combinerUsesTexel(uint64_t combine, OtherMode otherMode, uint32_t texel, bool distinguishOneCycle) {

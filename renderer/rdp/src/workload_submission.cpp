@@ -24,8 +24,6 @@
 namespace Prism {
 namespace {
 
-constexpr uint32_t ClampFlag = 2;
-
 bool clamps(uint8_t mode, uint8_t mask) { return (mode & ClampFlag) != 0 || mask == 0; }
 
 // How many texels along one axis a tile can sample: the recorded sample

@@ -7,6 +7,7 @@
 
 #include "prism/frame/queue_worker.h"
 #include "prism/low_mip_cache.h"
+#include "prism/packs/replacement_database.h"
 #include "prism/texture_cache.h"
 
 namespace Prism {
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* databaseName = "prism.json";
 constexpr const char* lowMipCacheName = "prism-low-mip-cache.bin";
-constexpr uint32_t newestHashVersion = 5;
 
 // A pack's file, whole; false for a missing, empty or unreadable one.
 bool loadWholeFile(const FileSystem& pack, const std::string& path, std::vector<uint8_t>& bytes) {

@@ -20,8 +20,6 @@ uint32_t readWord(const uint8_t* bytes) {
     return value;
 }
 
-uint64_t ceilDiv(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
-
 uint32_t mipCountLimit(uint32_t width, uint32_t height) {
     uint32_t count = 1;
     for (uint32_t side = std::max(width, height); side > 1; side >>= 1) count++;

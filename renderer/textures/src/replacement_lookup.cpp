@@ -7,13 +7,12 @@
 #include <cstring>
 
 #include "prism/frame/queue_worker.h"
+#include "prism/packs/replacement_database.h"
 #include "prism/texture_cache.h"
 #include "replacement_batch.h"
 
 namespace Prism {
 namespace {
-
-constexpr uint32_t newestHashVersion = 5;
 
 rhi::RenderTextureBarrier toShaderRead(Texture* texture) {
     return rhi::RenderTextureBarrier::Layout(texture->texture.get(), rhi::RenderTextureLayout::SHADER_READ);

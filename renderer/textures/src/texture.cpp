@@ -25,8 +25,6 @@ std::unique_ptr<rhi::RenderBuffer> createStaging(rhi::RenderDevice* device, uint
     return pool->createBuffer(desc);
 }
 
-uint64_t ceilDiv(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
-
 // Creates the staging buffer, copies every level into it and records the
 // copies into its texture.
 void stage(Texture& texture, rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* source,

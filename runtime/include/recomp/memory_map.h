@@ -7,6 +7,11 @@
 
 namespace recomp::memory_map {
 
+// The console address window the host reserves; console memory is committed
+// from its start up to its end.
+inline constexpr uint64_t window_start = 0x80000000;
+inline constexpr uint64_t window_end = 0xA0000000;
+
 inline constexpr uint32_t game_ram_end = 0x80800000;
 // The program's own patch code, copied in at boot.
 inline constexpr uint32_t patch_code_address = 0x80801000;

@@ -15,7 +15,7 @@
 #include "osemu/callbacks.h"
 #include "support/audio_fixture.h"
 
-namespace {
+namespace audio_frames_test {
 
 using game::vaddr;
 using namespace game::audio;
@@ -198,4 +198,4 @@ TEST_F(AudioFrames, AFrameWithoutCommandsSubmitsNothing) {
     EXPECT_EQ(read_u8(at::audio_frame_hold), 2u);
 }
 
-} // namespace
+} // namespace audio_frames_test

@@ -7,7 +7,7 @@
 #include "game/audio/records.h"
 #include "support/audio_fixture.h"
 
-namespace {
+namespace audio_heap_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -258,4 +258,4 @@ TEST_F(OscillatorStart, DepthRatioIsTheStepToTheDepth) {
     EXPECT_NEAR(ratio(127), std::pow(1.04, 127), std::pow(1.04, 127) * 1e-5);
 }
 
-} // namespace
+} // namespace audio_heap_test

@@ -14,7 +14,7 @@
 #include "game/kernel/fatal.h"
 #include "start_fixture.h"
 
-namespace {
+namespace audio_start_test {
 
 using game::vaddr;
 using namespace game::audio;
@@ -174,4 +174,4 @@ TEST_P(AudioStartHeap, RunningOutStopsTheGameWithTheHeapMessage) {
 INSTANTIATE_TEST_SUITE_P(Blocks, AudioStartHeap,
                          ::testing::Values(16u, 3 * (820u * 4 + 144) + 3072 * 8, 3 * (820u * 4 + 144) + 2 * 3072 * 8 + 20 * 2048));
 
-} // namespace
+} // namespace audio_start_test

@@ -12,7 +12,7 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/characters/character_record.h"
 
-namespace {
+namespace character_sounds_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -422,4 +422,4 @@ TEST_F(SoundOwners, AHeldSlotLetsGoOfItsSoundWhileSilentAndSurvivesItsEnd) {
     EXPECT_EQ(read_u32(slot(1) + ps::flags) & sf::dead, 0u);
 }
 
-} // namespace
+} // namespace character_sounds_test

@@ -13,7 +13,7 @@
 #include "support/cartridge.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace data_cache_test {
 
 using game::vaddr;
 using namespace game::audio;
@@ -296,4 +296,4 @@ TEST_F(AudioDataCache, AHostileTableRecordStaysInsideItsBuffer) {
     EXPECT_TRUE(list(audio_data_cache::idle).empty());
 }
 
-} // namespace
+} // namespace data_cache_test

@@ -8,7 +8,7 @@
 #include "game/audio/effects.h"
 #include "synth_fixture.h"
 
-namespace {
+namespace effect_bus_test {
 
 using namespace game::audio;
 using audio_test::hex;
@@ -223,4 +223,4 @@ TEST_F(EffectBus, ABusWithoutAnEffectReturnsSilence) {
     EXPECT_EQ(pull(), (Lines{"clear 7C0 170"}));
 }
 
-} // namespace
+} // namespace effect_bus_test

@@ -8,7 +8,7 @@
 #include "game/audio/filter_design.h"
 #include "synth_fixture.h"
 
-namespace {
+namespace effect_units_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -191,4 +191,4 @@ TEST_F(EffectUnits, FilterCoefficientsFromCutoffAndResonance) {
     EXPECT_EQ(bytes_at(filter + lowpass_filter::coefficients, 32), kept);
 }
 
-} // namespace
+} // namespace effect_units_test

@@ -18,7 +18,7 @@
 #include "synth_fixture.h"
 #include "wav_file.h"
 
-namespace {
+namespace end_to_end_test {
 
 using namespace game::audio;
 using audio_test::audio_microcode;
@@ -187,4 +187,4 @@ TEST_F(AudioEndToEnd, ASoundEffectReachesTheHostAtItsPitchAndLevelAndStops) {
     EXPECT_EQ(peak_of(side(heard.size() / 2 - 2 * frame_samples, heard.size() / 2, 1)), 0);
 }
 
-} // namespace
+} // namespace end_to_end_test

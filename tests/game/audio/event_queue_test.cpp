@@ -8,7 +8,7 @@
 #include "game/audio/records.h"
 #include "support/audio_fixture.h"
 
-namespace {
+namespace event_queue_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -237,4 +237,4 @@ TEST_F(AudioEventQueue, PlayerControlPostsCarryTheirEvents) {
     EXPECT_EQ(read_u32(queue + event_queue::pending), 0u);
 }
 
-} // namespace
+} // namespace event_queue_test

@@ -9,7 +9,7 @@
 #include "game/frame.h"
 #include "support/audio_fixture.h"
 
-namespace {
+namespace filter_design_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -102,4 +102,4 @@ TEST_F(OnePoleTable, TheCutoffCoefficientGivesGainAndPowers) {
     }
 }
 
-} // namespace
+} // namespace filter_design_test

@@ -8,7 +8,7 @@
 #include "game/audio/external_routines.h"
 #include "synth_fixture.h"
 
-namespace {
+namespace frame_build_test {
 
 using namespace game::audio;
 using audio_test::hex;
@@ -284,4 +284,4 @@ TEST_F(SynthFrame, AFullListStopsTakingCommands) {
     EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
-} // namespace
+} // namespace frame_build_test

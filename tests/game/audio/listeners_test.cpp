@@ -8,7 +8,7 @@
 #include "channel_fixture.h"
 #include "game/audio/listeners.h"
 
-namespace {
+namespace listeners_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -288,4 +288,4 @@ TEST_F(Listeners, LeavingOverrideThreeGivesGameSoundsBusOneAgain) {
     EXPECT_EQ(read_u32(at::sound_env_override2), 5u);
 }
 
-} // namespace
+} // namespace listeners_test

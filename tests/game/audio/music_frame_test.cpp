@@ -20,7 +20,7 @@
 #include "synth_fixture.h"
 #include "wav_file.h"
 
-namespace {
+namespace music_frame_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -97,4 +97,4 @@ TEST_F(MusicGameFrame, TheFrontEndsTrackStartsOnSlotZeroAndItsNoteSounds) {
     EXPECT_GT(peak, 2048) << "the sine's level, not noise";
 }
 
-} // namespace
+} // namespace music_frame_test

@@ -8,7 +8,7 @@
 #include "game/audio/music_handlers.h"
 #include "music_fixture.h"
 
-namespace {
+namespace music_handlers_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -218,4 +218,4 @@ TEST_F(MusicRequests, Track84FollowsTheCameraFlagOutsideRoom55) {
     EXPECT_EQ(run(game::music_handler_swell_near, 0), 0x80000000u) << "the flag silences it in room 55";
 }
 
-} // namespace
+} // namespace music_handlers_test

@@ -11,7 +11,7 @@
 #include "game/kernel/external_routines.h"
 #include "music_fixture.h"
 
-namespace {
+namespace music_service_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -213,4 +213,4 @@ TEST_F(MusicService, RampSteps) {
     }
 }
 
-} // namespace
+} // namespace music_service_test

@@ -9,7 +9,7 @@
 #include "slot_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace music_slots_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -224,4 +224,4 @@ TEST_F(SequenceSlots, StateAndPlayFollowTheHost) {
     }
 }
 
-} // namespace
+} // namespace music_slots_test

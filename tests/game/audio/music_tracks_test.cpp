@@ -12,7 +12,7 @@
 #include "game/audio/seq_access.h"
 #include "music_fixture.h"
 
-namespace {
+namespace music_tracks_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -300,4 +300,4 @@ TEST_F(MusicTracks, ChannelLevelsOfAWaitingTrack) {
     EXPECT_EQ(call(game::music_set_volume, 15, 50, 0x3, 0), 0u) << "no such track";
 }
 
-} // namespace
+} // namespace music_tracks_test

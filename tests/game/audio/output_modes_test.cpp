@@ -9,7 +9,7 @@
 #include "game/kernel/external_routines.h"
 #include "support/audio_fixture.h"
 
-namespace {
+namespace output_modes_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -137,4 +137,4 @@ TEST_F(GroupVolumes, AGroupBeyondTheTableIsIgnored) {
     EXPECT_TRUE(posted().empty());
 }
 
-} // namespace
+} // namespace output_modes_test

@@ -8,7 +8,7 @@
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
 
-namespace {
+namespace positioned_sounds_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -321,4 +321,4 @@ TEST_F(PositionedSounds, OneShotAtAPointBeyondFarStartsNothing) {
     EXPECT_NE(call(game::sound_play_3d, 1, 0x7FFF, 0, 0, 0, 0, 0, -1500, 1000, 2000), 0u);
 }
 
-} // namespace
+} // namespace positioned_sounds_test

@@ -9,7 +9,7 @@
 #include "support/audio_fixture.h"
 #include "support/cartridge.h"
 
-namespace {
+namespace sample_dma_test {
 
 using game::vaddr;
 using namespace game::audio;
@@ -178,4 +178,4 @@ TEST_F(SampleDma, TheResetStopsTheAudioThreadOnlyOnceStarted) {
     }
 }
 
-} // namespace
+} // namespace sample_dma_test

@@ -5,7 +5,7 @@
 #include "game/kernel/fatal.h"
 #include "synth_fixture.h"
 
-namespace {
+namespace sample_stages_test {
 
 using namespace game::audio;
 using audio_test::hex;
@@ -260,4 +260,4 @@ TEST_F(AudioCommandList, TheEnvelopeSendsGainsOnlyAfterAChange) {
     EXPECT_EQ(read_u32(pv + pvoice::ramp_time), 368u);
 }
 
-} // namespace
+} // namespace sample_stages_test

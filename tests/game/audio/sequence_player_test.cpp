@@ -15,7 +15,7 @@
 #include "support/hook_recorder.h"
 #include "support/mutator.h"
 
-namespace {
+namespace sequence_player_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -590,4 +590,4 @@ TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
     EXPECT_EQ(U32(notes_probe.calls()[0].r5), player);
 }
 
-} // namespace
+} // namespace sequence_player_test

@@ -9,7 +9,7 @@
 #include "game/audio/sequence_reader.h"
 #include "support/audio_fixture.h"
 
-namespace {
+namespace sequence_reader_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -254,4 +254,4 @@ TEST_F(SequenceReader, SemitoneRatios) {
     EXPECT_EQ(ratio(INT_MIN), 0.0f) << "the largest step count ends";
 }
 
-} // namespace
+} // namespace sequence_reader_test

@@ -20,7 +20,7 @@
 #include "support/hook_recorder.h"
 #include "support/manual_clock.h"
 
-namespace {
+namespace slot_host_test {
 
 using namespace std::chrono_literals;
 using namespace game::audio;
@@ -149,4 +149,4 @@ TEST_F(SlotStartOnConsoleThreads, TheBoundedWaitLetsTheAudioThreadTakeTheStop) {
     EXPECT_LT(polls, 100u) << "the wait ended with the stop, not at its bound";
 }
 
-} // namespace
+} // namespace slot_host_test

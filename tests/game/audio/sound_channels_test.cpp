@@ -13,7 +13,7 @@
 #include "game/kernel/heap.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace sound_channels_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -413,4 +413,4 @@ TEST_F(SoundRooms, TenRoomChangesKeepTheHeapSteadyAndTheHistoryUsable) {
     }
 }
 
-} // namespace
+} // namespace sound_channels_test

@@ -9,7 +9,7 @@
 #include "seq_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace sound_player_test {
 
 using namespace audio_test;
 using namespace game::audio;
@@ -251,4 +251,4 @@ TEST_F(SoundPlayer, ASoundRecordOutsideRamEndsTheSound) {
     EXPECT_NE(log.find("[game]"), std::string::npos);
 }
 
-} // namespace
+} // namespace sound_player_test

@@ -17,7 +17,7 @@
 #include "game/characters/character_record.h"
 #include "game/hud/message_ring.h"
 
-namespace {
+namespace speech_test {
 
 using namespace audio_test;
 using game::vaddr;
@@ -180,4 +180,4 @@ TEST_F(Speech, DecoderMessagesPassThroughTheRing) {
     EXPECT_EQ(read(16).first, 0u) << "empty";
 }
 
-} // namespace
+} // namespace speech_test

@@ -7,7 +7,7 @@
 #include "game/audio/effects.h"
 #include "synth_fixture.h"
 
-namespace {
+namespace synth_setup_test {
 
 using namespace game::audio;
 using audio_test::SynthSpec;
@@ -186,4 +186,4 @@ TEST_F(SynthSetup, TheNextClientIsTheEarliestDueTheFirstOnTies) {
     EXPECT_EQ(next(), std::make_pair(0u, 0u));
 }
 
-} // namespace
+} // namespace synth_setup_test

@@ -7,7 +7,7 @@
 
 #include "synth_fixture.h"
 
-namespace {
+namespace voice_pull_test {
 
 using namespace game::audio;
 using game::vaddr;
@@ -270,4 +270,4 @@ TEST_F(VoicePull, RampRatesSplitTheStepIntoIntegerAndFraction) {
     EXPECT_EQ(slow.second, static_cast<uint16_t>(std::lrint(8.0f / 552.0f * 65536.0f)));
 }
 
-} // namespace
+} // namespace voice_pull_test

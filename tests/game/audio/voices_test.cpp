@@ -7,7 +7,7 @@
 #include "support/hook_recorder.h"
 #include "synth_fixture.h"
 
-namespace {
+namespace voices_test {
 
 using namespace game::audio;
 using audio_test::SynthSpec;
@@ -342,4 +342,4 @@ TEST_F(SynthVoices, AttachingAWaveTable) {
     EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 32u) << "left as it was";
 }
 
-} // namespace
+} // namespace voices_test

@@ -10,7 +10,7 @@
 #include "game/hud/angles.h"
 #include "game/player/player_state.h"
 
-namespace {
+namespace angles_test {
 
 using namespace game;
 using test::expect_vec_near;
@@ -219,4 +219,4 @@ TEST_F(ObjectHelpers, ViewCamerasEyeAndYaw) {
     EXPECT_EQ(load(rdram, records + camera_record::size, camera_record::view_yaw), -90.0f) << "left as it was";
 }
 
-} // namespace
+} // namespace angles_test

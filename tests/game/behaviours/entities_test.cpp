@@ -13,7 +13,7 @@
 #include "game/player/player_state.h"
 #include "support/level_entities.h"
 
-namespace {
+namespace entities_test {
 
 using namespace game;
 using namespace game::behaviour_entity_data;
@@ -311,4 +311,4 @@ TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
     }
 }
 
-} // namespace
+} // namespace entities_test

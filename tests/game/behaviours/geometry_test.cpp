@@ -9,7 +9,7 @@
 #include "game/kernel/segment_library.h"
 #include "support/joint_matrices.h"
 
-namespace {
+namespace geometry_test {
 
 using namespace game;
 using test::expect_vec_near;
@@ -226,4 +226,4 @@ TEST_F(ObjectHelpers, ScaledRotationMatricesInFixedPoint) {
     for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_f32(floats + 4 * i), wrapped[i]) << i;
 }
 
-} // namespace
+} // namespace geometry_test

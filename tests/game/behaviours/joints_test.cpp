@@ -11,7 +11,7 @@
 #include "game/screen_globals.h"
 #include "support/joint_matrices.h"
 
-namespace {
+namespace joints_test {
 
 using namespace game;
 using test::expect_vec_near;
@@ -235,4 +235,4 @@ TEST_F(ObjectHelpers, LookAlongFramesRunFromAToB) {
     EXPECT_EQ(read_u16(out + 32), 0u);
 }
 
-} // namespace
+} // namespace joints_test

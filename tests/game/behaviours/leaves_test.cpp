@@ -12,7 +12,7 @@
 #include "game/gfx/view_setup.h"
 #include "support/joint_matrices.h"
 
-namespace {
+namespace leaves_test {
 
 using namespace game;
 
@@ -236,4 +236,4 @@ TEST_F(ObjectHelpers, RangeDrawsTakeOneDrawEvenOverNoRange) {
     EXPECT_EQ(log.find("[game]"), log.rfind("[game]")) << "logged once";
 }
 
-} // namespace
+} // namespace leaves_test

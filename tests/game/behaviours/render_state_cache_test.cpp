@@ -6,7 +6,7 @@
 #include "game/gfx/viewports.h"
 #include "support/display_list_decoder.h"
 
-namespace {
+namespace render_state_cache_test {
 
 using namespace game;
 using namespace game::render_state_data;
@@ -236,4 +236,4 @@ TEST_F(RenderStateCache, ImageIdentityBySourceKind) {
     EXPECT_EQ(U32(call(func_1514306C, sprite, 0, 2, 6)), 0x80290002u);
 }
 
-} // namespace
+} // namespace render_state_cache_test

@@ -5,7 +5,7 @@
 #include "game/behaviours/common/vectors.h"
 #include "game/camera/camera_record.h"
 
-namespace {
+namespace scalars_vectors_test {
 
 using namespace game;
 using test::expect_vec_near;
@@ -155,4 +155,4 @@ TEST_F(ObjectHelpers, PointNearCameraIncludesTheRadius) {
     EXPECT_EQ(call(point_near_camera, 0x101, float_bits(5.0f), scratch), 1u) << "the viewport is a byte";
 }
 
-} // namespace
+} // namespace scalars_vectors_test

@@ -3,7 +3,7 @@
 #include "game/behaviours/common/sprite_colours.h"
 #include "game/kernel/scheduler.h"
 
-namespace {
+namespace sprite_colours_test {
 
 using namespace game;
 using namespace game::sprite_colour_data;
@@ -138,4 +138,4 @@ TEST_F(ObjectHelpers, PaletteColoursAndDriftDrawInOrder) {
     EXPECT_EQ(read_f32(value), 150.0f) << "rate 0 never moves";
 }
 
-} // namespace
+} // namespace sprite_colours_test

@@ -10,7 +10,7 @@
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace bot_aim_test {
 
 using game::vaddr;
 namespace bb = game::bot_board;
@@ -253,4 +253,4 @@ TEST_F(BotAim, NoTargetOrAMissingOneChangesNothing) {
     EXPECT_TRUE(deltas.empty());
 }
 
-} // namespace
+} // namespace bot_aim_test

@@ -11,7 +11,7 @@
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace bot_pass_test {
 
 using game::vaddr;
 namespace bb = game::bot_board;
@@ -586,4 +586,4 @@ TEST_F(BotTargets, FireTimingByRangeAgainstTheLastTarget) {
     EXPECT_EQ(read_u8(player_states + 0x129), 0xFF);
 }
 
-} // namespace
+} // namespace bot_pass_test

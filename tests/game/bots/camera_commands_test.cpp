@@ -9,7 +9,7 @@
 #include "dispatcher_fixture.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace camera_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -341,4 +341,4 @@ TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), 0x2002);
 }
 
-} // namespace
+} // namespace camera_commands_test

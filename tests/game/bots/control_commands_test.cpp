@@ -6,7 +6,7 @@
 #include "game/scripting/task_progress.h"
 #include "dispatcher_fixture.h"
 
-namespace {
+namespace control_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -259,4 +259,4 @@ TEST_F(ControlCommands, WeightedChoiceSkipsZeroWeightsAndReachesTheRandomValue) 
     }
 }
 
-} // namespace
+} // namespace control_commands_test

@@ -11,7 +11,7 @@
 #include "dispatcher_fixture.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace level_object_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -320,4 +320,4 @@ TEST_F(Billboards, SwayAdvancesAndWrapsThePhases) {
     EXPECT_NEAR(read_f32(o + 0x28), 4.0f * std::sin(80.0f), 1e-3f);
 }
 
-} // namespace
+} // namespace level_object_commands_test

@@ -5,7 +5,7 @@
 #include "game/scripting/match_commands.h"
 #include "dispatcher_fixture.h"
 
-namespace {
+namespace match_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -159,4 +159,4 @@ TEST_F(ScriptDispatchers, QueriesAnswerStateAndPassWordsOn) {
     }
 }
 
-} // namespace
+} // namespace match_commands_test

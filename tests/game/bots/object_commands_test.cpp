@@ -7,7 +7,7 @@
 #include "game/scripting/object_commands.h"
 #include "dispatcher_fixture.h"
 
-namespace {
+namespace object_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -273,4 +273,4 @@ TEST_F(ObjectCommands, ClustersStubsAndSmoothingValues) {
     }
 }
 
-} // namespace
+} // namespace object_commands_test

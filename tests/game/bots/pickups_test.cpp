@@ -11,7 +11,7 @@
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace pickups_test {
 
 using game::vaddr;
 namespace bb = game::bot_board;
@@ -350,4 +350,4 @@ TEST_F(Pickups, KindTables) {
     for (const auto& [kind, value] : values) EXPECT_EQ(call(game::func_1508E6D0, static_cast<uint32_t>(kind)), value) << kind;
 }
 
-} // namespace
+} // namespace pickups_test

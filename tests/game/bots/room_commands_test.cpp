@@ -6,7 +6,7 @@
 #include "game/scripting/room_commands.h"
 #include "dispatcher_fixture.h"
 
-namespace {
+namespace room_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -118,4 +118,4 @@ TEST_F(RoomCommands, EntranceQueries) {
     EXPECT_EQ(run_code(game::entrance_state_query, 4, 5, {}), 1);
 }
 
-} // namespace
+} // namespace room_commands_test

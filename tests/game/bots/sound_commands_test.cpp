@@ -5,7 +5,7 @@
 #include "game/scripting/sound_commands.h"
 #include "dispatcher_fixture.h"
 
-namespace {
+namespace sound_commands_test {
 
 using game::vaddr;
 using test::Call;
@@ -210,4 +210,4 @@ TEST_F(SoundCommands, CharacterSoundCommandsAndStubs) {
     EXPECT_EQ(run_code(game::script_command_empty_b, 1, 1, {}), 0);
 }
 
-} // namespace
+} // namespace sound_commands_test

@@ -8,7 +8,7 @@
 #include "camera_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace camera_aim_test {
 
 using game::vaddr;
 using namespace test;
@@ -397,4 +397,4 @@ TEST_F(CameraAim, ScopeViewWithoutTheCamera) {
     EXPECT_NEAR(get(s, ps::aim_lookat[2]), 130.0f, 1e-3);  // facing 90: straight along +z
 }
 
-} // namespace
+} // namespace camera_aim_test

@@ -7,7 +7,7 @@
 #include "camera_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace camera_aim_view_test {
 
 using game::vaddr;
 using namespace test;
@@ -273,4 +273,4 @@ TEST_F(CameraAimView, ACharacterWithoutACameraAimsByItself) {
     EXPECT_EQ(get(s, ps::aim_requested), 0);
 }
 
-} // namespace
+} // namespace camera_aim_view_test

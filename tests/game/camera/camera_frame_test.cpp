@@ -5,7 +5,7 @@
 #include "game/host_hooks.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace camera_frame_test {
 
 using game::vaddr;
 using namespace test;
@@ -264,4 +264,4 @@ TEST_F(CameraAngles, AWobbleSwitchedOffWithPhaseZeroDoesNothing) {
     EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 2u);
 }
 
-} // namespace
+} // namespace camera_frame_test

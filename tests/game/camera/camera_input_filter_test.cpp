@@ -4,7 +4,7 @@
 
 #include "camera_fixture.h"
 
-namespace {
+namespace camera_input_filter_test {
 
 using game::vaddr;
 using namespace test;
@@ -146,4 +146,4 @@ TEST_F(CameraFilter, UnderwaterOrbitNeedsItsSwitchAndPopsBack) {
     EXPECT_FLOAT_EQ(get(c, cam::height_setting), 100.0f);
 }
 
-} // namespace
+} // namespace camera_input_filter_test

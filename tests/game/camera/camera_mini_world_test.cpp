@@ -22,7 +22,7 @@
 #include "support/heap_walk.h"
 #include "support/scene_assets.h"
 
-namespace {
+namespace camera_mini_world_test {
 
 using game::vaddr;
 using namespace test;
@@ -323,4 +323,4 @@ TEST_F(CameraMiniWorld, SixHundredFramesKeepTheWorldWhole) {
     EXPECT_GT(objects_ended, 1000u) << "the objects' handlers ran";
 }
 
-} // namespace
+} // namespace camera_mini_world_test

@@ -4,7 +4,7 @@
 #include "camera_fixture.h"
 #include "game/framework/depth_samples.h"
 
-namespace {
+namespace camera_occlusion_test {
 
 using game::vaddr;
 using namespace test;
@@ -212,9 +212,9 @@ TEST_F(CameraOcclusionCorrection, BothSidesBlockedHoldTheCameraClose) {
     EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 300.0f);
 }
 
-} // namespace
+} // namespace camera_occlusion_test
 
-namespace {
+namespace camera_occlusion_test {
 
 class CameraDepthRowPass : public CameraOcclusion {};
 
@@ -240,9 +240,9 @@ TEST_F(CameraDepthRowPass, CopiesTheRequestedRowIntoTheRowBuffer) {
     }
 }
 
-} // namespace
+} // namespace camera_occlusion_test
 
-namespace {
+namespace camera_occlusion_test {
 
 namespace at = game::camera_at;
 
@@ -335,4 +335,4 @@ TEST_F(CameraOcclusionStep, ATargetOffTheRightEdgeCancelsTheRequest) {
     EXPECT_EQ(get(c, cam::depth_row_request), 1);
 }
 
-} // namespace
+} // namespace camera_occlusion_test

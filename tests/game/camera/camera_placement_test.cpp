@@ -8,7 +8,7 @@
 #include "game/collision/segment_test.h"
 #include "support/collision_world.h"
 
-namespace {
+namespace camera_placement_test {
 
 using game::float_bits;
 using game::vaddr;
@@ -389,4 +389,4 @@ TEST_F(CameraFloor, AHighCharacterFreezesTheEyeHeight) {
     EXPECT_EQ(get(c, cam::eye_height), 80.0f);
 }
 
-} // namespace
+} // namespace camera_placement_test

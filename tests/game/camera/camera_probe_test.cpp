@@ -8,7 +8,7 @@
 #include "game/host_hooks.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace camera_probe_test {
 
 using game::float_bits;
 using game::vaddr;
@@ -480,4 +480,4 @@ TEST_F(CameraView, TheWord8000PutsTheKickRotationOnTwice) {
     }
 }
 
-} // namespace
+} // namespace camera_probe_test

@@ -3,7 +3,7 @@
 // entities queued from a pending script word.
 #include "camera_fixture.h"
 
-namespace {
+namespace camera_processor_test {
 
 using game::vaddr;
 using namespace test;
@@ -138,4 +138,4 @@ TEST_F(CameraProcessor, BlendYawAndRestoreYawCommands) {
     EXPECT_FLOAT_EQ(get(c, cam::restore_yaw), -999.0f);
 }
 
-} // namespace
+} // namespace camera_processor_test

@@ -1,7 +1,7 @@
 // Mode save slots, the mode number, the camera timers and the command ring.
 #include "camera_fixture.h"
 
-namespace {
+namespace camera_services_test {
 
 using game::vaddr;
 using namespace test;
@@ -218,4 +218,4 @@ TEST_F(CameraRingDeathTest, ReadingAnEmptyRingStopsTheCheckingBuild) {
 }
 #endif
 
-} // namespace
+} // namespace camera_services_test

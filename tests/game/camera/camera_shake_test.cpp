@@ -6,7 +6,7 @@
 
 #include "camera_fixture.h"
 
-namespace {
+namespace camera_shake_test {
 
 using game::vaddr;
 using namespace test;
@@ -172,4 +172,4 @@ TEST_F(CameraRecoil, TheLevelLoadsFourTables) {
     }
 }
 
-} // namespace
+} // namespace camera_shake_test

@@ -8,7 +8,7 @@
 #include "camera_fixture.h"
 #include "game/scripting/room_markers.h"
 
-namespace {
+namespace camera_shots_test {
 
 using game::vaddr;
 using namespace test;
@@ -426,4 +426,4 @@ TEST_F(CameraRail, TheRoomHandlerNamedByTheLevelHeader) {
     EXPECT_EQ(call(game::camera_true_stub, 0), 1u);
 }
 
-} // namespace
+} // namespace camera_shots_test

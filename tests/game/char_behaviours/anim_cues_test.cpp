@@ -4,7 +4,7 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 
-namespace {
+namespace anim_cues_test {
 
 using game::vaddr;
 using namespace test;
@@ -230,4 +230,4 @@ TEST_F(AnimationCues, UnderWaterTheExpressionFollowsTheLife) {
     }
 }
 
-} // namespace
+} // namespace anim_cues_test

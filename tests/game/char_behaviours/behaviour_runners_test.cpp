@@ -4,7 +4,7 @@
 #include "game/char_behaviours/move_control.h"
 #include "game/frame.h"
 
-namespace {
+namespace behaviour_runners_test {
 
 using game::vaddr;
 using namespace test;
@@ -270,4 +270,4 @@ TEST_F(MoveScripts, GotoMoveSwitchesInTheSameStep) {
     EXPECT_EQ(read_u8(c + cr::default_key), 6);
 }
 
-} // namespace
+} // namespace behaviour_runners_test

@@ -11,7 +11,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "support/handler_harness.h"
 
-namespace {
+namespace event_handlers_test {
 
 using game::vaddr;
 using namespace test;
@@ -558,4 +558,4 @@ TEST_F(EventHandlers, WeaponBurstModeByRoom) {
     }
 }
 
-} // namespace
+} // namespace event_handlers_test

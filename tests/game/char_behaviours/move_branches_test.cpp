@@ -5,7 +5,7 @@
 #include "game/characters/character_record.h"
 #include "move_scene.h"
 
-namespace {
+namespace move_branches_test {
 
 using game::vaddr;
 using namespace test;
@@ -307,4 +307,4 @@ TEST_F(MoveBranches, ScriptsJumpPastMarkersAndInstructionsAndGoOnFromThere) {
     }
 }
 
-} // namespace
+} // namespace move_branches_test

@@ -10,7 +10,7 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace move_control_test {
 
 using game::vaddr;
 using namespace test;
@@ -297,4 +297,4 @@ TEST_F(MoveControl, WaitsRepeatWhileAirborneAndRemovalsStopFirst) {
     }
 }
 
-} // namespace
+} // namespace move_control_test

@@ -7,7 +7,7 @@
 #include "move_scene.h"
 #include "support/handler_harness.h"
 
-namespace {
+namespace move_effects_test {
 
 using game::vaddr;
 using namespace test;
@@ -235,4 +235,4 @@ TEST_F(MoveEffects, CalledRoutinesKeepTheCurrentCharacter) {
     EXPECT_EQ(args.size(), 1u) << "entry 0: nothing";
 }
 
-} // namespace
+} // namespace move_effects_test

@@ -16,7 +16,7 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace move_operations_test {
 
 using game::vaddr;
 using namespace test;
@@ -611,4 +611,4 @@ TEST_F(MoveOperations, WaitsForTheGround) {
     EXPECT_EQ(record_bytes(), before);
 }
 
-} // namespace
+} // namespace move_operations_test

@@ -9,7 +9,7 @@
 #include "move_scene.h"
 #include "support/handler_harness.h"
 
-namespace {
+namespace move_targets_test {
 
 using game::vaddr;
 using namespace test;
@@ -478,4 +478,4 @@ TEST_F(MoveTargets, OwnerHitsAndAnimationSync) {
     EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5);
 }
 
-} // namespace
+} // namespace move_targets_test

@@ -11,7 +11,7 @@
 #include "game/gfx/matrix.h"
 #include "support/handler_harness.h"
 
-namespace {
+namespace owned_characters_test {
 
 using game::vaddr;
 using namespace test;
@@ -282,4 +282,4 @@ TEST_F(OwnedCharacters, ContactCallbacks) {
     EXPECT_EQ(read_u8(0x80250000), 39);
 }
 
-} // namespace
+} // namespace owned_characters_test

@@ -11,7 +11,7 @@
 #include "game/player/player_state.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace sound_cues_test {
 
 using game::vaddr;
 using namespace test;
@@ -378,4 +378,4 @@ TEST_F(SoundCues, StepsAboveWaterAndSplashes) {
     }
 }
 
-} // namespace
+} // namespace sound_cues_test

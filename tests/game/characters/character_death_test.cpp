@@ -6,7 +6,7 @@
 #include "game/characters/character_frame.h"
 #include "life_fixture.h"
 
-namespace {
+namespace character_death_test {
 
 using game::vaddr;
 using namespace test;
@@ -196,4 +196,4 @@ TEST_F(CharacterDeath, KindRoutinesOfExpiringCharacters) {
     EXPECT_EQ(calls(at::char_remove), 1u);
 }
 
-} // namespace
+} // namespace character_death_test

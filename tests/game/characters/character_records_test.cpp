@@ -12,7 +12,7 @@
 #include "support/game_fixture.h"
 #include "support/record_dump.h"
 
-namespace {
+namespace character_records_test {
 
 using game::vaddr;
 using game::character_of_slot;
@@ -271,4 +271,4 @@ TEST_F(CharacterRecords, LookResetClearsTheFlagsBeforeTheyAreRecomputed) {
     EXPECT_EQ(neighbours.calls_to(at::char_look_block_check).at(0).args[0], ch);
 }
 
-} // namespace
+} // namespace character_records_test

@@ -14,7 +14,7 @@
 #include "support/game_fixture.h"
 #include "support/record_dump.h"
 
-namespace {
+namespace character_size_test {
 
 using game::vaddr;
 using game::character_of_slot;
@@ -317,4 +317,4 @@ TEST_F(Faces, SmallLookupsAndCalls) {
     EXPECT_EQ(read_f32(xyz + 4), 60.0f + 12 * 64.0f);
 }
 
-} // namespace
+} // namespace character_size_test

@@ -8,7 +8,7 @@
 #include "game/framework/asset_tree.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace conversation_test {
 
 using game::vaddr;
 using test::AssetNode;
@@ -115,4 +115,4 @@ TEST_F(Conversation, TheIntroductionOnlyInModeZeroAndNotMarkedHeardInRooms41And4
     call(game::talk_dialogue_close);
 }
 
-} // namespace
+} // namespace conversation_test

@@ -12,7 +12,7 @@
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 
-namespace {
+namespace creation_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -501,4 +501,4 @@ TEST_F(PlacementSpawning, GroupsAndIds) {
     EXPECT_EQ(static_cast<int32_t>(call(game::room_placement_index, 9u)), -1);
 }
 
-} // namespace
+} // namespace creation_test

@@ -3,7 +3,7 @@
 
 #include "life_fixture.h"
 
-namespace {
+namespace entrances_test {
 
 using game::vaddr;
 using namespace test;
@@ -149,4 +149,4 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 9);
 }
 
-} // namespace
+} // namespace entrances_test

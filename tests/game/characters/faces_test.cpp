@@ -6,7 +6,7 @@
 #include "game/characters/idle_actions.h"
 #include "life_fixture.h"
 
-namespace {
+namespace faces_test {
 
 using game::vaddr;
 using namespace test;
@@ -345,4 +345,4 @@ TEST_F(HitReaction, ASequenceStepsThroughItsRecordsAndAbsorbs) {
     EXPECT_EQ(game::bits_float(calls_to(at::char_set_animation)[1].args[2]), 1.0f);
 }
 
-} // namespace
+} // namespace faces_test

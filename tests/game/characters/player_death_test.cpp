@@ -7,7 +7,7 @@
 #include "support/game_neighbours.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace player_death_test {
 
 using game::vaddr;
 using namespace test;
@@ -324,4 +324,4 @@ TEST_F(Lives, TheEliminatedOverlayOpensToSixtyAndClosesInStepsOfFour) {
     EXPECT_EQ(calls(la::iris_off), 1u);
 }
 
-} // namespace
+} // namespace player_death_test

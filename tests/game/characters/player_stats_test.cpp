@@ -10,7 +10,7 @@
 #include "support/game_fixture.h"
 #include "support/record_dump.h"
 
-namespace {
+namespace player_stats_test {
 
 using game::vaddr;
 using game::character_of_slot;
@@ -154,4 +154,4 @@ TEST_F(PlayerStats, TheModeByteComesFromThePlayerState) {
     EXPECT_EQ(call(game::player_mode_byte, c), 0x2Cu);
 }
 
-} // namespace
+} // namespace player_stats_test

@@ -15,7 +15,7 @@
 #include "game/player/player_state.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace removal_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -529,4 +529,4 @@ TEST_F(ModelCopies, AFailedAllocationLeavesTheWordsEmpty) {
     EXPECT_EQ(uses(), 0) << "A's share given back";
 }
 
-} // namespace
+} // namespace removal_test

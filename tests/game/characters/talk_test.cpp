@@ -7,7 +7,7 @@
 #include "game/characters/talk.h"
 #include "life_fixture.h"
 
-namespace {
+namespace talk_test {
 
 using game::vaddr;
 using namespace test;
@@ -173,4 +173,4 @@ TEST_F(Markers, TheMouthFollowsTheSpeechLevel) {
     EXPECT_EQ(read_u32(td::mouth_mode), 0u);
 }
 
-} // namespace
+} // namespace talk_test

@@ -12,7 +12,7 @@
 #include "support/game_fixture.h"
 #include "support/game_neighbours.h"
 
-namespace {
+namespace turning_test {
 
 using game::vaddr;
 using game::float_bits;
@@ -337,4 +337,4 @@ TEST_F(Turning, CharactersRideARisingOrFallingWaterSurface) {
     }
 }
 
-} // namespace
+} // namespace turning_test

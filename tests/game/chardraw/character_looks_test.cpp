@@ -18,7 +18,7 @@
 #include "game/gfx/viewports.h"
 #include "support/display_list_decoder.h"
 
-namespace {
+namespace character_looks_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -232,9 +232,9 @@ TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
     EXPECT_EQ(read_f32(copy + 64 + 48), 42.0f);
 }
 
-} // namespace
+} // namespace character_looks_test
 
-namespace {
+namespace character_looks_test {
 
 namespace mp = game::model_part_record;
 namespace part = game::model_part;
@@ -338,9 +338,9 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
     }
 }
 
-} // namespace
+} // namespace character_looks_test
 
-namespace {
+namespace character_looks_test {
 
 namespace rr = game::reflection_record;
 using namespace game::reflection_data;
@@ -436,9 +436,9 @@ TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
     }
 }
 
-} // namespace
+} // namespace character_looks_test
 
-namespace {
+namespace character_looks_test {
 
 namespace ls = game::look_state;
 using namespace game::look_data;
@@ -621,9 +621,9 @@ TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     EXPECT_EQ(s(1), 6) << "a type without eyes keeps its offsets";
 }
 
-} // namespace
+} // namespace character_looks_test
 
-namespace {
+namespace character_looks_test {
 
 namespace cs = game::chain_state;
 
@@ -731,4 +731,4 @@ TEST_F(Chain, AnAimingCameraSwingsTheChainFully) {
     }
 }
 
-} // namespace
+} // namespace character_looks_test

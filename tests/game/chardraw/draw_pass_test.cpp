@@ -18,7 +18,7 @@
 #include "support/display_list_decoder.h"
 #include "support/sprites.h"
 
-namespace {
+namespace draw_pass_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -444,4 +444,4 @@ TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
     EXPECT_EQ(std::count_if(list.begin(), list.end(), calls_first_list), 2);
 }
 
-} // namespace
+} // namespace draw_pass_test

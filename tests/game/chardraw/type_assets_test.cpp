@@ -12,7 +12,7 @@
 #include "support/mutator.h"
 #include "type_asset_fixture.h"
 
-namespace {
+namespace type_assets_test {
 
 using game::vaddr;
 using test::Command;
@@ -410,4 +410,4 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     EXPECT_EQ(tags.at(read_u32(inst + mi::joint_matrices[0])), 4u);
 }
 
-} // namespace
+} // namespace type_assets_test

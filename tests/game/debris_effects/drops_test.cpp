@@ -13,7 +13,7 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace drops_test {
 
 using game::vaddr;
 namespace at = game::debris_at;
@@ -187,4 +187,4 @@ TEST_F(DropTest, EmitterDripsWhenItsCountdownRunsOut) {
     EXPECT_EQ(read_u16(payload), 140);
 }
 
-} // namespace
+} // namespace drops_test

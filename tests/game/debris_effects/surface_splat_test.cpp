@@ -17,7 +17,7 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace surface_splat_test {
 
 using game::float_bits;
 using game::vaddr;
@@ -194,4 +194,4 @@ TEST_F(SurfaceSplatTest, ByAddressCallsReachTheModulesRoutines) {
     }
 }
 
-} // namespace
+} // namespace surface_splat_test

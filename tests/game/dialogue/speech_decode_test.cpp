@@ -14,7 +14,7 @@
 #include "support/bit_writer.h"
 
 namespace test {
-namespace {
+namespace speech_decode_test {
 
 namespace sg = game::speech_globals;
 namespace ds = game::speech_state;
@@ -647,5 +647,5 @@ TEST_F(SpeechClips, NFramesGiveNMinusOneBlocks) {
     EXPECT_FALSE(others);
 }
 
-} // namespace
+} // namespace speech_decode_test
 } // namespace test

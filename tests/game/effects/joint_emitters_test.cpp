@@ -6,7 +6,7 @@
 #include "emitter_fixture.h"
 #include "game/screen_globals.h"
 
-namespace {
+namespace joint_emitters_test {
 
 namespace je = game::joint_emitter;
 namespace jf = game::joint_emitter_flags;
@@ -326,4 +326,4 @@ TEST_F(JointEmitters, DestroyAndFreeGoByKind) {
     EXPECT_EQ(neighbours.calls_to(game::effects_at::object_unlink_free).at(0).args[0], emitter);
 }
 
-} // namespace
+} // namespace joint_emitters_test

@@ -5,7 +5,7 @@
 
 #include "emitter_fixture.h"
 
-namespace {
+namespace ribbon_emitters_test {
 
 namespace re = game::ribbon_emitter;
 namespace ed = game::emitter_data;
@@ -246,4 +246,4 @@ TEST_F(RibbonEmitters, ValueRoutines) {
     EXPECT_EQ(asked.stack[0], 1000u);
 }
 
-} // namespace
+} // namespace ribbon_emitters_test

@@ -4,7 +4,7 @@
 
 #include "emitter_fixture.h"
 
-namespace {
+namespace tracked_emitters_test {
 
 namespace te = game::tracked_emitter;
 namespace tf = game::tracked_emitter_flags;
@@ -130,4 +130,4 @@ TEST_F(TrackedPointEmitters, TypedSpawner) {
     EXPECT_EQ(point_at(emitter + te::last_position), (Point{1, 2, 3}));
 }
 
-} // namespace
+} // namespace tracked_emitters_test

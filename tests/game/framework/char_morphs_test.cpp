@@ -8,7 +8,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace char_morphs_test {
 
 using game::vaddr;
 namespace m = game::char_morph;
@@ -126,4 +126,4 @@ TEST_F(CharMorphs, WithoutABufferTheBlendStillAdvances) {
     EXPECT_EQ(update(1, 4), -1) << "no morph set for the model";
 }
 
-} // namespace
+} // namespace char_morphs_test

@@ -9,7 +9,7 @@
 #include "support/game_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace controllers_test {
 
 using namespace game::pad_state;
 using game::vaddr;
@@ -309,4 +309,4 @@ TEST_F(Controllers, WithoutAnEepromRequestsAreDroppedAtOnce) {
     }
 }
 
-} // namespace
+} // namespace controllers_test

@@ -9,7 +9,7 @@
 #include "recomp/save_memory.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace save_records_test {
 
 using namespace game::save_data;
 using game::vaddr;
@@ -400,4 +400,4 @@ TEST_F(SaveRecords, MutatedImagesLoadWholeOrNotAtAll) {
     EXPECT_LT(loaded, 300) << "damaged copies are refused";
 }
 
-} // namespace
+} // namespace save_records_test

@@ -11,7 +11,7 @@
 #include "support/matrix_constants.h"
 #include "tests/game/gfx/frame_fixture.h"
 
-namespace {
+namespace backdrops_test {
 
 using namespace game::backdrop_state;
 using game::float_bits;
@@ -450,9 +450,9 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     EXPECT_EQ(neighbours.count(address_of("texture_release")), 0u) << "nothing preloaded";
 }
 
-} // namespace
+} // namespace backdrops_test
 
-namespace {
+namespace backdrops_test {
 
 TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
     test::start_game_heap(rdram, &ctx, neighbours, 1u << 20);
@@ -477,4 +477,4 @@ TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
     }
 }
 
-} // namespace
+} // namespace backdrops_test

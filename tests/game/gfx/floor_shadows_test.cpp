@@ -12,7 +12,7 @@
 #include "game/screen_globals.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace floor_shadows_test {
 
 using game::vaddr;
 namespace shadow = game::shadow;
@@ -267,4 +267,4 @@ TEST_F(FloorShadows, StaticMatrixLoadsTheGameIdentity) {
     EXPECT_EQ(read_u32(frame_list + 4), 0x80089470u);
 }
 
-} // namespace
+} // namespace floor_shadows_test

@@ -9,7 +9,7 @@
 #include "support/hook_recorder.h"
 #include "tests/game/gfx/frame_fixture.h"
 
-namespace {
+namespace frame_passes_test {
 
 using namespace game::pass_state;
 using game::vaddr;
@@ -258,4 +258,4 @@ TEST_F(FramePasses, FrontEndPassLoadsTheProjectionAroundItsObjects) {
     }
 }
 
-} // namespace
+} // namespace frame_passes_test

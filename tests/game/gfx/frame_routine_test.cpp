@@ -5,7 +5,7 @@
 #include "support/hook_recorder.h"
 #include "tests/game/gfx/frame_fixture.h"
 
-namespace {
+namespace frame_routine_test {
 
 using namespace game::frame_state;
 using game::vaddr;
@@ -401,4 +401,4 @@ TEST_F(TimeStep, AverageRestartsAfterAHistoryReset) {
     EXPECT_EQ(neighbours.count(address_of("script_timers_update")), 11u);
 }
 
-} // namespace
+} // namespace frame_routine_test

@@ -13,7 +13,7 @@
 #include "support/display_list_decoder.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace scenery_drawing_test {
 
 using game::vaddr;
 namespace dbobj = game::dbobj;
@@ -258,4 +258,4 @@ TEST_F(SceneryDrawing, AJointFollowerTakesTheJointPositionLiftedByTheHeight) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos + 4)), -30);
 }
 
-} // namespace
+} // namespace scenery_drawing_test

@@ -13,7 +13,7 @@
 #include "game/gfx/viewports.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace scenery_visibility_test {
 
 using game::vaddr;
 namespace dbobj = game::dbobj;
@@ -342,4 +342,4 @@ TEST_F(SceneryVisibility, FacePlayerTracksWithinItsLimits) {
     }
 }
 
-} // namespace
+} // namespace scenery_visibility_test

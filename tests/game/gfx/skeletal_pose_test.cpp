@@ -9,7 +9,7 @@
 #include "platform/memory.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace skeletal_pose_test {
 
 using game::vaddr;
 namespace as = game::anim_state;
@@ -365,4 +365,4 @@ TEST_F(SkeletalPose, EulerToQuatTermsHalfAngles) {
     EXPECT_EQ(U32(ctx.r16), angles + 0x106);
 }
 
-} // namespace
+} // namespace skeletal_pose_test

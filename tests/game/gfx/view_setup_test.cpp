@@ -3,7 +3,7 @@
 #include "support/display_list_decoder.h"
 #include "support/view_fixture.h"
 
-namespace {
+namespace view_setup_test {
 
 using game::bits_float;
 using game::float_bits;
@@ -303,4 +303,4 @@ TEST_F(ViewSetup, RunsOnTheGamesOwnMaths) {
     EXPECT_EQ(read_u16(record(1) + persp_norm), 131072 / 5010);
 }
 
-} // namespace
+} // namespace view_setup_test

@@ -3,7 +3,7 @@
 #include "support/display_list_decoder.h"
 #include "support/view_fixture.h"
 
-namespace {
+namespace viewports_test {
 
 using game::float_bits;
 using namespace game::viewport_record;
@@ -273,4 +273,4 @@ TEST_F(LightDirection, NothingWhilePaused) {
     EXPECT_EQ(read_f32(game::view_light_yaw), 20.0f);
 }
 
-} // namespace
+} // namespace viewports_test

@@ -5,7 +5,7 @@
 #include "support/display_list_decoder.h"
 #include "tests/game/gfx/frame_fixture.h"
 
-namespace {
+namespace world_pass_test {
 
 using namespace game::world_pass_state;
 using game::vaddr;
@@ -357,9 +357,9 @@ TEST_F(SceneHooks, HeightLimitComparesTheTruncatedEye) {
     }
 }
 
-} // namespace
+} // namespace world_pass_test
 
-namespace {
+namespace world_pass_test {
 
 TEST_F(LevelColours, CommandsStopAtTheListsPhysicalEnd) {
     // The lists are adjacent: a command past the end of parity 1's buffer
@@ -373,4 +373,4 @@ TEST_F(LevelColours, CommandsStopAtTheListsPhysicalEnd) {
     EXPECT_EQ(game::frame_list_dropped_commands(), dropped + 1);
 }
 
-} // namespace
+} // namespace world_pass_test

@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace world_sprite_quads_test {
 
 using game::vaddr;
 namespace q = game::sprite_quad;
@@ -174,4 +174,4 @@ TEST_F(SpriteQuads, ContinuingEntriesFinishTheDraw) {
     EXPECT_EQ(U32(ctx.r2), list + 24);
 }
 
-} // namespace
+} // namespace world_sprite_quads_test

@@ -11,7 +11,7 @@
 #include "game/hud/projection.h"
 #include "maths_fixture.h"
 
-namespace {
+namespace matrices_test {
 
 using game::float_bits;
 using Matrix = std::array<float, 16>;
@@ -389,4 +389,4 @@ TEST_F(GameMaths, TextureCoordinatesTurnAboutTheCentre) {
     EXPECT_EQ(read_u32(out + 8), 0x11111111u);
 }
 
-} // namespace
+} // namespace matrices_test

@@ -17,7 +17,7 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace probe_and_zones_test {
 
 using game::float_bits;
 using game::vaddr;
@@ -321,4 +321,4 @@ TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
     }
 }
 
-} // namespace
+} // namespace probe_and_zones_test

@@ -2,7 +2,7 @@
 // action as a row of operands and the record bytes it leaves.
 #include "script_actions_fixture.h"
 
-namespace {
+namespace script_actions_test {
 
 using namespace test::script_cmd;
 
@@ -112,4 +112,4 @@ TEST_F(ScriptActions, PlacementWordIsWrittenThroughItsPointer) {
     EXPECT_EQ(snapshot(), without);
 }
 
-} // namespace
+} // namespace script_actions_test

@@ -11,7 +11,7 @@
 #include "script_actions_fixture.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace script_character_actions_test {
 
 using namespace test::script_cmd;
 using game::float_bits;
@@ -446,4 +446,4 @@ TEST_F(CharacterActions, PlayerStateActionsWithoutAPlayerStateTouchNothing) {
     for (uint32_t o = 0; o < 0x200; o += 4) EXPECT_EQ(read_u32(ps + o), 0u) << o;
 }
 
-} // namespace
+} // namespace script_character_actions_test

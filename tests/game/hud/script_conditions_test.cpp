@@ -2,7 +2,7 @@
 // state, operands and the answer, over faked character and marker services.
 #include "script_command_fixture.h"
 
-namespace {
+namespace script_conditions_test {
 
 using namespace test::script_cmd;
 
@@ -230,4 +230,4 @@ TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
     EXPECT_EQ(ask(203, {other_placement}), 0u);
 }
 
-} // namespace
+} // namespace script_conditions_test

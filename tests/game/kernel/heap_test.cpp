@@ -8,7 +8,7 @@
 #include "support/game_fixture.h"
 #include "support/heap_walk.h"
 
-namespace {
+namespace heap_test {
 
 using namespace game::heap_globals;
 using game::vaddr;
@@ -405,4 +405,4 @@ TEST_F(Heap, MixedTrafficKeepsTheListsConsistent) {
     EXPECT_EQ(free_list().size(), 1u);
 }
 
-} // namespace
+} // namespace heap_test

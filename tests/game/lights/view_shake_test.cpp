@@ -10,7 +10,7 @@
 #include "game/lights/external_routines.h"
 #include "game/lights/view_shake.h"
 
-namespace {
+namespace view_shake_test {
 
 using game::vaddr;
 namespace vs = game::view_shake;
@@ -306,4 +306,4 @@ TEST_F(ViewShake, DistanceFalloffFromTheViewportsEye) {
     EXPECT_EQ(neighbours.calls_to(at::camera_eye_position).at(0).args[0], 3u);
 }
 
-} // namespace
+} // namespace view_shake_test

@@ -15,7 +15,7 @@
 #include "support/hook_recorder.h"
 #include "support/record_dump.h"
 
-namespace {
+namespace game_modes_test {
 
 using game::vaddr;
 using namespace game::mode_data;
@@ -277,4 +277,4 @@ TEST_F(FrameSubmission, MicrocodeIsReadFromTheCartridgeOnlyWhenItChanges) {
     EXPECT_EQ(third[2].rom, 0x2D4B0u + 0x3000);
 }
 
-} // namespace
+} // namespace game_modes_test

@@ -9,7 +9,7 @@
 #include "game/modes/object_messages.h"
 #include "modes/object_fixture.h"
 
-namespace {
+namespace object_lists_test {
 
 using game::vaddr;
 using namespace game::object_data;
@@ -246,4 +246,4 @@ TEST_F(ObjectLists, ACheckingBuildRefusesToUnlinkAnObjectFromAListItIsNotIn) {
 }
 #endif
 
-} // namespace
+} // namespace object_lists_test

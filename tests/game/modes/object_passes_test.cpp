@@ -12,7 +12,7 @@
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace object_passes_test {
 
 using game::vaddr;
 using namespace game::frame_data;
@@ -270,4 +270,4 @@ TEST_F(ObjectPasses, TheViewPassCachesEachViewsYawAndVisitsEveryClass) {
     EXPECT_EQ(visited, (std::vector<uint32_t>{0, 103}));
 }
 
-} // namespace
+} // namespace object_passes_test

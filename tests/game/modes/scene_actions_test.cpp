@@ -9,7 +9,7 @@
 #include "game/modes/scene_action_routines.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_actions_test {
 
 using game::float_bits;
 using game::vaddr;
@@ -573,4 +573,4 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     EXPECT_EQ(read_u16(r), 1) << "the track's again";
 }
 
-} // namespace
+} // namespace scene_actions_test

@@ -3,7 +3,7 @@
 #include "game/characters/character_record.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_apply_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -185,4 +185,4 @@ TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
     EXPECT_TRUE(calls_to("char_expression_tick").empty());
 }
 
-} // namespace
+} // namespace scene_apply_test

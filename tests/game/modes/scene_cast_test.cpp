@@ -8,7 +8,7 @@
 #include "scene_fixture.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace scene_cast_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -404,4 +404,4 @@ TEST_F(SceneCast, StartHookBindsTrack5OnlyInItsScene) {
     }
 }
 
-} // namespace
+} // namespace scene_cast_test

@@ -3,7 +3,7 @@
 #include "game/host_hooks.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_clock_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -192,4 +192,4 @@ TEST_F(SceneClock, AlwaysSkippableChainsFastForwardUntilAnotherRoom) {
     }
 }
 
-} // namespace
+} // namespace scene_clock_test

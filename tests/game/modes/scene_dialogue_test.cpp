@@ -5,7 +5,7 @@
 #include "game/frame.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_dialogue_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -170,4 +170,4 @@ TEST_F(SceneDialogue, PositionedSoundLevelAndEnd) {
     EXPECT_EQ(read_u16(s + 2), 77u);
 }
 
-} // namespace
+} // namespace scene_dialogue_test

@@ -2,7 +2,7 @@
 
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_events_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -136,4 +136,4 @@ TEST_F(SceneEvents, SearchAroundFindsTheLastAndNextMatch) {
     }
 }
 
-} // namespace
+} // namespace scene_events_test

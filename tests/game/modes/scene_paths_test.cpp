@@ -10,7 +10,7 @@
 #include "osemu/vi.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_paths_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -288,4 +288,4 @@ TEST_F(ScenePaths, KeptKeyPositionsNeverOutliveTheirKeys) {
     }
 }
 
-} // namespace
+} // namespace scene_paths_test

@@ -4,7 +4,7 @@
 
 #include "scene_fixture.h"
 
-namespace {
+namespace scene_start_test {
 
 using game::vaddr;
 using namespace game::scene_data;
@@ -259,4 +259,4 @@ TEST_F(ScenePlayer, LookAheadFindsMatchesAfterTheGivenRecord) {
     }
 }
 
-} // namespace
+} // namespace scene_start_test

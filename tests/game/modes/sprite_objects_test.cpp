@@ -9,7 +9,7 @@
 #include "game/modes/sprite_objects.h"
 #include "modes/object_fixture.h"
 
-namespace {
+namespace sprite_objects_test {
 
 using game::vaddr;
 using namespace game::sprite_data;
@@ -418,4 +418,4 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     EXPECT_TRUE(calls_to("sprite_draw").empty()) << "no texture load without flag 0x01";
 }
 
-} // namespace
+} // namespace sprite_objects_test

@@ -7,7 +7,7 @@
 #include "game/player/player_moves.h"
 #include "player/context_fixture.h"
 
-namespace {
+namespace action_requests_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -185,4 +185,4 @@ TEST_F(ActionRequests, ThePlainBActionWaitsForPendingKindsAndLocks) {
     EXPECT_TRUE(animations().empty()) << "in the air";
 }
 
-} // namespace
+} // namespace action_requests_test

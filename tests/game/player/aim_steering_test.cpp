@@ -6,7 +6,7 @@
 #include "game/player/player_control.h"
 #include "player/player_moves_fixture.h"
 
-namespace {
+namespace aim_steering_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -90,4 +90,4 @@ TEST_F(AimSteering, TheLockOnTurnsTowardsTheTargetUnlessTheHostGatesIt) {
     EXPECT_EQ(get(state, ps::aim_turn), 100) << "the stick steers";
 }
 
-} // namespace
+} // namespace aim_steering_test

@@ -11,7 +11,7 @@
 #include "support/hook_recorder.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace context_aim_kinds_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -222,4 +222,4 @@ TEST_F(AimKinds, TheMainGunIsEquippedAtOnce) {
     EXPECT_EQ(args_of(at::char_set_animation, 3), (Calls{{r, 545, bits(1.0f)}}));
 }
 
-} // namespace
+} // namespace context_aim_kinds_test

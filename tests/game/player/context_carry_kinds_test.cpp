@@ -12,7 +12,7 @@
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace context_carry_kinds_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -276,9 +276,9 @@ TEST_F(CarryKinds, DrivingWithoutACarrierDoesNothing) {
     EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u);
 }
 
-} // namespace
+} // namespace context_carry_kinds_test
 
-namespace {
+namespace context_carry_kinds_test {
 
 // The spawn routines reached through the game's table, run by address with
 // the effect creators as fakes.
@@ -381,4 +381,4 @@ TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
     EXPECT_EQ(read_f32(made + 0x24), 0.25f);
 }
 
-} // namespace
+} // namespace context_carry_kinds_test

@@ -9,7 +9,7 @@
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace context_gun_kinds_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -207,4 +207,4 @@ TEST_F(GunKinds, EquippingKind9AndTakingItAway) {
     EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{r, 29}, {r, 30}}));
 }
 
-} // namespace
+} // namespace context_gun_kinds_test

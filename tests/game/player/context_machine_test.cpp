@@ -11,7 +11,7 @@
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace context_machine_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -236,4 +236,4 @@ TEST_F(ComboPick, ChoosesTheSwingAndTurnsTowardsTheTarget) {
     EXPECT_EQ(args_of(cx::char_find_target, 5)[0][4], 64u);
 }
 
-} // namespace
+} // namespace context_machine_test

@@ -6,7 +6,7 @@
 #include "game/player/player_moves.h"
 #include "player/context_fixture.h"
 
-namespace {
+namespace context_simple_kinds_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -277,4 +277,4 @@ TEST_F(SimpleKinds, TheTimedMovementByteFollowsItsTimer) {
     }
 }
 
-} // namespace
+} // namespace context_simple_kinds_test

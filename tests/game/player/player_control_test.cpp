@@ -13,7 +13,7 @@
 #include "player/player_moves_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace player_control_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
@@ -480,4 +480,4 @@ TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
     }
 }
 
-} // namespace
+} // namespace player_control_test

@@ -6,7 +6,7 @@
 #include "game/scripting/task_progress.h"
 #include "script_fixture.h"
 
-namespace {
+namespace control_abort_test {
 
 using game::vaddr;
 using namespace test;
@@ -51,4 +51,4 @@ TEST_F(ScriptVm, TaskDoneOnTheRunningScriptEndsItsRunAtTheCommand) {
     EXPECT_EQ(ctx.r29, sp);
 }
 
-} // namespace
+} // namespace control_abort_test

@@ -6,7 +6,7 @@
 #include "entity_fixture.h"
 #include "game/scripting/script_vm.h"
 
-namespace {
+namespace entity_volumes_test {
 
 using game::vaddr;
 using namespace test;
@@ -317,4 +317,4 @@ TEST_F(EntityVolumes, ScriptChangesAndQueries) {
     EXPECT_EQ(run(game::func_150A04D8, 3, {16}), 0u);
 }
 
-} // namespace
+} // namespace entity_volumes_test

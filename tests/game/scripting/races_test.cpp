@@ -5,7 +5,7 @@
 #include "entity_fixture.h"
 #include "game/scripting/races.h"
 
-namespace {
+namespace races_test {
 
 using game::vaddr;
 using namespace test;
@@ -277,4 +277,4 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     EXPECT_EQ(neighbours.count(calls::camera_queue_command), 0u);
 }
 
-} // namespace
+} // namespace races_test

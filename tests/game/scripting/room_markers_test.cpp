@@ -8,7 +8,7 @@
 #include "game/scripting/races.h"
 #include "game/scripting/room_markers.h"
 
-namespace {
+namespace room_markers_test {
 
 using game::vaddr;
 using namespace test;
@@ -258,4 +258,4 @@ TEST_F(RoomMarkers, RaceTrackSetUpPicksTheFirstLegByTag) {
     EXPECT_EQ(read_u32(game::race_globals::movers), 0u);
 }
 
-} // namespace
+} // namespace room_markers_test

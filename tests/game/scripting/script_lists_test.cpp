@@ -5,7 +5,7 @@
 #include "game/scripting/task_progress.h"
 #include "script_fixture.h"
 
-namespace {
+namespace script_lists_test {
 
 using game::vaddr;
 using namespace test;
@@ -349,4 +349,4 @@ TEST_F(ScriptVm, TimersStepOncePerUnitPeriodAndWrap) {
     EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 0u);
 }
 
-} // namespace
+} // namespace script_lists_test

@@ -6,7 +6,7 @@
 #include "game/scripting/script_vm.h"
 #include "script_fixture.h"
 
-namespace {
+namespace script_vm_test {
 
 using game::vaddr;
 using namespace test;
@@ -304,4 +304,4 @@ TEST_F(ScriptVm, MutatedScriptsEndWithoutAHostFault) {
     ::testing::internal::GetCapturedStderr();
 }
 
-} // namespace
+} // namespace script_vm_test

@@ -4,7 +4,7 @@
 
 #include "entity_fixture.h"
 
-namespace {
+namespace trigger_pass_test {
 
 using game::vaddr;
 using namespace test;
@@ -255,4 +255,4 @@ TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
     EXPECT_EQ(neighbours.count(calls::effect_set_start), 2u);  // kept alive, not restarted
 }
 
-} // namespace
+} // namespace trigger_pass_test

@@ -9,7 +9,7 @@
 #include "game/sprite_particles/particle_emitters.h"
 #include "sprite_particle_fixture.h"
 
-namespace {
+namespace emitter_presets_test {
 
 using game::vaddr;
 namespace at = game::sprite_particles_at;
@@ -152,4 +152,4 @@ TEST_F(EmitterPresets, CooldownsRiseByStepsAndStopAt255) {
               (Args{255, 255, 10, 110}));
 }
 
-} // namespace
+} // namespace emitter_presets_test

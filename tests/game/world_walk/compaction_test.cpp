@@ -4,7 +4,7 @@
 #include "game/modes/frame_lists.h"
 #include "world_fixture.h"
 
-namespace {
+namespace compaction_test {
 
 using namespace world_test;
 namespace dl = game::dl;
@@ -74,4 +74,4 @@ TEST_F(Compaction, WritesStopAtTheFrameListsEnd) {
     EXPECT_EQ(read_u32(first + size), 0x5A5A5A5Au);
 }
 
-} // namespace
+} // namespace compaction_test

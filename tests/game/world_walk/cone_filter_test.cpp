@@ -3,7 +3,7 @@
 #include "game/gfx/cone_filter.h"
 #include "world_fixture.h"
 
-namespace {
+namespace cone_filter_test {
 
 using namespace world_test;
 namespace dl = game::dl;
@@ -113,4 +113,4 @@ TEST_F(ConeFilter, SegmentAddressesThroughTheBias) {
     EXPECT_EQ(texts(filter({segmented, T}, buffer - 0x01000000)), texts({segmented}));
 }
 
-} // namespace
+} // namespace cone_filter_test

@@ -16,7 +16,7 @@
 #include "support/game_heap.h"
 #include "world_fixture.h"
 
-namespace {
+namespace entries_test {
 
 using namespace world_test;
 namespace dl = game::dl;
@@ -419,4 +419,4 @@ TEST_F(WorldWalkEntries, RegionVisibilityDecode) {
     EXPECT_EQ(bits, (std::vector<int>{0, 0, 0, 1, 0}));
 }
 
-} // namespace
+} // namespace entries_test

@@ -10,7 +10,7 @@
 #include "support/mutator.h"
 #include "world_fixture.h"
 
-namespace {
+namespace mutation_test {
 
 using namespace world_test;
 namespace dl = game::dl;
@@ -86,4 +86,4 @@ TEST_F(WorldWalkMutation, DisplayLists) {
     }
 }
 
-} // namespace
+} // namespace mutation_test

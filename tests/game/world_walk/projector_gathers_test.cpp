@@ -8,7 +8,7 @@
 #include "support/collision_world.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace projector_gathers_test {
 
 using game::vaddr;
 using test::ColVertex;
@@ -158,4 +158,4 @@ TEST_F(ProjectorGathers, ObjectsThroughTheirVertexBuffers) {
     EXPECT_EQ(U32(call(game::projector_gather_objects, list, out_at, matrix_at, out_at + 0x1000)), out_at);
 }
 
-} // namespace
+} // namespace projector_gathers_test

@@ -4,7 +4,7 @@
 #include "game/gfx/visibility_table.h"
 #include "world_fixture.h"
 
-namespace {
+namespace region_walk_test {
 
 using namespace world_test;
 
@@ -111,9 +111,9 @@ TEST_F(RegionWalk, CornerOutcodes) {
     }
 }
 
-} // namespace
+} // namespace region_walk_test
 
-namespace {
+namespace region_walk_test {
 
 using namespace world_test;
 
@@ -178,4 +178,4 @@ TEST_F(RegionVisibility, RowsAndViewsTheTableDoesNotHaveChangeNothing) {
     EXPECT_EQ(bits(1), std::vector<int>(9, 0));
 }
 
-} // namespace
+} // namespace region_walk_test

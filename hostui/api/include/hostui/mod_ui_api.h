@@ -24,6 +24,11 @@ namespace hostui {
 class Element;
 class Style;
 
+// A 32-bit console value as the register value that holds it.
+inline gpr sign_extend(std::uint32_t value) {
+    return static_cast<gpr>(static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
+}
+
 // --- reading arguments -------------------------------------------------------
 std::uint32_t mod_arg_0(recomp_context* ctx);
 std::uint32_t mod_arg_1(recomp_context* ctx);

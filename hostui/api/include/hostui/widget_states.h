@@ -9,6 +9,10 @@
 
 namespace hostui {
 
+// The events a button takes.
+inline constexpr std::uint32_t button_events =
+    Events(EventType::Click, EventType::Focus, EventType::Hover, EventType::Enable);
+
 // "hover" while the pointer is over the element and the element is enabled.
 void apply_hover_state(Element& element, bool entered);
 // "disabled" while disabled; the pointer cursor and focusability while enabled.

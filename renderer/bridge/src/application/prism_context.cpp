@@ -27,7 +27,7 @@ std::atomic<bool> sample_positions_supported{false};
 ContextNeighbours default_neighbours;
 std::atomic<ContextNeighbours*> installed_neighbours{&default_neighbours};
 
-constexpr int32_t WmFullscreen = 1;
+constexpr int32_t FullscreenWindowMode = 1;
 
 } // namespace
 
@@ -78,7 +78,7 @@ PrismContext::PrismContext(uint8_t* rdram, recomp::WindowHandle window, int32_t 
         app.reset();
         return;
     }
-    app->setFullScreen(config.wm_option == WmFullscreen);
+    app->setFullScreen(config.wm_option == FullscreenWindowMode);
     const rhi::RenderDeviceCapabilities& capabilities = app->device->getCapabilities();
     int32_t level = 0;
     if (capabilities.sampleLocations) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "prism/fixed_rect.h"
 #include "prism/framebuffers/descriptor_sets.h"
@@ -40,6 +41,9 @@ struct ScaledTileRegion {
     uint32_t height = 0;
     uint32_t misalignment = 0;
 };
+
+// Records the texture barriers into the worker's command list.
+void recordBarriers(QueueWorker* worker, uint32_t stages, const std::vector<rhi::RenderTextureBarrier>& barriers);
 
 struct RenderTarget {
     enum Type : uint32_t { Color = 1, Depth = 2 };

@@ -53,6 +53,9 @@ class FramebufferRenderer;
 class RSPProcessor;
 struct RenderTextureCache;
 
+// The clamp bit of a tile's cms and cmt modes.
+inline constexpr uint32_t ClampFlag = 2;
+
 // The workload the State fills: the one at the workload queue's write cursor.
 struct WorkloadSource {
     virtual ~WorkloadSource() = default;

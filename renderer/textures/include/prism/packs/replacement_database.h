@@ -29,6 +29,10 @@ enum class ReplacementShift : uint32_t { None = 0, Half = 1, Auto = 2 };
 // How image files are named when an entry gives no path.
 enum class ReplacementAutoPath : uint32_t { Prism = 0, Rice = 1 };
 
+// The newest texture hash version the cache computes; a database of a newer
+// hash version is ignored.
+inline constexpr uint32_t newestHashVersion = 5;
+
 struct ReplacementConfiguration {
     ReplacementAutoPath autoPath = ReplacementAutoPath::Prism;
     ReplacementOperation defaultOperation = ReplacementOperation::Stream;
