@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Prints build and test wall times.
+# Sets up, builds and runs every test, all of them under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the `asan` preset, in build-asan/): one build
+# serves both the suite and the sanitizer checks, and a report fails its
+# test. The benchmarks are built there too, as a check that they compile;
+# measure with the optimised build of ./scripts/run.sh (build/). Prints build
+# and test wall times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}
 
 begin=$(date +%s)
 ./.ci/install-deps
 start=$(date +%s)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" -j "$jobs"
+cmake --preset asan > /dev/null
+cmake --build --preset asan -j "$jobs"
 built=$(date +%s)
 
 status=0
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 || status=$?
+ctest --preset asan -j "$jobs" --timeout 900 || status=$?
 tested=$(date +%s)
 
 echo "time: install $((start - begin)) s, build $((built - start)) s, tests $((tested - built)) s"
