@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "hostui/file_dialogs.h"
@@ -195,6 +196,16 @@ TEST_F(MessageBox, WithoutADisplayTheTextGoesToStandardErrorThenTheErrorLine) {
     EXPECT_EQ(combined_output([] { hostui::message_box("early"); }), "Error: early\n[ERROR] early\n");
 
     EXPECT_EQ(combined_output([] { hostui::show_error_box("Title", "Body"); }), "Title: Body\n");
+}
+
+int forks_seen = 0;
+
+TEST_F(MessageBox, WithoutADisplayNoChildProcessIsStartedToTry) {
+    // With the video driver left to SDL, it would fork to try its X11 box.
+    unsetenv("SDL_VIDEODRIVER");
+    pthread_atfork([] { forks_seen++; }, nullptr, nullptr);
+    EXPECT_EQ(combined_output([] { hostui::show_error_box("Title", "Body"); }), "Title: Body\n");
+    EXPECT_EQ(forks_seen, 0);
 }
 
 } // namespace

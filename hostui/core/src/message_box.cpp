@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -9,8 +10,22 @@
 
 namespace hostui {
 
+namespace {
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+} // namespace
+
 void show_error_box(const char* title, const char* message) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) != 0) {
+    // Without a display SDL still tries its X11 box, in a forked child; the
+    // fork of a process with many threads, often one that is failing, can
+    // hang in the child on a lock another thread held. Nothing could be
+    // shown anyway, so the text goes straight to standard error.
+    const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY");
+    if (!display || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) != 0) {
         std::fprintf(stderr, "%s: %s\n", title, message);
         std::fflush(stderr);
     }
