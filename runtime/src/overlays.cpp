@@ -38,7 +38,16 @@ struct Registry {
 
 Registry registry;
 // Kept apart from the rest: every indirect call of translated code reads it.
-FunctionMap vram_map;
+// Never destroyed: console threads still running while the process exits go
+// on calling through it. It stays at a fixed address (no pointer to load on
+// the call path).
+union VramMapStorage {
+    FunctionMap map;
+    VramMapStorage() : map() {}
+    ~VramMapStorage() {}
+};
+VramMapStorage vram_map_storage;
+FunctionMap& vram_map = vram_map_storage.map;
 
 const CodeSectionEntry* code_row(size_t row) {
     return row < registry.sections.num_code_sections ? &registry.sections.code_sections[row] : nullptr;
