@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/address_space.h"
 #include "support/temp_folder.h"
 #include "synthetic_release.h"
 #include "toy_boot.h"
@@ -188,19 +189,20 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
     EXPECT_NE(game.find("\"experience\": \"Custom\""), std::string::npos) << game;
 }
 
-// Sanitizers reserve far more address space than the limit leaves.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
     make_portable();
     // A default thread stack larger than the address space left: no new
-    // thread can be made, while the main thread runs on.
-    runner = "prlimit --as=4000000000 --stack=8000000000";
+    // thread can be made, while the main thread runs on. The program maps
+    // about what this one does before it starts threads (under the
+    // sanitizers, terabytes of shadow memory), so the limit is counted from
+    // this program's.
+    const uint64_t limit = test::address_space_in_use() + 4000000000ull;
+    runner = "prlimit --as=" + std::to_string(limit) + " --stack=8000000000";
     const Outcome result = run(unattended);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err.rfind("[host] the mod manager cannot start: ", 0), 0u) << result.err;
     EXPECT_EQ(result.out, "");
 }
-#endif
 
 class ProgramWithRelease : public Program {
 protected:

@@ -24,9 +24,10 @@
 #include "mod_files.h"
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
+#include "support/address_space.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace start_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -329,20 +330,20 @@ TEST_F(RuntimeStart, CommandLineRequestsThatStartNothing) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-void limit_address_space(rlim_t bytes) {
-    const rlimit limit{bytes, bytes};
+// Room for everything but the console memory window (4 GiB).
+void limit_address_space_to_in_use_plus(rlim_t bytes) {
+    const rlim_t total = test::address_space_in_use() + bytes;
+    const rlimit limit{total, total};
     setrlimit(RLIMIT_AS, &limit);
 }
 
 TEST_F(RuntimeStart, NoConsoleMemoryWindowMeansNoStart) {
     EXPECT_EXIT(
         {
-            limit_address_space(1ull << 31);
+            limit_address_space_to_in_use_plus(1ull << 30);
             std::exit(run({"--game", "synth"}) ? 0 : 1);
         },
         ::testing::ExitedWithCode(1), "Failed to allocate memory!");
 }
-#endif
 
-} // namespace
+} // namespace start_test
