@@ -8,12 +8,11 @@
 
 #include "audio_task_bench.h"
 
-namespace {
+namespace audio_frame_bench {
 
 using namespace bench_audio;
 
 constexpr uint32_t samples_at = 0x300000, output_at = 0x380000;
-constexpr double frame_seconds = 736.0 / 22020.0;
 
 std::vector<Command> frame_list() {
     enum : uint32_t { clear = 2, load = 4, save = 6, set_volume = 9, move = 10, codebook = 11, interleave = 13, loop = 15 };
@@ -49,9 +48,9 @@ void AudioFrame(benchmark::State& state) {
     write_dispatch_entries(rdram);
 
     write_task(rdram, frame_list());
-    run_frames(state, rdram, frame_seconds);
+    run_frames(state, rdram, audio_frame_seconds);
 }
 
 BENCHMARK(AudioFrame)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace audio_frame_bench

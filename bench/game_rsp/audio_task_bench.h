@@ -71,6 +71,9 @@ inline void write_dispatch_entries(uint8_t* rdram) {
     for (uint32_t op = 0; op < 16; op++) game::write_u16(rdram, kseg0(data_at + 0x10 + 2 * op), entries[op]);
 }
 
+// One frame of the game's audio: 736 samples at 22020 Hz.
+inline constexpr double audio_frame_seconds = 736.0 / 22020.0;
+
 // Times the written task, one audio frame of `frame_seconds` per run, and
 // reports the real-time factor; then closes the console.
 inline void run_frames(benchmark::State& state, uint8_t* rdram, double frame_seconds) {

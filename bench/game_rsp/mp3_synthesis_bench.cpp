@@ -7,7 +7,7 @@
 
 #include "audio_task_bench.h"
 
-namespace {
+namespace mp3_synthesis_bench {
 
 using namespace bench_audio;
 
@@ -56,4 +56,4 @@ void SpeechFrame(benchmark::State& state) {
 
 BENCHMARK(SpeechFrame)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace mp3_synthesis_bench

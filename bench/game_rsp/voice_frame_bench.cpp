@@ -14,13 +14,12 @@
 #include "audio_task_bench.h"
 #include "vector_paths.h"
 
-namespace {
+namespace voice_frame_bench {
 
 using namespace bench_audio;
 
 constexpr uint32_t frames_at = 0x300000, states_at = 0x380000, output_at = 0x3C0000, codebook_at = 0x3D0000;
 constexpr uint32_t voices = 40;
-constexpr double frame_seconds = 736.0 / 22020.0;
 
 std::vector<Command> frame_list() {
     enum : uint32_t { adpcm = 1, clear = 2, envelope = 3, load = 4, resample = 5, save = 6, codebook = 11, interleave = 13 };
@@ -87,7 +86,7 @@ void VoiceFrame(benchmark::State& state, int c50_lane, game::ucode::VectorPath p
     }
 
     write_task(rdram, frame_list());
-    run_frames(state, rdram, frame_seconds);
+    run_frames(state, rdram, audio_frame_seconds);
     game::ucode::set_vector_path(game::ucode::widest_vector_path());
 }
 
@@ -97,4 +96,4 @@ BENCHMARK_CAPTURE(VoiceFrame, twos, 2, game::ucode::widest_vector_path())->Unit(
 BENCHMARK_CAPTURE(VoiceFrame, unit_ones_baseline, 1, VectorPath::baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoiceFrame, twos_baseline, 2, VectorPath::baseline)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace voice_frame_bench

@@ -15,12 +15,13 @@
 #include "hostui/pill_buttons.h"
 #include "hostui/toggle.h"
 #include "hostui/ui_state.h"
+#include "idler.h"
 #include "osemu/clock.h"
 #include "support/frozen_clock.h"
 #include "uidoc/context.h"
 #include "uidoc/document.h"
 
-namespace {
+namespace controls_page_bench {
 
 constexpr int binding_count = 48;
 constexpr int bindings_per_row = 4;
@@ -29,12 +30,7 @@ constexpr int toggle_count = 10;
 // the focused and the recording button, and each moving knob.
 constexpr int busy_updates = 2 + toggle_count;
 
-// An element that does nothing on an update but ask for the next one.
-class Idler : public hostui::Element {
-public:
-    Idler(hostui::ResourceId id, hostui::Element* parent) : Element(id, parent) {}
-    void process_event(const hostui::Event&) override { queue_update(); }
-};
+using bench::Idler;
 
 struct ControlsPage {
     explicit ControlsPage(bool busy) {
@@ -106,4 +102,4 @@ void BM_ControlsPageAtRestReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlsPageAtRestReference)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace controls_page_bench

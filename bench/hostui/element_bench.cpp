@@ -15,7 +15,7 @@
 #include "uidoc/context.h"
 #include "uidoc/document.h"
 
-namespace {
+namespace element_bench {
 
 constexpr int element_count = 1000;
 
@@ -103,4 +103,4 @@ void BM_LibraryStateChangePass(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryStateChangePass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace element_bench

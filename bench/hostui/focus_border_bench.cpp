@@ -15,19 +15,15 @@
 #include "hostui/element.h"
 #include "hostui/pulse_color.h"
 #include "hostui/ui_state.h"
+#include "idler.h"
 #include "uidoc/context.h"
 #include "uidoc/document.h"
 
-namespace {
+namespace focus_border_bench {
 
 constexpr int ring_count = 1000;
 
-// An element that does nothing on an update but ask for the next one.
-class Idler : public hostui::Element {
-public:
-    Idler(hostui::ResourceId id, hostui::Element* parent) : Element(id, parent) {}
-    void process_event(const hostui::Event& event) override { queue_update(); }
-};
+using bench::Idler;
 
 template <class Ring>
 struct Menu {
@@ -92,4 +88,4 @@ void BM_FocusRingsByHand(benchmark::State& state) {
 }
 BENCHMARK(BM_FocusRingsByHand)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace focus_border_bench

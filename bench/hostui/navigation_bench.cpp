@@ -15,7 +15,7 @@
 #include "uidoc/document.h"
 #include "uidoc/input.h"
 
-namespace {
+namespace navigation_bench {
 
 constexpr int row_count = 24;
 constexpr int entries_per_row = 5;
@@ -88,4 +88,4 @@ void BM_LibraryTabKey(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryTabKey)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace navigation_bench

@@ -8,7 +8,7 @@
 
 #include "hostui/slot_map.h"
 
-namespace {
+namespace slot_map_bench {
 
 constexpr int value_count = 10000;
 
@@ -81,4 +81,4 @@ void BM_HashMapEmplaceReference(benchmark::State& state) {
 }
 BENCHMARK(BM_HashMapEmplaceReference);
 
-} // namespace
+} // namespace slot_map_bench

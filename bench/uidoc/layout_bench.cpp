@@ -6,7 +6,7 @@
 
 #include "mod_list_page.h"
 
-namespace {
+namespace layout_bench {
 
 using namespace uidoc;
 
@@ -59,4 +59,4 @@ void BM_ScrollGeometry(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollGeometry)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace layout_bench

@@ -6,7 +6,7 @@
 
 #include "uidoc/context.h"
 
-namespace {
+namespace restyle_bench {
 
 using namespace uidoc;
 
@@ -105,4 +105,4 @@ void BM_FullRestyle(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRestyle);
 
-}  // namespace
+} // namespace restyle_bench

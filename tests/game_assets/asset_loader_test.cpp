@@ -6,7 +6,7 @@
 #include "support/cartridge_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace asset_loader_test {
 
 using namespace game::assets;
 using game::vaddr;
@@ -233,4 +233,4 @@ TEST_F(AssetLoader, SegmentOverrides) {
     EXPECT_EQ(U32(call(game::segment_override_emit, list, 0x100u)), list);
 }
 
-} // namespace
+} // namespace asset_loader_test

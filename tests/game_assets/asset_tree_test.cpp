@@ -4,7 +4,7 @@
 #include "game/kernel/fatal.h"
 #include "support/cartridge_fixture.h"
 
-namespace {
+namespace asset_tree_test {
 
 using namespace game::asset_tree;
 using game::vaddr;
@@ -217,4 +217,4 @@ TEST_F(AssetTree, BankSizesComeFromEachEntrysHeader) {
     EXPECT_EQ(live_blocks(), blocks);
 }
 
-} // namespace
+} // namespace asset_tree_test

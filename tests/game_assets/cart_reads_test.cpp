@@ -4,7 +4,7 @@
 #include "game/kernel/external_routines.h"
 #include "support/cartridge_fixture.h"
 
-namespace {
+namespace cart_reads_test {
 
 using namespace game::cart_io;
 using game::vaddr;
@@ -140,9 +140,9 @@ TEST_F(CartReads, SetupCreatesTheQueues) {
     EXPECT_EQ(manager[0].args[1], command_queue);
 }
 
-} // namespace
+} // namespace cart_reads_test
 
-namespace {
+namespace cart_reads_test {
 
 // The I/O manager's loop, served one request at a time; a blocking receive
 // on its empty command queue ends the test's run of it.
@@ -203,4 +203,4 @@ TEST_F(IoManager, LoopbackRepliesWithoutATransfer) {
     EXPECT_EQ(fakes->queued(events), 1u);  // not waited for
 }
 
-} // namespace
+} // namespace cart_reads_test

@@ -12,7 +12,7 @@
 #include "platform/memory.h"
 #include "support/cartridge.h"
 
-namespace {
+namespace inflate_differential_test {
 
 using game::vaddr;
 using test::Bytes;
@@ -295,4 +295,4 @@ TEST_F(InflateDifferential, BlockDecoderOnAnyRegisters) {
     }
 }
 
-} // namespace
+} // namespace inflate_differential_test

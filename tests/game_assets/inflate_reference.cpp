@@ -7,10 +7,12 @@
 
 namespace test::reference {
 
+// The decoder's own names stay in the file: the exported routines below reach
+// them through a using-directive of their own.
+namespace inflate_reference {
+
 using namespace game;
 using namespace game::inflate_data;
-
-namespace {
 
 // Console RAM the decoder may touch: it never reads or writes past its end.
 constexpr int32_t no_limit = 0x70000000;
@@ -457,9 +459,10 @@ void restore_callee_registers(uint8_t* rdram, recomp_context* ctx, vaddr sp) {
     ctx->r31 = reg_of(read_u32(rdram, sp + frame::saved_ra));
 }
 
-} // namespace
+} // namespace inflate_reference
 
 void inflate(uint8_t* rdram, recomp_context* ctx) {
+    using namespace inflate_reference;
     const gpr outer = ctx->r29;
     ctx->r29 = SUB32(outer, 16);
     write_u32(rdram, U32(ctx->r29) + 0x0C, U32(ctx->r31));
@@ -483,6 +486,7 @@ void inflate(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void inflate_decode_block(uint8_t* rdram, recomp_context* ctx) {
+    using namespace inflate_reference;
     Decoder d = Decoder::load(rdram, ctx);
     const vaddr lt = U32(ctx->r4), dt = U32(ctx->r5);
     uint32_t r = bad;

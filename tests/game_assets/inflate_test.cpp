@@ -4,7 +4,7 @@
 #include "game/kernel/inflate.h"
 #include "support/cartridge_fixture.h"
 
-namespace {
+namespace inflate_test {
 
 using game::vaddr;
 using test::Bytes;
@@ -327,4 +327,4 @@ TEST_F(Inflate, TableBuilderReportsIncompleteAndOversubscribedCodes) {
     EXPECT_EQ(read_u32(width_out), 0u);
 }
 
-} // namespace
+} // namespace inflate_test

@@ -7,7 +7,7 @@
 #include "game/kernel/heap.h"
 #include "kernel_fixture.h"
 
-namespace {
+namespace game_boot_boot_test {
 
 using namespace boot_test;
 using namespace game::boot_data;
@@ -209,4 +209,4 @@ TEST_F(CodePageCache, FlushEmptiesTheSlotsAndFreesEveryPage) {
     EXPECT_EQ(bitmap(), (std::vector<uint8_t>{0xFF, 0x0F}));
 }
 
-} // namespace
+} // namespace game_boot_boot_test

@@ -9,7 +9,7 @@
 #include "kernel_fixture.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace main_loop_test {
 
 using namespace boot_test;
 using namespace game::main_loop_data;
@@ -179,4 +179,4 @@ TEST_F(MainLoop, EveryPassRunsTheModUiCallbackSlotOnce) {
     }
 }
 
-} // namespace
+} // namespace main_loop_test

@@ -5,7 +5,7 @@
 #include "game/kernel/scheduler.h"
 #include "kernel_fixture.h"
 
-namespace {
+namespace reset_test {
 
 using namespace boot_test;
 using namespace game::reset_data;
@@ -96,4 +96,4 @@ TEST_F(Reset, NoReadIsAwaitedWhenNoneIsOutstanding) {
     EXPECT_EQ(neighbours.count(at::motor_init_recomp), 0u);
 }
 
-} // namespace
+} // namespace reset_test

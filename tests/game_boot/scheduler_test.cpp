@@ -7,7 +7,7 @@
 #include "game/kernel/scheduler.h"
 #include "kernel_fixture.h"
 
-namespace {
+namespace scheduler_test {
 
 using namespace boot_test;
 using namespace game::sched;
@@ -280,4 +280,4 @@ TEST_F(Scheduler, TaskRecordCopyHasPhysicalAddresses) {
     }
 }
 
-} // namespace
+} // namespace scheduler_test

@@ -6,7 +6,7 @@
 #include "game/kernel/scheduler.h"
 #include "kernel_fixture.h"
 
-namespace {
+namespace state_resets_test {
 
 using namespace boot_test;
 using namespace game::state_data;
@@ -197,4 +197,4 @@ TEST_F(StateResets, Class29SingletonKeepsTheCreatedObject) {
     EXPECT_EQ(read_u32(class29_singleton), 0x80123450u);
 }
 
-} // namespace
+} // namespace state_resets_test

@@ -14,7 +14,7 @@
 #include "game/screen_globals.h"
 #include "scene_effect_fixture.h"
 
-namespace {
+namespace ambient_flyers_test {
 
 using game::vaddr;
 namespace af = game::ambient_flyer;
@@ -391,4 +391,4 @@ TEST_F(AmbientFlyers, AResolutePeckRisesTo45AndSettlesAt10) {
     EXPECT_EQ(pitches, expected);
 }
 
-} // namespace
+} // namespace ambient_flyers_test

@@ -19,7 +19,7 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace anim_surfaces_test {
 
 using game::vaddr;
 using namespace game::anim_surface_data;
@@ -517,4 +517,4 @@ TEST_F(SurfaceDrawing, NoBufferOrNoQuadsDrawsNothing) {
     EXPECT_TRUE(draw(1).empty());
 }
 
-} // namespace
+} // namespace anim_surfaces_test

@@ -10,7 +10,7 @@
 #include "game/sections.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace camera_setup_test {
 
 using namespace framework_test;
 using namespace game::camera_data;
@@ -235,4 +235,4 @@ TEST_F(Cameras, CloseFollowPresetByCharacterState) {
     }
 }
 
-} // namespace
+} // namespace camera_setup_test

@@ -5,7 +5,7 @@
 #include "game/framework/char_type_meshes.h"
 #include "support/heap_walk.h"
 
-namespace {
+namespace char_type_meshes_test {
 
 using namespace collision_build_test;
 using namespace game::char_type_meshes;
@@ -15,7 +15,6 @@ constexpr uint32_t type = 20;
 constexpr vaddr model = 0x80600100;
 constexpr vaddr lists = 0x80610000;
 
-Command cmd(game::DlCommand c) { return {c.w0, c.w1}; }
 // A load of n model vertices from vertex v on, as the type's lists write it.
 Command load(uint32_t n, uint32_t first_slot, uint32_t v) { return cmd(dl::vertex(n, first_slot, 0x38 + 16 * v)); }
 Command matrix(uint32_t j) { return cmd(dl::matrix(0, 64 * j)); }
@@ -119,4 +118,4 @@ TEST_F(CharTypeMeshes, OutOfMemoryLeavesTheTypeWithout) {
     EXPECT_EQ(call(game::char_type_mesh_tables_build, 187u), 1u);
 }
 
-} // namespace
+} // namespace char_type_meshes_test

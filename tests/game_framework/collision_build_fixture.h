@@ -19,6 +19,9 @@ using game::vaddr;
 using test::Command;
 namespace cb = game::collision_build;
 
+// A command the game's list builders make, as the list writer takes it.
+inline Command cmd(game::DlCommand c) { return {c.w0, c.w1}; }
+
 inline constexpr vaddr col_box_query = 0x15049260;
 inline constexpr uint32_t room = 14;
 

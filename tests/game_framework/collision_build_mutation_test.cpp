@@ -9,12 +9,10 @@
 #include "support/heap_walk.h"
 #include "support/mutator.h"
 
-namespace {
+namespace collision_build_mutation_test {
 
 using namespace collision_build_test;
 namespace dl = game::dl;
-
-Command cmd(game::DlCommand c) { return {c.w0, c.w1}; }
 
 using CollisionBuildMutation = CollisionBuildFixture;
 
@@ -58,4 +56,4 @@ TEST_F(CollisionBuildMutation, RoomListsBuildOrStopCleanly) {
     EXPECT_LT(stopped, 200);
 }
 
-} // namespace
+} // namespace collision_build_mutation_test

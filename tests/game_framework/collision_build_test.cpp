@@ -6,7 +6,7 @@
 #include "game/gfx/dbobj.h"
 #include "support/heap_walk.h"
 
-namespace {
+namespace game_framework_collision_build_test {
 
 using namespace collision_build_test;
 namespace dl = game::dl;
@@ -14,8 +14,6 @@ namespace d = game::dbobj;
 
 constexpr vaddr list_at = 0x80640000;
 constexpr vaddr vertices_at = 0x80650000;
-
-Command cmd(game::DlCommand c) { return {c.w0, c.w1}; }
 
 // The four-triangle form: twelve 5-bit slots, the last one split over the
 // top bits of word 1 (its low two bits) and bits 15-17 of word 0.
@@ -207,4 +205,4 @@ TEST_F(RoomCollision, VisibilityBytesForTheLargestSet) {
     }
 }
 
-} // namespace
+} // namespace game_framework_collision_build_test

@@ -11,7 +11,7 @@
 #include "game/gfx/visibility_table.h"
 #include "support/heap_walk.h"
 
-namespace {
+namespace collision_trees_test {
 
 using namespace collision_build_test;
 using test::ColTriangle;
@@ -289,4 +289,4 @@ TEST_F(CollisionTrees, AllSetsOfTheRoom) {
     EXPECT_EQ(read_u32(cb::node_count), set0 + 2);
 }
 
-} // namespace
+} // namespace collision_trees_test

@@ -12,7 +12,7 @@
 #include "game/kernel/heap.h"
 #include "support/matrix_constants.h"
 
-namespace {
+namespace dbobj_test {
 
 using namespace framework_test;
 namespace db = game::dbobj;
@@ -398,4 +398,4 @@ TEST_F(DbObjects, CollisionCheckOfThreeRoomsStopsOnABadVertex) {
     EXPECT_EQ(read_u32(0x800DBFA4), 3u);
 }
 
-} // namespace
+} // namespace dbobj_test

@@ -15,7 +15,7 @@
 #include "support/display_list_decoder.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace depth_probes_test {
 
 using game::vaddr;
 namespace fw = game::scene_fx_at;
@@ -295,4 +295,4 @@ TEST_F(DepthProbes, OtherViewsPassesLeaveTheProbesAlone) {
     EXPECT_EQ(neighbours.count(fw::view_project_point), 0u);
 }
 
-} // namespace
+} // namespace depth_probes_test

@@ -11,7 +11,7 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace emitter_positions_test {
 
 using game::vaddr;
 namespace es = game::emitter_shape;
@@ -105,4 +105,4 @@ TEST_F(EmitterPositions, ARadiusOfZeroStaysOnTheCentreAndStillDrawsTwice) {
     }
 }
 
-} // namespace
+} // namespace emitter_positions_test

@@ -5,7 +5,7 @@
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
 
-namespace {
+namespace entity_bounds_test {
 
 using namespace framework_test;
 using namespace game::entity_bounds_data;
@@ -147,4 +147,4 @@ TEST_F(EntityBounds, LookPointsFromTheRoomsAsset) {
     EXPECT_EQ(read_u32(look_point_count), 0u);
 }
 
-} // namespace
+} // namespace entity_bounds_test

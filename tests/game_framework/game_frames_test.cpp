@@ -11,7 +11,7 @@
 #include "room_run_fixture.h"
 #include "support/game_maths.h"
 
-namespace {
+namespace game_frames_test {
 
 using namespace room_run;
 using game::vaddr;
@@ -122,4 +122,4 @@ TEST_F(GameFrames, SixHundredFramesOfTheRealFrameRoutine) {
     EXPECT_EQ(rooms_begun, 2) << "the room's frames ended after its last task, and the next room began";
 }
 
-} // namespace
+} // namespace game_frames_test

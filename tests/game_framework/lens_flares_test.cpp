@@ -16,7 +16,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 
-namespace {
+namespace lens_flares_test {
 
 using game::vaddr;
 using game::state_data::flare_list;
@@ -355,4 +355,4 @@ TEST_F(FlareProjection, ADirectionalFlareOutsideItsConeCountsAsInFront) {
     EXPECT_EQ(read_u32(sampled), 700u) << "inside the cone the sample is tested";
 }
 
-} // namespace
+} // namespace lens_flares_test

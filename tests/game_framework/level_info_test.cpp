@@ -10,7 +10,7 @@
 #include "game/kernel/fatal.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace level_info_test {
 
 using namespace framework_test;
 using namespace game::level_info_data;
@@ -152,4 +152,4 @@ TEST_F(LevelInfo, LightColoursOfTheLevelsSet) {
     EXPECT_EQ(read_u8(light_zero_bytes + 11), 0u);
 }
 
-} // namespace
+} // namespace level_info_test

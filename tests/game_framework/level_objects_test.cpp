@@ -8,7 +8,7 @@
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
 
-namespace {
+namespace level_objects_test {
 
 using namespace framework_test;
 using namespace game::level_geometry;
@@ -297,4 +297,4 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     EXPECT_EQ(read_f32(object_at(0) + db::update_state_b), -77.0f);
 }
 
-} // namespace
+} // namespace level_objects_test

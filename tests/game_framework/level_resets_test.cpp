@@ -7,7 +7,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 
-namespace {
+namespace level_resets_test {
 
 using namespace framework_test;
 using namespace game::level_reset_data;
@@ -98,4 +98,4 @@ TEST_F(LevelResets, ModelPartsKeepTheirKindByte) {
     }
 }
 
-} // namespace
+} // namespace level_resets_test

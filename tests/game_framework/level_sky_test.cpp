@@ -8,7 +8,7 @@
 #include "support/hook_recorder.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace level_sky_test {
 
 using namespace framework_test;
 using namespace game::level_sky;
@@ -124,4 +124,4 @@ TEST_F(LevelSky, OtherKindsLeaveNoPointersOfTheLastLevel) {
     EXPECT_EQ(neighbours.count(fw::star_field_generate), 1u);
 }
 
-} // namespace
+} // namespace level_sky_test

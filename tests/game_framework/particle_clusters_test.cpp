@@ -12,7 +12,7 @@
 #include "game/modes/object_lists.h"
 #include "scene_effect_fixture.h"
 
-namespace {
+namespace particle_clusters_test {
 
 using game::vaddr;
 namespace cc = game::cluster_controller;
@@ -233,4 +233,4 @@ TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
     }
 }
 
-} // namespace
+} // namespace particle_clusters_test

@@ -22,7 +22,7 @@
 #include "room_run_fixture.h"
 #include "support/heap_walk.h"
 
-namespace {
+namespace room_change_run_test {
 
 using namespace boot_test;
 using namespace room_run;
@@ -106,4 +106,4 @@ TEST_F(RoomChangeRun, RoomsAToBToAWithTheRealSetUp) {
     EXPECT_NE(read_u32(game::entity_bounds_data::bounds), 0u);
 }
 
-} // namespace
+} // namespace room_change_run_test

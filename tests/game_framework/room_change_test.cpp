@@ -13,7 +13,7 @@
 #include "game/kernel/scheduler.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace room_change_test {
 
 using namespace framework_test;
 using namespace game::room_state;
@@ -339,4 +339,4 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
                                             (100u << 16) | 100, f(12.0f), f(13.0f), (40u << 16) | 20, 4, 2}));
 }
 
-} // namespace
+} // namespace room_change_test

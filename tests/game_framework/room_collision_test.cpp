@@ -12,7 +12,7 @@
 #include "game/framework/level_geometry.h"
 #include "game/gfx/dbobj.h"
 
-namespace {
+namespace room_collision_test {
 
 using namespace collision_build_test;
 using test::ColTriangle;
@@ -126,4 +126,4 @@ TEST_F(RoomCollisionFromLevel, QueriesAnswerAsOverTheFixturesBuild) {
     EXPECT_GT(with_hits, built.size() / 2);
 }
 
-} // namespace
+} // namespace room_collision_test

@@ -11,7 +11,7 @@
 #include "game/framework/room_entry_steps.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace room_data_test {
 
 using namespace framework_test;
 using namespace game::room_data;
@@ -253,4 +253,4 @@ TEST_F(RoomData, RecordListOffsetsBecomePointers) {
     EXPECT_EQ(read_u32(room_record_list), 0u);
 }
 
-} // namespace
+} // namespace room_data_test

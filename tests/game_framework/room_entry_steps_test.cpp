@@ -10,7 +10,7 @@
 #include "game/gfx/viewports.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace room_entry_steps_test {
 
 using namespace framework_test;
 using namespace game::room_entry_data;
@@ -265,4 +265,4 @@ TEST_F(ScriptProgress, NewGameClearsProgressInItsNewBlock) {
     EXPECT_EQ(read_u8(level_exit_block), 0u);
 }
 
-} // namespace
+} // namespace room_entry_steps_test

@@ -6,7 +6,7 @@
 #include "game/kernel/external_routines.h"
 #include "support/level_builder.h"
 
-namespace {
+namespace room_music_test {
 
 using namespace framework_test;
 using namespace game::room_music_data;
@@ -177,4 +177,4 @@ TEST_F(RoomMusic, StartUpGivesEachPlayerItsQueue) {
     EXPECT_TRUE(same_log(log_of(expected), expected));
 }
 
-} // namespace
+} // namespace room_music_test

@@ -11,7 +11,7 @@
 #include "game/kernel/heap.h"
 #include "support/hook_recorder.h"
 
-namespace {
+namespace room_resets_test {
 
 using namespace framework_test;
 using namespace game::room_resets;
@@ -175,4 +175,4 @@ TEST_F(RoomResets, GameModeBlockIsCleared) {
     EXPECT_EQ(read_u8(0x800D2344), 0xEEu);
 }
 
-} // namespace
+} // namespace room_resets_test

@@ -10,7 +10,7 @@
 #include "game/player/player_state.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace room_warps_test {
 
 using game::vaddr;
 using namespace game::room_warp_data;
@@ -202,4 +202,4 @@ TEST_F(RoomWarps, PlacementOnARoomsFirstFrameLeavesThePlayerStateAlone) {
     EXPECT_EQ(neighbours.calls_to(fw::player_place_at_entry).at(0).args[1], 5u);
 }
 
-} // namespace
+} // namespace room_warps_test

@@ -13,7 +13,7 @@
 #include "game/kernel/scheduler.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace screen_overlays_test {
 
 using game::vaddr;
 namespace fw = game::scene_fx_at;
@@ -295,4 +295,4 @@ TEST_F(OverlayDepthSample, FlaresOnTheScreenTakeThePixelUnderThem) {
     }
 }
 
-} // namespace
+} // namespace screen_overlays_test

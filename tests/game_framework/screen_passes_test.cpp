@@ -8,7 +8,7 @@
 #include "game/gfx/viewports.h"
 #include "support/game_fixture.h"
 
-namespace {
+namespace screen_passes_test {
 
 using game::DlCommand;
 using game::vaddr;
@@ -60,4 +60,4 @@ TEST_F(ScreenPasses, NoFlashAndTheEmptyEntryAppendNothing) {
     EXPECT_EQ(read_u32(list), 0xDEADBEEFu);
 }
 
-} // namespace
+} // namespace screen_passes_test

@@ -11,7 +11,7 @@
 #include "game/gfx/viewports.h"
 #include "scene_effect_fixture.h"
 
-namespace {
+namespace tumbling_pieces_test {
 
 using game::vaddr;
 namespace tp = game::tumbling_piece;
@@ -219,4 +219,4 @@ TEST_F(TumblingPieces, TheDistanceFadeReachesFullAgainFarAway) {
     }
 }
 
-} // namespace
+} // namespace tumbling_pieces_test

@@ -17,7 +17,7 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
-namespace {
+namespace weather_test {
 
 using game::vaddr;
 using namespace game::weather_data;
@@ -547,4 +547,4 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
     EXPECT_EQ(neighbours.count(fw::col_height_nearest), 45u);
 }
 
-} // namespace
+} // namespace weather_test

@@ -5,7 +5,7 @@
 
 #include "sample_task.h"
 
-namespace {
+namespace adpcm_decode_test {
 
 using test::command;
 using test::op_adpcm_decode;
@@ -162,4 +162,4 @@ TEST_F(AdpcmDecode, ScalesTwelveAndUpSkipScaling) {
     }
 }
 
-} // namespace
+} // namespace adpcm_decode_test

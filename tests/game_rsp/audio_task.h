@@ -12,6 +12,13 @@
 
 namespace test {
 
+// The command opcodes of the audio microcode, as its dispatch table numbers
+// them; 7 runs overlay 1, the speech synthesis.
+constexpr uint32_t op_apply_gain = 0, op_adpcm_decode = 1, op_clear_buffer = 2, op_envelope_mix = 3,
+                   op_load_buffer = 4, op_resample = 5, op_save_buffer = 6, op_load_overlay1 = 7, op_set_address = 8,
+                   op_set_volume = 9, op_move_buffer = 10, op_load_codebook = 11, op_mix = 12, op_interleave = 13,
+                   op_pole_filter = 14, op_set_loop = 15;
+
 struct Command {
     uint32_t w0, w1;
 };

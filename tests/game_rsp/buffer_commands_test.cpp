@@ -7,13 +7,12 @@
 #include "audio_task.h"
 #include "game/rsp/dmem.h"
 
-namespace {
+namespace buffer_commands_test {
 
 using test::command;
 
-constexpr uint32_t op_clear_buffer = 2, op_load_buffer = 4, op_save_buffer = 6, op_set_address = 8,
-                   op_set_volume = 9, op_move_buffer = 10, op_load_codebook = 11, op_interleave = 13,
-                   op_set_loop = 15;
+using test::op_clear_buffer, test::op_load_buffer, test::op_save_buffer, test::op_set_address, test::op_set_volume,
+    test::op_move_buffer, test::op_load_codebook, test::op_interleave, test::op_set_loop;
 
 class BufferCommands : public test::AudioTask {
 protected:
@@ -174,4 +173,4 @@ TEST_F(BufferCommands, LoadCodebookFillsTheCoefficientArea) {
     EXPECT_EQ(game::dmem_byte(0x420), data_pattern(0x420));
 }
 
-} // namespace
+} // namespace buffer_commands_test

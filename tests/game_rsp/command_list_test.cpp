@@ -6,12 +6,12 @@
 #include "audio_task.h"
 #include "game/rsp/dmem.h"
 
-namespace {
+namespace command_list_test {
 
 using test::Command;
 using test::command;
 
-constexpr uint32_t op_save_buffer = 6, op_load_overlay1 = 7, op_set_address = 8, op_set_loop = 15;
+using test::op_save_buffer, test::op_load_overlay1, test::op_set_address, test::op_set_loop;
 
 class CommandList : public test::AudioTask {
 protected:
@@ -145,4 +145,4 @@ TEST_F(CommandList, OverlayBodiesRefuseUnknownResumePoints) {
     }
 }
 
-} // namespace
+} // namespace command_list_test

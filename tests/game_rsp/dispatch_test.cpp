@@ -8,7 +8,7 @@
 
 #include "game/rsp/ucode.h"
 
-namespace {
+namespace dispatch_test {
 
 using game::rsp_exit_reason;
 using game::rsp_ucode_state;
@@ -103,4 +103,4 @@ TEST(OverlayDispatch, CodeLoadsSelectTheBodies) {
     }
 }
 
-} // namespace
+} // namespace dispatch_test

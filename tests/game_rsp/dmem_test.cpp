@@ -6,7 +6,7 @@
 #include "game/rsp/dmem.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace dmem_test {
 
 using game::dmem_byte;
 
@@ -84,4 +84,4 @@ TEST_F(Dma, LengthAndAddressRules) {
     }
 }
 
-} // namespace
+} // namespace dmem_test

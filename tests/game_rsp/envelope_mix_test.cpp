@@ -5,7 +5,7 @@
 
 #include "sample_task.h"
 
-namespace {
+namespace envelope_mix_test {
 
 using test::command;
 using test::mulf;
@@ -199,4 +199,4 @@ TEST_F(EnvelopeMix, RampsHoldOrStopAtTheirTargets) {
     }
 }
 
-} // namespace
+} // namespace envelope_mix_test

@@ -5,7 +5,7 @@
 
 #include "sample_task.h"
 
-namespace {
+namespace gain_filter_test {
 
 using test::command;
 using test::mulf;
@@ -160,4 +160,4 @@ TEST_F(GainFilter, GainFilterMatchesTheImpulseResponseForm) {
     }
 }
 
-} // namespace
+} // namespace gain_filter_test

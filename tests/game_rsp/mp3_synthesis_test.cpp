@@ -11,12 +11,12 @@
 #include "game/rsp/dmem.h"
 #include "game/rsp/mp3_synthesis.h"
 
-namespace {
+namespace mp3_synthesis_test {
 
 using test::Command;
 using test::command;
 
-constexpr uint32_t op_load_overlay1 = 7, op_set_address = 8, op_set_loop = 15;
+using test::op_load_overlay1, test::op_set_address, test::op_set_loop;
 constexpr uint32_t state_bytes = 1088, frame_bytes = 0x488, pcm_bytes = 0x480;
 
 class Mp3Synthesis : public test::AudioTask {
@@ -256,4 +256,4 @@ TEST_F(Mp3Synthesis, OverlayOneBodyEntries) {
     }
 }
 
-} // namespace
+} // namespace mp3_synthesis_test

@@ -5,7 +5,7 @@
 
 #include "sample_task.h"
 
-namespace {
+namespace resample_test {
 
 using test::command;
 using test::op_resample;
@@ -121,4 +121,4 @@ TEST_F(Resample, OutputSelectPicksTheBuffer) {
     }
 }
 
-} // namespace
+} // namespace resample_test

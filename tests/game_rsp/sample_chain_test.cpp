@@ -5,7 +5,7 @@
 
 #include "sample_task.h"
 
-namespace {
+namespace sample_chain_test {
 
 using test::command;
 
@@ -87,4 +87,4 @@ TEST_F(SampleChain, ANoteRendersItsResampledPitch) {
     EXPECT_GT(peak, 2000) << "the note is audible";
 }
 
-} // namespace
+} // namespace sample_chain_test

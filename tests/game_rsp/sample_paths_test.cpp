@@ -19,7 +19,7 @@
 #include "sample_task.h"
 #include "vector_model.h"
 
-namespace {
+namespace sample_paths_test {
 
 using Reference = void(reference::Machine&, uint32_t, uint32_t);
 
@@ -270,4 +270,4 @@ TEST_F(SamplePaths, DmaMovesBytesAtAnyAlignmentAndWraps) {
     }
 }
 
-} // namespace
+} // namespace sample_paths_test

@@ -7,7 +7,8 @@
 
 namespace reference {
 
-namespace {
+// The steps on the model, reached by the commands' routines below.
+namespace sample_reference {
 
 using enum model::Op;
 
@@ -58,9 +59,10 @@ private:
 
 constexpr uint32_t scratch = 0xFA0;
 
-} // namespace
+} // namespace sample_reference
 
 void resample(Machine& machine, uint32_t w0, uint32_t w1) {
+    using namespace sample_reference;
     enum : int {
         assembled = 7, product0 = 11, taps0 = 18, samples0 = 19, // product k = 11 - k, taps k = 18 - 2k, samples k = 19 - 2k
         tap_address = 20, fields, sample_address, position_hi, position_lo, steps,
@@ -137,6 +139,7 @@ void resample(Machine& machine, uint32_t w0, uint32_t w1) {
 }
 
 void adpcm_decode(Machine& machine, uint32_t w0, uint32_t w1) {
+    using namespace sample_reference;
     enum : int {
         masks = 1, multipliers, weights, data, scale, row_a, row_b, column0, // columns 8-14
         samples_lo = 15, samples_hi, previous, slice_hi, slice_mid, sum, output_lo, output_hi,
@@ -192,6 +195,7 @@ void adpcm_decode(Machine& machine, uint32_t w0, uint32_t w1) {
 }
 
 void envelope_mix(Machine& machine, uint32_t w0, uint32_t w1) {
+    using namespace sample_reference;
     enum : int {
         zero = 0, right_factor = 7, left_factor, signs, weights,
         main_left = 11, effect_left, main_right, effect_right, // the mixes, in mix_buffers' order

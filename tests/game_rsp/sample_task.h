@@ -15,10 +15,6 @@
 
 namespace test {
 
-constexpr uint32_t op_apply_gain = 0, op_adpcm_decode = 1, op_clear_buffer = 2, op_envelope_mix = 3,
-                   op_load_buffer = 4, op_resample = 5, op_save_buffer = 6, op_set_volume = 9,
-                   op_load_codebook = 11, op_mix = 12, op_interleave = 13, op_pole_filter = 14, op_set_loop = 15;
-
 using ucode_data::Lanes;
 using ucode_data::nibble_fields, ucode_data::c40, ucode_data::c50, ucode_data::c60, ucode_data::c70, ucode_data::c80,
     ucode_data::c90, ucode_data::ca0, ucode_data::mix_weight, ucode_data::tap_table;

@@ -9,13 +9,15 @@
 #include "game/dialogue/speech.h"
 #include "support/speech_codes.h"
 
-namespace {
+namespace speech_blocks_test {
 
 namespace sg = game::speech_globals;
 namespace ds = game::speech_state;
 using test::command;
+using test::op_set_address;
 
-constexpr uint32_t op_synthesise = 7, op_set_address = 8;
+// The synthesis of a block runs in overlay 1.
+constexpr uint32_t op_synthesise = test::op_load_overlay1;
 constexpr uint32_t reader_at = 0x80700000;
 constexpr game::vaddr dec = sg::speech_decoder_state;
 
@@ -69,4 +71,4 @@ TEST_F(SpeechBlocks, DecodedBlocksRunThroughTheSpeechCommand) {
     EXPECT_EQ(blocks, 3);
 }
 
-} // namespace
+} // namespace speech_blocks_test

@@ -10,7 +10,7 @@
 #include "game/rsp/dmem.h"
 #include "game/rsp/mp3_synthesis.h"
 
-namespace {
+namespace synthesis_step_test {
 
 using game::synthesis_ring0;
 using game::synthesis_ring1;
@@ -206,4 +206,4 @@ TEST_F(SynthesisStep, ZeroRingsGiveZeroSamples) {
     for (uint32_t n = 0; n < 33; n++) EXPECT_EQ(load(output + 2 * n), 0) << n;
 }
 
-} // namespace
+} // namespace synthesis_step_test

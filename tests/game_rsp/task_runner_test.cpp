@@ -8,9 +8,9 @@
 #include "game/rsp/dmem.h"
 #include "recomp/rsp.h"
 
-namespace {
+namespace task_runner_test {
 
-constexpr uint32_t op_save_buffer = 6;
+using test::op_save_buffer;
 
 recomp::RspUcodeFunc* audio_only(const OSTask* task) {
     return task->type == 2 ? game::audio_ucode_dispatch : nullptr;
@@ -39,4 +39,4 @@ TEST_F(TaskRunner, AudioTaskRunsOnTheDmemTheRunnerFills) {
     EXPECT_EQ(read_u8(kseg0(scratch_at)), data_pattern(0x500)) << "the command saved DMEM from the microcode data";
 }
 
-} // namespace
+} // namespace task_runner_test

@@ -6,16 +6,18 @@
 
 namespace model {
 
-namespace {
+// The model's arithmetic helpers, reached by the routines that use them.
+namespace vector_model {
 
 int64_t wrap48(int64_t x) { return (int64_t)((uint64_t)x << 16) >> 16; }
 int16_t clamp16(int64_t x) { return (int16_t)std::clamp<int64_t>(x, -32768, 32767); }
 int64_t u16(int16_t x) { return (uint16_t)x; }
 void set_low(int64_t& acc, int64_t low) { acc = wrap48((acc & ~0xFFFFLL) | (low & 0xFFFF)); }
 
-} // namespace
+} // namespace vector_model
 
 VectorUnit capture(const game::rsp_vector_state& vu, bool with_dmem) {
+    using namespace vector_model;
     VectorUnit m{};
     for (int k = 0; k < 8; k++) {
         for (int r = 0; r < 32; r++) {
@@ -62,6 +64,7 @@ int element_lane(int e, int k) {
 }
 
 void compute(VectorUnit& m, Op op, int e, int vd, int vs, int vt) {
+    using namespace vector_model;
     int16_t s[8], t[8], out[8];
     for (int k = 0; k < 8; k++) {
         s[k] = m.vpr[vs][k];

@@ -9,7 +9,7 @@
 #include "game/rsp/vector_unit.h"
 #include "vector_model.h"
 
-namespace {
+namespace vector_unit_test {
 
 using game::rsp_vector_state;
 using game::vu_lane;
@@ -365,4 +365,7 @@ TEST(VectorUnit, ResultOnlyMultipliesMatchThePlainModel) {
     EXPECT_EQ(vu_lane(mixed, 0), 0x7FFF);
 }
 
-} // namespace
+} // namespace vector_unit_test
+
+#undef BY_ELEMENT
+#undef TRANSFER_BY_ELEMENT

@@ -18,7 +18,7 @@
 #include "support/temp_folder.h"
 #include "synthetic_release.h"
 
-namespace {
+namespace cartridge_choice_test {
 
 using Bytes = std::vector<uint8_t>;
 constexpr const char* game_id = "fennik.test";
@@ -27,10 +27,7 @@ constexpr const char* swapped_patch_message =
     "made for .z64 ROMs, so the patched parts come out scrambled and the game would crash. Convert your US ROM to "
     ".z64 first, apply the patch to that, then load the result. Your current ROM is still in use.\n";
 
-const test::SyntheticRelease& release() {
-    static const test::SyntheticRelease built = test::make_synthetic_release();
-    return built;
-}
+using test::synthetic_release;
 
 Bytes swapped(Bytes bytes, uint32_t pattern) {
     recomp::swap_rom_bytes(bytes, pattern);
@@ -56,7 +53,7 @@ protected:
     void SetUp() override {
         UiStateTest::SetUp();
         if (IsSkipped()) return;
-        profile = std::make_shared<fennik::ReleaseProfile>(*release().profile);
+        profile = std::make_shared<fennik::ReleaseProfile>(*synthetic_release().profile);
         profile->variant_digests = {0, 0, XXH3_64bits(german.data(), german.size()), 0};
         fennik::set_release_profile(profile);
         recomp::testing::clear_game_registry();
@@ -101,7 +98,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    Bytes german = patch(release().image, 0x30100);
+    Bytes german = patch(synthetic_release().image, 0x30100);
     std::shared_ptr<fennik::ReleaseProfile> profile;
     test::TempFolder data;
     test::ScriptedPicker picker;
@@ -126,9 +123,9 @@ TEST_F(CartridgeChoice, TheStoredFileIsLabelledByTheKnownImages) {
     } rows[] = {
         {"nothing stored", [] {}, "Change ROM"},
         {"an empty file", [this] { write_bytes(stored(), {}); }, "Change ROM"},
-        {"the release", [this] { write_bytes(stored(), release().image); }, "ROM: Original"},
+        {"the release", [this] { write_bytes(stored(), synthetic_release().image); }, "ROM: Original"},
         {"a known variant", [this] { write_bytes(stored(), german); }, "ROM: German"},
-        {"anything else", [this] { write_bytes(stored(), patch(release().image)); }, "ROM: Modified"},
+        {"anything else", [this] { write_bytes(stored(), patch(synthetic_release().image)); }, "ROM: Modified"},
         {"without a profile", [] { fennik::set_release_profile(nullptr); }, "ROM: Modified"},
     };
     for (const Row& row : rows) {
@@ -150,7 +147,7 @@ TEST_F(CartridgeChoice, SwappedOrdersAreToldByTheirFirstBytes) {
 }
 
 TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
-    write_bytes(stored(), release().image);
+    write_bytes(stored(), synthetic_release().image);
     const std::pair<std::string, std::string> rows[] = {
         {"", ""},
         {"empty.z64", "[ERROR] Couldn't open that file.\n"},
@@ -160,7 +157,7 @@ TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
     };
     for (const auto& [file, printed] : rows) {
         EXPECT_EQ(choose(file, file == "junk.z64" ? Bytes(64, 7) : Bytes{}), printed) << file;
-        EXPECT_EQ(read_bytes(stored()), release().image) << file;
+        EXPECT_EQ(read_bytes(stored()), synthetic_release().image) << file;
         EXPECT_EQ(title(), "Change ROM") << file;
         EXPECT_EQ(fennik::rom_picture_id(), "change_rom") << file;
     }
@@ -169,8 +166,8 @@ TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
 TEST_F(CartridgeChoice, SwappedCopiesOfTheReleaseAreOriginal) {
     for (const auto& [file, pattern] : {std::pair{"us.v64", 1u}, std::pair{"us.n64", 3u}}) {
         std::filesystem::remove(stored());
-        EXPECT_EQ(choose(file, swapped(release().image, pattern)), "") << file;
-        EXPECT_EQ(read_bytes(stored()), release().image) << "kept big-endian: " << file;
+        EXPECT_EQ(choose(file, swapped(synthetic_release().image, pattern)), "") << file;
+        EXPECT_EQ(read_bytes(stored()), synthetic_release().image) << "kept big-endian: " << file;
         EXPECT_EQ(title(), "ROM: Original") << file;
         EXPECT_EQ(fennik::rom_picture_id(), "rom_original") << file;
     }
@@ -178,21 +175,21 @@ TEST_F(CartridgeChoice, SwappedCopiesOfTheReleaseAreOriginal) {
 
 TEST_F(CartridgeChoice, APatchOnASwappedCopyIsUndone) {
     // In big-endian order the patch is a plain modified cartridge.
-    EXPECT_EQ(choose("hack.z64", patch(release().image)), "");
+    EXPECT_EQ(choose("hack.z64", patch(synthetic_release().image)), "");
     EXPECT_EQ(title(), "ROM: Modified");
     EXPECT_EQ(fennik::rom_picture_id(), "rom_modified");
 
     // The same patch on a swapped copy: the cartridge stored before comes back.
-    write_bytes(stored(), release().image);
-    EXPECT_EQ(choose("hack.v64", patch(swapped(release().image, 1))), swapped_patch_message);
-    EXPECT_EQ(read_bytes(stored()), release().image);
+    write_bytes(stored(), synthetic_release().image);
+    EXPECT_EQ(choose("hack.v64", patch(swapped(synthetic_release().image, 1))), swapped_patch_message);
+    EXPECT_EQ(read_bytes(stored()), synthetic_release().image);
     EXPECT_EQ(title(), "ROM: Modified") << "the title stays as it was";
     EXPECT_EQ(fennik::rom_picture_id(), "rom_modified");
 
     // With nothing stored before, nothing is stored after.
     std::filesystem::remove(stored());
-    EXPECT_EQ(choose("hack.n64", patch(swapped(release().image, 3))), swapped_patch_message);
+    EXPECT_EQ(choose("hack.n64", patch(swapped(synthetic_release().image, 3))), swapped_patch_message);
     EXPECT_FALSE(std::filesystem::exists(stored()));
 }
 
-} // namespace
+} // namespace cartridge_choice_test

@@ -6,14 +6,11 @@
 #include "support/console_fixture.h"
 #include "synthetic_release.h"
 
-namespace {
+namespace code_images_test {
 
 namespace layout = fennik::release_layout;
 
-const test::SyntheticRelease& release() {
-    static const test::SyntheticRelease built = test::make_synthetic_release();
-    return built;
-}
+using test::synthetic_release;
 
 bool patched(uint64_t offset) {
     for (const fennik::RomPatch& patch : fennik::rom_patches) {
@@ -25,9 +22,9 @@ bool patched(uint64_t offset) {
 }
 
 TEST(PreparedImage, TheSmallestAcceptedImageGrowsToHoldTheOverlay) {
-    const fennik::ReleaseProfile& profile = *release().profile;
+    const fennik::ReleaseProfile& profile = *synthetic_release().profile;
     std::vector<uint8_t> out{1, 2, 3};
-    std::vector<uint8_t>& result = fennik::rom_image_builder(out, release().image, profile);
+    std::vector<uint8_t>& result = fennik::rom_image_builder(out, synthetic_release().image, profile);
     EXPECT_EQ(&result, &out);
     ASSERT_EQ(out.size(), 2'467'288u);
 
@@ -51,19 +48,19 @@ TEST(PreparedImage, TheSmallestAcceptedImageGrowsToHoldTheOverlay) {
     // The boot section keeps its bytes apart from its three patch words.
     for (uint64_t i = 0; i < layout::game_code_rom; i++) {
         if (!patched(i)) {
-            ASSERT_EQ(out[i], release().image[i]) << std::hex << i;
+            ASSERT_EQ(out[i], synthetic_release().image[i]) << std::hex << i;
         }
     }
 }
 
 TEST(PreparedImage, ALongerImageKeepsItsLengthAndItsOtherBytes) {
-    std::vector<uint8_t> stored = release().image;
+    std::vector<uint8_t> stored = synthetic_release().image;
     stored.resize(2'600'000);
-    for (size_t i = release().image.size(); i < stored.size(); i++) {
+    for (size_t i = synthetic_release().image.size(); i < stored.size(); i++) {
         stored[i] = (uint8_t)(i * 7);
     }
     std::vector<uint8_t> out;
-    fennik::rom_image_builder(out, stored, *release().profile);
+    fennik::rom_image_builder(out, stored, *synthetic_release().profile);
     ASSERT_EQ(out.size(), stored.size());
     const uint64_t overlay_end = layout::overlay_code_rom + layout::overlay_code_size;
     for (uint64_t i = overlay_end; i < stored.size(); i++) {
@@ -76,7 +73,7 @@ class CodeInstallation : public test::ConsoleFixture {
 protected:
     void SetUp() override {
         ConsoleFixture::SetUp();
-        fennik::set_release_profile(release().profile);
+        fennik::set_release_profile(synthetic_release().profile);
         fennik::register_code_sections();
         // A context as the runtime hands it over: FR clear.
         ctx = recomp_context{};
@@ -91,7 +88,7 @@ protected:
 
 TEST_F(CodeInstallation, TheGameInitHookPlacesTheCodeAndSetsFr) {
     fennik::game_init_hook(rdram, &ctx);
-    const fennik::ReleaseProfile& profile = *release().profile;
+    const fennik::ReleaseProfile& profile = *synthetic_release().profile;
     EXPECT_EQ((uint32_t)MEM_W(0, (gpr)(int64_t)(int32_t)0x15000000), profile.game_code.words[0]);
     EXPECT_EQ((uint32_t)MEM_W(4 * 518'219, (gpr)(int64_t)(int32_t)0x15000000), profile.game_code.words.back());
     EXPECT_EQ((uint32_t)MEM_W(0, (gpr)(int64_t)(int32_t)0x16000000), profile.overlay_code.words[0]);
@@ -118,4 +115,4 @@ TEST_F(CodeInstallation, CodeThatCannotBePlacedEndsTheStart) {
         ::testing::ExitedWithCode(1), "\\[segments\\] could not map 0x15000000");
 }
 
-} // namespace
+} // namespace code_images_test

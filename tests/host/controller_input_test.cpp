@@ -16,7 +16,7 @@
 #include "input_fakes.h"
 #include "virtual_pad.h"
 
-namespace {
+namespace controller_input_test {
 
 using hostinput::GameInput;
 using hostinput::InputField;
@@ -361,4 +361,4 @@ TEST_F(FrontendInput, TheScriptHoldsStartThenPushesTheStickAnnouncingEachEntryOn
               "[input] 3.5s: buttons 0000\n");
 }
 
-} // namespace
+} // namespace controller_input_test

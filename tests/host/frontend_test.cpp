@@ -24,7 +24,7 @@
 #include "recomp/start.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace frontend_test {
 
 namespace fs = std::filesystem;
 
@@ -184,4 +184,4 @@ TEST_F(FrontendSetup, AWindowSdlCannotMakeGivesTheNoWindowHandleAndItsLine) {
     EXPECT_EQ(err.rfind("[frontend] SDL_CreateWindow failed: ", 0), 0u) << err;
 }
 
-} // namespace
+} // namespace frontend_test

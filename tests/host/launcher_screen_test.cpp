@@ -21,7 +21,7 @@
 #include "recomp/rom_store.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace launcher_screen_test {
 
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
@@ -309,4 +309,4 @@ TEST_F(LauncherPoster, RandomChoicesNeverRepeatTheLastLayout) {
     EXPECT_EQ(seen.size(), 9u);
 }
 
-} // namespace
+} // namespace launcher_screen_test

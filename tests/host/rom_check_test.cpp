@@ -7,18 +7,15 @@
 #include "recomp/rom_store.h"
 #include "synthetic_release.h"
 
-namespace {
+namespace rom_check_test {
 
 namespace layout = fennik::release_layout;
 using Image = std::vector<uint8_t>;
 
-const test::SyntheticRelease& release() {
-    static const test::SyntheticRelease built = test::make_synthetic_release();
-    return built;
-}
+using test::synthetic_release;
 
 bool accepted(const Image& image) {
-    return fennik::rom_acceptance_check(image, *release().profile);
+    return fennik::rom_acceptance_check(image, *synthetic_release().profile);
 }
 
 // Rewrites the chunk table with these image offsets, keyed or not.
@@ -30,25 +27,25 @@ void write_table(Image& image, const std::vector<uint32_t>& starts, uint32_t key
 }
 
 TEST(RomAcceptance, TheReleaseAndImagesThatKeepItsCode) {
-    EXPECT_TRUE(accepted(release().image));
+    EXPECT_TRUE(accepted(synthetic_release().image));
 
     // By digest alone: the other constants are not consulted.
-    fennik::ReleaseProfile wrong_crc = *release().profile;
+    fennik::ReleaseProfile wrong_crc = *synthetic_release().profile;
     wrong_crc.boot_crc ^= 1;
-    EXPECT_TRUE(fennik::rom_acceptance_check(release().image, wrong_crc));
+    EXPECT_TRUE(fennik::rom_acceptance_check(synthetic_release().image, wrong_crc));
 
     // Data outside the boot area, the table, the chunks and the overlay's
     // code may differ, and so may the four bytes before each chunk's stream.
-    Image modified = release().image;
+    Image modified = synthetic_release().image;
     modified[0x30000] ^= 0xFF;
-    modified[release().chunk_starts[1] + 2] ^= 0xFF;
+    modified[synthetic_release().chunk_starts[1] + 2] ^= 0xFF;
     modified.push_back(0x12);
     EXPECT_TRUE(accepted(modified));
 }
 
 TEST(RomAcceptance, RefusalsOfTheComparisonPath) {
-    const uint32_t key = release().profile->chunk_key;
-    const std::vector<uint32_t>& starts = release().chunk_starts;
+    const uint32_t key = synthetic_release().profile->chunk_key;
+    const std::vector<uint32_t>& starts = synthetic_release().chunk_starts;
     struct Case {
         const char* what;
         std::function<void(Image&)> change;
@@ -69,7 +66,7 @@ TEST(RomAcceptance, RefusalsOfTheComparisonPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Image image = release().image;
+        Image image = synthetic_release().image;
         image[0x30000] ^= 0xFF; // never the release itself
         c.change(image);
         EXPECT_FALSE(accepted(image));
@@ -88,22 +85,22 @@ TEST(RomAcceptance, TheInflatedCodeMustBeTheStoredCodeExactly) {
         SCOPED_TRACE(c.what);
         test::SyntheticRelease other = test::make_synthetic_release(c.shape);
         other.image[0x30000] ^= 0xFF;
-        EXPECT_FALSE(fennik::rom_acceptance_check(other.image, *release().profile));
+        EXPECT_FALSE(fennik::rom_acceptance_check(other.image, *synthetic_release().profile));
     }
 
-    fennik::ReleaseProfile changed_word = *release().profile;
+    fennik::ReleaseProfile changed_word = *synthetic_release().profile;
     changed_word.game_code.words[518'219] ^= 0x100;
-    Image modified = release().image;
+    Image modified = synthetic_release().image;
     modified[0x30000] ^= 0xFF;
     EXPECT_FALSE(fennik::rom_acceptance_check(modified, changed_word));
 }
 
 TEST(RomAcceptance, WithoutAProfileEveryCartridgeIsRefused) {
     fennik::set_release_profile(nullptr);
-    EXPECT_FALSE(fennik::rom_acceptance_check(release().image));
-    fennik::set_release_profile(release().profile);
-    EXPECT_TRUE(fennik::rom_acceptance_check(release().image));
+    EXPECT_FALSE(fennik::rom_acceptance_check(synthetic_release().image));
+    fennik::set_release_profile(synthetic_release().profile);
+    EXPECT_TRUE(fennik::rom_acceptance_check(synthetic_release().image));
     fennik::set_release_profile(nullptr);
 }
 
-} // namespace
+} // namespace rom_check_test

@@ -119,4 +119,9 @@ SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
     return release;
 }
 
+const SyntheticRelease& synthetic_release() {
+    static const SyntheticRelease built = make_synthetic_release();
+    return built;
+}
+
 } // namespace test

@@ -26,6 +26,9 @@ struct ReleaseShape {
 };
 
 SyntheticRelease make_synthetic_release(const ReleaseShape& shape = {});
+// The release of the default shape, made once for the whole program: making
+// one deflates megabytes, and tests that only read it can share it.
+const SyntheticRelease& synthetic_release();
 
 // Big-endian word access on an image.
 uint32_t read_be32(const std::vector<uint8_t>& image, uint64_t offset);

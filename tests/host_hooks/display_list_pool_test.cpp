@@ -8,7 +8,7 @@
 #include "host/hooks/widescreen.h"
 #include "widescreen_fixture.h"
 
-namespace {
+namespace display_list_pool_test {
 
 constexpr uint32_t level_info_header = 0x800B0DF0;
 constexpr uint32_t header = 0x80250000;
@@ -103,4 +103,4 @@ TEST_F(DisplayListPool, InstalledSlotsReachTheBodies) {
     }
 }
 
-} // namespace
+} // namespace display_list_pool_test

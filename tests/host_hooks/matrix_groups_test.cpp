@@ -6,7 +6,7 @@
 #include "prism/extended_gbi.h"
 #include "widescreen_fixture.h"
 
-namespace {
+namespace matrix_groups_test {
 
 using fennik::GbiCommand;
 namespace ex = Prism::extended_gbi;
@@ -86,4 +86,4 @@ TEST_F(MatrixGroups, CursorOutsideConsoleRamIsLeftAlone) {
     EXPECT_EQ(fennik::reg_word(ctx.r4), 0x807FFFF0u);
 }
 
-} // namespace
+} // namespace matrix_groups_test

@@ -8,7 +8,7 @@
 #include "prism/extended_gbi.h"
 #include "widescreen_fixture.h"
 
-namespace {
+namespace pause_background_test {
 
 using fennik::GbiCommand;
 using test::other_command;
@@ -222,4 +222,4 @@ TEST_F(PauseBackground, ScreenPassHandsUnflaggedPassesToTheRewrite) {
     EXPECT_EQ(commands(list, 1)[0], (GbiCommand{ex::branch_w0, 0x00F10000}));
 }
 
-} // namespace
+} // namespace pause_background_test

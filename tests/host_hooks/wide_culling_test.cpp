@@ -6,7 +6,7 @@
 #include "host/hooks/widescreen_culling.h"
 #include "widescreen_fixture.h"
 
-namespace {
+namespace wide_culling_test {
 
 constexpr uint32_t view_matrices = 0x800D9C10;
 constexpr float pi = 3.14159265f;
@@ -163,4 +163,4 @@ TEST_F(WideCulling, EdgeItemsAndEffectBoundsMoveOutward) {
     EXPECT_EQ(ctx.r11, 0u);
 }
 
-} // namespace
+} // namespace wide_culling_test

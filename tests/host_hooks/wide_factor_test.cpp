@@ -3,7 +3,7 @@
 #include "host/hooks/wide_factor.h"
 #include "widescreen_fixture.h"
 
-namespace {
+namespace wide_factor_test {
 
 using WideFactor = test::WideScreenFixture;
 
@@ -35,4 +35,4 @@ TEST_F(WideFactor, IsReadAfreshAfterEveryResize) {
     EXPECT_EQ(fennik::wide_factor(), 1.0f);
 }
 
-} // namespace
+} // namespace wide_factor_test

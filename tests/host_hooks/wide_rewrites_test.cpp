@@ -8,7 +8,7 @@
 #include "prism/frame/workload.h"
 #include "widescreen_fixture.h"
 
-namespace {
+namespace wide_rewrites_test {
 
 using fennik::GbiCommand;
 using test::fill_rect;
@@ -371,4 +371,4 @@ TEST_F(WideRewrites, RefusedRewritesLeaveTheListByteIdentical) {
     }
 }
 
-} // namespace
+} // namespace wide_rewrites_test

@@ -8,7 +8,7 @@
 #include "ui_fixture.h"
 
 namespace hostui::test {
-namespace {
+namespace mod_ui_callbacks_test {
 
 // What a fake mod function saw: its registers and the record at a1.
 struct ModCall {
@@ -113,5 +113,5 @@ TEST_F(ModUiCallbacks, AnElementMadeByTheModHearsOnlyUpdates) {
     EXPECT_EQ(mod_calls[0].record[0], 7u);
 }
 
-} // namespace
+} // namespace mod_ui_callbacks_test
 } // namespace hostui::test

@@ -13,7 +13,7 @@
 #include "ui_fixture.h"
 
 namespace hostui::test {
-namespace {
+namespace mod_ui_exports_test {
 
 std::uint32_t word_of(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -192,5 +192,5 @@ TEST_F(ModUiExports, AFullHeapEndsTheProgramInsteadOfWritingThroughNull) {
         ::testing::ExitedWithCode(1), "Fatal error in mod - attempted to get a text with the runtime heap full");
 }
 
-} // namespace
+} // namespace mod_ui_exports_test
 } // namespace hostui::test

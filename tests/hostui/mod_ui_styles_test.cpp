@@ -6,7 +6,7 @@
 #include "ui_fixture.h"
 
 namespace hostui::test {
-namespace {
+namespace mod_ui_styles_test {
 
 using ModUiStyles = ModUiTest;
 
@@ -74,5 +74,5 @@ TEST_F(ModUiStyles, RootOfTheOpenContextIsStyledByMinusTwo) {
     EXPECT_EQ(local(root, uidoc::PropertyId::Left), "12dp");
 }
 
-} // namespace
+} // namespace mod_ui_styles_test
 } // namespace hostui::test

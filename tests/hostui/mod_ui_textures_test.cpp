@@ -8,7 +8,7 @@
 #include "ui_fixture.h"
 
 namespace hostui::test {
-namespace {
+namespace mod_ui_textures_test {
 
 using ModUiTextures = ModUiTest;
 
@@ -59,5 +59,5 @@ TEST_F(ModUiTextures, ImageViewsNameTheTextureSource) {
     EXPECT_EQ(src_of(element(label)), "?/mod_api/0");
 }
 
-} // namespace
+} // namespace mod_ui_textures_test
 } // namespace hostui::test

@@ -12,7 +12,7 @@
 #include "hostinput/ui_queries.h"
 #include "pump_fixture.h"
 
-namespace {
+namespace binding_capture_test {
 
 using namespace hostinput;
 
@@ -217,4 +217,4 @@ TEST_F(BindingCapture, AcceptsOnlyTheControllersTheCaptureIsFor) {
     }
 }
 
-} // namespace
+} // namespace binding_capture_test

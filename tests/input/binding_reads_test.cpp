@@ -6,7 +6,7 @@
 #include "hostinput/devices.h"
 #include "input_fakes.h"
 
-namespace {
+namespace binding_reads_test {
 
 using namespace hostinput;
 
@@ -156,4 +156,4 @@ TEST(GyroMotion, APlayerWithoutAControllerReadsNone) {
     remove_controller(9003);
 }
 
-} // namespace
+} // namespace binding_reads_test

@@ -8,7 +8,7 @@
 #include "hostinput/bindings.h"
 #include "hostinput/game_input_texts.h"
 
-namespace {
+namespace binding_texts_test {
 
 using namespace hostinput;
 
@@ -118,4 +118,4 @@ TEST(BindingGlyphs, EachKindOfBindingGivesItsText) {
     }
 }
 
-} // namespace
+} // namespace binding_texts_test

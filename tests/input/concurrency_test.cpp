@@ -13,7 +13,7 @@
 #include "input_fakes.h"
 #include "virtual_pad.h"
 
-namespace {
+namespace concurrency_test {
 
 using namespace hostinput;
 
@@ -70,4 +70,4 @@ TEST(InputThreads, ConsoleReadsWhileTheMainThreadChangesState) {
     set_player_profile_index(1, 0, InputDevice::Controller);
 }
 
-} // namespace
+} // namespace concurrency_test

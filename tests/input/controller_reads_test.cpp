@@ -1,18 +1,19 @@
 // Controller reads on SDL virtual joysticks opened as game controllers.
 #include <gtest/gtest.h>
 
+#include "binding_fields.h"
 #include "hostinput/devices.h"
 #include "input_fakes.h"
 #include "virtual_pad.h"
 
-namespace {
+namespace controller_reads_test {
 
 using namespace hostinput;
 
 constexpr float kUnit = 1.0f / 32768.0f;
 
 InputField button(int id) { return {InputType::ControllerDigital, id}; }
-InputField axis(int id) { return {InputType::ControllerAnalog, id}; }
+using test::axis;
 
 class ControllerReads : public ::testing::Test {
 protected:
@@ -152,4 +153,4 @@ TEST_F(ControllerReads, GyroOfThePlayersCommittedController) {
     EXPECT_FLOAT_EQ(y, -1.0f);
 }
 
-} // namespace
+} // namespace controller_reads_test

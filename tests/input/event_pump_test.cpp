@@ -9,7 +9,7 @@
 #include "hostinput/profiles.h"
 #include "pump_fixture.h"
 
-namespace {
+namespace event_pump_test {
 
 using namespace hostinput;
 
@@ -212,4 +212,4 @@ TEST_F(EventPump, TheCursorAndRelativeModeFollowMouseLook) {
     }
 }
 
-} // namespace
+} // namespace event_pump_test

@@ -15,7 +15,7 @@
 #include "input_fakes.h"
 #include "virtual_pad.h"
 
-namespace {
+namespace hot_plug_test {
 
 using namespace hostinput;
 
@@ -309,4 +309,4 @@ TEST_F(Rumble, OutsideSinglePlayerEachPlayerRumblesItsOwnController) {
     for (int i = 0; i < 40; ++i) update_rumble();
 }
 
-} // namespace
+} // namespace hot_plug_test

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace motion_processor_test {
 
 using namespace hostinput;
 
@@ -186,4 +186,4 @@ TEST(PlayerSpaceGyro, PitchIsXAndYawFollowsGravity) {
     }
 }
 
-} // namespace
+} // namespace motion_processor_test

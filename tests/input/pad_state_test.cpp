@@ -8,7 +8,7 @@
 #include "input_fakes.h"
 #include "virtual_pad.h"
 
-namespace {
+namespace pad_state_test {
 
 using namespace hostinput;
 
@@ -154,4 +154,4 @@ TEST_F(PadState, PlayersUseTheirOwnProfilesOutsideSinglePlayerMode) {
     set_player_profile_index(3, 0, InputDevice::Keyboard);
 }
 
-} // namespace
+} // namespace pad_state_test

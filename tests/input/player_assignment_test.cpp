@@ -10,7 +10,7 @@
 #include "hostinput/ui_queries.h"
 #include "pump_fixture.h"
 
-namespace {
+namespace player_assignment_test {
 
 using namespace hostinput;
 using namespace std::chrono_literals;
@@ -140,4 +140,4 @@ TEST_F(PlayerAssignment, CommitGivesEachPlayerItsDevicesProfileAndClosesTheScree
     EXPECT_EQ(scope.ui.assign_modal_closes, 1);
 }
 
-} // namespace
+} // namespace player_assignment_test

@@ -6,7 +6,7 @@
 
 #include "input_fakes.h"
 
-namespace {
+namespace players_test {
 
 using namespace hostinput;
 using namespace std::chrono_literals;
@@ -119,4 +119,4 @@ TEST(PlayerSlotList, HoldsAtMostOneHundredTwentyEightSlots) {
     EXPECT_FALSE(slots.slot(0).keyboard);
 }
 
-} // namespace
+} // namespace players_test

@@ -12,16 +12,17 @@
 
 #include "hostinput/profiles.h"
 #include "hostinput/ui_queries.h"
+#include "binding_fields.h"
 #include "support/temp_folder.h"
 #include "virtual_pad.h"
 
-namespace {
+namespace profile_file_test {
 
 using namespace hostinput;
 using nlohmann::json;
 
-constexpr InputField kEmpty{};
-constexpr InputField pad(int32_t id) { return {InputType::ControllerDigital, id}; }
+using test::kEmpty;
+using test::pad;
 constexpr InputField key(int32_t id) { return {InputType::Keyboard, id}; }
 
 DeviceIdentity identity(int32_t vendor, int32_t product, int32_t version, int32_t crc16, std::string serial = {}) {
@@ -330,4 +331,4 @@ TEST(DeviceIdentity, NoControllerHasTheZeroIdentity) {
     }
 }
 
-} // namespace
+} // namespace profile_file_test

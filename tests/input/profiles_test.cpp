@@ -4,15 +4,16 @@
 
 #include <stdexcept>
 
+#include "binding_fields.h"
 #include "hostinput/players.h"
 
-namespace {
+namespace profiles_test {
 
 using namespace hostinput;
 
-constexpr InputField kEmpty{};
-constexpr InputField pad(int32_t id) { return {InputType::ControllerDigital, id}; }
-constexpr InputField axis(int32_t id) { return {InputType::ControllerAnalog, id}; }
+using test::axis;
+using test::kEmpty;
+using test::pad;
 
 TEST(ProfileStore, RepeatedKeyReturnsTheExistingProfileUnchanged) {
     ProfileStore store;
@@ -206,4 +207,4 @@ TEST(PlayerKeyboardProfiles, ResetCountsTheCommittedPlayers) {
     EXPECT_EQ(get_binding(own, Z, 0), kEmpty);
 }
 
-} // namespace
+} // namespace profiles_test

@@ -11,7 +11,7 @@
 #include "menus/player_card.h"
 
 namespace hostui::test {
-namespace {
+namespace assign_players_modal_test {
 
 using P = uidoc::PropertyId;
 
@@ -175,5 +175,5 @@ TEST_F(AssignPlayersModal, BeforeItsInitOpenAndCloseDoNothing) {
     EXPECT_FALSE(is_context_shown(get_assign_players_context()));
 }
 
-} // namespace
+} // namespace assign_players_modal_test
 } // namespace hostui::test

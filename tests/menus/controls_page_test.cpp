@@ -19,7 +19,7 @@
 #include "recomp/app_folders.h"
 
 namespace hostui::test {
-namespace {
+namespace controls_page_test {
 
 using P = uidoc::PropertyId;
 using hostinput::GameInput;
@@ -374,5 +374,5 @@ TEST_F(ControlsTab, AnAssignmentConfirmedInTheModalClosesItAndRefreshesTheCards)
     EXPECT_EQ(page->get_player_cards()[1]->get_icon_state(), PlayerCard::Keyboard);
 }
 
-} // namespace
+} // namespace controls_page_test
 } // namespace hostui::test

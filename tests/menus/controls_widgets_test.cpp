@@ -15,7 +15,7 @@
 #include "menus/player_card.h"
 
 namespace hostui::test {
-namespace {
+namespace controls_widgets_test {
 
 using P = uidoc::PropertyId;
 using hostinput::GameInput;
@@ -325,5 +325,5 @@ TEST_F(PlayerCard, AFocusRequestReachesEditProfileOnlyOnAPageCard) {
     }
 }
 
-} // namespace
+} // namespace controls_widgets_test
 } // namespace hostui::test

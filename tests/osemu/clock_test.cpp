@@ -8,7 +8,7 @@
 #include "support/console_fixture.h"
 #include "support/manual_clock.h"
 
-namespace {
+namespace clock_test {
 
 using namespace std::chrono_literals;
 
@@ -188,4 +188,4 @@ TEST_F(Timers, FasterClockFiresSooner) {
     EXPECT_EQ(advance(250ms), Messages{1});
 }
 
-} // namespace
+} // namespace clock_test

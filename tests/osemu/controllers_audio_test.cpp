@@ -9,7 +9,7 @@
 #include "osemu/vi.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace controllers_audio_test {
 
 // What the host callbacks answer and what they were told.
 struct Host {
@@ -197,4 +197,4 @@ TEST_F(Peripherals, LengthLeavesOneRetraceOfMargin) {
     EXPECT_EQ(osemu::ai_get_length(), 50u);
 }
 
-} // namespace
+} // namespace controllers_audio_test

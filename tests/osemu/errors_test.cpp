@@ -2,7 +2,7 @@
 
 #include "osemu/errors.h"
 
-namespace {
+namespace errors_test {
 
 TEST(ErrorsDeathTest, FatalExitNamesStatusFunctionFileAndLine) {
     EXPECT_EXIT(osemu::fatal_exit("renderer.cpp", 17, "create_render_context", 1), testing::ExitedWithCode(1),
@@ -22,4 +22,4 @@ TEST(Errors, ShownMessageGoesToStandardErrorAndTheMessageBox) {
     EXPECT_EQ(shown, "Failed to allocate memory!");
 }
 
-} // namespace
+} // namespace errors_test

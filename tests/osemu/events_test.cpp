@@ -19,7 +19,7 @@
 #include "support/console_fixture.h"
 #include "support/step_clock.h"
 
-namespace {
+namespace osemu_events_test {
 
 using osemu::renderer::GraphicsConfig;
 using osemu::renderer::RendererContext;
@@ -490,4 +490,4 @@ TEST(RuntimeCallbacks, EventThreadsStartedWithoutThemEndTheProgramWithAMessage) 
         testing::ExitedWithCode(1), "The console OS was started before the runtime installed its callbacks");
 }
 
-} // namespace
+} // namespace osemu_events_test

@@ -6,7 +6,7 @@
 #include "osemu/threads.h"
 #include "support/console_threads.h"
 
-namespace {
+namespace messages_test {
 
 using osemu::thread_start;
 using test::ConsoleThreadsFixture;
@@ -224,4 +224,4 @@ TEST_F(ExternalMessages, IdleLoopDeliversAndSwitchesToTheWokenThread) {
     EXPECT_EQ(trace(), (Ids{77}));
 }
 
-} // namespace
+} // namespace messages_test

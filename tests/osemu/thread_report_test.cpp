@@ -8,7 +8,7 @@
 #include "osemu/threads.h"
 #include "support/console_threads.h"
 
-namespace {
+namespace thread_report_test {
 
 using osemu::ThreadReportEntry;
 using osemu::thread_start;
@@ -258,4 +258,4 @@ TEST(BuildLayoutHash, StableForOneBuildAndNamesTheCallersFunction) {
     EXPECT_NE(osemu::build_layout_hash(reinterpret_cast<const void*>(&osemu::get_thread_report)), hash);
 }
 
-} // namespace
+} // namespace thread_report_test

@@ -14,7 +14,7 @@
 #include "support/faults.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace osemu_threads_test {
 
 using osemu::thread_start;
 using test::ConsoleThreadsFixture;
@@ -274,4 +274,4 @@ TEST_F(SchedulingDeathTest, IdleLoopEndsAtExit) {
         testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+} // namespace osemu_threads_test

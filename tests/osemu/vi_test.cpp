@@ -5,7 +5,7 @@
 #include "osemu/vi.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace osemu_vi_test {
 
 constexpr game::vaddr mode_address = 0x80200000;
 constexpr uint32_t mode_control = 0x3316;
@@ -174,4 +174,4 @@ TEST_F(VideoInterface, EventRegistrationsAndSnapshots) {
     EXPECT_EQ(word(dummy, 1), 0x80700000u);
 }
 
-} // namespace
+} // namespace osemu_vi_test

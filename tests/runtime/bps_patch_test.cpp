@@ -8,7 +8,7 @@
 #include "recomp/mods/bps.h"
 #include "support/mutator.h"
 
-namespace {
+namespace bps_patch_test {
 
 using recomp::mods::apply_bps_patch;
 using recomp::mods::BpsResult;
@@ -252,4 +252,4 @@ TEST(BpsPatch, MutatedPatchesApplyOrAreRefused) {
     }
 }
 
-} // namespace
+} // namespace bps_patch_test

@@ -4,7 +4,7 @@
 
 #include "recomp/config.h"
 
-namespace {
+namespace config_dependencies_test {
 
 using namespace recomp::config;
 
@@ -66,4 +66,4 @@ TEST(OptionDependencyTest, OptionTypeWordsMatchExactly) {
     EXPECT_EQ(option_type_from_name(""), std::nullopt);
 }
 
-} // namespace
+} // namespace config_dependencies_test

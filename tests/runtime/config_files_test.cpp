@@ -11,7 +11,7 @@
 #include "recomp/version.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace config_files_test {
 
 using namespace recomp::config;
 using nlohmann::json;
@@ -256,4 +256,4 @@ TEST_F(ConfigFileTest, SaveKilledBeforeTheReplaceLeavesTheOldValuesReadable) {
     EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"old"}});
 }
 
-} // namespace
+} // namespace config_files_test

@@ -4,7 +4,7 @@
 
 #include "recomp/config.h"
 
-namespace {
+namespace config_test {
 
 using namespace recomp::config;
 using Ctx = OptionChangeContext;
@@ -222,4 +222,4 @@ TEST_F(ConfigTest, ReadersOnOtherThreadsSeeWholeValues) {
     writer.join();
 }
 
-} // namespace
+} // namespace config_test

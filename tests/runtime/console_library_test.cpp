@@ -13,7 +13,7 @@
 #include "support/console_fixture.h"
 #include "support/manual_clock.h"
 
-namespace {
+namespace console_library_test {
 
 constexpr gpr untouched = 0x0123456789ABCDEFull;
 
@@ -223,4 +223,4 @@ TEST_F(ConsoleLibrary, ReadDataWritesOnlyPresentPads) {
     osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
 }
 
-} // namespace
+} // namespace console_library_test

@@ -8,7 +8,7 @@
 #include "recomp/files.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace files_test {
 
 using test::read_text;
 using test::write_text;
@@ -154,4 +154,4 @@ TEST(FileReplacementTest, ProcessKilledAtAnyMomentOfSavingLeavesACompleteFile) {
     }
 }
 
-} // namespace
+} // namespace files_test

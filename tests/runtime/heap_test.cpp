@@ -12,7 +12,7 @@
 #include "recomp/overlays.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace runtime_heap_test {
 
 using recomp::HeapFragment;
 using recomp::HeapHeader;
@@ -235,4 +235,4 @@ TEST_F(RuntimeHeap, NoHeapWithoutRoomForOne) {
     EXPECT_EQ(recomp::alloc(rdram, 16), nullptr);
 }
 
-} // namespace
+} // namespace runtime_heap_test

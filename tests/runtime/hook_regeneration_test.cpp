@@ -10,7 +10,7 @@
 
 #include "mod_code_fixture.h"
 
-namespace {
+namespace hook_regeneration_test {
 
 using namespace recomp::mods;
 using namespace test::mod_game;
@@ -251,4 +251,4 @@ TEST_F(HookRegeneration, NoRoutineIsRedirectedUnlessEveryRebuildSucceeds) {
     }
 }
 
-} // namespace
+} // namespace hook_regeneration_test

@@ -4,7 +4,7 @@
 
 #include "recomp/mods/hook_stack.h"
 
-namespace {
+namespace hook_stack_test {
 
 using namespace recomp::mods;
 
@@ -25,4 +25,4 @@ TEST(HookReturnStackTest, EachThreadStartsWithOneZeroContextThatPopsNeverRemove)
     EXPECT_EQ(hook_return_context().r3, 0u);
 }
 
-} // namespace
+} // namespace hook_stack_test

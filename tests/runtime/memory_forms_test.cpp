@@ -5,7 +5,7 @@
 
 #include "support/console_fixture.h"
 
-namespace {
+namespace memory_forms_test {
 
 using MemoryForms = test::ConsoleFixture;
 
@@ -165,4 +165,4 @@ TEST_F(UnalignedForms, WorkedExample) {
     EXPECT_EQ(do_lwr(rdram, do_lwl(rdram, 0, 0, b), 3, b), 0x11223344ULL);
 }
 
-} // namespace
+} // namespace memory_forms_test

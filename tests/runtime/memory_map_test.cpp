@@ -6,7 +6,7 @@
 #include "recomp/overlays.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace memory_map_test {
 
 namespace map = recomp::memory_map;
 using MemoryMap = test::ConsoleFixture;
@@ -27,4 +27,4 @@ TEST_F(MemoryMap, RuntimeRegionsStayClearOfTheHostDisplayLists) {
     recomp::overlays::register_patches(nullptr, 0, nullptr, 0);
 }
 
-} // namespace
+} // namespace memory_map_test

@@ -7,7 +7,7 @@
 
 #include "mod_code_fixture.h"
 
-namespace {
+namespace mod_code_handles_test {
 
 using namespace recomp::mods;
 using test::ModCode;
@@ -300,4 +300,4 @@ fourth: beq $a2, $zero, fourth
     EXPECT_EQ(messages.find("func_81000020"), std::string::npos) << messages;
 }
 
-} // namespace
+} // namespace mod_code_handles_test

@@ -12,7 +12,7 @@
 #include "recomp/heap_allocator.h"
 #include "recomp/save_memory.h"
 
-namespace {
+namespace mod_config_exports_test {
 
 using namespace recomp::mods;
 using test::ModCode;
@@ -205,4 +205,4 @@ TEST_F(ModConfigExports, DependencyStatusOfTheCallingMod) {
     }
 }
 
-} // namespace
+} // namespace mod_config_exports_test

@@ -8,7 +8,7 @@
 #include "recomp/mods/manifest.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace mod_config_schema_test {
 
 using namespace recomp::mods;
 using recomp::config::Config;
@@ -287,4 +287,4 @@ TEST_F(ModConfigSchema, AnIdWithPathCharactersKeepsItsFileInTheFolder) {
     }
 }
 
-} // namespace
+} // namespace mod_config_schema_test

@@ -8,7 +8,7 @@
 #include "recomp/mods/context.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace mod_context_test {
 
 using namespace recomp::mods;
 using recomp::Version;
@@ -406,4 +406,4 @@ TEST(ModSaveBurstTest, BurstOfOptionChangesWritesTheConfigurationOnce) {
     EXPECT_EQ(mods.get_mod_config_value("m1", "level"), recomp::config::ConfigValue{10.0});
 }
 
-} // namespace
+} // namespace mod_context_test

@@ -5,7 +5,7 @@
 
 #include "recomp/mods/types.h"
 
-namespace {
+namespace mod_errors_test {
 
 using namespace recomp::mods;
 
@@ -108,4 +108,4 @@ TEST(ModErrors, ACodeErrorBecomesFailedToLoadCodeWithItsTextAndDetail) {
     }
 }
 
-} // namespace
+} // namespace mod_errors_test

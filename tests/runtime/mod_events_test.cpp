@@ -9,7 +9,7 @@
 
 #include "mod_code_fixture.h"
 
-namespace {
+namespace mod_events_test {
 
 using namespace recomp::mods;
 using test::ModCode;
@@ -126,4 +126,4 @@ TEST_F(ModEvents, AnEventNumberNeverGivenOutEndsTheProgram) {
         ".*Encountered an error with loaded mods: event index out of bounds");
 }
 
-} // namespace
+} // namespace mod_events_test

@@ -12,7 +12,7 @@
 
 #include "mod_context_access.h"
 
-namespace {
+namespace mod_hooks_test {
 
 using namespace recomp::mods;
 
@@ -204,4 +204,4 @@ TEST_F(ModHooks, ASlotEqualToTheCountEndsTheProgram) {
         ".*Encountered an error with loaded mods: hook slot out of bounds");
 }
 
-} // namespace
+} // namespace mod_hooks_test

@@ -11,7 +11,7 @@
 
 #include "mod_code_fixture.h"
 
-namespace {
+namespace mod_linking_test {
 
 using namespace recomp::mods;
 using namespace test::mod_game;
@@ -329,4 +329,4 @@ TEST_F(ModLinking, ARoutineOffA16ByteBoundaryIsNeverWritten) {
     EXPECT_EQ(read_function_start(neighbour), before);
 }
 
-} // namespace
+} // namespace mod_linking_test

@@ -8,7 +8,7 @@
 
 #include "mod_context_access.h"
 
-namespace {
+namespace mod_load_state_test {
 
 using namespace recomp::mods;
 
@@ -129,4 +129,4 @@ TEST_F(ModManagerLoadState, ClosingModsKeepsEmbeddedAndBlockedRegistries) {
     EXPECT_TRUE(access.load_state_empty());
 }
 
-} // namespace
+} // namespace mod_load_state_test

@@ -16,7 +16,7 @@
 #include "recomp/pi.h"
 #include "recomp/version.h"
 
-namespace {
+namespace mod_load_test {
 
 namespace fs = std::filesystem;
 using namespace recomp::mods;
@@ -342,4 +342,4 @@ TEST_F(ModLoad, TheFailureMessageListsEachMod) {
     EXPECT_EQ(describe_load_errors({{"ghost", ModLoadError::InvalidGame, ""}}), "Error loading mods:\n\nghost: Invalid game\n");
 }
 
-} // namespace
+} // namespace mod_load_test

@@ -7,7 +7,7 @@
 
 #include "recomp/mods/manifest.h"
 
-namespace {
+namespace mod_manifest_test {
 
 using namespace recomp::mods;
 using recomp::Version;
@@ -211,4 +211,4 @@ TEST(ModManifest, ModIdRules) {
     }
 }
 
-} // namespace
+} // namespace mod_manifest_test

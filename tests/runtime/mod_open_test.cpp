@@ -12,7 +12,7 @@
 #include "recomp/app_folders.h"
 #include "recomp/mods/file_handles.h"
 
-namespace {
+namespace mod_open_test {
 
 using namespace recomp::mods;
 using test::ModFiles;
@@ -343,4 +343,4 @@ TEST_F(ModOpen, FileHandlesReadOnlyExactIntactFilesOfAllowedSize) {
     EXPECT_EQ(test::Bytes(big.begin(), big.end()), text);
 }
 
-} // namespace
+} // namespace mod_open_test

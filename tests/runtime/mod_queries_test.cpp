@@ -5,7 +5,7 @@
 #include "recomp/mods/context.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace mod_queries_test {
 
 using namespace recomp::mods;
 
@@ -72,4 +72,4 @@ TEST(ModQueriesTest, ScanOpensModsAndPrintsThoseThatFailToOpen) {
     EXPECT_TRUE(is_mod_enabled("good"));
 }
 
-} // namespace
+} // namespace mod_queries_test

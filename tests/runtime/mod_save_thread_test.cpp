@@ -10,7 +10,7 @@
 #include "recomp/mods/context.h"
 #include "recomp/version.h"
 
-namespace {
+namespace mod_save_thread_test {
 
 using namespace recomp::mods;
 using nlohmann::json;
@@ -75,4 +75,4 @@ TEST_F(ModSaveThread, ChangesMadeJustBeforeTheManagerIsDestroyedAreWritten) {
     EXPECT_EQ(list["mod_order"], (json{"m"}));
 }
 
-} // namespace
+} // namespace mod_save_thread_test

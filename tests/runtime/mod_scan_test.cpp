@@ -9,7 +9,7 @@
 #include "recomp/app_folders.h"
 #include "recomp/mods/context.h"
 
-namespace {
+namespace mod_scan_test {
 
 using namespace recomp::mods;
 using test::mod_manifest;
@@ -130,4 +130,4 @@ TEST_F(ModScan, AMissingModsFolderHasNoModsButEmbeddedOnes) {
     EXPECT_EQ(mods.num_opened_mods(), 1u);
 }
 
-} // namespace
+} // namespace mod_scan_test

@@ -6,7 +6,7 @@
 #include "recomp/overlays.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace runtime_overlays_test {
 
 using namespace recomp::overlays;
 
@@ -217,4 +217,4 @@ TEST(FunctionLookup, AgreesWithAReferenceMapThroughChurn) {
     recomp::overlays::clear_registry();
 }
 
-} // namespace
+} // namespace runtime_overlays_test

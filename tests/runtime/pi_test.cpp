@@ -10,7 +10,7 @@
 #include "recomp/save_memory.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace pi_test {
 
 constexpr game::vaddr target = 0x80100000;
 constexpr game::vaddr io_message = 0x80300000;
@@ -149,6 +149,9 @@ TEST_F(CartridgeDma, TransferToAnUnknownRegionStillCompletes) {
 // The game reaches SRAM only through a handle; the transfer itself is the same.
 TEST_F(CartridgeDma, SramTransfersNeedASaveTypeThatAllowsThem) {
     recomp::set_save_type(recomp::SaveMemoryType::sram);
+    // The buffer outlives each test and keeps the bytes other suites wrote
+    // (they may run first); emptying it first makes every byte zero.
+    recomp::resize_save_memory(0);
     recomp::resize_save_memory(0x8000);
     write_bytes(target, {1, 2, 3, 4, 5});
     recomp::do_dma(rdram, (int32_t)queue, 1, game::reg_of(target), 0x08000010, 5, 1);
@@ -205,4 +208,4 @@ TEST_F(CartridgeDma, RawDmaStubsEndTheProgramWithTheirName) {
                 "bye and good luck!\nExiting with exit status '1'. Function osEPiRawStartDma_recomp");
 }
 
-} // namespace
+} // namespace pi_test

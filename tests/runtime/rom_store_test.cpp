@@ -12,7 +12,7 @@
 #include "recomp/start.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace rom_store_test {
 
 using recomp::CartridgeSelectResult;
 using Bytes = std::vector<uint8_t>;
@@ -245,4 +245,4 @@ TEST(GameRegistryDeathTest, AnEmptyDisplayNameIsFatal) {
     EXPECT_EXIT(recomp::register_game(entry), ::testing::ExitedWithCode(1), "Game display name was not set.");
 }
 
-} // namespace
+} // namespace rom_store_test

@@ -5,7 +5,7 @@
 #include "recomp/rsp.h"
 #include "support/console_fixture.h"
 
-namespace {
+namespace rsp_test {
 
 constexpr game::vaddr task_address = 0x80200000;
 constexpr game::vaddr ucode_text = 0x80300000;
@@ -94,4 +94,4 @@ TEST_F(RspTaskRunner, DmaToDmemWrapsAndAlignsTheSource) {
     EXPECT_EQ(dmem_byte(recomp::rsp_dmem, 0x100), 0xAA);
 }
 
-} // namespace
+} // namespace rsp_test

@@ -16,7 +16,7 @@
 #include "support/console_fixture.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace save_memory_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -325,4 +325,4 @@ TEST_F(SaveMemoryDeathTest, AFatalExitWritesPendingChangesFirst) {
     EXPECT_EQ(Bytes(file.begin() + 48, file.begin() + 56), Bytes(8, 0x66));
 }
 
-} // namespace
+} // namespace save_memory_test

@@ -14,7 +14,7 @@
 #include "support/console_threads.h"
 #include "support/manual_clock.h"
 
-namespace {
+namespace save_states_test {
 
 using namespace std::chrono_literals;
 
@@ -361,4 +361,4 @@ TEST_F(SaveStates, FingerprintWalksFramesFoundInPrologues) {
     });
 }
 
-} // namespace
+} // namespace save_states_test

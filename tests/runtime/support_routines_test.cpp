@@ -7,7 +7,7 @@
 
 #include "recomp.h"
 
-namespace {
+namespace support_routines_test {
 
 // Conversion inputs are laundered through volatile so the compiler cannot
 // fold them at one rounding mode.
@@ -145,4 +145,4 @@ TEST(IntegerForms, DoublewordMultiply) {
     EXPECT_EQ(hi, 1u);
 }
 
-} // namespace
+} // namespace support_routines_test

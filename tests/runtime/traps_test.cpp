@@ -7,7 +7,7 @@
 #include "support/console_fixture.h"
 #include "support/faults.h"
 
-namespace {
+namespace traps_test {
 
 using ::testing::ExitedWithCode;
 
@@ -105,4 +105,6 @@ TEST_F(ConsoleWindowDeathTest, UncachedAddressesAreNotAliasedOntoRam) {
     EXPECT_MEMORY_FAULT({ volatile int32_t v = MEM_W(0, uncached); (void)v; });
 }
 
-} // namespace
+} // namespace traps_test
+
+#undef STDOUT_TO_STDERR

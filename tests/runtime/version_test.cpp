@@ -2,7 +2,7 @@
 
 #include "recomp/version.h"
 
-namespace {
+namespace version_test {
 
 using recomp::Version;
 
@@ -55,4 +55,4 @@ TEST(VersionTest, FreshVersionPrintsMinusOnesAndOrderIgnoresSuffix) {
     EXPECT_EQ((Version{1, 2, 4, ""}).compare_numbers(Version{1, 2, 3, ""}), 1);
 }
 
-} // namespace
+} // namespace version_test

@@ -13,8 +13,6 @@ namespace test {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 // A big-endian image built front to back, with words patched later.
 class Image {
 public:
@@ -57,9 +55,9 @@ float cent_ratio_up() { return static_cast<float>(std::exp2(1.0 / 1200)); }
 float cent_ratio_down() { return static_cast<float>(std::exp2(-1.0 / 1200)); }
 float semitone_ratio_up() { return static_cast<float>(std::exp2(1.0 / 12)); }
 float semitone_ratio_down() { return static_cast<float>(std::exp2(-1.0 / 12)); }
-float lowpass_cutoff_scale() { return static_cast<float>(pi); }
-float osc_phase_scale() { return static_cast<float>(2 * pi); }
-int16_t pan_gain(uint32_t p) { return static_cast<int16_t>(std::lround(32767 * std::cos(p * pi / 254))); }
+float lowpass_cutoff_scale() { return static_cast<float>(std::numbers::pi); }
+float osc_phase_scale() { return static_cast<float>(2 * std::numbers::pi); }
+int16_t pan_gain(uint32_t p) { return static_cast<int16_t>(std::lround(32767 * std::cos(p * std::numbers::pi / 254))); }
 } // namespace planted
 
 void plant_audio_data(uint8_t* rdram) {

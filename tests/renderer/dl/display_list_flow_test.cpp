@@ -9,12 +9,13 @@
 #include "dl_fixture.h"
 #include "prism/dl/display_list_processor.h"
 
-namespace {
+namespace display_list_flow_test {
 
 using DisplayListFlow = test::DisplayListFixture;
 namespace dl = game::dl;
+using test::G_ENDDL;
 
-constexpr uint32_t G_DL = 0xDE000000, G_ENDDL = 0xDF000000;
+constexpr uint32_t G_DL = 0xDE000000;
 constexpr uint32_t record(uint32_t) { return uint32_t(test::record_opcode) << 24; }
 
 TEST_F(DisplayListFlow, CallsReturnAfterTheCallAndJumpsReturnToTheirCallersCaller) {
@@ -262,4 +263,4 @@ TEST_F(DisplayListFlow, BrokenListsEndInsideMemoryAndInTime) {
     }
 }
 
-} // namespace
+} // namespace display_list_flow_test

@@ -19,6 +19,15 @@ inline constexpr const char* game_ucode = "F3DEX.NoN fifo 2.08 (Fennik's Long Ni
 inline constexpr const char* f3dex2_ucode = "F3DEX2.fifo 2.08";
 // The opcode the recording handler takes; no family uses it.
 inline constexpr uint8_t record_opcode = 0x40;
+// The end of a list in the F3DEX2 families.
+inline constexpr uint32_t G_ENDDL = 0xDF000000;
+
+// Each microcode at its own place: a task whose text and data are where the
+// last task's were keeps that task's microcode.
+struct Ucode {
+    const char* version;
+    uint32_t text;
+};
 
 class DisplayListFixture : public StateFixture {
 public:

@@ -7,11 +7,11 @@
 #include "dl_fixture.h"
 #include "prism/extended_gbi.h"
 
-namespace {
+namespace extended_commands_test {
 
 namespace ext = Prism::extended_gbi;
 
-constexpr uint32_t G_ENDDL = 0xDF000000;
+using test::G_ENDDL;
 
 uint32_t sub(uint32_t n) { return (ext::opcode << 24) | n; }
 
@@ -172,4 +172,4 @@ TEST_F(ExtendedCommands, PushAndPopRestoreTheirValue) {
     }
 }
 
-} // namespace
+} // namespace extended_commands_test

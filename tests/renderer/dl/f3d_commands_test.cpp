@@ -3,15 +3,11 @@
 
 #include "dl_fixture.h"
 
-namespace {
+namespace f3d_commands_test {
+
+using test::Ucode;
 
 constexpr uint32_t G_ENDDL_F3D = 0xB8000000;
-// Each microcode at its own place: a task whose text and data are where the
-// last task's were keeps that task's microcode.
-struct Ucode {
-    const char* version;
-    uint32_t text;
-};
 constexpr Ucode f3d_ucode{"2.0D, 04-01-96 (F3D SDK 2.0E)", 0x40000};
 constexpr Ucode index5_ucode{"SW Version: 2.0D, 04-01-96 (Wave Race)", 0x42000};
 constexpr Ucode f3dex_ucode{"F3DEX 1.23", 0x44000};
@@ -136,4 +132,4 @@ TEST_F(F3dCommands, Index5LeavesOpcodeB4Empty) {
     EXPECT_EQ(state->rdpHalf1, 0x1234u);
 }
 
-} // namespace
+} // namespace f3d_commands_test

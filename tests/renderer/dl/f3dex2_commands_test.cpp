@@ -4,11 +4,11 @@
 
 #include "dl_fixture.h"
 
-namespace {
+namespace f3dex2_commands_test {
 
 namespace dl = game::dl;
 
-constexpr uint32_t G_ENDDL = 0xDF000000;
+using test::G_ENDDL;
 
 class F3dex2Commands : public test::DisplayListFixture {
 protected:
@@ -167,4 +167,4 @@ TEST_F(F3dex2Commands, TheGameFamilyNeverReloadsAndRecomputesOnlyWhereFlagged) {
     }
 }
 
-} // namespace
+} // namespace f3dex2_commands_test

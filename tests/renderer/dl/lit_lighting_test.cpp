@@ -11,7 +11,7 @@
 #include "prism/dl/lit_switches.h"
 #include "prism/host_values.h"
 
-namespace {
+namespace lit_lighting_test {
 
 constexpr uint32_t vertex_address = 0x21000;
 
@@ -228,4 +228,4 @@ TEST_F(TexGen, ProgressLineCountsVerticesUntilTwoThousand) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[texgen] 2100 vertices\n");
 }
 
-} // namespace
+} // namespace lit_lighting_test

@@ -6,7 +6,7 @@
 #include "dl_fixture.h"
 #include "prism/dl/rsp.h"
 
-namespace {
+namespace microcode_detection_test {
 
 using MicrocodeDetection = test::DisplayListFixture;
 using Prism::GBIDatabase;
@@ -132,4 +132,4 @@ TEST_F(MicrocodeDetection, TheSamePairDetectsOnceAndItsAddressesAreMaskedTo8Byte
     EXPECT_EQ(interpreter().lastTextAddress, 0x00300000u);
 }
 
-} // namespace
+} // namespace microcode_detection_test

@@ -5,11 +5,11 @@
 
 #include "dl_fixture.h"
 
-namespace {
+namespace rdp_commands_test {
 
 using RdpCommands = test::DisplayListFixture;
 
-constexpr uint32_t G_ENDDL = 0xDF000000;
+using test::G_ENDDL;
 
 TEST_F(RdpCommands, FieldsReachTheRdpAsTheCommandsCarryThem) {
     use_microcode(test::game_ucode);
@@ -100,4 +100,4 @@ TEST_F(RdpCommands, ARawTriangleBecomesOneScreenSpaceTriangle) {
     EXPECT_EQ(state->drawCall.textureTile, 2);
 }
 
-} // namespace
+} // namespace rdp_commands_test

@@ -4,7 +4,7 @@
 
 #include "dl_fixture.h"
 
-namespace {
+namespace rsp_geometry_test {
 
 using Prism::float4x4;
 
@@ -230,4 +230,4 @@ TEST_F(RspGeometry, MatrixGroupsPushPopAndEditByAddress) {
     EXPECT_EQ(drawData().matrixGroups[record].pos, 3);
 }
 
-} // namespace
+} // namespace rsp_geometry_test

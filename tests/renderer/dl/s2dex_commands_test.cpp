@@ -4,14 +4,10 @@
 
 #include "dl_fixture.h"
 
-namespace {
+namespace s2dex_commands_test {
 
-// Each microcode at its own place: a task whose text and data are where the
-// last task's were keeps that task's microcode.
-struct Ucode {
-    const char* version;
-    uint32_t text;
-};
+using test::Ucode;
+
 constexpr Ucode s2dex_ucode{"S2DEX 1.07", 0x40000};
 constexpr Ucode s2dex2_ucode{"S2DEX2.fifo 2.04", 0x42000};
 constexpr uint32_t record_address = 0x22000;
@@ -219,4 +215,4 @@ TEST_F(S2dexCommands, HalfZeroRectangleAndMoveWordDifferences) {
     }
 }
 
-} // namespace
+} // namespace s2dex_commands_test

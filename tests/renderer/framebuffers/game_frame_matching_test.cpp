@@ -6,11 +6,9 @@
 #include "matching_fixture.h"
 #include "support/allocation_counter.h"
 
-namespace {
+namespace game_frame_matching_test {
 
 using namespace prismtest;
-
-constexpr uint32_t ByPosition = 0xFFFFFFFFu;
 
 TEST(GameFrameMatchingScenes, ProjectionsShareASceneOnlyWithTheSameImageAndMatrices) {
     struct Case {
@@ -314,4 +312,4 @@ TEST(GameFrameMatching, ASteadyPassAllocatesNothing) {
     EXPECT_TRUE(loop.flags.interpolateTiles);
 }
 
-} // namespace
+} // namespace game_frame_matching_test

@@ -16,6 +16,9 @@ namespace prismtest {
 
 using namespace Prism;
 
+// The group id of a transform matched by position rather than by id.
+inline constexpr uint32_t ByPosition = 0xFFFFFFFFu;
+
 inline float4x4 at(float x, float y = 0.0f, float z = 0.0f) { return translationMatrix({x, y, z, 1.0f}); }
 
 inline MatrixGroup group(uint32_t id, uint8_t order = 0) {

@@ -6,11 +6,9 @@
 
 #include "matching_fixture.h"
 
-namespace {
+namespace transform_matching_test {
 
 using namespace prismtest;
-
-constexpr uint32_t ByPosition = 0xFFFFFFFFu;
 
 // A move along x whose x axis is scaled by `axis` (-1 mirrors it).
 float4x4 scaledX(float x, float axis) {
@@ -405,4 +403,4 @@ TEST(TransformMatchingCost, PositiveModuloStaysInRange) {
     for (const auto& c : cases) EXPECT_EQ(positiveModulo(c.a, c.b), c.expected) << c.a << " mod " << c.b;
 }
 
-} // namespace
+} // namespace transform_matching_test

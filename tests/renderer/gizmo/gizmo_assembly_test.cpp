@@ -9,7 +9,7 @@
 
 #include "gizmo_kit.h"
 
-namespace {
+namespace gizmo_assembly_test {
 
 using namespace Prism;
 using gizmo_test::capturedBatches;
@@ -306,4 +306,4 @@ TEST_F(GizmoAssemblyDeathTest, AnArrayThatCannotGrowEndsWithAMessage) {
         "\\[gizmo\\] Out of memory");
 }
 
-} // namespace
+} // namespace gizmo_assembly_test

@@ -6,16 +6,16 @@
 
 #include "gizmo_kit.h"
 
-namespace {
+namespace gizmo_handles_test {
 
 using namespace Prism;
 using gizmo_test::expectNear;
 using gizmo_test::GizmoTest;
+using gizmo_test::kHeight;
 
 using GizmoHandles = GizmoTest;
 
 // At the origin, seen from 10 units: handles 64 px long and 5 px thick.
-constexpr float kHeight = 64.0f / 720.0f * 10.0f;
 constexpr float kThickness = 5.0f / 720.0f * 10.0f;
 
 TEST_F(GizmoHandles, ScreenSizes) {
@@ -182,4 +182,4 @@ TEST_F(GizmoHandles, DrawingMarksHotAndActiveHandles) {
     EXPECT_EQ(vertices(0, GizmoLines).back().colour, 0x0000FF00u);
 }
 
-} // namespace
+} // namespace gizmo_handles_test

@@ -24,6 +24,9 @@ inline void expectNear(const GizmoVec3& a, const GizmoVec3& b, float tolerance =
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
+// 64 pixels at the origin, in world units, as the fixture's eye sees them.
+inline constexpr float kHeight = 64.0f / 720.0f * 10.0f;
+
 class GizmoTest : public ::testing::Test {
 protected:
     GizmoTest() : previous_(setGizmoContext(&g)) {

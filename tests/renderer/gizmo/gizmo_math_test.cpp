@@ -3,7 +3,7 @@
 
 #include "gizmo_kit.h"
 
-namespace {
+namespace gizmo_math_test {
 
 using namespace Prism;
 using gizmo_test::expectNear;
@@ -122,4 +122,4 @@ TEST(GizmoMath, Snapping) {
     EXPECT_FLOAT_EQ(linearRamp(2, 0.9f, 1.0f), 1);
 }
 
-} // namespace
+} // namespace gizmo_math_test

@@ -4,7 +4,7 @@
 
 #include "gizmo_kit.h"
 
-namespace {
+namespace gizmo_shapes_test {
 
 using namespace Prism;
 using gizmo_test::expectNear;
@@ -104,4 +104,4 @@ TEST_F(GizmoShapes, FilledBoxGoesToTheSortedSetAndRestoresSorting) {
     }
 }
 
-} // namespace
+} // namespace gizmo_shapes_test

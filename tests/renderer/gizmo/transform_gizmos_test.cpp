@@ -4,15 +4,14 @@
 
 #include "gizmo_kit.h"
 
-namespace {
+namespace transform_gizmos_test {
 
 using namespace Prism;
 using gizmo_test::expectNear;
 using gizmo_test::GizmoTest;
+using gizmo_test::kHeight;
 
 using TransformGizmos = GizmoTest;
-
-constexpr float kHeight = 64.0f / 720.0f * 10.0f;
 
 bool sameHue(uint32_t colour, uint32_t hue) { return (colour & 0xFFFFFF00u) == (hue & 0xFFFFFF00u); }
 
@@ -168,4 +167,4 @@ TEST_F(TransformGizmos, EntryPointsFollowTheTool) {
     expectNear(m.column(0).xyz(), {4, 0, 0}, 1e-4f);
 }
 
-} // namespace
+} // namespace transform_gizmos_test

@@ -10,7 +10,7 @@
 #include "prism/frame/workload.h"
 #include "prism/framebuffers/color_packing.h"
 
-namespace {
+namespace call_picking_test {
 
 using namespace Prism;
 
@@ -201,4 +201,4 @@ TEST_F(CallPickingPopup, HoverHighlightsAndChoosingSelectsAndReveals) {
     EXPECT_FALSE(popupOpen()) << "the closed popup drops its list";
 }
 
-} // namespace
+} // namespace call_picking_test

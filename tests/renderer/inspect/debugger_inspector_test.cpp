@@ -17,7 +17,7 @@
 #include "prism/framebuffers/color_packing.h"
 #include "prism/transform_math.h"
 
-namespace {
+namespace debugger_inspector_test {
 
 using namespace Prism;
 
@@ -239,4 +239,4 @@ TEST(DebuggerInspector, MatricesAndGroupsPrintIndentedLines) {
     EXPECT_NE(matrixText.find("1.500000 -2.000000 3.000000 1.000000"), std::string::npos) << matrixText;
 }
 
-} // namespace
+} // namespace debugger_inspector_test

@@ -6,7 +6,7 @@
 
 #include "prism/draw_status.h"
 
-namespace {
+namespace draw_status_test {
 
 using namespace Prism;
 
@@ -64,4 +64,4 @@ TEST(DrawStatus, UnitTexelSteps) {
     for (const auto& c : cases) EXPECT_EQ(rectHasUnitTexelStep(c.dsdx, c.dtdy), c.unit) << c.dsdx << ", " << c.dtdy;
 }
 
-} // namespace
+} // namespace draw_status_test

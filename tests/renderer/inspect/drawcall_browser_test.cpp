@@ -12,7 +12,7 @@
 #include "prism/frame/workload.h"
 #include "prism/preset_drawcall.h"
 
-namespace {
+namespace drawcall_browser_test {
 
 using namespace Prism;
 
@@ -140,4 +140,4 @@ TEST_F(DrawCallBrowser, WarningsSelectAndRevealTheirCall) {
     EXPECT_FALSE(test::contains(text, "Call #1")) << "the perspective projection stays closed\n" << text;
 }
 
-} // namespace
+} // namespace drawcall_browser_test

@@ -14,7 +14,7 @@
 #include "shaders/raster_shader.h"
 #include "support/scripted_picker.h"
 
-namespace {
+namespace drawcall_details_test {
 
 using namespace Prism;
 
@@ -164,4 +164,4 @@ TEST_F(DrawCallDetails, DumpsWriteTheBytesToThePickedFile) {
     EXPECT_FALSE(std::filesystem::exists(picker.path() / "missing"));
 }
 
-} // namespace
+} // namespace drawcall_details_test

@@ -8,7 +8,7 @@
 #include "imgui_harness.h"
 #include "prism/preset_editors.h"
 
-namespace {
+namespace drawcall_editor_test {
 
 using namespace Prism;
 using Path = std::vector<test::ImGuiHarness::IdPart>;
@@ -231,4 +231,4 @@ TEST_F(DrawCallEditor, PresetsWithEqualKeysListEachOther) {
     EXPECT_EQ(list->Scroll.y, 0);
 }
 
-} // namespace
+} // namespace drawcall_editor_test

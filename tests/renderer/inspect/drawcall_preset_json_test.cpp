@@ -10,7 +10,7 @@
 #include "prism/preset_drawcall.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace drawcall_preset_json_test {
 
 using nlohmann::json;
 using namespace Prism;
@@ -145,4 +145,4 @@ TEST(DrawCallPresetJson, LibraryFilesLoadWholeOrNotAtAll) {
     EXPECT_EQ(loaded.presetMap, library.presetMap);
 }
 
-} // namespace
+} // namespace drawcall_preset_json_test

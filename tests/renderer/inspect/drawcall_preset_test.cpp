@@ -9,7 +9,7 @@
 #include "prism/frame/workload.h"
 #include "prism/preset_drawcall.h"
 
-namespace {
+namespace drawcall_preset_test {
 
 using namespace Prism;
 
@@ -253,4 +253,4 @@ TEST(DrawCallMatching, CachesStartAgainPastTheirLimitWithTheSameAnswers) {
     }
 }
 
-} // namespace
+} // namespace drawcall_preset_test

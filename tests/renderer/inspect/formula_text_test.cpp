@@ -9,7 +9,7 @@
 #include "prism/debugger_inspector.h"
 #include "prism/formula_text.h"
 
-namespace {
+namespace formula_text_test {
 
 using namespace Prism;
 
@@ -172,4 +172,4 @@ TEST(FormulaText, BlenderAnalysis) {
     }
 }
 
-} // namespace
+} // namespace formula_text_test

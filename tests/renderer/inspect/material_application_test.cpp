@@ -6,7 +6,7 @@
 
 #include "prism/material_application.h"
 
-namespace {
+namespace material_application_test {
 
 using namespace Prism;
 
@@ -192,4 +192,4 @@ TEST(MaterialApplication, UnknownOrEmptyLightPresetNamesAddNoLights) {
     }
 }
 
-} // namespace
+} // namespace material_application_test

@@ -7,7 +7,7 @@
 #include "imgui_harness.h"
 #include "prism/preset_editors.h"
 
-namespace {
+namespace material_editor_test {
 
 using namespace Prism;
 
@@ -213,4 +213,4 @@ TEST_F(MaterialEditor, InterpolationAndAMissingSelection) {
     }
 }
 
-} // namespace
+} // namespace material_editor_test

@@ -10,7 +10,7 @@
 #include "prism/preset_material.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace material_preset_test {
 
 using nlohmann::json;
 using namespace Prism;
@@ -165,4 +165,4 @@ TEST(MaterialPreset, RandomPresetsRoundTripThroughAFile) {
     }
 }
 
-} // namespace
+} // namespace material_preset_test

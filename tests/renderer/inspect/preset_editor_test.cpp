@@ -12,19 +12,15 @@
 #include "imgui_harness.h"
 #include "prism/preset_editor_windows.h"
 #include "prism/preset_editors.h"
+#include "scene_presets.h"
 #include "support/scripted_picker.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace preset_editor_test {
 
 using namespace Prism;
 using Path = std::vector<test::ImGuiHarness::IdPart>;
-
-PresetScene sceneWithExposure(float exposure) {
-    PresetScene preset;
-    preset.tonemapExposure = exposure;
-    return preset;
-}
+using test::sceneWithExposure;
 
 template <typename Library>
 std::vector<std::string> namesOf(const Library& library) {
@@ -470,4 +466,4 @@ TEST(PresetEditorOperationsSmoke, WindowsOpenFromTheirToggles) {
     EXPECT_TRUE(popupOpen()) << "the window's list opened the name popup";
 }
 
-} // namespace
+} // namespace preset_editor_test

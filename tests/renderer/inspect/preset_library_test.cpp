@@ -9,19 +9,15 @@
 
 #include "prism/preset_material.h"
 #include "prism/preset_scene.h"
+#include "scene_presets.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace preset_library_test {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace Prism;
-
-PresetScene sceneWithExposure(float exposure) {
-    PresetScene preset;
-    preset.tonemapExposure = exposure;
-    return preset;
-}
+using test::sceneWithExposure;
 
 // Reads the text into the library; what went to standard error comes back.
 template <typename Library>
@@ -218,4 +214,4 @@ TEST(PresetLibraryFile, FailedSavesLeaveThePreviousFileByteForByte) {
     EXPECT_FALSE(fs::exists(folder / "s.json.new"));
 }
 
-} // namespace
+} // namespace preset_library_test

@@ -11,7 +11,7 @@
 #include "prism/preset_scene.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace scene_preset_test {
 
 using nlohmann::json;
 using namespace Prism;
@@ -118,4 +118,4 @@ TEST(ScenePreset, RandomPresetsRoundTripThroughAFile) {
     EXPECT_EQ(loaded.presetMap, library.presetMap);
 }
 
-} // namespace
+} // namespace scene_preset_test

@@ -11,7 +11,7 @@
 #include "prism/texture_inspector.h"
 #include "support/scripted_picker.h"
 
-namespace {
+namespace texture_inspector_test {
 
 using namespace Prism;
 
@@ -169,4 +169,4 @@ TEST(TextureInspector, PathsInsideThePackDirectory) {
     for (const auto& c : cases) EXPECT_EQ(pathInsideDirectory(c.path, folder / "pack"), c.relative) << c.path;
 }
 
-} // namespace
+} // namespace texture_inspector_test

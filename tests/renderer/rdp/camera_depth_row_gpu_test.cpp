@@ -14,7 +14,7 @@
 #include "prism/dl/display_list_interpreter.h"
 #include "render_to_ram_fixture.h"
 
-namespace {
+namespace camera_depth_row_gpu_test {
 
 using game::vaddr;
 using namespace test;
@@ -176,4 +176,4 @@ TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
     }
 }
 
-} // namespace
+} // namespace camera_depth_row_gpu_test

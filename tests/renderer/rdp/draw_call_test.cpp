@@ -4,7 +4,7 @@
 
 #include "support/renderer_kit.h"
 
-namespace {
+namespace draw_call_test {
 
 // One combiner cycle's inputs; the defaults select zero everywhere.
 struct Cycle {
@@ -299,4 +299,4 @@ TEST_F(DrawCallBuilding, S2DGroupsRecordWhereTheirDrawCallsStart) {
     EXPECT_EQ(workload().s2dGroups.size(), 1u);
 }
 
-} // namespace
+} // namespace draw_call_test

@@ -7,7 +7,7 @@
 #include "support/renderer_kit.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace hle_state_test {
 
 using HleState = test::StateFixture;
 
@@ -69,4 +69,4 @@ TEST_F(HleState, TheDumpVariableNamesAFolderThatIsCreatedWithItsParents) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
-} // namespace
+} // namespace hle_state_test

@@ -17,7 +17,7 @@
 #include "support/instant_presenter.h"
 #include "support/renderer_kit.h"
 
-namespace {
+namespace interpolated_frame_gpu_test {
 
 using Prism::float4;
 
@@ -219,4 +219,4 @@ TEST_F(RenderProcessorsOnTheWorkloadThread, TheFrameBetweenTwoGameFramesDrawsThe
     }
 }
 
-} // namespace
+} // namespace interpolated_frame_gpu_test

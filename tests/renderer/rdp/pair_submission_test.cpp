@@ -9,7 +9,7 @@
 
 #include "support/renderer_kit.h"
 
-namespace {
+namespace pair_submission_test {
 
 constexpr uint32_t ColorAddress = 0x100000;
 constexpr uint32_t DepthAddress = 0x200000;
@@ -230,4 +230,4 @@ TEST_F(PairSubmission, TheRdramCheckFindsCpuChangesOncePerRenderedFrame) {
     EXPECT_EQ(state->differingFramebuffers[0]->addressStart, ColorAddress);
 }
 
-} // namespace
+} // namespace pair_submission_test

@@ -5,7 +5,7 @@
 #include "prism/host_values.h"
 #include "support/renderer_kit.h"
 
-namespace {
+namespace rdp_state_test {
 
 using Prism::DrawAttributeBlendColor;
 using Prism::DrawAttributeCombine;
@@ -200,4 +200,4 @@ TEST_F(RdpState, ALoadFromTheDrawnRowsSplitsThePair) {
     EXPECT_EQ(pair().flushReason, 1u);
 }
 
-} // namespace
+} // namespace rdp_state_test

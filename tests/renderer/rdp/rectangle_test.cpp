@@ -5,7 +5,7 @@
 #include "prism/host_values.h"
 #include "support/renderer_kit.h"
 
-namespace {
+namespace rectangle_test {
 
 constexpr uint32_t OneCycle = 0, CopyMode = 0x00200000, FillMode = 0x00300000;
 
@@ -182,4 +182,4 @@ TEST_F(Rectangles, RawTriangleBatchesShareOneCall) {
     EXPECT_EQ(pair().projections[0].drawCalls[0].triangleCount, 2u);
 }
 
-} // namespace
+} // namespace rectangle_test

@@ -8,7 +8,7 @@
 #include "prism/framebuffers/color_packing.h"
 #include "render_to_ram_fixture.h"
 
-namespace {
+namespace render_to_ram_gpu_test {
 
 constexpr uint32_t ColorAddress = 0x100000;
 constexpr uint32_t DepthAddress = 0x200000;
@@ -193,4 +193,4 @@ TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas
     }
 }
 
-} // namespace
+} // namespace render_to_ram_gpu_test

@@ -3,7 +3,7 @@
 
 #include "support/renderer_kit.h"
 
-namespace {
+namespace rsp_state_test {
 
 using RspState = test::StateFixture;
 
@@ -109,4 +109,4 @@ TEST_F(RspState, ImageCommandsReachTheRdpThroughTheSegments) {
     EXPECT_TRUE(rdp().colorImageChanged);
 }
 
-} // namespace
+} // namespace rsp_state_test

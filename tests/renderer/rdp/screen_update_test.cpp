@@ -8,7 +8,7 @@
 #include "support/ntsc_vi.h"
 #include "support/renderer_kit.h"
 
-namespace {
+namespace screen_update_test {
 
 using Prism::VI;
 
@@ -156,4 +156,4 @@ TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows)
     EXPECT_EQ(queued(), 1u) << "a frame that does not draw the shown image presents nothing";
 }
 
-} // namespace
+} // namespace screen_update_test

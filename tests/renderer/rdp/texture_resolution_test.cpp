@@ -10,7 +10,7 @@
 #include "support/renderer_kit.h"
 #include "support/temp_folder.h"
 
-namespace {
+namespace texture_resolution_test {
 
 constexpr uint32_t TextureA = 0x180000;
 constexpr uint32_t TextureB = 0x181000;
@@ -179,4 +179,4 @@ TEST_F(TextureResolution, AReinterpretedPaletteTileHashesItsOwnPalette) {
     EXPECT_EQ(p.startFbOperations.size(), 1u);
 }
 
-} // namespace
+} // namespace texture_resolution_test

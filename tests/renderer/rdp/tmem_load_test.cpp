@@ -7,7 +7,7 @@
 
 #include "support/renderer_kit.h"
 
-namespace {
+namespace tmem_load_test {
 
 using Tmem = std::array<uint8_t, 4096>;
 
@@ -246,4 +246,4 @@ TEST_F(TmemLoads, TextureImageHashesTheImageAsItLiesInMemory) {
     EXPECT_EQ(textureCache.asked.size(), asked);
 }
 
-} // namespace
+} // namespace tmem_load_test

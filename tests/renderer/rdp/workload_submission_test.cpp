@@ -9,7 +9,7 @@
 #include "prism/rdp/queue_workload_source.h"
 #include "support/renderer_kit.h"
 
-namespace {
+namespace workload_submission_test {
 
 using Prism::BlenderAnalysis;
 using Prism::DrawCallTile;
@@ -394,4 +394,4 @@ TEST_F(WorkloadSubmission, TheFreeCameraSteeredThroughTheStateTravelsWithTheNext
     EXPECT_EQ(carried.viewMatrix(3, 0), camera.viewMatrix(3, 0));
 }
 
-} // namespace
+} // namespace workload_submission_test
