@@ -5,9 +5,11 @@ find_program(FENNIK_CCACHE ccache)
 if(FENNIK_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${FENNIK_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${FENNIK_CCACHE})
-  # Test programs share a precompiled header (fennik_test), which ccache
-  # caches only when it may look past the header's macros and time stamps;
-  # only they get that leeway (the program's build time must stay true).
+  # Test programs share a precompiled header (fennik_test), and the game's
+  # routines have one of their own, which ccache caches only when it may look
+  # past the header's macros and time stamps; only they get that leeway (the
+  # program's build time must stay true: the crash screen, which shows it,
+  # is compiled without it).
   set(FENNIK_PCH_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${FENNIK_CCACHE})
 endif()
 
