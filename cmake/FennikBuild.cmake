@@ -16,7 +16,7 @@ endif()
 # Unity builds: each target's sources are compiled in batches of up to 16
 # files, so that the headers they share (GoogleTest, JSON, the standard
 # library) are parsed and their templates instantiated once a batch instead
-# of once a file. It more than halves the cold build. Files therefore keep
+# of once a file; test programs compile in less than half the time. Files keep
 # their file-local names unique within their target, and a file that must
 # see its headers in a state of its own is marked SKIP_UNITY_BUILD_INCLUSION.
 option(FENNIK_UNITY "Compile each target's sources in batches (unity build)" ON)

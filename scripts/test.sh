@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer (the `asan` preset, in build-asan/): one build
 # serves both the suite and the sanitizer checks, and a report fails its
 # test. The benchmarks are built there too, as a check that they compile;
-# measure with the optimised build of ./scripts/run.sh (build/). Prints build
+# measure with the optimised `default` preset (build/). Prints build
 # and test wall times.
 set -euo pipefail
 cd "$(dirname "$0")/.."

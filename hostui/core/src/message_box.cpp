@@ -12,7 +12,7 @@ namespace hostui {
 
 namespace {
 
-bool set(const char* name) {
+bool env_set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
@@ -24,7 +24,7 @@ void show_error_box(const char* title, const char* message) {
     // fork of a process with many threads, often one that is failing, can
     // hang in the child on a lock another thread held. Nothing could be
     // shown anyway, so the text goes straight to standard error.
-    const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY");
+    const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
     if (!display || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) != 0) {
         std::fprintf(stderr, "%s: %s\n", title, message);
         std::fflush(stderr);
