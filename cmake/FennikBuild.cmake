@@ -133,6 +133,14 @@ function(fennik_test name)
   # that hold (the same files compiled without one report nothing). Test
   # programs run under the sanitizers, which check the real accesses.
   target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  # ctest starts a program once for each of its cases, thousands of starts a
+  # run. Linked at a fixed address, a program has no table of relocations to
+  # apply to its data at each start (over a million in the sanitizer build,
+  # whose check descriptors hold pointers), and starts in about half the time.
+  # The thread sanitizer's memory layout wants position-independent programs.
+  if(NOT FENNIK_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   if(FENNIK_PCH_LAUNCHER)
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
   endif()

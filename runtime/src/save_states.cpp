@@ -258,9 +258,13 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
     Reader in{bytes, 8};
     uint32_t thread_count = 0;
     bool ok = in.read(state.build_layout) && in.read(thread_count);
-    // Every record takes at least its fixed part: a count the data cannot
-    // hold is refused before anything is reserved for it.
-    ok = ok && thread_count <= in.left() / thread_record_size;
+    // Every record takes at least its fixed part, and the clock, timers,
+    // video registers and RAM follow them: a count the data cannot hold
+    // beside those is refused before anything is reserved for it (counting
+    // the RAM's 8 MiB as room for records would reserve over 100 MiB).
+    constexpr size_t least_after_threads = 8 + 8 + 4 + sizeof(osemu::ViSnapshot::bytes) + 4 + ram_size;
+    ok = ok && in.left() >= least_after_threads &&
+         thread_count <= (in.left() - least_after_threads) / thread_record_size;
     if (ok) state.threads.reserve(thread_count);
     for (uint32_t i = 0; ok && i < thread_count; i++) {
         SavedThread thread{};
