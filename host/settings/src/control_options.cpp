@@ -54,7 +54,7 @@ void add_control_options(recomp::config::Config& general) {
              "Camera) or C-Left and C-Right. <recomp-color primary>None</recomp-color> matches the original game. "
              "Strafing in multiplayer isn't affected. Y inverts the Free Camera's tilting up and down.",
              invert_choices(), 0);
-    general.add_number_option(text(camera_turn_speed.id), text(camera_turn_speed.display_name),
+    general.add_number_option(text(options::camera_turn_speed.id), text(options::camera_turn_speed.display_name),
                               "Sets how fast the camera turns left and right in single player, with the right stick "
                               "or C-Left and C-Right. Strafing in multiplayer isn't affected.",
                               50, 300, 5, 0, true, 100);
