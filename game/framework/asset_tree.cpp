@@ -1,5 +1,6 @@
 #include "game/framework/asset_tree.h"
 
+#include "game/frame.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
@@ -13,13 +14,6 @@ using namespace asset_tree;
 namespace {
 
 constexpr vaddr asset_read_into_vram = 0x1502B224;
-
-// Argument word i of the running routine: a0-a3, then the caller's stack
-// words from sp+0x10 on.
-uint32_t arg_word(uint8_t* rdram, const recomp_context* ctx, uint32_t i) {
-    const gpr* regs[4] = {&ctx->r4, &ctx->r5, &ctx->r6, &ctx->r7};
-    return i < 4 ? U32(*regs[i]) : read_u32(rdram, U32(ctx->r29) + 4 * i);
-}
 
 // A frame of `size` bytes below sp for the routine's own words; the
 // arguments are read before it opens.
