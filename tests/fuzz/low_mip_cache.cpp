@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "prism/low_mip_cache.h"
+#include "prism/low_mip_cache_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact copy, so a read past the end is caught.

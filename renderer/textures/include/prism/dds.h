@@ -38,6 +38,8 @@ rhi::RenderTextureDimension toRenderDimension(DDSTextureType type);
 // and the block's size in texels (1 x 1 for uncompressed formats).
 uint32_t ddsBitsPerPixelOrBlock(uint32_t dxgiFormat);
 void ddsBlockSize(uint32_t dxgiFormat, uint32_t& blockWidth, uint32_t& blockHeight);
+// Whole blocks (or rows, pitches) that `value` takes at `step` apiece.
+inline uint64_t ceilDiv(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
 
 // Packed bytes of one row of blocks of a level.
 uint64_t ddsRowPitch(uint32_t width, uint32_t bitsPerPixelOrBlock, uint32_t blockWidth, uint32_t mip);

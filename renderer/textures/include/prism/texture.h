@@ -20,7 +20,6 @@ constexpr uint32_t stagingRowAlignment = 256;
 constexpr uint32_t stagingLevelAlignment = 512;
 
 uint32_t alignUp(uint32_t value, uint32_t step);
-inline uint64_t ceilDiv(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
 // Copies `rows` rows of `sourcePitch` bytes to rows `destinationPitch`
 // apart (never smaller than the source pitch); one block when equal.
 void copyRows(uint8_t* destination, uint64_t destinationPitch, const uint8_t* source, uint64_t sourcePitch,
