@@ -527,4 +527,10 @@ void PresentQueue::presentFrame(rhi::RenderCommandList* list, uint32_t index, Re
     }
 }
 
+void releaseRenderQueues(std::unique_ptr<WorkloadQueue>& workloadQueue, std::unique_ptr<PresentQueue>& presentQueue) {
+    if (workloadQueue) workloadQueue->shutdown();
+    presentQueue.reset();
+    workloadQueue.reset();
+}
+
 } // namespace Prism

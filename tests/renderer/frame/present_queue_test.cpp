@@ -2,7 +2,7 @@
 // shown console memory without a device; then the "Prism Present" thread on
 // a real swap chain: skipped and minimised records, the interface hook, the
 // capture of the shown image, interpolated frames paced at the target rate,
-// and shut-down while it waits.
+// and shut-down while it waits (for its own records or for a workload).
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -240,6 +240,37 @@ TEST_F(PresentQueueTest, ShutDownJoinsWithinASecondWhileTheThreadWaits) {
         queue.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     }
+}
+
+// The present thread blocked on a workload that never completes: releasing
+// both queues ends it before the workload queue it waits in is freed (the
+// sanitizer build reports a wait that wakes in freed memory).
+TEST_F(PresentQueueTest, ReleasingBothQueuesEndsAPresentThreadWaitingForAWorkload) {
+    auto workloads = std::make_unique<WorkloadQueue>();
+    WorkloadQueue::External workloadExt;
+    workloadExt.sharedState = &shared;
+    workloads->setup(workloadExt);
+    PresentQueue::External ext;
+    ext.device = device.get();
+    ext.swapChain = swapChain.get();
+    ext.presentWorker = worker.get();
+    ext.sharedState = &shared;
+    ext.shaderLibrary = library.get();
+    ext.workloadQueue = workloads.get();
+    queue->setup(ext);
+    PresentQueue::Present& record = queue->writePresent();
+    record.vi = ntscVi(0x100000);
+    record.presentId = 1;
+    record.workloadId = 5; // never submitted
+    queue->advanceWriteCursor();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(queue->getPresentedId(), 0u);
+
+    const auto before = std::chrono::steady_clock::now();
+    releaseRenderQueues(workloads, queue);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_EQ(workloads, nullptr);
+    EXPECT_EQ(queue, nullptr);
 }
 
 } // namespace

@@ -219,8 +219,7 @@ void Application::release(bool runDeinitHook) {
     processor.reset();
     state.reset();
     workloadSource.reset();
-    workloadQueue.reset();
-    presentQueue.reset();
+    releaseRenderQueues(workloadQueue, presentQueue);
     if (RenderHookDeinit* deinit = getRenderHookDeinit(); deinit != nullptr && runDeinitHook) deinit();
     for (auto& uploader : uploaders) uploader.reset();
     sharedState.reset();

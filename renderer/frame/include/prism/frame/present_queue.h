@@ -179,4 +179,10 @@ private:
                       const VIRenderer::RenderParams& baseParams);
 };
 
+// Ends both render threads and frees their queues. The present thread waits
+// on the workload queue's completions, so that queue stops first (which ends
+// those waits), then the present thread, and only then is the workload queue
+// freed: freed first, a waiting present thread would wake inside it.
+void releaseRenderQueues(std::unique_ptr<WorkloadQueue>& workloadQueue, std::unique_ptr<PresentQueue>& presentQueue);
+
 } // namespace Prism
