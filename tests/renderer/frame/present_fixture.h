@@ -93,13 +93,15 @@ protected:
         for (const std::string& message : log.take()) ADD_FAILURE() << "validation: " << message;
     }
 
-    void start() {
+    // With `workloads`, each record waits for its workload there first.
+    void start(Prism::WorkloadQueue* workloads = nullptr) {
         Prism::PresentQueue::External ext;
         ext.device = device.get();
         ext.swapChain = swapChain.get();
         ext.presentWorker = worker.get();
         ext.sharedState = &shared;
         ext.shaderLibrary = library.get();
+        ext.workloadQueue = workloads;
         queue->setup(ext);
     }
 

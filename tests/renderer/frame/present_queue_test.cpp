@@ -250,14 +250,7 @@ TEST_F(PresentQueueTest, ReleasingBothQueuesEndsAPresentThreadWaitingForAWorkloa
     WorkloadQueue::External workloadExt;
     workloadExt.sharedState = &shared;
     workloads->setup(workloadExt);
-    PresentQueue::External ext;
-    ext.device = device.get();
-    ext.swapChain = swapChain.get();
-    ext.presentWorker = worker.get();
-    ext.sharedState = &shared;
-    ext.shaderLibrary = library.get();
-    ext.workloadQueue = workloads.get();
-    queue->setup(ext);
+    start(workloads.get());
     PresentQueue::Present& record = queue->writePresent();
     record.vi = ntscVi(0x100000);
     record.presentId = 1;
