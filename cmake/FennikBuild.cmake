@@ -137,10 +137,7 @@ function(fennik_test name)
   # run. Linked at a fixed address, a program has no table of relocations to
   # apply to its data at each start (over a million in the sanitizer build,
   # whose check descriptors hold pointers), and starts in about half the time.
-  # The thread sanitizer's memory layout wants position-independent programs.
-  if(NOT FENNIK_TSAN)
-    target_link_options(${name} PRIVATE -no-pie)
-  endif()
+  target_link_options(${name} PRIVATE -no-pie)
   if(FENNIK_PCH_LAUNCHER)
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${FENNIK_PCH_LAUNCHER}")
   endif()
