@@ -43,6 +43,21 @@ if(FENNIK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
+# A failed check of UndefinedBehaviorSanitizer calls its runtime with a
+# descriptor of the check site, a global that AddressSanitizer then pads and
+# registers like any other: they are most of a test program's data (31 MB in
+# one), and registering and scanning them most of each of its thousands of
+# starts. The game's routines and the test code trap instead (with GCC): the
+# same checks without descriptors, a failure ending the program with the
+# address sanitizer's report of the trap, whose stack gives file and line. A
+# trap cannot make the dynamic-type check, so the one game file with a
+# polymorphic class and every other library keep the runtime's reports;
+# FENNIK_UBSAN_TRAP=OFF keeps them everywhere, for the checker's own message.
+option(FENNIK_UBSAN_TRAP "Sanitizer build: the game's routines and the tests trap on undefined behaviour" ON)
+set(FENNIK_UBSAN_TRAP_FLAGS)
+if(FENNIK_SANITIZE AND FENNIK_UBSAN_TRAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(FENNIK_UBSAN_TRAP_FLAGS -fsanitize-undefined-trap-on-error)
+endif()
 if(FENNIK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
