@@ -291,7 +291,7 @@ bool command(const Event& e) {
     case 48:
         if (c != 0) {
             static constexpr uint32_t kinds[] = {12, 4, 7, 10};
-            e.run(act::attach_kind_test, c, 13u, in_range(e.p4, 4) ? kinds[e.p4] : 12u, 0u);
+            e.run(act::attach_kind_message, c, 13u, in_range(e.p4, 4) ? kinds[e.p4] : 12u, 0u);
         }
         return true;
     case 54:

@@ -409,6 +409,10 @@ const FunctionTable all_tables[] = {
     depth_probe_functions,
     weather_functions,
     weather_request_functions,
+    attach_list_functions,
+    attach_kind_functions,
+    attach_handler_functions,
+    char_bounds_functions,
 };
 } // namespace
 

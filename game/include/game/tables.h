@@ -409,5 +409,9 @@ extern const FunctionTable pixel_sample_functions;
 extern const FunctionTable depth_probe_functions;
 extern const FunctionTable weather_functions;
 extern const FunctionTable weather_request_functions;
+extern const FunctionTable attach_list_functions;
+extern const FunctionTable attach_kind_functions;
+extern const FunctionTable attach_handler_functions;
+extern const FunctionTable char_bounds_functions;
 
 } // namespace game

@@ -172,7 +172,7 @@ TEST_F(MoveEffects, SoundsEffectsAndLooksReachTheirRoutines) {
         {"detach", game::move_op_detach, {4, 0, 0, 0}, {}, 2, {{at::char_detach, c, 4}}},
         {"shake the current camera", game::move_op_camera_shake, {2, 1, 0, 0}, {}, 3,
          {{at::camera_shake_start, 0x80717000 + 2 * 2464, 2, 1}}},
-        {"attachment message", game::move_op_attachment_message, {5, 6, 7, 0}, {}, 4, {{at::attach_kind_test, c, 5, 6, 7}}},
+        {"attachment message", game::move_op_attachment_message, {5, 6, 7, 0}, {}, 4, {{at::attach_kind_message, c, 5, 6, 7}}},
     };
     for (const auto& k : cases) {
         for (uint32_t d : k.draws) draws->script_u32({d});

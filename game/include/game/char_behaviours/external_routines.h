@@ -182,7 +182,7 @@
     X(char_part_mask_add, 0x1503DE70) \
     X(char_set_expression, 0x1507E7E4) \
     X(complex_burst_effect, 0x1514B364)  /* (point, FloorContact, 255, 0) */ \
-    X(attach_kind_test, 0x1514D3B0) \
+    X(attach_kind_message, 0x1514D3B0) \
     X(effect_class13_create, 0x151669A0) \
     X(marker_route_find, 0x15086364)  /* (start, goals, avoids, goal list, avoid list) */ \
     X(marker_route_step, 0x15086098)  /* (x, y in f12/f14, z, goals, avoids, goal list, avoid list) */

@@ -37,7 +37,7 @@
     X(move_op_part_mask_n, 0x1507A270, call(at::char_part_mask_add, c, opb(0), opsb(1)))                   \
     X(move_op_detach, 0x1507A7DC, call(at::char_detach, c, opb(0)))                                        \
     X(move_op_camera_shake, 0x1507A878, call(at::camera_shake_start, camera, opb(0), opb(1)))              \
-    X(move_op_attachment_message, 0x15079390, call(at::attach_kind_test, c, opb(0), opb(1), opb(2)))
+    X(move_op_attachment_message, 0x15079390, call(at::attach_kind_message, c, opb(0), opb(1), opb(2)))
 
 // Sound cues: (name, address, cue routine). Each plays the operand word
 // as the cue routine plays an animation event's command word.

@@ -9,7 +9,7 @@
 #define GAME_SCENE_ACTION_ROUTINES(X) \
     X(ambient_level_set, 0x150C851C) \
     X(attach_kind_descends_from, 0x1514D4B8) \
-    X(attach_kind_test, 0x1514D3B0) \
+    X(attach_kind_message, 0x1514D3B0) \
     X(attach_kind_test_21, 0x150C5C9C) \
     X(attach_kind_test_21b, 0x150C5C74) \
     X(attachment_flash_effect, 0x151C5588) \

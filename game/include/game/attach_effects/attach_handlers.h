@@ -1,0 +1,49 @@
+#pragma once
+// The release and message handlers that attachment kinds name by index:
+// releases get rid of an attached object its list can no longer keep;
+// message handlers switch enable bits, emitter modes and lights.
+#include "game/record_view.h"
+
+namespace game {
+
+namespace attached_effect {
+// The first payload word of every attached effect: bit 0 enables it.
+inline constexpr RecordField<uint32_t> enable{0x10};
+inline constexpr uint32_t enable_bit = 1;
+} // namespace attached_effect
+
+namespace attached_emitter {
+inline constexpr RecordField<uint8_t> mode{0x22};
+inline constexpr uint8_t idle_mode = 2;
+} // namespace attached_emitter
+
+namespace attached_sprite {
+// Word +0x44 of the sprite's follow block: a record whose byte +0x30 is
+// cleared when the sprite is switched off, or 0.
+inline constexpr RecordField<uint32_t> follow_record{0x154};
+inline constexpr RecordField<uint8_t> follow_record_flag{0x30};
+} // namespace attached_sprite
+
+namespace attach_message {
+inline constexpr int32_t toggle = 0, enable = 1, disable = 2;
+inline constexpr int32_t first_emitter_mode = 3, last_emitter_mode = 12;
+inline constexpr int32_t light_on = 13, light_off = 14;
+} // namespace attach_message
+
+// Releases (object).
+RECOMP_FUNC void attach_release_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_release_emitter(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx);
+
+// Message handlers (object, message, argument) -> 1 when handled.
+RECOMP_FUNC void attach_msg_enable(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_msg_sprite_enable(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_msg_sprite_enable_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_msg_enable_wrap(uint8_t* rdram, recomp_context* ctx);
+// Attached emitters: messages 3 to 12 choose the emitter's mode.
+RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_msg_enable_wrap_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_msg_accept(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_msg_light_switch(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
