@@ -409,6 +409,10 @@ const FunctionTable all_tables[] = {
     depth_probe_functions,
     weather_functions,
     weather_request_functions,
+    ambient_set_functions,
+    ambient_slot_functions,
+    effect_table_functions,
+    effect_asset_functions,
 };
 } // namespace
 

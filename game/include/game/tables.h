@@ -409,5 +409,9 @@ extern const FunctionTable pixel_sample_functions;
 extern const FunctionTable depth_probe_functions;
 extern const FunctionTable weather_functions;
 extern const FunctionTable weather_request_functions;
+extern const FunctionTable ambient_set_functions;
+extern const FunctionTable ambient_slot_functions;
+extern const FunctionTable effect_table_functions;
+extern const FunctionTable effect_asset_functions;
 
 } // namespace game
