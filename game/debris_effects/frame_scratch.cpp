@@ -1,6 +1,7 @@
 #include "game/debris_effects/frame_scratch.h"
 
 #include "game/debris_effects/external_routines.h"
+#include "game/emitters/use_counts.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
@@ -60,9 +61,7 @@ RECOMP_FUNC void frame_scratch_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_asset_get(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!asset_slot_ok(slot)) return;
-    const uint8_t users = static_cast<uint8_t>(read_u8(rdram, effect_assets::counts + slot) + 1);
-    write_u8(rdram, effect_assets::counts + slot, users);
-    if (users > 1) return;
+    if (use_count::take(rdram, effect_assets::counts + slot) != 0) return;
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), 0);
     const vaddr data = U32(call_address(rdram, ctx, debris_at::asset_load, frame.at(0), 2u, effect_assets::directory,
@@ -74,12 +73,10 @@ RECOMP_FUNC void effect_asset_get(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void block_release_tag(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!asset_slot_ok(slot)) return;
-    const uint8_t users = read_u8(rdram, effect_assets::counts + slot);
-    if (users == 0) return;
-    write_u8(rdram, effect_assets::counts + slot, users - 1);
+    if (use_count::drop(rdram, effect_assets::counts + slot) != 0) return;
     const vaddr block = read_u32(rdram, effect_assets::blocks + 4 * slot);
     // A failed load left no block to hand back.
-    if (users == 1 && block != 0) heap::set_tag(rdram, ctx, block, heap::Owner::three_frames);
+    if (block != 0) heap::set_tag(rdram, ctx, block, heap::Owner::three_frames);
 }
 
 namespace {

@@ -15,6 +15,7 @@ namespace af = ambient_flyer;
 namespace fp = flyer_params;
 namespace eas = effect_asset_slot;
 using namespace flyer_data;
+using namespace ambient_data;
 namespace at = scene_fx_at;
 using namespace scene_fx;
 using scene_fx_data::frame_ticks;
@@ -26,7 +27,7 @@ constexpr uint16_t flock_sound = 0xA2, call_sound = 16;
 
 int32_t ticks(uint8_t* rdram) { return S32(read_u32(rdram, frame_ticks)); }
 vaddr slot_record(uint32_t slot) { return effect_asset_slots + eas::size * slot; }
-vaddr params_of(uint8_t* rdram, vaddr f) { return params + fp::size * load(rdram, f, af::slot); }
+vaddr params_of(uint8_t* rdram, vaddr f) { return ambient_slot_anim_params + fp::size * load(rdram, f, af::slot); }
 float k_orbit(uint8_t* rdram, uint32_t n) { return read_f32(rdram, orbit_constants + 4 * (n - 1)); }
 
 float wrap_once(float heading) {
@@ -252,7 +253,7 @@ namespace {
 
 bool slot_gone(uint8_t* rdram, vaddr f) {
     const uint32_t slot = load(rdram, f, af::slot);
-    return load(rdram, slot_record(slot), eas::block) == 0 || read_u32(rdram, effect_slot_textures + 4 * slot) == 0;
+    return load(rdram, slot_record(slot), eas::block) == 0 || read_u32(rdram, ambient_asset_slot_dls + 4 * slot) == 0;
 }
 
 // Fades in while the group runs, out once it ends; false when the flyer
@@ -281,7 +282,7 @@ int32_t player_distance(uint8_t* rdram, recomp_context* ctx, vaddr f) {
                             whole(load(rdram, f, af::pos[2]))));
 }
 
-bool group_disabled(uint8_t* rdram, vaddr f) { return read_u8(rdram, ambient_group_enabled + load(rdram, f, af::group)) == 0; }
+bool group_disabled(uint8_t* rdram, vaddr f) { return read_u8(rdram, ambient_set_in_use + load(rdram, f, af::group)) == 0; }
 
 float random_height(uint8_t* rdram, recomp_context* ctx, vaddr f) {
     const int32_t spread = load(rdram, f, af::height_spread);
@@ -457,7 +458,7 @@ RECOMP_FUNC void flyer_update(uint8_t* rdram, recomp_context* ctx) {
     if (slot == 8 || slot == 9) gather(rdram, ctx, f);
     const bool faded_group = (load(rdram, f, af::flags) & af::group_fade) != 0 && group_disabled(rdram, f);
     if (!fade(rdram, ctx, f, faded_group)) return;
-    write_u8(rdram, effect_slot_in_use + slot, 1);
+    write_u8(rdram, ambient_asset_slot_state + slot, 1);
 
     auto whole_pos = [&](uint32_t i) { return U32(whole(load(rdram, f, af::pos[i]))); };
     if (const uint16_t handle = load(rdram, f, af::sound); handle != 0) {
@@ -482,11 +483,11 @@ RECOMP_FUNC void flyer_update(uint8_t* rdram, recomp_context* ctx) {
         move_free(rdram, ctx, f);
     }
     const uint32_t group = load(rdram, f, af::group);
-    if (load(rdram, f, af::class_no) == call_class && read_u8(rdram, ambient_group_call_timer + group) == 0) {
+    if (load(rdram, f, af::class_no) == call_class && read_u8(rdram, ambient_set_timers + group) == 0) {
         const uint32_t variation = rand_word(rdram, ctx) & 0x7F;
         call_address(rdram, ctx, at::sound_play_3d, uint32_t{call_sound}, 0x7FFFu, variation, 0u, 0u, whole_pos(0),
                      whole_pos(1), whole_pos(2), 500u, 4000u);
-        write_u8(rdram, ambient_group_call_timer + group, static_cast<uint8_t>(30 + (rand_word(rdram, ctx) & 0x3F)));
+        write_u8(rdram, ambient_set_timers + group, static_cast<uint8_t>(30 + (rand_word(rdram, ctx) & 0x3F)));
     }
     if ((load(rdram, f, af::flags) & af::leave_view_ends) != 0) {
         const float far = read_f32(rdram, far_plane);
@@ -505,7 +506,7 @@ RECOMP_FUNC void flyer_update_wake(uint8_t* rdram, recomp_context* ctx) {
     }
     if (!fade(rdram, ctx, f, group_disabled(rdram, f))) return;
     const uint32_t slot = load(rdram, f, af::slot);
-    write_u8(rdram, effect_slot_in_use + slot, 1);
+    write_u8(rdram, ambient_asset_slot_state + slot, 1);
     switch (load(rdram, f, af::mode)) {
     case 0: {
         const int32_t d = player_distance(rdram, ctx, f);
@@ -536,7 +537,7 @@ RECOMP_FUNC void ground_flyer_update(uint8_t* rdram, recomp_context* ctx) {
         destroy_object(rdram, ctx, f);
         return;
     }
-    write_u8(rdram, effect_slot_in_use + load(rdram, f, af::slot), 1);
+    write_u8(rdram, ambient_asset_slot_state + load(rdram, f, af::slot), 1);
     const float y = load(rdram, f, af::pos[1]), ground = load(rdram, f, af::ground);
     switch (load(rdram, f, af::mode)) {
     case 0: {

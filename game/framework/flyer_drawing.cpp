@@ -12,6 +12,7 @@ namespace af = ambient_flyer;
 namespace fp = flyer_params;
 namespace eas = effect_asset_slot;
 using namespace flyer_data;
+using namespace ambient_data;
 namespace at = scene_fx_at;
 using namespace scene_fx;
 
@@ -42,7 +43,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at_list = U32(ctx->r4), f = U32(ctx->r5);
     const uint32_t slot = load(rdram, f, af::slot);
     const vaddr record = slot_record(slot);
-    if (load(rdram, record, eas::block) == 0 || read_u32(rdram, effect_slot_textures + 4 * slot) == 0) {
+    if (load(rdram, record, eas::block) == 0 || read_u32(rdram, ambient_asset_slot_dls + 4 * slot) == 0) {
         ctx->r2 = reg_of(at_list);
         return;
     }
@@ -102,7 +103,7 @@ RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void flyer_wing_animate(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
-    const vaddr p = params + fp::size * slot, v = load(rdram, slot_record(slot), eas::pose_b);
+    const vaddr p = ambient_slot_anim_params + fp::size * slot, v = load(rdram, slot_record(slot), eas::pose_b);
     StackFrame frame(ctx, 0x30);
     auto sin_of = [&](float a) { return call_address_float(rdram, ctx, at::fast_sinf, a); };
     auto cos_of = [&](float a) { return call_address_float(rdram, ctx, at::fast_cosf, a); };
@@ -133,7 +134,7 @@ RECOMP_FUNC void flyer_wing_animate(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_vertex_sway(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
-    const vaddr record = slot_record(slot), p = params + fp::size * slot;
+    const vaddr record = slot_record(slot), p = ambient_slot_anim_params + fp::size * slot;
     StackFrame frame(ctx, 0x30);
     struct Sway {
         RecordField<uint32_t> vertices;

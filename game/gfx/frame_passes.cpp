@@ -160,7 +160,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(frame_at::dbobj_companions_update);
     if (read_u8(rdram, pending_weapon_pass) != 0) run(frame_at::func_150636F0);
     if (!paused(rdram)) {
-        run(frame_at::group2_frame_systems);
+        run(frame_at::ambient_slots_frame_update);
         run(frame_at::objects_update_all);
         run(frame_at::water_surfaces_update);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "entity_kit.h"
+#include "game/emitters/ambient_sets.h"
 #include "game/kit.h"
 
 namespace game {
@@ -16,7 +17,6 @@ namespace {
 // Zone states of kinds 2 and 7 (param_c).
 constexpr uint32_t zone_idle = 0, zone_inside = 1, zone_waiting = 2;
 constexpr uint32_t no_player = 255;
-constexpr vaddr ambient_set_slots = 0x800DDF5C;
 constexpr vaddr view_target_bytes = 0x800D9EB8;
 
 namespace cam {
@@ -62,7 +62,7 @@ void effect_set_upkeep(uint8_t* rdram, vaddr e) {
     if (c != 0) return;
     const uint32_t slot = (b >> 8) & 0xFF;
     // The game's four slots; a slot byte from bad data ends nothing.
-    if (slot < 4) write_u8(rdram, ambient_set_slots + slot, 0);
+    if (slot < ambient_data::set_count) write_u8(rdram, ambient_data::ambient_set_in_use + slot, 0);
     store(rdram, e, ent::param_b, b & 0xFFFF0000);
 }
 
@@ -166,7 +166,7 @@ RECOMP_FUNC void entity_effect_set_trigger(uint8_t* rdram, recomp_context* ctx) 
     }
     const auto byte = [&](uint32_t offset) { return uint32_t{read_u8(rdram, e + offset)}; };
     const int32_t y = load(rdram, e, ent::pos[1]) + 16 * static_cast<int32_t>(byte(0x1D));
-    const int32_t slot = S32(call_address(rdram, ctx, at::effect_set_start, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+    const int32_t slot = S32(call_address(rdram, ctx, at::func_15183290, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
                                           static_cast<uint32_t>(y), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), byte(0x1B), sub,
                                           static_cast<uint32_t>(load(rdram, e, ent::extent[0])), p,
                                           static_cast<uint32_t>(read_s16(rdram, e + 0x18)), byte(0x1A), byte(0x1C), load(rdram, e, ent::param_c)));

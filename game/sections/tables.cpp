@@ -413,6 +413,10 @@ const FunctionTable all_tables[] = {
     attach_kind_functions,
     attach_handler_functions,
     char_bounds_functions,
+    ambient_set_functions,
+    ambient_slot_functions,
+    effect_table_functions,
+    effect_asset_functions,
 };
 } // namespace
 

@@ -21,6 +21,7 @@ namespace af = game::ambient_flyer;
 namespace fp = game::flyer_params;
 namespace eas = game::effect_asset_slot;
 using namespace game::flyer_data;
+using namespace game::ambient_data;
 namespace at = game::scene_fx_at;
 
 constexpr vaddr camera = 0x80310000, pose_a = 0x80320000, pose_b = 0x80321000, list = 0x80330000;
@@ -49,8 +50,8 @@ protected:
             write_u32(slot + eas::pose_a, pose_a);
             write_u32(slot + eas::pose_b, pose_b);
             write_u32(slot + eas::model, 0x80350000 + s);
-            write_u32(effect_slot_textures + 4 * s, 1);
-            const vaddr p = params + fp::size * s;
+            write_u32(ambient_asset_slot_dls + 4 * s, 1);
+            const vaddr p = ambient_slot_anim_params + fp::size * s;
             write_u8(p + fp::max_speed, 20);
             write_u8(p + fp::min_speed, 2);
             write_u8(p + fp::wander_ticks, 30);
@@ -60,7 +61,7 @@ protected:
             write_f32(p + fp::max_turn, 4.0f);
             write_f32(p + fp::swap_window, 5.0f);
         }
-        for (uint8_t g = 0; g < 4; g++) write_u8(ambient_group_enabled + g, 1);
+        for (uint8_t g = 0; g < 4; g++) write_u8(ambient_set_in_use + g, 1);
         write_f32(orbit_constants + 4 * 4, 0.25f);             // K5
         write_f32(orbit_constants + 4 * 11, 3.14159265f / 180.0f);  // K12
         write_f32(spawn_turn_scale, 0.01f);
@@ -253,10 +254,10 @@ TEST_F(AmbientFlyers, FadingFollowsTheGroup) {
     write_u8(f + af::alpha, 250);
     call(game::flyer_update, f);
     EXPECT_EQ(read_u8(f + af::alpha), 254);
-    write_u8(ambient_group_enabled + 0, 0);
+    write_u8(ambient_set_in_use + 0, 0);
     call(game::flyer_update, f);
     EXPECT_EQ(read_u8(f + af::ending), 1);
-    write_u8(ambient_group_enabled + 0, 1);
+    write_u8(ambient_set_in_use + 0, 1);
     write_u32(game::scene_fx_data::frame_ticks, 30);
     call(game::flyer_update, f);
     EXPECT_EQ(read_u8(f + af::alpha), 134) << "ending is not undone";
@@ -292,13 +293,13 @@ TEST_F(AmbientFlyers, BobbingWithoutASpreadStaysAtTheBaseHeight) {
 
 TEST_F(AmbientFlyers, AnEmptiedSlotEndsTheFlyerAndDrawsNothing) {
     const vaddr f = flyer();
-    write_u32(effect_slot_textures + 4 * 3, 0);
+    write_u32(ambient_asset_slot_dls + 4 * 3, 0);
     write_u32(list, 0xDEADBEEF);
     EXPECT_EQ(static_cast<vaddr>(call(game::flyer_draw, list, f, 0u)), list);
     EXPECT_EQ(read_u32(list), 0xDEADBEEFu);
     call(game::flyer_update, f);
     EXPECT_TRUE(destroyed(f));
-    EXPECT_EQ(read_u8(effect_slot_in_use + 3), 0);
+    EXPECT_EQ(read_u8(ambient_asset_slot_state + 3), 0);
 }
 
 TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
@@ -327,7 +328,7 @@ TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
 }
 
 TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {
-    const vaddr p = params + fp::size * 7;
+    const vaddr p = ambient_slot_anim_params + fp::size * 7;
     write_f32(p + fp::phase, 90.0f);
     write_f32(p + fp::phase_step, 300.0f);
     write_f32(p + fp::amplitude, 30.0f);
@@ -369,7 +370,7 @@ TEST_F(AmbientFlyers, TheGroundFlyerTakesOffWithin400) {
     }
     // Its kind switched off ends it before anything else.
     const vaddr f = flyer();
-    write_u8(ambient_group_enabled, 0);
+    write_u8(ambient_set_in_use, 0);
     call(game::ground_flyer_update, f);
     EXPECT_TRUE(destroyed(f));
 }

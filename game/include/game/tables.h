@@ -413,5 +413,9 @@ extern const FunctionTable attach_list_functions;
 extern const FunctionTable attach_kind_functions;
 extern const FunctionTable attach_handler_functions;
 extern const FunctionTable char_bounds_functions;
+extern const FunctionTable ambient_set_functions;
+extern const FunctionTable ambient_slot_functions;
+extern const FunctionTable effect_table_functions;
+extern const FunctionTable effect_asset_functions;
 
 } // namespace game

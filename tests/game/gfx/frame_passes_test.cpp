@@ -49,7 +49,7 @@ protected:
 
 TEST_F(FramePasses, UpdateRunsInOrderAndSkipsTheGameWhilePaused) {
     const char* const gated[] = {"dbobj_update_all", "dbobj_contacts_process", "object_global_frame_hooks",
-                                 "objects_update_late", "group2_frame_systems", "objects_update_all",
+                                 "objects_update_late", "ambient_slots_frame_update", "objects_update_all",
                                  "water_surfaces_update", "iris_wipe_update", "characters_update_all"};
     write_u8(full_character_update, 1);
     for (uint8_t paused : {0, 1}) {

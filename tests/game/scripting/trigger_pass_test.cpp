@@ -243,16 +243,16 @@ TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
 
     // All effect slots busy: the next pass inside tries again.
     int32_t answer = -1;
-    neighbours.fake(calls::effect_set_start, [&answer](uint8_t*, recomp_context* c) { c->r2 = static_cast<uint32_t>(answer); });
+    neighbours.fake(calls::func_15183290, [&answer](uint8_t*, recomp_context* c) { c->r2 = static_cast<uint32_t>(answer); });
     put(0, 300, 10, 0);
     frame({0});
     EXPECT_EQ(load(rdram, t[2], ent::param_b) & 0xFFFF, 0u);
     answer = 2;
     frame({0});
-    EXPECT_EQ(neighbours.count(calls::effect_set_start), 2u);
+    EXPECT_EQ(neighbours.count(calls::func_15183290), 2u);
     EXPECT_EQ(load(rdram, t[2], ent::param_b) & 0xFFFF, 0x2F0u);
     frame({0});
-    EXPECT_EQ(neighbours.count(calls::effect_set_start), 2u);  // kept alive, not restarted
+    EXPECT_EQ(neighbours.count(calls::func_15183290), 2u);  // kept alive, not restarted
 }
 
 } // namespace trigger_pass_test

@@ -5,6 +5,7 @@
 // near, or wake from a dormant pose. Each is a 248-byte listed object drawn
 // with the model of its effect asset slot; the slot's flight limits and wing
 // beat live in a 56-byte record of game data per slot.
+#include "game/emitters/ambient_sets.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -61,9 +62,10 @@ inline constexpr uint16_t keep_pose = 0x0001, leave_view_ends = 0x0002, tether =
 inline constexpr uint32_t camera_heading = 0x10000, start_climbing = 0x20000;
 } // namespace ambient_flyer
 
-// The 56-byte record of an effect asset slot: the flyers' flight limits and
-// wing beat, and for slots 8 and 9 the vertex sway's phases over the same
-// bytes.
+// The 56-byte record of an effect asset slot (`ambient_slot_anim_params`):
+// the flyers' flight limits and wing beat, for slots 8 and 9 the vertex
+// sway's phases over the same bytes, and the pair swing that the slot upkeep
+// runs on slots 0 to 6 (records 11 to 13 for slots 2 to 4).
 #define GAME_FLYER_PARAMS_FIELDS(X)                              \
     X(max_speed, 0x00, uint8_t, 1)                               \
     X(min_speed, 0x01, uint8_t, 1)                               \
@@ -82,7 +84,12 @@ inline constexpr uint32_t camera_heading = 0x10000, start_climbing = 0x20000;
     X(sway_step_b, 0x18, float, 1)   /* pose B's sway */         \
     X(sway_step_a, 0x1C, float, 1)   /* pose A's sway */         \
     X(sway_phase_b, 0x20, float, 1)                              \
-    X(sway_phase_a, 0x24, float, 1)
+    X(sway_phase_a, 0x24, float, 1)                              \
+    X(swing_phase, 0x18, float, 1)   /* the upkeep's pair swing */ \
+    X(swing_speed, 0x24, float, 1)                               \
+    X(swing_upper, 0x28, float, 1)                               \
+    X(swing_lower, 0x2C, float, 1)                               \
+    X(swing_radius, 0x30, float, 1)
 
 namespace flyer_params {
 inline constexpr uint32_t size = 56;
@@ -90,22 +97,9 @@ GAME_FLYER_PARAMS_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_FLYER_PARAMS_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace flyer_params
 
-// A 20-byte effect asset slot.
-namespace effect_asset_slot {
-inline constexpr uint32_t size = 20;
-inline constexpr RecordField<uint32_t> block{0x00};   // 0 empty
-inline constexpr RecordField<uint32_t> pose_a{0x04};
-inline constexpr RecordField<uint32_t> pose_b{0x08};
-inline constexpr RecordField<uint32_t> model{0x0C};   // display list
-} // namespace effect_asset_slot
-
 namespace flyer_data {
-inline constexpr vaddr effect_asset_slots = 0x800DDE80;  // eleven slots
-inline constexpr vaddr ambient_group_enabled = 0x800DDF5C;
-inline constexpr vaddr ambient_group_call_timer = 0x800DDF60;
-inline constexpr vaddr effect_slot_in_use = 0x800DDF68;
-inline constexpr vaddr effect_slot_textures = 0x800DDF78;  // word per slot, 0 gone
-inline constexpr vaddr params = 0x8008D0B0;              // game data
+// The slots, their marks and the sets' flags and call timers are the
+// ambient tables (game/emitters/ambient_sets.h).
 inline constexpr uint32_t perch_slot = 10;               // the ground flyer's resting model
 inline constexpr uint32_t scatter_slot = 7;
 inline constexpr uint32_t size = ambient_flyer::size;

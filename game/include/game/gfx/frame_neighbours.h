@@ -158,7 +158,7 @@
     X(hud_panels_draw, 0x15180580)                            \
     X(iris_wipe_update, 0x151814FC)                           \
     X(hud_overlay_draw, 0x15181EE0)                           \
-    X(group2_frame_systems, 0x15183D28)                       \
+    X(ambient_slots_frame_update, 0x15183D28)                 \
     X(projected_effects_draw, 0x15186794)                     \
     X(effect_table_update, 0x151880C0)                         \
     X(effect_buffers_free, 0x15188B74)                        \

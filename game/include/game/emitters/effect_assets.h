@@ -1,0 +1,23 @@
+#pragma once
+// Effect assets by number, counted: the first user downloads the asset,
+// loads the textures its display list names and relocates the list; the last
+// release hands the textures back and leaves the block to the heap's ageing.
+// The arrays are those of the small-model cache (game/chardraw), which counts
+// its users in the same bytes.
+#include "game/chardraw/model_assets.h"
+
+namespace game {
+
+namespace effect_asset_data {
+inline constexpr uint32_t directory = 9;
+inline constexpr uint32_t asset_count = model_cache::model_count;  // assets 0 .. 483
+inline constexpr uint32_t effect_asset_none = 484;               // held by callers that hold nothing
+inline constexpr uint32_t texture_retention = 62;
+} // namespace effect_asset_data
+
+// (n) -> the asset's display list, or 0 when it could not be had
+RECOMP_FUNC void effect_asset_load(uint8_t* rdram, recomp_context* ctx);
+// (n)
+RECOMP_FUNC void effect_asset_release(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// Console addresses of routines other subsystems own that the effect asset
+// slots, the ambient sets and the colour-level table reach through the
+// function registry.
+#include "game/host_hooks.h"
+#include "game/kit.h"
+
+namespace game::emitters_at {
+
+// Assets, textures and display lists.
+inline constexpr vaddr asset_download = 0x1502B6BC;        // (size out, relocations, count out, depth, path...) -> block or 0
+inline constexpr vaddr gfx_dl_load_textures = 0x1510CE60;  // (list, flag, add reference, retention, sp: ids out)
+inline constexpr vaddr gfx_dl_relocate = 0x15168E54;       // (display list, offset)
+inline constexpr vaddr texture_release_list = 0x1510D630;  // (id list)
+
+// The ambient creators and slot animations of the framework.
+inline constexpr vaddr particle_cluster_spawn = 0x15177F90;  // (count, anchor, 0xFE, x, y, z, 0, 0x7FFF, 0xFF, 1, 0)
+// Class-10 flocks: (count, set, x, y, sp: z, camera, two floats, extra).
+inline constexpr vaddr flyer_flock_spawn = 0x15174BF0;
+// Class-19 scatter: (count, set, x, y, sp: z, spread, camera, flag, two floats).
+inline constexpr vaddr flyer_scatter_spawn = 0x15174FA4;
+// Eighteen words: count, set, x, y, z, ..., camera, ..., class base, classes,
+// slot base, slot mask, ..., two floats, extra.
+inline constexpr vaddr flyer_spawn = 0x15175390;
+inline constexpr vaddr flyer_wing_animate = 0x1517725C;   // (slot): slot 7's swing
+inline constexpr vaddr effect_vertex_sway = 0x15179DB0;   // (slot): the mesh sway of slots 8 and 9
+// (phase, vertices, radius bits, speed, sp: upper, lower, index list, count)
+inline constexpr vaddr vertex_pair_swing = 0x15165C80;
+
+// Maths.
+inline constexpr vaddr sinf = 0x15047D60;         // (f12 radians) -> f0
+inline constexpr vaddr util_random = 0x151EF610;  // () -> 0 .. 2^30 - 1
+
+// The floor puffs of ambient kind 9, (size f12, x, y, z, count): a routine
+// of the game whose console address is not known, so it is reached through
+// this slot instead of the registry; until something installs it, kind 9
+// makes no puffs.
+inline HostHook floor_puffs_spawn{"floor_puffs_spawn"};
+
+} // namespace game::emitters_at
