@@ -409,6 +409,15 @@ const FunctionTable all_tables[] = {
     depth_probe_functions,
     weather_functions,
     weather_request_functions,
+    spawn_pattern_functions,
+    puff_functions,
+    streak_functions,
+    sprite_handler_functions,
+    spray_cone_functions,
+    spray_burst_functions,
+    range_burst_functions,
+    textured_quad_functions,
+    ranged_spray_functions,
 };
 } // namespace
 

@@ -409,5 +409,14 @@ extern const FunctionTable pixel_sample_functions;
 extern const FunctionTable depth_probe_functions;
 extern const FunctionTable weather_functions;
 extern const FunctionTable weather_request_functions;
+extern const FunctionTable spawn_pattern_functions;
+extern const FunctionTable puff_functions;
+extern const FunctionTable streak_functions;
+extern const FunctionTable sprite_handler_functions;
+extern const FunctionTable spray_cone_functions;
+extern const FunctionTable spray_burst_functions;
+extern const FunctionTable range_burst_functions;
+extern const FunctionTable textured_quad_functions;
+extern const FunctionTable ranged_spray_functions;
 
 } // namespace game
