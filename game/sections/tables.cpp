@@ -417,6 +417,15 @@ const FunctionTable all_tables[] = {
     ambient_slot_functions,
     effect_table_functions,
     effect_asset_functions,
+    spawn_pattern_functions,
+    puff_functions,
+    streak_functions,
+    sprite_handler_functions,
+    spray_cone_functions,
+    spray_burst_functions,
+    range_burst_functions,
+    textured_quad_functions,
+    ranged_spray_functions,
 };
 } // namespace
 

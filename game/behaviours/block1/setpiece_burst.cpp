@@ -145,9 +145,9 @@ RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = (draw_u32(rdram, ctx) & 1) + 1; n > 0; n--) {
         const float radius = draw_unit(rdram, ctx) * 73.0f + 31.0f;
         const uint32_t count = draw_u32(rdram, ctx) % 3 + 4;
-        call_address(rdram, ctx, sr::arc_spawn_callback, float_bits(p.x), float_bits(p.y), float_bits(p.z),
-                     float_bits(radius), static_cast<uint32_t>(f + 64), 0u, 255u, count, 9u, 0u,
-                     read_u32(rdram, sd::floats + 0x1C), 0u, t);
+        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(sr::arc_spawn_callback), p.x, p.y, float_bits(p.z),
+                             float_bits(radius), static_cast<uint32_t>(f + 64), 0u, 255u, count, 9u, 0u,
+                             read_u32(rdram, sd::floats + 0x1C), 0u, t);
     }
 
     fill_sparks(Record(rdram, record, 0x48), p, f);

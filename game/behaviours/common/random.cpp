@@ -20,13 +20,16 @@ float draw_unit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 int32_t draw_range(uint8_t* rdram, recomp_context* ctx, int32_t base, int32_t range) {
-    const uint32_t u = draw_u32(rdram, ctx);
+    return value_in_range(draw_u32(rdram, ctx), base, range);
+}
+
+int32_t value_in_range(uint32_t drawn, int32_t base, int32_t range) {
     const uint32_t divisor = U32(range) + 1;
     if (divisor == 0) {
         empty_range_log.report();
         return base;
     }
-    return low32(int64_t{base} + (u % divisor));
+    return low32(int64_t{base} + (drawn % divisor));
 }
 
 } // namespace game

@@ -417,5 +417,14 @@ extern const FunctionTable ambient_set_functions;
 extern const FunctionTable ambient_slot_functions;
 extern const FunctionTable effect_table_functions;
 extern const FunctionTable effect_asset_functions;
+extern const FunctionTable spawn_pattern_functions;
+extern const FunctionTable puff_functions;
+extern const FunctionTable streak_functions;
+extern const FunctionTable sprite_handler_functions;
+extern const FunctionTable spray_cone_functions;
+extern const FunctionTable spray_burst_functions;
+extern const FunctionTable range_burst_functions;
+extern const FunctionTable textured_quad_functions;
+extern const FunctionTable ranged_spray_functions;
 
 } // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // Console addresses of routines and globals other subsystems own that the
-// character attachment lists, their handlers and the motion tracker reach
-// through the function registry.
+// character attachment lists, their handlers, the motion tracker, the spawn
+// patterns, sprite handlers, bursts and the textured quad reach through the
+// function registry.
 #include "game/kit.h"
 
 namespace game::attach_at {
@@ -23,5 +24,38 @@ inline constexpr vaddr attached_emitter_clear_wrap = 0x1518E37C;  // (emitter, m
 // Frame timing.
 inline constexpr vaddr frame_ticks = 0x800BE9E4;     // word: whole ticks of this frame
 inline constexpr vaddr frame_time_inv = 0x800BE9A8;  // float: 1 / frame time, 0 when that is 0
+
+// Shared maths.
+inline constexpr vaddr dir_from_angles = 0x15143794;  // (yaw, pitch, length f32, out)
+inline constexpr vaddr polar_to_xz = 0x15143874;      // (byte angle, radius f32, x*, z*)
+inline constexpr vaddr vec3_dot = 0x15144A74;         // (a, b) -> f0
+inline constexpr vaddr triangle_normal = 0x15144E80;  // (triangle, in-plane out, edge out, normal out) -> 0 degenerate
+inline constexpr vaddr vec3_normalize = 0x15145128;   // (in, out, length* or 0, inverse* or 0) -> 0 for zero
+inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;  // (direction, u out, v out) -> 0 for zero
+
+// Effect system: sprites, particles, sprite frames and colours.
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;      // 12 arguments -> sprite or 0
+inline constexpr vaddr sprite_set_handler_kinds = 0x1513F680;  // (sprite, four kinds)
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, lights, light word, tail, tag, group)
+inline constexpr vaddr sprite_anim_advance = 0x1514401C;       // (texture, speed*, phase*, mode) -> 1 ended
+inline constexpr vaddr func_151441A4 = 0x151441A4;             // primitive colour of two colours
+inline constexpr vaddr func_151442FC = 0x151442FC;             // environment colour of two colours
+
+// Render-state cache.
+inline constexpr vaddr rs_set_combine = 0x1513F4E4;        // (dl, mode, flag*)
+inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;  // (dl, set, clear)
+inline constexpr vaddr rs_set_env_color = 0x15142C10;      // (dl, r, g, b, a, flag*)
+inline constexpr vaddr rs_set_prim_color = 0x15142CF0;     // (dl, min level, fraction, r, g, b, a, flag*)
+inline constexpr vaddr rs_set_texture = 0x15142E24;        // (dl, record, phase, 2, 0, 0, number, 0, 0, flag*, 3)
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, flag*)
+
+// Debris effects.
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;   // (slots, view, half size, result*, fresh*)
+inline constexpr vaddr drop_effect_create = 0x151D9014;  // one templated effect: 16 arguments
+inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;  // 18 arguments
+
+// Ranged sprays.
+inline constexpr vaddr ranged_spray_angles = 0x151A2A14;  // 20 arguments
+inline constexpr vaddr ranged_spray_vector = 0x151A2AD4;  // 18 arguments
 
 } // namespace game::attach_at

@@ -15,5 +15,8 @@ float draw_unit(uint8_t* rdram, recomp_context* ctx);
 // console's divu leaves it. A range of -1, which game data may hold, still
 // draws and yields base (logged once) instead of dividing by zero.
 int32_t draw_range(uint8_t* rdram, recomp_context* ctx, int32_t base, int32_t range);
+// The same from a value already drawn, for routines that make all their
+// draws before they use them.
+int32_t value_in_range(uint32_t drawn, int32_t base, int32_t range);
 
 } // namespace game

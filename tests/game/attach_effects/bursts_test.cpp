@@ -1,0 +1,494 @@
+// Bursts over recording creators and the game's real maths: cones from
+// surfaces and their preparation, the draws and arguments of every burst,
+// counts over many seeds of the real generator, the degenerate inputs that
+// make nothing, and ranges and sprite lists that would divide by zero.
+#include <optional>
+#include <vector>
+
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/break_pieces.h"
+#include "game/effects/particles.h"
+#include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "support/game_fixture.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace bursts_test {
+
+using game::bits_float;
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace at = game::attach_at;
+namespace er = game::effect_ranges;
+namespace dr = game::debris_ranges;
+namespace pr = game::particle_ranges;
+namespace ptl = game::particle_template;
+namespace sr = game::spray_burst_ranges;
+
+class BurstTest : public test::GameFixture {
+protected:
+    static constexpr vaddr record = 0x80600000, angles = 0x80600200, cone = 0x80600300, source = 0x80600400;
+    static constexpr vaddr ids = 0x80600500, scales = 0x80600540, floor = 0x80600600;
+    static constexpr vaddr seen_particles = 0x80610000;  // each template as the creator saw it
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        draws.emplace(neighbours);
+        for (vaddr a :
+             {at::drop_effect_create, at::debris_chunk_spawn, at::ranged_spray_vector, at::ranged_spray_angles}) {
+            neighbours.fake(a);
+        }
+        neighbours.fake(at::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+            const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
+            for (uint32_t i = 0; i < ptl::size; i++) write_u8(to + i, read_u8(U32(c->r4) + i));
+        });
+        write_f32(game::burst_data::cone_effect_landing, 0.5f);
+        write_f32(game::burst_data::directed_effect_landing, 0.75f);
+        write_f32(game::burst_data::cone_debris_landing, 1.25f);
+        write_f32(game::burst_data::debris_landing, 1.5f);
+    }
+
+    void angle_ranges(int16_t yaw_min, int16_t yaw_range, int16_t pitch_min, int16_t pitch_range) {
+        write_u16(angles + 0, static_cast<uint16_t>(yaw_min));
+        write_u16(angles + 2, static_cast<uint16_t>(yaw_range));
+        write_u16(angles + 4, static_cast<uint16_t>(pitch_min));
+        write_u16(angles + 6, static_cast<uint16_t>(pitch_range));
+    }
+    // A surface facing +y (reference up), or one with two equal corners.
+    void surface(bool degenerate, float spread = 0.0f) {
+        const int16_t corners[9] = {
+            0, 0, 0, 100, 0, 0, degenerate ? int16_t{100} : int16_t{0}, 0, degenerate ? int16_t{0} : int16_t{100}};
+        game::write_vec3(rdram, source, {0.0f, 1.0f, 0.0f});
+        for (uint32_t i = 0; i < 9; i++) write_u16(source + 0x0C + 2 * i, static_cast<uint16_t>(corners[i]));
+        write_f32(source + 0x20, spread);
+    }
+    void effect_ranges(int16_t count_min, int16_t count_range) {
+        for (uint32_t i = 0; i < er::size; i += 4) write_u32(record + i, 0);
+        game::write_vec3(rdram, record, {10.0f, 20.0f, 30.0f});
+        game::store(rdram, record, er::count_min, count_min);
+        game::store(rdram, record, er::count_range, count_range);
+    }
+    void debris(int16_t count_min, int16_t count_range) {
+        for (uint32_t i = 0; i < dr::size; i += 4) write_u32(record + i, 0);
+        game::store(rdram, record, dr::count_min, count_min);
+        game::store(rdram, record, dr::count_range, count_range);
+    }
+    void particle_ranges(uint32_t count_min, uint32_t count_range) {
+        for (uint32_t i = 0; i < pr::size; i += 4) write_u32(record + i, 0);
+        game::store(rdram, record, pr::count, count_min);
+        game::store(rdram, record, pr::count_range, count_range);
+    }
+    void particle_burst(uint32_t n, float start = 0.0f, uint32_t flag_switch = 0) {
+        call(game::particle_burst_from_ranges, record, ids, scales, n, float_bits(start), flag_switch, 0x1FEu, 9u);
+    }
+    static Vec3 vec(const uint32_t* w) { return {bits_float(w[0]), bits_float(w[1]), bits_float(w[2])}; }
+    Vec3 at_address(vaddr a) { return game::read_vec3(rdram, a); }
+
+    int particles = 0;
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(BurstTest, DegenerateSurfacesAndConesMakeNothingAndDrawNothing) {
+    surface(true);
+    effect_ranges(5, 0);
+    call(game::effect_burst_from_surface, source, record, 0u, 1u, 2u);
+    debris(5, 0);
+    call(game::debris_cone_burst, source, record, 0u, 1u, 2u);
+    EXPECT_EQ(draws->order(), "");
+    EXPECT_EQ(neighbours.count(at::drop_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 0u);
+
+    // A cone whose axis is zero and not yet prepared.
+    for (uint32_t i = 0; i < 44; i += 4) write_u32(cone + i, 0);
+    EXPECT_EQ(call(game::cone_prepare, cone), 0u);
+    call(game::debris_chunk_burst_b, cone, record, 0u, 1u, 2u);
+    EXPECT_EQ(draws->order(), "");
+}
+
+TEST_F(BurstTest, ConesFromSurfacesFaceTheReferenceAndPrepareOnce) {
+    surface(false, 3.0f);
+    call(game::cone_from_surface, source, cone);
+    EXPECT_EQ(read_u8(cone), 0x02);
+    EXPECT_EQ(read_f32(cone + 0x28), 3.0f);
+    EXPECT_GT(read_f32(cone + 0x08), 0.0f) << "the normal turned to the reference";
+    ASSERT_EQ(call(game::cone_prepare, cone), 1u);
+    EXPECT_EQ(read_u8(cone), 0x07);
+    EXPECT_FLOAT_EQ(at_address(cone + 4).y, 1000.0f);
+    EXPECT_FLOAT_EQ(at_address(cone + 0x10).x * at_address(cone + 0x10).x +
+                        at_address(cone + 0x10).y * at_address(cone + 0x10).y +
+                        at_address(cone + 0x10).z * at_address(cone + 0x10).z,
+                    1.0f);
+    std::vector<uint32_t> prepared;
+    for (uint32_t i = 0; i < 44; i += 4) prepared.push_back(read_u32(cone + i));
+    EXPECT_EQ(call(game::cone_prepare, cone), 1u);
+    for (uint32_t i = 0; i < 44; i += 4) EXPECT_EQ(read_u32(cone + i), prepared[i / 4]);
+
+    // The reference on the other side turns the normal down.
+    game::write_vec3(rdram, source, {0.0f, -1.0f, 0.0f});
+    call(game::cone_from_surface, source, cone);
+    EXPECT_LT(read_f32(cone + 0x08), 0.0f);
+}
+
+TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
+    surface(false, 0.0f);
+    effect_ranges(2, 0);
+    game::store(rdram, record, er::speed_min, 0.5f);
+    call(game::effect_burst_from_surface, source, record, floor, 0x1FFu, 4u);
+    const auto made = neighbours.calls_to(at::drop_effect_create);
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& m : made) {
+        const Vec3 v = at_address(m.args[1]);
+        EXPECT_FLOAT_EQ(v.y, 500.0f);
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+        EXPECT_EQ(m.stack[4], float_bits(0.5f));
+        EXPECT_EQ(m.stack[7], floor);
+        EXPECT_EQ(m.stack[10], 0xFFu);
+        EXPECT_EQ(m.stack[11], 4u);
+    }
+    // U for the count; per piece R speed, U R the cone, then R U U R R R.
+    EXPECT_EQ(draws->order(),
+              "U"
+              "RURRUURRR"
+              "RURRUURRR");
+}
+
+TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
+    effect_ranges(1, 0);
+    game::store(rdram, record, er::speed_min, 2.0f);
+    game::store(rdram, record, er::speed_range, 4.0f);
+    game::store(rdram, record, er::lifetime_min, -5);
+    game::store(rdram, record, er::lifetime_range, 9);
+    game::store(rdram, record, er::scalar_q_min, 1.0f);
+    game::store(rdram, record, er::scalar_q_range, 8.0f);
+    game::store(rdram, record, er::alpha_min, 200);
+    game::store(rdram, record, er::alpha_range, 99);
+    game::store(rdram, record, er::size_min, 3.0f);
+    game::store(rdram, record, er::size_range, 2.0f);
+    game::store(rdram, record, er::material, 6);
+    game::store(rdram, record, er::first_flag_chance, 0.5f);
+    game::store(rdram, record, er::fixed_byte, 0x44);
+    game::store(rdram, record, er::bounce_chance, 1.0f);
+    angle_ranges(64, 0, 64, 0);
+    draws->script_u32({0, 7, 9, 10, 150});
+    draws->script_unit({0.5f, 0.25f, 0.5f, 0.4f, 0.99f});
+    call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
+    ASSERT_EQ(neighbours.count(at::drop_effect_create), 1u);
+    const auto m = neighbours.calls_to(at::drop_effect_create).at(0);
+    EXPECT_EQ(m.args[0], record);
+    const Vec3 v = at_address(m.args[1]);
+    const Vec3 want = [&] {
+        game::StackFrame f(&ctx, 16);
+        call(game::dir_from_angles, 64u, 64u, float_bits(4.0f), f.at(0));
+        return at_address(f.at(0));
+    }();
+    EXPECT_EQ(v.x, want.x);
+    EXPECT_EQ(v.z, want.z);
+    EXPECT_EQ(m.args[2], 6u);
+    EXPECT_EQ(m.args[3], float_bits(0.25f * 8.0f + 1.0f));
+    EXPECT_EQ(
+        std::vector<uint32_t>(m.stack, m.stack + 12),
+        (std::vector<uint32_t>{static_cast<uint32_t>(-5 + 10 % 10), 200 + 150 % 100, float_bits(0.5f * 2.0f + 3.0f), 1,
+                               float_bits(0.75f), float_bits(0.75f), 1, floor, 0x44, 1, 3, 5}));
+    EXPECT_EQ(draws->order(),
+              "U"
+              "UUR"
+              "RUURRR");
+}
+
+TEST_F(BurstTest, ZeroCountsDrawOnceAndMakeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> burst;
+    };
+    const Case cases[] = {{"effects",
+                           [&] {
+                               effect_ranges(0, 0);
+                               call(game::effect_burst_directed, angles, record, 0u, 0u, 0u);
+                           }},
+                          {"debris",
+                           [&] {
+                               debris(0, 0);
+                               call(game::debris_burst_from_ranges, angles, record, 0u, 0u, 0u);
+                           }},
+                          {"particles",
+                           [&] {
+                               particle_ranges(0, 0);
+                               particle_burst(1);
+                           }},
+                          {"sprays", [&] {
+                               for (uint32_t i = 0; i < 92; i += 4) write_u32(record + i, 0);
+                               call(game::burst_spawn_ranged, record, 0u, 0u);
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draws->clear();
+        neighbours.clear_calls();
+        c.burst();
+        EXPECT_EQ(draws->order(), "U");
+        EXPECT_EQ(neighbours.calls().size(), 1u) << "the draw alone";
+    }
+}
+
+TEST_F(BurstTest, CountsCoverMinimumToMinimumPlusRange) {
+    std::vector<int> seen_debris(13), seen_particles(13);
+    for (uint64_t seed = 1; seed <= 200; seed++) {
+        write_u64(game::rand_state, seed * 0x9E3779B9ull);
+        neighbours.clear_calls();
+        debris(8, 4);
+        call(game::debris_burst_from_ranges, angles, record, 0u, 0u, 0u);
+        const size_t chunks = neighbours.count(at::debris_chunk_spawn);
+        ASSERT_GE(chunks, 8u);
+        ASSERT_LE(chunks, 12u);
+        seen_debris[chunks]++;
+
+        particles = 0;
+        particle_ranges(8, 4);
+        particle_burst(1);
+        ASSERT_GE(particles, 8);
+        ASSERT_LE(particles, 12);
+        seen_particles[static_cast<size_t>(particles)]++;
+    }
+    for (int n = 8; n <= 12; n++) {
+        EXPECT_GT(seen_debris[n], 0) << n;
+        EXPECT_GT(seen_particles[n], 0) << n;
+    }
+}
+
+TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
+    debris(1, 0);
+    const float floats[] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};  // scale, argument 3, speed: min, range
+    for (uint32_t i = 0; i < 6; i++) write_f32(record + 0x0C + 4 * i, floats[i]);
+    const int16_t halves[] = {1, 0, -3, 5, 10, 20, 100, 55};  // count, argument 7, 4, 5: min, range
+    for (uint32_t i = 0; i < 8; i++) write_u16(record + 0x24 + 2 * i, static_cast<uint16_t>(halves[i]));
+    game::store(rdram, record, dr::material, 9);
+    game::store(rdram, record, dr::second_motion_chance, 0.5f);
+    game::store(rdram, record, dr::header_1c, -16);
+    game::store(rdram, record, dr::header_1e, 15);
+    game::store(rdram, record, dr::record_18, 0xABCDu);
+    angle_ranges(0, 255, -64, 93);
+    draws->script_u32({0, 0, 33, 1000, 17, 40});
+    draws->script_unit({0.5f, 0.25f, 0.75f, 0.4f});
+    call(game::debris_burst_from_ranges, angles, record, floor, 0x1AAu, 12u);
+    ASSERT_EQ(neighbours.count(at::debris_chunk_spawn), 1u);
+    const auto m = neighbours.calls_to(at::debris_chunk_spawn).at(0);
+    EXPECT_EQ(m.args[0], record);
+    EXPECT_EQ(m.args[2], float_bits(0.25f * 5.0f + 4.0f));
+    EXPECT_EQ(m.args[3], static_cast<uint32_t>(10 + 1000 % 21));
+    EXPECT_EQ(std::vector<uint32_t>(m.stack, m.stack + 14),
+              (std::vector<uint32_t>{100 + 17 % 56, float_bits(0.75f * 3.0f + 2.0f), static_cast<uint32_t>(-3 + 40 % 6),
+                                     1, float_bits(1.5f), float_bits(1.5f), 1, 9, floor, static_cast<uint32_t>(-16), 15,
+                                     0xABCD, 0xAA, 12}));
+    const Vec3 v = at_address(m.args[1]);
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 6.0f + 0.5f * 7.0f, 1e-3f);
+    EXPECT_EQ(draws->order(),
+              "U"
+              "UUR"
+              "RUURUR");
+}
+
+TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
+    particle_ranges(2, 0);
+    game::write_vec3(rdram, record + pr::position, {100.0f, 200.0f, 300.0f});
+    game::store(rdram, record, pr::yaw, 64);
+    game::store(rdram, record, pr::pitch, 64);
+    game::store(rdram, record, pr::speed, 10.0f);
+    game::store(rdram, record, pr::gravity, -3.0f);
+    game::store(rdram, record, pr::life, 30);
+    game::store(rdram, record, pr::life_range, 10);
+    game::store(rdram, record, pr::size_base, 4.0f);
+    game::store(rdram, record, pr::size_range, 2.0f);
+    game::store(rdram, record, pr::spin, 10.0f);
+    const uint32_t sprite_ids[] = {0x10007, 0x20008, 0x30009};
+    const float size_scales[] = {1.0f, 2.0f, 3.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u32(ids + 4 * i, sprite_ids[i]);
+        write_f32(scales + 4 * i, size_scales[i]);
+    }
+    draws->script_u32({0, 0, 0, 3, 0, 0, 0, 0, 2});
+    draws->script_unit({0.5f, 0.25f, 0.0f, 0.0f, 0.75f, 0.25f, 0.0f, 0.5f});
+    draws->script_unit({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    particle_burst(3, 50.0f, 1);
+    ASSERT_EQ(particles, 2);
+    const vaddr t = seen_particles;
+    EXPECT_EQ(read_u32(t + ptl::flags), 0x1029E8u);
+    EXPECT_EQ(read_f32(t + ptl::radius), 1.0f);
+    EXPECT_EQ(read_f32(t + ptl::angles), 0.5f * 360.0f);
+    EXPECT_EQ(read_f32(t + ptl::angles + 4), 0.25f * 360.0f);
+    EXPECT_EQ(read_f32(t + ptl::spin), 0.75f * 20.0f - 10.0f);
+    EXPECT_EQ(read_f32(t + ptl::spin + 4), 0.0f);
+    EXPECT_EQ(read_f32(t + ptl::spin + 8), 0.25f * 20.0f - 10.0f);
+    EXPECT_EQ(read_f32(t + ptl::gravity), -3.0f);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + ptl::life)), 33);
+    EXPECT_EQ(read_u16(t + ptl::sprite), 0x0007);
+    EXPECT_EQ(read_f32(t + ptl::width), 1.0f * (0.5f * 2.0f + 4.0f));
+    EXPECT_EQ(read_f32(t + ptl::height), read_f32(t + ptl::width));
+    EXPECT_EQ(read_u8(t + ptl::alpha), 255);
+    EXPECT_EQ(read_u8(t + ptl::motion), 8);
+    EXPECT_EQ(read_u8(t + ptl::matrix), 2);
+    EXPECT_EQ(read_u16(t + ptl::fade_start), 12);
+    EXPECT_EQ(read_u16(t + ptl::fade_factor), 21);
+    // Started 50 out along its own direction of flight (10 long).
+    const Vec3 p = at_address(t + ptl::position), v = at_address(t + ptl::velocity);
+    EXPECT_NEAR(p.x - 100.0f, v.x * 5.0f, 1e-3f);
+    EXPECT_NEAR(p.z - 300.0f, v.z * 5.0f, 1e-3f);
+    const vaddr second = seen_particles + ptl::size;
+    EXPECT_EQ(read_u16(second + ptl::sprite), 0x0009) << "index 2 for sprite and scale";
+    EXPECT_EQ(read_f32(second + ptl::width), 3.0f * 4.0f);
+    const auto made = neighbours.calls_to(at::particle_spawn_simple).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+              (std::vector<uint32_t>{3, 255, 0, 0xFE, 9}));
+    EXPECT_EQ(draws->order(),
+              "U"
+              "UURRRRRRRUUR"
+              "UURRRRRRRUUR");
+}
+
+TEST_F(BurstTest, ParticleBurstsWithoutSpritesMakeNothing) {
+    particle_ranges(5, 0);
+    particle_burst(0);
+    EXPECT_EQ(particles, 0);
+    EXPECT_EQ(draws->order(), "");
+}
+
+TEST_F(BurstTest, RangeMinusOneYieldsTheMinimumAndNeverDivides) {
+    effect_ranges(2, -1);
+    game::store(rdram, record, er::lifetime_min, 40);
+    game::store(rdram, record, er::lifetime_range, -1);
+    call(game::effect_burst_directed, angles, record, 0u, 0u, 0u);
+    const auto made = neighbours.calls_to(at::drop_effect_create);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].stack[0], 40u);
+
+    particle_ranges(1, 0xFFFFFFFF);
+    particle_burst(1);
+    EXPECT_EQ(particles, 1);
+}
+
+TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
+    for (uint32_t i = 0; i < 100; i += 4) write_u32(record + i, 0);
+    game::write_vec3(rdram, record, {0.0f, 0.0f, 2.0f});
+    write_f32(record + 0x0C, 0.0f);  // spread
+    const vaddr d = record + 0x10;
+    game::store(rdram, d, sr::count_min, 1u);
+    game::store(rdram, d, sr::speed_min, 0.5f);
+    game::store(rdram, d, sr::value1_min, 7.0f);
+    game::store(rdram, d, sr::value2_range, 4.0f);
+    game::store(rdram, d, sr::pieces_min, 3u);
+    game::store(rdram, d, sr::pieces_range, 2u);
+    for (uint32_t i = 0; i < 4; i++) write_f32(d + sr::floats + 4 * i, 1.0f + i);
+    for (uint32_t i = 0; i < 6; i++) write_u16(d + sr::halves + 2 * i, static_cast<uint16_t>(-1 - static_cast<int>(i)));
+    write_u8(d + sr::value13, 0xFF);
+    draws->script_u32({0, 0, 7});
+    draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f});
+    call(game::effect_along_basis, record, 0x1CCu, 6u);
+    EXPECT_EQ(at_address(record).z, 2000.0f) << "the caller's record holds the scaled axis";
+    ASSERT_EQ(neighbours.count(at::ranged_spray_vector), 1u);
+    const auto m = neighbours.calls_to(at::ranged_spray_vector).at(0);
+    EXPECT_EQ(m.args[0], d + sr::position);
+    EXPECT_FLOAT_EQ(at_address(m.args[1]).z, 1000.0f);
+    EXPECT_EQ(m.args[2], float_bits(7.0f));
+    EXPECT_EQ(m.args[3], float_bits(2.0f));
+    EXPECT_EQ(std::vector<uint32_t>(m.stack, m.stack + 14),
+              (std::vector<uint32_t>{3 + 7 % 3, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(4.0f),
+                                     0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC, 0xFFFFFFFB, 0xFFFFFFFA, 0xFFFFFFFF,
+                                     0xCC, 6}));
+    EXPECT_EQ(draws->order(),
+              "U"
+              "RURRRU");
+
+    // A zero direction: nothing, and no draw.
+    draws->clear();
+    neighbours.clear_calls();
+    game::write_vec3(rdram, record, {0.0f, 0.0f, 0.0f});
+    call(game::effect_along_basis, record, 0u, 0u);
+    EXPECT_EQ(draws->order(), "");
+    EXPECT_EQ(neighbours.count(at::ranged_spray_vector), 0u);
+}
+
+TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
+    for (uint32_t i = 0; i < 120; i += 4) write_u32(record + i, 0);
+    const int16_t corners[9] = {0, 0, 0, 100, 0, 0, 0, 0, 100};
+    game::write_vec3(rdram, record, {0.0f, -1.0f, 0.0f});
+    for (uint32_t i = 0; i < 9; i++) write_u16(record + 0x0C + 2 * i, static_cast<uint16_t>(corners[i]));
+    const vaddr d = record + 0x24;
+    game::store(rdram, d, sr::count_min, 2u);
+    game::store(rdram, d, sr::speed_min, 1.0f);
+    call(game::orient_from_triangle, record, 1u, 1u);
+    const auto made = neighbours.calls_to(at::ranged_spray_vector);
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.args[1]).y, -1000.0f);
+
+    draws->clear();
+    neighbours.clear_calls();
+    write_u16(record + 0x0C + 2 * 6, 100);
+    write_u16(record + 0x0C + 2 * 8, 0);
+    call(game::orient_from_triangle, record, 1u, 1u);
+    EXPECT_EQ(draws->order(), "");
+    EXPECT_EQ(neighbours.calls().size(), 0u);
+}
+
+TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
+    for (uint32_t i = 0; i < 92; i += 4) write_u32(record + i, 0);
+    game::store(rdram, record, game::angle_record::yaw_min, -64);
+    game::store(rdram, record, game::angle_record::yaw_range, 93);
+    game::store(rdram, record, game::angle_record::pitch_min, 10);
+    const vaddr d = record + 0x08;
+    game::store(rdram, d, sr::count_min, 1u);
+    game::store(rdram, d, sr::speed_min, 1.0f);
+    game::store(rdram, d, sr::speed_range, 8.0f);
+    game::store(rdram, d, sr::value13, -3);
+    draws->script_u32({0, 100, 5, 9});
+    draws->script_unit({0.5f, 0.0f, 0.0f});
+    call(game::burst_spawn_ranged, record, 0x2EEu, 3u);
+    ASSERT_EQ(neighbours.count(at::ranged_spray_angles), 1u);
+    const auto m = neighbours.calls_to(at::ranged_spray_angles).at(0);
+    EXPECT_EQ(m.args[0], d + sr::position);
+    EXPECT_EQ(m.args[1], static_cast<uint32_t>(-64 + 100 % 94));
+    EXPECT_EQ(m.args[2], 10u);
+    EXPECT_EQ(m.args[3], float_bits(5.0f));
+    EXPECT_EQ(m.stack[2], 0u) << "piece count";
+    EXPECT_EQ(std::vector<uint32_t>(m.stack + 13, m.stack + 16), (std::vector<uint32_t>{0xFFFFFFFD, 0xEE, 3}));
+    EXPECT_EQ(draws->order(),
+              "U"
+              "UURRRU");
+}
+
+// The debris effects' burst fills both descriptors for the real bursts:
+// the chunks and the effects read them as written.
+TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
+    game::write_vec3(rdram, record, {5.0f, 6.0f, 7.0f});
+    call(game::debris_effect_burst_b, record, floor, 4u, 0x1EEu, 9u);
+    const auto chunks = neighbours.calls_to(at::debris_chunk_spawn);
+    ASSERT_GE(chunks.size(), 10u);
+    ASSERT_LE(chunks.size(), 20u);
+    for (const auto& c : chunks) {
+        EXPECT_EQ(at_address(c.args[0]).z, 7.0f);
+        EXPECT_GE(static_cast<int32_t>(c.args[3]), 60);
+        EXPECT_LE(static_cast<int32_t>(c.args[3]), 100);
+        EXPECT_EQ(c.stack[7], 4u) << "material";
+        EXPECT_EQ(c.stack[8], floor);
+        EXPECT_EQ(c.stack[12], 0xEEu);
+        EXPECT_EQ(c.stack[13], 9u);
+    }
+    const auto effects = neighbours.calls_to(at::drop_effect_create);
+    ASSERT_GE(effects.size(), 12u);
+    ASSERT_LE(effects.size(), 18u);
+    for (const auto& e : effects) {
+        EXPECT_EQ(e.args[2], 4u);
+        EXPECT_GE(e.stack[1], 155u);
+        EXPECT_LE(e.stack[1], 255u);
+        EXPECT_GE(bits_float(e.stack[2]), 123.0f);
+        EXPECT_LE(bits_float(e.stack[2]), 257.0f);
+        EXPECT_EQ(e.stack[8], 1u) << "fixed byte";
+    }
+}
+
+} // namespace bursts_test

@@ -1,0 +1,169 @@
+// The textured quad effect over recording fakes of its callbacks, the
+// animation step, the destroy and the render-state setters: which of timer,
+// callback and animation ends it, the end callback's veto, and the state
+// and the three commands its draw emits.
+#include <functional>
+#include <vector>
+
+#include "game/attach_effects/external_routines.h"
+#include "game/attach_effects/textured_quad.h"
+#include "game/characters/character_frame.h"
+#include "game/frame.h"
+#include "support/game_fixture.h"
+
+namespace textured_quad_test {
+
+using game::vaddr;
+namespace at = game::attach_at;
+namespace tq = game::textured_quad;
+namespace td = game::textured_quad_data;
+
+constexpr vaddr frame_routine = 0x15AA0000, end_routine = 0x15AA0100;
+
+class TexturedQuadTest : public test::GameFixture {
+protected:
+    static constexpr vaddr quad = 0x80600000, list = 0x80610000;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        for (uint32_t i = 0; i < 0x90; i += 4) write_u32(quad + i, 0);
+        write_u32(td::frame_callbacks + 4 * 3, frame_routine);
+        write_u32(td::end_callbacks + 4 * 5, end_routine);
+        neighbours.fake(frame_routine, [this](uint8_t*, recomp_context* c) { c->r2 = frame_result; });
+        neighbours.fake(end_routine, [this](uint8_t*, recomp_context* c) { c->r2 = end_result; });
+        neighbours.fake(at::sprite_anim_advance, [this](uint8_t*, recomp_context* c) { c->r2 = anim_result; });
+        neighbours.fake(at::object_destroy);
+        write_u32(game::character_frame::frame_ticks, 1);
+    }
+
+    template <typename T, typename V>
+    void set(game::RecordField<T> f, V v) {
+        game::store(rdram, quad, f, v);
+    }
+
+    uint32_t frame_result = 1, end_result = 1, anim_result = 0;
+};
+
+TEST_F(TexturedQuadTest, TimerCallbackAndAnimationDecideTheEnd) {
+    struct Case {
+        const char* name;
+        bool timed;
+        int16_t timer;
+        int8_t frame_index;
+        uint32_t frame_answer;
+        int32_t speed;
+        uint32_t anim_answer;
+        int8_t end_index;
+        uint32_t end_answer;
+        size_t frame_calls, anim_calls, end_calls, destroys;
+    };
+    const Case cases[] = {
+        {"timer runs out", true, 0, 3, 1, 0, 0, -1, 0, 0, 0, 0, 1},
+        {"timer still running", true, 1, -1, 1, 0, 0, -1, 0, 0, 0, 0, 0},
+        {"untimed", false, 0, -1, 1, 0, 0, -1, 0, 0, 0, 0, 0},
+        {"callback 0 without animation", false, 0, 3, 0, 0, 0, -1, 0, 1, 0, 0, 1},
+        {"callback 0 with animation running", false, 0, 3, 0, 0x8000, 0, -1, 0, 1, 1, 0, 0},
+        {"animation ends", false, 0, 3, 1, 0x8000, 1, -1, 0, 1, 1, 0, 1},
+        {"end callback keeps it", true, 0, -1, 1, 0, 0, 5, 0, 0, 0, 1, 0},
+        {"end callback lets it go", false, 0, 3, 0, 0, 0, 5, 1, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        set(tq::flags, c.timed ? tq::timed : 0);
+        set(tq::timer, c.timer);
+        set(tq::frame_callback, c.frame_index);
+        set(tq::end_callback, c.end_index);
+        set(tq::speed, c.speed);
+        frame_result = c.frame_answer;
+        anim_result = c.anim_answer;
+        end_result = c.end_answer;
+        call(game::sprite_quad_effect_update, quad);
+        EXPECT_EQ(neighbours.count(frame_routine), c.frame_calls);
+        EXPECT_EQ(neighbours.count(at::sprite_anim_advance), c.anim_calls);
+        EXPECT_EQ(neighbours.count(end_routine), c.end_calls);
+        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroys);
+    }
+}
+
+TEST_F(TexturedQuadTest, TheAnimationStepGetsTextureSpeedPhaseAndMode) {
+    set(tq::texture, 0x21);
+    set(tq::anim_mode, 0x11);
+    set(tq::speed, 0x8000);
+    set(tq::frame_callback, -1);
+    call(game::sprite_quad_effect_update, quad);
+    const auto step = neighbours.calls_to(at::sprite_anim_advance).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(step.args, step.args + 4),
+              (std::vector<uint32_t>{0x21, quad + 0x1C, quad + 0x18, 0x11}));
+}
+
+TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
+    std::vector<uint32_t> order;
+    for (vaddr a : {at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color, at::rs_set_texture,
+                    at::rs_set_combine, at::rs_set_othermode}) {
+        neighbours.fake(a, [&order, a](uint8_t*, recomp_context* c) {
+            order.push_back(a);
+            c->r2 = c->r4;
+        });
+    }
+    // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8).
+    for (auto [routine, base] : {std::pair{at::func_151441A4, 1}, {at::func_151442FC, 5}}) {
+        neighbours.fake(routine, [b = base](uint8_t* r, recomp_context* c) {
+            for (int i = 0; i < 4; i++) game::write_u16(r, game::arg_word(r, c, i), static_cast<uint16_t>(b + i));
+        });
+    }
+    set(tq::texture, 4);
+    set(tq::flags, tq::two_cycle);
+    set(tq::phase, 0x30000);
+    for (uint32_t i = 0; i < 4; i++) {
+        game::write_u8(rdram, quad + tq::colour_a + i, static_cast<uint8_t>(0x10 + i));
+        game::write_u8(rdram, quad + tq::colour_b + i, static_cast<uint8_t>(0x20 + i));
+    }
+    set(tq::mix_level, 0x80);
+    set(tq::prim_blend, 2);
+    set(tq::env_blend, 9);
+    set(tq::render_mode, 3);
+    set(tq::combine, 0x44);
+    set(tq::geometry_clear, 0x00100000u);
+    set(tq::geometry_set, 0x00000204u);
+    write_u32(td::tlut_mode_bits, 0x8000);
+    write_u32(td::render_mode_pairs + 8 * 3, 0x00550000);
+    write_u32(td::render_mode_pairs + 8 * 3 + 4, 0x00000AAA);
+
+    const vaddr end = U32(call(game::sprite_quad_effect_draw, list, quad, 0u));
+    EXPECT_EQ(end, list + 24);
+    EXPECT_EQ(std::vector<uint32_t>({read_u32(list), read_u32(list + 4), read_u32(list + 8), read_u32(list + 12),
+                                     read_u32(list + 16), read_u32(list + 20)}),
+              (std::vector<uint32_t>{0x01004008, quad + 0x50, 0x05000204, 0, 0x05000406, 0}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color,
+                                            at::rs_set_texture, at::rs_set_combine, at::rs_set_othermode}));
+
+    const auto prim_blend = neighbours.calls_to(at::func_151441A4).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(prim_blend.stack, prim_blend.stack + 10),
+              (std::vector<uint32_t>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x80, 2}));
+    EXPECT_EQ(neighbours.calls_to(at::func_151442FC).at(0).stack[9], 9u);
+    const auto geometry = neighbours.calls_to(at::rs_set_geometry_mode).at(0);
+    EXPECT_EQ(geometry.args[1], 0x204u) << "set";
+    EXPECT_EQ(geometry.args[2], 0x00100000u) << "clear";
+    const auto env = neighbours.calls_to(at::rs_set_env_color).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({env.args[1], env.args[2], env.args[3], env.stack[0]}),
+              (std::vector<uint32_t>{5, 6, 7, 8}));
+    const auto prim = neighbours.calls_to(at::rs_set_prim_color).at(0);
+    EXPECT_EQ(
+        std::vector<uint32_t>({prim.args[1], prim.args[2], prim.args[3], prim.stack[0], prim.stack[1], prim.stack[2]}),
+        (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
+    const vaddr sync = prim.stack[3];
+    const auto texture = neighbours.calls_to(at::rs_set_texture).at(0);
+    EXPECT_EQ(texture.args[1], td::sprite_textures + 12 * 4);
+    EXPECT_EQ(texture.args[2], 0x30000u);
+    EXPECT_EQ(std::vector<uint32_t>(texture.stack, texture.stack + 7), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
+    const auto combine = neighbours.calls_to(at::rs_set_combine).at(0);
+    EXPECT_EQ(combine.args[1], 0x44u);
+    EXPECT_EQ(combine.args[2], sync);
+    const auto othermode = neighbours.calls_to(at::rs_set_othermode).at(0);
+    EXPECT_EQ(othermode.args[1], 0x100000u | 0x80000u | 0x8000u | 0x2CA0u);
+    EXPECT_EQ(othermode.args[2], 0x00550AAAu);
+    EXPECT_EQ(othermode.args[3], sync);
+}
+
+} // namespace textured_quad_test
