@@ -305,16 +305,17 @@ private:
     // Every asset slot with a model, both poses and its textures.
     void flyers() {
         using namespace game::flyer_data;
+        using namespace game::ambient_data;
         namespace eas = game::effect_asset_slot;
         namespace fp = game::flyer_params;
         game::write_u32(rdram, flyer_model, 0xDF000000);
         for (uint32_t s = 0; s < 11; s++) {
-            const vaddr slot = effect_asset_slots + eas::size * s, p = params + fp::size * s;
+            const vaddr slot = effect_asset_slots + eas::size * s, p = ambient_slot_anim_params + fp::size * s;
             game::store(rdram, slot, eas::block, poses + 0x800 * s);
             game::store(rdram, slot, eas::pose_a, poses + 0x800 * s);
             game::store(rdram, slot, eas::pose_b, poses + 0x800 * s + 0x400);
             game::store(rdram, slot, eas::model, flyer_model);
-            game::write_u32(rdram, effect_slot_textures + 4 * s, texels);
+            game::write_u32(rdram, ambient_asset_slot_dls + 4 * s, texels);
             game::store(rdram, p, fp::max_speed, uint8_t{20});
             game::store(rdram, p, fp::min_speed, uint8_t{4});
             game::store(rdram, p, fp::wander_ticks, uint8_t{60});
@@ -328,7 +329,7 @@ private:
             game::store(rdram, p, fp::inner_length, 20.0f);
             game::store(rdram, p, fp::outer_length, 40.0f);
         }
-        for (uint32_t g = 0; g < 4; g++) game::write_u8(rdram, ambient_group_enabled + g, 1);
+        for (uint32_t g = 0; g < 4; g++) game::write_u8(rdram, ambient_set_in_use + g, 1);
         game::write_f32(rdram, spawn_turn_scale, 0.02f);
         for (uint32_t k = 0; k < 12; k++) game::write_f32(rdram, orbit_constants + 4 * k, 0.1f);
         game::write_f32(rdram, orbit_constants + 4 * 11, 3.14159265f / 180.0f);  // K12: degrees to radians
