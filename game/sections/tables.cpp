@@ -426,6 +426,14 @@ const FunctionTable all_tables[] = {
     range_burst_functions,
     textured_quad_functions,
     ranged_spray_functions,
+    sprite_list_burst_functions,
+    ring_particle_functions,
+    lit_chunk_burst_functions,
+    lit_piece_burst_functions,
+    sprite_burst_functions,
+    template_burst_functions,
+    point_splat_functions,
+    ground_scatter_functions,
 };
 } // namespace
 

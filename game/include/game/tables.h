@@ -426,5 +426,13 @@ extern const FunctionTable spray_burst_functions;
 extern const FunctionTable range_burst_functions;
 extern const FunctionTable textured_quad_functions;
 extern const FunctionTable ranged_spray_functions;
+extern const FunctionTable sprite_list_burst_functions;
+extern const FunctionTable ring_particle_functions;
+extern const FunctionTable lit_chunk_burst_functions;
+extern const FunctionTable lit_piece_burst_functions;
+extern const FunctionTable sprite_burst_functions;
+extern const FunctionTable template_burst_functions;
+extern const FunctionTable point_splat_functions;
+extern const FunctionTable ground_scatter_functions;
 
 } // namespace game
