@@ -13,9 +13,31 @@ inline constexpr vaddr object_destroy = 0x1516972C;
 inline constexpr vaddr object_retire = 0x15169804;
 inline constexpr vaddr object_unlink_free = 0x15169824;
 inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, message, owner word, id byte, object)
+inline constexpr vaddr object_broadcast_classes = 0x15169260;     // (classes, count, data, message)
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;       // generic handler object: 10 arguments
 
 // Dynamic lights.
 inline constexpr vaddr light_remove = 0x1515F10C;  // (light record)
+inline constexpr vaddr light_at_position = 0x151602C0;  // (template, x, y, z, range, r, g, b, a, 0, 0, tag, group)
+
+// Kernel and standard library.
+inline constexpr vaddr bzero = 0x100226F0;   // (address, count)
+inline constexpr vaddr memcpy = 0x10022EC0;  // (to, from, count)
+inline constexpr vaddr sinf = 0x15047D60;    // f12 -> f0
+
+// Model instances, effect assets and matrices.
+inline constexpr vaddr model_instance_create = 0x1503F62C;  // (asset, word, dl table*, count*, base*, word*, instance*)
+inline constexpr vaddr model_instance_set_animation = 0x1503F5B8;  // (instance, 1, animation, value, 0.0, 0)
+inline constexpr vaddr model_instance_update_pose = 0x1503F4B0;    // (instance)
+inline constexpr vaddr model_instance_free = 0x1503F7B8;           // (instance)
+inline constexpr vaddr effect_asset_release = 0x1518CA04;          // (asset)
+inline constexpr vaddr mtx_identity = 0x150A7BC0;                  // (matrix)
+inline constexpr vaddr mtx_from_angles = 0x150A8050;               // (matrix, x, y, z degrees)
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;                  // (float matrix, fixed matrix)
+
+// Lit objects and their light sets.
+inline constexpr vaddr lit_object_create = 0x15147A80;   // 11 arguments -> object or 0
+inline constexpr vaddr object_lights_emit = 0x151462C8;  // (list, block, mode, owner, sp: id, view, position, flag, word)
 
 // Attached emitters.
 inline constexpr vaddr attached_emitter_clear = 0x1518E308;       // (emitter): its child effects go
@@ -24,6 +46,7 @@ inline constexpr vaddr attached_emitter_clear_wrap = 0x1518E37C;  // (emitter, m
 // Frame timing.
 inline constexpr vaddr frame_ticks = 0x800BE9E4;     // word: whole ticks of this frame
 inline constexpr vaddr frame_time_inv = 0x800BE9A8;  // float: 1 / frame time, 0 when that is 0
+inline constexpr vaddr frame_time = 0x800BE9A4;      // float
 
 // Shared maths.
 inline constexpr vaddr dir_from_angles = 0x15143794;  // (yaw, pitch, length f32, out)
@@ -40,6 +63,7 @@ inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, lig
 inline constexpr vaddr sprite_anim_advance = 0x1514401C;       // (texture, speed*, phase*, mode) -> 1 ended
 inline constexpr vaddr func_151441A4 = 0x151441A4;             // primitive colour of two colours
 inline constexpr vaddr func_151442FC = 0x151442FC;             // environment colour of two colours
+inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail size, tag, group)
 
 // Render-state cache.
 inline constexpr vaddr rs_set_combine = 0x1513F4E4;        // (dl, mode, flag*)
@@ -51,11 +75,16 @@ inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, fl
 
 // Debris effects.
 inline constexpr vaddr frame_scratch_get = 0x151D5D60;   // (slots, view, half size, result*, fresh*)
+inline constexpr vaddr frame_scratch_release = 0x151D5E30;  // (slots)
 inline constexpr vaddr drop_effect_create = 0x151D9014;  // one templated effect: 16 arguments
 inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;  // 18 arguments
 
 // Ranged sprays.
 inline constexpr vaddr ranged_spray_angles = 0x151A2A14;  // 20 arguments
 inline constexpr vaddr ranged_spray_vector = 0x151A2AD4;  // 18 arguments
+
+// Bursts of this subsystem built beside these routines.
+inline constexpr vaddr class83_effect_burst = 0x151539B4;  // (StreakBurst, tag)
+inline constexpr vaddr lit_piece_burst = 0x15152B38;       // (LitPieceBurst, tag, group)
 
 } // namespace game::attach_at
