@@ -7,6 +7,7 @@
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
+#include "game/scripting/object_commands.h"
 #include "game/attach_effects/lit_kit.h"
 
 namespace game {
@@ -200,7 +201,7 @@ RECOMP_FUNC void lit_matrix_effect_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void broadcast_event_table3(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::object_broadcast_classes, lmd::event_table3_classes, 3u, data, code);
+    call_address(rdram, ctx, attach_at::object_broadcast_classes, object_commands::event_table3_classes, 3u, data, code);
 }
 
 namespace {

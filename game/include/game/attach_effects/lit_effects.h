@@ -55,7 +55,6 @@ namespace lit_model_data {
 inline constexpr vaddr lit_matrix_callbacks_a = 0x8008AD90, lit_matrix_callbacks_b = 0x8008ADA0;  // (effect) -> 0 ends it
 inline constexpr vaddr lit_matrix_predraw = 0x8008ADBC;   // (list, effect, view, changed*, draw*) -> list
 inline constexpr vaddr lit_matrix_postdraw = 0x8008ADCC;  // (list, effect, view) -> list
-inline constexpr vaddr event_table3_classes = 0x800A6060;  // three class words
 inline constexpr vaddr overlay_projections = 0x800DCC10;   // 64 bytes per view
 inline constexpr vaddr translucent_list = 0x80083740, translucent_list_b = 0x80083A40;
 inline constexpr vaddr opaque_list = 0x800838C0, opaque_list_b = 0x80083BC0;
