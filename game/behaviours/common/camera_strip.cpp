@@ -39,6 +39,9 @@ bool CameraFacingStrip::add(const StripPair& pair) {
         const auto t = static_cast<int16_t>(pair.row + row_base);
         write_vertex(plus, plus_side_t, t, pair.alpha);
         write_vertex(minus, minus_side_t, t, pair.alpha);
+    } else if (layout_ == StripLayout::stepped_s) {
+        write_vertex(plus, static_cast<int16_t>(pair.row), stepped_plus_t, pair.alpha);
+        write_vertex(minus, static_cast<int16_t>(pair.row), stepped_minus_t, pair.alpha);
     } else {
         write_vertex(plus, s, plus_side_t, pair.alpha);
         write_vertex(minus, s, minus_side_t, pair.alpha);
@@ -47,7 +50,7 @@ bool CameraFacingStrip::add(const StripPair& pair) {
         dl_.put(dl::vertex(4, 0, previous_pair_));
         dl_.put(dl::triangle(0, 1, 2));
         dl_.put(dl::triangle(1, 3, 2));
-        if (!rows && previous_coordinate_ < pair.coordinate) {
+        if (layout_ == StripLayout::wrapping_s && previous_coordinate_ < pair.coordinate) {
             // The segment just joined runs down to the wrapped coordinate;
             // a copy with the unwrapped one starts the next.
             for (vaddr v = written; v < written + 2 * vertex_bytes; v += vertex_bytes) {

@@ -6,7 +6,9 @@
 // coordinate wraps between two points the pair is written again with the
 // unwrapped coordinate so the next segment carries on from it. Strips laid
 // out by rows instead carry their texture coordinate along t (a row of the
-// point plus 0x4000), the two sides along s, and never wrap.
+// point plus 0x4000), the two sides along s, and never wrap. Trails step
+// their s per pair themselves (the pair's row) with t 0x3FF on the plus
+// side and 0 on the minus, and never wrap either.
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -19,15 +21,16 @@ struct StripPair {
     float half_width;
     uint8_t coordinate;  // texture coordinate along the strip, wrapping at 256
     uint8_t alpha;
-    uint16_t row = 0;    // the coordinate of strips laid out by rows
+    uint16_t row = 0;    // the coordinate of strips laid out by rows, the s of stepped trails
 };
 
-enum class StripLayout { wrapping_s, rows_along_t };
+enum class StripLayout { wrapping_s, rows_along_t, stepped_s };
 
 class CameraFacingStrip {
 public:
     static constexpr uint32_t vertex_bytes = 16;
     static constexpr int16_t plus_side_t = 0x43C0, minus_side_t = 0x4000;
+    static constexpr int16_t stepped_plus_t = 0x3FF, stepped_minus_t = 0;
     static constexpr int32_t coordinate_scale = 64, wrap_s = 0x4000, row_base = 0x4000;
 
     // Vertices go to [scratch, scratch + bytes); commands to dl on.
