@@ -426,6 +426,11 @@ const FunctionTable all_tables[] = {
     range_burst_functions,
     textured_quad_functions,
     ranged_spray_functions,
+    level_entity_pass_functions,
+    room_startup_step_functions,
+    colour_snapshot_functions,
+    entity_effect_functions,
+    volume_emitter_functions,
 };
 } // namespace
 

@@ -426,5 +426,10 @@ extern const FunctionTable spray_burst_functions;
 extern const FunctionTable range_burst_functions;
 extern const FunctionTable textured_quad_functions;
 extern const FunctionTable ranged_spray_functions;
+extern const FunctionTable level_entity_pass_functions;
+extern const FunctionTable room_startup_step_functions;
+extern const FunctionTable colour_snapshot_functions;
+extern const FunctionTable entity_effect_functions;
+extern const FunctionTable volume_emitter_functions;
 
 } // namespace game

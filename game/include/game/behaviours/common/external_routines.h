@@ -73,3 +73,30 @@ inline constexpr vaddr rs_set_combine = 0x1513F4E4;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;
 
 } // namespace game::behaviours_at
+
+namespace game::behaviours_at {
+
+// Room entry: level entities, start-up steps and the effects entities start.
+inline constexpr vaddr handler_object_30 = 0x151CD2C0;       // (entity, tag, group)
+inline constexpr vaddr util_mtx_ortho_fixed = 0x151EF954;    // (fixed out, l, r, b, sp: t, n, f, scale)
+inline constexpr vaddr class29_create = 0x1518AADC;          // (limit, timer, 0) -> object or 0
+inline constexpr vaddr effect_block_clear_b = 0x15103800;
+inline constexpr vaddr dbobj_find = 0x151149AC;              // (id) -> DbObject or 0
+inline constexpr vaddr mtx_from_angles = 0x150A8050;         // (float matrix, x, y, z degrees)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;         // (matrix, x, y, z, sp: x*, y*, z*)
+inline constexpr vaddr col_select_set = 0x1510F800;          // (set)
+inline constexpr vaddr coltree_find_region = 0x1510FD20;     // (x, z) -> leaf or 0
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;  // (id, x, y, z, sp: volume, far, near, callback, data1, data2, flags, pitch)
+inline constexpr vaddr sound_stop = 0x100111C8;              // (handle)
+inline constexpr vaddr sound_pos_check_callback = 0x1000EF40;
+inline constexpr vaddr ground_sprite_effect = 0x15149550;    // (descriptor, 10, region lookup, look, tag, group)
+inline constexpr vaddr hanging_rope_create = 0x151ACBD4;     // the column effect: (block, 0)
+inline constexpr vaddr region_handler_object = 0x151A8B20;   // (block, timer, extra payload, tag, group) -> object
+// The volume emitters' placing, draws and elements.
+inline constexpr vaddr emitter_pick_position = 0x15008340;   // (entity, x*, z*, top*, sp: bottom*)
+inline constexpr vaddr clock_get_count_recomp = 0x10024770;
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;   // (template, lights, light word, payload, tag, group)
+inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, FloorContact, payload, tag, group)
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, colours, four kinds, flips, lights, word, payload, tag, group)
+
+} // namespace game::behaviours_at
