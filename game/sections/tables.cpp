@@ -426,6 +426,13 @@ const FunctionTable all_tables[] = {
     range_burst_functions,
     textured_quad_functions,
     ranged_spray_functions,
+    level_entity_setup_functions,
+    entity_registry_functions,
+    beam_sprite_functions,
+    entity_handler_object_functions,
+    entity_geometry_object_functions,
+    fixed_beam_functions,
+    flash_point_functions,
 };
 } // namespace
 

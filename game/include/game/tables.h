@@ -426,5 +426,12 @@ extern const FunctionTable spray_burst_functions;
 extern const FunctionTable range_burst_functions;
 extern const FunctionTable textured_quad_functions;
 extern const FunctionTable ranged_spray_functions;
+extern const FunctionTable level_entity_setup_functions;
+extern const FunctionTable entity_registry_functions;
+extern const FunctionTable beam_sprite_functions;
+extern const FunctionTable entity_handler_object_functions;
+extern const FunctionTable entity_geometry_object_functions;
+extern const FunctionTable fixed_beam_functions;
+extern const FunctionTable flash_point_functions;
 
 } // namespace game
