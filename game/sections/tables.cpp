@@ -431,6 +431,13 @@ const FunctionTable all_tables[] = {
     colour_snapshot_functions,
     entity_effect_functions,
     volume_emitter_functions,
+    level_entity_setup_functions,
+    entity_registry_functions,
+    beam_sprite_functions,
+    entity_handler_object_functions,
+    entity_geometry_object_functions,
+    fixed_beam_functions,
+    flash_point_functions,
 };
 } // namespace
 

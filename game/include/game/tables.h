@@ -431,5 +431,12 @@ extern const FunctionTable room_startup_step_functions;
 extern const FunctionTable colour_snapshot_functions;
 extern const FunctionTable entity_effect_functions;
 extern const FunctionTable volume_emitter_functions;
+extern const FunctionTable level_entity_setup_functions;
+extern const FunctionTable entity_registry_functions;
+extern const FunctionTable beam_sprite_functions;
+extern const FunctionTable entity_handler_object_functions;
+extern const FunctionTable entity_geometry_object_functions;
+extern const FunctionTable fixed_beam_functions;
+extern const FunctionTable flash_point_functions;
 
 } // namespace game

@@ -98,5 +98,18 @@ inline constexpr vaddr clock_get_count_recomp = 0x10024770;
 inline constexpr vaddr particle_spawn_simple = 0x15132A4C;   // (template, lights, light word, payload, tag, group)
 inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, FloorContact, payload, tag, group)
 inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, colours, four kinds, flips, lights, word, payload, tag, group)
+// Level-entity set-up: the creators and queries the handlers pass their
+// entities to.
+inline constexpr vaddr entity_piece_emitter_create = 0x1515D088;  // (entity)
+inline constexpr vaddr region_lit_effect_create = 0x151BE850;     // (position, angle f32, kind, byte, sp: 1, tag, group)
+inline constexpr vaddr lit_prop_with_light = 0x151A9390;          // (flags, byte, entity, 0, sp: f32, f32, -1, tag, group)
+inline constexpr vaddr spawn_region_node_create = 0x1515F1B0;     // (entity) -> node or 0
+inline constexpr vaddr spawn_region_node_push = 0x1515F25C;       // (head word address, node)
+inline constexpr vaddr halo_create = 0x151407D0;          // (tail, size, template, h0, sp: h1, h2, flip, gate, tag, group)
+inline constexpr vaddr light_at_position = 0x151602C0;     // (template, x y z words, range, r, sp: g, b, mask, state, block, tag, group)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (x f12, y f14, z, dx, sp: dy, dz, outs..., limit) -> hit
+inline constexpr vaddr atan2f_positive = 0x150484A0;       // (y f12, x f14) -> f0
+inline constexpr vaddr sinf = 0x15047D60;                  // (f12 radians) -> f0
+inline constexpr vaddr cosf = 0x15047C00;
 
 } // namespace game::behaviours_at

@@ -2,14 +2,14 @@
 // Volume emitters: at room start, a level entity's volume filled once with
 // slowly drifting particles, template-effect sprites or lit sprites, as
 // many as its volume times a density rate, each at a random place in the
-// middle half of the volume's height band. Reached through the emitter
-// table at 0x80082F28 of the game's data with (entity, rate f32 bits).
+// middle half of the volume's height band. Reached through the set-up
+// handlers' parameter table (`level_entity_setup::param_handlers`) with
+// (entity, rate f32 bits).
 #include "game/kit.h"
 
 namespace game {
 
 namespace volume_emitter_data {
-inline constexpr vaddr emitter_table = 0x80082F28;  // six routine addresses
 // The floats of each emitter (game data): count factor, random scale and
 // the motion factors (velocity x, two of velocity z, then spins).
 inline constexpr vaddr mixed_particles = 0x80096120;   // count, random, five motion
