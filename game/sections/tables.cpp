@@ -442,6 +442,18 @@ const FunctionTable all_tables[] = {
     template_burst_functions,
     point_splat_functions,
     ground_scatter_functions,
+    level_entity_pass_functions,
+    room_startup_step_functions,
+    colour_snapshot_functions,
+    entity_effect_functions,
+    volume_emitter_functions,
+    level_entity_setup_functions,
+    entity_registry_functions,
+    beam_sprite_functions,
+    entity_handler_object_functions,
+    entity_geometry_object_functions,
+    fixed_beam_functions,
+    flash_point_functions,
 };
 } // namespace
 

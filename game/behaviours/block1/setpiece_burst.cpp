@@ -135,7 +135,7 @@ RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, sr::camera_shake_start, camera, 7u, 1u);
 
     const uint32_t sprays = 3 + (draw_u32(rdram, ctx) & 1);
-    const vaddr marker = sd::markers + sd::marker_size * i;
+    const vaddr marker = sd::burst_markers + sd::marker_size * i;
     const Vec3 p = read_vec3(rdram, marker);
     const int32_t f = read_u8(rdram, marker + sd::marker_facing);
     fill_spray(Record(rdram, record, 0x5C), p, f, sprays);

@@ -442,5 +442,17 @@ extern const FunctionTable sprite_burst_functions;
 extern const FunctionTable template_burst_functions;
 extern const FunctionTable point_splat_functions;
 extern const FunctionTable ground_scatter_functions;
+extern const FunctionTable level_entity_pass_functions;
+extern const FunctionTable room_startup_step_functions;
+extern const FunctionTable colour_snapshot_functions;
+extern const FunctionTable entity_effect_functions;
+extern const FunctionTable volume_emitter_functions;
+extern const FunctionTable level_entity_setup_functions;
+extern const FunctionTable entity_registry_functions;
+extern const FunctionTable beam_sprite_functions;
+extern const FunctionTable entity_handler_object_functions;
+extern const FunctionTable entity_geometry_object_functions;
+extern const FunctionTable fixed_beam_functions;
+extern const FunctionTable flash_point_functions;
 
 } // namespace game

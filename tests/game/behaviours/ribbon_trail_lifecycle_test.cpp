@@ -73,8 +73,8 @@ protected:
         write_u32(game::camera_records, records);
         write_u32(game::main_loop_data::requested_last_view, 1);
         for (uint32_t i = 0; i < 3; i++) {
-            game::write_vec3(rdram, sd::markers + 16 * i, {spot.x + i, spot.y, spot.z});
-            write_u8(sd::markers + 16 * i + 12, static_cast<uint8_t>(16 + i));
+            game::write_vec3(rdram, sd::burst_markers + 16 * i, {spot.x + i, spot.y, spot.z});
+            write_u8(sd::burst_markers + 16 * i + 12, static_cast<uint8_t>(16 + i));
             write_u32(sd::broadcast_bytes_a + 4 * i, 0x1100 + i);
             write_u32(sd::broadcast_bytes_b + 4 * i, 0x2200 + i);
         }

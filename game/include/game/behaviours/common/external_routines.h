@@ -73,3 +73,43 @@ inline constexpr vaddr rs_set_combine = 0x1513F4E4;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;
 
 } // namespace game::behaviours_at
+
+namespace game::behaviours_at {
+
+// Room entry: level entities, start-up steps and the effects entities start.
+inline constexpr vaddr handler_object_30 = 0x151CD2C0;       // (entity, tag, group)
+inline constexpr vaddr util_mtx_ortho_fixed = 0x151EF954;    // (fixed out, l, r, b, sp: t, n, f, scale)
+inline constexpr vaddr class29_create = 0x1518AADC;          // (limit, timer, 0) -> object or 0
+inline constexpr vaddr effect_block_clear_b = 0x15103800;
+inline constexpr vaddr dbobj_find = 0x151149AC;              // (id) -> DbObject or 0
+inline constexpr vaddr mtx_from_angles = 0x150A8050;         // (float matrix, x, y, z degrees)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;         // (matrix, x, y, z, sp: x*, y*, z*)
+inline constexpr vaddr col_select_set = 0x1510F800;          // (set)
+inline constexpr vaddr coltree_find_region = 0x1510FD20;     // (x, z) -> leaf or 0
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;  // (id, x, y, z, sp: volume, far, near, callback, data1, data2, flags, pitch)
+inline constexpr vaddr sound_stop = 0x100111C8;              // (handle)
+inline constexpr vaddr sound_pos_check_callback = 0x1000EF40;
+inline constexpr vaddr ground_sprite_effect = 0x15149550;    // (descriptor, 10, region lookup, look, tag, group)
+inline constexpr vaddr hanging_rope_create = 0x151ACBD4;     // the column effect: (block, 0)
+inline constexpr vaddr region_handler_object = 0x151A8B20;   // (block, timer, extra payload, tag, group) -> object
+// The volume emitters' placing, draws and elements.
+inline constexpr vaddr emitter_pick_position = 0x15008340;   // (entity, x*, z*, top*, sp: bottom*)
+inline constexpr vaddr clock_get_count_recomp = 0x10024770;
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;   // (template, lights, light word, payload, tag, group)
+inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, FloorContact, payload, tag, group)
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, colours, four kinds, flips, lights, word, payload, tag, group)
+// Level-entity set-up: the creators and queries the handlers pass their
+// entities to.
+inline constexpr vaddr entity_piece_emitter_create = 0x1515D088;  // (entity)
+inline constexpr vaddr region_lit_effect_create = 0x151BE850;     // (position, angle f32, kind, byte, sp: 1, tag, group)
+inline constexpr vaddr lit_prop_with_light = 0x151A9390;          // (flags, byte, entity, 0, sp: f32, f32, -1, tag, group)
+inline constexpr vaddr spawn_region_node_create = 0x1515F1B0;     // (entity) -> node or 0
+inline constexpr vaddr spawn_region_node_push = 0x1515F25C;       // (head word address, node)
+inline constexpr vaddr halo_create = 0x151407D0;          // (tail, size, template, h0, sp: h1, h2, flip, gate, tag, group)
+inline constexpr vaddr light_at_position = 0x151602C0;     // (template, x y z words, range, r, sp: g, b, mask, state, block, tag, group)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (x f12, y f14, z, dx, sp: dy, dz, outs..., limit) -> hit
+inline constexpr vaddr atan2f_positive = 0x150484A0;       // (y f12, x f14) -> f0
+inline constexpr vaddr sinf = 0x15047D60;                  // (f12 radians) -> f0
+inline constexpr vaddr cosf = 0x15047C00;
+
+} // namespace game::behaviours_at

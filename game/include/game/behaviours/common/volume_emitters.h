@@ -1,0 +1,37 @@
+#pragma once
+// Volume emitters: at room start, a level entity's volume filled once with
+// slowly drifting particles, template-effect sprites or lit sprites, as
+// many as its volume times a density rate, each at a random place in the
+// middle half of the volume's height band. Reached through the set-up
+// handlers' parameter table (`level_entity_setup::param_handlers`) with
+// (entity, rate f32 bits).
+#include "game/kit.h"
+
+namespace game {
+
+namespace volume_emitter_data {
+// The floats of each emitter (game data): count factor, random scale and
+// the motion factors (velocity x, two of velocity z, then spins).
+inline constexpr vaddr mixed_particles = 0x80096120;   // count, random, five motion
+inline constexpr vaddr mixed_sprite_ids = 0x800960F0;  // nine u16
+inline constexpr vaddr single_particles = 0x8009616C;  // count, random, five motion
+inline constexpr vaddr fill_particles = 0x80096188;    // count, random, five motion, sprite-57 scale
+inline constexpr vaddr fill_sprite_ids = 0x80096104;   // fourteen u16
+inline constexpr vaddr lit_sprites = 0x8009613C;       // count, payload base, random, size factor, three motion
+inline constexpr vaddr red_sprites = 0x800961A8;       // count, payload base, payload factor, random, three motion
+inline constexpr vaddr fill_sprites = 0x80096158;      // count, random, three payload factors
+inline constexpr vaddr fill_sprite_colours = 0x800A4AA0;  // QuadColors
+inline constexpr uint32_t element_life = 300;
+} // namespace volume_emitter_data
+
+// (entity, rate): particles.
+RECOMP_FUNC void volume_particles_mixed(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volume_particles_single(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void entity_fill_lit_particles(uint8_t* rdram, recomp_context* ctx);
+// (entity, rate): template-effect sprites coloured by the lights or red.
+RECOMP_FUNC void volume_sprites_lit(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volume_sprites_red(uint8_t* rdram, recomp_context* ctx);
+// (entity, rate): lit sprite effects.
+RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
