@@ -1,0 +1,74 @@
+#include "game/behaviours/common/camera_hooks.h"
+
+#include <cstdio>
+
+#include "game/characters/character_record.h"
+
+namespace game::camera_hooks {
+
+namespace at = camera_hook_at;
+namespace chr = character_record;
+
+bool push_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t flags, uint32_t kind, uint32_t profile,
+               uint32_t slot) {
+    return call_address(rdram, ctx, at::camera_push_mode, c, flags, kind, profile, slot) != 0;
+}
+
+bool pop_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
+    return call_address(rdram, ctx, at::camera_pop_mode, c, slot) != 0;
+}
+
+void apply_distance_preset(uint8_t* rdram, recomp_context* ctx, vaddr c) {
+    call_address(rdram, ctx, at::camera_apply_distance_preset, c);
+}
+
+void yaw_behind_target(uint8_t* rdram, recomp_context* ctx, vaddr c) {
+    call_address(rdram, ctx, at::camera_yaw_behind_target, c);
+}
+
+void reset_modes(uint8_t* rdram, recomp_context* ctx, vaddr c) { call_address(rdram, ctx, at::camera_reset_modes, c); }
+
+void follow(uint8_t* rdram, recomp_context* ctx, vaddr c, int32_t slot) {
+    if (slot == -1) return;
+    if (slot < 0 || slot >= static_cast<int32_t>(character_data::slot_count)) {
+        std::fprintf(stderr, "[game] camera hook: character slot %d is outside 0..%u; the camera keeps its character\n",
+                     slot, character_data::slot_count - 1);
+        return;
+    }
+    call_address(rdram, ctx, at::camera_follow_character, c, static_cast<uint32_t>(slot));
+}
+
+int32_t player_owner_slot(uint8_t* rdram) {
+    return static_cast<int32_t>(load(rdram, character_of_slot(0), chr::owner)) - 1;
+}
+
+int32_t followed_owner_slot(uint8_t* rdram, vaddr c) {
+    const vaddr f = load(rdram, c, cam::followed);
+    if (!in_ram(f, chr::size)) return -1;
+    return static_cast<int32_t>(load(rdram, f, chr::owner)) - 1;
+}
+
+uint16_t pad_buttons(uint8_t* rdram, vaddr c) {
+    const vaddr pad = load(rdram, c, cam::pad);
+    return in_ram(pad, 2) ? read_u16(rdram, pad) : 0;
+}
+
+void set_colour_target(uint8_t* rdram, ColourSprings s, float r, float g, float b) {
+    write_f32(rdram, s.target(), r);
+    write_f32(rdram, s.target() + 4, g);
+    write_f32(rdram, s.target() + 8, b);
+}
+
+void spring_colours(uint8_t* rdram, recomp_context* ctx, ColourSprings s, vaddr c) {
+    const float dt = load(rdram, c, cam::time_step);
+    for (uint32_t i = 0; i < 3; i++) {
+        call_address(rdram, ctx, at::spring_approach, s.current + 4 * i, read_u32(rdram, s.target() + 4 * i),
+                     s.velocity() + 4 * i, float_bits(4.0f), float_bits(6.0f), float_bits(dt));
+    }
+}
+
+uint32_t channel_byte(uint8_t* rdram, ColourSprings s, uint32_t channel) {
+    return float_to_unsigned(read_f32(rdram, s.current + 4 * channel)) & 0xFF;
+}
+
+} // namespace game::camera_hooks
