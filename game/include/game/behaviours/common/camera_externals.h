@@ -21,5 +21,8 @@ inline constexpr vaddr camera_reset_modes = 0x1512868C;        // (camera)
 // (float* value, target, float* velocity, gain, sp: response, dt)
 inline constexpr vaddr spring_approach = 0x150495B0;
 inline constexpr vaddr char_lookup = 0x15083E90;               // (id) -> record or 0
+inline constexpr vaddr camera_snap_to_object = 0x15128774;     // (camera, record)
+
+inline constexpr vaddr current_room = 0x800BE9F0;  // word
 
 } // namespace game::camera_hook_at

@@ -5,11 +5,28 @@
 // channels some hooks spring towards a target and hand to the scripts.
 #include "game/behaviours/common/camera_externals.h"
 #include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 
 namespace game::camera_hooks {
 
 namespace cam = camera_record;
+namespace chr = character_record;
+
+template <typename T>
+inline T get(uint8_t* rdram, vaddr record, RecordField<T> f) { return load(rdram, record, f); }
+template <typename T, typename V>
+inline void put(uint8_t* rdram, vaddr record, RecordField<T> f, V v) { store(rdram, record, f, v); }
+
+inline vaddr followed(uint8_t* rdram, vaddr c) { return get(rdram, c, cam::followed); }
+inline uint32_t mode_flags(uint8_t* rdram, vaddr c) { return get(rdram, c, cam::mode_flags); }
+inline uint32_t room(uint8_t* rdram) { return read_u32(rdram, camera_hook_at::current_room); }
+
+// A camera in the aim view (mode word 0x100) or running a shot keeps its
+// mode: the hooks' special views leave it alone.
+inline bool views_blocked(uint8_t* rdram, vaddr c) {
+    return mode_flags(rdram, c) == 0x100 || get(rdram, c, cam::shot_active) != 0;
+}
 
 // A script command through table A (ask) or B (tell): the command word, its
 // first argument and the further words; the count the call takes is the
@@ -62,6 +79,14 @@ inline void set_follow_values(uint8_t* rdram, vaddr c, float setting, float dist
     store(rdram, c, cam::height_setting, setting);
     store(rdram, c, cam::default_height_setting, setting);
     store(rdram, c, cam::follow_distance, distance);
+}
+// More than one and a half times its follow distance from where it should be.
+inline bool far_behind(uint8_t* rdram, vaddr c) {
+    const float distance = get(rdram, c, cam::follow_distance);
+    return get(rdram, c, cam::distance) - distance > 0.5f * distance;
+}
+inline void snap_to_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
+    call_address(rdram, ctx, camera_hook_at::camera_snap_to_object, c, followed(rdram, c));
 }
 // The held buttons of the camera's pad; none before a pad is set.
 uint16_t pad_buttons(uint8_t* rdram, vaddr c);

@@ -1,0 +1,46 @@
+// A camera hook with four script-driven fades: each answer springs its value
+// toward 192 (true) or 255 (false), the value goes out to a script command,
+// and the camera's flags follow the answers.
+#include "game/behaviours/block3/camera_externals.h"
+#include "game/behaviours/block3/camera_hooks.h"
+#include "game/behaviours/common/camera_hooks.h"
+
+namespace game {
+
+using namespace camera_hooks;
+namespace at = camera_hook_at;
+using namespace block3_camera_data;
+
+RECOMP_FUNC void camera_fade_query_hook(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    set_bits(rdram, c, cam::behaviour_flags, 0x10, true);
+    bool any = false;
+    for (uint32_t i = 0; i < fade_count; i++) {
+        const vaddr value = fade_values + 4 * i, target = fade_targets + 4 * i;
+        const bool on = holds(rdram, ctx, read_u32(rdram, fade_questions + 4 * i), 0x9000);
+        if (on) {
+            write_f32(rdram, target, 192.0f);
+            set_bits(rdram, c, cam::behaviour_flags, 0x80021010, true);
+            any = true;
+        } else {
+            write_f32(rdram, target, 255.0f);
+        }
+        call_address(rdram, ctx, block3_camera_at::spring_approach, value, float_bits(read_f32(rdram, target)),
+                     fade_velocities + 4 * i, float_bits(4.0f), float_bits(6.0f),
+                     float_bits(get(rdram, c, cam::time_step)));
+        const uint32_t level = U32(TRUNC_W_S(read_f32(rdram, value))) & 0xFF;
+        call_address(rdram, ctx, at::script_command_call_b, 1u, read_u32(rdram, fade_outputs + 4 * i), 18u, level);
+    }
+    if (!any) put(rdram, c, cam::behaviour_flags, get(rdram, c, cam::behaviour_flags) & 0x7FFDEFFFu);
+    set_bits(rdram, c, cam::behaviour_flags, 0x80000000, !holds(rdram, ctx, 0x403D, 0x2000));
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(camera_fade_query_hook, 0x150E1860, 0),
+};
+} // namespace
+
+extern const FunctionTable block3_fade_camera_hook_functions = functions;
+
+} // namespace game

@@ -1,0 +1,15 @@
+#pragma once
+// Console addresses of routines and game data other subsystems own that the
+// block-3 camera hooks use (the script calls and camera services they share
+// with the other blocks are in common/camera_externals.h).
+#include "game/kit.h"
+
+namespace game::block3_camera_at {
+
+// Text and HUD helpers: (value*, target, velocity*, stiffness, sp: damping, time step).
+inline constexpr vaddr spring_approach = 0x150495B0;
+
+// Scripting: the 27-byte progress bit set.
+inline constexpr vaddr progress_bits = 0x800D2E4C;  // word
+
+} // namespace game::block3_camera_at
