@@ -6,7 +6,10 @@
 // coordinate wraps between two points the pair is written again with the
 // unwrapped coordinate so the next segment carries on from it. Strips laid
 // out by rows instead carry their texture coordinate along t (a row of the
-// point plus 0x4000), the two sides along s, and never wrap.
+// point plus 0x4000), the two sides along s, and never wrap. Strips laid
+// out three across put a vertex on the point itself between the two sides
+// (s across the strip, t 0, colours 0, the side added to the point in whole
+// units) and join group to group by a six-vertex load and four triangles.
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -22,13 +25,14 @@ struct StripPair {
     uint16_t row = 0;    // the coordinate of strips laid out by rows
 };
 
-enum class StripLayout { wrapping_s, rows_along_t };
+enum class StripLayout { wrapping_s, rows_along_t, three_across };
 
 class CameraFacingStrip {
 public:
     static constexpr uint32_t vertex_bytes = 16;
     static constexpr int16_t plus_side_t = 0x43C0, minus_side_t = 0x4000;
     static constexpr int32_t coordinate_scale = 64, wrap_s = 0x4000, row_base = 0x4000;
+    static constexpr int16_t across_s[3] = {5, 4090, 8100};
 
     // Vertices go to [scratch, scratch + bytes); commands to dl on.
     CameraFacingStrip(uint8_t* rdram, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
@@ -44,6 +48,8 @@ public:
 private:
     bool room_for_pair() const { return end_ - next_ >= 2 * vertex_bytes; }
     void write_vertex(const Vec3& v, int16_t s, int16_t t, uint8_t alpha);
+    void write_vertex(const int32_t (&v)[3], int16_t s);
+    bool add_three_across(const StripPair& pair, const Vec3& side);
 
     uint8_t* rdram_;
     vaddr next_, end_;
