@@ -8,6 +8,7 @@ namespace game {
 
 StripTexture CameraFacingStrip::texture_of(StripLayout layout) {
     if (layout == StripLayout::rows_along_t) return {plus_side_t, minus_side_t, false};
+    if (layout == StripLayout::stepped_s) return {stepped_plus_t, stepped_minus_t, true};
     return {plus_side_t, minus_side_t, true, wrap_s, false};
 }
 
@@ -29,6 +30,9 @@ float CameraFacingStrip::texel_of(const StripPair& pair) const {
         return static_cast<float>(pair.coordinate * coordinate_scale);
     case StripLayout::rows_along_t:
         return static_cast<float>(static_cast<int16_t>(pair.row + row_base));
+    case StripLayout::stepped_s:
+        return static_cast<float>(static_cast<int16_t>(pair.row));
+    case StripLayout::three_across:
     case StripLayout::textured:
         break;
     }
@@ -53,12 +57,43 @@ void CameraFacingStrip::set_along(vaddr pair, int32_t along) {
     }
 }
 
+void CameraFacingStrip::write_vertex(const int32_t (&v)[3], int16_t s) {
+    for (uint32_t i = 0; i < 3; i++) write_u16(rdram_, next_ + 2 * i, static_cast<uint16_t>(v[i]));
+    write_u16(rdram_, next_ + 6, 0);
+    write_u16(rdram_, next_ + 8, static_cast<uint16_t>(s));
+    write_u16(rdram_, next_ + 10, 0);
+    write_u32(rdram_, next_ + 12, 0);
+    next_ += vertex_bytes;
+}
+
+bool CameraFacingStrip::add_three_across(const StripPair& pair, const Vec3& side) {
+    if (end_ - next_ < 3 * vertex_bytes) {
+        full_ = true;
+        return false;
+    }
+    const vaddr written = next_;
+    const int32_t at[3] = {trunc_w_s(pair.at.x), trunc_w_s(pair.at.y), trunc_w_s(pair.at.z)};
+    const int32_t n[3] = {trunc_w_s(side.x), trunc_w_s(side.y), trunc_w_s(side.z)};
+    write_vertex({at[0] + n[0], at[1] + n[1], at[2] + n[2]}, across_s[0]);
+    write_vertex(at, across_s[1]);
+    write_vertex({at[0] - n[0], at[1] - n[1], at[2] - n[2]}, across_s[2]);
+    if (previous_pair_ != 0) {
+        dl_.put(dl::vertex(6, 0, previous_pair_));
+        dl_.put(dl::two_triangles(0, 1, 3, 1, 4, 3));
+        dl_.put(dl::two_triangles(2, 1, 5, 1, 4, 5));
+    }
+    previous_pair_ = written;
+    return true;
+}
+
 bool CameraFacingStrip::add(const StripPair& pair) {
-    if (full_ || !room_for_pair()) {
+    const bool across = layout_ == StripLayout::three_across;
+    if (full_ || (!across && !room_for_pair())) {
         full_ = true;
         return false;
     }
     const Vec3 side = side_of(pair);
+    if (across) return add_three_across(pair, side);
     const vaddr written = next_;
     const Vec3 plus{pair.at.x + side.x, pair.at.y + side.y, pair.at.z + side.z};
     const Vec3 minus{pair.at.x - side.x, pair.at.y - side.y, pair.at.z - side.z};

@@ -10,6 +10,11 @@
 // take their coordinate per pair in 10.5 fixed point and their across
 // coordinates, wrap step and wrap direction from a StripTexture; their sides
 // may lie across the camera's yaw instead of across the line from the eye.
+// Trails step their s per pair themselves (the pair's row) with t 0x3FF on
+// the plus side and 0 on the minus, and never wrap. Strips laid out three
+// across put a vertex on the point itself between the two sides (s across
+// the strip, t 0, colours 0, the side added to the point in whole units)
+// and join group to group by a six-vertex load and four triangles.
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -22,11 +27,11 @@ struct StripPair {
     float half_width;
     uint8_t coordinate;  // texture coordinate along the strip, wrapping at 256
     uint8_t alpha;
-    uint16_t row = 0;    // the coordinate of strips laid out by rows
+    uint16_t row = 0;    // the coordinate of strips laid out by rows, the s of stepped trails
     float texel = 0.0f;  // the coordinate of textured strips, truncated
 };
 
-enum class StripLayout { wrapping_s, rows_along_t, textured };
+enum class StripLayout { wrapping_s, rows_along_t, stepped_s, three_across, textured };
 
 struct StripTexture {
     int16_t plus_across, minus_across;  // across coordinate of the plus and the minus side
@@ -41,6 +46,8 @@ class CameraFacingStrip {
 public:
     static constexpr uint32_t vertex_bytes = 16;
     static constexpr int16_t plus_side_t = 0x43C0, minus_side_t = 0x4000;
+    static constexpr int16_t stepped_plus_t = 0x3FF, stepped_minus_t = 0;
+    static constexpr int16_t across_s[3] = {5, 4090, 8100};
     static constexpr int32_t coordinate_scale = 64, wrap_s = 0x4000, row_base = 0x4000;
 
     // Vertices go to [scratch, scratch + bytes); commands to dl on.
@@ -66,6 +73,8 @@ private:
     float texel_of(const StripPair& pair) const;
     void write_vertex(const Vec3& v, int16_t along, int16_t across, uint8_t alpha);
     void set_along(vaddr pair, int32_t along);
+    void write_vertex(const int32_t (&v)[3], int16_t s);
+    bool add_three_across(const StripPair& pair, const Vec3& side);
 
     uint8_t* rdram_;
     vaddr next_, end_;
