@@ -454,6 +454,17 @@ const FunctionTable all_tables[] = {
     entity_geometry_object_functions,
     fixed_beam_functions,
     flash_point_functions,
+    spinner_functions,
+    platform_functions,
+    swing_functions,
+    door_functions,
+    hinged_door_functions,
+    hatch_functions,
+    mover_functions,
+    gate_functions,
+    hang_flap_functions,
+    plate_functions,
+    board_functions,
 };
 } // namespace
 

@@ -454,5 +454,16 @@ extern const FunctionTable entity_handler_object_functions;
 extern const FunctionTable entity_geometry_object_functions;
 extern const FunctionTable fixed_beam_functions;
 extern const FunctionTable flash_point_functions;
+extern const FunctionTable spinner_functions;
+extern const FunctionTable platform_functions;
+extern const FunctionTable swing_functions;
+extern const FunctionTable door_functions;
+extern const FunctionTable hinged_door_functions;
+extern const FunctionTable hatch_functions;
+extern const FunctionTable mover_functions;
+extern const FunctionTable gate_functions;
+extern const FunctionTable hang_flap_functions;
+extern const FunctionTable plate_functions;
+extern const FunctionTable board_functions;
 
 } // namespace game
