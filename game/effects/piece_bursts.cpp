@@ -100,7 +100,7 @@ void ground_sprite_and_remains(uint8_t* rdram, recomp_context* ctx, vaddr contac
 
     const vaddr raised = scratch, zero = scratch + 12, angles = scratch + 24;
     const vaddr remains =
-        (draw_u32(rdram, ctx) & 1) != 0 ? effects_at::remains_piece_spawn_a : effects_at::remains_piece_spawn_b;
+        (draw_u32(rdram, ctx) & 1) != 0 ? effects_at::func_151B5BF0 : effects_at::remains_piece_spawn_b;
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles + 4 * i, draw_unit(rdram, ctx) * 360.0f);
     const float remains_scale = (draw_unit(rdram, ctx) * 101.0f + 600.0f) * k(rdram, remains_size);
     zero_words(rdram, zero, 3);
@@ -161,7 +161,7 @@ RECOMP_FUNC void class_piece_burst(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, payload, pc::three, 3);
     }
     const uint32_t keep = read_u8(rdram, particle_globals::multiplayer_flag) != 0 ? 1 : 0;
-    call_address(rdram, ctx, effects_at::particle_burst_grouped, d, sprites, sizes, U32(count), payload, pc::size,
+    call_address(rdram, ctx, effects_at::particle_burst_sprite_list, d, sprites, sizes, U32(count), payload, pc::size,
                  uint32_t{bp::class_piece_variant}, 1u, cls == 1 ? 1u : U32(-1), contact, float_bits(5.0f), 1u, keep,
                  tag, group);
     call(rdram, ctx, broadcast_particle_classes, no_data, uint32_t{pc::message});

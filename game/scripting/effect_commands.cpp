@@ -124,7 +124,7 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
 int32_t watched_objects_idle(uint8_t* rdram, recomp_context* ctx) {
     bool busy = false;
     for (uint32_t k = 0; k < 3 && !busy; k++) {
-        const uint32_t cls = read_u32(rdram, watched_classes + 4 * k);
+        const uint32_t cls = read_u32(rdram, event_table3_classes + 4 * k);
         for (uint32_t group = 0; group < object_data::group_count && !busy; group++) {
             object_walk(rdram, ctx, group, cls, [&](vaddr o) { busy = busy || read_u8(rdram, o + 0x48) == 2; });
         }

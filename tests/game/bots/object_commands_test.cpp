@@ -214,7 +214,7 @@ TEST_F(ObjectCommands, PathObjectQueries) {
     EXPECT_EQ(run_code(game::path_object_query, 0x084, 0, {}), 0);  // no such object
 
     // Query 25/4: 0 while an object of a watched class is in state 2.
-    for (uint32_t k = 0; k < 3; k++) write_u32(oc::watched_classes + 4 * k, 60 + k);
+    for (uint32_t k = 0; k < 3; k++) write_u32(oc::event_table3_classes + 4 * k, 60 + k);
     EXPECT_EQ(run_code(game::path_object_query, 25, 4, {}), 1);
     const vaddr object = 0x80340000;
     write_u8(object, 61);

@@ -26,7 +26,7 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(at::particle_burst_grouped, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(at::particle_burst_sprite_list, [this](uint8_t*, recomp_context* c) {
             grouped.clear();
             for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(U32(c->r4) + 4 * i));
             payload.clear();
@@ -47,7 +47,7 @@ protected:
             ground_sprite = {c->f12.fl, c->f14.fl};
             ground_point = point_at(read_u32(U32(c->r29) + 0x18));
         });
-        for (vaddr a : {at::floor_contact_from_object, at::particle_burst_from_ranges, at::remains_piece_spawn_a,
+        for (vaddr a : {at::floor_contact_from_object, at::particle_burst_from_ranges, at::func_151B5BF0,
                         at::remains_piece_spawn_b, at::char_mark_finished}) {
             neighbours.fake(a);
         }
@@ -121,7 +121,7 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
         };
         EXPECT_EQ(grouped, expected);
         EXPECT_EQ(payload, c.payload);
-        const auto g = neighbours.calls_to(at::particle_burst_grouped).at(0);
+        const auto g = neighbours.calls_to(at::particle_burst_sprite_list).at(0);
         EXPECT_EQ(std::vector<uint32_t>(g.args + 1, g.args + 4),
                   (std::vector<uint32_t>{sprite_lists, dd::piece_size_factors, 12}));
         EXPECT_EQ(std::vector<uint32_t>(g.stack + 1, g.stack + 11),
@@ -136,7 +136,7 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
     write_u8(game::particle_globals::multiplayer_flag, 1);
     neighbours.clear_calls();
     burst(0, -2);
-    const auto g = neighbours.calls_to(at::particle_burst_grouped).at(0);
+    const auto g = neighbours.calls_to(at::particle_burst_sprite_list).at(0);
     EXPECT_EQ(g.stack[8], 1u);
     EXPECT_EQ(g.args[3], 0u);  // a negative count serves as none
 }
@@ -155,7 +155,7 @@ TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
 }
 
 TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
-    const uint32_t grouped_at = at::particle_burst_grouped, told = at::object_broadcast_classes,
+    const uint32_t grouped_at = at::particle_burst_sprite_list, told = at::object_broadcast_classes,
                    small = at::particle_burst_from_ranges, finished = at::char_mark_finished;
     const std::vector<uint32_t> start = {at::char_bounds, at::floor_contact_from_object, at::pos_in_world_bounds};
     const auto with = [&](std::vector<uint32_t> tail) {
@@ -206,7 +206,7 @@ TEST_F(PieceBursts, FullBreakApartAsksForTwoFewerPieces) {
         floor_found = 0;
         write_u32(dd::piece_counts, uint32_t(count));
         break_full();
-        const auto g = neighbours.calls_to(at::particle_burst_grouped).back();
+        const auto g = neighbours.calls_to(at::particle_burst_sprite_list).back();
         EXPECT_EQ(g.args[1], sprite_lists + 8);  // the first two entries are skipped
         EXPECT_EQ(g.args[3], uint32_t(asked));
         EXPECT_EQ(point_at(g.args[0] + pr::position), (test::Point{1, 2, 3}));  // the body centre
@@ -231,7 +231,7 @@ TEST_F(PieceBursts, GroundSpriteAndRemains) {
     EXPECT_EQ(sprite.stack[0], 258u);
     EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
     EXPECT_EQ(std::vector<uint32_t>(sprite.stack + 3, sprite.stack + 7), (std::vector<uint32_t>{1, 1, 21, 1}));
-    const auto remains = neighbours.calls_to(at::remains_piece_spawn_a).at(0);
+    const auto remains = neighbours.calls_to(at::func_151B5BF0).at(0);
     EXPECT_EQ(point_at(remains.args[0]), (test::Point{1, 50, 3}));
     EXPECT_EQ(point_at(remains.args[1]), (test::Point{0, 0, 0}));
     EXPECT_EQ(remains.args[2], bits((0.5f * 101.0f + 600.0f) * 0.5f));

@@ -17,7 +17,28 @@ inline uint32_t pick(uint32_t u, uint32_t min, uint32_t range) {
 // (u·x + v·z + axis) × scale, component by component.
 Vec3 cone_velocity(const Vec3& u, const Vec3& v, const Vec3& axis, float x, float z, float scale);
 
+// v × s, component by component.
+inline Vec3 scaled(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+
 // polar_to_xz of the game: x and z of a byte angle and a radius.
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, float& x, float& z);
+
+// One draw each, from the (minimum, range) fields at two offsets of a
+// record, read with their own width: min + rand_unit() × range, and the
+// integer draws of s16, u32 and byte fields (the caller truncates).
+float float_draw(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t min_at, uint32_t range_at);
+uint32_t s16_draw(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t min_at, uint32_t range_at);
+uint32_t u32_draw(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t min_at, uint32_t range_at);
+uint32_t u8_draw(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t min_at, uint32_t range_at);
+// rand_unit() × 2J − J.
+float jitter(uint8_t* rdram, recomp_context* ctx, float j);
+// Three angles of rand_unit() × 360 degrees written from `out`.
+void rotations(uint8_t* rdram, recomp_context* ctx, vaddr out);
+
+// dir_from_angles of the game into `out`.
+void direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float length, vaddr out);
+// The same direction worked out in place with the game's byte-angle routine
+// on the angles masked to 8 bits, as the bursts that inline it do.
+Vec3 byte_angle_direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float length);
 
 } // namespace game::burst_kit

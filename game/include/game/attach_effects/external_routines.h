@@ -13,19 +13,46 @@ inline constexpr vaddr object_destroy = 0x1516972C;
 inline constexpr vaddr object_retire = 0x15169804;
 inline constexpr vaddr object_unlink_free = 0x15169824;
 inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, message, owner word, id byte, object)
+inline constexpr vaddr object_broadcast_classes = 0x15169260;     // (classes, count, data, message)
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;       // generic handler object: 10 arguments
 
 // Dynamic lights.
 inline constexpr vaddr light_remove = 0x1515F10C;  // (light record)
+inline constexpr vaddr light_at_position = 0x151602C0;  // (template, x, y, z, range, r, g, b, a, 0, 0, tag, group)
+
+// Kernel and standard library.
+inline constexpr vaddr bzero = 0x100226F0;   // (address, count)
+inline constexpr vaddr memcpy = 0x10022EC0;  // (to, from, count)
+inline constexpr vaddr sinf = 0x15047D60;    // f12 -> f0
+
+// Model instances, effect assets and matrices.
+inline constexpr vaddr model_instance_create = 0x1503F62C;  // (asset, word, dl table*, count*, base*, word*, instance*)
+inline constexpr vaddr model_instance_set_animation = 0x1503F5B8;  // (instance, 1, animation, value, 0.0, 0)
+inline constexpr vaddr model_instance_update_pose = 0x1503F4B0;    // (instance)
+inline constexpr vaddr model_instance_free = 0x1503F7B8;           // (instance)
+inline constexpr vaddr effect_asset_release = 0x1518CA04;          // (asset)
+inline constexpr vaddr mtx_identity = 0x150A7BC0;                  // (matrix)
+inline constexpr vaddr mtx_from_angles = 0x150A8050;               // (matrix, x, y, z degrees)
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;                  // (float matrix, fixed matrix)
+
+// Lit objects and their light sets.
+inline constexpr vaddr lit_object_create = 0x15147A80;   // 11 arguments -> object or 0
+inline constexpr vaddr object_lights_emit = 0x151462C8;  // (list, block, mode, owner, sp: id, view, position, flag, word)
 
 // Attached emitters.
 inline constexpr vaddr attached_emitter_clear = 0x1518E308;       // (emitter): its child effects go
 inline constexpr vaddr attached_emitter_clear_wrap = 0x1518E37C;  // (emitter, mode): clears on a change of mode
 
+// Kernel heap.
+inline constexpr vaddr heap_free = 0x10004074;  // (data)
+
 // Frame timing.
+inline constexpr vaddr frame_time = 0x800BE9A4;      // float: this frame's time step
 inline constexpr vaddr frame_ticks = 0x800BE9E4;     // word: whole ticks of this frame
 inline constexpr vaddr frame_time_inv = 0x800BE9A8;  // float: 1 / frame time, 0 when that is 0
 
 // Shared maths.
+inline constexpr vaddr cos_byte_angle = 0x151423D8;   // (byte angle) -> f0
 inline constexpr vaddr dir_from_angles = 0x15143794;  // (yaw, pitch, length f32, out)
 inline constexpr vaddr polar_to_xz = 0x15143874;      // (byte angle, radius f32, x*, z*)
 inline constexpr vaddr vec3_dot = 0x15144A74;         // (a, b) -> f0
@@ -40,6 +67,29 @@ inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, lig
 inline constexpr vaddr sprite_anim_advance = 0x1514401C;       // (texture, speed*, phase*, mode) -> 1 ended
 inline constexpr vaddr func_151441A4 = 0x151441A4;             // primitive colour of two colours
 inline constexpr vaddr func_151442FC = 0x151442FC;             // environment colour of two colours
+inline constexpr vaddr particle_spawn = 0x1513264C;  // (template, lights, light word, contact, tail, tag, group)
+inline constexpr vaddr sprite_effect_create_b = 0x1513D668;  // 15 arguments, placed at a point -> sprite or 0
+inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, FloorContact, tail, tag, group)
+inline constexpr vaddr vertex_shading_table = 0x800A4AA0;    // game data: the standard sprite shading
+
+// Object lists, lit objects and lit chunks, level objects, floors and rays.
+inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, 0, 0, byte, sp: tag, group)
+inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;         // 15 arguments -> object or 0
+inline constexpr vaddr dbobj_flag_test = 0x15145C90;                // (scenery index) -> 0 unmarked
+inline constexpr vaddr floor_find_cached = 0x15046C80;  // (point, mask, lowest height, FloorContact) -> found
+inline constexpr vaddr col_segment_test = 0x150AC9C0;   // (start, direction, 0, seven outs, 0, max length) -> hit
+
+// Streaks, lit model effects and lit tumblers of this subsystem and the emitters.
+inline constexpr vaddr class83_effect_create = 0x15156190;     // (StreakDesc, kind, tail, tag, group) -> streak or 0
+inline constexpr vaddr lit_matrix_motion_create = 0x15157898;  // (template, motion, animation, start f32, 5 more)
+inline constexpr vaddr lit_tumbler_spawn = 0x1518A3C0;         // 13 arguments
+
+// Other effect families.
+inline constexpr vaddr sprite_piece_spawn = 0x150CCEB0;      // (piece, tag, group)
+inline constexpr vaddr ground_sprite_effect = 0x15149550;    // (block, vertex kind, region lookup, image, tag, group)
+inline constexpr vaddr effect_template_random = 0x151C5F44;  // 11 arguments
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;        // 11 arguments
+inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail size, tag, group)
 
 // Render-state cache.
 inline constexpr vaddr rs_set_combine = 0x1513F4E4;        // (dl, mode, flag*)
@@ -51,11 +101,16 @@ inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, fl
 
 // Debris effects.
 inline constexpr vaddr frame_scratch_get = 0x151D5D60;   // (slots, view, half size, result*, fresh*)
+inline constexpr vaddr frame_scratch_release = 0x151D5E30;  // (slots)
 inline constexpr vaddr drop_effect_create = 0x151D9014;  // one templated effect: 16 arguments
 inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;  // 18 arguments
 
 // Ranged sprays.
 inline constexpr vaddr ranged_spray_angles = 0x151A2A14;  // 20 arguments
 inline constexpr vaddr ranged_spray_vector = 0x151A2AD4;  // 18 arguments
+
+// Bursts of this subsystem built beside these routines.
+inline constexpr vaddr class83_effect_burst = 0x151539B4;  // (StreakBurst, tag)
+inline constexpr vaddr lit_piece_burst = 0x15152B38;       // (LitPieceBurst, tag, group)
 
 } // namespace game::attach_at

@@ -184,11 +184,11 @@ inline constexpr vaddr char_find_attachment = 0x1503195C;  // (character, kind, 
 inline constexpr vaddr particle_burst_from_ranges = 0x15152190;
 // (grouped descriptor, sprites, size factors, count, sp: payload, payload size, variant, ages,
 //  draw callback, FloorContact, spawn offset, large kind, keep group, tag, group)
-inline constexpr vaddr particle_burst_grouped = 0x1515080C;
+inline constexpr vaddr particle_burst_sprite_list = 0x1515080C;
 // (position, velocity, size, factor, sp: s32, s16, float, byte, FloorContact, tag, group)
 inline constexpr vaddr effect_template_random = 0x151C5F44;
 // (position, velocity, size, angles, sp: spin, float, life, 2 bytes, float, 2 bytes, tag, group) -> particle
-inline constexpr vaddr remains_piece_spawn_a = 0x151B5BF0;
+inline constexpr vaddr func_151B5BF0 = 0x151B5BF0;
 inline constexpr vaddr remains_piece_spawn_b = 0x151B6010;
 inline constexpr vaddr char_mark_finished = 0x15145A50;  // (character)
 // Built in particles.cpp: (template, light sets, light word, [FloorContact,] payload size, tag, group).

@@ -37,4 +37,14 @@ inline constexpr vaddr util_random = 0x151EF610;  // () -> 0 .. 2^30 - 1
 // makes no puffs.
 inline HostHook floor_puffs_spawn{"floor_puffs_spawn"};
 
+// Lit display-list effects and the matrices of their callbacks.
+inline constexpr vaddr lit_dl_effect_create = 0x151580B0;  // (template, lights, word, class select, sp: tail, tag, group)
+inline constexpr vaddr lit_dl_cb_fade = 0x15158AFC;        // (effect) -> 1
+inline constexpr vaddr rand_u32 = 0x150ADA20;              // () -> v0
+
+// Frame timing.
+inline constexpr vaddr frame_time = 0x800BE9A4;          // float
+inline constexpr vaddr frame_time_inverse = 0x800BE9A8;  // float: 1 / frame time, 0 when that is 0
+inline constexpr vaddr frame_ticks = 0x800BE9E4;         // word
+
 } // namespace game::emitters_at

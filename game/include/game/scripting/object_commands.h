@@ -17,7 +17,7 @@ inline constexpr vaddr smooth_velocity = 0x800D2FC0;       // f32 per smoothing 
 inline constexpr vaddr smooth_value = 0x800D2FD8;
 inline constexpr vaddr smooth_set = 0x800D2FEC;            // u8 per smoothing value
 inline constexpr vaddr event_records = 0x800A0960;         // game data: 16-byte event records
-inline constexpr vaddr watched_classes = 0x800A6060;       // game data: three class numbers
+inline constexpr vaddr event_table3_classes = 0x800A6060;  // game data: three class numbers
 } // namespace object_commands
 
 // (code, block) -> 1 for code 1, a path object's command word for 4-6, else 0.

@@ -1,0 +1,134 @@
+// Ground sprite scatters and the compound ground burst over recording
+// creators and a floor at one height: counts that make nothing and draw
+// nothing, fixed lives and a life spread of -1 that would divide by zero,
+// scatter counts counted down in floats, and the four parts of the ground
+// impact in their order, or nothing without a floor within reach.
+#include <string>
+
+#include "game/behaviours/common/lit_objects.h"
+#include "piece_burst_fixture.h"
+
+namespace ground_scatters_test {
+
+using game::float_bits;
+namespace at = game::attach_at;
+
+class GroundScatter : public PieceBurstFixture {
+protected:
+    static constexpr vaddr position = 0x80600380, contact = 0x80600390;
+    void SetUp() override {
+        PieceBurstFixture::SetUp();
+        creator(at::ground_sprite_effect, 72);
+        game::write_vec3(rdram, position, {100.0f, 150.0f, -20.0f});
+    }
+    void ring(int16_t count, int16_t life_base, int16_t life_spread) {
+        ctx.f12.fl = 1.0f;
+        ctx.f14.fl = 2.0f;
+        call(game::ground_sprite_ring, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(10.0f),
+             static_cast<uint32_t>(count), float_bits(1.0f), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f),
+             static_cast<uint32_t>(life_base), static_cast<uint32_t>(life_spread), 4u);
+    }
+    const std::vector<std::vector<uint8_t>>& sprites() { return records[at::ground_sprite_effect]; }
+};
+
+TEST_F(GroundScatter, RingCountsAndLives) {
+    for (int16_t count : {0, -3}) ring(count, 5, 0);
+    EXPECT_TRUE(sprites().empty());
+    EXPECT_EQ(draws->order(), "") << "no sprite, no draw";
+
+    ring(3, 5, 0);
+    ASSERT_EQ(sprites().size(), 3u);
+    for (const auto& s : sprites()) {
+        EXPECT_EQ(half(s, 0x24), 5);
+        EXPECT_EQ(real(s, 0x04), 2.0f) << "on the ring's height";
+        EXPECT_EQ(s[0x2F], 4) << "the caller's expiry kind";
+        EXPECT_EQ((std::vector<uint32_t>{s[0x26], s[0x27], s[0x28], s[0x29], s[0x2C], s[0x34]}),
+                  (std::vector<uint32_t>{0, 0, 0, 255, 255, 15}));
+    }
+    const auto c = neighbours.calls_to(at::ground_sprite_effect).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+              (std::vector<uint32_t>{10, 0, 0, 0xFF, 1}));
+    // Angle, radius, size, scale, life per sprite.
+    EXPECT_EQ(draws->order(), "URRRU" "URRRU" "URRRU");
+
+    records.clear();
+    ring(2, 7, -1);
+    ASSERT_EQ(sprites().size(), 2u) << "a spread of -1 still makes the sprites";
+    for (const auto& s : sprites()) EXPECT_EQ(half(s, 0x24), 7);
+}
+
+TEST_F(GroundScatter, ScatterCountsDownInFloats) {
+    write_f32(0x800A5808, 1.0f);
+    struct Case {
+        float factor;
+        size_t sprites;
+    };
+    // 29 × factor with the first draw 0: 0.90625, 1.8125, 3.625.
+    for (const Case c : {Case{0.03125f, 0}, Case{0.0625f, 1}, Case{0.125f, 3}}) {
+        SCOPED_TRACE(c.factor);
+        records.clear();
+        write_f32(0x800A580C, c.factor);
+        draws->script_unit({0.0f});
+        call(game::ground_sprite_scatter, position, 0x1FEu, 2u);
+        EXPECT_EQ(sprites().size(), c.sprites);
+    }
+    for (const auto& s : sprites()) {
+        const int16_t life = half(s, 0x24);
+        EXPECT_GE(life, 20);
+        EXPECT_LE(life, 50);
+        EXPECT_GE(s[0x2C], 100);
+    }
+}
+
+TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
+    // A floor at height 0: found when it lies between the probe and the
+    // lowest height asked for.
+    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+        const float top = game::read_f32(r, U32(c->r4) + 4), lowest = game::bits_float(c->r6);
+        c->r2 = top >= 0.0f && lowest <= 0.0f ? 1 : 0;
+    });
+    write_f32(0x800A5808, 1.0f);
+    write_f32(0x800A580C, 0.0625f);
+    neighbours.fake(at::lit_object_create, [this](uint8_t*, recomp_context* c) {
+        const vaddr object = made_objects + object_stride * next_object++;
+        clear(object, object_stride);
+        write_u32(object + game::lit_object::tail.offset, object + game::lit_object::header_size);
+        c->r2 = game::reg_of(object);
+    });
+    neighbours.fake(at::lit_model_chunk_create);
+    neighbours.fake(at::sprite_effect_create_b);
+    const vaddr parts[] = {at::lit_object_create, at::lit_model_chunk_create, at::ground_sprite_effect,
+                           at::sprite_effect_create_b};
+    auto order = [&] {
+        std::string out;
+        for (const auto& c : neighbours.calls()) {
+            for (size_t i = 0; i < 4; i++) {
+                if (c.vram == parts[i] && (out.empty() || out.back() != static_cast<char>('a' + i))) {
+                    out += static_cast<char>('a' + i);
+                }
+            }
+        }
+        return out;
+    };
+    call(game::complex_burst_effect, position, contact, 0x1FEu, 5u);
+    EXPECT_EQ(order(), "abcd") << "lit pieces, piece ring, ground sprites, flash";
+    EXPECT_EQ(neighbours.count(at::lit_object_create), 10u);
+    EXPECT_GE(neighbours.count(at::lit_model_chunk_create), 8u);
+    const auto flash = neighbours.calls_to(at::sprite_effect_create_b).at(0);
+    EXPECT_EQ(flash.args[1], 0x800A4AA0u);
+    EXPECT_EQ((std::vector<uint32_t>{flash.args[2], flash.args[3], flash.stack[0], flash.stack[4], flash.stack[5]}),
+              (std::vector<uint32_t>{18, 29, 0, float_bits(100.0f), 0}));
+    EXPECT_EQ(flash.stack[6], contact + 4) << "the floor's cached triangle";
+    EXPECT_EQ(read_u8(flash.args[0] + 0x00), 56);
+    EXPECT_EQ(read_u32(flash.args[0] + 0x40), 0x400C0001u);
+    EXPECT_EQ(neighbours.calls_to(at::lit_model_chunk_create).at(0).stack[10], 1u) << "the ring in group 1";
+
+    neighbours.clear_calls();
+    draws->clear();
+    game::write_vec3(rdram, position, {100.0f, 250.0f, -20.0f});
+    call(game::complex_burst_effect, position, contact, 0x1FEu, 5u);
+    EXPECT_EQ(order(), "") << "no floor within 200 units";
+    EXPECT_EQ(draws->order(), "");
+}
+
+} // namespace ground_scatters_test

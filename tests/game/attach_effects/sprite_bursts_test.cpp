@@ -1,0 +1,111 @@
+// Sprite bursts over recording creators and the game's real generator: the
+// animation frames' float draw that never reaches minimum + range, the four
+// mirror modes, the motion tail copied only into sprites that were made, and
+// the colour pickers: white without a draw for -1 and for indexes past the
+// table, the game-data colours of the one picker.
+#include <set>
+
+#include "piece_burst_fixture.h"
+
+namespace sprite_bursts_test {
+
+using game::float_bits;
+namespace at = game::attach_at;
+namespace pbd = game::piece_burst_data;
+
+class SpriteBurst : public PieceBurstFixture {
+protected:
+    void SetUp() override {
+        PieceBurstFixture::SetUp();
+        creator(at::sprite_effect_create, 88);
+        creator(at::sprite_piece_spawn, 52);
+    }
+    // A surface facing +y, its reference up.
+    void surface() {
+        game::write_vec3(rdram, record + 0x10, {0.0f, 1.0f, 0.0f});
+        const int16_t corners[9] = {0, 0, 0, 100, 0, 0, 0, 0, 100};
+        for (uint32_t i = 0; i < 9; i++) put_h(record + 0x1C + 2 * i, corners[i]);
+    }
+};
+
+TEST_F(SpriteBurst, FramesFallInTheRangeAndEveryMirrorModeAppears) {
+    surface();
+    put_h(record + 0x00, 1);
+    put_h(record + 0x38, 26);
+    put_h(record + 0x3A, 20);
+    write_u32(record + 0x44, 0x10);
+    for (uint64_t seed = 1; seed <= 500; seed++) {
+        write_u64(game::rand_state, seed * 0x9E3779B9ull);
+        call(game::surface_sprite_burst, record, 0x1FEu, 3u);
+    }
+    const auto& sprites = records[at::sprite_effect_create];
+    ASSERT_EQ(sprites.size(), 500u);
+    std::set<int16_t> frames;
+    for (const auto& s : sprites) {
+        frames.insert(half(s, 0x04));
+        EXPECT_EQ(word(s, 0x40), 0x08000010u);
+        EXPECT_EQ(word(s, 0x10), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(*frames.begin(), 26);
+    EXPECT_EQ(*frames.rbegin(), 45) << "never 46";
+    std::set<uint32_t> mirrors;
+    for (const auto& c : neighbours.calls_to(at::sprite_effect_create)) mirrors.insert(c.stack[2]);
+    EXPECT_EQ(mirrors, (std::set<uint32_t>{0, 1, 2, 3}));
+    const auto c = neighbours.calls_to(at::sprite_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[5]}),
+              (std::vector<uint32_t>{0x800A4AA0, 25, 0, 0, 23, 32}));
+}
+
+TEST_F(SpriteBurst, TailsGoOnlyToSpritesMadeAndDegenerateSurfacesMakeNothing) {
+    surface();
+    creator(at::sprite_effect_create, 88, {0});
+    put_h(record + 0x00, 2);
+    put_f(record + 0x54, 4.0f);  // speed
+    put_f(record + 0x6C, 7.5f);
+    call(game::surface_sprite_burst, record, 0x1FEu, 3u);
+    const auto& made = answers[at::sprite_effect_create];
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0], 0u);
+    EXPECT_EQ(read_f32(made[1] + 0x110 + 0x10), 7.5f);
+    EXPECT_FLOAT_EQ(read_f32(made[1] + 0x110 + 0x04), 4000.0f) << "along the prepared cone's axis";
+
+    draws->clear();
+    put_h(record + 0x1C + 12, 100);  // third corner on the second
+    put_h(record + 0x1C + 16, 0);
+    call(game::surface_sprite_burst, record, 0x1FEu, 3u);
+    EXPECT_EQ(draws->order(), "") << "no count is drawn";
+}
+
+TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
+    for (uint32_t i = 0; i < 15; i++) write_u8(pbd::five_colours + i, static_cast<uint8_t>(i + 1));
+    write_u32(pbd::colour_pickers, 0x15152ABC);  // random_color_of_five
+    struct Case {
+        const char* name;
+        int8_t picker;
+        std::vector<uint32_t> u32_script;
+        uint32_t colour;
+        const char* draws;
+    };
+    const Case cases[] = {
+        {"-1: white and no draw", -1, {}, 0xFFFFFFFF, "UUURRURR"},
+        {"past the table: white and no draw", 3, {}, 0xFFFFFFFF, "UUURRURR"},
+        {"the colour of five, then its alpha", 0, {0, 0, 0, 0, 2, 40}, 0x070809C3, "UUURRURR" "UU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        draws->clear();
+        clear(record, 0x50);
+        write_u32(record + 0x00, 1);
+        write_u8(record + 0x30, static_cast<uint8_t>(c.picker));
+        for (uint32_t v : c.u32_script) draws->script_u32({v});
+        call(game::sprite_piece_burst, record, 0x1FEu, 0x105u);
+        const auto& p = records[at::sprite_piece_spawn].at(0);
+        EXPECT_EQ(word(p, 0x20), c.colour);
+        EXPECT_EQ(draws->order(), c.draws);
+        const auto call_words = neighbours.calls_to(at::sprite_piece_spawn).back();
+        EXPECT_EQ(call_words.args[2], 0x05u) << "the group is a byte";
+    }
+}
+
+} // namespace sprite_bursts_test

@@ -1,0 +1,288 @@
+// Particle bursts with sprite lists over a recording particle creator: each
+// sprite of a list used at most once, the used-marks on the real heap (left
+// dirty by an earlier block), the flag switches, the payload copied only into
+// particles that were made, the lit switch of the descriptor burst, and the
+// empty lists that would divide by zero.
+#include <algorithm>
+#include <string>
+
+#include "game/effects/break_pieces.h"
+#include "game/effects/particles.h"
+#include "game/kernel/heap.h"
+#include "piece_burst_fixture.h"
+
+namespace sprite_list_bursts_test {
+
+using game::float_bits;
+namespace at = game::attach_at;
+namespace ptl = game::particle_template;
+namespace pr = game::particle_ranges;
+
+class SpriteListBurst : public PieceBurstFixture {
+protected:
+    void SetUp() override {
+        PieceBurstFixture::SetUp();
+        creator(at::particle_spawn, ptl::size);
+        write_f32(game::piece_burst_data::sprite_list_rebound, 0.625f);
+        const uint32_t sprite_ids[3] = {11, 22, 33};
+        for (uint32_t i = 0; i < 3; i++) {
+            write_u32(ids + 4 * i, sprite_ids[i]);
+            write_f32(scales + 4 * i, static_cast<float>(i + 1));
+        }
+        write_u32(record + 0x00, 5);  // count 5, range 0
+        write_f32(record + pr::size_base.offset, 1.0f);
+    }
+
+    struct Switches {
+        uint32_t countdown = 0, large = 0, option = 0;
+        vaddr payload = 0;
+        uint32_t payload_size = 0;
+    };
+    void burst(int32_t n) { burst(n, Switches{}); }
+    void burst(int32_t n, Switches s) {
+        call(game::particle_burst_sprite_list, record, ids, scales, static_cast<uint32_t>(n), s.payload,
+             s.payload_size, 6u, s.countdown, static_cast<uint32_t>(-3), 0x80600300u, float_bits(0.0f), s.large,
+             s.option, 0x1FEu, 9u);
+    }
+    const std::vector<std::vector<uint8_t>>& particles() { return records[at::particle_spawn]; }
+    std::vector<uint16_t> sprites() {
+        std::vector<uint16_t> out;
+        for (const auto& p : particles()) out.push_back(static_cast<uint16_t>(half(p, ptl::sprite.offset)));
+        return out;
+    }
+};
+
+TEST_F(SpriteListBurst, ADrawnCountAboveTheListUsesEverySpriteOnce) {
+    const size_t blocks = live_blocks();
+    // A freed block full of set bytes where the marks will be reserved.
+    const vaddr dirty = game::heap::alloc(rdram, &ctx, {16, game::heap::Owner::level});
+    for (uint32_t i = 0; i < 16; i++) write_u8(dirty + i, 0xFF);
+    game::heap::free(rdram, &ctx, dirty);
+    burst(3);
+    ASSERT_EQ(particles().size(), 3u);
+    std::vector<uint16_t> used = sprites();
+    for (size_t i = 0; i < 3; i++) {
+        const float size = real(particles()[i], ptl::width.offset);
+        EXPECT_EQ(size, static_cast<float>(used[i] / 11)) << "the size is the chosen entry's scale";
+        EXPECT_EQ(real(particles()[i], ptl::height.offset), size);
+    }
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ(used, (std::vector<uint16_t>{11, 22, 33}));
+    EXPECT_EQ(live_blocks(), blocks) << "the marks went back to the heap";
+    // Per particle: yaw, pitch, speed, three turns, two spins, gravity,
+    // life, the entry, the size and the floor test.
+    EXPECT_EQ(draws->order(), std::string("U") +
+                                  "UURRRRRRRUURR"
+                                  "UURRRRRRRUURR"
+                                  "UURRRRRRRUURR");
+}
+
+TEST_F(SpriteListBurst, TheKthClearEntryIsTakenInIndexOrder) {
+    struct Case {
+        const char* name;
+        uint32_t k[3];
+        std::vector<uint16_t> sprites;
+    };
+    const Case cases[] = {
+        {"zero every time walks past the marked entries", {0, 0, 0}, {11, 22, 33}},
+        {"the last, then the second of two, then the one left", {2, 1, 0}, {33, 22, 11}},
+        {"draws past the remaining count wrap", {4, 3, 7}, {22, 33, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        write_u32(record + 0x00, 3);
+        // Per particle the u32 draws are yaw, pitch, life and the entry.
+        draws->script_u32({0, 0, 0, 0, c.k[0], 0, 0, 0, c.k[1], 0, 0, 0, c.k[2]});
+        burst(3);
+        EXPECT_EQ(sprites(), c.sprites);
+        EXPECT_EQ(draws->unused(), 0u);
+    }
+}
+
+TEST_F(SpriteListBurst, SwitchesAndTheFloorTestSetTheParticleFields) {
+    struct Case {
+        const char* name;
+        Switches s;
+        float floor_chance;
+        uint32_t flags;
+        uint8_t motion, landing;
+    };
+    const Case cases[] = {
+        {"no switch, no floor", {}, 0.0f, 0x13968, 8, 0},
+        {"countdown", {1, 0, 0}, 0.0f, 0x139E8, 8, 0},
+        {"large and option", {0, 1, 1}, 0.0f, 0x117968, 8, 0},
+        {"every floor test passes", {}, 1.0f, 0x13969, 13, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        write_f32(record + pr::floor_chance.offset, c.floor_chance);
+        write_u8(record + pr::landing.offset, 5);
+        burst(2, c.s);
+        ASSERT_EQ(particles().size(), 2u);
+        for (const auto& p : particles()) {
+            EXPECT_EQ(word(p, ptl::flags.offset), c.flags);
+            EXPECT_EQ(p[ptl::motion.offset], c.motion);
+            EXPECT_EQ(p[ptl::landing.offset], c.landing);
+            EXPECT_EQ(p[ptl::variant.offset], 6);
+            EXPECT_EQ(static_cast<int8_t>(p[ptl::draw_callback.offset]), -3);
+            EXPECT_EQ(real(p, ptl::rebound.offset), 0.625f);
+            EXPECT_EQ(real(p, ptl::radius.offset), 1.0f);
+        }
+        const auto call_words = neighbours.calls_to(at::particle_spawn).back();
+        EXPECT_EQ(call_words.args[1], 3u);
+        EXPECT_EQ(call_words.args[2], 255u);
+        EXPECT_EQ(call_words.args[3], 0x80600300u) << "the collision block";
+        EXPECT_EQ(call_words.stack[1], 0xFEu) << "the tag byte";
+        EXPECT_EQ(call_words.stack[2], 9u);
+    }
+}
+
+TEST_F(SpriteListBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
+    creator(at::particle_spawn, ptl::size, {1});
+    for (uint32_t i = 0; i < 8; i++) write_u8(payload + i, static_cast<uint8_t>(0xA0 + i));
+    burst(3, {0, 0, 0, payload, 8});
+    const auto& made = answers[at::particle_spawn];
+    ASSERT_EQ(made.size(), 3u) << "the loop runs the full count";
+    EXPECT_EQ(made[1], 0u);
+    for (vaddr p : {made[0], made[2]}) {
+        for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u8(p + game::particle::payload + i), 0xA0 + i);
+        EXPECT_EQ(read_u32(p + game::particle::payload + 8), 0u) << "no more than the payload size";
+    }
+    EXPECT_EQ(neighbours.calls_to(at::particle_spawn).at(0).stack[0], 8u);
+}
+
+TEST_F(SpriteListBurst, ListsRunningPastConsoleMemoryMakeNothing) {
+    call(game::particle_burst_sprite_list, record, 0x807FFFF8u, scales, 3u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+         0u, 0u);
+    call(game::particle_burst_sprite_list, record, ids, scales, 0x40000000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+         0u, 0u);
+    EXPECT_TRUE(particles().empty());
+    EXPECT_EQ(draws->order(), "");
+}
+
+TEST_F(SpriteListBurst, ARefusedMarkArrayOrAnEmptyListMakesNothing) {
+    ASSERT_NE(game::heap::alloc(rdram, &ctx,
+                                {test::game_heap_largest_free(rdram), game::heap::Owner::level,
+                                 game::heap::Align::mode0, game::heap::Direction::lowest,
+                                 game::heap::Policy::may_fail}),
+              0u);
+    burst(3);
+    EXPECT_TRUE(particles().empty());
+    EXPECT_EQ(draws->order(), "");
+    for (int32_t n : {0, -1}) {
+        burst(n);
+        EXPECT_TRUE(particles().empty());
+        EXPECT_EQ(draws->order(), "") << "nothing to pick from, nothing drawn";
+    }
+}
+
+// ParticleSpriteBurst fields.
+constexpr uint32_t psb_size_min = 0x28, psb_factor = 0x44, psb_ids = 0x48, psb_scales = 0x4C, psb_n = 0x50;
+constexpr uint32_t psb_lit = 0x58, psb_payload_size = 0x5C, psb_payload = 0x60;
+
+class DescriptorBurst : public SpriteListBurst {
+protected:
+    static constexpr vaddr angles = 0x80600380;
+    void SetUp() override {
+        SpriteListBurst::SetUp();
+        clear(record, 0x100);
+        write_u32(record + 0x00, 2);
+        write_f32(record + psb_size_min, 2.0f);
+        write_f32(record + psb_factor, 0.5f);
+        write_u32(record + psb_ids, ids);
+        write_u32(record + psb_scales, scales);
+        write_u32(record + psb_n, 3);
+        clear(angles, 8);
+    }
+};
+
+TEST_F(DescriptorBurst, TheLitBitGivesLightsAndFlag800) {
+    for (uint8_t lit : {0, 1}) {
+        SCOPED_TRACE(int{lit});
+        records.clear();
+        neighbours.clear_calls();
+        write_u8(record + psb_lit, lit);
+        call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
+        ASSERT_EQ(particles().size(), 2u);
+        for (const auto& p : particles()) {
+            EXPECT_EQ(word(p, ptl::flags.offset), lit ? 0x129E9u : 0x121E9u);
+            EXPECT_EQ(static_cast<int8_t>(p[ptl::draw_callback.offset]), -1);
+            const float size = real(p, ptl::width.offset);
+            EXPECT_EQ(real(p, ptl::radius.offset), 0.5f * size);
+        }
+        for (const auto& c : neighbours.calls_to(at::particle_spawn)) EXPECT_EQ(c.args[1], lit ? 3u : 0u);
+    }
+}
+
+TEST_F(DescriptorBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
+    creator(at::particle_spawn, ptl::size, {0});
+    for (uint32_t i = 0; i < 4; i++) write_u8(payload + i, static_cast<uint8_t>(0x50 + i));
+    write_u32(record + psb_payload_size, 4);
+    write_u32(record + psb_payload, payload);
+    call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
+    const auto& made = answers[at::particle_spawn];
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0], 0u);
+    EXPECT_EQ(read_u32(made[1] + game::particle::payload), 0x50515253u);
+    EXPECT_EQ(neighbours.calls_to(at::particle_spawn).at(1).stack[0], 4u) << "the payload size";
+}
+
+TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {
+    write_u32(record + psb_n, 0);
+    call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
+    EXPECT_TRUE(particles().empty());
+    EXPECT_EQ(draws->order(), "U") << "only the count";
+}
+
+} // namespace sprite_list_bursts_test
+
+namespace surface_spray_test {
+
+namespace at = game::attach_at;
+namespace ptl = game::particle_template;
+
+// Particles thrown off a surface: along the prepared cone, from the origin,
+// with their fixed flags; nothing, and no draw, off a degenerate triangle.
+class SurfaceSpray : public PieceBurstFixture {
+protected:
+    void SetUp() override {
+        PieceBurstFixture::SetUp();
+        creator(at::particle_spawn_simple, ptl::size);
+        write_u32(ids, 9);
+        write_f32(scales, 2.0f);
+        write_u32(record + 0x00, 2);
+        game::write_vec3(rdram, record + 0x08, {5.0f, 6.0f, 7.0f});
+        game::write_vec3(rdram, record + 0x14, {0.0f, 1.0f, 0.0f});
+        const int16_t corners[9] = {0, 0, 0, 100, 0, 0, 0, 0, 100};
+        for (uint32_t i = 0; i < 9; i++) put_h(record + 0x20 + 2 * i, corners[i]);
+        put_f(record + 0x38, 0.5f);  // speed
+        put_f(record + 0x4C, 1.5f);  // size
+    }
+};
+
+TEST_F(SurfaceSpray, ParticlesLeaveAlongTheSurfaceFromTheOrigin) {
+    call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 3u);
+    const auto& made = records[at::particle_spawn_simple];
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& p : made) {
+        EXPECT_EQ(word(p, ptl::flags.offset), 0x29E8u);
+        EXPECT_EQ(real(p, ptl::position + 4), 6.0f);
+        EXPECT_FLOAT_EQ(real(p, ptl::velocity + 4), 500.0f) << "the cone's 1000-long axis at speed 0.5";
+        EXPECT_EQ(half(p, ptl::sprite.offset), 9);
+        EXPECT_EQ(real(p, ptl::width.offset), 3.0f);
+    }
+    // Count; per particle speed, the cone's angle and radius, three turns,
+    // the entry, the size, two spins, gravity, life.
+    EXPECT_EQ(draws->order(), "U" "RURRRRURRRRU" "RURRRRURRRRU");
+
+    draws->clear();
+    put_h(record + 0x20 + 12, 100);
+    put_h(record + 0x20 + 16, 0);
+    call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 3u);
+    EXPECT_EQ(draws->order(), "");
+    EXPECT_EQ(records[at::particle_spawn_simple].size(), 2u);
+}
+
+} // namespace surface_spray_test

@@ -1,0 +1,195 @@
+// The streak effect on the real heap, object lists, frame scratch and
+// render-state cache: what the creator copies and clears, how head and tail
+// travel and the alpha fades, the triangle its draw writes into its own
+// scratch half, and both ends handing the scratch back.
+#include <gtest/gtest.h>
+
+#include "game/attach_effects/streak_effect.h"
+#include "game/camera/camera_record.h"
+#include "game/characters/character_frame.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/heap.h"
+#include "game/modes/object_lists.h"
+#include "game/screen_globals.h"
+#include "support/display_list_decoder.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/guarded_scratch.h"
+
+namespace streak_effect_test {
+
+using game::vaddr;
+namespace sd = game::streak_desc;
+namespace sk = game::streak_effect;
+namespace cd = game::object_class_descriptor;
+
+class StreakEffectTest : public test::GameFixture {
+protected:
+    static constexpr vaddr desc = 0x80600000, cameras = 0x80610000, list = 0x80620000;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        for (uint32_t cls : {sk::class_plain, sk::class_83}) {
+            const vaddr d = game::object_class_descriptor_of(cls);
+            write_u32(d + cd::update, 0x151563B8);
+            write_u32(d + cd::draw, 0x151564F8);
+            write_u32(d + cd::destroy, 0x15156FB8);
+            write_u32(d + cd::free, 0x15156FE4);
+        }
+        write_u32(game::camera_records, cameras);
+        write_u32(game::character_frame::frame_ticks, 1);
+        write_f32(game::character_frame::frame_time, 1.0f);
+        for (uint32_t i = 0; i < sd::size; i += 4) write_u32(desc + i, 0);
+        write_bytes(desc + sd::head_colour, {10, 20, 30, 40});
+        write_bytes(desc + sd::tail_colour, {50, 60, 70, 80});
+        write_f32(desc + sd::half_width, 4.0f);
+        write_u8(desc + sd::alpha, 200);
+        write_u16(desc + sd::life, 30);
+    }
+
+    void direction(game::Vec3 d, float head, float tail) {
+        game::write_vec3(rdram, desc + sd::direction, d);
+        write_f32(desc + sd::head_speed, head);
+        write_f32(desc + sd::tail_speed, tail);
+    }
+    vaddr create(uint8_t kind, uint32_t tail = 0) { return U32(call(game::class83_effect_create, desc, kind, tail, 0xFFu, 0u)); }
+    game::Vec3 head(vaddr s) { return game::read_vec3(rdram, s + sk::head); }
+    game::Vec3 tail(vaddr s) { return game::read_vec3(rdram, s + sk::tail); }
+    uint8_t owner_of(vaddr block) { return read_u8(block - 4); }
+};
+
+TEST_F(StreakEffectTest, CreationCopiesTheDescriptorAndClearsTheRest) {
+    // A block handed back dirty comes out again for the streak.
+    const uint32_t tail_bytes = 12;
+    const vaddr dirty = game::heap::alloc(rdram, &ctx, {sk::size + tail_bytes, game::heap::Owner::level, game::heap::Align::mode1,
+                                                          game::heap::Direction::lowest});
+    for (uint32_t i = 0; i < sk::size + tail_bytes; i++) write_u8(dirty + i, 0xAB);
+    game::heap::free(rdram, &ctx, dirty);
+    game::write_vec3(rdram, desc + sd::start, {1, 2, 3});
+    direction({0, 1, 0}, 5.0f, 2.0f);
+    write_u8(desc + sd::flags, 9);
+    write_u16(desc + sd::render, 0x1601);
+    const vaddr s = create(0, tail_bytes);
+    ASSERT_EQ(s, dirty) << "the test needs the dirty block back";
+    EXPECT_EQ(read_u8(s + game::listed_object::class_no), sk::class_plain);
+    EXPECT_EQ(head(s).y, 2.0f);
+    EXPECT_EQ(tail(s).z, 3.0f);
+    EXPECT_EQ(read_f32(s + sk::head_velocity + 4), 5.0f);
+    EXPECT_EQ(read_f32(s + sk::tail_velocity + 4), 2.0f);
+    EXPECT_EQ(read_u8(s + sk::flags), 9);
+    EXPECT_EQ(read_u16(s + sk::render), 0x1601);
+    EXPECT_EQ(read_u32(s + sk::vertices + 12), 0x323C4650u) << "vertex 0 has the tail colour";
+    EXPECT_EQ(read_u32(s + sk::vertices + 16 + 12), 0x0A141E28u);
+    EXPECT_EQ(read_u32(s + sk::vertices + 32 + 12), 0x0A141E28u);
+    for (uint32_t i = 0x52; i < sk::size + tail_bytes; i++) {
+        if (i >= sk::vertices + 12 && i < sk::vertices + 48 && (i - sk::vertices) % 16 >= 12) continue;
+        ASSERT_EQ(read_u8(s + i), 0) << "byte 0x" << std::hex << i;
+    }
+    for (uint8_t kind : {1, 2}) {
+        const vaddr other = create(kind);
+        ASSERT_NE(other, 0u);
+        EXPECT_EQ(read_u8(other + game::listed_object::class_no), kind == 1 ? sk::class_83 : sk::class_plain);
+    }
+}
+
+TEST_F(StreakEffectTest, HeadAndTailTravelByTheirSpeeds) {
+    struct Case {
+        const char* name;
+        float head, tail, length_after;
+    };
+    const Case cases[] = {{"equal speeds keep the length", 3.0f, 3.0f, 0.0f},
+                          {"a tail at rest grows from the start", 3.0f, 0.0f, 6.0f},
+                          {"a faster tail shrinks and turns it", 1.0f, 2.0f, -2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        direction({1, 0, 0}, c.head, c.tail);
+        const vaddr s = create(0);
+        call(game::streak_effect_update, s);
+        call(game::streak_effect_update, s);
+        EXPECT_EQ(head(s).x, 2 * c.head);
+        EXPECT_EQ(head(s).x - tail(s).x, c.length_after);
+    }
+}
+
+TEST_F(StreakEffectTest, TheFadeLowersTheAlphaAndNeverRaisesIt) {
+    write_u8(desc + sd::flags, sk::counts_down | sk::fades);
+    write_u16(desc + sd::fade_start, 10);
+    write_u16(desc + sd::fade_rate, 30);
+    struct Case {
+        int16_t life;
+        uint8_t alpha, after;
+    };
+    // Life 9 after the tick: 270 is above 200; life 4: 120.
+    const Case cases[] = {{10, 200, 200}, {5, 200, 120}, {5, 100, 100}, {11, 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        write_u16(desc + sd::life, static_cast<uint16_t>(c.life));
+        write_u8(desc + sd::alpha, c.alpha);
+        const vaddr s = create(0);
+        call(game::streak_effect_update, s);
+        EXPECT_EQ(read_u8(s + sk::alpha), c.after);
+    }
+}
+
+TEST_F(StreakEffectTest, ALifeBelowZeroEndsItAndBothEndsReleaseTheScratch) {
+    write_u8(desc + sd::flags, sk::counts_down);
+    write_u16(desc + sd::life, 0);
+    direction({1, 0, 0}, 1.0f, 1.0f);
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroy" : "free");
+        const vaddr s = create(0);
+        call(game::streak_effect_draw, list, s, 0u);
+        const vaddr block = read_u32(s + sk::scratch);
+        ASSERT_NE(block, 0u);
+        EXPECT_EQ(owner_of(block), static_cast<uint32_t>(game::heap::Owner::level));
+        if (destroy) {
+            call(game::streak_effect_update, s);
+            EXPECT_EQ(head(s).x, 0.0f) << "an ending streak does not move";
+            EXPECT_EQ(read_u8(s + game::listed_object::class_no), game::object_data::retired_class);
+        } else {
+            call(game::object_free, s);
+        }
+        EXPECT_EQ(owner_of(block), static_cast<uint32_t>(game::heap::Owner::two_frames));
+    }
+}
+
+TEST_F(StreakEffectTest, TheDrawWritesOneTriangleFacingTheEye) {
+    struct Case {
+        const char* name;
+        game::Vec3 eye;
+        int16_t side_y;  // vertex 1's y; vertex 2 mirrors it
+    };
+    // Head (100, 0, 0), tail (40, 0, 0): an eye off the z axis turns the base along y.
+    const Case cases[] = {{"eye to one side", {100, 0, 500}, 4}, {"eye on the line", {400, 0, 0}, 0}};
+    for (const Case& c : cases) {
+        for (uint8_t parity : {0, 1}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(int{parity});
+            write_u8(game::frame_parity, parity);
+            game::write_vec3(rdram, cameras + game::camera_record::size + game::camera_record::eye, c.eye);
+            direction({1, 0, 0}, 10.0f, 4.0f);
+            write_f32(desc + sd::half_width, 4.5f);
+            const vaddr s = create(0);
+            game::write_vec3(rdram, s + sk::head, {100, 0, 0});
+            game::write_vec3(rdram, s + sk::tail, {40, 0, 0});
+            const test::GuardedScratch scratch(rdram, s + sk::scratch, 1, 0x80640000, 48, parity);
+            const vaddr end = U32(call(game::streak_effect_draw, list, s, 1u));
+            ASSERT_GE(end, list + 16);
+            EXPECT_EQ(read_u32(end - 16), 0x01003006u);
+            EXPECT_EQ(read_u32(end - 12), scratch.current());
+            EXPECT_EQ(read_u32(end - 8), 0x05000204u);
+            EXPECT_EQ(read_u32(end - 4), 0u);
+            const vaddr v = scratch.current();
+            EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 40);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), 100);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 + 2)), c.side_y);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 32 + 2)), -c.side_y);
+            EXPECT_TRUE(scratch.intact());
+        }
+    }
+}
+
+} // namespace streak_effect_test

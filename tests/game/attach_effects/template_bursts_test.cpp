@@ -1,0 +1,200 @@
+// Templated effects through the real template-effect creator (object classes
+// by kind), streaks, randomised effects and template objects over recording
+// creators: the fixed streak length, the split origin of the template
+// objects, and counts that make nothing.
+#include <cmath>
+#include <functional>
+
+#include "game/effects/template_effects.h"
+#include "piece_burst_fixture.h"
+
+namespace template_bursts_test {
+
+using game::float_bits;
+namespace at = game::attach_at;
+namespace et = game::effect_template;
+
+class TemplateBurst : public PieceBurstFixture {
+protected:
+    void SetUp() override {
+        PieceBurstFixture::SetUp();
+        // object_create(class, group, size, ...): a fresh object each time.
+        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
+            classes.push_back(U32(c->r4));
+            const vaddr object = made_objects + object_stride * next_object++;
+            clear(object, object_stride);
+            c->r2 = game::reg_of(object);
+        });
+        creator(at::class83_effect_create, 60);
+        creator(at::object_create_from_template56, 56);
+        creator(at::effect_template_random, 0);
+    }
+    std::vector<uint32_t> classes;
+};
+
+TEST_F(TemplateBurst, EffectKindsPickTheirObjectClasses) {
+    struct Case {
+        uint8_t kind;
+        uint32_t object_class;
+    };
+    for (const Case c : {Case{1, 82}, Case{2, 71}, Case{0, 43}, Case{3, 43}}) {
+        SCOPED_TRACE(int{c.kind});
+        classes.clear();
+        put_h(record + 0x00, 2);
+        write_u8(record + 0x64, c.kind);
+        write_u32(record + 0x68, 0xC0FFEE00);
+        put_f(record + 0x30, 3.0f);
+        call(game::ring_effect_burst, record, 0x5Au, 0x1FEu, 4u);
+        EXPECT_EQ(classes, (std::vector<uint32_t>{c.object_class, c.object_class}));
+        const vaddr effect = made_objects + object_stride * (next_object - 1);
+        EXPECT_EQ(read_u32(effect + 0xA8), 0xC0FFEE00u) << "the 4-byte payload";
+        EXPECT_EQ(read_u8(effect + 0x10 + 0x66), 0x5A);
+        EXPECT_EQ(read_f32(effect + 0x10 + et::width.offset), 3.0f);
+    }
+    // Per effect: yaw, pitch, speed, timer, frame speed, size, fall, alpha.
+    EXPECT_EQ(draws->order().substr(0, 9), "UUURUURRU");
+}
+
+TEST_F(TemplateBurst, StreaksAreTenLongAndGoToGroupZero) {
+    put_h(record + 0x00, 3);
+    put_h(record + 0x14, 255);  // any yaw
+    put_h(record + 0x16, 255);  // any pitch
+    write_u8(record + 0x46, 1);
+    game::write_vec3(rdram, record + 0x04, {1.0f, 2.0f, 3.0f});
+    call(game::class83_effect_burst, record, 0x1FEu);
+    const auto& streaks = records[at::class83_effect_create];
+    ASSERT_EQ(streaks.size(), 3u);
+    for (const auto& s : streaks) {
+        const float x = real(s, 0x0C), y = real(s, 0x10), z = real(s, 0x14);
+        EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 10.0f, 1e-4f);
+        EXPECT_EQ(real(s, 0x04), 2.0f);
+    }
+    const auto c = neighbours.calls_to(at::class83_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0]}),
+              (std::vector<uint32_t>{1, 0, 0xFE, 0}));
+    // Per streak: yaw, pitch, head speed, tail speed, life, width, fade.
+    EXPECT_EQ(draws->order(), "U" "UURRURU" "UURRURU" "UURRURU");
+}
+
+TEST_F(TemplateBurst, TemplateObjectsSplitTheOriginAndShareIt) {
+    game::write_vec3(rdram, record, {10.75f, -3.5f, 0.25f});
+    put_h(record + 0x0C, 3);
+    put_h(record + 0x12, 255);
+    put_f(record + 0x18, 20.0f);
+    write_u8(record + 0x3C, 0x80);
+    write_u8(record + 0x29, 200);
+    call(game::template56_ring, record, 0x1FEu, 6u);
+    const auto& objects = records[at::object_create_from_template56];
+    ASSERT_EQ(objects.size(), 3u);
+    for (const auto& t : objects) {
+        EXPECT_EQ(half(t, 0x10), 10);
+        EXPECT_EQ(half(t, 0x12), -3);
+        EXPECT_EQ(half(t, 0x14), 0);
+        EXPECT_EQ((std::vector<uint32_t>{t[0x1C], t[0x1D], t[0x1E]}), (std::vector<uint32_t>{0xC0, 0x80, 0x40}));
+        EXPECT_EQ((std::vector<uint32_t>{t[0x2C], t[0x2D], t[0x2E]}), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
+        EXPECT_EQ(half(t, 0x34), 200) << "a byte widened";
+    }
+    const auto c = neighbours.calls_to(at::object_create_from_template56).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+              (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFE, 6}));
+}
+
+TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
+    for (int16_t count : {0, -2}) {
+        put_h(record + 0x00, count);
+        call(game::effect_spray_ranges, record, 0x1FEu, 1u);
+    }
+    EXPECT_EQ(neighbours.count(at::effect_template_random), 0u);
+    EXPECT_EQ(draws->order(), "UU");
+
+    put_h(record + 0x00, 1);
+    write_u32(record + 0x04, 0x80600380);
+    put_f(record + 0x20, 4.5f);
+    put_f(record + 0x34, 1.0f);  // argument 8 always 1
+    write_u32(record + 0x38, 77);
+    call(game::effect_spray_ranges, record, 0x1FEu, 1u);
+    const auto c = neighbours.calls_to(at::effect_template_random).at(0);
+    EXPECT_EQ(c.args[0], 0x80600380u);
+    EXPECT_EQ(c.args[3], float_bits(4.5f));
+    EXPECT_EQ((std::vector<uint32_t>{c.stack[3], c.stack[4], c.stack[5], c.stack[6]}),
+              (std::vector<uint32_t>{1, 77, 0xFE, 1}));
+    // The count, then a full-circle yaw, pitch, speed, a3, a5, a6, a7, a8.
+    EXPECT_EQ(draws->order(), "UU" "U" "UURRUURR");
+}
+
+} // namespace template_bursts_test
+
+namespace records_start_clean_test {
+
+namespace at = game::attach_at;
+
+// Every record a burst builds on its stack and hands on starts from zero:
+// with the stack below sp full of set bytes, the bytes no field names reach
+// the creators as 0.
+class RecordsStartClean : public PieceBurstFixture {
+protected:
+    void dirty_stack() {
+        const vaddr sp = U32(ctx.r29);
+        for (vaddr a = sp - 0x2000; a < sp; a += 4) write_u32(a, 0xFFFFFFFF);
+    }
+};
+
+TEST_F(RecordsStartClean, OverADirtyStack) {
+    struct Case {
+        const char* name;
+        vaddr creator;
+        uint32_t size;
+        std::function<void()> run;
+        std::vector<uint32_t> unnamed;
+        uint32_t count_at = 0;   // a count of one there
+        bool count_is_half = false;
+    };
+    const Case cases[] = {
+        {"sprite-list particle", at::particle_spawn, 124,
+         [&] {
+             write_u32(ids, 1);
+             call(game::particle_burst_sprite_list, record, ids, scales, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+                  0u, 0u);
+         },
+         {0x5C, 0x5D, 0x5E, 0x5F, 0x62, 0x64, 0x6A, 0x6C, 0x70}},
+        {"level ring particle", at::particle_spawn_simple, 124,
+         [&] {
+             call(game::particle_ring_spawn, record, game::float_bits(1.0f), 0u, 0u, game::float_bits(1.0f), 0u, 0u);
+         },
+         {0x10, 0x18, 0x34, 0x4C, 0x58, 0x62, 0x6C}},
+        {"templated effect", at::effect_from_template, 112,
+         [&] { call(game::ring_effect_burst, record, 0u, 0u, 0u); },
+         {0x0C, 0x3C, 0x40, 0x44, 0x5F, 0x64, 0x6C},
+         0,
+         true},
+        {"template object", at::object_create_from_template56, 56,
+         [&] { call(game::template56_ring, record, 0u, 0u); },
+         {0x02, 0x04, 0x08, 0x0C, 0x30, 0x32, 0x36},
+         0x0C,
+         true},
+        {"sprite piece", at::sprite_piece_spawn, 52, [&] {
+             write_u8(record + 0x30, 0xFF);
+             call(game::sprite_piece_burst, record, 0u, 0u);
+         },
+         {0x2C, 0x2D, 0x2E, 0x2F}},
+        {"model piece template", at::lit_matrix_motion_create, 88,
+         [&] { call(game::func_15152520, record, 0u, 0u); }, {0x01, 0x05, 0x10, 0x2C, 0x38, 0x3C, 0x40, 0x50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(record, 0x100);
+        if (c.count_is_half) {
+            put_h(record + c.count_at, 1);
+        } else {
+            write_u32(record + c.count_at, 1);
+        }
+        creator(c.creator, c.size);
+        dirty_stack();
+        records.clear();
+        c.run();
+        ASSERT_EQ(records[c.creator].size(), 1u);
+        for (uint32_t at_byte : c.unnamed) EXPECT_EQ(records[c.creator][0][at_byte], 0) << "byte " << at_byte;
+    }
+}
+
+} // namespace records_start_clean_test
