@@ -123,7 +123,7 @@ RECOMP_FUNC void dbobj_contacts_process(uint8_t* rdram, recomp_context* ctx) {
             const vaddr routine = read_u32(rdram, object + dbobj::contact_routine);
             const bool player = read_u8(rdram, character + character_record::player) != 0xFF;
             if (routine != 0 && (read_u8(rdram, object + dbobj::contact_any) != 0 || player)) {
-                call_address(rdram, ctx, routine, object);
+                call_address(rdram, ctx, routine, object, character);
             }
             const uint8_t flags = read_u8(rdram, object + dbobj::collision_flags);
             if ((flags & dbobj::carries) != 0 && (flags & dbobj::no_carry) == 0) {

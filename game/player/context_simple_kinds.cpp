@@ -110,7 +110,7 @@ KindEnd steered_hold(ContextCall& c) {
     c.lock(16);
     if (load(rdram, c.p, ps::kind3_started) == 0) {
         store(rdram, c.p, ps::kind3_started, 1);
-        call_address(rdram, c.ctx, context_at::kind3_start_effects, c.r);
+        call_address(rdram, c.ctx, context_at::stream_create, c.r);
     }
     return KindEnd::exit;
 }

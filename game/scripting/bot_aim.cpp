@@ -25,7 +25,7 @@ inline constexpr vaddr yaw16_from_delta = 0x1505A630;    // (f12, f14, 0) -> 16-
 inline constexpr vaddr wrap_angle_360b = 0x15144BC8;     // (f12 degrees) -> f0 in [0, 360)
 inline constexpr vaddr angle_wrap_360_ptr = 0x15048758;  // (float*) in place
 inline constexpr vaddr sinf = 0x15047D60;
-inline constexpr vaddr throw_message = 0x150DA5EC;       // (character, strength as float bits)
+inline constexpr vaddr msg_send_type2_code68 = 0x150DA5EC;  // (character, strength as float bits)
 } // namespace aim_at
 
 constexpr vaddr tick_count = 0x800BE9AC;
@@ -125,7 +125,7 @@ void throw_now(const Step& s, float hd, float sx) {
     write_u16(rdram, s.a + yaw_a, yaw);
     write_u16(rdram, s.a + yaw_b, yaw);
     write_f32(rdram, s.a + facing, static_cast<float>(static_cast<int16_t>(yaw + 0x4000)) * 360.0f / 65536.0f);
-    call_address(rdram, s.ctx, aim_at::throw_message, s.a, float_bits(strength));
+    call_address(rdram, s.ctx, aim_at::msg_send_type2_code68, s.a, float_bits(strength));
 }
 
 void work_trigger(const Step& s, uint32_t target, bool fire, float steadiness_target) {

@@ -19,7 +19,7 @@ protected:
         PlayerMovesFixture::SetUp();
         namespace at = game::characters_at;
         namespace cx = game::context_at;
-        fake_all({at::char_set_animation, at::char_effect_sound, at::char_detach, cx::kind3_start_effects,
+        fake_all({at::char_set_animation, at::char_effect_sound, at::char_detach, cx::stream_create,
                   cx::char_set_base_expression, cx::func_150DBD70, cx::char_yaw_to_target});
         enter(cx::context_try_start, game::context_try_start);
     }

@@ -92,7 +92,7 @@ TEST_F(SimpleKinds, TheSteeredHoldModeEndsWhenItsTimerRunsLow) {
     EXPECT_EQ(get(state, ps::wobble_variant), 200);
     EXPECT_EQ(get(state, ps::wobble_anim), 173);
     EXPECT_EQ(args_of(cx::char_set_base_expression, 2), (Calls{{r, 42}}));
-    EXPECT_EQ(neighbours.count(cx::kind3_start_effects), 1u) << "the start effects run once";
+    EXPECT_EQ(neighbours.count(cx::stream_create), 1u) << "the start effects run once";
 
     set(state, ps::wobble_variant, 0);
     set(state, ps::wobble_timer, 0);

@@ -6,9 +6,15 @@
 // coordinate wraps between two points the pair is written again with the
 // unwrapped coordinate so the next segment carries on from it. Strips laid
 // out by rows instead carry their texture coordinate along t (a row of the
-// point plus 0x4000), the two sides along s, and never wrap. Trails step
-// their s per pair themselves (the pair's row) with t 0x3FF on the plus
-// side and 0 on the minus, and never wrap either.
+// point plus 0x4000), the two sides along s, and never wrap. Textured strips
+// take their coordinate per pair in 10.5 fixed point and their across
+// coordinates, wrap step and wrap direction from a StripTexture; their sides
+// may lie across the camera's yaw instead of across the line from the eye.
+// Trails step their s per pair themselves (the pair's row) with t 0x3FF on
+// the plus side and 0 on the minus, and never wrap. Strips laid out three
+// across put a vertex on the point itself between the two sides (s across
+// the strip, t 0, colours 0, the side added to the point in whole units)
+// and join group to group by a six-vertex load and four triangles.
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -22,21 +28,37 @@ struct StripPair {
     uint8_t coordinate;  // texture coordinate along the strip, wrapping at 256
     uint8_t alpha;
     uint16_t row = 0;    // the coordinate of strips laid out by rows, the s of stepped trails
+    float texel = 0.0f;  // the coordinate of textured strips, truncated
 };
 
-enum class StripLayout { wrapping_s, rows_along_t, stepped_s };
+enum class StripLayout { wrapping_s, rows_along_t, stepped_s, three_across, textured };
+
+struct StripTexture {
+    int16_t plus_across, minus_across;  // across coordinate of the plus and the minus side
+    bool along_in_s = true;             // else the along coordinate goes to t, the across to s
+    int32_t wrap_step = 0;              // taken off the far pair where the coordinate wraps
+    bool wraps_falling = false;         // a wrap is a coordinate falling from pair to pair, else rising
+    bool yaw_sides = false;             // side (w cos, 0, -w sin) instead of across the eye line
+    float yaw_sin = 0.0f, yaw_cos = 0.0f;
+};
 
 class CameraFacingStrip {
 public:
     static constexpr uint32_t vertex_bytes = 16;
     static constexpr int16_t plus_side_t = 0x43C0, minus_side_t = 0x4000;
     static constexpr int16_t stepped_plus_t = 0x3FF, stepped_minus_t = 0;
+    static constexpr int16_t across_s[3] = {5, 4090, 8100};
     static constexpr int32_t coordinate_scale = 64, wrap_s = 0x4000, row_base = 0x4000;
 
     // Vertices go to [scratch, scratch + bytes); commands to dl on.
     CameraFacingStrip(uint8_t* rdram, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
                       StripLayout layout = StripLayout::wrapping_s)
-        : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl), layout_(layout) {}
+        : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl), layout_(layout),
+          texture_(texture_of(layout)) {}
+    CameraFacingStrip(uint8_t* rdram, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
+                      const StripTexture& texture)
+        : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl),
+          layout_(StripLayout::textured), texture_(texture) {}
 
     // Writes the pair, and from the second pair on the segment that joins it
     // to the one before. False, with nothing written, once the scratch is full.
@@ -45,16 +67,23 @@ public:
     vaddr display_list() const { return dl_.position(); }
 
 private:
+    static StripTexture texture_of(StripLayout layout);
     bool room_for_pair() const { return end_ - next_ >= 2 * vertex_bytes; }
-    void write_vertex(const Vec3& v, int16_t s, int16_t t, uint8_t alpha);
+    Vec3 side_of(const StripPair& pair) const;
+    float texel_of(const StripPair& pair) const;
+    void write_vertex(const Vec3& v, int16_t along, int16_t across, uint8_t alpha);
+    void set_along(vaddr pair, int32_t along);
+    void write_vertex(const int32_t (&v)[3], int16_t s);
+    bool add_three_across(const StripPair& pair, const Vec3& side);
 
     uint8_t* rdram_;
     vaddr next_, end_;
     Vec3 eye_;
     DisplayListWriter dl_;
     StripLayout layout_;
+    StripTexture texture_;
     vaddr previous_pair_ = 0;
-    uint8_t previous_coordinate_ = 0;
+    float previous_texel_ = 0.0f;
     bool full_ = false;
 };
 

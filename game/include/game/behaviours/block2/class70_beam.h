@@ -1,0 +1,59 @@
+#pragma once
+// Class 70: a textured beam drawn between two points as a camera-facing
+// quad, its far end following a character (its position or a point on a
+// joint), its length and texture repeat following the distance. Beams are
+// registered on their character as attachment kind 21.
+#include "game/record_view.h"
+
+namespace game {
+
+namespace class70_beam {
+inline constexpr uint8_t object_class = 70;
+inline constexpr uint32_t descriptor = 0x18, descriptor_size = 36;
+inline constexpr RecordField<uint32_t> active{0x10}, reserved{0x14};
+inline constexpr uint32_t end_a = 0x18, end_b = 0x24;
+inline constexpr RecordField<int8_t> follower{0x30};  // -1 = none
+inline constexpr RecordField<float> repeat{0x34};
+inline constexpr RecordField<uint8_t> kind{0x38};
+inline constexpr uint32_t vertices = 0x40;  // four per frame parity
+inline constexpr RecordField<float> length{0xC0};
+inline constexpr uint32_t tail = 0xC8;
+inline constexpr RecordField<uint32_t> owner{0xC8};
+inline constexpr RecordField<uint8_t> id{0xCC}, joint{0xCD};
+inline constexpr uint32_t local_offset = 0xD0;
+} // namespace class70_beam
+
+namespace class70_beam_data {
+inline constexpr uint32_t attachment_kind = 21;
+inline constexpr uint32_t kind_tables = 2;  // entries of each per-kind table
+// Game data.
+inline constexpr vaddr followers = 0x80088760;
+inline constexpr vaddr kind_calls_a = 0x800887B8, kind_calls_b = 0x800887C0, kind_messages = 0x800887C8;
+inline constexpr vaddr half_width = 0x800A0400;
+inline constexpr vaddr texture = 0x80090DE8;
+inline constexpr vaddr render_mode_a = 0x800A4AD0, render_mode_b = 0x800A4AD4;
+inline constexpr vaddr env_colours = 0x800D9B78, prim_colours = 0x800D9B68;  // three bytes per view
+} // namespace class70_beam_data
+
+// (descriptor, extra tail size) -> the beam or 0.
+RECOMP_FUNC void class70_effect_create(uint8_t* rdram, recomp_context* ctx);
+// The class routines: (object); (list, object, view) -> list; (object, data, message).
+RECOMP_FUNC void beam_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_destroy_free(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_unlink_free(uint8_t* rdram, recomp_context* ctx);
+// Followers (object) -> 0 when the owner is gone, else 1 with B moved.
+RECOMP_FUNC void beam_follow_char(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_follow_joint(uint8_t* rdram, recomp_context* ctx);
+// Per beam kind: (object, data, message); (object, a, b) -> the routine's result.
+RECOMP_FUNC void beam_kind_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_kind_call_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void beam_kind_call_b(uint8_t* rdram, recomp_context* ctx);
+// (character) -> 0 or 1: operation 1 or 2 sent to its kind-21 attachments.
+RECOMP_FUNC void attach_kind_test_21b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_kind_test_21(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,70 @@
+#pragma once
+// Console addresses of routines other subsystems own that the block-2
+// behaviours reach through the function registry.
+#include "game/kit.h"
+
+namespace game::block2_at {
+
+// Audio.
+inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, 0, sp: flags)
+inline constexpr vaddr sound_play_3d = 0x10010F88;          // (id, volume, 0, 0, sp: flags, x, y, z, near, far) -> handle
+inline constexpr vaddr sound_update_position = 0x1000F91C;  // (handle, volume, 0, 0, sp: 0, x, y, z, near, far)
+inline constexpr vaddr sound_stop = 0x100111C8;             // (handle)
+inline constexpr vaddr music_crossfade = 0x1000D96C;        // (track, handle, 0) -> handle
+// Kernel and objects.
+inline constexpr vaddr util_random = 0x151EF610;            // () -> signed 32-bit value
+inline constexpr vaddr object_destroy = 0x1516972C;         // (object)
+inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, 0, 0, -1, sp: tag, group)
+// Characters and collision.
+inline constexpr vaddr char_lookup = 0x15083E90;            // (id) -> record or 0
+inline constexpr vaddr ray_cast_world_chars = 0x15081690;   // (from, x, y, z, sp: dx, dy, dz, hit, length, ...)
+inline constexpr vaddr move_towards_xz = 0x1505A250;        // (character, dx f32, dz f32, rate f32, sp: x*, z*)
+inline constexpr vaddr char_hit_from_object = 0x1505D024;   // (character, attack, yaw, attacker slot)
+inline constexpr vaddr floor_contact_from_ray_hit = 0x150472C0;  // (contact, hit)
+// Effects.
+inline constexpr vaddr effect_from_template = 0x15130280;   // (template, kind, vectors, tail size, sp: tag, group) -> object
+inline constexpr vaddr wobble_2axis_update = 0x15131828;    // (object, amplitudes, phases, speeds)
+inline constexpr vaddr vec3_damp_per_tick = 0x15131958;     // (vector, factor f32 in a1)
+inline constexpr vaddr debris_chunk_burst_b = 0x15153CCC;   // (character, descriptor, contact, tag, sp: group)
+inline constexpr vaddr debris_chunk_burst_surface = 0x15153C84;  // (surface, descriptor, contact, tag, sp: group)
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;       // (kind, size f32, alpha, triangle, sp: point, ...)
+inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;     // (position, velocity, scale f32, kind, sp: ...)
+inline constexpr vaddr decal_free = 0x1513C5B0;             // (template, 0, 5, 0, sp: x, y, z, ...)
+// Render state and frame scratch.
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;      // (slots, view, half size, result*, fresh* or 0)
+inline constexpr vaddr camera_eye_position = 0x15144B34;    // (view) -> address of the eye's x, y, z
+inline constexpr vaddr char_find_attachment = 0x1503195C;         // (character, kind, n) -> attachment or 0
+inline constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character) -> address of a vector or 0
+inline constexpr vaddr halo_create = 0x151407D0;   // (data, size, template, h0, sp: h1, h2, flip, gate, tag, group)
+inline constexpr vaddr object_broadcast_about = 0x1516962C;  // (class, character, message)
+inline constexpr vaddr effect_class41_create = 0x15134DAC;   // (60-byte template, payload size)
+inline constexpr vaddr effect_burst_random = 0x151DB5D0;     // (preset, position, velocity, scale, ...: 14 words)
+inline constexpr vaddr drop_effect_create = 0x151D9014;      // one puff: 16 words
+inline constexpr vaddr char_bounds = 0x1515C244;             // (character, centre*, radius*, height*)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (36-byte contact, character)
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;
+inline constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;  // (callback, data1, data2)
+inline constexpr vaddr rs_set_texture = 0x15142E24;
+inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;
+inline constexpr vaddr rs_set_combine = 0x1513F4E4;
+inline constexpr vaddr rs_set_env_color = 0x15142C10;
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;
+inline constexpr vaddr rs_set_prim_color = 0x15142CF0;
+inline constexpr vaddr object_create = 0x15167A68;  // (class, group, size, align mode, sp: tag, heap kind)
+inline constexpr vaddr object_retire = 0x15169804;
+inline constexpr vaddr object_unlink_free = 0x15169824;
+inline constexpr vaddr char_attachment_remove = 0x1514EDF0;  // (owner object, character)
+inline constexpr vaddr attach_kind_message = 0x1514D3B0;     // (character, kind, argument 1, argument 2) -> 0 or 1
+inline constexpr vaddr joint_point_to_world = 0x15143134;    // (offset, out, joint matrix)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;         // (matrix, x, y, z, sp: x*, y*, z*)
+inline constexpr vaddr fast_vec3_cross = 0x150AD8B0;         // (a, b, out)
+inline constexpr vaddr floor_find_cached_dynamic = 0x15045800;  // (point, 0, lowest y f32, FloorContact) -> 1 found
+inline constexpr vaddr decal_on_surface_at = 0x1513C73C;  // (template, kind, mode, triangle, x, y, z, w, h, angle, mirror, word, tag, group)
+inline constexpr vaddr sprite_set_frames = 0x1513F6C0;    // (sprite, frame, frame)
+inline constexpr vaddr joint_effect_create = 0x1513418C;  // (48-byte descriptor, tail size, tag, group)
+inline constexpr vaddr effect_from_template_g255 = 0x151303BC;  // (template, kind, tail size)
+inline constexpr vaddr destroy_retire_wrap = 0x151346EC, destroy_free_wrap_b = 0x1513470C;  // (object)
+inline constexpr vaddr room_effect_variant = 0x151D8E20;  // () -> the current room's effect variant
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, animation, four kinds, byte, lights, word, tail, tag, group)
+
+} // namespace game::block2_at

@@ -1,0 +1,83 @@
+#pragma once
+// Console addresses of routines and data other subsystems own that the
+// level-object handlers reach through the function registry.
+#include "game/kit.h"
+
+namespace game::setpiece_at {
+
+// Level objects, their sounds and their links.
+inline constexpr vaddr object_sound_update = 0x15114D24;  // (object, id, volume, near, sp: far, flags)
+inline constexpr vaddr dbobj_find = 0x151149AC;           // (id) -> object or 0
+inline constexpr vaddr setpiece_link_update = 0x1511F990;  // (object, request 0..3)
+inline constexpr vaddr scene_holds_scenery = 0x15022B08;  // (object index, 0) -> non-zero when the scene lists it
+inline constexpr vaddr col_height_dynamic = 0x1510F648;   // (f12 x, f14 y, a2 z bits) -> f0 floor height
+
+// Sounds.
+inline constexpr vaddr sound_play_3d = 0x10010F88;       // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
+inline constexpr vaddr sound_play_3d_impl = 0x10010E78;  // (handle, id, volume, 0, sp: 0, 0, x, y, z, near, far) -> handle
+inline constexpr vaddr sound_stop = 0x100111C8;          // (handle)
+inline constexpr vaddr music_set_handler_param = 0x1000E75C;  // (level word)
+
+// Maths.
+inline constexpr vaddr angle_delta_deg = 0x15048A70;  // (f12 a, f14 b) -> f0: b - a in [-180, 180]
+inline constexpr vaddr cosf = 0x15047C00;             // (f12 radians) -> f0
+inline constexpr vaddr sinf = 0x15047D60;
+
+// Outputs of openness.
+inline constexpr vaddr effect_table_float_set = 0x1518804C;  // (entry, level bits)
+inline constexpr vaddr level_group_draw = 0x15173C60;        // (level 0..255, blend entry)
+inline constexpr vaddr dbobj_draw_group = 0x15173C90;        // (level, 0, group)
+
+// Game state read by the handlers.
+inline constexpr vaddr current_room = 0x800BE9F0;      // s32
+inline constexpr vaddr cutscene_flag = 0x800C35EA;     // u8
+inline constexpr vaddr room_entry_frame = 0x800BE9B4;  // u8: 1 in a room's first frame
+inline constexpr vaddr frame_ticks = 0x800BE9E4;       // s32: whole ticks of this frame
+inline constexpr vaddr character_records = 0x800CC2D0;  // 812 bytes each
+inline constexpr uint32_t character_record_size = 812;
+inline constexpr vaddr player_count = 0x8008FD8C;  // s8
+
+// Game data.
+inline constexpr vaddr door_sound_table = 0x80089260;  // 12-byte rows of six s16 sound ids
+
+} // namespace game::setpiece_at
+
+namespace game::setpiece_at {
+
+inline constexpr vaddr effect_table_float = 0x15188010;     // (entry, float* out): nothing written outside the table
+inline constexpr vaddr effect_class13_create = 0x151669A0;  // (x, y, z, scale bits, sp: tag, group): a puff
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+
+} // namespace game::setpiece_at
+
+namespace game::setpiece_at {
+
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;  // (f12 degrees) -> f0 in [0, 360)
+inline constexpr vaddr frame_time = 0x800BE9A4;      // float: the frame's time step
+
+} // namespace game::setpiece_at
+
+namespace game::setpiece_at {
+
+inline constexpr vaddr char_effect_sound = 0x15060A30;  // (sound word, character)
+inline constexpr vaddr dbobj_build_matrix = 0x1511490C;  // (FloatMatrix* out, object)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;     // (matrix, x, y, z bits, sp: x*, y*, z*)
+
+} // namespace game::setpiece_at
+
+namespace game::setpiece_at {
+
+inline constexpr vaddr room52_plate_hook = 0x15104A80;  // (object): the plate of room 52 reached the bottom
+inline constexpr vaddr dist3d_approx = 0x150AD9A0;      // (dx, dy, dz) -> approximate length
+
+} // namespace game::setpiece_at
+
+namespace game::setpiece_at {
+
+inline constexpr vaddr fast_sinf = 0x150AD78C;          // (f12) -> f0
+inline constexpr vaddr fast_cosf = 0x150AD780;          // (f12) -> f0
+inline constexpr vaddr byte_angle_of_xz = 0x150490A8;   // (float vector*) -> byte angle of its x, z
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;    // (byte angle) -> f0
+inline constexpr vaddr sound_update_position = 0x1000F91C;  // (handle, volume, word, 0, sp: flags, x, y, z, near, far)
+
+} // namespace game::setpiece_at

@@ -1,0 +1,541 @@
+// The thrust attachment's trail and ground spray on the real heap, object
+// lists and lit and handler object classes, with sounds, sprites, the
+// kind-22 vector and the puff creator recording: creation from the
+// attachment set-up, the ring and its trim, the strip in a guarded scratch
+// half, the sounds' ramps, the thrust levels and the spray's rate.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/block2/attachment_trail.h"
+#include "game/behaviours/block2/external_routines.h"
+#include "game/behaviours/block2/ground_spray.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/chardraw/attachments.h"
+#include "game/characters/character_record.h"
+#include "game/effects/template_effects.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/screen_globals.h"
+#include "object_family_fixture.h"
+#include "support/game_maths.h"
+#include "support/guarded_scratch.h"
+#include "support/random_draws.h"
+
+namespace attachment_trail_test {
+
+using game::vaddr;
+using game::Vec3;
+namespace at = game::block2_at;
+namespace lo = game::lit_object;
+namespace ld = game::lit_object_data;
+namespace so = game::simple_object;
+namespace sd = game::simple_object_data;
+namespace tl = game::attach_trail_tail;
+namespace tp = game::attach_trail_point;
+namespace td = game::attach_trail_data;
+namespace gs = game::ground_spray;
+namespace gd = game::ground_spray_data;
+namespace cr = game::character_record;
+namespace et = game::effect_template;
+
+constexpr vaddr owner = game::character_data::character_records;  // slot 0
+constexpr vaddr attachment = 0x80530000, eye = 0x80531000, slot = 0x80532000, cells = 0x80532100;
+constexpr vaddr kind22_vector = 0x80533000, pads = 0x80534000, pad = 0x80534100, player = 0x80535000;
+constexpr vaddr block = 0x80580000, dl = 0x80600000;
+constexpr uint32_t view = 1, half = 25 * 48 + 240;
+
+class AttachmentTrail : public HandlerObjects {
+protected:
+    void SetUp() override {
+        HandlerObjects::SetUp();
+        test::plant_game_maths(rdram);
+        write_u32(ld::update_b + 4 * td::update_callback, 0x150D3A68);
+        write_u32(ld::update_c + 4 * td::trim_callback, 0x150D3FD4);
+        write_u32(ld::draw_routines + 4 * td::draw_callback, 0x150D4300);
+        write_u32(ld::kind_destroy + 4 * td::kind, 0x150D4BD4);
+        write_u32(ld::kind_free + 4 * td::kind, 0x150D4C00);
+        write_u32(ld::kind_message + 4 * td::kind, 0x150D49C0);
+        write_u32(sd::update_handlers + 4 * gs::update_handler, 0x150D54C8);
+        write_u32(sd::kind_destroy + 4 * gs::kind, 0x150D5A2C);
+        write_u32(sd::kind_free + 4 * gs::kind, 0x150D5A4C);
+        write_u32(sd::kind_message + 4 * gs::kind, 0x150D596C);
+        neighbours.fake(at::char_find_attachment, attachment);
+        neighbours.fake(at::char_find_attachment_kind22, [this](uint8_t*, recomp_context* c) { c->r2 = kind22; });
+        neighbours.fake(at::sound_play_at_position);
+        neighbours.fake(at::sound_stop_positional_by_owner);
+        neighbours.fake(at::sound_stop);
+        neighbours.fake(at::halo_create);
+        neighbours.fake(at::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = U32(c->r4);
+            puffs.push_back(game::read_vec3(r, t + et::position));
+        });
+        for (vaddr rs : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_combine, at::rs_set_env_color,
+                         at::rs_set_othermode}) {
+            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        }
+        neighbours.fake(at::camera_eye_position, eye);
+        game::write_vec3(rdram, eye, {0, 0, 0});
+        draws.emplace(neighbours);
+        write_u32(owner, 1);
+        write_u8(owner + cr::id.offset, 7);
+        write_u8(td::player_count, 1);
+        write_f32(td::width_easing, 0.5f);
+        write_f32(td::length_scale, 1.0f / 60.0f);
+        write_u32(td::pad_records, pads);
+        write_u32(pads, pad);
+    }
+
+    vaddr first_of(uint32_t cls, uint32_t group) { return read_u32(game::object_list_head(group, cls)); }
+    vaddr make_trail() {
+        call(game::char_attachment_lit_sound, owner, 0x21u, 0u);
+        return first_of(lo::object_class, 0);
+    }
+    vaddr tail_of(vaddr trail) { return read_u32(trail + lo::tail.offset); }
+    int live(vaddr trail) { return static_cast<int8_t>(read_u8(trail + lo::live.offset)); }
+    vaddr point(vaddr trail, uint32_t i) { return read_u32(trail + lo::parts.offset) + tp::size * i; }
+    void move_owner(const Vec3& to) { game::write_vec3(rdram, owner + cr::pos.offset, to); }
+    uint32_t update(vaddr trail) { return U32(call(game::attach_trail_update, trail)); }
+
+    // Points oldest first from slot 0, with their segment lengths and half widths.
+    void plant(vaddr trail, const std::vector<std::pair<Vec3, float>>& points, float half_width = 5.0f) {
+        game::store(rdram, trail, lo::live, static_cast<int8_t>(points.size()));
+        game::store(rdram, trail, lo::first_part, 0);
+        game::store(rdram, trail, lo::end_part, static_cast<int8_t>(points.size() % td::capacity));
+        for (uint32_t i = 0; i < points.size(); i++) {
+            game::write_vec3(rdram, point(trail, i), points[i].first);
+            game::store(rdram, point(trail, i), tp::segment, points[i].second);
+            game::store(rdram, point(trail, i), tp::half_width, half_width);
+        }
+    }
+    std::vector<uint32_t> sounds_started() {
+        std::vector<uint32_t> ids;
+        for (const auto& c : neighbours.calls_to(at::sound_play_at_position)) ids.push_back(c.args[0]);
+        return ids;
+    }
+
+    vaddr kind22 = 0;
+    std::vector<Vec3> puffs;
+    std::optional<test::RandomDraws> draws;
+};
+
+// Creation.
+
+TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
+    // No fake between the set-up and the two creators.
+    write_u8(attachment + 0x01, 93);
+    call(game::func_15031A50, attachment, owner);
+    const vaddr trail = first_of(lo::object_class, 1);
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(game::load(rdram, trail, lo::kind), td::kind);
+    EXPECT_EQ(game::load(rdram, trail, lo::part_count), td::capacity);
+    EXPECT_EQ(read_u32(tail_of(trail)), owner);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), 1);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::attachment), attachment);
+    // No joints yet: the points come from the position, and are valid.
+    EXPECT_EQ(game::load(rdram, trail, lo::flags), 0x0016);
+    EXPECT_EQ(sounds_started(), (std::vector<uint32_t>{1459, 1460, 1468}));
+    const auto sprites = neighbours.calls_to(at::halo_create);
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[0].args[1], 96u);
+    EXPECT_EQ(sprites[1].args[1], 104u);
+    EXPECT_EQ(sprites[1].stack[0], uint32_t{td::flame_callback});
+    const vaddr spray = first_of(so::object_class, 1);
+    ASSERT_NE(spray, 0u);
+    EXPECT_EQ(game::load(rdram, spray, so::kind), gs::kind);
+    EXPECT_EQ(game::load(rdram, spray, gs::owner), owner);
+    EXPECT_EQ(game::load(rdram, spray, gs::id), 7);
+}
+
+TEST_F(AttachmentTrail, WithoutTheAttachmentNothingIsMade) {
+    neighbours.fake(at::char_find_attachment, 0);
+    EXPECT_EQ(make_trail(), 0u);
+    EXPECT_EQ(neighbours.count(at::sound_play_at_position), 0u);
+}
+
+TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
+    struct Case {
+        int8_t players;
+        uint32_t camera;
+        std::vector<uint32_t> ids;
+    };
+    const Case cases[] = {{4, 0, {1459, 1460, 1468}}, {5, 0, {1460, 1468}}, {6, 0, {1460, 1468}},
+                          {7, 0, {1460}},             {7, 0x80536000, {1460, 1468}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        neighbours.clear_calls();
+        write_u8(td::player_count, static_cast<uint8_t>(c.players));
+        game::store(rdram, owner, cr::camera, c.camera);
+        const vaddr trail = make_trail();
+        EXPECT_EQ(sounds_started(), c.ids);
+        // Each sound is keyed by the trail's tail and its own id.
+        for (const auto& call : neighbours.calls_to(at::sound_play_at_position)) {
+            EXPECT_EQ(call.stack[3], 0x150D5124u);
+            EXPECT_EQ(call.stack[4], tail_of(trail));
+            EXPECT_EQ(call.stack[5], call.args[0]);
+        }
+        destroy(trail);
+    }
+}
+
+// The ring.
+
+TEST_F(AttachmentTrail, TheRingHoldsAtMost24Points) {
+    const vaddr trail = make_trail();
+    for (int i = 1; i <= 30; i++) {
+        move_owner({10.0f * i, 0, 0});
+        EXPECT_EQ(update(trail), 1u);
+    }
+    EXPECT_EQ(live(trail), 24);
+    const int first = static_cast<int8_t>(read_u8(trail + lo::first_part.offset));
+    const int end = static_cast<int8_t>(read_u8(trail + lo::end_part.offset));
+    EXPECT_EQ((end - first + 25) % 25, 24);
+    // The newest point is the base point, 10 from the one before.
+    const vaddr newest = point(trail, static_cast<uint32_t>((end + 24) % 25));
+    EXPECT_EQ(game::read_vec3(rdram, newest).x, 300.0f);
+    EXPECT_EQ(game::load(rdram, newest, tp::segment), 10.0f);
+}
+
+TEST_F(AttachmentTrail, AFrameWithoutTicksAddsNoPointButEasesTheWidth) {
+    const vaddr trail = make_trail();
+    game::store(rdram, tail_of(trail), tl::target_half_width, 50.0f);
+    write_u32(0x800BE9E4, 0);
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(live(trail), 0);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::half_width), 35.0f);
+}
+
+TEST_F(AttachmentTrail, AnEmptiedOrTakenSlotEndsTheTrail) {
+    const vaddr trail = make_trail();
+    write_u8(owner + cr::id.offset, 8);
+    EXPECT_EQ(update(trail), 0u);
+    write_u8(owner + cr::id.offset, 7);
+    write_u32(owner, 0);
+    EXPECT_EQ(update(trail), 0u);
+}
+
+TEST_F(AttachmentTrail, TheTrimCutsInsideTheCrossingSegmentAndTapers) {
+    const vaddr trail = make_trail();
+    game::write_vec3(rdram, kind22_vector, {0, 0, 40});  // speed 40: (40 - 10) / 60 x 600 = 300
+    kind22 = kind22_vector;
+    game::store(rdram, tail_of(trail), tl::half_width, 30.0f);
+    plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 200}, 200}, {{0, 0, 400}, 200}});
+    EXPECT_EQ(call(game::attach_trail_trim, trail), 1u);
+    EXPECT_EQ(live(trail), 3);
+    EXPECT_EQ(game::read_vec3(rdram, point(trail, 0)).z, 100.0f) << "halfway back to the crossing point";
+    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::segment), 100.0f);
+    EXPECT_EQ(game::load(rdram, point(trail, 2), tp::half_width), 30.0f);
+    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::half_width), 10.0f);
+    EXPECT_EQ(game::load(rdram, point(trail, 0), tp::half_width), 0.0f);
+}
+
+TEST_F(AttachmentTrail, ASlowOwnerCollapsesTheTrailToTwoPointsAtTheHead) {
+    const vaddr trail = make_trail();
+    plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 10}, 10}, {{0, 0, 20}, 10}, {{0, 0, 30}, 10}});
+    call(game::attach_trail_trim, trail);
+    EXPECT_EQ(live(trail), 2);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(trail + lo::first_part.offset)), 2);
+    EXPECT_EQ(game::read_vec3(rdram, point(trail, 2)).z, 30.0f);
+    EXPECT_EQ(game::load(rdram, point(trail, 3), tp::segment), 0.0f);
+    EXPECT_EQ(game::load(rdram, point(trail, 3), tp::half_width), 0.0f) << "a total of 0 gives no width";
+}
+
+// Thrust.
+
+TEST_F(AttachmentTrail, TheStickChoosesTheThrustLevel) {
+    game::store(rdram, owner, cr::player_state, player);
+    const vaddr trail = make_trail();
+    struct Case {
+        int8_t stick;
+        uint8_t level;
+        float target;
+    };
+    const Case cases[] = {{21, 0, 50.0f}, {20, 1, 20.0f}, {-20, 1, 20.0f}, {-21, 2, 10.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stick);
+        write_u8(pad + 3, static_cast<uint8_t>(c.stick));
+        update(trail);
+        EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), c.level);
+        EXPECT_EQ(game::load(rdram, tail_of(trail), tl::target_half_width), c.target);
+    }
+}
+
+TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
+    game::store(rdram, owner, cr::player_state, player);
+    write_u8(player + 0x84, 1);
+    write_f32(owner + 0x44, 7.0f);
+    const vaddr trail = make_trail();
+    draws->clear();
+    draws->script_u32({0});  // ten puffs
+    update(trail);
+    EXPECT_EQ(neighbours.count(at::effect_from_template), 10u);
+    EXPECT_EQ(draws->order().substr(0, 12), "URUUURUURRUU") << "count, then the first puff's draws";
+    update(trail);
+    EXPECT_EQ(neighbours.count(at::effect_from_template), 10u) << "already at full thrust";
+}
+
+// Messages and release.
+
+TEST_F(AttachmentTrail, RemovalMessagesTellTheTrailFromTheSpray) {
+    struct Case {
+        uint8_t message;
+        bool trail_ends, spray_ends;
+    };
+    const Case cases[] = {{46, true, false}, {47, false, true}, {0, true, true}, {3, true, true}, {68, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.message});
+        const vaddr trail = make_trail();
+        call(game::char_draw_handler_object, owner, 0x21u, 0u);
+        const vaddr spray = first_of(so::object_class, 0);
+        write_u32(message_data, owner);
+        write_u8(message_data + 4, 0);
+        call(game::lit_object_message, trail, message_data, uint32_t{c.message});
+        call(game::simple_object_message, spray, message_data, uint32_t{c.message});
+        EXPECT_EQ(listed(lo::object_class, trail), !c.trail_ends);
+        EXPECT_EQ(listed(so::object_class, spray), !c.spray_ends);
+        if (!c.trail_ends) destroy(trail);
+        if (!c.spray_ends) destroy(spray);
+    }
+}
+
+TEST_F(AttachmentTrail, AHandOverMovesTheTrailToTheOtherRecord) {
+    const vaddr trail = make_trail();
+    write_u32(message_data, char_b);
+    write_u32(message_data + 4, owner);
+    write_u8(message_data + 8, 9);
+    write_u8(message_data + 9, 7);
+    call(game::attach_trail_message, trail, message_data, 45u);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::owner), char_b);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::id), 9);
+    EXPECT_EQ(neighbours.calls_to(at::char_find_attachment).back().args[0], char_b);
+}
+
+TEST_F(AttachmentTrail, TheEndStopsItsSounds) {
+    const vaddr trail = make_trail();
+    destroy(trail);
+    std::vector<uint32_t> ids;
+    for (const auto& c : neighbours.calls_to(at::sound_stop_positional_by_owner)) {
+        EXPECT_EQ(c.args[0], 0x150D5124u);
+        ids.push_back(c.args[2]);
+    }
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1459, 1460, 1468}));
+}
+
+// The strip.
+
+class AttachmentTrailDraw : public AttachmentTrail {
+protected:
+    vaddr ready(const std::vector<std::pair<Vec3, float>>& points, float half_width = 5.0f) {
+        const vaddr trail = make_trail();
+        game::store(rdram, owner, cr::joints, 0x80537000u);
+        plant(trail, points, half_width);
+        write_u8(game::frame_parity, 0);
+        scratch.emplace(rdram, trail + lo::scratch_slots, view, block, half, 0);
+        return trail;
+    }
+    vaddr draw(vaddr trail) { return U32(call(game::attach_trail_draw, trail, dl, view)); }
+    std::vector<int> vertex(vaddr v) {
+        return {static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
+                static_cast<int16_t>(read_u16(v + 4)), static_cast<int16_t>(read_u16(v + 8)),
+                static_cast<int16_t>(read_u16(v + 10)), static_cast<int>(read_u32(v + 12))};
+    }
+    std::optional<test::GuardedScratch> scratch;
+};
+
+TEST_F(AttachmentTrailDraw, ThreePointsMakeTwoSegmentsOfThreeVerticesAPoint) {
+    const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}, {{20, 0, -100}, 10}});
+    const vaddr end = draw(trail);
+    ASSERT_EQ(end, dl + 48);
+    const vaddr groups = scratch->current();
+    const uint32_t expected[12] = {0x0100600C, groups,      0x06000206, 0x00020806, 0x0604020A, 0x0002080A,
+                                   0x0100600C, groups + 48, 0x06000206, 0x00020806, 0x0604020A, 0x0002080A};
+    for (uint32_t i = 0; i < 12; i++) EXPECT_EQ(read_u32(dl + 4 * i), expected[i]) << i;
+    // Newest first, each side straight up from the camera's line.
+    const std::vector<std::vector<int>> vertices = {
+        {20, 5, -100, 5, 0, 0}, {20, 0, -100, 4090, 0, 0}, {20, -5, -100, 8100, 0, 0},
+        {10, 5, -100, 5, 0, 0}, {10, 0, -100, 4090, 0, 0}, {10, -5, -100, 8100, 0, 0},
+        {0, 5, -100, 5, 0, 0},  {0, 0, -100, 4090, 0, 0},  {0, -5, -100, 8100, 0, 0}};
+    for (uint32_t i = 0; i < vertices.size(); i++) EXPECT_EQ(vertex(groups + 16 * i), vertices[i]) << i;
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(AttachmentTrailDraw, TheSidesAreAddedInWholeUnits) {
+    const vaddr trail = ready({{{10, 0.6f, -100}, 0}, {{20, 0.6f, -100}, 10}}, 5.5f);
+    draw(trail);
+    EXPECT_EQ(vertex(scratch->current())[1], 5) << "trunc(0.6) + trunc(5.49), not trunc(6.09)";
+}
+
+TEST_F(AttachmentTrailDraw, AFullRingStaysInItsHalf) {
+    std::vector<std::pair<Vec3, float>> points;
+    for (int i = 0; i < 25; i++) points.push_back({{10.0f * i, 0, -100}, 10});
+    const vaddr trail = ready(points);
+    EXPECT_EQ(draw(trail), dl + 24 * 24);
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(AttachmentTrailDraw, HiddenOrUnposedOwnersDrawNothing) {
+    const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}});
+    write_u8(owner + 0x74, 0x0F);
+    EXPECT_EQ(draw(trail), dl);
+    write_u8(owner + 0x74, 0x07);
+    game::store(rdram, owner, cr::joints, 0u);
+    EXPECT_EQ(draw(trail), dl);
+}
+
+// The sounds.
+
+class TrailSounds : public AttachmentTrail {
+protected:
+    static constexpr vaddr volume = cells, pitch = cells + 4, id_cell = cells + 8;
+    struct Frame {
+        int32_t slot_volume, effective, pitch;
+        uint16_t id;
+    };
+    Frame run(int32_t id, uint8_t level, float speed, int32_t v, int32_t p, int32_t effective = 1000, int32_t ticks = 1) {
+        namespace ps = game::audio::positioned_sound;
+        game::store(rdram, slot, ps::data1, tail);
+        game::store(rdram, slot, ps::data2, static_cast<uint32_t>(id));
+        game::store(rdram, slot, ps::volume, v);
+        game::store(rdram, tail, tl::owner, owner);
+        game::store(rdram, tail, tl::level, level);
+        write_f32(owner + 0x28, speed);
+        write_u32(0x800BE9E4, static_cast<uint32_t>(ticks));
+        write_u32(volume, static_cast<uint32_t>(effective));
+        write_u32(pitch, static_cast<uint32_t>(p));
+        EXPECT_EQ(call(game::attach_trail_sound_update, slot, 0u, volume, 0u, pitch, 0u, id_cell), 0u);
+        return {game::load(rdram, slot, ps::volume), static_cast<int32_t>(read_u32(volume)),
+                static_cast<int32_t>(read_u32(pitch)), read_u16(id_cell)};
+    }
+    static constexpr vaddr tail = 0x80538000;
+};
+
+TEST_F(TrailSounds, VolumesRampTowardsTheLevelsTargets) {
+    struct Case {
+        int32_t id;
+        uint8_t level;
+        float speed;
+        int32_t from, to;
+    };
+    const Case cases[] = {
+        {1459, 0, 19.0f, 1000, 744},    // 475 is cut to 0: ramps down
+        {1459, 0, 20.0f, 1000, 500},    // 500 at once
+        {1459, 1, 20.0f, 1000, 1256},   // 7500 ahead
+        {1460, 0, 0.0f, 0, 16000},      // at once
+        {1460, 2, 0.0f, 12000, 11744},  // one player: falls silent
+        {1468, 1, 0.0f, 3000, 2744},
+        {1000, 1, 0.0f, 600, 0},        // no target: below 500 is silence
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id * 10 + c.level);
+        EXPECT_EQ(run(c.id, c.level, c.speed, c.from, 0).slot_volume, c.to);
+    }
+}
+
+TEST_F(TrailSounds, PitchRisesBy256AndFallsBy8PerTick) {
+    EXPECT_EQ(run(1459, 0, 20.0f, 1000, 0).pitch, 256);
+    EXPECT_EQ(run(1459, 0, 20.0f, 1000, 300).pitch, 400);
+    EXPECT_EQ(run(1459, 0, 20.0f, 1000, 1000).pitch, 992);
+    EXPECT_EQ(run(1459, 0, 20.0f, 1000, 1000, 1000, 2).pitch, 984);
+}
+
+TEST_F(TrailSounds, CutscenesHalveBothVolumes) {
+    write_u8(td::cutscene_flag, 1);
+    const Frame f = run(1460, 1, 0.0f, 12000, 0, 801);
+    EXPECT_EQ(f.slot_volume, 6000);
+    EXPECT_EQ(f.effective, 400);
+}
+
+TEST_F(TrailSounds, SilenceStopsTheChannelAndAudibleRestarts) {
+    namespace ps = game::audio::positioned_sound;
+    game::store(rdram, slot, ps::handle, uint16_t{5});
+    write_u16(id_cell, 1460);
+    run(1460, 1, 0.0f, 12000, 0, 0);
+    ASSERT_EQ(neighbours.count(at::sound_stop), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::sound_stop)[0].args[0], 5u);
+    EXPECT_EQ(game::load(rdram, slot, ps::handle), 0);
+    EXPECT_EQ(read_u16(id_cell), 0);
+    // Audible again with no id playing: the slot starts it anew.
+    const Frame f = run(1460, 1, 0.0f, 12000, 0, 900);
+    EXPECT_EQ(f.id, 1460);
+    EXPECT_EQ(game::load(rdram, slot, ps::id), 1460);
+    EXPECT_EQ(neighbours.count(at::sound_stop), 1u) << "handle 0 stops nothing";
+}
+
+TEST_F(AttachmentTrail, TheFlameFlickersAndEases) {
+    constexpr vaddr sprite = 0x80539000;
+    write_f32(td::flame_easing, 0.25f);
+    write_u32(td::frame_words + 8, 0x1234);
+    write_u16(sprite + 0x170, 1);
+    write_f32(sprite + 0x158, 1.0f);
+    write_f32(sprite + 0x174, 2.0f);
+    write_u32(0x800BE9E4, 2);
+    draws->script_u32({2, 5});
+    EXPECT_EQ(call(game::attach_trail_flame_update, sprite), 1u);
+    EXPECT_EQ(read_u8(sprite + 0x18), 0x34);
+    EXPECT_EQ(read_u16(sprite + 0x170), 8);
+    EXPECT_EQ(read_f32(sprite + 0x158), 1.25f);
+    write_u32(0x800BE9E4, 0);
+    call(game::attach_trail_flame_update, sprite);
+    EXPECT_EQ(read_u16(sprite + 0x170), 8) << "no ticks, no flicker";
+}
+
+// The ground spray.
+
+class GroundSpray : public AttachmentTrail {
+protected:
+    vaddr make_spray() {
+        call(game::char_draw_handler_object, owner, 0x21u, 0u);
+        return first_of(so::object_class, 0);
+    }
+    void set_owner(float speed, uint32_t surface) {
+        write_f32(owner + 0x28, speed);
+        game::store(rdram, owner, cr::floor_word, surface);
+        game::store(rdram, owner, cr::floor_y, -40.0f);
+        move_owner({1000, 0, 2000});
+        write_f32(0x800BE9A4, 1.0f);
+    }
+};
+
+TEST_F(GroundSpray, TheRateReleasesOnePuffPerWholeUnit) {
+    const vaddr spray = make_spray();
+    set_owner(2.0f, 0x20 | 14);
+    write_f32(gd::rate_base, 3.0f);
+    // Facing 0: along +z. Rate 3.4, then side 1 at the middle of the spread.
+    draws->script_unit({0.4f, 0.5f, 0.0f});
+    draws->script_u32({1});
+    call(game::char_ground_spray_update, spray);
+    EXPECT_EQ(puffs.size(), 3u);
+    EXPECT_NEAR(game::load(rdram, spray, gs::accumulator), 0.4f, 1e-5f);
+    EXPECT_EQ(draws->order().substr(0, 10), "RURRUURRUU") << "rate, then the first puff's draws";
+    EXPECT_EQ(puffs[0].x, 1035.0f);
+    EXPECT_EQ(puffs[0].y, -40.0f);
+    EXPECT_EQ(puffs[0].z, 2000.0f);
+}
+
+TEST_F(GroundSpray, FastOwnersOtherSurfacesAndAWholeUnitReleaseNothing) {
+    struct Case {
+        float speed;
+        uint32_t surface;
+        float rate;
+    };
+    const Case cases[] = {{8.0f, 14, 3.0f}, {7.9f, 15, 3.0f}, {7.9f, 14, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed + static_cast<float>(c.surface));
+        const vaddr spray = make_spray();
+        set_owner(c.speed, c.surface);
+        write_f32(gd::rate_base, c.rate);
+        draws->script_unit({0.5f});
+        call(game::char_ground_spray_update, spray);
+        EXPECT_EQ(puffs.size(), 0u);
+        destroy(spray);
+    }
+}
+
+TEST_F(GroundSpray, AGoneOwnerEndsTheEmitter) {
+    const vaddr spray = make_spray();
+    write_u8(owner + cr::id.offset, 3);
+    call(game::char_ground_spray_update, spray);
+    EXPECT_EQ(game::load(rdram, spray, so::timer), -1);
+}
+
+} // namespace attachment_trail_test

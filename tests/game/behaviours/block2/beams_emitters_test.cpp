@@ -1,0 +1,439 @@
+// Class-70 beams, the joint emitter pair, the body burst emitter and the
+// following sparks and glow, with the object lists, creators and render
+// state recording and the game's maths real: the beam quad and its
+// degenerate sides, the bounded per-kind tables, the emitters' templates
+// and draw order, the rates and the glow's fade.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/block2/external_routines.h"
+#include "game/behaviours/block2/following_sparks.h"
+#include "game/behaviours/block2/joint_emitter_pair.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/effects/emitters.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/screen_globals.h"
+#include "support/game_fixture.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace beams_emitters_test {
+
+using game::vaddr;
+using game::Vec3;
+namespace at = game::block2_at;
+namespace cb = game::class70_beam;
+namespace bd = game::class70_beam_data;
+namespace cr = game::character_record;
+
+constexpr vaddr owner = 0x80500000, other = 0x80500400, data = 0x80510000;
+constexpr vaddr beam = 0x80520000, cameras = 0x80530000, dl = 0x80600000;
+constexpr vaddr effects = 0x80540000;  // blocks the creators hand out
+
+std::vector<float> xyz(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+class Block2Effects : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        draws.emplace(neighbours);
+        write_u32(owner, 1);
+        write_u8(owner + cr::id.offset, 7);
+        write_u8(other + cr::id.offset, 9);
+        write_u32(0x800BE9E4, 1);
+        write_f32(0x800BE9A4, 1.0f);
+        write_f32(0x800BE9A8, 1.0f);
+        neighbours.fake(at::object_destroy);
+        for (vaddr rs : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_combine, at::rs_set_env_color,
+                         at::rs_set_prim_color, at::rs_set_othermode}) {
+            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        }
+    }
+    std::optional<test::RandomDraws> draws;
+};
+
+// Beams.
+
+class ClassBeam : public Block2Effects {
+protected:
+    void SetUp() override {
+        Block2Effects::SetUp();
+        neighbours.fake(at::object_create, beam);
+        write_u32(game::camera_records, cameras);
+        write_f32(bd::half_width, 10.0f);
+    }
+    vaddr make(const Vec3& a, const Vec3& b, int8_t follower = -1, float repeat = 0.5f, uint8_t kind = 0) {
+        constexpr vaddr desc = 0x80521000;
+        game::write_vec3(rdram, desc, a);
+        game::write_vec3(rdram, desc + 12, b);
+        write_u8(desc + 0x18, static_cast<uint8_t>(follower));
+        write_f32(desc + 0x1C, repeat);
+        write_u8(desc + 0x20, kind);
+        const vaddr made = U32(call(game::class70_effect_create, desc, 20u));
+        game::store(rdram, made, cb::owner, owner);
+        game::store(rdram, made, cb::id, uint8_t{7});
+        return made;
+    }
+    std::vector<int> vertex(vaddr v) {
+        return {static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
+                static_cast<int16_t>(read_u16(v + 4)), static_cast<int16_t>(read_u16(v + 8)),
+                static_cast<int16_t>(read_u16(v + 10))};
+    }
+    vaddr draw(uint8_t parity = 0) {
+        write_u8(game::frame_parity, parity);
+        return U32(call(game::beam_draw, dl, beam, 0u));
+    }
+};
+
+TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
+    make({0, 0, -100}, {100, 0, -100});
+    EXPECT_EQ(neighbours.calls_to(at::object_create).at(0).args[2], 0xC8u + 20);
+    EXPECT_EQ(game::load(rdram, beam, cb::length), 100.0f);
+    ASSERT_EQ(draw(1), dl + 24);
+    const vaddr v = beam + cb::vertices + 64;
+    const uint32_t commands[6] = {0x01004008, v, 0x05000204, 0, 0x05000406, 0};
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u32(dl + 4 * i), commands[i]) << i;
+    const std::vector<std::vector<int>> expected = {
+        {100, 10, -100, 0, 0}, {100, -10, -100, 960, 0}, {0, -10, -100, 960, 3200}, {0, 10, -100, 0, 3200}};
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(vertex(v + 16 * i), expected[i]) << i;
+    EXPECT_EQ(neighbours.calls_to(at::rs_set_combine).at(0).args[1], 0x13u) << "no view tint";
+}
+
+TEST_F(ClassBeam, NoLengthOrAnEndOnViewCollapsesTheQuad) {
+    struct Case {
+        Vec3 a, b;
+    };
+    const Case cases[] = {{{50, 0, -100}, {50, 0, -100}}, {{0, 0, -100}, {0, 0, -200}}};
+    for (const Case& c : cases) {
+        make(c.a, c.b);
+        draw();
+        const vaddr v = beam + cb::vertices;
+        const auto position = [&](vaddr at) {
+            const std::vector<int> full = vertex(at);
+            return std::vector<int>(full.begin(), full.begin() + 3);
+        };
+        EXPECT_EQ(position(v), position(v + 16)) << "no side at B";
+        EXPECT_EQ(position(v + 32), position(v + 48)) << "no side at A";
+        EXPECT_EQ(position(v), (std::vector<int>{static_cast<int>(c.b.x), 0, static_cast<int>(c.b.z)}));
+    }
+    EXPECT_EQ(vertex(beam + cb::vertices + 32)[4], 3200) << "the end-on beam keeps its length";
+    make({50, 0, -100}, {50, 0, -100});
+    draw();
+    EXPECT_EQ(vertex(beam + cb::vertices + 32)[4], 0);
+}
+
+TEST_F(ClassBeam, KindsPastTheTablesUseTheirFirstEntry) {
+    constexpr vaddr first = 0x15300000, second = 0x15300100;
+    neighbours.fake(first, 5);
+    neighbours.fake(second, 6);
+    for (vaddr table : {bd::kind_calls_a, bd::kind_calls_b, bd::kind_messages}) {
+        write_u32(table, first);
+        write_u32(table + 4, second);
+    }
+    // The word after the message table is other data; a kind of 2 must not call it.
+    write_u32(bd::kind_messages + 8, 0x12345678);
+    const std::pair<uint8_t, vaddr> cases[] = {{0, first}, {1, second}, {2, first}, {200, first}};
+    for (const auto& [kind, routine] : cases) {
+        SCOPED_TRACE(int{kind});
+        make({0, 0, 0}, {0, 0, 1}, -1, 1.0f, kind);
+        neighbours.clear_calls();
+        EXPECT_EQ(call(game::beam_kind_call_a, beam, 11u, 12u), routine == first ? 5u : 6u);
+        call(game::beam_kind_call_b, beam, 11u, 12u);
+        call(game::beam_kind_message, beam, data, 45u);
+        ASSERT_EQ(neighbours.count(routine), 3u);
+        EXPECT_EQ(neighbours.calls_to(routine)[0].args[2], 12u);
+    }
+}
+
+TEST_F(ClassBeam, FollowersMoveTheFarEndOrEndTheBeam) {
+    write_u32(bd::followers, 0x150C5B88);
+    write_u32(bd::followers + 4, 0x150C5BD4);
+    game::write_vec3(rdram, owner + cr::pos.offset, {30, 40, 50});
+    make({0, 0, 0}, {0, 0, 10}, 0);
+    call(game::beam_update, beam);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, beam + cb::end_b)), xyz(Vec3{30, 40, 50}));
+    EXPECT_EQ(game::load(rdram, beam, cb::length), std::sqrt(5000.0f));
+    // The joint follower also checks the id; no joints: the position.
+    make({0, 0, 0}, {0, 0, 10}, 1);
+    call(game::beam_update, beam);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, beam + cb::end_b)), xyz(Vec3{30, 40, 50}));
+    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    write_u8(owner + cr::id.offset, 8);
+    call(game::beam_update, beam);
+    EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
+    // No follower: both ends stay.
+    make({0, 0, 0}, {0, 0, 10}, -1);
+    call(game::beam_update, beam);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, beam + cb::end_b)), xyz(Vec3{0, 0, 10}));
+}
+
+TEST_F(ClassBeam, MessagesEndOrHandOverTheBeam) {
+    make({0, 0, 0}, {0, 0, 10});
+    write_u32(data, other);
+    write_u32(data + 4, owner);
+    write_u8(data + 8, 9);
+    write_u8(data + 9, 7);
+    call(game::beam_message, beam, data, 45u);
+    EXPECT_EQ(game::load(rdram, beam, cb::owner), other);
+    EXPECT_EQ(game::load(rdram, beam, cb::id), 9);
+    write_u32(data, 0);
+    write_u8(data + 4, 9);
+    call(game::beam_message, beam, data, 0u);
+    EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
+}
+
+TEST_F(ClassBeam, TheKind21TestsSendTheirOperations) {
+    neighbours.fake(at::attach_kind_message, 1);
+    EXPECT_EQ(call(game::attach_kind_test_21b, owner), 1u);
+    EXPECT_EQ(call(game::attach_kind_test_21, owner), 1u);
+    const auto calls = neighbours.calls_to(at::attach_kind_message);
+    EXPECT_EQ(std::vector<uint32_t>(calls[0].args, calls[0].args + 4), (std::vector<uint32_t>{owner, 21, 1, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(calls[1].args, calls[1].args + 4), (std::vector<uint32_t>{owner, 21, 2, 0}));
+}
+
+// The joint emitter pair.
+
+class JointEmitters : public Block2Effects {
+protected:
+    struct Made {
+        uint8_t id, joint, flags;
+        uint32_t owner;
+        Vec3 from, towards;
+        int16_t on, off, life;
+        int8_t emit;
+    };
+    void SetUp() override {
+        Block2Effects::SetUp();
+        neighbours.fake(at::object_broadcast_about);
+        neighbours.fake(at::effect_class41_create, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = U32(c->r4);
+            made.push_back({game::read_u8(r, t), game::read_u8(r, t + 8), game::read_u8(r, t + 0x24),
+                            game::read_u32(r, t + 4), game::read_vec3(r, t + 0x0C), game::read_vec3(r, t + 0x18),
+                            game::read_s16(r, t + 0x26), game::read_s16(r, t + 0x28), game::read_s16(r, t + 0x2A),
+                            game::read_s8(r, t + 0x2F)});
+            order.push_back('C');
+        });
+        neighbours.fake(at::object_broadcast_about, [this](uint8_t*, recomp_context*) { order.push_back('B'); });
+    }
+    std::vector<Made> made;
+    std::string order;
+};
+
+TEST_F(JointEmitters, APairOfMirroredJointsReplacesTheOldPair) {
+    draws->script_u32({65, 25, 0, 0});
+    call(game::effect_class41_pair, owner, 0x000101F4u, 255u, 1u);  // duration 500 in the low half
+    EXPECT_EQ(order, "BCC") << "the old pair ends before the new one is made";
+    const auto b = neighbours.calls_to(at::object_broadcast_about).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(b.args, b.args + 3), (std::vector<uint32_t>{41, owner, 18}));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].joint, 13);
+    EXPECT_EQ(made[1].joint, 12);
+    EXPECT_EQ(xyz(made[0].from), xyz(Vec3{2, 0, 34}));
+    EXPECT_EQ(xyz(made[1].towards), xyz(Vec3{15, 0, 34}));
+    EXPECT_EQ(made[0].on, 100);
+    EXPECT_EQ(made[0].off, 50);
+    EXPECT_EQ(made[1].on, 35);
+    EXPECT_EQ(made[1].off, 25);
+    for (const Made& m : made) {
+        EXPECT_EQ(m.flags, game::ribbon_emitter::timed);
+        EXPECT_EQ(m.life, 500);
+        EXPECT_EQ(m.owner, owner);
+        EXPECT_EQ(m.id, 7);
+        EXPECT_EQ(m.emit, 1);
+    }
+}
+
+TEST_F(JointEmitters, WithoutADurationThePairIsUntimedAndNoCharacterMakesNone) {
+    call(game::effect_class41_pair, owner, 0u, 0u, 0u);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].flags, 0);
+    EXPECT_EQ(made[0].life, 300);
+    made.clear();
+    call(game::effect_class41_pair, 0u, 500u, 0u, 0u);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(neighbours.count(at::object_broadcast_about), 1u);
+}
+
+TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
+    neighbours.fake(at::effect_burst_random);
+    constexpr vaddr a = 0x80550000, b = 0x80550010, emitter = 0x80550100;
+    game::write_vec3(rdram, a, {0, 0, 0});
+    game::write_vec3(rdram, b, {10, 20, 30});
+    write_f32(game::joint_emitter_data::launch_speed, 0.5f);
+    write_u8(emitter + 0x0C, 0x21);
+    write_u8(emitter + 0x01, 3);
+    const std::pair<uint32_t, uint32_t> lives[] = {{0, 6}, {30, 3}};  // n 42 and 72
+    for (const auto& [drawn, step] : lives) {
+        neighbours.clear_calls();
+        draws->script_u32({drawn, 0});
+        draws->script_unit({0.5f, 0.0f, 0.0f});
+        call(game::effect_launch_toward, a, b, 0u, 0u, 0u, emitter);
+        const auto c = neighbours.calls_to(at::effect_burst_random).at(0);
+        EXPECT_EQ(c.stack[3], 42 + drawn);      // life
+        EXPECT_EQ(c.stack[5], 42 + drawn);      // fade start
+        EXPECT_EQ(c.stack[6], step);            // alpha step
+        EXPECT_EQ(c.stack[4], 155u);            // alpha
+        EXPECT_EQ(c.stack[8], 0x21u);
+        EXPECT_EQ(c.stack[9], 3u);
+        EXPECT_EQ(game::bits_float(c.args[3]), 65.0f);  // scale 30 + 70 u1
+        EXPECT_EQ(xyz(game::read_vec3(rdram, c.args[2])), xyz(Vec3{5, 10, 15}));
+    }
+}
+
+// The body burst emitter.
+
+class BodyBurst : public Block2Effects {
+protected:
+    static constexpr vaddr object = 0x80560000;
+    void SetUp() override {
+        Block2Effects::SetUp();
+        neighbours.fake(at::char_bounds, [](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, U32(c->r5), {100, 200, 300});
+            game::write_f32(r, U32(c->r6), 30.0f);
+            game::write_f32(r, U32(c->r7), 50.0f);
+        });
+        neighbours.fake(at::floor_contact_from_object);
+        neighbours.fake(at::drop_effect_create);
+        game::store(rdram, object, game::body_burst::owner, owner);
+        game::store(rdram, object, game::body_burst::id, uint8_t{7});
+        game::store(rdram, owner, cr::joints, 0x80570000u);
+        write_f32(game::body_burst_data::rate_base, 2.5f);
+    }
+};
+
+TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
+    draws->script_unit({0.0f});
+    draws->script_u32({0, 0, 0, 20, 155});  // yaw 0, pitch -64: straight up, out 40
+    call(game::char_body_burst_update, object);
+    EXPECT_EQ(neighbours.count(at::drop_effect_create), 2u);
+    EXPECT_EQ(game::load(rdram, object, game::body_burst::accumulator), 0.5f);
+    const auto first = neighbours.calls_to(at::drop_effect_create).at(0);
+    const Vec3 at = game::read_vec3(rdram, first.args[0]);
+    EXPECT_NEAR(at.y, 240.0f, 1e-3f);
+    EXPECT_EQ(first.args[2], 5u);
+    EXPECT_EQ(first.stack[0], 50u) << "life 30 + 20";
+    EXPECT_EQ(first.stack[1], 255u) << "alpha 100 + 155";
+    EXPECT_EQ(draws->order().substr(0, 10), "RUUURRUURU") << "rate, then yaw, pitches, speed, size, life, alpha, scale";
+}
+
+TEST_F(BodyBurst, UnposedOwnersOweNothingAndStrangersChangeNothing) {
+    game::store(rdram, owner, cr::joints, 0u);
+    game::store(rdram, object, game::body_burst::accumulator, 0.75f);
+    call(game::char_body_burst_update, object);
+    EXPECT_EQ(game::load(rdram, object, game::body_burst::accumulator), 0.75f);
+    EXPECT_EQ(draws->order(), "");
+    write_u32(data, 0x80500800);
+    write_u32(data + 4, other);
+    call(game::char_body_burst_message, object, data, 45u);
+    EXPECT_EQ(game::load(rdram, object, game::body_burst::owner), owner);
+    write_u8(owner + cr::id.offset, 1);
+    call(game::char_body_burst_update, object);
+    EXPECT_EQ(game::load(rdram, object, game::simple_object::timer), -1);
+}
+
+// The following sparks and glow.
+
+class FollowingSparks : public Block2Effects {
+protected:
+    void SetUp() override {
+        Block2Effects::SetUp();
+        neighbours.fake(at::effect_from_template, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(effects + 0x200 * made++);
+        });
+        game::write_vec3(rdram, owner + cr::pos.offset, {10, 20, 30});
+        write_f32(game::following_spark_data::damping, 0.5f);
+    }
+    uint32_t made = 0;
+};
+
+TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
+    namespace sf = game::spark_follow;
+    namespace gf = game::glow_follow;
+    draws->script_u32({0});  // 15 sparks
+    call(game::char_spark_glow_burst, owner, 0xFFu, 1u);
+    ASSERT_EQ(made, 16u);
+    const auto calls = neighbours.calls_to(at::effect_from_template);
+    EXPECT_EQ(calls[0].args[3], sf::size);
+    EXPECT_EQ(calls[15].args[3], gf::size);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, calls[0].args[0] + 0x30)), xyz(Vec3{10, 80, 30}));
+    for (uint32_t i = 0; i < 15; i++) {
+        EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::owner), owner);
+        EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::id), 7);
+        EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::damping), 0.5f);
+    }
+    const vaddr glow = effects + 0x200 * 15;
+    const float t = game::load(rdram, glow, gf::duration), a = game::load(rdram, glow, gf::start_alpha);
+    EXPECT_GE(t, 9.0f);
+    EXPECT_LT(t, 12.0f);
+    EXPECT_EQ(game::load(rdram, glow, gf::alpha_rate), a / (t * t));
+    EXPECT_EQ(game::load(rdram, glow, gf::age), 0.0f);
+    // Count, then each spark: alpha, life, size, yaw, pitch, length, rise, two coins.
+    EXPECT_EQ(draws->order().substr(0, 10), "UUURUURRUU");
+}
+
+TEST_F(FollowingSparks, TheGlowFadesToZeroAtItsEndAndNeverBelow) {
+    namespace gf = game::glow_follow;
+    constexpr vaddr glow = effects;
+    game::store(rdram, glow, gf::owner, owner);
+    game::store(rdram, glow, gf::id, uint8_t{7});
+    game::store(rdram, glow, gf::duration, 10.0f);
+    game::store(rdram, glow, gf::start_alpha, 100.0f);
+    game::store(rdram, glow, gf::alpha_rate, 1.0f);
+    game::store(rdram, glow, gf::size_factor, 2.0f);
+    write_f32(0x800BE9A4, 2.5f);
+    const int alphas[] = {100, 93, 75, 43, 0};
+    for (uint32_t i = 0; i < 5; i++) {
+        const uint32_t goes_on = U32(call(game::glow_follow_update, glow, 0u));
+        EXPECT_EQ(read_u8(glow + game::following_effect::alpha.offset), alphas[i]) << i;
+        EXPECT_EQ(goes_on, i < 4 ? 1u : 0u) << i;
+    }
+    EXPECT_EQ(game::load(rdram, glow, game::following_effect::width), std::sqrt(10.0f) * 2.0f);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, glow + game::following_effect::anchor)), xyz(Vec3{10, 80, 30}));
+}
+
+TEST_F(FollowingSparks, SparksSlowDownAndStillWithoutTime) {
+    namespace sf = game::spark_follow;
+    namespace fe = game::following_effect;
+    constexpr vaddr spark = effects;
+    game::store(rdram, spark, sf::owner, owner);
+    game::store(rdram, spark, sf::id, uint8_t{7});
+    game::store(rdram, spark, sf::damping, 0.5f);
+    game::write_vec3(rdram, spark + fe::velocity, {10, 0, 0});
+    EXPECT_EQ(call(game::spark_follow_update, spark, 0u), 1u);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, spark + fe::velocity)), xyz(Vec3{5, 0, 0}));
+    EXPECT_EQ(xyz(game::read_vec3(rdram, spark + fe::offset)), xyz(Vec3{7.5f, 0, 0})) << "the mean of the two speeds";
+    write_u32(0x800BE9E4, 0);
+    write_f32(0x800BE9A4, 0.0f);
+    write_f32(0x800BE9A8, INFINITY);
+    call(game::spark_follow_update, spark, 0u);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, spark + fe::offset)), xyz(Vec3{7.5f, 0, 0}));
+    write_u32(owner, 0);
+    EXPECT_EQ(call(game::spark_follow_update, spark, 0u), 0u);
+}
+
+TEST_F(FollowingSparks, HandOversMoveBothKindsAndRemovalEndsThem) {
+    namespace sf = game::spark_follow;
+    constexpr vaddr spark = effects;
+    game::store(rdram, spark, sf::owner, owner);
+    game::store(rdram, spark, sf::id, uint8_t{7});
+    write_u32(data, owner);
+    write_u32(data + 4, other);
+    write_u8(data + 8, 7);
+    write_u8(data + 9, 9);
+    call(game::glow_message, spark, data, 45u);
+    EXPECT_EQ(game::load(rdram, spark, sf::owner), other);
+    EXPECT_EQ(game::load(rdram, spark, sf::id), 9);
+    write_u32(data, 0);
+    write_u8(data + 4, 9);
+    call(game::spark_message, spark, data, 0u);
+    EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
+}
+
+} // namespace beams_emitters_test

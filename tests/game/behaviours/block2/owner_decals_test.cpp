@@ -1,0 +1,164 @@
+// The owner's floor decal and joint puffs, both variants, over recording
+// floor, decal, joint-effect and puff creators (the room's effect variant
+// faked until its owner lands): the variants' table, the retry without a
+// floor, the refresh handshake, the flicker's retargeting and the puff's
+// draws.
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/block2/external_routines.h"
+#include "game/behaviours/block2/owner_decals.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "support/game_fixture.h"
+#include "support/random_draws.h"
+
+namespace owner_decals_test {
+
+using game::vaddr;
+using game::Vec3;
+namespace at = game::block2_at;
+namespace oc = game::owner_companions;
+namespace od = game::owner_decal;
+namespace jp = game::joint_puffs;
+namespace cr = game::character_record;
+
+constexpr vaddr owner = 0x80510000, character = 0x80500000, decal = 0x80520000, effect = 0x80521000, puff = 0x80522000;
+
+struct Variant {
+    char name;
+    recomp_func_t *refresh, *flicker, *release, *puffs_refresh, *alive, *spawn, *retire;
+    uint32_t decal_slot, puff_slot, kind, mode;
+    float size_base, size_range;
+    vaddr data;
+};
+const Variant variants[] = {
+    {'A', game::owner_decal_refresh_a, game::owner_decal_flicker_a, game::owner_decal_release_a, game::joint_puffs_refresh_a,
+     game::joint_puffs_alive_a, game::joint_puff_spawn_a, game::joint_puffs_destroy_retire_a, 0x58, 0x5C, 8, 2, 100, 50,
+     0x800A0410},
+    {'B', game::owner_decal_refresh_b, game::owner_decal_flicker_b, game::owner_decal_release_b, game::joint_puffs_refresh_b,
+     game::joint_puffs_alive_b, game::joint_puff_spawn_b, game::joint_puffs_destroy_retire_b, 0x6C, 0x70, 9, 3, 200, 100,
+     0x800A0450},
+};
+
+class OwnerDecals : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        draws.emplace(neighbours);
+        game::store(rdram, owner, oc::character, character);
+        write_u8(owner + 0x0C, 0x21);
+        write_u8(owner + 0x01, 2);
+        write_u32(character, 1);
+        write_u8(character + cr::id.offset, 7);
+        game::write_vec3(rdram, character + cr::pos.offset, {10, 20, 30});
+        write_u32(0x800BE9E4, 1);
+        neighbours.fake(at::floor_find_cached_dynamic, [this](uint8_t* r, recomp_context* c) {
+            if (floor) game::write_f32(r, U32(c->r7), -5.0f);
+            c->r2 = floor ? 1 : 0;
+        });
+        neighbours.fake(at::room_effect_variant, 2);
+        neighbours.fake(at::decal_on_surface_at, decal);
+        neighbours.fake(at::joint_effect_create, effect);
+        neighbours.fake(at::effect_from_template_g255, puff);
+        neighbours.fake(at::sprite_set_frames);
+        neighbours.fake(at::destroy_retire_wrap);
+        for (uint32_t i = 0; i < 3; i++) write_u8(game::owner_decal_data::colours + 6 + i, static_cast<uint8_t>(40 + i));
+    }
+    bool floor = true;
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        neighbours.clear_calls();
+        write_u32(owner + v.decal_slot, 0);
+        draws->script_unit({0.5f});
+        draws->script_u32({0x1234, 1, 1});
+        call(v.refresh, owner);
+        EXPECT_EQ(read_u32(owner + v.decal_slot), decal);
+        const auto c = neighbours.calls_to(at::decal_on_surface_at).at(0);
+        EXPECT_EQ(c.args[1], v.kind);
+        EXPECT_EQ(c.args[2], v.mode);
+        EXPECT_EQ(game::bits_float(c.stack[1]), -5.0f) << "on the floor found";
+        EXPECT_EQ(game::bits_float(c.stack[3]), v.size_base + 0.5f * v.size_range);
+        EXPECT_EQ(c.stack[5], 0x34u) << "angle";
+        EXPECT_EQ(c.stack[6], 3u) << "mirror";
+        EXPECT_EQ(read_u8(c.args[0] + 0x12), 40) << "the room variant's colour";
+        EXPECT_EQ(game::load(rdram, decal, od::owner), owner);
+        EXPECT_EQ(game::load(rdram, decal, od::refreshed), 1);
+        const auto floor_call = neighbours.calls_to(at::floor_find_cached_dynamic).at(0);
+        EXPECT_EQ(game::bits_float(floor_call.args[2]), -180.0f) << "200 below the point";
+        EXPECT_EQ(read_f32(floor_call.args[0] + 4), 220.0f) << "searched from 200 above it";
+        EXPECT_EQ(floor_call.args[3], owner + oc::floor_contact);
+    }
+}
+
+TEST_F(OwnerDecals, WithoutAFloorTheNextFrameTriesAgain) {
+    floor = false;
+    call(game::owner_decal_refresh_a, owner);
+    EXPECT_EQ(read_u32(owner + 0x58), 0u);
+    EXPECT_EQ(neighbours.count(at::decal_on_surface_at), 0u);
+    floor = true;
+    call(game::owner_decal_refresh_a, owner);
+    EXPECT_EQ(read_u32(owner + 0x58), decal);
+}
+
+TEST_F(OwnerDecals, TheRefreshHandshakeAndTheFlicker) {
+    call(game::owner_decal_refresh_a, owner);
+    // The creation frame's refresh already counts.
+    draws->script_u32({5});
+    draws->script_unit({0.5f});
+    EXPECT_EQ(call(game::owner_decal_flicker_a, decal), 1u);
+    EXPECT_EQ(game::load(rdram, decal, od::ticks), 15) << "10 + 5 of 0..10";
+    const float target = game::load(rdram, decal, od::target);
+    EXPECT_EQ(target, game::load(rdram, decal, od::target_min) + 16384.0f);
+    EXPECT_EQ(call(game::owner_decal_flicker_a, decal), 0u) << "not refreshed";
+    call(game::owner_decal_refresh_a, owner);
+    EXPECT_EQ(call(game::owner_decal_flicker_a, decal), 1u);
+    EXPECT_EQ(call(game::owner_decal_release_a, decal), 0u);
+    EXPECT_EQ(read_u32(owner + 0x58), 0u);
+    EXPECT_EQ(game::load(rdram, decal, od::owner), 0u);
+    EXPECT_EQ(game::load(rdram, decal, od::fade_flags) & 2u, 2u);
+}
+
+TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        neighbours.clear_calls();
+        write_u32(owner + v.puff_slot, 0);
+        floor = false;
+        write_f32(v.data + 4, 3.0f);
+        call(v.puffs_refresh, owner);
+        EXPECT_EQ(read_u32(owner + v.puff_slot), effect);
+        EXPECT_EQ(game::load(rdram, effect, jp::floor_height), 23.0f) << "no floor: the fallback above the character";
+        EXPECT_EQ(neighbours.calls_to(at::joint_effect_create).at(0).args[1], jp::tail_size);
+        EXPECT_EQ(call(v.alive, effect), 1u);
+        EXPECT_EQ(call(v.alive, effect), 0u);
+        call(v.retire, effect);
+        EXPECT_EQ(read_u32(owner + v.puff_slot), 0u);
+        EXPECT_EQ(neighbours.count(at::destroy_retire_wrap), 1u);
+    }
+}
+
+TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
+    game::store(rdram, effect, jp::floor_height, -7.0f);
+    write_f32(0x800A041C, 2.0f);
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    call(game::joint_puff_spawn_a, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
+         game::float_bits(4.0f), game::float_bits(5.0f), game::float_bits(6.0f), effect);
+    EXPECT_EQ(draws->order(), "UUUURUURRUURRR");
+    const auto c = neighbours.calls_to(at::effect_from_template_g255).at(0);
+    EXPECT_EQ(c.args[1], 2u);
+    const Vec3 v = game::read_vec3(rdram, c.args[0] + 0x48);
+    EXPECT_EQ(v.x, -8.0f);
+    EXPECT_EQ(v.z, -12.0f);
+    EXPECT_EQ(game::read_vec3(rdram, c.args[0] + 0x30).y, 2.0f);
+    EXPECT_EQ(read_f32(puff + 0xA8 + 0x24), -7.0f);
+}
+
+} // namespace owner_decals_test

@@ -1,0 +1,175 @@
+// Spray emitters on the real heap and handler-object lists, their ribbons
+// over a recording sprite creator with the game's maths real: the message
+// and interval, the staggered ribbons of a source, the ribbon's fade and
+// wobble, and its camera-facing quad.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/block2/external_routines.h"
+#include "game/behaviours/block2/spray_emitters.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/screen_globals.h"
+#include "object_family_fixture.h"
+#include "support/game_maths.h"
+#include "support/guarded_scratch.h"
+#include "support/random_draws.h"
+
+namespace spray_emitters_test {
+
+using game::vaddr;
+using game::Vec3;
+namespace at = game::block2_at;
+namespace se = game::spray_emitter;
+namespace ss = game::spray_source;
+namespace sr = game::spray_ribbon;
+namespace so = game::simple_object;
+
+constexpr vaddr shape = 0x80530000, ribbons = 0x80540000, eye = 0x80531000, block = 0x80580000;
+
+class SprayEmitters : public HandlerObjects {
+protected:
+    void SetUp() override {
+        HandlerObjects::SetUp();
+        test::plant_game_maths(rdram);
+        draws.emplace(neighbours);
+        neighbours.fake(at::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = U32(c->r4);
+            templates.push_back({game::read_vec3(r, t + 0x28), game::read_u8(r, t + 0x44)});
+            c->r2 = game::reg_of(ribbons + 0x200 * made++);
+        });
+        neighbours.fake(at::camera_eye_position, eye);
+        game::write_vec3(rdram, eye, {0, 0, 0});
+        const int16_t s[5] = {10, 20, 30, 100, 50};
+        for (uint32_t i = 0; i < 5; i++) write_u16(shape + 2 * i, static_cast<uint16_t>(s[i]));
+        write_f32(0x800BE9A4, 1.0f);
+    }
+    vaddr emitter(uint8_t flags, int32_t base, int32_t range) {
+        const vaddr e = spawn(300, -1, -1, -1, 0, 1, 0x54);
+        game::store(rdram, e, se::shape, shape);
+        game::store(rdram, e, se::interval_base, base);
+        game::store(rdram, e, se::interval_range, range);
+        game::store(rdram, e, se::countdown, 0);
+        game::store(rdram, e, se::flags, flags);
+        game::store(rdram, e, se::id, uint8_t{4});
+        return e;
+    }
+    uint32_t sources() {
+        uint32_t n = 0;
+        for (vaddr o = read_u32(game::object_list_head(0, so::object_class)); o != 0; o = read_u32(o + game::listed_object::next)) {
+            n += game::load(rdram, o, so::update) == ss::update_handler;
+        }
+        return n;
+    }
+    struct Template {
+        Vec3 q;
+        uint8_t alpha;
+    };
+    std::vector<Template> templates;
+    uint32_t made = 0;
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(SprayEmitters, Message52StartsASourceOnlyForItsId) {
+    const vaddr e = emitter(0, 10, 5);
+    write_u8(message_data, 3);
+    call(game::spray_emitter_message, e, message_data, 52u);
+    EXPECT_EQ(sources(), 0u);
+    write_u8(message_data, 4);
+    call(game::spray_emitter_message, e, message_data, 51u);
+    EXPECT_EQ(sources(), 0u);
+    call(game::spray_emitter_message, e, message_data, 52u);
+    EXPECT_EQ(sources(), 1u) << "even when not armed";
+}
+
+TEST_F(SprayEmitters, AnArmedEmitterFiresOnItsCountdownAndAnEmptyRangeGivesTheBase) {
+    const vaddr e = emitter(se::armed, 40, -1);
+    game::store(rdram, e, se::countdown, 1);
+    call(game::spray_emitter_update, e);
+    EXPECT_EQ(sources(), 0u);
+    call(game::spray_emitter_update, e);
+    EXPECT_EQ(sources(), 1u);
+    EXPECT_EQ(game::load(rdram, e, se::countdown), 40);
+    game::store(rdram, e, se::flags, uint8_t{0});
+    game::store(rdram, e, se::countdown, -5);
+    call(game::spray_emitter_update, e);
+    EXPECT_EQ(sources(), 1u) << "disarmed";
+}
+
+TEST_F(SprayEmitters, ASourceStaggersTheLivesOfItsRibbons) {
+    const vaddr e = emitter(0, 10, 5);
+    write_u8(message_data, 4);
+    call(game::spray_emitter_message, e, message_data, 52u);
+    const vaddr source = read_u32(game::object_list_head(0, so::object_class));
+    ASSERT_EQ(game::load(rdram, source, so::update), ss::update_handler);
+    for (uint32_t i = 0; i < 4; i++) game::store(rdram, source + ss::matrix + 20 * i, 1.0f);  // identity
+    for (uint32_t i = 4; i < 16; i++) {
+        if (i % 5 != 0) game::store(rdram, source + ss::matrix + 4 * i, 0.0f);
+    }
+    game::store(rdram, source, ss::rate, 2.5f);
+    game::store(rdram, source, ss::inverse_rate, 0.4f);
+    game::store(rdram, source, ss::accumulator, 0.0f);
+    game::store(rdram, source, ss::age, 0.0f);
+    game::store(rdram, source, ss::angle, 0.0f);
+    call(game::spray_source_update, source);
+    ASSERT_EQ(made, 2u);
+    EXPECT_EQ(game::load(rdram, ribbons, sr::life), 21.0f);
+    EXPECT_NEAR(game::load(rdram, ribbons + 0x200, sr::life), 21.4f, 1e-5f);
+    EXPECT_NEAR(game::load(rdram, source, ss::accumulator), 0.5f, 1e-6f);
+    // Angle 0: Q lies along +z at the swing radius and height.
+    const Vec3 q = templates.at(0).q;
+    EXPECT_NEAR(q.x, 0.0f, 1e-4f);
+    EXPECT_EQ(q.y, 50.0f);
+    EXPECT_EQ(q.z, 100.0f);
+    EXPECT_EQ(templates[0].alpha, 189) << "alpha 9 x 21";
+    EXPECT_EQ(templates[1].alpha, 192) << "9 x 21.4, truncated";
+    // Older than 22: the accumulator is spent, nothing is emitted.
+    game::store(rdram, source, ss::age, 30.0f);
+    call(game::spray_source_update, source);
+    EXPECT_EQ(made, 2u);
+}
+
+TEST_F(SprayEmitters, TheRibbonFadesAndAnAlphaPast255KeepsItsLowByte) {
+    write_f32(0x800A56A4, 360.0f);
+    game::store(rdram, ribbons, sr::life, 30.0f);
+    game::store(rdram, ribbons, sr::alpha_factor, 9.0f);
+    game::store(rdram, ribbons, sr::amplitude_a, 100.0f);
+    game::store(rdram, ribbons, sr::centre_a, 5.0f);
+    game::store(rdram, ribbons, sr::phase_rate_a, 0.0f);
+    EXPECT_EQ(call(game::spray_ribbon_update, ribbons), 1u);
+    EXPECT_EQ(read_u8(ribbons + sr::alpha.offset), 261 & 0xFF);
+    EXPECT_EQ(game::load(rdram, ribbons, sr::offset_a), 5.0f);
+    game::store(rdram, ribbons, sr::life, 0.5f);
+    EXPECT_EQ(call(game::spray_ribbon_update, ribbons), 0u);
+    EXPECT_EQ(read_u8(ribbons + sr::alpha.offset), 255) << "a negative alpha is all ones";
+}
+
+TEST_F(SprayEmitters, TheQuadFacesTheCameraFromItsMiddleOrCollapses) {
+    struct Case {
+        Vec3 q;
+        std::vector<int> v0, v2;
+    };
+    const Case cases[] = {{{100, 0, -100}, {0, -10, -100, 7}, {100, 10, -100, 3}},
+                          {{0, 0, -200}, {0, 0, -100, 7}, {0, 0, -200, 3}}};
+    for (const Case& c : cases) {
+        write_u8(game::frame_parity, 0);
+        test::GuardedScratch scratch(rdram, ribbons + sr::scratch_slots, 1, block, 64, 0);
+        game::write_vec3(rdram, ribbons + sr::end_p, {0, 0, -100});
+        game::write_vec3(rdram, ribbons + sr::end_q, c.q);
+        game::store(rdram, ribbons, sr::half_width, 10.0f);
+        game::store(rdram, ribbons, sr::offset_a, 3.5f);
+        game::store(rdram, ribbons, sr::offset_b, 7.9f);
+        const vaddr v = U32(call(game::spray_ribbon_vertices, ribbons, 1u));
+        ASSERT_EQ(v, scratch.current());
+        const auto vertex = [&](vaddr at) {
+            return std::vector<int>{static_cast<int16_t>(read_u16(at)), static_cast<int16_t>(read_u16(at + 2)),
+                                    static_cast<int16_t>(read_u16(at + 4)), static_cast<int16_t>(read_u16(at + 8))};
+        };
+        EXPECT_EQ(vertex(v), c.v0);
+        EXPECT_EQ(vertex(v + 32), c.v2);
+        EXPECT_TRUE(scratch.intact());
+    }
+}
+
+} // namespace spray_emitters_test

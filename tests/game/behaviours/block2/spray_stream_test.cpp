@@ -1,0 +1,424 @@
+// The spray stream on the real lit-object class: creation, emission paced
+// by its accumulator, the ring's limit, the end after the weapon goes, the
+// cut, ray casts and hit reactions, the ribbon in a guarded scratch block
+// and the messages.
+#include <cmath>
+
+#include "stream_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using game::Vec3;
+using test::Vertex;
+namespace at = game::block2_at;
+namespace st = game::stream_tail;
+namespace sp = game::stream_point;
+namespace sd = game::spray_stream_data;
+namespace lo = game::lit_object;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+
+using Words = std::vector<std::vector<uint32_t>>;
+
+TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
+    game::store(rdram, bare, cr::class_word, 1u);
+    EXPECT_EQ(create(bare), 0u);
+    EXPECT_EQ(neighbours.count(at::sound_play_3d), 0u) << "no state, no sound";
+
+    write_u32(0x800BE9F0, 10);
+    neighbours.fake(at::util_random, static_cast<gpr>(-3));
+    const vaddr o = create();
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(args_of(at::music_crossfade, 3), (Words{{10, 55, 0}}));
+    EXPECT_EQ(args_of(at::sound_play_3d, 10), (Words{{437, 32767, 0, 0, 0, 0, 0, 0, 500, 5000}}))
+        << "438 plus the signed remainder of -3";
+    EXPECT_EQ(std::vector<int>({read_u16(o + 0x1C), read_u16(o + 0x1E), static_cast<int>(read_u32(o + 0x20)),
+                                read_u8(o + 0x24), read_u8(o + 0x25), read_u8(o + 0x2F), read_u8(o + 0x30),
+                                read_u8(o + 0x31), static_cast<int>(read_u32(o + 0x34)),
+                                static_cast<int>(read_u32(o + 0x50))}),
+              std::vector<int>({300, 0x36, 2, 5, 50, 14, 1, 17, 3, 0xFF}));
+    const vaddr t = tail(o);
+    EXPECT_EQ(game::load(rdram, t, st::owner), player);
+    EXPECT_EQ(game::load(rdram, t, st::owner_id), 7u);
+    EXPECT_EQ(game::read_vec3(rdram, t + st::previous_nozzle).y, 20.0f);
+    EXPECT_EQ(game::read_vec3(rdram, o + 0x10).x, 100.0f);
+    EXPECT_EQ(game::load(rdram, t, st::sound), handle);
+    EXPECT_EQ(game::load(rdram, t, st::scroll), -16384.0f);
+    EXPECT_EQ(game::load(rdram, t, st::speed), 1.0f);
+    EXPECT_EQ(game::load(rdram, t, st::flags), 1u) << "the speed follows the button";
+    for (uint32_t off : {0x2Cu, 0x34u, 0x40u, 0x44u, 0x48u}) EXPECT_EQ(read_u32(t + off), 0u) << off;
+
+    game::store(rdram, state, ps::scripted_control, uint8_t{1});
+    const vaddr locked = create();
+    ASSERT_NE(locked, 0u);
+}
+
+TEST_F(SprayStream, EmitsOnlyOnFramesTheAccumulatorPassesOne) {
+    const vaddr o = create();
+    const vaddr t = tail(o);
+    const Vec3 nozzle = game::read_vec3(rdram, t + st::previous_nozzle);
+    const Vec3 aim = game::read_vec3(rdram, t + st::previous_aim);
+    for (int f = 0; f < 2; f++) {
+        game::write_vec3(rdram, player + 0x14, {200.0f + f, 0, 0});  // the owner moves
+        EXPECT_EQ(U32(call(game::stream_emit_update, o)), 1u);
+        EXPECT_EQ(live(o), 0);
+        EXPECT_EQ(game::load(rdram, t, st::carried_time), 0.0f);
+        EXPECT_EQ(game::read_vec3(rdram, t + st::previous_nozzle).x, nozzle.x) << "unchanged between emissions";
+    }
+    EXPECT_EQ(game::load(rdram, t, st::speed), 0.5f) << "falling, held at the lower bound";
+    EXPECT_EQ(U32(call(game::stream_emit_update, o)), 1u);
+    ASSERT_EQ(live(o), 1);
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::emission), 0.2f);
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::carried_time), 1.0f - 1.0f / 1.2f);
+    const Vec3 p = game::read_vec3(rdram, point(o, 0));
+    EXPECT_FLOAT_EQ(p.x, nozzle.x + 0.5f * aim.x) << "from the previous nozzle, one frame of flight";
+    EXPECT_FLOAT_EQ(p.z, nozzle.z + 0.5f * aim.z);
+    EXPECT_EQ(read_u8(point(o, 0) + 0x1C), 255u);
+
+    game::store(rdram, state, ps::buttons, uint16_t{0x2000});
+    for (int f = 0; f < 6; f++) call(game::stream_emit_update, o);
+    EXPECT_EQ(game::load(rdram, t, st::speed), 2.0f) << "rising, held at the upper bound";
+}
+
+TEST_F(SprayStream, PastFortyNinePointsTheOldestDrops) {
+    write_f32(sd::emission_rate, 10.5f);
+    const vaddr o = create();
+    for (int f = 0; f < 6; f++) {
+        call(game::stream_emit_update, o);
+        EXPECT_LE(live(o), 49);
+    }
+    EXPECT_EQ(live(o), 49);
+    EXPECT_EQ((next(o) - oldest(o) + 50) % 50, 49);
+}
+
+TEST_F(SprayStream, AWeaponSwitchStartsTheFortyTickEnd) {
+    const vaddr o = create();
+    plant(o, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, 2, true);
+    game::store(rdram, state, ps::action_kind, uint8_t{5});
+    update(o);
+    EXPECT_EQ(read_u16(o + 0x1E) & 0x0B, 0x09) << "stopped, timer running, not emitting";
+    EXPECT_EQ(read_u8(o + 0x30), 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x1C)), 40);
+    for (int f = 0; f < 40; f++) update(o);
+    EXPECT_TRUE(listed(34, o, 1)) << "visible for 40 ticks";
+    update(o);
+    EXPECT_FALSE(listed(34, o, 1));
+    EXPECT_EQ(args_of(at::sound_stop, 1), (Words{{handle}}));
+}
+
+TEST_F(SprayStream, AnOwnerWithoutAPlayerStateStopsTheStream) {
+    const vaddr o = create();
+    game::store(rdram, bare, cr::class_word, 1u);
+    game::store(rdram, bare, cr::id, uint8_t{9});
+    write_u32(message_data, player);
+    write_u32(message_data + 4, bare);
+    write_u8(message_data + 8, 7);
+    write_u8(message_data + 9, 9);
+    call(game::stream_message, o, message_data, 45u);
+    EXPECT_EQ(game::load(rdram, tail(o), st::owner), bare);
+    EXPECT_EQ(U32(call(game::stream_emit_update, o)), 1u);
+    EXPECT_EQ(read_u16(o + 0x1E) & 0x08, 0x08);
+    EXPECT_EQ(read_u8(o + 0x30), 0u);
+}
+
+TEST_F(SprayStream, ALongStreamIsCutInsideTheCrossingSegment) {
+    write_f32(sd::max_length, 100.0f);
+    const vaddr o = create();
+    plant(o, {{0, 0, 0}, {60, 0, 0}, {60, 0, 0}, {120, 0, 0}, {180, 0, 0}}, 10, false);
+    call(game::stream_collide_update, o);
+    ASSERT_EQ(live(o), 4);
+    const vaddr cut = point(o, 7);
+    EXPECT_EQ(oldest(o), 7);
+    EXPECT_EQ(game::read_vec3(rdram, cut).x, 100.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, cut, sp::length), 40.0f);
+    ASSERT_EQ(cast_lengths.size(), 2u) << "the zero-length segment is not cast";
+    EXPECT_EQ(cast_lengths[0], 60.0f);
+    EXPECT_FLOAT_EQ(cast_lengths[1], 40.0f);
+    const float c[] = {0, 60, 60, 100};
+    const int alpha[] = {155, 124, 124, 0};
+    for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(game::load(rdram, point(o, 10 - k), sp::coordinate), -16384.0f + c[k]);
+        EXPECT_EQ(read_u8(point(o, 10 - k) + 0x1C), alpha[k]);
+    }
+}
+
+TEST_F(SprayStream, HitCharactersReactByType) {
+    struct Case {
+        uint8_t type, shape, move;
+        uint8_t move_after;
+        bool harmed, pushed;
+    };
+    const Case cases[] = {
+        {58, 0, 0, 10, false, false}, {16, 1, 15, 15, false, true}, {16, 0, 16, 15, false, true},
+        {16, 0, 3, 15, false, false}, {145, 0, 0, 3, false, false}, {144, 0, 0, 44, false, false},
+        {30, 0, 0, 0, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.type));
+        neighbours.clear_calls();
+        game::store(rdram, other, cr::type, k.type);
+        game::store(rdram, other, cr::shape_selector, k.shape);
+        game::store(rdram, other, cr::default_key, k.move);
+        game::store(rdram, other, cr::move_script, 0xABCDu);
+        game::store(rdram, other, cr::type_word, 0u);
+        game::write_vec3(rdram, other + 0x14, {30, 0, 0});
+        const vaddr o = create();
+        plant(o, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, 5, false);
+        hits = {{{0, 0, 0}, 2, other, 25.0f, {25, 0, 0}}};
+        call(game::stream_collide_update, o);
+        EXPECT_EQ(game::load(rdram, other, cr::type_word), 1u);
+        EXPECT_EQ(game::load(rdram, other, cr::default_key), k.move_after);
+        EXPECT_EQ(neighbours.count(at::char_hit_from_object), k.harmed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(at::move_towards_xz), k.pushed ? 1u : 0u);
+        if (k.harmed) {
+            EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[1], 0x000E0036u);
+            EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[3], 0u) << "the owner's slot";
+        }
+        EXPECT_EQ(live(o), 2) << "the stream ends at the hit";
+        EXPECT_EQ(game::read_vec3(rdram, point(o, 4)).x, 25.0f);
+        EXPECT_EQ(args_of(at::sound_update_position, 8), (Words{{handle, 32767, 0, 0, 0, 25, 0, 0}}));
+        game::store(rdram, tail(o), st::sound, uint16_t{0});
+        destroy(o);
+    }
+}
+
+TEST_F(SprayStream, EmittingStreamHitOnItsFirstSegmentKeepsOnePoint) {
+    const vaddr o = create();
+    plant(o, {{50, 0, 0}, {100, 0, 0}}, 1, true, {0, 0, 0});
+    hits = {{{0, 0, 0}, 1, 0, 20.0f, {20, 0, 0}}};
+    write_f32(sd::scroll_rate, 5.0f);
+    call(game::stream_collide_update, o);
+    EXPECT_EQ(live(o), 1);
+    EXPECT_EQ(game::load(rdram, tail(o), st::scroll), -16384.0f) << "no scroll with one point left";
+}
+
+// Two points seen from the origin: the side (N - O) x (X - eye) is straight up.
+TEST_F(SprayStream, TwoPointsDrawOneSegmentInTheGuardedHalf) {
+    const vaddr o = create();
+    plant(o, {{10, 0, -100}, {0, 0, -100}}, 1, false);
+    game::store(rdram, point(o, 1), sp::coordinate, 96.5f);
+    game::store(rdram, point(o, 0), sp::coordinate, 200.0f);
+    write_u8(point(o, 1) + 0x1C, 155);
+    write_u8(point(o, 0) + 0x1C, 80);
+    write_u8(game::frame_parity, 1);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 1);
+    const vaddr end = U32(call(game::stream_draw, o, dl, 0u));
+    ASSERT_EQ(end, dl + 24);
+    const auto loads = segment_loads(end);
+    ASSERT_EQ(loads, std::vector<vaddr>{scratch->current()});
+    const Vertex expected[4] = {{10, 4, -100, 96, 0x400, 80}, {10, -4, -100, 96, 0, 80},
+                                {0, 4, -100, 200, 0x400, 80}, {0, -4, -100, 200, 0, 80}};
+    for (int k = 0; k < 4; k++) EXPECT_EQ(vertex(loads[0] + 16 * k), expected[k]) << k;
+    EXPECT_TRUE(scratch->intact());
+    EXPECT_EQ(args_of(at::rs_set_geometry_mode, 3), (Words{{dl, 0x00220005, 0x001D0600}}));
+    EXPECT_EQ(args_of(at::rs_set_combine, 2).at(0)[1], 78u);
+}
+
+TEST_F(SprayStream, EmittingTheRibbonStartsAtTheNozzle) {
+    const vaddr o = create();
+    plant(o, {{10, 0, -100}, {0, 0, -100}}, 1, true, {20, 0, -100});
+    write_u8(point(o, 1) + 0x1C, 155);
+    write_u8(point(o, 0) + 0x1C, 80);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const vaddr end = U32(call(game::stream_draw, o, dl, 0u));
+    const auto loads = segment_loads(end);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(vertex(loads[0]), (Vertex{20, 4, -100, -16384, 0x400, 155})) << "the newest point's alpha";
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(SprayStream, AWrappedCoordinateTakesSixVertices) {
+    const vaddr o = create();
+    plant(o, {{20, 0, -100}, {10, 0, -100}, {0, 0, -100}}, 2, false);
+    game::store(rdram, point(o, 2), sp::coordinate, 100.0f);
+    game::store(rdram, point(o, 1), sp::coordinate, 16000.0f);
+    game::store(rdram, point(o, 0), sp::coordinate, 50.0f);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const auto loads = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    const vaddr v = scratch->current();
+    ASSERT_EQ(loads, (std::vector<vaddr>{v, v + 32}));
+    EXPECT_EQ(vertex(v + 64).s, static_cast<int16_t>(50 - 0x8000)) << "the far pair shifted";
+    EXPECT_EQ(vertex(v + 80).s, static_cast<int16_t>(50 - 0x8000));
+    EXPECT_EQ(vertex(v + 96).s, 50) << "the unshifted copy: six vertices";
+    plant(o, {{20, 0, -100}, {10, 0, -100}, {0, 0, -100}}, 2, false);
+    game::store(rdram, point(o, 2), sp::coordinate, 16000.0f);
+    game::store(rdram, point(o, 1), sp::coordinate, 50.0f);
+    game::store(rdram, point(o, 0), sp::coordinate, 100.0f);
+    const auto wrapped = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    ASSERT_EQ(wrapped, (std::vector<vaddr>{v, v + 64})) << "the second segment starts from the copies";
+    EXPECT_EQ(vertex(v + 32).s, static_cast<int16_t>(50 - 0x8000));
+    EXPECT_EQ(vertex(v + 64).s, 50);
+    EXPECT_EQ(vertex(v + 96).s, 100);
+    EXPECT_TRUE(scratch->intact());
+}
+
+TEST_F(SprayStream, MessagesMatchTheOwnerByPointerOrId) {
+    const vaddr o = create();
+    const vaddr t = tail(o);
+    struct Case {
+        vaddr who;
+        uint8_t id;
+        bool matches;
+    };
+    for (const Case& k : {Case{player, 1, true}, Case{other, 7, true}, Case{other, 8, false}}) {
+        write_u32(message_data, k.who);
+        write_u8(message_data + 4, k.id);
+        write_f32(message_data + 8, 1.75f);
+        game::store(rdram, t, st::speed, 1.0f);
+        call(game::stream_message, o, message_data, 68u);
+        EXPECT_EQ(game::load(rdram, t, st::speed), k.matches ? 1.75f : 1.0f);
+        call(game::stream_message, o, message_data, 3u);
+    }
+    // Message 45 naming the owner as B hands the stream to A.
+    write_u32(message_data, other);
+    write_u32(message_data + 4, player);
+    write_u8(message_data + 8, 9);
+    write_u8(message_data + 9, 7);
+    call(game::stream_message, o, message_data, 45u);
+    EXPECT_EQ(game::load(rdram, t, st::owner), other);
+    EXPECT_EQ(game::load(rdram, t, st::owner_id), 9u);
+
+    write_u32(message_data, player);
+    write_u8(message_data + 4, 9);
+    call(game::stream_message, o, message_data, 0u);
+    EXPECT_FALSE(listed(34, o, 1)) << "removed by the id";
+    EXPECT_EQ(neighbours.count(at::sound_stop), 1u);
+
+    neighbours.clear_calls();
+    const vaddr silent = create();
+    game::store(rdram, tail(silent), st::sound, uint16_t{0});
+    call(game::stream_destroy_free, silent);
+    EXPECT_EQ(neighbours.count(at::sound_stop), 0u) << "handle 0 stops nothing";
+}
+
+TEST_F(SprayStream, SpeedMessageGoesToTheListedClasses) {
+    const vaddr o = create();
+    write_u32(game::lit_object_data::event_classes, 34);
+    write_u32(game::lit_object_data::event_classes + 4, 34);
+    call(game::msg_send_type2_code68, player, game::float_bits(1.5f));
+    EXPECT_EQ(game::load(rdram, tail(o), st::speed), 1.5f);
+}
+
+} // namespace
+
+#include "game/player/context_actions.h"
+#include "game/player/frame_pass.h"
+
+namespace {
+
+// No fake between the weapon state machine, the stream and the lit-object
+// class: a kind-3 frame makes the stream, the class update runs its three
+// updates and the class draw its ribbon after the view's lights.
+TEST_F(SprayStream, AKindThreeFrameMakesAStreamTheLitClassRunsAndDraws) {
+    namespace ba = game::behaviours_at;
+    neighbours.fake(ba::light_set_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    write_f32(sd::emission_rate, 1.5f);
+    write_u32(game::frame_pass_data::current_pad, 0x80590000);  // a pad at rest
+    call(game::func_15065A5C, player, 0u, 0u, 0u, 0u, 3u, 0u, 0u, 1u);
+    EXPECT_EQ(game::load(rdram, state, ps::kind3_started), 1u);
+    const vaddr o = listed_kind(2);
+    ASSERT_NE(o, 0u);
+    call(game::func_15065A5C, player, 0u, 0u, 0u, 0u, 3u, 0u, 0u, 1u);
+    EXPECT_EQ(listed_kind(2), o) << "one stream while the start byte is set";
+    for (int f = 0; f < 3; f++) call(game::lit_object_update, o);
+    ASSERT_GE(live(o), 2);
+    EXPECT_EQ(game::read_vec3(rdram, o + lo::light_position).x, game::read_vec3(rdram, point(o, oldest(o))).x);
+    EXPECT_EQ(game::load(rdram, point(o, (next(o) + 49) % 50), sp::alpha), 155u) << "the collide update ran";
+
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const vaddr end = U32(call(game::lit_object_draw, dl, o, 0u));
+    const auto loads = segment_loads(end);
+    EXPECT_EQ(loads.size(), static_cast<size_t>(live(o))) << "from the nozzle to the oldest point";
+    EXPECT_EQ(vertex(scratch->current()).x, 100) << "the nozzle end";
+    EXPECT_TRUE(scratch->intact());
+}
+
+} // namespace
+
+namespace {
+
+constexpr vaddr impact_hit = 0x80590100, impact_direction = 0x80590200;
+
+TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
+    write_f32(sd::droplet_rate, 1.5f);
+    write_f32(sd::debris_rate, 0.75f);
+    write_f32(sd::splat_rate, 1.5f);
+    write_u8(other + 0x04, 51);
+    game::write_vec3(rdram, impact_direction, {1, 0, 0});
+    const vaddr o = create();
+    const vaddr t = tail(o);
+    const auto impact = [&](uint8_t hit_class) {
+        write_u32(impact_hit, other);
+        write_u8(impact_hit + 0x59, hit_class);
+        game::write_vec3(rdram, impact_hit + 8, {5, 6, 7});
+        call(game::stream_impact_effects, o, impact_hit, impact_direction);
+    };
+
+    // Type 51: droplets only, the wobble copied into each.
+    draws->script_unit({0.0f});
+    draws->script_u32({5, 6, 7, 8, 9, 10, 11, 12});
+    impact(2);
+    EXPECT_EQ(draws->order(), "RUUUURRRUUUUR");
+    EXPECT_EQ(args_of(at::effect_from_template, 6).size(), 1u);
+    EXPECT_EQ(args_of(at::effect_from_template, 6).at(0)[3], 16u);
+    EXPECT_EQ(std::vector<int>({read_u8(0x80560000 + 0xA8), read_u8(0x80560000 + 0xA9), read_u8(0x80560000 + 0xAA),
+                                read_u8(0x80560000 + 0xAB)}),
+              std::vector<int>({5, 6, 6, 7}));
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::droplets), 0.5f);
+    EXPECT_EQ(neighbours.count(at::debris_chunk_burst_b) + neighbours.count(at::splat_on_surface), 0u);
+
+    // A world surface: debris and splats, each accumulator keeping its fraction.
+    neighbours.clear_calls();
+    draws->clear();
+    draws->script_unit({0.5f, 0.0f, 0.5f});
+    draws->script_u32({20, 90});
+    impact(1);
+    EXPECT_EQ(neighbours.count(at::debris_chunk_burst_surface), 1u);
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::debris), 0.125f);
+    EXPECT_EQ(args_of(at::splat_on_surface, 6),
+              (Words{{3, game::float_bits(30.0f), 120, impact_hit + 0x44, impact_hit + 8, 69}}));
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::splats), 0.5f);
+
+    // Another character: debris on it, no splats.
+    neighbours.clear_calls();
+    write_u8(other + 0x04, 30);
+    draws->script_unit({1.0f});
+    impact(2);
+    EXPECT_EQ(neighbours.count(at::debris_chunk_burst_b), 1u);
+    EXPECT_EQ(neighbours.count(at::splat_on_surface), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SprayStream, EverySixtyOneTicksCountAShot) {
+    const vaddr o = create();
+    plant(o, {{0, 0, 0}, {10, 0, 0}}, 1, true);
+    frame(30, 15.0f);
+    const int16_t counted[] = {0, 0, 1, 1, 1, 2};
+    for (int16_t expected : counted) {
+        call(game::stream_integrate_update, o);
+        EXPECT_EQ(game::load(rdram, state, ps::shots_fired), expected);
+    }
+    EXPECT_EQ(game::load(rdram, tail(o), st::shot_ticks), 0) << "the remainder is dropped at each shot";
+}
+
+// Every segment wraps: the copies would need far more than the spare room,
+// and the ribbon stops at the end of its half.
+TEST_F(SprayStream, ARibbonOfWrapsStaysInItsHalf) {
+    const vaddr o = create();
+    std::vector<Vec3> points;
+    for (int k = 0; k < 49; k++) points.push_back({10.0f * k, 0, -100});
+    plant(o, points, 48, false);
+    for (int k = 0; k < 49; k++) game::store(rdram, point(o, 48 - k), sp::coordinate, (k % 2) ? 100.0f : 16000.0f);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const auto loads = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    EXPECT_LT(loads.size(), 48u);
+    EXPECT_GT(loads.size(), 10u);
+    EXPECT_TRUE(scratch->intact());
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/setpieces/doors.h"
+#include "setpiece_fixture.h"
+
+namespace setpiece_test {
+
+namespace dd = game::door_data;
+
+constexpr vaddr music_handler_level = 0x8002B070;
+// Bits 16-23 of a door's parameter word: no link.
+constexpr uint32_t unlinked = 0xFFu << 16;
+
+// Door sound table row 2: opening 11, closing 12, at rest open 13, shut 14.
+void plant_door_data(SetPieceFixture& f) {
+    for (uint32_t k = 0; k < 4; k++) game::write_u16(f.console(), at::door_sound_table + 24 + 2 * k, 11 + k);
+    game::write_f32(f.console(), dd::restitution, 0.5f);
+    game::write_f32(f.console(), dd::acceleration, 1.0f);
+    game::write_f32(f.console(), dd::restitution_locked_closing, 0.25f);
+    game::write_f32(f.console(), dd::acceleration_locked_closing, 0.5f);
+}
+
+TEST_F(SetPieceHandlers, DoorBouncesHalveTheAccelerationForGood) {
+    plant_door_data(*this);
+    object().params(unlinked | (2u << 10) | 90).state(2).f32(db::update_state_a, 0.9f).f32(db::update_state, 2.0f);
+    for (int bounce = 0; bounce < 3; bounce++) {
+        object().angle(1, 89.0f).f32(db::update_state_b, 3.0f);
+        run(game::swing_door_update_shut);
+        EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -2.7f);
+        EXPECT_EQ(object().state(), 2u);
+    }
+    EXPECT_FLOAT_EQ(object().f32(db::update_state), 2.0f / 8.0f);
+    // A rebound below 1.0 comes to rest open with the row's sound.
+    object().angle(1, 89.5f).f32(db::update_state_b, 1.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_EQ(object().state(), 3u);
+    EXPECT_EQ(object().angle(1), 90.0f);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{13}));
+}
+
+TEST_F(SetPieceHandlers, DoorStartsWithTheDefaultsAndTheRowsOpeningSound) {
+    plant_door_data(*this);
+    object().params(unlinked | (2u << 10) | 90).state(2).angle(1, 10.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_a), 0.5f);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state), 1.0f);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 1.0f);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{11}));
+    // Closing while locked takes the other defaults and the closing sound.
+    object().params(unlinked | (2u << 10) | 90).state(1, true).angle(1, 10.0f).f32(db::update_state_a, 0.0f)
+        .f32(db::update_state, 0.0f).f32(db::update_state_b, 0.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_a), 0.25f);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -0.5f);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{11, 12}));
+}
+
+TEST_F(SetPieceHandlers, DoorFarFromItsTargetStopsDeadBeforeTurningBack) {
+    plant_door_data(*this);
+    object().params(unlinked | 90).state(1).angle(1, 80.0f).f32(db::update_state_b, 4.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_FLOAT_EQ(object().angle(1), 84.0f);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -1.0f);
+}
+
+TEST_F(SetPieceHandlers, DoorInRoomTwoSetsTheMusicLevelByHowFarItIsOpen) {
+    plant_door_data(*this);
+    write_u32(at::current_room, 2);
+    write_u8(at::room_entry_frame, 1);
+    struct Case {
+        uint32_t state;
+        float angle;
+        uint32_t level;
+    };
+    for (const Case& c : {Case{2, 45.0f, 63}, Case{3, 10.0f, 127}}) {
+        SCOPED_TRACE(c.level);
+        object().params(unlinked | 90).state(c.state).angle(1, c.angle);
+        run(game::swing_door_update_shut);
+        EXPECT_EQ(read_u32(music_handler_level), c.level);
+    }
+    EXPECT_EQ(neighbours.count(at::effect_table_float_set), 0u);
+}
+
+TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
+    plant_door_data(*this);
+    write_u32(at::current_room, 5);
+    write_u8(at::room_entry_frame, 1);
+    for (int32_t open : {90, -90}) {
+        SCOPED_TRACE(open);
+        neighbours.clear_calls();
+        object().params(unlinked | (3u << 24) | (static_cast<uint32_t>(open) & 0x3FF)).state(2).angle(1, open / 2.0f)
+            .f32(db::update_state_b, 0.0f);
+        run(game::swing_door_update_shut);
+        const auto set = neighbours.calls_to(at::effect_table_float_set);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set[0].args[0], 2u);
+        EXPECT_EQ(game::bits_float(set[0].args[1]), 0.5f);
+        const auto blend = neighbours.calls_to(at::level_group_draw);
+        ASSERT_EQ(blend.size(), 1u);
+        EXPECT_EQ((std::pair{blend[0].args[0], blend[0].args[1]}), (std::pair{127u, 2u}));
+    }
+    // Outside the room's first frame an unmoved door reports nothing.
+    write_u8(at::room_entry_frame, 0);
+    neighbours.clear_calls();
+    object().state(3).angle(1, 90.0f).params(unlinked | (3u << 24) | 90);
+    run(game::swing_door_update_shut);
+    EXPECT_EQ(neighbours.count(at::effect_table_float_set), 0u);
+}
+
+TEST_F(SetPieceHandlers, ContactOpensOnlyAShutUnlockedDoorForAnUnownedClassOneCharacter) {
+    struct Case {
+        uint32_t class_word, owner, state;
+        bool locked;
+        uint32_t after;
+    };
+    const Case cases[] = {{1, 0, 0, false, 2}, {1, 0, 0, true, 0}, {2, 0, 0, false, 0},
+                          {1, 3, 0, false, 0}, {1, 0, 1, false, 1}, {1, 0, 3, false, 3}};
+    const vaddr c = objects->player(0, 0, 0, 0);
+    for (const Case& k : cases) {
+        write_u32(c, k.class_word);
+        write_u8(c + 0x65, static_cast<uint8_t>(k.owner));
+        object().state(k.state, k.locked);
+        call(game::swing_door_contact_open, object().at, c);
+        EXPECT_EQ(object().state(), k.after) << k.class_word << " " << k.owner << " " << k.state << " " << k.locked;
+    }
+}
+
+TEST_F(SetPieceHandlers, LiftTakesThirtyEightFramesToAFractionOfItsTravel) {
+    object().position(0, 0, 0).params(300u << 16).u32(db::update_state_a, 4).u32(db::update_state, 128);
+    int frames = 0;
+    while (object().y() != 150 && frames < 100) {
+        run(game::lift_update);
+        frames++;
+        EXPECT_EQ(object().state(), 0u);
+    }
+    EXPECT_EQ(frames, 38);
+    run(game::lift_update);
+    EXPECT_EQ(object().state(), 3u);
+    EXPECT_EQ(object().u32(db::update_state_b), 0x80000000u);
+    // Without a speed it stays and keeps its state.
+    object().u32(db::update_state_a, 0).u32(db::update_state, 0);
+    run(game::lift_update);
+    EXPECT_EQ(object().y(), 150);
+    EXPECT_EQ(object().state(), 3u);
+    // A negative fraction sets the target below home.
+    object().u32(db::update_state_a, 100).u32(db::update_state, static_cast<uint32_t>(-128));
+    run(game::lift_update);
+    EXPECT_EQ(object().y(), 50);
+    run(game::lift_update);
+    run(game::lift_update);
+    EXPECT_EQ(object().y(), -150);
+}
+
+TEST_F(SetPieceHandlers, SlidingDoorVariantTwoEasesUpToSevenAndEndsOpen) {
+    write_f32(dd::slide_easing, 0.5f);
+    object().position(10, 0, 0).params(2).state(2);
+    std::vector<int16_t> xs;
+    float top = 0.0f;
+    while (object().x() != 100 && xs.size() < 40) {
+        run(game::func_1511B07C);
+        xs.push_back(object().x());
+        top = std::max(top, object().f32(db::update_state_b));
+    }
+    EXPECT_EQ(std::vector<int16_t>(xs.begin(), xs.begin() + 4), (std::vector<int16_t>{13, 18, 24, 30}));
+    EXPECT_EQ(xs.back(), 100);
+    EXPECT_LE(top, 7.0f);
+    EXPECT_GT(top, 6.9f);
+    EXPECT_EQ(object().state(), 2u);
+    write_u16(object().at + db::sound, 9);  // the opening sound still plays
+    run(game::func_1511B07C);
+    EXPECT_EQ(object().state(), 3u);
+    ASSERT_EQ(neighbours.count(at::sound_stop), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::sound_stop)[0].args[0], 9u);
+    EXPECT_EQ(object_sounds().back(), dd::slide_stop_sound);
+    EXPECT_EQ(object().s16(db::sound), 0);
+    for (int32_t id : object_sounds()) EXPECT_TRUE(id == 78 || id == dd::slide_stop_sound);
+}
+
+TEST_F(SetPieceHandlers, SlidingDoorVariantZeroMovesXFirstAndRestartsForZ) {
+    write_f32(dd::slide_easing, 1.0f);
+    object().position(200, 0, 300).params(0).state(2);
+    for (int f = 0; f < 39; f++) run(game::func_1511B07C);  // 269 at 7 a frame
+    EXPECT_EQ(object().x(), -69);
+    EXPECT_EQ(object().z(), 300);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.0f);
+    run(game::func_1511B07C);
+    EXPECT_EQ(object().z(), 293);
+}
+
+TEST_F(SetPieceHandlers, SlidingDoorHeldByARunningSceneChangesNothing) {
+    neighbours.fake(at::scene_holds_scenery, 1);
+    write_u8(at::cutscene_flag, 1);
+    object().position(10, 0, 0).params(2).state(2);
+    run(game::func_1511B07C);
+    EXPECT_EQ(object().x(), 10);
+    EXPECT_EQ(object().u32(db::update_state_a), 0u);
+    EXPECT_TRUE(object_sounds().empty());
+}
+
+} // namespace setpiece_test

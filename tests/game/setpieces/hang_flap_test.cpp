@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "game/setpieces/hang_flap.h"
+#include "setpiece_fixture.h"
+
+namespace setpiece_test {
+
+namespace hf = game::hang_flap_data;
+
+constexpr vaddr player_states = 0x80520000;
+
+class HangFlap {
+public:
+    explicit HangFlap(SetPieceFixture& f, test::DbObjects& objects) : f_(f), objects_(objects) {
+        uint8_t* r = f.console();
+        game::write_f32(r, hf::x_angle_to_radians, std::numbers::pi_v<float> / 180.0f);
+        game::write_f32(r, hf::y_angle_to_radians, std::numbers::pi_v<float> / 180.0f);
+        for (vaddr reach : {0x800A3000u, 0x800A3108u, 0x800A3114u, 0x800A3118u, 0x800A3120u}) {
+            game::write_f32(r, reach, 10000.0f);
+        }
+        game::write_f32(r, 0x800A310C, 100.0f);
+        game::write_f32(r, 0x800A3110, 200.0f);
+        game::write_f32(r, 0x800A311C, 300.0f);
+        game::write_f32(r, hf::open_acceleration, 0.1f);
+        game::write_f32(r, hf::creak_acceleration, 0.3f);
+        game::write_f32(r, hf::return_acceleration, 0.1f);
+        game::write_f32(r, hf::return_speed_step, 1.0f);
+        game::write_f32(r, hf::return_acceleration_step, 0.1f);
+    }
+
+    // Player i standing at (x, y, z) with a PlayerState.
+    vaddr player(uint32_t i, float x, float y, float z) {
+        const vaddr c = objects_.player(i, x, y, z);
+        game::write_u32(f_.console(), c + 0x31C, state(i));
+        return c;
+    }
+    static vaddr state(uint32_t i) { return player_states + 0x200 * i; }
+
+private:
+    SetPieceFixture& f_;
+    test::DbObjects& objects_;
+};
+
+TEST_F(SetPieceHandlers, FlapCatchesOnlyFeetMoreThan40BelowTheHandleByRoom) {
+    HangFlap flap(*this, *objects);
+    struct Case {
+        int32_t room;
+        float x, y, z;  // the hold point at angle 0 from (0, 0, 0)
+    };
+    const Case cases[] = {{1, -13, 76, 354},  {41, -13, 76, 354}, {11, 70, 120, 100}, {23, 0, 125, 322},
+                          {40, 0, 99, 168},   {47, 0, 61, 104},   {53, 0, -328, 200}, {60, 22, 13, 300},
+                          {64, 0, 47, 72},    {65, 0, 25, 336}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        write_u32(at::current_room, static_cast<uint32_t>(c.room));
+        object().u16(db::model_id, c.room == 53 ? 0x8006 : 0).state(0).u32(db::update_state_a, 0);
+        flap.player(0, c.x, c.y - 40.0f, c.z);
+        write_u8(HangFlap::state(0) + hf::hold_state, 0);
+        run(game::func_15117F3C);
+        EXPECT_EQ(object().state(), 0u);
+        EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);
+        flap.player(0, c.x, c.y - 40.5f, c.z);
+        run(game::func_15117F3C);
+        EXPECT_EQ(object().state(), 2u);
+        EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 1u);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(HangFlap::state(0) + hf::hold_point + 2)), static_cast<int16_t>(c.y));
+        EXPECT_EQ(object().u8(db::collision_flags) & 0x60, 0x20);
+    }
+    // A room without a flap leaves the object untouched.
+    write_u32(at::current_room, 2);
+    object().state(0).u32(db::update_state_a, 0);
+    run(game::func_15117F3C);
+    EXPECT_EQ(object().u32(db::update_state_a), 0u);
+}
+
+TEST_F(SetPieceHandlers, FlapOfTwoPlayersInReachTakesTheLowerIndex) {
+    HangFlap flap(*this, *objects);
+    write_u32(at::current_room, 23);
+    flap.player(0, 0, 50, 322);
+    flap.player(1, 1, 50, 322);
+    object().state(0);  // the loader's byte 4 is a fixed handle
+    run(game::func_15117F3C);
+    EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 1u);
+    EXPECT_EQ(read_u8(HangFlap::state(1) + hf::hold_state), 0u);
+    ASSERT_EQ(neighbours.count(at::char_effect_sound), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::char_effect_sound)[0].args[1], test::DbObjects::characters);
+}
+
+TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
+    HangFlap flap(*this, *objects);
+    neighbours.fake(at::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
+        if (game::arg_word(rdram, c, 5) == 0) game::write_u16(rdram, U32(c->r4) + db::sound, 5);
+    });
+    write_u32(at::current_room, 23);
+    flap.player(0, 0, 50, 322);
+    object().state(0);
+    int frames = 0;
+    while (object().state() != 3 && frames < 200) {
+        run(game::func_15117F3C);
+        frames++;
+        if (frames < 50) {
+            ASSERT_EQ(object().angle(0), 0.0f);  // hanging 50 ticks first
+        }
+    }
+    EXPECT_EQ(object().angle(0), 40.0f);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{1208, 20}));
+    EXPECT_EQ(neighbours.calls_to(at::object_sound_update)[1].stack[1], 4u);  // one-shot
+    EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);                // he lets go
+    // Without stay-open it swings back shut.
+    flap.player(0, 5000, 0, 0);
+    while (object().state() != 0 && frames < 400) {
+        run(game::func_15117F3C);
+        frames++;
+    }
+    EXPECT_EQ(object().angle(0), 0.0f);
+}
+
+TEST_F(SetPieceHandlers, FlapInRoom65WithAFixedHandleCatchesNobody) {
+    HangFlap flap(*this, *objects);
+    write_u32(at::current_room, 65);
+    flap.player(0, 0, 0, 336);
+    object().state(0, true);
+    run(game::func_15117F3C);
+    EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);
+    EXPECT_EQ(neighbours.count(at::char_effect_sound), 0u);
+}
+
+TEST_F(SetPieceHandlers, FlapWithAFixedHandleHangsFiftyTicksThenDrops) {
+    HangFlap flap(*this, *objects);
+    write_u32(at::current_room, 23);
+    flap.player(0, 0, 50, 322);
+    object().state(0, true);
+    ticks(3);
+    std::vector<uint8_t> holds;
+    for (int f = 0; f < 18; f++) {
+        run(game::func_15117F3C);
+        holds.push_back(read_u8(HangFlap::state(0) + hf::hold_state));
+    }
+    EXPECT_EQ(holds[0], 3u);
+    EXPECT_EQ(holds[16], 3u);  // 17 frames of 3 ticks hang 50 ticks, none below 0
+    EXPECT_EQ(holds[17], 4u);
+    EXPECT_EQ(object().angle(0), 0.0f);
+}
+
+} // namespace setpiece_test

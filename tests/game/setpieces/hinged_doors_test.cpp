@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/setpieces/hatches.h"
+#include "game/setpieces/hinged_doors.h"
+#include "setpiece_fixture.h"
+
+namespace setpiece_test {
+
+namespace hd = game::hatch_data;
+
+// Door kind k with sound row 3 (opening 21, closing 22).
+uint32_t hinged(int16_t kind) { return (static_cast<uint32_t>(static_cast<uint16_t>(kind)) << 16) | 3; }
+
+void plant_hinged_sounds(SetPieceFixture& f) {
+    game::write_u16(f.console(), at::door_sound_table + 36, 21);
+    game::write_u16(f.console(), at::door_sound_table + 38, 22);
+}
+
+TEST_F(SetPieceHandlers, HingedDoorsOpenToTheirLimitsByKind) {
+    plant_hinged_sounds(*this);
+    struct Case {
+        int16_t kind;
+        uint32_t axis;
+        float rest, open;
+    };
+    const Case cases[] = {{0, 2, 0.0f, -110.0f}, {2, 1, 10.0f, 90.0f}, {3, 1, 300.0f, 260.0f},
+                          {4, 1, 100.0f, 20.0f}, {6, 1, 100.0f, 18.0f}, {7, 1, 100.0f, 30.0f},
+                          {8, 1, 10.0f, 80.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        neighbours.clear_calls();
+        object().params(hinged(c.kind)).state(0).u32(db::update_state_a, 0).u32(db::update_state, 1).angle(c.axis, c.rest);
+        int frames = 0;
+        while (object().state() != 3 && frames < 200) {
+            run(game::func_1511E780);
+            frames++;
+        }
+        EXPECT_EQ(object().angle(c.axis), c.open);
+        EXPECT_EQ(object_sounds(), (std::vector<int32_t>{21}));  // once, on the change
+        object().u32(db::update_state, 0);
+        while (object().state() != 0 && frames < 400) {
+            run(game::func_1511E780);
+            frames++;
+        }
+        EXPECT_EQ(object().angle(c.axis), c.rest);
+        EXPECT_EQ(object_sounds(), (std::vector<int32_t>{21, 22}));
+    }
+}
+
+TEST_F(SetPieceHandlers, HingedDoorCommandOtherThanZeroOrOneOpensSilentlyInOneTick) {
+    plant_hinged_sounds(*this);
+    object().params(hinged(2)).state(0).u32(db::update_state, 7).angle(1, 10.0f);
+    run(game::func_1511E780);
+    EXPECT_EQ(object().state(), 3u);
+    EXPECT_EQ(object().angle(1), 90.0f);
+    EXPECT_TRUE(object_sounds().empty());
+}
+
+TEST_F(SetPieceHandlers, HingedKindsWithoutMotionStillKeepTheirState) {
+    for (int16_t kind : {int16_t{1}, int16_t{5}, int16_t{9}, int16_t{14}}) {
+        object().params(hinged(kind)).state(0).u32(db::update_state_a, 0).u32(db::update_state, 1).angle(1, 10.0f);
+        run(game::func_1511E780);
+        EXPECT_EQ(object().state(), 2u);
+        EXPECT_EQ(object().angle(1), 10.0f);
+        EXPECT_EQ(object().u32(db::update_state_a), 1u);
+    }
+}
+
+TEST_F(SetPieceHandlers, SwingingSignGustsStepThePhaseBackByOneOrFive) {
+    namespace hg = game::hinged_door_data;
+    write_f32(hg::swing_phase_10_11, 1.0f);
+    write_f32(hg::kind10_drift, 0.5f);
+    write_f32(hg::gust_threshold, 3.0f);
+    write_f32(hg::gust_step, 0.25f);
+    uint32_t draw = 4;
+    neighbours.fake(at::rand_u32, [&draw](uint8_t*, recomp_context* c) { c->r2 = draw; });
+    object().params(hinged(10)).f32(db::update_state_b, 2.0f);
+    run(game::func_1511E780);  // 2 + 0.5 + 1 = 3.5 passes 3: five steps back
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.5f - 1.25f);
+    EXPECT_NEAR(object().angle(2), 10.0f * std::sin(3.5f), 0.01f);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{hg::gust_sound}));
+    draw = 0;
+    object().params(hinged(11)).f32(db::update_state_b, 2.5f);
+    run(game::func_1511E780);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.5f - 0.25f);
+}
+
+void plant_hatch_data(SetPieceFixture& f) {
+    uint8_t* r = f.console();
+    game::write_f32(r, hd::restitution, 0.3f);
+    game::write_f32(r, hd::acceleration, 0.02f);
+    game::write_f32(r, hd::kick_to_open, 0.5f);
+    game::write_f32(r, hd::kick_to_shut, -0.5f);
+    game::write_f32(r, hd::rest_factor, 100.0f);
+}
+
+TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
+    plant_hatch_data(*this);
+    neighbours.fake(at::setpiece_link_update);
+    object().params((0xFFu << 16) | 120).state(2).position(1, 2, 3);
+    float fastest = 0.0f;
+    int frames = 0;
+    size_t bounces = 0;
+    while (object().state() != 3 && frames < 300) {
+        const float v_before = object().f32(db::update_state_b);
+        run(game::swing_hatch_update);
+        frames++;
+        fastest = std::max(fastest, std::fabs(object().f32(db::update_state_b)));
+        const float v_after = object().f32(db::update_state_b);
+        // A bounce reverses the speed by the restitution, or ends the swing.
+        if (v_before != 0.0f && (v_after == -v_before * 0.3f || object().state() == 3)) bounces++;
+    }
+    EXPECT_EQ(object().state(), 3u);
+    EXPECT_EQ(object().angle(2), 120.0f);
+    EXPECT_EQ(fastest, 10.0f);
+    ASSERT_GE(bounces, 2u);
+    EXPECT_EQ(neighbours.count(at::effect_class13_create), bounces);
+    const auto puff = neighbours.calls_to(at::effect_class13_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{puff.args[0], puff.args[1], puff.args[2], puff.stack[0]}),
+              (std::vector<uint32_t>{1, 2, 3, 255}));
+    EXPECT_EQ(game::bits_float(puff.args[3]), 0.15f);
+    const auto sounds = neighbours.calls_to(at::sound_play_3d);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].args[0], static_cast<uint32_t>(hd::opening_sound));
+    EXPECT_EQ(sounds[1].args[0], static_cast<uint32_t>(hd::open_sound));
+}
+
+TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
+    plant_hatch_data(*this);
+    neighbours.fake(at::setpiece_link_update);
+    write_u8(at::room_entry_frame, 1);
+    struct Case {
+        recomp_func_t* handler;
+        float angle;
+        float level;  // open fraction for the hatch, closed fraction for the eased swing
+        uint32_t blend;
+    };
+    const Case cases[] = {{game::swing_hatch_update, 45.0f, 0.5f, 127},
+                          {game::level_group_setpiece, 45.0f, 0.5f, 127},
+                          {game::level_group_setpiece, 67.5f, 0.25f, 191}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        object().params((2u << 24) | 90).state(2).angle(2, c.angle).u32(db::update_state_b, 0);
+        neighbours.clear_calls();
+        run(c.handler);
+        const auto set = neighbours.calls_to(at::effect_table_float_set);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set[0].args[0], 1u);
+        EXPECT_FLOAT_EQ(game::bits_float(set[0].args[1]), c.level);
+        EXPECT_EQ(neighbours.calls_to(at::level_group_draw).at(0).args[0], c.blend);
+    }
+}
+
+TEST_F(SetPieceHandlers, EffectLevelAlphaFollowsTheLevelAndNeverReachesZero) {
+    struct Case {
+        bool in_table;
+        float level;
+        uint8_t alpha;
+    };
+    for (const Case& c : {Case{true, 0.0f, 1}, Case{true, 1.0f, 255}, Case{true, 0.5f, 127}, Case{false, 0.7f, 1}}) {
+        neighbours.fake(at::effect_table_float, [c](uint8_t* rdram, recomp_context* ctx) {
+            if (c.in_table) game::write_f32(rdram, U32(ctx->r5), c.level);
+        });
+        object().params(4).u8(db::opacity, 9);
+        run(game::effect_level_alpha_update);
+        EXPECT_EQ(object().u8(db::opacity), c.alpha) << c.level;
+        EXPECT_EQ(neighbours.calls_to(at::effect_table_float).back().args[0], 4u);
+    }
+}
+
+} // namespace setpiece_test

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "game/setpieces/plates.h"
+#include "setpiece_fixture.h"
+
+namespace setpiece_test {
+
+constexpr vaddr player_state = 0x80520000;
+
+// Player 0 as a character with a PlayerState whose landing flag is given.
+vaddr landing_player(SetPieceFixture& f, test::DbObjects& objects, bool landing) {
+    const vaddr c = objects.player(0, 0, 0, 0);
+    game::write_u32(f.console(), c + 0x31C, player_state);
+    game::write_u8(f.console(), player_state + game::plate_data::landing_flag, landing ? 1 : 0);
+    return c;
+}
+
+TEST_F(SetPieceHandlers, PlateOfRoom12GroupSinks34In12Frames) {
+    write_u32(at::current_room, 12);
+    object().u16(db::model_id, 0x800B).position(0, 100, 0).state(2);
+    std::vector<int16_t> heights;
+    while (object().state() == 2 && heights.size() < 20) {
+        run(game::press_plate_update);
+        heights.push_back(object().y());
+    }
+    EXPECT_EQ(heights.size(), 12u);
+    EXPECT_EQ(heights.back(), 66);
+    EXPECT_EQ(heights[10], 67);
+    EXPECT_EQ(object().state(), 3u);
+    // It does not come back when free in this room.
+    for (int f = 0; f < 5; f++) run(game::press_plate_update);
+    EXPECT_EQ(object().state(), 3u);
+}
+
+TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
+    neighbours.fake(at::room52_plate_hook);
+    write_u32(at::current_room, 52);
+    object().position(0, 100, 0).state(2);
+    run(game::press_plate_update);
+    EXPECT_EQ(object().y(), 94);
+    run(game::press_plate_update);
+    EXPECT_EQ(object().y(), 90);
+    EXPECT_EQ(object().state(), 3u);
+    ASSERT_EQ(neighbours.count(at::room52_plate_hook), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::room52_plate_hook)[0].args[0], object().at);
+    object().player_on(true);
+    run(game::press_plate_update);
+    EXPECT_EQ(object().state(), 3u);  // a rider keeps it down
+    object().player_on(false);
+    for (int f = 0; f < 5; f++) run(game::press_plate_update);
+    EXPECT_EQ(object().y(), 100);
+    EXPECT_EQ(object().state(), 0u);
+    EXPECT_EQ(neighbours.count(at::room52_plate_hook), 1u);
+}
+
+TEST_F(SetPieceHandlers, PlateContactPressesByWalkingOnlyWithoutTheLandingRule) {
+    struct Case {
+        uint32_t landing_only;
+        bool landing, on, locked;
+        uint32_t after;
+    };
+    const Case cases[] = {{0, false, true, false, 2}, {1, false, true, false, 0}, {1, true, true, false, 2},
+                          {0, false, false, false, 0}, {0, false, true, true, 0}};
+    for (const Case& c : cases) {
+        const vaddr ch = landing_player(*this, *objects, c.landing);
+        object().params(c.landing_only).state(0, c.locked).player_on(c.on);
+        call(game::press_plate_contact, object().at, ch);
+        EXPECT_EQ(object().state(), c.after) << c.landing_only << c.landing << c.on << c.locked;
+    }
+    // A character without a PlayerState cannot land on a landing-only plate.
+    const vaddr ch = objects->player(1, 0, 0, 0);
+    object().params(1).state(0).player_on(true);
+    call(game::press_plate_contact, object().at, ch);
+    EXPECT_EQ(object().state(), 0u);
+}
+
+TEST_F(SetPieceHandlers, SlidingBlockSlidesAgainstItsFacingWaitsAndComesBack) {
+    for (uint32_t k = 0; k < 6; k++) write_f32(game::plate_data::slide_angle_factors + 4 * k, 0.0f);
+    // All angles 0: the direction is (0, 0, 1); distance -30 slides along -z.
+    object().position(10, 20, 100).params((static_cast<uint32_t>(static_cast<uint16_t>(-30)) << 16) | 4).state(2);
+    std::vector<int16_t> zs;
+    for (int f = 0; f < 5; f++) {
+        run(game::slide_out_update);
+        zs.push_back(object().z());
+    }
+    EXPECT_EQ(zs, (std::vector<int16_t>{94, 88, 82, 76, 70}));
+    EXPECT_EQ(object().state(), 3u);
+    object().player_on(true);  // a rider keeps it out
+    for (int f = 0; f < 10; f++) run(game::slide_out_update);
+    EXPECT_EQ(object().state(), 3u);
+    object().player_on(false);
+    for (int f = 0; f < 4; f++) run(game::slide_out_update);
+    EXPECT_EQ(object().state(), 1u);
+    while (object().state() != 0 && zs.size() < 40) {
+        run(game::slide_out_update);
+        zs.push_back(object().z());
+    }
+    EXPECT_EQ(object().z(), 100);
+    EXPECT_EQ(object().x(), 10);
+}
+
+TEST_F(SetPieceHandlers, MoverStepsEachAxisAndStopsWithItsStopSound) {
+    // Row 2: travel 31, stop 32, no cue.
+    write_u16(at::door_sound_table + 24, 31);
+    write_u16(at::door_sound_table + 28, 32);
+    ticks(3);
+    object().position(0, 0, 0).params((2u << 10) | 4).state(2);
+    object().u32(db::update_state_a, 10).u32(db::update_state, 0).u32(db::update_state_b, 100);
+    run(game::move_when_started_update);
+    EXPECT_EQ(object().x(), 6);
+    EXPECT_EQ(object().z(), 6);
+    EXPECT_EQ(object().s16(db::pos_change + 4), 6);
+    run(game::move_when_started_update);
+    EXPECT_EQ(object().x(), 10);  // arrived in x, goes on in z
+    EXPECT_EQ(object().z(), 12);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{31, 31}));  // the fake keeps no handle
+    write_u16(object().at + db::sound, 5);
+    for (int f = 0; f < 20; f++) run(game::move_when_started_update);
+    EXPECT_EQ(object().z(), 100);
+    EXPECT_EQ(object_sounds().back(), 32);
+    EXPECT_EQ(neighbours.calls_to(at::object_sound_update).back().stack[1], 4u);
+    EXPECT_EQ(object().s16(db::sound), 0);
+}
+
+TEST_F(SetPieceHandlers, MoverCuesOnceAtItsLeadPoint) {
+    // Row 3: travel 41, stop 0, cue 43 with a lead of 5 (5 x speed 4 / 2 = 10 units).
+    write_u16(at::door_sound_table + 36, 41);
+    write_u16(at::door_sound_table + 44, 43);
+    write_u16(at::door_sound_table + 46, 5);
+    neighbours.fake(at::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
+        game::write_u16(rdram, U32(c->r4) + db::sound, 7);
+    });
+    object().position(0, 0, 0).params((3u << 10) | 4).state(3).u32(db::update_state_a, 21);
+    for (int f = 0; f < 12; f++) run(game::move_when_started_update);
+    EXPECT_EQ(object().x(), 21);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{41, 43}));
+}
+
+TEST_F(SetPieceHandlers, MoverStartsOnlyForALandingPlayer) {
+    const vaddr ch = landing_player(*this, *objects, true);
+    object().state(0).player_on(true);
+    call(game::start_move_contact, object().at, ch);
+    EXPECT_EQ(object().state(), 2u);
+    const vaddr other = objects->player(1, 0, 0, 0);  // no PlayerState
+    object().state(0);
+    call(game::start_move_contact, object().at, other);
+    EXPECT_EQ(object().state(), 0u);
+}
+
+} // namespace setpiece_test

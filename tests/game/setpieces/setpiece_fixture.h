@@ -1,0 +1,53 @@
+#pragma once
+// Level-object handlers over a planted object table with the game's maths,
+// angles and links real and the sounds and outputs as recording fakes.
+#include <optional>
+
+#include "game/frame.h"
+#include "game/setpieces/external_routines.h"
+#include "support/db_objects.h"
+#include "support/game_fixture.h"
+#include "support/game_maths.h"
+
+namespace setpiece_test {
+
+using game::vaddr;
+namespace at = game::setpiece_at;
+namespace db = game::dbobj;
+
+class SetPieceFixture : public test::GameFixture {
+public:
+    uint8_t* console() { return rdram; }
+
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        for (vaddr a : {at::object_sound_update, at::sound_play_3d, at::sound_stop, at::effect_table_float_set,
+                        at::level_group_draw, at::dbobj_draw_group, at::effect_class13_create}) {
+            neighbours.fake(a);
+        }
+        neighbours.fake(at::sound_play_3d_impl, 0x21);
+    neighbours.fake(at::char_effect_sound);
+        objects.emplace(rdram, 4);
+    }
+
+    test::DbObject object(uint32_t i = 0) { return (*objects)[i]; }
+    // One frame of a handler for object i.
+    void run(recomp_func_t* handler, uint32_t i = 0) { call(handler, object(i).at); }
+    void ticks(int32_t n) { objects->ticks(n); }
+
+    // The sound ids object_sound_update was asked to play, in order.
+    std::vector<int32_t> object_sounds() const {
+        std::vector<int32_t> out;
+        for (const auto& c : neighbours.calls_to(at::object_sound_update)) out.push_back(static_cast<int32_t>(c.args[1]));
+        return out;
+    }
+
+    std::optional<test::DbObjects> objects;
+};
+
+using SetPieceHandlers = SetPieceFixture;
+
+} // namespace setpiece_test

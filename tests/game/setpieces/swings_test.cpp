@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "game/setpieces/swings.h"
+#include "setpiece_fixture.h"
+
+namespace setpiece_test {
+
+// Door sound table row 1 holds the swing sound 55, row 0 a sound that is
+// never played; the spring settles within 0.01.
+void plant_swing_data(SetPieceFixture& f) {
+    game::write_u16(f.console(), at::door_sound_table + 12, 55);
+    game::write_u16(f.console(), at::door_sound_table, 66);
+    game::write_f32(f.console(), game::swing_data::settle_tolerance, 0.01f);
+}
+constexpr uint32_t row_one = 1u << 10;
+
+TEST_F(SetPieceHandlers, SwingAtRestNothingMovesAndNothingSounds) {
+    plant_swing_data(*this);
+    object().params(row_one | 30).angle(0, 30.0f);
+    run(game::swing_bounce_update_x);
+    run(game::swing_update_x);
+    EXPECT_EQ(object().angle(0), 30.0f);
+    EXPECT_TRUE(object_sounds().empty());
+}
+
+TEST_F(SetPieceHandlers, SwingBounceAtHalfCrossingAtFourGoesOnAtMinusTwoFromTheRest) {
+    plant_swing_data(*this);
+    object().params(row_one).angle(2, 358.0f).f32(db::update_state_a, 0.5f).f32(db::update_state_b, 4.0f);
+    run(game::swing_bounce_update_z);
+    EXPECT_EQ(object().angle(2), 0.0f);
+    EXPECT_EQ(object().f32(db::update_state_b), -2.0f);
+    EXPECT_TRUE(object_sounds().empty());  // the swing was already moving
+}
+
+TEST_F(SetPieceHandlers, SwingBounceStartsTheRowsSoundFromRestAndPullsTowardTheRest) {
+    plant_swing_data(*this);
+    ticks(2);
+    object().params(row_one).angle(0, 20.0f).f32(db::update_state, 1.5f);
+    run(game::swing_bounce_update_x);
+    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{55}));
+    const auto c = neighbours.calls_to(at::object_sound_update)[0];
+    EXPECT_EQ((std::vector<uint32_t>{c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+              (std::vector<uint32_t>{24000, 200, 2500, 0}));
+    EXPECT_EQ(object().angle(0), 20.0f);
+    EXPECT_EQ(object().f32(db::update_state_b), -3.0f);
+    // Row 0 never sounds, whatever the table holds there.
+    object().params(0).angle(0, 20.0f).f32(db::update_state_b, 0.0f);
+    run(game::swing_bounce_update_x);
+    EXPECT_EQ(object_sounds().size(), 1u);
+}
+
+TEST_F(SetPieceHandlers, SwingSpringReachesARestOfMinus90FromThreeHundredTheShortWay) {
+    plant_swing_data(*this);
+    object().params(0x3A6).angle(1, 300.0f).f32(db::update_state_a, 0.6f).f32(db::update_state, 0.2f);
+    int frames = 0;
+    while ((object().angle(1) != -90.0f || object().f32(db::update_state_b) != 0.0f) && frames < 200) {
+        run(game::swing_update_y);
+        frames++;
+        const float a = object().angle(1);
+        if (a != -90.0f) {
+            ASSERT_TRUE(a > 240.0f && a < 301.0f) << frames << ": " << a;
+        }
+    }
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.0f);
+}
+
+TEST_F(SetPieceHandlers, SwingSpringStepReturnsTheNewAngleForAnyAxis) {
+    plant_swing_data(*this);
+    object().params(0).f32(db::update_state_a, 1.0f).f32(db::update_state, 0.5f).f32(db::update_state_b, 10.0f);
+    call(game::swing_step, object().at, game::float_bits(350.0f));
+    EXPECT_FLOAT_EQ(ctx.f0.fl, 0.0f);  // 360 wraps once
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 10.0f);  // no error at the rest
+}
+
+} // namespace setpiece_test
