@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t bit24 = 0x01000000;
 
-uint32_t mode_flags(uint8_t* rdram, vaddr c) { return load(rdram, c, cam::mode_flags); }
 uint32_t profile(uint8_t* rdram, vaddr c) { return static_cast<uint32_t>(load(rdram, c, cam::view_profile)); }
 
 // The script's slot condition of the two script hooks: (A, B) of

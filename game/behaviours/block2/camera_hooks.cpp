@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t bit24 = 0x01000000;
 
-uint32_t mode_flags(uint8_t* rdram, vaddr c) { return load(rdram, c, cam::mode_flags); }
 uint32_t profile(uint8_t* rdram, vaddr c) { return static_cast<uint32_t>(load(rdram, c, cam::view_profile)); }
 
 // The shot's end: back to the player, the owner's aim look and the camera's
