@@ -454,6 +454,15 @@ const FunctionTable all_tables[] = {
     entity_geometry_object_functions,
     fixed_beam_functions,
     flash_point_functions,
+    hover_behaviour_functions,
+    vortex_pull_functions,
+    linked_follower_functions,
+    timed_behaviour_functions,
+    roller_functions,
+    floater_carrier_functions,
+    grabber_functions,
+    carried_spawn_functions,
+    steered_control_functions,
 };
 } // namespace
 

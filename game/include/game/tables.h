@@ -454,5 +454,14 @@ extern const FunctionTable entity_handler_object_functions;
 extern const FunctionTable entity_geometry_object_functions;
 extern const FunctionTable fixed_beam_functions;
 extern const FunctionTable flash_point_functions;
+extern const FunctionTable hover_behaviour_functions;
+extern const FunctionTable vortex_pull_functions;
+extern const FunctionTable linked_follower_functions;
+extern const FunctionTable timed_behaviour_functions;
+extern const FunctionTable roller_functions;
+extern const FunctionTable floater_carrier_functions;
+extern const FunctionTable grabber_functions;
+extern const FunctionTable carried_spawn_functions;
+extern const FunctionTable steered_control_functions;
 
 } // namespace game
