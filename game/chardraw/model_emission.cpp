@@ -263,7 +263,7 @@ RECOMP_FUNC void char_texture_scroll_tiles(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t type = load(rdram, c, cr::type);
     ctx->r2 = reg_of(dl);
     if (type == 137 || type == 186) {
-        ctx->r2 = call_address(rdram, ctx, chardraw_at::func_150C3160, dl, c);
+        ctx->r2 = call_address(rdram, ctx, chardraw_at::char_timer_gauge_scroll, dl, c);
         return;
     }
     const uint32_t e = type == 0 ? 14 : type == 150 ? 7 : type == 40 ? 4 : type >= 1 && type <= 4 ? 5 : 0;

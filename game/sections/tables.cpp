@@ -495,6 +495,15 @@ const FunctionTable all_tables[] = {
     hang_flap_functions,
     plate_functions,
     board_functions,
+    hover_behaviour_functions,
+    vortex_pull_functions,
+    linked_follower_functions,
+    timed_behaviour_functions,
+    roller_functions,
+    floater_carrier_functions,
+    grabber_functions,
+    carried_spawn_functions,
+    steered_control_functions,
 };
 } // namespace
 

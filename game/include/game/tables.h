@@ -495,5 +495,14 @@ extern const FunctionTable gate_functions;
 extern const FunctionTable hang_flap_functions;
 extern const FunctionTable plate_functions;
 extern const FunctionTable board_functions;
+extern const FunctionTable hover_behaviour_functions;
+extern const FunctionTable vortex_pull_functions;
+extern const FunctionTable linked_follower_functions;
+extern const FunctionTable timed_behaviour_functions;
+extern const FunctionTable roller_functions;
+extern const FunctionTable floater_carrier_functions;
+extern const FunctionTable grabber_functions;
+extern const FunctionTable carried_spawn_functions;
+extern const FunctionTable steered_control_functions;
 
 } // namespace game

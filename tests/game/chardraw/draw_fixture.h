@@ -33,7 +33,7 @@ protected:
         posed.clear();
         for (int32_t& d : depth) d = -500;
         namespace at = game::chardraw_at;
-        for (game::vaddr a : {at::func_150C3160, at::light_set_emit, at::light_set_emit_cached}) {
+        for (game::vaddr a : {at::char_timer_gauge_scroll, at::light_set_emit, at::light_set_emit_cached}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
         for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::char_morph_update, at::func_150A4B04,

@@ -14,7 +14,7 @@ inline constexpr vaddr light_set_emit = 0x1515D914;      // (dl, view, x, y, z, 
 inline constexpr vaddr char_morph_update = 0x1517AD00;   // (a, b, slot)
 inline constexpr vaddr effect_asset_release = 0x1518CA04;  // (model number): a model_asset_load's release
 inline constexpr vaddr func_150A4B04 = 0x150A4B04;       // (character): its collision mesh
-inline constexpr vaddr func_150C3160 = 0x150C3160;       // (dl, character) -> dl: tiles of types 137, 186
+inline constexpr vaddr char_timer_gauge_scroll = 0x150C3160;  // (dl, character) -> dl: tiles of types 137, 186
 
 // The rest of the character drawing.
 

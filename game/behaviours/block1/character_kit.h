@@ -1,0 +1,61 @@
+#pragma once
+// What the block's character behaviours share: the record views, the
+// services' addresses and a few small readers.
+#include "game/angles.h"
+#include "game/behaviours/block1/character_behaviours.h"
+#include "game/behaviours/block1/external_routines.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/kit.h"
+
+namespace game::block1_chars {
+
+namespace cr = character_record;
+namespace at = block1_chars_at;
+using namespace block1_chars_data;
+
+// The word at +0x148, which the record view leaves unnamed: the charge's spin
+// speed, the floater's bank rate, the roller's measured z velocity.
+inline constexpr RecordField<float> spin_rate{0x148};
+
+// The record of a slot number (slot + 1); 0 for 0 or a number past the array.
+inline vaddr record_of_slot_number(uint32_t n) {
+    return n >= 1 && n <= character_data::slot_count ? character_of_slot(n - 1) : 0;
+}
+// The record a link byte (slot + 100) names; 0 for none or a slot past the array.
+inline vaddr record_of_link(uint32_t link) {
+    return link >= 100 && link - 100 < character_data::slot_count ? character_of_slot(link - 100) : 0;
+}
+
+inline void set_facing_from_yaw(uint8_t* rdram, vaddr c) {
+    store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
+}
+
+// char_set_animation(c, id, 1.0 or the given rate, 0, 0, 0, 0): a plain start, no options.
+inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, float rate) {
+    call_address(rdram, ctx, at::char_set_animation, c, id, float_bits(rate), float_bits(0.0f), float_bits(0.0f),
+                 float_bits(0.0f), 0u);
+}
+
+inline void place_unless_dead(uint8_t* rdram, recomp_context* ctx, vaddr c) {
+    if (call_address(rdram, ctx, at::char_check_dead, c) == 0)
+        call_address(rdram, ctx, at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+}
+
+inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
+    return static_cast<uint16_t>(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::yaw16_from_delta), a, b));
+}
+
+// The horizontal parts of vec_from_yaw16_pitch's vector.
+struct Planar {
+    float x, z;
+};
+inline Planar planar_from_yaw(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
+    const RecordField<float> x{0x10}, z{0x14}, y{0x18};
+    StackFrame frame(ctx, 0x20);
+    call_address(rdram, ctx, at::vec_from_yaw16_pitch, yaw & 0xFFFF, float_bits(length), float_bits(pitch), frame.at(x),
+                 frame.at(z), frame.at(y));
+    return {frame.get(rdram, x), frame.get(rdram, z)};
+}
+
+} // namespace game::block1_chars

@@ -1,0 +1,18 @@
+#pragma once
+// A type-78 character made where a carried object is drawn, at a set moment
+// of its holder's animation.
+#include "game/kit.h"
+
+namespace game {
+
+namespace carried_spawn_data {
+inline constexpr vaddr spawn_speed = 0x800A04F0;     // floats, game data: the new character's +0x3C,
+inline constexpr vaddr spawn_rise = 0x800A04F4;      // +0x20,
+inline constexpr vaddr spawn_gravity = 0x800A04F8;   // +0x24
+inline constexpr vaddr degrees_to_yaw16 = 0x800A04FC;
+} // namespace carried_spawn_data
+
+// (carried object, holder) -> 1 when it made the character
+RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

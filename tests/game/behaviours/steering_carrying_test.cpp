@@ -1,0 +1,212 @@
+// The player-steered character and the spawn from a carried object.
+#include "character_behaviours_fixture.h"
+#include "game/behaviours/block2/carried_spawn.h"
+#include "game/behaviours/block2/character_externals.h"
+#include "game/behaviours/block2/steered_control.h"
+#include "game/camera/camera_record.h"
+#include "game/screen_globals.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace sd = game::steered_control_data;
+namespace b2 = game::block2_chars_at;
+
+class Steering : public CharacterBehaviourFixture {
+protected:
+    void SetUp() override {
+        CharacterBehaviourFixture::SetUp();
+        for (uint8_t i = 1; i <= 8; i++) write_u8(sd::button_moves + i, 40 + i);
+        write_u8(sd::catch_moves, 20);
+        write_u8(sd::catch_moves + 1, 21);
+        write_f32(sd::lean_scale, 1.0f);
+        write_f32(sd::lean_blend, 1.0f);
+        quiet({b2::char_update_driven, b2::char_catch_target, b2::char_owner_react, b2::players_contact_react});
+        player = live(0, 1, true);
+        steered = live(7, 12);
+        put(steered, cr::link, 100);
+        put(steered, cr::landing_marker, 0);
+    }
+    void press(uint16_t buttons) { write_u16(sd::pad_pressed_words, buttons); }
+    vaddr player = 0, steered = 0;
+};
+
+CHARACTER_TEST(Steering, AAndBTogetherGiveTheBMoveAndAPressInTheAirDoesNothing) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        uint16_t buttons;
+        float vertical;
+        uint8_t move;
+    } cases[] = {
+        {"A", 12, 0x8000, 0.0f, 41},
+        {"A and B", 12, 0xC000, 0.0f, 42},
+        {"Z", 12, 0x2000, 0.0f, 42},
+        {"A and B in the air", 12, 0xC000, 0.5f, 0},
+        {"B for type 33", 33, 0x4000, 0.0f, 46},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        put(steered, cr::type, k.type);
+        put(steered, cr::default_key, 0);
+        put(steered, cr::landing_marker, 0);
+        put(steered, cr::floor_dist, k.vertical);
+        put(steered, cr::move_script, 0x80123456u);
+        press(k.buttons);
+        call(game::player_steered_char_update, steered);
+        if (k.move == 0) {
+            EXPECT_EQ(get(steered, cr::landing_marker), 0);
+            EXPECT_EQ(get(steered, cr::move_script), 0x80123456u);
+        } else {
+            EXPECT_EQ(get(steered, cr::default_key), k.move);
+            EXPECT_EQ(get(steered, cr::landing_marker), 180);
+            EXPECT_EQ(get(steered, cr::move_script), 0u);
+        }
+    }
+}
+
+CHARACTER_TEST(Steering, TheLeanInputSaturatesAtAQuarterTurnAndThreeQuarters) {
+    put(steered, cr::anim_id, 10);
+    put(steered, cr::landing_marker, 1);  // no steering this frame
+    for (const auto& [error, lean] : {std::pair{0x5000, 0x3000}, {-0x5000, -0x3000}, {0x1000, 0x1000}}) {
+        put(steered, cr::heading, static_cast<uint16_t>(0x8000 + error));
+        put(steered, cr::heading_target, 0x8000);
+        call(game::player_steered_char_update, steered);
+        EXPECT_FLOAT_EQ(get(steered, cr::lean_angle), static_cast<float>(lean)) << error;
+    }
+}
+
+CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRun) {
+    put(steered, cr::link, 0);
+    press(0x8000);
+    put(steered, cr::alert_flags, 0x400u);
+    write_u32(sd::touch_mask, 1);
+    put(steered, cr::target, 9);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(get(steered, cr::landing_marker), 0);
+    EXPECT_EQ(neighbours.count(b2::char_update_driven), 1u);
+    const auto react = neighbours.calls_to(b2::char_owner_react);
+    ASSERT_EQ(react.size(), 1u);
+    EXPECT_FLOAT_EQ(as_float(react[0].args[1]), 50.0f);
+    EXPECT_EQ(react[0].args[3], 20u);
+    EXPECT_EQ(get(steered, cr::target), 0);
+    put(steered, cr::default_key, 20);
+    call(game::player_steered_char_update, steered);
+    const auto caught = neighbours.calls_to(b2::char_catch_target);
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_FLOAT_EQ(as_float(caught[0].args[1]), 156.0f);
+    EXPECT_EQ(caught[0].stack[2], 255u);
+}
+
+CHARACTER_TEST(Steering, ASlowStickStopsTheCharacterAndFreezesItsHeading) {
+    write_u16(state_of(0) + ps::action_heading, 0x3000);
+    put(player, cr::speed_target, 2.0f);  // x 1.75 below 5
+    put(steered, cr::heading, 0x1111);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(get(steered, cr::speed_target), 0.0f);
+    EXPECT_EQ(get(steered, cr::heading_target), 0x1111);
+    put(player, cr::speed_target, 20.0f);
+    put(steered, cr::move_mode, 1);
+    call(game::player_steered_char_update, steered);
+    EXPECT_FLOAT_EQ(get(steered, cr::speed_target), 35.0f);
+    EXPECT_EQ(get(steered, cr::heading_target), 0x3000);
+    EXPECT_EQ(get(steered, cr::turn_rate), 4);
+    EXPECT_EQ(get(steered, cr::default_key), 3);
+}
+
+CHARACTER_TEST(Steering, Type33WandersOffWithRandomHeadingAndSpeedWhenTheStickIsSlow) {
+    put(steered, cr::type, 33);
+    put(steered, cr::heading, 0x1000);
+    draws->script_u32({0x12345678, 65, 10300});
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(draws->order(), "UUU");
+    EXPECT_FLOAT_EQ(get(steered, cr::speed_target), (65 % 60 + 20.0f) * 0.5f + 22.0f);
+    EXPECT_EQ(get(steered, cr::heading_target), static_cast<uint16_t>(0x5678 + 300 - 5000));
+}
+
+CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) {
+    const vaddr cameras = 0x80350000, pad = 0x80351000;
+    write_u8(sd::multiplayer_room, 1);
+    write_u8(game::character_data::current_slot, 2);
+    write_u32(0x800DBFF0, cameras);
+    write_f32(cameras + 2 * game::camera_record::size + game::camera_record::yaw, 90.0f);
+    write_f32(sd::camera_yaw_scale, 100.0f);
+    write_f32(game::turning_data::stick_scale, 0.5f);
+    write_u32(sd::current_pad, pad);
+    write_u8(pad + 2, 40), write_u8(pad + 3, static_cast<uint8_t>(-30));
+    write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
+    EXPECT_EQ(neighbours.count(b2::char_owner_react) + neighbours.count(b2::char_catch_target), 0u) << "no catching";
+
+    write_u16(sd::pad_pressed_words + 2 * 2, 0);
+    put(steered, cr::landing_marker, 0);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(read_u32(sd::steer_yaw_offset), 9000u);
+    ctx.f12.fl = 40.0f, ctx.f14.fl = -30.0f;
+    const uint16_t stick = static_cast<uint16_t>(call(game::yaw16_from_delta));
+    call(game::pad_stick_magnitude, pad);
+    const float magnitude = ctx.f0.fl;
+    EXPECT_FLOAT_EQ(get(steered, cr::speed_target), magnitude);
+    ASSERT_GE(magnitude, 5.0f) << "a stick pushed far enough to steer";
+    EXPECT_EQ(get(steered, cr::heading_target), static_cast<uint16_t>(stick + 9000));
+}
+
+class CarriedSpawn : public CharacterBehaviourFixture {
+protected:
+    static constexpr vaddr object = 0x80340000, matrices = 0x80341000, anim = 0x80342000;
+    void SetUp() override {
+        CharacterBehaviourFixture::SetUp();
+        write_u32(object + 0x34, matrices);
+        write_f32(game::carried_spawn_data::degrees_to_yaw16, 100.0f);
+        holder = live(2, 50);
+        put(holder, cr::anim_state, anim);
+        neighbours.fake(b2::util_mtx_fixed_to_float);
+        neighbours.fake(b2::mtx_decompose, [](uint8_t* r, recomp_context* c) {
+            for (uint32_t i = 0; i < 6; i++) game::write_f32(r, game::arg_word(r, c, 1 + i), 10.0f * (i + 1));
+        });
+        neighbours.fake(b2::char_spawn_at_joint, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));
+    }
+    vaddr holder = 0;
+};
+
+CHARACTER_TEST(CarriedSpawn, Animation20SpawnsPastFrame10AndAnimation35AtAnyFrame) {
+    struct Case {
+        uint16_t anim;
+        float frame;
+        uint32_t made;
+    } cases[] = {{20, 10.0f, 0}, {20, 10.5f, 1}, {35, 0.0f, 1}, {21, 50.0f, 0}};
+    for (const Case& k : cases) {
+        put(holder, cr::anim_id, k.anim);
+        write_f32(anim + 8, k.frame);
+        EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), k.made) << k.anim << " " << k.frame;
+    }
+    EXPECT_EQ(neighbours.count(b2::char_spawn_at_joint), 2u);
+    put(holder, cr::anim_state, 0u);
+    EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), 0u) << "no animation state";
+}
+
+CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
+    put(holder, cr::anim_id, 35);
+    for (const auto& [parity, used] : {std::pair{0u, matrices + 64}, {1u, matrices}}) {
+        neighbours.clear_calls();
+        write_u32(game::frame_parity, parity);
+        call(game::attached_spawn_on_animation, object, holder);
+        EXPECT_EQ(neighbours.calls_to(b2::util_mtx_fixed_to_float)[0].args[1], used);
+    }
+    const auto spawn = neighbours.calls_to(b2::char_spawn_at_joint)[0];
+    EXPECT_EQ(spawn.args[1], 0xFFFFFFFFu);
+    EXPECT_EQ(spawn.args[2], 78u);
+    EXPECT_EQ(spawn.stack[6], 200u);
+    const vaddr n = game::character_of_slot(12);
+    EXPECT_FLOAT_EQ(get(n, cr::pos[0]), 10.0f);
+    EXPECT_FLOAT_EQ(get(n, cr::pos[2]), 30.0f);
+    EXPECT_FLOAT_EQ(get(n, cr::pitch), 40.0f);
+    EXPECT_FLOAT_EQ(get(n, cr::facing), 50.0f);
+    EXPECT_FLOAT_EQ(get(n, cr::lean_angle), 60.0f);
+    EXPECT_EQ(get(n, cr::yaw), static_cast<uint16_t>(-4000));
+    EXPECT_EQ(get(n, cr::heading), static_cast<uint16_t>(-4000));
+}
+
+} // namespace

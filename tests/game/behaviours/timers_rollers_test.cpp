@@ -1,0 +1,422 @@
+// The carried timer, the falling charge, the gauge, the roller, the floater,
+// the carrier and the grabber.
+#include "character_behaviours_fixture.h"
+
+namespace {
+
+using game::vaddr;
+using namespace test;
+namespace data = game::block1_chars_data;
+
+class Timers : public CharacterBehaviourFixture {
+protected:
+    void SetUp() override {
+        CharacterBehaviourFixture::SetUp();
+        quiet({bat::char_ground_align, bat::char_apply_gravity, bat::char_ground_probe, bat::char_landing,
+               bat::char_set_animation, bat::char_sync_animation, bat::char_remove, bat::danger_sphere_add,
+               bat::effect_class7_create, bat::char_afterimage_start, bat::sound_play_character_once,
+               bat::sound_play_character_effect, bat::spawn_burst_set_piece, bat::ring_step_spawn_callback, bat::char_step});
+        neighbours.fake(bat::spawn_kind_at, [this](uint8_t* r, recomp_context* c) {
+            if (U32(c->r6) != 0) {
+                for (uint32_t i = 0; i < 5; i++) spawn_record[i] = game::read_u32(r, U32(c->r6) + 4 * i);
+            }
+        });
+        carried = live(6, 70);
+        put_pos(carried, 10.0f, 20.0f, 30.0f);
+        put(carried, cr::held, 100u);
+    }
+    vaddr carried = 0;
+    uint32_t spawn_record[5] = {};
+};
+
+CHARACTER_TEST(Timers, ACarrierOfClass5EndsTheTimerAtOnce) {
+    const vaddr carrier = live(3, 20);
+    put(carrier, cr::class_word, 5u);
+    put(carrier, cr::action_hold, 9);
+    put(carrier, cr::hit_immunity, 9);
+    put(carrier, cr::life, 4);
+    put(carried, cr::owner, 4);
+    put(carried, cr::target, 2);
+    call(game::linked_timer_char_behaviour, carried);
+    EXPECT_EQ(get(carried, cr::owner), 0);
+    ASSERT_EQ(neighbours.count(bat::spawn_kind_at), 1u);
+    EXPECT_EQ(neighbours.calls_to(bat::spawn_kind_at)[0].args[1], 14u);
+    EXPECT_EQ(spawn_record[0], character(1));
+    EXPECT_FLOAT_EQ(as_float(spawn_record[1]), 10.0f);
+    EXPECT_FLOAT_EQ(as_float(spawn_record[3]), 30.0f);
+    EXPECT_EQ(spawn_record[4], 0u) << "the carrier byte after the end";
+    EXPECT_EQ(get(carrier, cr::action_hold), 0);
+    EXPECT_EQ(get(carrier, cr::hit_immunity), 0);
+    EXPECT_EQ(get(carrier, cr::life), 1);
+    const std::vector<vaddr> want = {bat::spawn_kind_at, bat::char_remove};
+    EXPECT_EQ(order_of({bat::spawn_kind_at, bat::char_remove}), want);
+}
+
+CHARACTER_TEST(Timers, SlotNumber0NamesNoCharacterAndTheTimerRunsInAMultiplayerRoom) {
+    const vaddr carrier = live(3, 20);
+    put(carried, cr::owner, 4);
+    put(carried, cr::target, 0);
+    put(carried, cr::target_slot, 4);
+    write_u8(data::multiplayer_room, 1);
+    call(game::linked_timer_char_behaviour, carried);
+    EXPECT_EQ(get(carried, cr::held), 98u);
+    const auto sphere = neighbours.calls_to(bat::danger_sphere_add);
+    ASSERT_EQ(sphere.size(), 1u);
+    EXPECT_FLOAT_EQ(as_float(sphere[0].args[3]), 900.0f);
+    EXPECT_EQ(neighbours.calls_to(bat::char_set_animation)[0].args[1], 1u);
+    put(carrier, cr::anim_id, 0x1FB);
+    put(carried, cr::held, 2u);
+    call(game::linked_timer_char_behaviour, carried);
+    EXPECT_EQ(neighbours.calls_to(bat::char_set_animation)[1].args[1], 3u);
+    ASSERT_EQ(neighbours.count(bat::spawn_kind_at), 1u);
+    EXPECT_EQ(neighbours.calls_to(bat::spawn_kind_at)[0].args[1], 11u);
+    EXPECT_EQ(spawn_record[0], 0u) << "slot byte 0: no owner record";
+    // Let go outside a multiplayer room: the first free update ends it.
+    put(carried, cr::owner, 0);
+    put(carried, cr::held, 50u);
+    put_pos(carried, 1.0f, 2.0f, 3.0f);
+    write_u8(data::multiplayer_room, 0);
+    call(game::linked_timer_char_behaviour, carried);
+    EXPECT_EQ(get(carried, cr::target_slot), 0) << "the pending carrier is dropped";
+    EXPECT_EQ(get(carried, cr::prev_pos[0]), 0.0f) << "no owner position to copy";
+    EXPECT_EQ(neighbours.count(bat::spawn_kind_at), 2u);
+}
+
+CHARACTER_TEST(Timers, TheChargeExplodesOnItsFirstLandedUpdateFromThe21stAndAtOnceWhenHit) {
+    write_f32(data::charge_spin_decay, 0.5f);
+    struct Case {
+        const char* what;
+        uint8_t counter;
+        float height;
+        int16_t sink;
+        uint8_t hit, life;
+        bool explodes;
+    } cases[] = {
+        {"landed on the 20th", 19, 0.0f, 0, 0, 6, false},
+        {"landed on the 21st", 20, 0.0f, 0, 0, 6, true},
+        {"in the air on the 30th", 29, 5.0f, 0, 0, 6, false},
+        {"landed but sunk", 25, 0.0f, 3, 0, 6, false},
+        {"hit on the 4th", 3, 50.0f, 0, 1, 6, true},
+        {"out of life", 3, 50.0f, 0, 0, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        neighbours.clear_calls();
+        const vaddr c = live(8, 71);
+        put(c, cr::landing_stance, k.counter);
+        put(c, cr::floor_dist, k.height);
+        put(c, cr::draw_offset, k.sink);
+        put(c, cr::catch_timer, k.hit);
+        put(c, cr::life, k.life);
+        call(game::falling_charge_behaviour, c);
+        EXPECT_EQ(get(c, cr::landing_stance), k.counter + 1);
+        EXPECT_EQ(neighbours.count(bat::spawn_burst_set_piece), k.explodes ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(bat::char_remove), k.explodes ? 1u : 0u);
+    }
+}
+
+CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage) {
+    write_f32(data::charge_spin_decay, 0.5f);
+    const vaddr c = live(8, 71);
+    put(c, cr::class_word, 20u);
+    put_pos(c, 10.5f, 20.0f, -30.5f);
+    put(c, cr::floor_dist, 50.0f);
+    call(game::falling_charge_behaviour, c);
+    const auto flash = neighbours.calls_to(bat::effect_class7_create);
+    ASSERT_EQ(flash.size(), 2u) << "the per-frame flash, then the launch flash";
+    EXPECT_EQ(flash[1].args[2], 10u);
+    EXPECT_EQ(flash[1].args[3], 50u);
+    EXPECT_EQ(flash[1].stack[0], static_cast<uint32_t>(-30));
+    EXPECT_EQ(flash[1].stack[1], 2200u);
+    EXPECT_EQ(flash[1].stack[7], 20u);
+    const auto ring = neighbours.calls_to(bat::ring_step_spawn_callback);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_FLOAT_EQ(as_float(ring[0].args[3]), 80.0f);
+    EXPECT_EQ(ring[0].stack[1], 3u);
+    EXPECT_EQ(ring[0].stack[2], 25u);
+    EXPECT_EQ(ring[0].stack[3], 2u);
+    EXPECT_EQ(ring[0].stack[7], 255u);
+    EXPECT_EQ(neighbours.calls_to(bat::spawn_kind_at)[0].args[1], 6u);
+    EXPECT_EQ(neighbours.count(bat::sound_play_character_effect), 1u);
+    EXPECT_EQ(get(c, cr::flags) & 0x01008000u, 0x01008000u);
+    EXPECT_FLOAT_EQ(get(c, cr::pitch), 70.0f);
+
+    const vaddr d = live(9, 71);
+    put(d, cr::held, 5u);
+    put(d, cr::floor_dist, 50.0f);
+    call(game::falling_charge_behaviour, d);
+    EXPECT_EQ(neighbours.count(bat::char_afterimage_start), 1u);
+    EXPECT_EQ(neighbours.count(bat::spawn_kind_at), 1u) << "no second spawn";
+    EXPECT_EQ(neighbours.count(bat::sound_play_character_effect), 2u) << "the launch sound still plays";
+}
+
+CHARACTER_TEST(Timers, TheGaugeShowsTheUsedUpPartAndAZeroTotalShowsFull) {
+    struct Case {
+        uint32_t left, total, previous;
+        uint32_t s, t, kept;
+    } cases[] = {{7, 0, 0, 2, 2, 0}, {50, 100, 100, 252, 2 - 100 + 128, 84}, {100, 100, 1, 2, 1, 0}};
+    const vaddr dl = 0x80330000;
+    for (const Case& k : cases) {
+        const vaddr c = live(5, 137);
+        put(c, cr::held, k.left);
+        put(c, cr::tether, k.total);
+        put(c, cr::type_word, k.previous);
+        EXPECT_EQ(U32(call(game::char_timer_gauge_scroll, dl, c)), dl + 8);
+        EXPECT_EQ(read_u32(dl), 0xF2000000u | k.s << 12 | k.t) << k.left << "/" << k.total;
+        EXPECT_EQ(read_u32(dl + 4), 0x041FE03Eu);
+        EXPECT_EQ(get(c, cr::type_word), k.kept);
+    }
+}
+
+class Rollers : public CharacterBehaviourFixture {
+protected:
+    void SetUp() override {
+        CharacterBehaviourFixture::SetUp();
+        write_f32(data::roller_speed_limit_37, 0.3f);
+        write_f32(data::roller_air_decay, 0.9f);
+        write_f32(data::roller_sound_start, 1.0f);
+        write_f32(data::roller_sound_scale, 1000.0f);
+        write_f32(data::roller_sound_floor, 0.5f);
+        quiet({bat::char_move_speed_update, bat::char_run_move, bat::char_follow_owner, bat::char_step, bat::char_turn_towards,
+               bat::char_steer_towards_yaw, bat::sound_stop_character_voice, bat::sound_set_character_voice_param,
+               bat::char_voice_cue_300_1800, bat::char_effect_cue_300_1800});
+        neighbours.fake(bat::sound_character_voice_active, [this](uint8_t*, recomp_context* c) { c->r2 = playing; });
+    }
+    vaddr roller(uint8_t type, float dx, float dz) {
+        const vaddr c = live(4, type);
+        put(c, cr::prev_pos[0], 100.0f);
+        put(c, cr::prev_pos[2], 100.0f);
+        put_pos(c, 100.0f + dx, 0.0f, 100.0f + dz);
+        return c;
+    }
+    uint32_t playing = 1;
+};
+
+CHARACTER_TEST(Rollers, ALinkedRollerKeepsItsDirectionAtSpeed0AndItsSoundStops) {
+    const vaddr c = roller(12, 30.0f, 40.0f);
+    put(c, cr::link_back, 101);
+    put(c, cr::heading_target, 0x1234);
+    put(c, cr::speed_target, 9.0f);
+    call(game::rolling_char_behaviour, c);
+    EXPECT_EQ(get(c, cr::heading_target), 0x1234);
+    EXPECT_EQ(get(c, cr::speed_target), 0.0f);
+    EXPECT_EQ(neighbours.count(bat::char_follow_owner), 1u);
+    EXPECT_EQ(neighbours.count(bat::sound_stop_character_voice), 2u);
+    EXPECT_EQ(neighbours.count(bat::sound_set_character_voice_param), 0u);
+    EXPECT_FLOAT_EQ(get(c, cr::pitch_rate), 30.0f);
+}
+
+CHARACTER_TEST(Rollers, TheSoundParameterCapsAt28000AndHalvesForType37) {
+    struct Case {
+        uint8_t type;
+        float moved;
+        uint32_t param;
+    } cases[] = {{12, 5.0f, 10000}, {12, 14.0f, 28000}, {12, 20.0f, 28000}, {37, 20.0f, 14000}, {37, 5.0f, 5000}};
+    for (const Case& k : cases) {
+        neighbours.clear_calls();
+        const vaddr c = roller(k.type, k.moved, 0.0f);
+        call(game::rolling_char_behaviour, c);
+        EXPECT_FLOAT_EQ(get(c, cr::speed_target), 2.0f * k.moved);
+        const auto set = neighbours.calls_to(bat::sound_set_character_voice_param);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set[0].args[1], k.param) << int{k.type} << " " << k.moved;
+    }
+    playing = 0;
+    neighbours.clear_calls();
+    call(game::rolling_char_behaviour, roller(172, 5.0f, 0.0f));
+    EXPECT_EQ(neighbours.count(bat::char_voice_cue_300_1800), 1u) << "a silent roller starts its sound";
+    EXPECT_EQ(read_u32(data::current_command_word), 0x630u);
+}
+
+CHARACTER_TEST(Rollers, AnImpactPlaysTheCueOnThePlayersChannelAndStopsTheRoller) {
+    const vaddr c = roller(12, 3.0f, 4.0f);
+    put(c, cr::turn_step_state, 4);
+    put(c, cr::speed, 9.0f);
+    uint32_t cue_word = 0;
+    vaddr cue_character = 0;
+    neighbours.fake(bat::char_effect_cue_300_1800, [&](uint8_t* r, recomp_context*) {
+        cue_word = game::read_u32(r, data::current_command_word);
+        cue_character = game::read_u32(r, game::character_data::current_character);
+    });
+    write_u32(game::character_data::current_character, c);
+    call(game::rolling_char_behaviour, c);
+    EXPECT_EQ(cue_word, 0xFF020133u);
+    EXPECT_EQ(cue_character, character(0));
+    EXPECT_EQ(read_u32(game::character_data::current_character), c);
+    EXPECT_EQ(get(c, cr::speed), 0.0f);
+    EXPECT_FLOAT_EQ(get(c, cr::knock_vel[0]), 3.0f);
+    EXPECT_FLOAT_EQ(get(c, cr::knock_vel[1]), 4.0f);
+    EXPECT_EQ(get(c, cr::turn_step_state), 8);
+}
+
+CHARACTER_TEST(Rollers, TheRollerTurnsToTheNearerOfItsTravelDirectionAndItsOpposite) {
+    const vaddr c = roller(12, 0.0f, 0.0f);  // not moved: the old direction stays
+    put(c, cr::heading_target, 0x2000);
+    for (const auto& [yaw, target] : {std::pair<uint16_t, uint32_t>{0x2000, 0x2000}, {0x1000, 0x2000}, {0x6000, 0xA000}, {0xA000, 0xA000}, {0xB000, 0xA000}}) {
+        neighbours.clear_calls();
+        put(c, cr::yaw, yaw);
+        call(game::rolling_char_behaviour, c);
+        const auto turn = neighbours.calls_to(bat::char_turn_towards);
+        ASSERT_EQ(turn.size(), 1u);
+        EXPECT_EQ(turn[0].args[1], 2u);
+        EXPECT_EQ(turn[0].args[2], target) << yaw;
+    }
+}
+
+class Floaters : public CharacterBehaviourFixture {
+protected:
+    static constexpr vaddr paths = 0x80311000, rec = 0x80312000;
+    void SetUp() override {
+        CharacterBehaviourFixture::SetUp();
+        write_u32(data::room_paths, paths);
+        write_u32(paths + 4, rec);
+        write_u16(rec + 2, 400);
+        write_f32(data::float_gravity_below, -2.0f);
+        write_f32(data::float_bank_blend, 1.0f);
+        quiet({bat::char_clamp_motion, bat::char_step, bat::char_check_dead, bat::scene_char_place});
+        neighbours.fake(bat::char_run_move, [this](uint8_t*, recomp_context*) { put(character(4), cr::heading, heading_after); });
+    }
+    uint16_t heading_after = 0;
+};
+
+CHARACTER_TEST(Floaters, ABankTargetFollowsTheTurnAndNeverLeavesSix) {
+    struct Case {
+        uint16_t turn;
+        float bank, lean;
+    } cases[] = {{0x100, 1.0f, 1.0f + 5.0f}, {0x100, -2.0f, -2.0f + 6.0f}, {0x1000, 0.0f, 6.0f}, {static_cast<uint16_t>(-0x1000), 0.0f, -6.0f}};
+    for (const Case& k : cases) {
+        const vaddr c = live(4, 90);
+        put(c, cr::placement, 1);
+        put(c, cr::heading, 0x8000);
+        heading_after = static_cast<uint16_t>(0x8000 - k.turn);
+        put(c, cr::lean_angle, k.bank);
+        put(c, game::RecordField<float>{0x148}, 0.0f);
+        call(game::char_float_behaviour, c);
+        EXPECT_FLOAT_EQ(get(c, cr::lean_angle), k.lean) << k.turn << " " << k.bank;
+    }
+    const auto clamp = neighbours.calls_to(bat::char_clamp_motion)[0];
+    EXPECT_FLOAT_EQ(as_float(clamp.args[1]), 400.0f);
+    EXPECT_FLOAT_EQ(as_float(clamp.args[2]), 1.0f);
+    EXPECT_FLOAT_EQ(as_float(clamp.stack[0]), -2.0f);
+    EXPECT_FLOAT_EQ(as_float(clamp.stack[1]), 12.0f);
+    EXPECT_FLOAT_EQ(as_float(clamp.stack[2]), -16.0f);
+}
+
+CHARACTER_TEST(Floaters, TheCarrierHangsItsLoadOrRidesAboveItAndFacesThePlayer) {
+    quiet({bat::char_apply_gravity});
+    neighbours.fake(bat::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
+    write_f32(data::carrier_swing_rate, 1.0f);
+    write_f32(data::carrier_ride_gravity, -1.5f);
+    write_u8(game::character_data::current_slot, 4);
+    const vaddr k = live(4, 91), p = live(9, 92);
+    put(p, cr::class_word, 10u);
+    put_pos(k, 100.0f, 500.0f, 100.0f);
+    put_pos(p, 0.0f, 0.0f, 0.0f);
+    put_pos(character(0), 100.0f, 0.0f, 0.0f);
+    put(p, cr::speed, 9.0f);
+    call(game::char_carrier_behaviour, k);
+    EXPECT_FLOAT_EQ(get(p, cr::pos[1]), 330.0f);
+    EXPECT_FLOAT_EQ(get(p, cr::pitch), 3.0f);
+    EXPECT_EQ(get(p, cr::link), 104);
+    EXPECT_EQ(get(p, cr::yaw), 0x100);
+    EXPECT_EQ(get(k, cr::ground_frames), 1);
+    EXPECT_EQ(get(p, cr::speed), 0.0f);
+    ctx.f12.fl = 0.0f, ctx.f14.fl = 100.0f;
+    EXPECT_EQ(get(k, cr::yaw), static_cast<uint16_t>(call(game::yaw16_from_delta))) << "it faces the player";
+
+    put(k, game::RecordField<uint8_t>{0x1E5}, 2);
+    put(k, cr::move_timer, 53);
+    call(game::char_carrier_behaviour, k);
+    EXPECT_FLOAT_EQ(get(k, cr::pos[1]), get(p, cr::pos[1]) + 170.0f);
+    EXPECT_FLOAT_EQ(get(k, cr::gravity), -1.5f);
+    EXPECT_EQ(get(k, cr::ground_frames), 0);
+}
+
+class Grabbers : public CharacterBehaviourFixture {
+protected:
+    void SetUp() override {
+        CharacterBehaviourFixture::SetUp();
+        write_f32(data::grabber_yaw_scale, 2.0f);
+        quiet({bat::char_update_driven, bat::char_catch_target, bat::char_owner_react, bat::char_nth_child});
+        grabber = live(10, 35);
+    }
+    vaddr grabber = 0;
+};
+
+CHARACTER_TEST(Grabbers, AnAimingHeldPlayerTurnsAndPitchesTheGrabber) {
+    const vaddr h = live(1, 1, true);
+    put(grabber, cr::link, 101);
+    write_u8(state_of(1) + ps::aim_requested, 1);
+    write_f32(state_of(1) + ps::aim_yaw, 1000.0f);
+    for (const auto& [pitch, stored] : {std::pair{190.0f, -1700}, {180.0f, 1800}, {10.5f, 105}}) {
+        write_f32(state_of(1) + ps::aim_pitch, pitch);
+        call(game::grabber_behaviour_update, grabber);
+        EXPECT_EQ(static_cast<int32_t>(get(grabber, cr::held)), stored) << pitch;
+        EXPECT_EQ(get(grabber, cr::tether), 1u);
+        EXPECT_EQ(get(grabber, cr::yaw), 2000);
+        EXPECT_EQ(get(grabber, cr::heading), 2000);
+        EXPECT_EQ(get(grabber, cr::draw_flags) & 0x20, 0x20);
+    }
+    write_u8(state_of(1) + ps::aim_requested, 0);
+    put(grabber, cr::yaw, 7);
+    call(game::grabber_behaviour_update, grabber);
+    EXPECT_EQ(static_cast<int32_t>(get(grabber, cr::held)), 105 - (105 >> 3)) << "the pitch value decays";
+    EXPECT_EQ(get(grabber, cr::tether), 0u);
+    EXPECT_EQ(get(grabber, cr::yaw), 7);
+    (void)h;
+}
+
+CHARACTER_TEST(Grabbers, TheLowestFreeUnclaimedSlotWinsAndSlotsFrom25AreNeverScanned) {
+    for (uint32_t s : {3u, 5u, 25u}) live(s, 1, true);
+    put(character(25), cr::player_state, state_of(25));
+    put(grabber, cr::default_key, 10);
+    struct Case {
+        const char* what;
+        uint32_t mask;
+        uint16_t claimed;
+        uint32_t target;
+    } cases[] = {
+        {"two free players", (1u << 3) | (1u << 5) | (1u << 25), 0, 3},
+        {"the lower one claimed", (1u << 3) | (1u << 5), 1u << 3, 5},
+        {"only the scratch slot", 1u << 25, 0, 255},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        neighbours.clear_calls();
+        put(grabber, cr::target, 255);
+        write_u32(data::touch_mask, k.mask);
+        write_u16(data::death_hide_views, k.claimed);  // cleared per frame here
+        call(game::grabber_behaviour_update, grabber);
+        EXPECT_EQ(get(grabber, cr::target), k.target);
+        EXPECT_EQ(neighbours.count(bat::char_owner_react), k.target == 255 ? 0u : 1u);
+        if (k.target != 255) {
+            const auto react = neighbours.calls_to(bat::char_owner_react)[0];
+            EXPECT_FLOAT_EQ(as_float(react.args[1]), 44.0f);
+            EXPECT_EQ(react.args[3], 11u);
+            EXPECT_EQ(react.stack[0], 1u);
+            EXPECT_EQ(game::read_s16(rdram, state_of(k.target) + ps::kind_timer), 600);
+        }
+    }
+}
+
+CHARACTER_TEST(Grabbers, HeldOwnedBusyOrStatelessCandidatesAreSkipped) {
+    put(grabber, cr::type, 40);
+    put(grabber, cr::default_key, 1);
+    for (uint32_t s = 1; s <= 5; s++) live(s, 1, true);
+    put(character(1), cr::link, 120);
+    put(character(2), cr::owner, 3);
+    write_u8(state_of(3) + ps::carry_state, 1);
+    put(character(4), cr::player_state, 0u);
+    write_u32(data::touch_mask, 0x3E);
+    call(game::grabber_behaviour_update, grabber);
+    EXPECT_EQ(get(grabber, cr::target), 5);
+    EXPECT_EQ(neighbours.calls_to(bat::char_owner_react)[0].args[3], 2u) << "the other types' catch move";
+    put(grabber, cr::default_key, 2);
+    call(game::grabber_behaviour_update, grabber);
+    const auto caught = neighbours.calls_to(bat::char_catch_target);
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_EQ(caught[0].args[2], 3u);
+    EXPECT_EQ(caught[0].stack[1], 3u);
+}
+
+} // namespace
