@@ -231,7 +231,7 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         switch (type) {
         case 33: produce_at(at::type33_joint_offsets); break;
         case 40: case 119: produce(char_pose_offset_turn); break;
-        case 43: produce_at(at::type43_joint_offsets); break;
+        case 43: produce_at(at::pose_override_type43); break;
         case 75: produce_at(at::type75_joint_offsets); break;
         case 90: case 116: case 122: case 141: produce(char_pose_offset_lean_2); break;
         case 123: produce_at(at::type123_joint_offsets); break;

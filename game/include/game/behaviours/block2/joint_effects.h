@@ -1,0 +1,18 @@
+#pragma once
+// A puff at one of four joints of a character, chosen by a kind 3..6, with a
+// flat glow on the floor below it.
+#include "game/kit.h"
+
+namespace game {
+
+namespace joint_effect_data {
+inline constexpr vaddr puff_sizes = 0x800A0B30;  // two floats, game data
+} // namespace joint_effect_data
+
+// (out: 3 floats, character, kind) -> 1 with the kind's joint point, 0 (out
+// untouched) for a kind outside 3..6.
+RECOMP_FUNC void joint_point_by_kind(uint8_t* rdram, recomp_context* ctx);
+// (character, kind in the low byte, not used).
+RECOMP_FUNC void joint_effect_by_kind(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

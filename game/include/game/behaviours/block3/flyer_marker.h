@@ -1,0 +1,42 @@
+#pragma once
+// The flyer's target marker: the chosen character tinted red, and up to
+// three rings sent out of a joint of the flyer for each new target.
+#include "game/kit.h"
+
+namespace game {
+
+namespace flyer_marker_data {
+inline constexpr vaddr joint_offsets = 0x800A1950;  // two vec3s, game data
+inline constexpr vaddr ring_rate = 0x800A1968;      // float, game data
+inline constexpr vaddr ring_scale = 0x800A196C;     // float, game data
+inline constexpr vaddr ring_quad = 0x800A4AA0;      // four-vertex template, game data
+inline constexpr vaddr ring_motion = 0x800A5480;    // 12 bytes, game data
+inline constexpr vaddr cutscene_flag = 0x800C35EA;  // byte
+inline constexpr uint32_t joint_block = 0x3C0;      // the joint's matrix in the joint block
+} // namespace flyer_marker_data
+
+// Marker payload at object +0x28.
+namespace flyer_marker {
+inline constexpr uint32_t owner = 0x28, owner_id = 0x2C, last_target = 0x2D, credit = 0x30, rings_left = 0x34;
+} // namespace flyer_marker
+
+// Ring payload at sprite +0x110.
+namespace joint_ring {
+inline constexpr uint32_t owner = 0x110, owner_id = 0x114, age = 0x118, duration = 0x11C, scale = 0x120,
+                          alpha = 0x124, fade = 0x128, u = 0x12C, v = 0x138, payload_size = 52;
+} // namespace joint_ring
+
+// (character).
+RECOMP_FUNC void flyer_target_marker_create(uint8_t* rdram, recomp_context* ctx);
+// (object).
+RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx);
+// (object, data, message).
+RECOMP_FUNC void flyer_target_marker_message(uint8_t* rdram, recomp_context* ctx);
+// (sprite) -> 1 to keep it.
+RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx);
+// (sprite, data, message).
+RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx);
+// (sprite, view).
+RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,421 @@
+// Player special items, the small type callbacks and the joint effects by
+// kind, over recording fakes of the creators, sounds and path movers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/behaviours/block2/carried_objects.h"
+#include "game/behaviours/block2/item_externals.h"
+#include "game/behaviours/block2/joint_effects.h"
+#include "game/behaviours/block2/special_items.h"
+#include "game/behaviours/block2/type_callbacks.h"
+#include "game/characters/character_frame.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace b2 = game::block2_item_at;
+namespace si = game::special_item_data;
+namespace pc = game::part_callback;
+namespace tc = game::type_callback_data;
+namespace b2c = game::block2_carry_at;
+namespace co = game::carried_object_data;
+
+class CharacterBehaviours : public test::GameFixture {
+protected:
+    static constexpr vaddr c = 0x80600000;
+    static constexpr vaddr ps = 0x80601000;
+    static constexpr vaddr thrown = 0x80602000;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        for (vaddr quiet : {b2::sound_play_character_voice, b2::path_mover_define, b2::mtx_xform_point,
+                            b2::effect_class6_create, b2::effect_class4_create}) {
+            neighbours.fake(quiet);
+        }
+        neighbours.fake(b2::func_1506C460, thrown);
+        neighbours.fake(b2::path_mover_of_char, 3);
+        neighbours.fake(b2::path_mover_start, 7);
+        write_u8(si::current_char_slot, 4);
+        write_f32(c + cr::facing, 45.0f);
+    }
+
+    void give_player_state(int8_t charges) {
+        write_u32(c + cr::player_state, ps);
+        write_u8(ps + si::charges, static_cast<uint8_t>(charges));
+    }
+    int8_t charges() { return static_cast<int8_t>(read_u8(ps + si::charges)); }
+    void use(uint32_t code) { call(game::player_special_action_effect, c, code); }
+
+    // A part whose display list has one tile command, on a character
+    // playing an animation.
+    static constexpr vaddr record = 0x80610000;
+    static constexpr vaddr list_pointer = 0x80610100;
+    static constexpr vaddr list = 0x80610200;
+    static constexpr vaddr anim = 0x80610400;
+
+    void plant_part() {
+        for (uint32_t w = 0; w < 32; w++) write_u32(tc::image_ids + 4 * w, 0xAB000000u | (0x100 + w));
+        write_f32(tc::slide_s_scale, 0.5f);
+        write_f32(tc::slide_t_scale, 0.01f);
+        write_u32(record + pc::display_list, list_pointer);
+        write_u32(list_pointer, list);
+        write_u32(list, 0xE7000000);
+        write_u32(list + 8, 0xF2000000 | 300 << 12);
+        write_u32(list + 12, 0x0007C07C);
+        write_u32(list + 16, 0xDF000000);
+        write_u32(c + cr::anim_state, anim);
+    }
+    void play(uint16_t id, float frame) {
+        write_u16(c + cr::anim_id, id);
+        write_f32(anim + 8, frame);
+    }
+    uint32_t tile() { return read_u32(list + 8); }
+    static uint32_t tile_word(uint32_t s, uint32_t t) { return 0xF2000000 | (s & 0xFFF) << 12 | (t & 0xFFF); }
+
+    // An object character in slot 8, which slot 1 (a player) may carry.
+    static constexpr vaddr states = 0x80630000;
+    const vaddr o = game::character_of_slot(8);
+    const vaddr carrier = game::character_of_slot(1);
+
+    void plant_carried() {
+        for (vaddr quiet : {b2c::sound_set_character_voice_param, b2c::sound_stop_character_voice, b2c::sound_play_for_object,
+                            b2c::sound_play_character_voice, b2c::char_first_attachment, b2c::char_steer_towards_yaw,
+                            b2c::char_catch_target, b2c::char_owner_react, b2c::char_check_dead, b2c::char_clamp_motion,
+                            b2c::char_step, b2c::char_move_speed_update, b2c::char_attack_reach,
+                            b2c::current_char_set_animation, b2c::sound_character_voice_active}) {
+            neighbours.fake(quiet);
+        }
+        write_u8(co::current_char_slot, 8);
+        write_u8(o + cr::life, 1);
+        write_f32(o + cr::scale_y, 1.0f);
+        write_u32(carrier + cr::player_state, states);
+    }
+    void carry() {
+        write_u8(o + cr::link, 101);
+        write_u8(o + cr::target, 1);
+        write_u8(states + co::carrying, 1);
+    }
+    void update() { call(game::carried_object_update, o); }
+};
+
+TEST_F(CharacterBehaviours, NoChargesLeftDoNothingWhateverTheCode) {
+    for (int8_t left : {0, -3}) {
+        give_player_state(left);
+        for (uint32_t code : {48u, 49u, 50u, 51u}) use(code);
+        EXPECT_EQ(charges(), left);
+    }
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+TEST_F(CharacterBehaviours, VoicedActionSetsTheTimerAndUsesACharge) {
+    give_player_state(2);
+    use(49);
+    EXPECT_EQ(read_u16(ps + si::action_timer), 120);
+    EXPECT_EQ(charges(), 1);
+    const auto sounds = neighbours.calls_to(b2::sound_play_character_voice);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].args[0], 1576u);
+    EXPECT_EQ(sounds[0].args[1], c);
+    EXPECT_EQ(sounds[0].args[2], 32767u);
+    EXPECT_EQ(sounds[0].args[3], 500u);
+    EXPECT_EQ(sounds[0].stack[0], 1000u);
+}
+
+TEST_F(CharacterBehaviours, WithoutPlayerStateOnlyThrowsWork) {
+    use(48);
+    EXPECT_TRUE(neighbours.calls().empty());
+    use(50);
+    EXPECT_EQ(neighbours.count(b2::func_1506C460), 1u);
+    EXPECT_EQ(read_u8(thrown + cr::target), 5u);  // the current slot + 1
+    use(7);
+    EXPECT_EQ(neighbours.count(b2::func_1506C460), 1u);
+}
+
+TEST_F(CharacterBehaviours, ThrowsByCode) {
+    struct Case {
+        uint32_t code, countdown, own_state;
+        bool path;
+    };
+    for (const Case& k : {Case{50, 30, 1, false}, Case{51, 60, 0, true}}) {
+        SCOPED_TRACE(k.code);
+        neighbours.clear_calls();
+        write_u8(thrown + cr::path_step, 0);
+        give_player_state(3);
+        use(k.code);
+        const auto throws = neighbours.calls_to(b2::func_1506C460);
+        ASSERT_EQ(throws.size(), 1u);
+        EXPECT_EQ(throws[0].args[0], game::float_bits(45.0f));
+        EXPECT_EQ(throws[0].args[1], game::float_bits(310.0f));
+        EXPECT_EQ(throws[0].stack[0], k.countdown);
+        EXPECT_EQ(throws[0].stack[1], 13u);
+        EXPECT_EQ(throws[0].stack[3], game::float_bits(1.0f));
+        EXPECT_EQ(throws[0].stack[4], 0u);
+        EXPECT_EQ(throws[0].stack[5], 1u);
+        EXPECT_EQ(throws[0].stack[6], k.own_state);
+        EXPECT_EQ(charges(), 2);
+        EXPECT_EQ(read_u8(thrown + cr::path_step), k.path ? 0xFF : 0);
+        const auto copies = neighbours.calls_to(b2::path_mover_define);
+        ASSERT_EQ(copies.size(), k.path ? 1u : 0u);
+        if (k.path) {
+            EXPECT_EQ(copies[0].args[0], 3u);
+            EXPECT_EQ(copies[0].args[1], 7u);
+        }
+    }
+}
+
+TEST_F(CharacterBehaviours, FailedThrowStillUsesTheCharge) {
+    neighbours.fake(b2::func_1506C460, 0);
+    give_player_state(1);
+    use(51);
+    EXPECT_EQ(charges(), 0);
+    EXPECT_EQ(neighbours.count(b2::path_mover_of_char), 0u);
+}
+
+TEST_F(CharacterBehaviours, ThrowerWithoutPathCopiesNone) {
+    neighbours.fake(b2::path_mover_of_char, 0xFFFFFFFF);
+    use(51);
+    EXPECT_EQ(neighbours.count(b2::path_mover_start), 0u);
+    EXPECT_EQ(neighbours.count(b2::path_mover_define), 0u);
+}
+
+// The type callbacks.
+
+TEST_F(CharacterBehaviours, SidewaysSlideRunsThroughFrames23To40OfAnimation13) {
+    plant_part();
+    struct Case {
+        uint16_t id;
+        float frame;
+        uint16_t image;
+        uint32_t tile;
+    };
+    const Case cases[] = {
+        {13, 22.9f, 0x106, tile_word(300, 0)},
+        {13, 23.0f, 0x107, tile_word(2, 2)},
+        {13, 40.0f, 0x107, tile_word(597, 2)},  // 70 x 8.5 + 2
+        {13, 40.5f, 0x106, tile_word(300, 0)},
+        {12, 30.0f, 0x106, tile_word(300, 0)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.frame);
+        write_u32(list + 8, tile_word(300, 0));
+        play(k.id, k.frame);
+        EXPECT_EQ(call(game::anim_tile_scroll_s, record, c), 0u);
+        EXPECT_EQ(read_u16(record + pc::image), k.image);
+        EXPECT_EQ(tile(), k.tile);
+        EXPECT_EQ(read_u32(list + 12), 0x0007C07Cu);
+    }
+}
+
+TEST_F(CharacterBehaviours, NegativeSlideAddsTheCurrentCorner) {
+    plant_part();
+    write_f32(tc::slide_s_scale, -0.5f);
+    play(13, 25.0f);  // 70 x -1 + 2 = -68
+    call(game::anim_tile_scroll_s, record, c);
+    EXPECT_EQ(tile(), tile_word(300 - 68, 2));
+}
+
+TEST_F(CharacterBehaviours, WithoutAnimStateNothingChanges) {
+    plant_part();
+    write_u32(c + cr::anim_state, 0);
+    write_u16(record + pc::image, 0x55);
+    call(game::anim_tile_scroll_s, record, c);
+    EXPECT_EQ(read_u16(record + pc::image), 0x55);
+    EXPECT_EQ(tile(), tile_word(300, 0));
+}
+
+TEST_F(CharacterBehaviours, ListWithoutTileCommandIsLeftAlone) {
+    plant_part();
+    write_u32(list + 8, 0xDF000000);
+    write_u32(list + 24, tile_word(1, 1));  // past the end: never reached
+    play(13, 30.0f);
+    call(game::anim_tile_scroll_s, record, c);
+    EXPECT_EQ(read_u32(list + 24), tile_word(1, 1));
+}
+
+TEST_F(CharacterBehaviours, InAndOutSlideCyclesOnce) {
+    plant_part();
+    write_u32(game::character_frame::frame_ticks, 30);
+    struct Step {
+        uint16_t id;
+        float frame;
+        int32_t state, counter;
+    };
+    const Step steps[] = {
+        {1, 0.0f, 0, 50}, {397, 46.0f, 1, 50}, {1, 0.0f, 1, 80}, {1, 0.0f, 2, 100}, {398, 33.0f, 2, 100},
+        {398, 34.0f, 3, 100}, {1, 0.0f, 4, 0}, {397, 50.0f, 4, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.state);
+        play(s.id, s.frame);
+        call(game::anim_tile_scroll_t, record, c);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(record + pc::slide_state)), s.state);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(record + pc::slide_counter)), s.counter);
+        EXPECT_EQ(tile(), tile_word(2, static_cast<uint32_t>(120.0f * s.counter * 0.01f + 2.0f)));
+    }
+    EXPECT_EQ(read_u16(record + pc::image), 0x11C);  // word 28 since the start
+}
+
+TEST_F(CharacterBehaviours, SmallCallbacks) {
+    plant_part();
+    EXPECT_EQ(U32(call(game::pose_override_type43, list, c)), list + 4);
+    EXPECT_EQ(read_u32(list), 66u << 16);
+    EXPECT_EQ(call(game::type_query_eight, 1u, 2u), 8u);
+    const vaddr part = 0x80611000;
+    write_u32(record + 0x14, part);
+    write_u32(record + 0x18, c);
+    for (uint8_t expression : {0, 3}) {
+        write_u8(c + cr::expression, expression);
+        EXPECT_EQ(call(game::part_flag_from_expression, record), 1u);
+        EXPECT_EQ(read_u8(part + 9), expression ? 0 : 1);
+    }
+}
+
+// Joint effects by kind.
+
+TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
+    const vaddr joints = 0x80620000;
+    write_u32(c + cr::joints, joints);
+    write_f32(c + cr::floor_y, 96.6f);
+    write_f32(game::joint_effect_data::puff_sizes, 2.0f);
+    write_f32(game::joint_effect_data::puff_sizes + 4, 3.0f);
+    neighbours.fake(b2::mtx_xform_point, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x10), 10.5f);
+        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x14), 20.0f);
+        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x18), 30.9f);
+    });
+    struct Case {
+        uint32_t kind, joint;
+        float x, z;
+    };
+    for (const Case& k : {Case{3, 18, -7, 30}, Case{4, 21, -4, 35}, Case{5, 15, 5, 20}, Case{6, 24, 5, 31}}) {
+        SCOPED_TRACE(k.kind);
+        neighbours.clear_calls();
+        call(game::joint_effect_by_kind, c, 0x100 | k.kind, 0u);
+        const auto xf = neighbours.calls_to(b2::mtx_xform_point);
+        ASSERT_EQ(xf.size(), 1u);
+        EXPECT_EQ(xf[0].args[0], joints + 64 * k.joint);
+        EXPECT_EQ(xf[0].args[1], game::float_bits(k.x));
+        EXPECT_EQ(xf[0].args[2], game::float_bits(0.0f));
+        EXPECT_EQ(xf[0].args[3], game::float_bits(k.z));
+        const auto puffs = neighbours.calls_to(b2::effect_class6_create);
+        ASSERT_EQ(puffs.size(), 1u);
+        EXPECT_EQ(puffs[0].args[0], game::float_bits(10.5f));
+        EXPECT_EQ(puffs[0].args[3], 30u);
+        EXPECT_EQ(puffs[0].stack[0], 15u);
+        EXPECT_EQ(puffs[0].stack[1], 7u);
+        EXPECT_EQ(puffs[0].stack[2], game::float_bits(2.0f));
+        const auto glows = neighbours.calls_to(b2::effect_class4_create);
+        ASSERT_EQ(glows.size(), 1u);
+        EXPECT_EQ(glows[0].args[0], 0xFFFFFFFFu);
+        EXPECT_EQ(glows[0].args[1], 10u);
+        EXPECT_EQ(glows[0].args[2], 100u);  // the floor + 4, not the joint's height
+        EXPECT_EQ(glows[0].args[3], 30u);
+        EXPECT_EQ(glows[0].stack[0], 4u);
+        EXPECT_EQ(glows[0].stack[1], 50u);
+        EXPECT_EQ(glows[0].stack[3], 255u);
+    }
+    neighbours.clear_calls();
+    for (uint32_t kind : {0u, 2u, 7u, 255u}) call(game::joint_effect_by_kind, c, kind, 0u);
+    write_u32(c + cr::joints, 0);
+    call(game::joint_effect_by_kind, c, 3u, 0u);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+// Carried and rolling objects.
+
+
+TEST_F(CharacterBehaviours, SmoothedYawClosesAThirdAndTheVisibleYawLags) {
+    plant_carried();
+    carry();
+    write_u16(carrier + cr::yaw, 3000);
+    write_f32(carrier + cr::speed, 12.0f);
+    update();
+    EXPECT_EQ(read_u16(o + 0x21C), 1000);
+    EXPECT_EQ(read_u16(o + cr::yaw), 0);
+    EXPECT_EQ(read_f32(o + cr::speed), 12.0f);
+    EXPECT_EQ(read_f32(o + cr::gravity), 6.0f);
+    update();
+    EXPECT_EQ(read_u16(o + 0x21C), 1666);
+    EXPECT_EQ(read_u16(o + cr::yaw), 1000);
+    EXPECT_EQ(read_u16(o + cr::heading), 1000);
+}
+
+TEST_F(CharacterBehaviours, ReleaseWithABusyCarrierTossesTheObject) {
+    plant_carried();
+    for (uint8_t busy : {0, 9}) {
+        SCOPED_TRACE(busy);
+        carry();
+        write_u8(states + co::carrying, 0);  // the carrier lets go
+        write_u8(carrier + cr::action_hold, busy);
+        write_f32(o + cr::pos[1], 50.0f);
+        write_f32(o + cr::speed_y, 0.0f);
+        write_f32(o + cr::swim_impulse, 0.0f);
+        update();
+        EXPECT_EQ(read_u8(o + cr::link), 0);
+        EXPECT_EQ(read_f32(o + cr::speed_y), busy ? 80.0f : 0.0f);
+        EXPECT_EQ(read_f32(o + cr::swim_impulse), busy ? 15.0f : 0.0f);
+        EXPECT_EQ(read_u8(o + cr::action_hold), 30);  // the free step ran
+    }
+}
+
+TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
+    plant_carried();
+    struct Case {
+        float speed;
+        uint32_t volume;
+    };
+    for (const Case& k : {Case{17.5f, 17500}, Case{18.0f, 18000}, Case{40.0f, 18000}}) {
+        SCOPED_TRACE(k.speed);
+        neighbours.clear_calls();
+        write_f32(o + cr::speed, k.speed);
+        update();
+        const auto plays = neighbours.calls_to(b2c::sound_play_character_voice);
+        ASSERT_EQ(plays.size(), 1u);
+        EXPECT_EQ(plays[0].args[0], 1656u);
+        EXPECT_EQ(plays[0].args[2], k.volume);
+        EXPECT_EQ(plays[0].stack[0], 2000u);
+    }
+    neighbours.fake(b2c::sound_character_voice_active, 1);
+    update();
+    const auto params = neighbours.calls_to(b2c::sound_set_character_voice_param);
+    ASSERT_EQ(params.size(), 1u);
+    EXPECT_EQ(params[0].args[1], 18000u);
+}
+
+TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
+    plant_carried();
+    write_u8(o + cr::default_key, 4);
+    neighbours.fake(b2c::char_catch_target, 1);
+    write_f32(o + cr::speed, 30.0f);
+    update();
+    EXPECT_EQ(neighbours.count(b2c::sound_play_character_voice), 0u);
+    EXPECT_EQ(neighbours.count(b2c::char_check_dead), 0u);
+}
+
+TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlayerState) {
+    plant_carried();
+    write_f32(o + cr::pos[1], 100.0f);
+    for (int frame = 0; frame < 40; frame++) update();
+    EXPECT_EQ(read_u8(o + 0x102), 30);
+    EXPECT_EQ(read_u8(o + cr::life), 1);  // its own height is not 0
+    write_u8(o + cr::target, 3);          // a record without a player block as k
+    write_f32(o + cr::pos[1], 5.0f);
+    update();
+    EXPECT_EQ(read_u8(o + cr::life), 1);
+    write_f32(o + cr::pos[1], 0.0f);
+    update();
+    EXPECT_EQ(read_u8(o + cr::life), 0);
+    const auto crash = neighbours.calls_to(b2c::sound_play_for_object);
+    ASSERT_EQ(crash.size(), 1u);
+    EXPECT_EQ(crash[0].args[1], 81u);
+    EXPECT_EQ(crash[0].args[2], 0x6D60u);
+    EXPECT_EQ(crash[0].stack[1], o);
+}
+
+} // namespace

@@ -1,0 +1,570 @@
+// The tank's helpers, its frame and turret and the ridden creature over
+// recording fakes of the driven update, the catch and the cues; angles and
+// trigonometry through the game's own routines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/behaviours/block3/external_routines.h"
+#include "game/behaviours/block3/flyer.h"
+#include "game/behaviours/block3/flyer_marker.h"
+#include "game/behaviours/block3/ridden_creature.h"
+#include "game/behaviours/block3/tank.h"
+#include "game/characters/character_frame.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace b3 = game::block3_at;
+namespace td = game::tank_data;
+namespace tt = game::tank_turret;
+namespace rc = game::ridden_creature_data;
+
+constexpr vaddr slot(uint32_t n) { return game::character_of_slot(n); }
+
+class TankAndFlyer : public test::GameFixture {
+protected:
+    static constexpr vaddr pads = 0x80600000;       // four pointers
+    static constexpr vaddr states = 0x80601000;     // PlayerState blocks, 0x200 each
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        for (vaddr quiet : {b3::char_update_driven, b3::char_catch_target, b3::char_owner_react, b3::char_vertex_uv_scroll,
+                            b3::attach_kind_message, b3::player_timer_store, b3::pickup_release, b3::char_type_find_move,
+                            b3::camera_follow_character, b3::screen_tint_set, b3::char_effect_cue_300_1800,
+                            b3::char_turn_towards, b3::char_run_move, b3::char_hold_step, b3::char_step,
+                            b3::char_check_dead, b3::scene_char_place, b3::util_mtx_fixed_to_float, b3::mtx_xform_point,
+                            b3::col_segment_test, b3::point_line_distance}) {
+            neighbours.fake(quiet);
+        }
+        write_u32(td::pad_pointers, pads);
+        for (uint32_t p = 0; p < 4; p++) write_u32(pads + 4 * p, td::controller_pads + 6 * p);
+        write_f32(game::character_frame::frame_time, 1.0f);
+        write_u32(game::character_frame::frame_ticks, 2);
+        write_u8(td::player_count, 1);
+        for (uint32_t i = 0; i < 4; i++) write_f32(td::drive_constants + 4 * i, 1.0f);
+        for (uint32_t i = 0; i < 13; i++) write_f32(td::turret_constants + 4 * i, 1.0f);
+    }
+
+    vaddr state_of(uint32_t n) { return states + 0x200 * n; }
+    vaddr with_state(vaddr c, uint32_t n) {
+        write_u32(c + cr::player_state, state_of(n));
+        return state_of(n);
+    }
+    float angle_delta(float a, float b) {
+        ctx.f12.fl = a;
+        ctx.f14.fl = b;
+        game::angle_delta_signed(rdram, &ctx);
+        return ctx.f0.fl;
+    }
+    void hold(uint32_t pad, uint16_t buttons, int8_t x = 0, int8_t y = 0) {
+        write_u16(td::controller_pads + 6 * pad, buttons);
+        write_u8(td::controller_pads + 6 * pad + 2, static_cast<uint8_t>(x));
+        write_u8(td::controller_pads + 6 * pad + 3, static_cast<uint8_t>(y));
+    }
+};
+
+TEST_F(TankAndFlyer, SignedAngleDifferences) {
+    struct Case {
+        float a, b, d;
+    };
+    for (const Case& k : {Case{350, 10, 20}, Case{10, 350, -20}, Case{0, 180, 180}, Case{-90, 90, 180}, Case{720, 30, 30}}) {
+        SCOPED_TRACE(k.a);
+        EXPECT_FLOAT_EQ(angle_delta(k.a, k.b), k.d);
+    }
+}
+
+TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
+    const vaddr c = slot(3);
+    struct Case {
+        uint8_t type;
+        int32_t p, q;
+        uint32_t n;
+        int32_t s0, s1;
+    };
+    for (const Case& k : {Case{40, 100, -100, 124, 315, -315}, Case{119, 100, -100, 28, -315, 315}, Case{119, 3, -2, 28, -21, 14}}) {
+        SCOPED_TRACE(k.type);
+        neighbours.clear_calls();
+        write_u8(c + cr::type, k.type);
+        call(game::tank_tread_scroll, c, static_cast<uint32_t>(k.p), static_cast<uint32_t>(k.q));
+        const auto scrolls = neighbours.calls_to(b3::char_vertex_uv_scroll);
+        ASSERT_EQ(scrolls.size(), 2u);
+        for (uint32_t g = 0; g < 2; g++) {
+            EXPECT_EQ(scrolls[g].args[1], g);
+            EXPECT_EQ(scrolls[g].args[2], g * k.n);
+            EXPECT_EQ(scrolls[g].args[3], 0x800u);
+            EXPECT_EQ(scrolls[g].stack[0], 0x800u);
+            EXPECT_EQ(scrolls[g].stack[1], k.n);
+            EXPECT_EQ(scrolls[g].stack[3], 0u);
+        }
+        EXPECT_EQ(static_cast<int32_t>(scrolls[0].stack[2]), k.s0);
+        EXPECT_EQ(static_cast<int32_t>(scrolls[1].stack[2]), k.s1);
+    }
+}
+
+TEST_F(TankAndFlyer, SightMarkNeedsRTheLookViewAndACamera) {
+    const vaddr tank = slot(5), driver = slot(1);
+    const vaddr camera = 0x80610000;
+    with_state(tank, 5);
+    const vaddr dps = with_state(driver, 1);
+    write_u8(tank + cr::target, 1);
+    write_u8(dps + 0x197, 1);
+    write_u32(driver + cr::camera, camera);
+    write_u8(camera + 0x23D, 2);
+    call(game::tank_sight_mark, tank);
+    EXPECT_EQ(read_u8(tank + cr::hidden_views_extra), 0);
+    hold(1, 0x0010);
+    call(game::tank_sight_mark, tank);
+    EXPECT_EQ(read_u8(tank + cr::hidden_views_extra), 4);
+    write_u8(state_of(5) + 0x84, 1);  // not under pad control
+    write_u8(tank + cr::hidden_views_extra, 0);
+    call(game::tank_sight_mark, tank);
+    EXPECT_EQ(read_u8(tank + cr::hidden_views_extra), 0);
+}
+
+TEST_F(TankAndFlyer, SightMarkOfNoPlayerReadsNoPad) {
+    const vaddr tank = slot(5);
+    with_state(tank, 5);
+    write_u8(td::multiplayer_flag, 1);
+    write_u8(tank + cr::player, 255);
+    call(game::tank_sight_mark, tank);
+    EXPECT_EQ(read_u8(tank + cr::hidden_views_extra), 0);
+}
+
+TEST_F(TankAndFlyer, DriverReleaseAndWreck) {
+    const vaddr tank = slot(2);
+    const vaddr camera = 0x80610000;
+    const vaddr ps = with_state(tank, 2);
+    write_u32(tank + cr::camera, camera);
+    write_u8(camera + 0x23D, 3);
+    hold(1, 0x8010);
+    write_u8(slot(1) + 0x10A, 1);
+    call(game::tank_driver_release, tank);
+    EXPECT_EQ(read_u8(tank + cr::sub_kind), 3);
+    EXPECT_EQ(read_u8(tank + cr::hit_immunity), 255);
+    EXPECT_EQ(read_u8(ps + 0x78), 41);
+    EXPECT_EQ(read_u16(td::controller_pads + 6), 0x8000);
+    EXPECT_EQ(read_u8(slot(1) + cr::hidden_views_extra), 8);
+    EXPECT_EQ(read_u8(slot(1) + 0x10A), 0);
+    const auto follows = neighbours.calls_to(b3::camera_follow_character);
+    ASSERT_EQ(follows.size(), 1u);
+    EXPECT_EQ(follows[0].args[1], 1u);
+    const auto tints = neighbours.calls_to(b3::screen_tint_set);
+    ASSERT_EQ(tints.size(), 1u);
+    EXPECT_EQ(tints[0].args[3], 180u);
+    EXPECT_EQ(tints[0].stack[1], 3u);
+
+    neighbours.fake(b3::empty_hook_3);
+    const vaddr wreck = slot(6);
+    for (int frame = 0; frame < 3; frame++) call(game::tank_wreck_update, wreck);
+    EXPECT_EQ(neighbours.count(b3::empty_hook_3), 1u);
+    EXPECT_EQ(neighbours.count(b3::char_update_driven), 3u);
+    EXPECT_EQ(read_u8(wreck + cr::sub_kind), 3);
+}
+
+TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
+    const vaddr tank = slot(4), player = slot(0);
+    with_state(tank, 4);
+    const vaddr dps = with_state(player, 0);
+    write_u8(tank + cr::type, 40);
+    write_u32(tank + cr::class_word, 7);
+    write_u8(tank + cr::link, 100);
+    write_u8(tank + cr::life, 1);
+    write_u8(player + cr::life, 1);
+    write_f32(tank + cr::speed, 30.0f);
+    write_u8(tank + cr::climb_rate, 40);
+    hold(0, 0x0010, 60, 70);
+    write_u8(td::current_char_slot, 4);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_f32(tank + cr::speed), 0.0f);
+    EXPECT_EQ(read_f32(tank + cr::speed_target), 0.0f);
+    EXPECT_EQ(read_u8(dps + 0x78), 31);
+    EXPECT_EQ(read_u8(dps + 0x75), 31);
+    EXPECT_EQ(read_u8(tank + cr::climb_rate), 0);
+    EXPECT_EQ(read_u8(tank + cr::acceleration), 50);
+    EXPECT_EQ(neighbours.count(b3::char_update_driven), 1u);
+    hold(0, 0, 0, 70);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_u8(dps + 0x78), 0);
+    EXPECT_EQ(read_f32(tank + cr::speed_target), 70.0f);
+}
+
+TEST_F(TankAndFlyer, SteeringDecaysByAQuarterAndSnapsWithinFour) {
+    const vaddr tank = slot(4), player = slot(0);
+    with_state(tank, 4);
+    with_state(player, 0);
+    write_u32(tank + cr::class_word, 7);
+    write_u8(tank + cr::link, 100);
+    write_u8(tank + cr::life, 1);
+    write_u8(player + cr::life, 1);
+    write_u8(tank + cr::climb_rate, 40);
+    write_u16(tank + cr::yaw, 1000);
+    write_f32(tank + cr::speed, 0.0f);
+    hold(0, 0);
+    // Turn step: r1 = 18, r = (9 + 9) x 1 = 18.
+    for (int8_t expected : {30, 23, 18, 14, 11, 9, 7, 6, 5, 0}) {
+        call(game::tank_update, tank);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(tank + cr::climb_rate)), expected);
+        EXPECT_EQ(read_u16(tank + cr::heading_target), static_cast<uint16_t>(1000 - expected * 18));
+    }
+    EXPECT_TRUE(read_u32(tank + cr::state_flags) & 0x40);
+}
+
+TEST_F(TankAndFlyer, TurretPublishesItsJointAngles) {
+    const vaddr tank = slot(4);
+    const vaddr ps = with_state(tank, 4);
+    write_u32(tank + cr::class_word, 7);
+    write_f32(ps + tt::pitch, 95.0f);
+    write_f32(ps + tt::yaw, 359.9f);
+    call(game::tank_update, tank);  // no driver: no aim, but the angles still go out
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), -4000);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), 17995);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 80.0f);
+}
+
+TEST_F(TankAndFlyer, ComputerAimWithoutATargetDecaysAndReadsNoSlotPast24) {
+    const vaddr tank = slot(4);
+    const vaddr ps = with_state(tank, 4);
+    write_u8(state_of(0) + 0x84, 1);  // the controller's player is not under pad control
+    with_state(slot(0), 0);
+    write_u32(tank + cr::class_word, 7);
+    write_f32(td::turret_constants + 4 * 6, 0.5f);
+    for (int8_t t : {-1, 25, 127}) {
+        SCOPED_TRACE(t);
+        write_f32(ps + tt::pitch, 40.0f);
+        write_f32(ps + tt::yaw, 100.0f);
+        write_u8(ps + tt::target, static_cast<uint8_t>(t));
+        call(game::tank_update, tank);
+        EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 20.0f);
+        EXPECT_FLOAT_EQ(read_f32(ps + tt::yaw), 50.0f);
+    }
+}
+
+TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
+    const vaddr tank = slot(4), player = slot(0), target = slot(7);
+    const vaddr ps = with_state(tank, 4);
+    with_state(player, 0);
+    write_u32(tank + cr::class_word, 7);
+    write_u8(tank + cr::link, 100);
+    write_u8(tank + cr::life, 1);
+    write_u8(player + cr::life, 1);
+    write_f32(td::turret_constants + 4 * 7, 5000.0f);  // assist range
+    write_f32(td::shell_constants + 4 * 1, 0.0f);
+    write_f32(game::character_frame::frame_time, 0.5f);
+    // A target straight along the turret.
+    write_f32(tank + cr::facing, 0.0f);
+    write_f32(target + cr::pos[0], 0.0f);
+    write_f32(target + cr::pos[2], -1000.0f);
+    write_u32(target + cr::flags, 0x40);
+    write_u16(target + cr::head_top_y, static_cast<uint16_t>(-5000));  // far below: the shell lands long
+    call(game::char_facing_offset_to, tank, target);
+    write_f32(ps + tt::yaw, ctx.f0.fl < 0 ? ctx.f0.fl + 360.0f : ctx.f0.fl);
+    write_f32(ps + tt::pitch, 10.0f);
+    hold(0, 0);
+    call(game::tank_update, tank);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 12.0f);
+    write_u32(target + cr::flags, 0);  // not targetable in single player: the pitch decays
+    write_f32(td::turret_constants + 4 * 9, 0.5f);
+    call(game::tank_update, tank);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 6.0f);
+}
+
+TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {
+    const vaddr tank = slot(4);
+    const vaddr ps = with_state(tank, 4);
+    write_u8(td::multiplayer_flag, 1);
+    write_u8(tank + cr::player, 255);
+    write_u32(tank + cr::class_word, 7);
+    write_f32(tank + cr::speed_target, 9.0f);
+    write_f32(ps + tt::pitch, 30.0f);
+    write_f32(ps + tt::yaw, 10.0f);
+    write_u8(td::gunner_table, 3);  // a gunner past the camera records is never used
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_f32(tank + cr::speed_target), 9.0f);
+    EXPECT_EQ(neighbours.count(b3::pickup_release), 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), -1500);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), 500);
+}
+
+// The ridden creature.
+
+TEST_F(TankAndFlyer, RideOf60StepsGivesNoCueAnd61One) {
+    const vaddr creature = slot(9);
+    write_u8(rc::frame_steps, 1);
+    for (uint8_t steps : {60, 61}) {
+        SCOPED_TRACE(steps);
+        neighbours.clear_calls();
+        write_u8(creature + 0x83, 0);
+        for (uint8_t i = 0; i < steps; i++) {
+            write_u8(creature + 0x87, 1);
+            call(game::ridden_creature_update, creature);
+        }
+        EXPECT_EQ(read_u8(creature + 0x83), steps);
+        call(game::ridden_creature_update, creature);
+        EXPECT_EQ(read_u8(creature + 0x83), 0);
+        EXPECT_EQ(neighbours.count(b3::char_effect_cue_300_1800), steps == 61 ? 1u : 0u);
+        if (steps == 61) {
+            EXPECT_EQ(read_u32(rc::current_command_word), rc::dismount_cue);
+            EXPECT_EQ(read_u32(rc::current_char), creature);
+        }
+    }
+}
+
+TEST_F(TankAndFlyer, RiddenCreatureTurnsToTheRidersFacing) {
+    const vaddr creature = slot(9);
+    write_u8(rc::frame_steps, 2);
+    write_u16(slot(0) + cr::heading, 0x1234);
+    write_u32(creature + cr::move_script, 0x80123456);
+    write_u8(creature + 0x87, 1);
+    call(game::ridden_creature_update, creature);  // counter 2: boarding
+    EXPECT_EQ(read_u32(creature + cr::move_script), 0x80123456u);
+    for (int i = 0; i < 2; i++) {
+        write_u8(creature + 0x87, 1);
+        call(game::ridden_creature_update, creature);
+    }
+    EXPECT_EQ(read_u32(creature + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(creature + cr::default_key), 4);
+    const auto turns = neighbours.calls_to(b3::char_turn_towards);
+    ASSERT_FALSE(turns.empty());
+    EXPECT_EQ(turns.back().args[1], 3u);
+    EXPECT_EQ(turns.back().args[2], 0x1234u);
+    EXPECT_EQ(read_u8(creature + 0x87), 0);
+    // Steering kind 3 counts but is never steered; the counter stops at 100.
+    const vaddr other = slot(10);
+    write_u8(other + cr::shape_selector, 3);
+    write_u8(other + 0x83, 99);
+    write_u8(other + 0x87, 1);
+    call(game::ridden_creature_update, other);
+    write_u8(other + 0x87, 1);
+    call(game::ridden_creature_update, other);
+    EXPECT_EQ(read_u8(other + 0x83), 101);
+    EXPECT_EQ(read_u8(other + cr::default_key), 0);
+}
+
+TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
+    const vaddr creature = slot(9);
+    write_u16(creature + cr::yaw, 0);
+    write_f32(creature + cr::pos[0], 5.0f);
+    write_f32(creature + cr::prev_pos[0], 2.0f);
+    call(game::ridden_creature_update, creature);
+    EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), 90.0f);
+    EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
+    EXPECT_EQ(neighbours.count(b3::scene_char_place), 1u);
+    neighbours.fake(b3::char_check_dead, 1);
+    call(game::ridden_creature_update, creature);
+    EXPECT_EQ(neighbours.count(b3::scene_char_place), 1u);
+}
+
+// The flyer.
+
+namespace fd = game::flyer_data;
+
+TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
+    const vaddr f = slot(2);
+    for (vaddr quiet : {b3::char_link_to, b3::char_move_speed_update, b3::pad_stick_magnitude, b3::char_set_animation,
+                        b3::char_voice_cue_300_1800, b3::char_spawn_from_command, b3::char_distance_xz}) {
+        neighbours.fake(quiet);
+    }
+    neighbours.fake(b3::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    write_u8(fd::current_char_slot, 2);
+    write_u32(fd::current_char, f);
+    write_f32(f + cr::water_y, -1000.0f);
+    write_f32(f + cr::pos[1], 10.0f);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(read_u8(f + fd::flight), 0);
+    EXPECT_EQ(read_u8(f + cr::default_key), 7);
+    for (uint16_t press : {0x8000, 0x4000}) {
+        SCOPED_TRACE(press);
+        write_u8(f + fd::flight, 0);
+        write_u16(fd::pad_pressed, press);
+        call(game::flyer_control_update, f);
+        EXPECT_EQ(read_u8(f + fd::flight), 1);
+        EXPECT_EQ(read_u8(f + cr::default_key), 8);
+    }
+    // In flight, touching the floor (height 0) with B held goes on flying.
+    write_u16(fd::pad_pressed, 0);
+    hold(0, 0x4000);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(read_u8(f + fd::flight), 1);
+    EXPECT_EQ(read_f32(f + cr::speed_y), 20.0f);
+    hold(0, 0);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(read_u8(f + fd::flight), 0);
+    EXPECT_EQ(read_f32(f + cr::pitch), 20.0f);  // levelled, then the flight's lift
+}
+
+TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames) {
+    const vaddr f = slot(2);
+    for (vaddr quiet : {b3::char_link_to, b3::char_move_speed_update, b3::pad_stick_magnitude, b3::char_set_animation,
+                        b3::char_voice_cue_300_1800, b3::char_spawn_from_command, b3::char_distance_xz}) {
+        neighbours.fake(quiet);
+    }
+    neighbours.fake(b3::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    write_u8(fd::current_char_slot, 2);
+    write_u32(fd::current_char, f);
+    write_f32(f + cr::water_y, -1000.0f);
+    write_f32(f + cr::pos[1], 200.0f);
+    write_f32(f + cr::floor_dist, 200.0f);
+    write_u8(f + fd::flight, 1);
+    write_u16(fd::pad_pressed, 0x2000);
+    write_u32(fd::current_room, 59);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(neighbours.count(b3::char_spawn_from_command), 0u);
+    write_u32(fd::current_room, 60);
+    for (int frame = 0; frame < 9; frame++) {
+        write_f32(f + cr::floor_dist, 200.0f);
+        call(game::flyer_control_update, f);
+    }
+    EXPECT_EQ(neighbours.count(b3::char_spawn_from_command), 3u);  // frames 0, 4 and 8
+    EXPECT_EQ(read_u32(fd::current_command_word), 6u);
+    for (uint32_t n = 1; n <= 5; n++) {
+        write_u32(slot(10 + n), 3);
+        write_u8(slot(10 + n) + cr::type, 37);
+    }
+    neighbours.clear_calls();
+    write_u8(f + fd::spawn_cooldown, 0);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(neighbours.count(b3::char_spawn_from_command), 0u);
+}
+
+TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
+    const vaddr f = slot(2), load_char = slot(6);
+    write_u8(f + cr::action_hold, 5);
+    write_u8(f + cr::link, 106);
+    write_f32(f + cr::speed, 12.0f);
+    write_u8(load_char + cr::link_back, 102);
+    write_u32(load_char + cr::flags, 0x401);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(read_u8(f + cr::link), 0);
+    EXPECT_EQ(read_u8(load_char + cr::link_back), 0);
+    EXPECT_EQ(read_u8(load_char + cr::default_key), 33);
+    EXPECT_EQ(read_u32(load_char + cr::flags), 0x1u);
+    EXPECT_EQ(read_f32(load_char + cr::speed), 12.0f);
+    EXPECT_EQ(neighbours.count(b3::char_effect_cue_300_1800), 0u);
+    EXPECT_EQ(neighbours.count(b3::char_hold_step), 1u);
+}
+
+TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
+    const vaddr f = slot(2);
+    for (vaddr quiet : {b3::char_link_to, b3::char_move_speed_update, b3::pad_stick_magnitude, b3::char_set_animation,
+                        b3::char_voice_cue_300_1800, b3::char_spawn_from_command}) {
+        neighbours.fake(quiet);
+    }
+    neighbours.fake(b3::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    write_u8(fd::current_char_slot, 2);
+    write_u32(fd::current_char, f);
+    write_f32(f + cr::water_y, -1000.0f);
+    write_f32(f + cr::pos[1], 300.0f);
+    write_f32(f + cr::floor_dist, 300.0f);
+    write_u8(f + fd::flight, 1);
+    struct Candidate {
+        uint32_t slot;
+        uint8_t type, life;
+        float x, height;
+    };
+    for (const Candidate& k : {Candidate{5, 156, 1, 500, 0}, Candidate{6, 157, 1, 300, 0}, Candidate{7, 157, 0, 100, 0},
+                               Candidate{8, 156, 1, 50, 2}, Candidate{9, 12, 1, 10, 0}, Candidate{10, 156, 1, 300, 0}}) {
+        const vaddr t = slot(k.slot);
+        write_u32(t, 3);
+        write_u8(t + cr::type, k.type);
+        write_u8(t + cr::life, k.life);
+        write_f32(t + cr::pos[0], k.x);
+        write_f32(t + cr::floor_dist, k.height);
+    }
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(read_u8(f + cr::target_slot), 6);  // slot 10 is as near, not nearer
+    for (uint32_t n : {5u, 6u, 10u}) write_f32(slot(n) + cr::pos[0], 1500.0f);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(read_u8(f + cr::target_slot), 0);
+}
+
+// The flyer's target marker and its rings.
+
+namespace fm = game::flyer_marker;
+namespace jr = game::joint_ring;
+namespace fmd = game::flyer_marker_data;
+
+TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
+    const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
+    for (vaddr quiet : {b3::joint_points_to_world, b3::char_tint_set}) neighbours.fake(quiet);
+    neighbours.fake(b3::vec3_perpendicular_basis, 1);
+    neighbours.fake(b3::sprite_effect_create, sprite);
+    write_u32(f, 3);
+    write_u8(f + cr::id, 0x21);
+    write_u32(f + cr::joints, 0x80630000);
+    write_u32(marker + fm::owner, f);
+    write_u8(marker + fm::owner_id, 0x21);
+    write_u8(marker + 0x0C, 255);
+    write_u8(marker + 0x01, 1);
+    write_f32(fmd::ring_rate, 10.0f);
+    write_f32(fmd::ring_scale, 2.5f);
+    call(game::flyer_target_marker_update, marker);
+    EXPECT_EQ(neighbours.count(b3::char_tint_set), 0u) << "no target, no tint";
+    EXPECT_EQ(neighbours.count(b3::sprite_effect_create), 0u);
+    write_u8(f + cr::target_slot, 7);
+    for (int frame = 0; frame < 3; frame++) call(game::flyer_target_marker_update, marker);
+    const auto rings = neighbours.calls_to(b3::sprite_effect_create);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_EQ(rings[0].args[1], fmd::ring_quad);
+    EXPECT_EQ(rings[0].args[2], 38u);
+    EXPECT_EQ(rings[0].stack[1], 37u);
+    EXPECT_EQ(rings[0].stack[5], 52u);
+    EXPECT_EQ(rings[0].stack[6], 255u);
+    EXPECT_EQ(rings[0].stack[7], 1u);
+    EXPECT_EQ(read_u32(sprite + jr::owner), f);
+    EXPECT_EQ(read_u8(sprite + jr::owner_id), 0x21);
+    EXPECT_FLOAT_EQ(read_f32(sprite + jr::scale), 2.5f);
+    const float d = read_f32(sprite + jr::duration), a = read_f32(sprite + jr::alpha);
+    EXPECT_GE(d, 13.0f);
+    EXPECT_LT(d, 19.0f);
+    EXPECT_GE(a, 60.0f);
+    EXPECT_FLOAT_EQ(read_f32(sprite + jr::fade), a / (d * d));
+    const auto tints = neighbours.calls_to(b3::char_tint_set);
+    ASSERT_EQ(tints.size(), 3u);
+    EXPECT_EQ(tints[0].args[0], slot(7));
+    EXPECT_EQ(tints[0].args[1], 255u);
+    EXPECT_EQ(tints[0].stack[0], 80u);
+    EXPECT_EQ(tints[0].stack[2], 15u);
+    // Another target starts a new batch.
+    write_u8(f + cr::target_slot, 8);
+    call(game::flyer_target_marker_update, marker);
+    EXPECT_EQ(neighbours.count(b3::sprite_effect_create), 6u);
+    // The owner's slot reused: the marker ends.
+    write_u8(f + cr::id, 0x22);
+    call(game::flyer_target_marker_update, marker);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x0E)), -1);
+}
+
+TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
+    const vaddr f = slot(2), sprite = 0x80621000;
+    neighbours.fake(b3::joint_point_to_world);
+    write_u32(f, 3);
+    write_u8(f + cr::id, 0x21);
+    write_u32(f + cr::joints, 0x80630000);
+    write_u32(sprite + jr::owner, f);
+    write_u8(sprite + jr::owner_id, 0x21);
+    write_f32(sprite + jr::age, 4.0f);
+    write_f32(sprite + jr::duration, 5.5f);
+    write_f32(sprite + jr::scale, 3.0f);
+    write_f32(sprite + jr::alpha, 80.0f);
+    write_f32(sprite + jr::fade, 2.0f);
+    EXPECT_EQ(call(game::joint_ring_sprite_update, sprite), 1u);
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x2C), 6.0f);
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x30), 6.0f);
+    EXPECT_EQ(read_u8(sprite + 0x5C), 48);
+    const auto at_joint = neighbours.calls_to(b3::joint_point_to_world);
+    ASSERT_EQ(at_joint.size(), 1u);
+    EXPECT_EQ(at_joint[0].args[1], sprite + 0x34);
+    EXPECT_EQ(at_joint[0].args[2], 0x80630000u + 0x3C0);
+    EXPECT_EQ(call(game::joint_ring_sprite_update, sprite), 0u);  // age 6 > 5.5
+    write_u32(f + cr::joints, 0);
+    write_f32(sprite + jr::age, 0.0f);
+    EXPECT_EQ(call(game::joint_ring_sprite_update, sprite), 0u);
+}
+
+} // namespace
