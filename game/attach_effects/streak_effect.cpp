@@ -148,7 +148,7 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
                             uint32_t{load(rdram, s, sk::alpha)}, changed));
     list = U32(call_address(rdram, ctx, attach_at::rs_set_prim_color, list, 0u, 0u, 0u, 0u, 0u, 0u, changed));
     const uint16_t render = load(rdram, s, sk::render);
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_combine, list, uint32_t{render >> 8}, changed));
+    list = U32(call_address(rdram, ctx, attach_at::rs_set_combine, list, static_cast<uint32_t>(render >> 8), changed));
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{static_cast<uint8_t>(render)};
     list = U32(call_address(rdram, ctx, attach_at::rs_set_othermode, list, othermode_high,
                             read_u32(rdram, pair) | read_u32(rdram, pair + 4), changed));
