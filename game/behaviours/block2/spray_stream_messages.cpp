@@ -1,4 +1,5 @@
 #include "game/behaviours/block2/external_routines.h"
+#include "owner_messages.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/frame.h"
@@ -11,12 +12,11 @@ namespace st = stream_tail;
 namespace lo = lit_object;
 namespace at = block2_at;
 
-constexpr uint8_t removed = 0, handed_over = 45, speed_message = 68;
+constexpr uint8_t speed_message = 68;
 
 // The pointer, or failing that the id byte beside it.
 bool names_owner(uint8_t* rdram, vaddr tail, vaddr data) {
-    return load(rdram, tail, st::owner) == read_u32(rdram, data) ||
-           load(rdram, tail, st::owner_id) == read_u8(rdram, data + 4);
+    return owner_messages::names_owner(rdram, data, load(rdram, tail, st::owner), load(rdram, tail, st::owner_id));
 }
 
 } // namespace
@@ -41,18 +41,14 @@ RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx) {
     case speed_message:
         if (names_owner(rdram, tail, data)) store(rdram, tail, st::speed, read_f32(rdram, data + 8));
         return;
-    case removed:
+    case owner_messages::removed:
         if (names_owner(rdram, tail, data)) call_address(rdram, ctx, at::object_destroy, object);
         return;
-    case handed_over: {
-        const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
-        const vaddr owner = load(rdram, tail, st::owner);
-        if (owner == a) {
-            store(rdram, tail, st::owner, b);
-            store(rdram, tail, st::owner_id, read_u8(rdram, data + 9));
-        } else if (owner == b) {
-            store(rdram, tail, st::owner, a);
-            store(rdram, tail, st::owner_id, read_u8(rdram, data + 8));
+    case owner_messages::exchanged: {
+        owner_messages::Owner now{};
+        if (owner_messages::exchanged_owner(rdram, data, load(rdram, tail, st::owner), now)) {
+            store(rdram, tail, st::owner, now.record);
+            store(rdram, tail, st::owner_id, now.id);
         }
         return;
     }
