@@ -65,7 +65,12 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, block1_at::frame_scratch_get, trail + rt::scratch_slots, static_cast<uint32_t>(view), bytes,
                  scratch_word, 0u);
     const vaddr scratch = read_u32(rdram, scratch_word);
-    if (scratch == 0) return;
+    if (scratch == 0) {
+        // The list goes back as it came: the scratch call's own result
+        // is no display-list position.
+        ctx->r2 = reg_of(start);
+        return;
+    }
     const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, block1_at::camera_eye_position, static_cast<uint32_t>(view))));
     write_u8(rdram, sync, 1);
 

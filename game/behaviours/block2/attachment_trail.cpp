@@ -377,7 +377,12 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, at::frame_scratch_get, object + lo::scratch_slots, static_cast<uint32_t>(view), half,
                  scratch_word, fresh);
     const vaddr scratch = read_u32(rdram, scratch_word);
-    if (scratch == 0) return;
+    if (scratch == 0) {
+        // The list goes back as it came: the scratch call's own result
+        // is no display-list position.
+        ctx->r2 = reg_of(start);
+        return;
+    }
     const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(view))));
     write_u8(rdram, sync, 1);
 

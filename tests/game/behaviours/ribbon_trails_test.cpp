@@ -173,6 +173,19 @@ TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
     EXPECT_EQ(neighbours.count(at::rs_set_texture), 0u);
 }
 
+TEST_F(RibbonTrails, ARefusedScratchDrawsNothingAndHandsBackTheList) {
+    plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
+    // No scratch this frame, and a result word the draw must not pass on.
+    neighbours.fake(at::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 3), 0);
+        c->r2 = 0x1234;
+    });
+    EXPECT_EQ(draw(), dl);
+    EXPECT_EQ(neighbours.count(at::rs_set_texture), 0u);
+    plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 16}}, 4);
+    EXPECT_EQ(draw_trail(), dl) << "a lit chunk's trail alike";
+}
+
 TEST_F(RibbonTrails, TwoPointsMakeOneSegmentFacingTheCamera) {
     // Newest P = (10, 0, -100) seen from the origin: the side is straight up.
     plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);

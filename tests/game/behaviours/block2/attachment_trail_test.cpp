@@ -382,6 +382,16 @@ TEST_F(AttachmentTrailDraw, HiddenOrUnposedOwnersDrawNothing) {
     EXPECT_EQ(draw(trail), dl);
 }
 
+TEST_F(AttachmentTrailDraw, ARefusedScratchDrawsNothingAndHandsBackTheList) {
+    const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}});
+    // No scratch this frame, and a result word the draw must not pass on.
+    neighbours.fake(game::block2_at::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 3), 0);
+        c->r2 = 0x1234;
+    });
+    EXPECT_EQ(draw(trail), dl);
+}
+
 // The sounds.
 
 class TrailSounds : public AttachmentTrail {
