@@ -140,7 +140,7 @@ RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
     step(fw::talk_state_reset);
     step(fw::viewports_setup, read_u32(rdram, main_loop_data::requested_last_view), 1u);
     for (const vaddr reset : {fw::asset_refcounts_clear, fw::viewport_fx_clear_all, fw::level_texcoord_anims_reset,
-                              fw::dbobj_waves_clear, fw::scatter_state_reset, fw::ledge_result_reset,
+                              fw::dbobj_waves_clear, fw::anim_surface_reset, fw::ledge_result_reset,
                               fw::script_flags_clear, fw::char_attachments_reset}) {
         step(reset);
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The game's main loop on a synthetic cartridge with two rooms, the room
-// change and every level set-up step of the framework real, and recording
-// stand-ins for the routines of the subsystems not built here.
+// change, every level set-up step of the framework and the effect side of the
+// room start-up real, and recording stand-ins for the routines of the
+// subsystems not built here.
 #include <vector>
 
+#include "game/behaviours/common/external_routines.h"
 #include "game/collision/box_triangle.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/collision_build.h"
@@ -44,19 +46,29 @@ inline std::vector<game::FunctionTable> real_tables() {
             heap_functions,         asset_tree_functions,   standard_library_functions, inflate_functions,
             cart_read_functions,    matrix_functions,       gfx_functions,             boot_functions,
             level_info_functions,   collision_build_functions, collision_tree_functions, visibility_table_functions,
-            collision_functions,    hud_vector_functions};
+            collision_functions,    hud_vector_functions,
+            // The effect side of the room start-up and what it runs.
+            room_start_functions,   entity_light_functions, light_starter_functions,   anim_surface_setup_functions,
+            room_setup_functions,   room_setpiece_functions, room_startup_step_functions, colour_snapshot_functions,
+            segment_library_functions, segment_matrix_functions, anim_surface_draw_functions, light_ambient_functions,
+            light_pool_functions,   light_creator_functions, light_controller_functions, handler_object_functions,
+            object_list_functions,  weather_request_functions, effect_table_functions, hud_trig_functions};
 }
 
 // Routines of other subsystems the set-up calls, answered with 0.
 inline const std::vector<vaddr> stand_ins = {
+    // Room start-up steps of subsystems not built here; the views are the
+    // fixture's (no view records, so no per-view projections) and no video
+    // interface runs.
+    game::behaviours_at::group3_state_reset, game::behaviours_at::class29_create,
+    game::behaviours_at::effect_block_clear_b, game::behaviours_at::group2_room_setup,
+    game::behaviours_at::viewport_ortho_setup, game::behaviours_at::util_vi_set_special_features, fw::char_lookup,
     fw::gfx_bank_sizes_load, fw::sound_init, fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start,
-    fw::frontend_init, fw::frontend_enter, fw::func_1500E738, fw::particle_table_reset,
-    fw::players_room_transfer, fw::room_ambient_setup, fw::effect_table_reset, fw::video_framebuffers_setup,
-    fw::func_15085710, fw::rumble_stop_all, fw::asset_refcounts_clear, fw::dbobj_waves_clear, fw::scatter_state_reset,
-    fw::ledge_result_reset, fw::fog_presets_init, fw::setpiece_links_clear,
+    fw::frontend_init, fw::frontend_enter, fw::players_room_transfer, fw::effect_table_reset, fw::video_framebuffers_setup,
+    fw::func_15085710, fw::rumble_stop_all, fw::asset_refcounts_clear, fw::dbobj_waves_clear, fw::ledge_result_reset,
+    fw::fog_presets_init, fw::setpiece_links_clear,
     fw::sound_level_setup, fw::speech_room_change, fw::sound_env_reset, fw::controller_timer_start, fw::camera_timer_raise,
-    fw::room43_setup, fw::level_entity_lights_setup, fw::frontend_figures_forget, fw::room_start_setup,
-    fw::room_markers_load, fw::lip_sync_reset, fw::effect_asset_slots_reset, fw::room_allows_autosave,
+    fw::frontend_figures_forget, fw::room_markers_load, fw::lip_sync_reset, fw::room_allows_autosave,
     fw::scripts_frame_update, fw::level_entities_init, fw::player_respawn_at_entry, fw::frontend_flag_clear,
     fw::mp_active_player_count, fw::viewport_fx_reset, fw::gfx_ucode_load, fw::func_150A11C4,
     fw::stat_counter_popup_create, fw::progress_autosave_check, fw::rumble_halt_all, fw::task_select_reset,
@@ -149,9 +161,6 @@ protected:
         });
         neighbours.fake(fw::light_array_alloc, [](uint8_t* rdram, recomp_context* c) {
             c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * U32(c->r4), game::heap::Owner::level, game::heap::Align::mode2}));
-        });
-        neighbours.fake(fw::room_start_setup, [](uint8_t* rdram, recomp_context* c) {
-            game::call_address(rdram, c, fw::look_points_load, U32(c->r4));
         });
         neighbours.fake(fw::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {
             const vaddr progress = game::heap::alloc(rdram, c, {27, game::heap::Owner::permanent});

@@ -3,7 +3,7 @@
 // with three kinds: volume objects, scenery sets and, through the parameter
 // table, the slot registry), the routines make their handler objects on the
 // real object lists and heap, and the next room change frees them with the
-// room's level blocks. The room start-up steps stay the fixture's stand-ins.
+// room's level blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         RoomRunFixture::SetUp();
         using namespace game;
-        for (const FunctionTable table : {level_entity_pass_functions, room_startup_step_functions, entity_effect_functions,
+        for (const FunctionTable table : {level_entity_pass_functions, entity_effect_functions,
                                           handler_object_functions, entity_helper_functions, behaviour_scalar_functions,
                                           object_list_functions}) {
             for (const GameFunction& f : table) enter(f.vram, f.func);

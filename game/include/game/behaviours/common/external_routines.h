@@ -113,3 +113,64 @@ inline constexpr vaddr sinf = 0x15047D60;                  // (f12 radians) -> f
 inline constexpr vaddr cosf = 0x15047C00;
 
 } // namespace game::behaviours_at
+
+namespace game::behaviours_at {
+
+// Room start-up: the steps other subsystems own.
+inline constexpr vaddr util_vi_set_special_features = 0x151EF640;  // (feature bits)
+inline constexpr vaddr util_random = 0x151EF610;                   // () -> signed word
+inline constexpr vaddr fog_presets_init = 0x151732E0;              // (room)
+inline constexpr vaddr look_points_load = 0x15004FE0;              // (room)
+inline constexpr vaddr level_vertex_colors_snapshot = 0x150127B0;
+inline constexpr vaddr group3_state_reset = 0x1519582C;
+inline constexpr vaddr room_start_nop = 0x15008BE0;
+inline constexpr vaddr class29_singleton_start = 0x15008B90;
+inline constexpr vaddr player_ref_reset = 0x15008A10;
+inline constexpr vaddr group2_room_setup = 0x151872B0;             // (room)
+inline constexpr vaddr weather_reset = 0x15178EB0;
+inline constexpr vaddr room_light_groups_setup = 0x151645C4;       // (lights out byte)
+inline constexpr vaddr room_effect_variant_pick = 0x15012720;      // () -> variant
+inline constexpr vaddr viewport_ortho_setup = 0x15012370;
+inline constexpr vaddr room_class29_object_create = 0x15012470;
+// Lights: the pool, the ambient request and the controller creators.
+inline constexpr vaddr light_add_forward = 0x1515D5AC;  // (x, y, z, range, sp: r, g, b, mask, state, owner) -> light
+inline constexpr vaddr ambient_color_request = 0x1515D4D4;  // (r, g, b, priority)
+inline constexpr vaddr light_controller_create = 0x1516037C;  // (template, light, block size, tag, sp: group)
+inline constexpr vaddr light_controller_kind_i = 0x1516127C, light_controller_kind_l = 0x15161334;
+inline constexpr vaddr light_controller_on_dbobj = 0x15161408, light_controller_kind_j = 0x15161494;
+inline constexpr vaddr light_controller_kind_g = 0x15161540, light_controller_kind_c = 0x151615F8;
+inline constexpr vaddr light_at_position_c = 0x15161E24, light_controller_kind_k = 0x15162034;
+inline constexpr vaddr light_controller_kind_f = 0x151623F4, light_controller_kind_a = 0x15162740;
+inline constexpr vaddr light_controller_cycle_create = 0x1516295C, light_controller_kind_e = 0x15162FAC;
+inline constexpr vaddr light_controller_kind_b = 0x15163604, light_controller_plain_create = 0x1516381C;
+inline constexpr vaddr light_controller_kind_d = 0x1516387C, light_controller_kind_h = 0x15164208;
+inline constexpr vaddr effect_table_add = 0x15187EC0;      // (mode, speed bits, sp: six colour bytes) -> slot or -1
+inline constexpr vaddr lit_scatter_effect = 0x151B8DB0;    // (light, variant, tag, group)
+inline constexpr vaddr light_effect_pair_create = 0x15108850;  // (light)
+inline constexpr vaddr dbobj_follow_block_fill = 0x150B060C;  // (id, block) -> 0 without the DbObject
+// Surfaces: assets, the collision faces, the plane, the sort and a sound.
+inline constexpr vaddr asset_find = 0x1502B020;      // (size out, n, path...) -> rom address
+inline constexpr vaddr asset_load_to = 0x1502B8E0;   // (buffer, limit, n, first index, sp: more)
+inline constexpr vaddr plane_from_points = 0x15049350;  // nine floats; the plane in 0x800CC210..
+inline constexpr vaddr anim_surface_sort = 0x1517B89C;  // (lo, hi)
+// Per-room set-ups and set pieces.
+inline constexpr vaddr setpiece_group3_start = 0x15195AA8;  // (list, key, mode, load, word, slot, s step, t step) -> record
+inline constexpr vaddr setpiece_event_forward = 0x15195FB0; // (dbobj, key, mode, load, word, slot, step)
+inline constexpr vaddr texture_wobble_setup = 0x1510C4AC;   // (key, paused, speed, radius)
+inline constexpr vaddr ambient_level_set = 0x150C851C;      // (level)
+inline constexpr vaddr decal_create_flat = 0x1513C5B0;
+inline constexpr vaddr room_region_object_create = 0x15189900;  // (block, flag)
+inline constexpr vaddr dbobj_wave_create = 0x15177410;
+inline constexpr vaddr handler_object_53 = 0x150E8854;
+inline constexpr vaddr handler_object_86 = 0x150F4D5C;      // (camera, 0, 0, tag, group)
+inline constexpr vaddr char_point_trail_create = 0x15190770; // (block, extra, tag, group)
+inline constexpr vaddr asset_effect_create = 0x1513B5E0;    // (template, class choice, tail, tag, group)
+inline constexpr vaddr float_block_registry_clear = 0x15008E00;
+inline constexpr vaddr float_block_register = 0x15008E10;   // (kind)
+inline constexpr vaddr light_set_by_owner = 0x1515F170;     // (owner, off)
+inline constexpr vaddr object_scale_by_mode = 0x15144598;   // (entity) -> f0 area
+inline constexpr vaddr char_lookup = 0x15083E90;
+inline constexpr vaddr sound_manager_routine_a = 0x1000EB00;
+inline constexpr vaddr room_ray_points_build = 0x150124A0;
+
+} // namespace game::behaviours_at

@@ -1,0 +1,851 @@
+// The effect side of a room's entry: the start-up sequence and its resets,
+// the light entities with the real light pool, object lists and controller
+// creators, the starter table rows over recording creators, the effect
+// thinning and slot reset, the surface points on planted faces and group
+// data, and the per-room set-ups and set pieces over recording creators.
+#include <algorithm>
+#include <map>
+
+#include "game/behaviours/common/anim_surface_setup.h"
+#include "game/behaviours/common/entity_lights.h"
+#include "game/behaviours/common/room_setpieces.h"
+#include "game/behaviours/common/room_setups.h"
+#include "game/behaviours/common/room_start.h"
+#include "game/collision/world.h"
+#include "game/emitters/effect_table.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/framework/room_data.h"
+#include "game/kernel/boot.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
+#include "level_entity_fixture.h"
+
+namespace room_start_test {
+
+using namespace game;
+using test::NeighbourCall;
+namespace at = behaviours_at;
+namespace rs = room_start_data;
+namespace asd = anim_surface_data;
+namespace ass = anim_surface_setup_data;
+namespace lc = light_controller;
+
+constexpr vaddr header = 0x80260000;
+constexpr vaddr progress = 0x80262000;
+constexpr vaddr setup_routine = 0x15500000;
+constexpr vaddr light = 0x80400000;
+
+class RoomStart : public test::LevelEntityFixture {
+protected:
+    void SetUp() override {
+        LevelEntityFixture::SetUp();
+        write_u32(rs::level_info_header, header);
+        write_u32(rs::progress_bits, progress);
+    }
+
+    // Every call of a set of addresses, in order.
+    int8_t read_s8(vaddr a) { return game::read_s8(rdram, a); }
+    int16_t read_s16(vaddr a) { return game::read_s16(rdram, a); }
+    int32_t read_s32(vaddr a) { return game::read_s32(rdram, a); }
+
+    std::vector<vaddr> order_of(const std::vector<vaddr>& watched) const {
+        std::vector<vaddr> out;
+        for (const NeighbourCall& c : neighbours.calls()) {
+            if (std::find(watched.begin(), watched.end(), c.vram) != watched.end()) out.push_back(c.vram);
+        }
+        return out;
+    }
+
+    static constexpr vaddr table = 0x80240000;
+    vaddr entity(uint32_t i) const { return table + 52 * i; }
+    void entities(uint32_t n) {
+        write_u32(room_data::entities, table);
+        write_u32(room_data::entity_count, n);
+        for (uint32_t i = 0; i < 52 * n; i++) write_u8(table + i, 0);
+    }
+    void kind(uint32_t i, uint32_t k, uint32_t w18 = 0, uint32_t w1c = 0, uint32_t w20 = 0) {
+        write_u8(entity(i) + 0x15, static_cast<uint8_t>(k << 2));
+        write_u32(entity(i) + 0x18, w18);
+        write_u32(entity(i) + 0x1C, w1c);
+        write_u32(entity(i) + 0x20, w20);
+    }
+
+    // The controllers on the object lists.
+    std::vector<vaddr> controllers() {
+        std::vector<vaddr> out;
+        for (uint32_t g = 0; g < 2; g++) {
+            for (vaddr o = read_u32(object_list_head(g, lc::object_class)); o != 0; o = read_u32(o + listed_object::next)) out.push_back(o);
+        }
+        return out;
+    }
+};
+
+// ---- Start-up -------------------------------------------------------------
+
+constexpr vaddr startup_steps[] = {
+    at::room_effect_variant_pick, at::viewport_ortho_setup, at::util_vi_set_special_features, at::fog_presets_init,
+    at::look_points_load, at::level_vertex_colors_snapshot, at::group3_state_reset, at::room_start_nop,
+    at::class29_singleton_start, at::room_class29_object_create, at::player_ref_reset, setup_routine, at::asset_load_to,
+    at::group2_room_setup, at::weather_reset, at::room_light_groups_setup};
+
+TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
+    for (const vaddr a : startup_steps) neighbours.fake(a, a == at::room_effect_variant_pick ? 6 : 0);
+    // The room's set-up index 3 names a routine; scatter slot 0 is used by no face.
+    write_u8(header + rs::setup_index_offset, 3);
+    write_u32(rs::room_setup_routines + 12, setup_routine);
+    for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
+    write_u8(rs::object_cursor_count, 2);
+    write_u32(0x800E0934, 0x1234);
+    write_u32(0x80088870, 0x80300000);
+    call(room_start_setup, 17u);
+    std::vector<vaddr> expected(std::begin(startup_steps), std::end(startup_steps));
+    EXPECT_EQ(order_of(expected), expected);
+    EXPECT_EQ(neighbours.calls_to(at::util_vi_set_special_features)[0].args[0], 0x40u);
+    EXPECT_EQ(neighbours.calls_to(at::fog_presets_init)[0].args[0], 17u);
+    EXPECT_EQ(neighbours.calls_to(at::group2_room_setup)[0].args[0], 17u);
+    EXPECT_EQ(read_u8(rs::room_effect_byte), 6);
+    EXPECT_EQ(read_u8(rs::object_cursor_count), 0xFF);
+    EXPECT_EQ(read_u32(0x800E0934), 0u);
+    EXPECT_EQ(read_u32(0x80088870), 0u);
+    EXPECT_EQ(read_u8(rs::shared_anim_period), 255);
+}
+
+TEST_F(RoomStart, SetUpIndexZeroCallsNoRoomRoutine) {
+    for (const vaddr a : startup_steps) neighbours.fake(a);
+    write_u32(rs::room_setup_routines, setup_routine);
+    call(room_start_setup, 12u);
+    EXPECT_EQ(neighbours.count(setup_routine), 0u);
+}
+
+TEST_F(RoomStart, LightGroupsFollowBitSevenOfProgressByteFour) {
+    for (const vaddr a : startup_steps) neighbours.fake(a);
+    const std::pair<uint8_t, uint32_t> cases[] = {{0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xFF, 0}};
+    for (const auto& [byte, on] : cases) {
+        neighbours.clear_calls();
+        write_u8(progress + 4, byte);
+        call(room_start_setup, 12u);
+        EXPECT_EQ(neighbours.calls_to(at::room_light_groups_setup).at(0).args[0], on) << int(byte);
+    }
+}
+
+TEST_F(RoomStart, OnlyRoom43GetsItsReset) {
+    neighbours.fake(at::effect_block_clear_b);
+    for (const uint32_t room : {0u, 42u, 44u, 143u, 43u}) {
+        neighbours.clear_calls();
+        for (uint32_t i = 0; i < 3; i++) write_u32(rs::room43_entity_slots + 4 * i, 0x80300000);
+        call(room43_setup, room);
+        const bool reset = room == 43;
+        EXPECT_EQ(neighbours.count(at::effect_block_clear_b), reset ? 1u : 0u) << room;
+        EXPECT_EQ(read_u32(rs::room43_entity_slots + 8), reset ? 0u : 0x80300000u) << room;
+    }
+}
+
+TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
+    neighbours.fake(at::ambient_color_request);
+    write_u32(rs::light_list, 0x80300000);
+    write_u32(rs::ambient_zone_list, 0x80300010);
+    for (uint32_t i = 0; i < 0x60; i++) write_u8(rs::default_colour_a + i, 0x5A);
+    call(room_ambient_setup);
+    const auto req = neighbours.calls_to(at::ambient_color_request);
+    ASSERT_EQ(req.size(), 1u);
+    EXPECT_EQ((std::array<uint32_t, 4>{req[0].args[0], req[0].args[1], req[0].args[2], req[0].args[3]}),
+              (std::array<uint32_t, 4>{255, 255, 255, 0}));
+    EXPECT_EQ(read_u32(rs::light_list), 0u);
+    EXPECT_EQ(read_u32(rs::ambient_zone_list), 0u);
+    EXPECT_EQ(read_u32(rs::ambient_changed), 1u);
+    EXPECT_EQ(colour_at(rs::default_colour_a), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(colour_at(rs::default_colour_b), (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ(colour_at(rs::light_vectors + 9), (std::array<uint8_t, 3>{127, 0, 0}));
+    EXPECT_EQ(read_u8(rs::light_env_rest + 55), 0);
+    // The ambient priority between the two colours is not the set-up's.
+    EXPECT_EQ(read_u8(rs::default_colour_a + 3), 0x5A);
+}
+
+// ---- Entity lights --------------------------------------------------------
+
+TEST_F(RoomStart, EmptyTableMakesNoCalls) {
+    neighbours.fake(at::light_add_forward);
+    neighbours.fake(at::ambient_color_request);
+    entities(0);
+    write_u8(rs::default_colour_a, 9);
+    call(level_entity_lights_setup);
+    EXPECT_EQ(neighbours.count(at::light_add_forward) + neighbours.count(at::ambient_color_request), 0u);
+    EXPECT_EQ(read_u8(rs::default_colour_a), 9);
+}
+
+TEST_F(RoomStart, OverlappingAmbientZonesListTheHigherIndexFirst) {
+    entities(3);
+    kind(0, 15);
+    kind(1, 3);
+    kind(2, 15);
+    call(level_entity_lights_setup);
+    const vaddr first = read_u32(rs::ambient_zone_list);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(read_u32(first + 4), entity(2));
+    const vaddr second = read_u32(first);
+    EXPECT_EQ(read_u32(second + 4), entity(0));
+    EXPECT_EQ(read_u32(second), 0u);
+    EXPECT_EQ(read_u32(rs::light_zone_list), 0u);
+    // Zones are not marked live.
+    EXPECT_EQ(read_u8(entity(0) + 0x16), 0);
+}
+
+TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
+    neighbours.fake(at::ambient_color_request);
+    constexpr vaddr handler = 0x15500100;
+    neighbours.fake(handler);
+    for (uint32_t i = 0; i <= 6; i++) write_u32(entity_light_data::ambient_handlers + 4 * i, handler);
+    for (const uint32_t w20 : {0u, 6u, 0xFFFFFFFFu, 0x80000001u}) {
+        neighbours.clear_calls();
+        entities(1);
+        kind(0, 10, 0x00302010, 0, w20);
+        call(level_entity_lights_setup);
+        const auto req = neighbours.calls_to(at::ambient_color_request);
+        ASSERT_EQ(req.size(), 1u) << w20;
+        EXPECT_EQ((std::array<uint32_t, 4>{req[0].args[0], req[0].args[1], req[0].args[2], req[0].args[3]}),
+                  (std::array<uint32_t, 4>{0x10, 0x20, 0x30, 0}));
+        EXPECT_EQ(neighbours.count(handler), 0u) << w20;
+        EXPECT_EQ(read_u8(entity(0) + 0x16), entity_light_data::made_live);
+    }
+    // Index 5 is served.
+    neighbours.clear_calls();
+    entities(1);
+    kind(0, 10, 0, 0, 5);
+    call(level_entity_lights_setup);
+    ASSERT_EQ(neighbours.count(handler), 1u);
+    EXPECT_EQ(neighbours.calls_to(handler)[0].args[0], 5u);
+}
+
+TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
+    neighbours.fake(at::light_add_forward);
+    neighbours.fake(at::ambient_color_request);
+    for (const uint32_t k : {11u, 12u, 13u, 14u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 8u, 25u}) {
+        entities(1);
+        kind(0, k, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+        write_u8(entity(0) + 0x16, 0xA0);
+        call(level_entity_lights_setup);
+        EXPECT_EQ(read_u8(entity(0) + 0x16), 0xA0) << k;
+    }
+    EXPECT_EQ(neighbours.count(at::light_add_forward) + neighbours.count(at::ambient_color_request), 0u);
+    EXPECT_EQ(read_u32(rs::ambient_zone_list) | read_u32(rs::light_zone_list), 0u);
+}
+
+TEST_F(RoomStart, DefaultsTakeBothColoursAndTopBytes) {
+    entities(1);
+    kind(0, 16, 0xAA030201, 0xBB060504);
+    call(level_entity_lights_setup);
+    EXPECT_EQ(colour_at(rs::default_colour_a), (std::array<uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ(colour_at(rs::default_colour_b), (std::array<uint8_t, 3>{4, 5, 6}));
+    EXPECT_EQ(read_u8(rs::default_params), 0xBB);
+    EXPECT_EQ(read_u8(rs::default_params + 1), 0xAA);
+}
+
+// The real pool, object lists and creator: a starter row reached from the
+// entity makes its controller on the light the entity made.
+TEST_F(RoomStart, LightEntityStartsItsControllerThroughTheTable) {
+    write_u32(rs::light_list, 0);
+    for (const auto& [index, controllers_made] : std::vector<std::pair<uint32_t, size_t>>{{0, 0}, {89, 0}, {80, 1}, {88, 1}}) {
+        write_u32(entity_light_data::light_starters + 4 * index, 0x1500A904);
+        entities(1);
+        kind(0, 9, 0x83302010 | (5u << 24), 40u << 8, (7u << 16) | index);
+        write_u16(entity(0), static_cast<uint16_t>(-100));
+        for (const vaddr c : controllers()) call_address(rdram, &ctx, at::object_unlink_free, c);
+        write_u32(rs::light_list, 0);
+        call(level_entity_lights_setup);
+        const vaddr l = read_u32(rs::light_list);
+        ASSERT_NE(l, 0u) << index;
+        EXPECT_EQ(load(rdram, l, light_record::pos[0]), -100);
+        EXPECT_EQ(load(rdram, l, light_record::strength), 40);
+        EXPECT_EQ(load(rdram, l, light_record::owner_id), 7);
+        const auto made = controllers();
+        ASSERT_EQ(made.size(), controllers_made) << index;
+        if (!made.empty()) {
+            // Pattern index - 80 of the flash table, the block byte 1, id 14.
+            EXPECT_EQ(load(rdram, made[0], lc::light), l);
+            EXPECT_EQ(load(rdram, made[0], lc::type), 14);
+            EXPECT_EQ(read_f32(made[0] + lc::block), read_f32(light_presets::flash_peaks + 4 * (index - 80)));
+        }
+    }
+}
+
+// ---- Starter table --------------------------------------------------------
+
+struct StarterCase {
+    vaddr handler;
+    uint32_t index;
+    vaddr creator;
+    std::vector<uint32_t> args;  // after the light
+};
+
+TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
+    const vaddr creators[] = {at::light_controller_kind_a, at::light_controller_kind_b, at::light_controller_kind_c,
+                              at::light_controller_kind_e, at::light_controller_kind_f, at::light_controller_kind_i,
+                              at::light_controller_kind_l, at::light_controller_kind_h, at::light_controller_plain_create,
+                              at::light_controller_on_dbobj, at::lit_scatter_effect, at::light_effect_pair_create};
+    for (const vaddr c : creators) neighbours.fake(c);
+    write_bytes(entity_light_data::scatter_kinds, {11, 12, 13, 14});
+    write_bytes(entity_light_data::glow_ids, {21, 22});
+    const uint32_t T = 255, G = 1, none = 0xFFFFFFFF;
+    const StarterCase cases[] = {
+        {0x1500A904, 80, at::light_controller_kind_c, {1, 0, 14, T, G}},
+        {0x1500A904, 88, at::light_controller_kind_c, {1, 8, 14, T, G}},
+        {0x15009894, 1, at::light_controller_kind_c, {1, 0, 14, T, G}},
+        {0x15009EF4, 1, at::light_controller_kind_c, {1, 3, 35, T, G}},
+        {0x15009D6C, 1, at::light_controller_kind_b, {2, 5, 300, 0, 0, T, G}},
+        {0x1500A518, 1, at::light_controller_kind_b, {13, 41, 300, 0, 0, T, G}},
+        {0x15009F30, 1, at::light_controller_kind_b, {4, 36, 300, 0, 0, T, G}},
+        {0x15009B38, 1, at::light_controller_kind_a, {20, 6, 0, 300, 2, T, G}},
+        {0x1500A194, 1, at::light_controller_kind_a, {11, 38, 0, 300, 2, T, G}},
+        {0x1500A68C, 1, at::light_controller_kind_a, {21, 6, 0, 300, 2, T, G}},
+        {0x15009AA0, 1, at::light_controller_kind_e, {1, 0, 2, 300, 13, T, G}},
+        {0x1500A260, 1, at::light_controller_kind_e, {2, 0, 2, 300, 13, T, G}},
+        {0x150098F8, 1, at::light_controller_kind_f, {1, 22, 0, none, 300, T, G}},
+        {0x15009EC8, 1, at::light_controller_plain_create, {32, T, G}},
+        {0x15009600, 1, at::light_controller_kind_l, {T, G}},
+        {0x150095D8, 1, at::light_controller_kind_i, {T, G}},
+        {0x1500969C, 1, at::light_controller_on_dbobj, {T, G}},
+        {0x15009870, 1, at::light_effect_pair_create, {}},
+        {0x15009844, 1, at::lit_scatter_effect, {1, T, G}},
+        {0x1500A2AC, 52, at::lit_scatter_effect, {12, T, G}},
+        {0x1500A2F4, 57, at::light_controller_kind_h, {22, T, G}},
+    };
+    for (const StarterCase& c : cases) {
+        neighbours.clear_calls();
+        call_address(rdram, &ctx, c.handler, light, c.index);
+        const auto made = neighbours.calls_to(c.creator);
+        ASSERT_EQ(made.size(), 1u) << std::hex << c.handler;
+        EXPECT_EQ(made[0].args[0], light);
+        for (size_t i = 0; i < c.args.size(); i++) {
+            const uint32_t got = i < 3 ? made[0].args[1 + i] : made[0].stack[i - 3];
+            EXPECT_EQ(got, c.args[i]) << std::hex << c.handler << " argument " << i + 1;
+        }
+    }
+}
+
+TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
+    std::vector<std::vector<uint8_t>> templates;
+    keep_first_argument(at::light_controller_create, 6, templates);
+    write_bytes(entity_light_data::plain_ids_a, {31, 32, 33, 34});
+    write_bytes(entity_light_data::end_kinds + 7, {77});
+    call_address(rdram, &ctx, 0x15009628, light, 5u);
+    call_address(rdram, &ctx, 0x15009A38, light, 7u);
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 33, 0}));
+    EXPECT_EQ(templates[1], (std::vector<uint8_t>{2, 0xFF, 0x01, 0x2C, 77, 0}));
+    const auto calls = neighbours.calls_to(at::light_controller_create);
+    EXPECT_EQ(calls[0].args[1], light);
+    EXPECT_EQ(calls[0].args[2], 0u);
+}
+
+TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
+    std::vector<uint32_t> ids;
+    bool present = true;
+    neighbours.fake(at::dbobj_follow_block_fill, [&](uint8_t* rdram, recomp_context* c) {
+        ids.push_back(U32(c->r4));
+        for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, U32(c->r5) + i, static_cast<uint8_t>(i));
+        c->r2 = present ? 1 : 0;
+    });
+    std::vector<std::vector<uint8_t>> templates;
+    keep_first_argument(at::light_controller_create, 6, templates, 0x80300000);
+    write_bytes(entity_light_data::follow_ids, {1, 2, 3, 4, 5, 6});
+    write_u32(rs::current_room, 6);
+    call_address(rdram, &ctx, 0x1500A6D8, light, 74u);
+    write_u32(rs::current_room, 7);
+    call_address(rdram, &ctx, 0x1500A6D8, light, 74u);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{5, 2}));
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 23, 0x01, 0x2C, 0, 0}));
+    EXPECT_EQ(read_u8(0x80300000 + lc::block + 23), 23);
+    present = false;
+    call_address(rdram, &ctx, 0x1500A6D8, light, 73u);
+    EXPECT_EQ(templates.size(), 2u);
+    // The kind-table follower: no DbObject, no controller.
+    neighbours.fake(at::dbobj_find, 0);
+    call_address(rdram, &ctx, 0x1500A7E8, light, 80u);
+    EXPECT_EQ(templates.size(), 2u);
+}
+
+// The real colour slots and creator: the sixth colour slot is -1; a slot
+// stays taken when its controller is refused.
+TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
+    namespace et = effect_table_data;
+    write_u32(et::effect_table_count, 0);
+    std::vector<int32_t> slots;
+    for (uint32_t i = 0; i < 6; i++) {
+        for (const vaddr c : controllers()) call_address(rdram, &ctx, at::object_unlink_free, c);
+        call_address(rdram, &ctx, i % 2 ? 0x15009BD0 : 0x15009F74, light, 1u);
+        const auto made = controllers();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(load(rdram, made[0], lc::kind), 16);
+        EXPECT_EQ(load(rdram, made[0], lc::flags), 2);
+        slots.push_back(read_s32(made[0] + lc::block));
+        EXPECT_EQ(read_f32(made[0] + lc::block + 8), i % 2 ? 90.0f : 60.0f);
+    }
+    EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 4, -1}));
+    // 0x15009F74's slot: (1, 0.1, 100 x 3 towards 255, 100, 100).
+    EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::speed.offset), float_bits(0.1f));
+    write_u32(et::effect_table_count, 2);
+    make_objects();
+    refuse = true;
+    call_address(rdram, &ctx, 0x15009F74, light, 1u);
+    EXPECT_EQ(read_u32(et::effect_table_count), 3u);
+}
+
+TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
+    constexpr vaddr made = 0x80300000;
+    neighbours.fake(at::light_controller_cycle_create, made);
+    write_bytes(entity_light_data::cycle_patterns + 4, {3});
+    write_bytes(entity_light_data::cycle_ids + 4, {9});
+    write_bytes(entity_light_data::cycle_tails + 4, {0x42});
+    call_address(rdram, &ctx, 0x15009990, light, 4u);
+    const auto c = neighbours.calls_to(at::light_controller_cycle_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[4],
+                                     c.stack[5], c.stack[6], c.stack[7], c.stack[8]}),
+              (std::vector<uint32_t>{3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
+    EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
+    // The glow particle carries the controller.
+    neighbours.fake(at::light_controller_kind_c, made);
+    neighbours.fake(at::col_select_set);
+    neighbours.fake(at::coltree_find_region, 0x80470000);
+    std::vector<std::vector<uint8_t>> particles;
+    constexpr vaddr particle = 0x80310000;
+    keep_first_argument(at::particle_spawn_simple, particle_template::size, particles, particle);
+    call_address(rdram, &ctx, 0x150097CC, light, 1u);
+    ASSERT_EQ(particles.size(), 1u);
+    EXPECT_EQ(test::half_at(particles[0], particle_template::sprite.offset), 33);
+    EXPECT_EQ(test::word_at(particles[0], particle_template::view_owner.offset), 0x80470000u);
+    EXPECT_EQ(read_u32(particle + particle::payload), made);
+}
+
+// ---- Thinning and slots ---------------------------------------------------
+
+TEST_F(RoomStart, ThinningByViewCount) {
+    const std::tuple<int32_t, uint8_t, float> cases[] = {{0, 0, 1.0f}, {1, 1, 0.5f}, {2, 2, 0.25f}, {3, 2, 0.25f}};
+    for (const auto& [last, shift, scale] : cases) {
+        write_u32(rs::last_view_index, U32(last));
+        call(func_1500E738);
+        EXPECT_EQ(read_u8(rs::thinning_shift), shift) << last;
+        EXPECT_EQ(read_f32(rs::thinning_scale), scale) << last;
+    }
+    for (const int32_t last : {4, -1}) {
+        write_u32(rs::last_view_index, U32(last));
+        call(func_1500E738);
+        EXPECT_EQ(read_u8(rs::thinning_shift), 2) << last;
+    }
+}
+
+TEST_F(RoomStart, SlotResetLeavesElevenIdleSlots) {
+    for (uint32_t i = 0; i < 0x130; i++) write_u8(rs::effect_asset_slots + i, 0x77);
+    call(effect_asset_slots_reset);
+    for (uint32_t i = 0; i < 11; i++) EXPECT_EQ(read_s8(rs::effect_asset_states + i), -2) << i;
+    for (uint32_t i = 0; i < 220; i++) ASSERT_EQ(read_u8(rs::effect_asset_slots + i), 0) << i;
+    for (uint32_t i = 0; i < 11; i++) EXPECT_EQ(read_u32(rs::effect_asset_words + 4 * i), 0u);
+    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u8(rs::view_bytes_a + i), 0);
+    EXPECT_EQ(read_u8(rs::effect_asset_states + 11), 0x77);
+}
+
+// ---- Surface points -------------------------------------------------------
+
+constexpr vaddr faces = 0x80280000, corners = 0x80281000, attributes = 0x80282000, points = 0x80290000;
+constexpr vaddr builder = 0x15500200;
+
+struct Face {
+    std::array<int16_t, 9> xyz;
+    uint32_t attribute;
+};
+
+// A room of faces on the active collision set, group data and builder rows.
+void plant_faces(RoomStart& f, uint8_t* rdram, const std::vector<Face>& list) {
+    for (uint32_t i = 0; i < list.size(); i++) {
+        for (uint32_t k = 0; k < 3; k++) {
+            const vaddr v = corners + 24 * i + 8 * k;
+            write_u32(rdram, faces + 12 * i + 4 * k, v);
+            for (uint32_t a = 0; a < 3; a++) write_u16(rdram, v + 2 * a, static_cast<uint16_t>(list[i].xyz[3 * k + a]));
+        }
+        write_u32(rdram, attributes + 4 * i, list[i].attribute);
+    }
+    write_u32(rdram, col_triangles, faces);
+    write_u32(rdram, col_triangle_count, static_cast<uint32_t>(list.size()));
+    write_u32(rdram, static_surface_words, attributes);
+    (void)f;
+}
+
+constexpr uint32_t attribute(uint32_t group, uint32_t variant, uint32_t shade_bits) {
+    return ((group + 1) << 16) | (variant << 20) | (shade_bits << 5);
+}
+
+TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
+    neighbours.fake(at::col_select_set);
+    neighbours.fake(at::anim_surface_sort);
+    neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 1; });
+    write_u32(asd::callback_table, builder);
+    plant_faces(*this, rdram, {{{0, 0, 0, 10, 0, 0, 0, 0, 10}, attribute(0, 0, 0)}});
+    const std::tuple<uint16_t, uint32_t, uint8_t, bool> cases[] = {
+        {0, 12, 1, false}, {10, 29, 1, false}, {10, 6, 0, false}, {10, 6, 1, true}, {10, 12, 0, true}};
+    for (const auto& [capacity, room, preload, builds] : cases) {
+        neighbours.clear_calls();
+        write_u16(header + ass::capacity_offset, capacity);
+        write_u32(rs::current_room, room);
+        write_u8(boot_data::preload_flag, preload);
+        write_u32(asd::point_count, 5);
+        call(anim_surface_points_build);
+        EXPECT_EQ(read_u32(asd::point_count), builds ? 1u : 0u) << room;
+        EXPECT_EQ(neighbours.count(builder), builds ? 1u : 0u) << room;
+    }
+}
+
+TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
+    neighbours.fake(at::col_select_set);
+    neighbours.fake(at::anim_surface_sort);
+    neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 2; });
+    int32_t next_random = 0;
+    neighbours.fake(at::util_random, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
+    write_u16(header + ass::capacity_offset, 50);
+    write_u32(rs::current_room, 12);
+    for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
+    write_u16(ass::room_groups + 4 * 2, 4);
+    write_u16(ass::room_groups + 4 * 2 + 2, 2);
+    write_u16(ass::room_groups + 0, 4);
+    write_u16(ass::room_groups + 2, 0x81);
+    write_u8(asd::surface_types + 10 * 4 + 1, 3);  // type 4: three frames
+    write_u32(asd::callback_table + 12, builder);
+    write_u16(asd::callback_selectors + 32 * 2 + 4 * 5, 1);
+    write_u16(asd::callback_selectors + 32 * 2 + 4 * 5 + 2, static_cast<uint16_t>(-7));
+    write_u16(asd::callback_selectors + 32 * 1, 1);
+    write_u16(asd::callback_selectors + 32 * 1 + 2, 9);
+    plant_faces(*this, rdram, {{{}, 0xFFF0FFFF}, {{}, attribute(2, 5, 0)}, {{}, attribute(0, 0, 3)}});
+    call(anim_surface_points_build);
+    const auto calls = neighbours.calls_to(builder);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[0], calls[0].args[1], calls[0].args[2], calls[0].args[3], calls[0].stack[0],
+                                     calls[0].stack[1]}),
+              (std::vector<uint32_t>{0xFFFFFFF9, 5, 2, 3, 0, faces + 12}));
+    EXPECT_EQ((std::vector<uint32_t>{calls[1].args[0], calls[1].args[1], calls[1].args[2], calls[1].args[3], calls[1].stack[0],
+                                     calls[1].stack[1]}),
+              (std::vector<uint32_t>{9, 0, 0, 0, 2, faces + 24}));
+    EXPECT_EQ(read_u32(asd::point_count), 4u);
+    EXPECT_EQ(read_u16(ass::group_faces + 4), 1);
+    EXPECT_EQ(read_u16(ass::group_faces + 0), 1);
+    EXPECT_EQ(read_u16(ass::group_faces + 2), 0);
+    EXPECT_EQ(read_u32(ass::parity_groups), 1u);
+    const auto sorts = neighbours.calls_to(at::anim_surface_sort);
+    ASSERT_EQ(sorts.size(), 1u);
+    EXPECT_EQ(sorts[0].args[1], 3u);
+    // Phases: group 0 (three frames) draws one value per phase and one for
+    // its direction byte; the last phase of a group decides the byte.
+    EXPECT_EQ(read_s16(asd::kind_phases + 0), 0);
+    EXPECT_EQ(read_s16(asd::kind_phases + 2), 2 * 256);  // draw 2 mod 3
+    EXPECT_EQ(read_s16(asd::kind_phases + 8), 0);         // group 1: none
+    EXPECT_EQ(read_u8(asd::kind_directions + 0), 7);
+}
+
+TEST_F(RoomStart, PointWriterStopsOneShortOfCapacity) {
+    write_u16(header + ass::capacity_offset, 10);
+    write_u32(asd::points, points);
+    for (uint32_t i = 0; i < 14 * 12; i++) write_u8(points + i, 0xEE);
+    write_u8(asd::kind_frame_counts + 1, 1);
+    for (uint32_t n = 0; n < 9; n++) {
+        EXPECT_EQ(call(anim_surface_point_write, n, 1u, 3u, 10u, 20u, 30u, 0u, 4u, 0u), static_cast<gpr>(n + 1));
+    }
+    for (const uint32_t n : {9u, 10u, 200u}) EXPECT_EQ(call(anim_surface_point_write, n, 1u, 3u, 10u, 20u, 30u, 0u, 4u, 0u), 9);
+    EXPECT_EQ(read_u8(points + 14 * 9), 0xEE);
+    const vaddr p = points + 14 * 8;
+    EXPECT_EQ(read_s16(p + 4), 30);
+    EXPECT_EQ(read_u8(p + 6), (3 << 5) | 1);  // full shade
+    EXPECT_EQ(read_u8(p + 7), 60);            // one frame: no phase
+    EXPECT_EQ(read_u8(p + 0xA), 4);
+}
+
+TEST_F(RoomStart, PointWriterPhaseSlotsAndSizes) {
+    write_u16(header + ass::capacity_offset, 10);
+    write_u32(asd::points, points);
+    write_u8(asd::kind_frame_counts + 2, 4);
+    write_u16(ass::group_scroll + 8, 40);
+    write_u16(ass::group_scroll + 10, static_cast<uint16_t>(-40));
+    call(anim_surface_point_write, 3u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 1u);
+    EXPECT_EQ(read_u8(points + 14 * 3 + 7), 4 * 2 + 3);
+    EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), 10);
+    EXPECT_EQ(read_s8(points + 14 * 3 + 0xD), -10);
+    write_u32(ass::parity_groups, 1u << 2);
+    neighbours.fake(at::util_random, 100);
+    call(anim_surface_point_write, 3u, 2u, 0u, 0u, 0u, 0u, 128u, 0u, 1u);
+    EXPECT_EQ(read_u8(points + 14 * 3 + 7), 4 * 2 + 1);
+    EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), (40 * 356) >> 10);
+    EXPECT_EQ(neighbours.count(at::util_random), 1u);
+}
+
+TEST_F(RoomStart, CentreFillSoundLevels) {
+    neighbours.fake(at::sound_play_at_position);
+    write_u16(header + ass::capacity_offset, 1);  // full: the sound still plays
+    write_u32(asd::points, points);
+    plant_faces(*this, rdram, {{{0, 0, 0, 10, 3, 0, 0, 5, 11}, 0}});
+    const std::tuple<uint32_t, uint32_t, uint32_t> cases[] = {{100, 62, 7}, {40, 40, 5}, {0xFFFF, 62, 7}, {62, 62, 7}};
+    for (const auto& [parameter, level, second] : cases) {
+        neighbours.clear_calls();
+        EXPECT_EQ(call(anim_surface_fill_centre, parameter, 0u, 0u, 3u, 0u, faces), 0);
+        const auto s = neighbours.calls_to(at::sound_play_at_position);
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{s[0].args[0], s[0].args[1], s[0].args[2], s[0].args[3], s[0].stack[0], s[0].stack[1],
+                                         s[0].stack[2]}),
+                  (std::vector<uint32_t>{77, 3, 2, 3, 0x8000, level, second}))
+            << parameter;
+    }
+}
+
+TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
+    write_u16(header + ass::capacity_offset, 20);
+    write_u32(asd::points, points);
+    constexpr vaddr density = 0x80284000;
+    write_u32(ass::density_tables + 4 * 3, density);
+    for (const auto& [i, v] : std::vector<std::pair<uint32_t, float>>{{0, 2.0f}, {1, 10.0f}, {2, 5.0f}, {3, -10.0f}, {4, 20.0f}}) {
+        write_f32(density + 4 * i, v);
+    }
+    plant_faces(*this, rdram, {{{0, 0, 0, 0, 30, 0, 0, 0, 30}, 0}});
+    neighbours.fake(at::util_random, 0);
+    EXPECT_EQ(call(scatter_face_fill, 3u, 2u, 1u, 0u, 0u, faces), 2);
+    EXPECT_EQ(read_s16(points + 0), 10);
+    EXPECT_EQ(read_s16(points + 2), 10);
+    EXPECT_EQ(read_s16(points + 4), 15);
+    EXPECT_EQ(read_s16(points + 14), -10);
+    EXPECT_EQ(read_s16(points + 16), 10);
+    EXPECT_EQ(read_u16(ass::alternation), 1u << 1);
+    // A count below one pair places nothing and still toggles the bit.
+    write_f32(density, 0.4f);
+    EXPECT_EQ(call(scatter_face_fill, 3u, 2u, 1u, 0u, 5u, faces), 5);
+    EXPECT_EQ(read_u16(ass::alternation), 0u);
+}
+
+TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
+    std::vector<uint32_t> found;
+    neighbours.fake(at::asset_find, [&](uint8_t* rdram, recomp_context* c) {
+        found.push_back(game::arg_word(rdram, c, 3));
+        game::write_u32(rdram, U32(c->r4), 0x123);
+        c->r2 = 0x00400000;
+    });
+    for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
+    write_u16(ass::room_groups + 4, 5);
+    write_u16(ass::room_groups + 8, 59);
+    write_u16(ass::room_groups + 12, 5);
+    write_u16(ass::group_faces + 6, 2);
+    for (const uint32_t type : {5u, 59u}) {
+        write_u16(asd::surface_types + 10 * type + 2, 100);
+        write_u8(asd::surface_types + 10 * type + 8, 4);
+    }
+    write_u32(asd::kind_sources, 0x99);
+    call(scatter_slots_load);
+    EXPECT_EQ(found, (std::vector<uint32_t>{59, 5}));
+    EXPECT_EQ(read_u32(asd::kind_sources), 0u);
+    EXPECT_EQ(read_u32(asd::kind_sources + 16), 0u);
+    const vaddr s3 = asd::kind_sources + 48;
+    EXPECT_EQ(read_u32(s3), 0x00400000u);
+    EXPECT_EQ(read_u32(s3 + 4), 0x130u);
+    EXPECT_EQ(read_s16(asd::kind_extents + 12), 127);
+    EXPECT_EQ(read_s16(asd::kind_extents + 14), 319);
+}
+
+// ---- Per-room set-ups -----------------------------------------------------
+
+TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
+    make_objects();
+    draws->script_u32({0, 127, 0xFFFFFFFF, 128});
+    call(level_setup_points);
+    const auto made = objects_made();
+    ASSERT_EQ(made.size(), 17u);
+    const int16_t expected[] = {10, 137, 137, 10};
+    for (uint32_t i = 0; i < 17; i++) {
+        const vaddr o = first_object + 0x200 * i;
+        const int16_t timer = read_s16(o + simple_object::timer.offset);
+        if (i < 4) {
+            EXPECT_EQ(timer, expected[i]);
+        }
+        EXPECT_GE(timer, 10);
+        EXPECT_LE(timer, 137);
+        EXPECT_EQ(read_u8(payload_of(i) + 8), (i == 6 || i == 16) ? 1 : 0) << i;
+        EXPECT_EQ(read_s8(o + simple_object::expire.offset), 1);
+    }
+    EXPECT_EQ(read_s16(payload_of(0)), 386);
+    EXPECT_EQ(read_s16(payload_of(16) + 6), -623);
+}
+
+TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
+    neighbours.fake(at::setpiece_group3_start);
+    neighbours.fake(at::texture_wobble_setup);
+    make_objects();
+    neighbours.fake(at::ambient_level_set, [](uint8_t* rdram, recomp_context* c) {
+        const vaddr list = game::read_u32(rdram, room_setup_data::flicker_list);
+        for (uint32_t i = 0; i < 10; i++) game::write_u16(rdram, list + 10 * i + 8, static_cast<uint16_t>(117 + 7 * i));
+    });
+    call(level_setup_flicker);
+    const vaddr list = read_u32(room_setup_data::flicker_list);
+    ASSERT_NE(list, 0u);
+    for (uint32_t i = 0; i < 10; i++) {
+        const vaddr e = list + 10 * i;
+        EXPECT_EQ(read_u8(e), i / 5);
+        EXPECT_EQ(read_s8(e + 2), -1);
+        EXPECT_LT(read_s16(e + 4), 5);
+        EXPECT_EQ(read_s16(e + 6), read_s16(e + 8));
+        EXPECT_GE(read_s16(e + 6), 117);
+        EXPECT_LE(read_s16(e + 6), 185);
+    }
+    EXPECT_EQ(neighbours.calls_to(at::ambient_level_set).at(0).args[0], 100u);
+    const auto wobble = neighbours.calls_to(at::texture_wobble_setup).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{wobble.args[1], wobble.args[2], wobble.args[3]}), (std::vector<uint32_t>{0, 173, 117}));
+    EXPECT_EQ(read_u32(room_setup_data::flicker_object), first_object + 0x200);
+}
+
+TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
+    std::vector<std::vector<uint8_t>> templates;
+    keep_first_argument(at::decal_create_flat, 40, templates, 0x80300000);
+    for (const auto& [r, speed] : std::vector<std::pair<int32_t, uint32_t>>{{-5000, 0x3C78}, {5000, 0x4388}, {4095, 0x4FFF}}) {
+        templates.clear();
+        neighbours.fake(at::util_random, static_cast<gpr>(r));
+        ctx.f12.fl = 1.5f;
+        ctx.f14.fl = -2.0f;
+        EXPECT_EQ(call(decal_anim_at_point, 0u, 0u, float_bits(3.0f)), static_cast<gpr>(static_cast<int32_t>(0x80300000)));
+        ASSERT_EQ(templates.size(), 1u);
+        EXPECT_EQ(test::word_at(templates[0], 0x0C), speed) << r;
+        EXPECT_EQ(test::word_at(templates[0], 0), 0x00020014u);
+        EXPECT_EQ(templates[0][6], 56);
+        const auto c = neighbours.calls_to(at::decal_create_flat).back();
+        EXPECT_EQ((std::vector<uint32_t>{c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[8]}),
+                  (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
+    }
+}
+
+// ---- Set pieces -----------------------------------------------------------
+
+TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
+    neighbours.fake(at::setpiece_group3_start);
+    neighbours.fake(at::room_region_object_create);
+    neighbours.fake(at::sound_play_at_position);
+    for (const auto& [room, id] : std::vector<std::pair<uint32_t, uint32_t>>{{6, 52}, {7, 7}, {12, 7}}) {
+        neighbours.clear_calls();
+        write_u32(rs::current_room, room);
+        call(room_setpiece_region_start);
+        const auto s = neighbours.calls_to(at::sound_play_at_position).at(0);
+        EXPECT_EQ(s.args[0], 1567u);
+        EXPECT_EQ(s.args[1], id) << room;
+        EXPECT_EQ((std::vector<uint32_t>{s.stack[0], s.stack[1], s.stack[2], s.stack[3], s.stack[6]}),
+                  (std::vector<uint32_t>{12000, 1000, 400, 0x1000EF40, 72}));
+    }
+}
+
+TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
+    neighbours.fake(at::setpiece_group3_start);
+    make_objects();
+    draws->script_u32({0, 50, 51, 101});
+    write_bytes(room_setup_data::ambient_colour, {10, 20, 30});
+    call(room_setpiece_markers_start);
+    ASSERT_EQ(objects_made().size(), 4u);
+    const int16_t lives[] = {25, 75, 25, 75};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_s16(first_object + 0x200 * i + simple_object::timer.offset), lives[i]);
+        EXPECT_EQ(read_f32(payload_of(i) + 8), 400.0f);
+    }
+    EXPECT_EQ(draws->u32_draws(), 4u);
+    EXPECT_EQ(read_f32(room_setpiece_data::ambient_floats + 8), 30.0f);
+}
+
+TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
+    neighbours.fake(at::setpiece_group3_start);
+    write_u32(room_setup_data::level_lists, 0x80500000);
+    write_u32(room_setup_data::level_lists + 4, 0x80510000);
+    write_u32(0x80090320, 0x1234);
+    call(setpiece_pair_start_a);
+    const auto c = neighbours.calls_to(0x15195AA8);
+    ASSERT_EQ(c.size(), 2u);
+    for (uint32_t slot = 0; slot < 2; slot++) {
+        EXPECT_EQ((std::vector<uint32_t>{c[slot].args[0], c[slot].args[1], c[slot].args[2], c[slot].args[3], c[slot].stack[0],
+                                         c[slot].stack[1], c[slot].stack[2], c[slot].stack[3]}),
+                  (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
+    }
+}
+
+TEST_F(RoomStart, TrailStartSkipsRoom24) {
+    std::vector<std::vector<uint8_t>> blocks;
+    keep_first_argument(at::char_point_trail_create, 12, blocks);
+    constexpr vaddr character = 0x80320000;
+    write_u8(character + 0x3B, 9);
+    write_u32(rs::current_room, 24);
+    call(char_trail_start, character);
+    EXPECT_TRUE(blocks.empty());
+    write_u32(rs::current_room, 25);
+    call(char_trail_start, character);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(test::word_at(blocks[0], 0), character);
+    EXPECT_EQ(blocks[0][4], 9);
+    EXPECT_EQ(test::half_at(blocks[0], 6), 300);
+    EXPECT_EQ(blocks[0][10], 2);
+    const auto c = neighbours.calls_to(at::char_point_trail_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
+}
+
+TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
+    make_objects();
+    neighbours.fake(at::col_select_set);
+    neighbours.fake(at::object_scale_by_mode, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
+    constexpr vaddr e = 0x80240000;
+    write_u16(e, 100);
+    write_u16(e + 4, static_cast<uint16_t>(-200));
+    neighbours.fake(at::coltree_find_region, 0);
+    EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
+    EXPECT_TRUE(objects_made().empty());
+    const auto q = neighbours.calls_to(at::coltree_find_region).at(0);
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.args[0], q.args[1]}), (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
+    neighbours.fake(at::coltree_find_region, 0x80470000);
+    EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
+    ASSERT_EQ(objects_made().size(), 1u);
+    EXPECT_EQ(read_u32(payload_of(0)), e);
+    EXPECT_EQ(read_f32(payload_of(0) + 4), 2.5f);
+    EXPECT_EQ(read_u32(payload_of(0) + 8), 0x80470000u);
+    EXPECT_EQ(read_s8(first_object + simple_object::update.offset), 89);
+}
+
+TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
+    make_objects();
+    neighbours.fake(at::dbobj_wave_create);
+    neighbours.fake(at::float_block_registry_clear);
+    neighbours.fake(at::float_block_register);
+    write_u32(room_data::entities, 0x80240000);
+    for (const bool set : {false, true}) {
+        next_object = first_object;
+        neighbours.clear_calls();
+        write_u8(progress + 0x12, set ? 0x40 : 0xBF);
+        write_u8(progress + 0x14, set ? 0x01 : 0xFE);
+        for (uint32_t c = 5; c < 8; c++) write_u8(header + c, 7);
+        call(room_dbobj_vertex_effect_hook);
+        call(room_clear_colour_setup);
+        EXPECT_EQ(objects_made().size(), set ? 2u : 1u);
+        EXPECT_EQ(read_u32(payload_of(0) + 8), 0x80240000u + 73 * 52);
+        EXPECT_EQ(colour_at(header + 5), set ? (std::array<uint8_t, 3>{48, 56, 95}) : (std::array<uint8_t, 3>{7, 7, 7}));
+        EXPECT_EQ(read_u32(0x800E0934), 0x150DE32Cu);
+        const auto kinds = neighbours.calls_to(at::float_block_register);
+        ASSERT_EQ(kinds.size(), 2u);
+        EXPECT_EQ(kinds[0].args[0] + kinds[1].args[0], 5u);
+    }
+}
+
+TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
+    neighbours.fake(at::handler_object_53);
+    neighbours.fake(at::col_select_set);
+    neighbours.fake(at::coltree_find_region, 0x80470000);
+    neighbours.fake(at::particle_spawn_simple, 0);  // refused
+    neighbours.fake(at::asset_effect_create, 0);
+    constexpr vaddr controller = 0x80330000;
+    neighbours.fake(at::light_at_position, controller);
+    write_u32(controller + 0x18, 0x5A5A5A5A);
+    write_bytes(0x80096498, {0, 1, 0, 0, 0, 0});
+    write_f32(0x80096450 + 12 + 4, 33.7f);
+    call(level_setup_lit_particles);
+    EXPECT_EQ(neighbours.count(at::particle_spawn_simple), 6u);
+    EXPECT_EQ(neighbours.count(at::asset_effect_create), 1u);
+    const auto lights = neighbours.calls_to(at::light_at_position);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(read_u32(lights[0].args[1] + 4), 33u);
+    EXPECT_EQ(read_u32(controller + 0x18), 0u);
+    // Each point draws six clock-scaled numbers.
+    EXPECT_EQ(clock_reads, 36u);
+}
+
+} // namespace room_start_test
