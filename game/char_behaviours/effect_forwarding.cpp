@@ -26,7 +26,7 @@ constexpr vaddr dust_size = 0x80099D8C;        // float, game data
 constexpr vaddr hop_dust_sizes = 0x80099D90;   // two floats
 constexpr vaddr ring_dust_sizes = 0x80099D98;  // two floats: passed second, first
 constexpr uint32_t hop_sound = 0x106;
-constexpr uint8_t no_swirl_type = 0x8C;
+constexpr uint8_t no_shed_type = 0x8C;
 constexpr uint8_t lookup_id = 18;
 constexpr uint32_t id18_message = 67;
 
@@ -124,7 +124,7 @@ RECOMP_FUNC void current_char_emitter_if_room(uint8_t* rdram, recomp_context* ct
 
 RECOMP_FUNC void func_1506EFC8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    if (load(rdram, c, cr::type) != no_swirl_type) call_address(rdram, ctx, at::particle_swirl, c);
+    if (load(rdram, c, cr::type) != no_shed_type) call_address(rdram, ctx, at::char_shed_particle, c);
 }
 
 RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
@@ -132,7 +132,7 @@ RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
     if (!drawn(rdram, c)) return;
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
-    call_address(rdram, ctx, at::char_piece_burst_point, c, p);
+    call_address(rdram, ctx, at::char_burst_joint_point, c, p);
     call_address(rdram, ctx, at::char_lit_piece_burst, p, 255u, 1u);
 }
 

@@ -229,7 +229,7 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         produce(player_pose_offsets);
     } else {
         switch (type) {
-        case 33: produce_at(at::type33_joint_offsets); break;
+        case 33: produce_at(at::type33_pose_entries); break;
         case 40: case 119: produce(char_pose_offset_turn); break;
         case 43: produce_at(at::pose_override_type43); break;
         case 75: produce_at(at::type75_joint_offsets); break;

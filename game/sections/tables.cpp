@@ -518,6 +518,7 @@ const FunctionTable all_tables[] = {
     grabber_functions,
     carried_spawn_functions,
     steered_control_functions,
+    block1_effect_functions,
 };
 } // namespace
 

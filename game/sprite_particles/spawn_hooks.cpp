@@ -59,7 +59,7 @@ RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, at::sound_play_character_voice, 0x69u, character, 32000u, 200u, 2000u);
         break;
     case 0x1E:
-        call_address(rdram, ctx, at::char_segment_effects, character, tag, 1u);
+        call_address(rdram, ctx, at::char_joint_line_spawns, character, tag, 1u);
         break;
     case 0x54:
         call_address(rdram, ctx, at::char_floor_rings, character, tag, 1u);

@@ -518,5 +518,6 @@ extern const FunctionTable floater_carrier_functions;
 extern const FunctionTable grabber_functions;
 extern const FunctionTable carried_spawn_functions;
 extern const FunctionTable steered_control_functions;
+extern const FunctionTable block1_effect_functions;
 
 } // namespace game

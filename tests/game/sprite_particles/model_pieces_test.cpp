@@ -210,7 +210,7 @@ class SpawnHooks : public ModelPieces {};
 
 TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
     namespace shd = game::spawn_hook_data;
-    for (vaddr a : {at::rect_edge_burst, at::spawn_hook_debris, at::chunk_burst_sin, at::char_segment_effects,
+    for (vaddr a : {at::rect_edge_burst, at::spawn_hook_debris, at::chunk_burst_sin, at::char_joint_line_spawns,
                     at::char_floor_rings, at::char_type33_burst, at::char_remove, at::sound_play_character_voice}) {
         neighbours.fake(a);
     }
@@ -239,7 +239,7 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
         {"burst of type 0x13", game::spawn_hook_burst, {character, 7}, 0, 0x13, 0,
          {{at::chunk_burst_sin, {character, 7}}, {at::sound_play_character_voice, {0x69, character, 32000, 200, 2000}}}},
         {"burst of type 0x1E", game::spawn_hook_burst, {character, 7}, 0, 0x1E, 0,
-         {{at::char_segment_effects, {character, 7, 1}}}},
+         {{at::char_joint_line_spawns, {character, 7, 1}}}},
         {"burst of type 0x54", game::spawn_hook_burst, {character, 7}, 0, 0x54, 0,
          {{at::char_floor_rings, {character, 7, 1}}}},
         {"burst of another type", game::spawn_hook_burst, {character, 7}, 0, 0x12, 0, {}},

@@ -11,7 +11,7 @@
 
 // Dust, sprays, impacts, messages, debris, stomps, breaks and shakes.
 #define GAME_EFFECT_FORWARDERS(X)                                                                          \
-    X(func_1506F004, 0x1506F004, call(at::char_type32_burst, c))                                           \
+    X(func_1506F004, 0x1506F004, call(at::type_shatter_chip, c))                                           \
     X(func_1506F02C, 0x1506F02C, call(at::handler_object_random, c, n(0xFF), n(0)))                        \
     X(func_1506F05C, 0x1506F05C, call(at::func_151925C4, c, n(50), n(0xFF), n(1)))                         \
     X(func_1506F090, 0x1506F090, call(at::func_151925C4, c, n(0xFFFFFFFF), n(0xFF), n(1)))                 \
@@ -26,7 +26,7 @@
     X(func_1506FC1C, 0x1506FC1C, call(at::surface_handler_effect, c, n(40), n(255), n(0)))                 \
     X(func_1506FC50, 0x1506FC50, call(at::effect_msg_sequence))                                            \
     X(func_1506FC74, 0x1506FC74, call(at::char_singleton_handler_object, c))                               \
-    X(func_1506FC9C, 0x1506FC9C, call(at::char_joint_shake_flash, c, n(255)))                              \
+    X(func_1506FC9C, 0x1506FC9C, call(at::char_joint_ring_burst, c, n(255)))                              \
     X(func_1506FCC8, 0x1506FCC8, call(at::char_joint_lit_piece, c, n(6), n(255), n(0)))                    \
     X(func_1506FCFC, 0x1506FCFC, call(at::char_joint_lit_piece, c, n(5), n(255), n(0)))                    \
     X(func_1506FDF0, 0x1506FDF0, call(at::char_ground_debris, c, n(0)))                                    \

@@ -65,13 +65,13 @@
     X(chunk_burst_sin, 0x150AEEB0) \
     X(char_objects_clear, 0x150AFDB0) \
     X(joint_stream_spawn, 0x150AFE64) \
-    X(char_joint_shake_flash, 0x150B3AB0) \
+    X(char_joint_ring_burst, 0x150B3AB0) \
     X(char_lit_piece_burst, 0x150B5C38) \
-    X(char_piece_burst_point, 0x150B60E0) \
+    X(char_burst_joint_point, 0x150B60E0) \
     X(handler_object_random, 0x150BA4C0) \
     X(char_ground_impact, 0x150BABE0) \
-    X(particle_swirl, 0x150BB760) \
-    X(char_type32_burst, 0x150BCBBC) \
+    X(char_shed_particle, 0x150BB760) \
+    X(type_shatter_chip, 0x150BCBBC) \
     X(particle_burst_dir_wrap, 0x150C04C0) \
     X(char_joint_sparkle, 0x150C1260) \
     X(heavy_ground_impact, 0x150CA150) \

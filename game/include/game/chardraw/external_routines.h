@@ -41,7 +41,7 @@ inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius
 
 // Per-type pose offsets and corrections of the object behaviour blocks.
 inline constexpr vaddr type75_joint_offsets = 0x150B58F0;   // (list, slot) -> list end
-inline constexpr vaddr type33_joint_offsets = 0x150BE438;
+inline constexpr vaddr type33_pose_entries = 0x150BE438;
 inline constexpr vaddr pose_override_type43 = 0x150D8590;
 inline constexpr vaddr type123_joint_offsets = 0x150F1B48;
 inline constexpr vaddr type96_pose_correction = 0x150DFDA4;  // (character)

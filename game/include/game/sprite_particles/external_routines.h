@@ -67,7 +67,7 @@ inline constexpr vaddr model_piece_burst = 0x15171200;
 namespace game::sprite_particles_at {
 
 inline constexpr vaddr chunk_burst_sin = 0x150AEEB0;       // (character, tag)
-inline constexpr vaddr char_segment_effects = 0x150BD740;  // (character, tag, unused)
+inline constexpr vaddr char_joint_line_spawns = 0x150BD740;  // (character, tag, unused)
 inline constexpr vaddr char_floor_rings = 0x150CDBB0;      // (character, tag, unused)
 inline constexpr vaddr char_type33_burst = 0x150C3D5C;     // (character)
 inline constexpr vaddr char_remove = 0x15060F28;           // (character, mode)

@@ -1,0 +1,204 @@
+#pragma once
+// The block's one-shot effects: the death effects the character-type
+// dispatcher runs, the lit piece bursts at characters and shot impacts, the
+// per-point callbacks the ring and line spawners find in the table at
+// 0x8008AA00, and the particles' floor and wall handlers. None keeps state
+// of its own: each fills a template or descriptor on the stack and hands it
+// to the effect services, which make (or refuse) the objects.
+#include "game/kit.h"
+
+namespace game::block1_effects_at {
+
+// Generator, handler objects, joints and lit chunks.
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (timer, expire, update, flags, sp: kind, payload, tag, group)
+inline constexpr vaddr joint_translation = 0x15142314;       // (matrices, joint, out)
+inline constexpr vaddr joint_point_to_world = 0x15143134;    // (offset, out, matrix)
+inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;
+inline constexpr vaddr random_palette_color = 0x151429E0;    // (set, r*, g*, b*)
+inline constexpr vaddr arg5_passthrough = 0x151422DC;
+inline constexpr vaddr polar_to_xz = 0x15143874;
+inline constexpr vaddr dir_from_angles = 0x15143794;         // (yaw, pitch, length bits, out)             // (angle, radius bits, x*, z*)
+inline constexpr vaddr char_yaw_byte = 0x15143E24;           // (character) -> facing byte
+// Template objects, sprites, particles and templated effects.
+inline constexpr vaddr object_create_from_template56 = 0x15167D84;
+inline constexpr vaddr object_create_tmpl56_wrap = 0x1518CA80;  // (record, 1: position from the floats)
+inline constexpr vaddr sprite_quad_init = 0x1516865C;
+inline constexpr vaddr sprite_object_create = 0x15168800;
+inline constexpr vaddr sprite_spawn_at = 0x1513D594;
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;
+inline constexpr vaddr particle_floor_bounce = 0x15133B98;
+inline constexpr vaddr effect_from_template = 0x15130280;
+inline constexpr vaddr effect_from_template_std = 0x15130374;
+inline constexpr vaddr char_debris_effects = 0x15136C3C;
+// Burst services.
+inline constexpr vaddr ring_effect_burst = 0x15153634;           // (descriptor, template +0x66, tag, group)
+inline constexpr vaddr particle_burst_from_ranges = 0x15152190;  // (ranges, sprites, scales, n, sp: start, flag, tag, group)
+inline constexpr vaddr particle_burst_dir = 0x15150400;          // (descriptor, angles, tag, group)
+inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;    // (angles, ranges, contact, tag, group)
+inline constexpr vaddr ring_burst_sin = 0x15151A38;              // (chunk ring, tag, group)
+inline constexpr vaddr surface_chunk_burst = 0x15151670;         // (descriptor, tag, group)
+inline constexpr vaddr lit_piece_burst = 0x15152B38;             // (descriptor, tag, group)
+inline constexpr vaddr class83_effect_create = 0x15156190;       // (block, kind, tail, tag, sp: group)
+inline constexpr vaddr streak_effect_create_simple = 0x15156388; // (block, kind, tail): untagged, group 0
+inline constexpr vaddr effect_burst_directed = 0x15150178;       // (angles, descriptor, contact, tag, group)
+inline constexpr vaddr drop_effect_create = 0x151D9014;
+inline constexpr vaddr char_bounds = 0x1515C244;                 // (character, centre*, radius*, height*)
+inline constexpr vaddr lit_tumbler_spawn = 0x1518A3C0;
+inline constexpr vaddr flash_burst_spawn = 0x151C329C;           // (position, tag, group)
+// Spawners of points on rings and lines.
+inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;
+inline constexpr vaddr line_spawn_callback = 0x1514C470;
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;
+inline constexpr vaddr arc_spawn_callback = 0x1514C858;
+// Lights, camera, rumble, overlays, floors, collision and sound.
+inline constexpr vaddr light_at_position = 0x151602C0;
+inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
+inline constexpr vaddr light_flash_random = 0x151D3FF4;  // (position, tag, group)
+inline constexpr vaddr camera_shake_start = 0x1512D748;  // (camera record, preset, word)
+inline constexpr vaddr rumble_start = 0x151D8868;        // (descriptor, size, tag, group)
+inline constexpr vaddr rumble_at_position = 0x151D5404;
+inline constexpr vaddr flash_overlay_create = 0x15182670;
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
+inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, exclude, lowest, contact) -> found
+inline constexpr vaddr entity_find_for_object = 0x150A3058;     // (kind, x, y, z s16) -> entity or 0
+inline constexpr vaddr col_segment_test = 0x150AC9C0;
+inline constexpr vaddr dbobj_flag_test = 0x15145C90;
+inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
+inline constexpr vaddr mtx_from_angles = 0x150A8050;  // (matrix, x, y, z degrees)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;  // (matrix, x, y, z, sp: out x*, y*, z*)
+inline constexpr vaddr sound_play_3d = 0x10010F88;
+inline constexpr vaddr char_lookup = 0x15083E90;  // (id) -> record or 0  // (id, volume, pitch, fx, sp: spare, x, y, z, near, far)
+
+} // namespace game::block1_effects_at
+
+namespace game {
+
+// Game data the effects read (tables, floats and sound words of the cartridge).
+namespace death_effect_data {
+inline constexpr vaddr camera_records = 0x800DBFF0;      // word: the first camera record
+inline constexpr vaddr shake_camera_index = 0x800BE9E8;  // word
+inline constexpr uint32_t camera_record_size = 2464;
+// Joint chunk death burst.
+inline constexpr vaddr death_joint_table = 0x800886E0;  // {count, entries} records, entry {joint, -, life s16}
+inline constexpr vaddr joint_chunk_speed = 0x8009F774;
+inline constexpr vaddr joint_chunk_motion = 0x8009F778;  // M1k, M1b, M2k, M2b
+inline constexpr vaddr puff_sprite = 0x8008CB14;
+// Death ring and particle burst.
+inline constexpr vaddr ring_particle_floats = 0x8009F7DC;  // size factor, size, gravity x2, payload, particle floats
+inline constexpr vaddr ring_particle_sprites = 0x8009F790, ring_particle_scales = 0x8009F7A4;
+// Character chunk burst: nothing but the cosine table.
+// Lit piece bursts.
+inline constexpr vaddr lit_piece_floats = 0x8009FCA0;  // small size range, float +0x10 pair, large pairs
+inline constexpr vaddr burst_probabilities = 0x8009FC98;
+inline constexpr vaddr burst_joint_offset = 0x8009FC30;
+// Ring callbacks of the particle fling, the tuned particles and class-83 pairs.
+inline constexpr vaddr fling_floats = 0x8009FB8C;   // restitution, gravity range, gravity base, size base
+inline constexpr vaddr tuned_floats = 0x8009FB9C;   // G0, G1 factors, size factors, restitution, radius factor
+inline constexpr vaddr joint_ring_offset = 0x8009FBC0;
+inline constexpr vaddr pair_floats = 0x8009FBCC;    // speed, second factor, size: range and base each
+inline constexpr vaddr chunk_shard_floats = 0x8009FBF0;
+// Death joint burst and the wall splat.
+inline constexpr vaddr body_offsets = 0x8009FD30;   // three vec3
+inline constexpr vaddr joint_burst_floats = 0x8009FD54;  // squash, gravity, K3, motion 2 pair
+inline constexpr vaddr sphere_floats = 0x8009FD68;       // F4, F3, F0, F1, F2, F5, F6, F7
+inline constexpr vaddr bounds_flash_size = 0x8009FD88;
+inline constexpr vaddr glow_payload = 0x8009FD8C;        // glow puff floats up to 0x8009FDA0
+inline constexpr vaddr wall_splat_floats = 0x8009FDBC;   // sprite size, payload, spray x4
+inline constexpr vaddr splat_animation = 0x800A4AA0;
+inline constexpr vaddr hit_sounds = 0x80087734;          // two words; 0x8008873C the slide, 0x80088740 the kick
+inline constexpr vaddr slide_sound = 0x8008873C;
+// Sparks, shed particles, shatters.
+inline constexpr vaddr spark_floats = 0x8009FE7C;   // squash, K6, K7, K4, K5
+inline constexpr vaddr shed_floats = 0x8009FE94;    // K8..K12
+inline constexpr vaddr shatter_floats = 0x8009FEA8;  // up to 0x8009FEF4
+inline constexpr vaddr bounce_rest_factor = 0x8009FEF8;
+inline constexpr vaddr splash_floats = 0x8009FDB0;   // sprite size, tail, chunk motion 2
+inline constexpr vaddr kick_floats = 0x8009FDE0;     // reach, kick x and z factors, sprite and tail, chunk floats, ease
+inline constexpr vaddr kick_sound = 0x80088740;
+inline constexpr vaddr kick_target_char = 0x80088730;  // word: the record of the character with id 1
+inline constexpr vaddr player_ref_reset = 0x80088720;  // word: the same for the facing, reset with the room
+inline constexpr vaddr kick_face_point = 0x80088724;   // three floats
+// Streak, debris ring, floor-hit bursts, sprays and sparkles.
+inline constexpr vaddr streak_floats = 0x8009FFD0;
+inline constexpr vaddr debris_ring_floats = 0x800A0134;   // to 0x800A0148
+inline constexpr vaddr floor_ring_floats = 0x800A014C;    // to 0x800A016C
+inline constexpr vaddr floor_ring_sprite = 0x800A0100, floor_ring_scale = 0x800A0104;
+inline constexpr vaddr dir_burst_floats = 0x800A0170;     // to 0x800A01B0
+inline constexpr vaddr dir_burst_scales = 0x800A0108;     // two floats: wrap, shatter
+inline constexpr vaddr sparkle_floats = 0x800A01D0;       // to 0x800A0200
+inline constexpr vaddr splash_size_double = 0x800A0228;
+inline constexpr vaddr chunk_ring_yaw = 0x800A0270;       // directed burst floats follow
+inline constexpr vaddr impact_spray_floats = 0x800A0288;
+inline constexpr vaddr spray_floats = 0x8009F810;         // sprite, scale tables and floats up to 0x8009F85C
+inline constexpr vaddr line_offsets = 0x8009FF40;         // three tables of four vec3
+inline constexpr vaddr class83_spark_floats = 0x8009F900;
+inline constexpr vaddr templated_spark_floats = 0x8009FE74;
+} // namespace death_effect_data
+
+// Death effects of character types: (character) or (character, tag, group).
+RECOMP_FUNC void type_death_handler(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chunk_burst_expire(uint8_t* rdram, recomp_context* ctx);  // (handler object)
+RECOMP_FUNC void type_death_ring_particles(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chunk_burst_sin(uint8_t* rdram, recomp_context* ctx);           // (character or 0, tag)
+RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx);  // (centre, Hb*, Rb*, tag, sp: group)
+RECOMP_FUNC void type_death_debris_ring(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx);  // (victim, source, tag, group)
+RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx);  // (centre, -, radius*, height scale*)
+RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx);  // (character or 0, tag)
+RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx);   // (character)
+// Type-32 shatters and the shed particle: (character) -> 1 for another type.
+RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void type_death_shatter_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void type_shatter_chip(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_shed_particle(uint8_t* rdram, recomp_context* ctx);
+// Lit piece bursts: (position, tag, group).
+RECOMP_FUNC void char_lit_piece_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lit_piece_burst_small(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void burst_light(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_burst_joint_point(uint8_t* rdram, recomp_context* ctx);  // (character, out)
+RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx);   // (handler object)
+RECOMP_FUNC void shot_impact_flash(uint8_t* rdram, recomp_context* ctx);       // (tag, group)
+// Character rings: (character or 0, tag) and (character or 0, variant).
+RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx);
+// Ring-spawn callbacks: (style, index, x, y, z, sp: centre, angle,
+// reference angle, radius, word, float, word, tag) -> 1.
+RECOMP_FUNC void ring_cb_particle_fling(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_class83_pair(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_lit_chunk(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_tmpl56_splash(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_chunk_ring(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_directed_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_class83_spark(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_cb_templated_spark(uint8_t* rdram, recomp_context* ctx);
+// Small table entries: lit-chunk fades (chunk) -> 1, the pose entries of
+// type 33 (out, slot) -> out + 8, and two do-nothing entries.
+RECOMP_FUNC void lit_chunk_fade_cap_x8(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lit_chunk_fade_by_life(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lit_chunk_fade_by_life_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void type33_pose_entries(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void empty_table_entry(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void handler_return_7(uint8_t* rdram, recomp_context* ctx);
+// Particle contact handlers: floor hits (particle, x, y, z, sp: floor
+// height, floor data) and the wall hit (particle, probe, x, y, sp: z);
+// 0 ends the particle.
+RECOMP_FUNC void particle_floor_settle_bounce(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_hit_ring_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_floor_hit_bounce(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx);
+// The lying piece's hook: (particle) -> 0 when it bursts.
+RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx);
+// Particle bursts: (origin, floor data or 0, sprite, lit, sp: tag, group);
+// the impact spray (f12 x, f14 y, z, dx, sp: dy, dz, object) -> effect or 0.
+RECOMP_FUNC void particle_burst_dir_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void impact_spray_effect(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

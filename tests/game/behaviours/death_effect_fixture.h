@@ -1,0 +1,237 @@
+#pragma once
+// The block's one-shot effects on the behaviour console (maths planted, the
+// generator scripted and counted), with the effect services they hand their
+// records to faked at their console addresses: each fake keeps a copy of
+// the record it was given, so a test reads what the routine built after
+// its stack frame is gone.
+#include <bit>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "behaviour_fixture.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/common/external_routines.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/kernel/heap.h"
+#include "game/modes/object_lists.h"
+#include "support/game_heap.h"
+#include "recomp/overlays.h"
+
+namespace fx = game::block1_effects_at;
+namespace fd = game::death_effect_data;
+
+namespace test {
+
+class DeathEffectFixture : public BehaviourFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr character = 0x80300000, joints = 0x80310000, data = 0x80320000;
+
+    struct Capture {
+        std::vector<uint32_t> args;      // the argument words, a0 first
+        std::vector<uint8_t> record;     // bytes at the pointer argument
+        uint8_t byte(uint32_t at) const { return record.at(at); }
+        uint16_t half(uint32_t at) const { return static_cast<uint16_t>(record.at(at) << 8 | record.at(at + 1)); }
+        int16_t shalf(uint32_t at) const { return static_cast<int16_t>(half(at)); }
+        uint32_t word(uint32_t at) const {
+            return uint32_t{record.at(at)} << 24 | uint32_t{record.at(at + 1)} << 16 | uint32_t{record.at(at + 2)} << 8 |
+                   record.at(at + 3);
+        }
+        float real(uint32_t at) const { return std::bit_cast<float>(word(at)); }
+        float arg_float(size_t i) const { return std::bit_cast<float>(args.at(i)); }
+    };
+
+    void SetUp() override {
+        BehaviourFixture::SetUp();
+        // Every service a routine of these Parts may reach answers 0 (refused) unless a test says otherwise.
+        for (vaddr a : services) capture(a, 0, 0);
+    }
+
+    // Fakes `routine`, copying `size` bytes at its argument `pointer_arg`
+    // (index as arg_word counts) for every call; v0 = result.
+    void capture(vaddr routine, uint32_t pointer_arg, uint32_t size, uint32_t result = 0) {
+        captures_[routine].clear();
+        neighbours.fake(routine, [this, routine, pointer_arg, size, result](uint8_t* r, recomp_context* c) {
+            Capture k;
+            for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            const vaddr at = k.args[pointer_arg];
+            if (size != 0 && game::in_ram(at, size)) {
+                k.record.resize(size);
+                game::read_bytes(r, at, k.record.data(), size);
+            }
+            captures_[routine].push_back(std::move(k));
+            c->r2 = result;
+        });
+    }
+    // The same, answering each call with the next value of `results` (then 0).
+    void capture_answers(vaddr routine, uint32_t pointer_arg, uint32_t size, std::vector<uint32_t> results) {
+        captures_[routine].clear();
+        auto left = std::make_shared<std::vector<uint32_t>>(std::move(results));
+        neighbours.fake(routine, [this, routine, pointer_arg, size, left](uint8_t* r, recomp_context* c) {
+            Capture k;
+            for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            if (size != 0 && game::in_ram(k.args[pointer_arg], size)) {
+                k.record.resize(size);
+                game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);
+            }
+            captures_[routine].push_back(std::move(k));
+            c->r2 = 0;
+            if (!left->empty()) {
+                c->r2 = left->front();
+                left->erase(left->begin());
+            }
+        });
+    }
+    // Puts the real routine back at `vram` in place of the fixture's fake.
+    void real(vaddr vram, recomp_func_t* routine) { recomp::overlays::add_loaded_function(vram, routine); }
+    const std::vector<Capture>& captured(vaddr routine) { return captures_[routine]; }
+    size_t calls(vaddr routine) { return captures_[routine].size(); }
+    size_t service_calls() {
+        size_t n = 0;
+        for (auto& [routine, list] : captures_) n += list.size();
+        return n;
+    }
+
+    // A character of `type` at (100, 50, -200), floor 10, with joint matrices
+    // whose joint n sits at (n, 1000 + n, -n) (0 for none).
+    vaddr make_character(uint8_t type, bool with_joints = true) {
+        for (vaddr a = character; a < character + 812; a += 4) write_u32(a, 0);
+        write_u32(character, 2);
+        write_u8(character + 0x04, type);
+        vec(character + 0x14, 100.0f, 50.0f, -200.0f);
+        write_u8(character + 0x3B, 7);
+        write_f32(character + 0x14C, 1.0f);
+        write_f32(character + 0x150, 1.0f);
+        write_f32(character + 0x180, 10.0f);
+        write_u16(character + 0xE4, 30);
+        write_u16(character + 0xE6, 60);
+        if (with_joints) {
+            for (uint32_t n = 0; n < 64; n++) {
+                const vaddr m = joints + 64 * n;
+                for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+                vec(m + 0x30, static_cast<float>(n), 1000.0f + n, -static_cast<float>(n));
+            }
+            write_u32(character + 0x1D4, joints);
+        }
+        return character;
+    }
+
+    // The ring-spawn callback arguments of one point.
+    gpr ring_point(recomp_func_t* callback, std::array<float, 3> p, std::array<float, 3> centre, uint32_t angle,
+                   int32_t reference, float radius, float user, uint32_t word2, uint32_t tag, uint32_t style = 1) {
+        return call(callback, style, 0u, game::float_bits(p[0]), game::float_bits(p[1]), game::float_bits(p[2]),
+                    game::float_bits(centre[0]), game::float_bits(centre[1]), game::float_bits(centre[2]), angle,
+                    static_cast<uint32_t>(reference), game::float_bits(radius), 0u, game::float_bits(user), word2, tag);
+    }
+
+    // A particle record: rest height 4, bounce factor 0.5, velocity (2, vy, -6),
+    // spins (8, 4, 2), every flag, life 200, contact speed `speed`.
+    static constexpr vaddr particle = 0x80350000;
+    void particle_at(float vy, float speed = 0.0f) {
+        for (vaddr a = particle; a < particle + 0x180; a += 4) write_u32(a, 0);
+        write_f32(particle + 0x10, 4.0f);
+        write_f32(particle + 0x14, 0.5f);
+        vec(particle + 0x44, 2.0f, vy, -6.0f);
+        vec(particle + 0x50, 8.0f, 4.0f, 2.0f);
+        write_u32(particle + 0x60, 0xFFFF);
+        write_u16(particle + 0x64, 200);
+        write_f32(particle + 0x140, speed);
+    }
+    gpr floor_hit(recomp_func_t* handler, float floor) {
+        return call(handler, particle, 0u, 0u, 0u, game::float_bits(floor), 0x80360000u);
+    }
+    // A particle on the real heap with `payload` extra bytes holding `chance`.
+    vaddr heap_particle(uint32_t payload, float chance) {
+        if (!heap_started_) test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+        heap_started_ = true;
+        const vaddr p = game::heap::alloc(rdram, &ctx, {0x170 + payload, game::heap::Owner::level});
+        for (vaddr a = p; a < p + 0x170 + payload; a += 4) write_u32(a, 0);
+        if (payload != 0) write_f32(p + 0x170, chance);
+        write_u8(p + 0x0C, 33);
+        write_u8(p + 0x01, 1);
+        write_u32(p + 0x60, 0x800);
+        return p;
+    }
+    gpr shatter_hit(vaddr p) { return call(game::particle_floor_hit_shatter, p, 0u, 0u, 0u, game::float_bits(5.0f), 0u); }
+
+    // The joint handlers on the real heap and object lists, updated tick by tick.
+    void start_handler_objects() {
+        if (!heap_started_) test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        heap_started_ = true;
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        write_u32(game::behaviours_at::frame_ticks, 1);
+        namespace ocd = game::object_class_descriptor;
+        namespace so = game::simple_object;
+        const auto bind = [&](game::RecordField<uint32_t> slot, vaddr routine) {
+            write_u32(game::object_class_descriptor_of(so::object_class) + slot, routine);
+        };
+        bind(ocd::update, 0x15149264);
+        bind(ocd::destroy, 0x15149394);
+        bind(ocd::free, 0x151493E4);
+        write_u32(game::simple_object_data::kind_destroy + 4 * 39, 0x1514933C);
+        write_u32(game::simple_object_data::kind_free + 4 * 39, 0x15149368);
+        write_u32(game::simple_object_data::expire_handlers, 0x150AE790);
+        real(fx::spawn_simple_object_nq, game::spawn_simple_object_nq);
+        real(fx::joint_translation, game::joint_translation);
+        capture(fx::object_create_from_template56, 0, 56);
+        make_character(5);
+    }
+    void joint_table(std::initializer_list<std::pair<uint8_t, int16_t>> entries) {
+        write_u32(fd::death_joint_table, static_cast<uint32_t>(entries.size()));
+        write_u32(fd::death_joint_table + 4, data);
+        uint32_t i = 0;
+        for (auto [joint, life] : entries) {
+            write_u8(data + 4 * i, joint);
+            write_u16(data + 4 * i + 2, static_cast<uint16_t>(life));
+            i++;
+        }
+    }
+    std::vector<vaddr> handlers() {
+        std::vector<vaddr> list;
+        for (vaddr o = read_u32(game::object_list_head(0, game::simple_object::object_class)); o != 0;
+             o = read_u32(o + game::listed_object::next)) {
+            list.push_back(o);
+        }
+        return list;
+    }
+    // The tick at which each puff appeared, with its joint's x.
+    std::vector<std::pair<int, int16_t>> run(int ticks) {
+        std::vector<std::pair<int, int16_t>> bursts;
+        for (int t = 1; t <= ticks; t++) {
+            const size_t before = calls(fx::object_create_from_template56);
+            for (vaddr h : handlers()) game::call_address(rdram, &ctx, 0x15149264, h);
+            for (size_t i = before; i < calls(fx::object_create_from_template56); i++) {
+                bursts.push_back({t, captured(fx::object_create_from_template56)[i].shalf(0x10)});
+            }
+        }
+        return bursts;
+    }
+
+    float S(int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); }
+
+    static constexpr vaddr services[] = {
+        fx::spawn_simple_object_nq, fx::lit_model_chunk_create, fx::random_palette_color, fx::object_create_from_template56,
+        fx::object_create_tmpl56_wrap, fx::sprite_quad_init, fx::sprite_object_create, fx::sprite_spawn_at,
+        fx::particle_spawn_simple, fx::particle_floor_bounce, fx::effect_from_template, fx::effect_from_template_std,
+        fx::char_debris_effects, fx::ring_effect_burst, fx::particle_burst_from_ranges, fx::particle_burst_dir,
+        fx::debris_burst_from_ranges, fx::ring_burst_sin, fx::surface_chunk_burst, fx::lit_piece_burst,
+        fx::class83_effect_create, fx::streak_effect_create_simple, fx::effect_burst_directed, fx::drop_effect_create,
+        fx::char_bounds, fx::lit_tumbler_spawn, fx::flash_burst_spawn, fx::ring_step_spawn_callback,
+        fx::line_spawn_callback, fx::ring_spawn_callback, fx::arc_spawn_callback, fx::light_at_position,
+        fx::lit_effect_class4_create, fx::light_flash_random, fx::camera_shake_start, fx::rumble_start,
+        fx::rumble_at_position, fx::flash_overlay_create, fx::floor_contact_from_object, fx::floor_find_cached,
+        fx::entity_find_for_object, fx::col_segment_test, fx::dbobj_flag_test, fx::debris_chunk_spawn,
+        fx::sound_play_3d, fx::char_lookup,
+    };
+
+private:
+    bool heap_started_ = false;
+    std::map<vaddr, std::vector<Capture>> captures_;
+};
+
+} // namespace test
+
+class RingCallbacks : public test::DeathEffectFixture {};
+class DeathEffects : public test::DeathEffectFixture {};

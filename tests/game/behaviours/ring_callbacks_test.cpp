@@ -1,0 +1,386 @@
+// The ring-spawn callbacks, the character rings and the particle floor
+// handlers, on hand-built ring arguments with the templates they hand on
+// captured.
+#include <cmath>
+
+#include "death_effect_fixture.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/characters/character_record.h"
+
+namespace {
+
+using test::DeathEffectFixture;
+namespace g = game;
+
+struct CallbackRow {
+    const char* name;
+    recomp_func_t* callback;
+};
+
+// Every callback lets the ring go on, even when nothing it asks for can be made.
+TEST_F(RingCallbacks, EveryCallbackReturnsOneWhenItsObjectIsRefused) {
+    write_u32(0x80330000, g::float_bits(1.0f));
+    const CallbackRow rows[] = {
+        {"fling", g::ring_cb_particle_fling},   {"tuned", g::ring_cb_particle_tuned},
+        {"class83 pair", g::ring_cb_class83_pair}, {"glow puff", g::ring_cb_glow_puff},
+        {"spark", g::ring_cb_particle_spark},   {"lit streak", g::ring_cb_lit_streak},
+        {"lit chunk", g::ring_cb_lit_chunk},    {"tmpl56 splash", g::ring_cb_tmpl56_splash},
+        {"chunk ring", g::ring_cb_chunk_ring},  {"directed burst", g::ring_cb_directed_burst},
+        {"class83 spark", g::ring_cb_class83_spark}, {"templated spark", g::ring_cb_templated_spark},
+    };
+    for (const CallbackRow& row : rows) {
+        const size_t before = service_calls();
+        EXPECT_EQ(U32(ring_point(row.callback, {1, 2, 3}, {0, 2, 0}, 40, 16, 50.0f, 0.5f, 0x80330000, 9)), 1u)
+            << row.name;
+        EXPECT_GT(service_calls(), before) << row.name << " asked for nothing";
+    }
+}
+
+// With user float 0 the bend vanishes: every particle leaves along t - 64
+// whatever its place on the ring (here t = 64: straight along z, no x).
+TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
+    capture(fx::particle_spawn_simple, 0, 124);
+    for (uint32_t a : {0u, 64u, 128u, 200u}) {
+        ring_point(g::ring_cb_particle_fling, {5, 0, 5}, {0, 0, 0}, a, 64, 80.0f, 0.0f, 0, 3);
+    }
+    ASSERT_EQ(calls(fx::particle_spawn_simple), 4u);
+    for (const auto& k : captured(fx::particle_spawn_simple)) {
+        EXPECT_NEAR(k.real(0x34), 0.0f, 1e-4f);
+        EXPECT_NE(k.real(0x3C), 0.0f);
+        EXPECT_EQ(k.word(0x50), 0x9E8u);
+        EXPECT_EQ(k.args[4], 3u);  // the spawner's tag
+    }
+}
+
+TEST_F(RingCallbacks, SparkLivesFrom38To105) {
+    capture(fx::particle_spawn_simple, 0, 124);
+    const struct {
+        uint32_t drawn;
+        int16_t life;
+    } rows[] = {{0, 38}, {67, 105}, {68, 38}, {135, 105}};
+    for (const auto& row : rows) {
+        draws->script_u32({0, row.drawn});
+        ring_point(g::ring_cb_particle_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 1);
+        EXPECT_EQ(captured(fx::particle_spawn_simple).back().shalf(0x54), row.life) << row.drawn;
+    }
+    EXPECT_EQ(draws->order().substr(0, 7), "URRRURR");
+}
+
+// The splash goes out from the ring's centre; at the centre it has no
+// horizontal speed. Its tag and group are the wrapper's, not the spawner's.
+TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
+    capture(fx::object_create_tmpl56_wrap, 0, 0x34);
+    write_u64(fd::splash_size_double, std::bit_cast<uint64_t>(2.0));
+    ring_point(g::ring_cb_tmpl56_splash, {10, 4, 20}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
+    ring_point(g::ring_cb_tmpl56_splash, {15, 4, 17}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
+    ASSERT_EQ(calls(fx::object_create_tmpl56_wrap), 2u);
+    const auto& centre = captured(fx::object_create_tmpl56_wrap)[0];
+    EXPECT_EQ(centre.args[1], 1u);
+    EXPECT_EQ(centre.shalf(0x1E), 0);
+    EXPECT_EQ(centre.shalf(0x20), 0);
+    EXPECT_EQ(centre.shalf(0x22), 150);
+    EXPECT_EQ(centre.shalf(0x16), 30);
+    EXPECT_EQ(centre.shalf(0x1A), 60);
+    EXPECT_EQ(centre.shalf(0x26), 600);
+    const auto& out = captured(fx::object_create_tmpl56_wrap)[1];
+    EXPECT_EQ(out.shalf(0x1E), 50);
+    EXPECT_EQ(out.shalf(0x20), -30);
+}
+
+// The alpha byte keeps 180 + U % 86 as it is: 256..265 wrap to 0..9.
+TEST_F(RingCallbacks, LitStreakAlphaWrapsPast255) {
+    capture(fx::lit_model_chunk_create, 1, 32);
+    const vaddr dir = vec(0x80330010, 0.0f, 1.0f, 0.0f);
+    const struct {
+        uint32_t drawn;
+        uint8_t alpha;
+    } rows[] = {{0, 180}, {75, 255}, {76, 0}, {85, 9}, {86, 180}};
+    for (const auto& row : rows) {
+        draws->script_u32({row.drawn});
+        ring_point(g::ring_cb_lit_streak, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, dir, 1);
+        const auto& k = captured(fx::lit_model_chunk_create).back();
+        EXPECT_EQ(k.byte(0x1B), row.alpha) << row.drawn;
+        EXPECT_EQ(k.args[4], 11u);  // callback B
+    }
+}
+
+// One scripted state gives the first particle's template field by field.
+TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
+    capture(fx::particle_spawn_simple, 0, 124, 0x80340000);
+    write_f32(fd::sparkle_floats + 0x08, 2.0f);
+    write_f32(fd::sparkle_floats + 0x0C, 4.0f);
+    write_f32(fd::sparkle_floats + 0x10, 0.5f);
+    make_character(20);
+    draws->script_u32({0, 0, 3});
+    draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f});
+    call(g::char_joint_sparkle, character, 0u);
+    EXPECT_EQ(draws->order().substr(0, 10), "UURURRRRRR");
+    ASSERT_EQ(calls(fx::ring_step_spawn_callback), 1u);
+    const auto& ring = captured(fx::ring_step_spawn_callback)[0];
+    EXPECT_EQ(ring.args[2], g::float_bits(-13.0f));  // joint 13's z
+    EXPECT_EQ(ring.args[3], g::float_bits(80.0f));
+    EXPECT_EQ((std::vector<uint32_t>{ring.args[4], ring.args[5], ring.args[6], ring.args[7]}),
+              (std::vector<uint32_t>{0, 16, 16, 0}));
+    EXPECT_EQ(ring.args[9], g::float_bits(320.0f));
+    ASSERT_EQ(calls(fx::lit_effect_class4_create), 1u);
+    EXPECT_EQ(captured(fx::lit_effect_class4_create)[0].args[2], 12u);  // floor 10 + 2
+    ASSERT_EQ(calls(fx::particle_spawn_simple), 5u);
+    const auto& t = captured(fx::particle_spawn_simple)[0];
+    EXPECT_EQ(t.shalf(0x54), 18);
+    EXPECT_NEAR(t.real(0x28), 13.0f, 1e-4f);  // joint 13's x + 80 S(-64)
+    EXPECT_FLOAT_EQ(t.real(0x2C), 12.0f);
+    EXPECT_NEAR(t.real(0x30), -13.0f + 80.0f, 1e-3f);
+    EXPECT_NEAR(t.real(0x34), 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(t.real(0x38), 72.0f);  // (0.5 x 4 + 2) x 18
+    EXPECT_NEAR(t.real(0x3C), 72.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(t.real(0x00), 1.5f);  // (0.25 x 4 + 2) x 0.5
+    EXPECT_FLOAT_EQ(t.real(0x0C), 1.5f);
+    EXPECT_FLOAT_EQ(t.real(0x10), 36.0f);
+    EXPECT_FLOAT_EQ(t.real(0x18), 108.0f);
+    EXPECT_FLOAT_EQ(t.real(0x40), 5.0f);
+    EXPECT_FLOAT_EQ(t.real(0x44), -5.0f);
+    EXPECT_EQ(t.word(0x50), 0x29E8u);
+    EXPECT_EQ(t.word(0x6C), character);
+    EXPECT_EQ(t.byte(0x70), 7);
+    EXPECT_EQ(t.args[3], 4u);
+    // The payload holds the floor height.
+    EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.0f);
+}
+
+TEST_F(RingCallbacks, JointSparkleOtherVariantsAndNoJointsMakeNothing) {
+    make_character(20);
+    call(g::char_joint_sparkle, character, 2u);
+    make_character(20, false);
+    call(g::char_joint_sparkle, character, 0u);
+    call(g::char_joint_sparkle, 0u, 1u);
+    EXPECT_EQ(service_calls(), 0u);
+    EXPECT_EQ(draws->order(), "");
+}
+
+TEST_F(RingCallbacks, JointRingBurstWithoutCharacterDoesNotEvenShake) {
+    call(g::char_joint_ring_burst, 0u, 255u);
+    make_character(3, false);
+    call(g::char_joint_ring_burst, character, 255u);
+    EXPECT_EQ(service_calls(), 0u);
+    EXPECT_EQ(draws->order(), "");
+}
+
+TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing) {
+    make_character(3);
+    write_u16(character + 0x7A, 0x1000);
+    write_u32(fd::camera_records, 0x80400000);
+    write_u32(fd::shake_camera_index, 2);
+    draws->script_u32({30, 15, 3});
+    call(g::char_joint_ring_burst, character, 9u);
+    ASSERT_EQ(calls(fx::camera_shake_start), 1u);
+    EXPECT_EQ(captured(fx::camera_shake_start)[0].args[0], 0x80400000u + 2 * 2464);
+    EXPECT_EQ(captured(fx::camera_shake_start)[0].args[1], 6u);
+    ASSERT_EQ(calls(fx::arc_spawn_callback), 1u);
+    const auto& ring = captured(fx::arc_spawn_callback)[0];
+    EXPECT_EQ(ring.args[4], 0x10u + 64);  // tilt
+    EXPECT_EQ(ring.args[7], 70u);         // 30 % 31 + 40
+    EXPECT_EQ(ring.args[8], 8u);
+    EXPECT_EQ(ring.args[12], 9u);
+    EXPECT_EQ(calls(fx::rumble_start), 1u);
+    EXPECT_EQ(calls(fx::light_flash_random), 1u);
+}
+
+// The real ring spawner puts every point 135 from the feet, at floor height.
+TEST_F(RingCallbacks, FlashRingPointsLieRoundTheFeetAtFloorHeight) {
+    real(fx::ring_spawn_callback, game::ring_spawn_callback);
+    constexpr vaddr kind7 = 0x15380000;
+    std::vector<std::array<float, 3>> points;
+    neighbours.fake(kind7, [&](uint8_t* r, recomp_context* c) {
+        points.push_back({g::bits_float(c->r6), g::bits_float(c->r7), g::arg_float(r, c, 4)});
+        c->r2 = 1;
+    });
+    write_u32(0x8008AA00 + 4 * 7, kind7);
+    make_character(3);
+    draws->script_u32({14});
+    call(g::type_spawn_flash_ring, character, 9u, 0xFFFFFFFFu);
+    ASSERT_EQ(points.size(), 41u);
+    for (const auto& p : points) {
+        EXPECT_NEAR(std::hypot(p[0] - 100.0f, p[2] + 200.0f), 135.0f, 1e-2f);
+        EXPECT_FLOAT_EQ(p[1], 10.0f);
+    }
+    ASSERT_EQ(calls(fx::rumble_at_position), 1u);
+    EXPECT_EQ(captured(fx::rumble_at_position)[0].args[1], g::float_bits(1502.0f));
+    EXPECT_EQ(calls(fx::light_flash_random), 1u);
+}
+
+TEST_F(RingCallbacks, BounceHandlerBouncesFromMinusTwoAndStopsAbove) {
+    write_f32(fd::bounce_rest_factor, 0.5f);
+    particle_at(-2.0f);
+    EXPECT_EQ(U32(floor_hit(g::particle_floor_hit_bounce, 100.0f)), 1u);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x3C), 102.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x48), 1.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x44), 1.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x50), 4.0f);
+    EXPECT_EQ(read_u32(particle + 0x60), 0xFFFFu);
+    particle_at(-1.9f);
+    floor_hit(g::particle_floor_hit_bounce, 100.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x48), 0.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x44), 0.0f);
+    EXPECT_EQ(read_u32(particle + 0x60), 0xFFFFu & ~0x6Fu);
+}
+
+TEST_F(RingCallbacks, SettleBounceComparesStrictlyAndCutsLongLives) {
+    particle_at(-18.0f);
+    write_f32(particle + 0x170, -18.0f);
+    floor_hit(g::particle_floor_settle_bounce, 0.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x48), 9.0f) << "equal to the threshold bounces";
+    particle_at(-10.0f);
+    write_f32(particle + 0x170, -18.0f);
+    floor_hit(g::particle_floor_settle_bounce, 0.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x48), 0.0f);
+    EXPECT_EQ(read_u16(particle + 0x64), 32);
+    particle_at(-10.0f);
+    write_u16(particle + 0x64, 20);
+    write_f32(particle + 0x170, -18.0f);
+    floor_hit(g::particle_floor_settle_bounce, 0.0f);
+    EXPECT_EQ(read_u16(particle + 0x64), 20);
+}
+
+TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
+    capture(fx::ring_burst_sin, 0, 136);
+    const struct {
+        float speed;
+        uint32_t result;
+        size_t sounds, rings;
+        uint8_t facing_hook;
+    } rows[] = {{15.0f, 1, 0, 0, 1}, {30.0f, 1, 1, 0, 0}, {30.5f, 0, 1, 1, 0}};
+    for (const auto& row : rows) {
+        particle_at(-12.0f, row.speed);
+        const size_t sounds = calls(fx::sound_play_3d), rings = calls(fx::ring_burst_sin);
+        EXPECT_EQ(U32(call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f),
+                           g::float_bits(40.0f), 0x80360000u)),
+                  row.result)
+            << row.speed;
+        EXPECT_EQ(calls(fx::sound_play_3d) - sounds, row.sounds) << row.speed;
+        EXPECT_EQ(calls(fx::ring_burst_sin) - rings, row.rings) << row.speed;
+        EXPECT_EQ(read_u8(particle + 0x72), row.facing_hook) << row.speed;
+        EXPECT_FLOAT_EQ(read_f32(particle + 0x3C), 44.0f);
+    }
+    const auto& ring = captured(fx::ring_burst_sin).back();
+    EXPECT_FLOAT_EQ(ring.real(0x00), 7.0f);
+    EXPECT_FLOAT_EQ(ring.real(0x04), 40.0f);
+    EXPECT_FLOAT_EQ(ring.real(0x08), 9.0f);
+}
+
+TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
+    neighbours.fake(fx::particle_floor_bounce, 1);
+    draws->script_unit({0.0f});
+    EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.0f))), 1u);
+    EXPECT_EQ(calls(fx::particle_burst_dir), 0u);
+}
+
+// A template naming the probability without a payload has none to read.
+TEST_F(RingCallbacks, NoPayloadCountsAsProbabilityZero) {
+    neighbours.fake(fx::particle_floor_bounce, 1);
+    draws->script_unit({0.0f});
+    EXPECT_EQ(U32(shatter_hit(heap_particle(0, 0.0f))), 1u);
+    EXPECT_EQ(calls(fx::particle_burst_dir), 0u);
+}
+
+TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
+    capture(fx::particle_burst_dir, 0, 100);
+    capture(fx::ring_effect_burst, 0, 108);
+    draws->script_unit({0.5f});
+    EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.6f))), 0u);
+    ASSERT_EQ(calls(fx::particle_burst_dir), 1u);
+    const auto& d = captured(fx::particle_burst_dir)[0];
+    EXPECT_FLOAT_EQ(d.real(0x0C), 25.0f);  // floor + 20
+    EXPECT_EQ(d.byte(0x58), 1);            // lit as the particle
+    EXPECT_EQ(d.byte(0x59), 10);
+    EXPECT_EQ(d.args[2], 33u);
+    EXPECT_EQ(d.args[3], 1u);
+    ASSERT_EQ(calls(fx::ring_effect_burst), 1u);
+    EXPECT_EQ(captured(fx::ring_effect_burst)[0].shalf(0x00), 1);
+    EXPECT_EQ(captured(fx::ring_effect_burst)[0].shalf(0x02), 2);
+}
+
+TEST_F(RingCallbacks, LitChunkFadesByLife) {
+    const vaddr chunk = 0x80370000, tail = 0x80370100;
+    write_u32(chunk + 0x98, tail);
+    const struct {
+        recomp_func_t* fade;
+        int16_t life;
+        uint8_t before, after;
+    } rows[] = {
+        {g::lit_chunk_fade_cap_x8, 31, 200, 200}, {g::lit_chunk_fade_cap_x8, 20, 200, 160},
+        {g::lit_chunk_fade_cap_x8, 0, 200, 0},    {g::lit_chunk_fade_by_life, 32, 10, 255},
+        {g::lit_chunk_fade_by_life, 10, 200, 80}, {g::lit_chunk_fade_by_life_b, 10, 20, 80},
+    };
+    for (const auto& row : rows) {
+        write_u16(chunk + 0x1C, static_cast<uint16_t>(row.life));
+        write_u8(tail + 0x1B, row.before);
+        EXPECT_EQ(U32(call(row.fade, chunk)), 1u);
+        EXPECT_EQ(read_u8(tail + 0x1B), row.after) << row.life;
+    }
+}
+
+TEST_F(RingCallbacks, Type33PoseEntriesAndTheSmallEntries) {
+    const vaddr c = game::character_of_slot(3), out = 0x80370000;
+    write_u32(c + 0x2E8, 0x12345678);
+    write_u32(c + 0x2E4, 0xFFFF0042);
+    EXPECT_EQ(U32(call(g::type33_pose_entries, out, 3u)), out + 8);
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(out), read_u16(out + 2), read_u16(out + 4), read_u16(out + 6)}),
+              (std::vector<uint16_t>{104, 0x5678, 14, 0x0042}));
+    EXPECT_EQ(U32(call(g::handler_return_7, 1u, 2u)), 7u);
+}
+
+// The kick draw is made only for a character faster than 15; a slower one
+// within reach bursts the piece; without the character the piece keeps
+// turning towards the last facing point.
+TEST_F(RingCallbacks, LyingPieceIsKickedBurstOrTurned) {
+    make_character(3);
+    write_u8(character + 0x3B, 1);
+    write_f32(fd::kick_floats, 100.0f);
+    write_f32(fd::kick_floats + 0x20, 0.5f);
+    write_u32(fd::kick_target_char, character);
+    particle_at(0.0f);
+    vec(particle + 0x38, 101.0f, 50.0f, -200.0f);
+    write_f32(character + 0x3C, 16.0f);
+    draws->script_u32({1});
+    EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 1u);
+    EXPECT_EQ(read_u16(particle + 0x64), 300);
+    EXPECT_EQ(draws->order().substr(0, 2), "UR");
+    particle_at(0.0f);
+    vec(particle + 0x38, 101.0f, 50.0f, -200.0f);
+    write_f32(character + 0x3C, 15.0f);
+    draws->clear();
+    EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 0u);
+    EXPECT_EQ(draws->order(), "") << "no floor: no splash draws, and no kick draw";
+    EXPECT_EQ(calls(fx::ring_burst_sin), 1u);
+    write_u8(character + 0x3B, 2);  // id 1 gone, and char_lookup finds none
+    vec(fd::kick_face_point, 10.0f, 20.0f, 30.0f);
+    particle_at(0.0f);
+    EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 1u);
+    EXPECT_EQ(vec(particle + 0x20), (std::array<float, 3>{5.0f, 10.0f, 15.0f}));
+}
+
+// Bytes a template's Part leaves unwritten are 0 even over a dirty stack.
+TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
+    const auto dirty = [&] {
+        for (vaddr a = U32(ctx.r29) - 0x800; a < U32(ctx.r29); a += 4) write_u32(a, 0xAAAAAAAA);
+    };
+    capture(fx::effect_from_template_std, 0, 112);
+    capture(fx::particle_spawn_simple, 0, 124);
+    dirty();
+    ring_point(g::ring_cb_templated_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, 0, 1);
+    dirty();
+    ring_point(g::ring_cb_glow_puff, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, 0, 1);
+    make_character(32);
+    dirty();
+    call(g::char_shed_particle, character);
+    const auto zero = [](const Capture& k, std::initializer_list<std::pair<uint32_t, uint32_t>> spans, const char* what) {
+        for (auto [from, to] : spans) {
+            for (uint32_t i = from; i <= to; i++) EXPECT_EQ(k.byte(i), 0) << what << " +0x" << std::hex << i;
+        }
+    };
+    zero(captured(fx::effect_from_template_std)[0], {{0x3C, 0x47}, {0x5C, 0x5F}, {0x64, 0x6F}}, "templated spark");
+    zero(captured(fx::effect_from_template_std)[1], {{0x5C, 0x5F}, {0x66, 0x6F}}, "glow puff");
+    zero(captured(fx::particle_spawn_simple)[0], {{0x59, 0x5B}, {0x69, 0x69}, {0x76, 0x7B}}, "shed particle");
+}
+
+} // namespace
