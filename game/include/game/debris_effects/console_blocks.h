@@ -2,6 +2,9 @@
 // The stack blocks effect routines fill for a creator to copy, and the
 // tails they copy into what was made: cleared first, so bytes no field sets
 // are 0, and copied a word at a time (every block is whole words).
+#include <bit>
+#include <initializer_list>
+
 #include "game/kit.h"
 
 namespace game {
@@ -17,6 +20,26 @@ inline void copy_words(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
 // For the blocks that are not whole words (model data copied per object).
 inline void copy_bytes(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
+}
+
+// One fixed value of a descriptor block: the effect routines write their
+// constant fields from a table of these, then the few that vary by hand.
+struct BlockValue {
+    uint16_t offset;
+    uint8_t width;  // 1, 2 or 4 bytes
+    uint32_t bits;
+};
+constexpr BlockValue block_byte(uint16_t offset, int32_t v) { return {offset, 1, static_cast<uint32_t>(v)}; }
+constexpr BlockValue block_half(uint16_t offset, int32_t v) { return {offset, 2, static_cast<uint32_t>(v)}; }
+constexpr BlockValue block_word(uint16_t offset, uint32_t v) { return {offset, 4, v}; }
+constexpr BlockValue block_float(uint16_t offset, float v) { return {offset, 4, std::bit_cast<uint32_t>(v)}; }
+
+inline void fill_block(uint8_t* rdram, vaddr at, std::initializer_list<BlockValue> values) {
+    for (const BlockValue& v : values) {
+        if (v.width == 1) write_u8(rdram, at + v.offset, static_cast<uint8_t>(v.bits));
+        else if (v.width == 2) write_u16(rdram, at + v.offset, static_cast<uint16_t>(v.bits));
+        else write_u32(rdram, at + v.offset, v.bits);
+    }
 }
 
 } // namespace game

@@ -97,3 +97,57 @@ inline constexpr vaddr effect_burst_random = 0x151DB5D0;
 inline constexpr vaddr effect_template_random_b = 0x151DC034;
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+// Hits, rays and character services.
+inline constexpr vaddr surface_hit_sound = 0x151C2050;     // (shooter, point, direction, surface word, sp: distance f32)
+inline constexpr vaddr char_drop_items = 0x1507DE4C;       // (character)
+inline constexpr vaddr char_hit_from_object = 0x1505D024;  // (character, flags, yaw, attacker slot or -1)
+inline constexpr vaddr func_15138C80 = 0x15138C80;         // (character, tag, group): break-apart debris
+inline constexpr vaddr func_15137610 = 0x15137610;         // (character, from, to, direction, sp: tag, group): hit effect
+inline constexpr vaddr ray_cast_world_chars = 0x15081690;  // 15 words
+inline constexpr vaddr player_target_state = 0x150636A4;   // (character) -> the hit character or 0
+inline constexpr vaddr ray_sphere_intersect = 0x151452C4;  // (origin, direction, centre, radius f32, hit 1, hit 2, t1*, t2*) -> 1 met
+inline constexpr vaddr aim_offset_ahead = 0x15145740;      // (character, aim, 1000-unit aim or 0, tilted or 0, sp: pitch f32)
+inline constexpr vaddr aim_line_plane_point = 0x151D5174;  // (character, ..., out-point*, out-direction*, plane or 0)
+inline constexpr vaddr char_bounds = 0x1515C244;           // (character, centre out, radius out, height out)
+inline constexpr vaddr char_spark_glow_burst = 0x150D6730;  // (character, tag, group)
+
+// Maths.
+inline constexpr vaddr mtx_decompose_fixed = 0x1503F404;    // (matrix, tx*, ty*, tz*, sp: 3 angle*, 3 scale*)
+inline constexpr vaddr joint_point_to_world = 0x15143134;   // (offset or 0, out, joint matrix)
+inline constexpr vaddr joint_points_to_world = 0x15145EA4;  // (offset* list, out* list, joint matrix, n)
+inline constexpr vaddr dir_from_angles = 0x15143794;        // (yaw, pitch byte angles, length f32, out)
+inline constexpr vaddr angles_from_vector = 0x15145974;     // (vector, yaw* degrees, pitch* degrees or 0)
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;         // (f12) -> f0
+inline constexpr vaddr sinf = 0x15047D60;                   // (f12) -> f0
+inline constexpr vaddr col_segment_test = 0x150AC9C0;       // (f12 x, f14 y, z, dx, dy, dz, tri*, vertices, x*, y*, z*, distance*, object*, word*, max)
+inline constexpr vaddr dbobj_flag_test = 0x15145C90;        // (scenery index) -> 1 set or negative
+
+// Sounds.
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;       // (id, x, y, z, sp: volume, far, near, callback, data1, data2, flags, pitch)
+inline constexpr vaddr sound_play_3d_impl = 0x10010E78;           // (handle, id, volume, pitch, sp: fx, ignored, x, y, z, near, far)
+inline constexpr vaddr sound_play_character_voice = 0x10010154;   // (id, character, volume, near, sp: far)
+inline constexpr vaddr sound_stop_character_effect = 0x10010A3C;  // (character)
+
+// Particles, bursts and marks.
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;       // (template, lights, light word, tail, sp: tag, group)
+inline constexpr vaddr ring_burst_sin = 0x15151A38;              // (descriptor, tag, group)
+inline constexpr vaddr splat_below_point = 0x15150D1C;           // (descriptor, tag, group)
+inline constexpr vaddr lit_piece_burst = 0x15152B38;             // (descriptor, tag, group)
+inline constexpr vaddr burst_spawn_ranged = 0x1514FCE8;          // (descriptor, tag, group)
+inline constexpr vaddr particle_burst_sprite_list = 0x1515080C;  // 15 words
+inline constexpr vaddr particle_burst_from_ranges = 0x15152190;  // (ranges, ids, scales, n, sp: offset f32, switch, tag, group)
+inline constexpr vaddr particle_ring_spawn = 0x151541B8;         // (position, f32 x3, sp: height f32, tag, group)
+inline constexpr vaddr scatter_on_floor = 0x151A9834;            // (centre, lowest f32, radius f32, contact, sp: count, kind, word, tag, group)
+inline constexpr vaddr surface_kind_decal = 0x15102920;          // (size f32, 0xFF, triangle*, point, sp: life, 1, 1, 0, tag, group)
+
+// This subsystem's own, reached by address.
+inline constexpr vaddr char_take_hit_effects = 0x151D4DAC;
+inline constexpr vaddr char_muzzle_point = 0x151D5A18;
+inline constexpr vaddr burst_preset_spawn = 0x151D5514;
+inline constexpr vaddr light_flash_random = 0x151D3FF4;
+inline constexpr vaddr char_spray_effect = 0x151D4408;
+
+} // namespace game::debris_at

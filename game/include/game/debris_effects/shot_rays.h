@@ -1,0 +1,40 @@
+#pragma once
+// Where a weapon's muzzle sits on a character, the player's shot ray from
+// it, which characters a ray passes through, and two small wrappers weapon
+// behaviours use: a joint point with a fallback and an area attack between
+// two points.
+#include "game/kit.h"
+
+namespace game {
+
+namespace shot_ray_data {
+inline constexpr vaddr hand_offsets = 0x8008FC8C;       // per hand: address of the muzzle's local offset
+inline constexpr vaddr hand_joints = 0x8008FC94;        // per hand: address of the muzzle joint's index byte
+inline constexpr vaddr shot_length = 0x800AB238;        // floats, game data
+inline constexpr vaddr ray_range_factor = 0x800AB23C;
+inline constexpr vaddr third_aim_pitch = 0x800AB240;
+inline constexpr vaddr fallback_threshold = 0x800AB244;
+inline constexpr vaddr ray_filters = 0x80086C90;        // routine address per filter
+inline constexpr vaddr current_room = 0x800BE9F0;       // word
+inline constexpr uint32_t untyped_room = 35;            // records without a type are shot at here
+inline constexpr uint8_t ray_excluded_kind = 3;         // character byte +5
+inline constexpr uint32_t ray_hittable = 0x40;          // character flag word +0xF8
+inline constexpr uint32_t shot_ray_cast = 0x109;        // PlayerState byte: a shot ray was cast
+inline constexpr uint32_t shot_ray = 0xB0;              // PlayerState: RayHit of the last shot
+inline constexpr float fallback_height = 49.0f, fallback_reach = 34.0f;
+} // namespace shot_ray_data
+
+// (character, muzzle out, aim out, 1000-unit aim out or 0, sp: third aim out
+// or 0, offset address, joint index).
+RECOMP_FUNC void char_muzzle_point(uint8_t* rdram, recomp_context* ctx);
+// (player's character, hand 0 or 1): the shot ray into its PlayerState.
+RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx);
+// (origin, unit direction, shooter, filter or -1, sp: filter word) -> mask
+// with bit i clear for each record i the ray passes through.
+RECOMP_FUNC void ray_char_hit_test(uint8_t* rdram, recomp_context* ctx);
+// (character, out, offset or 0, joint index, sp: fallback height f32).
+RECOMP_FUNC void joint_world_pos_wrap(uint8_t* rdram, recomp_context* ctx);
+// (attacker, point A, point B, attack kind).
+RECOMP_FUNC void area_attack_wrap(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,245 @@
+// Ready-made bursts over recording burst, particle, light and sound
+// routines: the death cry's three descriptors, the preset burst byte for
+// byte, the blast's order, the random flash light, joint sprays and the
+// room-bound burst.
+#include <bit>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "game/characters/character_record.h"
+#include "game/debris_effects/external_routines.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "support/game_fixture.h"
+#include "support/random_draws.h"
+
+namespace preset_bursts_tests {
+
+using game::bits_float;
+using game::float_bits;
+using game::Vec3;
+using game::vaddr;
+using Bytes = std::vector<uint8_t>;
+namespace at = game::debris_at;
+namespace cr = game::character_record;
+namespace pb = game::preset_burst_data;
+
+constexpr vaddr records = game::character_data::character_records;
+
+struct Record {
+    explicit Record(size_t size) : bytes(size) {}
+    Record& u8(uint32_t o, uint8_t v) {
+        bytes.at(o) = v;
+        return *this;
+    }
+    Record& u16(uint32_t o, uint16_t v) { return u8(o, v >> 8).u8(o + 1, v & 0xFF); }
+    Record& u32(uint32_t o, uint32_t v) { return u16(o, v >> 16).u16(o + 2, v & 0xFFFF); }
+    Record& f32(uint32_t o, float v) { return u32(o, std::bit_cast<uint32_t>(v)); }
+    Bytes bytes;
+};
+
+template <typename T>
+T be(const Bytes& b, uint32_t o) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < sizeof(T); i++) v = (v << 8) | b.at(o + i);
+    if constexpr (std::is_same_v<T, float>) return std::bit_cast<float>(v);
+    else return static_cast<T>(v);
+}
+
+class PresetBurstTest : public test::GameFixture {
+protected:
+    static constexpr vaddr c = records + 3 * cr::size, position = 0x80600000, joints = 0x80640000;
+    static constexpr vaddr a = 0x80600010, b = 0x80600020;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        draws.emplace(neighbours);
+        const auto capture = [this](vaddr routine, uint32_t size) {
+            neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context* x) {
+                Bytes bytes(size);
+                game::read_bytes(r, U32(x->r4), bytes.data(), size);
+                blocks[routine] = bytes;
+            });
+        };
+        capture(at::particle_burst_sprite_list, 0x44);
+        capture(at::particle_burst_from_ranges, 0x3C);
+        capture(at::ring_burst_sin, 0x88);
+        capture(at::burst_spawn_ranged, 0x5C);
+        capture(at::particle_spawn_simple, 124);
+        neighbours.fake(at::light_at_position, [this](uint8_t* r, recomp_context* x) {
+            Bytes bytes(8);
+            game::read_bytes(r, U32(x->r4), bytes.data(), bytes.size());
+            blocks[at::light_at_position] = bytes;
+            for (uint32_t i = 0; i < 3; i++) light_at.push_back(static_cast<int32_t>(game::read_u32(r, U32(x->r5) + 4 * i)));
+        });
+        for (vaddr r : {at::sound_play_character_voice, at::sound_stop_character_effect, at::floor_contact_from_object,
+                        at::particle_ring_spawn, at::char_spark_glow_burst})
+            neighbours.fake(r);
+        neighbours.fake(at::char_bounds, [](uint8_t* r, recomp_context* x) {
+            game::write_vec3(r, U32(x->r5), {1.0f, 2.0f, 3.0f});
+        });
+        neighbours.fake(at::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
+            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
+        });
+        neighbours.fake(at::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
+            for (uint32_t i = 0; i < U32(x->r7); i++) {
+                const Vec3 o = game::read_vec3(r, game::read_u32(r, U32(x->r4) + 4 * i));
+                game::write_vec3(r, game::read_u32(r, U32(x->r5) + 4 * i), {o.x + 1000, o.y, o.z});
+            }
+        });
+        game::store(rdram, c, cr::scale_x, 4.0f);
+        game::store(rdram, c, cr::scale_y, 8.0f);
+        game::store(rdram, c, cr::id, 0x19);
+        game::write_vec3(rdram, position, {10.5f, -20.5f, 30.9f});
+        for (uint32_t i = 0; i < 10; i++) write_f32(pb::death_floats + 4 * i, 100.0f + i);
+        for (uint32_t i = 0; i < 10; i++) write_f32(pb::spray_floats + 4 * i, 1.0f + i);
+        for (uint32_t i = 0; i < 7; i++) write_f32(pb::preset_floats + 4 * i, 50.0f + i);
+    }
+
+    std::vector<uint32_t> order() const {
+        std::vector<uint32_t> out;
+        for (const test::NeighbourCall& x : neighbours.calls())
+            if (x.vram != test::RandomDraws::rand_u32_vram && x.vram != test::RandomDraws::rand_unit_vram)
+                out.push_back(x.vram);
+        return out;
+    }
+
+    std::optional<test::RandomDraws> draws;
+    std::map<vaddr, Bytes> blocks;
+    std::vector<int32_t> light_at;
+};
+
+TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
+    call(game::type_death_voice_burst, 0u, 1u, 2u);
+    EXPECT_TRUE(neighbours.calls().empty()) << "no character, not even the sound";
+
+    call(game::type_death_voice_burst, c, 0x21u, 5u);
+    EXPECT_EQ(order(), (std::vector<uint32_t>{at::sound_play_character_voice, at::sound_stop_character_effect,
+                                              at::char_bounds, at::floor_contact_from_object,
+                                              at::particle_burst_sprite_list, at::particle_burst_from_ranges,
+                                              at::ring_burst_sin}));
+    const auto voice = neighbours.calls_to(at::sound_play_character_voice)[0];
+    EXPECT_EQ(std::vector<uint32_t>(voice.args, voice.args + 4), (std::vector<uint32_t>{170, c, 0x7FFF, 1000}));
+    EXPECT_EQ(voice.stack[0], 3000u);
+    const auto grouped = neighbours.calls_to(at::particle_burst_sprite_list)[0];
+    EXPECT_EQ(std::vector<uint32_t>(grouped.args + 1, grouped.args + 4), (std::vector<uint32_t>{0x800AB0B0, 0x800AB0E0, 12}));
+    const uint32_t contact = neighbours.calls_to(at::floor_contact_from_object)[0].args[0];
+    EXPECT_EQ(std::vector<uint32_t>(grouped.stack, grouped.stack + 11),
+              (std::vector<uint32_t>{0, 0, 0, 1, 0xFFFFFFFF, contact, float_bits(20.0f), 0, 0, 0x21, 5}));
+    const Bytes& g = blocks[at::particle_burst_sprite_list];
+    EXPECT_EQ(be<float>(g, 0x08), 1.0f);
+    EXPECT_EQ(be<float>(g, 0x10), 3.0f);
+    EXPECT_EQ(be<int16_t>(g, 0x18), -60);
+    EXPECT_EQ(be<float>(g, 0x24), 100.0f);
+    EXPECT_EQ(be<float>(g, 0x30), 6.0f);
+    EXPECT_EQ(g.at(0x40), 11);
+    const auto ranged = neighbours.calls_to(at::particle_burst_from_ranges)[0];
+    EXPECT_EQ(std::vector<uint32_t>(ranged.args + 1, ranged.args + 4), (std::vector<uint32_t>{0x800AB110, 0x800AB114, 1}));
+    EXPECT_EQ(std::vector<uint32_t>(ranged.stack, ranged.stack + 4), (std::vector<uint32_t>{0, 0, 0x21, 5}));
+    const Bytes& r = blocks[at::particle_burst_from_ranges];
+    EXPECT_EQ(be<int32_t>(r, 0x00), 15);
+    EXPECT_EQ(be<float>(r, 0x24), 103.0f);
+    EXPECT_EQ(be<float>(r, 0x38), 107.0f);
+    const Bytes& s = blocks[at::ring_burst_sin];
+    EXPECT_EQ(be<float>(s, 0x04), 2.0f);
+    EXPECT_EQ(be<float>(s, 0x14), 108.0f);
+    EXPECT_EQ(be<float>(s, 0x18), 109.0f);
+    EXPECT_EQ(s.at(0x55), 200);
+    EXPECT_EQ(be<int16_t>(s, 0x80), 12);
+    EXPECT_EQ(be<uint32_t>(s, 0x84), 0u);
+}
+
+TEST_F(PresetBurstTest, PresetBurstByteForByte) {
+    call(game::burst_preset_spawn, position, 0x1FFu, 9u);
+    const auto spawned = neighbours.calls_to(at::burst_spawn_ranged);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].args[1], 0xFFu);
+    EXPECT_EQ(spawned[0].args[2], 9u);
+    Record d(0x5C);
+    d.u16(0x02, 255).u16(0x04, 0xFFC0).u16(0x06, 74).u32(0x08, 9).u32(0x0C, 3);
+    d.f32(0x10, 10.5f).f32(0x14, -20.5f).f32(0x18, 30.9f).f32(0x1C, 50.0f).f32(0x20, 214.0f).f32(0x24, 203.0f);
+    d.f32(0x28, 51.0f).f32(0x2C, 52.0f).f32(0x30, 53.0f).u32(0x34, 7).u32(0x38, 3).f32(0x3C, 45.0f);
+    d.f32(0x40, 54.0f).f32(0x44, 55.0f).f32(0x48, 56.0f);
+    d.u16(0x4C, 15).u16(0x4E, 15).u16(0x50, 100).u16(0x52, 100).u16(0x54, 12).u16(0x56, 20);
+    EXPECT_EQ(blocks[at::burst_spawn_ranged], d.bytes);
+}
+
+TEST_F(PresetBurstTest, BlastIsBurstLightThenRing) {
+    draws->script_u32({4, 55, 10});  // duration, range, ring alpha
+    draws->script_unit({0.5f});
+    call(game::type_spawn_blast, position, 7u, 2u);
+    EXPECT_EQ(order(), (std::vector<uint32_t>{at::burst_spawn_ranged, at::light_at_position, at::particle_ring_spawn}));
+    const auto ring = neighbours.calls_to(at::particle_ring_spawn)[0];
+    EXPECT_EQ(std::vector<uint32_t>(ring.args, ring.args + 4),
+              (std::vector<uint32_t>{position, float_bits(14.0f), 0x3FD20C49, float_bits(210.0f)}));
+    EXPECT_EQ(std::vector<uint32_t>(ring.stack, ring.stack + 3), (std::vector<uint32_t>{float_bits(0.0f), 7, 2}));
+    const auto light = neighbours.calls_to(at::light_at_position)[0];
+    EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{34 + 55 % 24, 255}));
+    EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{161, 162, 255, 0, 0, 7, 2}));
+    const Bytes& t = blocks[at::light_at_position];
+    EXPECT_EQ(Bytes(t.begin(), t.begin() + 6), (Bytes{3, 0xFF, 0, 24, 0, 0}));
+    EXPECT_EQ(light_at, (std::vector<int32_t>{10, -20, 30})) << "whole units, truncated";
+}
+
+TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
+    struct Case {
+        const char* name;
+        vaddr joints;
+        uint8_t idle_bits;
+        bool sprays;
+    };
+    const Case cases[] = {{"no skeleton", 0, 0, false},
+                          {"idle nibble all set", joints, 0x0F, false},
+                          {"idle nibble all set, high bits too", joints, 0xFF, false},
+                          {"three idle bits", joints, 0x07, true},
+                          {"high bits only", joints, 0xF0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        game::store(rdram, c, cr::joints, k.joints);
+        game::store(rdram, c, cr::idle_bits, k.idle_bits);
+        call(game::char_spray_at_joints, c, a, b, 0x102u, float_bits(2.0f), 3u, 4u);
+        EXPECT_EQ(neighbours.count(at::particle_spawn_simple), k.sprays ? 1u : 0u);
+        if (k.sprays) EXPECT_EQ(neighbours.calls_to(at::joint_points_to_world)[0].args[2], joints + 2 * 64);
+    }
+}
+
+TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
+    game::store(rdram, c, cr::joints, joints);
+    write_f32(0x800AB1D8, 0.5f);
+    std::vector<float> speeds;
+    for (float length : {1.0f, 3.0f}) {
+        game::write_vec3(rdram, a, {0, 0, 0});
+        game::write_vec3(rdram, b, {0, length, 0});
+        draws->script_unit({0.0f, 0.0f, 0.0f, 0.0f});
+        call(game::char_spray_at_joints, c, a, b, 0u, float_bits(2.0f), 3u, 4u);
+        const Bytes& t = blocks[at::particle_spawn_simple];
+        speeds.push_back(be<float>(t, 0x38));
+        EXPECT_EQ(be<float>(t, 0x28), 1000.0f) << "from the first point on the joint";
+        EXPECT_EQ(be<float>(t, 0x08), 2.0f) << "size scale x the size datum";
+        EXPECT_EQ(be<float>(t, 0x10), 190.0f) << "the first angle turned half round";
+        EXPECT_EQ(be<uint32_t>(t, 0x50), 0x29E8u);
+        EXPECT_EQ(be<uint16_t>(t, 0x56), pb::spray_sprite);
+        EXPECT_EQ(be<uint32_t>(t, 0x6C), c);
+        EXPECT_EQ(t.at(0x70), 0x19);
+        EXPECT_EQ(be<int16_t>(t, 0x74), 42);
+    }
+    EXPECT_EQ(speeds, (std::vector<float>{199.0f * 0.5f, 3 * 199.0f * 0.5f}));
+}
+
+TEST_F(PresetBurstTest, RoomBurstOnlyInRooms50And51) {
+    for (uint32_t room : {49u, 50u, 51u, 52u}) {
+        neighbours.clear_calls();
+        write_u32(pb::current_room, room);
+        call(game::char_burst_rooms_50_51, c, 0x1234u);
+        const auto bursts = neighbours.calls_to(at::char_spark_glow_burst);
+        ASSERT_EQ(bursts.size(), room == 50 || room == 51 ? 1u : 0u) << room;
+        if (!bursts.empty()) EXPECT_EQ(std::vector<uint32_t>(bursts[0].args, bursts[0].args + 3),
+                                       (std::vector<uint32_t>{c, 0xFF, 1}));
+    }
+}
+
+} // namespace preset_bursts_tests
