@@ -234,7 +234,7 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         case 43: produce_at(at::pose_override_type43); break;
         case 75: produce_at(at::type75_joint_offsets); break;
         case 90: case 116: case 122: case 141: produce(char_pose_offset_lean_2); break;
-        case 123: produce_at(at::type123_joint_offsets); break;
+        case 123: produce_at(at::pose_fold_angle_pairs); break;
         case 138: produce(char_pose_offset_split); break;
         case 152: produce(char_pose_offset_lean); break;
         default: break;
@@ -265,9 +265,9 @@ RECOMP_FUNC void char_pose_post_adjust(uint8_t* rdram, recomp_context* ctx) {
             call(rdram, ctx, char_joint_face_camera, slot, 4u);
         }
         break;
-    case 96: call_address(rdram, ctx, at::type96_pose_correction, c); break;
+    case 96: call_address(rdram, ctx, at::char96_draw_pin, c); break;
     case 112: call(rdram, ctx, char_joints_lower, c, 10u, 11u); break;
-    case 123: call_address(rdram, ctx, at::type123_pose_correction, c); break;
+    case 123: call_address(rdram, ctx, at::char_joint_pulse_scale, c); break;
     default: break;
     }
 }

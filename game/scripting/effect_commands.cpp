@@ -48,7 +48,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
     case 9:
         if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) return S32(call_address(rdram, ctx, at::attach_kind_test_21, c));
         return 0;
-    case 10: call_address(rdram, ctx, at::setpiece_objects_destroy); return 0;
+    case 10: call_address(rdram, ctx, at::room_decals_clear); return 0;
     case 18: call_address(rdram, ctx, at::broadcast_event_code24, b.u(1)); return 0;
     case 19: call_address(rdram, ctx, at::marker_objects_release, b.half(1)); return 0;
     case 21: light_message(rdram, ctx, 0x20, 0x18); return 0;

@@ -127,7 +127,7 @@ std::optional<vaddr> named_character(uint8_t* rdram, recomp_context* ctx, int32_
 int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, const Block& b) {
     switch (sub) {
     case 0:
-        call_address(rdram, ctx, at::script_angle_of_offset, U32(b.w(1)), U32(b.w(2)));
+        call_address(rdram, ctx, at::wheel_angle_of_point, U32(b.w(1)), U32(b.w(2)));
         return trunc_w_s(ctx->f0.fl);
     case 1: {
         const int32_t dx = b.w(1) - b.w(3), dy = b.w(2) - b.w(4);

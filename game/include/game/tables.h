@@ -524,5 +524,24 @@ extern const FunctionTable grabber_functions;
 extern const FunctionTable carried_spawn_functions;
 extern const FunctionTable steered_control_functions;
 extern const FunctionTable block1_effect_functions;
+extern const FunctionTable level_object_contact_functions;
+extern const FunctionTable lift_setpiece_functions;
+extern const FunctionTable sinking_pair_functions;
+extern const FunctionTable rocking_scroll_functions;
+extern const FunctionTable room_scenery_functions;
+extern const FunctionTable hazard_room_functions;
+extern const FunctionTable room_handler_functions;
+extern const FunctionTable scenery_motion_functions;
+extern const FunctionTable impact_flyer_functions;
+extern const FunctionTable room19_flow_functions;
+extern const FunctionTable light_group_message_functions;
+extern const FunctionTable room60_functions;
+extern const FunctionTable distant_sound_functions;
+extern const FunctionTable type123_look_functions;
+extern const FunctionTable sway_functions;
+extern const FunctionTable node_anim_callback_functions;
+extern const FunctionTable entity_switch_handler_functions;
+extern const FunctionTable light_switch_command_functions;
+extern const FunctionTable char_watch_functions;
 
 } // namespace game

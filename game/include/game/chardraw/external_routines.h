@@ -43,9 +43,9 @@ inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius
 inline constexpr vaddr type75_joint_offsets = 0x150B58F0;   // (list, slot) -> list end
 inline constexpr vaddr type33_pose_entries = 0x150BE438;
 inline constexpr vaddr pose_override_type43 = 0x150D8590;
-inline constexpr vaddr type123_joint_offsets = 0x150F1B48;
-inline constexpr vaddr type96_pose_correction = 0x150DFDA4;  // (character)
-inline constexpr vaddr type123_pose_correction = 0x150F1A00;
+inline constexpr vaddr pose_fold_angle_pairs = 0x150F1B48;
+inline constexpr vaddr char96_draw_pin = 0x150DFDA4;  // (character)
+inline constexpr vaddr char_joint_pulse_scale = 0x150F1A00;
 
 // Scenes.
 inline constexpr vaddr scene_char_look_target = 0x15021DB8;  // (yaw*, pitch*, roll*, target*, slot, player) -> 1 wrote angles

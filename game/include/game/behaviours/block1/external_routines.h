@@ -74,3 +74,35 @@ inline constexpr vaddr spawn_burst_set_piece = 0x150C3D5C;        // (character)
 inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;     // (f12 x, f14 y, z, radius, sp: start, step, count, ...)
 
 } // namespace game::block1_chars_at
+
+// What the level-object contact, lift and sinking-pair routines reach.
+namespace game::block1_scenery_at {
+
+inline constexpr vaddr dbobj_find = 0x151149AC;                  // (id) -> DbObject or 0
+inline constexpr vaddr char_hit_from_object = 0x1505D024;        // (character, flags, direction, kind)
+inline constexpr vaddr func_15179008 = 0x15179008;               // (view): one step of the weather particles
+inline constexpr vaddr view_relative_handler_spawn = 0x151CF898;  // (character, top bits, bottom bits)
+inline constexpr vaddr object_sound_update = 0x15114D24;         // (object, id, volume, near, sp: far, flags)
+inline constexpr vaddr dbobj_sounds_retune = 0x15114F04;         // (object, volume, second setting)
+inline constexpr vaddr mtx_translate = 0x150A7DA0;               // (matrix, x, y, z bits)
+inline constexpr vaddr mtx_mul = 0x150A7A48;                     // (a, b, out)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;             // (matrix, x, y, z bits, sp: x*, y*, z*)
+inline constexpr vaddr mtx_rotate_scale_translate = 0x15043F6C;  // (matrix, 3 angles, 3 scales, 3 positions)
+inline constexpr vaddr sinf = 0x15047D60;                        // f12 radians -> f0
+inline constexpr vaddr cosf = 0x15047C00;
+inline constexpr vaddr sound_stop = 0x100111C8;                  // (handle)
+inline constexpr vaddr char_lookup = 0x15083E90;                 // (id) -> record or 0
+inline constexpr vaddr char_remove = 0x15060F28;                 // (character, mode)
+inline constexpr vaddr room_placement_index = 0x15083E0C;        // (id) -> index, -1 none
+inline constexpr vaddr room_placement_try_spawn = 0x150825C0;    // (index, 0)
+inline constexpr vaddr level_group_setpiece = 0x1511B51C;        // (object)
+inline constexpr vaddr setpiece_sound_loop = 0x1511650C;         // (object, 1, sound, distance bits)
+inline constexpr vaddr tex_scroll_add_dbobj = 0x15195FB0;      // (object, word, 1, -1, sp: 0, 0, -8) -> handle
+inline constexpr vaddr palette_particle_ring = 0x1518B6B0;       // (x, y, z bits, tag, sp: group)
+inline constexpr vaddr func_15164F0C = 0x15164F0C;               // (kind, view, block, tag, sp: group): view shake
+inline constexpr vaddr rumble_start = 0x151D8868;                // (descriptor, 0, tag, group)
+inline constexpr vaddr util_random = 0x151EF610;                 // () -> signed value
+inline constexpr vaddr scenery_streak_burst = 0x1518CD20;           // (object, tag, group)
+inline constexpr vaddr dbobj_group_clear = 0x1508EE0C;           // (group kind, object index)
+
+} // namespace game::block1_scenery_at

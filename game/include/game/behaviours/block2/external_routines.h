@@ -68,3 +68,44 @@ inline constexpr vaddr room_effect_variant = 0x151D8E20;  // () -> the current r
 inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, animation, four kinds, byte, lights, word, tail, tag, group)
 
 } // namespace game::block2_at
+
+// What the rocking and scrolling objects, the room scenery, the hazard room
+// and the room handlers of this block reach.
+namespace game::block2_scenery_at {
+
+inline constexpr vaddr dbobj_find = 0x151149AC;                 // (id) -> DbObject or 0
+inline constexpr vaddr sound_play_3d = 0x10010F88;              // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;            // (byte angle) -> f0
+inline constexpr vaddr byte_angle_cosf = 0x150489B0;
+inline constexpr vaddr dl_find_texture_images = 0x1511A410;       // (display list, block) -> first index
+inline constexpr vaddr asset_load_inflate = 0x1510D0EC;         // (id, size*, 3, 0) -> data or NULL_ASSET
+inline constexpr vaddr segment_override_add = 0x1510D874;       // (key, a, b, segment a, sp: segment b)
+inline constexpr vaddr object_destroy = 0x1516972C;             // (object)
+inline constexpr vaddr spin_angle_update = 0x151150BC;          // (object)
+inline constexpr vaddr setpiece_sound_loop = 0x1511650C;        // (object, 1, sound, distance bits)
+inline constexpr vaddr event_start_update = 0x15116110;  // (object)
+inline constexpr vaddr char_lookup = 0x15083E90;                // (id) -> record or 0
+inline constexpr vaddr music_crossfade = 0x1000D96C;            // (start, fade out, steps)
+inline constexpr vaddr music_stop = 0x1000DE1C;                 // (track, steps)
+inline constexpr vaddr tumble_piece_create = 0x15179FE0;        // (frame, x, y, z, sp: 7 words)
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;                  // () -> f0 in [0, 1)
+inline constexpr vaddr char_cut_in_half = 0x151951E0;           // (character)
+inline constexpr vaddr sound_play_character_voice = 0x10010154;  // (sound, character, volume, near, sp: far)
+inline constexpr vaddr char_debris_effects = 0x15136C3C;        // (character, 7 words)
+inline constexpr vaddr char_mark_finished = 0x15145A50;         // (character)
+inline constexpr vaddr func_1507CD64 = 0x1507CD64;              // (character, death kind)
+inline constexpr vaddr effect_class41_create = 0x15134DAC;      // (60-byte template, payload size)
+inline constexpr vaddr effect_burst_random = 0x151DB5D0;        // (preset, position, velocity, ...: 14 words)
+inline constexpr vaddr fast_sinf = 0x150AD78C;                  // (f12) -> f0
+inline constexpr vaddr fast_cosf = 0x150AD780;
+inline constexpr vaddr entity_find_by_position = 0x150A3444;    // (index, x, y, z)
+inline constexpr vaddr shared_anim_counter_step = 0x151749A0;   // (period, frames)
+inline constexpr vaddr atan2f_positive = 0x150484A0;            // (f12 y, f14 x) -> f0
+inline constexpr vaddr swing_bounce_update_z = 0x15117798;      // (object): one turning step
+inline constexpr vaddr wobble_strip_update = 0x151827D0;  // (passed on)
+inline constexpr vaddr entity_test_for_player = 0x150A29C8;     // (player, entity id) -> 0 inside
+inline constexpr vaddr view_relative_handler_spawn = 0x151CF898;  // (character, top bits, bottom bits)
+inline constexpr vaddr char_ground_align = 0x15059C84;          // (character)
+
+} // namespace game::block2_scenery_at

@@ -60,3 +60,41 @@ inline constexpr vaddr spawn_simple_object = 0x15149130;    // (timer, expire, u
 inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, message, owner*, id*, object)
 
 } // namespace game::block3_at
+
+// What the level-object motion, impact, room 19, room 60, light group,
+// ambient sound, type-123 and sway routines of this block reach.
+namespace game::block3_scenery_at {
+
+inline constexpr vaddr asset_load_inflate = 0x1510D0EC;     // (id, size*, 3, 0) -> data or NULL_ASSET
+inline constexpr vaddr segment_override_add = 0x1510D874;   // (key, a, b, segment a, sp: segment b)
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;        // (byte angle) -> f0
+inline constexpr vaddr dbobj_find = 0x151149AC;             // (id) -> DbObject or 0
+inline constexpr vaddr entity_contains_object = 0x150A32B4;  // (entity, x, y, z) -> 1 inside
+inline constexpr vaddr entity_set_state = 0x150A2864;       // (id, state)
+inline constexpr vaddr entity_find_by_position = 0x150A3444;  // (index, x, y, z)
+inline constexpr vaddr func_1514470C = 0x1514470C;          // (entity, out vec3): a random point inside
+inline constexpr vaddr vec3_normalize = 0x15145128;         // (vector) -> f0 its length; zero stays zero
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;   // (template, vertices, 10 words) -> object or 0
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;              // () -> f0 in [0, 1)
+inline constexpr vaddr quad_from_axes = 0x15140410;         // (sprite, axis A, axis B, view) -> result
+inline constexpr vaddr shared_anim_counter_step = 0x151749A0;  // (period, frames)
+inline constexpr vaddr char_lookup = 0x15083E90;            // (id) -> record or 0
+inline constexpr vaddr light_controllers_message = 0x151616D0;  // (id, code, argument)
+inline constexpr vaddr halo_broadcast_byte = 0x151417C4;    // (id byte, code)
+inline constexpr vaddr light_set_by_owner = 0x1515F170;     // (owner, state)
+inline constexpr vaddr projected_mesh_create = 0x1513BAE8;  // () -> the mesh or 0
+inline constexpr vaddr func_15179008 = 0x15179008;          // (view): one step of the weather particles
+inline constexpr vaddr char_remove = 0x15060F28;            // (character, mode)
+inline constexpr vaddr char_debris_effects = 0x15136C3C;    // (character, 7 words)
+inline constexpr vaddr sound_play_character_once = 0x10010630;  // (sound, character, volume, near, sp: far)
+inline constexpr vaddr char_mark_finished = 0x15145A50;     // (character)
+inline constexpr vaddr func_1507CD64 = 0x1507CD64;          // (character, death kind)
+inline constexpr vaddr tex_scroll_set_speed = 0x15196318;  // (set piece, rate s, rate t)
+inline constexpr vaddr sound_point_to_listener = 0x100114D0;  // (x, y, z, volume, sp: far, near, pan*, volume*, distance*)
+inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, 0, sp: flags)
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;         // f12 degrees -> f0 in [0, 360)
+inline constexpr vaddr mtx_from_angles = 0x150A8050;        // (matrix, x, y, z degrees)
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;           // (float matrix, fixed matrix)
+
+} // namespace game::block3_scenery_at

@@ -1,0 +1,42 @@
+#pragma once
+// Block 1's level-object routines: the player's contact hits from two
+// scenery objects, a view-relative handler on an entity's floor span, the
+// follow block of a light tied to an object, the lift, the swing tied to
+// character 20, the piece that turns once, and the sinking pair.
+#include "game/kit.h"
+
+namespace game {
+
+namespace level_object_data {
+inline constexpr vaddr current_room = 0x800BE9F0;      // s32
+inline constexpr vaddr cutscene_flag = 0x800C35EA;     // u8: 1 while a cutscene runs
+inline constexpr vaddr cutscene_number = 0x800C35E8;   // u8: the running cutscene
+inline constexpr vaddr room_first_frame = 0x800BE9B4;  // u8: non-zero on a room's first frame
+inline constexpr vaddr frame_time = 0x800BE9A4;        // float
+inline constexpr vaddr frame_ticks = 0x800BE9E4;       // s32
+inline constexpr vaddr frame_parity = 0x800BE9C0;      // u8
+inline constexpr vaddr view_of_room = 0x800BE9EB;      // u8: low byte of the per-room word 0x800BE9E8
+inline constexpr vaddr lift_floats = 0x800A0110;       // five floats, game data
+inline constexpr vaddr swing_floats = 0x800A0124;      // four floats, game data
+inline constexpr vaddr swing_event_word = 0x800902B8;  // game data
+inline constexpr vaddr room_placements = 0x800D20FC;   // word: 48-byte records
+inline constexpr uint32_t weather_room = 6;
+inline constexpr uint32_t swing_character = 20;
+} // namespace level_object_data
+
+// (first id, second id): hits a player touching either object, the first wins.
+RECOMP_FUNC void player_dbobj_contact_hit(uint8_t* rdram, recomp_context* ctx);
+// (unused): room 6's weather step and its pair, every other room its own pair.
+RECOMP_FUNC void room_dbobj_contact_routine(uint8_t* rdram, recomp_context* ctx);
+// (character, LevelEntity)
+RECOMP_FUNC void view_relative_handler_spawn_span(uint8_t* rdram, recomp_context* ctx);
+// (id, 24-byte block) -> 1 when the object exists.
+RECOMP_FUNC void dbobj_follow_block_fill(uint8_t* rdram, recomp_context* ctx);
+
+// Set-piece handlers: (DbObject).
+RECOMP_FUNC void dbobj_lift_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dbobj_turn_once_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dbobj_sinking_pair_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,809 @@
+// Block 1's contact, lift and sinking-pair routines and the level-object
+// motion, impact, sway, type-123, node and watch routines of blocks 3 and 4.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/behaviours/block1/level_objects.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block4/level_entity_handlers.h"
+#include "level_object_fixture.h"
+
+namespace level_object_test {
+
+namespace {
+
+constexpr vaddr hit = 0x1505D024, weather = 0x15179008;
+constexpr vaddr sound_update = 0x15114D24, sound_retune = 0x15114F04;
+constexpr vaddr effect_ring = 0x1518CD20, particle_ring = 0x1518B6B0, group_clear = 0x1508EE0C;
+constexpr vaddr shake = 0x15164F0C, rumble = 0x151D8868;
+constexpr vaddr asset_load = 0x1510D0EC, segment_override = 0x1510D874;
+
+class LevelObjectBehaviours : public LevelObjectFixture {
+protected:
+    void SetUp() override {
+        LevelObjectFixture::SetUp();
+        fake_all({hit, weather, sound_update, sound_retune, effect_ring, particle_ring, group_clear, shake, rumble});
+    }
+};
+
+// ---- contact hits -------------------------------------------------------
+
+TEST_F(LevelObjectBehaviours, ContactHitsThePlayerOnceFromTheFirstObject) {
+    object_with_id(2, 0xDF);
+    object_with_id(3, 0xDE);
+    struct Row {
+        const char* what;
+        bool busy;
+        uint32_t first_bits, second_bits;
+        std::vector<uint32_t> directions;
+    } rows[] = {
+        {"both touched: one hit from the first", false, 1, 1, {0x6E00}},
+        {"the second alone", false, 0, 1, {0xEE00}},
+        {"another character's contact", false, 2, 2, {}},
+        {"a busy player is never hit", true, 1, 1, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(player + 0x104, r.busy ? 0xFE : 0);
+        write_u32(test::DbObjects::masks + 8, r.first_bits);
+        write_u32(test::DbObjects::masks + 12, r.second_bits);
+        write_u32(current_room, 5);
+        call(game::room_dbobj_contact_routine, 0);
+        std::vector<uint32_t> directions;
+        for (const auto& a : args_of(hit)) {
+            EXPECT_EQ(a[0], player);
+            EXPECT_EQ(a[1], 0x3Fu);
+            EXPECT_EQ(a[3], 0xFFFFFFFFu);
+            directions.push_back(a[2]);
+        }
+        EXPECT_EQ(directions, r.directions);
+    }
+}
+
+TEST_F(LevelObjectBehaviours, RoomSixStepsTheWeatherBeforeItsOwnPair) {
+    object_with_id(2, 0xE2);
+    objects->touch(2, 0);
+    write_u32(current_room, 6);
+    call(game::room_dbobj_contact_routine, 0);
+    ASSERT_EQ(neighbours.calls().size(), 2u);
+    EXPECT_EQ(neighbours.calls()[0].vram, weather);
+    EXPECT_EQ(neighbours.calls()[0].args[0], 0u);
+    EXPECT_EQ(neighbours.calls()[1].vram, hit);
+    neighbours.clear_calls();
+    write_u32(current_room, 7);
+    call(game::room_dbobj_contact_routine, 0);
+    EXPECT_EQ(neighbours.count(weather), 0u);
+    EXPECT_EQ(neighbours.count(hit), 0u) << "0xE2 belongs to room 6's pair only";
+}
+
+TEST_F(LevelObjectBehaviours, FollowBlockOfAMissingObjectOnlyClearsItsPointer) {
+    const vaddr block = 0x80560000;
+    for (uint32_t i = 0; i < 24; i += 4) write_u32(block + i, 0xAAAAAAAA);
+    EXPECT_EQ(call(game::dbobj_follow_block_fill, 77, block), 0u);
+    EXPECT_EQ(read_u32(block + 8), 0u);
+    EXPECT_EQ(read_u32(block), 0xAAAAAAAAu);
+    EXPECT_EQ(read_u32(block + 0x14), 0xAAAAAAAAu);
+    object_with_id(4, 77).position(-5, 20, 300);
+    EXPECT_EQ(call(game::dbobj_follow_block_fill, 77, block), 1u);
+    EXPECT_EQ(read_u32(block + 8), object(4).at);
+    EXPECT_EQ(read_f32(block), -150.0f);
+    EXPECT_EQ(read_f32(block + 4), 4.5f);
+    EXPECT_EQ(read_f32(block + 0x0C), -5.0f);
+    EXPECT_EQ(read_f32(block + 0x10), 20.0f);
+    EXPECT_EQ(read_f32(block + 0x14), 300.0f);
+}
+
+TEST_F(LevelObjectBehaviours, SpanSpawnSearchesFromTheTopOfTheEntity) {
+    const vaddr spawn = 0x151CF898;
+    neighbours.fake(spawn);
+    const vaddr e = level_entities + 52 * 3;
+    write_u16(e + 2, static_cast<uint16_t>(-40));
+    write_u16(e + 8, 100);
+    call(game::view_relative_handler_spawn_span, player, e);
+    ASSERT_EQ(neighbours.count(spawn), 1u);
+    EXPECT_EQ(args_of(spawn, 3)[0], (std::vector<uint32_t>{player, bits(60.0f), bits(-40.0f)}));
+}
+
+// ---- the lift -----------------------------------------------------------
+
+class Lift : public LevelObjectBehaviours {
+protected:
+    void SetUp() override {
+        LevelObjectBehaviours::SetUp();
+        const float data[] = {0.1f, 1000.0f, 0.2f, 0.1f, 0.5f};
+        for (uint32_t i = 0; i < 5; i++) write_f32(game::level_object_data::lift_floats + 4 * i, data[i]);
+        vertices_of(0, {{0, 10, 0}, {5, -3, 7}});
+    }
+    test::DbObject lift() { return object(0); }
+    void frame() { call(game::dbobj_lift_update, lift().at); }
+    std::vector<int32_t> sound_ids() {
+        std::vector<int32_t> out;
+        for (const auto& a : args_of(sound_update)) out.push_back(static_cast<int32_t>(a[1]));
+        return out;
+    }
+};
+
+TEST_F(Lift, RisingGainsHalfAFrameUpToSixAndRebuildsItsVertices) {
+    lift().u32(0x3C, 1000);
+    float h = 0.0f;
+    for (int f = 0; f < 16; f++) {
+        frame();
+        const float v = std::min(0.5f * static_cast<float>(f + 1), 6.0f);
+        h += v;
+        ASSERT_EQ(lift().f32(0x84), v) << f;
+        ASSERT_EQ(lift().f32(0x7C), h) << f;
+        EXPECT_EQ(lift().state(), 2u);
+        EXPECT_EQ(object(1).u32(0x3C), 32000u) << "the following record's target while moving";
+    }
+    EXPECT_EQ(buffer_coordinate(0, 0, 0, 1), static_cast<int16_t>(std::trunc(10.0f + h)));
+    EXPECT_EQ(buffer_coordinate(0, 0, 1, 0), 5);
+    EXPECT_EQ(buffer_coordinate(0, 0, 1, 2), 7);
+    write_u8(frame_parity, 1);
+    frame();
+    EXPECT_EQ(buffer_coordinate(0, 1, 0, 1), static_cast<int16_t>(std::trunc(10.0f + h + 6.0f))) << "the other buffer";
+    EXPECT_EQ(args_of(sound_retune, 3).back(), (std::vector<uint32_t>{lift().at, 16000, 3000}));
+}
+
+TEST_F(Lift, FallingTiltsFixedOnceFasterThanTwentyFiveAndArrives) {
+    lift().u32(0x3C, static_cast<uint32_t>(-300));
+    for (int f = 1; f <= 6; f++) {
+        frame();
+        const float v = -5.0f * static_cast<float>(f);
+        EXPECT_EQ(lift().f32(0x84), v);
+        EXPECT_FLOAT_EQ(object(1).f32(0x84), v < -25.0f ? -10.0f : v * 0.1f) << f;
+    }
+    for (int f = 0; f < 20 && lift().state() != 3; f++) frame();
+    EXPECT_EQ(lift().state(), 3u);
+    EXPECT_EQ(lift().f32(0x7C), -300.0f);
+    EXPECT_EQ(object(1).u32(0x3C), 128u) << "arrived downwards";
+    EXPECT_EQ(object(1).f32(0x84), 0.0f);
+}
+
+TEST_F(Lift, FirstFrameInARoomStandsAtTheTargetSilently) {
+    lift().u32(0x3C, 250);
+    write_f32(frame_time, 0.0f);  // no rocking: the vertices stay exact
+    write_u8(game::level_object_data::room_first_frame, 1);
+    frame();
+    EXPECT_EQ(lift().f32(0x7C), 250.0f);
+    EXPECT_EQ(lift().f32(0x84), 0.0f);
+    EXPECT_EQ(sound_ids(), std::vector<int32_t>{-1}) << "only the resting stop";
+    EXPECT_EQ(buffer_coordinate(0, 0, 0, 1), 260);
+}
+
+TEST_F(Lift, CutscenesOtherThanTheFirstRebuildAtHeightZero) {
+    lift().u32(0x3C, 250).f32(0x7C, 120.0f).f32(0x84, 3.0f);
+    write_u8(game::level_object_data::cutscene_flag, 1);
+    write_u8(game::level_object_data::cutscene_number, 2);
+    frame();
+    EXPECT_EQ(buffer_coordinate(0, 0, 0, 1), 10);
+    EXPECT_EQ(lift().f32(0x84), 3.0f);
+    EXPECT_TRUE(sound_ids().empty());
+    write_u8(game::level_object_data::cutscene_number, 1);
+    frame();
+    EXPECT_EQ(lift().f32(0x84), 3.5f) << "cutscene 1 lets it run";
+}
+
+TEST_F(Lift, TurningPieceHeldAt270UntilItsGoFlag) {
+    neighbours.fake(0x1511650C);
+    neighbours.fake(0x100111C8);
+    test::DbObject p = object(2);
+    p.f32(0x64, 50.0f).f32(0x84, 260.0f).u16(db::sound, 0x44);
+    for (int f = 0; f < 3; f++) call(game::dbobj_turn_once_update, p.at);
+    EXPECT_EQ(p.f32(0x84), 260.0f);
+    p.f32(0x84, 300.0f);
+    call(game::dbobj_turn_once_update, p.at);
+    EXPECT_EQ(p.f32(0x84), 270.0f);
+    EXPECT_EQ(neighbours.count(0x1511650C), 4u) << "the loop keeps running";
+    p.u8(db::collision_flags, 0x04);
+    call(game::dbobj_turn_once_update, p.at);
+    call(game::dbobj_turn_once_update, p.at);
+    EXPECT_EQ(p.state(), 3u);
+    EXPECT_EQ(p.f32(0x64), 0.0f);
+    EXPECT_EQ(args_of(0x100111C8, 1), (std::vector<std::vector<uint32_t>>{{0x44}}));
+    EXPECT_EQ(p.s16(db::sound), 0);
+    neighbours.clear_calls();
+    call(game::dbobj_turn_once_update, p.at);
+    EXPECT_TRUE(neighbours.calls().empty()) << "done for good";
+}
+
+TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
+    const vaddr setpiece = 0x1511B51C, forward = 0x15195FB0, lookup = 0x15083E90, index = 0x15083E0C,
+                spawn = 0x150825C0, remove = 0x15060F28;
+    fake_all({setpiece, spawn, remove});
+    neighbours.fake(forward, 0x77);
+    neighbours.fake(index, 1);
+    const vaddr twenty = test::DbObjects::characters + 812 * 6, anim = 0x80560000, placements = 0x80561000;
+    write_u32(twenty + 0x2D0, anim);
+    write_f32(anim + 0x18, 42.0f);
+    write_u32(0x800D20FC, placements);
+    write_u8(placements + 48 + 2, 9);
+    bool spawned = false;
+    neighbours.fake(lookup, [&spawned, twenty](uint8_t*, recomp_context* c) { c->r2 = spawned ? twenty : 0; });
+    neighbours.fake(spawn, [&spawned](uint8_t*, recomp_context*) { spawned = true; });
+    const float f[4] = {2.0f, 1.5f, 3.0f, 4.0f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(game::level_object_data::swing_floats + 4 * i, f[i]);
+    test::DbObject piece = object(4);
+    piece.state(2);
+    write_f32(anim + 8, 20.0f);  // t = 0.5
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_EQ(read_u8(placements + 48 + 2), 0u);
+    EXPECT_EQ(args_of(spawn, 2), (std::vector<std::vector<uint32_t>>{{1, 0}}));
+    EXPECT_EQ(read_u8(twenty + 0x232), 2u) << "the spawned character gets move 2";
+    EXPECT_EQ(object(5).f32(0x08), 0.0f) << "no character yet: progress 0";
+    EXPECT_EQ(object(5).u32(0x84), 0x77u) << "the forwarded handle";
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_FLOAT_EQ(object(5).f32(0x08), -10.0f * std::sin(0.5f * 2.0f * 1.5f));
+    EXPECT_EQ(neighbours.count(forward), 1u) << "asked until it gives a handle";
+    piece.state(1);
+    write_u32(twenty + 0x218, 0x1234);
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_EQ(read_u8(twenty + 0x232), 3u);
+    EXPECT_EQ(read_u32(twenty + 0x218), 0u);
+    EXPECT_FLOAT_EQ(object(5).f32(0x08), 10.0f * std::sin(0.5f * 4.0f - 4.0f));
+    piece.state(3);
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_EQ(neighbours.count(remove), 0u) << "its animation still runs";
+    write_f32(anim + 8, 40.0f);
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_EQ(args_of(remove, 2), (std::vector<std::vector<uint32_t>>{{twenty, 0}}));
+    EXPECT_EQ(object(5).f32(0x08), 0.0f);
+    neighbours.clear_calls();
+    write_u8(game::level_object_data::cutscene_flag, 1);
+    write_u8(game::level_object_data::cutscene_number, 4);
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+// ---- the sinking pair ---------------------------------------------------
+
+class SinkingPair : public LevelObjectBehaviours {
+protected:
+    test::DbObject sinker() { return object(2); }
+    test::DbObject partner() { return object(3); }
+    void frame() {
+        call(game::dbobj_sinking_pair_update, sinker().at);
+        call(game::dbobj_sinking_pair_update, partner().at);
+    }
+    int16_t rest_of(const test::DbObject& o) { return static_cast<int16_t>(o.u32(0x7C) & 0xFFFF); }
+};
+
+TEST_F(SinkingPair, FirstCallRecordsTheRestHeightWithBit31) {
+    sinker().position(0, 0, 0);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ(sinker().u32(0x7C), 0x80000000u);
+    partner().position(0, -20, 0).u16(0x3C, 1);
+    call(game::dbobj_sinking_pair_update, partner().at);
+    EXPECT_EQ(partner().u32(0x7C), 0x8000FFECu);
+}
+
+TEST_F(SinkingPair, VariantZeroEndsEachCycle130LowerAndThePartnerMovesAlike) {
+    sinker().position(0, 500, 0).u16(0x3C, 0);
+    partner().position(0, 600, 0).u16(0x3C, 1);
+    frame();  // both at rest record their heights
+    sinker().state(2).u32(0x80, 40);
+    for (int frames = 0; frames < 100 && sinker().state() == 2; frames++) {
+        const int16_t before = sinker().y();
+        frame();
+        // Below its low point the partner goes down by the same steps.
+        if (before < 420 && sinker().state() == 2) EXPECT_EQ(partner().y() - 600, sinker().y() - 420) << frames;
+    }
+    EXPECT_EQ(sinker().state(), 3u);
+    EXPECT_EQ(sinker().y(), 290) << "exactly the bottom";
+    EXPECT_EQ(rest_of(sinker()), 370);
+    EXPECT_EQ(rest_of(partner()), 470);
+    EXPECT_EQ(neighbours.count(effect_ring), 1u) << "once per descent, when it passes low";
+    frame();
+    EXPECT_EQ(sinker().state(), 1u) << "nothing holds it down";
+    EXPECT_EQ(sinker().y(), 290);
+    for (int f = 0; f < 100 && sinker().state() == 1; f++) frame();
+    EXPECT_EQ(sinker().state(), 0u);
+    EXPECT_EQ(sinker().y(), 370);
+    EXPECT_EQ(partner().y(), 470);
+}
+
+TEST_F(SinkingPair, VariantZeroSlowsNearTheBottomAndLandsOnIt) {
+    sinker().u16(0x3C, 0).u32(0x7C, 0x80000000u | 500).u32(0x84, 1).state(2);
+    partner().u32(0x7C, 0x80000000u | 600).u16(0x3C, 1);
+    const struct {
+        int16_t y, after;
+        uint32_t state;
+    } rows[] = {{419, 402, 2}, {300, 297, 2}, {292, 290, 3}, {291, 290, 3}};
+    for (const auto& r : rows) {
+        sinker().position(0, r.y, 0).state(2).u32(0x80, 40).u32(0x7C, 0x80000000u | 500);
+        call(game::dbobj_sinking_pair_update, sinker().at);
+        EXPECT_EQ(sinker().y(), r.after) << r.y;
+        EXPECT_EQ(sinker().state(), r.state) << r.y;
+    }
+    sinker().position(0, 419, 0).state(2).u32(0x80, 40).u32(0x7C, 0x80000000u | 500);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ(partner().s32(0x80), 402 - 420);
+}
+
+TEST_F(SinkingPair, HoldAndTheLandingCue) {
+    sinker().u32(0x7C, 0x80000000u | 100).position(0, 20, 0).state(3).player_on(true);
+    write_u8(player_state + 0x57, 1);
+    write_u8(0x800BE9EB, 2);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ(sinker().state(), 3u) << "stood on";
+    EXPECT_EQ(neighbours.count(particle_ring), 1u);
+    EXPECT_EQ(neighbours.count(shake), 0u) << "shake and rumble only from rest";
+    sinker().player_on(false).state(3, true);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ(sinker().state(), 3u) << "held by its own flag";
+    sinker().state(0).player_on(true);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ(args_of(shake, 5), (std::vector<std::vector<uint32_t>>{{3, 2, 0, 0xFF, 0}}));
+    ASSERT_EQ(neighbours.count(rumble), 1u);
+    EXPECT_EQ(sinker().y(), 100);
+}
+
+TEST_F(SinkingPair, VariantTwoClearsBothGroupsAtTheBottom) {
+    sinker().u16(0x3C, 2).u32(0x7C, 0x80000000u | 100).position(0, 20 - 1570 + 10, 0).state(2).u32(0x80, 50);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ(sinker().state(), 3u);
+    EXPECT_EQ(sinker().u8(0x6E), 1u);
+    EXPECT_EQ(partner().u8(0x6E), 1u);
+    EXPECT_EQ(args_of(group_clear, 2), (std::vector<std::vector<uint32_t>>{{2, 2}, {2, 3}}));
+}
+
+// ---- fly-off, bob, swing, fade ------------------------------------------
+
+TEST_F(LevelObjectBehaviours, FlyingPieceSpinsFallsAndFades) {
+    test::DbObject p = object(1);
+    p.state(3).angle(0, 359.5f).f32(0x60, 1.0f).angle(2, -400.0f).f32(0x68, 0.0f);
+    p.u32(0x3C, 2).u16(0x5A, 3).u16(0x5C, 10).position(100, 50, 0).u8(db::opacity, 200);
+    call(game::dbobj_fly_off_update, p.at);
+    EXPECT_FLOAT_EQ(p.angle(0), 0.5f);
+    EXPECT_FLOAT_EQ(p.angle(2), -40.0f) << "one correction a frame";
+    EXPECT_EQ(p.s16(0x5C), 8);
+    EXPECT_EQ(p.x(), 103);
+    EXPECT_EQ(p.y(), 58);
+    EXPECT_EQ(p.u8(db::opacity), 199u);
+    ticks(2);
+    call(game::dbobj_fly_off_update, p.at);
+    EXPECT_EQ(p.s16(0x5C), 4) << "the fall scales with the ticks";
+    EXPECT_EQ(p.y(), 66);
+    p.u8(db::opacity, 3);
+    ticks(4);
+    call(game::dbobj_fly_off_update, p.at);
+    EXPECT_EQ(p.u8(db::no_collision), 1u) << "gone";
+    EXPECT_EQ(p.u8(db::opacity), 3u);
+}
+
+TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame) {
+    neighbours.fake(segment_override);
+    neighbours.fake(asset_load, [](uint8_t* mem, recomp_context* c) {
+        const uint32_t id = U32(c->r4);
+        game::write_u32(mem, U32(c->r5), 0x1000);
+        c->r2 = id == 99 ? 0x80000000 : 0x80600000 + (id << 12);
+    });
+    test::DbObject p = object(1);
+    p.u16(db::model_id, 0x800C).u32(0x7C, 1);
+    write_u32(0x80090204 + 8, 7);
+    write_u32(0x80090204 + 12, 8);
+    call(game::dbobj_fly_off_update, p.at);
+    EXPECT_EQ(args_of(segment_override, 5),
+              (std::vector<std::vector<uint32_t>>{{p.at, 0x80607000, 0x80607E00, 4, 5}, {p.at, 0x80608000, 0x80608E00, 6, 7}}));
+    neighbours.clear_calls();
+    write_u32(0x80090204 + 12, 99);
+    call(game::dbobj_fly_off_update, p.at);
+    EXPECT_EQ(neighbours.count(segment_override), 1u) << "a failed load registers nothing";
+    neighbours.clear_calls();
+    p.u16(db::model_id, 11);
+    call(game::dbobj_fly_off_update, p.at);
+    EXPECT_EQ(neighbours.count(asset_load), 0u);
+}
+
+TEST_F(LevelObjectBehaviours, SwingTurnsAroundByItsTargetSpeed) {
+    const float data[] = {2.0f, 1.5f, 0.25f, 0.5f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x800A0FA0 + 4 * i, data[i]);
+    test::DbObject p = object(1);
+    const struct {
+        float rotation, speed, target, after_speed, after_target;
+    } rows[] = {
+        {20.0f, 1.0f, 1.0f, 1.0f, 1.0f},   // already at its target
+        {5.0f, 1.0f, -1.5f, 1.25f, 2.0f},  // below 11: target forward
+        {60.0f, 0.0f, 2.0f, -0.5f, -1.5f},  // above 55: target back
+        {30.0f, 1.9f, 2.0f, 2.0f, 2.0f},   // stops at the target
+    };
+    for (const auto& r : rows) {
+        p.angle(1, r.rotation).f32(0x64, r.speed).f32(0x7C, r.target);
+        call(game::dbobj_swing_update, p.at);
+        EXPECT_FLOAT_EQ(p.angle(1), r.rotation + r.speed);
+        EXPECT_FLOAT_EQ(p.f32(0x64), r.after_speed) << r.rotation;
+        EXPECT_FLOAT_EQ(p.f32(0x7C), r.after_target) << r.rotation;
+    }
+}
+
+TEST_F(LevelObjectBehaviours, DistanceFadeBetweenNearAndFar) {
+    write_f32(0x800A0FD0, 100.0f);
+    write_f32(0x800A0FD4, 300.0f);
+    test::DbObject p = object(1);
+    p.position(0, 0, 0);
+    for (auto [z, opacity] : {std::pair{50.0f, 255u}, {200.0f, 127u}, {300.0f, 0u}, {1000.0f, 0u}}) {
+        write_f32(cameras + 0x300, z);
+        call(game::dbobj_distance_fade, p.at);
+        EXPECT_EQ(p.u8(db::opacity), opacity) << z;
+    }
+}
+
+// ---- impact triggers and flying sprites ---------------------------------
+
+TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
+    neighbours.fake(0x150A2864);
+    neighbours.fake(0x150A32B4, [](uint8_t*, recomp_context* c) {
+        const uint32_t id = (U32(c->r4) - level_entities) / 52;
+        c->r2 = (id == 3 || id == 5 || id == 9) && S32(c->r5) == -12 ? 1 : 0;
+    });
+    const uint8_t entities[8] = {3, 5, 9, 4, 0, 0, 0, 0}, ids[8] = {40, 0, 41, 42, 0, 0, 0, 0};
+    for (uint32_t i = 0; i < 8; i++) {
+        write_u8(0x80088950 + i, entities[i]);
+        write_u8(0x80088958 + i, ids[i]);
+    }
+    object_with_id(5, 40);
+    object_with_id(6, 42);
+    call(game::room_impact_entity_hook, static_cast<uint32_t>(-12), 0, 7);
+    EXPECT_EQ(object(5).state(), 3u);
+    EXPECT_EQ(object(6).state(), 0u) << "its volume does not hold the point";
+    EXPECT_EQ(args_of(0x150A2864, 2), (std::vector<std::vector<uint32_t>>{{5, 1}})) << "id 41 is missing: skipped";
+    EXPECT_EQ(neighbours.count(0x150A32B4), 8u);
+}
+
+class Launcher : public LevelObjectBehaviours {
+protected:
+    static constexpr vaddr launcher = 0x80570000, sprite = 0x80580000;
+    void SetUp() override {
+        LevelObjectBehaviours::SetUp();
+        write_u32(launcher + 0x2C, level_entities + 52 * 72);
+        write_u32(launcher + 0x30, level_entities + 52 * 73);
+        write_u8(launcher + 0x0C, 9);
+        write_u8(launcher + 0x01, 1);
+        write_u32(0x800A0D00, 0xBE);
+        write_u32(0x800A0D04, 0xBE);
+        neighbours.fake(0x1513D2F0, sprite);
+        points(std::array<float, 3>{0.0f, 10.0f, 0.0f}, std::array<float, 3>{30.0f, 10.0f, 40.0f});
+    }
+    void points(std::array<float, 3> a, std::array<float, 3> b) {
+        neighbours.fake(0x1514470C, [a, b](uint8_t* mem, recomp_context* c) {
+            const auto& p = U32(c->r4) == level_entities + 52 * 72 ? a : b;
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, U32(c->r5) + 4 * k, p[k]);
+        });
+    }
+};
+
+TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
+    for (int launch = 0; launch < 12; launch++) {
+        write_u16(launcher + 0x28, 0);
+        call(game::sprite_launcher_update, launcher);
+        const int16_t next = static_cast<int16_t>(read_u16(launcher + 0x28));
+        EXPECT_GE(next, 200);
+        EXPECT_LE(next, 400);
+    }
+    ASSERT_EQ(neighbours.count(0x1513D2F0), 12u);
+    const auto c = neighbours.calls_to(0x1513D2F0).back();
+    EXPECT_EQ(c.args[1], 0x800A4AA0u);
+    EXPECT_EQ(c.args[2], 40u);
+    EXPECT_EQ(c.stack[1], 38u);
+    EXPECT_EQ(c.stack[6], 9u);
+    EXPECT_EQ(c.stack[7], 1u);
+    const float vx = read_f32(sprite + 0x110), vz = read_f32(sprite + 0x118);
+    const float speed = std::sqrt(vx * vx + vz * vz);
+    EXPECT_GE(speed, 24.99f);
+    EXPECT_LE(speed, 55.0f);
+    EXPECT_NEAR(read_f32(sprite + 0x11C), 50.0f / speed, 1e-4);
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x120), -0.8f);
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x128), 0.6f);
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x12C), 0.6f);
+    ticks(100);
+    write_u16(launcher + 0x28, 150);
+    call(game::sprite_launcher_update, launcher);
+    EXPECT_EQ(read_u16(launcher + 0x28), 50u) << "still counting";
+}
+
+TEST_F(Launcher, CoincidentPointsSkipTheLaunch) {
+    points(std::array<float, 3>{5.0f, 5.0f, 5.0f}, std::array<float, 3>{5.0f, 5.0f, 5.0f});
+    call(game::sprite_launcher_update, launcher);
+    EXPECT_EQ(neighbours.count(0x1513D2F0), 0u);
+    EXPECT_GE(static_cast<int16_t>(read_u16(launcher + 0x28)), 200);
+}
+
+TEST_F(Launcher, SpriteFliesForItsFlightTime) {
+    write_f32(sprite + 0x34, 1.0f);
+    write_f32(sprite + 0x110, 2.0f);
+    write_f32(sprite + 0x11C, 2.5f);
+    write_f32(frame_time, 1.0f);
+    EXPECT_EQ(call(game::flying_sprite_step, sprite), 1u);
+    EXPECT_EQ(read_f32(sprite + 0x34), 3.0f);
+    EXPECT_EQ(call(game::flying_sprite_step, sprite), 1u) << "0.5 left";
+    EXPECT_EQ(call(game::flying_sprite_step, sprite), 0u);
+}
+
+// ---- sways and the hanging light ----------------------------------------
+
+TEST_F(LevelObjectBehaviours, StillLightHangs495BelowThePivot) {
+    const vaddr controller = 0x80590000, light = 0x805A0000, followed = 0x805B0000;
+    write_u32(controller + 0x14, light);
+    write_u32(controller + 0x18, followed);
+    write_f32(followed + 0x38, 100.0f);
+    write_f32(followed + 0x3C, 1000.0f);
+    write_f32(followed + 0x40, -20.0f);
+    // Zero amplitudes leave the tilts at zero whatever the phases.
+    const vaddr block = followed + 0x170;
+    write_f32(block + 0x00, 90.0f);
+    write_f32(block + 0x08, 400.0f);
+    write_f32(block + 0x0C, -30.0f);
+    write_f32(frame_time, 2.0f);
+    write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
+    for (int f = 0; f < 3; f++) {
+        EXPECT_EQ(call(game::sprite_sway_update, followed), 1u);
+        EXPECT_EQ(read_f32(followed + 0x20), 0.0f);
+        EXPECT_EQ(read_f32(followed + 0x28), 0.0f);
+        for (uint32_t k : {0u, 4u}) {
+            EXPECT_GE(read_f32(block + k), 0.0f);
+            EXPECT_LT(read_f32(block + k), 360.0f);
+        }
+    }
+    EXPECT_EQ(call(game::hanging_light_update, controller), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x0E)), 100);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x10)), 505);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -20);
+}
+
+TEST_F(LevelObjectBehaviours, PropMatrixFollowsTheFrameParity) {
+    const vaddr prop = 0x805C0000;
+    write_u32(prop + 0x50, 0x20);
+    const vaddr block = prop + 0x20 + 0xF8;
+    write_f32(block + 0x18, 64.0f);
+    write_f32(block + 0x1C, 32.0f);
+    write_f32(block + 0x20, -16.0f);
+    for (uint32_t parity : {0u, 1u}) {
+        write_u8(frame_parity, static_cast<uint8_t>(parity));
+        call(game::prop_sway_matrix, prop);
+    }
+    for (uint32_t parity : {0u, 1u}) {
+        // A fixed-point matrix keeps the translation's integer parts at +0x18.
+        const vaddr m = prop + 0x78 + 64 * parity;
+        EXPECT_EQ(read_u16(m + 0x18), 64u) << parity;
+        EXPECT_EQ(read_u16(m + 0x1A), 32u) << parity;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(m + 0x1C)), -16) << parity;
+    }
+}
+
+// ---- type 123 -----------------------------------------------------------
+
+TEST_F(LevelObjectBehaviours, FoldAngleRestsAtItsThresholdValues) {
+    write_f32(0x800A18F4, -6000.0f);
+    write_f32(0x800A18F8, 5000.0f);
+    ticks(4);
+    const vaddr list = 0x805D0000;
+    const vaddr c = test::DbObjects::characters + 812 * 3;
+    for (auto [id, rest] : {std::pair{33u, -6553}, {12u, 5461}}) {
+        write_u16(c + 0x84, static_cast<uint16_t>(id));
+        write_u16(0x800CC2AA, 0);
+        for (int f = 0; f < 6; f++) EXPECT_EQ(U32(call(game::pose_fold_angle_pairs, list, 3)), list + 24);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(0x800CC2AA)), rest) << id;
+        for (uint32_t i = 0; i < 6; i++) {
+            EXPECT_EQ(read_u16(list + 4 * i), 178 + 6 * i);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(list + 4 * i + 2)), rest);
+        }
+    }
+}
+
+TEST_F(LevelObjectBehaviours, Type123StateFieldsPickSpeedAndFrame) {
+    const vaddr c = 0x805E0000, joints = 0x805F0000;
+    write_u16(0x80088B00, 100);
+    write_u16(0x80088B02, 200);
+    write_u16(0x80088B04, 1);
+    write_f32(0x800A18E8, 0.0f);  // cos 0: k = span + base
+    write_f32(0x800A18EC, 1.0f);
+    write_f32(0x800A18F0, 1.0f);
+    write_u32(c + 0x1D4, joints);
+    write_f32(joints + 64 * 62, 1.5f);
+    write_f32(joints + 64 * 62 + 0x30, 7.0f);
+    write_u32(c + 0x2E4, 0xF);
+    write_u16(c + 0x84, 20);
+    write_u16(0x800CC2AC, 32767);
+    call(game::char_joint_pulse_scale, c);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(0x800CC2AC)), -32768) << "wraps with the third speed";
+    EXPECT_EQ(read_f32(joints + 64 * 62), 3.0f);
+    EXPECT_EQ(read_f32(joints + 64 * 62 + 0x30), 7.0f) << "the translation stays";
+    call(game::char_type123_texture_frames, c);
+    EXPECT_EQ(read_u8(c + 0x68), 27u);
+    EXPECT_EQ(read_u8(c + 0x69), 23u);
+    write_u32(c + 0x2E4, 3);
+    write_u16(c + 0x84, 21);
+    call(game::char_type123_texture_frames, c);
+    EXPECT_EQ(read_u8(c + 0x68), 12u);
+    EXPECT_EQ(read_u8(c + 0x69), 20u);
+}
+
+// ---- node callbacks -----------------------------------------------------
+
+TEST_F(LevelObjectBehaviours, NodeFrameFollowsAnimation174sTime) {
+    for (uint32_t k = 0; k < 9; k++) write_u32(0x80090274 + 4 * k, 0x100 + k);
+    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A1B3C + 4 * i, 0.2f);
+    const vaddr node = 0x80560000, c = 0x80561000, anim = 0x80562000;
+    write_u32(c + 0x2D0, anim);
+    write_u16(c + 0x84, 174);
+    const std::pair<float, uint32_t> rows[] = {{36.0f, 6}, {51.0f, 0}, {53.0f, 0}, {57.0f, 3}, {62.0f, 7},
+                                               {68.0f, 5}, {72.0f, 4}, {200.0f, 6}, {20.0f, 6}};
+    for (auto [t, k] : rows) {
+        write_f32(anim + 8, t);
+        EXPECT_EQ(call(game::node_texture_frame_by_anim, node, c), 0u);
+        EXPECT_EQ(read_u16(node + 0x18), 0x100 + k) << t;
+    }
+    write_u16(c + 0x84, 5);
+    write_f32(anim + 8, 51.0f);
+    call(game::node_texture_frame_by_anim, node, c);
+    EXPECT_EQ(read_u16(node + 0x18), 0x106u) << "another animation";
+    write_u32(c + 0x2D0, 0);
+    write_u16(node + 0x18, 0x55);
+    call(game::node_texture_frame_by_anim, node, c);
+    EXPECT_EQ(read_u16(node + 0x18), 0x55u) << "no AnimState: nothing written";
+}
+
+TEST_F(LevelObjectBehaviours, NodeScrollLatchesAnimation5sEnd) {
+    const vaddr node = 0x80560000, c = 0x80561000, anim = 0x80562000, holder = 0x80563000, list = 0x80564000;
+    write_u32(c + 0x2D0, anim);
+    write_u32(node + 0x24, holder);
+    write_u32(holder, list);
+    write_u32(list, 0xE7000000);
+    write_u32(list + 8, 0xF2000000);
+    write_u32(list + 16, 0xDF000000);
+    auto tile = [&] { return read_u32(list + 8) & 0xFFF; };
+    const struct {
+        uint32_t anim_id;
+        float t;
+        uint32_t value, state;
+    } rows[] = {{3, 0.0f, 2, 0}, {5, 10.0f, 102, 1}, {5, 76.5f, 73, 1}, {7, 0.0f, 102, 1},
+                {5, 90.0f, 44, 2}, {3, 0.0f, 44, 2}, {5, 10.0f, 102, 2}};
+    for (const auto& r : rows) {
+        write_u16(c + 0x84, static_cast<uint16_t>(r.anim_id));
+        write_f32(anim + 8, r.t);
+        call(game::node_texture_scroll_by_anim, node, c);
+        EXPECT_EQ(tile(), r.value) << r.anim_id << " " << r.t;
+        EXPECT_EQ(read_u32(list + 8) >> 12, 0xF2002u);
+        EXPECT_EQ(read_u32(node + 0x38), r.state);
+    }
+    write_u32(list + 8, 0xDF000000);
+    write_u32(list + 16, 0xF2000000);
+    call(game::node_texture_scroll_by_anim, node, c);
+    EXPECT_EQ(read_u32(list + 16), 0xF2000000u) << "the scan stops at G_ENDDL";
+}
+
+// ---- level-entity messages and the watch object -------------------------
+
+TEST_F(LevelObjectBehaviours, LightGroupMessageTellsSeventeenEntitiesInListOrder) {
+    neighbours.fake(0x151C970C);
+    neighbours.fake(0x1515F170);
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < 17; i++) {
+        const uint32_t index = i == 5 ? 2 : 17 - i;  // index 2 twice
+        write_u32(0x800A1AB0 + 4 * i, index);
+        expected.push_back(level_entities + 52 * index);
+    }
+    call(game::light_group_message, 0);
+    const auto& calls = neighbours.calls();
+    ASSERT_EQ(calls.size(), 18u);
+    for (uint32_t i = 0; i < 17; i++) {
+        EXPECT_EQ(calls[i].vram, 0x151C970Cu);
+        EXPECT_EQ(calls[i].args[0], 1u);
+        EXPECT_EQ(calls[i].args[1], expected[i]) << i;
+    }
+    EXPECT_EQ(calls[17].vram, 0x1515F170u);
+    EXPECT_EQ(calls[17].args[0], 9u);
+    EXPECT_EQ(calls[17].args[1], 1u);
+}
+
+TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {
+    neighbours.fake(0x1515F170);
+    neighbours.fake(0x151494E0);
+    call(game::light_groups_toggle_event);
+    call(game::light_groups_toggle_event_b);
+    const vaddr e25 = level_entities + 52 * 25;
+    std::vector<std::vector<uint32_t>> got;
+    for (const auto& c : neighbours.calls()) got.push_back({c.vram, c.args[0], c.args[1]});
+    EXPECT_EQ(got, (std::vector<std::vector<uint32_t>>{{0x1515F170, 8, 0}, {0x1515F170, 11, 1}, {0x151494E0, e25, 48},
+                                                        {0x151494E0, 0, 77}, {0x1515F170, 8, 1}, {0x1515F170, 7, 0},
+                                                        {0x151494E0, e25, 49}, {0x151494E0, 0, 76}}));
+    const vaddr sprite = 0x80560000;
+    for (auto [code, before, after] : {std::tuple{83u, 0x10u, 0x12u}, {83u, 0x13u, 0x13u}, {84u, 0xFFu, 0xFDu},
+                                       {0x153u, 0x10u, 0x12u}, {85u, 0x10u, 0x10u}}) {
+        write_u32(sprite + 0x58, before);
+        call(game::sprite_flag_message, sprite, 0, code);
+        EXPECT_EQ(read_u32(sprite + 0x58), after) << code;
+    }
+}
+
+TEST_F(LevelObjectBehaviours, WatchEndsOnEvent72NamingItsCharacter) {
+    const vaddr destroy = 0x1516972C, fallback = 0x15149514;
+    neighbours.fake(destroy);
+    neighbours.fake(fallback);
+    const vaddr watch = 0x80560000, data = 0x80561000;
+    const vaddr c = test::DbObjects::characters + 812 * 4;
+    write_u32(watch + 0x28, c);
+    write_u8(watch + 0x2C, 17);
+    const struct {
+        const char* what;
+        vaddr pointer;
+        uint8_t id, code;
+        size_t destroyed, passed_on;
+    } rows[] = {
+        {"another character", c + 812, 18, 72, 0, 0},
+        {"by the pointer", c, 18, 72, 1, 0},
+        {"by the id byte alone", c + 812, 17, 72, 1, 0},
+        {"other messages go to the default handling", c, 17, 45, 0, 1},
+    };
+    for (const auto& r : rows) {
+        neighbours.clear_calls();
+        write_u32(data, r.pointer);
+        write_u8(data + 4, r.id);
+        call(game::char_watch_message, watch, data, r.code);
+        EXPECT_EQ(neighbours.count(destroy), r.destroyed) << r.what;
+        EXPECT_EQ(neighbours.count(fallback), r.passed_on) << r.what;
+    }
+    EXPECT_EQ(args_of(fallback, 5)[0], (std::vector<uint32_t>{data, 45, watch + 0x28, watch + 0x2C, watch}));
+}
+
+TEST_F(LevelObjectBehaviours, WatchUpdateCountsDownOnlyForAPlayerAndEndsWhenTheSlotChanges) {
+    const vaddr watch = 0x80560000;
+    const vaddr c = test::DbObjects::characters + 812 * 4;
+    write_u32(c, 1);
+    write_u8(c + 0x3B, 17);
+    write_u32(watch + 0x28, c);
+    write_u8(watch + 0x2C, 17);
+    write_u16(watch + 0x0E, 300);
+    ticks(3);
+    call(game::char_watch_update, watch);
+    EXPECT_EQ(read_u16(watch + 0x2E), 0u) << "no camera record";
+    write_u32(c + 0x318, cameras);
+    for (int f = 0; f < 2; f++) call(game::char_watch_update, watch);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(watch + 0x2E)), -6) << "no lower bound";
+    EXPECT_EQ(read_u16(watch + 0x0E), 300u);
+    for (auto change : {0, 1, 2}) {
+        write_u32(c, change == 0 ? 0 : 1);
+        write_u8(c + 4, change == 1 ? 255 : 3);
+        write_u8(c + 0x3B, change == 2 ? 18 : 17);
+        write_u16(watch + 0x0E, 300);
+        call(game::char_watch_update, watch);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(watch + 0x0E)), -1) << change;
+    }
+}
+
+TEST_F(LevelObjectBehaviours, DistantSoundCooldownKeepsSoundsAtLeast128TicksApart) {
+    neighbours.fake(0x100114D0, [](uint8_t* mem, recomp_context* c) {
+        game::write_u32(mem, game::arg_word(mem, c, 6), 0x40);
+    });
+    neighbours.fake(0x10010F30);
+    write_f32(0x800A191C, 1.0e8f);
+    const vaddr c = test::DbObjects::characters + 812 * 2;
+    write_f32(c + 0x14, 120.0f);
+    write_f32(c + 0x18, 33.7f);
+    std::vector<int> played;
+    for (int f = 0; f < 1000; f++) {
+        const size_t before = neighbours.count(0x10010F30);
+        call(game::distant_char_ambient_sound, 2);
+        if (neighbours.count(0x10010F30) != before) played.push_back(f);
+    }
+    ASSERT_GE(played.size(), 3u);
+    for (size_t i = 1; i < played.size(); i++) EXPECT_GE(played[i] - played[i - 1], 129) << i;
+    const auto a = neighbours.calls_to(0x100114D0)[0];
+    EXPECT_EQ(a.args[1], 33u);
+    EXPECT_EQ(a.args[3], 0x7FFFu);
+    const auto s = args_of(0x10010F30).back();
+    EXPECT_GE(s[0], 108u);
+    EXPECT_LE(s[0], 110u);
+    EXPECT_EQ(s[2], 0xC0u);
+    write_f32(c + 0x14, 0.0f);
+    write_u8(0x800D98F0, 0);
+    neighbours.clear_calls();
+    call(game::distant_char_ambient_sound, 2);
+    EXPECT_EQ(neighbours.count(0x10010F30), 0u) << "on the origin column";
+}
+
+} // namespace
+
+} // namespace level_object_test
