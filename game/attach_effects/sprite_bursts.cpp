@@ -149,7 +149,7 @@ RECOMP_FUNC void sprite_piece_burst(uint8_t* rdram, recomp_context* ctx) {
             if (picker != white_picker) picker_log.report();
             write_u32(rdram, piece + sp::colour, 0xFFFFFFFFu);
         }
-        call_address(rdram, ctx, attach_at::sprite_piece_spawn, piece, tag, group);
+        call_address(rdram, ctx, attach_at::flutter_sprite_spawn, piece, tag, group);
     }
 }
 

@@ -523,7 +523,7 @@ bool command(const Event& e) {
         return true;
     case 95: character_effects(e); return true;
     case 96:
-        if (c != 0) e.run(act::type_spawn_light52_b, c, d16, owner, 0u);
+        if (c != 0) e.run(act::type_spawn_mosaic_box, c, d16, owner, 0u);
         return true;
     case 101: placed_effects(e); return true;
     default: return false;

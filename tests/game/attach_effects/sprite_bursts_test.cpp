@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
         creator(at::sprite_effect_create, 88);
-        creator(at::sprite_piece_spawn, 52);
+        creator(at::flutter_sprite_spawn, 52);
     }
     // A surface facing +y, its reference up.
     void surface() {
@@ -100,10 +100,10 @@ TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
         write_u8(record + 0x30, static_cast<uint8_t>(c.picker));
         for (uint32_t v : c.u32_script) draws->script_u32({v});
         call(game::sprite_piece_burst, record, 0x1FEu, 0x105u);
-        const auto& p = records[at::sprite_piece_spawn].at(0);
+        const auto& p = records[at::flutter_sprite_spawn].at(0);
         EXPECT_EQ(word(p, 0x20), c.colour);
         EXPECT_EQ(draws->order(), c.draws);
-        const auto call_words = neighbours.calls_to(at::sprite_piece_spawn).back();
+        const auto call_words = neighbours.calls_to(at::flutter_sprite_spawn).back();
         EXPECT_EQ(call_words.args[2], 0x05u) << "the group is a byte";
     }
 }

@@ -172,7 +172,7 @@ TEST_F(RecordsStartClean, OverADirtyStack) {
          {0x02, 0x04, 0x08, 0x0C, 0x30, 0x32, 0x36},
          0x0C,
          true},
-        {"sprite piece", at::sprite_piece_spawn, 52, [&] {
+        {"sprite piece", at::flutter_sprite_spawn, 52, [&] {
              write_u8(record + 0x30, 0xFF);
              call(game::sprite_piece_burst, record, 0u, 0u);
          },

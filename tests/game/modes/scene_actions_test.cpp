@@ -279,7 +279,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 94 with +5 = 1", {command(94, 1, 1)}, second, "char_remains_spawn", {character, 0, 1000, scene, 0}},
         {"command 95 death burst", {command(95, 4)}, second, "char_death_burst", {character, scene, 1}},
         {"command 95 camera broadcast", {command(95, 13)}, second, "broadcast_event_code70", {camera_at}},
-        {"command 96", {command(96), end_mark(96)}, second, "type_spawn_light52_b", {character, 30, scene, 0}},
+        {"command 96", {command(96), end_mark(96)}, second, "type_spawn_mosaic_box", {character, 30, scene, 0}},
         {"command 101 placed effect", {command(101, 0, 5), end_mark(101, 1, 5)}, second, "type_spawn_handler_c", {character, 30, scene, 1}},
         {"command 101 handler with a data block", {command(101, 0, 17, 1), end_mark(101, 1, 17)}, second, "type_spawn_handler_g", {1, ignored, 30, scene, 1}},
         {"command 101 handler past the blocks", {command(101, 0, 18, 5), end_mark(101, 1, 18)}, second, "type_spawn_handler_h", {5, 0, 30, scene, 1}},

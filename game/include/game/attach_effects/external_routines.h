@@ -85,7 +85,7 @@ inline constexpr vaddr lit_matrix_motion_create = 0x15157898;  // (template, mot
 inline constexpr vaddr lit_tumbler_spawn = 0x1518A3C0;         // 13 arguments
 
 // Other effect families.
-inline constexpr vaddr sprite_piece_spawn = 0x150CCEB0;      // (piece, tag, group)
+inline constexpr vaddr flutter_sprite_spawn = 0x150CCEB0;      // (piece, tag, group)
 inline constexpr vaddr ground_sprite_effect = 0x15149550;    // (block, vertex kind, region lookup, image, tag, group)
 inline constexpr vaddr effect_template_random = 0x151C5F44;  // 11 arguments
 inline constexpr vaddr splat_on_surface = 0x151D9B8C;        // 11 arguments

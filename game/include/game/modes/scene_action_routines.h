@@ -171,7 +171,7 @@
     X(type_spawn_joint_sprites_d, 0x150F9950) \
     X(type_spawn_light, 0x151619A0) \
     X(type_spawn_light52, 0x150AF738) \
-    X(type_spawn_light52_b, 0x150CE150) \
+    X(type_spawn_mosaic_box, 0x150CE150) \
     X(type_spawn_lit_effect, 0x150B0094) \
     X(type_spawn_lit_matrix, 0x150FAE18) \
     X(type_spawn_particle_a, 0x150F802C) \

@@ -67,6 +67,32 @@ inline constexpr vaddr destroy_retire_wrap = 0x151346EC, destroy_free_wrap_b = 0
 inline constexpr vaddr room_effect_variant = 0x151D8E20;  // () -> the current room's effect variant
 inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, animation, four kinds, byte, lights, word, tail, tag, group)
 
+// Ambient effects.
+inline constexpr vaddr asset_load_inflate = 0x1510D0EC;     // (n, size*, keep level, add reference) -> address
+inline constexpr vaddr sprite_piece_burst = 0x15152874;     // (FlutterBurstRanges, tag, group)
+inline constexpr vaddr sprite_effect_create_std = 0x1513D524;  // (template, motion, motion 2, end, sp: builder, flips, tail, tag, group)
+inline constexpr vaddr polar_to_xz_rad = 0x1514373C;        // (f12 angle, f14 radius, x*, z*)
+inline constexpr vaddr dir_from_angles_rad = 0x151436B4;    // (f12 yaw, f14 pitch, length f32, out)
+inline constexpr vaddr mtx_from_angles = 0x150A8050;        // (matrix, rx, ry, rz f32 words)
+inline constexpr vaddr mtx_rotate_yxz = 0x151102CC;         // (matrix, rx, ry, rz f32 words)
+inline constexpr vaddr mtx_mul = 0x150A7A48;                // (a, b, out)
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;           // (float matrix, fixed matrix)
+inline constexpr vaddr gfx_set_scissor = 0x1501A490;        // (dl, view, -, -, sp: bottom, mode) -> dl
+inline constexpr vaddr gfx_set_framebuffer = 0x1501A680;    // (dl) -> dl
+inline constexpr vaddr sprite_desc_draw = 0x150950D4;       // (dl, descriptor, ... 10 words) -> dl
+inline constexpr vaddr light_controllers_message = 0x151616D0;  // (type, message, value)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;       // (start, direction, sp: 7 outs, f limit) -> hit
+inline constexpr vaddr simple_object_destroy_free = 0x15149368;
+inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
+inline constexpr vaddr spawn_simple_object = 0x15149130;    // (timer, expire, update, draw, sp: flags, kind, size, tag, group)
+inline constexpr vaddr ambient_color_request = 0x1515D4D4;  // (red, green, blue, priority)
+inline constexpr vaddr viewport_fill_rect = 0x1517F08C;     // (dl, alpha, red, green, blue, view) -> dl
+inline constexpr vaddr random_drift = 0x151467A4;           // (timer*, period f32, target*, low f32, sp: middle, high, rate, value*)
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;         // f12 -> f0
+inline constexpr vaddr sinf = 0x15047D60;                   // f12 radians -> f0
+inline constexpr vaddr light_class52_create = 0x1515FF74;   // (template, payload size, tag, group) -> object
+inline constexpr vaddr world_to_screen = 0x15144CEC;        // (point, screen xy*, z*, w*, sp: 1/w*, view) -> 1 projected
+
 } // namespace game::block2_at
 
 // What the rocking and scrolling objects, the room scenery, the hazard room

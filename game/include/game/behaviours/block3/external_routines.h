@@ -59,6 +59,38 @@ inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;  // (direction*, u
 inline constexpr vaddr spawn_simple_object = 0x15149130;    // (timer, expire, update, draw, sp: flags, kind, size, tag, group)
 inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, message, owner*, id*, object)
 
+// Ambient emitters.
+inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, 0, sp: flags)
+inline constexpr vaddr sound_play_3d = 0x10010F88;          // (id, volume, 0, 0, sp: flags, x, y, z, near, far) -> handle
+inline constexpr vaddr sound_update_pan = 0x1000F9D4;       // (handle, x, y, z)
+inline constexpr vaddr object_destroy = 0x1516972C;         // (object)
+inline constexpr vaddr joint_effect_create = 0x1513418C;    // (48-byte template, payload, tag, group) -> object
+inline constexpr vaddr effect_from_template_g255 = 0x151303BC;  // (template, kind, tail size) -> effect
+inline constexpr vaddr effect_class41_create = 0x15134DAC;  // (60-byte template, payload) -> object
+inline constexpr vaddr effect_from_template = 0x15130280;   // (template, kind, vectors, tail, sp: tag, group) -> effect
+inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group) -> effect
+inline constexpr vaddr wobble_2axis_update = 0x15131828;    // (object, amplitudes, phases, speeds)
+inline constexpr vaddr particle_spawn = 0x1513264C;         // (template, lights, word, contact, sp: payload, tag, group)
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;  // (template, lights, word, payload, sp: tag, group)
+inline constexpr vaddr particle_integrate = 0x151337C0;     // (particle) -> 1
+inline constexpr vaddr decal_on_surface_at = 0x1513C73C;    // (template, kind, mode, triangle, sp: x, y, z, w, h, angle, mirror, word, tag, group)
+inline constexpr vaddr cos_byte_angle = 0x151423D8;         // (byte angle) -> f0
+inline constexpr vaddr camera_eye_position = 0x15144B34;    // (view) -> eye address
+inline constexpr vaddr entity_random_point = 0x151432BC;    // (volume, x*, z*, top*, bottom*)
+inline constexpr vaddr scatter_offsets_random = 0x1514470C; // (entity, out vec3)
+inline constexpr vaddr dir_from_angles_rad = 0x151436B4;    // (f12 yaw, f14 pitch, length f32, out)
+inline constexpr vaddr dir_from_angles = 0x15143794;        // (yaw, pitch byte angles, length f32, out)
+inline constexpr vaddr polar_to_xz = 0x15143874;            // (byte angle, radius f32, x*, z*)
+inline constexpr vaddr polar_to_xz_rad = 0x1514373C;        // (f12 angle, f14 radius, x*, z*)
+inline constexpr vaddr vec3_normalize = 0x15145128;         // (in, out, length*, inverse*) -> 0 for zero
+inline constexpr vaddr point_rotate_by_angles = 0x15145CD0; // (pose, inputs, outputs, count)
+inline constexpr vaddr object_hidden_in_all_views = 0x151464B8;  // (record) -> 1 hidden
+inline constexpr vaddr light_at_position = 0x151602C0;      // (template, position, range, r, sp: g, b, mask, off, size, tag, group)
+inline constexpr vaddr dbobj_find = 0x151149AC;             // (id) -> object or 0
+inline constexpr vaddr col_select_set = 0x1510F800;         // (set)
+inline constexpr vaddr coltree_find_region = 0x1510FD20;    // (x, z) -> leaf or 0
+inline constexpr vaddr floor_find_cached = 0x15046C80;      // (point, exclude, lowest f32, contact) -> 1 found
+
 } // namespace game::block3_at
 
 // What the level-object motion, impact, room 19, room 60, light group,

@@ -1,0 +1,553 @@
+// Block 2's ambient effects: texture scrolls, room 20's oscillators, room
+// 51's segments and tints, the backdrop quad, flutter sprites, flash
+// controllers, ray lights, strobes and the ambient flicker and colour cycle,
+// on the real heap and handler objects with their creators recording.
+#include <cmath>
+#include <string>
+
+#include "ambient_fixture.h"
+#include "game/behaviours/block2/external_routines.h"
+#include "game/camera/camera_record.h"
+#include "game/chardraw/model_emission.h"
+#include "game/gfx/matrix.h"
+#include "game/lights/lights.h"
+#include "support/display_list_decoder.h"
+
+namespace ambient_effects_test {
+
+using game::vaddr;
+namespace at = game::block2_at;
+namespace td = game::texture_animation_data;
+namespace to = game::texture_oscillator;
+namespace so = game::simple_object;
+
+constexpr vaddr dl = 0x80540000, oscillators = 0x80520000, tables = 0x80521000;
+constexpr vaddr frame_steps = 0x800BE9A0;
+
+// The loader answers asset n at 0x80700000 + 16 n, so a segment's base
+// names the frame it was pointed at.
+constexpr vaddr asset_address(uint32_t n) { return 0x80700000 + 16 * n; }
+
+TEST_F(AmbientEffects, ScrollsStepTheirWordsAndTilesTakeBits7To18) {
+    const vaddr w = td::texture_scroll_offsets;
+    const int32_t start[4] = {10 << 7, -(5 << 7), 0, 3 << 7};
+    for (uint32_t i = 0; i < 4; i++) write_u32(w + 4 * i, static_cast<uint32_t>(start[i]));
+    write_u32(frame_ticks, 0);
+    call(game::texture_scroll_step, 0u);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(static_cast<int32_t>(read_u32(w + 4 * i)), start[i]) << "t = 0";
+    write_u32(frame_ticks, 3);
+    call(game::texture_scroll_step, 0u);
+    const int32_t stepped[4] = {(10 << 7) + 78, -(5 << 7) - 84, -84, 3 << 7};
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(static_cast<int32_t>(read_u32(w + 4 * i)), stepped[i]) << i;
+    EXPECT_EQ(U32(call(game::texture_scroll_tiles, dl)), dl + 16);
+    // Negative words keep the low 12 bits of the shifted word.
+    EXPECT_EQ(read_u32(dl), 0xF200AFFAu);
+    EXPECT_EQ(read_u32(dl + 4), 0x0047E47Eu);
+    EXPECT_EQ(read_u32(dl + 8), 0xF2FFF003u);
+    EXPECT_EQ(read_u32(dl + 12), 0x0147E47Eu);
+}
+
+class Oscillators : public AmbientEffects {
+protected:
+    void SetUp() override {
+        AmbientEffects::SetUp();
+        write_u32(td::texture_oscillators, oscillators);
+        write_u32(frame_ticks, 1);
+        write_u8(frame_steps, 1);
+        neighbours.fake(at::asset_load_inflate, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
+    }
+    vaddr entry(uint32_t k) { return oscillators + to::size * k; }
+    int16_t field(uint32_t k, uint32_t offset) { return static_cast<int16_t>(read_u16(entry(k) + offset)); }
+};
+
+TEST_F(AmbientEffects, LevelsDrawTargetsFromTheirRange) {
+    write_u32(td::texture_oscillators, oscillators);
+    const vaddr emitter = spawn(300, -1, 23, -1, 0, 20, 8);
+    write_u32(game::flutter_emitter::emitter, emitter);
+    write_f32(0x800A07A4, 0.5f);
+    struct Row {
+        int32_t level;
+        uint32_t u0, u1;
+        int16_t first, second;
+        float rate;  // the flutter emitter's rate afterwards
+    };
+    const Row rows[] = {
+        {0, 0, 49, 0, 49, 0.0f},
+        {255, 0, 98, 298, 396, 127.5f},
+        {255, 99, 99 + 98, 298, 396, 127.5f},
+        {-128, 0, 24, -150, -126, 127.5f},  // the rate is left alone
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.level);
+        draws->script_u32({r.u0, r.u1, 0, 0, 0, 0, 0, 0, 0, 0});
+        call(game::ambient_level_set, static_cast<uint32_t>(r.level));
+        EXPECT_EQ(static_cast<int16_t>(read_u16(oscillators + 8)), r.first);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(oscillators + to::size + 8)), r.second);
+        EXPECT_EQ(game::load(rdram, emitter, game::flutter_emitter::rate), r.rate);
+        EXPECT_EQ(draws->unused(), 0u);
+    }
+    // Levels -256 .. -251 leave a draw range of 0: the low bound, no trap.
+    draws->script_u32({7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
+    call(game::ambient_level_set, static_cast<uint32_t>(-256));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(oscillators + 8)), -300);
+}
+
+TEST_F(AmbientEffects, WithoutAnOscillatorArrayNothingHappens) {
+    const vaddr emitter = spawn(300, -1, 23, -1, 0, 20, 8);
+    write_u32(game::flutter_emitter::emitter, emitter);
+    write_f32(0x800A07A4, 0.5f);
+    write_u32(td::texture_oscillators, 0);
+    call(game::ambient_level_set, 100u);
+    EXPECT_EQ(game::load(rdram, emitter, game::flutter_emitter::rate), 0.0f) << "the flutter rate is not touched";
+    EXPECT_EQ(draws->order(), "");
+    call(game::texture_oscillators_tick, 0u);
+    neighbours.fake(at::asset_load_inflate);
+    EXPECT_EQ(U32(call(game::block2_assets_load_b, dl)), dl) << "no segments bound";
+    EXPECT_EQ(neighbours.count(at::asset_load_inflate), 0u);
+}
+
+TEST_F(Oscillators, SpeedsEaseAndValuesReflect) {
+    struct Row {
+        const char* what;
+        int16_t value, speed, target;
+        int8_t direction;
+        uint8_t steps;
+        int16_t value_after, speed_after;
+        int8_t direction_after;
+    };
+    const Row rows[] = {
+        {"speed -40 eases towards -100", 0x100, -40, 100, 1, 0, 0x100, -56, 1},
+        {"a step short of the target lands on it", 0x100, 90, 100, 1, 0, 0x100, 100, 1},
+        {"past 0x500 reflects", 0x4F0, 0x20, 0x20, 1, 1, 0x4F0, 0x20, -1},
+        {"below 0 reflects", 0x10, 0x30, 0x30, -1, 1, 0x20, 0x30, 1},
+        {"two steps of the frame", 0x100, 0x10, 0x10, 1, 2, 0x120, 0x10, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u16(entry(0) + 4, static_cast<uint16_t>(r.value));
+        write_u16(entry(0) + 6, static_cast<uint16_t>(r.speed));
+        write_u16(entry(0) + 8, static_cast<uint16_t>(r.target));
+        write_u8(entry(0) + 2, static_cast<uint8_t>(r.direction));
+        write_u8(frame_steps, r.steps);
+        call(game::texture_oscillators_tick, 0u);
+        EXPECT_EQ(field(0, 4), r.value_after);
+        EXPECT_EQ(field(0, 6), r.speed_after);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(entry(0) + 2)), r.direction_after);
+    }
+    call(game::texture_oscillators_tick, 1u);
+    EXPECT_EQ(field(0, 4), 0x120) << "a tick with another index does nothing";
+}
+
+TEST_F(Oscillators, BindingPointsSegments1To10AtTheFramesAndResetsFrameSet2) {
+    write_u32(0x80088810, tables);
+    write_u32(0x80088814, tables + 0x20);
+    for (uint32_t i = 0; i < 5; i++) {
+        write_u32(tables + 4 * i, 100 + i);
+        write_u32(tables + 0x20 + 4 * i, 200 + i);
+    }
+    const int16_t values[10] = {0x300, -5, 0x4FF, 0x100, 0, 0x200, 0x300, 0x400, 0x4FF, 0};
+    for (uint32_t k = 0; k < 10; k++) {
+        write_u16(entry(k) + 4, static_cast<uint16_t>(values[k]));
+        write_u8(entry(k), k < 5 ? 0 : 1);
+    }
+    write_u8(entry(0), 2);
+    EXPECT_EQ(U32(call(game::block2_assets_load_b, dl)), dl + 80);
+    const uint32_t ids[10] = {103, 100, 104, 101, 100, 202, 203, 204, 204, 200};
+    for (uint32_t k = 0; k < 10; k++) {
+        EXPECT_EQ(read_u32(dl + 8 * k), 0xDB060000u | 4 * (k + 1)) << k;
+        EXPECT_EQ(read_u32(dl + 8 * k + 4), asset_address(ids[k])) << k;
+    }
+    EXPECT_EQ(read_u8(entry(0)), 0) << "frame set 2 reset on binding";
+    for (const auto& c : neighbours.calls_to(at::asset_load_inflate)) EXPECT_EQ(c.args[2], 3u) << "kept at level 3";
+}
+
+TEST_F(AmbientEffects, SegmentsShowStaggeredFramesAlikeAfterTheWrap) {
+    neighbours.fake(at::asset_load_inflate, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
+    write_u32(td::segment_tables, tables);
+    write_u32(td::segment_tables + 4, tables + 0x20);
+    for (uint32_t i = 0; i < 5; i++) {
+        write_u32(tables + 4 * i, 10 + i);
+        write_u32(tables + 0x20 + 4 * i, 20 + i);
+    }
+    const uint32_t frames[6] = {10, 13, 11, 14, 22, 20};
+    for (uint16_t phase : {uint16_t{0xFF00}, uint16_t{0}}) {
+        write_u16(td::segment_anim_phase, phase);
+        EXPECT_EQ(U32(call(game::block2_assets_load, dl)), dl + 48);
+        for (uint32_t i = 0; i < 6; i++) {
+            EXPECT_EQ(read_u32(dl + 8 * i), 0xDB060000u | 4 * (2 + i));
+            EXPECT_EQ(read_u32(dl + 8 * i + 4), asset_address(frames[i])) << "phase " << phase << " segment " << 2 + i;
+        }
+    }
+    write_u16(td::segment_anim_phase, 0xFF00);
+    write_u32(frame_ticks, 4);
+    call(game::segment_phase_tick, 1u);
+    EXPECT_EQ(read_u16(td::segment_anim_phase), 0xFF00) << "another argument";
+    call(game::segment_phase_tick, 0u);
+    EXPECT_EQ(read_u16(td::segment_anim_phase), 0) << "four ticks wrap the counter";
+}
+
+TEST_F(AmbientEffects, TintStatesPerHandler) {
+    constexpr vaddr object = 0x80530000, data = 0x80531000;
+    recomp_func_t* const handlers[3] = {game::tint_message_a, game::tint_message_b, game::tint_message_c};
+    // 'r' red, 'g' green, '-' off, per handler a, b, c.
+    const char* expected[5] = {"---", "r--", "rr-", "ggg", "---"};
+    for (uint8_t state = 0; state < 5; state++) {
+        for (uint32_t h = 0; h < 3; h++) {
+            SCOPED_TRACE(std::to_string(state) + " handler " + std::to_string(h));
+            write_bytes(object + 0x28, {9, 9, 9});
+            write_u32(object + 0x58, 0x10);
+            write_u8(data, state);
+            call(handlers[h], object, data, 53u);
+            EXPECT_EQ(read_u32(object + 0x58), 0x10u) << "other messages are ignored";
+            call(handlers[h], object, data, 54u);
+            const char e = expected[state][h];
+            EXPECT_EQ(read_u32(object + 0x58), e == '-' ? 0x10u : 0x12u);
+            EXPECT_EQ(read_u8(object + 0x28), e == 'r' ? 255 : e == 'g' ? 0 : 9);
+            EXPECT_EQ(read_u8(object + 0x29), e == 'g' ? 255 : e == 'r' ? 0 : 9);
+        }
+    }
+}
+
+TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
+    namespace bq = game::backdrop_quad_data;
+    constexpr vaddr records = 0x80560000, slots = 0x80562000, blocks = 0x80563000;
+    for (vaddr r : {at::gfx_set_scissor, at::gfx_set_framebuffer, at::sprite_desc_draw}) {
+        neighbours.fake(r, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    }
+    write_u32(bq::viewports, records);
+    write_u32(bq::matrix_slots, slots);
+    write_u32(bq::image, 0x80570000);
+    write_u32(0x80082FA4, 1);
+    write_u8(0x800BE9C0, 1);
+    const vaddr record = records + 384;
+    for (uint32_t i = 0; i < 16; i++) write_f32(record + 0xBC + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    write_u16(record + 0xB8, 0x1234);
+    const vaddr vertices = blocks + 0x100;
+    write_u32(bq::vertex_blocks + 8 + 4, vertices);
+    struct Row {
+        uint32_t room;
+        float scroll;
+        uint16_t t01, t23;
+    };
+    const Row rows[] = {
+        {51, 0.0f, (-98 + 256) * 32, (39 + 511) * 32},
+        {12, 0.0f, (-19 + 256) * 32, (101 + 511) * 32},
+        {63, 1.0f, (-98 + 256) * 32 + 81, (39 + 511) * 32 + 81},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.room);
+        write_u32(0x800BE9F0, r.room);
+        neighbours.clear_calls();
+        const vaddr end =
+            U32(call(game::backdrop_quad_draw, dl, 0u, 0u, 0u, game::float_bits(r.scroll), 0u, game::float_bits(30.0f)));
+        const auto cmds = test::decode_display_list(rdram, dl, end);
+        ASSERT_EQ(cmds.size(), 9u) << "the quad's own commands";
+        EXPECT_EQ(cmds[0].w0, 0xD7000002u);
+        EXPECT_EQ(cmds[4].w0, 0xDA380007u);
+        EXPECT_EQ(cmds[4].w1, slots + 64 * 3) << "view 1, parity 1";
+        EXPECT_EQ(cmds[5].w1, bq::fixed_matrix);
+        EXPECT_EQ(cmds[6].w1, 0x1234u);
+        EXPECT_EQ(cmds[7].w0, 0x01004008u);
+        EXPECT_EQ(cmds[7].w1, vertices);
+        EXPECT_EQ(cmds[8].w1, 0x00000406u);
+        for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(vertices + 16 * v + 0x0A), v < 2 ? r.t01 : r.t23) << v;
+        const auto scissor = neighbours.calls_to(at::gfx_set_scissor);
+        ASSERT_EQ(scissor.size(), 1u);
+        EXPECT_EQ(scissor[0].args[1], 1u);
+        const auto sprite = neighbours.calls_to(at::sprite_desc_draw);
+        ASSERT_EQ(sprite.size(), 1u);
+        EXPECT_EQ(read_u32(sprite[0].args[1]), 0x80570000u) << "the descriptor names the image";
+    }
+}
+
+
+class Flutter : public AmbientEffects {
+protected:
+    static constexpr vaddr cameras = 0x80580000;
+    void SetUp() override {
+        AmbientEffects::SetUp();
+        neighbours.fake(at::sprite_piece_burst);
+        write_u32(game::camera_records, cameras);
+        write_u32(0x80082FA4, 0);
+        write_f32(cameras + 0x380, 180.0f);  // looking back along 0
+        write_f32(0x800A0754, 1.0f);         // rate scale
+        write_f32(0x800A0774, 1.0f);
+        write_f32(0x800A0778, 10.0f);        // the window around the camera's back
+        emitter = spawn(300, -1, 23, -1, 0, 20, 8);
+    }
+    void run(float accumulator, float rate) {
+        game::store(rdram, emitter, game::flutter_emitter::accumulator, accumulator);
+        game::store(rdram, emitter, game::flutter_emitter::rate, rate);
+        draws->clear();
+        call(game::flutter_emitter_update, emitter);
+    }
+    float accumulator() { return game::load(rdram, emitter, game::flutter_emitter::accumulator); }
+    vaddr emitter = 0;
+};
+
+TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
+    run(0.0f, 0.0f);
+    EXPECT_EQ(neighbours.count(at::sprite_piece_burst), 0u) << "rate 0";
+    run(1.0f, 0.0f);
+    EXPECT_EQ(neighbours.count(at::sprite_piece_burst), 0u) << "exactly 1.0";
+    EXPECT_EQ(draws->order(), "");
+    // Yaws 0 and 100: the second lies outside the window but uses its unit.
+    write_f32(game::flutter_emitter::yaws, 0.0f);
+    write_f32(game::flutter_emitter::yaws + 4, 100.0f);
+    draws->script_u32({1});
+    draws->script_unit({0.0f});
+    run(1.5f, 0.0f);
+    EXPECT_EQ(neighbours.count(at::sprite_piece_burst), 0u);
+    EXPECT_FLOAT_EQ(accumulator(), 0.5f);
+    EXPECT_EQ(draws->order(), "UR");
+    // Two units, both inside: two bursts of 15 to 35 sprites.
+    draws->script_u32({0, 0});
+    run(2.5f, 0.0f);
+    const auto bursts = neighbours.calls_to(at::sprite_piece_burst);
+    ASSERT_EQ(bursts.size(), 2u);
+    EXPECT_EQ(draws->order(), "URRURR") << "direction, then the height and radius draw";
+    EXPECT_FLOAT_EQ(accumulator(), 0.5f);
+}
+
+TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
+    constexpr vaddr sprite = 0x80590000;
+    namespace ft = game::flutter_tail;
+    write_f32(0x800A074C, 0.0f);  // pitch offset
+    write_f32(0x800A0750, 6.2831855f);
+    game::write_vec3(rdram, sprite + ft::velocity, {0.0f, 5.0f, 0.0f});
+    game::store(rdram, sprite, ft::gravity, -1.0f);
+    game::store(rdram, sprite, ft::damping, 1.0f);
+    game::store(rdram, sprite, ft::terminal, -2.0f);
+    game::store(rdram, sprite, ft::sway_growth, 3.0f);
+    game::store(rdram, sprite, ft::amplitude, 0.5f);
+    game::store(rdram, sprite, ft::phase_rate, 1.0f);
+    write_u32(frame_ticks, 1);
+    EXPECT_EQ(call(game::flutter_sprite_motion, sprite), 1u);
+    EXPECT_EQ(f32(sprite + game::flutter_sprite::sway), 0.0f) << "rising: no sway";
+    EXPECT_EQ(game::load(rdram, sprite, ft::sway_length), 0.0f);
+    for (int i = 0; i < 10; i++) call(game::flutter_sprite_motion, sprite);
+    EXPECT_EQ(f32(sprite + ft::velocity + 4), -2.0f) << "no faster than the terminal speed";
+    EXPECT_GT(game::load(rdram, sprite, ft::sway_length), 0.0f) << "the sway grows while falling";
+    const game::Vec3 sway = game::read_vec3(rdram, sprite + game::flutter_sprite::sway);
+    EXPECT_GT(std::fabs(sway.x) + std::fabs(sway.y) + std::fabs(sway.z), 0.0f);
+}
+
+class Flashes : public AmbientEffects {
+protected:
+    static constexpr vaddr controller = 0x80590000, owner = 0x80591000;
+    void SetUp() override {
+        AmbientEffects::SetUp();
+        neighbours.fake(at::sound_play);
+        neighbours.fake(at::light_controllers_message);
+        write_f32(game::flash_controller::ease, 0.5f);
+    }
+    void frame(int32_t countdown, int32_t level, uint32_t ticks) {
+        game::store(rdram, controller, game::flash_controller::countdown, countdown);
+        game::store(rdram, controller, game::flash_controller::level, level);
+        write_u32(frame_ticks, ticks);
+        EXPECT_EQ(call(game::light_flash_controller_update, controller, owner), 0u);
+    }
+    std::vector<uint32_t> messages() {
+        std::vector<uint32_t> out;
+        for (const auto& c : neighbours.calls_to(at::light_controllers_message)) out.push_back(c.args[1]);
+        return out;
+    }
+    uint8_t look() { return game::load(rdram, controller, game::flash_controller::look); }
+};
+
+TEST_F(Flashes, TheLastTickStillFlickersThenGoesDark) {
+    write_u8(controller + 0x13, 12);
+    draws->script_u32({1, 3});
+    frame(1, 0, 2);
+    EXPECT_EQ(game::load(rdram, controller, game::flash_controller::countdown), 0);
+    EXPECT_EQ(game::load(rdram, controller, game::flash_controller::level), 1) << "1/60 x 0.25 x 255";
+    EXPECT_EQ(look(), 2);
+    ASSERT_EQ(neighbours.count(at::sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::sound_play)[0].args[0], 0x44Bu + 3);
+    frame(0, 1, 2);
+    EXPECT_EQ(look(), 12);
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{0x40, 0x41}));
+}
+
+TEST_F(Flashes, TwoLitFramesPlayOneSoundAndTellTheLightsOnce) {
+    write_u8(controller + 0x13, 12);
+    frame(200, 0, 1);
+    frame(199, 200, 1);
+    EXPECT_EQ(neighbours.count(at::sound_play), 1u);
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{0x40}));
+    // A flicker frame with a low bit of 0: dark, told off once.
+    draws->script_u32({0});
+    frame(30, 100, 1);
+    draws->script_u32({0});
+    frame(29, 0, 1);
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{0x40, 0x41}));
+    // The strobe band: from a stored 63 the levels climb by a quarter and
+    // fall back below.
+    std::vector<int32_t> levels;
+    int32_t level = 63;
+    for (int i = 0; i < 5; i++) {
+        frame(320, level, 1);
+        level = game::load(rdram, controller, game::flash_controller::level);
+        levels.push_back(level);
+    }
+    EXPECT_EQ(levels, (std::vector<int32_t>{126, 189, 252, 63, 126}));
+}
+
+class RayLights : public AmbientEffects {
+protected:
+    static constexpr vaddr lights = 0x80592000, children = 0x80593000, data = 0x80594000;
+    void SetUp() override {
+        AmbientEffects::SetUp();
+        namespace rl = game::ray_lights;
+        object = spawn(300, -1, -1, -1, 0, 30, 0x48);
+        for (uint32_t i = 0; i < 6; i++) {
+            game::write_vec3(rdram, rl::directions + 12 * i, {0.0f, -1.0f, 0.0f});
+            // Slot 2 holds no child.
+            const vaddr child = i == 2 ? 0 : children + 0x40 * i;
+            write_u32(object + rl::children + 4 * i, child);
+            if (child != 0) write_u32(child + 0x14, lights + 52 * i);
+        }
+        game::store(rdram, object, rl::level_factor, 3.0f);
+        game::store(rdram, object, rl::owner_key, 77u);
+        neighbours.fake(at::col_segment_test, [](uint8_t* r, recomp_context* c) {
+            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), 10.0f * static_cast<float>(i + 1));
+            game::write_f32(r, game::arg_word(r, c, 11), 100.0f);
+            c->r2 = 1;
+        });
+    }
+    uint8_t off(uint32_t i) { return read_u8(lights + 52 * i + game::ray_lights::light_off); }
+    vaddr object = 0;
+};
+
+TEST_F(RayLights, OnlyTheOwnersKeySwitchesThemAndLevelsWrap) {
+    write_u32(data, 5);
+    call(game::ray_lights_message, object, data, 48u);
+    EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 0) << "another key";
+    call(game::ray_lights_update, object);
+    EXPECT_EQ(off(0), 1) << "off: lights off";
+    EXPECT_EQ(neighbours.count(at::col_segment_test), 0u);
+    write_u32(data, 77);
+    call(game::ray_lights_message, object, data, 48u);
+    call(game::ray_lights_update, object);
+    EXPECT_EQ(neighbours.count(at::col_segment_test), 5u) << "the empty slot is skipped";
+    EXPECT_EQ(off(0), 0);
+    EXPECT_EQ(read_u16(lights + 0x0E), 10);
+    EXPECT_EQ(read_u16(lights + 0x12), 30);
+    EXPECT_EQ(read_u8(lights + 0x2F), 300 % 256) << "3 x 100 keeps its low byte";
+    write_u32(data, 5);
+    call(game::ray_lights_message, object, data, 49u);
+    EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 1) << "another key";
+    write_u32(data, 77);
+    call(game::ray_lights_message, object, data, 49u);
+    EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 0);
+}
+
+class Strobes : public AmbientEffects {
+protected:
+    void SetUp() override {
+        AmbientEffects::SetUp();
+        namespace sd = game::simple_object_data;
+        write_u32(sd::kind_destroy + 4 * game::strobe::kind, 0x150D227C);
+        write_u32(sd::kind_free + 4 * game::strobe::kind, 0x150D22A8);
+        write_u8(count, 0);
+    }
+    vaddr strobes(std::vector<vaddr>& out) {
+        out.clear();
+        for (uint32_t group = 0; group < 2; group++) {
+            for (vaddr o = read_u32(game::object_list_head(group, so::object_class)); o != 0;
+                 o = read_u32(o + game::listed_object::next)) {
+                if (game::load(rdram, o, so::kind) == game::strobe::kind) out.push_back(o);
+            }
+        }
+        return out.empty() ? 0 : out[0];
+    }
+    static constexpr vaddr count = game::emission_data::light_flag;
+};
+
+TEST_F(Strobes, TheCountFollowsTheLiveFlashes) {
+    for (int i = 0; i < 2; i++) {
+        call(game::strobe_spawn, 30u, game::float_bits(2.0f), game::float_bits(3.0f), 200u, 10u, 0x21u, 1u);
+    }
+    std::vector<vaddr> live;
+    strobes(live);
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(read_u8(count), 2);
+    destroy(live[0]);
+    EXPECT_EQ(read_u8(count), 1) << "one left";
+    destroy(live[1]);
+    EXPECT_EQ(read_u8(count), 0);
+}
+
+TEST_F(Strobes, APhaseOnTheOnTimeIsOnAndOutranksTheFlicker) {
+    namespace lg = game::light_globals;
+    const vaddr o = spawn(30, -1, -1, -1, 1, game::strobe::kind, 24);
+    game::store(rdram, o, game::strobe::on_time, 2.0f);
+    game::store(rdram, o, game::strobe::off_time, 3.0f);
+    game::store(rdram, o, game::strobe::period, 5.0f);
+    struct Row {
+        float phase, frame_time;
+        uint8_t state;
+        float phase_after;
+    };
+    const Row rows[] = {{1.0f, 1.0f, 1, 2.0f}, {2.0f, 0.5f, 0, 2.5f}, {4.0f, 12.0f, 1, 1.0f}};
+    for (const Row& r : rows) {
+        game::store(rdram, o, game::strobe::phase, r.phase);
+        write_f32(frame_time, r.frame_time);
+        write_u8(lg::ambient_priority, 0);
+        call(game::strobe_update, o);
+        EXPECT_EQ(game::load(rdram, o, game::strobe::state), r.state) << r.phase;
+        EXPECT_FLOAT_EQ(game::load(rdram, o, game::strobe::phase), r.phase_after);
+    }
+    // While lit the flicker's priority-0 request loses.
+    const vaddr flicker = spawn(300, -1, -1, -1, 0, 30, 12);
+    write_f32(game::ambient_flicker::rate_a, 1.0f);
+    call(game::ambient_flicker_update_a, flicker);
+    EXPECT_EQ(read_u8(lg::ambient_color), 255);
+    EXPECT_EQ(read_u8(lg::ambient_priority), 255);
+    write_u8(lg::ambient_priority, 0);
+    call(game::ambient_flicker_update_a, flicker);
+    const float level = f32(flicker + game::ambient_flicker::level);
+    EXPECT_GE(level, 50.0f);
+    EXPECT_LE(level, 123.0f);
+    EXPECT_EQ(read_u8(lg::ambient_color), static_cast<uint8_t>(level));
+}
+
+TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) {
+    namespace sw = game::strobe_spawner;
+    const vaddr spawner = spawn(300, -1, -1, -1, 0, 30, 28);
+    game::store(rdram, spawner, sw::interval_base, 40);
+    game::store(rdram, spawner, sw::interval_range, -1);
+    game::store(rdram, spawner, sw::life_base, int16_t{25});
+    game::store(rdram, spawner, sw::life_range, int16_t{-1});
+    game::store(rdram, spawner, sw::countdown, 1);
+    call(game::strobe_spawner_update, spawner);
+    EXPECT_EQ(read_u8(count), 0);
+    call(game::strobe_spawner_update, spawner);
+    std::vector<vaddr> live;
+    ASSERT_NE(strobes(live), 0u);
+    EXPECT_EQ(read_u8(count), 1);
+    EXPECT_EQ(game::load(rdram, live[0], so::timer), 25);
+    EXPECT_EQ(game::load(rdram, spawner, sw::countdown), 40);
+}
+
+TEST_F(AmbientEffects, ColourCycleKeepsLowBytesAndNegativesGive255) {
+    namespace cc = game::colour_cycle;
+    namespace lg = game::light_globals;
+    const vaddr o = spawn(300, -1, -1, -1, 0, 30, 0x30);
+    const float base[3] = {300.0f, -10.0f, 100.0f};
+    for (uint32_t c = 0; c < 3; c++) {
+        write_f32(o + cc::base + 4 * c, base[c]);
+        write_f32(o + cc::amplitude + 4 * c, 0.0f);
+        write_f32(o + cc::phase + 4 * c, 359.5f);
+        write_f32(o + cc::rate + 4 * c, 1.0f);
+    }
+    write_u8(lg::ambient_priority, 0);
+    write_f32(0x800A56A4, 360.0f);  // wrap_angle_360's span
+    call(game::ambient_colour_cycle_update, o);
+    EXPECT_EQ(read_u8(lg::ambient_color), 300 - 256);
+    EXPECT_EQ(read_u8(lg::ambient_color + 1), 255);
+    EXPECT_EQ(read_u8(lg::ambient_color + 2), 100);
+    EXPECT_LT(f32(o + cc::phase), 360.0f) << "the phase wraps";
+}
+
+} // namespace ambient_effects_test

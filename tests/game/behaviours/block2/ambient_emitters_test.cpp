@@ -1,0 +1,370 @@
+// Block 3's ambient emitters: every emitter under the one credit rule, then
+// each one's own choices (regions by weight, hidden volumes, vents nobody
+// sees, helix lives and fades, the crossing gate, floor lights over a gap,
+// falling pieces on a zeroed floor block) and the bad input that must make
+// nothing.
+#include <functional>
+#include <string>
+
+#include "ambient_fixture.h"
+#include "game/behaviours/block3/external_routines.h"
+#include "game/camera/camera_record.h"
+#include "game/gfx/matrix.h"
+
+namespace ambient_emitters_test {
+
+using game::vaddr;
+namespace at = game::block3_at;
+namespace so = game::simple_object;
+
+constexpr vaddr eye = 0x80598000, dbobj = 0x80599000, leaf = 0x8059A000, items = 0x8059B000;
+constexpr vaddr regions = 0x8059C000, volume = 0x8059D000;
+
+class Emitters : public AmbientEffects {
+protected:
+    void SetUp() override {
+        AmbientEffects::SetUp();
+        for (vaddr c : {at::effect_from_template_std, at::effect_from_template, at::particle_spawn_simple, at::particle_spawn}) {
+            creator(c, 0x80);
+        }
+        creator(at::light_at_position, 8);
+        neighbours.fake(at::camera_eye_position, eye);
+        game::write_vec3(rdram, eye, {0.0f, 0.0f, 0.0f});
+        neighbours.fake(at::scatter_offsets_random, [](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, U32(c->r5), {10.0f, 0.0f, 10.0f});
+        });
+        neighbours.fake(at::entity_random_point);
+        neighbours.fake(at::object_hidden_in_all_views, 0);
+        write_f32(0x800A138C, 1.0e9f);  // the region emitters' distance limits
+        write_f32(0x800A13C4, 1.0e9f);
+        write_u32(game::emitter_regions::head, regions);
+        write_f32(regions + 8, 1.0f);
+        write_f32(game::emitter_regions::weight_sum, 1.0f);
+        // Vent 0 on a DbObject over a leaf both views see.
+        write_u16(leaf + 2, 3);
+        // The crossing preset 0: one item.
+        write_u8(game::crossing_emitter::presets, 1);
+        write_u32(game::crossing_emitter::presets + 4, items);
+        write_u32(game::crossing_emitter::presets + 8, items + 0x10);
+        write_f32(items + 0x10, 1.0f);
+        write_u32(game::camera_records, 0x8059E000);
+    }
+    vaddr emitter(uint32_t payload = 0x48) {
+        const vaddr o = spawn(300, -1, -1, -1, 0, 0, payload);
+        for (uint32_t i = 0; i < payload; i += 4) write_u32(o + 0x28 + i, 0);
+        return o;
+    }
+    uint32_t listed_with_update(int8_t update) {
+        uint32_t n = 0;
+        for (uint32_t group = 0; group < 2; group++) {
+            for (vaddr o = read_u32(game::object_list_head(group, so::object_class)); o != 0; o = read_u32(o + game::listed_object::next)) {
+                n += game::load(rdram, o, so::update) == update;
+            }
+        }
+        return n;
+    }
+};
+
+struct EmitterRow {
+    const char* name;
+    recomp_func_t* update;
+    uint32_t credit;  // offset of the credit in the object
+    std::function<void(vaddr)> prepare;
+    std::function<uint32_t()> made;
+};
+
+TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
+    const auto by = [this](vaddr creator) { return [this, creator] { return static_cast<uint32_t>(made_by(creator)); }; };
+    const auto listed = [this](int8_t update) { return [this, update] { return listed_with_update(update); }; };
+    const auto none = [](vaddr) {};
+    const EmitterRow rows[] = {
+        {"region a", game::region_emitter_update_a, 0x30, none, listed(52)},
+        {"region b", game::region_emitter_update_b, 0x30, none, listed(55)},
+        {"puff cloud", game::puff_cloud_emitter_update, 0x3C, none, by(at::effect_from_template_std)},
+        {"falling pieces", game::falling_piece_emitter_update, 0x3C, none, by(at::particle_spawn_simple)},
+        {"flash cloud", game::flash_cloud_emitter_update, 0x34, none, by(at::effect_from_template)},
+        {"volume", game::volume_emitter_update, 0x34, none, listed(90)},
+        {"point", game::point_emitter_update, 0x34, none, by(at::effect_from_template)},
+        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(at::light_at_position)},
+        {"vent", game::vent_emitter_update, 0x34,
+         [this](vaddr o) {
+             write_u32(o + 0x2C, dbobj);
+             write_u32(o + 0x30, leaf);
+         },
+         by(at::effect_from_template_std)},
+        {"floor lights", game::floor_light_emitter_update, 0x58,
+         [this](vaddr o) {
+             write_f32(o + 0x30, 100.0f);  // the second segment starts elsewhere
+             write_f32(o + 0x5C, 2.0f);    // speed
+         },
+         by(at::light_at_position)},
+        {"view crossing", game::view_crossing_emitter_update, 0x2C,
+         [this](vaddr o) {
+             write_u32(o + 0x28, 0x8059E000);
+             write_u8(o + 0x30, 0xFF);  // no gate
+         },
+         by(at::particle_spawn)},
+    };
+    struct Credit {
+        float start;
+        uint32_t items;
+        float left;
+    };
+    const Credit credits[] = {{1.0f, 0, 1.0f}, {2.5f, 2, 0.5f}, {0.5f, 0, 0.5f}, {4.25f, 4, 0.25f}};
+    for (const EmitterRow& r : rows) {
+        for (const Credit& c : credits) {
+            SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(c.start));
+            const vaddr o = emitter();
+            r.prepare(o);
+            // Every rate is 0: only the credit given counts.
+            write_f32(o + r.credit, c.start);
+            const uint32_t before = r.made();
+            call(r.update, o);
+            EXPECT_EQ(r.made() - before, c.items);
+            EXPECT_FLOAT_EQ(read_f32(o + r.credit), c.left);
+            destroy(o);
+        }
+    }
+}
+
+TEST_F(Emitters, ALongFrameEmitsSeveralEachWithItsOwnDraws) {
+    const vaddr o = emitter();
+    write_f32(0x800A1368, 0.5f);  // the flash cloud's rate base
+    write_f32(frame_time, 6.0f);
+    draws->script_unit({0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f});
+    call(game::flash_cloud_emitter_update, o);
+    ASSERT_EQ(made_by(at::effect_from_template), 2u) << "3.0 gives two and keeps 1.0";
+    EXPECT_FLOAT_EQ(read_f32(o + 0x34), 1.0f);
+    EXPECT_EQ(draws->order(), "R" "UURRRUUUUR" "UURRRUUUUR");
+    EXPECT_NE(template_u32(template_of(at::effect_from_template, 0), 0x28),
+              template_u32(template_of(at::effect_from_template, 1), 0x28)) << "sizes drawn per piece";
+}
+
+TEST_F(Emitters, RegionsByWeight) {
+    write_u32(regions, volume);
+    write_f32(regions + 8, 2.0f);
+    write_u32(regions + 12, regions + 16);
+    write_u32(regions + 16, volume + 0x40);
+    write_f32(regions + 24, 3.0f);
+    write_f32(game::emitter_regions::weight_sum, 5.0f);
+    const vaddr o = emitter();
+    struct Row {
+        float walk;
+        vaddr picked;
+    };
+    // A walk equal to a weight stays on that region; past the last it stays on the last.
+    const Row rows[] = {{0.4f, volume}, {0.5f, volume + 0x40}, {0.99f, volume + 0x40}};
+    for (const Row& r : rows) {
+        neighbours.clear_calls();
+        write_f32(o + 0x30, 1.5f);
+        draws->script_unit({0.0f, r.walk});
+        call(game::region_emitter_update_a, o);
+        const auto scatter = neighbours.calls_to(at::scatter_offsets_random);
+        ASSERT_EQ(scatter.size(), 1u);
+        EXPECT_EQ(scatter[0].args[0], r.picked) << r.walk;
+    }
+    // A weight sum of 0 never gains credit.
+    write_f32(game::emitter_regions::weight_sum, 0.0f);
+    game::store(rdram, o, game::rate_emitter::rate_base, 100.0f);
+    write_f32(o + 0x30, 0.0f);
+    neighbours.clear_calls();
+    call(game::region_emitter_update_b, o);
+    EXPECT_EQ(read_f32(o + 0x30), 0.0f);
+    EXPECT_EQ(neighbours.count(at::scatter_offsets_random), 0u);
+}
+
+TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
+    const vaddr o = emitter();
+    write_f32(0x800A1570, 1.0f);
+    game::store(rdram, o, game::volume_emitter::rate, 1.0f);
+    neighbours.fake(at::object_hidden_in_all_views, 1);
+    write_f32(frame_time, 6.0f);
+    for (int i = 0; i < 5; i++) call(game::volume_emitter_update, o);
+    EXPECT_EQ(read_f32(o + 0x34), 0.0f);
+    EXPECT_EQ(listed_with_update(90), 0u);
+    neighbours.fake(at::object_hidden_in_all_views, 0);
+    write_f32(frame_time, 1.5f);
+    call(game::volume_emitter_update, o);
+    EXPECT_EQ(listed_with_update(90), 1u) << "one frame's worth, no backlog";
+}
+
+TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
+    const vaddr o = emitter();
+    write_u32(o + 0x2C, dbobj);
+    write_u32(o + 0x30, leaf);
+    write_u16(leaf + 2, 4);  // only view 2, with views 0 and 1 active
+    write_f32(o + 0x34, 3.5f);
+    call(game::vent_emitter_update, o);
+    EXPECT_EQ(made_by(at::effect_from_template_std), 0u);
+    EXPECT_FLOAT_EQ(read_f32(o + 0x34), 0.5f) << "drained while above 1.0: nothing kept back";
+    write_u32(o + 0x30, 0);
+    write_f32(o + 0x34, 2.5f);
+    call(game::vent_emitter_update, o);
+    EXPECT_EQ(made_by(at::effect_from_template_std), 0u) << "no leaf: unseen";
+    // A vent number past the table or a missing DbObject makes nothing.
+    neighbours.fake(at::dbobj_find, 0);
+    EXPECT_EQ(call(game::vent_object_spawn, 2u, 255u, 1u), 0u);
+    EXPECT_EQ(call(game::vent_object_spawn, 0u, 255u, 1u), 0u);
+    EXPECT_EQ(listed_with_update(31), 0u);
+}
+
+TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
+    constexpr vaddr a = 0x8059F000, b = 0x8059F010;
+    game::write_vec3(rdram, a, {0.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, b, {30.0f, 40.0f, 0.0f});
+    call(game::helix_particle_spawn, a, b, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 1u,
+         0u, 255u, 1u);
+    ASSERT_EQ(made_by(at::particle_spawn), 1u);
+    const vaddr p = made_base;
+    EXPECT_FLOAT_EQ(read_f32(p + 0x170), 25.0f) << "50 x 0.5";
+    EXPECT_EQ(read_u8(p + 0x194), game::helix::fade);
+    const auto& t = template_of(at::particle_spawn, 0);
+    EXPECT_FLOAT_EQ(template_f32(t, 0x34), 1.2f) << "the unit direction times the speed";
+    EXPECT_EQ(t[0x61], 22);
+    call(game::helix_particle_spawn, a, a, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 0u,
+         0u, 255u, 1u);
+    EXPECT_EQ(made_by(at::particle_spawn), 1u) << "start and end equal: nothing";
+    write_u64(0x800A1A88, std::bit_cast<uint64_t>(0.5));
+    write_u64(0x800A1A90, std::bit_cast<uint64_t>(0.5));
+    const float distances[] = {499.0f, 500.0f, 900.0f, 1200.0f, 5000.0f};
+    const uint8_t alphas[] = {0, 0, 100, 255, 255};
+    for (size_t i = 0; i < 5; i++) {
+        game::write_vec3(rdram, p + 0x38, {distances[i], 0.0f, 0.0f});
+        EXPECT_EQ(call(game::helix_particle_fade_sound, p), 1u);
+        EXPECT_EQ(read_u8(p + 0x70), alphas[i]) << distances[i];
+    }
+    // The path runs out with the life.
+    write_f32(frame_time, 24.0f);
+    EXPECT_EQ(call(game::helix_particle_update, p), 1u);
+    EXPECT_EQ(call(game::helix_particle_update, p), 0u);
+}
+
+TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
+    EXPECT_EQ(call(game::crossing_gate_take), 0u);
+    call(game::crossing_gate_open, 0u, 0u);
+    EXPECT_EQ(call(game::crossing_gate_take), 1u);
+    EXPECT_EQ(call(game::crossing_gate_take), 0u);
+    const vaddr o = emitter();
+    write_u32(o + 0x28, 0x8059E000);
+    struct Row {
+        const char* what;
+        uint8_t gate, preset, count;
+    };
+    const Row rows[] = {{"preset past the table", 0xFF, 2, 1}, {"empty preset", 0xFF, 0, 0}, {"gate past the table", 7, 0, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(o + 0x30, r.gate);
+        write_u8(o + 0x31, r.preset);
+        write_u8(game::crossing_emitter::presets, r.count);
+        write_f32(o + 0x2C, 5.0f);
+        draws->clear();
+        call(game::view_crossing_emitter_update, o);
+        EXPECT_EQ(made_by(at::particle_spawn), 0u);
+        EXPECT_EQ(draws->order(), "");
+    }
+}
+
+TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
+    constexpr vaddr controller = 0x805A0000, light = 0x805A1000;
+    write_u32(controller + 0x14, light);
+    namespace fs = game::floor_slide;
+    game::store(rdram, controller, fs::x, 10.0f);
+    game::store(rdram, controller, fs::vx, 2.0f);
+    game::store(rdram, controller, fs::y, 55.0f);
+    game::store(rdram, controller, fs::time, 1.5f);
+    neighbours.fake(at::floor_find_cached, 0);
+    EXPECT_EQ(call(game::floor_light_slide, controller), 1u);
+    EXPECT_EQ(read_u16(light + 0x0E), 12);
+    EXPECT_EQ(read_u16(light + 0x10), 55) << "no floor: the start height";
+    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r7), 7.0f);
+        c->r2 = 1;
+    });
+    EXPECT_EQ(call(game::floor_light_slide, controller), 0u) << "the travel time is used up";
+    EXPECT_EQ(read_u16(light + 0x10), 7);
+}
+
+TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
+    const vaddr o = emitter();
+    write_f32(o + 0x3C, 1.5f);
+    call(game::falling_piece_emitter_update, o);
+    ASSERT_EQ(made_by(at::particle_spawn_simple), 1u);
+    const vaddr piece = made_base;
+    for (uint32_t i = 0; i < 28; i += 4) EXPECT_EQ(read_u32(piece + 0x170 + i), 0u) << "the floor block is zeroed";
+    neighbours.fake(at::particle_integrate, 1);
+    neighbours.fake(at::decal_on_surface_at);
+    write_f32(piece + 0x3C, 1.0f);
+    EXPECT_EQ(call(game::falling_piece_land, piece), 1u);
+    write_f32(piece + 0x3C, -1.0f);
+    EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
+    EXPECT_EQ(neighbours.count(at::decal_on_surface_at), 0u);
+    write_u32(piece + 0x174, 10);  // a surface of kind 10 marks its landing
+    EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
+    EXPECT_EQ(neighbours.count(at::decal_on_surface_at), 1u);
+}
+
+
+TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
+    creator(at::joint_effect_create, 48);
+    creator(at::effect_class41_create, 60);
+    creator(at::effect_from_template_g255, 0x70);
+    write_u8(char_a + 0x3B, 7);
+    struct Row {
+        int16_t lifetime;
+        uint32_t life, flags;
+    };
+    for (const Row& r : {Row{-1, 300, 0x0A}, Row{45, 45, 0x0E}}) {
+        call(game::type_spawn_joint_effect, char_a, static_cast<uint32_t>(r.lifetime), 0x21u, 1u);
+        const auto& t = template_of(at::joint_effect_create, made_by(at::joint_effect_create) - 1);
+        EXPECT_EQ(template_u16(t, 0x28), r.life) << r.lifetime;
+        EXPECT_EQ(t[0x2A], r.flags);
+        EXPECT_EQ(t[0x2B], 7) << "emit routine 7";
+        EXPECT_EQ(template_u32(t, 0x0C), char_a);
+        EXPECT_EQ(t[0x08], 7);
+    }
+    const auto tags = neighbours.calls_to(at::joint_effect_create);
+    EXPECT_EQ(tags.back().args[2], 255u) << "tag 255 and group 0, whatever the caller gives";
+    EXPECT_EQ(tags.back().args[3], 0u);
+    // A joint that does not move leaves puffs without horizontal speed.
+    write_f32(0x800A143C, 3.0f);
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    call(game::trail_puff_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f), game::float_bits(0.0f),
+         game::float_bits(0.0f), game::float_bits(0.0f), 0u);
+    const auto& puff = template_of(at::effect_from_template_g255, 0);
+    EXPECT_EQ(template_f32(puff, 0x30), 1.0f);
+    EXPECT_EQ(template_f32(puff, 0x38), 3.0f);
+    EXPECT_EQ(template_f32(puff, 0x48), 0.0f);
+    EXPECT_EQ(template_f32(puff, 0x50), 0.0f);
+    EXPECT_FLOAT_EQ(read_f32(made_base + 0x400 * (next_made - 1) + 0xA8 + 0x24), 1000.0f);
+
+    // The wave: the centre at phase 0, centre + amplitude a quarter on.
+    const vaddr streak = U32(call(game::type_spawn_class41_b, char_a, 60u, 0x21u, 1u));
+    ASSERT_NE(streak, 0u);
+    EXPECT_EQ(read_u32(streak + 0x84), 0x00011111u);
+    write_f32(streak + 0x88, 10.0f);
+    write_f32(streak + 0x8C, 4.0f);
+    write_u32(frame_ticks, 1);
+    const float at_byte[3][2] = {{0, 10.0f}, {64, 14.0f}, {128, 10.0f}};
+    for (const auto& b : at_byte) {
+        write_u32(streak + 0x80, static_cast<uint32_t>(b[0]) << 16);
+        call(game::wave_value, streak);
+        EXPECT_NEAR(ctx.f0.fl, b[1], 1e-3f) << b[0];
+        EXPECT_EQ(read_u32(streak + 0x80), (static_cast<uint32_t>(b[0]) << 16) + 0x11111u);
+    }
+    EXPECT_EQ(call(game::wave_phase_reset, streak), 1u);
+    EXPECT_EQ(read_u32(streak + 0x80), 0u);
+    // With the value at 0 the pieces all appear at A and stay.
+    constexpr vaddr a = 0x8059F000, b = 0x8059F010;
+    game::write_vec3(rdram, a, {5.0f, 6.0f, 7.0f});
+    game::write_vec3(rdram, b, {50.0f, 60.0f, 70.0f});
+    write_f32(streak + 0x74, 0.0f);
+    const size_t before = made_by(at::effect_from_template_g255);
+    call(game::streak_piece_emit, a, b, 0u, 0u, game::float_bits(0.7f), streak);
+    const auto& piece = template_of(at::effect_from_template_g255, before);
+    EXPECT_EQ(template_f32(piece, 0x30), 5.0f);
+    EXPECT_EQ(template_f32(piece, 0x38), 7.0f);
+    EXPECT_EQ(template_f32(piece, 0x48), 0.0f);
+}
+
+} // namespace ambient_emitters_test
