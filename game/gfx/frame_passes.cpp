@@ -242,7 +242,7 @@ RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx) {
     pass.draw(frame_at::dbobj_draw_pass, 1u, v);
     if (read_u8(rdram, screen_pass_mode) == 2) pass.draw(frame_at::screen_effect_pass);
     pass.objects(actor_start_objects, v);
-    pass.draw(frame_at::projected_effects_draw, v);
+    pass.draw(frame_at::shadow_pass_draw, v);
     pass.scissor(v);
     pass.draw(frame_at::chars_draw_all, 1u, v);
     pass.draw(frame_at::water_ripples_draw, v);

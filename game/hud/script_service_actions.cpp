@@ -125,7 +125,7 @@ bool service_action(const Action& a) {
     case 53: start_move(a, a.uop(1)); break;
     case 23:
         if (a.op(1) != 0) a.call(at::func_1518BA90, rec, 255u, 0u);
-        else a.call(at::char_marker_effect_remove, rec);
+        else a.call(at::char_marker_remove, rec);
         break;
     case 36: expression(a); break;
     case 42: a.call(at::char_hit_from_object, rec, a.uop(1), a.uop(2) & 0xFFFF, 0xFFFFFFFFu); break;

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "game/gfx/display_list_reader.h"
+
 namespace test {
 
 namespace {
@@ -37,7 +39,15 @@ std::string tri_slots(uint32_t w) {
 
 std::string describe_command(uint32_t w0, uint32_t w1) {
     const uint32_t op = w0 >> 24;
-    if ((op & 0xF0) == 0x10) return format("four triangles 0x%02X", op);
+    if ((op & 0xF0) == 0x10) {
+        // The slots as the kit's reader takes them (the twelfth split
+        // across both words).
+        game::dl_read::SlotTriple t[4];
+        game::dl_read::triangle_slots(w0, w1, t);
+        std::string text = "four triangles";
+        for (uint32_t i = 0; i < 4; i++) text += format("%s %u %u %u", i == 0 ? "" : ",", t[i][0], t[i][1], t[i][2]);
+        return text;
+    }
     switch (op) {
         case 0x00: return "no-op";
         case 0x01: {

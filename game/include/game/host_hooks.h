@@ -293,11 +293,11 @@ inline HostHook tag_object_matrix_push{"tag_object_matrix_push"};
 // char_draw_model, before its return jump at 0x1502D544, saved registers
 // restored: v0 = the cursor, read back.
 inline HostHook tag_object_matrix_pop{"tag_object_matrix_pop"};
-// func_15186794 (effect pass), before 0x15186798, once its stack frame is
-// made: a0 = the cursor (read back), a1 = the view index.
+// shadow_pass_draw (func_15186794), before 0x15186798, once its stack frame
+// is made: a0 = the cursor (read back), a1 = the view index.
 inline HostHook tag_effect_matrix_push{"tag_effect_matrix_push"};
-// func_15186794, before its return jump at 0x151872A8: v0 = the cursor,
-// read back.
+// shadow_pass_draw, before its return jump at 0x151872A8: v0 = the cursor,
+// read back (it may rewind the list).
 inline HostHook tag_effect_matrix_pop{"tag_effect_matrix_pop"};
 // func_1502C6E8 (object detail selection), once v1 holds the chosen level
 // and before it is compared with the object's byte +0x1C8: v1 read back; the

@@ -89,7 +89,7 @@ TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
              EXPECT_EQ(read_u32(rec + 0x218), 0x805001FFu);
          }, [&] { write_u8(rec + 0x232, 0x12); }},
         {23, {1}, {{act_at::func_1518BA90, {rec, 255, 0}}}},
-        {23, {0}, {{act_at::char_marker_effect_remove, {rec}}}},
+        {23, {0}, {{act_at::char_marker_remove, {rec}}}},
         {36, {0}, {{act_at::char_clear_base_expression, {rec}}}, [&] {
              EXPECT_EQ(read_u16(ps + 8), 0);
              EXPECT_EQ(read_u8(ps + 0x16), 0);

@@ -159,7 +159,7 @@
     X(iris_wipe_update, 0x151814FC)                           \
     X(hud_overlay_draw, 0x15181EE0)                           \
     X(ambient_slots_frame_update, 0x15183D28)                 \
-    X(projected_effects_draw, 0x15186794)                     \
+    X(shadow_pass_draw, 0x15186794)                           \
     X(effect_table_update, 0x151880C0)                         \
     X(effect_buffers_free, 0x15188B74)                        \
     X(effect_table_draw, 0x15188D00)                          \

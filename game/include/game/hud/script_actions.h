@@ -36,7 +36,7 @@ inline constexpr vaddr radians_per_degree = 0x8009E194;
     X(char_release_link, 0x1504BAF0)          /* (character) */ \
     X(char_type_find_move, 0x1507BB28)        /* (category, key) -> move record */ \
     X(func_1518BA90, 0x1518BA90)              /* (character, 255, 0): marker effect */ \
-    X(char_marker_effect_remove, 0x1518BBF4)  /* (character) */ \
+    X(char_marker_remove, 0x1518BBF4)         /* (character) */ \
     X(char_clear_base_expression, 0x1507EB2C) /* (character) */ \
     X(char_set_base_expression, 0x1507EB4C)   /* (character, expression) */ \
     X(char_hit_from_object, 0x1505D024)       /* (character, flags, amount, kind) */ \

@@ -1,0 +1,124 @@
+#pragma once
+// Small effects of the level and its characters: drop emitters along level
+// segments, falling particles that know their floor and splash on it, a
+// palette burst with an expanding ground ring, a character's marker with its
+// anchored lit trails, and a streak burst from movable scenery.
+#include "game/kit.h"
+
+namespace game {
+
+// RegionDropEmitter (class 26): the 80-byte parameter block at +0x10.
+namespace region_drop {
+inline constexpr uint32_t object_class = 26, size = 120, params = 0x10, params_size = 80;
+inline constexpr uint32_t yaw = 0x10, yaw_spread = 0x12, pitch = 0x14, pitch_range = 0x16;
+inline constexpr uint32_t start = 0x18, span = 0x24, speed = 0x30, rate = 0x38, drop_size = 0x40;
+inline constexpr uint32_t alpha = 0x48, alpha_range = 0x4A, fall = 0x4C, life = 0x54, life_range = 0x56;
+inline constexpr uint32_t points = 0x58, points_range = 0x5C;
+inline constexpr uint32_t check_timer = 0x60, accumulator = 0x64, floor = 0x68, leaf = 0x6C, flags = 0x70;
+inline constexpr int16_t check_ticks = 50;
+} // namespace region_drop
+
+namespace region_drop_data {
+inline constexpr vaddr camera_near_squared = 0x800A73A0;  // float
+inline constexpr vaddr drop_drag = 0x800A73A4;            // float: motion header +0x14
+inline constexpr vaddr splat_chance = 0x800A73A8;         // double
+inline constexpr vaddr floor_off = 0x800A73B0;            // float: the floor once crossed
+} // namespace region_drop_data
+
+// The lit model chunk's fields the drop, marker and trail hooks use.
+namespace lit_chunk {
+inline constexpr uint32_t life = 0x1C, capacity = 0x25, count = 0x2C, head = 0x2D, tail = 0x2E;
+inline constexpr uint32_t points = 0x94, motion = 0x98;
+inline constexpr uint32_t point_size = 20;
+// Motion data.
+inline constexpr uint32_t size = 0x00, velocity_x = 0x04, velocity_z = 0x0C, fall = 0x10, flags = 0x18, alpha = 0x1B;
+inline constexpr uint32_t mode = 0x20, tail_word = 0x48, tail_byte = 0x4C, local_offsets = 0x50;
+} // namespace lit_chunk
+
+// The particle record particle_spawn_simple copies, and a live particle.
+namespace floor_particle {
+inline constexpr uint32_t record_size = 0x78;
+inline constexpr uint32_t live_size = 0x10, live_y = 0x3C, live_life = 0x64, live_sprite = 0x66, live_alpha = 0x70;
+inline constexpr uint32_t floor = 0x170;  // float: the 4-byte tail
+} // namespace floor_particle
+
+namespace floor_particle_data {
+inline constexpr vaddr splash_float = 0x800A73D0, splash_drag = 0x800A73D4, splash_min_size = 0x800A73D8;
+inline constexpr vaddr ring_intensity_factor = 0x800A73DC, no_floor = 0x800A73E0;
+inline constexpr vaddr main_float = 0x800A73E4, main_drag = 0x800A73E8;
+inline constexpr vaddr small_size_range = 0x800A73EC, small_size_min = 0x800A73F0;
+inline constexpr vaddr burst_float = 0x800A7400, burst_drag = 0x800A7404;
+inline constexpr vaddr burst_size_range = 0x800A7408, burst_size_min = 0x800A740C;
+} // namespace floor_particle_data
+
+// RingDescriptor, the 50-byte input of object_create_tmpl56_wrap.
+namespace ring_descriptor {
+inline constexpr uint32_t size = 52;
+inline constexpr uint32_t position = 0x00, position_int = 0x0C, fraction_x = 0x12, fraction_z = 0x13, fraction_y = 0x14;
+inline constexpr uint32_t size1 = 0x16, size2 = 0x18, growth1 = 0x1A, growth2 = 0x1C;
+inline constexpr uint32_t copy_16 = 0x1E, copy_18 = 0x20, copy_20 = 0x22, copy_22 = 0x24, end_counter = 0x26;
+inline constexpr uint32_t colour1 = 0x28, colour2 = 0x2B, intensity = 0x2E, copy_2f = 0x2F, copy_2a = 0x30;
+inline constexpr uint32_t end_routine = 0x31;
+} // namespace ring_descriptor
+
+namespace ring_data {
+inline constexpr vaddr sprite_table = 0x8008CA4C;  // word 0: the ring's sprite
+inline constexpr vaddr end_table = 0x8008D5D0;     // routine per low nibble of +0x3B
+} // namespace ring_data
+
+// CharMarker (class 31): its 28-byte parameter record at +0x10.
+namespace char_marker {
+inline constexpr uint32_t object_class = 31, size = 68, record_size = 28;
+inline constexpr uint32_t speed = 0x10, speed_range = 0x14, trail_size = 0x18, trail_size_range = 0x1C;
+inline constexpr uint32_t length_range = 0x20, yaw_range = 0x22, owner = 0x24, owner_id = 0x28;
+inline constexpr uint32_t look = 0x29, flags = 0x2A, timers = 0x2C, last_x = 0x34, last_z = 0x3C;
+} // namespace char_marker
+
+namespace char_marker_data {
+inline constexpr vaddr type7_speed = 0x800A7434, type7_speed_range = 0x800A7438, type7_size = 0x800A743C;
+inline constexpr vaddr trail_fall = 0x800A7440;
+} // namespace char_marker_data
+
+namespace scenery_streak_data {
+inline constexpr vaddr arc_angle = 0x800A7450;  // A: angles in [A, 2A)
+inline constexpr vaddr gravity = 0x800A7454;
+inline constexpr vaddr tail_value = 0x800A7458;
+inline constexpr vaddr speed_scale = 0x800A745C;  // K
+} // namespace scenery_streak_data
+
+// (80-byte parameter block, flag): the class-26 emitter.
+RECOMP_FUNC void room_region_object_create(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void region_drop_update(uint8_t* rdram, recomp_context* ctx);
+// (chunk) -> 1: below its floor, maybe a mark; the floor test goes off.
+RECOMP_FUNC void region_drop_floor_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void region_hook_noop(uint8_t* rdram, recomp_context* ctx);
+
+// (point, radius, size, groups, sprite, -, tag)
+RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx);
+// (point, radius, size, groups, tag): sprite 4.
+RECOMP_FUNC void type_spawn_floor_particles_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void floor_particle_end_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void floor_particle_fade_hook(uint8_t* rdram, recomp_context* ctx);
+
+// (x, y, z floats, tag, group)
+RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx);
+// (ring descriptor, mode) -> ring or 0.
+RECOMP_FUNC void object_create_tmpl56_wrap(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx);
+
+// (character, tag, group) -> the character's marker, made if needed, or 0.
+RECOMP_FUNC void func_1518BA90(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_marker_create(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_marker_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_marker_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void marker_trail_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chunk_fade_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chunk_floor_sprite_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chunk_floor_splat_hook(uint8_t* rdram, recomp_context* ctx);
+
+// (scenery object, tag, group)
+RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

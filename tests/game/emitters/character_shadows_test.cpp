@@ -1,0 +1,531 @@
+// The character shadows: room settings, the light of a shadow (range, order,
+// default light, minimum distance), the receiver gathering's merge and
+// filters, the clipper and its quadrant split, the fans of the
+// four-triangle command as the kit reads them back, the silhouette's
+// commands, and the pass's slots, budget and vertex batches (its own
+// sub-routines faked at their addresses where a case needs exact counts).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "game/gfx/display_list_reader.h"
+#include "support/display_list_decoder.h"
+#include "support/hook_recorder.h"
+#include "game/gfx/dbobj.h"
+#include "tests/game/emitters/shadow_fixture.h"
+
+namespace character_shadows_test {
+
+using game::float_bits;
+using game::vaddr;
+namespace sh = game::shadow;
+
+class CharacterShadows : public test::ShadowFixture {
+protected:
+    static constexpr vaddr gathered = 0x80640000, sources = 0x80641000, rsp = 0x80642000, counts = 0x80643000;
+
+    // A gathered triangle: light-space points and their world halfwords.
+    void gather(const std::array<std::array<float, 3>, 3>& points) {
+        for (uint32_t i = 0; i < 3; i++) {
+            const vaddr v = gathered + 20 * i, src = sources + 8 * i;
+            for (uint32_t k = 0; k < 3; k++) write_f32(v + 4 * k, points[i][k]);
+            write_u32(v + 0x0C, src);
+            for (uint32_t k = 0; k < 3; k++) write_u16(src + 2 * k, static_cast<uint16_t>(100 * i + 10 * k + 1));
+        }
+    }
+    uint32_t clip(bool split) {
+        return U32(call(game::shadow_triangle_clip, gathered, 3u, 26u, rsp, counts, split ? 1u : 0u));
+    }
+    int16_t s_of(uint32_t i) { return static_cast<int16_t>(read_u16(rsp + 16 * i + 8)); }
+    int16_t t_of(uint32_t i) { return static_cast<int16_t>(read_u16(rsp + 16 * i + 10)); }
+
+    void frustum(float near, float far, float intensity) {
+        write_f32(sh::near_z, near);
+        write_f32(sh::far_z, far);
+        write_f32(sh::intensity, intensity);
+    }
+
+    // The pass with its caster extents, receivers, silhouette and clipper
+    // faked at their addresses: the clipper answers one piece of `piece`
+    // vertices per triangle.
+    static constexpr vaddr extents_at = 0x15184DF0, static_at = 0x1518652C, dynamic_at = 0x151873E4;
+    static constexpr vaddr silhouette_at = 0x15184FA4, clip_at = 0x15185F24, viewport_begin = 0x1510B7B4;
+
+    void fake_pass_steps() {
+        neighbours.fake(extents_at, [](uint8_t* r, recomp_context* c) {
+            for (uint32_t i = 0; i < 3; i++) {
+                const vaddr to = i < 2 ? U32(i == 0 ? c->r6 : c->r7) : game::arg_word(r, c, 4);
+                game::write_f32(r, to, i == 1 ? 60.0f : 10.0f);
+            }
+            c->r2 = 300;
+        });
+        neighbours.fake(static_at, [this](uint8_t*, recomp_context* c) { c->r2 = receivers; });
+        neighbours.fake(dynamic_at, [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 6); });
+        neighbours.fake(silhouette_at, [](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, U32(c->r4), 0xE7000000);
+            game::write_u32(r, U32(c->r4) + 4, 0x5100 + U32(c->r6));
+            c->r2 = c->r4 + 8;
+        });
+        neighbours.fake(clip_at, [this](uint8_t* r, recomp_context* c) {
+            const vaddr out = game::arg_word(r, c, 4);
+            const uint32_t ends[5] = {0, piece, piece, piece, piece};
+            for (uint32_t i = 0; i < 5; i++) game::write_u32(r, out + 4 * i, ends[i]);
+            c->r2 = piece;
+        });
+        neighbours.fake(viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        write_u32(sh::per_char_max, 1);
+        write_u8(game::frame_parity, 0);
+    }
+
+    std::vector<test::DlRecord> run(uint32_t view = 0) {
+        neighbours.clear_calls();
+        end = U32(call(game::shadow_pass_draw, list0, view));
+        return test::decode_display_list(rdram, list0, end);
+    }
+
+    uint32_t receivers = 3, piece = 3;
+    vaddr end = 0;
+};
+
+TEST_F(CharacterShadows, RoomSettingsAreTheDefaultsWithFourRoomsOverridden) {
+    struct Case {
+        uint32_t room;
+        int32_t max, relax, min, bias, default_only, per_char;
+        uint8_t raise, in_view;
+    };
+    const Case cases[] = {
+        {0, 600, 180, 90, 1016, 0, 1, 1, 1},        {20, 600, 180, 90, 1016, 0, 1, 1, 0},
+        {33, 4800, 4799, 4798, 1010, 1, 4, 0, 1},   {34, 2400, 2399, 2398, 1016, 0, 4, 0, 1},
+        {41, 1200, 600, 300, 1016, 0, 1, 1, 1},     {7, 600, 180, 90, 1016, 0, 1, 1, 1},
+    };
+    // Room 33 first, so every later row shows the defaults come back.
+    for (uint32_t order : {2u, 0u, 1u, 3u, 2u, 4u, 2u, 5u}) {
+        const Case& c = cases[order];
+        SCOPED_TRACE(c.room);
+        write_f32(sh::light_distance_scale, 3.0f);
+        write_u32(sh::vertex_budget, 1234);
+        call(game::shadow_room_setup, c.room);
+        EXPECT_EQ(read_u32(sh::budget_max), U32(c.max));
+        EXPECT_EQ(read_u32(sh::budget_relax), U32(c.relax));
+        EXPECT_EQ(read_u32(sh::budget_min), U32(c.min));
+        EXPECT_EQ(read_u32(sh::depth_bias), U32(c.bias));
+        EXPECT_EQ(read_u32(sh::default_light_only), U32(c.default_only));
+        EXPECT_EQ(read_u32(sh::per_char_max), U32(c.per_char));
+        EXPECT_EQ(read_f32(sh::light_distance_scale), 1.0f);
+        EXPECT_EQ(read_u8(sh::light_raise), c.raise);
+        EXPECT_EQ(read_u8(sh::in_view_only), c.in_view);
+        EXPECT_EQ(read_u32(sh::vertex_budget), 1234u) << "the budget is not a room setting";
+    }
+}
+
+TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
+    constexpr vaddr ex = 0x80644000;
+    for (const auto& [distance, expected] : {std::pair{2000.0f, 2000u}, {2001.0f, 0u}}) {
+        SCOPED_TRACE(distance);
+        eye(distance, 0.0f, 0.0f);
+        write_f32(sh::far_z, -5.0f);
+        write_f32(sh::near_z, -1.0f);
+        EXPECT_EQ(U32(call(game::shadow_caster_extents, 0u, 0u, ex, ex + 4, ex + 8)), expected);
+        if (expected != 0) {
+            EXPECT_EQ(read_f32(ex), 10.0f);
+            EXPECT_EQ(read_f32(ex + 4), 60.0f);
+        } else {
+            EXPECT_EQ(read_f32(sh::far_z), 0.0f);
+            EXPECT_EQ(read_f32(sh::near_z), 0.0f);
+        }
+    }
+}
+
+TEST_F(CharacterShadows, LightsComeNearestFirstAndEqualDistancesTakeTheFirst) {
+    write_u32(sh::per_char_max, 4);  // no smoothing
+    set_lights({{0, 300, 300}, {300, 300, 0}, {100, 900, 0}});
+    const float first = light_setup(0, 0.0f);
+    ASSERT_GT(first, 0.0f);
+    EXPECT_EQ(slot_light(0), (std::array<float, 3>{0.0f, 300.0f, 300.0f})) << "the first of two at one distance";
+    EXPECT_LT(read_f32(sh::near_z), -1.0f);
+    EXPECT_LT(read_f32(sh::far_z), read_f32(sh::near_z));
+    EXPECT_EQ(read_u32(sh::texture), 0x800DE080u);
+    const float second = light_setup(1, first);
+    EXPECT_GT(second, first) << "the equal one is skipped: the key test is strict";
+    EXPECT_EQ(slot_light(1), (std::array<float, 3>{100.0f, 900.0f, 0.0f}));
+    EXPECT_EQ(light_setup(2, second), 0.0f);
+}
+
+TEST_F(CharacterShadows, WithNoLightInRangeTheDefaultLightCastsOnce) {
+    set_lights({{0, 4000, 0}});
+    write_f32(game::shadow_data::light_search_range, 1000.0f);
+    write_f32(sh::default_light_dir + 4, -1.0f);
+    EXPECT_EQ(light_setup(0, 0.0f), 1.0f);
+    EXPECT_EQ(read_f32(sh::default_light_dir + 4), 600.0f) << "a direction that is not above is reset";
+    EXPECT_LT(read_f32(sh::near_z), -1.0f);
+    EXPECT_EQ(light_setup(1, 1.0f), 0.0f);
+}
+
+TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection) {
+    write_u32(sh::per_char_max, 4);
+    set_lights({{60, 80, 0}});
+    ASSERT_NE(light_setup(0, 0.0f), 0.0f);
+    const auto q = slot_light(0);
+    EXPECT_FLOAT_EQ(read_f32(sh::light_distance), 200.0f);
+    EXPECT_FLOAT_EQ(q[0], 120.0f);
+    EXPECT_FLOAT_EQ(q[1], 160.0f);
+    EXPECT_FLOAT_EQ(q[2], 0.0f);
+}
+
+TEST_F(CharacterShadows, ALightWithoutAFinitePositionIsRefused) {
+    write_u32(sh::per_char_max, 4);
+    set_lights({{0, 300, 300}});
+    write_f32(caster + 0x14, std::numeric_limits<float>::infinity());
+    write_f32(sh::near_z, -3.0f);
+    EXPECT_EQ(light_setup(0, 0.0f), 0.0f);
+    EXPECT_EQ(read_f32(sh::near_z), 0.0f);
+}
+
+TEST_F(CharacterShadows, ClippingKeepsAnInsideTriangleAndDropsAnOutsideOne) {
+    frustum(-10.0f, -1000.0f, 200.0f);
+    gather({{{0, 0, -100}, {10, 0, -100}, {0, 10, -100}}});
+    ASSERT_EQ(clip(false), 3u);
+    for (uint32_t i = 1; i < 5; i++) EXPECT_EQ(read_u32(counts + 4 * i), 3u);
+    for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(read_u16(rsp + 2 * k), 10 * k + 1) << "starts with the first vertex";
+    EXPECT_EQ(read_u16(rsp + 16 + 0), 101);
+    EXPECT_EQ(s_of(0), 1024);
+    EXPECT_EQ(t_of(0), 1024);
+    EXPECT_EQ(read_u8(rsp + 15), 181) << "200 x (1 - 90 / 990), truncated";
+    EXPECT_EQ(read_u8(rsp + 12), 0);
+
+    gather({{{200, 0, -100}, {300, 0, -100}, {200, 10, -100}}});
+    EXPECT_EQ(clip(false), 0u);
+    EXPECT_EQ(clip(true), 0u);
+    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_u32(counts + 4 * i), 0u);
+}
+
+TEST_F(CharacterShadows, ClippedEdgesOnTheSidePlanesAddressTheTextureEdges) {
+    frustum(-10.0f, -1000.0f, 255.0f);
+    gather({{{-256, 0, -128}, {256, 0, -128}, {0, 64, -128}}});
+    const uint32_t n = clip(false);
+    ASSERT_GE(n, 4u);
+    std::set<int16_t> s;
+    for (uint32_t i = 0; i < n; i++) s.insert(s_of(i));
+    EXPECT_TRUE(s.count(2044)) << "on x = -z";
+    EXPECT_TRUE(s.count(4)) << "on x = z";
+    EXPECT_EQ(*s.begin(), 4);
+    EXPECT_EQ(*s.rbegin(), 2044);
+}
+
+TEST_F(CharacterShadows, SplitCutsATriangleRoundTheAxisIntoFourQuadrants) {
+    frustum(-10.0f, -1000.0f, 255.0f);
+    gather({{{-50, -50, -100}, {50, -50, -100}, {0, 50, -100}}});
+    const uint32_t n = clip(true);
+    EXPECT_EQ(read_u32(counts), 0u);
+    EXPECT_EQ(read_u32(counts + 16), n);
+    for (uint32_t piece = 0; piece < 4; piece++) {
+        SCOPED_TRACE(piece);
+        const uint32_t from = read_u32(counts + 4 * piece), to = read_u32(counts + 4 * piece + 4);
+        ASSERT_GE(to - from, 3u);
+        bool on_axis = false;
+        for (uint32_t i = from; i < to; i++) on_axis = on_axis || (s_of(i) == 1024 && t_of(i) == 1024);
+        EXPECT_TRUE(on_axis) << "a vertex at x = y = 0";
+    }
+    // A triangle in one quadrant comes out as one piece among four.
+    gather({{{5, 5, -100}, {30, 5, -100}, {5, 30, -100}}});
+    ASSERT_EQ(clip(true), 3u);
+    const uint32_t ends[5] = {read_u32(counts), read_u32(counts + 4), read_u32(counts + 8), read_u32(counts + 12),
+                              read_u32(counts + 16)};
+    EXPECT_EQ(ends[3], 0u) << "nothing in the first three quadrants";
+    EXPECT_EQ(ends[4], 3u);
+}
+
+TEST_F(CharacterShadows, PolygonClipAgainstOnePlaneWritesNothingForNoVertices) {
+    constexpr vaddr in = 0x80645000, out = 0x80646000;
+    EXPECT_EQ(U32(call(game::shadow_polygon_clip_plane, in, 0u, 5u, out)), out);
+    // Near plane: a triangle straddling it is cut there, the cut on the plane.
+    frustum(-10.0f, -1000.0f, 200.0f);
+    const float pts[3][3] = {{0, 0, -5}, {1, 0, -20}, {0, 1, -20}};
+    for (uint32_t i = 0; i < 3; i++)
+        for (uint32_t k = 0; k < 3; k++) write_f32(in + 20 * i + 4 * k, pts[i][k]);
+    const vaddr end = U32(call(game::shadow_polygon_clip_plane, in, 3u, 5u, out));
+    ASSERT_EQ((end - out) / 20, 4u);
+    uint32_t on_plane = 0;
+    for (uint32_t i = 0; i < 4; i++) on_plane += read_f32(out + 20 * i + 8) == -10.0f;
+    EXPECT_EQ(on_plane, 2u);
+}
+
+TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
+    constexpr vaddr leaf_a = 0x80648000, leaf_b = 0x80648100, marks = 0x80649000;
+    neighbours.fake(0x1510F800);  // col_select_set
+    neighbours.fake(0x1510F720, [](uint8_t* r, recomp_context* c) {
+        // More leaves answered than the room: the walk is cut at 16.
+        for (uint32_t i = 0; i < 16; i++) game::write_u32(r, U32(c->r7) + 4 * i, i % 2 ? leaf_b : leaf_a);
+        c->r2 = 20;
+    });
+    uint32_t bits = 0;
+    vaddr mark_end = 0, bit_set = 0;
+    neighbours.fake(0x150A5B90, [&](uint8_t* r, recomp_context* c) {
+        bit_set = U32(c->r4);
+        bits = game::read_u32(r, bit_set);
+        mark_end = game::read_u32(r, sh::mark_end);
+        c->r2 = c->r5 + 60;
+    });
+    const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
+    for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
+    for (uint32_t i = 0; i < sizeof list_b; i++) write_u8(leaf_b + 14 + i, list_b[i]);
+    write_u8(sh::in_view_only, 0);
+    const auto gather_at = [&] {
+        return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, sh::look_at, 0x80710000u));
+    };
+    EXPECT_EQ(gather_at(), 3u);
+    EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
+    EXPECT_EQ(mark_end, bit_set + 4);
+    const int32_t box[] = {-130, 330, -270, 190};
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(sh::receiver_bounds + 4 * i), U32(box[i]));
+    write_u8(sh::in_view_only, 1);
+    write_u32(0x800D3668, marks);
+    write_u8(marks + 5, 1);
+    write_u8(marks + 3, 2);
+    gather_at();
+    EXPECT_EQ(bits, 1u << 5) << "only triangles marked 1 in the camera's view";
+}
+
+TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
+    constexpr vaddr table = 0x8064A000;
+    write_u32(game::dbobjs, table);
+    write_u32(game::dbobj_count, 5);
+    for (uint32_t i = 0; i < 5; i++) {
+        write_u16(table + 160 * i + 0x50, 20);
+        write_u16(table + 160 * i + 0x52, 10);
+    }
+    write_u8(table + 0x4F, 0x20);
+    write_u8(table + 160 + 0x6E, 1);
+    write_u8(table + 160 * 3 + 0x4F, 0x40);
+    write_u16(table + 160 * 4 + 0x10, 260);  // just outside: 260 - 20 > 0 + 230
+    neighbours.fake(0x1510F800);
+    neighbours.fake(0x150A44F0);
+    neighbours.fake(0x150A5E44, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
+    const uint32_t total =
+        U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, sh::look_at, 0x80710000u, 6u));
+    EXPECT_EQ(total, 9u);
+    EXPECT_EQ(read_u32(sh::dynamic_count), 1u);
+    EXPECT_EQ(read_u16(0x800D37E0), 2u);
+    const auto updated = neighbours.calls_to(0x150A44F0);
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0].args[0], 1u);
+    EXPECT_EQ(neighbours.calls_to(0x150A5E44).at(0).args[1], 0x80700000u + 6 * 20) << "appended after the count";
+}
+
+// The kit's reader gives back the fan (a, i, i + 1) of every piece size.
+TEST_F(CharacterShadows, FansUseTheFourTriangleCommandFirstAndReadBackAsTheFan) {
+    struct Case {
+        uint32_t m;
+        std::vector<uint8_t> opcodes;
+    };
+    const Case cases[] = {{3, {0x05}},       {4, {0x06}},       {5, {0x06, 0x05}},
+                          {6, {0x10}},       {7, {0x10, 0x05}}, {8, {0x10, 0x06}},
+                          {21, {0x10, 0x10, 0x10, 0x10, 0x06, 0x05}}};
+    constexpr vaddr out = 0x80647000;
+    for (uint32_t a : {0u, 5u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "m " << c.m << " a " << a);
+            const vaddr end = game::shadow_fan_write(rdram, out, a, c.m);
+            const auto cmds = test::decode_display_list(rdram, out, end);
+            ASSERT_EQ(cmds.size(), c.opcodes.size());
+            std::set<std::array<uint8_t, 3>> got;
+            for (size_t i = 0; i < cmds.size(); i++) {
+                // The four-triangle command has only its top nibble fixed.
+                const uint32_t op = cmds[i].w0 >> 24;
+                EXPECT_EQ(game::dl_read::four_triangles(static_cast<uint8_t>(op)) ? 0x10 : op, c.opcodes[i]);
+                game::dl_read::SlotTriple t[4];
+                const uint32_t n = game::dl_read::triangle_slots(cmds[i].w0, cmds[i].w1, t);
+                for (uint32_t k = 0; k < n; k++) got.insert(t[k]);
+            }
+            std::set<std::array<uint8_t, 3>> fan;
+            for (uint32_t i = a + 1; i + 1 < a + c.m; i++)
+                fan.insert({static_cast<uint8_t>(a), static_cast<uint8_t>(i), static_cast<uint8_t>(i + 1)});
+            EXPECT_EQ(got, fan);
+        }
+    }
+    EXPECT_EQ(game::shadow_fan_write(rdram, out, 0, 2), out);
+    // The decoder names the slots of the four-triangle command.
+    const vaddr end = game::shadow_fan_write(rdram, out, 0, 6);
+    EXPECT_EQ(test::decode_display_list(rdram, out, end)[0].text, "four triangles 0 4 5, 0 3 4, 0 2 3, 0 1 2");
+}
+
+TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
+    constexpr vaddr framebuffer = 0x1501A680, scissor = 0x1501A490, viewport_begin = 0x1510B7B4;
+    constexpr vaddr view_alpha = 0x1506196C, draw_model = 0x1502CCFC;
+    const auto answer_cursor = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
+    for (vaddr a : {framebuffer, scissor, viewport_begin, draw_model}) neighbours.fake(a, answer_cursor);
+    neighbours.fake(view_alpha, 200);
+    write_u32(sh::texture, 0x800DE080);
+    write_u16(sh::persp_norms + 2 * 3, 0x1234);
+    write_u8(game::frame_parity, 1);
+    struct Case {
+        uint8_t player, detail;
+        size_t commands;
+    };
+    // Nine set-up commands and the geometry mode; a pass adds 13, the second
+    // pass 11, and any blur ends with a sync.
+    const Case cases[] = {{0, 0, 35}, {0xFF, 0, 24}, {0, 1, 24}, {0xFF, 1, 10}, {0, 2, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "player " << int{c.player} << " detail " << int{c.detail});
+        write_u8(caster + 0x127, c.player);
+        write_u8(caster + 0x1C8, c.detail);
+        write_u8(caster + 0x123, 0);
+        neighbours.clear_calls();
+        const vaddr end = U32(call(game::shadow_silhouette_draw, list0, 0u, 3u, 0u));
+        const auto cmds = test::decode_display_list(rdram, list0, end);
+        ASSERT_EQ(cmds.size(), c.commands);
+        EXPECT_EQ(cmds[1].w0, 0xFF48003Fu);
+        EXPECT_EQ(cmds[1].w1, 0x800DE080u);
+        EXPECT_EQ(cmds[3].w0, 0xDB0E0000u);
+        EXPECT_EQ(cmds[3].w1, 0x1234u);
+        EXPECT_EQ(cmds[4].w0, 0xDC080008u);
+        EXPECT_EQ(cmds[4].w1, 0x8008D3E8u);
+        EXPECT_EQ(cmds[5].w0, 0xDA380007u);
+        EXPECT_EQ(cmds[5].w1, sh::projections + 64 * (2 * 3 + 1));
+        EXPECT_EQ(cmds[6].w1, 0x00089470u);
+        EXPECT_EQ(cmds.back().w0, 0xD9FFFFFFu);
+        EXPECT_EQ(read_u8(caster + 0x123), 1);
+        const auto model = neighbours.calls_to(draw_model);
+        ASSERT_EQ(model.size(), 1u);
+        EXPECT_EQ(model[0].args[3], joints);
+        EXPECT_EQ(model[0].stack[0], 200u);
+        EXPECT_EQ(model[0].stack[2], 3u) << "the silhouette mode";
+        EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
+        if (c.commands == 35) {
+            EXPECT_EQ(cmds[9].w0, 0xFCFFFFFFu);
+            EXPECT_EQ(cmds[22].w0, 0xE7000000u) << "the second pass starts with a sync";
+            EXPECT_EQ(cmds[23].w0, 0xFD900000u);
+        }
+    }
+}
+
+TEST_F(CharacterShadows, PassOnlyViewZeroDrawsAndTheMasksStayForIt) {
+    fake_pass_steps();
+    write_u8(sh::char_mask, 0x02);
+    write_u8(sh::shallow_mask, 1);
+    EXPECT_TRUE(run(1).empty());
+    EXPECT_EQ(end, list0);
+    EXPECT_EQ(read_u8(sh::char_mask), 0x02);
+    EXPECT_EQ(read_u8(sh::shallow_mask), 1);
+    EXPECT_EQ(neighbours.calls_to(extents_at).size(), 0u);
+    EXPECT_FALSE(run(0).empty());
+    EXPECT_EQ(read_u8(sh::char_mask), 0);
+    EXPECT_EQ(read_u8(sh::shallow_mask), 0);
+}
+
+TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFirst) {
+    fake_pass_steps();
+    write_u32(sh::per_char_max, 4);
+    set_lights({{100, 900, 0}, {100, 300, 0}, {100, 700, 0}, {100, 500, 0}, {100, 400, 0}});
+    run();
+    const auto drawn = neighbours.calls_to(silhouette_at);
+    ASSERT_EQ(drawn.size(), 4u);
+    const float heights[] = {300, 400, 500, 700};
+    for (uint32_t s = 0; s < 4; s++) {
+        EXPECT_EQ(drawn[s].args[2], s);
+        EXPECT_FLOAT_EQ(slot_light(s)[1], heights[s]) << s;
+    }
+}
+
+TEST_F(CharacterShadows, PassACasterWithoutReceiversKeepsItsSlotFree) {
+    fake_pass_steps();
+    receivers = 0;
+    run();
+    EXPECT_EQ(neighbours.calls_to(silhouette_at).size(), 0u);
+    EXPECT_EQ(end, list0) << "no shadow: the cursor as received";
+}
+
+TEST_F(CharacterShadows, PassTheBudgetFollowsTheVerticesUsed) {
+    fake_pass_steps();
+    struct Case {
+        int32_t budget;
+        uint32_t triangles, piece;
+        uint32_t next;
+    };
+    // 100 of 600 settles at 100 (30 at 30: the floor applies next frame);
+    // all 120 of 120 grows by 48.
+    const Case cases[] = {{600, 20, 5, 100}, {120, 40, 3, 168}, {600, 10, 3, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        write_u32(sh::vertex_budget, U32(c.budget));
+        receivers = 3 * c.triangles;
+        piece = c.piece;
+        run();
+        EXPECT_EQ(read_u32(sh::vertex_budget), c.next);
+    }
+    // Above the ceiling: held there, and the shadows get shorter.
+    write_u32(sh::vertex_budget, 700);
+    write_f32(sh::depth, 400.0f);
+    receivers = 3;
+    run();
+    EXPECT_FLOAT_EQ(read_f32(sh::depth), 300.0f);
+}
+
+TEST_F(CharacterShadows, PassABatchPastSixteenVerticesClosesThePriorLoadFirst) {
+    fake_pass_steps();
+    receivers = 9;
+    piece = 6;
+    const auto cmds = run();
+    const auto at = std::find_if(cmds.begin(), cmds.end(), [](const test::DlRecord& r) { return r.w0 == 0xF2000000; });
+    ASSERT_NE(at, cmds.end());
+    const size_t first = static_cast<size_t>(at - cmds.begin()) + 1;
+    ASSERT_GE(cmds.size(), first + 6);
+    const vaddr vertices = cmds[first].w1;
+    EXPECT_EQ(cmds[first].w0, 0x0100C018u) << "twelve vertices";
+    EXPECT_EQ(cmds[first + 1].w0 >> 28, 1u);
+    EXPECT_EQ(cmds[first + 2].w0 >> 28, 1u);
+    EXPECT_EQ(cmds[first + 3].w0, 0x0100600Cu) << "six more, from index 0";
+    EXPECT_EQ(cmds[first + 3].w1, vertices + 12 * 16);
+    game::dl_read::SlotTriple t[4];
+    game::dl_read::triangle_slots(cmds[first + 2].w0, cmds[first + 2].w1, t);
+    EXPECT_EQ(t[3][0], 6) << "the second piece fans from its batch index";
+    EXPECT_EQ(cmds[first + 4].w0 >> 28, 1u);
+    EXPECT_EQ(cmds[first + 5].w0, 0xE7000000u);
+}
+
+TEST_F(CharacterShadows, PassTheShadowIsSetUpAndTheViewRestored) {
+    fake_pass_steps();
+    const auto cmds = run();
+    ASSERT_GE(cmds.size(), 14u);
+    EXPECT_EQ(cmds[0].w1, 0x5100u) << "the silhouette of slot 0 first";
+    EXPECT_EQ(cmds[1].w0, 0xDE000000u);
+    EXPECT_EQ(cmds[1].w1, 0x8008D410u);
+    EXPECT_EQ(cmds[2].w0, 0xDC080008u);
+    EXPECT_EQ(cmds[2].w1, sh::viewport_copies);
+    EXPECT_EQ(cmds[3].w0, 0xEF082C3Fu);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(sh::viewport_copies + 0xC)), 1000 * 1016 / 1024) << "the depth bias";
+    EXPECT_EQ(cmds.back().w0, 0xDC080008u);
+    EXPECT_EQ(cmds.back().w1, view_records + 0x40);
+    EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
+}
+
+TEST_F(CharacterShadows, PassAPassBeyondTheListLimitDropsItsCommands) {
+    fake_pass_steps();
+    write_u32(game::frame_data::dl_command_limit, 5);
+    EXPECT_TRUE(run().empty());
+    EXPECT_EQ(neighbours.calls_to(silhouette_at).size(), 0u) << "no room: it stops before writing";
+    // Room for one shadow's set-up but few fans: the fans stop at the room.
+    write_u32(game::frame_data::dl_command_limit, 96 + 32 + 40);
+    receivers = 300;
+    piece = 21;
+    write_u32(sh::vertex_budget, 600);
+    run();
+    EXPECT_LE((end - list0) / 8, 96u + 32 + 40);
+}
+
+TEST_F(CharacterShadows, PassTheMatrixGroupHooksSeeTheCursorAndTheView) {
+    fake_pass_steps();
+    test::HookRecorder push(game::hooks::tag_effect_matrix_push, [](uint8_t*, recomp_context* c) { c->r4 += 8; });
+    test::HookRecorder pop(game::hooks::tag_effect_matrix_pop);
+    run();
+    ASSERT_EQ(push.count(), 1u);
+    EXPECT_EQ(U32(push.calls()[0].r4), list0);
+    EXPECT_EQ(U32(push.calls()[0].r5), 0u);
+    ASSERT_EQ(pop.count(), 1u);
+    EXPECT_EQ(U32(pop.calls()[0].r2), end);
+    EXPECT_EQ(neighbours.calls_to(silhouette_at).at(0).args[0], list0 + 8) << "the cursor read back";
+}
+
+} // namespace character_shadows_test

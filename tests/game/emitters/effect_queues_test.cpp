@@ -1,0 +1,607 @@
+// The level's small effects on the real object lists, heap and maths, with
+// scripted random draws and the effects they create recorded at their
+// addresses: bounded effect queues (overflow, draining, restarts, release at
+// once), region drops (the 50-tick camera test, the accumulator, the drop's
+// records), floor particles and their hooks, the ring template, the streak
+// arc, and the character marker with its trails and messages.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+#include <optional>
+
+#include "game/camera/camera_record.h"
+#include "game/emitters/effect_queue.h"
+#include "game/emitters/level_effects.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/gfx/viewports.h"
+#include "game/modes/object_lists.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace effect_queues_test {
+
+using game::vaddr;
+namespace eq = game::effect_queue;
+
+class EffectQueues : public test::GameFixture {
+protected:
+    static constexpr vaddr release_decal = 0x15F00010, release_mark = 0x15F00020;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        write_u32(0x800BE9E4, 1);  // frame_ticks
+        write_u32(eq::release_table + 4, release_decal);
+        write_u32(eq::release_table + 8, release_mark);
+        neighbours.fake(release_decal);
+        neighbours.fake(release_mark);
+        test::plant_game_maths(rdram);
+        draws.emplace(neighbours);
+        write_f32(0x800BE9A4, 1.0f);  // frame_time
+    }
+
+    std::optional<test::RandomDraws> draws;
+
+    vaddr make(uint32_t limit, uint32_t hold, uint32_t flags) {
+        return U32(call(game::class29_create, limit, hold, flags));
+    }
+    uint32_t push(vaddr q, vaddr effect, uint32_t kind = 1) { return U32(call(game::effect_queue_push, q, effect, kind)); }
+    void update(vaddr q) { call(game::effect_queue_update, q); }
+
+    std::vector<uint32_t> released(vaddr routine) const {
+        std::vector<uint32_t> out;
+        for (const auto& c : neighbours.calls_to(routine)) out.push_back(c.args[0]);
+        return out;
+    }
+    int32_t count(vaddr q) { return static_cast<int32_t>(read_u32(q + eq::count)); }
+    int16_t timer(vaddr q) { return static_cast<int16_t>(read_u16(q + eq::hold_timer)); }
+};
+
+TEST_F(EffectQueues, AQueueIsAClass29ObjectWithItsTimerAtTheHoldTime) {
+    const vaddr q = make(12, 1000, 0x101);
+    ASSERT_NE(q, 0u);
+    EXPECT_EQ(read_u8(q + game::listed_object::class_no), 29);
+    EXPECT_EQ(read_u32(q + eq::limit), 12u);
+    EXPECT_EQ(read_u16(q + eq::hold_time), 1000);
+    EXPECT_EQ(timer(q), 1000);
+    EXPECT_EQ(read_u8(q + eq::flags), 1) << "the low byte of the flags";
+    EXPECT_EQ(count(q), 0);
+}
+
+TEST_F(EffectQueues, TheFifthPushOfAQueueOfFourReleasesTheFirst) {
+    const vaddr q = make(4, 300, 0);
+    for (uint32_t i = 1; i <= 4; i++) EXPECT_EQ(push(q, 0x80500000 + i), 1u);
+    EXPECT_TRUE(released(release_decal).empty());
+    EXPECT_EQ(push(q, 0x80500005), 1u);
+    EXPECT_EQ(released(release_decal), (std::vector<uint32_t>{0x80500001}));
+    EXPECT_EQ(count(q), 4);
+    const vaddr oldest = read_u32(q + eq::oldest);
+    EXPECT_EQ(read_u32(oldest + eq::effect), 0x80500002u);
+    EXPECT_EQ(read_u32(oldest + eq::older), 0u);
+    EXPECT_EQ(read_u32(read_u32(q + eq::newest) + eq::effect), 0x80500005u);
+    // A kind of 0 is forgotten, not released.
+    push(q, 0x80500006, 0);
+    push(q, 0x80500007);
+    push(q, 0x80500008);
+    push(q, 0x80500009);
+    EXPECT_EQ(released(release_decal), (std::vector<uint32_t>{0x80500001, 0x80500002, 0x80500003, 0x80500004, 0x80500005}));
+}
+
+TEST_F(EffectQueues, AStoppedTimerNeverDrains) {
+    const vaddr q = make(4, 3, 0);
+    push(q, 0x80500001);
+    for (int i = 0; i < 20; i++) update(q);
+    EXPECT_EQ(count(q), 1);
+    EXPECT_EQ(timer(q), 3);
+    EXPECT_TRUE(released(release_decal).empty());
+}
+
+TEST_F(EffectQueues, ARunningTimerDrainsOnePerFrameFromTheFrameAfterItFalls) {
+    const vaddr q = make(12, 2, 1);
+    push(q, 0x80500001, 2);
+    push(q, 0x80500002, 2);
+    push(q, 0x80500003, 2);
+    update(q);  // 2 -> 1
+    update(q);  // 1 -> 0
+    update(q);  // 0 -> -1: only counts down
+    EXPECT_EQ(timer(q), -1);
+    EXPECT_TRUE(released(release_mark).empty());
+    update(q);
+    EXPECT_EQ(released(release_mark), (std::vector<uint32_t>{0x80500001}));
+    EXPECT_EQ(count(q), 2);
+    // A push while draining restarts the timer and stops the draining.
+    push(q, 0x80500004, 2);
+    EXPECT_EQ(timer(q), 2);
+    update(q);
+    EXPECT_EQ(count(q), 3);
+    for (int i = 0; i < 2; i++) update(q);
+    for (int i = 0; i < 5; i++) update(q);
+    EXPECT_EQ(released(release_mark), (std::vector<uint32_t>{0x80500001, 0x80500002, 0x80500003, 0x80500004}));
+    EXPECT_EQ(count(q), 0);
+    EXPECT_EQ(read_u32(q + eq::newest), 0u);
+    EXPECT_EQ(read_u32(q + eq::oldest), 0u);
+}
+
+TEST_F(EffectQueues, WithoutAQueueTheEffectIsReleasedAtOnce) {
+    EXPECT_EQ(push(0, 0x80500001), 0u);
+    EXPECT_EQ(push(0, 0x80500002, 0), 0u);
+    EXPECT_EQ(released(release_decal), (std::vector<uint32_t>{0x80500001}));
+}
+
+// Region drops: an emitter made from a parameter block, its leaf search and
+// the chunks it makes faked; `chunks` answers each made chunk.
+class RegionDrops {
+public:
+    static constexpr vaddr params = 0x80560000, cameras = 0x80570000, chunks = 0x80580000;
+    static constexpr vaddr chunk_create = 0x15147DA0;
+};
+
+namespace rd = game::region_drop;
+
+TEST_F(EffectQueues, RegionDropsTestTheCamerasOnceEveryFiftyTicks) {
+    neighbours.fake(0x1510F800);
+    neighbours.fake(0x1510FD20, 0);
+    neighbours.fake(RegionDrops::chunk_create, 0);
+    write_u32(game::camera_records, RegionDrops::cameras);
+    write_u32(game::last_view_index, 0);
+    write_f32(game::region_drop_data::camera_near_squared, 1.0e6f);
+    write_f32(RegionDrops::params + 0x08, 100.0f);
+    call(game::room_region_object_create, RegionDrops::params, 0u);
+    const vaddr e = read_u32(game::object_list_head(1, rd::object_class));
+    ASSERT_NE(e, 0u);
+    for (const auto& [eye, expected] : {std::pair{10000.0f, 98u}, {150.0f, 101u}}) {
+        SCOPED_TRACE(eye);
+        write_f32(RegionDrops::cameras + 0x2F8, eye);
+        write_u16(e + rd::check_timer, 0);
+        draws->clear();
+        for (int i = 0; i < 101; i++) call(game::region_drop_update, e);
+        EXPECT_EQ(draws->unit_draws(), expected) << "a failed test skips only its own frame";
+    }
+}
+
+TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
+    neighbours.fake(0x1510F800);
+    neighbours.fake(0x1510FD20, 0x80561000);
+    neighbours.fake(0x151464B8, 0);  // the leaf shows in a view
+    struct Made {
+        game::Vec3 p;
+        uint16_t life, flags;
+        uint8_t points, alpha, mode, second;
+        float size;
+    };
+    std::vector<Made> made;
+    uint32_t next = 0;
+    neighbours.fake(RegionDrops::chunk_create, [&](uint8_t* r, recomp_context* c) {
+        const vaddr d = U32(c->r4), m = U32(c->r5);
+        made.push_back({game::read_vec3(r, d), game::read_u16(r, d + 0x0C), game::read_u16(r, d + 0x0E),
+                        game::read_u8(r, d + 0x15), game::read_u8(r, m + 0x1B), static_cast<uint8_t>(U32(c->r7)),
+                        static_cast<uint8_t>(game::arg_word(r, c, 4)), game::read_f32(r, m)});
+        const vaddr chunk = RegionDrops::chunks + 0x200 * next++;
+        game::write_u32(r, chunk + 0x98, chunk + 0x100);
+        c->r2 = chunk;
+    });
+    write_u32(game::camera_records, RegionDrops::cameras);
+    write_f32(game::region_drop_data::camera_near_squared, 1.0e12f);
+    const vaddr b = RegionDrops::params;
+    write_u16(b + 0x00, 10);
+    write_u16(b + 0x02, 4);
+    write_u16(b + 0x04, 20);
+    write_u16(b + 0x06, 8);
+    const float floats[][2] = {{0x08, 100}, {0x0C, 50}, {0x10, 200}, {0x14, 10}, {0x18, -40}, {0x1C, 0},
+                               {0x20, 3}, {0x24, 1}, {0x28, 1}, {0x2C, 0}, {0x30, 2}, {0x34, 0.5f},
+                               {0x3C, 0.5f}, {0x40, 0.1f}};
+    for (const auto& f : floats) write_f32(b + static_cast<uint32_t>(f[0]), f[1]);
+    write_u16(b + 0x38, 100);
+    write_u16(b + 0x3A, 10);
+    write_u16(b + 0x44, 40);
+    write_u16(b + 0x46, 5);
+    write_u32(b + 0x48, 4);
+    write_u32(b + 0x4C, 2);
+    call(game::room_region_object_create, b, 0x100u);  // the low byte: no second hook
+    call(game::room_region_object_create, b, 1u);
+    const vaddr e = read_u32(game::object_list_head(1, rd::object_class));
+    ASSERT_NE(e, 0u);
+    EXPECT_EQ(read_u32(e + rd::leaf), 0x80561000u);
+    EXPECT_EQ(read_f32(e + rd::floor), 10.0f) << "the lower end of the segment";
+    EXPECT_EQ(read_u8(e + rd::flags), 1);
+    write_f32(e + rd::accumulator, 1.5f);
+    // The rate draw, then each drop's: points, place, size, yaw, pitch,
+    // speed, fall, alpha, life.
+    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f});
+    draws->script_u32({1, 0, 3, 2, 1, 0, 0, 0, 0, 0});
+    draws->clear();
+    call(game::region_drop_update, e);
+    EXPECT_EQ(draws->order().substr(0, 11), "RURRUURRUUU");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_FLOAT_EQ(read_f32(e + rd::accumulator), 0.5f);
+    EXPECT_FLOAT_EQ(made[0].p.x, 105.0f);
+    EXPECT_FLOAT_EQ(made[0].p.y, 30.0f);
+    EXPECT_EQ(made[0].points, 5);
+    EXPECT_EQ(made[0].life, 41);
+    EXPECT_EQ(made[0].flags, 5);
+    EXPECT_EQ(made[0].alpha, 102);
+    EXPECT_EQ(made[0].mode, 1);
+    EXPECT_EQ(made[0].second, 10);
+    EXPECT_FLOAT_EQ(made[0].size, 2.0f);
+    EXPECT_EQ(read_f32(RegionDrops::chunks + 0x100 + 0x48), 10.0f) << "the floor in the chunk's tail";
+    // Exactly 1.0 makes none.
+    write_f32(e + rd::accumulator, 0.0f);
+    draws->script_unit({0.0f});
+    call(game::region_drop_update, e);
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_FLOAT_EQ(read_f32(e + rd::accumulator), 1.0f);
+    // Ranges below zero in data draw without trapping.
+    write_u16(e + rd::yaw_spread, 0xFFFF);
+    write_u16(e + rd::pitch_range, 0xFFFB);
+    write_u16(e + rd::life_range, 0xFFFF);
+    write_u32(e + rd::points_range, 0xFFFFFFFE);
+    write_f32(e + rd::accumulator, 1.5f);
+    call(game::region_drop_update, e);
+    EXPECT_EQ(made.size(), 4u) << "1.5 + 1.0: two more";
+}
+
+TEST_F(EffectQueues, ADropBelowItsFloorMayLeaveMarksAndStopsTesting) {
+    constexpr vaddr chunk = 0x80580000, motion = 0x80580100, points = 0x80580400;
+    neighbours.fake(0x151D8E20, 0x107);  // room_effect_variant
+    neighbours.fake(0x151DBCBC);
+    write_u32(chunk + 0x98, motion);
+    write_u32(chunk + 0x94, points);
+    write_u8(chunk + 0x2D, 1);
+    write_u8(chunk + 0x0C, 9);
+    write_f32(points + 20 + 4, 5.0f);
+    write_f32(motion + 0x48, 10.0f);
+    write_f32(motion + 0x00, 2.0f);
+    write_u8(motion + 0x1B, 77);
+    write_u64(game::region_drop_data::splat_chance, std::bit_cast<uint64_t>(0.5));
+    write_f32(game::region_drop_data::floor_off, -99999.0f);
+    for (const auto& [r, marks] : {std::pair{0.25f, 1u}, {0.75f, 0u}}) {
+        SCOPED_TRACE(r);
+        neighbours.clear_calls();
+        write_f32(motion + 0x48, 10.0f);
+        write_u8(motion + 0x20, 1);
+        draws->script_unit({r});
+        EXPECT_EQ(U32(call(game::region_drop_floor_hook, chunk)), 1u);
+        const auto splats = neighbours.calls_to(0x151DBCBC);
+        ASSERT_EQ(splats.size(), marks);
+        if (marks) {
+            EXPECT_EQ(splats[0].args[0], 7u);
+            EXPECT_EQ(game::bits_float(splats[0].args[1]), 12.0f);
+            EXPECT_EQ(splats[0].args[2], 77u);
+            EXPECT_EQ(splats[0].stack[1], 9u);
+        }
+        EXPECT_EQ(read_u8(motion + 0x20), 4);
+        EXPECT_EQ(read_f32(motion + 0x48), -99999.0f);
+    }
+    neighbours.clear_calls();
+    draws->clear();
+    EXPECT_EQ(U32(call(game::region_drop_floor_hook, chunk)), 1u);
+    EXPECT_EQ(neighbours.calls_to(0x151DBCBC).size(), 0u) << "above its (new) floor: nothing";
+    EXPECT_EQ(draws->order(), "");
+}
+
+TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
+    constexpr vaddr point = 0x80560000, particles = 0x80590000;
+    game::write_vec3(rdram, point, {10.0f, 20.0f, 30.0f});
+    std::vector<std::array<float, 3>> searched;
+    std::vector<size_t> draws_at;
+    neighbours.fake(0x15046C80, [&](uint8_t* r, recomp_context* c) {
+        const vaddr at = U32(c->r4);
+        searched.push_back({game::read_f32(r, at), game::read_f32(r, at + 4), game::read_f32(r, at + 8)});
+        draws_at.push_back(draws->order().size());
+        game::write_f32(r, U32(c->r7), 12.5f);
+        c->r2 = searched.size() == 1 ? 0 : 1;  // the first group is over a hole
+    });
+    std::vector<uint8_t> hooks;
+    uint32_t made = 0;
+    neighbours.fake(0x15132A4C, [&](uint8_t* r, recomp_context* c) {
+        hooks.push_back(game::read_u8(r, U32(c->r4) + 0x62));
+        EXPECT_EQ(game::read_u16(r, U32(c->r4) + 0x56), 30u);
+        EXPECT_EQ(U32(c->r7), 4u) << "a 4-byte tail";
+        c->r2 = particles + 0x200 * made++;
+    });
+    call(game::type_spawn_floor_particles, point, game::float_bits(0.0f), game::float_bits(1.0f), 3u, 30u, 100u, 5u);
+    ASSERT_EQ(searched.size(), 3u);
+    for (const auto& at : searched) EXPECT_EQ(at, (std::array<float, 3>{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(draws_at[0], 8u);
+    EXPECT_EQ(draws_at[1], 16u) << "no draws for the group over the hole after its search";
+    ASSERT_GE(made, 4u);
+    EXPECT_EQ(hooks[0], 2) << "the main particle";
+    EXPECT_EQ(hooks[1], 3);
+    for (uint32_t i = 0; i < made; i++) EXPECT_EQ(read_f32(particles + 0x200 * i + 0x170), 12.5f);
+    neighbours.clear_calls();
+    call(game::type_spawn_floor_particles, 0u, 0u, 0u, 3u, 30u, 0u, 0u);
+    call(game::type_spawn_floor_particles, point, 0u, 0u, 0u, 30u, 0u, 0u);
+    EXPECT_EQ(neighbours.calls_to(0x15046C80).size(), 0u);
+}
+
+TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
+    constexpr vaddr p = 0x80590000;
+    write_f32(p + 0x170, 0.0f);
+    struct Case {
+        int16_t life;
+        float y;
+        uint32_t result;
+        uint8_t alpha;
+    };
+    const Case cases[] = {{10, 100.0f, 1, 40}, {10, 30.0f, 1, 15}, {100, 1000.0f, 1, 255}, {10, -1.0f, 0, 99}, {-5, 50.0f, 0, 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        write_u16(p + 0x64, static_cast<uint16_t>(c.life));
+        write_f32(p + 0x3C, c.y);
+        write_u8(p + 0x70, 99);
+        EXPECT_EQ(U32(call(game::floor_particle_fade_hook, p)), c.result);
+        EXPECT_EQ(read_u8(p + 0x70), c.alpha);
+        EXPECT_EQ(U32(call(game::floor_particle_end_hook, p)), c.y < 0.0f ? 0u : 1u);
+    }
+    // The splash: 4..7 smaller particles and a ring coloured from set 1 for sprite 4.
+    uint32_t pieces = 0;
+    neighbours.fake(0x15132A4C, [&](uint8_t*, recomp_context* c) {
+        pieces++;
+        c->r2 = 0;
+    });
+    std::vector<uint32_t> sets;
+    neighbours.fake(0x151429E0, [&](uint8_t*, recomp_context* c) { sets.push_back(U32(c->r4)); });
+    neighbours.fake(0x15167D84, 0);
+    write_f32(p + 0x3C, -1.0f);
+    write_f32(p + 0x10, 1.0f);
+    for (const auto& [sprite, set] : {std::pair{4, 1u}, {7, 0u}}) {
+        write_u16(p + 0x66, static_cast<uint16_t>(sprite));
+        pieces = 0;
+        sets.clear();
+        draws->script_u32({2});
+        EXPECT_EQ(U32(call(game::floor_particle_splash_hook, p)), 0u) << "the particle ends";
+        EXPECT_EQ(pieces, 6u);
+        EXPECT_EQ(sets, (std::vector<uint32_t>{set, set}));
+    }
+    EXPECT_EQ(neighbours.calls_to(0x15167D84).size(), 2u);
+}
+
+TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
+    constexpr vaddr d = 0x80560000;
+    namespace rgd = game::ring_descriptor;
+    write_u32(game::ring_data::sprite_table, 0x12345678);
+    game::write_vec3(rdram, d, {10.5f, -2.25f, 3.0f});
+    write_u16(d + rgd::growth1, 5);
+    write_u16(d + rgd::growth2, static_cast<uint16_t>(-3));
+    write_u16(d + rgd::size1, 100);
+    write_u16(d + rgd::size2, 100);
+    for (uint32_t k = 0; k < 3; k++) {
+        write_u8(d + rgd::colour1 + k, 255);
+        write_u8(d + rgd::colour2 + k, static_cast<uint8_t>(100 + k));
+    }
+    write_u8(d + rgd::intensity, 128);
+    std::vector<uint8_t> t(56);
+    neighbours.fake(0x15167D84, [&](uint8_t* r, recomp_context* c) {
+        game::read_bytes(r, U32(c->r4), t.data(), t.size());
+        EXPECT_EQ(U32(c->r7), 0xFFFFFFFFu);
+        c->r2 = 0x80590000;
+    });
+    EXPECT_EQ(U32(call(game::object_create_tmpl56_wrap, d, 1u)), 0x80590000u);
+    const auto word = [&](size_t at) { return uint32_t{t[at]} << 24 | uint32_t{t[at + 1]} << 16 | t[at + 2] << 8 | t[at + 3]; };
+    const auto half = [&](size_t at) { return static_cast<int16_t>(t[at] << 8 | t[at + 1]); };
+    EXPECT_EQ(word(0), 0x12345678u);
+    EXPECT_EQ(word(4), 0x0004FFFDu);
+    EXPECT_EQ(half(0x10), 10);
+    EXPECT_EQ(half(0x12), -2);
+    EXPECT_EQ(half(0x14), 3);
+    EXPECT_EQ(t[0x1C], 0x80) << "x fraction";
+    EXPECT_EQ(t[0x1D], 0x00) << "z fraction";
+    EXPECT_EQ(t[0x1E], 0xC0) << "y fraction";
+    EXPECT_EQ(t[0x1F], 9);
+    EXPECT_EQ(t[0x2C], 127) << "intensity 128 halves";
+    EXPECT_EQ(t[0x30], 50);
+    EXPECT_EQ(half(0x34), 1);
+    // The ring grows by its packed growths.
+    constexpr vaddr ring = 0x80591000;
+    write_u32(ring + 0x14, 0x0004FFFD);
+    write_u16(ring + 0x34, 100);
+    write_u16(ring + 0x36, 100);
+    write_u16(ring + 0x38, 5);
+    call(game::ring_grow_hook, ring);
+    EXPECT_EQ(read_u16(ring + 0x34), 104);
+    EXPECT_EQ(read_u16(ring + 0x36), 97);
+}
+
+TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
+    write_f32(game::scenery_streak_data::arc_angle, 1.5707964f);
+    write_f32(game::scenery_streak_data::speed_scale, 1.0f);
+    neighbours.fake(0x15145DB4, [](uint8_t* r, recomp_context* c) {  // the object's turn: none
+        for (uint32_t i = 0; i < 3 * U32(c->r7); i++) game::write_u32(r, U32(c->r6) + 4 * i, game::read_u32(r, U32(c->r5) + 4 * i));
+    });
+    std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
+    neighbours.fake(0x15130280, [&](uint8_t* r, recomp_context* c) {
+        streaks.emplace_back(game::read_vec3(r, U32(c->r4) + 0x30), game::read_vec3(r, U32(c->r4) + 0x48));
+        EXPECT_EQ(U32(c->r5), 1u);
+        c->r2 = 0;
+    });
+    draws->script_u32({0});
+    draws->script_unit({0.0f, 1.0f});
+    call(game::scenery_streak_burst, 0x80560000u, 5u, 1u);
+    ASSERT_EQ(streaks.size(), 25u);
+    EXPECT_NEAR(streaks[0].first.x, 111.0f + 114.0f, 0.01f);
+    EXPECT_EQ(streaks[0].first.y, -90.0f);
+    EXPECT_NEAR(streaks[0].first.z, 0.0f, 0.01f);
+    EXPECT_NEAR(streaks[1].first.x, 111.0f + 114.0f * std::sin(3.1415927f), 0.01f);
+    EXPECT_NEAR(streaks[1].first.z, 114.0f * std::cos(3.1415927f), 0.01f);
+    for (const auto& [start, v] : streaks) {
+        const float outward = (start.x - 111.0f) * v.x + (start.y + 90.0f) * v.y + start.z * v.z;
+        EXPECT_GT(outward, 0.0f);
+    }
+    EXPECT_EQ(draws->order().substr(0, 26), "U" + std::string(25, 'R'));
+    EXPECT_EQ(draws->order().substr(26, 7), "UURURRU");
+}
+
+// The marker of slot 0's character; chunks recorded at their creation.
+class MarkerParts {
+public:
+    static constexpr vaddr owner = 0x800CC2D0, other = owner + 812, joints = 0x80560000;
+    static constexpr vaddr chunk = 0x80580000, motion = 0x80580100, points = 0x80580400;
+};
+
+TEST_F(EffectQueues, AMarkerPerCharacterByType) {
+    const vaddr c = MarkerParts::owner;
+    write_u32(c, 1);
+    write_u8(c + 0x3B, 17);
+    for (const auto& [type, made] : {std::pair{0, true}, {4, true}, {5, false}, {6, false}, {7, true}, {8, false}}) {
+        SCOPED_TRACE(type);
+        write_u8(c + 0x04, static_cast<uint8_t>(type));
+        const vaddr m = U32(call(game::func_1518BA90, c, 0xFFu, 0u));
+        EXPECT_EQ(m != 0, made);
+        if (m == 0) continue;
+        EXPECT_EQ(U32(call(game::func_1518BA90, c, 0xFFu, 0u)), m) << "a second call gives the same marker";
+        EXPECT_EQ(read_u8(m + game::listed_object::class_no), 31);
+        EXPECT_EQ(read_u32(m + 0x24), c);
+        EXPECT_EQ(read_u8(m + 0x28), 17);
+        EXPECT_EQ(read_u16(m + 0x22), type == 7 ? 55 : 0);
+        EXPECT_EQ(read_u16(m + 0x20), type == 7 ? 4 : 5);
+        EXPECT_EQ(read_u8(m + 0x2A), 19);
+        call(game::char_marker_remove, c);
+        EXPECT_EQ(read_u32(game::object_list_head(0, 31)), 0u);
+    }
+    EXPECT_EQ(U32(call(game::func_1518BA90, 0u, 0xFFu, 0u)), 0u);
+}
+
+TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
+    const vaddr c = MarkerParts::owner;
+    write_u32(c, 1);
+    write_u8(c + 0x04, 7);
+    write_u8(c + 0x3B, 17);
+    write_u32(c + 0x1D4, MarkerParts::joints);
+    write_u32(c + 0x184, 64);  // byte +0x1A: 255 - 64 x 2
+    write_f32(game::char_marker_data::type7_speed, 10.0f);
+    write_f32(game::char_marker_data::type7_speed_range, 0.0f);
+    write_f32(game::char_marker_data::type7_size, 3.0f);
+    draws->script_u32({0, 40});
+    const vaddr m = U32(call(game::func_1518BA90, c, 0xFFu, 0u));
+    ASSERT_NE(m, 0u);
+    float vx = 0, vz = 0;
+    uint32_t tail = 0, mode = 0;
+    uint8_t shade = 0;
+    neighbours.fake(0x15147DA0, [&](uint8_t* r, recomp_context* x) {
+        vx = game::read_f32(r, U32(x->r5) + 4);
+        vz = game::read_f32(r, U32(x->r5) + 12);
+        shade = game::read_u8(r, U32(x->r5) + 0x1A);
+        tail = U32(x->r6);
+        mode = U32(x->r7);
+        game::write_u32(r, MarkerParts::chunk + 0x98, MarkerParts::motion);
+        x->r2 = MarkerParts::chunk;
+    });
+    // Anchor 0 is due: yaw 111 % 56 = 55, speed, timer, points 3 + 2, life, size.
+    draws->script_u32({111, 0, 2, 0});
+    draws->script_unit({0.0f, 0.0f});
+    call(game::char_marker_update, m);
+    EXPECT_EQ(mode, 5u);
+    EXPECT_EQ(tail, 12u * 5 + 8);
+    EXPECT_EQ(shade, 127);
+    const auto sine = [&](uint32_t a) {
+        game::call_address(rdram, &ctx, 0x151423D8, a & 0xFF);
+        return ctx.f0.fl;
+    };
+    EXPECT_FLOAT_EQ(vx, 10.0f * sine(55 - 64));
+    EXPECT_FLOAT_EQ(vz, 10.0f * sine(55));
+    EXPECT_EQ(read_u32(MarkerParts::motion + 0x48), m);
+    EXPECT_EQ(read_u32(m + 0x30), U32((40 & 31) - 1)) << "anchor 1 not due";
+    // Message 45 moves the marker to the other record; 0 destroys it.
+    constexpr vaddr msg = 0x80561000;
+    write_u32(msg, c);
+    write_u32(msg + 4, MarkerParts::other);
+    write_u8(msg + 8, 17);
+    write_u8(msg + 9, 23);
+    call(game::char_marker_message, m, msg, 45u);
+    EXPECT_EQ(read_u32(m + 0x24), MarkerParts::other);
+    EXPECT_EQ(read_u8(m + 0x28), 23);
+    call(game::char_marker_message, m, msg, 12u);
+    EXPECT_EQ(read_u32(m + 0x24), MarkerParts::other);
+    write_u32(msg, MarkerParts::other);
+    write_u8(msg + 4, 23);
+    call(game::char_marker_message, m, msg, 0u);
+    EXPECT_EQ(read_u32(game::object_list_head(0, 31)), 0u);
+    EXPECT_EQ(U32(call(game::marker_trail_hook, MarkerParts::chunk)), 0u) << "its marker is gone: the trail ends";
+}
+
+TEST_F(EffectQueues, AMarkerTrailGrowsOnePointAPerCallThenFliesOff) {
+    const vaddr c = MarkerParts::owner;
+    write_u32(c, 1);
+    write_u8(c + 0x04, 0);
+    write_u8(c + 0x3B, 17);
+    write_u32(c + 0x1D4, MarkerParts::joints);
+    write_u16(c + 0x1AC, 100);
+    write_u16(c + 0x1AE, 50);
+    write_u16(c + 0x1B0, 20);
+    write_u8(c + 0x1B8, 64);  // facing +x
+    const vaddr m = U32(call(game::func_1518BA90, c, 0xFFu, 0u));
+    ASSERT_NE(m, 0u);
+    write_f32(m + 0x34, 90.0f);  // last anchor x: it moved 10 this frame
+    write_f32(m + 0x3C, 20.0f);
+    const vaddr k = MarkerParts::chunk, mo = MarkerParts::motion, pts = MarkerParts::points;
+    write_u32(k + 0x98, mo);
+    write_u32(k + 0x94, pts);
+    write_u8(k + 0x25, 5);
+    write_u32(mo + 0x48, m);
+    write_u8(mo + 0x4C, 0);
+    write_f32(mo + 0x04, 2.0f);
+    write_f32(mo + 0x0C, 0.0f);
+    write_u8(mo + 0x18, 19 | 0x08);
+    write_f32(0x800BE9A4, 2.0f);
+    for (int call_no = 0; call_no < 4; call_no++) EXPECT_EQ(U32(call(game::marker_trail_hook, k)), 1u);
+    EXPECT_EQ(read_u8(k + 0x2C), 4);
+    const uint16_t ramps[] = {0, 1365, 2730, 4095};
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u16(pts + 20 * i + 0x10), ramps[i]) << i;
+    EXPECT_EQ(read_f32(pts + 4), 50.0f);
+    // The first point moved with the local velocity, turned by the facing.
+    EXPECT_FLOAT_EQ(read_f32(pts + 8), 20.0f - 3 * 2.0f * 2.0f);
+    EXPECT_EQ(read_u8(mo + 0x20), 0) << "still anchored";
+    EXPECT_EQ(U32(call(game::marker_trail_hook, k)), 1u);
+    EXPECT_EQ(read_u8(k + 0x2C), 4) << "released on the fifth call";
+    EXPECT_EQ(read_u8(mo + 0x20), 3) << "the flag byte has bits of 0x17";
+    EXPECT_FLOAT_EQ(read_f32(mo + 0x04), 0.0f + 10.0f / 2.0f);
+    EXPECT_FLOAT_EQ(read_f32(mo + 0x0C), -2.0f);
+    // Frame time 0: the anchor adds no speed, and nothing is infinite.
+    write_f32(0x800BE9A4, 0.0f);
+    write_f32(mo + 0x04, 2.0f);
+    call(game::marker_trail_hook, k);
+    EXPECT_TRUE(std::isfinite(read_f32(mo + 0x04)));
+}
+
+TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
+    constexpr vaddr k = MarkerParts::chunk, mo = MarkerParts::motion, pts = MarkerParts::points;
+    write_u32(k + 0x98, mo);
+    write_u32(k + 0x94, pts);
+    for (const auto& [life, alpha] : {std::pair{10, 80}, {40, 255}, {0, 0}}) {
+        write_u16(k + 0x1C, static_cast<uint16_t>(life));
+        EXPECT_EQ(U32(call(game::chunk_fade_hook, k)), 1u);
+        EXPECT_EQ(read_u8(mo + 0x1B), alpha);
+    }
+    write_f32(pts, 12.7f);
+    write_f32(pts + 8, -3.9f);
+    std::vector<uint8_t> block(168);
+    neighbours.fake(0x1516865C);
+    neighbours.fake(0x15168800, [&](uint8_t* r, recomp_context* c) { game::read_bytes(r, U32(c->r4), block.data(), block.size()); });
+    neighbours.fake(0x151D8E20, 3);
+    neighbours.fake(0x151DBCBC);
+    draws->script_u32({5});
+    draws->script_unit({0.5f});
+    EXPECT_EQ(U32(call(game::chunk_floor_splat_hook, k, 0u, 0u, 0u, game::float_bits(-7.5f), 2u)), 1u);
+    const auto half = [&](size_t at) { return static_cast<int16_t>(block[at] << 8 | block[at + 1]); };
+    EXPECT_EQ(half(0x8C), 12);
+    EXPECT_EQ(half(0x8E), -7);
+    EXPECT_EQ(half(0x90), -3);
+    EXPECT_EQ(half(0x92), 40);
+    EXPECT_EQ(block[0xA0], 18);
+    EXPECT_EQ(read_u8(mo + 0x20), 4);
+    const auto splat = neighbours.calls_to(0x151DBCBC).at(0);
+    EXPECT_EQ(splat.args[0], 3u);
+    EXPECT_EQ(game::bits_float(splat.args[1]), 120.0f);
+    EXPECT_EQ(splat.args[3], 2u) << "the mark mode";
+    EXPECT_EQ(draws->order(), "UR") << "the size, then the spread";
+}
+
+} // namespace effect_queues_test
