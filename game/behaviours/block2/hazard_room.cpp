@@ -1,6 +1,6 @@
+#include "game/behaviours/block2/ambient_effects.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/room_scenery.h"
-#include "game/behaviours/block2/texture_scrolls.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
@@ -40,7 +40,7 @@ float rand_unit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void hazard_room_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t t = read_s32(rdram, rd::frame_ticks);
     for (uint32_t i = 0; i < 4; i++) {
-        const vaddr w = texture_scroll_offsets + 4 * i;
+        const vaddr w = texture_animation_data::texture_scroll_offsets + 4 * i;
         write_u32(rdram, w, U32(low32(int64_t{read_s32(rdram, w)} + int64_t{scroll_rates[i]} * t)));
     }
     const vaddr player = character_of_slot(0);

@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "game/behaviours/block2/room_scenery.h"
-#include "game/behaviours/block2/texture_scrolls.h"
+#include "game/behaviours/block2/ambient_effects.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "level_object_fixture.h"
 #include "support/game_heap.h"
@@ -305,19 +305,19 @@ TEST_F(RoomScenery, HazardRoomScrollsAndRunsEveryTriggeredSplit) {
     objects->touch(4, 0);
     objects->touch(3, 1);
     ticks(2);
-    for (uint32_t i = 0; i < 4; i++) write_u32(game::texture_scroll_offsets + 4 * i, 1000);
+    for (uint32_t i = 0; i < 4; i++) write_u32(game::texture_animation_data::texture_scroll_offsets + 4 * i, 1000);
     call(game::hazard_room_update, 0);
     EXPECT_EQ(args_of(split_death, 1), (std::vector<std::vector<uint32_t>>{{player}, {player}}));
     EXPECT_EQ(args_of(voice, 5), (std::vector<std::vector<uint32_t>>(2, {1575, player, 0x7FFF, 200, 700})));
     EXPECT_EQ(neighbours.count(debris), 0u);
     const int32_t scrolled[] = {1080, 868, 984, 1184};
-    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(static_cast<int32_t>(read_u32(game::texture_scroll_offsets + 4 * i)), scrolled[i]);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(static_cast<int32_t>(read_u32(game::texture_animation_data::texture_scroll_offsets + 4 * i)), scrolled[i]);
     neighbours.clear_calls();
     objects->touch(5, 0);
     write_u8(player_state + 0x120, 1);
     call(game::hazard_room_update, 0);
     EXPECT_TRUE(neighbours.calls().empty()) << "a dying player suspends the triggers";
-    EXPECT_EQ(static_cast<int32_t>(read_u32(game::texture_scroll_offsets)), 1160) << "the textures still scroll";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(game::texture_animation_data::texture_scroll_offsets)), 1160) << "the textures still scroll";
     write_u8(player_state + 0x120, 0);
     write_u32(test::DbObjects::masks + 8, 0);
     write_u32(test::DbObjects::masks + 16, 0);
