@@ -59,7 +59,7 @@ void weapon_effects(uint8_t* rdram, recomp_context* ctx, vaddr target, vaddr sec
 RECOMP_FUNC void func_1506FB60(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = ((U32(ctx->r4) & 0xFF) - 19) & 0xFF;
     const vaddr c = current(rdram);
-    if (weapon_mode_set(rdram, ctx)) call_address(rdram, ctx, at::char_gun_fire_k, c, v, 255u, 0u);
+    if (weapon_mode_set(rdram, ctx)) call_address(rdram, ctx, at::func_151C6A28, c, v, 255u, 0u);
     else call_address(rdram, ctx, at::char_gun_fire, c, v, 0u, 0u, 0xFFFFFFFFu, 255u, 0u);
 }
 
@@ -153,7 +153,7 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
     const GlowSprite g{4, muzzle_offset, muzzle_vector, {30.0f, read_f32(rdram, muzzle_size_scale)},
                        {40.0f, read_f32(rdram, muzzle_size_add)}, 5, 5, 56, 200, 510.0f, 1296.0f, 1, true};
     glow_sprite(rdram, ctx, c, g, locals);
-    call_address(rdram, ctx, at::light_flash_at_point, locals + glow_world, 255u, 1u);
+    call_address(rdram, ctx, at::bolt_flash_light, locals + glow_world, 255u, 1u);
 }
 
 namespace {

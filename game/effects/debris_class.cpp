@@ -108,7 +108,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
     }
     if (spray) {
         if (dc::sprays(c)) {
-            call_address(rdram, ctx, effects_at::floor_debris_spray, centre, contact, tag, group);
+            call_address(rdram, ctx, effects_at::debris_spark_burst, centre, contact, tag, group);
         } else {
             call_address(rdram, ctx, effects_at::small_piece_burst, centre, tag, group);
         }

@@ -158,7 +158,7 @@ void character_effects(const Event& e) {
             const vaddr a = U32(e.run(act::char_find_attachment, c, 70u, 0u));
             const vaddr points = e.local(0x10);
             e.run(act::char_attachment_world_positions, c, a, 0u, points, 1u);
-            e.run(act::attachment_flash_effect, points, owner, 1u);
+            e.run(act::muzzle_sprite_spawn_d, points, owner, 1u);
             e.run(act::light_flash_at_pos_b, points, owner, 1u);
         } else if (type == 134) {
             e.run(act::type_spawn_joint_spray, c, owner, 1u);

@@ -79,7 +79,7 @@ void floor_impact(uint8_t* rdram, recomp_context* ctx, const Block& b) {
     store(rdram, contact, floor_contact::object, 0u);
     if (call_address(rdram, ctx, at::floor_find_cached, p, 0u, float_bits(depth), contact) != 1) return;
     write_f32(rdram, p + 4, load(rdram, contact, floor_contact::height));
-    call_address(rdram, ctx, at::floor_impact_effect, contact + floor_contact::triangle.offset, p, down, 1u, 0xFFu, 1u);
+    call_address(rdram, ctx, at::impact_burst_surface, contact + floor_contact::triangle.offset, p, down, 1u, 0xFFu, 1u);
 }
 
 int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block& b) {

@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::class_piece_burst, at::small_piece_burst, at::floor_debris_spray,
+        for (vaddr a : {at::class_piece_burst, at::small_piece_burst, at::debris_spark_burst,
                         at::floor_contact_from_object}) {
             neighbours.fake(a);
         }
@@ -120,7 +120,7 @@ TEST_F(DebrisClass, FlagsChooseTheParts) {
         {"pieces only by mode", character, 22, {1, 1, 1, 1}, 2,
          {at::char_bounds, at::floor_contact_from_object, at::class_piece_burst}, 0},
         {"spraying class", character, 90, {0, 0, 0, 1}, 0,
-         {at::char_bounds, at::floor_contact_from_object, at::floor_debris_spray}, 0},
+         {at::char_bounds, at::floor_contact_from_object, at::debris_spark_burst}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,12 +148,12 @@
     X(char_remains_spawn, 0x151B09BC) \
     X(follower_pair_effect, 0x151B5BA0) \
     X(char_weapon_effects, 0x151C0698) \
-    X(light_flash_at_point, 0x151C1860) \
+    X(bolt_flash_light, 0x151C1860) \
     X(rumble_random, 0x151C1FB8) \
     X(flash_burst_spawn, 0x151C329C) \
     X(char_gun_fire_d, 0x151C5280) \
     X(char_gun_fire, 0x151C62D0) \
-    X(char_gun_fire_k, 0x151C6A28) \
+    X(func_151C6A28, 0x151C6A28) \
     X(explosion_effect_b, 0x151C9740) \
     X(broadcast_event_code24_b, 0x151D0024) \
     X(char_handler_object_b, 0x151D0058) \

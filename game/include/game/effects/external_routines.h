@@ -135,7 +135,7 @@ inline constexpr vaddr small_piece_burst = 0x1513A48C;   // (centre, tag, group)
 inline constexpr vaddr splat_below_point = 0x15150D1C;   // (ray-splat descriptor, tag, group)
 // (centre, lowest floor, radius, FloorContact, sp: count, kind, word, tag, group)
 inline constexpr vaddr scatter_on_floor = 0x151A9834;
-inline constexpr vaddr floor_debris_spray = 0x151C61A0;  // (centre, FloorContact, tag, group)
+inline constexpr vaddr debris_spark_burst = 0x151C61A0;  // (centre, FloorContact, tag, group)
 
 } // namespace game::effects_at
 

@@ -12,7 +12,7 @@
     X(attach_kind_message, 0x1514D3B0) \
     X(attach_kind_test_21, 0x150C5C9C) \
     X(attach_kind_test_21b, 0x150C5C74) \
-    X(attachment_flash_effect, 0x151C5588) \
+    X(muzzle_sprite_spawn_d, 0x151C5588) \
     X(block_release_tag_b, 0x151D66F0) \
     X(broadcast_class_62_42, 0x15190518) \
     X(broadcast_effect_classes, 0x1518F45C) \

@@ -1,0 +1,101 @@
+#pragma once
+// Console addresses of routines other subsystems own that the firing,
+// shot, bolt and impact effects reach through the function registry.
+#include "game/kit.h"
+
+namespace game::fire_at {
+
+// Maths, angles and joints.
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;
+inline constexpr vaddr sinf = 0x15047D60;                       // (f12 radians) -> f0
+inline constexpr vaddr cosf = 0x15047C00;                       // (f12 radians) -> f0
+inline constexpr vaddr vec3_normalize = 0x15145128;             // (in, out, length* or 0, inverse* or 0) -> 0 zero
+inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;   // (direction, u out, w out) -> 0 zero
+inline constexpr vaddr triangle_normal = 0x15144E80;            // (triangle, out, out, normal) -> 0 degenerate
+inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch byte angles, length bits, out)
+inline constexpr vaddr dir_from_angles_rad = 0x151436B4;        // (f12 yaw, f14 pitch, length bits, out)
+inline constexpr vaddr polar_to_xz = 0x15143874;                // (byte angle, radius bits, x*, z*)
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;             // (f12) -> f0
+inline constexpr vaddr angles_from_vector = 0x15145974;         // (vec3, yaw* degrees, pitch* or 0)
+inline constexpr vaddr aim_offset_ahead = 0x15145740;           // (character, out, up or 0, tilted or 0, sp pitch bits)
+inline constexpr vaddr camera_eye_position = 0x15144B34;        // (view) -> eye address
+inline constexpr vaddr camera_yaw_360 = 0x15144AA8;             // (view) -> f0 degrees
+inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset or 0, out, matrix)
+inline constexpr vaddr joint_points_to_world = 0x15145EA4;      // (offsets, outs, matrix, n)
+inline constexpr vaddr char_attachment_world_positions = 0x1514654C;  // (character, attachment, joint, offsets, outs, n) -> 0 refused
+inline constexpr vaddr char_anim_blending = 0x15142A5C;         // (character) -> 1 while blending
+inline constexpr vaddr char_find_attachment = 0x1503195C;       // (character, kind, 0) -> attachment or 0
+inline constexpr vaddr char_attachment_find_kind = 0x1514ECE0;  // (start node, kind, out) -> 1 found
+
+// World and characters.
+inline constexpr vaddr ray_cast_world_chars = 0x15081690;  // 15 words: (caster, start xyz, dir xyz, RayHit, reach, ...)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (f12, f14, a2 start; a3.. dir; 8 outputs; max)
+inline constexpr vaddr col_surface_kind = 0x1510F8CC;      // (surface word) -> kind
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
+inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, exclude, lowest bits, contact) -> 1 found
+
+// Sound.
+inline constexpr vaddr sound_post_request = 0x1000E7A0;        // (kind, word)
+inline constexpr vaddr sound_pan_from_direction = 0x1000B060;  // (dx bits, dz bits, yaw) -> pan
+inline constexpr vaddr sound_nearest_source = 0x100114D0;      // (x, y, z, scale, far, near, pan*, level*, 0)
+inline constexpr vaddr sound_listener_relative = 0x1000A420;   // (x, y, z, x, y, z, listener, far, near, pan*, level*, 0)
+inline constexpr vaddr sound_play = 0x10010F30;                // (id, volume, pan, 0, sp flags) -> handle
+inline constexpr vaddr sound_set_param = 0x1000F85C;           // (handle, selector, value)
+inline constexpr vaddr sound_handle_valid = 0x1000F3D0;        // (handle) -> 1 while it plays
+inline constexpr vaddr sound_play_at_position = 0x1000FA64;    // (id, x, y, z, volume, far, near, callback, key, key2, flags, 0)
+inline constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;  // (callback, key a, key b)
+inline constexpr vaddr sound_random_at = 0x15055A2C;                 // (unread, x, y, z bits, sp flag)
+
+// Objects, effects, lights.
+inline constexpr vaddr object_destroy = 0x1516972C;
+inline constexpr vaddr spawn_simple_object = 0x15149130;    // (timer, expire, update, draw, sp flags, kind, size, tag, group)
+inline constexpr vaddr sprite_effect_create = 0x1513D2F0;   // 12 words -> sprite or 0
+inline constexpr vaddr effect_from_template = 0x15130280;   // (template, kind, FloorContact, tail, tag, group)
+inline constexpr vaddr particle_spawn = 0x1513264C;         // (template, lights, word, floor, size, tag, group)
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;  // (template, lights, word, size, tag, group)
+inline constexpr vaddr destroy_retire_group = 0x15132570;
+inline constexpr vaddr destroy_free_group = 0x1513259C;
+inline constexpr vaddr decal_on_surface = 0x1513C650;       // 16 words
+inline constexpr vaddr light_at_position = 0x151602C0;      // 11 words -> controller or 0
+inline constexpr vaddr lit_piece_burst = 0x15152B38;        // (descriptor, tag, group)
+inline constexpr vaddr ring_effect_burst = 0x15153634;      // (descriptor, view mask byte, tag, group)
+inline constexpr vaddr effect_spray_ranges = 0x15154684;    // (range descriptor, tag, group)
+inline constexpr vaddr effect_along_basis = 0x1514FB98;     // (block, tag, group)
+inline constexpr vaddr orient_from_triangle = 0x1514FBFC;   // (block, tag, group)
+inline constexpr vaddr burst_spawn_ranged = 0x1514FCE8;     // (ranges, tag, group)
+inline constexpr vaddr particle_ring_spawn = 0x151541B8;    // (position, 4 float words, tag, group)
+inline constexpr vaddr hit_frame_build = 0x15137C64;
+inline constexpr vaddr swept_burst_settings = 0x15137F30;   // (A, B, VA, VB, t bits, source, out...)
+
+// Subsystem 48's effects, scratch, rumble, shake and attacks.
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;      // (slots, view, size, out, sp fresh*)
+inline constexpr vaddr rumble_start = 0x151D8868;           // (descriptor, block size, tag, group)
+inline constexpr vaddr rumble_at_position = 0x151D5404;
+inline constexpr vaddr view_shake_at_position = 0x151D5334;
+inline constexpr vaddr light_flash_random_b = 0x151D3F14;   // (position, tag, group)
+inline constexpr vaddr char_shot_count_tick = 0x151D5148;
+inline constexpr vaddr aim_line_plane_point = 0x151D5174;   // 10 words
+inline constexpr vaddr area_attack_pair = 0x151D40D4;
+inline constexpr vaddr area_attack_facing = 0x151D42E8;
+inline constexpr vaddr char_spray_effect = 0x151D4408;      // (from, direction, matrix, character, scale bits, tag, group)
+inline constexpr vaddr char_take_hit_effects = 0x151D4DAC;  // 9 words
+inline constexpr vaddr ray_char_hit_test = 0x151D5B6C;      // (origin, direction, shooter, filter, argument) -> skip mask
+inline constexpr vaddr effect_template_random_b = 0x151DC034;
+inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;     // 18 words
+inline constexpr vaddr drop_effect_create = 0x151D9014;     // 16 words
+
+// Effects of other subsystems still reached only by address.
+inline constexpr vaddr surface_kind_decal = 0x15102920;       // 10 words
+inline constexpr vaddr sprite_follow_spawn = 0x15102B38;      // 14 words
+inline constexpr vaddr follow_sprite_companion = 0x15103254;  // 7 words
+inline constexpr vaddr tracer_shot_fire = 0x150F7470;         // 20 words
+inline constexpr vaddr splat_random_on_surface = 0x150E7FEC;  // 12 words
+inline constexpr vaddr simple_object_with_payload = 0x150E83AC;  // (position, lifetime, tag, group)
+inline constexpr vaddr ring_spawn_pair_variant = 0x151ABE40;     // (point, record, 2, tag, group)
+// Companions of a weapon bolt.
+inline constexpr vaddr tracer_sprite_spawn = 0x151B8400;     // (bolt) -> sprite or 0
+inline constexpr vaddr projectile_trail_piece = 0x151B8668;  // (bolt, tag, group) -> trail or 0
+inline constexpr vaddr projectile_flash_spawn = 0x151B8908;  // (bolt) -> glow or 0
+
+} // namespace game::fire_at

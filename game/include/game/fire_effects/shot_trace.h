@@ -1,0 +1,82 @@
+#pragma once
+// The road of a shot: the ray trace that decides where a shot ends (a
+// character hit is carried on to the surface behind it), the surface hit
+// sound, the ray filters, and the flying shot tracer that delivers
+// character hits and calls its impact handler at the end of its flight.
+#include "game/record_view.h"
+
+namespace game {
+
+// A flying tracer's state, at the sprite's +0x110 (176 bytes).
+namespace shot_tracer {
+inline constexpr uint32_t object_offset = 0x110, size = 176;
+inline constexpr RecordField<uint8_t> flags{0x00};
+inline constexpr uint32_t velocity = 0x04, trail = 0x10, full_trail = 0x1C;
+inline constexpr uint32_t trace = 0x28;  // RayHit
+inline constexpr RecordField<float> time_left{0x8C};
+inline constexpr RecordField<uint32_t> shooter{0x90};
+inline constexpr RecordField<uint8_t> shooter_id{0x94};
+inline constexpr RecordField<float> speed{0x98};
+inline constexpr RecordField<int8_t> handler{0x9C};
+inline constexpr RecordField<uint16_t> flyby_handle{0x9E};
+inline constexpr RecordField<uint8_t> flyby_wanted{0xA0}, flyby_view{0xA1};
+inline constexpr RecordField<uint32_t> hit_flags{0xA4};
+inline constexpr RecordField<int8_t> filter{0xA8};
+inline constexpr RecordField<uint32_t> skip_mask{0xAC};
+// Flag bits.
+inline constexpr uint8_t object_hook = 1, impact_handler = 2, test_chars = 4, hit_parts = 8;
+// Fields of the sprite around the payload.
+inline constexpr uint32_t half_width = 0x2C, position = 0x34, head_alpha = 0x5C, vertex_template = 0xC0,
+                          scratch_slots = 0x100;
+} // namespace shot_tracer
+
+namespace shot_data {
+inline constexpr vaddr multiplayer = 0x800BE616;
+inline constexpr vaddr level_info_header = 0x800B0DF0;  // word: the header; its s16 +0x2C the level
+inline constexpr vaddr distance_volume = 0x800AAA30, yaw_factor = 0x800AAA34;
+inline constexpr vaddr dbobjs = 0x800DBEF4;  // word: the DbObject array, 160 bytes each
+inline constexpr uint32_t dbobj_size = 160;
+inline constexpr vaddr object_impact_hook = 0x800E0940;  // word: routine or 0
+inline constexpr vaddr impact_handlers = 0x8008FBD0;     // routine per index
+inline constexpr uint32_t impact_handler_count = 6;      // the fly-by table follows
+inline constexpr vaddr flyby_sounds = 0x8008FBE8;        // 8 x {u16 id, u16 lead}
+inline constexpr vaddr trail_growth = 0x800AAA7C, flyby_cone = 0x800AAA38;
+inline constexpr vaddr vertex_colours = 0x800A4AA0;
+inline constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, last_view_index = 0x80082FA0;
+inline constexpr vaddr camera_records = 0x800DBFF0;  // word: the records, 2,464 bytes each
+inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8, camera_listener = 0x380, camera_yaw = 0x3A0,
+                          camera_view = 0x23D;
+inline constexpr vaddr phase_span_yaw = 0x800AAA80, phase_span_pitch = 0x800AAA84;
+} // namespace shot_data
+
+// (prev or 0, out, start, dir or 0, out time*, sp: scale bits, trace, aim
+// origin, aim dir, flag byte*, clear bits, miss bits, shooter, filter, test
+// characters, hit parts, skip mask, recheck) -> 1 a usable ray, 0 not.
+RECOMP_FUNC void ray_trace_segment(uint8_t* rdram, recomp_context* ctx);
+// (shooter, point, direction, surface word, sp: distance bits).
+RECOMP_FUNC void surface_hit_sound(uint8_t* rdram, recomp_context* ctx);
+// (character, shooter, argument) -> 1 to test the character.
+RECOMP_FUNC void ray_filter_other_char(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ray_filter_other_player(uint8_t* rdram, recomp_context* ctx);
+
+// 27 words -> the tracer, or 0 when none is left after the head start.
+RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx);
+// (tracer) -> 1 keeps it.
+RECOMP_FUNC void shot_tracer_update(uint8_t* rdram, recomp_context* ctx);
+// (tracer, view) -> four vertices or 0.
+RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx);
+// (tracer, message, code).
+RECOMP_FUNC void shot_tracer_message(uint8_t* rdram, recomp_context* ctx);
+// (tracer, payload, steps or time bits).
+RECOMP_FUNC void shot_tracer_trail_grow(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void shot_tracer_move(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void shot_tracer_time_out(uint8_t* rdram, recomp_context* ctx);
+// (hit character, shooter, tracer, point, second point, RayHit).
+RECOMP_FUNC void shot_tracer_hit_char(uint8_t* rdram, recomp_context* ctx);
+
+// Simple-object updates of distant gunfire: (object).
+RECOMP_FUNC void tracer_burst_generator_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tracer_burst_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

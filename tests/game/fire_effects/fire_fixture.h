@@ -1,0 +1,146 @@
+#pragma once
+// A console for the shot road: the game's routines entered (the real ray
+// cast against characters, vectors, angles), a wall standing across +x as
+// the only world, characters with hit bodies, a sprite creator that places
+// tracers in a plain arena, and recording fakes for sounds, lights, effects
+// and the hit reaction.
+#include <optional>
+#include <vector>
+
+#include "game/characters/attacks.h"
+#include "game/characters/character_record.h"
+#include "game/fire_effects/external_routines.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "support/game_fixture.h"
+#include "support/random_draws.h"
+
+namespace test {
+
+class FireFixture : public GameFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr arena = 0x80500000;
+    static constexpr uint32_t arena_step = 0x400;
+    static constexpr vaddr scratch = 0x80600000;  // the test's own points and records
+    static constexpr uint32_t wall_surface = 0x00000A03;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        draws.emplace(neighbours);
+        namespace fa = game::fire_at;
+        neighbours.fake(fa::col_segment_test, [this](uint8_t* r, recomp_context* c) { wall_test(r, c); });
+        neighbours.fake(fa::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+            if (refuse_sprites) {
+                c->r2 = 0;
+                return;
+            }
+            const vaddr object = arena + arena_step * static_cast<uint32_t>(sprites.size());
+            for (uint32_t i = 0; i < arena_step; i += 4) game::write_u32(r, object + i, 0);
+            for (uint32_t i = 0; i < 88; i += 4) game::write_u32(r, object + 0x18 + i, game::read_u32(r, U32(c->r4) + i));
+            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 10)));
+            game::write_u8(r, object + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 11)));
+            sprites.push_back(object);
+            c->r2 = object;
+        });
+        for (vaddr a : {fa::object_destroy, fa::sound_post_request, fa::sound_nearest_source, fa::sound_set_param,
+                        fa::sound_listener_relative, fa::char_take_hit_effects, fa::light_at_position, fa::lit_piece_burst,
+                        fa::effect_from_template, fa::surface_kind_decal, fa::decal_on_surface, fa::ring_effect_burst,
+                        fa::rumble_start, fa::light_flash_random_b, fa::char_spray_effect, fa::sprite_follow_spawn,
+                        fa::follow_sprite_companion, fa::tracer_shot_fire, fa::char_shot_count_tick,
+                        fa::aim_line_plane_point, fa::particle_ring_spawn, fa::view_shake_at_position,
+                        fa::rumble_at_position, fa::simple_object_with_payload, fa::splat_random_on_surface,
+                        fa::effect_along_basis, fa::orient_from_triangle, fa::burst_spawn_ranged,
+                        fa::effect_template_random_b, fa::debris_chunk_spawn, fa::drop_effect_create,
+                        fa::effect_spray_ranges, fa::ring_spawn_pair_variant, fa::sound_stop_positional_by_owner,
+                        fa::destroy_retire_group, fa::destroy_free_group, fa::area_attack_pair, fa::area_attack_facing,
+                        fa::sound_random_at, fa::projectile_flash_spawn, fa::tracer_sprite_spawn,
+                        fa::projectile_trail_piece, fa::sound_play_at_position, fa::particle_spawn,
+                        fa::particle_spawn_simple, fa::floor_find_cached, fa::floor_contact_from_object}) {
+            neighbours.fake(a, 0);
+        }
+        neighbours.fake(fa::ray_char_hit_test, [this](uint8_t*, recomp_context* c) { c->r2 = skip_mask; });
+        neighbours.fake(fa::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = handle_valid ? 1 : 0; });
+        neighbours.fake(fa::sound_play, [](uint8_t*, recomp_context* c) { c->r2 = 0x55; });
+        neighbours.fake(fa::char_anim_blending, [this](uint8_t*, recomp_context* c) { c->r2 = blending ? 1 : 0; });
+        write_f32(game::attack_data::ray_default_reach, 100000.0f);
+        write_f32(frame_time, 1.0f);
+        write_u32(frame_ticks, 1);
+        write_f32(trail_growth, 0.5f);
+    }
+
+    // The world: a wall in the plane x = wall_x facing -x, when wall_x is set.
+    void wall_test(uint8_t* r, recomp_context* c) {
+        c->r2 = 0;
+        const float sx = c->f12.fl, sy = c->f14.fl, sz = game::bits_float(c->r6);
+        const float dx = game::bits_float(c->r7), dy = game::arg_float(r, c, 4), dz = game::arg_float(r, c, 5);
+        world_tests++;
+        if (!wall_x || !(dx > 0.0f) || !(*wall_x > sx)) return;
+        const float t = (*wall_x - sx) / dx;
+        const vaddr vertices = game::arg_word(r, c, 7);
+        const int16_t corners[9] = {static_cast<int16_t>(*wall_x), -500, -500, static_cast<int16_t>(*wall_x), 500, -500,
+                                    static_cast<int16_t>(*wall_x), 0, 500};
+        if (vertices != 0)
+            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, vertices + 2 * i, static_cast<uint16_t>(corners[i]));
+        const vaddr x = game::arg_word(r, c, 8), y = game::arg_word(r, c, 9), z = game::arg_word(r, c, 10);
+        if (x) game::write_f32(r, x, *wall_x);
+        if (y) game::write_f32(r, y, sy + dy * t);
+        if (z) game::write_f32(r, z, sz + dz * t);
+        if (vaddr d = game::arg_word(r, c, 11)) game::write_f32(r, d, t);
+        if (vaddr o = game::arg_word(r, c, 12)) game::write_u32(r, o, 0xFFFFFFFF);
+        if (vaddr w = game::arg_word(r, c, 13)) game::write_u32(r, w, wall_surface);
+        c->r2 = 1;
+    }
+
+    // A character rays hit: a body sphere of radius 10 around pos.
+    vaddr target(uint32_t slot, game::Vec3 pos, uint8_t type = 10) {
+        namespace cr = game::character_record;
+        const vaddr c = game::character_of_slot(slot);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(c + i, 0);
+        game::store(rdram, c, cr::class_word, 2);
+        game::store(rdram, c, cr::type, type);
+        game::write_vec3(rdram, c + cr::pos, pos);
+        game::store(rdram, c, cr::player, cr::not_a_player);
+        game::store(rdram, c, cr::id, static_cast<uint8_t>(40 + slot));
+        game::store(rdram, c, cr::flags, 0x40);
+        game::store(rdram, c, cr::bounds_b_radius, 10);
+        game::store(rdram, c, cr::bounds_b_height, 10);
+        game::store(rdram, c, cr::bounds_b_ratio, 1.0f);
+        game::store(rdram, c, cr::bounds_b_ratio_inv, 1.0f);
+        return c;
+    }
+
+    vaddr vec(uint32_t slot, game::Vec3 v) {
+        const vaddr a = scratch + 16 * slot;
+        game::write_vec3(rdram, a, v);
+        return a;
+    }
+    game::Vec3 vec_at(vaddr a) { return game::read_vec3(rdram, a); }
+
+    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
+    size_t count(vaddr a) const { return neighbours.count(a); }
+    // The order of the calls to the given addresses.
+    std::vector<vaddr> order_of(std::initializer_list<vaddr> of) const {
+        std::vector<vaddr> out;
+        for (const NeighbourCall& c : neighbours.calls())
+            for (vaddr a : of)
+                if (c.vram == a) out.push_back(a);
+        return out;
+    }
+    // Argument word n (0-based) of a recorded call.
+    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+
+    static constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, trail_growth = 0x800AAA7C,
+                           last_view_index = 0x80082FA0, detail_shift = 0x800DCA20, detail_scale = 0x800DCA24,
+                           multiplayer = 0x800BE616, current_room = 0x800BE9F0;
+
+    std::optional<RandomDraws> draws;
+    std::optional<float> wall_x;
+    std::vector<vaddr> sprites;
+    bool refuse_sprites = false, handle_valid = true, blending = false;
+    uint32_t skip_mask = 0;
+    int world_tests = 0;
+};
+
+} // namespace test

@@ -1,0 +1,633 @@
+// Guns and bolts over recording joints, lights, sprays and sprites, with the
+// real shot tracer behind them: refused shots, the muzzle without a pose, the
+// muzzle effects by views and detail, rumble, and the weapon bolt's trace,
+// creation at the particle limit, flight, impacts by kind and release.
+#include "fire_fixture.h"
+#include "game/fire_effects/gun_fire.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/modes/object_lists.h"
+#include "support/game_heap.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace fa = game::fire_at;
+namespace rh = game::ray_hit;
+namespace tr = game::shot_tracer;
+namespace cr = game::character_record;
+namespace gd = game::gun_data;
+namespace bp = game::bolt_payload;
+namespace bd = game::bolt_data;
+
+class GunFire : public test::FireFixture {
+protected:
+    static constexpr vaddr joints = 0x80680000, camera = 0x80690000;
+
+    void SetUp() override {
+        FireFixture::SetUp();
+        wall_x = 5000.0f;
+        write_f32(gd::aim_smallest, 0.001f);
+        write_f32(gd::shot_time_scale, 0.01f);
+        shooter = target(2, {100, 0, 200});
+        game::store(rdram, shooter, cr::flags, 0);
+        // Joint points: the muzzle at (1, 2, 3), the spray origin at
+        // (10, 0, 0), the tip at (11, 0, 0), the shot start at (0, 50, 0).
+        neighbours.fake(fa::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+            const Vec3 points[5] = {{1, 2, 3}, {10, 0, 0}, {11, 0, 0}, {0, 50, 0}, {0, 50, 100}};
+            for (int32_t i = 0; i < S32(c->r7) && i < 5; i++)
+                game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), points[i]);
+        });
+        neighbours.fake(fa::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, U32(c->r5), aim);
+        });
+    }
+    uint32_t fire(uint32_t hand, bool attached = false) {
+        return U32(call(game::char_gun_fire, shooter, hand, uint32_t{attached}, 0u, 0xFFFFu, 9u, 4u));
+    }
+    // The tracer's start: the first point of its sprite template.
+    Vec3 shot_start() { return vec_at(sprites.back() + 0x18 + 0x1C); }
+
+    vaddr shooter = 0;
+    Vec3 aim{0, 0, 1000};
+};
+
+TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
+    struct Case {
+        const char* name;
+        uint32_t hand;
+        bool blend;
+    };
+    for (const Case& c : {Case{"hand 2", 2, false}, Case{"hand 7", 7, false}, Case{"blending", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        blending = c.blend;
+        EXPECT_EQ(fire(c.hand), 0u);
+        EXPECT_EQ(count(fa::char_shot_count_tick), 0u);
+        EXPECT_TRUE(sprites.empty());
+        EXPECT_EQ(draws->order(), "");
+    }
+}
+
+TEST_F(GunFire, WithoutAPoseItFiresFromAboveAndAsideWithoutMuzzleEffects) {
+    struct Case {
+        const char* name;
+        Vec3 aim;
+        uint32_t hand;
+        Vec3 start;
+    };
+    const Case cases[] = {
+        {"hand 0 along z", {0, 0, 1000}, 0, {100, 49, 166}},
+        {"hand 1 along z", {0, 0, 1000}, 1, {100, 49, 234}},
+        {"straight up", {0, 1000, 0}, 1, {100, 49, 234}},
+        {"hand 0 along x", {1000, 0, 0}, 0, {134, 49, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        sprites.clear();
+        aim = c.aim;
+        const uint32_t tracer = fire(c.hand);
+        ASSERT_EQ(sprites.size(), 1u);
+        EXPECT_EQ(tracer, sprites.back());
+        const Vec3 s = shot_start();
+        EXPECT_FLOAT_EQ(s.x, c.start.x);
+        EXPECT_FLOAT_EQ(s.y, c.start.y);
+        EXPECT_FLOAT_EQ(s.z, c.start.z);
+        EXPECT_EQ(count(fa::char_shot_count_tick), 1u);
+        EXPECT_EQ(count(fa::light_flash_random_b) + count(fa::char_spray_effect) + count(fa::sprite_follow_spawn), 0u);
+        EXPECT_EQ(count(fa::rumble_start), 0u) << "no player view, no rumble";
+    }
+    // An attached gun without a pose is counted and fires nothing.
+    neighbours.clear_calls();
+    sprites.clear();
+    EXPECT_EQ(fire(0, true), 0u);
+    EXPECT_EQ(count(fa::char_shot_count_tick), 1u);
+    EXPECT_TRUE(sprites.empty());
+}
+
+TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
+    game::store(rdram, shooter, cr::joints, joints);
+    struct Case {
+        const char* name;
+        int32_t last_view;
+        bool attached;
+        uint8_t shift;
+        std::initializer_list<uint32_t> effect_draws;
+        size_t lights, sprays, sprites;
+    };
+    const Case cases[] = {
+        {"one view, all drawn in", 0, false, 0, {1, 1, 0}, 1, 1, 1},
+        {"one view, none", 0, false, 0, {0, 0, 1}, 0, 0, 0},
+        {"three views: only the sprite is tried", 2, false, 2, {0}, 0, 0, 1},
+        {"four views, a sprite miss", 3, false, 2, {4}, 0, 0, 0},
+        {"attached: light and sprite always, the spray drawn", 3, true, 2, {1}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        draws->clear();
+        write_u32(last_view_index, static_cast<uint32_t>(c.last_view));
+        write_u8(detail_shift, c.shift);
+        draws->script_u32(c.effect_draws);
+        fire(0, c.attached);
+        EXPECT_EQ(draws->unused(), 0u);
+        EXPECT_EQ(count(fa::light_flash_random_b), c.lights);
+        EXPECT_EQ(count(fa::char_spray_effect), c.sprays);
+        EXPECT_EQ(count(fa::sprite_follow_spawn), c.sprites);
+        const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
+        EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
+        if (c.lights) EXPECT_EQ(vec_at(calls_to(fa::light_flash_random_b)[0].args[0]).z, 3.0f) << "at the muzzle";
+        if (c.sprays) {
+            const auto spray = calls_to(fa::char_spray_effect)[0];
+            EXPECT_EQ(vec_at(spray.args[1]).x, 1.0f) << "the tip less the origin";
+            EXPECT_EQ(spray.args[3], shooter);
+            EXPECT_EQ(word(spray, 5), 9u);
+        }
+        if (!sprites.empty()) {
+            EXPECT_EQ(shot_start().y, 50.0f) << "the shot starts at point 3";
+            const vaddr p = sprites.back() + tr::object_offset;
+            EXPECT_EQ(read_u8(p) & tr::test_chars, c.attached ? 0 : tr::test_chars);
+        }
+        sprites.clear();
+    }
+}
+
+TEST_F(GunFire, TheRumbleGoesToTheShootersOwnView) {
+    game::store(rdram, shooter, cr::camera, camera);
+    write_u8(camera + 0x23D, 2);
+    uint32_t flags = 0, duration = 0, strength = 0, mask = 0, routine = 0;
+    neighbours.fake(fa::rumble_start, [&](uint8_t* r, recomp_context* c) {
+        const vaddr d = U32(c->r4);
+        flags = game::read_u8(r, d);
+        duration = game::read_u16(r, d + 2);
+        strength = game::read_u8(r, d + 4);
+        mask = game::read_u8(r, d + 5);
+        routine = game::read_u8(r, d + 6);
+    });
+    draws->script_u32({21, 77});
+    fire(0);
+    const auto rumbles = calls_to(fa::rumble_start);
+    ASSERT_EQ(rumbles.size(), 1u);
+    EXPECT_EQ(flags, 1u);
+    EXPECT_EQ(duration, 11u + 21 % 11);
+    EXPECT_EQ(strength, 8u);
+    EXPECT_EQ(mask, 4u) << "view 2 only";
+    EXPECT_EQ(routine, 255u);
+    EXPECT_EQ((std::vector<uint32_t>{rumbles[0].args[1], rumbles[0].args[2], rumbles[0].args[3]}),
+              (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ(draws->order().substr(0, 2), "UU") << "a second value is drawn and not used";
+}
+
+class WeaponBolt : public test::FireFixture {
+protected:
+    static constexpr vaddr bolt = 0x80580000, state = 0x80590000;
+    static constexpr vaddr light = 0x805A0000, light_record = 0x805A0100, glow = 0x805A1000, sprite = 0x805A2000,
+                           trail = 0x805A3000;
+
+    void SetUp() override {
+        FireFixture::SetUp();
+        write_f32(bd::time_per_distance, 0.01f);
+        write_f32(bd::crossing_per_distance, 0.01f);
+        write_f32(bd::miss_range, 4000.0f);
+        write_f32(bd::aim_scale, 0.001f);
+        neighbours.fake(fa::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+            for (int32_t i = 0; i < S32(c->r7); i++)
+                game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), {7, 8, 9});
+        });
+        neighbours.fake(fa::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, U32(c->r5), {0, 60, 0});
+        });
+        neighbours.fake(fa::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, U32(c->r5), {1000, 0, 0});
+        });
+        shooter = target(2, {0, 0, 0});
+        game::store(rdram, shooter, cr::flags, 0);
+    }
+    void shoot(vaddr aiming = 0) {
+        const vaddr x = vec(10, {});
+        write_u32(x, 1);
+        write_u32(x + 4, shooter);
+        call(game::char_weapon_effects, shooter, aiming, x, 0u, 255u, 1u);
+    }
+    // A bolt in flight along +x at speed 200.
+    void flying(uint8_t kind, float time_left) {
+        for (uint32_t i = 0; i < 0x170 + bp::size; i += 4) write_u32(bolt + i, 0);
+        const vaddr p = bolt + bp::object_offset;
+        game::write_vec3(rdram, p + rh::direction, {1, 0, 0});
+        game::write_vec3(rdram, p + rh::point, {500, 0, 0});
+        game::store(rdram, p, rh::kind, kind);
+        game::store(rdram, p, bp::time_left, time_left);
+        game::store(rdram, p, bp::speed, 200.0f);
+        game::store(rdram, p, bp::owner, shooter);
+        game::write_vec3(rdram, bolt + bp::velocity, {200, 0, 0});
+        write_u8(bolt + 0x0C, 6);
+        write_u8(bolt + 0x01, 2);
+    }
+    uint32_t update() { return U32(call(game::weapon_bolt_update, bolt)); }
+
+    vaddr shooter = 0;
+};
+
+TEST_F(WeaponBolt, AZeroFlightDirectionMakesNothing) {
+    // The aiming character's line hits the wall exactly where the bolt starts.
+    wall_x = 300.0f;
+    const vaddr aiming = target(4, {0, 0, 500});
+    game::store(rdram, aiming, cr::flags, 0);
+    game::store(rdram, aiming, cr::player_state, state);
+    game::write_vec3(rdram, state + 0x13C, {0, 60, 0});
+    game::write_vec3(rdram, state + 0x130, {1, 0, 0});
+    game::store(rdram, shooter, cr::joints, 0x80680000);
+    neighbours.fake(fa::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, U32(c->r5), {300, 60, 0});
+    });
+    shoot(aiming);
+    EXPECT_EQ(count(fa::particle_spawn_simple), 0u);
+    EXPECT_EQ(count(fa::sprite_follow_spawn) + count(fa::follow_sprite_companion) + count(fa::light_at_position), 0u)
+        << "no bolt and no muzzle sprites";
+}
+
+TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
+    wall_x = 2000.0f;
+    game::store(rdram, shooter, cr::joints, 0x80680000);
+    shoot();
+    EXPECT_EQ(count(fa::particle_spawn_simple), 1u);
+    EXPECT_EQ(count(fa::sound_play_at_position) + count(fa::projectile_flash_spawn) + count(fa::tracer_sprite_spawn) +
+                  count(fa::projectile_trail_piece),
+              0u);
+    EXPECT_EQ(count(fa::sprite_follow_spawn), 1u);
+    EXPECT_EQ(count(fa::follow_sprite_companion), 1u);
+    const auto lights = calls_to(fa::light_at_position);
+    ASSERT_EQ(lights.size(), 1u) << "only the muzzle's own light";
+    EXPECT_LE(lights[0].args[2], 15u);
+    // Characters of types 40 and 119 show no muzzle sprites.
+    for (uint8_t type : {40, 119}) {
+        neighbours.clear_calls();
+        game::store(rdram, shooter, cr::type, type);
+        shoot();
+        EXPECT_EQ(count(fa::particle_spawn_simple), 1u);
+        EXPECT_EQ(count(fa::sprite_follow_spawn) + count(fa::light_at_position), 0u);
+    }
+}
+
+TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
+    wall_x = 2000.0f;
+    neighbours.fake(fa::particle_spawn_simple, [](uint8_t* r, recomp_context* c) {
+        for (uint32_t i = 0; i < 0x170 + bp::size; i += 4) game::write_u32(r, bolt + i, 0);
+        c->r2 = bolt;
+    });
+    neighbours.fake(fa::light_at_position, light);
+    neighbours.fake(fa::projectile_flash_spawn, glow);
+    neighbours.fake(fa::tracer_sprite_spawn, sprite);
+    neighbours.fake(fa::projectile_trail_piece, trail);
+    neighbours.fake(fa::sound_play_at_position, 0x77);
+    shoot();
+    const vaddr p = bolt + bp::object_offset;
+    EXPECT_FLOAT_EQ(read_f32(p + rh::point), 2000.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, p, bp::time_left), 20.0f) << "2000 units at 0.01 a unit";
+    EXPECT_EQ(game::load(rdram, p, bp::light), light);
+    EXPECT_EQ(game::load(rdram, p, bp::glow), glow);
+    EXPECT_EQ(game::load(rdram, p, bp::sprite), sprite);
+    EXPECT_EQ(game::load(rdram, p, bp::trail), trail);
+    EXPECT_EQ(game::load(rdram, p, bp::sound), 0x77u);
+    const auto sound = calls_to(fa::sound_play_at_position)[0];
+    EXPECT_GE(sound.args[0], 750u);
+    EXPECT_LE(sound.args[0], 752u);
+    EXPECT_EQ(word(sound, 7), 0x151C110Cu) << "the sound follows the bolt";
+    EXPECT_EQ(word(sound, 8), bolt);
+    EXPECT_EQ(calls_to(fa::light_at_position)[0].args[2], 40u);
+    // Three views: no trail.
+    neighbours.clear_calls();
+    write_u32(last_view_index, 2);
+    shoot();
+    EXPECT_EQ(count(fa::projectile_trail_piece), 0u);
+    EXPECT_EQ(game::load(rdram, p, bp::trail), 0u);
+}
+
+TEST_F(WeaponBolt, AFrameTimeOfZeroMovesAndTestsNothing) {
+    flying(1, 5.0f);
+    neighbours.fake(fa::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
+        game::store(r, game::arg_word(r, c, 7), rh::kind, rh::nothing);
+    });
+    game::write_vec3(rdram, bolt + bp::position, {10, 20, 30});
+    write_f32(frame_time, 0.0f);
+    EXPECT_EQ(update(), 1u);
+    EXPECT_EQ(vec_at(bolt + bp::position).x, 10.0f);
+    EXPECT_EQ(count(fa::ray_cast_world_chars), 0u);
+    write_f32(frame_time, 1.0f);
+    EXPECT_EQ(update(), 1u);
+    EXPECT_EQ(vec_at(bolt + bp::position).x, 210.0f);
+    EXPECT_EQ(count(fa::ray_cast_world_chars), 1u);
+}
+
+TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
+    struct Case {
+        uint8_t kind;
+        vaddr routine;
+        std::vector<uint32_t> kinds;
+    };
+    const Case cases[] = {{1, fa::area_attack_facing, {36}},
+                          {2, fa::area_attack_facing, {37}},
+                          {3, fa::area_attack_pair, {22, 38}},
+                          {0, fa::area_attack_pair, {22, 21}},
+                          {9, fa::area_attack_pair, {22, 21}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        neighbours.clear_calls();
+        flying(1, 0.5f);
+        game::store(rdram, bolt + bp::object_offset, bp::impact_kind, c.kind);
+        EXPECT_EQ(update(), 0u);
+        const auto attacks = calls_to(c.routine);
+        ASSERT_EQ(attacks.size(), 1u);
+        if (c.kinds.size() == 1) EXPECT_EQ(word(attacks[0], 4), c.kinds[0]);
+        else EXPECT_EQ((std::vector<uint32_t>{word(attacks[0], 5), word(attacks[0], 6)}), c.kinds);
+        EXPECT_EQ(count(fa::sound_random_at), 1u);
+        EXPECT_EQ(count(fa::light_at_position), 1u) << "the surface burst's flash";
+    }
+    // A miss at full range ends without attack, sound or burst.
+    neighbours.clear_calls();
+    flying(0, 0.5f);
+    EXPECT_EQ(update(), 0u);
+    EXPECT_EQ(count(fa::area_attack_pair) + count(fa::area_attack_facing) + count(fa::sound_random_at) +
+                  count(fa::light_at_position),
+              0u);
+}
+
+TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
+    flying(1, 10.0f);
+    const vaddr p = bolt + bp::object_offset;
+    game::store(rdram, p, bp::crossing, 1);
+    game::store(rdram, p, bp::crossing_time, 1.5f);
+    for (int i = 0; i < 4; i++) update();
+    const auto rings = calls_to(fa::ring_spawn_pair_variant);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(rings[0].args[0], p + bp::crossing_point);
+    EXPECT_EQ(rings[0].args[2], 2u);
+}
+
+TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
+    flying(1, 5.0f);
+    const vaddr p = bolt + bp::object_offset;
+    game::store(rdram, p, bp::light, light);
+    game::store(rdram, p, bp::glow, glow);
+    game::store(rdram, p, bp::sprite, sprite);
+    game::store(rdram, p, bp::trail, trail);
+    write_u32(sprite + 0x110, bolt);
+    write_u32(light + 0x14, light_record);
+    // While it flies the light and the glow follow it.
+    game::write_vec3(rdram, bolt + bp::position, {100.7f, -20.5f, 3});
+    EXPECT_EQ(update(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x0E)), 300);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x10)), -20);
+    EXPECT_EQ(vec_at(glow + 0x40).x, 300.7f);
+    for (auto destroy : {game::weapon_bolt_destroy_retire, game::weapon_bolt_destroy_free}) {
+        neighbours.clear_calls();
+        write_u32(sprite + 0x110, bolt);
+        call(destroy, bolt);
+        const auto destroyed = calls_to(fa::object_destroy);
+        ASSERT_EQ(destroyed.size(), 3u);
+        EXPECT_EQ(destroyed[0].args[0], light);
+        EXPECT_EQ(destroyed[1].args[0], glow);
+        EXPECT_EQ(destroyed[2].args[0], trail);
+        EXPECT_EQ(read_u32(sprite + 0x110), 0u) << "the sprite only loses its link";
+        const auto stops = calls_to(fa::sound_stop_positional_by_owner);
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].args[0], 0x151C110Cu);
+        EXPECT_EQ(stops[0].args[1], bolt);
+        const vaddr group_end = destroy == game::weapon_bolt_destroy_retire ? fa::destroy_retire_group : fa::destroy_free_group;
+        EXPECT_EQ(order_of({fa::sound_stop_positional_by_owner, group_end}),
+                  (std::vector<vaddr>{fa::sound_stop_positional_by_owner, group_end}));
+    }
+}
+
+// The bolt keeps raw addresses of its companions. A companion that ends on
+// its own is only retired, so the bolt's update and release in that frame
+// still reach live memory, and the block goes back to the heap once.
+TEST_F(WeaponBolt, ACompanionEndedEarlierInTheFrameIsReleasedSafely) {
+    test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
+    write_u8(game::object_data::object_cursor_count, 0xFF);
+    enter(fa::object_destroy, game::object_destroy);
+    const uint32_t before = test::game_heap_largest_free(rdram);
+    const auto create = [this] { return U32(call(game::object_create, 40u, 0u, 0x60u, 0u, 0xFFu, 1u)); };
+    const vaddr glow_object = create(), trail_object = create();
+    ASSERT_NE(glow_object, 0u);
+    ASSERT_NE(trail_object, 0u);
+    flying(1, 5.0f);
+    const vaddr p = bolt + bp::object_offset;
+    game::store(rdram, p, bp::glow, glow_object);
+    game::store(rdram, p, bp::trail, trail_object);
+    const auto stop = stop_of([&] {
+        call(game::object_destroy, glow_object);
+        call(game::object_destroy, trail_object);
+        EXPECT_EQ(update(), 1u);
+        call(game::weapon_bolt_destroy_retire, bolt);
+        // The end of the frame frees what was retired.
+        for (vaddr o : {glow_object, trail_object}) call(game::object_free, o);
+    });
+    EXPECT_FALSE(stop.has_value()) << "a second free of a companion stops the game";
+    EXPECT_EQ(test::game_heap_largest_free(rdram), before);
+}
+
+TEST_F(WeaponBolt, SmallHelpers) {
+    // The muzzle row by type.
+    for (auto [type, row] : {std::pair<uint8_t, uint32_t>{40, 2}, {119, 1}, {10, 0}}) {
+        neighbours.clear_calls();
+        game::store(rdram, shooter, cr::type, type);
+        game::store(rdram, shooter, cr::joints, 0x80680000u);
+        write_u8(bd::muzzle_joints + row, static_cast<uint8_t>(row + 3));
+        call(game::char_weapon_muzzle_point, shooter, scratch);
+        const auto j = calls_to(fa::joint_point_to_world);
+        ASSERT_EQ(j.size(), 1u);
+        EXPECT_EQ(j[0].args[0], bd::muzzle_offsets + 12 * row);
+        EXPECT_EQ(j[0].args[2], 0x80680000u + 64 * (row + 3));
+    }
+    // rumble_random: only with a view, 13 to 20 ticks, strength 6 to 8.
+    neighbours.clear_calls();
+    call(game::rumble_random, shooter);
+    EXPECT_EQ(count(fa::rumble_start), 0u);
+    // The exclusion filter.
+    const vaddr other = target(5, {0, 0, 0});
+    const vaddr record = vec(12, {});
+    write_u32(record, 1);
+    write_u32(record + 4, other);
+    EXPECT_EQ(U32(call(game::ray_filter_not_listed, other, shooter, record)), 0u);
+    write_u32(record, 0);
+    EXPECT_EQ(U32(call(game::ray_filter_not_listed, other, shooter, record)), 1u);
+    EXPECT_EQ(U32(call(game::ray_filter_not_listed, shooter, shooter, record)), 0u);
+    // A sound slot follows the bolt while it has a volume.
+    const vaddr slot = scratch + 0x900, volume = scratch + 0x940, id = scratch + 0x944;
+    write_u32(slot + 0x18, bolt);
+    game::write_vec3(rdram, bolt + bp::position, {-1.9f, 2.9f, 300.2f});
+    write_u32(volume, 5);
+    write_u16(id, 33);
+    EXPECT_EQ(U32(call(game::bolt_sound_follow, slot, 0u, volume, 0u, 0u, 0u, id)), 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(slot + 2)), -1);
+    EXPECT_EQ(read_u16(id), 33u);
+    write_u32(volume, 0);
+    call(game::bolt_sound_follow, slot, 0u, volume, 0u, 0u, 0u, id);
+    EXPECT_EQ(read_u16(id), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class AimingAttachmentGun : public GunFire {
+protected:
+    static constexpr vaddr node = 0x806A0000, data = 0x806A0100;
+
+    void SetUp() override {
+        GunFire::SetUp();
+        game::store(rdram, shooter, cr::joints, joints);
+        game::store(rdram, shooter, cr::effect_list, node);
+        write_u32(node + 0x10, data);
+        write_u8(data + 0x9C, 1);
+        game::store(rdram, data + 0x38, rh::kind, rh::world);
+        game::write_vec3(rdram, data + 0x38 + rh::point, {201, 2, 3});
+        write_f32(gd::aim_fraction, 0.5f);
+        neighbours.fake(fa::char_attachment_find_kind, [this](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, U32(c->r6), found ? node : 0);
+            c->r2 = found ? 1 : 0;
+        });
+    }
+    bool found = true;
+};
+
+TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
+    struct Case {
+        const char* name;
+        bool found;
+        uint8_t active, kind;
+        size_t shots;
+        float target_x;
+    };
+    const Case cases[] = {{"a world hit", true, 1, rh::world, 1, 201.0f},
+                          {"a character: part of the way", true, 1, rh::body, 1, 101.0f},
+                          {"no attachment", false, 1, rh::world, 0, 0},
+                          {"inactive", true, 0, rh::world, 0, 0},
+                          {"the line hit nothing", true, 1, rh::nothing, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        found = c.found;
+        write_u8(data + 0x9C, c.active);
+        game::store(rdram, data + 0x38, rh::kind, c.kind);
+        float target_x = 0.0f;
+        neighbours.fake(fa::tracer_shot_fire, [&target_x](uint8_t* r, recomp_context* ctx) {
+            target_x = game::read_f32(r, U32(ctx->r4));
+        });
+        call(game::func_151C6A28, shooter, 1u, 9u, 4u);
+        EXPECT_EQ(count(fa::light_flash_random_b), 1u);
+        EXPECT_EQ(count(fa::char_spray_effect), 1u);
+        EXPECT_EQ(count(fa::sprite_follow_spawn), 1u);
+        const auto shots = calls_to(fa::tracer_shot_fire);
+        ASSERT_EQ(shots.size(), c.shots);
+        if (c.shots) {
+            EXPECT_FLOAT_EQ(target_x, c.target_x);
+            EXPECT_EQ(word(shots[0], 11), c.kind < 2 ? 1u : 0u);
+            EXPECT_EQ(word(shots[0], 9), shooter);
+            EXPECT_EQ(word(shots[0], 19), 4u);
+        }
+    }
+    // Hand 2 counts nothing.
+    neighbours.clear_calls();
+    call(game::func_151C6A28, shooter, 2u, 9u, 4u);
+    EXPECT_EQ(count(fa::char_shot_count_tick), 0u);
+}
+
+TEST_F(GunFire, SmallRoutinesOfTheGuns) {
+    // The muzzle of a hand through its joint.
+    neighbours.fake(fa::joint_point_to_world, 0);
+    game::store(rdram, shooter, cr::joints, joints);
+    write_u32(gd::hand_joint_offsets + 4, 128);
+    call(game::gun_muzzle_world_point_1, shooter, 0u, scratch);
+    const auto j = calls_to(fa::joint_point_to_world);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0].args[0], gd::hand_muzzle + 12);
+    EXPECT_EQ(j[0].args[1], scratch);
+    EXPECT_EQ(j[0].args[2], joints + 128);
+    // The effect kept during animation 233.
+    const vaddr effect = scratch + 0x200;
+    write_u32(effect + 0x7C, shooter);
+    game::store(rdram, shooter, cr::anim_id, 233);
+    game::store(rdram, shooter, cr::anim_rate, 10.0f);
+    blending = true;
+    EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 1u);
+    EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0x20000u);
+    EXPECT_EQ(read_u8(effect + 0x70), 255u) << "350 is held at 255";
+    blending = false;
+    game::store(rdram, shooter, cr::anim_rate, 2.0f);
+    EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 1u);
+    EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0u);
+    EXPECT_EQ(read_u8(effect + 0x70), 70u);
+    game::store(rdram, shooter, cr::anim_id, 232);
+    EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 0u);
+    // The short warm light: 3 to 5 ticks, range 6 or 7.
+    draws->script_u32({5, 3});
+    call(game::light_flash_at_pos_b, vec(3, {1.9f, -2.9f, 3}), 9u, 4u);
+    const auto l = calls_to(fa::light_at_position);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].args[2], 7u);
+    EXPECT_EQ((std::vector<uint32_t>{l[0].args[3], word(l[0], 4), word(l[0], 5)}), (std::vector<uint32_t>{255, 232, 171}));
+    // The character's particle carries its owner and a zero payload byte.
+    const vaddr particle = scratch + 0x400;
+    write_u8(particle + 0x170, 9);
+    neighbours.fake(fa::particle_spawn, particle);
+    call(game::particle_spawn_wrap_b, shooter, 255u, 1u);
+    const auto ps = calls_to(fa::particle_spawn);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{ps[0].args[1], ps[0].args[2], ps[0].args[3], word(ps[0], 4)}),
+              (std::vector<uint32_t>{3, 255, 0, 1}));
+    EXPECT_EQ(read_u8(particle + 0x170), 0u);
+}
+
+TEST_F(WeaponBolt, CrossingsAndMisses) {
+    // Casts that meet a pass-through surface at 100 and 300, then a wall at 500.
+    const vaddr surface = 0x805B0000, wall_object = 0x805B0100;
+    write_u8(surface + 0x4F, 0x40);
+    write_u8(wall_object + 0x4F, 0x20);
+    write_f32(bd::crossing_step, 1.0f);
+    std::vector<float> starts;
+    neighbours.fake(fa::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
+        const vaddr h = game::arg_word(r, c, 7);
+        const float x = game::bits_float(c->r5);
+        starts.push_back(x);
+        const float at = x < 100.0f ? 100.0f : x < 300.0f ? 300.0f : 500.0f;
+        game::store(r, h, rh::kind, rh::world);
+        game::store(r, h, rh::distance, at - x);
+        game::write_vec3(r, h + rh::point, {at, 7, 0});
+        game::store(r, h, rh::object, at < 500.0f ? surface : wall_object);
+    });
+    const vaddr h = scratch + 0x400, s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), cp = vec(2, {}), c_at = vec(3, {}),
+                record = scratch + 0x500;
+    EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, d, 0u, 0u, shooter, 0u, cp, c_at, record, 0u)), 1u);
+    EXPECT_EQ(starts, (std::vector<float>{0, 101, 301})) << "each cast goes on a step past the surface";
+    EXPECT_FLOAT_EQ(read_f32(c_at), 300.0f) << "the last crossing is the one recorded";
+    EXPECT_EQ(vec_at(cp).x, 300.0f);
+    EXPECT_EQ(read_u32(record + 0x20), surface);
+    EXPECT_EQ(read_u8(record + 0x1C), 7u);
+    EXPECT_FLOAT_EQ(game::load(rdram, h, rh::distance), 500.0f) << "the whole distance from the start";
+    EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
+    // A line that meets nothing is a miss at full range along the line.
+    neighbours.fake(fa::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
+        const vaddr hit = game::arg_word(r, c, 7);
+        game::store(r, hit, rh::kind, rh::nothing);
+        game::store(r, hit, rh::distance, -1.0f);
+        game::store(r, hit, rh::object, 0u);
+    });
+    const vaddr q = vec(4, {0, 0, 1});
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, 0u, s, q, shooter, 0u, cp, c_at, record, 0u)), 1u);
+    EXPECT_EQ(game::load(rdram, h, rh::distance), 4000.0f);
+    EXPECT_EQ(vec_at(h + rh::point).z, 4000.0f);
+    EXPECT_EQ(vec_at(h + rh::exit_point).z, 4000.0f);
+    EXPECT_EQ(game::load(rdram, h, rh::kind), rh::nothing);
+    EXPECT_EQ(count(fa::ray_cast_world_chars), 1u) << "start on the line's point: no second cast";
+    // In room 36 nobody is pre-selected.
+    neighbours.clear_calls();
+    write_u32(bd::current_room, 36);
+    shoot();
+    EXPECT_EQ(count(fa::ray_char_hit_test), 0u);
+}
+
+} // namespace

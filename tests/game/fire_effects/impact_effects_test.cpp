@@ -1,0 +1,422 @@
+// Flashes, tracer impacts, surface hits, impact bursts and hit chunks over
+// recording effect creators: the descriptors and templates they hand on,
+// what each chance, detail level, room and flag leaves out, and the order of
+// the four effects every impact burst starts with.
+#include <bit>
+#include <functional>
+#include <vector>
+
+#include "fire_fixture.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/fire_effects/shot_trace.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace fa = game::fire_at;
+namespace rh = game::ray_hit;
+namespace tr = game::shot_tracer;
+namespace cr = game::character_record;
+namespace id = game::impact_data;
+
+// The first bytes of the block a creator was handed, read while it runs.
+class Captured {
+public:
+    Captured(test::Neighbours& n, vaddr at, uint32_t size, unsigned arg = 0) {
+        n.fake(at, [this, size, arg](uint8_t* r, recomp_context* c) {
+            const vaddr block = game::arg_word(r, c, arg);
+            std::vector<uint8_t> bytes(size);
+            game::read_bytes(r, block, bytes.data(), size);
+            blocks.push_back(bytes);
+            c->r2 = result;
+        });
+    }
+    uint32_t u32(size_t i, uint32_t at) const {
+        const auto& b = blocks.at(i);
+        return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+    }
+    int32_t s32(size_t i, uint32_t at) const { return static_cast<int32_t>(u32(i, at)); }
+    int16_t s16(size_t i, uint32_t at) const {
+        const auto& b = blocks.at(i);
+        return static_cast<int16_t>(b[at] << 8 | b[at + 1]);
+    }
+    uint8_t u8(size_t i, uint32_t at) const { return blocks.at(i)[at]; }
+    float f32(size_t i, uint32_t at) const { return std::bit_cast<float>(u32(i, at)); }
+
+    std::vector<std::vector<uint8_t>> blocks;
+    uint32_t result = 0;
+};
+
+class ImpactEffects : public test::FireFixture {
+protected:
+    static constexpr vaddr tracer = 0x80580000;
+
+    void SetUp() override {
+        FireFixture::SetUp();
+        for (uint32_t i = 0; i < 0x200; i += 4) write_u32(tracer + i, 0);
+        const vaddr trace = tracer + tr::object_offset + tr::trace;
+        game::write_vec3(rdram, trace + rh::point, {100.6f, 20, -30.2f});
+        game::write_vec3(rdram, trace + rh::direction, {0, 0, 1});
+        game::store(rdram, trace, rh::surface, 0x41u);
+        write_u8(tracer + 0x0C, 5);
+        write_u8(tracer + 0x01, 2);
+        write_f32(id::detail_scale, 1.0f);
+        write_f32(id::impact_chance, 1.0f);
+    }
+    const std::vector<vaddr> basic = {fa::light_at_position, fa::particle_ring_spawn, fa::view_shake_at_position,
+                                      fa::rumble_at_position};
+};
+
+TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
+    Captured pieces(neighbours, fa::lit_piece_burst, 116);
+    struct Case {
+        uint8_t shift;
+        int32_t min, range;
+    };
+    for (const Case& c : {Case{0, 5, 4}, Case{1, 2, 2}, Case{2, 1, 1}, Case{3, 0, 0}}) {
+        SCOPED_TRACE(c.shift);
+        write_u8(detail_shift, c.shift);
+        call(game::shot_tracer_impact, tracer);
+        const size_t i = pieces.blocks.size() - 1;
+        EXPECT_EQ(pieces.s32(i, 0x00), c.min);
+        EXPECT_EQ(pieces.s32(i, 0x04), c.range);
+    }
+    // The rest of the 116 bytes, byte for byte where they are fixed.
+    const size_t i = 0;
+    EXPECT_FLOAT_EQ(pieces.f32(i, 0x08), 100.6f);
+    EXPECT_EQ(pieces.f32(i, 0x14), 8.25f);
+    EXPECT_EQ(pieces.f32(i, 0x24), 7.0f);
+    EXPECT_EQ(pieces.f32(i, 0x28), 16.0f);
+    EXPECT_EQ(pieces.s16(i, 0x2E), 255);
+    EXPECT_EQ(pieces.s16(i, 0x30), -61);
+    EXPECT_EQ(pieces.s16(i, 0x32), 80);
+    EXPECT_EQ(pieces.s32(i, 0x34), 3);
+    EXPECT_EQ(pieces.s32(i, 0x38), 1);
+    EXPECT_EQ(pieces.s16(i, 0x3C), 12);
+    EXPECT_EQ(pieces.s16(i, 0x3E), 10);
+    EXPECT_EQ(pieces.s16(i, 0x40), 1);
+    for (uint32_t b = 0x45; b <= 0x48; b++) EXPECT_EQ(pieces.u8(i, b), 255u);
+    for (uint32_t b = 0x49; b <= 0x4C; b++) EXPECT_EQ(pieces.u8(i, b), 0u);
+    EXPECT_EQ(pieces.u8(i, 0x57), 3u);
+    EXPECT_EQ(pieces.u8(i, 0x58), 36u);
+    EXPECT_EQ(pieces.u32(i, 0x5C), 0x00200005u);
+    EXPECT_EQ(pieces.u32(i, 0x60), 0x00060600u);
+    EXPECT_EQ(pieces.s16(i, 0x64), 10);
+    EXPECT_EQ(pieces.s16(i, 0x66), 25);
+    EXPECT_EQ(pieces.f32(i, 0x6C), 1.0f);
+    EXPECT_EQ(pieces.u8(i, 0x70), 0xFFu);
+    EXPECT_EQ(pieces.u8(i, 0x72), 0xFFu);
+    EXPECT_EQ(pieces.u8(i, 0x73), 0xFFu);
+    // The mark first, with the trace's triangle, end point and surface word.
+    const auto marks = calls_to(fa::surface_kind_decal);
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[0].args[2], tracer + tr::object_offset + tr::trace + rh::triangle);
+    EXPECT_EQ(word(marks[0], 7), 0x41u);
+    EXPECT_EQ(word(marks[0], 8), 5u);
+    const auto lights = calls_to(fa::light_at_position);
+    ASSERT_EQ(lights.size(), 4u);
+    EXPECT_GE(lights[0].args[2], 12u);
+    EXPECT_LE(lights[0].args[2], 20u);
+}
+
+TEST_F(ImpactEffects, ADetailScaleOfZeroLeavesOnlyTheMark) {
+    write_f32(id::detail_scale, 0.0f);
+    call(game::shot_tracer_impact, tracer);
+    EXPECT_EQ(count(fa::surface_kind_decal), 1u);
+    EXPECT_EQ(count(fa::light_at_position) + count(fa::lit_piece_burst), 0u);
+}
+
+TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
+    Captured sprite(neighbours, fa::effect_from_template, 112);
+    Captured pieces(neighbours, fa::lit_piece_burst, 116);
+    struct Case {
+        const char* name;
+        recomp_func_t* burst;
+        int32_t count_min, count_range;
+        float size_min, size_max;
+        int16_t timer_min, timer_max;
+    };
+    const Case cases[] = {{"flash", game::flash_burst_spawn, 5, 7, 106.0f, 302.0f, 6, 12},
+                          {"small flash", game::flash_burst_spawn_b, 8, 6, 80.0f, 140.0f, 4, 8}};
+    const vaddr point = vec(0, {1, 2, 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int shot = 0; shot < 8; shot++) {
+            neighbours.clear_calls();
+            // Every creator refuses: the others are still asked.
+            call(c.burst, point, 9u, 1u);
+            EXPECT_EQ(order_of({fa::lit_piece_burst, fa::effect_from_template, fa::light_at_position}),
+                      (std::vector<vaddr>{fa::lit_piece_burst, fa::effect_from_template, fa::light_at_position}));
+            const size_t i = sprite.blocks.size() - 1;
+            EXPECT_EQ(sprite.f32(i, 0x28), sprite.f32(i, 0x2C)) << "square";
+            EXPECT_GE(sprite.f32(i, 0x28), c.size_min);
+            EXPECT_LT(sprite.f32(i, 0x28), c.size_max);
+            EXPECT_GE(sprite.s16(i, 0x0A), c.timer_min);
+            EXPECT_LE(sprite.s16(i, 0x0A), c.timer_max);
+            EXPECT_EQ(sprite.u32(i, 0x58) & ~0xC0u, 0xC201u);
+            EXPECT_EQ(sprite.u8(i, 0x1D), 43u);
+            EXPECT_EQ(sprite.u8(i, 0x65), 4u);
+            const size_t j = pieces.blocks.size() - 1;
+            EXPECT_EQ(pieces.s32(j, 0), c.count_min);
+            EXPECT_EQ(pieces.s32(j, 4), c.count_range);
+            const uint32_t range = calls_to(fa::light_at_position)[0].args[2];
+            EXPECT_TRUE(range == 5 || range == 6);
+        }
+    }
+}
+
+TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
+    Captured mark(neighbours, fa::decal_on_surface, 0x28);
+    Captured streak(neighbours, fa::sprite_effect_create, 88);
+    Captured ring(neighbours, fa::ring_effect_burst, 0x6C);
+    struct Case {
+        const char* name;
+        int32_t room;
+        uint32_t surface;
+        float chance;
+        bool multiplayer;
+        size_t made;  // mark, streak and ring each
+        uint8_t mark_shape;
+    };
+    const Case cases[] = {
+        {"chance 0 never", 43, 1, 0.0f, false, 0, 0},
+        {"above 1 always", 43, 1, 1.5f, false, 1, 7},
+        {"class 4 has the other shape", 48, 5, 1.5f, false, 1, 6},
+        {"a room without a class", 7, 1, 1.5f, false, 0, 0},
+        {"multiplayer", 39, 1, 1.5f, true, 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        mark.blocks.clear();
+        streak.blocks.clear();
+        ring.blocks.clear();
+        write_u32(current_room, static_cast<uint32_t>(c.room));
+        write_u8(multiplayer, c.multiplayer ? 1 : 0);
+        game::store(rdram, tracer + tr::object_offset + tr::trace, rh::surface, c.surface);
+        call(game::surface_hit_effects, tracer, float_bits(c.chance), float_bits(c.chance), float_bits(c.chance),
+             float_bits(c.chance), 3u, 0x0Fu, 0x21u);
+        EXPECT_EQ(mark.blocks.size(), c.made);
+        EXPECT_EQ(streak.blocks.size(), c.made);
+        EXPECT_EQ(ring.blocks.size(), c.made);
+        EXPECT_EQ(count(fa::light_at_position), c.chance > 1.0f ? 1u : 0u) << "the light has no class rule";
+        if (c.made) {
+            EXPECT_EQ(mark.u8(0, 0x17), c.mark_shape);
+            EXPECT_EQ(mark.u32(0, 0x00), 0xBF01u | (c.multiplayer ? 0x20000u : 0u));
+            EXPECT_EQ(mark.u8(0, 0x20), 3u);
+            EXPECT_EQ(streak.u32(0, 0x40), 0x08DC0009u | (c.multiplayer ? 0x40000000u : 0u));
+            EXPECT_EQ(streak.u8(0, 0x4C), 0x21u);
+            EXPECT_FLOAT_EQ(streak.f32(0, 0x28 + 8), -31.2f) << "the streak points back along the flight";
+            EXPECT_EQ(ring.u32(0, 0x5C), 0x00040E07u | (c.multiplayer ? 0x00800000u : 0u));
+            EXPECT_EQ(calls_to(fa::ring_effect_burst)[0].args[1], 0x0Fu);
+            EXPECT_EQ(calls_to(fa::decal_on_surface)[0].args[3], tracer + tr::object_offset + tr::trace + rh::triangle);
+        }
+    }
+}
+
+TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
+    const vaddr p = vec(0, {10, 20, 30}), d = vec(1, {0, -1, 0}), triangle = scratch + 0x100;
+    const vaddr c = target(3, {10, 0, 30});
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"spray", [&] { call(game::impact_burst_spray, p, d, 0u, 7u, 2u); }},
+        {"surface", [&] { call(game::impact_burst_surface, triangle, p, d, 0u, 7u, 2u); }},
+        {"character", [&] { call(game::group5_setpiece_burst, p, c, 0u, 7u, 2u); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        k.run();
+        std::vector<vaddr> made;
+        for (const test::NeighbourCall& call : neighbours.calls())
+            if (call.vram != test::RandomDraws::rand_u32_vram && call.vram != test::RandomDraws::rand_unit_vram)
+                made.push_back(call.vram);
+        EXPECT_EQ(made, basic);
+        for (vaddr a : basic) {
+            const auto calls = calls_to(a);
+            EXPECT_EQ(calls[0].args[0] == p || a == fa::light_at_position, true);
+        }
+        const auto rumble = calls_to(fa::rumble_at_position)[0];
+        EXPECT_EQ((std::vector<uint32_t>{rumble.args[1], rumble.args[2], rumble.args[3], word(rumble, 4), word(rumble, 5)}),
+                  (std::vector<uint32_t>{float_bits(800.0f), float_bits(2000.0f), 0x3A03126Fu, 15u, 20u}));
+        EXPECT_EQ(word(calls_to(fa::view_shake_at_position)[0], 4), 5u);
+        EXPECT_EQ(calls_to(fa::particle_ring_spawn)[0].args[2], 0x3F974EB9u);
+    }
+}
+
+TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
+    Captured basis(neighbours, fa::effect_along_basis, 0x61);
+    Captured oriented(neighbours, fa::orient_from_triangle, 0x75);
+    const vaddr p = vec(0, {10, 20, 30}), d = vec(1, {0, 0, 2}), triangle = scratch + 0x100;
+    // A triangle whose normal points down.
+    const int16_t corners[9] = {0, 0, 0, 0, 0, 100, 100, 0, 0};
+    for (uint32_t i = 0; i < 9; i++) write_u16(triangle + 2 * i, static_cast<uint16_t>(corners[i]));
+    call(game::impact_burst_spray, p, d, 1u, 7u, 2u);
+    ASSERT_EQ(basis.blocks.size(), 1u);
+    EXPECT_EQ(basis.f32(0, 0x08), -2.0f) << "thrown back against the direction";
+    EXPECT_EQ(basis.f32(0, 0x0C), 494.0f);
+    EXPECT_EQ(basis.f32(0, 0x10 + 0x08), 10.0f) << "the origin is the impact";
+    EXPECT_EQ(basis.s32(0, 0x10 + 0x04), 4) << "one view: not thinned";
+    call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
+    ASSERT_EQ(oriented.blocks.size(), 1u);
+    EXPECT_EQ(oriented.s16(0, 0x0C + 10), 100);
+    EXPECT_EQ(oriented.f32(0, 0x20), 494.0f);
+    EXPECT_EQ(count(fa::splat_random_on_surface), 1u);
+    // Of the two windings of one triangle exactly one faces down.
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u16(triangle + 6 + 2 * i, static_cast<uint16_t>(corners[6 + i]));
+        write_u16(triangle + 12 + 2 * i, static_cast<uint16_t>(corners[3 + i]));
+    }
+    call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
+    EXPECT_EQ(count(fa::simple_object_with_payload), 1u);
+    // A degenerate triangle: no timed object, but the mark and the oriented spray.
+    neighbours.clear_calls();
+    for (uint32_t i = 0; i < 9; i++) write_u16(triangle + 2 * i, 0);
+    call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
+    EXPECT_EQ(count(fa::simple_object_with_payload), 0u);
+    EXPECT_EQ(count(fa::splat_random_on_surface), 1u);
+    EXPECT_EQ(count(fa::orient_from_triangle), 1u);
+    // No triangle: no mark, no timed object, the spray along the basis.
+    neighbours.clear_calls();
+    call(game::impact_burst_surface, 0u, p, d, 1u, 7u, 2u);
+    EXPECT_EQ(count(fa::splat_random_on_surface) + count(fa::simple_object_with_payload) + count(fa::orient_from_triangle), 0u);
+    EXPECT_EQ(count(fa::effect_along_basis), 1u);
+    // Three views thin the spray.
+    write_u32(last_view_index, 2);
+    call(game::impact_burst_spray, p, d, 1u, 7u, 2u);
+    EXPECT_EQ(basis.s32(basis.blocks.size() - 1, 0x10 + 0x04), 2);
+    EXPECT_EQ(basis.s32(basis.blocks.size() - 1, 0x10 + 0x30), 1);
+    EXPECT_EQ(basis.u8(basis.blocks.size() - 1, 0x10 + 0x50), 0xFFu);
+}
+
+TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
+    const vaddr p = vec(0, {10, 500, 30});
+    const vaddr c = target(3, {10, 0, 30});
+    struct Case {
+        const char* name;
+        vaddr character;
+        bool floor;
+        size_t splats, timed;
+    };
+    const Case cases[] = {{"no floor within 1,000", c, false, 0, 0},
+                          {"a floor", c, true, 1, 1},
+                          {"no character", 0, true, 0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        float lowest = 0.0f;
+        neighbours.fake(fa::floor_find_cached, [&lowest, &k](uint8_t* r, recomp_context* ctx) {
+            lowest = game::bits_float(ctx->r6);
+            game::write_f32(r, U32(ctx->r7), 120.0f);
+            ctx->r2 = k.floor ? 1 : 0;
+        });
+        Vec3 splat{};
+        neighbours.fake(fa::splat_random_on_surface, [&splat](uint8_t* r, recomp_context* ctx) {
+            splat = game::read_vec3(r, U32(ctx->r7));
+        });
+        call(game::group5_setpiece_burst, p, k.character, 1u, 7u, 2u);
+        EXPECT_EQ(count(fa::burst_spawn_ranged), 1u);
+        EXPECT_EQ(count(fa::splat_random_on_surface), k.splats);
+        EXPECT_EQ(count(fa::simple_object_with_payload), k.timed);
+        if (k.character) EXPECT_EQ(lowest, -500.0f);
+        if (k.splats) {
+            EXPECT_EQ(splat.y, 120.0f);
+            EXPECT_EQ(word(calls_to(fa::splat_random_on_surface)[0], 11), 0u) << "the splat is always group 0";
+            EXPECT_EQ(vec_at(calls_to(fa::simple_object_with_payload)[0].args[0]).y, 500.0f) << "at the impact, not the floor";
+        }
+    }
+}
+
+TEST_F(ImpactEffects, TheExclusionFilter) {
+    const vaddr shooter = target(0, {}), other = target(1, {}), list = scratch + 0x200;
+    write_u32(list, shooter);
+    write_u32(list + 4, other);
+    struct Case {
+        const char* name;
+        vaddr candidate;
+        int32_t count;
+        uint32_t class_word;
+        uint8_t type;
+        uint32_t accepted;
+    };
+    const Case cases[] = {{"listed", other, 2, 2, 10, 0},     {"not listed", other, 1, 2, 10, 1},
+                          {"empty list", other, 0, 2, 10, 1}, {"negative count", other, -3, 2, 10, 1},
+                          {"free slot", other, 0, 0, 10, 0},  {"no type", other, 0, 2, 255, 0},
+                          {"the excluded", shooter, 0, 2, 10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::store(rdram, c.candidate, cr::class_word, c.class_word);
+        game::store(rdram, c.candidate, cr::type, c.type);
+        EXPECT_EQ(U32(call(game::char_filter_not_listed, c.candidate, shooter, static_cast<uint32_t>(c.count), list)),
+                  c.accepted);
+        game::store(rdram, c.candidate, cr::class_word, 2);
+        game::store(rdram, c.candidate, cr::type, 10);
+    }
+}
+
+TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
+    const vaddr a = vec(0, {0, 0, 0}), b = vec(1, {0, 0, 10}), d = vec(2, {0, 1, 0});
+    call(game::hit_effect_chunks, 0u, 0u, d, 1u, 1u, 1u, 7u, 2u);
+    EXPECT_EQ(draws->order(), "") << "no point: nothing drawn";
+    call(game::hit_effect_chunks, a, 0u, 0u, 1u, 1u, 1u, 7u, 2u);
+    EXPECT_EQ(draws->order(), "") << "one point and no direction: a zero vector";
+    call(game::hit_effect_chunks, a, b, 0u, 0u, 0u, 0u, 7u, 2u);
+    EXPECT_EQ(count(fa::effect_template_random_b), 1u);
+    EXPECT_EQ(draws->order(), "RUU") << "flags clear: only the flash";
+    Captured spark(neighbours, fa::effect_from_template, 112);
+    call(game::hit_effect_chunks, a, b, 0u, 1u, 1u, 1u, 7u, 2u);
+    const size_t chunks = count(fa::debris_chunk_spawn), drops = count(fa::drop_effect_create);
+    EXPECT_GE(chunks, 5u);
+    EXPECT_LE(chunks, 7u);
+    EXPECT_GE(drops, 5u);
+    EXPECT_LE(drops, 10u);
+    ASSERT_GE(spark.blocks.size(), 3u);
+    EXPECT_LE(spark.blocks.size(), 9u);
+    EXPECT_EQ(spark.f32(0, 0x30 + 8), 10.0f) << "sparks start at the second point";
+    EXPECT_EQ(spark.u8(0, 0x62), 16u);
+    EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
+    const auto drop = calls_to(fa::drop_effect_create)[0];
+    EXPECT_FLOAT_EQ(vec_at(drop.args[0]).z, 10.0f);
+}
+
+TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
+    Captured spark(neighbours, fa::effect_from_template, 112);
+    spark.result = 0x80590000;
+    const vaddr p = vec(0, {1, 2, 3}), v = vec(1, {4, 5, 6}), floor = scratch + 0x300;
+    for (int16_t lifetime : {int16_t{-1}, int16_t{40}}) {
+        SCOPED_TRACE(lifetime);
+        spark.blocks.clear();
+        const uint32_t e = U32(call(game::effect_template_random, p, v, float_bits(-3.0f), float_bits(0.25f), 200u,
+                                    static_cast<uint32_t>(static_cast<uint16_t>(lifetime)), float_bits(50.0f), 1u, floor,
+                                    7u, 2u));
+        EXPECT_EQ(e, 0x80590000u);
+        EXPECT_EQ(spark.s16(0, 0x0A), lifetime == -1 ? 300 : 40);
+        EXPECT_EQ(spark.u32(0, 0x58) & 1u, lifetime == -1 ? 0u : 1u);
+        EXPECT_EQ(spark.u8(0, 0x62), 29u);
+        EXPECT_EQ(spark.f32(0, 0x48 + 4), 5.0f);
+        EXPECT_EQ(read_f32(0x80590000 + 0xA8), 0.25f);
+        EXPECT_EQ(read_u8(0x80590000 + 0xB0), 1u);
+        EXPECT_EQ(calls_to(fa::effect_from_template)[0].args[2], floor);
+    }
+    Captured ranges(neighbours, fa::effect_spray_ranges, 60);
+    call(game::debris_spark_burst, p, floor, 7u, 2u);
+    ASSERT_EQ(ranges.blocks.size(), 1u);
+    EXPECT_EQ(ranges.s16(0, 0), 10);
+    EXPECT_EQ(ranges.s16(0, 2), 4);
+    EXPECT_EQ(ranges.u32(0, 4), p);
+    EXPECT_EQ(ranges.s16(0, 0x0A), -24);
+    EXPECT_EQ(ranges.f32(0, 0x34), 1.0f) << "the flag is always set";
+    EXPECT_EQ(ranges.u32(0, 0x38), floor);
+    // The type filter.
+    for (auto [type, ok] : {std::pair<uint8_t, uint32_t>{90, 0}, {116, 0}, {122, 0}, {91, 1}, {0, 1}}) {
+        const vaddr c = target(6, {}, type);
+        EXPECT_EQ(U32(call(game::char_type_not_90_116_122, c, 0u, 0u)), ok) << int{type};
+    }
+}
+
+} // namespace

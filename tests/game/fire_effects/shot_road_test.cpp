@@ -1,0 +1,546 @@
+// The shot road over the real character ray cast and a wall across +x: where
+// a traced shot ends (carried on to the wall behind a character), misses and
+// re-aims, the surface hit sound's levels and listeners, the ray filters,
+// and the flying tracer: head start, time-outs and impact calls, character
+// hits, the fly-by sound, the impact table's bounds and the streak quad.
+#include <cmath>
+
+#include "fire_fixture.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/sections.h"
+
+namespace {
+
+using game::float_bits;
+using game::vaddr;
+using game::Vec3;
+namespace fa = game::fire_at;
+namespace rh = game::ray_hit;
+namespace tr = game::shot_tracer;
+namespace cr = game::character_record;
+namespace sd = game::shot_data;
+
+class ShotRayTrace : public test::FireFixture {
+protected:
+    static constexpr vaddr out = scratch + 0x400, prev = scratch + 0x500, out_time = scratch + 0x600,
+                           flags = scratch + 0x604;
+
+    struct Trace {
+        vaddr prev = 0;
+        vaddr dir = 0;
+        bool trace = true;
+        vaddr aim_origin = 0, aim_dir = 0;
+        vaddr shooter = 0;
+        bool test_chars = true;
+        bool recheck = false;
+    };
+    uint32_t run(const Trace& t, vaddr start) {
+        write_u8(flags, 0xFF);
+        write_f32(out_time, -7.0f);
+        return U32(call(game::ray_trace_segment, t.prev, out, start, t.dir, out_time, float_bits(2.0f), uint32_t{t.trace},
+                        t.aim_origin, t.aim_dir, flags, 3u, float_bits(55.0f), t.shooter, 0xFFu, uint32_t{t.test_chars},
+                        0u, 0u, uint32_t{t.recheck}));
+    }
+    float distance() { return game::load(rdram, out, rh::distance); }
+};
+
+TEST_F(ShotRayTrace, CharacterBeforeAWallEndsOnTheWall) {
+    struct Case {
+        const char* name;
+        bool aimed;
+    };
+    for (const Case& c : {Case{"from the muzzle", false}, Case{"from the aiming eye", true}}) {
+        SCOPED_TRACE(c.name);
+        const vaddr hit = target(4, {100, 0, 0});
+        wall_x = 300.0f;
+        const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 0});
+        Trace t;
+        t.dir = d;
+        if (c.aimed) {
+            t.aim_origin = e;
+            t.aim_dir = d;
+        }
+        ASSERT_EQ(run(t, s), 1u);
+        EXPECT_EQ(game::load(rdram, out, rh::character), hit) << "the record still names the character";
+        EXPECT_EQ(game::load(rdram, out, rh::kind), rh::body);
+        EXPECT_FLOAT_EQ(read_f32(out + rh::point), 300.0f);
+        EXPECT_FLOAT_EQ(distance(), 300.0f) << "measured from the muzzle";
+        EXPECT_FLOAT_EQ(read_f32(out_time), 600.0f);
+        EXPECT_EQ(game::load(rdram, out, rh::surface), wall_surface);
+        EXPECT_EQ(read_u16(out + rh::triangle), 300u);
+        EXPECT_EQ(game::load(rdram, out, rh::object), 0u);
+        const Vec3 start = vec_at(out + rh::start);
+        EXPECT_EQ(start.x, 0.0f) << "the start is the muzzle";
+        EXPECT_EQ(read_u8(flags), 0xFF) << "a hit clears no flag bit";
+    }
+}
+
+TEST_F(ShotRayTrace, NothingBehindIsAMiss) {
+    target(4, {100, 0, 0});
+    const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0});
+    Trace t;
+    t.dir = d;
+    EXPECT_EQ(run(t, s), 1u);
+    EXPECT_EQ(read_f32(out_time), 55.0f);
+    EXPECT_EQ(read_u8(flags), 0xFC);
+    EXPECT_EQ(count(fa::sound_post_request) + count(fa::sound_nearest_source), 0u);
+    // Without a direction the miss has nothing to report.
+    t.dir = 0;
+    t.trace = false;
+    EXPECT_EQ(run(t, s), 0u);
+    EXPECT_EQ(read_f32(out_time), 55.0f);
+    EXPECT_EQ(read_u8(flags), 0xFC);
+}
+
+TEST_F(ShotRayTrace, ReaimKeepsASameStartAndRemeasuresAnother) {
+    const vaddr s = vec(0, {0, 0, 0});
+    for (uint32_t i = 0; i < rh::size; i += 4) write_u32(prev + i, 0);
+    game::write_vec3(rdram, prev + rh::start, {0, 0, 0});
+    game::write_vec3(rdram, prev + rh::direction, {0, 1, 0});  // not the line to the point: kept as it is
+    game::write_vec3(rdram, prev + rh::point, {30, 40, 0});
+    game::store(rdram, prev, rh::distance, 9.0f);
+    game::store(rdram, prev, rh::kind, rh::world);
+    Trace t;
+    t.prev = prev;
+    ASSERT_EQ(run(t, s), 1u);
+    EXPECT_EQ(vec_at(out + rh::direction).y, 1.0f);
+    EXPECT_EQ(distance(), 9.0f);
+    EXPECT_EQ(read_f32(out_time), 18.0f);
+    // From another start the direction points at the point and the length is re-measured.
+    const vaddr s2 = vec(3, {30, 0, 0});
+    ASSERT_EQ(run(t, s2), 1u);
+    EXPECT_FLOAT_EQ(vec_at(out + rh::direction).y, 1.0f);
+    EXPECT_FLOAT_EQ(distance(), 40.0f);
+    EXPECT_FLOAT_EQ(read_f32(out_time), 80.0f);
+    // Re-aimed exactly at the point: a zero vector gives no ray.
+    const vaddr s3 = vec(4, {30, 40, 0});
+    EXPECT_EQ(run(t, s3), 0u);
+    EXPECT_EQ(count(fa::sound_post_request) + count(fa::sound_nearest_source), 0u) << "a re-aim plays no sound";
+}
+
+TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
+    const vaddr header = scratch + 0x700, camera = scratch + 0x1000;
+    write_u32(sd::level_info_header, header);
+    write_f32(sd::distance_volume, 1.0f);
+    write_f32(sd::yaw_factor, 10.0f);
+    neighbours.fake(fa::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
+    neighbours.fake(fa::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
+    uint32_t heard = 0;
+    neighbours.fake(fa::sound_nearest_source, [&heard](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 6), 0x33);
+        game::write_u32(r, game::arg_word(r, c, 7), heard);
+    });
+    const vaddr shooter = target(0, {0, 0, 0});
+    const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {1, 0, 0});
+    struct Case {
+        const char* name;
+        int16_t level;
+        bool multiplayer, camera;
+        float distance;
+        uint32_t heard;
+        uint32_t posted;  // 0: nothing
+    };
+    const Case cases[] = {
+        {"own view, loud", 36, false, true, 100.0f, 0, 3 + 1 | (155u << 8) | (0x21u << 16)},
+        {"own view, level 77 is not one", 77, false, true, 100.0f, 0, 0},
+        {"own view, at 16 is silent", 19, false, true, 239.0f, 0, 0},
+        {"listener, loud", 133, true, true, 0.0f, 0x8000, 3 + 1 | (0x100u << 8) | (0x33u << 16)},
+        {"listener, 4096 is silent", 147, false, false, 0.0f, 4096, 0},
+        {"listener, level 5 is not one", 5, true, false, 0.0f, 0x8000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        write_u16(header + 0x2C, static_cast<uint16_t>(c.level));
+        write_u8(multiplayer, c.multiplayer ? 1 : 0);
+        game::store(rdram, shooter, cr::camera, c.camera ? camera : 0);
+        heard = c.heard;
+        call(game::surface_hit_sound, shooter, point, direction, 0x43u, float_bits(c.distance));
+        const auto posts = calls_to(fa::sound_post_request);
+        ASSERT_EQ(posts.size(), c.posted ? 1u : 0u);
+        if (c.posted) EXPECT_EQ(posts[0].args[1], c.posted);
+        if (c.multiplayer || !c.camera) {
+            const auto near = calls_to(fa::sound_nearest_source);
+            if (!near.empty()) EXPECT_EQ(near[0].args[0], 10u) << "positions go to the sound truncated";
+        }
+    }
+    neighbours.clear_calls();
+    call(game::surface_hit_sound, 0u, point, direction, 0x43u, float_bits(0.0f));
+    EXPECT_TRUE(neighbours.calls().empty()) << "no shooter, no sound";
+}
+
+TEST_F(ShotRayTrace, FiltersRejectShooterFreeUntypedAndNonPlayers) {
+    const vaddr shooter = target(0, {0, 0, 0}), other = target(1, {0, 0, 0});
+    struct Case {
+        const char* name;
+        vaddr candidate;
+        uint32_t class_word;
+        uint8_t type, player;
+        uint32_t any, players;
+    };
+    const Case cases[] = {
+        {"another player", other, 2, 10, 1, 1, 1},     {"a non-player", other, 2, 10, 255, 1, 0},
+        {"the shooter", shooter, 2, 10, 1, 0, 0},     {"a free slot", other, 0, 10, 1, 0, 0},
+        {"no type", other, 2, 255, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::store(rdram, c.candidate, cr::class_word, c.class_word);
+        game::store(rdram, c.candidate, cr::type, c.type);
+        game::store(rdram, c.candidate, cr::player, c.player);
+        EXPECT_EQ(U32(call(game::ray_filter_other_char, c.candidate, shooter, 0u)), c.any);
+        EXPECT_EQ(U32(call(game::ray_filter_other_player, c.candidate, shooter, 0u)), c.players);
+        game::store(rdram, c.candidate, cr::class_word, 2);
+        game::store(rdram, c.candidate, cr::type, 10);
+    }
+}
+
+class ShotTracerFlight : public test::FireFixture {
+protected:
+    static constexpr vaddr handler_address = 0x15F00000, hook_address = 0x15F00100;
+
+    void SetUp() override {
+        FireFixture::SetUp();
+        neighbours.fake(handler_address, 0);
+        neighbours.fake(hook_address, 0);
+        write_u32(sd::impact_handlers, handler_address);
+        write_u32(sd::object_impact_hook, hook_address);
+        for (uint32_t i = 0; i < 8; i++) {
+            write_u16(sd::flyby_sounds + 4 * i, static_cast<uint16_t>(600 + i));
+            write_u16(sd::flyby_sounds + 4 * i + 2, 20);
+        }
+        write_f32(sd::flyby_cone, 0.5f);
+        write_u32(sd::camera_records, cameras);
+        write_u32(last_view_index, 0);
+        game::write_vec3(rdram, cameras + sd::camera_eye, {0, 0, 5000});  // far from every flight
+    }
+
+    struct Fire {
+        float speed = 10.0f, time_scale = 0.1f, miss = 50.0f, head_start = 0.0f;
+        bool trace = true, chars = false, object_hook = true, handler = true;
+        uint32_t flyby = 0;
+        int32_t handler_index = 0;
+        vaddr shooter = 0;
+    };
+    vaddr fire(const Fire& f) {
+        const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {2, 0, 0});
+        return U32(call(game::ray_hit_trace, s, d, 0u, 0u, 0u, 0u, float_bits(f.speed), float_bits(f.time_scale),
+                        float_bits(30.0f), float_bits(400.0f), float_bits(f.miss), 180u, f.shooter, uint32_t{f.trace},
+                        uint32_t{f.chars}, 0u, f.flyby, uint32_t{f.object_hook}, uint32_t{f.handler},
+                        static_cast<uint32_t>(f.handler_index), 26u, float_bits(f.head_start), 255u, 0xFFu, 0u, 7u, 3u));
+    }
+    vaddr payload(vaddr tracer) { return tracer + tr::object_offset; }
+    uint32_t update(vaddr tracer) { return U32(call(game::shot_tracer_update, tracer)); }
+    Vec3 position(vaddr tracer) { return vec_at(tracer + tr::position); }
+
+    static constexpr vaddr cameras = 0x80700000;
+};
+
+TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
+    wall_x = 300.0f;
+    const vaddr t = fire({});
+    ASSERT_NE(t, 0u);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(position(t).x, 0.0f);
+    EXPECT_EQ(vec_at(payload(t) + tr::trail).x, 0.0f) << "no trail grown";
+    EXPECT_FLOAT_EQ(game::load(rdram, payload(t), tr::time_left), 30.0f) << "300 units at 0.1 a unit";
+    EXPECT_EQ(vec_at(payload(t) + tr::velocity).x, 10.0f) << "the unit direction times the speed";
+    EXPECT_EQ(count(fa::object_destroy), 0u);
+    EXPECT_EQ(read_u8(t + 0x0C), 7u);
+    EXPECT_EQ(read_u8(payload(t) + tr::shooter_id.offset), 99u) << "no shooter";
+    // A head start moves it, grows the trail once and shortens the flight.
+    const vaddr t2 = fire({.head_start = 1.0f});
+    ASSERT_NE(t2, 0u);
+    EXPECT_EQ(position(t2).x, 10.0f);
+    EXPECT_EQ(vec_at(payload(t2) + tr::trail).x, 200.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, payload(t2), tr::time_left), 29.0f);
+}
+
+TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
+    struct Case {
+        const char* name;
+        bool hook, handler;
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"hook only", true, false}, Case{"handler only", false, true},
+                          Case{"neither", false, false}}) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        wall_x = 300.0f;
+        // The world hit is a dynamic object: the hook gets its index.
+        const uint32_t dbobjs = 0x80200000;
+        write_u32(sd::dbobjs, dbobjs);
+        neighbours.fake(fa::col_segment_test, [this](uint8_t* r, recomp_context* ctx) {
+            wall_test(r, ctx);
+            game::write_u32(r, game::arg_word(r, ctx, 12), 3);
+        });
+        const vaddr t = fire({.time_scale = 0.0f, .object_hook = c.hook, .handler = c.handler});
+        EXPECT_EQ(t, 0u);
+        ASSERT_EQ(count(fa::object_destroy), 1u);
+        EXPECT_EQ(calls_to(fa::object_destroy)[0].args[0], sprites.back());
+        const auto hooks = calls_to(hook_address);
+        ASSERT_EQ(hooks.size(), c.hook ? 1u : 0u);
+        if (c.hook) {
+            EXPECT_EQ(hooks[0].args[1], 3u);
+            EXPECT_EQ(hooks[0].args[0], payload(sprites.back()) + tr::trace + rh::point);
+        }
+        const auto handled = calls_to(handler_address);
+        ASSERT_EQ(handled.size(), c.handler ? 1u : 0u);
+        if (c.handler) {
+            EXPECT_EQ(handled[0].args[0], sprites.back());
+            EXPECT_EQ(handled[0].args[2], payload(sprites.back()));
+        }
+    }
+}
+
+TEST_F(ShotTracerFlight, AMissCallsNoImpactHookOrHandler) {
+    const vaddr t = fire({.miss = 3.0f});
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(read_u8(payload(t)) & 3, 0u) << "the trace cleared flags 1 and 2";
+    EXPECT_EQ(update(t), 1u);
+    EXPECT_EQ(update(t), 1u);
+    EXPECT_EQ(update(t), 0u);
+    EXPECT_EQ(position(t).x, 30.0f) << "it flew the miss time";
+    EXPECT_EQ(count(handler_address) + count(hook_address), 0u);
+}
+
+TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
+    wall_x = 300.0f;
+    const vaddr shooter = target(0, {-50, 0, 0});
+    const vaddr first = target(3, {35, 0, 0}), second = target(5, {65, 0, 0});
+    // The shot is traced past the characters, so the trace ends on the wall.
+    skip_mask = 0xFFFFFFFF;
+    Vec3 met{};
+    neighbours.fake(fa::char_take_hit_effects, [&met](uint8_t* r, recomp_context* c) { met = game::read_vec3(r, U32(c->r6)); });
+    const vaddr t = fire({.chars = true, .shooter = shooter});
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(read_f32(payload(t) + tr::trace + rh::point), 300.0f);
+    skip_mask = 0;
+    game::store(rdram, payload(t), tr::skip_mask, 0u);
+    EXPECT_EQ(update(t), 1u);
+    EXPECT_EQ(update(t), 1u);
+    EXPECT_EQ(count(fa::char_take_hit_effects), 0u);
+    EXPECT_EQ(update(t), 0u) << "the step from 20 to 30 meets the first character at 25";
+    const auto hits = calls_to(fa::char_take_hit_effects);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].args[0], first);
+    EXPECT_EQ(hits[0].args[1], shooter);
+    EXPECT_FLOAT_EQ(met.x, 25.0f);
+    EXPECT_EQ(word(hits[0], 5), 26u) << "hit flags";
+    EXPECT_EQ(word(hits[0], 6), payload(t) + tr::trace + rh::direction);
+    EXPECT_EQ(word(hits[0], 7), 7u);
+    EXPECT_EQ(word(hits[0], 8), 3u);
+    (void)second;
+    // Without flag 4 a tracer passes through.
+    neighbours.clear_calls();
+    const vaddr t2 = fire({.chars = false, .shooter = shooter});
+    game::store(rdram, payload(t2), tr::skip_mask, 0u);  // only the flag keeps it from testing
+    for (int i = 0; i < 10; i++) update(t2);
+    EXPECT_EQ(count(fa::char_take_hit_effects), 0u);
+}
+
+TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
+    wall_x = 300.0f;
+    const vaddr t = fire({.chars = true});
+    ASSERT_NE(t, 0u);
+    target(3, {35, 0, 0});
+    game::store(rdram, payload(t), tr::time_left, 3.0f);
+    EXPECT_EQ(update(t), 1u);
+    EXPECT_EQ(update(t), 1u);
+    EXPECT_EQ(update(t), 0u);
+    EXPECT_EQ(count(fa::char_take_hit_effects), 1u);
+    EXPECT_EQ(count(handler_address), 1u);
+}
+
+TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
+    wall_x = 3000.0f;
+    // A camera ahead of the flight, 150 units: inside 10 to 20 frames at speed 10.
+    game::write_vec3(rdram, cameras + sd::camera_eye, {150, 0, 0});
+    draws->script_u32({0, 0});
+    const vaddr t = fire({.flyby = 255});
+    ASSERT_NE(t, 0u);
+    ASSERT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 1u) << "a chance of 255 wants it below 255";
+    EXPECT_EQ(update(t), 1u);
+    ASSERT_EQ(count(fa::sound_play), 1u);
+    EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
+    const auto play = calls_to(fa::sound_play)[0];
+    EXPECT_GE(play.args[0], 600u);
+    EXPECT_EQ(play.args[1], 26000u);
+    for (int i = 0; i < 3; i++) update(t);
+    EXPECT_EQ(count(fa::sound_play), 1u);
+    EXPECT_EQ(count(fa::sound_set_param), 6u) << "the sound follows the tracer";
+    handle_valid = false;
+    for (int i = 0; i < 3; i++) update(t);
+    EXPECT_EQ(count(fa::sound_play), 1u) << "no second sound after the first ends";
+    EXPECT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 0u);
+}
+
+TEST_F(ShotTracerFlight, AnImpactIndexOutsideItsTableCallsNothing) {
+    wall_x = 300.0f;
+    for (int32_t index : {6, 100, -5}) {
+        SCOPED_TRACE(index);
+        neighbours.clear_calls();
+        write_u32(sd::impact_handlers + 4 * 6, handler_address);  // what lies after the table is not a handler
+        EXPECT_EQ(fire({.time_scale = 0.0f, .handler_index = index}), 0u);
+        EXPECT_EQ(count(handler_address), 0u);
+    }
+}
+
+TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
+    wall_x = 300.0f;
+    const vaddr t = fire({.head_start = 1.0f});
+    ASSERT_NE(t, 0u);
+    const vaddr block = 0x80680000;
+    neighbours.fake(fa::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, U32(c->r7), block + 64);
+        game::write_u8(r, game::arg_word(r, c, 4), 0);
+    });
+    const vaddr eye = vec(5, {0, 0, 0});
+    neighbours.fake(fa::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
+    struct Case {
+        const char* name;
+        Vec3 eye;
+        int16_t half_y;
+    };
+    // Head at x 10, tail at x -190; half width 30 along y for a camera on z.
+    for (const Case& c : {Case{"from the side", {0, 0, 500}, 30}, Case{"along the streak", {1000, 0, 0}, 0}}) {
+        SCOPED_TRACE(c.name);
+        game::write_vec3(rdram, eye, c.eye);
+        ASSERT_EQ(U32(call(game::shot_tracer_draw, t, 0u)), block + 64);
+        const vaddr v = block + 64;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 0)), 10);
+        EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 2))), c.half_y);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), -190);
+        EXPECT_EQ(read_u8(v + 15), 180u) << "the head is opaque";
+        EXPECT_EQ(read_u8(v + 16 + 15), 0u) << "the tail transparent";
+        EXPECT_EQ(read_u8(v + 48 + 15), 180u);
+    }
+}
+
+TEST_F(ShotTracerFlight, ASwapMessageFollowsTheShooter) {
+    wall_x = 300.0f;
+    const vaddr a = target(1, {-50, 0, 0}), b = target(2, {-50, 0, 50});
+    const vaddr t = fire({.shooter = a});
+    ASSERT_NE(t, 0u);
+    const vaddr message = scratch + 0x800;
+    write_u32(message, a);
+    write_u32(message + 4, b);
+    write_u8(message + 8, 0x11);
+    write_u8(message + 9, 0x22);
+    call(game::shot_tracer_message, t, message, 44u);
+    EXPECT_EQ(game::load(rdram, payload(t), tr::shooter), a);
+    call(game::shot_tracer_message, t, message, 45u);
+    EXPECT_EQ(game::load(rdram, payload(t), tr::shooter), b);
+    EXPECT_EQ(read_u8(payload(t) + tr::shooter_id.offset), 0x22u);
+    call(game::shot_tracer_message, t, message, 45u);
+    EXPECT_EQ(game::load(rdram, payload(t), tr::shooter), a);
+    EXPECT_EQ(read_u8(payload(t) + tr::shooter_id.offset), 0x11u);
+}
+
+} // namespace
+
+namespace {
+
+class TracerBursts : public test::FireFixture {
+protected:
+    static constexpr vaddr object = 0x80580000, origin = 0x80590000;
+
+    void SetUp() override {
+        FireFixture::SetUp();
+        for (uint32_t i = 0; i < 0x100; i += 4) write_u32(object + i, 0);
+        write_u8(object + 0x0C, 4);
+        write_u8(object + 0x01, 1);
+        neighbours.fake(fa::spawn_simple_object, object + 0x200);
+        // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
+        neighbours.fake(fa::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
+            angles.push_back({c->f12.fl, c->f14.fl});
+            game::write_vec3(r, U32(c->r7), {0, 0, game::bits_float(c->r6)});
+        });
+    }
+    std::vector<std::pair<float, float>> angles;
+    vaddr burst = object + 0x28;
+    uint32_t tracers() { return static_cast<uint32_t>(sprites.size()); }
+};
+
+TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
+    write_f32(burst + 0x38, 50.0f);   // speed
+    write_f32(burst + 0x3C, 0.1f);    // time per distance
+    write_f32(burst + 0x40, 20.0f);   // flight
+    write_f32(burst + 0x00, 0.0f);    // base yaw, along +z
+    struct Case {
+        const char* name;
+        float rate, accumulator;
+        uint32_t made;
+        float left;
+    };
+    const Case cases[] = {{"exactly one emits nothing", 0.5f, 0.5f, 0, 1.0f},
+                          {"a rate of 0 never", 0.0f, 0.9f, 0, 0.9f},
+                          {"past one", 0.5f, 0.6f, 1, 0.1f},
+                          {"three in a frame", 3.0f, 0.5f, 3, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprites.clear();
+        write_f32(burst + 0x24, c.rate);
+        write_f32(burst + 0x28, c.accumulator);
+        call(game::tracer_burst_update, object);
+        EXPECT_EQ(tracers(), c.made);
+        EXPECT_FLOAT_EQ(read_f32(burst + 0x28), c.left);
+    }
+    // With no sweep every tracer leaves along the base direction, untraced.
+    ASSERT_EQ(tracers(), 3u);
+    for (vaddr t : sprites) {
+        const vaddr p = t + tr::object_offset;
+        EXPECT_FLOAT_EQ(vec_at(p + tr::trace + rh::direction).z, 1.0f);
+        EXPECT_EQ(read_u8(p), 0u) << "no tests, no impact calls";
+        EXPECT_EQ(read_u8(t + 0x0C), 4u);
+    }
+    EXPECT_EQ(world_tests, 0) << "distant gunfire is not traced";
+    for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.0f, 0.0f));
+}
+
+TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
+    const vaddr q = object + 0x28;
+    write_u32(q + 0x00, origin);
+    write_u16(origin, static_cast<uint16_t>(-100));
+    write_u32(q + 0x04, 1);  // one tick left
+    write_u32(q + 0x08, 30);
+    write_u32(q + 0x0C, 0);
+    write_u16(q + 0x10, 60);
+    write_u16(q + 0x12, 0);
+    write_f32(q + 0x2C, 77.0f);
+    call(game::tracer_burst_generator_update, object);
+    EXPECT_EQ(count(fa::spawn_simple_object), 0u) << "0 after the tick: one more frame";
+    call(game::tracer_burst_generator_update, object);
+    const auto made = calls_to(fa::spawn_simple_object);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[2], word(made[0], 6), word(made[0], 7)}),
+              (std::vector<uint32_t>{60, 43, 68, 4}));
+    EXPECT_EQ(read_u32(q + 0x04), 30u);
+    EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x2C), -100.0f);
+    EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x38), 77.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShotRoadTables, TheShotRoadIsEnteredAtItsConsoleAddresses) {
+    struct Entry {
+        uint32_t vram;
+        const char* name;
+    };
+    const Entry expected[] = {{0x151C229C, "ray_hit_trace"},     {0x151C4B0C, "ray_trace_segment"},
+                              {0x151C62D0, "char_gun_fire"},     {0x151C6A28, "func_151C6A28"},
+                              {0x151C0698, "char_weapon_effects"}, {0x151BFE84, "impact_burst_surface"}};
+    for (const Entry& e : expected) {
+        int found = 0;
+        for (const game::FunctionTable& table : game::game_function_tables())
+            for (const game::GameFunction& f : table)
+                if (f.vram == e.vram) {
+                    found++;
+                    EXPECT_STREQ(f.name, e.name);
+                }
+        EXPECT_EQ(found, 1) << e.name;
+    }
+}
+
+} // namespace
