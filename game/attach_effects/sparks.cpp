@@ -5,6 +5,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/lights/timed_flash.h"
 
 namespace game {
 
@@ -65,8 +66,6 @@ RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {
     const auto left = static_cast<int16_t>(load(rdram, g, rs::countdown) - read_s32(rdram, attach_at::frame_ticks));
     store(rdram, g, rs::countdown, left);
     if (left >= 0) return;
-    StackFrame frame(ctx, 0x30);
-    const vaddr light = frame.at(0x18), at = frame.at(0x20);
     const uint32_t group = draw_u32(rdram, ctx) % rs::groups;
     const uint32_t index = draw_u32(rdram, ctx) % rs::per_group;
     const vaddr p = rs::flash_points + rs::entry_size * (rs::per_group * group + index);
@@ -75,17 +74,7 @@ RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {
     // A ray that met nothing left a zero coordinate: no spark there.
     if (x != 0.0f && y != 0.0f && z != 0.0f) {
         call(rdram, ctx, room_spark_spawn, p, tag);
-        write_u32(rdram, light, 0);
-        write_u32(rdram, light + 4, 0);
-        write_u8(rdram, light, 3);
-        write_u8(rdram, light + 1, 0xFF);
-        write_u16(rdram, light + 2, static_cast<uint16_t>(draw_u32(rdram, ctx) % 11 + 5));
-        write_u32(rdram, at, U32(trunc_w_s(x)));
-        write_u32(rdram, at + 4, U32(trunc_w_s(y)));
-        write_u32(rdram, at + 8, U32(trunc_w_s(z)));
-        const uint32_t range = draw_u32(rdram, ctx) % 156 + 100;
-        call_address(rdram, ctx, attach_at::light_at_position, light, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag,
-                     uint32_t{load(rdram, g, rs::group)});
+        timed_light_flash(rdram, ctx, p, {5, 11, 100, 156, 255, 255, 255}, tag, load(rdram, g, rs::group));
     }
     store(rdram, g, rs::countdown,
           draw_range(rdram, ctx, load(rdram, g, rs::shortest), load(rdram, g, rs::spread)));

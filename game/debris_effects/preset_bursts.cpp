@@ -9,6 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/lights/timed_flash.h"
 
 namespace game {
 
@@ -128,16 +129,7 @@ RECOMP_FUNC void type_spawn_blast(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_flash_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
-    const vaddr light = frame.at(0), at = frame.at(8);
-    write_u32(rdram, light, 0);
-    write_u32(rdram, light + 4, 0);
-    write_u8(rdram, light, 3);         // timed
-    write_u8(rdram, light + 1, 0xFF);  // no animation
-    write_u16(rdram, light + 2, static_cast<uint16_t>(20 + draw_u32(rdram, ctx) % 11));
-    for (uint32_t i = 0; i < 3; i++) write_u32(rdram, at + 4 * i, U32(trunc_w_s(read_f32(rdram, position + 4 * i))));
-    const uint32_t range = 34 + draw_u32(rdram, ctx) % 24;
-    call_address(rdram, ctx, debris_at::light_at_position, light, at, range, 255u, 161u, 162u, 255u, 0u, 0u, tag, group);
+    timed_light_flash(rdram, ctx, position, {20, 11, 34, 24, 255, 161, 162}, tag, group);
 }
 
 RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {

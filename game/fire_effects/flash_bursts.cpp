@@ -7,6 +7,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/lights/timed_flash.h"
 
 namespace game {
 
@@ -72,22 +73,6 @@ void lit_burst(uint8_t* rdram, recomp_context* ctx, vaddr position, const PieceB
     call_address(rdram, ctx, fire_at::lit_piece_burst, d, tag, group);
 }
 
-// A timed white light at a point with the lifetime and range drawn in this
-// order.
-void white_light(uint8_t* rdram, recomp_context* ctx, vaddr position, int32_t life_base, uint32_t life_span,
-                 uint32_t range_base, uint32_t range_span, bool range_by_bit, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 24);
-    const vaddr light = frame.at(0), at = frame.at(8);
-    write_u32(rdram, light, 0);
-    write_u32(rdram, light + 4, 0);
-    write_u8(rdram, light, 3);
-    write_u8(rdram, light + 1, 0xFF);
-    write_u16(rdram, light + 2, static_cast<uint16_t>(life_base + static_cast<int32_t>(draw_u32(rdram, ctx) % life_span)));
-    for (uint32_t i = 0; i < 3; i++) write_u32(rdram, at + 4 * i, U32(trunc_w_s(read_f32(rdram, position + 4 * i))));
-    const uint32_t drawn = draw_u32(rdram, ctx);
-    const uint32_t range = range_base + (range_by_bit ? (drawn & 1) : drawn % range_span);
-    call_address(rdram, ctx, fire_at::light_at_position, light, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
-}
 
 struct FlashLook {
     int16_t timer_base;
@@ -150,7 +135,7 @@ void flash_burst(uint8_t* rdram, recomp_context* ctx, bool small) {
     lit_burst(rdram, ctx, point, pieces, tag, group);
     const FlashLook look = small ? FlashLook{4, 5, 2, 127, 80.0f, 60.0f} : FlashLook{6, 7, 3, 85, 106.0f, 196.0f};
     flash_sprite(rdram, ctx, point, look, tag, group);
-    white_light(rdram, ctx, point, 6, 7, 5, 0, true, tag, group);
+    timed_light_flash(rdram, ctx, point, {6, 7, 5, 2, 255, 255, 255}, tag, group);
 }
 
 } // namespace
@@ -167,7 +152,7 @@ RECOMP_FUNC void shot_tracer_impact(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, fire_at::surface_kind_decal, float_bits(size), 255u, trace + rh::triangle, trace + rh::point,
                  life, 1u, 1u, load(rdram, trace, rh::surface), tag, group);
     if (!(draw_unit(rdram, ctx) < read_f32(rdram, id::impact_chance) * read_f32(rdram, id::detail_scale))) return;
-    white_light(rdram, ctx, trace + rh::point, 4, 7, 12, 9, false, tag, group);
+    timed_light_flash(rdram, ctx, trace + rh::point, {4, 7, 12, 9, 255, 255, 255}, tag, group);
     const uint32_t shift = read_u8(rdram, id::detail_shift) & 31;
     const PieceBurst sparks{5 >> shift, 4 >> shift, 8.25f, read_f32(rdram, id::impact_piece_range), 0.0f, 0.0f, 7.0f, 16.0f,
                             -61, 3, 1, 12, 10, {10, 25, 1}};

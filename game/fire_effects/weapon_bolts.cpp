@@ -12,6 +12,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/lights/timed_flash.h"
 
 namespace game {
 
@@ -302,15 +303,7 @@ RECOMP_FUNC void char_weapon_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bolt_flash_light(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
-    const vaddr light = frame.at(0), at = frame.at(8);
-    zero_words(rdram, light, 2);
-    write_u8(rdram, light, 3);
-    write_u8(rdram, light + 1, 0xFF);
-    write_u16(rdram, light + 2, static_cast<uint16_t>(5 + draw_u32(rdram, ctx) % 5));
-    light_position(rdram, at, read_vec3(rdram, position));
-    const uint32_t range = 5 + draw_u32(rdram, ctx) % 11;
-    ctx->r2 = call_address(rdram, ctx, fire_at::light_at_position, light, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    ctx->r2 = timed_light_flash(rdram, ctx, position, {5, 5, 5, 11, 255, 255, 255}, tag, group);
 }
 
 RECOMP_FUNC void ray_filter_not_listed(uint8_t* rdram, recomp_context* ctx) {
