@@ -49,9 +49,10 @@ public:
                         camera_at::vec3_rotate_y_about, camera_at::camera_dir_to_target,
                         camera_at::col_tri_height_at, camera_at::col_segment_test,
                         camera_at::view_set_perspective, camera_at::col_probe_surfaces,
-                        camera_at::col_find_floor, camera_at::func_1515BA10, camera_at::func_1515BA1C,
-                        camera_at::func_1515BA48, camera_at::func_1515BA54, camera_at::func_1515BA80,
-                        camera_at::func_1515BAAC}) {
+                        camera_at::col_find_floor, camera_at::camera_water_hook_above,
+                        camera_at::camera_water_hook_under, camera_at::camera_water_hook_surface_quiet,
+                        camera_at::camera_water_hook_surface, camera_at::camera_water_hook_dive,
+                        camera_at::camera_water_hook_dive_b}) {
             recomp::overlays::add_loaded_function(a, answer_zero);
         }
         recomp::overlays::add_loaded_function(camera_at::func_150859AC, answer_one);

@@ -128,16 +128,16 @@ RECOMP_FUNC void camera_surface_flags_update(uint8_t* rdram, recomp_context* ctx
     vaddr effect;
     bool clear_phase = false, reapply_preset = false;
     if (resetting(rdram, c)) {
-        effect = under ? camera_at::func_1515BA80 : camera_at::func_1515BA48;
+        effect = under ? camera_at::camera_water_hook_dive : camera_at::camera_water_hook_surface_quiet;
         clear_phase = !under;
     } else if (under && !was_under) {
-        effect = cutscene ? camera_at::func_1515BA80 : camera_at::func_1515BAAC;
+        effect = cutscene ? camera_at::camera_water_hook_dive : camera_at::camera_water_hook_dive_b;
     } else if (!under && was_under) {
-        effect = cutscene ? camera_at::func_1515BA48 : camera_at::func_1515BA54;
+        effect = cutscene ? camera_at::camera_water_hook_surface_quiet : camera_at::camera_water_hook_surface;
         clear_phase = cutscene;
         reapply_preset = !cutscene;
     } else {
-        effect = under ? camera_at::func_1515BA1C : camera_at::func_1515BA10;
+        effect = under ? camera_at::camera_water_hook_under : camera_at::camera_water_hook_above;
     }
     call_address(rdram, ctx, effect, i);
     if (clear_phase) put(rdram, c, cam::sway_phase, 0.0f);

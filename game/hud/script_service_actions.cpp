@@ -69,7 +69,7 @@ void fixed_sequence(const Action& a) {
             animate(a, a.rec, 5, 1.0f, 0.0f);
         }
         break;
-    case 1: a.call(at::char_glow_effect_start, a.rec); break;
+    case 1: a.call(at::char_attach_set60_lights, a.rec); break;
     case 2:
         if (ps != 0) write_u8(a.rdram, ps + 0x17, 1);
         a.byte(0x1C9, 6);

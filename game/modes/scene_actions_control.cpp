@@ -495,7 +495,7 @@ void lighting(const Event& e) {
     case 18: e.run(act::broadcast_event_code24, static_cast<int32_t>(e.p5)); break;
     case 19: e.run(act::light_set_by_owner, 11u, 0u); break;
     case 20:
-        if (c != 0) e.run(act::broadcast_class_62_42, c), e.run(act::broadcast_effect_classes, 0u, 73u);
+        if (c != 0) e.run(act::broadcast_class_62_42, c), e.run(act::listed_class_broadcast, 0u, 73u);
         break;
     case 21: e.run(act::broadcast_event, 0u, flag ? 85u : 86u); break;
     case 22:

@@ -156,10 +156,10 @@ void command(const Event& e) {
         break;
     case 87:
         if (zero) {
-            e.run(act::group1_effect_pair, 0u, e.until_next_command(), float_bits(0.0f));
+            e.run(act::trigger_marker_show, 0u, e.until_next_command(), float_bits(0.0f));
         } else if (e.skip) {
             write_u8(e.rdram, scene_data::current_slot, 0);
-            e.run(act::group1_effect_finish);
+            e.run(act::trigger_marker_to_trigger);
         }
         break;
     case 118: e.run(act::block_release_tag_b, static_cast<int32_t>(e.p6), e.p4 == 1 ? 0u : e.p5 == 1 ? 2u : 1u); break;

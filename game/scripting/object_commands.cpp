@@ -157,7 +157,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
             call_address(rdram, ctx, at::char_attachment_add, o, c, 0x1Bu);
         }
         return 0;
-    case 37: call_address(rdram, ctx, at::group1_effect_pair, b.u(1) & 0xFFF, 0x78u, float_bits(b.f(2))); return 0;
+    case 37: call_address(rdram, ctx, at::trigger_marker_show, b.u(1) & 0xFFF, 0x78u, float_bits(b.f(2))); return 0;
     default:
         if (forwards[code].routine != 0) dispatch::forward(rdram, ctx, forwards[code], code, 0, b);
         return 0;

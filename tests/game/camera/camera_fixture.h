@@ -111,7 +111,8 @@ protected:
               camera_shake_update, camera_rail_update, camera_close_behind_view, camera_shot_update, camera_room_handler,
               char_col_probe_sets, func_1507C3E0, char_joint_position, vec3_rotate_y_about, view_project_point, camera_dir_to_target,
               col_tri_height_at, col_segment_test, view_set_perspective, col_probe_surfaces, col_find_floor,
-              func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC,
+              camera_water_hook_above, camera_water_hook_under, camera_water_hook_surface_quiet,
+              camera_water_hook_surface, camera_water_hook_dive, camera_water_hook_dive_b,
               frontend_flythrough_update}) {
             neighbours.fake(a, 0);
         }

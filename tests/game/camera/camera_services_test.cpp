@@ -150,8 +150,9 @@ TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
         float eye_y;
         bool reset;
         vaddr effect;
-    } cases[] = {{false, -10, false, func_1515BAAC}, {true, 10, false, func_1515BA54}, {true, -10, false, func_1515BA1C},
-                 {false, 10, false, func_1515BA10}, {false, -10, true, func_1515BA80}, {true, 10, true, func_1515BA48}};
+    } cases[] = {{false, -10, false, camera_water_hook_dive_b}, {true, 10, false, camera_water_hook_surface},
+                 {true, -10, false, camera_water_hook_under},   {false, 10, false, camera_water_hook_above},
+                 {false, -10, true, camera_water_hook_dive},    {true, 10, true, camera_water_hook_surface_quiet}};
     put(c, cam::surface_height, 0.0f);
     for (const auto& k : cases) {
         neighbours.clear_calls();
@@ -161,7 +162,8 @@ TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
         run(game::camera_surface_flags_update, c);
         EXPECT_EQ(get(c, cam::condition_flags) & 1, k.eye_y < 0 ? 1u : 0u);
         size_t effects = 0;
-        for (vaddr e : {func_1515BA10, func_1515BA1C, func_1515BA48, func_1515BA54, func_1515BA80, func_1515BAAC}) {
+        for (vaddr e : {camera_water_hook_above, camera_water_hook_under, camera_water_hook_surface_quiet,
+                        camera_water_hook_surface, camera_water_hook_dive, camera_water_hook_dive_b}) {
             effects += neighbours.count(e);
         }
         EXPECT_EQ(effects, 1u);

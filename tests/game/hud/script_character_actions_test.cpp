@@ -133,7 +133,7 @@ TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
              [&] { EXPECT_EQ(read_u8(ps + 0x4E), 2); }},
         {120, {0}, {{act_at::char_attach, {rec, 121, 0, 0}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); },
              [&] { write_u8(game::match::human_count, 3); }},
-        {120, {1}, {{act_at::char_glow_effect_start, {rec}}}},
+        {120, {1}, {{act_at::char_attach_set60_lights, {rec}}}},
         {120, {2}, {}, [&] {
              EXPECT_EQ(read_u8(ps + 0x17), 1);
              EXPECT_EQ(read_u8(rec + 0x1C9), 6);

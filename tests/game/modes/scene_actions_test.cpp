@@ -299,7 +299,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"after-image", {command(45, 0, 3), end_mark(45)}, media, "char_afterimage_start", {character, 30, 3}},
         {"weather starts", {command(86)}, media, "weather_request", {3}},
         {"weather request", {command(86, 1, 1)}, media, "weather_request", {1}},
-        {"effect group 1", {command(87), end_mark(87)}, media, "group1_effect_pair", {0, 30, f(0.0f)}},
+        {"effect group 1", {command(87), end_mark(87)}, media, "trigger_marker_show", {0, 30, f(0.0f)}},
         {"full-screen image", {command(118, 1, 0, 6)}, media, "block_release_tag_b", {6, 0}},
         {"an unknown command", {command(200)}, media},
         {"an unknown type", {{19}}, nobody},

@@ -113,4 +113,48 @@ inline constexpr vaddr ranged_spray_vector = 0x151A2AD4;  // 18 arguments
 inline constexpr vaddr class83_effect_burst = 0x151539B4;  // (StreakBurst, tag)
 inline constexpr vaddr lit_piece_burst = 0x15152B38;       // (LitPieceBurst, tag, group)
 
+
+// Start-up effects, set-ups, the trigger marker, screen template effects,
+// water watchers, bubbles, attached emitters and spawn-by-type handlers.
+inline constexpr vaddr light_at_character = 0x15160A58;  // (character, P1..P15)
+inline constexpr vaddr light_follow_create = 0x15160CDC;  // (character, 15 words)
+inline constexpr vaddr light_add = 0x1515D5F8;  // (x, y, z, strength, sp: r, g, b, mask, off, owner id)
+inline constexpr vaddr class70_effect_create = 0x150C5370;  // (block, extra) -> effect or 0
+inline constexpr vaddr class48_effect_create = 0x151ACA60;  // (character, value f32, extra) -> effect or 0
+inline constexpr vaddr char_attach = 0x15083568;  // (character, set, scale f32, word) -> record or 0
+inline constexpr vaddr timed_handler_effect = 0x151D74B0;  // (character, kind, value, tag, group)
+inline constexpr vaddr handler_object_95 = 0x151D0F60;  // (character, index, tag, group)
+inline constexpr vaddr char_sound_1191 = 0x151BB044;  // (character)
+inline constexpr vaddr char_follow_light_b = 0x151BC074;  // (character)
+inline constexpr vaddr char_effect41_pair = 0x151BD2F8;  // (character, tag, group)
+inline constexpr vaddr char_asset_effect_429 = 0x151B9F00;  // (character, tag, group)
+inline constexpr vaddr char_handler_object_u22 = 0x151B2060;  // (character)
+inline constexpr vaddr handler_object_u69 = 0x1500EE18;  // (character, tag, group)
+inline constexpr vaddr char_glow_attach = 0x1501175C;  // (character, tag, group)
+inline constexpr vaddr handler_object_u85 = 0x15011A78;  // (character, tag, group)
+inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, query, sp: flags, kind, size, tag, group)
+inline constexpr vaddr handler_effect_pair = 0x150C4120;  // (character, value, tag, group)
+inline constexpr vaddr class_effect_28 = 0x150C0AC0;  // (block, tag, group) -> effect or 0
+inline constexpr vaddr char_slot_by_id = 0x15083FB0;  // (id) -> slot or -1
+inline constexpr vaddr effect_asset_load = 0x1518C900;  // (asset) -> display list or 0
+inline constexpr vaddr sound_play = 0x10010F30;  // (id, volume, pan, 0, sp: flags)
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;  // (byte angle) -> f0
+inline constexpr vaddr sprite_begin = 0x15096934;  // (list) -> list
+inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;  // (out, 3 angles, 3 scales, 3 translation)
+inline constexpr vaddr iris_is_clear = 0x15181CC8;  // (viewport) -> 1 while its iris is closed
+inline constexpr vaddr fade_level = 0x1517EF00;  // (channel) -> 0..255
+inline constexpr vaddr object_free = 0x1516979C;
+inline constexpr vaddr group3_effect_event = 0x1519F400;  // (watcher): its caller block's recorded effects go
+inline constexpr vaddr effect_from_template_g255 = 0x151303BC;  // (template, kind, tail)
+inline constexpr vaddr pos_in_world_bounds = 0x1514672C;  // (point) -> 1 inside
+inline constexpr vaddr ceiling_find_cached = 0x15046C00;  // (point, exclude, limit f32, contact) -> 1 found
+inline constexpr vaddr room_effect_variant = 0x151D8E20;  // () -> byte
+inline constexpr vaddr splat_scatter = 0x151DBCBC;  // (material, size f32, alpha, triangle, sp: point, tag, group)
+inline constexpr vaddr point_near_camera = 0x151454BC;  // (view, distance f32, point) -> 1 near
+inline constexpr vaddr mtx_xform_point = 0x150A7960;  // (matrix, x, y, z, out x*, y*, z*)
+inline constexpr vaddr cosf = 0x15047C00;  // f12 -> f0
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;  // f12 -> f0
+inline constexpr vaddr region_handler_object = 0x151A8B20;  // (template, life, payload, tag, group) -> object
+inline constexpr vaddr floor_find = 0x1504697C;  // (point, exclude, limit f32, contact) -> 1 found
+
 } // namespace game::attach_at

@@ -65,12 +65,12 @@ inline constexpr vaddr col_probe_surfaces = 0x1510E7A4;
 inline constexpr vaddr col_find_floor = 0x1510E8BC;
 // The eye's surface effects by camera index: still clear, still set, just
 // set (two forms), just cleared (two forms).
-inline constexpr vaddr func_1515BA10 = 0x1515BA10;
-inline constexpr vaddr func_1515BA1C = 0x1515BA1C;
-inline constexpr vaddr func_1515BA48 = 0x1515BA48;
-inline constexpr vaddr func_1515BA54 = 0x1515BA54;
-inline constexpr vaddr func_1515BA80 = 0x1515BA80;
-inline constexpr vaddr func_1515BAAC = 0x1515BAAC;
+inline constexpr vaddr camera_water_hook_above = 0x1515BA10;
+inline constexpr vaddr camera_water_hook_under = 0x1515BA1C;
+inline constexpr vaddr camera_water_hook_surface_quiet = 0x1515BA48;
+inline constexpr vaddr camera_water_hook_surface = 0x1515BA54;
+inline constexpr vaddr camera_water_hook_dive = 0x1515BA80;
+inline constexpr vaddr camera_water_hook_dive_b = 0x1515BAAC;
 // The scope overlays of the aim kind in a1 start; every overlay ends.
 inline constexpr vaddr camera_event_effects = 0x151C9BA0;
 inline constexpr vaddr broadcast_event33_all = 0x151C9ED4;

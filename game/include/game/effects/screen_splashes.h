@@ -3,33 +3,11 @@
 // the screen stretching, with a ring of droplets; and a drip that falls and
 // fades. Both are screen effects of the screen-effect family (classes 87
 // and 93), whose creator and drawer other code owns.
+#include "game/attach_effects/screen_template.h"
 #include "game/record_view.h"
 
 namespace game {
 
-// A screen effect, by object offset (the 88-byte template is copied to
-// +0x10, the caller's payload to +0x70).
-namespace screen_effect {
-inline constexpr uint32_t template_size = 88, body = 0x10;
-inline constexpr RecordField<float> x{0x10}, y{0x14}, scale_x{0x18}, scale_y{0x1C};
-inline constexpr RecordField<uint8_t> sprite{0x20};
-inline constexpr RecordField<int16_t> lifetime{0x22};
-inline constexpr RecordField<uint16_t> flags{0x24};
-inline constexpr RecordField<int16_t> fade_start{0x26}, fade_factor{0x28};
-inline constexpr RecordField<uint8_t> overlap_kind{0x2A};
-inline constexpr uint32_t colour_a = 0x2B, colour_b = 0x2F;  // r, g, b, alpha bytes
-inline constexpr RecordField<uint8_t> alpha{0x2E};           // of the first colour
-inline constexpr RecordField<uint8_t> fade_level{0x33};
-inline constexpr RecordField<uint32_t> other_bits{0x34}, geometry_set{0x38}, geometry_clear{0x3C};
-inline constexpr RecordField<uint32_t> render_mode{0x40};
-inline constexpr RecordField<uint8_t> combiner{0x47};
-inline constexpr RecordField<uint32_t> other_bits_b{0x48}, other_bits_c{0x4C};
-inline constexpr RecordField<uint8_t> prim_blend{0x50}, env_blend{0x51};
-inline constexpr RecordField<uint8_t> routine{0x68};
-inline constexpr uint32_t payload = 0x70;
-// Bits of flags.
-inline constexpr uint16_t timed = 0x01, mirror_a = 0x02, mirror_b = 0x04, fades = 0x08;
-} // namespace screen_effect
 
 // The main blot's payload (object offsets).
 namespace screen_splash {

@@ -47,4 +47,23 @@ inline constexpr vaddr frame_time = 0x800BE9A4;          // float
 inline constexpr vaddr frame_time_inverse = 0x800BE9A8;  // float: 1 / frame time, 0 when that is 0
 inline constexpr vaddr frame_ticks = 0x800BE9E4;         // word
 
+
+// Attached emitters, their children and joint sprites.
+inline constexpr vaddr object_create = 0x15167A68;
+inline constexpr vaddr object_destroy = 0x1516972C;
+inline constexpr vaddr object_retire = 0x15169804;
+inline constexpr vaddr object_unlink_free = 0x15169824;
+inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, message, owner*, id*, object)
+inline constexpr vaddr object_broadcast_classes = 0x15169260;  // (classes, count, data, message)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;  // (matrix, x, y, z, out x*, y*, z*)
+inline constexpr vaddr joint_point_to_world = 0x15143134;  // (point or 0, out, joint matrix)
+inline constexpr vaddr sprite_effect_create_std = 0x1513D524;  // (template, 4 routine bytes, flips, tail, tag, group)
+inline constexpr vaddr sprite_set_handler_kinds = 0x1513F680;  // (sprite, a, b, c, d)
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;  // (slots, view, size, out*, fresh*)
+inline constexpr vaddr random_palette_color = 0x151429E0;  // (set, r*, g*, b*)
+inline constexpr vaddr byte_angle_sinf = 0x15048A40;
+inline constexpr vaddr byte_angle_cosf = 0x150489B0;
+inline constexpr vaddr halo_create = 0x151407D0;  // (data, size, template, 4 bytes, view hook, tag, group)
+inline constexpr vaddr char_lookup = 0x15083E90;  // (id) -> record or 0
+
 } // namespace game::emitters_at

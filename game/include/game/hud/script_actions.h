@@ -53,7 +53,7 @@ inline constexpr vaddr radians_per_degree = 0x8009E194;
     X(char_link_to, 0x1505959C)               /* (character, slot) */ \
     X(char_change_type, 0x15063254)           /* (character, type, sub-kind, scale float) */ \
     X(char_remove, 0x15060F28)                /* (character, mode) */ \
-    X(char_glow_effect_start, 0x1514DE94)     /* (character) */ \
+    X(char_attach_set60_lights, 0x1514DE94)     /* (character) */ \
     X(char_joint_effect, 0x15193660)          /* (character, 255, 1) */ \
     X(effect_class41_wrap, 0x151937F4)        /* (character, 255, 1) */ \
     X(char_burst_effect_start, 0x151D6BFC)    /* (character, 255, 1) */ \

@@ -15,7 +15,7 @@
     X(muzzle_sprite_spawn_d, 0x151C5588) \
     X(block_release_tag_b, 0x151D66F0) \
     X(broadcast_class_62_42, 0x15190518) \
-    X(broadcast_effect_classes, 0x1518F45C) \
+    X(listed_class_broadcast, 0x1518F45C) \
     X(broadcast_event, 0x151494E0) \
     X(broadcast_event33_all, 0x151C9ED4) \
     X(broadcast_event_code23, 0x151CD35C) \
@@ -84,8 +84,8 @@
     X(func_1518D1C0, 0x1518D1C0) \
     X(func_1519003C, 0x1519003C) \
     X(func_151925C4, 0x151925C4) \
-    X(group1_effect_finish, 0x15155F90) \
-    X(group1_effect_pair, 0x151557FC) \
+    X(trigger_marker_to_trigger, 0x15155F90) \
+    X(trigger_marker_show, 0x151557FC) \
     X(handler_effect_pair, 0x150C4120) \
     X(handler_object_random, 0x150BA4C0) \
     X(handler_object_script, 0x150FAA40) \

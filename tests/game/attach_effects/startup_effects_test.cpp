@@ -1,0 +1,961 @@
+// Start-up effects of placed characters on the real heap and object lists:
+// the classification by type, room and id, the set-up order and its skips,
+// the player's trigger marker, the cleanup walk (also when releases take
+// other nodes of the list away), and the set-up routines' records.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "attach_fixture.h"
+#include "game/attach_effects/startup_effects.h"
+#include "game/attach_effects/trigger_marker.h"
+#include "game/frame.h"
+
+namespace startup_effects_test {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace sd = game::startup_data;
+namespace tm = game::trigger_marker;
+namespace node = game::char_attachment_node;
+
+constexpr vaddr effect_asset_load = 0x1518C900;
+constexpr vaddr effect_asset_release = 0x1518CA04;
+
+class StartupEffects : public AttachFixture {
+protected:
+    static constexpr vaddr outs = 0x80540000;         // member, room set, kind
+    static constexpr vaddr member_lists = 0x80541000;  // 16 bytes per room set
+
+    void SetUp() override {
+        AttachFixture::SetUp();
+        neighbours.fake(effect_asset_load);
+        neighbours.fake(effect_asset_release);
+        write_u32(sd::char_setup_common_hook, 0);
+        neighbours.clear_calls();
+    }
+
+    vaddr slot_record(uint32_t slot, uint8_t type, uint8_t id) {
+        const vaddr r = game::character_of_slot(slot);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(r + i, 0);
+        write_u32(r, 2);
+        write_u8(r + cr::type, type);
+        write_u8(r + cr::id, id);
+        return r;
+    }
+
+    struct Classified {
+        uint32_t flags;
+        int32_t member, room, kind;
+    };
+    Classified classify(uint8_t type, uint8_t id, int32_t room) {
+        const vaddr c = slot_record(3, type, id);
+        write_u32(sd::current_room, static_cast<uint32_t>(room));
+        for (uint32_t i = 0; i < 3; i++) write_u32(outs + 4 * i, 0xAAAA0000u + i);
+        const uint32_t flags = U32(call(game::func_1514CA80, c, outs, outs + 4, outs + 8));
+        return {flags, static_cast<int32_t>(read_u32(outs)), static_cast<int32_t>(read_u32(outs + 4)),
+                static_cast<int32_t>(read_u32(outs + 8))};
+    }
+
+    std::vector<vaddr> markers() {
+        std::vector<vaddr> out;
+        for (uint32_t g = 0; g < 2; g++) {
+            for (vaddr m = read_u32(game::object_list_head(g, tm::object_class)); m != 0 && out.size() < 16;
+                 m = read_u32(m + game::listed_object::next)) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+
+    // Handler number n of the set-up table runs a recording fake; the
+    // calls come back in order with their numbers.
+    std::vector<vaddr> setups;
+    void plant_setups(uint32_t count) {
+        for (uint32_t n = 1; n <= count; n++) {
+            const vaddr r = routine();
+            setups.push_back(r);
+            write_u32(sd::char_setup_handlers + 4 * n, r);
+        }
+    }
+    std::vector<uint32_t> setups_run() {
+        std::vector<uint32_t> out;
+        for (const test::NeighbourCall& c : neighbours.calls()) {
+            for (uint32_t i = 0; i < setups.size(); i++) {
+                if (c.vram == setups[i]) out.push_back(i + 1);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(StartupEffects, TheClassificationByTypeRoomAndId) {
+    struct Case {
+        const char* name;
+        uint8_t type, id;
+        int32_t room;
+        uint32_t flags;
+        int32_t member, room_set, kind;  // -1: left untouched
+    };
+    const Case cases[] = {
+        {"type 150, room 2, id 13", 150, 13, 2, 7, 3, 0, 0},
+        {"room 2, id 7", 0, 7, 2, 7, 1, 0, 0},
+        {"room 2, id 25", 200, 25, 2, 3, 2, 0, -1},
+        {"room 2, other id", 200, 8, 2, 2, -1, 0, -1},
+        {"room 6: a set, never a member", 8, 1, 6, 6, -1, 2, 2},
+        {"room 12: a set, never a member", 95, 1, 12, 6, -1, 3, 27},
+        {"room 10, id 14: no member", 200, 14, 10, 2, -1, 1, -1},
+        {"room 10, id 15", 200, 15, 10, 3, 8, 1, -1},
+        {"room 10, id 9", 41, 9, 10, 7, 3, 1, 4},
+        {"room 43 goes by type 156", 156, 77, 43, 3, 0, 21, -1},
+        {"room 43, type 157", 157, 0, 43, 3, 0, 21, -1},
+        {"room 43, id 1 of another type", 10, 1, 43, 6, -1, 21, 3},
+        {"room 14, id 1", 186, 1, 14, 7, 1, 7, 20},
+        {"type 5 in room 3", 5, 1, 3, 0, -1, -1, -1},
+        {"type 187 has no kind", 187, 1, 53, 3, 0, 19, -1},
+        {"room 54 has no set", 0, 1, 54, 4, -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Classified got = classify(c.type, c.id, c.room);
+        EXPECT_EQ(got.flags, c.flags);
+        const auto expect_out = [](int32_t value, int32_t expected, uint32_t untouched) {
+            if (expected < 0) EXPECT_EQ(static_cast<uint32_t>(value), untouched) << "valueless out words stay";
+            else EXPECT_EQ(value, expected);
+        };
+        expect_out(got.member, c.member, 0xAAAA0000u);
+        expect_out(got.room, c.room_set, 0xAAAA0001u);
+        expect_out(got.kind, c.kind, 0xAAAA0002u);
+    }
+}
+
+TEST_F(StartupEffects, SetUpsRunKindRoomMemberAndSkipZeros) {
+    plant_setups(6);
+    const vaddr common = routine();
+    write_u32(sd::char_setup_common_hook, common);
+    write_u8(sd::char_setup_kind_fx + 0, 3);   // kind 0
+    write_u8(sd::char_setup_room_fx + 0, 5);   // room set 0
+    write_u32(sd::char_setup_member_fx, member_lists);
+    write_u8(member_lists + 3, 2);             // member 3
+    write_u32(sd::current_room, 2);
+    const vaddr c = slot_record(4, 150, 13);
+    EXPECT_EQ(call(game::char_group1_init, c), 1u);
+    EXPECT_EQ(setups_run(), (std::vector<uint32_t>{3, 5, 2}));
+    ASSERT_EQ(neighbours.count(common), 1u);
+    EXPECT_EQ(neighbours.calls_to(setups[1]).at(0).args[0], c);
+
+    struct Case {
+        const char* name;
+        uint8_t kind_h, room_h, member_h;
+        vaddr list;
+        std::vector<uint32_t> run;
+    };
+    const Case cases[] = {
+        {"handler number 0 is no set-up", 0, 0, 4, member_lists, {4}},
+        {"a member number whose routine is 0", 1, 0, 9, member_lists, {1}},
+        {"a room set without a member list", 0, 6, 4, 0, {6}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_u8(sd::char_setup_kind_fx, k.kind_h);
+        write_u8(sd::char_setup_room_fx, k.room_h);
+        write_u8(member_lists + 3, k.member_h);
+        write_u32(sd::char_setup_member_fx, k.list);
+        neighbours.clear_calls();
+        EXPECT_EQ(call(game::char_group1_init, slot_record(4, 150, 13)), 1u);
+        EXPECT_EQ(setups_run(), k.run);
+    }
+
+    // Nothing classified: the hook still runs, the result is 0; a zero hook
+    // is no call at all.
+    write_u32(sd::current_room, 3);
+    neighbours.clear_calls();
+    EXPECT_EQ(call(game::char_group1_init, slot_record(4, 5, 1)), 0u);
+    EXPECT_EQ(neighbours.count(common), 1u);
+    write_u32(sd::char_setup_common_hook, 0);
+    EXPECT_EQ(call(game::char_group1_init, slot_record(4, 5, 1)), 0u);
+}
+
+TEST_F(StartupEffects, ThePlayersMarkerIsReplacedByOneOutsideMultiplayer) {
+    write_u32(sd::current_room, 3);
+    for (uint32_t i = 0; i < 2; i++) ASSERT_NE(call(game::trigger_marker_create, 0u, 0xFFu), 0u);
+    const vaddr other = U32(call(game::trigger_marker_create, 5u, 0xFFu));
+    ASSERT_EQ(markers().size(), 3u);
+    write_u8(sd::multiplayer_flag, 0);
+    const vaddr player = slot_record(0, 5, 1);
+    EXPECT_EQ(call(game::char_group1_init, player), 0u);
+    std::vector<vaddr> now = markers();
+    ASSERT_EQ(now.size(), 2u) << "two old markers of slot 0 gone, one new";
+    uint32_t of_player = 0;
+    for (vaddr m : now) of_player += read_u8(m + tm::slot) == 0 ? 1 : 0;
+    EXPECT_EQ(of_player, 1u);
+    EXPECT_NE(std::find(now.begin(), now.end(), other), now.end()) << "slot 5's marker stays";
+
+    write_u8(sd::multiplayer_flag, 1);
+    EXPECT_EQ(call(game::char_group1_init, slot_record(0, 5, 1)), 0u);
+    EXPECT_EQ(markers(), std::vector<vaddr>{other}) << "multiplayer: the old one goes, none is made";
+
+    write_u8(sd::multiplayer_flag, 0);
+    EXPECT_EQ(call(game::char_group1_init, slot_record(5, 5, 1)), 0u);
+    EXPECT_TRUE(markers().empty()) << "other slots only lose theirs";
+
+    // A character that has attachments is left alone.
+    call(game::trigger_marker_create, 0u, 0xFFu);
+    const vaddr c = slot_record(0, 150, 13);
+    add(make_owner(), c, 1);
+    write_u32(sd::char_setup_common_hook, routine());
+    neighbours.clear_calls();
+    EXPECT_EQ(call(game::char_group1_init, c), 0u);
+    EXPECT_EQ(markers().size(), 1u);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+TEST_F(StartupEffects, CleanupReleasesOwnersByKindAndDestroysEveryNode) {
+    const vaddr release_a = routine(), release_c = routine();
+    write_u32(game::attach_data::attach_release_handlers + 0, release_a);
+    write_u32(game::attach_data::attach_release_handlers + 8, release_c);
+    kind(1, -1, 0);
+    kind(2, -1, -1);
+    kind(3, -1, 2);
+    const vaddr c = slot_record(6, 5, 1);
+    const vaddr o1 = make_owner(), o2 = make_owner(), o3 = make_owner();
+    add(o3, c, 3);
+    add(o2, c, 2);
+    add(o1, c, 1);
+    EXPECT_EQ(call(game::char_group1_cleanup, c), 1u);
+    ASSERT_EQ(neighbours.count(release_a), 1u);
+    EXPECT_EQ(neighbours.calls_to(release_a)[0].args[0], o1);
+    ASSERT_EQ(neighbours.count(release_c), 1u);
+    EXPECT_EQ(neighbours.calls_to(release_c)[0].args[0], o3);
+    EXPECT_EQ(class_of(o2), owner_class) << "kind 2 has no release";
+    EXPECT_EQ(read_u32(game::object_list_head(node::group, node::object_class)), 0u) << "every node destroyed";
+    EXPECT_EQ(head(c), 0u);
+}
+
+TEST_F(StartupEffects, ReleasesThatRemoveOtherNodesFreeEachOnce) {
+    const vaddr c = slot_record(7, 5, 1);
+    std::map<vaddr, int> released;
+    // Each release takes every node of its owner off the list, as a destroy
+    // handler does: for owner A that is the node the walk would go to next.
+    const vaddr release = routine([&](uint8_t* rd, recomp_context* cx) {
+        const vaddr owner = U32(cx->r4);
+        released[owner]++;
+        game::call(rd, cx, game::char_attachment_remove, owner, c);
+        game::call_address(rd, cx, game::attach_at::object_destroy, owner);
+    });
+    write_u32(game::attach_data::attach_release_handlers, release);
+    kind(1, -1, 0);
+    const vaddr a = make_owner(), b = make_owner();
+    add(b, c, 1);
+    add(a, c, 1);
+    add(a, c, 1);
+    add(b, c, 1);
+    // A stale node destroyed twice stops the game on the real heap.
+    EXPECT_FALSE(stop_of([&] { call(game::char_group1_cleanup, c); }).has_value());
+    EXPECT_EQ(released, (std::map<vaddr, int>{{a, 1}, {b, 1}}));
+    EXPECT_EQ(read_u32(game::object_list_head(node::group, node::object_class)), 0u);
+    EXPECT_EQ(head(c), 0u);
+}
+
+} // namespace startup_effects_test
+
+namespace startup_effects_test {
+
+constexpr vaddr light_add = 0x1515D5F8, light_remove = 0x1515F10C, sound_play = 0x10010F30;
+constexpr vaddr byte_angle_sinf = 0x15048A40, sprite_begin = 0x15096934, mtx_fixed = 0x15043D90;
+constexpr vaddr player_block = 0x80542000, light_record = 0x80543000, asset_block = 0x80544000;
+constexpr vaddr frame_ticks = 0x800BE9E4;
+
+// The trigger marker of the player's slot over recording lights, sound and
+// matrix routines; the sine of every phase is 0.5.
+class TriggerMarker : public StartupEffects {
+protected:
+    vaddr c = 0, m = 0;
+    void SetUp() override {
+        StartupEffects::SetUp();
+        neighbours.fake(light_add, game::reg_of(light_record));
+        neighbours.fake(light_remove);
+        neighbours.fake(sound_play);
+        neighbours.fake(byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
+        neighbours.fake(sprite_begin, [](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(U32(cx->r4) + 8); });
+        neighbours.fake(mtx_fixed);
+        c = slot_record(0, 1, 1);
+        write_u32(c + cr::player_state, player_block);
+        write_f32(c + cr::pos[0], 100.5f);
+        write_f32(c + cr::pos[1], 20.0f);
+        write_f32(c + cr::pos[2], -30.5f);
+        write_u32(frame_ticks, 1);
+        m = U32(call(game::trigger_marker_create, 0u, 0xFFu));
+    }
+    void trigger(uint8_t k) { write_u8(player_block + tm::player_trigger, k); }
+    uint8_t state() { return read_u8(m + tm::state); }
+    void update() { call(game::trigger_marker_update, m); }
+};
+
+TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
+    ASSERT_NE(m, 0u);
+    EXPECT_EQ(state(), tm::idle);
+    update();
+    EXPECT_EQ(state(), tm::idle) << "no trigger";
+    trigger(7);
+    neighbours.clear_calls();
+    update();
+    EXPECT_EQ(state(), tm::pending);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(m + tm::timer)), 120);
+    ASSERT_EQ(neighbours.count(sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(sound_play)[0].args[0], 491u);
+    EXPECT_EQ(neighbours.count(light_add), 0u) << "nothing else on the starting update";
+    write_u32(frame_ticks, 40);
+    update();
+    update();
+    EXPECT_EQ(state(), tm::pending) << "80 ticks";
+    update();
+    EXPECT_EQ(state(), tm::hidden) << "120 ticks";
+    EXPECT_EQ(read_u16(m + tm::timer), 0u);
+    update();
+    EXPECT_EQ(state(), tm::hidden) << "still pending: hidden";
+    EXPECT_EQ(read_u32(m + tm::light), 0u);
+    EXPECT_GE(neighbours.count(light_remove), 1u);
+    trigger(0);
+    update();
+    EXPECT_EQ(state(), tm::idle);
+    trigger(7);
+    update();
+    EXPECT_EQ(state(), tm::pending) << "only after the clear it shows again";
+}
+
+TEST_F(TriggerMarker, TriggersThatNeverStartIt) {
+    struct Case {
+        const char* name;
+        uint8_t k, flags, block, water;
+    };
+    const Case cases[] = {
+        {"latched", 0x87, 0, 0, 0}, {"kind 31", 31, 0, 0, 0}, {"kind 42", 42, 0, 0, 0}, {"kind 44", 44, 0, 0, 0},
+        {"kind 66 with flag bit 2", 66, 4, 0, 0}, {"blocked", 7, 0, 1, 0}, {"in water", 7, 0, 0, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        trigger(k.k);
+        write_u8(tm::trigger_flags, k.flags);
+        write_u8(player_block + tm::player_marker_block, k.block);
+        write_u8(c + cr::water, k.water);
+        update();
+        EXPECT_EQ(state(), tm::idle);
+    }
+    write_u8(player_block + tm::player_marker_block, 0);
+    write_u8(c + cr::water, 0);
+    write_u8(tm::trigger_flags, 0);
+    trigger(66);
+    update();
+    EXPECT_EQ(state(), tm::pending) << "kind 66 while bit 2 is clear";
+    write_u32(c + cr::player_state, 0);
+    update();
+    EXPECT_EQ(state(), tm::hidden) << "no PlayerState counts as trigger 0";
+}
+
+TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
+    write_f32(m + tm::extra_height, 4.0f);
+    for (uint8_t k : {uint8_t{7}, uint8_t{5}}) {
+        SCOPED_TRACE(int{k});
+        write_u8(m + tm::state, tm::idle);
+        write_u32(m + tm::light, 0);
+        trigger(k);
+        update();  // starts
+        update();  // makes the light
+        ASSERT_EQ(read_u32(m + tm::light), light_record);
+        update();  // places it
+        const int16_t raise = k == 5 ? 85 : 0;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x0E)), 100);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x10)), 15 / 2 + 20 + 160 + 4 + raise);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x12)), -30);
+
+        // The draw: sprite set-up, matrix, z off, the model, z on.
+        write_u32(tm::model_slot, asset_block);
+        write_u32(asset_block, 0x80545000);
+        const vaddr dl = 0x80546000;
+        write_u32(tm::camera_records, 0x80547000);
+        write_f32(0x80547000 + tm::camera_yaw, 30.0f);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::trigger_marker_draw, dl, m, 0u)), dl + 8 + 32);
+        const uint32_t words[] = {0xDA380003, m + 0x18 + 64 * read_u8(0x800BE9C0), 0xD9FFFFFE, 0, 0xDE000000,
+                                  0x80545000, 0xD9FFFFFF, 1};
+        for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(dl + 8 + 4 * i), words[i]) << i;
+        const test::NeighbourCall mc = neighbours.calls_to(mtx_fixed).at(0);
+        EXPECT_EQ(game::bits_float(mc.args[2]), 30.0f);
+        EXPECT_EQ(game::bits_float(mc.stack[4]), 7.5f + 20.0f + 160.0f + raise + 4.0f);
+    }
+}
+
+TEST_F(TriggerMarker, DrawsOnlyWhenShownAndItsModelIsLoaded) {
+    const vaddr dl = 0x80546000;
+    write_u32(tm::camera_records, 0x80547000);
+    for (uint8_t s : {tm::idle, tm::hidden}) {
+        write_u8(m + tm::state, s);
+        EXPECT_EQ(U32(call(game::trigger_marker_draw, dl, m, 0u)), dl);
+    }
+    write_u8(m + tm::state, tm::shown);
+    write_u32(tm::model_slot, 0);
+    EXPECT_EQ(U32(call(game::trigger_marker_draw, dl, m, 0u)), dl) << "asset 166 not loaded";
+    EXPECT_EQ(neighbours.count(sprite_begin), 0u);
+}
+
+TEST_F(TriggerMarker, ShowStepsAndMessages) {
+    call(game::trigger_marker_show, 0u, 90u, game::float_bits(12.0f));
+    EXPECT_EQ(state(), tm::shown);
+    EXPECT_EQ(read_u16(m + tm::timer), 90u);
+    write_u8(c + cr::water, 2);
+    call(game::trigger_marker_show, 0u, 90u, game::float_bits(33.0f));
+    EXPECT_EQ(state(), tm::idle) << "in water: hidden";
+    EXPECT_EQ(read_f32(m + tm::extra_height), 33.0f);
+    EXPECT_EQ(read_u16(m + tm::timer), 0u);
+
+    write_u8(game::character_data::current_slot, 0);
+    write_u8(m + tm::state, tm::shown);
+    call(game::trigger_marker_to_trigger);
+    EXPECT_EQ(state(), tm::pending);
+    write_u8(m + tm::state, tm::shown);
+    call(game::trigger_marker_step_back);
+    EXPECT_EQ(state(), tm::hidden);
+    call(game::trigger_marker_step_back);
+    EXPECT_EQ(state(), tm::idle);
+
+    // A swap of slots 0 and 3 moves each marker to the other slot.
+    const vaddr m3 = U32(call(game::trigger_marker_create, 3u, 0xFFu));
+    const vaddr data = 0x80548000;
+    write_u32(data, game::character_of_slot(0));
+    write_u32(data + 4, game::character_of_slot(3));
+    call(game::trigger_marker_message, m, data, 45u);
+    call(game::trigger_marker_message, m3, data, 45u);
+    EXPECT_EQ(read_u8(m + tm::slot), 3u);
+    EXPECT_EQ(read_u8(m3 + tm::slot), 0u);
+    write_u32(data + 4, game::character_of_slot(25));
+    call(game::trigger_marker_message, m3, data, 45u);
+    EXPECT_EQ(read_u8(m3 + tm::slot), 0u) << "the scratch slot is never matched";
+    write_u32(data, game::character_of_slot(3));
+    call(game::trigger_marker_message, m3, data, 0u);
+    EXPECT_EQ(class_of(m3), tm::object_class) << "another slot's removal";
+    call(game::trigger_marker_message, m, data, 0u);
+    EXPECT_EQ(class_of(m), retired) << "its character's removal";
+}
+
+} // namespace startup_effects_test
+
+#include "game/attach_effects/screen_template.h"
+#include "game/host_hooks.h"
+
+namespace startup_effects_test {
+
+namespace se = game::screen_effect;
+namespace sed = game::screen_effect_data;
+
+// Screen template effects on the real object lists, their draw over
+// pass-through render-state fakes, one 256 x 128 viewport centred at
+// (160, 120) with scale 1, and texture 9 of 32 x 16 texels.
+class ScreenTemplate : public StartupEffects {
+protected:
+    static constexpr vaddr templ = 0x80549000, viewport = 0x8054A000, dl = 0x8054B000;
+    void SetUp() override {
+        StartupEffects::SetUp();
+        namespace at = game::attach_at;
+        for (vaddr r : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color,
+                        at::rs_set_combine, at::rs_set_othermode}) {
+            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
+        }
+        neighbours.fake(at::func_151441A4);
+        neighbours.fake(at::func_151442FC);
+        write_u32(sed::viewports, viewport);
+        write_u32(sed::current_view_index, 0);
+        write_f32(viewport + 0x34, 160.0f);
+        write_f32(viewport + 0x38, 120.0f);
+        write_f32(viewport + 0x14, 1.0f);
+        write_f32(viewport + 0x18, 1.0f);
+        write_u16(sed::sprite_textures + 12 * 9 + 6, 32);
+        write_u16(sed::sprite_textures + 12 * 9 + 8, 16);
+        write_u32(sed::screen_effect_classes, se::class_main);
+        write_u32(sed::screen_effect_classes + 4, se::class_alt);
+        for (uint32_t i = 0; i < se::template_size; i++) write_u8(templ + i, 0);
+        write_u8(templ + 0x10, 9);
+        write_u32(frame_ticks, 1);
+    }
+    void TearDown() override {
+        game::hooks::widescreen_stretch_span.install(nullptr);
+        game::hooks::widescreen_offscreen_rect.install(nullptr);
+        StartupEffects::TearDown();
+    }
+    void place(float x, float y, float hw, float hh, uint16_t flags) {
+        write_f32(templ, x);
+        write_f32(templ + 4, y);
+        write_f32(templ + 8, hw);
+        write_f32(templ + 12, hh);
+        write_u16(templ + 0x14, flags);
+    }
+    vaddr make(uint32_t behaviour = 0, vaddr kinds = 0, int32_t count = 0) {
+        return U32(call(game::effect_template_create, templ, behaviour, kinds, static_cast<uint32_t>(count), 24u, 0xFFu, 1u));
+    }
+    std::array<uint32_t, 6> draw(vaddr e, uint32_t view = 0) {
+        EXPECT_EQ(U32(call(game::effect_template_draw, dl, e, view)), dl + 24);
+        std::array<uint32_t, 6> w{};
+        for (uint32_t i = 0; i < 6; i++) w[i] = read_u32(dl + 4 * i);
+        return w;
+    }
+};
+
+TEST_F(ScreenTemplate, LifeBehaviourAndTheFadeThatOnlyLowers) {
+    place(0, 0, 10, 10, se::timed | se::fades);
+    write_u16(templ + 0x12, 10);
+    write_u16(templ + 0x16, 20);
+    write_u16(templ + 0x18, 12);
+    write_u8(templ + 0x1E, 200);
+    const vaddr e = make();
+    ASSERT_NE(e, 0u);
+    EXPECT_EQ(read_u8(e + game::listed_object::class_no), se::class_main);
+    call(game::effect_template_update, e);
+    EXPECT_EQ(read_u8(e + se::alpha), 108u) << "life 9 x 12";
+    write_u16(e + se::lifetime, 10);
+    write_u8(e + se::alpha, 200);
+    write_u32(frame_ticks, 0);
+    call(game::effect_template_update, e);
+    EXPECT_EQ(read_u8(e + se::alpha), 120u) << "life 10 x 12";
+    call(game::effect_template_update, e);
+    EXPECT_EQ(read_u8(e + se::alpha), 120u);
+    write_u16(e + se::lifetime, 9);
+    call(game::effect_template_update, e);
+    EXPECT_EQ(read_u8(e + se::alpha), 108u);
+    write_u16(e + se::lifetime, 15);
+    call(game::effect_template_update, e);
+    EXPECT_EQ(read_u8(e + se::alpha), 108u) << "a larger product never raises it";
+
+    // Life 5 lives through 5 ticks and ends on the next; a callback's 0 ends it.
+    write_u32(frame_ticks, 1);
+    write_u16(templ + 0x12, 5);
+    const vaddr f = make();
+    for (int i = 0; i < 5; i++) call(game::effect_template_update, f);
+    EXPECT_EQ(read_u8(f + game::listed_object::class_no), se::class_main);
+    call(game::effect_template_update, f);
+    EXPECT_EQ(read_u8(f + game::listed_object::class_no), retired);
+    const vaddr callback = routine(0);
+    write_u32(sed::screen_effect_callbacks + 4 * 3, callback);
+    place(0, 0, 10, 10, se::alt_class);
+    const vaddr g = make(0x23);
+    EXPECT_EQ(read_u8(g + game::listed_object::class_no), se::class_alt);
+    EXPECT_EQ(read_u8(g + se::routine), 0x23u);
+    call(game::effect_template_update, g);
+    EXPECT_EQ(neighbours.count(callback), 1u) << "the low nibble picks the callback";
+    EXPECT_EQ(read_u8(g + game::listed_object::class_no), retired);
+}
+
+TEST_F(ScreenTemplate, AListedKindCoveringTheSpotRefusesTheEffect) {
+    const vaddr kinds = 0x8054C000;
+    write_u32(kinds, 4);
+    write_u32(kinds + 4, 7);
+    place(0, 0, 10, 10, 0);
+    write_u8(templ + 0x1A, 7);
+    ASSERT_NE(make(), 0u);
+    place(20, 20, 10, 10, 0);
+    write_u8(templ + 0x1A, 1);
+    EXPECT_EQ(make(0, kinds, 2), 0u) << "edges that touch overlap";
+    EXPECT_NE(make(0, kinds, 1), 0u) << "kind 7 not listed";
+    place(20.5f, 0, 10, 10, 0);
+    EXPECT_NE(make(0, kinds, 2), 0u) << "just apart";
+    place(0, 0, 10, 10, 0);
+    EXPECT_NE(make(0, kinds, 0), 0u) << "count 0 never matches";
+}
+
+TEST_F(ScreenTemplate, TheRectangleAndItsTextureSteps) {
+    struct Case {
+        const char* name;
+        float x, hw;
+        uint16_t flags;
+        std::array<uint32_t, 6> words;
+    };
+    // x0 = (160 + x - hw) * 4, spans (x1 - x0 + 1); 32 texels over 81 quarter
+    // pixels give dsdx = trunc(4096 * 32 / 81) = 1618, 16 over 41 give 1598.
+    // Left of the screen x0 = -60 clamps to 0 and s starts at -((-60 x 1618) >> 7) = 759.
+    const Case cases[] = {
+        {"plain", 0, 10, 0, {0xE4000000u | 680u << 12 | 500u, 600u << 12 | 460u, 0xE1000000u, 0, 0xF1000000u, 1618u << 16 | 1598u}},
+        {"mirrored along s", 0, 10, se::mirror_a,
+         {0xE4000000u | 680u << 12 | 500u, 600u << 12 | 460u, 0xE1000000u, 992u << 16,
+          0xF1000000u, static_cast<uint32_t>(static_cast<uint16_t>(-1618)) << 16 | 1598u}},
+        {"left of the screen", -165, 10, 0,
+         {0xE4000000u | 20u << 12 | 500u, 0u << 12 | 460u, 0xE1000000u, 759u << 16,
+          0xF1000000u, 1618u << 16 | 1598u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.x, 0, c.hw, 5, c.flags);
+        EXPECT_EQ(draw(make()), c.words);
+    }
+}
+
+TEST_F(ScreenTemplate, VisibilityFlags) {
+    place(0, 0, 10, 5, se::one_view);
+    write_u8(templ + 0x44, 1);
+    const vaddr e = make();
+    EXPECT_EQ(U32(call(game::effect_template_draw, dl, e, 0u)), dl) << "drawn only in viewport 1";
+    EXPECT_EQ(U32(call(game::effect_template_draw, dl, e, 1u)), dl + 24);
+    place(0, 0, 10, 5, se::no_cutscene);
+    const vaddr f = make();
+    write_u8(sed::cutscene_flag, 1);
+    EXPECT_EQ(U32(call(game::effect_template_draw, dl, f, 0u)), dl);
+    write_u8(sed::cutscene_flag, 0);
+    EXPECT_EQ(U32(call(game::effect_template_draw, dl, f, 0u)), dl + 24);
+}
+
+gpr seen_f14, seen_f18;
+uint32_t seen_rect[10];
+
+TEST_F(ScreenTemplate, TheHooksSeeTheSpanAndTheRectangleAndChangeTheDraw) {
+    game::hooks::widescreen_stretch_span.install([](uint8_t*, recomp_context* cx) {
+        seen_f14 = game::float_bits(cx->f14.fl);
+        seen_f18 = game::float_bits(cx->f18.fl);
+        cx->f14.fl = 150.0f;
+        cx->f18.fl = 20.0f;
+    });
+    game::hooks::widescreen_offscreen_rect.install([](uint8_t* rd, recomp_context* cx) {
+        const vaddr sp = U32(cx->r29);
+        const uint32_t offsets[] = {0x60, 0x5C, 0x58, 0x54};
+        for (uint32_t i = 0; i < 4; i++) seen_rect[i] = game::read_u32(rd, sp + offsets[i]);
+        seen_rect[4] = U32(cx->r12);
+        seen_rect[5] = U32(cx->r13);
+        seen_rect[6] = U32(cx->r31);
+        seen_rect[7] = U32(cx->r11);
+        seen_rect[8] = U32(cx->r10);
+        game::write_u32(rd, U32(cx->r12) - 8, 0xE4ABCDEF);
+    });
+    place(4, 2, 10, 5, se::offsets);
+    write_f32(templ + 0x50, 3.0f);
+    write_f32(templ + 0x54, 5.0f);
+    const std::array<uint32_t, 6> w = draw(make());
+    EXPECT_EQ(game::bits_float(seen_f14), 164.0f);
+    EXPECT_EQ(game::bits_float(seen_f18), 10.0f);
+    // The span the hook left: 130 .. 170 pixels.
+    EXPECT_EQ(game::bits_float(seen_rect[0]), 520.0f);
+    EXPECT_EQ(game::bits_float(seen_rect[1]), 117.0f * 4);
+    EXPECT_EQ(game::bits_float(seen_rect[2]), 680.0f);
+    EXPECT_EQ(game::bits_float(seen_rect[3]), 127.0f * 4);
+    EXPECT_EQ(seen_rect[4], dl + 8);
+    EXPECT_EQ(seen_rect[5], 3u);
+    EXPECT_EQ(seen_rect[6], 5u);
+    EXPECT_EQ(seen_rect[7], static_cast<uint32_t>(4096 * 32 / 161));
+    EXPECT_EQ(seen_rect[8], 1598u);
+    EXPECT_EQ(w[0], 0xE4ABCDEFu) << "what the rectangle hook writes stays";
+    EXPECT_EQ(w[1], 520u << 12 | 468u);
+}
+
+} // namespace startup_effects_test
+
+#include "game/attach_effects/water_effects.h"
+#include "game/attach_effects/water_watch.h"
+
+namespace startup_effects_test {
+
+namespace ww = game::water_watch;
+namespace wd = game::water_watch_data;
+namespace bt = game::bubble_tail;
+
+// Water watchers on the real lists with transition tables planted, handlers
+// that record which fired; bubbles and emitters over recording creators
+// and ceiling searches.
+class WaterEffects : public StartupEffects {
+protected:
+    static constexpr vaddr lists = 0x8054D000;
+    vaddr c = 0;
+    std::vector<vaddr> handlers;
+    void SetUp() override {
+        StartupEffects::SetUp();
+        c = slot_record(8, 8, 4);  // type 8: kind 2, always in the water and deep
+        for (uint32_t k = 0; k < 5; k++) {
+            write_u32(wd::water_watch_lists + 4 * k, lists + 32 * k);
+            for (uint32_t i = 0; i < ww::transitions; i++) write_u8(lists + 32 * k + i, 0xFF);
+        }
+        for (uint32_t i = 0; i < 4; i++) {
+            handlers.push_back(routine());
+            write_u32(wd::water_watch_handlers + 4 * i, handlers.back());
+        }
+    }
+    // Transition i of kind 2 fires handler h from `from` to `to`.
+    void transition(uint32_t i, uint32_t h, uint32_t from, uint32_t to) {
+        write_u8(lists + 32 * 2 + i, static_cast<uint8_t>(h));
+        write_u32(wd::water_watch_transitions + 8 * i, from);
+        write_u32(wd::water_watch_transitions + 8 * i + 4, to);
+    }
+};
+
+TEST_F(WaterEffects, TheFirstUpdateFiresOnlyFromTheInitialState) {
+    const uint32_t initial = game::water_state_mask(2, 2, 2, 3, 0);
+    const uint32_t in_deep_still = game::water_state_mask(0, 1, 0, 0, 4);  // still, on its floor
+    transition(0, 0, initial, 0x3FFFF);
+    transition(1, 1, in_deep_still, 0x3FFFF);
+    transition(5, 2, 0x3FFFF, 0x3FFFF);
+    const vaddr w = U32(call(game::class46_effect_create, c, 1u, 8u));
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(read_u8(w + ww::kind), 2u);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(neighbours.count(handlers[0]), 1u);
+    EXPECT_EQ(neighbours.count(handlers[1]), 0u) << "from-mask without the initial bits";
+    EXPECT_EQ(neighbours.count(handlers[2]), 1u) << "any state";
+    EXPECT_EQ(read_u8(w + ww::surface), 0u);
+    EXPECT_EQ(read_u8(w + ww::depth), 1u);
+    EXPECT_EQ(read_u8(w + ww::near_surface), 0u) << "kind 2 outside a cutscene";
+    call(game::water_watch_update, w);
+    EXPECT_EQ(neighbours.count(handlers[0]), 1u);
+    EXPECT_EQ(neighbours.count(handlers[1]), 1u) << "now from the evaluated state";
+
+    // Enable 0 tracks the states and never calls a handler.
+    neighbours.clear_calls();
+    const vaddr quiet = U32(call(game::class46_effect_create, c, 0u, 0u));
+    call(game::water_watch_update, quiet);
+    EXPECT_EQ(read_u8(quiet + ww::depth), 1u);
+    EXPECT_EQ(neighbours.count(handlers[0]) + neighbours.count(handlers[2]), 0u);
+
+    // A character no kind rule covers gets none, and the block is freed.
+    EXPECT_EQ(call(game::class46_effect_create, slot_record(9, 5, 4), 1u, 0u), 0u);
+}
+
+TEST_F(WaterEffects, QueriesGoThroughTheKind19Watcher) {
+    EXPECT_EQ(call(game::char_water_state_match, c, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu), 0u);
+    call(game::char_attach_class46, c);
+    ASSERT_NE(head(c), 0u);
+    const vaddr w = read_u32(head(c) + node::owner);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(call(game::char_water_state_match, c, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu), 1u);
+    EXPECT_EQ(call(game::char_water_state_match, c, 0u, 1u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu), 1u);
+    EXPECT_EQ(call(game::char_water_state_match, c, 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu), 0u) << "not shallow";
+    const vaddr out = 0x8054E000;
+    EXPECT_EQ(call(game::char_water_contact, c, out), 1u);
+    EXPECT_EQ(read_u32(out), w + 0x34);
+    // A hand-over naming neither leaves it; naming it moves it.
+    const vaddr data = 0x8054E100;
+    write_u32(data, 0x80001000);
+    write_u32(data + 4, 0x80002000);
+    call(game::water_watch_message, w, data, 45u);
+    EXPECT_EQ(read_u32(w + ww::character), c);
+    write_u32(data + 4, c);
+    write_u8(data + 8, 3);
+    call(game::water_watch_message, w, data, 45u);
+    EXPECT_EQ(read_u32(w + ww::character), 0x80001000u);
+    EXPECT_EQ(read_u8(w + ww::character_id), 3u);
+}
+
+TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
+    constexpr vaddr ceiling = 0x15046C00, bounds = 0x1514672C, splat = 0x151DBCBC;
+    neighbours.fake(bounds, 1);
+    neighbours.fake(ceiling, [](uint8_t* rd, recomp_context* cx) {
+        game::write_f32(rd, U32(cx->r7), 500.0f);
+        cx->r2 = 1;
+    });
+    neighbours.fake(splat);
+    neighbours.fake(0x151D8E20);
+    const vaddr e = 0x8054F000, previous = 0x8054F200;
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_f32(e + bt::at + bt::base, 10.0f);
+    write_f32(e + bt::at + bt::max_rise, 4.0f);
+    write_f32(e + bt::at + bt::drift_scale, 0.25f);
+    write_f32(e + bt::at + bt::drift_x, 8.0f);
+    write_f32(e + bt::at + bt::top, 1000.0f);
+    write_u8(e + 0x9D, 3);
+    for (float vy : {0.0f, -2.0f}) {
+        SCOPED_TRACE(vy);
+        write_f32(e + 0x5C, vy);
+        EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u);
+        EXPECT_EQ(read_f32(e + 0x4C), 0.0f) << "no drift";
+        EXPECT_EQ(neighbours.count(ceiling), 0u) << "no pop test";
+    }
+    write_f32(e + 0x5C, 9.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "a ceiling crossed: pop";
+    EXPECT_EQ(read_f32(e + 0x5C), 4.0f) << "slowed to its top speed";
+    EXPECT_EQ(neighbours.count(splat), 1u) << "contact kind 3 leaves marks";
+    write_u8(e + 0x9D, 1);
+    call(game::bubble_rise_update, e, previous);
+    EXPECT_EQ(neighbours.count(splat), 1u);
+}
+
+TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
+    constexpr vaddr near_camera = 0x151454BC, g255 = 0x151303BC;
+    bool near = false;
+    neighbours.fake(near_camera, [&](uint8_t*, recomp_context* cx) { cx->r2 = near ? 1 : 0; });
+    neighbours.fake(g255);
+    const vaddr h = 0x80550000;
+    for (uint32_t i = 0; i < 0x60; i += 4) write_u32(h + i, 0);
+    write_f32(h + 0x28 + 0x2C, 120.0f);  // base rate
+    write_f32(h + 0x28 + 0x18, 100.0f);
+    write_f32(0x800BE9A4, 0.5f);
+    call(game::disc_stream_emitter_update, h);
+    EXPECT_EQ(read_f32(h + 0x28 + 0x28), 0.0f);
+    EXPECT_EQ(neighbours.count(g255), 0u);
+    EXPECT_EQ(game::bits_float(neighbours.calls_to(near_camera).at(0).args[1]), 3000.0f);
+    near = true;
+    call(game::disc_stream_emitter_update, h);
+    EXPECT_EQ(neighbours.count(g255), 59u) << "60 accumulated, one kept";
+    EXPECT_LE(read_f32(h + 0x28 + 0x28), 1.0f);
+}
+
+} // namespace startup_effects_test
+
+namespace startup_effects_test {
+
+// The set-up routines over recording creators of the other subsystems and
+// the real attachment lists and attached emitters.
+class CharSetups : public StartupEffects {
+protected:
+    static constexpr vaddr halo_create = 0x151407D0, light_at_character = 0x15160A58, char_attach = 0x15083568;
+    static constexpr vaddr class70_create = 0x150C5370;
+    vaddr c = 0;
+    struct Sprite {
+        std::array<uint32_t, 24> follow;
+        vaddr sprite;
+    };
+    std::vector<Sprite> sprites;
+    void SetUp() override {
+        StartupEffects::SetUp();
+        c = slot_record(10, 5, 6);
+        neighbours.fake(halo_create, [this](uint8_t* rd, recomp_context* cx) {
+            Sprite s{};
+            const vaddr data = game::arg_word(rd, cx, 0);
+            for (uint32_t i = 0; i < 24; i++) s.follow[i] = game::read_u32(rd, data + 4 * i);
+            const vaddr sprite = U32(game::call(rd, cx, game::object_create, owner_class, 0u, 0x190u, 1u, 0xFFu, 1u));
+            s.sprite = sprite;
+            sprites.push_back(s);
+            cx->r2 = game::reg_of(sprite);
+        });
+        neighbours.fake(light_at_character, [this](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(make_owner()); });
+        neighbours.fake(char_attach);
+    }
+    std::vector<int16_t> kinds_of(vaddr character) {
+        std::vector<int16_t> out;
+        for (vaddr n = head(character); n != 0 && out.size() < 16; n = read_u32(n + node::next)) {
+            out.push_back(static_cast<int16_t>(read_u16(n + node::kind)));
+        }
+        return out;
+    }
+};
+
+TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
+    call(game::char_attach_sprites_9_10, c);
+    EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{10, 9})) << "S1 then S2 attached; the light is not";
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(game::bits_float(sprites[0].follow[0]), 28.0f);
+    EXPECT_EQ(game::bits_float(sprites[1].follow[2]), 10.0f);
+    EXPECT_EQ(game::bits_float(sprites[0].follow[0x48 / 4]), 1.0f);
+    EXPECT_EQ(sprites[0].follow[0x58 / 4] >> 24, 11u) << "follow kind 11";
+    const auto anchor = [&](uint32_t i, uint32_t off) { return read_u32(sprites[i].sprite + 0x170 + off); };
+    EXPECT_EQ(anchor(1, 0x18), c);
+    EXPECT_EQ(game::bits_float(anchor(1, 0x14)), -140.0f);
+    EXPECT_EQ(anchor(0, 0x1C), (43u << 24) | (6u << 16) | (1u << 8)) << "bytes 43, the id, 1";
+    const auto light = neighbours.calls_to(light_at_character).at(0);
+    EXPECT_EQ(light.args[1], 5u);
+    EXPECT_EQ(game::bits_float(read_u32(light.args[2] + 8)), -70.0f);
+    EXPECT_EQ(light.stack[1], 40u) << "P5";
+    EXPECT_EQ(light.stack[7], 1u) << "P11";
+    EXPECT_EQ(light.stack[10], 255u) << "tag";
+
+    // The sprite of the light set-up is made but not attached.
+    call(game::char_attach_light25_sprite, slot_record(11, 5, 7));
+    EXPECT_EQ(kinds_of(game::character_of_slot(11)), (std::vector<int16_t>{25}));
+}
+
+TEST_F(CharSetups, AFailedClass70EffectAttachesNothing) {
+    neighbours.fake(class70_create, 0);
+    call(game::char_attach_class70_effect, c);
+    EXPECT_EQ(head(c), 0u);
+    const vaddr effect = make_owner();
+    neighbours.fake(class70_create, game::reg_of(effect));
+    write_f32(c + cr::pos[1], 33.0f);
+    call(game::char_attach_class70_effect, c);
+    EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{21}));
+    EXPECT_EQ(read_u32(effect + 0xC8), c);
+    EXPECT_EQ(read_u8(effect + 0xCD), 6u);
+    EXPECT_EQ(read_f32(effect + 0xD4), -180.0f);
+    const vaddr block = neighbours.calls_to(class70_create).at(0).args[0];
+    (void)block;
+}
+
+TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
+    namespace ocd = game::object_class_descriptor;
+    const vaddr d = game::object_class_descriptor_of(33);
+    write_u32(d + ocd::destroy, 0x1518E4CC);
+    uint32_t next_light = 0x80551000;
+    neighbours.fake(0x1515D5F8, [&](uint8_t*, recomp_context* cx) {
+        cx->r2 = game::reg_of(next_light);
+        next_light += 0x40;
+    });
+    call(game::char_attach_emitter_light_d, c);
+    call(game::char_attach_emitter_light_d, c);
+    EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{24, 14, 24}));
+    const auto add = neighbours.calls_to(0x1515D5F8).at(0);
+    const vaddr position = c + cr::pos[0];
+    EXPECT_EQ(add.args[0], 0xFFFF8000u);
+    EXPECT_EQ(add.args[1], static_cast<uint32_t>(static_cast<int32_t>(position) >> 16));
+    EXPECT_EQ(add.args[2], position & 0xFFFFu);
+    EXPECT_EQ(add.args[3], 5u);
+}
+
+TEST_F(CharSetups, SetUpsWithoutAttachments) {
+    write_u32(c + cr::part_flags, 0x8001);
+    call(game::char_setup_flags_94_710, c);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x8711u);
+    call(game::char_setup_link_slot9, c);
+    EXPECT_EQ(read_u8(c + cr::owner), 0u) << "no character has id 9";
+    EXPECT_EQ(read_u8(c + cr::catch_flags) & 0x34, 0x34u);
+    slot_record(12, 5, 9);
+    call(game::char_setup_link_slot9, c);
+    EXPECT_EQ(read_u8(c + cr::owner), 13u);
+
+    neighbours.clear_calls();
+    call(game::char_give_set_23, c);
+    ASSERT_EQ(neighbours.count(char_attach), 1u) << "no PlayerState: only the set";
+    EXPECT_EQ(neighbours.calls_to(char_attach)[0].args[1], 23u);
+    call(game::char_give_sets_35_68_c, c);
+    EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0x6000u);
+    const auto sets = neighbours.calls_to(char_attach);
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets[1].args[1], 35u);
+    EXPECT_EQ(sets[2].args[1], 68u);
+    EXPECT_EQ(game::bits_float(sets[2].args[2]), 1.0f);
+
+    write_u32(sd::current_room, 21);
+    neighbours.fake(0x151B2060);
+    call(game::char_setup_room20_handler, c);
+    EXPECT_EQ(neighbours.count(0x151B2060), 0u);
+    write_u32(sd::current_room, 20);
+    call(game::char_setup_room20_handler, c);
+    EXPECT_EQ(neighbours.count(0x151B2060), 1u);
+}
+
+} // namespace startup_effects_test
+
+namespace startup_effects_test {
+
+TEST_F(WaterEffects, ABubbleAtAPointStartsStillWithItsFixedFields) {
+    constexpr vaddr g255 = 0x151303BC;
+    const vaddr made = 0x80552000;
+    std::array<uint32_t, 28> seen{};
+    neighbours.fake(g255, [&](uint8_t* rd, recomp_context* cx) {
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, U32(cx->r4) + 4 * i);
+        EXPECT_EQ(U32(cx->r5), 2u);
+        EXPECT_EQ(U32(cx->r6), bt::size);
+        cx->r2 = game::reg_of(made);
+    });
+    const vaddr object = 0x80553000;
+    ctx.f12.fl = 1.5f;
+    ctx.f14.fl = -2.0f;
+    write_u32(object + 0x0C, 0);
+    call(game::bubble_spawn_at, 0u, 0u, game::float_bits(7.0f), 0u, object);
+    EXPECT_EQ(game::bits_float(seen[0x30 / 4]), 1.5f);
+    EXPECT_EQ(game::bits_float(seen[0x34 / 4]), -2.0f);
+    EXPECT_EQ(game::bits_float(seen[0x38 / 4]), 7.0f);
+    EXPECT_EQ(seen[0x48 / 4] | seen[0x4C / 4] | seen[0x50 / 4], 0u) << "no velocity";
+    EXPECT_EQ(seen[0], 0x200005u);
+    EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0x3207u);
+    EXPECT_EQ(seen[0x60 / 4], 0x050504FFu) << "callback 4, no end callback";
+    const int16_t life = static_cast<int16_t>(seen[0x08 / 4] & 0xFFFF);
+    EXPECT_GE(life, 30);
+    EXPECT_LE(life, 54);
+    EXPECT_EQ(read_f32(made + bt::at + bt::max_rise), 4.0f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::top), 1000.0f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::base), game::bits_float(seen[0x28 / 4]));
+}
+
+} // namespace startup_effects_test

@@ -1,0 +1,467 @@
+// Attached emitters on the real heap and object lists: the kinds' timing
+// and follow-ups, the purge, messages, the setting choice with its restart
+// and spawning into the slot ring, releases into free flight, and the
+// children's routines. Children are listed objects a recording creator
+// makes; setting data is planted where the game keeps it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "game/attach_effects/attach_list.h"
+#include "game/characters/character_record.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/frame.h"
+#include "game/kernel/heap.h"
+#include "game/modes/object_lists.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+
+namespace attached_emitter_test {
+
+using game::vaddr;
+namespace ae = game::attached_emitter_object;
+namespace ed = game::emitter_data;
+namespace cr = game::character_record;
+namespace tail = game::emitter_child_tail;
+
+constexpr vaddr sprite_effect_create_std = 0x1513D524;
+constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8;
+constexpr uint32_t child_class = 61;  // no handlers: destroy retires
+
+class AttachedEmitters : public test::GameFixture {
+protected:
+    static constexpr vaddr config = 0x80520000, rows = 0x80520100, setting_world = 0x80520200;
+    static constexpr vaddr setting_joint = 0x80520300, particle = 0x80520400, joints = 0x80521000;
+    static constexpr vaddr message = 0x80522000;
+
+    vaddr owner = 0;
+    std::vector<vaddr> children;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        namespace ocd = game::object_class_descriptor;
+        const vaddr d = game::object_class_descriptor_of(ae::object_class);
+        write_u32(d + ocd::update, 0x1518D6E0);
+        write_u32(d + ocd::message, 0x1518F49C);
+        write_u32(d + ocd::destroy, 0x1518E4CC);
+        write_u32(d + ocd::free, 0x1518E4F8);
+        write_u32(ed::emitter_expiry_routines, 0x1518E66C);
+        write_u32(ed::emitter_expiry_routines + 4, 0x1518E6D4);
+        write_u32(ed::emitter_child_looks, 0x1518E524);
+        write_u32(ed::emitter_child_looks + 4, 0x1518E5D8);
+        neighbours.fake(sprite_effect_create_std, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr child = U32(game::call_address(rd, cx, 0x15167A68, child_class, 0u, 0x170u, 1u, 0xFFu, 1u));
+            if (child != 0) children.push_back(child);
+            cx->r2 = game::reg_of(child);
+        });
+        owner = game::character_of_slot(2);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(owner + i, 0);
+        write_u32(owner, 2);
+        write_u8(owner + cr::id, 7);
+        write_u8(owner + cr::type, 3);
+        write_u8(owner + cr::life, 6);
+        write_u16(owner + cr::anim_id, 0xFFFF);
+        write_u32(frame_ticks, 1);
+        write_f32(frame_time, 1.0f / 60);
+        write_f32(frame_time_inverse, 60.0f);
+        write_u32(ed::view_current, 0);
+        neighbours.clear_calls();
+    }
+
+    vaddr attach(int32_t kind, int32_t length = 0, uint32_t purge = 0) {
+        return U32(call(game::func_1518D1C0, owner, kind, length, purge, 0x44u, 1u, 0u));
+    }
+    uint32_t class_of(vaddr o) { return read_u8(o + game::listed_object::class_no); }
+    bool alive(vaddr e) { return class_of(e) == ae::object_class; }
+    std::vector<vaddr> emitters() {
+        std::vector<vaddr> out;
+        for (uint32_t g = 0; g < 2; g++) {
+            for (vaddr e = read_u32(game::object_list_head(g, ae::object_class)); e != 0 && out.size() < 32;
+                 e = read_u32(e + game::listed_object::next)) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    void update(vaddr e) { call(game::attached_emitter_update, e); }
+
+    // Set `set` of the configuration table: no state lists, the world
+    // setting for owners without joints and the joint setting for others.
+    void plant_set(uint32_t set) {
+        write_u32(ed::emitter_set_configs + 4 * set, config);
+        write_u32(config, rows);
+        write_u16(config + 4, 0);
+        write_u32(config + 8, 0);
+        write_u32(rows, setting_joint);
+        write_u32(rows + 4, setting_world);
+        for (vaddr s : {setting_world, setting_joint}) {
+            for (uint32_t i = 0; i < 0x38; i += 4) write_u32(s + i, 0);
+            write_u32(s + 0x00, particle);
+            write_u32(s + 0x04, 8);
+            write_f32(s + 0x0C, 0.5f);
+            write_u32(s + 0x10, 12);
+            write_u16(s + 0x14, 100);
+            write_u8(s + 0x19, 2);
+            write_f32(s + 0x24, 10.0f);
+        }
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(particle + i, 0);
+        write_f32(particle + 0x00, 4.0f);
+        write_f32(particle + 0x04, 8.0f);
+        write_f32(particle + 0x08, 10.0f);
+        write_f32(particle + 0x0C, 20.0f);
+        write_u16(particle + 0x34, 30);
+        write_u8(particle + 0x3B, 5);
+        write_u8(particle + 0x3E, 6);
+    }
+    int32_t attached(vaddr e) { return static_cast<int32_t>(read_u32(e + ae::attached)); }
+};
+
+TEST_F(AttachedEmitters, KindsBuildTheirOwnerBlocks) {
+    struct Case {
+        int32_t kind, length;
+        int16_t timer;
+        uint8_t timed;
+        int8_t expiry;
+        uint8_t set;
+    };
+    const Case cases[] = {{1, 0, 500, 1, 0, 1},    {2, 0, 3000, 1, 1, 7},     {4, 0, 200, 1, -1, 9},
+                          {7, 0, 3000, 0, -1, 4},  {11, 0, 75, 1, 0, 1},      {13, 999, 999, 0, -1, 10},
+                          {13, 40, 40, 1, -1, 10}, {14, 999, 999, 1, -1, 11}, {16, 999, 999, 0, -1, 13},
+                          {17, 5, 300, 1, -1, 14}, {18, 999, 999, 1, -1, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const vaddr e = attach(c.kind, c.length, 1);
+        ASSERT_NE(e, 0u);
+        EXPECT_EQ(emitters().size(), 1u) << "the purge leaves one";
+        EXPECT_EQ(read_u32(e + ae::owner), owner);
+        EXPECT_EQ(read_u8(e + ae::owner_id), 7u);
+        EXPECT_EQ(read_u8(e + 0x1D), 0u);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(e + ae::timer)), c.timer);
+        EXPECT_EQ(read_u8(e + ae::timed), c.timed);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(e + ae::expiry)), c.expiry);
+        EXPECT_EQ(read_u8(e + ae::setting_set), c.set);
+        EXPECT_EQ(read_u8(e + 0x23), 0u);
+        EXPECT_EQ(read_u8(e + ae::last_mode), 8u);
+        EXPECT_EQ(read_u8(e + ae::last_placement), 4u);
+        EXPECT_EQ(read_f32(e + ae::scale), 1.0f);
+        EXPECT_EQ(read_u8(e + game::listed_object::tag), 0x44u);
+        EXPECT_EQ(read_u8(e + game::listed_object::group), 1u);
+    }
+    write_u8(owner + cr::life, 0);
+    EXPECT_EQ(read_u8(attach(10, 0, 1) + ae::timed), 0u) << "kinds 10 to 12 on a dead owner never run out";
+}
+
+TEST_F(AttachedEmitters, PurgeKindZeroAndTypeOneFifty) {
+    attach(5);
+    attach(6);
+    // Another character's emitter that shares no owner word nor id stays.
+    const vaddr other_owner = game::character_of_slot(3);
+    write_u32(other_owner, 2);
+    write_u8(other_owner + cr::id, 9);
+    const vaddr other = U32(call(game::func_1518D1C0, other_owner, 5, 0, 0u, 0xFFu, 1u, 0u));
+    ASSERT_EQ(emitters().size(), 3u);
+    EXPECT_EQ(attach(0, 0, 1), 0u);
+    EXPECT_EQ(emitters(), std::vector<vaddr>{other}) << "kind 0 purges the owner's and makes none";
+    attach(5);
+    write_u8(owner + cr::type, 150);
+    EXPECT_EQ(attach(5, 0, 1), 0u);
+    EXPECT_EQ(emitters(), std::vector<vaddr>{other}) << "type 150: the purge runs, nothing is made";
+    EXPECT_EQ(attach(19), 0u);
+    EXPECT_EQ(U32(call(game::func_1518D1C0, 0u, 5, 0, 1u, 0xFFu, 1u, 0u)), 0u);
+}
+
+TEST_F(AttachedEmitters, TimersExpiriesAndFollowUps) {
+    struct Case {
+        int32_t kind, length;
+        bool runs_out;
+    };
+    const Case cases[] = {{13, 999, false}, {15, 999, false}, {16, 999, false}, {14, 999, true}, {18, 999, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const vaddr e = attach(c.kind, c.length, 1);
+        write_u32(frame_ticks, 333);
+        for (int i = 0; i < 3; i++) update(e);
+        EXPECT_TRUE(alive(e)) << "999 ticks";
+        update(e);
+        EXPECT_EQ(alive(e), !c.runs_out);
+        if (alive(e)) call(game::attached_emitter_release, e);
+    }
+
+    // Kind 1 runs out after more than 500 ticks, attaches kind 3 and lives
+    // 128 more ticks.
+    write_u32(frame_ticks, 100);
+    const vaddr e = attach(1, 0, 1);
+    for (int i = 0; i < 5; i++) update(e);
+    EXPECT_EQ(emitters().size(), 1u) << "500 ticks";
+    update(e);
+    ASSERT_TRUE(alive(e));
+    ASSERT_EQ(emitters().size(), 2u);
+    const vaddr follow = emitters()[0] == e ? emitters()[1] : emitters()[0];
+    EXPECT_EQ(read_u8(follow + ae::setting_set), 8u) << "kind 3";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(e + ae::timer)), 128);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(e + ae::expiry)), -1);
+    update(e);
+    EXPECT_TRUE(alive(e));
+    update(e);
+    EXPECT_FALSE(alive(e)) << "128 more ticks passed";
+    EXPECT_TRUE(alive(follow));
+
+    // Kind 2 follows up with kind 4.
+    const vaddr k2 = attach(2, 0, 1);
+    write_u16(k2 + ae::timer, 0);
+    update(k2);
+    bool saw_kind4 = false;
+    for (vaddr x : emitters()) saw_kind4 |= read_u8(x + ae::setting_set) == 9;
+    EXPECT_TRUE(saw_kind4);
+}
+
+TEST_F(AttachedEmitters, MessagesNamingTheOwner) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        vaddr character;
+        uint8_t id;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"73 by id alone", 73, 0x80001000, 7, true},
+        {"73 by address", 73, 0, 0, true},
+        {"73 naming another", 73, 0x80001000, 8, false},
+        {"0 naming the owner", 0, 0, 7, true},
+        {"12 naming the owner", 12, 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vaddr e = attach(5, 0, 1);
+        write_u32(message, c.character == 0 ? owner : c.character);
+        write_u8(message + 4, c.id);
+        call(game::attached_emitter_message, e, message, c.code);
+        EXPECT_EQ(alive(e), !c.ends);
+    }
+    const vaddr e = attach(5, 0, 1);
+    call(game::attached_emitter_message, e, 0u, 73u);
+    EXPECT_TRUE(alive(e)) << "73 without a block names nobody";
+}
+
+TEST_F(AttachedEmitters, ARestartFillsTheFreeSlotsAtOnce) {
+    plant_set(2);
+    const vaddr e = attach(5);
+    update(e);
+    EXPECT_EQ(read_u8(e + ae::last_mode), ae::mode_world);
+    EXPECT_EQ(attached(e), 0) << "0.5 accumulated";
+    EXPECT_EQ(read_f32(e + ae::point + 4), 10.0f) << "world mode: the owner's position raised";
+    // Joint matrices: mode 4, a restart with the accumulator at the limit.
+    write_u32(owner + cr::joints, joints);
+    update(e);
+    EXPECT_EQ(read_u8(e + ae::last_mode), ae::mode_skeleton);
+    EXPECT_EQ(attached(e), 8) << "8 free slots, limit 12";
+    EXPECT_EQ(children.size(), 8u);
+    EXPECT_LE(read_f32(e + ae::accumulator), 1.0f);
+    std::set<vaddr> in_slots;
+    for (uint32_t i = 0; i < 8; i++) in_slots.insert(read_u32(e + ae::slots + 24 * i));
+    EXPECT_EQ(in_slots.size(), 8u);
+    EXPECT_EQ(in_slots.count(0), 0u) << "every slot holds its own child";
+    const vaddr child = children[0];
+    EXPECT_EQ(read_u32(child + 0x58) & 0x40000000u, 0x40000000u);
+    EXPECT_EQ(read_f32(child + tail::at + tail::width_target), 6.0f) << "fresh: the middle of the bounds";
+    EXPECT_EQ(read_u32(child + tail::at + tail::templ), particle);
+
+    // The owner hidden in the view clears the children once.
+    write_u8(owner + cr::idle_bits, 1);
+    update(e);
+    EXPECT_EQ(attached(e), 0);
+    EXPECT_EQ(read_u8(e + ae::last_mode) & ae::cleared, ae::cleared);
+    for (vaddr c : children) EXPECT_EQ(class_of(c), game::object_data::retired_class);
+}
+
+TEST_F(AttachedEmitters, ReleasedChildrenFlyOffSideways) {
+    plant_set(2);
+    write_u16(setting_world + 0x14, 0);
+    write_f32(setting_world + 0x0C, 1.5f);
+    const vaddr e = attach(5);
+    update(e);
+    ASSERT_EQ(attached(e), 1);
+    const vaddr child = children[0];
+    write_f32(owner + cr::pos[0], 5.0f);
+    write_f32(owner + cr::pos[2], -0.1f);
+    write_f32(setting_world + 0x0C, 0.0f);
+    update(e);
+    EXPECT_EQ(attached(e), 0) << "life 0 runs out";
+    EXPECT_EQ(read_f32(child + tail::at + tail::velocity), 10.0f) << "clamped";
+    EXPECT_EQ(read_f32(child + tail::at + tail::velocity + 4), 0.0f);
+    EXPECT_NEAR(read_f32(child + tail::at + tail::velocity + 8), -6.0f, 1e-4);
+    EXPECT_EQ(read_u32(child + 0x58) & 1u, 1u) << "its life counts now";
+    EXPECT_EQ(read_u16(child + 0x1C), 30u);
+    EXPECT_EQ(read_u8(child + 0x70), 5u);
+    EXPECT_EQ(read_u8(child + 0x73), 6u);
+    EXPECT_EQ(class_of(child), child_class) << "the emitter no longer owns it";
+}
+
+TEST_F(AttachedEmitters, ChildMotionAndSize) {
+    const vaddr c = 0x80523000;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+    write_f32(c + tail::at + tail::velocity, 6.0f);
+    write_f32(c + tail::at + tail::velocity + 4, 1.0f);
+    write_f32(c + tail::at + tail::damping, 0.5f);
+    write_f32(c + tail::at + tail::gravity, -60.0f);
+    write_f32(c + tail::at + tail::trail, 0.5f);
+    write_f32(c + 0x40, 10.0f);  // trail x
+    call(game::emitter_child_drift_trail, c);
+    EXPECT_EQ(read_f32(c + tail::at + tail::velocity), 3.0f);
+    EXPECT_EQ(read_f32(c + tail::at + tail::velocity + 4), 0.0f);
+    EXPECT_FLOAT_EQ(read_f32(c + 0x34), 3.0f / 60);
+    EXPECT_NEAR(read_f32(c + 0x40), 3.0f / 60 + (10.0f + 3.0f / 60 - 3.0f / 60) * 0.5f, 1e-5);
+
+    write_f32(c + 0x2C, 10.0f);
+    write_f32(c + 0x30, 20.0f);
+    write_f32(c + tail::at + tail::shrink, 0.25f);
+    write_u16(c + 0x1C, 4);
+    write_u16(c + tail::at + tail::fade_start, 5);
+    write_u16(c + tail::at + tail::alpha_step, 30);
+    call(game::emitter_child_shrink_height, c);
+    EXPECT_EQ(read_f32(c + 0x30), 15.0f);
+    EXPECT_EQ(read_f32(c + 0x2C), 10.0f);
+    EXPECT_EQ(read_u8(c + 0x5C), 120u);
+    call(game::emitter_child_shrink, c);
+    EXPECT_EQ(read_f32(c + 0x2C), 7.5f);
+}
+
+} // namespace attached_emitter_test
+
+#include "game/emitters/joint_sprite.h"
+#include "support/game_maths.h"
+
+namespace attached_emitter_test {
+
+namespace ja = game::joint_anchor;
+
+TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
+    constexpr vaddr sprite = 0x80524000, tests = ja::joint_sprite_tests;
+    for (uint32_t i = 0; i < 0x190; i += 4) write_u32(sprite + i, 0);
+    write_u32(tests, 0x1518A214);
+    write_f32(0x800A73C4, 12.0f);
+    write_f32(0x800A73C0, 30.0f);
+    write_u8(sprite + ja::id, 7);
+    write_u8(sprite + ja::test, 0);
+    write_f32(sprite + ja::first, 1.0f);
+    struct Case {
+        uint8_t state;
+        uint32_t result, draw_bit;
+        float size;
+        uint8_t red;
+    };
+    write_u32(owner + cr::joints, joints);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(joints + i, 0);
+    for (const Case& k : {Case{15, 1, 0, 0.0f, 0}, Case{16, 1, 2, 12.0f, 128}, Case{3, 1, 2, 30.0f, 255}}) {
+        SCOPED_TRACE(int{k.state});
+        write_u8(owner + cr::face_a, k.state);
+        write_u32(sprite + 0x58, 2);
+        write_f32(sprite + 0x128, 0.0f);
+        EXPECT_EQ(call(game::joint_sprite_follow, sprite), k.result);
+        EXPECT_EQ(read_u32(sprite + ja::character), owner) << "bound by its id";
+        EXPECT_EQ(read_u32(sprite + 0x58) & 2, k.draw_bit);
+        EXPECT_EQ(read_f32(sprite + 0x128), k.size);
+        EXPECT_EQ(read_u8(sprite + 0x28), k.red);
+    }
+    write_u8(owner + cr::id, 8);
+    EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "the record now holds another id";
+
+    const vaddr other = game::character_of_slot(4);
+    write_u32(message, other);
+    write_u32(message + 4, owner);
+    write_u8(message + 8, 3);
+    write_u8(message + 9, 7);
+    call(game::joint_sprite_message, sprite, message, 45u);
+    EXPECT_EQ(read_u32(sprite + ja::character), other);
+    EXPECT_EQ(read_u8(sprite + ja::id), 3u);
+}
+
+TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses) {
+    constexpr vaddr scratch_get = 0x151D5D60, buffer = 0x80525000;
+    test::plant_game_maths(rdram);
+    neighbours.fake(scratch_get, [](uint8_t* rd, recomp_context* cx) {
+        game::write_u32(rd, U32(cx->r7), buffer);
+        game::write_u8(rd, game::arg_word(rd, cx, 4), 0);
+    });
+    const vaddr c = 0x80526000;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+    write_f32(c + 0x34, 100.0f);  // position = trail point
+    write_f32(c + 0x40, 100.0f);
+    write_f32(c + 0x2C, 5.0f);    // width
+    write_f32(c + 0x30, 20.0f);   // height
+    write_f32(0x800DD1E8, 1.0f);  // view 0: cos 1, sin 0
+    write_f32(0x800DD1D8, 0.0f);
+    EXPECT_EQ(U32(call(game::emitter_child_quad_lean, c, 0u)), buffer);
+    const auto v = [&](uint32_t i, uint32_t axis) { return static_cast<int16_t>(read_u16(buffer + 16 * i + 2 * axis)); };
+    EXPECT_EQ(v(0, 0), 105);
+    EXPECT_EQ(v(1, 0), 95);
+    EXPECT_EQ(v(2, 1), 20) << "upright: the top at the height";
+    EXPECT_EQ(v(3, 1), 20);
+    write_f32(c + 0x30, 0.0f);
+    write_u32(0x800DBFF0, 0x80527000);
+    write_f32(0x80527000 + 0x2F8 + 8, -500.0f);
+    call(game::emitter_child_quad_streak, c, 0u);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(v(i, 0), 100) << i;
+}
+
+} // namespace attached_emitter_test
+
+namespace attached_emitter_test {
+
+TEST_F(AttachedEmitters, TheOwnersAnimationPicksAStateListsSetting) {
+    plant_set(2);
+    // One state list of animation ids {9, 12} choosing a third setting that
+    // keeps the joint setting's placement.
+    constexpr vaddr lists = 0x80520500, ids = 0x80520600, setting_anim = 0x80520700;
+    write_u16(config + 4, 1);
+    write_u32(config + 8, lists);
+    write_u16(lists, 2);
+    write_u32(lists + 4, ids);
+    write_u8(ids, 9);
+    write_u8(ids + 1, 12);
+    write_u32(rows, setting_anim);
+    write_u32(rows + 4, setting_joint);
+    write_u32(rows + 8, setting_world);
+    for (uint32_t i = 0; i < 0x38; i += 4) write_u32(setting_anim + i, read_u32(setting_joint + i));
+    write_u32(setting_anim + 0x04, 4);  // four slots
+    write_u32(owner + cr::joints, joints);
+    const vaddr e = attach(5);
+    write_u16(owner + cr::anim_id, 3);
+    for (int i = 0; i < 3; i++) update(e);
+    ASSERT_EQ(attached(e), 1) << "the default joint setting: 0.5 a frame";
+    const vaddr first = children.at(0);
+    write_u16(owner + cr::anim_id, 12);
+    write_f32(setting_anim + 0x0C, 0.0f);
+    update(e);
+    EXPECT_EQ(class_of(first), child_class) << "same mode and placement: the children stay";
+    EXPECT_EQ(attached(e), 1);
+    write_u16(owner + cr::anim_id, 12 + 256);
+    write_u8(setting_joint + 0x19, 3);
+    write_u32(setting_joint + 0x08, 0x80520800);  // slot points, zero: joint 0's origin
+    update(e);
+    EXPECT_EQ(class_of(first), game::object_data::retired_class) << "ids above 255 never match; a new placement restarts";
+}
+
+TEST_F(AttachedEmitters, TheFirstFlickerSetsAllThreeTargets) {
+    const vaddr c = 0x80523000;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+    write_f32(c + tail::at + tail::width_a, 10.0f);
+    write_f32(c + tail::at + tail::width_b, 10.0f);
+    write_f32(c + tail::at + tail::height_a, 20.0f);
+    write_f32(c + tail::at + tail::height_b, 20.0f);
+    write_f32(c + tail::at + tail::height_flare, 20.0f);
+    write_f32(c + tail::at + tail::rate_a, 30.0f);
+    write_f32(c + tail::at + tail::rate_b, 30.0f);
+    call(game::emitter_child_flicker, c);
+    EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 10.0f);
+    EXPECT_EQ(read_f32(c + tail::at + tail::height_target), 20.0f);
+    EXPECT_EQ(read_f32(c + tail::at + tail::rate_target), 30.0f);
+    EXPECT_GE(static_cast<int16_t>(read_u16(c + tail::at + tail::width_count)), 0);
+}
+
+} // namespace attached_emitter_test
