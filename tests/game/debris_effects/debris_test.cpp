@@ -7,6 +7,7 @@
 #include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"
+#include "record_bytes.h"
 
 namespace {
 
@@ -16,17 +17,7 @@ namespace at = game::debris_at;
 namespace dd = game::debris_data;
 
 // Big-endian bytes of a record as a test expects them.
-struct Record {
-    explicit Record(size_t size) : bytes(size) {}
-    Record& u8(uint32_t at, uint8_t v) {
-        bytes.at(at) = v;
-        return *this;
-    }
-    Record& u16(uint32_t at, uint16_t v) { return u8(at, v >> 8).u8(at + 1, v & 0xFF); }
-    Record& u32(uint32_t at, uint32_t v) { return u16(at, v >> 16).u16(at + 2, v & 0xFFFF); }
-    Record& f32(uint32_t at, float v) { return u32(at, std::bit_cast<uint32_t>(v)); }
-    Bytes bytes;
-};
+using debris_effect_test::Record;
 
 class DebrisTest : public test::GameFixture {
 protected:

@@ -14,6 +14,7 @@
 #include "game/gfx/matrix.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "record_bytes.h"
 
 namespace preset_bursts_tests {
 
@@ -28,17 +29,7 @@ namespace pb = game::preset_burst_data;
 
 constexpr vaddr records = game::character_data::character_records;
 
-struct Record {
-    explicit Record(size_t size) : bytes(size) {}
-    Record& u8(uint32_t o, uint8_t v) {
-        bytes.at(o) = v;
-        return *this;
-    }
-    Record& u16(uint32_t o, uint16_t v) { return u8(o, v >> 8).u8(o + 1, v & 0xFF); }
-    Record& u32(uint32_t o, uint32_t v) { return u16(o, v >> 16).u16(o + 2, v & 0xFFFF); }
-    Record& f32(uint32_t o, float v) { return u32(o, std::bit_cast<uint32_t>(v)); }
-    Bytes bytes;
-};
+using debris_effect_test::Record;
 
 template <typename T>
 T be(const Bytes& b, uint32_t o) {

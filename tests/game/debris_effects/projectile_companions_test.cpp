@@ -25,18 +25,7 @@ namespace cd = game::projectile_companion_data;
 namespace pp = game::projectile_particle;
 namespace ts = game::tracer_sprite;
 
-struct Record {
-    explicit Record(size_t size) : bytes(size) {}
-    Record& u8(uint32_t o, uint8_t v) {
-        bytes.at(o) = v;
-        return *this;
-    }
-    Record& u16(uint32_t o, uint16_t v) { return u8(o, v >> 8).u8(o + 1, v & 0xFF); }
-    Record& u32(uint32_t o, uint32_t v) { return u16(o, v >> 16).u16(o + 2, v & 0xFFFF); }
-    Record& f32(uint32_t o, float v) { return u32(o, std::bit_cast<uint32_t>(v)); }
-    Record& v3(uint32_t o, Vec3 v) { return f32(o, v.x).f32(o + 4, v.y).f32(o + 8, v.z); }
-    Bytes bytes;
-};
+using debris_effect_test::Record;
 
 std::vector<float> v3(const Vec3& v) { return {v.x, v.y, v.z}; }
 
@@ -190,6 +179,7 @@ TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
 } // namespace projectile_companions_tests
 
 #include "effects/sprite_fixture.h"
+#include "record_bytes.h"
 
 namespace projectile_companions_tests {
 
