@@ -118,7 +118,7 @@ RECOMP_FUNC void room_start_setup(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, anim_surface_room_load, room);
     call(rdram, ctx, anim_surface_points_build);
     call(rdram, ctx, scatter_slots_load);
-    call_address(rdram, ctx, at::group2_room_setup, room);
+    call_address(rdram, ctx, at::shadow_room_setup, room);
     call_address(rdram, ctx, at::weather_reset);
     call(rdram, ctx, frame_pass_marks_clear);
     const uint8_t progress4 = read_u8(rdram, read_u32(rdram, progress_bits) + 4);

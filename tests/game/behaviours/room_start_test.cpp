@@ -87,7 +87,7 @@ constexpr vaddr startup_steps[] = {
     at::room_effect_variant_pick, at::viewport_ortho_setup, at::util_vi_set_special_features, at::fog_presets_init,
     at::look_points_load, at::level_vertex_colors_snapshot, at::group3_state_reset, at::room_start_nop,
     at::class29_singleton_start, at::room_class29_object_create, at::player_ref_reset, setup_routine, at::asset_load_to,
-    at::group2_room_setup, at::weather_reset, at::room_light_groups_setup};
+    at::shadow_room_setup, at::weather_reset, at::room_light_groups_setup};
 
 TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     for (const vaddr a : startup_steps) neighbours.fake(a, a == at::room_effect_variant_pick ? 6 : 0);
@@ -103,7 +103,7 @@ TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(order_of(expected), expected);
     EXPECT_EQ(neighbours.calls_to(at::util_vi_set_special_features)[0].args[0], 0x40u);
     EXPECT_EQ(neighbours.calls_to(at::fog_presets_init)[0].args[0], 17u);
-    EXPECT_EQ(neighbours.calls_to(at::group2_room_setup)[0].args[0], 17u);
+    EXPECT_EQ(neighbours.calls_to(at::shadow_room_setup)[0].args[0], 17u);
     EXPECT_EQ(read_u8(rs::room_effect_byte), 6);
     EXPECT_EQ(read_u8(rs::object_cursor_count), 0xFF);
     EXPECT_EQ(read_u32(0x800E0934), 0u);
