@@ -80,8 +80,13 @@ const char* scene_refusal(uint8_t* rdram, vaddr table) {
         if (!in_ram(pair_address(rdram, table, n), size)) return outside;
         if (n < first_event_pair(h) + h.event_lists && (pair_address(rdram, table, n) & 3) != 0) return misaligned;
     }
-    // Every descriptor is read from the first descriptor entry's address.
-    if (h.tracks > 0 && !in_ram(pair_address(rdram, table, 1 + h.tracks), scene_descriptor::size * h.tracks)) return outside;
+    // Every descriptor is read from the first descriptor entry's address,
+    // whatever that entry's size.
+    if (h.tracks > 0) {
+        const vaddr descriptors = pair_address(rdram, table, 1 + h.tracks);
+        if (!in_ram(descriptors, scene_descriptor::size * h.tracks)) return outside;
+        if ((descriptors & 3) != 0) return misaligned;
+    }
     uint32_t units = 0;
     for (uint32_t j = 0; j < std::min(h.event_lists, h.tracks); ++j) {
         units += pair_size(rdram, table, first_event_pair(h) + j) / key_bytes;

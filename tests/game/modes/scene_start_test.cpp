@@ -125,7 +125,7 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
     struct Row {
         const char* what;
         SceneAsset scene;
-        std::optional<Damage> damage;
+        std::vector<Damage> damage;
     };
     SceneAsset many_tracks, many_lists, many_units, two_tracks;
     many_tracks.tracks.assign(31, walker());
@@ -135,24 +135,27 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
     many_units.tracks[0].events = SceneEventList{.records = std::vector<SceneEvent>(65532, SceneEvent{1})};
     two_tracks.tracks = {walker(), walker()};
     // Pair 2 is track 1's path keys; pair 3 the first descriptor entry, from
-    // which both descriptors are read.
+    // which both descriptors are read, whatever its size.
     const Row rows[] = {
         {"31 tracks", many_tracks},
         {"31 channel lists", many_lists},
         {"65,536 event units", many_units},
-        {"a table that ends early", two_tracks, Damage{8 * 2 + 4, 0x80000000u}},
-        {"path keys beyond console memory", two_tracks, Damage{8 * 2 + 4, 0x00800000u}},
-        {"a header at the end of console memory", two_tracks, Damage{0, 0x807FFFFCu, true}},
-        {"descriptors running past console memory", two_tracks, Damage{8 * 3, 0x807FFFF8u, true}},
-        {"a header at an odd address", two_tracks, Damage{0, 1}},
-        {"path keys off their word boundary", two_tracks, Damage{8 * 2, 2}},
+        {"a table that ends early", two_tracks, {Damage{8 * 2 + 4, 0x80000000u}}},
+        {"path keys beyond console memory", two_tracks, {Damage{8 * 2 + 4, 0x00800000u}}},
+        {"a header at the end of console memory", two_tracks, {Damage{0, 0x807FFFFCu, true}}},
+        {"descriptors running past console memory", two_tracks, {Damage{8 * 3, 0x807FFFF8u, true}}},
+        {"a header at an odd address", two_tracks, {Damage{0, 1}}},
+        {"path keys off their word boundary", two_tracks, {Damage{8 * 2, 2}}},
+        {"an empty descriptor entry at an odd address", two_tracks, {Damage{8 * 3, 1}, Damage{8 * 3 + 4, 0, true}}},
     };
     for (const Row& row : rows) {
         load_asset(row.scene);
-        if (row.damage) {
-            neighbours.fake(test::neighbour_address("asset_download"), [this, d = *row.damage](uint8_t*, recomp_context* c) {
+        if (!row.damage.empty()) {
+            neighbours.fake(test::neighbour_address("asset_download"), [this, damage = row.damage](uint8_t*, recomp_context* c) {
                 asset_table = write_asset();
-                write_u32(asset_table + d.offset, d.replace ? d.value : read_u32(asset_table + d.offset) | d.value);
+                for (const Damage& d : damage) {
+                    write_u32(asset_table + d.offset, d.replace ? d.value : read_u32(asset_table + d.offset) | d.value);
+                }
                 c->r2 = asset_table;
             });
         }
