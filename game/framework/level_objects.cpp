@@ -26,8 +26,8 @@ constexpr uint32_t model_with_fixed_collision = 113;
 constexpr uint32_t fixed_collision_value = 14;
 constexpr uint32_t type_without_probe = 22;
 constexpr uint32_t carried_types[] = {40, 66};
-constexpr vaddr fixed_matrix_routines[] = {0x15116058, 0x15116110};
-constexpr vaddr placeholder_routine = 0x151150B0;
+constexpr vaddr fixed_matrix_routines[] = {framework_at::texture_scroll_update, framework_at::event_start_update};
+constexpr vaddr placeholder_routine = framework_at::dbobj_handler_unset;
 constexpr uint32_t matrix_bytes = 64;
 constexpr uint8_t probe_floor = 0x20;
 

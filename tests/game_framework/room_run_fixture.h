@@ -53,7 +53,7 @@ inline std::vector<game::FunctionTable> real_tables() {
             segment_library_functions, segment_matrix_functions, anim_surface_draw_functions, light_ambient_functions,
             light_pool_functions,   light_creator_functions, light_controller_functions, handler_object_functions,
             object_list_functions,  weather_request_functions, effect_table_functions, hud_trig_functions,
-            shadow_light_functions, effect_queue_functions};
+            shadow_light_functions, effect_queue_functions, tex_scroll_functions};
 }
 
 // Routines of other subsystems the set-up calls, answered with 0.
@@ -61,7 +61,7 @@ inline const std::vector<vaddr> stand_ins = {
     // Room start-up steps of subsystems not built here; the views are the
     // fixture's (no view records, so no per-view projections) and no video
     // interface runs.
-    game::behaviours_at::group3_state_reset, game::behaviours_at::effect_block_clear_b,
+    game::behaviours_at::effect_block_clear_b,
     game::behaviours_at::viewport_ortho_setup, game::behaviours_at::util_vi_set_special_features, fw::char_lookup,
     fw::gfx_bank_sizes_load, fw::sound_init, fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start,
     fw::frontend_init, fw::frontend_enter, fw::players_room_transfer, fw::effect_table_reset, fw::video_framebuffers_setup,

@@ -187,15 +187,15 @@ RECOMP_FUNC void setpiece_quartet_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr lists = room_setup_data::level_lists;
     const uint32_t key_a = read_u32(rdram, 0x80090310), key_b = read_u32(rdram, 0x80090314);
     const uint32_t handles[2] = {
-        U32(call_address(rdram, ctx, at::setpiece_group3_start, read_u32(rdram, lists + 4), key_a, 1u, 0xFFFFFFFFu, 0u, 1u, 0u, 0u)),
-        U32(call_address(rdram, ctx, at::setpiece_group3_start, read_u32(rdram, lists), key_b, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 0u)),
+        U32(call_address(rdram, ctx, at::tex_scroll_add_level, read_u32(rdram, lists + 4), key_a, 1u, 0xFFFFFFFFu, 0u, 1u, 0u, 0u)),
+        U32(call_address(rdram, ctx, at::tex_scroll_add_level, read_u32(rdram, lists), key_b, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 0u)),
     };
     write_u32(rdram, block, handles[0]);
     write_u32(rdram, block + 4, handles[1]);
     for (uint32_t i = 0; i < 2; i++) {
         const vaddr object = U32(call_address(rdram, ctx, at::dbobj_find, i == 0 ? 250u : 249u));
         write_u32(rdram, block + 8 + 4 * i,
-                  U32(call_address(rdram, ctx, at::setpiece_event_forward, object, key_a, 1u, 0xFFFFFFFFu, 0u, 0u, 0u)));
+                  U32(call_address(rdram, ctx, at::tex_scroll_add_dbobj, object, key_a, 1u, 0xFFFFFFFFu, 0u, 0u, 0u)));
     }
     call_address(rdram, ctx, at::col_select_set, 0u);
     write_u32(rdram, quartet_region, U32(call_address(rdram, ctx, at::coltree_find_region, 5376u, 1792u)));

@@ -157,7 +157,7 @@ vaddr spawn_handler_nq(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32
 
 void setpiece_pair(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t mode, int32_t s_step, int32_t t_step) {
     for (uint32_t slot = 0; slot < 2; slot++) {
-        call_address(rdram, ctx, at::setpiece_group3_start, read_u32(rdram, level_lists + 4 * slot), key, mode, 0xFFFFFFFFu, 0u,
+        call_address(rdram, ctx, at::tex_scroll_add_level, read_u32(rdram, level_lists + 4 * slot), key, mode, 0xFFFFFFFFu, 0u,
                      slot, word(s_step), word(t_step));
     }
 }
@@ -270,8 +270,8 @@ RECOMP_FUNC void level_setup_scroll_a(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void level_setup_scroll_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list0 = read_u32(rdram, level_lists);
-    call_address(rdram, ctx, at::setpiece_group3_start, list0, read_u32(rdram, 0x80090318), 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 8u);
-    call_address(rdram, ctx, at::setpiece_group3_start, list0, read_u32(rdram, 0x8009031C), 0u, 0xFFFFFFFFu, 0u, 0u, 8u, 0u);
+    call_address(rdram, ctx, at::tex_scroll_add_level, list0, read_u32(rdram, 0x80090318), 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 8u);
+    call_address(rdram, ctx, at::tex_scroll_add_level, list0, read_u32(rdram, 0x8009031C), 0u, 0xFFFFFFFFu, 0u, 0u, 8u, 0u);
 }
 
 RECOMP_FUNC void level_setup_scroll_c(uint8_t* rdram, recomp_context* ctx) {

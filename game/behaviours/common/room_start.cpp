@@ -108,7 +108,7 @@ RECOMP_FUNC void room_start_setup(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, at::fog_presets_init, room);
     call_address(rdram, ctx, at::look_points_load, room);
     call_address(rdram, ctx, at::level_vertex_colors_snapshot);
-    call_address(rdram, ctx, at::group3_state_reset);
+    call_address(rdram, ctx, at::tex_scroll_reset);
     call_address(rdram, ctx, at::room_start_nop);
     call_address(rdram, ctx, at::class29_singleton_start);
     call(rdram, ctx, room_effect_state_clear);

@@ -85,7 +85,7 @@ protected:
 
 constexpr vaddr startup_steps[] = {
     at::room_effect_variant_pick, at::viewport_ortho_setup, at::util_vi_set_special_features, at::fog_presets_init,
-    at::look_points_load, at::level_vertex_colors_snapshot, at::group3_state_reset, at::room_start_nop,
+    at::look_points_load, at::level_vertex_colors_snapshot, at::tex_scroll_reset, at::room_start_nop,
     at::class29_singleton_start, at::room_class29_object_create, at::player_ref_reset, setup_routine, at::asset_load_to,
     at::shadow_room_setup, at::weather_reset, at::room_light_groups_setup};
 
@@ -669,7 +669,7 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
 }
 
 TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
-    neighbours.fake(at::setpiece_group3_start);
+    neighbours.fake(at::tex_scroll_add_level);
     neighbours.fake(at::texture_wobble_setup);
     make_objects();
     neighbours.fake(at::ambient_level_set, [](uint8_t* rdram, recomp_context* c) {
@@ -716,7 +716,7 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
 // ---- Set pieces -----------------------------------------------------------
 
 TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
-    neighbours.fake(at::setpiece_group3_start);
+    neighbours.fake(at::tex_scroll_add_level);
     neighbours.fake(at::room_region_object_create);
     neighbours.fake(at::sound_play_at_position);
     for (const auto& [room, id] : std::vector<std::pair<uint32_t, uint32_t>>{{6, 52}, {7, 7}, {12, 7}}) {
@@ -732,7 +732,7 @@ TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
 }
 
 TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
-    neighbours.fake(at::setpiece_group3_start);
+    neighbours.fake(at::tex_scroll_add_level);
     make_objects();
     draws->script_u32({0, 50, 51, 101});
     write_bytes(room_setup_data::ambient_colour, {10, 20, 30});
@@ -748,7 +748,7 @@ TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
 }
 
 TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
-    neighbours.fake(at::setpiece_group3_start);
+    neighbours.fake(at::tex_scroll_add_level);
     write_u32(room_setup_data::level_lists, 0x80500000);
     write_u32(room_setup_data::level_lists + 4, 0x80510000);
     write_u32(0x80090320, 0x1234);

@@ -5,6 +5,12 @@
 
 namespace game::framework_at {
 
+// Level-object handlers the room set-up recognises by address: the first
+// two keep the matrix built at set-up, the last is cleared from the object.
+inline constexpr vaddr texture_scroll_update = 0x15116058;
+inline constexpr vaddr event_start_update = 0x15116110;
+inline constexpr vaddr dbobj_handler_unset = 0x151150B0;
+
 inline constexpr vaddr sound_init = 0x10008180;
 inline constexpr vaddr sound_startup = 0x15000000;
 inline constexpr vaddr gfx_bank_sizes_load = 0x15003570;

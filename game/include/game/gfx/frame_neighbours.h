@@ -164,7 +164,7 @@
     X(effect_buffers_free, 0x15188B74)                        \
     X(effect_table_draw, 0x15188D00)                          \
     X(effect_frame_finish, 0x15189118)                        \
-    X(level_tile_offsets_update, 0x15195FF0)                  \
+    X(tex_scroll_update, 0x15195FF0)                          \
     X(texture_wobble_update, 0x1510C8A8)                      \
     X(block2_assets_load_b, 0x150C8600)                       \
     X(texture_scroll_tiles, 0x150CF5E8)                       \

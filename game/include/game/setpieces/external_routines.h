@@ -28,6 +28,11 @@ inline constexpr vaddr effect_table_float_set = 0x1518804C;  // (entry, level bi
 inline constexpr vaddr level_group_draw = 0x15173C60;        // (level 0..255, blend entry)
 inline constexpr vaddr dbobj_draw_group = 0x15173C90;        // (level, 0, group)
 
+// Texture frames of animated objects.
+inline constexpr vaddr asset_load_inflate = 0x1510D0EC;    // (asset, size out, keep level, 0) -> data or 0x80000000
+inline constexpr vaddr segment_override_add = 0x1510D874;  // (object, segment 4, segment 5, 4, sp: 5)
+inline constexpr vaddr bob_update = 0x151162D4;            // (object)
+
 // Game state read by the handlers.
 inline constexpr vaddr current_room = 0x800BE9F0;      // s32
 inline constexpr vaddr cutscene_flag = 0x800C35EA;     // u8
@@ -78,6 +83,11 @@ inline constexpr vaddr fast_sinf = 0x150AD78C;          // (f12) -> f0
 inline constexpr vaddr fast_cosf = 0x150AD780;          // (f12) -> f0
 inline constexpr vaddr byte_angle_of_xz = 0x150490A8;   // (float vector*) -> byte angle of its x, z
 inline constexpr vaddr byte_angle_sinf = 0x15048A40;    // (byte angle) -> f0
+inline constexpr vaddr byte_angle_cosf = 0x150489B0;    // (byte angle) -> f0
+inline constexpr vaddr atan2f_positive = 0x150484A0;  // (f12 y, f14 x) -> f0 radians
+inline constexpr vaddr char_lookup = 0x15083E90;      // (id) -> character or 0
+inline constexpr vaddr camera_records = 0x800DBFF0;   // word: the first camera record
+inline constexpr vaddr vtx2d_rotate = 0x15094AB8;  // (out vertices, (s, t) pairs, count, angle f32 bits, sp: width, height)
 inline constexpr vaddr sound_update_position = 0x1000F91C;  // (handle, volume, word, 0, sp: flags, x, y, z, near, far)
 
 } // namespace game::setpiece_at

@@ -55,7 +55,7 @@ vaddr spawn_handler(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32_t 
                     uint32_t flags, uint32_t kind, uint32_t payload, uint32_t tag, uint32_t group);
 vaddr spawn_handler_nq(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32_t expire, int32_t update, uint32_t flags,
                        uint32_t kind, uint32_t payload, uint32_t tag, uint32_t group);
-// setpiece_group3_start on display lists 0 and 1 with one key.
+// tex_scroll_add_level on display lists 0 and 1 with one key.
 void setpiece_pair(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t mode, int32_t s_step, int32_t t_step);
 // A delayed event: 10..137 ticks, then expire routine 1 on four values and a byte.
 void delayed_event(uint8_t* rdram, recomp_context* ctx, const int16_t (&v)[4], uint8_t byte);

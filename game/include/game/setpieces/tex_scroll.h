@@ -1,0 +1,78 @@
+#pragma once
+// Scrolling textures: a registry of texture tiles found in display lists
+// (the level geometry's two lists through fixed slots, any other list through
+// a chain of entries) and the per-frame step that rewrites each tile's
+// upper-left corner from the record's moving offsets.
+#include "game/kit.h"
+
+namespace game {
+
+namespace tex_scroll_record {
+inline constexpr uint32_t size = 60;
+inline constexpr uint32_t prev = 0x00, next = 0x04;
+inline constexpr uint32_t key = 0x08;        // s16: asset id or an automatic key (-2, -3, ...)
+inline constexpr uint32_t wrap_s = 0x0A;     // s16: W, tile coordinate units
+inline constexpr uint32_t wrap_t = 0x0C;     // s16: H
+inline constexpr uint32_t pos_s = 0x0E;      // u16: S in eighths
+inline constexpr uint32_t pos_t = 0x10;      // u16: T in eighths
+inline constexpr uint32_t speed_s = 0x12;    // s8: eighths per tick
+inline constexpr uint32_t speed_t = 0x13;    // s8
+inline constexpr uint32_t levels = 0x14;     // u8: windows built per frame (1..8 used)
+inline constexpr uint32_t patches = 0x18;    // first TexScrollPatch, 0 = none
+inline constexpr uint32_t slots_a = 0x1C;    // 5 x s16 command indexes in level list 0, -1 free
+inline constexpr uint32_t slots_b = 0x26;    // 5 x s16 in level list 1
+inline constexpr uint32_t counts_a = 0x30;   // 5 x u8 window counts
+inline constexpr uint32_t counts_b = 0x35;
+inline constexpr uint32_t slot_count = 5;
+inline constexpr uint32_t max_levels = 8;
+} // namespace tex_scroll_record
+
+namespace tex_scroll_patch {
+inline constexpr uint32_t size = 20;
+inline constexpr uint32_t prev = 0x00, next = 0x04;  // allocation-order list
+inline constexpr uint32_t dl = 0x08;
+inline constexpr uint32_t index = 0x0C;   // u16: command index of the first G_SETTILESIZE
+inline constexpr uint32_t count = 0x0E;   // u8: windows written
+inline constexpr uint32_t chain = 0x10;   // next patch of the same record
+} // namespace tex_scroll_patch
+
+namespace tex_scroll_globals {
+inline constexpr vaddr patches_head = 0x800E08E0;
+inline constexpr vaddr patches_tail = 0x800E08E4;
+inline constexpr vaddr records_head = 0x800E08E8;  // oldest record: the frame step walks from here
+inline constexpr vaddr records_tail = 0x800E08EC;
+inline constexpr vaddr next_key = 0x800E08F0;      // s32: next automatic key, -2 after the reset
+inline constexpr vaddr asset_addresses = 0x800B0E58;  // loaded address of asset n, -1 when absent
+inline constexpr uint32_t asset_count = 7762;
+inline constexpr vaddr game_paused = 0x800BEAC0;
+inline constexpr vaddr frame_ticks = 0x800BE9E4;
+} // namespace tex_scroll_globals
+
+// The display-list commands the registry reads.
+namespace gbi_op {
+inline constexpr uint8_t settimg = 0xFD, enddl = 0xDF, settilesize = 0xF2, settile = 0xF5;
+} // namespace gbi_op
+
+// (size, head word address, tail word address) -> node or 0.
+RECOMP_FUNC void heap_node_append(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tex_scroll_reset(uint8_t* rdram, recomp_context* ctx);
+// (dl, asset, n, out levels) -> command index of the tile's first G_SETTILESIZE or -1.
+RECOMP_FUNC void dl_find_texture_tile(uint8_t* rdram, recomp_context* ctx);
+// (key, second word, first word, double) -> record or 0.
+RECOMP_FUNC void tex_scroll_create(uint8_t* rdram, recomp_context* ctx);
+// (index, record, second word, double) -> index as s16.
+RECOMP_FUNC void tex_scroll_join_record(uint8_t* rdram, recomp_context* ctx);
+// (dl, asset, double, which, extra, sp: array, s speed, t speed) -> last record or 0.
+RECOMP_FUNC void tex_scroll_add_level(uint8_t* rdram, recomp_context* ctx);
+// (record, dl, index, levels).
+RECOMP_FUNC void tex_scroll_add_dl_entry(uint8_t* rdram, recomp_context* ctx);
+// (dl, asset, double, which, sp: new record, s speed, t speed) -> last record or 0.
+RECOMP_FUNC void tex_scroll_add_dl(uint8_t* rdram, recomp_context* ctx);
+// (level object, asset, double, which, sp: new record, s speed, t speed).
+RECOMP_FUNC void tex_scroll_add_dbobj(uint8_t* rdram, recomp_context* ctx);
+// (list A, list B).
+RECOMP_FUNC void tex_scroll_update(uint8_t* rdram, recomp_context* ctx);
+// (record, s speed, t speed).
+RECOMP_FUNC void tex_scroll_set_speed(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

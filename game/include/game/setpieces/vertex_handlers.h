@@ -1,0 +1,36 @@
+#pragma once
+// Level-object handlers that never move their object as a whole: empty
+// handlers, a per-frame texture-coordinate step, the one-shot start of a
+// texture scroll on the object's display list, and a key-frame vertex
+// animation read from the cartridge.
+#include "game/kit.h"
+
+namespace game {
+
+namespace vertex_morph_data {
+inline constexpr vaddr table = 0x80089320;       // 2-byte rows: file number, key-frame count (game data)
+inline constexpr vaddr rom_files = 0x8002AAD0;   // 8-byte rows {start, end} by file number
+inline constexpr vaddr position_scale = 0x800A2FD4;  // float, game data
+inline constexpr vaddr frame_parity = 0x800BE9C0;
+inline constexpr uint32_t vertex_bytes = 16;
+inline constexpr uint32_t key_vertex_bytes = 6;
+} // namespace vertex_morph_data
+
+// Fields of the DbObject these handlers keep.
+namespace vertex_morph_state {
+inline constexpr uint32_t target = 0x7C;    // s32 target frame position; event_start_update: the started record
+inline constexpr uint32_t frames = 0x80;    // loaded key-frame block, 0 until loaded
+inline constexpr uint32_t position = 0x84;  // s32 current frame position
+} // namespace vertex_morph_state
+
+RECOMP_FUNC void dbobj_handler_unset(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dbobj_handler_empty(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dbobj_handler_empty_b(uint8_t* rdram, recomp_context* ctx);
+// (object): s += high half of +0x3C, t += low half, from the other frame's buffer.
+RECOMP_FUNC void texture_scroll_update(uint8_t* rdram, recomp_context* ctx);
+// (object): once, tex_scroll_add_dbobj with the fields of +0x3C.
+RECOMP_FUNC void event_start_update(uint8_t* rdram, recomp_context* ctx);
+// (object).
+RECOMP_FUNC void vertex_morph_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
