@@ -77,7 +77,7 @@ RECOMP_FUNC void func_15070144(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_150712AC(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    call_address(rdram, ctx, at::char_gun_fire_j, c, 255u, 1u);
+    call_address(rdram, ctx, at::char_gun_fire_i, c, 255u, 1u);
     camera_rumble(rdram, ctx, c, 10, 7, 2, 7, false);
 }
 

@@ -194,7 +194,7 @@ const GameFunction functions[] = {
     GAME_FUNC(player_drop_held_item, 0x15063B64, 0),
     GAME_FUNC(char_find_carried_of_type, 0x15063C60, 0),
     GAME_FUNC(spawn_spray_burst, 0x1506A5F0, 0),
-    {"spawn_joint_effect", 0x1506A6FC, 0, effect_at_object<cx::object_joint_effect>},
+    {"spawn_joint_effect", 0x1506A6FC, 0, effect_at_object<cx::char_joint_effect_event>},
     {"spawn_burst_effect_b", 0x1506A724, 0, burst_between_points<cx::burst_effect_create>},
     {"spawn_burst_effect", 0x1506A760, 0, burst_between_points<cx::player_action_burst_effect>},
     {"spawn_shot_impact", 0x1506A79C, 0, shot_impact<0>},

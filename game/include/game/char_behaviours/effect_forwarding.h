@@ -73,7 +73,7 @@
     X(func_150719CC, 0x150719CC, call(at::char_break_effects, c, n(1), n(255), n(1)))                      \
     X(func_15071A00, 0x15071A00, call(at::char_break_effects, c, n(2), n(255), n(1)))                      \
     X(func_15071A34, 0x15071A34, call(at::char_debris_chunks, c, n(255), n(1)))                            \
-    X(func_15071D08, 0x15071D08, call(at::char_random_flash_burst, c, n(255), n(1)))                       \
+    X(func_15071D08, 0x15071D08, call(at::char_joint_flash_random, c, n(255), n(1)))                       \
     X(func_15071DC8, 0x15071DC8, call(at::char_surface_step_effect, c, w))                                 \
     X(func_15071DF4, 0x15071DF4, call(at::char_surface_effect_by_kind, c, w))                              \
     X(func_15073078, 0x15073078, call(at::camera_shake_start, camera, w, n(1)))
@@ -84,9 +84,9 @@
     X(func_15070760, 0x15070760, call(at::char_gun_fire_c, c, n(0), n(255), n(1)))                         \
     X(func_15070794, 0x15070794, call(at::char_gun_fire_c, c, n(1), n(255), n(1)))                         \
     X(func_150707C8, 0x150707C8, call(at::char_gun_fire_e, c, n(255), n(1)))                               \
-    X(func_150707F8, 0x150707F8, call(at::char_area_hit_a, c, n(255), n(1), n(0), n(0)))                   \
-    X(func_15070830, 0x15070830, call(at::char_gun_fire_i, c, n(255), n(1)))                               \
-    X(func_15070860, 0x15070860, call(at::char_area_hit_b, c, n(255), n(1), n(0), n(0)))                   \
+    X(func_150707F8, 0x150707F8, call(at::gun_e_muzzle_burst, c, n(255), n(1), n(0), n(0)))                   \
+    X(func_15070830, 0x15070830, call(at::func_150FE320, c, n(255), n(1)))                               \
+    X(func_15070860, 0x15070860, call(at::gun_h_muzzle_burst, c, n(255), n(1), n(0), n(0)))                   \
     X(func_15071434, 0x15071434, call(at::char_gun_fire_b, c, n(1), n(0), n(255), n(1)))                   \
     X(func_15071470, 0x15071470, call(at::char_gun_fire_b, c, n(0), n(0), n(255), n(1)))                   \
     X(func_150714AC, 0x150714AC, call(at::char_gun_fire_b, c, n(0), n(1), n(255), n(1)))

@@ -85,15 +85,15 @@
     X(char_template_effect_a, 0x150F0BEC) \
     X(char_handler_object_a, 0x150F10D4) \
     X(char_joint_glow, 0x150F16DC) \
-    X(char_random_flash_burst, 0x150F2230) \
+    X(char_joint_flash_random, 0x150F2230) \
     X(char_sprite_rumble_light, 0x150F9BB0) \
     X(char_break_effects, 0x150FA520) \
     X(shake_object_spawn, 0x150FC438) \
     X(char_gun_fire_e, 0x150FDDA0) \
-    X(char_area_hit_a, 0x150FDF38) \
-    X(char_gun_fire_i, 0x150FE320) \
-    X(char_area_hit_b, 0x150FE49C) \
-    X(char_gun_fire_j, 0x150FE860) \
+    X(gun_e_muzzle_burst, 0x150FDF38) \
+    X(func_150FE320, 0x150FE320) \
+    X(gun_h_muzzle_burst, 0x150FE49C) \
+    X(char_gun_fire_i, 0x150FE860) \
     X(char_gun_fire_g, 0x150FED30) \
     X(char_gun_fire_f, 0x150FF084) \
     X(char_gun_fire_b, 0x150FF840) \

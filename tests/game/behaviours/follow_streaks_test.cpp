@@ -1,0 +1,230 @@
+// Follow streaks over a recording sprite and effect maker, the real joint
+// transform and closest-point routines, and a scripted generator: the
+// sprite template, follow block and companion template byte for byte, the
+// null and refused cases, the per-frame points, and the camera-facing quad.
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/joint_sprays.h"
+#include "game/frame.h"
+#include "support/game_fixture.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace follow_streaks_test {
+
+using game::float_bits;
+using game::vaddr;
+namespace fs = game::follow_streak;
+
+constexpr vaddr sprite_effect_create = 0x1513D2F0, effect_from_template_std = 0x15130374;
+constexpr vaddr camera_eye_position = 0x15144B34, frame_scratch_get = 0x151D5D60;
+constexpr vaddr character = 0x80600000, joints = 0x80601000, points = 0x80602000, sprite = 0x80610000;
+constexpr vaddr seen_template = 0x80620000, seen_companion = 0x80620100, eye = 0x80620200, scratch = 0x80630000;
+
+class FollowStreaks : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        draws.emplace(neighbours);
+        neighbours.fake(sprite_effect_create, [this](uint8_t*, recomp_context* c) {
+            for (uint32_t i = 0; i < fs::template_size; i += 4) write_u32(seen_template + i, read_u32(U32(c->r4) + i));
+            c->r2 = sprite_made ? sprite : 0;
+        });
+        neighbours.fake(effect_from_template_std, [this](uint8_t*, recomp_context* c) {
+            for (uint32_t i = 0; i < fs::companion_size; i += 4) write_u32(seen_companion + i, read_u32(U32(c->r4) + i));
+            c->r2 = 0x80640000;
+        });
+        neighbours.fake(camera_eye_position, eye);
+        neighbours.fake(frame_scratch_get, [this](uint8_t*, recomp_context* c) {
+            const vaddr slot = U32(c->r4) + 4 * U32(c->r5);
+            const vaddr fresh = game::arg_word(rdram, c, 4);
+            write_u8(fresh, 0);
+            if (read_u32(slot) == 0) write_u32(slot, scratch), write_u8(fresh, 1);
+            write_u32(U32(c->r7), read_u8(0x800BE9C0) == 0 ? scratch + 64 : scratch);
+        });
+        write_u32(character, 1);
+        write_u8(character + 0x3B, 0x42);
+        write_u32(character + 0x1D4, joints);
+        for (uint32_t i = 0; i < 3; i++) write_f32(fs::start_point + 4 * i, 7.0f + i);
+        for (uint32_t i = 0; i < 4; i++) write_u32(fs::companion_sprites + 4 * i, 0x1100 + 0x10 * i);
+        const float p[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 0.5f, 0.25f, 10.0f, 20.0f, 30.0f};
+        for (uint32_t i = 0; i < 11; i++) write_f32(points + 4 * i, p[i]);
+    }
+    gpr spawn(vaddr c) {
+        return call(game::sprite_follow_spawn, c, 3u, points, points + 12, points + 24, 12u, 200u, float_bits(9.0f),
+                    points + 32, 255u, 0u, 0xFFFFu, 6u, 2u);
+    }
+    std::vector<uint8_t> bytes(vaddr at, uint32_t n) {
+        std::vector<uint8_t> v(n);
+        for (uint32_t i = 0; i < n; i++) v[i] = read_u8(at + i);
+        return v;
+    }
+    static std::vector<uint8_t> be(std::initializer_list<uint32_t> words) {
+        std::vector<uint8_t> v;
+        for (uint32_t w : words)
+            for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(w >> s));
+        return v;
+    }
+
+    void put_points(float ax, float bx) {
+        const vaddr b = sprite + fs::block;
+        for (uint32_t i = 0; i < 3; i++) {
+            write_f32(b + fs::world_a + 4 * i, i == 0 ? ax : 0.0f);
+            write_f32(b + fs::world_b + 4 * i, i == 0 ? bx : 0.0f);
+        }
+    }
+
+    bool sprite_made = true;
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(FollowStreaks, TemplatesAndFollowBlockByteForByte) {
+    draws->script_u32({3, 2, 1, 0});  // flip odd; companion sprite 2, mirror S only
+    EXPECT_EQ(U32(spawn(character)), sprite);
+    EXPECT_EQ(bytes(seen_template, fs::template_size),
+              be({0x5F052203, 0x000C0000, 0, 0, 0xFFFFFFFF, float_bits(0.5f), float_bits(0.25f), float_bits(1.0f),
+                  float_bits(2.0f), float_bits(3.0f), float_bits(4.0f), float_bits(5.0f), float_bits(6.0f), 0, 0, 0,
+                  0x40CC0009, 0xC8FF0007, 0, 0xFF000000, 0, 0}));
+    EXPECT_EQ(bytes(sprite + fs::block, fs::block_size),
+              be({character, 0x42000000, 3 * 64, 0xFFFF0000, 3, 0, float_bits(7.0f), float_bits(8.0f), float_bits(9.0f),
+                  float_bits(7.0f), float_bits(8.0f), float_bits(9.0f)}));
+    const auto s = neighbours.calls_to(sprite_effect_create).at(0);
+    EXPECT_EQ(s.args[1], 0x800A4AA0u);
+    EXPECT_EQ(s.args[2], 41u);
+    EXPECT_EQ(s.stack[1], 22u);
+    EXPECT_EQ(s.stack[2], 3u);   // always mirrored along, across on an odd draw
+    EXPECT_EQ(s.stack[5], 48u);  // the follow block and no extra bytes
+    EXPECT_EQ(s.stack[6], 6u);
+    EXPECT_EQ(s.stack[7], 2u);
+    EXPECT_EQ(bytes(seen_companion, fs::companion_size),
+              be({0x00200005, 0x00020000, 0x2203000D, 0, 0, 0xFFFFFFFF, 0xFFFFFFC8, 0xFF200003, 0x00550001,
+                  float_bits(1.0f), float_bits(9.0f), float_bits(9.0f), float_bits(10.0f), float_bits(20.0f),
+                  float_bits(30.0f), 0, 0, 0, 0, 0, 0, 0, 0x0084C241, 0, 0x0608FFFF, 0xFF00FF00, 0, 0}));
+    const auto e = neighbours.calls_to(effect_from_template_std).at(0);
+    EXPECT_EQ(e.args[1], 1u);
+    EXPECT_EQ(e.args[2], 0u);
+    EXPECT_EQ(e.args[3], 6u);
+    EXPECT_EQ(e.stack[0], 2u);
+}
+
+TEST_F(FollowStreaks, NullCharacterAndRefusedSprite) {
+    EXPECT_EQ(U32(spawn(0)), 0u);
+    EXPECT_EQ(neighbours.count(sprite_effect_create) + neighbours.count(effect_from_template_std), 0u);
+    EXPECT_EQ(draws->order(), "");
+    sprite_made = false;
+    write_u32(sprite + fs::block, 0xDEADBEEF);
+    EXPECT_EQ(U32(spawn(character)), 0u);
+    EXPECT_EQ(neighbours.count(effect_from_template_std), 1u);  // the flash still comes
+    EXPECT_EQ(read_u32(sprite + fs::block), 0xDEADBEEFu);
+}
+
+TEST_F(FollowStreaks, UpdateCarriesThePointsWhileTheCharacterStays) {
+    spawn(character);
+    // Joint 3: a translation by (100, 0, 0).
+    const vaddr m = joints + 3 * 64;
+    for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    write_f32(m + 48, 100.0f);
+    write_f32(sprite + 0x34, 1.0f);
+    write_f32(sprite + 0x40, 4.0f);
+    EXPECT_EQ(U32(call(game::follow_sprite_update, sprite)), 1u);
+    EXPECT_EQ(read_u8(sprite + fs::block + fs::flags) & 1, 1u);
+    EXPECT_FLOAT_EQ(read_f32(sprite + fs::block + fs::world_a), 101.0f);
+    EXPECT_FLOAT_EQ(read_f32(sprite + fs::block + fs::world_b), 104.0f);
+
+    write_u8(character + 0x74, 0x1F);  // not drawn: alive, points not valid
+    EXPECT_EQ(U32(call(game::follow_sprite_update, sprite)), 1u);
+    EXPECT_EQ(read_u8(sprite + fs::block + fs::flags) & 1, 0u);
+    write_u8(character + 0x74, 0);
+    write_u8(character + 0x3B, 0x43);  // the slot now holds someone else
+    EXPECT_EQ(U32(call(game::follow_sprite_update, sprite)), 0u);
+}
+
+TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
+    spawn(character);
+    const vaddr b = sprite + fs::block;
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + 0xC0 + i, 0x01020304 + i);
+    write_u8(b + fs::flags, 1);
+    struct Case {
+        uint8_t parity;
+        float eye_z;
+        int16_t w;  // the quad's half-width (along z here)
+    } cases[] = {{0, 0.0f, 0}, {1, 50.0f, 2}};
+    // A along x from (10.7, 0, 0) to (30.7, 0, 0) at fraction 0.5: P = (20.7, 0, 0).
+    put_points(10.7f, 30.7f);
+    write_f32(sprite + 0x30, 0.5f);
+    write_f32(sprite + 0x2C, 2.5f);  // 2.5 truncates to 2 either side
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.parity);
+        write_u8(0x800BE9C0, k.parity);
+        // Eye straight above the line (cross product along z) or on the line.
+        write_f32(eye, 15.0f);
+        write_f32(eye + 4, k.eye_z == 0.0f ? 0.0f : 40.0f);
+        write_f32(eye + 8, 0.0f);
+        const vaddr v = U32(call(game::follow_sprite_vertices, sprite, 1u));
+        ASSERT_EQ(v, k.parity == 0 ? scratch + 64 : scratch);
+        const int16_t xs[4] = {10, 20, 20, 10};
+        for (uint32_t i = 0; i < 4; i++) {
+            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i)), xs[i]) << i;  // truncated toward zero
+            EXPECT_EQ(read_u16(v + 16 * i + 2), 0u);
+            const int16_t z = static_cast<int16_t>(read_u16(v + 16 * i + 4));
+            EXPECT_EQ(z, (i == 0 || i == 1) ? static_cast<int16_t>(-k.w) : k.w) << i;
+            EXPECT_EQ(read_u16(v + 16 * i + 6), 0u);
+            EXPECT_EQ(read_u32(v + 16 * i + 8), read_u32(sprite + 0xC0 + 16 * i + 8));  // copied once
+        }
+    }
+    // Both halves were filled from the template on the first draw.
+    EXPECT_EQ(read_u32(scratch + 64 + 12), read_u32(sprite + 0xC0 + 12));
+    EXPECT_EQ(read_u32(scratch + 12), read_u32(sprite + 0xC0 + 12));
+    write_u8(b + fs::flags, 0);
+    EXPECT_EQ(U32(call(game::follow_sprite_vertices, sprite, 1u)), 0u);
+}
+
+// The joint-14 spray: a streak through the real joint streak and spawner,
+// and the spray along the joint's line.
+TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
+    namespace js = game::joint_spray_data;
+    constexpr vaddr char_spray_effect = 0x151D4408;
+    neighbours.fake(char_spray_effect);
+    const vaddr m = joints + 14 * 64;
+    for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    write_f32(m + 48, 1000.0f);
+    const float l[12] = {1, 1, 1, 9, 9, 9, 2, 0, 0, 2, 0, 5};  // L1, V, L2, L3
+    for (uint32_t i = 0; i < 12; i++) write_f32(js::points + 4 * i, l[i]);
+    const float k[5] = {2.0f, 1.0f, 4.0f, 3.0f, 30.0f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(js::sprite_floats + 4 * i, k[i]);
+    draws->script_unit({0.5f, 0.25f});
+    draws->script_u32({7, 0});
+    draws->script_unit({1.0f});
+    draws->script_u32({0});  // the streak's flip
+    call(game::type_spawn_joint_spray, character, 9u, 4u);
+    EXPECT_EQ(draws->order().substr(0, 5), "RRUUR");
+    ASSERT_EQ(neighbours.count(sprite_effect_create), 1u);
+    EXPECT_FLOAT_EQ(read_f32(seen_template + 0x14), 4.0f * 0.25f + 3.0f);  // half-width
+    EXPECT_FLOAT_EQ(read_f32(seen_template + 0x18), 2.0f * 0.5f + 1.0f);
+    EXPECT_EQ(read_u16(seen_template + 0x04), 6u + 3u);
+    EXPECT_FLOAT_EQ(read_f32(seen_template + 0x1C), 1.0f);  // local L1 and V
+    EXPECT_FLOAT_EQ(read_f32(seen_template + 0x28), 9.0f);
+    EXPECT_EQ(read_u32(sprite + fs::block + fs::joint), 14u);
+    EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x28), 300.0f);
+    EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x30), 1001.0f);  // at W1
+    const auto s = neighbours.calls_to(char_spray_effect).at(0);
+    EXPECT_FLOAT_EQ(read_f32(s.args[0]), 1002.0f);  // from W2
+    EXPECT_FLOAT_EQ(read_f32(s.args[1] + 8), 5.0f);  // along W3 - W2
+    EXPECT_EQ(s.args[2], m);
+    EXPECT_EQ(s.args[3], character);
+    EXPECT_EQ(s.stack[0], float_bits(1.0f));
+    EXPECT_EQ(s.stack[1], 9u);
+    EXPECT_EQ(s.stack[2], 4u);
+
+    neighbours.clear_calls();
+    write_u32(character + 0x1D4, 0);
+    call(game::type_spawn_joint_spray, character, 9u, 4u);
+    EXPECT_EQ(neighbours.count(sprite_effect_create) + neighbours.count(char_spray_effect), 0u);
+}
+
+} // namespace follow_streaks_test
