@@ -132,27 +132,27 @@ RECOMP_FUNC void morph_cache_slots_clear(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void float_block_registry_clear(uint8_t* rdram, recomp_context* ctx) {
-    write_u8(rdram, float_block_count, 0);
+    write_u8(rdram, wobble_strip_count, 0);
 }
 
 RECOMP_FUNC void float_block_register(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4) & 0xFF;
-    const uint32_t n = read_u8(rdram, float_block_count);
-    // The entry bytes end where the pointer words begin: a thirteenth entry
-    // would overwrite the first pointer.
-    if (n >= float_block_capacity) {
-        std::fprintf(stderr, "[game] float-block registry full: entry %u refused\n", index);
+    const uint32_t n = read_u8(rdram, wobble_strip_count);
+    // Eight point-buffer words end where the effect asset slots begin: a
+    // ninth strip would overwrite them.
+    if (n >= wobble_strip_capacity) {
+        std::fprintf(stderr, "[game] wobble strips full: strip of kind %u refused\n", index);
         return;
     }
     StackFrame frame(ctx, 24);
-    write_u8(rdram, float_block_entries + n, static_cast<uint8_t>(index));
-    const vaddr block = heap::alloc(rdram, ctx, {float_block_size, heap::Owner::level});
-    write_u32(rdram, float_block_pointers + 4 * n, block);
-    for (uint32_t i = 0; i < float_block_size; i += 4) write_f32(rdram, block + i, 0.0f);
-    const vaddr params = float_block_params + 24 * index;
+    write_u8(rdram, wobble_strip_kinds + n, static_cast<uint8_t>(index));
+    const vaddr block = heap::alloc(rdram, ctx, {wobble_strip_points_size, heap::Owner::level});
+    write_u32(rdram, wobble_strip_points + 4 * n, block);
+    for (uint32_t i = 0; i < wobble_strip_points_size; i += 4) write_f32(rdram, block + i, 0.0f);
+    const vaddr params = wobble_strip_params + 24 * index;
     write_f32(rdram, block + 0x1DC, static_cast<float>(read_s16(rdram, params + 0x14)));
     write_u8(rdram, params + 0x17, 0);
-    write_u8(rdram, float_block_count, static_cast<uint8_t>(n + 1));
+    write_u8(rdram, wobble_strip_count, static_cast<uint8_t>(n + 1));
 }
 
 RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx) {

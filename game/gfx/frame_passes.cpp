@@ -146,7 +146,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(frame_at::scene_frame_hooks, read_u32(rdram, current_room), 0u);
     run(frame_at::update_hook_stub);
     run(frame_at::update_pass_stub, static_cast<uint32_t>(parity(rdram)));
-    run(frame_at::effect_buffers_free, 0u);
+    run(frame_at::afterimage_list_update, 0u);
     if (!paused(rdram)) {
         run(frame_at::object_global_frame_hooks);
         run(frame_at::objects_update_late);
@@ -154,7 +154,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(frame_at::chars_prepare_all);
     if (read_u8(rdram, mp_room_flag) == 0) run(frame_at::entity_proximity_update);
     run(frame_at::dbobj_matrices_build);
-    run(frame_at::effect_buffers_free, 1u);
+    run(frame_at::afterimage_list_update, 1u);
     run(frame_at::room_environment_update, read_u32(rdram, current_room));
     run(frame_at::chars_visibility_update);
     run(frame_at::dbobj_companions_update);
@@ -251,8 +251,8 @@ RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx) {
     pass.draw(a_first ? frame_at::view_draw_layer_a : frame_at::view_draw_layer_b, v);
     pass.draw(frame_at::dbobj_draw_pass, 0u, v);
     pass.draw(a_first ? frame_at::view_draw_layer_b : frame_at::view_draw_layer_a, v);
-    pass.draw(frame_at::effect_table_draw, 0u, v);
-    pass.draw(frame_at::effect_table_draw, 1u, v);
+    pass.draw(frame_at::afterimage_list_draw, 0u, v);
+    pass.draw(frame_at::afterimage_list_draw, 1u, v);
     pass.draw(frame_at::chars_draw_all, 2u, v);
     pass.objects(actor_end_objects, v);
     pass.finish();

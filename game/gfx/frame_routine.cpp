@@ -134,7 +134,7 @@ void run_frame(uint8_t* rdram, recomp_context* ctx) {
     draw(rdram, ctx, frame_at::text_flush);
     call_address(rdram, ctx, frame_at::chars_secondary_pass);
     call_address(rdram, ctx, frame_at::char_matrices_to_fixed);
-    call_address(rdram, ctx, frame_at::effect_frame_finish, 0u);
+    call_address(rdram, ctx, frame_at::afterimage_spacing_clamp, 0u);
     call_address(rdram, ctx, frame_at::char_type_assets_collect);
     call_address(rdram, ctx, frame_at::camera_frame_timers_tick);
     {

@@ -142,7 +142,7 @@ void command(const Event& e) {
         if (!zero) {
             if (c != 0 && e.skip) e.run(act::char_afterimage_remove, c);
         } else if (e.scenery != 0) {
-            e.run(act::char_afterimage_alloc, e.scenery, e.until_next_command(), static_cast<int32_t>(e.p5));
+            e.run(act::dbobj_afterimage_start, e.scenery, e.until_next_command(), static_cast<int32_t>(e.p5));
         } else if (c != 0) {
             e.run(act::char_afterimage_start, c, e.until_next_command(), static_cast<int32_t>(e.p5));
         }

@@ -115,7 +115,7 @@ TEST_F(StateResets, ViewportEffectsClearOnlyTheirFields) {
 
 class FloatBlocks : public StateResets {
 protected:
-    vaddr params(uint32_t i) { return float_block_params + 24 * i; }
+    vaddr params(uint32_t i) { return wobble_strip_params + 24 * i; }
 };
 
 TEST_F(FloatBlocks, RegisteredBlockIsZeroButForItsParameter) {
@@ -129,29 +129,34 @@ TEST_F(FloatBlocks, RegisteredBlockIsZeroButForItsParameter) {
     call(game::float_block_registry_clear);
     call(game::float_block_register, 7u);
 
-    EXPECT_EQ(read_u8(float_block_count), 1u);
-    EXPECT_EQ(read_u8(float_block_entries), 7u);
-    const vaddr block = read_u32(float_block_pointers);
+    EXPECT_EQ(read_u8(wobble_strip_count), 1u);
+    EXPECT_EQ(read_u8(wobble_strip_kinds), 7u);
+    const vaddr block = read_u32(wobble_strip_points);
     EXPECT_EQ(block, dirty);
     EXPECT_EQ(read_u32(block - 4) >> 24, 1u);  // level lifetime
-    for (uint32_t i = 0; i < float_block_size; i += 4) {
+    for (uint32_t i = 0; i < wobble_strip_points_size; i += 4) {
         EXPECT_EQ(read_f32(block + i), i == 0x1DC ? -300.0f : 0.0f) << i;
     }
     EXPECT_EQ(read_u8(params(7) + 0x17), 0u);
 }
 
-TEST_F(FloatBlocks, FullRegistryRefusesAThirteenthEntry) {
+TEST_F(FloatBlocks, FullRegistryRefusesANinthStrip) {
     call(game::float_block_registry_clear);
-    for (uint32_t i = 0; i < float_block_capacity; i++) call(game::float_block_register, i);
-    const vaddr first_block = read_u32(float_block_pointers);
+    for (uint32_t i = 0; i < wobble_strip_capacity; i++) call(game::float_block_register, i);
+    const vaddr first_block = read_u32(wobble_strip_points);
     const size_t blocks = live_blocks();
+
+    constexpr vaddr effect_asset_slots = 0x800DDE80;
+    write_u32(effect_asset_slots, 0x12345678);
 
     call(game::float_block_register, 0xABu);
 
-    EXPECT_EQ(read_u8(float_block_count), float_block_capacity);
-    EXPECT_EQ(read_u32(float_block_pointers), first_block);  // the index byte would land here
+    EXPECT_EQ(wobble_strip_capacity, 8u);
+    EXPECT_EQ(read_u8(wobble_strip_count), wobble_strip_capacity);
+    EXPECT_EQ(read_u32(wobble_strip_points), first_block);
+    EXPECT_EQ(read_u32(effect_asset_slots), 0x12345678u);  // a ninth pointer would land here
     EXPECT_EQ(live_blocks(), blocks);
-    for (uint32_t i = 0; i < float_block_capacity; i++) EXPECT_EQ(read_u8(float_block_entries + i), i);
+    for (uint32_t i = 0; i < wobble_strip_capacity; i++) EXPECT_EQ(read_u8(wobble_strip_kinds + i), i);
 }
 
 TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {

@@ -101,7 +101,7 @@ TEST_F(EventHandlers, ForwardersCallTheirRoutinesWithTheirArgumentsInOrder) {
         {0x150715D4, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 3, 120, 255, 1}}}},
         {0x15071668, 0, {{at::broadcast_event_code24_b, {C}}}},
         {0x15071830, 0, {{at::char_sprite_rumble_light, {C, 255, 1}}}},
-        {0x15071860, 0, {{at::char_notify_42_73, {C}}}},
+        {0x15071860, 0, {{at::char_effects_release_notice, {C}}}},
         {0x15071888, 0, {{at::char_spray_at_joints, {C, 0x800A1FB0, 0x800A1FBC, 5, fbits(2.5f), 255, 1}}}},
         {0x15071998, 0, {{at::char_break_effects, {C, 0, 255, 1}}}},
         {0x150719CC, 0, {{at::char_break_effects, {C, 1, 255, 1}}}},

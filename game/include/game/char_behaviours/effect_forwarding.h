@@ -65,7 +65,7 @@
     X(func_15071628, 0x15071628, call(at::char_handler_object_b, c, variant(85), n(255), n(1)))            \
     X(func_15071668, 0x15071668, call(at::broadcast_event_code24_b, c))                                    \
     X(func_15071830, 0x15071830, call(at::char_sprite_rumble_light, c, n(255), n(1)))                      \
-    X(func_15071860, 0x15071860, call(at::char_notify_42_73, c))                                           \
+    X(func_15071860, 0x15071860, call(at::char_effects_release_notice, c))                                 \
     X(func_15071888, 0x15071888,                                                                           \
       call(at::char_spray_at_joints, c, n(0x800A1FB0), n(0x800A1FBC), data_byte(0x80088B90),               \
            data_float(0x80099F30), n(255), n(1)))                                                          \

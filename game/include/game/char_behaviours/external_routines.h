@@ -121,7 +121,7 @@
     X(camera_above_mark, 0x15178E50) \
     X(effect_class6_create, 0x151875E0) \
     X(func_1518D1C0, 0x1518D1C0)  /* an emitter bound to a character */ \
-    X(char_notify_42_73, 0x1519072C) \
+    X(char_effects_release_notice, 0x1519072C) \
     X(func_151925C4, 0x151925C4)  /* a character-following effect */ \
     X(char_surface_effect_by_kind, 0x15192800) \
     X(char_joint_effect, 0x15193660) \

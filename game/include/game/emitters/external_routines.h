@@ -66,4 +66,17 @@ inline constexpr vaddr byte_angle_cosf = 0x150489B0;
 inline constexpr vaddr halo_create = 0x151407D0;  // (data, size, template, 4 bytes, view hook, tag, group)
 inline constexpr vaddr char_lookup = 0x15083E90;  // (id) -> record or 0
 
+// Wobble strips and shard bursts.
+inline constexpr vaddr mtx_from_angles = 0x150A8050;          // (matrix, x, y, z degrees)
+inline constexpr vaddr mtx_translate = 0x150A7DA0;            // (matrix, x, y, z)
+inline constexpr vaddr mtx_mul = 0x150A7A48;                  // (a, b, out)
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;             // (float matrix, fixed matrix)
+inline constexpr vaddr util_mtx_float_to_fixed = 0x151EFD00;  // (float matrix, fixed matrix)
+inline constexpr vaddr util_mtx_identity_float = 0x151EFE00;  // (matrix)
+inline constexpr vaddr sound_play_3d = 0x10010F88;  // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
+inline constexpr vaddr heap_alloc = 0x10003C40;     // (size, owner, mode, policy)
+inline constexpr vaddr heap_free = 0x10004074;      // (data)
+inline constexpr vaddr cosf = 0x15047C00;
+inline constexpr vaddr frame_parity = 0x800BE9C0;  // byte
+
 } // namespace game::emitters_at

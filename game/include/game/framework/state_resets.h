@@ -16,12 +16,15 @@ inline constexpr vaddr pending_entry_arg5 = 0x800C3C94; // word
 inline constexpr vaddr current_room = 0x800BE9F0;
 inline constexpr vaddr transition_hooks = 0x80082BD0;   // two routine addresses, game data
 inline constexpr vaddr sprite_texture_last = 0x800DD1B0;
-inline constexpr vaddr float_block_count = 0x800DDE50;
-inline constexpr vaddr float_block_entries = 0x800DDE54; // bytes
-inline constexpr vaddr float_block_pointers = 0x800DDE60;
-inline constexpr uint32_t float_block_capacity = 12;
-inline constexpr uint32_t float_block_size = 480;
-inline constexpr vaddr float_block_params = 0x8008D050; // 24-byte records, game data
+// The room's wobble strips: a count byte, kind bytes and eight point-buffer
+// words. The words after the eighth are the effect asset slots, so no more
+// than eight strips fit.
+inline constexpr vaddr wobble_strip_count = 0x800DDE50;
+inline constexpr vaddr wobble_strip_kinds = 0x800DDE54; // bytes
+inline constexpr vaddr wobble_strip_points = 0x800DDE60; // 8 words
+inline constexpr uint32_t wobble_strip_capacity = 8;
+inline constexpr uint32_t wobble_strip_points_size = 480;  // 40 points of 12 bytes
+inline constexpr vaddr wobble_strip_params = 0x8008D050; // 24-byte records by kind, game data
 inline constexpr vaddr flare_list = 0x800DDD64;
 inline constexpr vaddr screen_flash_level = 0x800DD2D0;
 inline constexpr vaddr room_sun_flag = 0x800DCDD0;       // byte: 0 when the room has no sun

@@ -161,9 +161,9 @@
     X(ambient_slots_frame_update, 0x15183D28)                 \
     X(shadow_pass_draw, 0x15186794)                           \
     X(effect_table_update, 0x151880C0)                         \
-    X(effect_buffers_free, 0x15188B74)                        \
-    X(effect_table_draw, 0x15188D00)                          \
-    X(effect_frame_finish, 0x15189118)                        \
+    X(afterimage_list_update, 0x15188B74)                     \
+    X(afterimage_list_draw, 0x15188D00)                       \
+    X(afterimage_spacing_clamp, 0x15189118)                   \
     X(tex_scroll_update, 0x15195FF0)                          \
     X(texture_wobble_update, 0x1510C8A8)                      \
     X(block2_assets_load_b, 0x150C8600)                       \

@@ -26,7 +26,7 @@
     X(byte_angle_cosf, 0x150489B0) \
     X(byte_angle_sinf, 0x15048A40) \
     X(camera_effects_setup, 0x151C9DE8) \
-    X(char_afterimage_alloc, 0x1518894C) \
+    X(dbobj_afterimage_start, 0x1518894C) \
     X(char_afterimage_remove, 0x15188AD0) \
     X(char_afterimage_start, 0x15188810) \
     X(char_attach, 0x15083568) \

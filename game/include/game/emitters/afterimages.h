@@ -1,0 +1,68 @@
+#pragma once
+// After-images: trails of ghost poses of a character (list 0) or a movable
+// scenery object (list 1). Each record keeps the target's last poses as
+// fixed matrices, a remaining time, a fade alpha and a spacing limit; the
+// type's capture, release and draw handlers are reached through game data.
+#include "game/kit.h"
+#include "game/record_view.h"
+
+namespace game {
+
+namespace afterimage_record {
+inline constexpr RecordField<uint8_t> type{0x00}, capacity{0x01}, valid{0x02}, alpha{0x03}, spacing{0x04};
+inline constexpr RecordField<int16_t> time{0x06};  // 0: fading out
+inline constexpr RecordField<uint32_t> buffer{0x08}, next{0x0C}, target{0x10};
+inline constexpr RecordField<uint32_t> draw_word{0x14};  // characters only
+inline constexpr uint32_t char_size = 24, dbobj_size = 20;
+inline constexpr uint8_t character = 0, dbobj = 1, poses = 3, start_alpha = 20;
+inline constexpr uint32_t pose_bytes = 2 * poses * 64;  // per joint: two parities of three poses
+} // namespace afterimage_record
+
+namespace afterimage_data {
+inline constexpr vaddr lists = 0x800DF7C8;             // 2 words: characters, DbObjects
+inline constexpr vaddr update_handlers = 0x8008D580;   // 2 words by type, game data
+inline constexpr vaddr release_handlers = 0x8008D588;  // 2 words by type, game data
+inline constexpr vaddr draw_handlers = 0x8008D590;     // 2 words by type, game data
+inline constexpr vaddr draw_matrix = 0x80089470;       // game data
+inline constexpr uint32_t render_state_bytes = 48;
+} // namespace afterimage_data
+
+// (character, duration, spacing) starts or extends a character's after-image.
+RECOMP_FUNC void char_afterimage_start(uint8_t* rdram, recomp_context* ctx);
+// (DbObject, duration, spacing) the same on list 1.
+RECOMP_FUNC void dbobj_afterimage_start(uint8_t* rdram, recomp_context* ctx);
+// (record, address of a list head) appends at the tail.
+RECOMP_FUNC void afterimage_list_append(uint8_t* rdram, recomp_context* ctx);
+// (character) lets the character's list-0 records fade out.
+RECOMP_FUNC void afterimage_reset(uint8_t* rdram, recomp_context* ctx);
+// (character) removes every list-0 record of the character at once.
+RECOMP_FUNC void char_afterimage_remove(uint8_t* rdram, recomp_context* ctx);
+// (list) once a frame: time, the type's capture, fade and removal.
+RECOMP_FUNC void afterimage_list_update(uint8_t* rdram, recomp_context* ctx);
+// (display list, list, view) -> the advanced display list.
+RECOMP_FUNC void afterimage_list_draw(uint8_t* rdram, recomp_context* ctx);
+// (target, word) the draw word of the target's first list-0 record.
+RECOMP_FUNC void afterimage_set_draw_word(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
+
+namespace game {
+
+// The type handlers of the records and the spacing pass of list 0.
+RECOMP_FUNC void char_afterimage_capture(uint8_t* rdram, recomp_context* ctx);   // (record)
+RECOMP_FUNC void dbobj_afterimage_capture(uint8_t* rdram, recomp_context* ctx);  // (record)
+RECOMP_FUNC void afterimage_spacing_clamp(uint8_t* rdram, recomp_context* ctx);  // (list)
+RECOMP_FUNC void afterimage_buffer_retire(uint8_t* rdram, recomp_context* ctx);  // (record)
+RECOMP_FUNC void afterimage_buffer_retire_alt(uint8_t* rdram, recomp_context* ctx);
+// (display list, record, view) -> the advanced display list
+RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void dbobj_afterimage_draw(uint8_t* rdram, recomp_context* ctx);
+
+namespace afterimage_data {
+// The first view's drawn scenery objects, as the scenery drawing leaves them.
+inline constexpr vaddr drawn_dbobj_count = 0x800DBEE8;     // u16
+inline constexpr vaddr drawn_dbobj_list_ref = 0x80089240;  // word -> word -> 4-byte entries (u16 index first)
+inline constexpr vaddr dbobj_matrix_refs = 0x80089250;     // word per parity -> word -> 64-byte matrices by index
+} // namespace afterimage_data
+
+} // namespace game
