@@ -486,7 +486,7 @@ RECOMP_FUNC void char_setup_effect28(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, block + 0x14, 20);
     write_u16(rdram, block + 0x16, 300);
     write_u8(rdram, block + 0x18, 4);
-    call_address(rdram, ctx, attach_at::class_effect_28, block, 255u, 1u);
+    call_address(rdram, ctx, attach_at::trail_spawner_create, block, 255u, 1u);
 }
 
 namespace {

@@ -232,7 +232,7 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         case 33: produce_at(at::type33_pose_entries); break;
         case 40: case 119: produce(char_pose_offset_turn); break;
         case 43: produce_at(at::pose_override_type43); break;
-        case 75: produce_at(at::type75_joint_offsets); break;
+        case 75: produce_at(at::type75_pose_joint26); break;
         case 90: case 116: case 122: case 141: produce(char_pose_offset_lean_2); break;
         case 123: produce_at(at::pose_fold_angle_pairs); break;
         case 138: produce(char_pose_offset_split); break;

@@ -411,7 +411,7 @@ bool command(const Event& e) {
         return true;
     case 43: e.run(act::palette_particle_ring, read_u32(rdram, p), read_u32(rdram, p + 4), read_u32(rdram, p + 8), owner, 0u); return true;
     case 46:
-        for (vaddr routine : {act::type_spawn_ring_burst_b, act::type_spawn_ring_burst, act::spawn_ring_burst_c}) e.run(routine, owner);
+        for (vaddr routine : {act::type_spawn_ring_burst_b, act::type_spawn_ring_burst, act::type_spawn_point_lines}) e.run(routine, owner);
         return true;
     case 49:
         if (c != 0) e.run(act::type_spawn_joint_sprites, c, 0u, owner, 0u);

@@ -44,7 +44,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
     }
     switch (code) {
     case 2: write_u8(rdram, setpiece_switch_flag, 0); return 0;
-    case 8: call_address(rdram, ctx, at::event_code24_all_groups); return 0;
+    case 8: call_address(rdram, ctx, at::script_broadcast_msg5_msg24); return 0;
     case 9:
         if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) return S32(call_address(rdram, ctx, at::attach_kind_test_21, c));
         return 0;

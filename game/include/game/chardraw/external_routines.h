@@ -40,7 +40,7 @@ inline constexpr vaddr func_151026BC = 0x151026BC;           // (character, -1, 
 inline constexpr vaddr sequence_add_sphere = 0x1508B20C;     // (x, y, z, radius): floats as words
 
 // Per-type pose offsets and corrections of the object behaviour blocks.
-inline constexpr vaddr type75_joint_offsets = 0x150B58F0;   // (list, slot) -> list end
+inline constexpr vaddr type75_pose_joint26 = 0x150B58F0;   // (list, slot) -> list end
 inline constexpr vaddr type33_pose_entries = 0x150BE438;
 inline constexpr vaddr pose_override_type43 = 0x150D8590;
 inline constexpr vaddr pose_fold_angle_pairs = 0x150F1B48;

@@ -129,7 +129,6 @@
     X(spawn_hook_debris, 0x15170B90) \
     X(spawn_hook_debris_pair, 0x15170EC4) \
     X(spawn_hook_remove, 0x151711C4) \
-    X(spawn_ring_burst_c, 0x150C2424) \
     X(spawn_simple_object, 0x15149130) \
     X(spray_burst_spawn, 0x151A6F00) \
     X(surface_handler_effect, 0x151A0A10) \
@@ -177,6 +176,7 @@
     X(type_spawn_particle_a, 0x150F802C) \
     X(type_spawn_particle_b, 0x1519EB8C) \
     X(type_spawn_particle_burst, 0x1519EA78) \
+    X(type_spawn_point_lines, 0x150C2424) \
     X(type_spawn_ring_burst, 0x150C2290) \
     X(type_spawn_ring_burst_b, 0x150C1F60) \
     X(type_spawn_ring_spawn, 0x150CA930) \

@@ -1,0 +1,32 @@
+#pragma once
+// Three routines of one kind each: the camera-bound handler object, the
+// level object sliding along a straight segment, and the death effect of
+// the characters that burst into debris.
+#include "game/kit.h"
+
+namespace game {
+
+namespace debris_burst_data {
+inline constexpr vaddr slide_decay = 0x800A0068;    // float: share of the rate lost per call
+inline constexpr vaddr grouped_sprites = 0x800A0010, grouped_scales = 0x800A0038;
+inline constexpr vaddr ranged_sprites = 0x800A0060, ranged_scales = 0x800A0064;
+inline constexpr vaddr burst_floats = 0x800A006C;   // the bursts' ranges, to 0x800A00A0
+inline constexpr uint32_t camera_emitter_kind = 60, camera_emitter_update = 79;
+inline constexpr vaddr rise_speeds = 0x800A0000;   // two floats: range and base of a sprite's rising speed
+inline constexpr uint32_t sprite_routine = 10, sprite_tail_size = 88;
+inline constexpr float top = 120.0f;
+} // namespace debris_burst_data
+
+// (camera, tag, group)
+RECOMP_FUNC void camera_emitter_spawn(uint8_t* rdram, recomp_context* ctx);
+// The camera emitter's update, its messages and its sprites' rise:
+// (object), (object, data, code), (sprite) -> 1 while rising.
+RECOMP_FUNC void camera_sprite_spawner_tick(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_sprite_spawner_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_sprite_rise(uint8_t* rdram, recomp_context* ctx);
+// (level object)
+RECOMP_FUNC void dbobj_segment_slide(uint8_t* rdram, recomp_context* ctx);
+// (character or 0, tag, group)
+RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

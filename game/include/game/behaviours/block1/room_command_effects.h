@@ -1,0 +1,100 @@
+#pragma once
+// The effects the room command tracks start: timed class-52 lights, the lit
+// particle fired from a point of an entry towards its spawn position, the
+// type-46 set-piece burst (chunk rings, a directed burst, two lines of
+// ring-spawn callbacks) and the class-42 follower. None keeps state of its
+// own: each builds its descriptors on the stack and hands them to the
+// effect services. Every object made carries the command's tag byte.
+#include "game/kit.h"
+#include "game/record_view.h"
+
+namespace game {
+
+// Services the room-command effects reach by console address.
+namespace room_command_at {
+inline constexpr vaddr light_class52_create = 0x1515FF74;   // (block, payload size, tag, group)
+inline constexpr vaddr effect_class42_create = 0x15134908;  // (block, payload size, tag, group) -> object or 0
+inline constexpr vaddr vec3_normalize = 0x15145128;         // (in, out, length* or 0, inverse* or 0) -> 0 for zero
+inline constexpr vaddr angles_from_vector = 0x15145974;     // (vector, yaw* degrees, pitch* degrees or 0)
+inline constexpr vaddr particle_spawn = 0x1513264C;         // (template, lights, word, vectors, sp: payload, tag, group)
+inline constexpr vaddr lit_object_with_effect = 0x151B7328; // (block, routine, block size, tag, sp: group) -> object or 0
+inline constexpr vaddr object_destroy = 0x1516972C;         // (object)
+inline constexpr vaddr destroy_retire_group = 0x15132570;   // (particle)
+inline constexpr vaddr ring_burst_sin = 0x15151A38;         // (chunk ring, tag, group)
+inline constexpr vaddr effect_burst_directed = 0x15150178;  // (angles, descriptor, contact, tag, sp: group)
+inline constexpr vaddr line_points_walk = 0x1514C470;       // (x0 f12, y0 f14, z0, x1, sp: y1, z1, count f32, kind, w1, f1, w2, tag)
+inline constexpr vaddr spawn_simple_object = 0x15149130;     // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
+inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, contact, tail size, tag, sp: group)
+inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
+inline constexpr vaddr simple_object_destroy_free = 0x15149368;
+inline constexpr vaddr effect_message_default = 0x15149514;  // (data, code, owner*, id*, object)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
+inline constexpr vaddr sound_play_character_voice = 0x10010154; // (sound, character, volume, near, far) -> handle
+inline constexpr vaddr char_find_attachment = 0x1503195C;       // (character, kind, n) -> attachment or 0
+inline constexpr vaddr char_attachment_world_positions = 0x1514654C;  // (character, attachment, joint, offsets*, outs*, n) -> 0 refused
+inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset, out, matrix)
+inline constexpr vaddr entity_test_for_player = 0x150A29C8;     // (slot, entity) -> nonzero
+inline constexpr vaddr flash_pieces_at_point = 0x151C36D8;      // (position, tag, group)
+inline constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character) -> address of a vector or 0
+inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch, length bits, out)
+inline constexpr vaddr effect_from_ranges = 0x151D9014;         // (position, velocity, kind, w, sp: life, alpha, size, flag, ..., tag, group)
+} // namespace room_command_at
+
+// Game data the effects read (floats of the cartridge's read-only data).
+namespace room_command_data {
+inline constexpr vaddr lit_effect_size = 0x8009F7D8;  // float
+inline constexpr vaddr lit_effect_spin = 0x800A5480;  // three floats
+inline constexpr vaddr burst_floats = 0x800A0230;     // the set-piece burst's floats, to 0x800A026C
+inline constexpr vaddr follower_floats = 0x800A0280;  // two floats of the class-42 block
+inline constexpr uint32_t lit_payload = 0x170;        // the lit object riding on the particle, 0 none
+inline constexpr vaddr pair_colours = 0x800A0340;     // four words: the effect's colour byte
+inline constexpr vaddr pair_spreads = 0x800A03AC;     // two floats of the effect's tail
+inline constexpr vaddr pair_payload_float = 0x800A03B4;
+inline constexpr vaddr pair_joint_offsets = 0x800A0350, pair_joints = 0x800A0374;             // 3 vectors, 3 bytes
+inline constexpr vaddr pair_attachment_offsets = 0x800A0378, pair_attachment_joints = 0x800A03A8;  // 4 and 4
+inline constexpr vaddr pair_floats = 0x800A03B8;     // joint step, flash and puff rates, puff ranges, to 0x800A03E0
+inline constexpr vaddr current_room = 0x800BE9F0;    // s32
+inline constexpr vaddr frame_time = 0x800BE9A4;      // float
+} // namespace room_command_data
+
+// The character effect handler (simple object kind 64): a class-82 effect
+// tied to a character for a while, moved and fed by update handler 83.
+namespace char_effect_handler {
+inline constexpr uint8_t kind = 64, update_handler = 83;
+inline constexpr uint32_t payload_size = 28, tail_size = 16, effect_tail = 0xA8;
+inline constexpr RecordField<uint32_t> owner{0x28};
+inline constexpr RecordField<uint8_t> owner_id{0x2C};
+inline constexpr RecordField<float> work_a{0x30}, work_b{0x38};
+inline constexpr RecordField<uint32_t> effect{0x34}, sound{0x40};
+inline constexpr RecordField<int16_t> attachment{0x3C};
+inline constexpr RecordField<uint8_t> flags{0x3E};
+inline constexpr uint8_t use_attachment = 1, held_down = 2;  // bit 1: message 86 sets, 85 clears
+inline constexpr uint8_t attached_type = 52;
+inline constexpr int16_t attached_kind = 84;
+} // namespace char_effect_handler
+
+// (duration s16, tag, group)
+RECOMP_FUNC void type_spawn_light52(uint8_t* rdram, recomp_context* ctx);
+// (point A, point B, tag, group)
+RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx);
+// (particle): the held lit object is destroyed when it is still the one stored.
+RECOMP_FUNC void lit_effect_particle_release(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lit_effect_particle_destroy(uint8_t* rdram, recomp_context* ctx);
+// (tag): the three parts of the type-46 burst, called in this order.
+RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void type_spawn_ring_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void type_spawn_point_lines(uint8_t* rdram, recomp_context* ctx);
+// (x*, y*, z*, duration s16, sp: tag, group) -> the class-42 object or 0
+RECOMP_FUNC void type_spawn_class42_b(uint8_t* rdram, recomp_context* ctx);
+// (character, duration s16 or -1 for none, tag, group)
+RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx);
+// (handler): the held effect destroyed when it is still the one stored.
+RECOMP_FUNC void char_effect_handler_release(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_effect_handler_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_effect_handler_destroy_free(uint8_t* rdram, recomp_context* ctx);
+// (handler): update handler 83, placing and feeding the effect.
+RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx);
+// (handler, data, code)
+RECOMP_FUNC void char_effect_handler_message(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

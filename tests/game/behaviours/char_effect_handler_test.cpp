@@ -1,0 +1,244 @@
+// The character effect handler on the real heap, object lists and simple
+// objects: its header and payload, its messages, and its end taking the
+// held effect along. Effects are plain listed objects of class 82 made by
+// a fake at the template-effect creator.
+#include "death_effect_fixture.h"
+#include "game/behaviours/block1/room_command_effects.h"
+#include "game/modes/object_lists.h"
+
+namespace ce = game::char_effect_handler;
+namespace rc = game::room_command_at;
+
+class CharEffectHandler : public test::DeathEffectFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr message = 0x80570000;
+    void SetUp() override {
+        DeathEffectFixture::SetUp();
+        start_handler_objects();
+        write_u32(game::simple_object_data::kind_destroy + 4 * ce::kind, 0x150C4B08);
+        write_u32(game::simple_object_data::kind_free + 4 * ce::kind, 0x150C4B34);
+        for (uint32_t i = 0; i < 4; i++) write_u32(game::room_command_data::pair_colours + 4 * i, 0x100 + 10 * i);
+        neighbours.fake(rc::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            templates.emplace_back(112);
+            game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
+            c->r2 = game::call(r, c, game::object_create, 82u, game::arg_word(r, c, 5), 0xC0u, 1u, game::arg_word(r, c, 4) & 0xFF, 1u);
+        });
+    }
+    vaddr start(uint8_t type, int16_t duration, uint32_t tag = 0x21) {
+        write_u8(character + 0x04, type);
+        call(game::handler_effect_pair, character, static_cast<uint32_t>(duration), tag, 1u);
+        return read_u32(game::object_list_head(1, game::simple_object::object_class));
+    }
+    bool listed(uint32_t cls, vaddr o) {
+        for (vaddr at = read_u32(game::object_list_head(1, cls)); at != 0; at = read_u32(at + 8)) {
+            if (at == o) return true;
+        }
+        return false;
+    }
+    void remove_owner(vaddr who, uint8_t id) {
+        write_u32(message, who);
+        write_u8(message + 4, id);
+    }
+    std::vector<std::vector<uint8_t>> templates;
+};
+
+namespace {
+
+TEST_F(CharEffectHandler, TimerFlagsAndAttachmentFromDurationAndType) {
+    const struct {
+        const char* what;
+        uint8_t type;
+        int16_t duration;
+        uint8_t flags, handler_flags;
+        int16_t timer, attachment;
+    } rows[] = {
+        {"unlimited", 5, -1, 0, 0, 300, -1},
+        {"timed", 5, 45, 1, 0, 45, -1},
+        {"type 52 attaches", 52, -1, 0, 1, 300, 84},
+    };
+    for (const auto& row : rows) {
+        const vaddr o = start(row.type, row.duration);
+        ASSERT_NE(o, 0u) << row.what;
+        EXPECT_EQ(read_u8(o + 0x0D), row.flags) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x0E)), row.timer) << row.what;
+        EXPECT_EQ(read_u8(o + 0x11), ce::update_handler) << row.what;
+        EXPECT_EQ(read_u8(o + 0x13), ce::kind) << row.what;
+        EXPECT_EQ(game::load(rdram, o, ce::attachment), row.attachment) << row.what;
+        EXPECT_EQ(game::load(rdram, o, ce::flags), row.handler_flags) << row.what;
+        EXPECT_EQ(game::load(rdram, o, ce::owner), character) << row.what;
+        EXPECT_EQ(game::load(rdram, o, ce::owner_id), 7) << row.what;
+        EXPECT_EQ(game::load(rdram, o, ce::sound), 0u) << row.what;
+        const vaddr e = game::load(rdram, o, ce::effect);
+        ASSERT_TRUE(listed(82, e)) << row.what;
+        EXPECT_EQ(read_u8(e + 0x0C), 0x21) << row.what;
+        EXPECT_EQ(read_f32(e + ce::effect_tail + 4), 700.0f) << row.what << ": the tail was copied";
+    }
+}
+
+TEST_F(CharEffectHandler, TemplateAndTailDrawInTheirOrder) {
+    draws->script_u32({0x1AB, 0x2CD, 17, 5, 2, 1, 0});
+    draws->script_unit({0.0f, 1.0f});
+    write_f32(game::room_command_data::pair_spreads, 0.5f);
+    write_f32(game::room_command_data::pair_spreads + 4, 1.0f);
+    const vaddr o = start(5, -1);
+    const vaddr e = game::load(rdram, o, ce::effect);
+    EXPECT_EQ(read_u32(e + ce::effect_tail), 0xABCD0A0Au) << "bytes 0xAB, 0xCD, then 17 % 6 + 5 and 5 % 6 + 5";
+    EXPECT_EQ(read_f32(e + ce::effect_tail + 8), 350.0f);
+    EXPECT_EQ(read_f32(e + ce::effect_tail + 12), 875.0f);
+    const std::vector<uint8_t>& t = templates.at(0);
+    EXPECT_EQ(t[0x1D], 0x14) << "the third colour word's low byte";
+    EXPECT_EQ((uint32_t{t[0x58]} << 24 | uint32_t{t[0x59]} << 16 | uint32_t{t[0x5A]} << 8 | t[0x5B]), 0xC040u);
+    EXPECT_EQ(t[0x0A] << 8 | t[0x0B], 300);
+    EXPECT_EQ(t[0x65], 0) << "unwritten bytes stay 0";
+    EXPECT_EQ(t[0x66], 255);
+}
+
+TEST_F(CharEffectHandler, Messages85And86OnlyToggleTheirBit) {
+    const vaddr o = start(52, -1);
+    capture(rc::effect_message_default, 0, 0);
+    call(game::char_effect_handler_message, o, message, 86u);
+    EXPECT_EQ(game::load(rdram, o, ce::flags), 3);
+    call(game::char_effect_handler_message, o, message, 85u);
+    EXPECT_EQ(game::load(rdram, o, ce::flags), 1);
+    EXPECT_EQ(calls(rc::effect_message_default), 0u) << "never passed on";
+    call(game::char_effect_handler_message, o, message, 0x100u);  // code byte 0
+    EXPECT_EQ(calls(rc::effect_message_default), 1u);
+}
+
+TEST_F(CharEffectHandler, OwnerRemovalEndsHandlerAndEffect) {
+    const vaddr o = start(5, -1);
+    const vaddr e = game::load(rdram, o, ce::effect);
+    remove_owner(0x80390000, 9);
+    call(game::char_effect_handler_message, o, message, 0u);
+    EXPECT_TRUE(listed(game::simple_object::object_class, o)) << "another character";
+    remove_owner(character, 9);
+    call(game::char_effect_handler_message, o, message, 0u);
+    EXPECT_FALSE(listed(game::simple_object::object_class, o));
+    EXPECT_FALSE(listed(82, e)) << "the held effect goes with it";
+}
+
+TEST_F(CharEffectHandler, EffectEndedFirstIsNotDestroyedAgain) {
+    const vaddr o = start(5, -1);
+    const vaddr e = game::load(rdram, o, ce::effect);
+    call(game::object_destroy, e);
+    // The block now names another object of the class under another tag.
+    write_u8(e, 82);
+    write_u8(e + 0x0C, 0x05);
+    write_u32(e + 4, 0);
+    write_u32(e + 8, read_u32(game::object_list_head(1, 82)));
+    write_u32(game::object_list_head(1, 82), e);
+    call(game::object_free, o);
+    EXPECT_FALSE(listed(game::simple_object::object_class, o));
+    EXPECT_TRUE(listed(82, e)) << "the stranger is left alone";
+}
+
+} // namespace
+
+namespace rd = game::room_command_data;
+
+// The update over recording placement and emission services: the joint
+// point lands at (1, 2, 3) whatever it was asked.
+class CharEffectPairUpdate : public CharEffectHandler {
+protected:
+    void SetUp() override {
+        CharEffectHandler::SetUp();
+        for (game::vaddr a : {rc::sound_play_character_voice, rc::char_find_attachment, rc::entity_test_for_player,
+                              rc::flash_pieces_at_point, rc::char_find_attachment_kind22, rc::dir_from_angles,
+                              rc::effect_from_ranges, rc::char_attachment_world_positions}) {
+            capture(a, 0, 0, a == rc::sound_play_character_voice ? 0x55u : 0u);
+        }
+        neighbours.fake(rc::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+            joint_calls.push_back({game::read_f32(r, U32(c->r4)), game::read_f32(r, U32(c->r4) + 4), U32(c->r6)});
+            game::write_f32(r, U32(c->r5), 1.0f);
+            game::write_f32(r, U32(c->r5) + 4, 2.0f);
+            game::write_f32(r, U32(c->r5) + 8, 3.0f);
+        });
+        write_f32(rd::pair_floats, 0.25f);  // the joint step
+        for (uint32_t n = 0; n < 3; n++) vec(rd::pair_joint_offsets + 12 * n, 10.0f * (n + 1), 1.0f, 0.0f);
+        for (uint32_t n = 0; n < 3; n++) write_u8(rd::pair_joints + n, static_cast<uint8_t>(20 + n));
+        write_u32(rd::current_room, 5);
+    }
+    // A handler for a type-`type` character; its effect listed.
+    game::vaddr handler(uint8_t type = 5) {
+        const game::vaddr o = start(type, -1);
+        effect = game::load(rdram, o, ce::effect);
+        write_u8(effect + 0x74, 0);
+        return o;
+    }
+    // Flash and puff rates per unit of frame time, no random part.
+    void rates(float flashes, float puffs) {
+        write_f32(rd::pair_floats + 0x04, flashes);
+        write_f32(rd::pair_floats + 0x08, 0.0f);
+        write_f32(rd::pair_floats + 0x0C, puffs);
+        write_f32(rd::pair_floats + 0x10, 0.0f);
+        write_f32(rd::frame_time, 1.0f);
+    }
+    struct JointCall {
+        float x, y;
+        game::vaddr matrix;
+    };
+    std::vector<JointCall> joint_calls;
+    game::vaddr effect = 0;
+};
+
+TEST_F(CharEffectPairUpdate, OwnerGoneEndsTheHandlerWithoutPlacing) {
+    const game::vaddr o = handler();
+    write_u8(character + 0x3B, 9);
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x0E)), -1);
+    EXPECT_EQ(read_f32(effect + 0x40), 0.0f);
+    EXPECT_EQ(calls(rc::sound_play_character_voice), 0u);
+}
+
+TEST_F(CharEffectPairUpdate, HeldDownHidesTheEffect) {
+    const game::vaddr o = handler();
+    call(game::char_effect_handler_message, o, message, 86u);
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(read_u8(effect + 0x74), 3);
+    call(game::char_effect_handler_message, o, message, 85u);
+    rates(0.0f, 0.0f);
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(read_u8(effect + 0x74), 0xFF) << "shown again at the next normal frame";
+}
+
+TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
+    const game::vaddr o = handler(52);
+    rates(5.0f, 5.0f);
+    call(game::char_effect_pair_update, o);
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(calls(rc::sound_play_character_voice), 1u) << "started once, its handle kept";
+    EXPECT_EQ(game::load(rdram, o, ce::sound), 0x55u);
+    EXPECT_EQ(captured(rc::char_find_attachment)[0].args[1], 84u);
+    EXPECT_EQ(read_u8(effect + 0x74), 0);
+    EXPECT_EQ(calls(rc::flash_pieces_at_point) + calls(rc::effect_from_ranges), 0u);
+}
+
+TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
+    const game::vaddr o = handler();
+    write_u32(character + 0x2E4, 40);
+    write_u32(character + 0x2E8, 40);
+    rates(2.5f, 1.0f);
+    call(game::char_effect_pair_update, o);
+    ASSERT_EQ(joint_calls.size(), 1u);
+    EXPECT_EQ(joint_calls[0].x, 30.0f * 1.5f) << "n = 2, f = (1 - 2 x 0.25) x 3";
+    EXPECT_EQ(joint_calls[0].matrix, read_u32(character + 0x1D4) + 64 * 22);
+    EXPECT_EQ(read_f32(effect + 0x44), 2.0f);
+    EXPECT_EQ(read_u8(effect + 0x74), 0xFF);
+    EXPECT_EQ(calls(rc::flash_pieces_at_point), 2u);
+    EXPECT_FLOAT_EQ(game::load(rdram, o, ce::work_a), 0.5f);
+    EXPECT_EQ(calls(rc::effect_from_ranges), 0u) << "exactly 1.0 makes no puff";
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(calls(rc::effect_from_ranges), 1u);
+    EXPECT_EQ(captured(rc::effect_from_ranges)[0].args[2], 12u);
+}
+
+TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
+    const game::vaddr o = handler();
+    write_u32(rd::current_room, 2);
+    rates(3.0f, 3.0f);
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(captured(rc::entity_test_for_player).at(0).args[1], 0x4065u);
+    EXPECT_EQ(calls(rc::flash_pieces_at_point), 0u);
+    EXPECT_EQ(calls(rc::effect_from_ranges), 2u);
+}

@@ -1,0 +1,148 @@
+// The owner-bound handler object on the real heap and simple objects, and
+// the small table entries over recording services.
+#include "death_effect_fixture.h"
+#include "game/behaviours/block1/small_handlers.h"
+#include "game/modes/object_lists.h"
+
+class SmallHandlers : public test::DeathEffectFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr record = 0x80570000, quad = 0x80571000, message = 0x80572000;
+    static constexpr vaddr script_call = 0x1509BE40, look_along = 0x15142600, decal = 0x1513C4EC;
+    vaddr first_handler() { return read_u32(game::object_list_head(1, game::simple_object::object_class)); }
+};
+
+namespace {
+
+TEST_F(SmallHandlers, HandlerLivesFifteenToTwentyThreeTicks) {
+    start_handler_objects();
+    const struct {
+        uint32_t drawn;
+        int16_t timer;
+    } rows[] = {{0, 15}, {8, 23}, {9, 15}, {0xFFFFFFFF, 18}};
+    for (const auto& row : rows) {
+        draws->script_u32({row.drawn});
+        call(game::handler_object_random, character, 0x21u, 1u);
+        const vaddr o = first_handler();
+        ASSERT_NE(o, 0u);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x0E)), row.timer) << row.drawn;
+        EXPECT_EQ(read_u8(o + 0x0D), 1);
+        EXPECT_EQ(read_u8(o + 0x11), game::owner_handler::update_handler);
+        EXPECT_EQ(read_u8(o + 0x13), game::owner_handler::kind);
+        EXPECT_EQ(read_u32(o + 0x28), character);
+        EXPECT_EQ(read_u8(o + 0x2C), 7);
+        EXPECT_EQ(read_f32(o + 0x30), 0.0f);
+    }
+}
+
+TEST_F(SmallHandlers, HandlerGoesWithItsOwner) {
+    start_handler_objects();
+    write_u32(game::simple_object_data::kind_destroy + 4 * game::owner_handler::kind, 0x1514933C);  // game data
+    write_u8(character + 0x3B, 0);
+    call(game::handler_object_random, character, 0x21u, 1u);
+    const vaddr o = first_handler();
+    ASSERT_NE(o, 0u) << "an id of 0 still makes the object";
+    write_u32(message, 0x80390000);
+    write_u8(message + 4, 3);
+    call(game::owner_handler_message, o, message, 0x100u);
+    EXPECT_EQ(first_handler(), o) << "another character";
+    write_u32(message, character);
+    call(game::owner_handler_message, o, message, 0u);
+    EXPECT_NE(first_handler(), o);
+}
+
+TEST_F(SmallHandlers, TableEntries) {
+    EXPECT_EQ(U32(call(game::handler_return_9, 1u, 2u)), 9u);
+
+    for (uint32_t answer : {1u, 0u}) {
+        capture(script_call, 0, 0, answer);
+        write_u32(record + 0x84, answer ? 0x80000001u : 0x80001001u);
+        call(game::script_flag_sync_b, record);
+        EXPECT_EQ(read_u32(record + 0x84), answer ? 0x80001001u : 0x80000001u) << "only bit 0x1000 follows";
+        EXPECT_EQ((std::vector<uint32_t>(captured(script_call)[0].args.begin(), captured(script_call)[0].args.begin() + 4)),
+                  (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
+    }
+
+    capture(look_along, 0, 0);
+    for (uint32_t i = 0; i < 0x44; i += 4) write_u32(record + i, 0x100 + i);
+    EXPECT_EQ(U32(call(game::two_point_matrix_cb, 0x80580000u, record)), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(captured(look_along)[0].args.begin(), captured(look_along)[0].args.begin() + 8)),
+              (std::vector<uint32_t>{0x80580000, 0x118, 0x11C, 0x12C, 0x130, 0x134, record + 0x38, record + 0x20}));
+}
+
+TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
+    capture(decal, 0, 0x28);
+    for (vaddr a = quad; a < quad + 0xB0; a += 4) write_u32(a, 0);
+    write_u8(quad + 0x01, 1);
+    write_u8(quad + 0x0C, 0x44);
+    write_u32(quad + 0x90, 0x1234567F);
+    write_u16(quad + 0x9C, static_cast<uint16_t>(-50));
+    write_u16(quad + 0xA0, 70);
+    write_u16(quad + 0xA2, 12);
+    write_u16(quad + 0xA6, 8);
+    call(game::quad_end_floor_mark, quad);
+    EXPECT_EQ(calls(decal), 0u) << "still animating";
+    write_u16(quad + 0x98, 0xFFFF);
+    draws->script_u32({0x1C3, 1, 1});
+    call(game::quad_end_floor_mark, quad);
+    ASSERT_EQ(calls(decal), 1u);
+    const auto& k = captured(decal)[0];
+    EXPECT_EQ(k.word(0x00), 0x11u);
+    EXPECT_EQ(k.word(0x04), (100u << 16) | 4u);
+    EXPECT_EQ(k.word(0x10), 0xFF7F0000u);
+    EXPECT_EQ(k.word(0x14), 0x00FF0000u);
+    EXPECT_EQ(k.word(0x18), 0x00030001u);
+    const std::vector<uint32_t> args(k.args.begin() + 1, k.args.begin() + 16);
+    EXPECT_EQ(args, (std::vector<uint32_t>{0, 2, 0, game::float_bits(-50.0f), game::float_bits(10.0f),
+                                           game::float_bits(70.0f), game::float_bits(12.0f), game::float_bits(12.0f),
+                                           0xC3, 3, 3, 255, 0, 0x44, 1}));
+}
+
+} // namespace
+
+#include "game/behaviours/block1/script_callbacks.h"
+
+namespace {
+
+TEST_F(SmallHandlers, ScriptBroadcastsGoOutInTheirOrder) {
+    std::vector<std::pair<uint32_t, int>> sent;  // message, data byte (-1 none)
+    for (vaddr routine : {0x15147D64u, 0x151494E0u}) {
+        neighbours.fake(routine, [&sent](uint8_t* r, recomp_context* c) {
+            sent.push_back({U32(c->r5), U32(c->r4) == 0 ? -1 : game::read_u8(r, U32(c->r4))});
+        });
+    }
+    call(game::script_broadcast_msg5_msg24);
+    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, int>>{{5, -1}, {24, 0}, {24, 2}, {24, 4}, {24, 1}, {24, 3}, {24, 5}}));
+}
+
+TEST_F(SmallHandlers, PoseEntryOutsideCutscenesOnly) {
+    constexpr vaddr list = 0x80573000, slot3 = 0x800CC2D0 + 812 * 3;
+    write_u16(slot3 + 0x7A, 0xC000);
+    write_u8(0x800C35EA, 1);
+    EXPECT_EQ(U32(call(game::type75_pose_joint26, list, 3u)), list) << "a cutscene: no entry";
+    write_u8(0x800C35EA, 0);
+    EXPECT_EQ(U32(call(game::type75_pose_joint26, list, 3u)), list + 4);
+    EXPECT_EQ(read_u16(list), 26);
+    EXPECT_EQ(read_u16(list + 2), 0xC000);
+    EXPECT_EQ(U32(call(game::type75_pose_joint26, list, 26u)), list) << "no such slot";
+}
+
+TEST_F(SmallHandlers, LightRangeFollowsTheOwnersState) {
+    constexpr vaddr controller = 0x80574000, owner = 0x80574100, light = 0x80574200;
+    write_u32(controller + 0x14, light);
+    write_u32(controller + 0x18, owner);
+    const struct {
+        uint8_t state, flag, range;
+    } rows[] = {{15, 1, 99}, {16, 0, 20}, {17, 0, 40}, {0, 0, 40}};
+    for (const auto& row : rows) {
+        write_u8(owner + 0x68, row.state);
+        write_u8(light + 0x09, 7);
+        write_u8(light + 0x2F, 99);
+        EXPECT_EQ(U32(call(game::light_cb_range_by_owner, controller)), 1u);
+        EXPECT_EQ(read_u8(light + 0x09), row.flag) << int{row.state};
+        EXPECT_EQ(read_u8(light + 0x2F), row.range) << int{row.state};
+    }
+    EXPECT_EQ(U32(call(game::handler_return_10, 1u, 2u)), 10u);
+}
+
+} // namespace

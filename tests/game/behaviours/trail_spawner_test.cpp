@@ -1,0 +1,223 @@
+// The trail spawner on the real heap and object lists: its slot pool, the
+// rate accumulator of its update and its ends. The class-82 effects it
+// releases come from a recording fake that hands out planted child blocks.
+#include "death_effect_fixture.h"
+#include "game/attach_effects/startup_effects.h"
+#include "game/behaviours/block1/trail_spawner.h"
+#include "game/modes/object_lists.h"
+
+namespace ts = game::trail_spawner;
+
+class TrailSpawners : public test::DeathEffectFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr desc = 0x80570000, children = 0x80600000, owner = 0x80300000;
+    static constexpr uint32_t child_size = 0x100;
+    static constexpr vaddr effect_from_template = 0x15130280, object_destroy = 0x1516972C;
+
+    void SetUp() override {
+        DeathEffectFixture::SetUp();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        make_character(5);
+        write_f32(owner + 0x3C, 5.0f);  // running
+        write_u16(owner + 0x84, 29);
+        write_u32(game::behaviours_at::frame_ticks, 1);
+        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            templates++;
+            if (refuse) {
+                c->r2 = 0;
+                return;
+            }
+            const vaddr child = children + child_size * next_child++;
+            for (vaddr a = child; a < child + child_size; a += 4) game::write_u32(r, a, 0);
+            c->r2 = child;
+        });
+        capture(object_destroy, 0, 0);
+    }
+    vaddr child(uint32_t n) const { return children + child_size * n; }
+
+    // A character trail of `slots` slots at `rate` effects per unit of frame time.
+    vaddr create(int16_t slots, float rate = 1.0f, uint8_t flags = ts::only_running, vaddr who = owner) {
+        for (vaddr a = desc; a < desc + 28; a += 4) write_u32(a, 0);
+        write_u32(desc + 0x08, who);
+        write_u8(desc + 0x0C, 7);
+        write_f32(desc + 0x10, rate);
+        write_u16(desc + 0x14, static_cast<uint16_t>(slots));
+        write_u16(desc + 0x16, 300);
+        write_u8(desc + 0x18, flags);
+        return U32(call(game::trail_spawner_create, desc, 0x33u, 1u));
+    }
+    // One update after the owner stepped along x, with `time` units of frame time.
+    void step(vaddr s, float time, float dx = 1.0f) {
+        write_f32(game::behaviours_at::frame_time, time);
+        write_f32(owner + 0x14, read_f32(owner + 0x14) + dx);
+        call(game::trail_emitter_update, s);
+    }
+    std::vector<int16_t> list(vaddr s, game::RecordField<int16_t> head) {
+        std::vector<int16_t> out;
+        for (int16_t i = game::load(rdram, s, head); i >= 0 && out.size() < 64;
+             i = static_cast<int16_t>(read_u16(s + ts::header_size + 8 * static_cast<uint32_t>(i) + 4))) {
+            out.push_back(i);
+        }
+        return out;
+    }
+    std::vector<int16_t> used(vaddr s) { return list(s, ts::used_head); }
+    std::vector<int16_t> free_slots(vaddr s) { return list(s, ts::free_head); }
+
+    uint32_t templates = 0, next_child = 0;
+    bool refuse = false;
+    std::vector<vaddr> destroyed;
+};
+
+namespace {
+
+TEST_F(TrailSpawners, OneSlotStartsFreeAndAlone) {
+    const vaddr s = create(1);
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(read_u8(s), ts::object_class);
+    EXPECT_EQ(read_u8(s + 0x0C), 0x33);
+    EXPECT_EQ(read_u32(game::object_list_head(1, ts::object_class)), s);
+    EXPECT_EQ(game::load(rdram, s, ts::free_head), 0);
+    EXPECT_EQ(read_u16(s + ts::header_size + 4), 0xFFFF);
+    EXPECT_EQ(game::load(rdram, s, ts::used_head), -1);
+    EXPECT_EQ(game::load(rdram, s, ts::owner), owner);
+    EXPECT_EQ(game::load(rdram, s, ts::last_x), 100.0f);
+    EXPECT_EQ(game::load(rdram, s, ts::last_z), -200.0f);
+    EXPECT_EQ(game::load(rdram, s, ts::slots), s + ts::header_size);
+    EXPECT_EQ(free_slots(create(4)), (std::vector<int16_t>{0, 1, 2, 3}));
+}
+
+TEST_F(TrailSpawners, RefusedWithoutSlotsOrOwner) {
+    EXPECT_EQ(create(0), 0u);
+    EXPECT_EQ(create(-1), 0u);
+    EXPECT_EQ(create(3, 1.0f, ts::only_running, 0), 0u) << "no owner";
+    write_u32(owner, 0);
+    EXPECT_EQ(create(3), 0u) << "an empty owner slot";
+    EXPECT_EQ(read_u32(game::object_list_head(1, ts::object_class)), 0u);
+}
+
+TEST_F(TrailSpawners, AccumulatorReleasesWholeUnitsAboveOne) {
+    const struct {
+        const char* what;
+        float time;
+        bool refused;
+        uint32_t made, asked;
+        float left;
+    } rows[] = {
+        {"2.5 gives two and keeps 0.5", 2.5f, false, 2, 2, 0.5f},
+        {"exactly 1.0 gives none", 1.0f, false, 0, 0, 1.0f},
+        {"refused items still use their unit", 2.5f, true, 0, 2, 0.5f},
+    };
+    for (const auto& row : rows) {
+        const vaddr s = create(20);
+        templates = 0;
+        refuse = row.refused;
+        step(s, row.time);
+        EXPECT_EQ(used(s).size(), row.made) << row.what;
+        EXPECT_EQ(templates, row.asked) << row.what;
+        EXPECT_FLOAT_EQ(game::load(rdram, s, ts::accumulator), row.left) << row.what;
+        EXPECT_EQ(free_slots(s).size(), 20u - row.made) << row.what << ": a refused slot stays free";
+    }
+}
+
+TEST_F(TrailSpawners, FullPoolReleasesNothingAndDropsTheSurplus) {
+    const vaddr s = create(20);
+    step(s, 25.5f);
+    EXPECT_EQ(used(s).size(), 20u);
+    EXPECT_TRUE(free_slots(s).empty());
+    EXPECT_LE(game::load(rdram, s, ts::accumulator), 1.0f) << "the surplus is dropped";
+    templates = 0;
+    step(s, 3.0f);
+    EXPECT_EQ(templates, 0u) << "with 20 busy nothing is released";
+    for (uint32_t n = 0; n < 20; n++) {
+        EXPECT_EQ(read_u32(child(n) + ts::child_spawner), s) << "each child names its spawner";
+    }
+}
+
+TEST_F(TrailSpawners, StandingSlowOrWalkingCharacterReleasesNothing) {
+    const vaddr s = create(20);
+    step(s, 5.0f, 0.0f);
+    EXPECT_EQ(templates, 0u) << "standing";
+    EXPECT_EQ(game::load(rdram, s, ts::accumulator), 0.0f) << "the accumulator does not grow";
+    write_f32(owner + 0x3C, 2.9f);
+    step(s, 5.0f);
+    EXPECT_EQ(templates, 0u) << "slower than 3";
+    write_f32(owner + 0x3C, 5.0f);
+    write_u16(owner + 0x84, 31);
+    step(s, 5.0f);
+    EXPECT_EQ(templates, 0u) << "another animation";
+    write_u16(owner + 0x84, 30);
+    step(s, 2.5f);
+    EXPECT_EQ(templates, 2u);
+}
+
+TEST_F(TrailSpawners, SlotsComeBackLastInFirstOut) {
+    const vaddr s = create(5);
+    step(s, 3.5f);
+    ASSERT_EQ(used(s), (std::vector<int16_t>{2, 1, 0}));  // child n in slot n, the newest at the head
+    call(game::trail_child_unlink, child(1));
+    EXPECT_EQ(used(s), (std::vector<int16_t>{2, 0})) << "the middle one relinks its neighbours";
+    EXPECT_EQ(free_slots(s), (std::vector<int16_t>{1, 3, 4}));
+    call(game::trail_child_unlink, child(2));
+    EXPECT_EQ(used(s), (std::vector<int16_t>{0})) << "the head moves";
+    write_u32(0x80680000 + ts::child_spawner, s);
+    call(game::trail_child_unlink, 0x80680000u);
+    EXPECT_EQ(used(s), (std::vector<int16_t>{0})) << "a stranger changes nothing";
+    EXPECT_EQ(free_slots(s), (std::vector<int16_t>{2, 1, 3, 4}));
+    step(s, 1.5f);
+    EXPECT_EQ(used(s), (std::vector<int16_t>{2, 0})) << "the slot freed last is reused first";
+    EXPECT_EQ(read_u32(s + ts::header_size + 16), child(3));
+}
+
+TEST_F(TrailSpawners, ChildrenFollowAndEndWithTheSpawner) {
+    const vaddr s = create(5);
+    step(s, 2.5f);
+    step(s, 0.5f, 10.0f);
+    EXPECT_EQ(read_f32(child(0) + ts::child_position), 111.0f);
+    EXPECT_EQ(read_f32(child(1) + ts::child_position + 4), 10.0f) << "the floor height";
+    // A destroy that hands the slot back mid-walk still reaches every child.
+    neighbours.fake(object_destroy, [this](uint8_t*, recomp_context* c) {
+        destroyed.push_back(U32(c->r4));
+        call(game::trail_child_unlink, U32(c->r4));
+    });
+    call(game::trail_spawner_destroy_children, s);
+    EXPECT_EQ(destroyed, (std::vector<vaddr>{child(1), child(0)}));
+    EXPECT_TRUE(used(s).empty());
+}
+
+TEST_F(TrailSpawners, EndsWithItsCharacterOrItsLife) {
+    const vaddr s = create(3);
+    step(s, 0.0f);
+    EXPECT_EQ(calls(object_destroy), 0u);
+    write_u8(owner + 0x3B, 8);
+    step(s, 0.0f);
+    ASSERT_EQ(calls(object_destroy), 1u) << "the slot now holds another character";
+    EXPECT_EQ(captured(object_destroy)[0].args[0], s);
+    write_u8(owner + 0x3B, 7);
+    const vaddr timed = create(3, 1.0f, ts::timed);
+    write_u32(game::behaviours_at::frame_ticks, 150);
+    step(timed, 0.0f);
+    step(timed, 0.0f);
+    EXPECT_EQ(calls(object_destroy), 1u) << "life 0 is not yet below 0";
+    write_u32(game::behaviours_at::frame_ticks, 1);
+    step(timed, 0.0f);
+    EXPECT_EQ(calls(object_destroy), 2u);
+}
+
+// The landed character set-up that starts a trail, reaching the real creator.
+TEST_F(TrailSpawners, CharacterSetupStartsATwentySlotTrail) {
+    write_f32(game::trail_spawner_data::default_rate, 0.75f);
+    call(game::char_setup_effect28, owner);
+    const vaddr s = read_u32(game::object_list_head(1, ts::object_class));
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(read_u8(s + 0x0C), 0xFF);
+    EXPECT_EQ(game::load(rdram, s, ts::slot_count), 20);
+    EXPECT_EQ(game::load(rdram, s, ts::life), 300);
+    EXPECT_EQ(game::load(rdram, s, ts::flags), ts::only_running);
+    EXPECT_EQ(game::load(rdram, s, ts::rate), 0.75f);
+    EXPECT_EQ(game::load(rdram, s, ts::owner_id), 7);
+    EXPECT_EQ(free_slots(s).size(), 20u);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The wake spray: the carrier's handler object on the real heap, the spray
+// points of the rectangle's edges, and the speed and rate gates, with the
+// spray effects recorded.
+#include "death_effect_fixture.h"
+#include "game/behaviours/block1/wake_spray.h"
+
+namespace ws = game::wake_spray;
+namespace wd = game::wake_spray_data;
+
+class WakeSpray : public test::DeathEffectFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr rider = 0x800CC2D0 + 812, state = 0x80580000, axes = 0x80581000, out = 0x80582000;
+    static constexpr vaddr effect_from_ranges = 0x151D9014, polar = 0x1514373C, dir = 0x15143794;
+    void SetUp() override {
+        DeathEffectFixture::SetUp();
+        start_handler_objects();
+        write_u8(character + 0x124, 1);
+        for (vaddr a = rider; a < rider + 812; a += 4) write_u32(a, 0);
+        write_u32(rider + 0x31C, state);
+        write_u8(state + 0x4F, 2);
+        write_f32(rider + 0x118, -12.0f);
+        write_f32(wd::floats + 0x00, 1.0f);  // rate 1 per unit of frame time, no random part
+        write_f32(wd::floats + 0x08, 0.0f);
+        write_f32(wd::floats + 0x0C, 1.0f);  // facing degrees as byte angle
+        write_f32(wd::floats + 0x10, 1.0f);
+        capture(effect_from_ranges, 0, 12);
+        capture(dir, 0, 0);
+    }
+    vaddr handler() {
+        call(game::wake_spray_spawn_default, character);
+        return read_u32(game::object_list_head(1, game::simple_object::object_class));
+    }
+    void run(vaddr h, float speed, float time) {
+        write_f32(character + 0x3C, speed);
+        write_f32(game::behaviours_at::frame_time, time);
+        call(game::wake_spray_update, h);
+    }
+    float acc(vaddr h) { return read_f32(h + ws::accumulator); }
+};
+
+namespace {
+
+TEST_F(WakeSpray, HandlerNeverTimesOutAndKeepsItsOwner) {
+    const vaddr h = handler();
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(read_u8(h + 0x0D), 0) << "the timer does not run";
+    EXPECT_EQ(read_u16(h + 0x0E), 300);
+    EXPECT_EQ(read_u8(h + 0x11), ws::update_handler);
+    EXPECT_EQ(read_u8(h + 0x13), ws::kind);
+    EXPECT_EQ(read_u8(h + 0x0C), 0xFF);
+    EXPECT_EQ(read_u32(h + ws::owner), character);
+    write_u8(character + 0x3B, 8);
+    run(h, 40.0f, 1.0f);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), -1) << "the slot changed hands";
+}
+
+TEST_F(WakeSpray, OnlyFasterThan26WhileTheRiderSwims) {
+    const vaddr h = handler();
+    run(h, 26.0f, 0.5f);
+    EXPECT_EQ(acc(h), 0.0f) << "exactly 26 does not grow the accumulator";
+    write_u8(state + 0x4F, 1);
+    run(h, 40.0f, 0.5f);
+    EXPECT_EQ(acc(h), 0.0f) << "the rider is not swimming";
+    write_u8(state + 0x4F, 2);
+    write_f32(rider + 0x44, 30.0f);
+    run(h, 0.0f, 0.5f);
+    EXPECT_EQ(acc(h), 0.5f) << "the rider's speed counts as well";
+    EXPECT_EQ(calls(effect_from_ranges), 0u) << "0.5 makes nothing yet";
+    run(h, 40.0f, 2.0f);
+    EXPECT_EQ(calls(effect_from_ranges), 2u) << "2.5 makes two";
+    EXPECT_FLOAT_EQ(acc(h), 0.5f);
+    EXPECT_EQ(captured(effect_from_ranges)[0].args[2], 5u);
+    EXPECT_EQ(captured(effect_from_ranges)[0].args[14], 0xFFu) << "the handler's tag";
+    EXPECT_EQ(captured(effect_from_ranges)[0].args[15], 1u);
+}
+
+TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
+    // Facing straight along +z: forward axis (0, 1), side axis (1, 0).
+    game::write_f32(rdram, axes, 0.0f);
+    game::write_f32(rdram, axes + 4, 1.0f);
+    game::write_f32(rdram, axes + 8, 1.0f);
+    game::write_f32(rdram, axes + 12, 0.0f);
+    write_f32(character + 0x40, 200.0f);  // yaw byte 200 - 128 = 72 backwards
+    const struct {
+        const char* what;
+        float t, u;
+        float x, z;
+        int16_t yaw;
+    } rows[] = {
+        {"back edge", 0.25f, 0.75f, 30.5f, -31.5f, 72},
+        {"back edge, other end", 0.0f, 0.0f, -61.0f, -31.5f, 72},
+        {"side at -61", 0.5f, 1.0f, -61.0f, 31.5f, 136},
+        {"side at +61", 0.9f, 0.0f, 61.0f, -31.5f, 8},
+    };
+    for (const auto& row : rows) {
+        draws->script_unit({row.t, row.u});
+        call(game::wake_spray_point, character, rider, axes, axes + 8, out, out + 12);
+        EXPECT_FLOAT_EQ(read_f32(out), 100.0f + row.x) << row.what;
+        EXPECT_EQ(read_f32(out + 4), -12.0f) << row.what << ": the rider's water height";
+        EXPECT_FLOAT_EQ(read_f32(out + 8), -200.0f + row.z) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(out + 12)), row.yaw) << row.what;
+    }
+}
+
+} // namespace
