@@ -82,7 +82,7 @@ void fixed_sequence(const Action& a) {
         break;
     }
     case 4:
-        for (vaddr effect : {at::char_joint_effect, at::effect_class41_wrap, at::char_burst_effect_start}) {
+        for (vaddr effect : {at::char_joint_effect, at::effect_class41_wrap, at::counter_popup_spawn}) {
             a.call(effect, a.rec, 255u, 1u);
         }
         break;

@@ -162,7 +162,7 @@ void command(const Event& e) {
             e.run(act::trigger_marker_to_trigger);
         }
         break;
-    case 118: e.run(act::block_release_tag_b, static_cast<int32_t>(e.p6), e.p4 == 1 ? 0u : e.p5 == 1 ? 2u : 1u); break;
+    case 118: e.run(act::screen_effect_pass_switch, static_cast<int32_t>(e.p6), e.p4 == 1 ? 0u : e.p5 == 1 ? 2u : 1u); break;
     default: break;
     }
 }

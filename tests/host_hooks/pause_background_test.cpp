@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "game/debris_effects/image_passes.h"
+#include "game/host_hooks.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/pause_background.h"
 #include "host/hooks/widescreen.h"
@@ -220,6 +222,23 @@ TEST_F(PauseBackground, ScreenPassHandsUnflaggedPassesToTheRewrite) {
     ctx.r2 = game::reg_of(put(list, pass));
     fennik::screen_pass_rewrite(rdram, &ctx);
     EXPECT_EQ(commands(list, 1)[0], (GbiCommand{ex::branch_w0, 0x00F10000}));
+}
+
+TEST_F(PauseBackground, GameCopyPassWithTheInstalledBodiesIsRedrawnFromThePool) {
+    latch();
+    namespace hooks = game::hooks;
+    hooks::screen_pass_mark_start.install(fennik::screen_pass_mark_start);
+    hooks::screen_pass_rewrite.install(fennik::screen_pass_rewrite);
+    const uint32_t end = U32(game::call(rdram, &ctx, game::fb_pass_a, list, frame_buffer, 0u, 1u));
+    hooks::screen_pass_mark_start.install(nullptr);
+    hooks::screen_pass_rewrite.install(nullptr);
+    EXPECT_EQ(end - list, 40u + 88u * 30 * 5 + 8) << "the game's list keeps its length";
+    const auto head = commands(list, 1);
+    EXPECT_EQ(head[0], (GbiCommand{ex::branch_w0, 0x00F10000}));
+    // The pool's copy ends by branching back to the game's end.
+    // Enable and mode, the game's set-up up to its first image, then the tiles.
+    const uint32_t pool_end = pool + 8 * (2 + 6) + 18 * 11 * 80;
+    EXPECT_EQ(commands(pool_end, 2), (std::vector<GbiCommand>{{ex::screen_pass_mode, 0}, {ex::branch_w0, end & 0x00FFFFFF}}));
 }
 
 } // namespace pause_background_test

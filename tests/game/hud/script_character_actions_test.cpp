@@ -143,7 +143,7 @@ TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
              [&] { EXPECT_EQ(read_u8(ps + 0x4E), 1); }},
         {120, {3, missing}, {{at::char_by_placement_index, {missing}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); }},
         {120, {4}, {{act_at::char_joint_effect, {rec, 255, 1}}, {act_at::effect_class41_wrap, {rec, 255, 1}},
-             {act_at::char_burst_effect_start, {rec, 255, 1}}}},
+             {act_at::counter_popup_spawn, {rec, 255, 1}}}},
         {120, {5}, {anim(rec, 22, 1.0f, 0.0f)}},
         {120, {6}, {}},
         {120, {-1}, {}},

@@ -300,7 +300,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"weather starts", {command(86)}, media, "weather_request", {3}},
         {"weather request", {command(86, 1, 1)}, media, "weather_request", {1}},
         {"effect group 1", {command(87), end_mark(87)}, media, "trigger_marker_show", {0, 30, f(0.0f)}},
-        {"full-screen image", {command(118, 1, 0, 6)}, media, "block_release_tag_b", {6, 0}},
+        {"full-screen image", {command(118, 1, 0, 6)}, media, "screen_effect_pass_switch", {6, 0}},
         {"an unknown command", {command(200)}, media},
         {"an unknown type", {{19}}, nobody},
     };

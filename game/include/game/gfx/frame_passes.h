@@ -9,6 +9,8 @@ namespace game {
 
 namespace pass_state {
 inline constexpr vaddr no_world_drawing = 0x80084480;      // s16, game data
+inline constexpr vaddr screen_pass_buffer = 0x800BE570;    // word: the echo image, 0 until the pass makes it
+inline constexpr vaddr screen_pass_alpha = 0x800BE574;     // byte: echo strength, 0 switches the pass off
 inline constexpr vaddr screen_pass_mode = 0x800BE575;      // byte
 inline constexpr vaddr pause_snapshot_state = 0x80082F90;  // s8
 inline constexpr vaddr mp_room_flag = 0x800BE616;

@@ -56,7 +56,7 @@ inline constexpr vaddr radians_per_degree = 0x8009E194;
     X(char_attach_set60_lights, 0x1514DE94)     /* (character) */ \
     X(char_joint_effect, 0x15193660)          /* (character, 255, 1) */ \
     X(effect_class41_wrap, 0x151937F4)        /* (character, 255, 1) */ \
-    X(char_burst_effect_start, 0x151D6BFC)    /* (character, 255, 1) */ \
+    X(counter_popup_spawn, 0x151D6BFC)        /* (character, 255, 1) */ \
     X(room_place_character_now, 0x15172D28)   /* (character, -1) */ \
     X(col_probe_surfaces, 0x1510E7A4)         /* 14 words; the height through a2 */ \
     X(rand_u32, 0x150ADA20) \

@@ -13,7 +13,7 @@
     X(attach_kind_test_21, 0x150C5C9C) \
     X(attach_kind_test_21b, 0x150C5C74) \
     X(muzzle_sprite_spawn_d, 0x151C5588) \
-    X(block_release_tag_b, 0x151D66F0) \
+    X(screen_effect_pass_switch, 0x151D66F0) \
     X(broadcast_class_62_42, 0x15190518) \
     X(listed_class_broadcast, 0x1518F45C) \
     X(broadcast_event, 0x151494E0) \

@@ -1,0 +1,1121 @@
+// The whole-screen image passes on synthetic RGBA 5551 images: the copy in
+// 128 x 16 tiles word by word, the softening of the pause background, the
+// frame echo and its switch on the real heap, the model segments and the
+// room's effect variant; then the frame's passes running into them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/behaviours/common/room_start.h"
+#include "game/debris_effects/counter_popup.h"
+#include "game/frame.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/gfx/frame_passes.h"
+#include "game/gfx/viewports.h"
+#include "game/host_hooks.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/heap.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/scope_lens.h"
+#include "game/fire_effects/stat_counter_popup.h"
+#include "game/hud/hud_draw.h"
+#include "game/screen_globals.h"
+#include "game/spray_effects/screen_filter.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/hook_recorder.h"
+#include "tests/game/gfx/frame_fixture.h"
+
+namespace screen_passes_test {
+
+using game::vaddr;
+using namespace game::pass_state;
+
+constexpr vaddr fb_pass_a_at = 0x151D5E90, fb_pass_b_at = 0x151D61B0, echo_draw_at = 0x151D6418;
+constexpr vaddr effect_pass_at = 0x151D6778;
+constexpr vaddr set_framebuffer_at = 0x1501A680, texture_load_at = 0x15133EEC, entity_test_at = 0x150A29C8;
+constexpr vaddr text_init_at = 0x15042D50;
+
+struct Cmd {
+    uint32_t w0, w1;
+    bool operator==(const Cmd&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cmd& c) {
+    char s[24];
+    std::snprintf(s, sizeof s, "%08X %08X", c.w0, c.w1);
+    return out << s;
+}
+
+class ScreenPassBase : public test::GameFixture {
+protected:
+    static constexpr vaddr list = 0x80300000;
+    static constexpr vaddr image = 0x80400000;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        set_screen(320, 240);
+    }
+
+    void set_screen(uint32_t w, uint32_t h) {
+        write_u32(game::screen_width, w);
+        write_u32(game::screen_height, h);
+    }
+
+    std::vector<Cmd> commands(vaddr from, vaddr to) {
+        std::vector<Cmd> out;
+        for (vaddr at = from; at < to; at += 8) out.push_back({read_u32(at), read_u32(at + 4)});
+        return out;
+    }
+    static size_t count_op(const std::vector<Cmd>& cmds, uint8_t op) {
+        return std::count_if(cmds.begin(), cmds.end(), [&](const Cmd& c) { return c.w0 >> 24 == op; });
+    }
+    static std::vector<Cmd> of_op(const std::vector<Cmd>& cmds, uint8_t op) {
+        std::vector<Cmd> out;
+        for (const Cmd& c : cmds)
+            if (c.w0 >> 24 == op) out.push_back(c);
+        return out;
+    }
+
+    vaddr end = 0;
+    std::vector<Cmd> run_a(vaddr img = image, uint32_t a2 = 0, uint32_t a3 = 1) {
+        end = U32(call(game::fb_pass_a, list, img, a2, a3));
+        return commands(list, end);
+    }
+};
+
+// ---- fb_pass_a ----
+
+class FbPassA : public ScreenPassBase {};
+
+TEST_F(FbPassA, FullScreenIs45TilesWithSetUpAndClosing) {
+    const auto cmds = run_a();
+    EXPECT_EQ(end - list, 4008u);
+    ASSERT_EQ(cmds.size(), 501u);
+    const std::vector<Cmd> setup{{0xE7000000, 0}, {0xFCFFFFFF, 0xFFFCF279}, {0xEF000CFF, 0x0F0A4000},
+                                 {0xD9000000, 0}, {0xD7000002, 0xFFFFFFFF}};
+    EXPECT_EQ(std::vector<Cmd>(cmds.begin(), cmds.begin() + 5), setup);
+    EXPECT_EQ(cmds.back(), (Cmd{0xEF080C3F, 0x0F0A4000}));
+    EXPECT_EQ(count_op(cmds, 0xE4), 45u);
+    // The first tile: columns 0-127, rows 0-15, line 32.
+    const std::vector<Cmd> first{{0xFD10013F, image},
+                                 {0xF5104000, 0x07000000},
+                                 {0xE6000000, 0},
+                                 {0xF4000000, 0x071FC03C},
+                                 {0xE7000000, 0},
+                                 {0xF5104000, 0},
+                                 {0xF2000000, 0x001FC03C},
+                                 {0xE4200040, 0},
+                                 {0xE1000000, 0},
+                                 {0xF1000000, 0x04000400},
+                                 {0xE7000000, 0}};
+    EXPECT_EQ(std::vector<Cmd>(cmds.begin() + 5, cmds.begin() + 16), first);
+    // The last tile: columns 256-319 (line 16), rows 224-239.
+    const auto rects = of_op(cmds, 0xE4);
+    EXPECT_EQ(rects.back(), (Cmd{0xE45003C0, (1024u << 12) | 896u}));
+    const auto halves = of_op(cmds, 0xE1);
+    EXPECT_EQ(halves.back().w1, (256u << 21) | ((224u << 5) & 0xFFFF));
+    const auto loads = of_op(cmds, 0xF4);
+    EXPECT_EQ(loads.back(), (Cmd{0xF4400380, 0x074FC3BC}));
+}
+
+TEST_F(FbPassA, OddScreenCutsTheLastColumnBlockAndBand) {
+    set_screen(300, 200);
+    const auto cmds = run_a();
+    EXPECT_EQ(end - list, 40u + 88u * 13 * 3 + 8);
+    const auto rects = of_op(cmds, 0xE4);
+    ASSERT_EQ(rects.size(), 39u);
+    // Every band starts again with a full block.
+    for (size_t band = 0; band < 13; band++) {
+        SCOPED_TRACE(band);
+        EXPECT_EQ(rects[3 * band].w1 >> 12, 0u);
+        EXPECT_EQ(rects[3 * band + 1].w1 >> 12, 128u * 4);
+        EXPECT_EQ(rects[3 * band + 2].w1 >> 12, 256u * 4);
+        EXPECT_EQ((rects[3 * band + 2].w0 >> 12) & 0xFFF, 300u * 4) << "the last block is 44 wide";
+    }
+    EXPECT_EQ(rects.back(), (Cmd{0xE44B0320, (1024u << 12) | 768u})) << "rows 192-199";
+    const auto settiles = of_op(cmds, 0xF5);
+    EXPECT_EQ(settiles[5].w0, 0xF5100000u | 11u << 9) << "line of a 44-wide block";
+    EXPECT_EQ(settiles[0].w0, 0xF5100000u | 32u << 9);
+}
+
+TEST_F(FbPassA, EmptyScreensWriteOnlySetUpAndClosing) {
+    for (auto [w, h] : {std::pair{320u, 0u}, {0u, 240u}}) {
+        SCOPED_TRACE(w);
+        set_screen(w, h);
+        run_a();
+        EXPECT_EQ(end - list, 48u);
+    }
+}
+
+TEST_F(FbPassA, IgnoresItsLastTwoArgumentsAndRunsItsHooksAroundTheList) {
+    const auto plain = run_a(image, 0, 1);
+    test::HookRecorder start(game::hooks::screen_pass_mark_start, [](uint8_t*, recomp_context* c) {
+        c->r4 = 0;  // the pass goes on with what it was called with
+        c->r5 = 0;
+    });
+    test::HookRecorder rewrite(game::hooks::screen_pass_rewrite);
+    EXPECT_EQ(run_a(image, 77, 0x12345), plain);
+    ASSERT_EQ(start.count(), 1u);
+    EXPECT_EQ(U32(start.calls()[0].r4), list);
+    EXPECT_EQ(U32(start.calls()[0].r5), image);
+    ASSERT_EQ(rewrite.count(), 1u);
+    EXPECT_EQ(U32(rewrite.calls()[0].r2), end);
+}
+
+// ---- fb_pass_b ----
+
+class FbPassB : public ScreenPassBase {
+protected:
+    static uint16_t px(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r << 11 | g << 6 | b << 1 | a; }
+    // Channel-wise reference of one softened pixel.
+    static uint16_t soft(uint16_t l, uint16_t c, uint16_t r) {
+        uint16_t out = 1;
+        for (int s : {11, 6, 1}) out |= (((c >> s & 31) + ((l >> s & 31) >> 1) + ((r >> s & 31) >> 1)) >> 1) << s;
+        return out;
+    }
+    std::vector<uint16_t> pixels(vaddr at, size_t n) {
+        std::vector<uint16_t> v(n);
+        for (size_t i = 0; i < n; i++) v[i] = read_u16(at + 2 * i);
+        return v;
+    }
+    void fill(vaddr at, const std::vector<uint16_t>& v) {
+        for (size_t i = 0; i < v.size(); i++) write_u16(at + 2 * i, v[i]);
+    }
+};
+
+TEST_F(FbPassB, UniformImagesSoftenPerChannelWithAlphaSet) {
+    set_screen(6, 2);
+    for (uint32_t v : {31u, 20u, 1u, 0u}) {
+        SCOPED_TRACE(v);
+        std::vector<uint16_t> img(13, px(v, v, v, 0));  // the image and the halfword after it
+        fill(image, img);
+        call(game::fb_pass_b, image);
+        const auto out = pixels(image, 13);
+        const uint32_t s = (v + 2 * (v >> 1)) >> 1;
+        for (uint32_t row = 0; row < 2; row++) {
+            EXPECT_EQ(out[6 * row], img[0]) << "column 0 kept";
+            EXPECT_EQ(out[6 * row + 1], img[0]) << "column 1 kept";
+            for (uint32_t x = 2; x < 6; x++) EXPECT_EQ(out[6 * row + x], px(s, s, s, 1)) << row << "," << x;
+        }
+        EXPECT_EQ(out[12], img[12]) << "nothing past the image";
+    }
+}
+
+TEST_F(FbPassB, FiltersFromUnfilteredNeighboursAcrossRowEnds) {
+    set_screen(5, 3);
+    std::vector<uint16_t> img;
+    for (uint32_t i = 0; i < 16; i++) img.push_back(px((i * 7) % 32, (i * 13) % 32, (i * 5 + 3) % 32, i & 1));
+    fill(image, img);
+    call(game::fb_pass_b, image);
+    const auto out = pixels(image, 16);
+    for (uint32_t row = 0; row < 3; row++) {
+        for (uint32_t x = 0; x < 5; x++) {
+            const uint32_t i = 5 * row + x;
+            const uint16_t want = x < 2 ? img[i] : soft(img[i - 1], img[i], img[i + 1]);
+            EXPECT_EQ(out[i], want) << row << "," << x;
+        }
+    }
+}
+
+TEST_F(FbPassB, NarrowRowsAndEmptyScreensAreLeftAlone) {
+    for (auto [w, h] : {std::pair{1u, 4u}, {2u, 4u}, {8u, 0u}}) {
+        SCOPED_TRACE(w);
+        set_screen(w, h);
+        std::vector<uint16_t> img(16);
+        for (uint32_t i = 0; i < 16; i++) img[i] = static_cast<uint16_t>(0x1234 * (i + 1));
+        fill(image, img);
+        call(game::fb_pass_b, image);
+        EXPECT_EQ(pixels(image, 16), img);
+    }
+}
+
+TEST_F(FbPassB, AnImageEndingAtTheEndOfRamReadsNothingBeyond) {
+    set_screen(4, 2);
+    const vaddr at = game::ram_end - 16;
+    fill(at, std::vector<uint16_t>(8, px(31, 31, 31, 1)));
+    test::HookRecorder edges(game::hooks::pause_background_edges);
+    call(game::fb_pass_b, at);
+    ASSERT_EQ(edges.count(), 1u);
+    EXPECT_EQ(U32(edges.calls()[0].r4), at);
+    EXPECT_EQ(read_u16(at + 14), soft(px(31, 31, 31, 1), px(31, 31, 31, 1), 0)) << "the halfword after counts as 0";
+    EXPECT_EQ(read_u16(at + 6), px(30, 30, 30, 1));
+}
+
+// ---- the echo, its switch and the heap ----
+
+class EchoPass : public ScreenPassBase {
+protected:
+    static constexpr vaddr frame0 = 0x80500000, frame1 = 0x80600000;
+
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x100000);
+        enter(fb_pass_a_at, game::fb_pass_a);
+        enter(echo_draw_at, game::frame_echo_draw);
+        neighbours.fake(set_framebuffer_at, [](uint8_t* mem, recomp_context* c) {
+            game::write_u32(mem, U32(c->r4), 0xFF000000);  // a marker command
+            game::write_u32(mem, U32(c->r4) + 4, 0);
+            c->r2 = c->r4 + 8;
+        });
+        neighbours.fake(text_init_at);
+        write_u32(game::framebuffer_table, frame0);
+        write_u32(game::framebuffer_table + 4, frame1);
+        write_u8(game::frame_parity, 1);
+        write_u32(game::current_room, 3);
+        write_u32(screen_pass_buffer, 0);
+    }
+
+    std::vector<Cmd> pass() {
+        end = U32(call(game::screen_effect_pass, list));
+        return commands(list, end);
+    }
+    vaddr buffer() { return read_u32(screen_pass_buffer); }
+    uint8_t tag_of(vaddr data) { return read_u32(data - 4) >> 24; }
+};
+
+TEST_F(EchoPass, SwitchSetsRequestAndSlotAndReleasesOnlyWhenOff) {
+    const uint32_t largest = test::game_heap_largest_free(rdram);
+    call(game::screen_effect_pass_switch, 0x1FFu, 2u);
+    EXPECT_EQ(read_u8(screen_pass_alpha), 0xFF);
+    EXPECT_EQ(read_u8(screen_pass_mode), 2);
+    EXPECT_EQ(test::game_heap_largest_free(rdram), largest) << "switching on allocates nothing";
+    EXPECT_EQ(buffer(), 0u);
+
+    write_u32(game::screen_width, 32);
+    write_u32(game::screen_height, 8);
+    pass();
+    const vaddr made = buffer();
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(tag_of(made), 1) << "a level block";
+    EXPECT_EQ(made & 63, 0u) << "frame-buffer alignment";
+
+    // (1, 0) counts as off, like (0, any).
+    call(game::screen_effect_pass_switch, 1u, 0u);
+    EXPECT_EQ(read_u8(screen_pass_alpha), 0);
+    EXPECT_EQ(read_u8(screen_pass_mode), 0);
+    EXPECT_EQ(buffer(), 0u);
+    EXPECT_EQ(tag_of(made), 3) << "released two frames on";
+}
+
+TEST_F(EchoPass, InRoomSixTheKernelFlagGatesTheSwitch) {
+    write_u32(game::current_room, 6);
+    write_u8(game::boot_data::preload_flag, 0);
+    write_u8(screen_pass_alpha, 9);
+    write_u8(screen_pass_mode, 1);
+    call(game::screen_effect_pass_switch, 0u, 0u);
+    call(game::screen_effect_pass_switch, 1u, 2u);
+    EXPECT_EQ(read_u8(screen_pass_alpha), 9);
+    EXPECT_EQ(read_u8(screen_pass_mode), 1);
+    write_u8(game::boot_data::preload_flag, 1);
+    call(game::screen_effect_pass_switch, 4u, 2u);
+    EXPECT_EQ(read_u8(screen_pass_alpha), 4);
+}
+
+TEST_F(EchoPass, OffPausedOrHookedToZeroWritesNothing) {
+    write_u8(screen_pass_alpha, 0);
+    EXPECT_TRUE(pass().empty());
+    write_u8(screen_pass_alpha, 0x80);
+    write_u8(game::game_paused, 1);
+    EXPECT_TRUE(pass().empty());
+    write_u8(game::game_paused, 0);
+    test::HookRecorder hook(game::hooks::blur_pass_hook, [](uint8_t*, recomp_context* c) { c->r3 = 0; });
+    EXPECT_TRUE(pass().empty());
+    ASSERT_EQ(hook.count(), 1u);
+    EXPECT_EQ(U32(hook.calls()[0].r3), 0x80u) << "v1 holds the request byte";
+    EXPECT_EQ(buffer(), 0u) << "nothing allocated";
+}
+
+TEST_F(EchoPass, FirstFrameCapturesAndTheSecondDrawsTheEcho) {
+    write_u8(screen_pass_alpha, 0x60);
+    const auto first = pass();
+    const vaddr made = buffer();
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(count_op(first, 0xFA), 0u) << "no echo yet";
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], (Cmd{0xE7000000, 0}));
+    EXPECT_EQ(first[1], (Cmd{0xFF10013F, made}));
+    EXPECT_EQ(first[2], (Cmd{0xED000000, (1280u << 12) | 960u}));
+    EXPECT_EQ(count_op(first, 0xE4), 45u) << "the frame copied into the echo image";
+    EXPECT_EQ(of_op(first, 0xFD).front().w1, frame1) << "the frame of the current parity";
+    const std::vector<Cmd> tail{{0xEF082C3F, 0x00552230}, {0xD9FFFFFF, 0x00220405}, {0xFF000000, 0}};
+    EXPECT_EQ(std::vector<Cmd>(first.end() - 3, first.end()), tail);
+
+    const auto second = pass();
+    EXPECT_EQ(buffer(), made) << "kept";
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(second[1], (Cmd{0xFA000000, 0xFFFFFF60}));
+    EXPECT_EQ(count_op(second, 0xF3), 60u) << "60 strips of 4 rows";
+    EXPECT_EQ(count_op(second, 0xE4), 60u + 45u);
+}
+
+TEST_F(EchoPass, EchoStripsWalkTheImageFourRowsAtATime) {
+    const vaddr at = 0x80450000;
+    end = U32(call(game::frame_echo_draw, list, at, 16u, 0x1A7u));
+    const auto cmds = commands(list, end);
+    ASSERT_EQ(cmds.size(), 5u + 60u * 11u);
+    EXPECT_EQ(cmds[0], (Cmd{0xFA000000, 0xFFFFFFA7}));
+    const std::vector<Cmd> strip1{{0xFD100000, at + 2560 - 0x80000000u},
+                                  {0xF5100000, 0x07000000},
+                                  {0xE6000000, 0},
+                                  {0xF3000000, 0x07000000 | 1279u << 12 | 26u},
+                                  {0xE7000000, 0},
+                                  {0xF5100000 | 80u << 9, 0},
+                                  {0xF2000000, (1276u << 12) | 0x00C},
+                                  {0xE4000000 | (1216u << 12) | 32u, 16u},
+                                  {0xE1000000, 0},
+                                  {0xF1000000, 0x04000400},
+                                  {0xE7000000, 0}};
+    EXPECT_EQ(std::vector<Cmd>(cmds.begin() + 16, cmds.begin() + 27), strip1);
+    set_screen(320, 0);
+    end = U32(call(game::frame_echo_draw, list, at, 0u, 1u));
+    EXPECT_EQ(end - list, 40u);
+}
+
+TEST_F(EchoPass, RefusedAllocationLeavesOnlyTheSyncAndIsRetried) {
+    write_u8(screen_pass_alpha, 0x40);
+    write_u32(game::heap_globals::largest_size, 1024);  // below the refusal threshold
+    EXPECT_EQ(pass(), (std::vector<Cmd>{{0xE7000000, 0}}));
+    EXPECT_EQ(buffer(), 0u);
+    call(game::heap_find_largest);
+    pass();
+    EXPECT_NE(buffer(), 0u);
+}
+
+TEST_F(EchoPass, ImageFreedWithTheLevelOrTooSmallIsMadeAgain) {
+    write_u8(screen_pass_alpha, 0x40);
+    set_screen(64, 16);
+    pass();
+    const vaddr small = buffer();
+    ASSERT_NE(small, 0u);
+    set_screen(320, 240);
+    const auto grown = pass();
+    EXPECT_NE(buffer(), small);
+    EXPECT_EQ(count_op(grown, 0xFA), 0u) << "a fresh image only captures";
+    EXPECT_EQ(tag_of(small), 3) << "the small one goes back";
+    EXPECT_GE(game::heap::data_size(rdram, buffer()), 320u * 240 * 2);
+
+    call(game::heap_free_level_blocks);
+    const auto after = pass();
+    EXPECT_EQ(count_op(after, 0xFA), 0u) << "the freed image is not drawn from";
+    EXPECT_NE(buffer(), 0u);
+    EXPECT_EQ(tag_of(buffer()), 1);
+}
+
+// ---- model segments and the room's variant ----
+
+class ScreenPassServices : public ScreenPassBase {};
+
+TEST_F(ScreenPassServices, ModelSegmentsPickTheTableByTheRecordByte) {
+    constexpr vaddr record = 0x80420000, flag = 0x80420100;
+    neighbours.fake(texture_load_at, [](uint8_t* mem, recomp_context* c) {
+        game::write_u32(mem, U32(c->r4), 0xDB060000 | U32(c->r6));
+        game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
+        c->r2 = c->r4 + 8;
+    });
+    for (auto [byte, table] : {std::pair{0u, 0x80083740u}, {254u, 0x80083740u}, {255u, 0x800838C0u}}) {
+        SCOPED_TRACE(byte);
+        write_u8(record + 0x43, static_cast<uint8_t>(byte));
+        write_u8(flag, 0);
+        neighbours.clear_calls();
+        end = U32(call(game::model_segments_setup, list, record, 0u, 0u, flag));
+        EXPECT_EQ(commands(list, end),
+                  (std::vector<Cmd>{{0xDB060020, table}, {0xDB060006, 195}, {0xDB060007, 195}}));
+        EXPECT_EQ(read_u8(flag), 1);
+        const auto loads = neighbours.calls_to(texture_load_at);
+        ASSERT_EQ(loads.size(), 2u);
+        EXPECT_EQ(loads[0].args[3], 3u);
+    }
+}
+
+TEST_F(ScreenPassServices, RoomVariantIsTenInTheHubUntilItsEntityTestPasses) {
+    write_u8(game::room_start_data::room_effect_byte, 4);
+    struct Case {
+        uint32_t room, test, variant;
+    };
+    for (const Case& c : {Case{0, 0, 10}, Case{0, 1, 4}, Case{5, 0, 4}}) {
+        SCOPED_TRACE(c.room * 10 + c.test);
+        write_u32(game::current_room, c.room);
+        neighbours.fake(entity_test_at, c.test);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::room_effect_variant)), c.variant);
+        const auto tests = neighbours.calls_to(entity_test_at);
+        if (c.room == 0) {
+            ASSERT_EQ(tests.size(), 1u);
+            EXPECT_EQ(tests[0].args[0], 0u);
+            EXPECT_EQ(tests[0].args[1], 28u);
+        } else {
+            EXPECT_TRUE(tests.empty());
+        }
+    }
+}
+
+// ---- the scrolling overlay ----
+
+class ScrollOverlay : public ScreenPassBase {
+protected:
+    static constexpr vaddr object = 0x80430000, texture = 0x80440000;
+    static constexpr vaddr object_create_at = 0x15167A68, inflate_at = 0x1510D0EC;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        neighbours.fake(object_create_at, game::reg_of(object));
+        neighbours.fake(inflate_at, game::reg_of(texture));
+        for (uint32_t i = 0; i < 24; i++) write_u8(object + i, 0xAA);
+    }
+    std::vector<Cmd> draw(uint32_t view) {
+        end = U32(call(game::scroll_overlay_draw, list, object, view));
+        return commands(list, end);
+    }
+};
+
+TEST_F(ScrollOverlay, CreateSetsItsFieldsOrLeavesARefusedObjectAlone) {
+    EXPECT_EQ(U32(call(game::scroll_overlay_create, 0x10002u)), object);
+    const auto made = neighbours.calls_to(object_create_at);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(made[0].args, made[0].args + 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
+    EXPECT_EQ(made[0].stack[0], 0xFFu);
+    EXPECT_EQ(made[0].stack[1], 1u);
+    EXPECT_EQ(read_u16(object + 0x0E), 0);
+    EXPECT_EQ(read_u16(object + 0x10), 2) << "the low half of the view";
+    EXPECT_EQ(read_u16(object + 0x12), 0);
+    EXPECT_EQ(read_u16(object + 0x14), 0);
+    EXPECT_EQ(read_u8(object + 0x16), 1);
+    EXPECT_EQ(read_u8(object + 0x0C), 0xAA) << "the list header is the lists' own";
+
+    neighbours.fake(object_create_at, 0);
+    for (uint32_t i = 0; i < 24; i++) write_u8(object + i, 0xAA);
+    EXPECT_EQ(U32(call(game::scroll_overlay_create, 1u)), 0u);
+    EXPECT_EQ(read_u16(object + 0x10), 0xAAAA);
+}
+
+TEST_F(ScrollOverlay, DrawsOnlyOnItsViewWhileSeenAndLoadsItsTextureOnce) {
+    write_u16(object + 0x10, 1);
+    write_u16(object + 0x14, 0);
+    write_u16(object + 0x12, 5);
+    EXPECT_TRUE(draw(1).empty()) << "alpha 0";
+    write_u16(object + 0x14, 0x81);
+    EXPECT_TRUE(draw(0).empty()) << "another view";
+    EXPECT_EQ(neighbours.count(inflate_at), 0u);
+
+    const auto cmds = draw(1);
+    ASSERT_EQ(cmds.size(), 20u);
+    EXPECT_EQ(neighbours.count(inflate_at), 1u);
+    const auto load = neighbours.calls_to(inflate_at)[0];
+    EXPECT_EQ((std::vector<uint32_t>(load.args, load.args + 4)), (std::vector<uint32_t>{0xA48, 0, 3, 0}));
+    EXPECT_EQ(cmds[4], (Cmd{0xFD700000, texture}));
+    EXPECT_EQ(cmds[11], (Cmd{0xFB000000, 0x00FF0081})) << "green at the alpha";
+    EXPECT_EQ(cmds[13], (Cmd{0xE1000000, 5u << 19 | 0x0400}));
+    EXPECT_EQ(cmds[16], (Cmd{0xFB000000, 0xFF000040})) << "red at half";
+    EXPECT_EQ(cmds[18], (Cmd{0xE1000000, 5u << 19}));
+    EXPECT_EQ(cmds[19], (Cmd{0xF1000000, 0x02000200})) << "at twice the size";
+
+    // A texture that did not load draws nothing rather than garbage.
+    neighbours.fake(inflate_at, 0);
+    EXPECT_TRUE(draw(1).empty());
+}
+
+// ---- the screen filter (class 90) ----
+
+class ScreenFilter : public ScreenPassBase {
+protected:
+    static constexpr vaddr filter = 0x80430000, records = 0x80440000;
+    static constexpr vaddr object_create_at = 0x15167A68, destroy_at = 0x1516972C, listener_at = 0x10011FA0;
+    static constexpr vaddr scissor_at = 0x1501A490, othermode_at = 0x15142FBC;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        namespace sf = game::screen_filter;
+        neighbours.fake(object_create_at, game::reg_of(filter));
+        neighbours.fake(destroy_at);
+        neighbours.fake(listener_at);
+        for (vaddr at : {scissor_at, othermode_at}) {
+            neighbours.fake(at, [at](uint8_t* mem, recomp_context* c) {
+                game::write_u32(mem, U32(c->r4), 0x00000000 | (at & 0xFF));  // a marker of who wrote it
+                game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
+                c->r2 = c->r4 + 8;
+            });
+        }
+        write_u32(game::viewports, records);
+        set_view(1, 0, 0, 320, 240);
+        write_u32(game::framebuffer_table + 4, 0x80500000);
+        write_u8(game::frame_parity, 1);
+        write_u8(filter + sf::view, 1);
+        write_u8(filter + sf::red, 200);
+        write_u8(filter + sf::green, 10);
+        write_u8(filter + sf::blue, 20);
+    }
+    void set_view(uint32_t v, float left, float top, float w, float h) {
+        const vaddr r = records + 384 * v;
+        write_f32(r + 0x04, w);
+        write_f32(r + 0x08, h);
+        write_f32(r + 0x24, top);
+        write_f32(r + 0x2C, left);
+    }
+    std::vector<Cmd> pass(uint32_t view = 1) {
+        end = U32(call(game::screen_filter_pass, list, filter, view));
+        return commands(list, end);
+    }
+};
+
+TEST_F(ScreenFilter, A320WideViewIsOneColumnOf8RowStripsAndOneOf54) {
+    const auto cmds = pass();
+    EXPECT_EQ(cmds[2], (Cmd{0xFA000100, 0xC80A14FF}));
+    const auto rects = of_op(cmds, 0xE4);
+    ASSERT_EQ(rects.size(), 30u + 5u);
+    EXPECT_EQ(rects[0], (Cmd{0xE4000000 | (1024u << 12) | 32u, 0}));
+    EXPECT_EQ(rects[29], (Cmd{0xE4000000 | (1024u << 12) | 960u, 232u * 4}));
+    EXPECT_EQ(rects[30], (Cmd{0xE4000000 | (1280u << 12) | 216u, 1024u << 12})) << "54 rows at x 256";
+    EXPECT_EQ(rects[34], (Cmd{0xE4000000 | (1280u << 12) | 960u, (1024u << 12) | 864u})) << "the last 24 rows";
+    const auto tiles = of_op(cmds, 0xF5);
+    EXPECT_EQ(tiles[0], (Cmd{0xF5100000 | 64u << 9, 0x07080200}));
+    EXPECT_EQ(tiles[60], (Cmd{0xF5100000 | 16u << 9, 0x07080200}));
+    const auto images = of_op(cmds, 0xFD);
+    EXPECT_EQ(images[0], (Cmd{0xFD10013F, 0x80500000})) << "the frame of the current parity";
+    // Scissor and both other-mode calls as the pass makes them.
+    const auto scissor = neighbours.calls_to(scissor_at);
+    ASSERT_EQ(scissor.size(), 1u);
+    EXPECT_EQ(scissor[0].args[1], 1u);
+    EXPECT_EQ(scissor[0].stack[1], 3u) << "scissor mode 3";
+    const auto modes = neighbours.calls_to(othermode_at);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].args[1], 0x00000C00u);
+    EXPECT_EQ(modes[1].args[1], 0x00002C00u);
+    EXPECT_EQ(modes[1].args[2], 0x0F0A4004u);
+}
+
+TEST_F(ScreenFilter, LastStripOfAColumnIsCutToWhatRemains) {
+    struct Case {
+        float top, h;
+        std::vector<uint32_t> rows;
+    };
+    for (const Case& c : {Case{10, 20, {8, 8, 4}}, Case{0, 16, {8, 8}}, Case{0, 0, {}}}) {
+        SCOPED_TRACE(c.h);
+        set_view(1, 4, c.top, 200, c.h);
+        const auto rects = of_op(pass(), 0xE4);
+        std::vector<uint32_t> rows;
+        for (const Cmd& r : rects) rows.push_back(((r.w0 & 0xFFF) - (r.w1 & 0xFFF)) / 4);
+        EXPECT_EQ(rows, c.rows);
+        if (!rects.empty()) {
+            EXPECT_EQ(rects[0].w1, (16u << 12) | static_cast<uint32_t>(c.top * 4));
+        }
+    }
+}
+
+TEST_F(ScreenFilter, HooksFlagThePassFirstAndRewriteItLast) {
+    std::vector<std::string> order;
+    test::HookRecorder flagged(game::hooks::screen_pass_mark_flagged,
+                               [&](uint8_t*, recomp_context*) { order.push_back("flagged"); });
+    test::HookRecorder rewrite(game::hooks::screen_pass_rewrite,
+                               [&](uint8_t*, recomp_context*) { order.push_back("rewrite"); });
+    pass();
+    ASSERT_EQ(order, (std::vector<std::string>{"flagged", "rewrite"}));
+    EXPECT_EQ(U32(flagged.calls()[0].r4), list);
+    EXPECT_EQ(U32(rewrite.calls()[0].r2), end);
+}
+
+TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
+    namespace sf = game::screen_filter;
+    EXPECT_EQ(U32(call(game::effect_class90_create, 0u, 0u, 0u, 255u, 0u, 2u, 1u, 4u)), filter);
+    const auto made = neighbours.calls_to(object_create_at);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[1], made[0].args[2], made[0].args[3],
+                                     made[0].stack[0], made[0].stack[1]}),
+              (std::vector<uint32_t>{90, 0, 36, 0, 255, 1}));
+    EXPECT_EQ(read_u8(filter + sf::green), 255);
+    EXPECT_EQ(read_u8(filter + sf::view), 2);
+    EXPECT_EQ(read_u8(filter + sf::listener), 1);
+    EXPECT_EQ(read_u8(filter + sf::rising), 0);
+
+    // A green filter still pulses its red: (red, rising) -> after one update at 2 ticks.
+    write_u32(sf::frame_ticks, 2);
+    struct Case {
+        uint8_t red, rising, red_after, rising_after;
+    };
+    for (const Case& c : {Case{0, 0, 144, 1}, Case{150, 0, 146, 0}, Case{147, 0, 144, 1}, Case{250, 1, 254, 1},
+                          Case{252, 1, 255, 0}}) {
+        SCOPED_TRACE(int{c.red});
+        write_u8(filter + sf::red, c.red);
+        write_u8(filter + sf::rising, c.rising);
+        call(game::screen_filter_update, filter);
+        EXPECT_EQ(read_u8(filter + sf::red), c.red_after);
+        EXPECT_EQ(read_u8(filter + sf::rising), c.rising_after);
+    }
+    EXPECT_EQ(neighbours.count(listener_at), 0u) << "listener byte 1 leaves the sound alone";
+    write_u8(filter + sf::listener, 0);
+    call(game::screen_filter_update, filter);
+    ASSERT_EQ(neighbours.calls_to(listener_at).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(listener_at)[0].args[0], 2u);
+
+    // One frame left at two ticks: destroyed before it pulses.
+    write_u32(filter + sf::frames_left, 1);
+    write_u8(filter + sf::red, 200);
+    call(game::screen_filter_update, filter);
+    EXPECT_EQ(neighbours.count(destroy_at), 1u);
+    EXPECT_EQ(read_u8(filter + sf::red), 200);
+}
+
+// ---- the scope lens ----
+
+class ScopeLens : public ScreenPassBase {
+protected:
+    static constexpr vaddr lens = 0x80430000, view = 0x80440000, frame = 0x80500000;
+    static constexpr uint32_t side = 40;  // a 40 x 40 frame with guard rows after it
+    static constexpr vaddr destroy_at = 0x1516972C;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        namespace sl = game::scope_lens;
+        neighbours.fake(destroy_at);
+        set_screen(side, side);
+        for (uint32_t i = 0; i < side * (side + 2); i++) write_u16(frame + 2 * i, static_cast<uint16_t>(i * 37 + 5));
+        write_u32(lens + sl::viewport, view);
+        aim(20.0f, 20.0f);
+        curve(1.0f);
+        write_f32(sl::strength, 0.0f);
+        write_f32(sl::row_step, 0.05f);
+        write_f32(sl::column_step, 0.05f);
+    }
+    void aim(float cx, float cy) {
+        namespace sl = game::scope_lens;
+        write_f32(view + sl::centre_x, cx);
+        write_f32(view + sl::centre_y, cy);
+        write_u32(lens + sl::left_column, static_cast<uint32_t>(static_cast<int32_t>(cx - 12.0f)));
+        write_u32(lens + sl::top_offset, static_cast<uint32_t>(static_cast<int32_t>(cy - 12.0f) * side));
+    }
+    void curve(float v) {
+        for (uint32_t i = 0; i <= 100; i++) write_f32(game::scope_lens::curve_table + 4 * i, v);
+    }
+    std::vector<uint16_t> pixels(vaddr at, uint32_t n) {
+        std::vector<uint16_t> out(n);
+        for (uint32_t i = 0; i < n; i++) out[i] = read_u16(at + 2 * i);
+        return out;
+    }
+    std::vector<uint16_t> whole() { return pixels(frame, side * (side + 2)); }
+    void run() { call(game::scope_lens_pass, lens, frame); }
+};
+
+TEST_F(ScopeLens, AnyPauseByteLeavesFrameAndSquareUntouched) {
+    const auto before = whole();
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        for (uint32_t j = 0; j < 3; j++) write_u8(game::scope_lens::pause_bytes + j, j == i);
+        write_u16(lens + game::scope_lens::saved, 0xBEEF);
+        run();
+        EXPECT_EQ(whole(), before);
+        EXPECT_EQ(read_u16(lens + game::scope_lens::saved), 0xBEEF);
+    }
+}
+
+TEST_F(ScopeLens, SavesTheSquareAndWithNoStrengthWritesItBackUnchanged) {
+    const auto before = whole();
+    run();
+    for (uint32_t row : {0u, 23u})
+        for (uint32_t col : {0u, 23u})
+            EXPECT_EQ(read_u16(lens + game::scope_lens::saved + 2 * (24 * row + col)), before[(8 + row) * side + 8 + col]);
+    const auto after = whole();
+    // Strength 0 maps each pixel of the square onto itself; the disc's far
+    // edge (row and column 32) reads the square's last row and column, held
+    // inside it.
+    for (uint32_t y = 0; y < side + 2; y++) {
+        for (uint32_t x = 0; x < side; x++) {
+            const uint32_t from = (y == 32 ? 31 : y) * side + (x == 32 ? 31 : x);
+            const bool edge = (y == 32 && x >= 8 && x <= 32) || (x == 32 && y >= 8 && y <= 32);
+            EXPECT_EQ(after[y * side + x], edge ? before[from] : before[y * side + x]) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ScopeLens, MagnifiesInsideTheSquareOnly) {
+    write_f32(game::scope_lens::strength, 0.6f);
+    curve(0.9f);
+    const auto before = whole();
+    run();
+    const auto after = whole();
+    size_t changed = 0;
+    for (uint32_t y = 0; y < side + 2; y++) {
+        for (uint32_t x = 0; x < side; x++) {
+            const bool inside = y >= 8 && y <= 32 && x >= 8 && x <= 32;  // the disc reaches 12 either side
+            if (after[y * side + x] != before[y * side + x]) {
+                changed++;
+                EXPECT_TRUE(inside) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(changed, 100u);
+    // Magnified: a pixel 9 left of the centre shows one from nearer it.
+    const int32_t shown = std::find(before.begin(), before.end(), after[20 * side + 11]) - before.begin();
+    EXPECT_GT(static_cast<int32_t>(shown % side), 11);
+}
+
+TEST_F(ScopeLens, WildCurvesAndACentreAtTheEdgeStayInsideTheFrameAndTheSquare) {
+    // Curve values far above 1 push the source indexes out of 0..23 and the
+    // destinations off the frame: both are held in.
+    curve(3.0f);
+    write_f32(game::scope_lens::strength, 5.0f);
+    aim(1.0f, 1.0f);
+    const auto guard = pixels(frame + 2 * side * side, 2 * side);
+    run();
+    EXPECT_EQ(pixels(frame + 2 * side * side, 2 * side), guard) << "nothing past the frame";
+    // Steps that never reach 0 end the pass instead of looping.
+    write_f32(game::scope_lens::row_step, 0.0f);
+    run();
+    write_f32(game::scope_lens::row_step, -1.0f);
+    run();
+}
+
+TEST_F(ScopeLens, GoesWithItsCameraByCode33OrItsCharacterByCode0) {
+    namespace sl = game::scope_lens;
+    constexpr vaddr camera = 0x80450000, character = 0x80460000, data = 0x80470000;
+    write_u32(lens + sl::camera, camera);
+    write_u32(character + sl::char_camera, camera);
+    struct Case {
+        vaddr first;
+        uint32_t code;
+        size_t destroyed;
+    };
+    for (const Case& c : {Case{camera, 33, 1}, Case{camera + 4, 33, 0}, Case{character, 0, 1}, Case{camera, 0, 0},
+                          Case{camera, 34, 0}}) {
+        SCOPED_TRACE(c.code);
+        neighbours.clear_calls();
+        write_u32(data, c.first);
+        call(game::scope_lens_message, lens, data, c.code);
+        EXPECT_EQ(neighbours.count(destroy_at), c.destroyed);
+    }
+}
+
+// ---- the counter pop-up over a character ----
+
+class CounterPopup : public ScreenPassBase {
+protected:
+    static constexpr vaddr character = 0x80430000, label = 0x80431000, payload = 0x80431100, sd = 0x80432000;
+    static constexpr vaddr model = 0x80433000;
+    static constexpr vaddr lit_at = 0x15157010, stats_at = 0x150859AC, script_at = 0x1509B570, caption_at = 0x150CFF10;
+    static constexpr vaddr yaw_at = 0x15144AA8, angles_at = 0x150A8050, anchor_at = 0x150432CC, colour_at = 0x1504332C;
+    static constexpr vaddr flags_at = 0x15042D78, print_at = 0x15042E3C, owner_at = 0x15169850;
+    std::vector<uint8_t> template_seen;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        neighbours.fake(lit_at, [this](uint8_t* mem, recomp_context* c) {
+            template_seen.resize(88);
+            game::read_bytes(mem, U32(c->r4), template_seen.data(), 88);
+            c->r2 = game::reg_of(model);
+        });
+        neighbours.fake(stats_at, 30);
+        neighbours.fake(script_at, game::reg_of(sd));
+        neighbours.fake(caption_at, game::reg_of(label));
+        for (vaddr at : {anchor_at, colour_at, flags_at, owner_at}) neighbours.fake(at);
+        neighbours.fake(print_at, 7);
+        write_u32(label + 0x48, payload);
+        write_u32(character, 1);
+        write_u8(character + 0x3B, 42);
+    }
+    int32_t spawned_value(int32_t word) {
+        write_u32(sd + 0x64, static_cast<uint32_t>(word));
+        call(game::counter_popup_spawn, character, 255u, 1u);
+        return static_cast<int32_t>(read_u32(payload + 8));
+    }
+};
+
+TEST_F(CounterPopup, ScriptWordScalesTheCounter) {
+    struct Case {
+        int32_t stat, word, shown;
+    };
+    for (const Case& c : {Case{30, 254, 130}, Case{30, -1, 0}, Case{30, 0, 10}, Case{30, 1, 20}, Case{30, 2, 30},
+                          Case{30, 77, 30}, Case{-30, -5, 40}, Case{0x40000000, 1, -715827882}}) {
+        SCOPED_TRACE(c.word);
+        neighbours.fake(stats_at, static_cast<gpr>(c.stat));
+        EXPECT_EQ(spawned_value(c.word), c.shown);
+    }
+    neighbours.fake(script_at, 0);
+    EXPECT_EQ(spawned_value(254), 0) << "no script data shows 0";
+}
+
+TEST_F(CounterPopup, SpawnMakesTheModelAndALabelCarryingItsCharacter) {
+    write_f32(game::counter_popup::model_vector, 2.5f);
+    spawned_value(0);
+    const auto lit = neighbours.calls_to(lit_at);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].args[2], game::float_bits(1.0f));
+    EXPECT_EQ(lit[0].stack[2], 255u);
+    EXPECT_EQ(lit[0].stack[3], 1u);
+    ASSERT_EQ(template_seen.size(), 88u);
+    EXPECT_EQ((std::vector<uint8_t>(template_seen.begin(), template_seen.begin() + 5)),
+              (std::vector<uint8_t>{39, 255, 3, 1, 255}));
+    EXPECT_EQ(template_seen[0x2D], 8);
+    EXPECT_EQ(template_seen[0x40], 42);
+    EXPECT_EQ(template_seen[0x41], 1);
+    EXPECT_EQ(template_seen[0x3F], character & 0xFF);
+    EXPECT_EQ(template_seen[0x44], 0x40) << "2.5 starts 0x4020";
+    const auto cap = neighbours.calls_to(caption_at);
+    ASSERT_EQ(cap.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(cap[0].args, cap[0].args + 4))[0], 99u);
+    EXPECT_EQ(cap[0].args[2], 150u);
+    EXPECT_EQ(cap[0].args[3], 16u);
+    EXPECT_EQ(read_u32(payload), character);
+    EXPECT_EQ(read_u8(payload + 4), 42);
+    EXPECT_EQ(read_u16(payload + 12), 8);
+    EXPECT_EQ(read_u16(payload + 14), 31);
+}
+
+TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
+    spawned_value(2);
+    struct Case {
+        int16_t timer;
+        uint32_t alpha;
+    };
+    for (const Case& c : {Case{150, 255}, Case{8, 255}, Case{7, 217}, Case{1, 31}, Case{0, 0}, Case{-3, 0}}) {
+        SCOPED_TRACE(c.timer);
+        neighbours.clear_calls();
+        write_u16(label + 0x0E, static_cast<uint16_t>(c.timer));
+        EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 7u);
+        ASSERT_EQ(neighbours.calls_to(colour_at).size(), 1u);
+        EXPECT_EQ(neighbours.calls_to(colour_at)[0].args[3], c.alpha);
+        EXPECT_EQ(neighbours.calls_to(print_at)[0].args[1], 30u);
+    }
+    write_u8(character + 0x3B, 43);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 0u);
+    EXPECT_EQ(neighbours.count(print_at), 0u);
+    write_u8(character + 0x3B, 42);
+    write_u32(character, 0);
+    EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 0u);
+
+    call(game::counter_popup_label_message, label, 0x80440000u, 0x158u);
+    const auto owner = neighbours.calls_to(owner_at);
+    ASSERT_EQ(owner.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(owner[0].args, owner[0].args + 4)),
+              (std::vector<uint32_t>{0x80440000, 0x58, payload, payload + 4}));
+    EXPECT_EQ(owner[0].stack[0], label);
+}
+
+TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {
+    neighbours.fake(yaw_at, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
+    neighbours.fake(angles_at, [](uint8_t* mem, recomp_context* c) {
+        for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, i % 5 == 0 ? 1.0f : 0.5f);
+    });
+    write_u32(model + 0x4C, character);
+    write_f32(character + 0x14, 1.0f);
+    write_f32(character + 0x18, 2.0f);
+    write_f32(character + 0x1C, 3.0f);
+    write_f32(game::counter_popup::model_scale, 2.0f);
+    write_u8(game::frame_parity, 1);
+    call(game::counter_popup_model_step, model);
+    const auto angles = neighbours.calls_to(angles_at);
+    ASSERT_EQ(angles.size(), 1u);
+    const vaddr m = model + 0x7C + 64;
+    EXPECT_EQ(angles[0].args[0], m) << "the matrix of this frame's parity";
+    EXPECT_EQ(angles[0].args[2], game::float_bits(115.0f));
+    EXPECT_EQ(read_f32(m), 2.0f);
+    EXPECT_EQ(read_f32(m + 4), 1.0f);
+    EXPECT_EQ(read_f32(m + 0x28), 2.0f);
+    EXPECT_EQ(read_f32(m + 0x0C), 0.5f) << "the fourth column is not scaled";
+    EXPECT_EQ(read_f32(m + 0x30), 1.0f);
+    EXPECT_EQ(read_f32(m + 0x34), 122.0f);
+    EXPECT_EQ(read_f32(m + 0x38), 3.0f);
+}
+
+// ---- camera overlay broadcasts ----
+
+class OverlayBroadcasts : public ScreenPassBase {};
+
+TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadarFlag) {
+    constexpr vaddr camera = 0x80450000, class_word = 0x800A8D70, broadcast_classes = 0x15169260;
+    const vaddr keepers[] = {0x15160274, 0x1515572C, 0x151494E0};
+    std::vector<std::pair<vaddr, uint32_t>> seen;
+    for (vaddr at : keepers) {
+        neighbours.fake(at, [&seen, at](uint8_t* mem, recomp_context* c) {
+            seen.push_back({at, game::read_u32(mem, U32(c->r4)) + U32(c->r5)});  // camera + code
+        });
+    }
+    // The class-90 keeper is real: it asks the object lists for its class.
+    enter(0x151A561C, game::broadcast_event33_group4);
+    neighbours.fake(broadcast_classes, [&seen](uint8_t* mem, recomp_context* c) {
+        seen.push_back({0x151A561C, game::read_u32(mem, U32(c->r6)) + U32(c->r7)});
+        EXPECT_EQ(game::read_u32(mem, U32(c->r4)), 90u) << "the class game data names";
+        EXPECT_EQ(U32(c->r5), 1u);
+    });
+    write_u32(class_word, 90);
+    write_u8(game::hud_draw_state::radar_enabled, 1);
+    call(game::broadcast_event33_all, camera);
+    EXPECT_EQ(seen, (std::vector<std::pair<vaddr, uint32_t>>{
+                        {0x15160274, camera + 33}, {0x1515572C, camera + 33}, {0x151A561C, camera + 33},
+                        {0x151494E0, camera + 33}}));
+    EXPECT_EQ(read_u8(game::hud_draw_state::radar_enabled), 0);
+
+    seen.clear();
+    call(game::broadcast_event_code70, camera);
+    EXPECT_EQ(seen, (std::vector<std::pair<vaddr, uint32_t>>{{0x1515572C, camera + 70}})) << "only the meter's keeper";
+}
+
+// ---- the stat counter pop-up ----
+
+class StatPopup : public ScreenPassBase {
+protected:
+    static constexpr vaddr handler = 0x80430000, backdrop = 0x80431000, digits = 0x80432000;
+    static constexpr vaddr p = handler + 0x28;
+    static constexpr vaddr broadcast_at = 0x151494E0, stats_at = 0x150859AC, spawn_at = 0x15149130;
+    static constexpr vaddr lit_at = 0x15157010, template_at = 0x1515548C, destroy_at = 0x1516972C;
+    static constexpr vaddr iris_at = 0x15181CC8, fade_at = 0x1517EF00;
+    std::vector<std::string> order;
+    std::vector<uint32_t> looks;
+    uint32_t made = 0;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        namespace sp = game::stat_popup;
+        neighbours.fake(broadcast_at, [this](uint8_t*, recomp_context*) { order.push_back("end others"); });
+        neighbours.fake(stats_at, 1);
+        neighbours.fake(spawn_at, [this](uint8_t*, recomp_context* c) {
+            order.push_back("handler");
+            c->r2 = game::reg_of(handler);
+        });
+        neighbours.fake(lit_at, game::reg_of(backdrop));
+        neighbours.fake(template_at, [this](uint8_t* mem, recomp_context* c) {
+            looks.push_back(game::read_u8(mem, U32(c->r4) + 0x10));
+            c->r2 = game::reg_of(digits + 0x100 * made++);
+        });
+        neighbours.fake(destroy_at);
+        neighbours.fake(iris_at, 1);
+        neighbours.fake(fade_at, 0);
+        for (uint32_t d = 0; d < 10; d++) write_u32(sp::digit_looks + 4 * d, 0x100 + 20 + d);
+        write_f32(sp::slide_in_below, 20.0f);
+        write_f32(sp::slide_out_above, 90.0f);
+        for (vaddr a : {sp::slide_in_a, sp::slide_in_b, sp::slide_out_a, sp::slide_out_b}) write_f32(a, 0.1f);
+        write_f32(sp::hold_angle, 1.5707964f);
+        write_f32(sp::frame_time, 2.0f);
+    }
+    std::vector<uint32_t> create_with(int32_t stat) {
+        looks.clear();
+        made = 0;
+        neighbours.fake(stats_at, static_cast<gpr>(stat));
+        call(game::stat_counter_popup_create, 255u, 1u);
+        return looks;
+    }
+};
+
+TEST_F(StatPopup, ShowsTheStatLessOneAsOneOrTwoDigitsUpTo99) {
+    struct Case {
+        int32_t stat;
+        std::vector<uint32_t> digits;
+    };
+    for (const Case& c : {Case{0, {20}}, Case{1, {20}}, Case{2, {21}}, Case{11, {21, 20}}, Case{100, {29, 29}},
+                          Case{5000, {29, 29}}, Case{-4, {20}}}) {
+        SCOPED_TRACE(c.stat);
+        EXPECT_EQ(create_with(c.stat), c.digits);
+        EXPECT_EQ(read_u32(p + 8), c.digits.size() == 2 ? digits + 0x100 : 0u);
+    }
+    EXPECT_EQ(read_f32(p + 0x0C), 110.0f);
+    EXPECT_EQ(read_u32(p), backdrop);
+}
+
+TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
+    create_with(5);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "end others");
+    EXPECT_EQ(order[1], "handler");
+    const auto ends = neighbours.calls_to(broadcast_at);
+    EXPECT_EQ(ends[0].args[0], 0u);
+    EXPECT_EQ(ends[0].args[1], 87u);
+    call(game::stat_counter_popup_message, handler, 0u, 86u);
+    EXPECT_EQ(neighbours.count(destroy_at), 0u);
+    call(game::stat_counter_popup_message, handler, 0u, 87u);
+    EXPECT_EQ(neighbours.count(destroy_at), 1u);
+}
+
+TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
+    namespace sp = game::stat_popup;
+    create_with(11);
+    write_u8(sp::hud_state, 1);
+    neighbours.fake(iris_at, 0);  // an iris wipe runs
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_EQ(read_f32(p + 0x0C), 110.0f) << "not started";
+    neighbours.fake(iris_at, 1);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
+    EXPECT_EQ(read_f32(p + 0x0C), 108.0f);
+    const float s = std::sin(0.0f * 0.1f * 0.1f);  // (110 - 110) on the first showing frame
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * s);
+    EXPECT_EQ(read_f32(backdrop + 0x58), 32.0f) << "the raised HUD";
+    EXPECT_FLOAT_EQ(read_f32(digits + 0x10), 150.0f - 85.0f * s + 36.0f);
+    EXPECT_FLOAT_EQ(read_f32(digits + 0x110), 150.0f - 85.0f * s + 60.0f);
+    EXPECT_EQ(read_f32(digits + 0x14), -15.0f);
+    // Holding: the hold level is sin of the game's angle.
+    write_f32(p + 0x0C, 50.0f);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * std::sin(1.5707964f));
+    // The end of its time, or a pause, ends it through the generic update.
+    write_f32(p + 0x0C, 1.0f);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(handler + 0x0E)), -1);
+    EXPECT_EQ(read_u8(handler + 0x0D) & 1, 1);
+}
+
+TEST_F(StatPopup, WithoutABackdropItStillRunsAndEndsItsDigits) {
+    neighbours.fake(lit_at, 0);
+    create_with(11);
+    EXPECT_EQ(read_u32(p), 0u);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
+    neighbours.clear_calls();
+    neighbours.fake(0x1514933C);
+    call(game::stat_counter_popup_destroy_retire, handler);
+    const auto gone = neighbours.calls_to(destroy_at);
+    ASSERT_EQ(gone.size(), 2u);
+    EXPECT_EQ(gone[0].args[0], digits);
+    EXPECT_EQ(gone[1].args[0], digits + 0x100);
+    EXPECT_EQ(neighbours.count(0x1514933C), 1u);
+}
+
+// ---- the frame's passes into the real routines ----
+
+class ScreenPassesWiring : public test::FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x100000);
+        enter(address_of("screen_draw_pass"), game::screen_draw_pass);
+        enter(address_of("view_draw_actors"), game::view_draw_actors);
+        enter(fb_pass_a_at, game::fb_pass_a);
+        enter(fb_pass_b_at, game::fb_pass_b);
+        enter(effect_pass_at, game::screen_effect_pass);
+        enter(echo_draw_at, game::frame_echo_draw);
+        set_views(1);
+        write_u8(game::frame_parity, 1);  // list1 is the list being built
+        write_u32(game::framebuffer_table, 0x80500000);
+        write_u32(game::framebuffer_table + 4, 0x80600000);
+        write_u32(screen_pass_buffer, 0);
+    }
+    size_t rects(vaddr from, vaddr to) {
+        size_t n = 0;
+        for (vaddr at = from; at < to; at += 8) n += read_u32(at) >> 24 == 0xE4;
+        return n;
+    }
+};
+
+TEST_F(ScreenPassesWiring, PausedScreenPassCopiesThenBlursTheDepthImage) {
+    write_u8(game::game_paused, 1);
+    for (uint32_t i = 0; i < 320 * 240; i++) game::write_u16(rdram, zbuffer + 2 * i, 0xFFFF);
+    vaddr to = U32(call(game::screen_draw_pass, list1));
+    EXPECT_EQ(rects(list1, to), 2u * 45u) << "the frame into the snapshot, then the snapshot";
+    EXPECT_EQ(game::read_u16(rdram, zbuffer + 4), 0xFFFF) << "no blur on the first frame";
+    to = U32(call(game::screen_draw_pass, list1));
+    EXPECT_EQ(rects(list1, to), 45u);
+    EXPECT_EQ(game::read_u16(rdram, zbuffer + 2), 0xFFFF) << "column 1 kept";
+    EXPECT_EQ(game::read_u16(rdram, zbuffer + 4), 0xF7BDu) << "31 becomes 30 with alpha 1";
+}
+
+TEST_F(ScreenPassesWiring, ActorPassWithSlotTwoRunsTheEcho) {
+    call(game::screen_effect_pass_switch, 0x50u, 2u);
+    vaddr to = U32(call(game::view_draw_actors, list1, 0u));
+    ASSERT_NE(read_u32(screen_pass_buffer), 0u) << "the first frame makes the echo image";
+    EXPECT_EQ(rects(list1, to), 45u);
+    to = U32(call(game::view_draw_actors, list1, 0u));
+    EXPECT_EQ(rects(list1, to), 60u + 45u) << "the echo drawn from the second frame";
+    // Slot 1 moves it to the whole-screen pass.
+    call(game::screen_effect_pass_switch, 0x50u, 1u);
+    to = U32(call(game::view_draw_actors, list1, 0u));
+    EXPECT_EQ(rects(list1, to), 0u);
+    to = U32(call(game::screen_draw_pass, list1));
+    EXPECT_EQ(rects(list1, to), 60u + 45u);
+}
+
+} // namespace screen_passes_test
