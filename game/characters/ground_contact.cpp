@@ -135,7 +135,7 @@ RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx) {
                 store(rdram, c, cr::state_flags, load(rdram, c, cr::state_flags) | 0x10000);
                 if (const uint8_t key = load(rdram, c, cr::wall_hit_key)) {
                     if (type == 0x0C) {
-                        call_address(rdram, ctx, characters_at::char_wall_mark, c, float_bits(p.x), float_bits(p.z), 0xFFu, 0u);
+                        call_address(rdram, ctx, characters_at::char_wall_hit_marks, c, float_bits(p.x), float_bits(p.z), 0xFFu, 0u);
                     }
                     store(rdram, c, cr::default_key, key);
                     store(rdram, c, cr::wall_hit_key, 0);

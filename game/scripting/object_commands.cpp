@@ -44,7 +44,7 @@ constexpr auto forwards = [] {
     t[44] = plain(at::light_groups_toggle_event_b);
     t[48] = plain(at::handler_object_script, 0, Cut::word, true);
     t[49] = plain(at::light_groups_toggle_event);
-    t[51] = plain(at::setpiece_explosion_burst, 0, Cut::word, true);
+    t[51] = plain(at::script_entity_burst, 0, Cut::word, true);
     return t;
 }();
 

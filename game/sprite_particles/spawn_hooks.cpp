@@ -85,7 +85,7 @@ RECOMP_FUNC void spawn_hook_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     if (read_u8(rdram, character + shd::character_type) == 0x33) {
-        call_address(rdram, ctx, at::char_type33_burst, character);
+        call_address(rdram, ctx, at::spawn_burst_set_piece, character);
     }
     call_address(rdram, ctx, at::char_remove, character, 1u);
 }

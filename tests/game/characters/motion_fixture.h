@@ -165,7 +165,7 @@ protected:
         at::char_lean_towards, at::mtx_xform_point_cols, at::col_find_floor, at::col_tri_height_at, at::col_height_dynamic,
         at::col_segment_test, at::char_col_probe_sets, at::char_ground_slope_update, at::char_tether_clamp,
         at::char_follow_water_level, at::room_placement_index, at::entity_test_for_player, at::char_voice_cue_300_1800,
-        at::char_spawn_puff_ahead, at::char_wall_mark, at::current_char_splash, at::char_break_apart_full, at::player_die_fall,
+        at::char_spawn_puff_ahead, at::char_wall_hit_marks, at::current_char_splash, at::char_break_apart_full, at::player_die_fall,
         at::func_1507CD64, at::char_voice_sound, at::char_sound_once, at::char_effect_sound, at::char_sound_once_volume,
         at::broadcast_all_code45, at::attachments_swap_owner, at::object_destroy, at::char_look_reset,
         at::char_visibility_reset, at::func_15194FF4, at::char_anim_events_run, at::char_sound_resolve, at::rope_release,

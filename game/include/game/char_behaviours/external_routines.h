@@ -101,7 +101,7 @@
     X(char_ground_flash, 0x15103E40) \
     X(player_weapon_mode, 0x151044F4) \
     X(broadcast_fixed_classes, 0x15131D4C) \
-    X(char_surface_step_effect, 0x15141A7C) \
+    X(char_step_reactions, 0x15141A7C) \
     X(broadcast_event, 0x151494E0) \
     X(char_attachment_add, 0x1514EC1C) \
     X(particle_burst_from_ranges, 0x15152190) \

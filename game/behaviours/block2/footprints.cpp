@@ -1,0 +1,168 @@
+#include "game/behaviours/block2/footprints.h"
+
+#include "game/behaviours/common/random.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/kit.h"
+
+namespace game {
+
+namespace {
+
+namespace at = footprint_at;
+namespace pd = footprint_data;
+namespace ps = footprint_sprite;
+namespace chr = character_record;
+
+constexpr uint32_t contact_size = 36, contact_triangle = 0x04;
+constexpr uint32_t joint_matrix_size = 64;
+constexpr vaddr character_facing_word = 0x7A;  // s16: its high byte is a byte angle
+
+void zero(uint8_t* rdram, vaddr at, uint32_t size) {
+    for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, at + i, 0);
+}
+
+// The fade both the print update and the decal callback share: over the
+// last 32 ticks the alpha follows 8 x life down, never up.
+void fade_last_ticks(uint8_t* rdram, vaddr o, RecordField<uint8_t> alpha) {
+    const int16_t life = load(rdram, o, ps::life);
+    if (life < pd::fade_ticks && life * 8 < int32_t{load(rdram, o, alpha)}) {
+        store(rdram, o, alpha, static_cast<uint8_t>(life * 8));
+    }
+}
+
+} // namespace
+
+RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr out = U32(ctx->r4), c = U32(ctx->r5), contact = U32(ctx->r6);
+    const uint32_t foot = U32(ctx->r7) & 0xFF;
+    ctx->r2 = 0;
+    if (foot != 1 && foot != 2) return;
+    const uint32_t joint = foot == 1 ? pd::foot1_joint : pd::foot2_joint;
+    const vaddr offset = foot == 1 ? pd::foot1_offset : pd::foot2_offset;
+    call_address(rdram, ctx, at::joint_point_to_world, offset, out,
+                 load(rdram, c, chr::joints) + joint * joint_matrix_size);
+    if (contact == 0) {
+        ctx->r2 = 1;
+        return;
+    }
+    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    const Vec3 p = read_vec3(rdram, out);
+    StackFrame frame(ctx, 0x28);
+    const vaddr probe = frame.at(0x18);
+    write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
+    ctx->r2 = U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 500.0f), contact)) != 0 ? 1 : 0;
+}
+
+RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const uint32_t foot = U32(ctx->r5);
+    if (load(rdram, c, chr::joints) == 0) return;
+    StackFrame frame(ctx, 0x110);
+    const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
+    const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
+    zero(rdram, k, contact_size);
+    if (U32(call(rdram, ctx, foot_floor_point, f, c, k, foot & 0xFF)) == 0) return;
+    const Vec3 p = read_vec3(rdram, f);
+
+    const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * pd::camera_record_size;
+    call_address(rdram, ctx, at::camera_shake_start, camera, 7u, 1u);
+    call_address(rdram, ctx, at::rumble_at_position, f, float_bits(1502.0f), float_bits(3000.0f), 0x39AEC33Eu, 12u, 15u, 255u, 0u);
+
+    ctx->f12.fl = p.z;
+    call_address(rdram, ctx, at::ground_tint_at_z, float_bits(p.z), tint, tint + 4, tint + 8);
+    uint8_t rgb[3];
+    for (uint32_t i = 0; i < 3; i++) rgb[i] = static_cast<uint8_t>(float_to_unsigned(read_f32(rdram, tint + 4 * i)));
+    for (uint32_t corner = 0; corner < 4; corner++) {
+        const vaddr e = colours + 5 * corner;
+        for (uint32_t i = 0; i < 3; i++) write_u8(rdram, e + i, rgb[i]);
+        write_u8(rdram, e + 3, 255);
+        write_u8(rdram, e + 4, 0);
+    }
+
+    zero(rdram, t, 0x58);
+    write_u16(rdram, t + 0x00, foot == 1 ? 76 : 75);
+    write_u16(rdram, t + 0x02, 0x2603);
+    write_u16(rdram, t + 0x04, 2);
+    for (uint32_t i = 0x10; i < 0x14; i++) write_u8(rdram, t + i, 255);
+    const float size = (draw_unit(rdram, ctx) * 50.0f + read_f32(rdram, pd::size_base)) * read_f32(rdram, pd::size_scale);
+    write_f32(rdram, t + 0x14, size);
+    write_f32(rdram, t + 0x18, size);
+    write_vec3(rdram, t + 0x1C, {p.x, read_f32(rdram, k) + 10.0f, p.z});
+    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x34 + 4 * i, 1.0f);
+    write_u32(rdram, t + 0x40, 0x401C0000);
+    write_u8(rdram, t + 0x44, static_cast<uint8_t>(160 + draw_u32(rdram, ctx) % 51));
+    write_u8(rdram, t + 0x45, 255);
+    write_u8(rdram, t + 0x47, 6);
+
+    zero(rdram, tail, 8);
+    write_u16(rdram, tail, static_cast<uint16_t>(7 + (draw_u32(rdram, ctx) & 3)));
+    write_f32(rdram, tail + 4, (draw_unit(rdram, ctx) * 30.0f + 30.0f) * size * read_f32(rdram, pd::growth_scale));
+
+    const uint32_t facing = U32(int32_t{read_s16(rdram, c + character_facing_word)} >> 8);
+    const uint32_t angle = (foot == 1 ? facing + 8 : facing - 8) & 0xFF;
+    const vaddr print = U32(call_address(rdram, ctx, at::sprite_effect_create_b, t, colours, 0u, pd::update_callback, 0u,
+                                         0u, angle, float_bits(500.0f), float_bits(500.0f), 0u, k + contact_triangle, 1u,
+                                         8u, 255u, 0u));
+    if (print != 0) {
+        for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + 0x128 + i, read_u32(rdram, tail + i));
+        const vaddr list = read_u32(rdram, pd::footprint_list);
+        // A print the list cannot hold would never be released: it goes at once.
+        if (U32(call_address(rdram, ctx, at::effect_queue_push, list, print, pd::release_kind)) == 0) {
+            call_address(rdram, ctx, at::object_destroy, print);
+        }
+    }
+
+    const uint32_t dust = 10 + (draw_u32(rdram, ctx) & 15);
+    const float dust_radius = 80.0f + draw_unit(rdram, ctx) * 59.0f;
+    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(dust_radius),
+                         0u, 255u, dust, pd::dust_ring_kind, 0u, float_bits(0.0f), 0u, 255u);
+    const uint32_t debris = 5 + (draw_u32(rdram, ctx) & 15);
+    for (uint32_t i = 0; i < 3; i++) write_u8(rdram, ring_colour + i, rgb[i]);
+    const float debris_radius = 70.0f + draw_unit(rdram, ctx) * 59.0f;
+    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z),
+                         float_bits(debris_radius), 0u, 255u, debris, pd::debris_ring_kind, 0u, float_bits(0.0f),
+                         ring_colour, 255u);
+}
+
+RECOMP_FUNC void footprint_sprite_update(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    const int16_t left = static_cast<int16_t>(load(rdram, o, ps::spread) - read_s32(rdram, at::frame_ticks));
+    store(rdram, o, ps::spread, left);
+    if (left > 0) {
+        const float grow = load(rdram, o, ps::growth) * read_f32(rdram, at::frame_time);
+        store(rdram, o, ps::width, load(rdram, o, ps::width) + grow);
+        store(rdram, o, ps::height, load(rdram, o, ps::height) + grow);
+    }
+    if ((load(rdram, o, ps::flags) & ps::ages) != 0) fade_last_ticks(rdram, o, ps::alpha);
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void footprint_release_fade(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    store(rdram, o, ps::life, pd::fade_ticks);
+    store(rdram, o, ps::flags, load(rdram, o, ps::flags) | ps::ages);
+}
+
+RECOMP_FUNC void decal_fade_last_ticks_b(uint8_t* rdram, recomp_context* ctx) {
+    fade_last_ticks(rdram, U32(ctx->r4), RecordField<uint8_t>{0x28});
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void const_handler_11(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 11; }
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(foot_floor_point, 0x150CB0E0, 0),
+    GAME_FUNC(const_handler_11, 0x150CB1E0, 0),
+    GAME_FUNC(footprint_effect, 0x150CB1F4, 0),
+    GAME_FUNC(decal_fade_last_ticks_b, 0x150CB7CC, 0),
+    GAME_FUNC(footprint_sprite_update, 0x150CBA30, 0),
+    GAME_FUNC(footprint_release_fade, 0x150CBF5C, 0),
+};
+} // namespace
+
+extern const FunctionTable footprint_functions = functions;
+
+} // namespace game

@@ -1,0 +1,172 @@
+#include "game/behaviours/block2/ground_ring_pieces.h"
+
+#include "game/behaviours/common/random.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/kit.h"
+
+namespace game {
+
+namespace {
+
+namespace at = ground_ring_at;
+
+void zero(uint8_t* rdram, vaddr a, uint32_t size) {
+    for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
+}
+
+// base + r mod span for one draw r.
+int32_t ranged(uint8_t* rdram, recomp_context* ctx, int32_t base, uint32_t span) {
+    return base + S32(draw_u32(rdram, ctx) % span);
+}
+// (u x scale + base) for one draw u.
+float spread(uint8_t* rdram, recomp_context* ctx, float scale, float base) { return draw_unit(rdram, ctx) * scale + base; }
+
+struct DustPuff {
+    int32_t life_base;
+    uint32_t life_span;
+    int32_t alpha_base;
+    uint32_t alpha_span;
+    float size_base;
+    vaddr size_scale;
+    int32_t pitch_base;
+    uint32_t pitch_span;
+    float length_scale, length_base;
+    vaddr length_factor;
+    int16_t fade_start, fade_rate, size_start;
+    vaddr size_factor;
+    uint8_t handler;
+    vaddr damping;
+};
+constexpr DustPuff dust_puffs[] = {
+    {40, 41, 100, 157, 300.0f, 0x800A0624, -25, 26, 500.0f, 1000.0f, 0x800A0628, 25, 10, 60, 0x800A062C, 7, 0x800A0630},
+    {20, 16, 100, 156, 300.0f, 0x800A06CC, -25, 21, 200.0f, 350.0f, 0x800A06D0, 10, 25, 27, 0x800A06D4, 8, 0x800A06D8},
+    {50, 41, 100, 101, 404.0f, 0x800A07B4, -19, 20, 150.0f, 150.0f, 0x800A07B8, 30, 8, 70, 0x800A07BC, 10, 0x800A07C0},
+};
+
+struct DebrisChunk {
+    vaddr word4;
+    int32_t pitch_base;
+    uint32_t pitch_span;
+    float length_scale, length_base;
+    vaddr length_factor;
+    float spin_scale, spin_base;
+    vaddr spin1_factor, spin2_factor;
+    int32_t life_base;
+    uint32_t life_span;
+    vaddr accel_scale, accel_base, accel_factor;
+    float size_scale, size_base;
+    vaddr size_factor;
+    int32_t alpha_base;
+    uint32_t alpha_span;
+    uint8_t motion;
+};
+constexpr DebrisChunk debris_chunks[] = {
+    {0x800A0604, -55, 36, 200.0f, 200.0f, 0x800A0608, 300.0f, -149.0f, 0x800A060C, 0x800A0610, 32, 33, 0x800A0614,
+     0x800A0618, 0x800A061C, 300.0f, 101.0f, 0x800A0620, 155, 101, 2},
+    {0x800A06DC, -63, 44, 200.0f, 300.0f, 0x800A06E0, 260.0f, -130.0f, 0x800A06E4, 0x800A06E8, 50, 51, 0x800A06EC,
+     0x800A06F0, 0x800A06F4, 500.0f, 100.0f, 0x800A06F8, 155, 101, 3},
+    {0x800A07C4, -61, 41, 101.0f, 150.0f, 0x800A07C8, 260.0f, -130.0f, 0x800A07CC, 0x800A07D0, 50, 21, 0x800A07D4,
+     0x800A07D8, 0x800A07DC, 302.0f, 52.0f, 0x800A07E0, 180, 76, 8},
+};
+
+struct Spawn {
+    Vec3 p;
+    uint32_t angle, tag;
+};
+Spawn spawn_args(uint8_t* rdram, recomp_context* ctx) {
+    return {{arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3), arg_float(rdram, ctx, 4)}, arg_word(rdram, ctx, 8) & 0xFF,
+            arg_word(rdram, ctx, 14) & 0xFF};
+}
+
+void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
+    const Spawn s = spawn_args(rdram, ctx);
+    StackFrame frame(ctx, 0x98);
+    const vaddr t = frame.at(0x20);
+    zero(rdram, t, 0x70);
+    write_u32(rdram, t + 0x00, 0x00200005);
+    write_u16(rdram, t + 0x08, 0x0E03);
+    write_u16(rdram, t + 0x0A, static_cast<uint16_t>(ranged(rdram, ctx, k.life_base, k.life_span)));
+    const uint8_t colours[] = {64, 11, 106, 255, 176, 160, 42};
+    for (uint32_t i = 0; i < 7; i++) write_u8(rdram, t + 0x14 + i, colours[i]);
+    write_u8(rdram, t + 0x1B, static_cast<uint8_t>(ranged(rdram, ctx, k.alpha_base, k.alpha_span)));
+    write_u8(rdram, t + 0x1C, 255);
+    write_u8(rdram, t + 0x1D, 41);
+    write_u16(rdram, t + 0x1E, static_cast<uint16_t>(k.fade_start));
+    write_u16(rdram, t + 0x20, static_cast<uint16_t>(k.fade_rate));
+    write_u16(rdram, t + 0x22, static_cast<uint16_t>(k.size_start));
+    write_f32(rdram, t + 0x24, read_f32(rdram, k.size_factor));
+    const float size = spread(rdram, ctx, read_f32(rdram, k.size_scale), k.size_base);
+    write_f32(rdram, t + 0x28, size);
+    write_f32(rdram, t + 0x2C, size);
+    write_vec3(rdram, t + 0x30, s.p);
+    const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
+    const float length = spread(rdram, ctx, k.length_scale, k.length_base) * read_f32(rdram, k.length_factor);
+    call_address(rdram, ctx, at::dir_from_angles, s.angle, U32(pitch), float_bits(length), t + 0x48);
+    uint32_t flags = 0x0E05;
+    if ((draw_u32(rdram, ctx) & 1) != 0) flags |= 0x40;
+    if ((draw_u32(rdram, ctx) & 1) != 0) flags |= 0x80;
+    write_u32(rdram, t + 0x58, flags);
+    write_u8(rdram, t + 0x60, 3);
+    write_u8(rdram, t + 0x61, 3);
+    write_u8(rdram, t + 0x62, k.handler);
+    write_u8(rdram, t + 0x63, 0xFF);
+    const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t, 1u, 4u, s.tag, 1u));
+    if (e != 0) write_f32(rdram, e + 0xA8, read_f32(rdram, k.damping));
+    ctx->r2 = 1;
+}
+
+void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k) {
+    const Spawn s = spawn_args(rdram, ctx);
+    StackFrame frame(ctx, 0xA8);
+    const vaddr t = frame.at(0x20);
+    zero(rdram, t, 0x7C);
+    write_f32(rdram, t + 0x00, 1.0f);
+    write_f32(rdram, t + 0x04, read_f32(rdram, k.word4));
+    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x1C + 4 * i, 1.0f);
+    write_vec3(rdram, t + 0x28, s.p);
+    const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
+    const float length = spread(rdram, ctx, k.length_scale, k.length_base) * read_f32(rdram, k.length_factor);
+    call_address(rdram, ctx, at::dir_from_angles, s.angle, U32(pitch), float_bits(length), t + 0x34);
+    write_f32(rdram, t + 0x40, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin1_factor));
+    write_f32(rdram, t + 0x48, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin2_factor));
+    write_u16(rdram, t + 0x54, static_cast<uint16_t>(ranged(rdram, ctx, k.life_base, k.life_span)));
+    const float accel = spread(rdram, ctx, read_f32(rdram, k.accel_scale), read_f32(rdram, k.accel_base));
+    write_f32(rdram, t + 0x4C, accel * read_f32(rdram, k.accel_factor));
+    const float size = spread(rdram, ctx, k.size_scale, k.size_base) * read_f32(rdram, k.size_factor);
+    write_f32(rdram, t + 0x08, size);
+    write_f32(rdram, t + 0x0C, size);
+    write_u32(rdram, t + 0x50, 0x29E8);
+    write_u16(rdram, t + 0x56, 32);
+    write_u8(rdram, t + 0x60, static_cast<uint8_t>(ranged(rdram, ctx, k.alpha_base, k.alpha_span)));
+    write_u8(rdram, t + 0x61, k.motion);
+    write_u16(rdram, t + 0x6A, 2);
+    write_u16(rdram, t + 0x72, 32);
+    write_u16(rdram, t + 0x74, 7);
+    call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, s.tag, 0u);
+    ctx->r2 = 1;
+}
+
+} // namespace
+
+RECOMP_FUNC void ring_spawn_dust_puff_b(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[0]); }
+RECOMP_FUNC void ring_spawn_dust_puff_c(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[1]); }
+RECOMP_FUNC void ring_spawn_dust_puff_d(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[2]); }
+RECOMP_FUNC void ring_spawn_debris_chunk_b(uint8_t* rdram, recomp_context* ctx) { debris_chunk(rdram, ctx, debris_chunks[0]); }
+RECOMP_FUNC void ring_spawn_debris_chunk_c(uint8_t* rdram, recomp_context* ctx) { debris_chunk(rdram, ctx, debris_chunks[1]); }
+RECOMP_FUNC void ring_spawn_debris_chunk_d(uint8_t* rdram, recomp_context* ctx) { debris_chunk(rdram, ctx, debris_chunks[2]); }
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(ring_spawn_debris_chunk_b, 0x150CB800, 0),
+    GAME_FUNC(ring_spawn_dust_puff_b, 0x150CBABC, 0),
+    GAME_FUNC(ring_spawn_dust_puff_c, 0x150CC6B8, 0),
+    GAME_FUNC(ring_spawn_debris_chunk_c, 0x150CCA7C, 0),
+    GAME_FUNC(ring_spawn_dust_puff_d, 0x150CDCF4, 0),
+    GAME_FUNC(ring_spawn_debris_chunk_d, 0x150CDF10, 0),
+};
+} // namespace
+
+extern const FunctionTable ground_ring_piece_functions = functions;
+
+} // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+// Dust at a character's foot: an arc of spawns beside the foot, a flat lit
+// ground mark and a handful of dust particles thrown out and up.
+#include "game/kit.h"
+
+namespace game::foot_dust_at {
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;
+inline constexpr vaddr joint_translation = 0x15142314;        // (matrices, joint, out)
+inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;  // (x f12, y f14, z, radius, sp: start, step, count, kind, w1, f1, w2, b1)
+inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, light, alpha, extra, sp: tag, group)
+} // namespace game::foot_dust_at
+
+namespace game {
+
+namespace foot_dust_data {
+inline constexpr vaddr arc_user_scale = 0x800A0210, squash = 0x800A0214, gravity = 0x800A0218;
+inline constexpr vaddr size_base = 0x800A021C, size_range = 0x800A0220;
+} // namespace foot_dust_data
+
+// (out, character, side 1/2) -> 1; side 1 joint 24, side 2 joint 21.
+RECOMP_FUNC void foot_joint_position(uint8_t* rdram, recomp_context* ctx);
+// (character, side, -).
+RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,43 @@
+#pragma once
+// Something heavy meeting the ground: a rumble and shake near players, a
+// lit ground flash, fans of ring spawns thrown away from the camera, and
+// for footsteps a footprint decal kept in the room's four-entry list.
+#include "game/kit.h"
+
+namespace game::ground_impact_at {
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
+inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest, contact) -> found
+inline constexpr vaddr joint_translation = 0x15142314;          // (matrices, joint, out)
+inline constexpr vaddr rumble_at_position = 0x151D5404;
+inline constexpr vaddr player_entity_shake_rumble = 0x15143E94;  // (preset, entity id)
+inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;
+inline constexpr vaddr decal_on_surface_at = 0x1513C73C;
+inline constexpr vaddr capped_list_add = 0x1518ABD0;             // (list, object, release kind) -> 1 held
+inline constexpr vaddr object_destroy = 0x1516972C;
+} // namespace game::ground_impact_at
+
+namespace game {
+
+namespace ground_impact_data {
+inline constexpr vaddr camera_records = 0x800DBFF0;      // word: the first camera record
+inline constexpr vaddr current_view_index = 0x80082FA4;  // word
+inline constexpr uint32_t camera_record_size = 2464, camera_yaw = 0x380;
+inline constexpr vaddr spawn_yaw_scale = 0x8009FE64, step_yaw_scale = 0x8009FE70;  // floats
+inline constexpr vaddr floor_threshold = 0x8009FE60;     // float
+inline constexpr vaddr footprint_decal_list = 0x80088750;  // word: the room's limit-4 list
+inline constexpr vaddr release_table = 0x8008D5C0;       // game data: routine per release kind
+inline constexpr uint32_t footprint_release_kind = 1;
+inline constexpr uint32_t shake_preset = 5, shake_entity = 0x4022;
+} // namespace ground_impact_data
+
+// (out, character, FloorContact or 0, -) -> 1 when a floor lies within 100.
+RECOMP_FUNC void char_floor_point(uint8_t* rdram, recomp_context* ctx);
+// (record, byte, -): the room command's impact.
+RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx);
+// (character, foot 0/1, tag): a heavy step.
+RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

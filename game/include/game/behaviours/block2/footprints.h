@@ -1,0 +1,67 @@
+#pragma once
+// Heavy characters' footprints: each step shakes the view, rumbles nearby
+// pads, lays a ground-tinted print flat under the foot and throws two rings
+// of dust and debris. Prints do not age by themselves: the room's limit-12
+// print list releases the oldest when a thirteenth arrives, and a released
+// print fades out over 32 ticks.
+#include "game/kit.h"
+#include "game/record_view.h"
+
+namespace game::footprint_at {
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;
+inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset, out, joint matrix)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
+inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest, contact) -> found
+inline constexpr vaddr camera_shake_start = 0x1512D748;         // (camera record, preset, word)
+inline constexpr vaddr rumble_at_position = 0x151D5404;
+inline constexpr vaddr ground_tint_at_z = 0x150CCD90;           // (z f12, r*, g*, b*)
+inline constexpr vaddr sprite_effect_create_b = 0x1513D668;
+inline constexpr vaddr effect_queue_push = 0x1518ABD0;          // (queue, effect, kind) -> 1 queued
+inline constexpr vaddr object_destroy = 0x1516972C;
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;
+inline constexpr vaddr frame_ticks = 0x800BE9E4;  // word
+inline constexpr vaddr frame_time = 0x800BE9A4;   // float
+} // namespace game::footprint_at
+
+namespace game {
+
+namespace footprint_data {
+inline constexpr vaddr footprint_list = 0x800D98E0;  // word: the room's limit-12 print list
+inline constexpr vaddr camera_records = 0x800DBFF0;  // word: the first camera record
+inline constexpr vaddr shake_camera_index = 0x800BE9E8;
+inline constexpr uint32_t camera_record_size = 2464;
+inline constexpr vaddr foot1_offset = 0x800A05EC, foot2_offset = 0x800A05E0;  // three floats each
+inline constexpr uint32_t foot1_joint = 40, foot2_joint = 47;
+inline constexpr vaddr size_base = 0x800A05F8, size_scale = 0x800A05FC, growth_scale = 0x800A0600;
+inline constexpr uint32_t release_kind = 2, update_callback = 23;
+inline constexpr uint32_t dust_ring_kind = 14, debris_ring_kind = 15;
+inline constexpr int16_t fade_ticks = 32;
+} // namespace footprint_data
+
+// The print sprite's fields these routines use.
+namespace footprint_sprite {
+inline constexpr RecordField<int16_t> life{0x1C};
+inline constexpr RecordField<float> width{0x2C}, height{0x30};
+inline constexpr RecordField<uint32_t> flags{0x58};
+inline constexpr RecordField<uint8_t> alpha{0x5C};
+inline constexpr RecordField<int16_t> spread{0x128};   // countdown in ticks
+inline constexpr RecordField<float> growth{0x12C};     // per second
+inline constexpr uint32_t ages = 0x1;
+} // namespace footprint_sprite
+
+// (out, character, FloorContact or 0, foot) -> 0 for feet other than 1/2, 1
+// without a contact, else whether a floor lies within +100/-500.
+RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx);
+// (character, foot word, -): the print, shake, rumble and two rings.
+RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx);
+// (print) -> 1: spreads while its countdown runs, fades once released.
+RECOMP_FUNC void footprint_sprite_update(uint8_t* rdram, recomp_context* ctx);
+// (print): the list let it go: 32 ticks of life, ageing on.
+RECOMP_FUNC void footprint_release_fade(uint8_t* rdram, recomp_context* ctx);
+// (decal) -> 1: alpha down to 8 x life over the last 32 ticks.
+RECOMP_FUNC void decal_fade_last_ticks_b(uint8_t* rdram, recomp_context* ctx);
+// (-, -) -> 11.
+RECOMP_FUNC void const_handler_11(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+// The pieces the ground bursts' rings throw: dust puffs (templated effects
+// damped by a tail factor) and debris chunks (particles), one routine each
+// over a table of the three sets of constants the footprint, stomp and
+// landing-ring bursts use.
+#include "game/kit.h"
+
+namespace game::ground_ring_at {
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;
+inline constexpr vaddr dir_from_angles = 0x15143794;           // (yaw, pitch, length bits, out)
+inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group)
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, light, alpha, extra, sp: tag, group)
+} // namespace game::ground_ring_at
+
+namespace game {
+
+// Ring-spawn callbacks: (mode, index, x, y, z, centre x, y, z, byte angle,
+// first angle, radius, w1, f1, w2, tag) -> 1.
+RECOMP_FUNC void ring_spawn_dust_puff_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_spawn_dust_puff_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_spawn_dust_puff_d(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_spawn_debris_chunk_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_spawn_debris_chunk_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void ring_spawn_debris_chunk_d(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

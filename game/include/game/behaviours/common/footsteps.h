@@ -1,0 +1,99 @@
+#pragma once
+// Footsteps: what a character's foot leaves when it touches the ground. A
+// step class from the character's type picks (through game data) a reaction
+// for the surface stepped on; a reaction with a duration becomes a residue
+// marker (the kind-50 handler object) on the character, and every later step
+// runs that reaction again with the time left, so prints shrink and stop
+// kicking up debris as the residue wears off. The prints, splashes and
+// bursts hand stack-built templates to the effect services.
+#include "game/kit.h"
+
+namespace game::footstep_at {
+
+inline constexpr vaddr rand_u32 = 0x150ADA20;
+inline constexpr vaddr rand_unit = 0x150ADA68;
+inline constexpr vaddr col_surface_kind = 0x1510F8CC;          // (surface word) -> low 5 bits
+inline constexpr vaddr spawn_simple_object = 0x15149130;
+inline constexpr vaddr char_attachment_add = 0x1514EC1C;       // (object, character, kind)
+inline constexpr vaddr char_attachment_find_kind = 0x1514ECE0; // (start node, kind, out) -> found
+inline constexpr vaddr joint_translation = 0x15142314;         // (matrices, joint, out)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C; // (contact, character)
+inline constexpr vaddr floor_find_cached = 0x15046C80;         // (point, 0, lowest, contact) -> found
+inline constexpr vaddr decal_on_surface = 0x1513C650;
+inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, ranges, contact, tag, group)
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;
+inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group)
+inline constexpr vaddr dir_from_angles = 0x15143794;           // (yaw, pitch, length bits, out)
+inline constexpr vaddr lit_pair_burst_random = 0x15150F90;     // (descriptor, variant switch, tag, group)
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;
+inline constexpr vaddr sprite_burst_random = 0x151DAB58;
+inline constexpr vaddr room_effect_variant = 0x151D8E20;       // () -> the room's effect variant
+inline constexpr vaddr player_entity_check = 0x151420F8;
+inline constexpr vaddr entity_list_test_for_player = 0x150A2AEC;
+
+inline constexpr vaddr mp_room_flag = 0x800BE616;  // byte
+inline constexpr vaddr current_room = 0x800BE9F0;  // word
+inline constexpr vaddr character_records = 0x800CC2D0;
+
+} // namespace game::footstep_at
+
+namespace game {
+
+// Game data: the pickers, the reactions and the constants of the prints.
+namespace footstep_data {
+inline constexpr vaddr step_reaction_pickers = 0x8008A084;  // 12 routines: (surface class, character) -> r or -1
+inline constexpr vaddr step_reactions = 0x8008A0B4;         // 20 {routine, duration s32}
+inline constexpr uint32_t class_count = 12, reaction_count = 20, reaction_size = 8;
+inline constexpr int16_t residue_node_kind = 26;
+inline constexpr vaddr splash_entity_ids = 0x800A56D0;      // five level-entity ids
+inline constexpr uint32_t splash_entity_count = 5;
+// Footprint scales {size per tick of strength, facing to byte angle}.
+inline constexpr vaddr print_scales = 0x800A5720;           // step_footprint
+inline constexpr vaddr print_set10_scales = 0x800A5728;
+inline constexpr vaddr print_hook_a_scales = 0x800A573C;
+inline constexpr vaddr print_hook_b_scales = 0x800A5744;
+inline constexpr vaddr print_hooked_scales = 0x800A574C;
+// Routines (no arguments) giving a print's palette set.
+inline constexpr vaddr hook_a_set = 0x8008FD04, hook_b_set = 0x8008FD1C, hooked_set = 0x8008FD30;
+inline constexpr vaddr splash_speed_scale = 0x800A5730, splash_gravity = 0x800A5734, splash_tail = 0x800A5738;
+inline constexpr vaddr lit_burst_floats = 0x800A5708;       // +0x14, +0x18 of the descriptor, then four more
+inline constexpr vaddr debris_chunk_floats = 0x800A5470;    // minimum and range of the second chunk value
+inline constexpr int32_t debris_strength = 115, splash_debris_strength = 71;
+inline constexpr uint32_t splash_ring_callback = 22;
+} // namespace footstep_data
+
+// (character) -> the step class 0..11 by its type.
+RECOMP_FUNC void func_15141C0C(uint8_t* rdram, recomp_context* ctx);
+// (character, foot 1/2): the step's reaction, then every residue's.
+RECOMP_FUNC void char_step_reactions(uint8_t* rdram, recomp_context* ctx);
+// (surface kind) -> surface class 0..9 (some rooms force one).
+RECOMP_FUNC void func_15141CC0(uint8_t* rdram, recomp_context* ctx);
+// (character, step class, reaction): a checked char_step_residue_set.
+RECOMP_FUNC void char_step_residue_start(uint8_t* rdram, recomp_context* ctx);
+// (character, reaction): refreshes its markers, or makes and attaches one.
+RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx);
+// A picker: (surface class, character) -> reaction or -1.
+RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx);
+// (out, character, FloorContact or 0, foot) -> 1 when a floor lies within
+// +10/-50 of the foot joint (1 with no contact; 0 for feet other than 1/2).
+RECOMP_FUNC void char_foot_floor(uint8_t* rdram, recomp_context* ctx);
+// Reactions: (character, foot, strength = residue time left, 0 direct).
+RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx);  // + a3 flag
+RECOMP_FUNC void footstep_print_plain(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void step_footprint_alt(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void step_footprint_hooked(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void footstep_print_set10(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void footstep_print_hook_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void footstep_print_hook_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx);
+// The ring-spawn callback of step_splash_ring's pieces -> 1.
+RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx);
+// (sprite, FloorContact, size f32, byte angle, sp: position, foot): a
+// palette decal fitted to the contact's triangle, mirrored for foot 2.
+RECOMP_FUNC void splat_random_palette(uint8_t* rdram, recomp_context* ctx);
+// (debris kind, position, surface word, size scale f32, sp: speed scale f32).
+RECOMP_FUNC void debris_burst_wrap(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

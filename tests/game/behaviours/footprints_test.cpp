@@ -1,0 +1,703 @@
+// Footprints of heavy characters on the behaviour console: the print list
+// is the real limit-12 bounded list on the real heap, the joints, ground
+// tint and generator real; the print sprite creator, shake, rumble and ring
+// spawner are fakes keeping what they were given.
+#include <algorithm>
+
+#include "death_effect_fixture.h"
+#include "game/behaviours/block1/burst_set_piece.h"
+#include "game/behaviours/block1/ground_impacts.h"
+#include "game/behaviours/block1/script_entity_burst.h"
+#include "game/framework/room_data.h"
+#include "game/behaviours/block2/floor_splat_death.h"
+#include "game/behaviours/block2/footprints.h"
+#include "game/behaviours/block2/ground_ring_pieces.h"
+#include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/block2/ground_tint.h"
+#include "game/emitters/effect_queue.h"
+
+namespace {
+
+namespace pa = game::footprint_at;
+namespace pd = game::footprint_data;
+using game::vaddr;
+
+class GroundImpacts : public test::DeathEffectFixture {
+protected:
+    static constexpr vaddr prints_at = 0x80390000, camera0 = 0x80400000;
+    static constexpr uint32_t print_size = 0x140;
+
+    void SetUp() override {
+        DeathEffectFixture::SetUp();
+        start_handler_objects();
+        c_ = make_character(3);
+        write_u16(c_ + 0x7A, 0x4000);  // facing byte 64
+        for (vaddr a : {pa::camera_shake_start, pa::rumble_at_position, pa::ring_spawn_callback, pa::object_destroy}) {
+            capture(a, 0, 0);
+        }
+        capture(pa::ring_spawn_callback, 10, 3);
+        capture(pa::floor_contact_from_object, 0, 0);
+        write_u32(pd::camera_records, camera0);
+        write_u32(pd::shake_camera_index, 2);
+        write_f32(pd::size_base, 50.0f);
+        write_f32(pd::size_scale, 0.5f);
+        write_f32(pd::growth_scale, 0.1f);
+        write_f32(game::ground_tint_data::white_band_end, -1000.0f);
+        write_f32(game::ground_tint_data::dark_band_rate, 0.01f);
+        // Each print is a fresh zeroed block; the template goes with the call.
+        neighbours.fake(pa::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
+            Print p;
+            for (unsigned i = 0; i < 15; i++) p.args.push_back(game::arg_word(r, c, i));
+            p.tmpl.resize(0x48);
+            game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
+            p.colours.resize(20);
+            game::read_bytes(r, p.args[1], p.colours.data(), 20);
+            p.at = prints_at + print_size * static_cast<uint32_t>(prints_.size());
+            for (vaddr a = p.at; a < p.at + print_size; a += 4) game::write_u32(r, a, 0);
+            game::write_u16(r, p.at + 0x1C, 2);
+            game::write_u8(r, p.at + 0x5C, p.tmpl[0x44]);
+            prints_.push_back(p);
+            c->r2 = p.at;
+        });
+        neighbours.fake(pa::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const vaddr probe = U32(c->r4), contact = U32(c->r7);
+            c->r2 = 0;
+            if (floor_ > game::read_f32(r, probe + 4) || floor_ < game::bits_float(c->r6)) return;
+            game::write_f32(r, contact, floor_);
+            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
+            game::write_u8(r, contact + 0x1C, contact_flags_);
+            c->r2 = 1;
+        });
+        write_u32(game::effect_queue::release_table + 4 * pd::release_kind, 0x150CBF5C);
+        write_u32(pd::footprint_list, U32(game::call_address(rdram, &ctx, 0x1518AADC, 12u, 1000u, 1u)));
+        ASSERT_NE(read_u32(pd::footprint_list), 0u);
+    }
+
+    struct Print {
+        std::vector<uint32_t> args;
+        std::vector<uint8_t> tmpl, colours;
+        vaddr at;
+        uint16_t half(uint32_t o) const { return static_cast<uint16_t>(tmpl.at(o) << 8 | tmpl.at(o + 1)); }
+        uint32_t word(uint32_t o) const { return uint32_t{half(o)} << 16 | half(o + 2); }
+        float real(uint32_t o) const { return std::bit_cast<float>(word(o)); }
+    };
+
+    void step(uint32_t foot) { call(game::footprint_effect, c_, foot, 0u); }
+    size_t effects() { return prints_.size() + calls(pa::camera_shake_start) + calls(pa::rumble_at_position) + calls(pa::ring_spawn_callback); }
+
+    vaddr c_ = 0;
+    float floor_ = 700.0f;
+    uint8_t contact_flags_ = 1;  // joint 40 stands at y 1040
+    std::vector<Print> prints_;
+};
+
+TEST_F(GroundImpacts, ThirteenStepsLeaveTwelvePrintsTheOldestFading) {
+    for (int i = 0; i < 13; i++) step(1 + i % 2);
+    ASSERT_EQ(prints_.size(), 13u);
+    EXPECT_EQ(read_u32(read_u32(pd::footprint_list) + game::effect_queue::count), 12u);
+    for (size_t i = 0; i < prints_.size(); i++) {
+        const vaddr p = prints_[i].at;
+        EXPECT_EQ(read_u32(p + 0x58) & 1, i == 0 ? 1u : 0u) << i;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 0x1C)), i == 0 ? 32 : 2) << i;
+    }
+    // Only the list's node of the released print goes; no print is destroyed.
+    for (const auto& d : captured(pa::object_destroy)) {
+        for (const Print& p : prints_) EXPECT_NE(d.args[0], p.at);
+    }
+    // The fade over the released print's 32 ticks: 8 x life, never raised.
+    const vaddr p = prints_[0].at;
+    write_u8(p + 0x5C, 160);
+    write_u32(pa::frame_ticks, 1);
+    const std::pair<int16_t, uint8_t> fade[] = {{31, 160}, {20, 160}, {19, 152}, {10, 80}, {0, 0}};
+    for (auto [life, alpha] : fade) {
+        write_u16(p + 0x1C, static_cast<uint16_t>(life));
+        EXPECT_EQ(call(game::footprint_sprite_update, p), 1u);
+        EXPECT_EQ(read_u8(p + 0x5C), alpha) << life;
+    }
+    // Not yet released: no fade however low the life.
+    write_u16(prints_[1].at + 0x1C, 1);
+    call(game::footprint_sprite_update, prints_[1].at);
+    EXPECT_EQ(read_u8(prints_[1].at + 0x5C), prints_[1].tmpl[0x44]);
+}
+
+TEST_F(GroundImpacts, FeetPickSetsJointsAndTurns) {
+    struct Case {
+        uint32_t foot;
+        uint16_t set;
+        float x;
+        uint32_t angle;
+    } const cases[] = {{1, 76, 40.0f, 72}, {2, 75, 47.0f, 56}, {0x101, 75, 40.0f, 56}};
+    for (const Case& k : cases) {
+        prints_.clear();
+        step(k.foot);
+        ASSERT_EQ(prints_.size(), 1u) << k.foot;
+        EXPECT_EQ(prints_[0].half(0x00), k.set);
+        EXPECT_EQ(prints_[0].real(0x1C), k.x);
+        EXPECT_EQ(prints_[0].args[6], k.angle);
+    }
+}
+
+TEST_F(GroundImpacts, NoJointsFootOrFloorMakesNothing) {
+    step(0);
+    step(3);
+    floor_ = 1040.0f - 501.0f;  // below the 500 searched
+    step(1);
+    floor_ = 1141.0f;           // above the 100 searched from
+    step(1);
+    floor_ = 700.0f;
+    write_u32(c_ + 0x1D4, 0);
+    step(1);
+    EXPECT_EQ(effects(), 0u);
+}
+
+TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
+    draws->script_u32({30, 2, 7, 9});
+    draws->script_unit({0.5f, 0.5f, 0.0f, 1.0f});
+    step(1);
+    ASSERT_EQ(prints_.size(), 1u);
+    const Print& p = prints_[0];
+    EXPECT_EQ(p.half(0x02), 0x2603);
+    EXPECT_EQ(p.half(0x04), 2);
+    EXPECT_EQ(p.word(0x08), 0u);
+    EXPECT_EQ(p.word(0x10), 0xFFFFFFFFu);
+    const float size = (0.5f * 50.0f + 50.0f) * 0.5f;
+    EXPECT_EQ(p.real(0x14), size);
+    EXPECT_EQ(p.real(0x18), size);
+    EXPECT_EQ(p.real(0x20), 710.0f);  // the floor + 10
+    EXPECT_EQ(p.real(0x24), -40.0f);
+    EXPECT_EQ(p.real(0x28), 0.0f);
+    EXPECT_EQ(p.real(0x3C), 1.0f);
+    EXPECT_EQ(p.word(0x40), 0x401C0000u);
+    EXPECT_EQ(p.word(0x44), (uint32_t{160 + 30} << 24) | 0x00FF0006u);
+    // Tint at z -40: 255 - (83, 113, 173) x 0.4, truncated.
+    const uint8_t corner[] = {221, 209, 185, 255, 0};
+    for (uint32_t i = 0; i < 20; i++) EXPECT_EQ(p.colours[i], corner[i % 5]) << i;
+    EXPECT_EQ((std::vector<uint32_t>{p.args[2], p.args[3], p.args[4], p.args[5]}), (std::vector<uint32_t>{0, 23, 0, 0}));
+    EXPECT_EQ(p.args[7], game::float_bits(500.0f));
+    EXPECT_EQ((std::vector<uint32_t>(p.args.begin() + 11, p.args.end())), (std::vector<uint32_t>{1, 8, 255, 0}));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p.at + 0x128)), 9);
+    EXPECT_FLOAT_EQ(read_f32(p.at + 0x12C), 45.0f * size * 0.1f);
+
+    ASSERT_EQ(calls(pa::camera_shake_start), 1u);
+    EXPECT_EQ(captured(pa::camera_shake_start)[0].args[0], camera0 + 2 * 2464);
+    EXPECT_EQ(captured(pa::camera_shake_start)[0].args[1], 7u);
+    const auto& rumble = captured(pa::rumble_at_position).at(0);
+    EXPECT_EQ(rumble.arg_float(1), 1502.0f);
+    EXPECT_EQ(rumble.args[3], 0x39AEC33Eu);
+    EXPECT_EQ(rumble.args[4], 12u);
+    EXPECT_EQ(rumble.args[5], 15u);
+
+    const auto& rings = captured(pa::ring_spawn_callback);
+    ASSERT_EQ(rings.size(), 2u);
+    // Both rings at the foot joint's height, not the floor's.
+    EXPECT_EQ(rings[0].arg_float(1), 1040.0f);
+    EXPECT_EQ(rings[0].arg_float(3), 80.0f);
+    EXPECT_EQ((std::vector<uint32_t>{rings[0].args[6], rings[0].args[7], rings[0].args[10]}), (std::vector<uint32_t>{17, 14, 0}));
+    EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
+    EXPECT_EQ(rings[1].arg_float(3), 129.0f);
+    EXPECT_EQ(rings[1].args[6], 14u);
+    EXPECT_EQ(rings[1].args[7], 15u);
+    EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{221, 209, 185}));
+}
+
+TEST_F(GroundImpacts, PrintTheListCannotHoldIsDestroyed) {
+    write_u32(pd::footprint_list, 0);
+    step(2);
+    ASSERT_EQ(prints_.size(), 1u);
+    ASSERT_EQ(calls(pa::object_destroy), 1u);
+    EXPECT_EQ(captured(pa::object_destroy)[0].args[0], prints_[0].at);
+    EXPECT_EQ(calls(pa::ring_spawn_callback), 2u);
+}
+
+TEST_F(GroundImpacts, PrintSpreadsWhileItsCountdownRuns) {
+    const vaddr p = prints_at;
+    write_u16(p + 0x128, 2);
+    write_f32(p + 0x12C, 10.0f);
+    write_f32(p + 0x2C, 4.0f);
+    write_f32(p + 0x30, 6.0f);
+    write_u32(pa::frame_ticks, 1);
+    write_f32(pa::frame_time, 0.5f);
+    call(game::footprint_sprite_update, p);
+    call(game::footprint_sprite_update, p);
+    EXPECT_EQ(read_f32(p + 0x2C), 9.0f);
+    EXPECT_EQ(read_f32(p + 0x30), 11.0f);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p + 0x128)), 0);
+}
+
+TEST_F(GroundImpacts, DecalFadeAndConstantHandler) {
+    const vaddr d = prints_at;
+    const std::tuple<int16_t, uint8_t, uint8_t> cases[] = {{32, 200, 200}, {31, 200, 200}, {20, 200, 160}, {20, 100, 100}};
+    for (auto [life, alpha, want] : cases) {
+        write_u16(d + 0x1C, static_cast<uint16_t>(life));
+        write_u8(d + 0x28, alpha);
+        EXPECT_EQ(call(game::decal_fade_last_ticks_b, d), 1u);
+        EXPECT_EQ(read_u8(d + 0x28), want) << life;
+    }
+    EXPECT_EQ(call(game::const_handler_11, 5u, 6u), 11u);
+}
+
+namespace sa = game::floor_splat_at;
+
+TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
+    capture(sa::splat_random_on_surface, 3, 12);
+    capture(sa::simple_object_with_payload, 0, 12);
+    capture(sa::ring_effect_burst, 0, 108);
+    write_f32(game::floor_splat_data::gravity, -1.5f);
+    write_f32(game::floor_splat_data::spin_base, 2.0f);
+    write_f32(game::floor_splat_data::spin_base + 4, 3.0f);
+    write_f32(game::floor_splat_data::piece_tail, 0.25f);
+    write_f32(c_ + 0x180, 20.0f);
+    floor_ = -150.0f;  // within 100 above and 200 below the stored floor
+    draws->script_u32({85, 250, 61});
+    draws->script_unit({1.0f});
+    call(game::type_death_floor_splat, c_);
+    ASSERT_EQ(calls(sa::splat_random_on_surface), 1u);
+    const auto& m = captured(sa::splat_random_on_surface)[0];
+    EXPECT_EQ(m.arg_float(0), 249.0f);
+    EXPECT_EQ(m.args[1], 255u);
+    EXPECT_EQ(read_u16(m.args[2]), 1);  // the contact's triangle
+    EXPECT_EQ(m.real(0), 100.0f);
+    EXPECT_EQ(m.real(4), -150.0f);
+    EXPECT_EQ(m.args[4], 750u);
+    EXPECT_EQ((std::vector<uint32_t>(m.args.begin() + 5, m.args.begin() + 12)), (std::vector<uint32_t>{0, 1, 0, 0, 0, 255, 0}));
+    const auto& o = captured(sa::simple_object_with_payload).at(0);
+    EXPECT_EQ(o.real(4), -150.0f);
+    EXPECT_EQ((std::vector<uint32_t>{o.args[1], o.args[2], o.args[3]}), (std::vector<uint32_t>{181, 0xFF, 1}));
+    const auto& r = captured(sa::ring_effect_burst).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2], r.args[3]}), (std::vector<uint32_t>{0xFF, 0xFF, 1}));
+    // The ring: 26 + 0..7 pieces, pitch -16 + 0..20, from 35 above the mark.
+    EXPECT_EQ(r.shalf(0x00), 26);
+    EXPECT_EQ(r.shalf(0x02), 7);
+    EXPECT_EQ(r.byte(0x04), 108);
+    EXPECT_EQ(r.byte(0x05), 0);
+    EXPECT_EQ(r.half(0x06), 0x5103);
+    EXPECT_EQ(r.word(0x08), 0x00200005u);
+    EXPECT_EQ(r.word(0x10), 0x001E000Au);
+    EXPECT_EQ(r.word(0x1C), 0xB9C7C4FFu);
+    EXPECT_EQ(r.word(0x20), 0x95917E64u);
+    EXPECT_EQ(r.word(0x24), 0x9BFF001Eu);
+    EXPECT_EQ(r.word(0x28), 0x0008001Eu);
+    EXPECT_EQ(r.real(0x2C), -1.5f);
+    EXPECT_EQ(r.real(0x30), 150.0f);
+    EXPECT_EQ(r.real(0x34), 298.0f);
+    EXPECT_EQ(r.real(0x3C), -115.0f);
+    EXPECT_EQ(r.shalf(0x44), 0);
+    EXPECT_EQ(r.shalf(0x46), -16);
+    EXPECT_EQ(r.shalf(0x48), 255);
+    EXPECT_EQ(r.shalf(0x4A), 20);
+    EXPECT_EQ(r.real(0x4C), 18.0f);
+    EXPECT_EQ(r.real(0x54), 2.0f);
+    EXPECT_EQ(r.real(0x58), 3.0f);
+    EXPECT_EQ(r.word(0x5C), 0x00840E07u);
+    EXPECT_EQ(r.word(0x60), 0x10FF0806u);
+    EXPECT_EQ(r.word(0x64), 0x01000000u);
+    EXPECT_EQ(r.real(0x68), 0.25f);
+}
+
+TEST_F(GroundImpacts, FloorSplatWithoutAUsableFloorKeepsMarkerAndRing) {
+    capture(sa::splat_random_on_surface, 3, 12);
+    capture(sa::simple_object_with_payload, 0, 12);
+    capture(sa::ring_effect_burst, 0, 108);
+    write_f32(c_ + 0x180, 20.0f);
+    for (auto [floor, flags] : {std::pair{-150.0f, uint8_t{2}}, {-181.0f, uint8_t{1}}}) {
+        floor_ = floor;
+        contact_flags_ = flags;
+        call(game::type_death_floor_splat, c_);
+    }
+    EXPECT_EQ(calls(sa::splat_random_on_surface), 0u);
+    ASSERT_EQ(calls(sa::simple_object_with_payload), 2u);
+    for (const auto& o : captured(sa::simple_object_with_payload)) EXPECT_EQ(o.real(4), 20.0f);
+    for (const auto& r : captured(sa::ring_effect_burst)) EXPECT_EQ(r.real(0x3C), 55.0f);
+}
+
+namespace ga = game::ground_impact_at;
+namespace gd = game::ground_impact_data;
+
+// The heavy-step fixture: camera 1 looks along yaw 30 (A = 30 with the
+// scale 1), the real four-entry footprint list with a recording release.
+struct HeavySteps {
+    static constexpr vaddr released_fake = 0x15FF0300, decals_at = 0x803A0000;
+};
+
+TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
+    capture(ga::player_entity_shake_rumble, 0, 0);
+    capture(ga::decal_on_surface_at, 0, 0x28, HeavySteps::decals_at);
+    write_u32(gd::camera_records, camera0);
+    write_u32(gd::current_view_index, 1);
+    write_f32(camera0 + 2464 + 0x380, 20.0f);
+    write_f32(gd::step_yaw_scale, 1.5f);  // A = 30
+    floor_ = 0.0f;                       // joint 17 stands at 1017; the floor height 10 is used
+    draws->script_unit({0.5f, 0.25f, 1.0f});
+    draws->script_u32({3, 1000, 0x1AB, 1, 3, 2});
+    call(game::char_ground_impact, c_, 0u, 0x42u);
+    const auto& shake = captured(ga::player_entity_shake_rumble);
+    ASSERT_EQ(shake.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{shake[0].args[0], shake[0].args[1]}), (std::vector<uint32_t>{5, 0x4022}));
+    const auto& flash = captured(fx::lit_effect_class4_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>(flash.args.begin(), flash.args.begin() + 9)),
+              (std::vector<uint32_t>{0xFFFFFFFFu, 17, 16, static_cast<uint32_t>(-17), 25, 18, 0, 0x42, 1}));
+    const auto& rings = captured(pa::ring_spawn_callback);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0].arg_float(1), 10.0f);
+    EXPECT_EQ(rings[0].arg_float(3), 65.0f);
+    EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
+              (std::vector<uint32_t>{90, static_cast<uint32_t>(-30), 33, 5, 0, 0, 0, 0x42}));
+    EXPECT_EQ(rings[1].arg_float(3), 100.0f);
+    EXPECT_EQ((std::vector<uint32_t>{rings[1].args[6], rings[1].args[7]}), (std::vector<uint32_t>{8, 6}));
+    const auto& decal = captured(ga::decal_on_surface_at).at(0);
+    EXPECT_EQ(decal.word(0x00), 0x7340u);
+    EXPECT_EQ(decal.shalf(0x04), 300);
+    EXPECT_EQ(decal.byte(0x06), 42);
+    EXPECT_EQ(decal.word(0x0C), 3000u);
+    EXPECT_EQ(decal.word(0x10), 0xFFFF0000u);
+    EXPECT_EQ(decal.word(0x14), 0x00FF000Du);
+    EXPECT_EQ(decal.word(0x18), 0x00170002u);
+    EXPECT_EQ(decal.word(0x20), 0xFF000000u);
+    EXPECT_EQ(decal.arg_float(5), 0.0f);  // the floor found
+    EXPECT_EQ(decal.arg_float(7), 250.0f);
+    EXPECT_EQ((std::vector<uint32_t>(decal.args.begin() + 9, decal.args.begin() + 14)),
+              (std::vector<uint32_t>{0xAB, 2 + 1, 4, 0x42, 0}));
+}
+
+TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
+    capture(ga::player_entity_shake_rumble, 0, 0);
+    capture(ga::decal_on_surface_at, 0, 0x28, HeavySteps::decals_at);
+    floor_ = 0.0f;
+    call(game::char_ground_impact, 0u, 0u, 255u);
+    call(game::char_ground_impact, c_, 2u, 255u);
+    write_u32(c_, 8);
+    call(game::char_ground_impact, c_, 0u, 255u);
+    write_u32(c_, 0);
+    call(game::char_ground_impact, c_, 0u, 255u);
+    write_u32(c_, 2);
+    write_u32(c_ + 0x1D4, 0);
+    call(game::char_ground_impact, c_, 1u, 255u);
+    EXPECT_EQ(calls(ga::player_entity_shake_rumble) + calls(fx::lit_effect_class4_create) + calls(pa::ring_spawn_callback), 0u);
+    // No floor within 100: the flash and both rings, no footprint.
+    make_character(3);
+    floor_ = -91.0f;
+    call(game::char_ground_impact, c_, 1u, 255u);
+    EXPECT_EQ(calls(fx::lit_effect_class4_create), 1u);
+    EXPECT_EQ(calls(pa::ring_spawn_callback), 2u);
+    EXPECT_EQ(calls(ga::decal_on_surface_at), 0u);
+    EXPECT_EQ(captured(fx::lit_effect_class4_create)[0].args[1], 26u);  // joint 26 for foot 1
+}
+
+TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
+    capture(ga::player_entity_shake_rumble, 0, 0);
+    std::vector<vaddr> made;
+    neighbours.fake(ga::decal_on_surface_at, [&made](uint8_t*, recomp_context* c) {
+        made.push_back(HeavySteps::decals_at + 0x100 * static_cast<uint32_t>(made.size()));
+        c->r2 = made.back();
+    });
+    std::vector<vaddr> released;
+    neighbours.fake(HeavySteps::released_fake, [&released](uint8_t*, recomp_context* c) { released.push_back(U32(c->r4)); });
+    write_u32(game::effect_queue::release_table + 4 * gd::footprint_release_kind, HeavySteps::released_fake);
+    write_u32(gd::footprint_decal_list, U32(game::call_address(rdram, &ctx, 0x1518AADC, 4u, 1000u, 1u)));
+    floor_ = 0.0f;
+    for (int i = 0; i < 5; i++) call(game::char_ground_impact, c_, 0u, 255u);
+    ASSERT_EQ(made.size(), 5u);
+    EXPECT_EQ(released, std::vector<vaddr>{made[0]});
+    // A list that cannot take one hands it to the release routine only.
+    write_u32(gd::footprint_decal_list, 0);
+    call(game::char_ground_impact, c_, 0u, 255u);
+    EXPECT_EQ(released.back(), made.back());
+    // The list's own nodes go through object_destroy too; count the decals.
+    const auto decals_destroyed = [&] {
+        std::vector<vaddr> list;
+        for (const auto& d : captured(pa::object_destroy)) {
+            if (std::find(made.begin(), made.end(), d.args[0]) != made.end()) list.push_back(d.args[0]);
+        }
+        return list;
+    };
+    EXPECT_TRUE(decals_destroyed().empty());
+    // Without a release routine the routine destroys it itself.
+    write_u32(game::effect_queue::release_table + 4 * gd::footprint_release_kind, 0);
+    call(game::char_ground_impact, c_, 0u, 255u);
+    EXPECT_EQ(decals_destroyed(), std::vector<vaddr>{made.back()});
+}
+
+TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
+    capture(ga::player_entity_shake_rumble, 0, 0);
+    write_f32(gd::floor_threshold, 10.0f);
+    const vaddr out = prints_at;
+    // The floor field not above the threshold: the character's own y.
+    EXPECT_EQ(call(game::char_floor_point, out, c_, 0u, 0u), 1u);
+    EXPECT_EQ(read_f32(out + 4), 50.0f);
+    write_f32(c_ + 0x180, 10.5f);
+    call(game::char_floor_point, out, c_, 0u, 0u);
+    EXPECT_EQ(read_f32(out + 4), 10.5f);
+    // No floor within 100: rumble and shake only.
+    floor_ = 111.0f;
+    call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
+    EXPECT_EQ(calls(pa::rumble_at_position), 1u);
+    EXPECT_EQ(calls(ga::player_entity_shake_rumble), 1u);
+    EXPECT_EQ(calls(fx::lit_effect_class4_create) + calls(pa::ring_spawn_callback), 0u);
+    const auto& rumble = captured(pa::rumble_at_position)[0];
+    EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 8)),
+              (std::vector<uint32_t>{game::float_bits(1307.0f), game::float_bits(2000.0f), 0x3A03126Fu, 12, 15, 255, 0}));
+    floor_ = 0.0f;
+    draws->script_unit({0.0f});
+    draws->script_u32({10});
+    call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
+    ASSERT_EQ(calls(pa::ring_spawn_callback), 1u);
+    const auto& ring = captured(pa::ring_spawn_callback)[0];
+    EXPECT_EQ(ring.arg_float(1), 10.5f);
+    EXPECT_EQ(ring.arg_float(3), 40.0f);
+    EXPECT_EQ((std::vector<uint32_t>{ring.args[6], ring.args[7], ring.args[11]}), (std::vector<uint32_t>{40, 5, 255}));
+    EXPECT_EQ(calls(fx::lit_effect_class4_create), 1u);
+    // No model: nothing, not even the rumble.
+    write_u32(c_ + 0x1D4, 0);
+    call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
+    EXPECT_EQ(calls(pa::rumble_at_position), 2u);
+}
+
+TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
+    namespace ba = game::burst_set_piece_at;
+    for (vaddr a : {ba::effect_class7_create, ba::emitter_emit_models, ba::emitter_emit_particles}) capture(a, 0, 0);
+    capture(ba::light_at_position, 0, 6);
+    std::vector<uint32_t> emitter;
+    neighbours.fake(ba::particle_emitter_create, [&emitter](uint8_t* r, recomp_context* c) {
+        for (unsigned i = 0; i < 49; i++) emitter.push_back(game::arg_word(r, c, i));
+    });
+    write_u32(game::burst_set_piece_data::model_piece_float, game::float_bits(0.125f));
+    vec(c_ + 0x14, -10.75f, 30.5f, 7.9f);
+    draws->script_u32({25, 60});
+    call(game::spawn_burst_set_piece, c_);
+    const auto& e7 = captured(ba::effect_class7_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>(e7.args.begin(), e7.args.begin() + 16)),
+              (std::vector<uint32_t>{47, 1, static_cast<uint32_t>(-10), 30, 7, 1400, 1280, 800, 1200, 512, 512, 30, 1, 0, 0xFF, 0}));
+    const auto& models = captured(ba::emitter_emit_models).at(0);
+    EXPECT_EQ(models.arg_float(2), -10.75f);  // the exact floats
+    EXPECT_EQ(models.arg_float(4), 7.9f);
+    EXPECT_EQ((std::vector<uint32_t>(models.args.begin() + 9, models.args.begin() + 14)),
+              (std::vector<uint32_t>{3, 60, game::float_bits(0.125f), 0xFF, 0}));
+    const auto& particles = captured(ba::emitter_emit_particles).at(0);
+    EXPECT_EQ((std::vector<uint32_t>(particles.args.begin(), particles.args.begin() + 7)),
+              (std::vector<uint32_t>{static_cast<uint32_t>(-10), 50, 7, 10, game::float_bits(2000.0f), 0xFF, 0}));
+    ASSERT_EQ(emitter.size(), 49u);
+    EXPECT_EQ((std::vector<uint32_t>(emitter.begin(), emitter.begin() + 4)), (std::vector<uint32_t>{static_cast<uint32_t>(-10), 30, 7, 13}));
+    EXPECT_EQ(emitter[12], 4u);
+    EXPECT_EQ(emitter[27], 81u);
+    EXPECT_EQ(emitter[44], 0u);  // class flag: class 17
+    EXPECT_EQ(emitter[47], 0xFFu);
+    EXPECT_EQ(emitter[48], 0u);
+    const auto& light = captured(ba::light_at_position).at(0);
+    EXPECT_EQ(light.word(0), 0x03FF0000u | 13u);
+    EXPECT_EQ(light.byte(4), 0);
+    EXPECT_EQ(read_u32(light.args[1]), static_cast<uint32_t>(-10));
+    EXPECT_EQ((std::vector<uint32_t>(light.args.begin() + 2, light.args.begin() + 11)),
+              (std::vector<uint32_t>{48, 0xFF, 0xFF, 90, 0xFF, 0, 0, 0xFF, 1}));
+}
+
+// Every float of the three constant sets is 2: the table rows then differ
+// only in their integer constants, which each case spells out.
+TEST_F(GroundImpacts, RingDustPuffsByTable) {
+    for (vaddr a = 0x800A0600; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
+    struct Case {
+        recomp_func_t* routine;
+        int16_t life;
+        uint8_t alpha;
+        float size, length;
+        uint32_t fades;  // +0x1E, +0x20 halves
+        int16_t size_start;
+        uint8_t handler;
+    } const cases[] = {
+        // draws u32: life 100, alpha 156; unit 0.5 (size), u32 pitch, unit 0.5 (length)
+        {game::ring_spawn_dust_puff_b, 40 + 100 % 41, 0, 301.0f, 2500.0f, 0x0019000A, 60, 7},
+        {game::ring_spawn_dust_puff_c, 20 + (100 & 15), 100 + 156 % 156, 301.0f, 900.0f, 0x000A0019, 27, 8},
+        {game::ring_spawn_dust_puff_d, 50 + 100 % 41, 100 + 156 % 101, 405.0f, 450.0f, 0x001E0008, 70, 10},
+    };
+    const vaddr effect = 0x80380000;
+    for (const Case& k : cases) {
+        capture(fx::effect_from_template_std, 0, 0x70, effect);
+        write_f32(effect + 0xA8, 0.0f);
+        draws->script_u32({100, 156, 0, 1, 0});
+        draws->script_unit({0.5f, 0.5f});
+        EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 0x33), 1u);
+        const auto& t = captured(fx::effect_from_template_std).at(0);
+        EXPECT_EQ(t.shalf(0x0A), k.life);
+        EXPECT_EQ(t.byte(0x1B), k.alpha);
+        EXPECT_EQ(t.word(0x1C), 0xFF290000u | (k.fades >> 16));
+        EXPECT_EQ(t.half(0x20), k.fades & 0xFFFF);
+        EXPECT_EQ(t.shalf(0x22), k.size_start);
+        EXPECT_EQ(t.real(0x24), 2.0f);
+        EXPECT_EQ(t.real(0x28), k.size);
+        EXPECT_EQ(t.real(0x2C), k.size);
+        EXPECT_EQ(t.real(0x38), 3.0f);
+        const float vx = t.real(0x48), vy = t.real(0x4C), vz = t.real(0x50);
+        EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), k.length, k.length * 1e-3f);
+        EXPECT_EQ(t.word(0x58), 0x0E45u);
+        EXPECT_EQ(t.word(0x60), 0x03030000u | uint32_t{k.handler} << 8 | 0xFF);
+        EXPECT_EQ(t.word(0x3C), 0u);
+        EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 4, 0x33, 1}));
+        EXPECT_EQ(read_f32(effect + 0xA8), 2.0f);
+    }
+    // No effect made: no tail, the ring goes on.
+    capture(fx::effect_from_template_std, 0, 0, 0);
+    EXPECT_EQ(ring_point(game::ring_spawn_dust_puff_b, {1, 2, 3}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 0x33), 1u);
+}
+
+TEST_F(GroundImpacts, RingDebrisChunksByTable) {
+    for (vaddr a = 0x800A0600; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
+    struct Case {
+        recomp_func_t* routine;
+        float length, spin;
+        int16_t life;
+        float size;
+        uint8_t alpha, motion;
+    } const cases[] = {
+        // draws: u32 pitch 0, unit length 0.5, unit spins 0.5 and 0.5, u32 life 40, unit accel 0.5, unit size 0.5, u32 alpha 80
+        {game::ring_spawn_debris_chunk_b, 600.0f, 2.0f, 32 + 40 % 33, 502.0f, 155 + 80, 2},
+        {game::ring_spawn_debris_chunk_c, 800.0f, 0.0f, 50 + 40, 700.0f, 155 + 80, 3},
+        {game::ring_spawn_debris_chunk_d, 401.0f, 0.0f, 50 + 40 % 21, 406.0f, 180 + 80 % 76, 8},
+    };
+    for (const Case& k : cases) {
+        capture(fx::particle_spawn_simple, 0, 0x7C);
+        draws->script_u32({0, 40, 80});
+        draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+        EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 64, 0, 10.0f, 0.0f, 0, 0x21), 1u);
+        const auto& t = captured(fx::particle_spawn_simple).at(0);
+        EXPECT_EQ(t.real(0x00), 1.0f);
+        EXPECT_EQ(t.real(0x04), 2.0f);
+        EXPECT_EQ(t.real(0x08), k.size);
+        EXPECT_EQ(t.real(0x0C), k.size);
+        EXPECT_EQ(t.real(0x10), 0.0f);
+        EXPECT_EQ(t.real(0x24), 1.0f);
+        EXPECT_EQ(t.real(0x28), 1.0f);
+        const float vx = t.real(0x34), vy = t.real(0x38), vz = t.real(0x3C);
+        EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), k.length, k.length * 1e-3f);
+        EXPECT_EQ(t.real(0x40), k.spin);
+        EXPECT_EQ(t.real(0x48), k.spin);
+        EXPECT_EQ(t.real(0x4C), (0.5f * 2.0f + 2.0f) * 2.0f);
+        EXPECT_EQ(t.word(0x50), 0x29E8u);
+        EXPECT_EQ(t.shalf(0x54), k.life);
+        EXPECT_EQ(t.shalf(0x56), 32);
+        EXPECT_EQ(t.byte(0x60), k.alpha);
+        EXPECT_EQ(t.byte(0x61), k.motion);
+        EXPECT_EQ(t.shalf(0x6A), 2);
+        EXPECT_EQ(t.word(0x70), 0x00000020u);
+        EXPECT_EQ(t.shalf(0x74), 7);
+        EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6)), (std::vector<uint32_t>{3, 255, 0, 0x21, 0}));
+    }
+}
+
+// Shot impacts with the shared impact effects and the ranged spray burst
+// real; their spawners record.
+TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
+    namespace sa = game::shot_impact_at;
+    constexpr vaddr ring_spawn = 0x151541B8, view_shake = 0x151D5334, spray_piece = 0x151A2A14;
+    for (vaddr a : {ring_spawn, view_shake, spray_piece}) capture(a, 0, 0);
+    write_u32(game::shot_impact_data::burst_floats, game::float_bits(0.5f));
+    const vaddr at = vec(prints_at, 10.0f, 20.0f, 30.0f);
+    for (auto [drawn, pieces] : {std::pair{0u, 6u}, {4u, 10u}, {10u, 6u}}) {
+        capture(spray_piece, 0, 0);
+        draws->script_u32({0, drawn});  // the ring draws first
+        call(game::shot_impact_burst, at, 0x1FFu, 1u);
+        EXPECT_EQ(calls(spray_piece), pieces) << drawn;
+    }
+    EXPECT_EQ(calls(ring_spawn), 3u);
+    EXPECT_EQ(calls(view_shake), 3u);
+    EXPECT_EQ(calls(pa::rumble_at_position), 3u);
+    const auto& piece = captured(spray_piece).at(0);
+    EXPECT_EQ(read_f32(piece.args[0] + 4), 20.0f);  // from the impact point
+    EXPECT_EQ(piece.args[18], 0xFFu);
+    EXPECT_EQ(piece.args[19], 1u);
+}
+
+TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
+    namespace sa = game::shot_impact_at;
+    for (vaddr a : {vaddr{0x151541B8}, vaddr{0x151D5334}}) capture(a, 0, 0);
+    capture(sa::orient_from_triangle, 0, 0x78);
+    capture(sa::effect_along_basis, 0, 0x78);
+    const vaddr at = vec(prints_at, 10.0f, 20.0f, 30.0f), dir = vec(prints_at + 0x10, 1.0f, -2.0f, 0.5f);
+    const vaddr tri = prints_at + 0x20;
+    for (uint32_t i = 0; i < 9; i++) write_u16(tri + 2 * i, static_cast<uint16_t>(100 + i));
+    call(game::shot_impact_surface, tri, at, dir, 0x1FFu, 1u);
+    ASSERT_EQ(calls(sa::orient_from_triangle), 1u);
+    const auto& r = captured(sa::orient_from_triangle)[0];
+    EXPECT_EQ(r.real(0x00), -1.0f);
+    EXPECT_EQ(r.real(0x04), 2.0f);
+    EXPECT_EQ(r.real(0x08), -0.5f);
+    for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(r.shalf(0x0C + 2 * i), 100 + static_cast<int>(i));
+    EXPECT_EQ(r.half(0x1E), 0);
+    EXPECT_EQ(r.real(0x20), 494.0f);  // the fill's spray scale
+    EXPECT_EQ(r.real(0x2C), 10.0f);
+    EXPECT_EQ(r.real(0x34), 30.0f);
+    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2]}), (std::vector<uint32_t>{0xFF, 1}));
+    call(game::shot_impact_surface, 0u, at, dir, 0xFFu, 1u);
+    ASSERT_EQ(calls(sa::effect_along_basis), 1u);
+    const auto& b = captured(sa::effect_along_basis)[0];
+    EXPECT_EQ(b.real(0x00), -1.0f);
+    EXPECT_EQ(b.real(0x0C), 494.0f);
+    EXPECT_EQ(b.real(0x18), 10.0f);
+    EXPECT_EQ(b.real(0x20), 30.0f);
+    EXPECT_EQ(calls(pa::rumble_at_position), 2u);
+}
+
+TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
+    namespace ba = game::script_burst_at;
+    constexpr vaddr table = 0x803B0000;
+    write_u32(game::room_data::entities, table);
+    write_u32(game::room_data::entity_count, 2);
+    for (vaddr a = table; a < table + 2 * 52; a += 4) write_u32(a, 0);
+    write_u16(table + 0, static_cast<uint16_t>(-300));
+    write_u16(table + 2, 40);
+    write_u16(table + 4, 900);
+    write_u16(game::script_burst_data::entity_indices, 0x0001);
+    capture(ba::scatter_offsets_random, 0, 0);
+    capture(ba::particle_spawn, 0, 0x7C);
+    capture(ba::effect_from_template, 0, 0x70);
+    capture(ba::view_shake_at_position, 0, 12);
+    capture(pa::rumble_at_position, 0, 12);
+    draws->script_u32({8});  // 21 particles
+    call(game::script_entity_burst, 0x1FFu, 1u);
+    const size_t particles = calls(ba::particle_spawn), effects = calls(ba::effect_from_template);
+    EXPECT_EQ(particles, 21u);
+    EXPECT_GE(effects, 17u);
+    EXPECT_LE(effects, 25u);
+    EXPECT_EQ(calls(ba::scatter_offsets_random), particles + effects);
+    const auto& part = captured(ba::particle_spawn)[0];
+    EXPECT_EQ(part.word(0x50), 0x12DE8u);
+    EXPECT_EQ(part.word(0x68), 0x02FF0002u);
+    EXPECT_EQ(part.word(0x70), 0x0000000Cu);
+    EXPECT_EQ((std::vector<uint32_t>(part.args.begin() + 1, part.args.begin() + 7)), (std::vector<uint32_t>{3, 255, 0, 0, 0xFF, 1}));
+    const auto& eff = captured(ba::effect_from_template)[0];
+    EXPECT_EQ(eff.word(0x14), 0xD4AA08FFu);
+    EXPECT_EQ(eff.half(0x0A), eff.half(0x22));
+    EXPECT_EQ(eff.word(0x58) & ~0xC0u, 0x0082CE07u);
+    EXPECT_EQ(eff.word(0x60), 0x080610FFu);
+    EXPECT_EQ((std::vector<uint32_t>(eff.args.begin() + 1, eff.args.begin() + 6)), (std::vector<uint32_t>{1, 0, 4, 0xFF, 1}));
+    // Shake and rumble on the first entity.
+    const auto& shake = captured(ba::view_shake_at_position).at(0);
+    EXPECT_EQ(shake.real(0), -300.0f);
+    EXPECT_EQ(shake.real(8), 900.0f);
+    EXPECT_EQ((std::vector<uint32_t>(shake.args.begin() + 1, shake.args.begin() + 7)),
+              (std::vector<uint32_t>{0, game::float_bits(1000.0f), game::float_bits(0.001f), 5, 0xFF, 1}));
+    const auto& rumble = captured(pa::rumble_at_position).at(0);
+    EXPECT_EQ(rumble.real(4), 40.0f);
+    EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 3, rumble.args.begin() + 8)), (std::vector<uint32_t>{0x3A8163D3u, 15, 20, 0xFF, 1}));
+}
+
+TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
+    namespace ba = game::script_burst_at;
+    constexpr vaddr table = 0x803B0000;
+    write_u32(game::room_data::entities, table);
+    write_u32(game::room_data::entity_count, 1);
+    write_u16(game::script_burst_data::entity_indices, 0x0005);  // E1 past the table
+    capture(ba::scatter_offsets_random, 0, 0);
+    capture(ba::particle_spawn, 0, 0);
+    capture(ba::effect_from_template, 0, 0);
+    capture(ba::view_shake_at_position, 0, 0);
+    call(game::script_entity_burst, 0xFFu, 1u);
+    for (const auto& k : captured(ba::scatter_offsets_random)) EXPECT_EQ(k.args[0], table);
+    EXPECT_EQ(calls(ba::particle_spawn) + calls(ba::effect_from_template), calls(ba::scatter_offsets_random));
+    EXPECT_EQ(calls(ba::view_shake_at_position), 1u);
+    // The first entity bad too: no pieces at all, and no centre to shake.
+    write_u16(game::script_burst_data::entity_indices, 0x0505);
+    call(game::script_entity_burst, 0xFFu, 1u);
+    EXPECT_EQ(calls(ba::view_shake_at_position), 1u);
+    EXPECT_EQ(calls(ba::particle_spawn) + calls(ba::effect_from_template), calls(ba::scatter_offsets_random));
+}
+
+} // namespace
