@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "scene_action_kit.h"
+#include "game/behaviours/block1/screen_sequence.h"
 #include "game/kit.h"
 
 namespace game {
@@ -346,7 +347,7 @@ bool command(const Event& e) {
         return true;
     case 66: {
         static constexpr int8_t modes[] = {1, 4, -1, 2, 5, 6, 7, 8, 9, 10};
-        if (in_range(e.p4, 10) && modes[e.p4] >= 0) write_u8(rdram, 0x800D9890, static_cast<uint8_t>(modes[e.p4]));
+        if (in_range(e.p4, 10) && modes[e.p4] >= 0) write_u8(rdram, screen_seq::state, static_cast<uint8_t>(modes[e.p4]));
         return true;
     }
     case 67:

@@ -260,7 +260,7 @@ void placed_effects(const Event& e) {
     case 17:
     case 18:
     case 21: {
-        const vaddr routine = e.p5 == 17 ? act::type_spawn_handler_g : e.p5 == 18 ? act::type_spawn_handler_h : act::type_spawn_handler_i;
+        const vaddr routine = e.p5 == 17 ? act::type_spawn_caption_centre : e.p5 == 18 ? act::type_spawn_caption_typed : act::type_spawn_caption_corner;
         e.run(routine, uint32_t{e.p7()}, e.data_block(e.p6), d16, owner, 1u);
         break;
     }

@@ -29,6 +29,7 @@ constexpr Run behaviour_state[] = {
     {0x800E0950, 20},                  // use counts of the effect assets
     {0x800D9920, 2},  {0x800D9928, 14}, {0x800D9938, 14},
     {0x800D9890, 1},  {0x800D9894, 4},
+    {0x800D9898, 40},                  // the screen sequence's slots: old rooms' sprites are gone
     {0x800D98D0, 16},                  // the four decals of one room's set-up
     {0x80088870, 4},                   // the flicker set-up's handler object
     {0x800BE500, 5},  {0x800D9950, 3},  {0x80088980, 1},

@@ -281,8 +281,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 95 camera broadcast", {command(95, 13)}, second, "broadcast_event_code70", {camera_at}},
         {"command 96", {command(96), end_mark(96)}, second, "type_spawn_mosaic_box", {character, 30, scene, 0}},
         {"command 101 placed effect", {command(101, 0, 5), end_mark(101, 1, 5)}, second, "type_spawn_handler_c", {character, 30, scene, 1}},
-        {"command 101 handler with a data block", {command(101, 0, 17, 1), end_mark(101, 1, 17)}, second, "type_spawn_handler_g", {1, ignored, 30, scene, 1}},
-        {"command 101 handler past the blocks", {command(101, 0, 18, 5), end_mark(101, 1, 18)}, second, "type_spawn_handler_h", {5, 0, 30, scene, 1}},
+        {"command 101 handler with a data block", {command(101, 0, 17, 1), end_mark(101, 1, 17)}, second, "type_spawn_caption_centre", {1, ignored, 30, scene, 1}},
+        {"command 101 handler past the blocks", {command(101, 0, 18, 5), end_mark(101, 1, 18)}, second, "type_spawn_caption_typed", {5, 0, 30, scene, 1}},
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},

@@ -135,6 +135,9 @@
     X(type_spawn_blast, 0x151D5648) \
     X(type_spawn_broadcast29, 0x15108FFC) \
     X(type_spawn_broadcast30, 0x151090DC) \
+    X(type_spawn_caption_centre, 0x150D0134) \
+    X(type_spawn_caption_corner, 0x150D04C4) \
+    X(type_spawn_caption_typed, 0x150D02B4) \
     X(type_spawn_char_pair_handler, 0x151B5240) \
     X(type_spawn_chunk_ring, 0x15148F1C) \
     X(type_spawn_class38, 0x1519E970) \
@@ -156,9 +159,6 @@
     X(type_spawn_handler_d, 0x151DC8BC) \
     X(type_spawn_handler_e, 0x15109410) \
     X(type_spawn_handler_f, 0x15109ED4) \
-    X(type_spawn_handler_g, 0x150D0134) \
-    X(type_spawn_handler_h, 0x150D02B4) \
-    X(type_spawn_handler_i, 0x150D04C4) \
     X(type_spawn_handler_j, 0x150E3340) \
     X(type_spawn_joint_debris, 0x151AF4D0) \
     X(type_spawn_joint_effect, 0x150EA500) \

@@ -12,6 +12,8 @@ inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;
 inline constexpr vaddr rs_set_combine = 0x1513F4E4;
 inline constexpr vaddr rs_set_env_color = 0x15142C10;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;
+// (a0..a3 0, 0, 255, 0; sp: 0, camera index, 0, 0) -> effect object or 0
+inline constexpr vaddr effect_class90_create = 0x151A4FD0;
 
 } // namespace game::block1_at
 

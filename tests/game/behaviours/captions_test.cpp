@@ -1,0 +1,164 @@
+// Captions made on the real heap as simple objects; the queued-text service
+// is a recording fake that keeps each printed text and its colour.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/behaviours/block2/captions.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/kernel/scheduler.h"
+#include "modes/object_fixture.h"
+
+namespace captions_test {
+
+using game::vaddr;
+namespace cp = game::caption;
+
+constexpr vaddr text_at = 0x80300000, data_at = 0x80300400;
+constexpr uint8_t sep = cp::separator;
+
+class Captions : public test::ObjectFixture {
+protected:
+    struct Printed {
+        uint32_t alpha;
+        uint32_t x, y;
+        std::string text;
+    };
+
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        enter_game_routines();
+        write_u32(game::frame_ticks, 1);
+        neighbours.fake(0x1504332C, [this](uint8_t*, recomp_context* c) { alpha_ = U32(c->r7); });
+        neighbours.fake(0x15042D94, [this](uint8_t* r, recomp_context* c) {
+            std::string s;
+            for (vaddr p = U32(c->r7); game::read_u8(r, p) != 0 && s.size() < 300; p++) s.push_back(static_cast<char>(game::read_u8(r, p)));
+            printed.push_back({alpha_, U32(c->r4), U32(c->r5), s});
+        });
+        for (uint32_t s = 0; s < 3; s++) write_u32(cp::styles + 4 * s, std::vector<vaddr>{0x150D01A0, 0x150D032C, 0x150D0534}[s]);
+        for (uint32_t i = 0; i < 4; i++) write_u8(cp::typed_prefix + i, static_cast<uint8_t>('>'));
+        write_f32(cp::typed_rate, 1.5f);
+        write_f32(0x800BE9A4, 1.0f);
+    }
+
+    void plant(const std::string& s) {
+        for (size_t i = 0; i < s.size(); i++) write_u8(text_at + static_cast<uint32_t>(i), static_cast<uint8_t>(s[i]));
+        write_u8(text_at + static_cast<uint32_t>(s.size()), 0);
+    }
+    vaddr caption(recomp_func_t* spawner, const std::string& s, uint8_t id = 9) {
+        plant(s);
+        const size_t before = list(0, game::simple_object::object_class_b).size();
+        call(spawner, uint32_t{id}, text_at, 100u, 0xFFu, 0u);
+        const auto all = list(0, game::simple_object::object_class_b);
+        EXPECT_EQ(all.size(), before + 1);
+        return all.empty() ? 0 : all.front();
+    }
+    std::string line(vaddr o, bool other = false) {
+        const uint32_t index = (read_u8(o + cp::buffer_index) & 1) ^ (other ? 1 : 0);
+        std::string s;
+        for (vaddr p = read_u32(o + cp::buffers + 4 * index); read_u8(p) != 0; p++) s.push_back(static_cast<char>(read_u8(p)));
+        return s;
+    }
+    void next(vaddr o, uint8_t id) {
+        write_u8(data_at, id);
+        call(game::caption_message, o, data_at, uint32_t{cp::next_message});
+    }
+    void draw(vaddr o) { call(game::caption_draw, 0x80400000u, o, 0u); }
+
+    std::vector<Printed> printed;
+
+private:
+    uint32_t alpha_ = 0;
+};
+
+TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+        uint32_t longest;
+    };
+    const Row rows[] = {
+        {"one line", "HELLO", {"HELLO"}, 5},
+        {"two lines", "AB" + std::string(1, char(sep)) + "CDEFG", {"AB", "CDEFG"}, 5},
+        {"a trailing separator", "ABC" + std::string(1, char(sep)), {"ABC", ""}, 3},
+        {"two separators", "AB" + std::string(2, char(sep)) + "C", {"AB", "", "C"}, 2},
+        {"empty", "", {""}, 0},
+    };
+    for (const Row& r : rows) {
+        const vaddr o = caption(game::type_spawn_caption_centre, r.text);
+        ASSERT_NE(o, 0u) << r.what;
+        EXPECT_EQ(read_u8(o + game::simple_object::kind.offset), cp::kind);
+        const vaddr b0 = read_u32(o + cp::buffers), b1 = read_u32(o + cp::buffers + 4);
+        EXPECT_EQ(b1 - b0, r.longest + 1) << r.what << ": buffers fit the longest line";
+        EXPECT_EQ(b0, o + cp::block + 8);
+        for (size_t i = 0; i < r.lines.size(); i++) {
+            EXPECT_EQ(line(o), r.lines[i]) << r.what << " line " << i;
+            next(o, 8);  // another caption's id: ignored
+            EXPECT_EQ(line(o), r.lines[i]) << r.what;
+            next(o, 9);
+        }
+        EXPECT_EQ(line(o), r.lines.back()) << r.what << ": the last line stays";
+        call(game::object_destroy, o);
+    }
+}
+
+TEST_F(Captions, CrossFadesRestartOnEachNewLine) {
+    struct Row {
+        recomp_func_t* spawner;
+        uint32_t start, step, x, y;
+    };
+    for (Row r : {Row{game::type_spawn_caption_centre, 8, 31, 146, 190}, Row{game::type_spawn_caption_corner, 20, 12, 20, 20}}) {
+        const vaddr o = caption(r.spawner, "ONE" + std::string(1, char(sep)) + "TWO");
+        printed.clear();
+        draw(o);
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0].alpha, 255 - (r.start * r.step) % 256);
+        EXPECT_EQ(printed[0].text, "ONE");
+        EXPECT_EQ(printed[1].alpha, (r.start * r.step) % 256) << "the empty previous buffer fades out";
+        EXPECT_EQ(printed[0].x, r.x);
+        EXPECT_EQ(printed[0].y, r.y);
+        EXPECT_EQ(read_u8(o + cp::block), r.start - 1);
+        for (uint32_t i = 0; i < r.start; i++) draw(o);
+        printed.clear();
+        draw(o);
+        ASSERT_EQ(printed.size(), 1u) << "the fade is over";
+        EXPECT_EQ(printed[0].alpha, 255u);
+        next(o, 9);
+        printed.clear();
+        draw(o);
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0].text, "TWO");
+        EXPECT_EQ(printed[1].text, "ONE");
+        EXPECT_EQ(read_u8(o + cp::block), r.start - 1) << "the counter restarted";
+        call(game::object_destroy, o);
+    }
+}
+
+TEST_F(Captions, TypewriterShowsAGrowingPrefixAndClipsLongLines) {
+    const vaddr o = caption(game::type_spawn_caption_typed, "ABCD" + std::string(1, char(sep)));
+    const char* expected[] = {">>>>A \xBB", ">>>>AB \xBB", ">>>>ABCD \xBB", ">>>>ABCD \xBB"};
+    for (const char* e : expected) {
+        printed.clear();
+        draw(o);
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].text, e);
+        EXPECT_EQ(printed[0].alpha, 150u);
+        EXPECT_EQ(printed[0].x, 15u);
+    }
+    next(o, 9);
+    printed.clear();
+    draw(o);
+    EXPECT_EQ(printed[0].text, ">>>> \xBB") << "an empty last line shows only the cursor";
+
+    const vaddr longer = caption(game::type_spawn_caption_typed, std::string(120, 'X'));
+    write_f32(0x800BE9A4, 100.0f);
+    printed.clear();
+    draw(longer);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(read_u16(longer + cp::block + 4), 120) << "the count stops at the line length";
+    EXPECT_EQ(printed[0].text.size(), 4u + 73u + 2u) << "the composed text fits its 80 bytes";
+}
+
+} // namespace captions_test

@@ -1,0 +1,136 @@
+// The sliding badge made by the real screen template on the real heap; the
+// slide order travels through the real event broadcast and the screen
+// elements' message dispatch; the maths and random numbers are the game's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/attach_effects/external_routines.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/block2/screen_badge.h"
+#include "game/frame.h"
+#include "game/modes/object_lists.h"
+#include "modes/object_fixture.h"
+#include "support/game_maths.h"
+
+namespace screen_badge_test {
+
+using game::vaddr;
+namespace sb = game::screen_badge;
+namespace se = game::screen_effect;
+namespace sd = game::screen_effect_data;
+namespace lo = game::listed_object;
+
+class ScreenBadge : public test::ObjectFixture {
+protected:
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        write_u32(sd::screen_effect_callbacks + 4 * sb::badge_kind, 0x150CF800);
+        write_u32(sd::screen_effect_callbacks + 4 * sb::sparkle_kind, 0x150CFC60);
+        write_u32(sd::screen_effect_msg_handlers + 4 * sb::message_index, 0x150CFBEC);
+        write_u32(sd::event_table_classes, se::class_alt);
+        write_u32(sd::event_table_classes + 4, se::class_main);
+        for (uint32_t cls : {se::class_alt, se::class_main}) set_handler(cls, game::object_class_descriptor::message, 0x15155564);
+        write_u32(sb::image_pickers + 8, handler([](uint8_t*, recomp_context* c) { c->r2 = 5; }));
+        for (auto [at, v] : {std::pair{sb::slide_rate, 0.25f}, {sb::hop_phase, 3.14159265f}, {sb::size_base, 2.0f},
+                             {sb::size_range, 1.0f}, {sb::gravity_base, 0.5f}, {sb::gravity_range, 0.25f},
+                             {sb::bounce_x, 0.5f}, {sb::bounce_y, 0.5f}}) {
+            write_f32(at, v);
+        }
+        write_f32(game::attach_at::frame_time, 1.0f);
+        write_u32(game::attach_at::frame_ticks, 1);
+    }
+
+    vaddr badge() {
+        call(game::type_spawn_template87, 100u, 7u, 1u);
+        const auto all = list(1, se::class_alt);
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? 0 : all.front();
+    }
+    void slide_to(float x) { call(game::type_spawn_event82, game::float_bits(x)); }
+    void frame(vaddr b) { call(game::effect_template_update, b); }
+    std::vector<vaddr> sparkles(vaddr b) {
+        std::vector<vaddr> out;
+        for (vaddr o : list(1, se::class_alt)) if (o != b) out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(ScreenBadge, WaitsOffScreenThenSlidesToTheTargetAndSparkles) {
+    const vaddr b = badge();
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(read_f32(b + se::x.offset), -300.0f);
+    EXPECT_EQ(read_u8(b + se::overlap_kind.offset), sb::message_index);
+    EXPECT_EQ(read_u8(b + se::routine.offset), sb::badge_kind);
+    EXPECT_EQ(read_u8(b + lo::tag), 7);
+    frame(b);
+    EXPECT_EQ(read_f32(b + se::x.offset), -300.0f) << "no order yet";
+
+    slide_to(40.0f);
+    EXPECT_EQ(read_f32(b + sb::distance), 340.0f);
+    frame(b);
+    EXPECT_EQ(read_f32(b + se::x.offset), -300.0f + 0.25f * 340.0f);
+    EXPECT_LT(read_f32(b + se::y.offset), 72.0f) << "hopping up the screen";
+    frame(b);
+    frame(b);
+    EXPECT_TRUE(sparkles(b).empty());
+    frame(b);
+    EXPECT_EQ(read_f32(b + se::x.offset), 40.0f);
+    EXPECT_NEAR(read_f32(b + se::y.offset), 72.0f, 0.01f);
+    EXPECT_EQ(read_u8(b + sb::sliding) & 1, 0);
+    const auto thrown = sparkles(b);
+    EXPECT_GE(thrown.size(), 2u);
+    EXPECT_LE(thrown.size(), 5u);
+    for (vaddr s : thrown) {
+        EXPECT_EQ(read_u8(s + se::routine.offset), sb::sparkle_kind);
+        EXPECT_EQ(read_u8(s + se::sprite.offset), 5) << "the picker's image";
+        EXPECT_EQ(read_u8(s + lo::tag), 7);
+        const int16_t life = static_cast<int16_t>(read_u16(s + se::lifetime.offset));
+        EXPECT_GE(life, 30);
+        EXPECT_LE(life, 55);
+        EXPECT_GE(read_u8(s + se::alpha.offset), 155);
+        EXPECT_NEAR(read_f32(s + sb::floor_y), read_f32(s + se::y.offset) + 15.0f, 0.01f);
+    }
+}
+
+TEST_F(ScreenBadge, ATargetAtTheBadgeHopsInPlaceAndAHugeStepLands) {
+    const vaddr b = badge();
+    slide_to(-300.0f);
+    frame(b);
+    EXPECT_EQ(read_f32(b + se::x.offset), -300.0f);
+    frame(b);
+    frame(b);
+    frame(b);
+    EXPECT_FALSE(sparkles(b).empty()) << "sparkles even without travel";
+
+    for (vaddr s : sparkles(b)) call(game::object_destroy, s);
+    write_f32(game::attach_at::frame_time, 1.0e6f);
+    slide_to(123.5f);
+    frame(b);
+    EXPECT_EQ(read_f32(b + se::x.offset), 123.5f) << "progress clamps to 1";
+    EXPECT_EQ(read_f32(b + sb::progress), 1.0f);
+}
+
+TEST_F(ScreenBadge, SparklesFallAndBounceOffTheirFloor) {
+    const vaddr s = create(se::class_alt, 1, 0xFF, se::payload + 16);
+    write_f32(s + se::x.offset, 10.0f);
+    write_f32(s + se::y.offset, 99.0f);
+    write_f32(s + sb::speed_x, 2.0f);
+    write_f32(s + sb::speed_y, 1.0f);
+    write_f32(s + sb::gravity, 2.0f);
+    write_f32(s + sb::floor_y, 100.0f);
+    EXPECT_EQ(call(game::badge_sparkle_update, s), 1u);
+    EXPECT_EQ(read_f32(s + se::x.offset), 12.0f);
+    EXPECT_EQ(read_f32(s + se::y.offset), 100.0f) << "99 + 1 + 1 passes the floor";
+    EXPECT_EQ(read_f32(s + sb::speed_x), 1.0f);
+    EXPECT_EQ(read_f32(s + sb::speed_y), 1.5f) << "|1 + 2| x 0.5, back up";
+    write_f32(s + sb::speed_y, -1.0f);
+    write_f32(s + sb::gravity, 0.0f);
+    call(game::badge_sparkle_update, s);
+    EXPECT_EQ(read_f32(s + se::y.offset), 99.0f);
+    EXPECT_EQ(read_f32(s + sb::speed_x), 1.0f) << "in the air the speed stays";
+}
+
+} // namespace screen_badge_test

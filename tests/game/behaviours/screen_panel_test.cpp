@@ -1,0 +1,87 @@
+// The screen panel made by the real lit model effect and screen template on
+// the real heap; the model asset loader is a fake that makes no instance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/block4/screen_panel.h"
+#include "modes/object_fixture.h"
+
+namespace screen_panel_test {
+
+using game::vaddr;
+namespace sp = game::screen_panel;
+namespace se = game::screen_effect;
+namespace lm = game::lit_model_effect;
+
+class ScreenPanel : public test::ObjectFixture {
+protected:
+    void SetUp() override {
+        heap_bytes = 0x40000;
+        ObjectFixture::SetUp();
+        enter_game_routines();
+        // The model asset: an instance in scratch memory, asked for asset 165.
+        neighbours.fake(0x1503F62C, [this](uint8_t* r, recomp_context* c) {
+            assets.push_back(U32(c->r4));
+            game::write_u32(r, game::read_u32(r, U32(c->r29) + 0x18), 0x80310000);
+            c->r2 = 0;
+        });
+        neighbours.fake(0x1503F5B8);
+        for (uint32_t i = 0; i < sp::cell_count; i++) write_u16(sp::cell_textures + 2 * i, static_cast<uint16_t>(0x140 + i));
+    }
+    std::vector<uint32_t> assets;
+};
+
+TEST_F(ScreenPanel, MakesTheModelAndEightCellsThatFadeIn) {
+    call(game::type_spawn_lit_matrix, 40u, 5u, 1u);
+    const auto models = list(1, game::lit_model_data::class_plain);
+    const auto cells = list(1, se::class_alt);
+    ASSERT_EQ(models.size(), 1u);
+    ASSERT_EQ(cells.size(), 8u);
+    std::vector<float> xs;
+    for (vaddr c : cells) {
+        xs.push_back(read_f32(c + se::x.offset));
+        const auto i = static_cast<uint32_t>((read_f32(c + se::x.offset) + 65.0f) / 24.75f + 0.5f);
+        EXPECT_EQ(read_u8(c + se::sprite.offset), 0x40 + i) << "cell " << i << ": the table's low byte";
+        EXPECT_EQ(read_u16(c + sp::cell_tail), 40);
+        EXPECT_EQ(read_u8(c + se::routine.offset), sp::cell_update_kind);
+        EXPECT_EQ(read_u8(c + game::listed_object::tag), 5);
+    }
+    std::sort(xs.begin(), xs.end());
+    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(xs[i], static_cast<float>(i) * 24.75f - 65.0f);
+    EXPECT_EQ(assets, (std::vector<uint32_t>{165}));
+    EXPECT_EQ(read_u16(models[0] + sp::model_tail), 40);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(models[0] + lm::update_b.offset)), sp::model_fade_index);
+    EXPECT_EQ(read_u8(models[0] + lm::first_alpha.offset), 255);
+    write_u16(models[0] + lm::life.offset, 40);
+    call(game::panel_model_fade, models[0]);
+    EXPECT_EQ(read_u8(models[0] + lm::first_alpha.offset), 0) << "the model fades in too";
+
+    // Each tick of the first ten adds 25; after them the piece is opaque.
+    const vaddr c = cells.front();
+    std::vector<uint32_t> alphas;
+    for (int16_t left = 40; left >= 29; left--) {
+        write_u16(c + se::lifetime.offset, static_cast<uint16_t>(left));
+        call(game::panel_cell_fade, c);
+        alphas.push_back(read_u8(c + se::alpha.offset));
+    }
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 255, 255}));
+}
+
+TEST_F(ScreenPanel, FadeInTableOfCases) {
+    struct Row {
+        int16_t remaining, initial, span, step;
+        uint8_t alpha;
+    };
+    for (Row r : {Row{10, 10, 10, 25, 0}, Row{1, 10, 10, 25, 225}, Row{0, 10, 10, 25, 255}, Row{5, 8, 10, 25, 75},
+                  Row{-1, 8, 10, 25, 225}}) {
+        call(game::alpha_fade_in, 0x80300000u, static_cast<uint32_t>(r.remaining), static_cast<uint32_t>(r.initial),
+             static_cast<uint32_t>(r.span), static_cast<uint32_t>(r.step));
+        EXPECT_EQ(read_u8(0x80300000), r.alpha) << r.remaining << " of " << r.initial;
+    }
+}
+
+} // namespace screen_panel_test

@@ -1,0 +1,205 @@
+// The star backdrop on planted star tables and a planted viewport, with the
+// real clear rectangle, rotation matrix and frame-list limit; once over the
+// table the level set-up generates.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "game/behaviours/block4/star_field.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/hud_meters.h"
+#include "game/modes/frame_lists.h"
+#include "modes/object_fixture.h"
+#include "support/game_maths.h"
+
+namespace star_field_test {
+
+using game::vaddr;
+namespace vr = game::viewport_record;
+namespace bs = game::backdrop_state;
+
+constexpr vaddr records = 0x80200000;  // the viewport records
+constexpr vaddr matrix = 0x80201000;
+constexpr vaddr stars = 0x80210000;
+constexpr vaddr dl = 0x80400000;  // 512,000 bytes fit below 0x80500000
+
+struct Star {
+    float x, y, z;
+    uint8_t tint = 3, brightness = 200;
+};
+
+uint16_t upper(float f) { return static_cast<uint16_t>(std::bit_cast<uint32_t>(f) >> 16); }
+
+class StarField : public test::ObjectFixture {
+protected:
+    void SetUp() override {
+        heap_bytes = 0x20000;
+        ObjectFixture::SetUp();
+        enter_game_routines();
+        test::plant_game_maths(rdram);
+        write_u32(game::viewports, records);
+        write_u32(game::current_viewport, 0);
+        // A 320 x 240 view whose origin (left + half width, top + half height) is
+        // (160, 120): the star at (x, y, 256) lands at (160 + x / 2, 120 - y / 2).
+        for (auto [off, v] : {std::pair{vr::width, 320.0f}, {vr::height, 240.0f}, {vr::half_width, 128.0f},
+                              {vr::half_height, 128.0f}, {vr::left, 32.0f}, {vr::top, -8.0f}, {vr::right, 320.0f},
+                              {vr::bottom, 240.0f}}) {
+            write_f32(records + off, v);
+        }
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+        for (uint32_t i = 0; i < 16; i++) {
+            write_f32(matrix + 4 * i, m[i]);
+            write_f32(records + vr::projection + 4 * i, m[i]);
+        }
+        write_u32(bs::sky_tile_formats, stars);
+        write_u32(game::frame_data::frame_display_lists, dl);
+        write_u32(game::frame_data::frame_display_lists + 4, dl + 0x100000);  // the other parity's buffer
+        write_u32(game::frame_data::dl_command_limit, 0x7FFFFFFF);
+    }
+
+    // Fills all 8,000 records: the given stars first, the rest behind the eye.
+    void plant(const std::vector<Star>& given) {
+        for (uint32_t i = 0; i < bs::star_count; i++) {
+            const Star s = i < given.size() ? given[i] : Star{0, 0, -256};
+            const vaddr r = stars + 8 * i;
+            write_u16(r, upper(s.x));
+            write_u16(r + 2, upper(s.y));
+            write_u16(r + 4, upper(s.z));
+            write_u8(r + 6, s.tint);
+            write_u8(r + 7, s.brightness);
+        }
+    }
+
+    vaddr draw(vaddr at = dl) { return static_cast<vaddr>(call(game::star_field_draw, at, matrix)); }
+
+    struct Pixel {
+        uint32_t colour;
+        uint32_t x0, y0, x1, y1;
+    };
+    // Decodes one star's commands.
+    std::vector<Pixel> pixels(vaddr at) {
+        std::vector<Pixel> out;
+        for (uint32_t p = 0; p < 4; p++, at += 16) {
+            EXPECT_EQ(read_u32(at), 0xFA000000u);
+            EXPECT_EQ(read_u32(at + 8) >> 24, 0xF6u);
+            const uint32_t hi = read_u32(at + 8), lo = read_u32(at + 12);
+            out.push_back({read_u32(at + 4), (lo >> 14) & 0x3FF, (lo >> 2) & 0xFFF, (hi >> 14) & 0x3FF, (hi >> 2) & 0xFFF});
+        }
+        return out;
+    }
+};
+
+TEST_F(StarField, HalfInViewGivesEightCommandsPerVisibleStar) {
+    std::vector<Star> given;
+    for (uint32_t i = 0; i < 4000; i++) given.push_back({static_cast<float>(i % 256) - 128.0f, 16.0f, 256.0f});
+    plant(given);
+    EXPECT_EQ(draw(), dl + 4000 * 64) << "no padding on an aligned list";
+    const vaddr odd = dl + 8;
+    const vaddr end = draw(odd);
+    EXPECT_EQ(read_u64(odd), 0u) << "a leading no-op aligns the stars";
+    EXPECT_EQ(end, odd + 8 + 4000 * 64);
+    EXPECT_EQ(end % 16, 0u);
+}
+
+TEST_F(StarField, BrightnessSplitsOverTheFourPixelsAroundTheStar) {
+    struct Row {
+        const char* what;
+        Star star;
+        uint32_t ix, iy;
+        uint8_t alphas[4];
+    };
+    const Row rows[] = {
+        {"integral", {0, 0, 256, 3, 200}, 160, 120, {200, 0, 0, 0}},
+        {"halfway both ways", {1, -1, 256, 3, 200}, 160, 120, {50, 50, 50, 50}},
+        {"halfway across", {1, 0, 256, 3, 201}, 160, 120, {100, 100, 0, 0}},  // 100.5 rounds to even
+        {"left edge", {-320, 0, 256, 3, 7}, 0, 120, {7, 0, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        plant({r.star});
+        ASSERT_EQ(draw(), dl + 64) << r.what;
+        const auto px = pixels(dl);
+        const uint32_t corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (uint32_t p = 0; p < 4; p++) {
+            EXPECT_EQ(px[p].colour, 0xFFFFFF00u | r.alphas[p]) << r.what << " pixel " << p;
+            EXPECT_EQ(px[p].x0, r.ix + corners[p][0]) << r.what;
+            EXPECT_EQ(px[p].y0, r.iy + corners[p][1]) << r.what;
+            EXPECT_EQ(px[p].x1, px[p].x0 + 1);
+            EXPECT_EQ(px[p].y1, px[p].y0 + 1);
+        }
+    }
+}
+
+TEST_F(StarField, StarsOutsideTheViewOrTooNearAreSkipped) {
+    struct Row {
+        const char* what;
+        Star star;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {"w exactly 203", {0, 0, 203}, false}, {"w 204", {0, 0, 204}, true},
+        {"behind", {0, 0, -256}, false},       {"at the right limit", {320, 0, 256}, false},
+        {"left of the view", {-322, 0, 256}, false}, {"at the bottom limit", {0, -240, 256}, false},
+        {"top row", {0, 240, 256}, true},
+    };
+    for (const Row& r : rows) {
+        plant({r.star});
+        EXPECT_EQ(draw(), dl + (r.drawn ? 64 : 0)) << r.what;
+    }
+}
+
+TEST_F(StarField, TintsAboveTwoDrawWhite) {
+    const std::pair<uint8_t, uint32_t> rows[] = {{0, 0xFFCDCD00}, {1, 0xCDD3FF00}, {2, 0xDAFBDC00}, {3, 0xFFFFFF00}, {255, 0xFFFFFF00}};
+    for (auto [tint, colour] : rows) {
+        plant({{0, 0, 256, tint, 0}});
+        draw();
+        EXPECT_EQ(read_u32(dl + 4), colour) << int{tint};
+    }
+}
+
+TEST_F(StarField, AFullListKeepsTheStarsThatFit) {
+    std::vector<Star> given(100, Star{0, 0, 256});
+    plant(given);
+    write_u32(game::frame_data::dl_command_limit, 8 * 10 + 3);  // commands after the list start
+    const vaddr end = draw();
+    EXPECT_EQ(end, dl + 10 * 64) << "the eleventh star would pass the limit";
+    EXPECT_EQ(read_u64(end), 0u) << "nothing written past it";
+}
+
+TEST_F(StarField, PassClearsTheViewThenSetsTheFillState) {
+    plant({{0, 0, 256}});
+    // The clear rectangle of the view's edges, right edge less one, written where the pass will write.
+    const vaddr cleared = static_cast<vaddr>(call(game::gfx_clear_rect, dl, 32u, static_cast<uint32_t>(-8), 319u, 240u, 0u, 0u, 0u));
+    std::vector<uint32_t> clear;
+    for (vaddr a = dl; a < cleared; a += 4) clear.push_back(read_u32(a));
+    const uint32_t fixed[6] = {0xE7000000, 0, 0xEF002C0F, 0x0F0A4004, 0xFC357E6A, 0xFFFFFFFF};
+    for (uint32_t ignored : {0u, 0x12345678u}) {
+        for (vaddr a = dl; a < dl + 0x200; a += 4) write_u32(a, 0);
+        const vaddr end = static_cast<vaddr>(call(game::star_field_pass, dl, ignored, ignored, ignored, 0u, 0u, 0u));
+        const uint32_t clear_bytes = cleared - dl;
+        for (uint32_t i = 0; i < clear.size(); i++) EXPECT_EQ(read_u32(dl + 4 * i), clear[i]) << i;
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u32(dl + clear_bytes + 4 * i), fixed[i]) << i;
+        const vaddr stars_at = dl + clear_bytes + 24;
+        const uint32_t pad = stars_at % 16 ? 8 : 0;
+        EXPECT_EQ(end, stars_at + pad + 64);
+        EXPECT_EQ(pixels(stars_at + pad)[0].x0, 160u) << "the view's own rotation places the star";
+    }
+}
+
+// The level set-up's table drawn through the pass the backdrop table names.
+TEST_F(StarField, GeneratedStarsFillTheSky) {
+    write_f32(bs::star_azimuth_scale, 0.0001745f);
+    write_f32(bs::star_elevation_scale, 0.01f);
+    write_f32(bs::star_radians, 0.01745f);
+    write_u64(0x800885B0, 0x123456789ull);  // the random state
+    write_u32(bs::sky_tile_formats, 0);
+    call(game::star_field_generate);
+    const vaddr table = read_u32(bs::sky_tile_formats);
+    ASSERT_NE(table, 0u);
+    const vaddr end = static_cast<vaddr>(call(game::star_field_pass, dl, 0u, 0u, 0u, 0u, 0u, 0u));
+    EXPECT_GT(end - dl, 100u * 64) << "a sky of stars";
+    EXPECT_LT(end - dl, 8000u * 64);
+}
+
+} // namespace star_field_test
