@@ -129,7 +129,7 @@ const FunctionTable all_tables[] = {
     joint_gun_functions,
     scenery_release_functions,
     joint_flash_functions,
-    footprint_functions,
+    footprint_decal_functions,
     joint_spray_functions,
     flyer_functions,
     flyer_marker_functions,

@@ -129,7 +129,7 @@ extern const FunctionTable level_object_impact_functions;
 extern const FunctionTable joint_gun_functions;
 extern const FunctionTable scenery_release_functions;
 extern const FunctionTable joint_flash_functions;
-extern const FunctionTable footprint_functions;
+extern const FunctionTable footprint_decal_functions;
 extern const FunctionTable joint_spray_functions;
 extern const FunctionTable flyer_functions;
 extern const FunctionTable flyer_marker_functions;

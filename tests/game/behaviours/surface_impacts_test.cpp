@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/behaviours/block3/surface_impacts.h"
-#include "game/behaviours/block3/footprints.h"
+#include "game/behaviours/block3/footprint_decals.h"
 #include "game/behaviours/block4/shot_marks.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"

@@ -1,6 +1,6 @@
 // Footprints: a mark on the floor under one foot, turned to the character's
 // facing and mirrored for the second foot; and room 4's step kind.
-#include "game/behaviours/block3/footprints.h"
+#include "game/behaviours/block3/footprint_decals.h"
 #include "game/frame.h"
 #include "game/tables.h"
 
@@ -68,6 +68,6 @@ const GameFunction functions[] = {
 };
 } // namespace
 
-extern const FunctionTable footprint_functions = functions;
+extern const FunctionTable footprint_decal_functions = functions;
 
 } // namespace game
