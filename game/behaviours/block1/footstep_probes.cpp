@@ -25,16 +25,7 @@ void foot_floor(uint8_t* rdram, recomp_context* ctx, const uint32_t (&joints)[4]
     const uint32_t foot = U32(ctx->r7) & 0xFF;
     const uint32_t joint = joints[foot >= 4 && foot <= 6 ? foot - 4 : 3];
     call_address(rdram, ctx, at::joint_translation, load(rdram, c, chr::joints), joint, out);
-    if (contact == 0) {
-        ctx->r2 = 1;
-        return;
-    }
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
-    const Vec3 p = read_vec3(rdram, out);
-    StackFrame frame(ctx, 0x28);
-    const vaddr probe = frame.at(0x18);
-    write_vec3(rdram, probe, {p.x, p.y + 10.0f, p.z});
-    ctx->r2 = U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 50.0f), contact)) != 0 ? 1 : 0;
+    ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 10.0f, 50.0f);
 }
 
 void pick(recomp_context* ctx, int32_t reaction) { ctx->r2 = reg_of(U32(U32(ctx->r4) <= 1 ? reaction : -1)); }

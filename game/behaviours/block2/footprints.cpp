@@ -1,5 +1,6 @@
 #include "game/behaviours/block2/footprints.h"
 
+#include "game/behaviours/common/footsteps.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -43,16 +44,7 @@ RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr offset = foot == 1 ? pd::foot1_offset : pd::foot2_offset;
     call_address(rdram, ctx, at::joint_point_to_world, offset, out,
                  load(rdram, c, chr::joints) + joint * joint_matrix_size);
-    if (contact == 0) {
-        ctx->r2 = 1;
-        return;
-    }
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
-    const Vec3 p = read_vec3(rdram, out);
-    StackFrame frame(ctx, 0x28);
-    const vaddr probe = frame.at(0x18);
-    write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
-    ctx->r2 = U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 500.0f), contact)) != 0 ? 1 : 0;
+    ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 100.0f, 500.0f);
 }
 
 RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {

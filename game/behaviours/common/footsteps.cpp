@@ -228,16 +228,18 @@ RECOMP_FUNC void char_foot_floor(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (foot != 1 && foot != 2) return;
     call_address(rdram, ctx, at::joint_translation, load(rdram, c, chr::joints), foot == 1 ? 19u : 23u, out);
-    if (contact == 0) {
-        ctx->r2 = 1;
-        return;
-    }
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 10.0f, 50.0f);
+}
+
+uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr character, vaddr contact, float above,
+                           float below) {
+    if (contact == 0) return 1;
+    call_address(rdram, ctx, at::floor_contact_from_object, contact, character);
     const Vec3 p = read_vec3(rdram, out);
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
-    write_vec3(rdram, probe, {p.x, p.y + 10.0f, p.z});
-    ctx->r2 = U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 50.0f), contact)) != 0 ? 1 : 0;
+    write_vec3(rdram, probe, {p.x, p.y + above, p.z});
+    return U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - below), contact)) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx) {

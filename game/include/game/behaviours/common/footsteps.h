@@ -77,6 +77,12 @@ RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx);
 // (out, character, FloorContact or 0, foot) -> 1 when a floor lies within
 // +10/-50 of the foot joint (1 with no contact; 0 for feet other than 1/2).
 RECOMP_FUNC void char_foot_floor(uint8_t* rdram, recomp_context* ctx);
+// What the foot-floor routines share once the foot's point is at `out`:
+// without a contact to fill, 1; else the character's contact is refreshed
+// and the floor searched from `above` over the point to `below` under it
+// (1 found, 0 none).
+uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr character, vaddr contact, float above,
+                           float below);
 // Reactions: (character, foot, strength = residue time left, 0 direct).
 RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx);  // + a3 flag
 RECOMP_FUNC void footstep_print_plain(uint8_t* rdram, recomp_context* ctx);
