@@ -131,6 +131,8 @@ const FunctionTable all_tables[] = {
     joint_flash_functions,
     footprint_decal_functions,
     joint_spray_functions,
+    muzzle_gun_functions,
+    char_effect_spawner_functions,
     flyer_functions,
     flyer_marker_functions,
     ground_tint_functions,

@@ -131,6 +131,8 @@ extern const FunctionTable scenery_release_functions;
 extern const FunctionTable joint_flash_functions;
 extern const FunctionTable footprint_decal_functions;
 extern const FunctionTable joint_spray_functions;
+extern const FunctionTable muzzle_gun_functions;
+extern const FunctionTable char_effect_spawner_functions;
 extern const FunctionTable flyer_functions;
 extern const FunctionTable flyer_marker_functions;
 extern const FunctionTable ground_tint_functions;

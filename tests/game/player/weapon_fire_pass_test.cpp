@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/block4/joint_muzzle_guns.h"
 #include "game/characters/character_frame.h"
 #include "game/player/context_actions.h"
 #include "player/context_fixture.h"
@@ -101,6 +102,37 @@ TEST_F(WeaponFirePass, TheShotAndTheRecoilFollowTheHeldKind) {
     post(36, 2);
     pass();
     EXPECT_EQ(neighbours.count(cx::camera_recoil_start), 0u) << "no camera, no kick";
+}
+
+// Kind 59 into the real muzzle attack and burst of pieces, no fake between:
+// the pass's muzzle and aim reach the attack and every piece.
+TEST_F(WeaponFirePass, Kind59RunsTheRealMuzzleAttackAndBurst) {
+    constexpr vaddr char_muzzle_point = 0x151D5A18, area_attack_wrap = 0x151D3E6C, effect_from_template = 0x15130280,
+                    angles_from_vector = 0x15145974, dir_from_angles = 0x15143794;
+    enter(cx::player_weapon_area_attack, game::player_weapon_area_attack);
+    enter(cx::player_weapon_muzzle_effects, game::player_weapon_muzzle_effects);
+    neighbours.fake(char_muzzle_point, [this](uint8_t*, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) {
+            write_f32(U32(c->r5) + 4 * k, 10.0f * (k + 1));
+            write_f32(U32(c->r6) + 4 * k, k == 2 ? 1000.0f : 0.0f);
+        }
+    });
+    fake_all({area_attack_wrap, angles_from_vector, dir_from_angles});
+    std::vector<float> at;
+    neighbours.fake(effect_from_template, [&](uint8_t*, recomp_context* c) { at.push_back(read_f32(U32(c->r4) + 0x30)); });
+    post(59, 2);
+    pass();
+    const auto attack = neighbours.calls_to(area_attack_wrap);
+    ASSERT_EQ(attack.size(), 1u);
+    EXPECT_EQ(attack[0].args[0], r);
+    EXPECT_EQ(attack[0].args[1], attack[0].args[2]);
+    EXPECT_EQ(attack[0].args[3], 0x0008003Au);
+    EXPECT_GE(at.size(), 10u);
+    EXPECT_LE(at.size(), 18u);
+    for (float x : at) EXPECT_FLOAT_EQ(x, 10.0f);
+    const auto piece = neighbours.calls_to(effect_from_template).at(0);
+    EXPECT_EQ(piece.stack[0], 255u);
+    EXPECT_EQ(piece.stack[1], 1u);
 }
 
 TEST_F(WeaponFirePass, Kind36sVoicePlaysAfterAHitThatWasAskedFor) {
