@@ -622,6 +622,8 @@ const FunctionTable all_tables[] = {
     caption_functions,
     clock_scenery_functions,
     screen_panel_functions,
+    room26_lamp_functions,
+    hanging_lamp_functions,
     rocking_scroll_functions,
     room_scenery_functions,
     hazard_room_functions,

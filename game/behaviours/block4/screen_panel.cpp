@@ -4,8 +4,12 @@
 #include "game/behaviours/block4/screen_panel.h"
 
 #include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/lit_kit.h"
 #include "game/attach_effects/screen_template.h"
+#include "game/effects/particles.h"
 #include "game/frame.h"
+#include "game/gfx/display_list.h"
+#include "game/screen_globals.h"
 #include "game/tables.h"
 
 namespace game {
@@ -109,9 +113,50 @@ RECOMP_FUNC void panel_cell_fade(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+RECOMP_FUNC void panel_model_place(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    const Vec3 pos{sp::place.x, sp::place.y, sp::place.z};
+    write_f32(rdram, o + lm::position, pos.x);
+    write_f32(rdram, o + lm::position + 4, pos.y);
+    write_f32(rdram, o + lm::position + 8, pos.z);
+    const float s = read_f32(rdram, sp::model_scale);
+    FloatMatrix m;
+    {
+        StackFrame frame(ctx, 16);
+        const vaddr angles = frame.at(0);
+        for (uint32_t i = 0; i < 12; i += 4) write_f32(rdram, angles + i, 0.0f);
+        m = lit_kit::posed(rdram, ctx, angles, pos, {s, s, s});
+    }
+    write_float_matrix(rdram, o + lm::root_matrices + 64 * (read_u8(rdram, frame_parity) & 1), m);
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void panel_model_draw_setup(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr start = U32(ctx->r4), o = U32(ctx->r5);
+    const uint32_t view = U32(static_cast<int32_t>(static_cast<int16_t>(ctx->r6)));
+    const vaddr done = arg_word(rdram, ctx, 4);
+    vaddr at = start;
+    {
+        DisplayListWriter out(rdram, at);
+        out.put(0xDB060020, load(rdram, o, lm::first_alpha) < 255 ? lit_model_data::translucent_list
+                                                                   : lit_model_data::opaque_list);
+        at = out.position();
+    }
+    for (uint32_t segment : {6u, 7u}) {
+        at = U32(call(rdram, ctx, effect_texture_load, at, sp::texture, segment, sp::texture_mode));
+    }
+    DisplayListWriter out(rdram, at);
+    out.put(0xDA380003, sp::fixed_modelview);
+    out.put(0xDA380007, lit_model_data::overlay_projections + 64 * view);
+    write_u8(rdram, done, 1);
+    ctx->r2 = reg_of(out.position());
+}
+
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(type_spawn_lit_matrix, 0x150FAE18, 880),
+    GAME_FUNC(panel_model_place, 0x150FB188, 96),
+    GAME_FUNC(panel_model_draw_setup, 0x150FB1E8, 88),
     GAME_FUNC(alpha_fade_in, 0x150FB240, 92),
     GAME_FUNC(panel_model_fade, 0x150FB29C, 68),
     GAME_FUNC(panel_cell_fade, 0x150FB2E0, 68),

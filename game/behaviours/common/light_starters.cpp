@@ -67,7 +67,7 @@ constexpr Row rows[] = {
     {0x15009600, "light_starter_9600", 40, Form::plain, at::light_controller_kind_l, tag_group},
     {0x15009628, "light_starter_9628", 116, Form::template_id, at::light_controller_create, {}, plain_ids_a, 3, 0},
     {0x150096C4, "light_starter_96C4", 124, Form::template_id, at::light_controller_create, {}, plain_ids_b, 8, 0},
-    {0x15009870, "light_starter_9870", 36, Form::plain, at::light_effect_pair_create, {}},
+    {0x15009870, "light_starter_9870", 36, Form::plain, at::lamp_create, {}},
     {0x15009894, "light_starter_9894", 60, Form::plain, kind_c, c(1, 0, 14)},
     {0x150098F8, "light_starter_98F8", 76, Form::plain, at::light_controller_kind_f, f(1, 22)},
     {0x15009990, "light_starter_9990", 168, Form::cycle, at::light_controller_cycle_create, {}},

@@ -622,6 +622,8 @@ extern const FunctionTable screen_badge_functions;
 extern const FunctionTable caption_functions;
 extern const FunctionTable clock_scenery_functions;
 extern const FunctionTable screen_panel_functions;
+extern const FunctionTable room26_lamp_functions;
+extern const FunctionTable hanging_lamp_functions;
 extern const FunctionTable rocking_scroll_functions;
 extern const FunctionTable room_scenery_functions;
 extern const FunctionTable hazard_room_functions;

@@ -8,7 +8,9 @@
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/screen_template.h"
 #include "game/behaviours/block4/screen_panel.h"
+#include "game/screen_globals.h"
 #include "modes/object_fixture.h"
+#include "support/game_maths.h"
 
 namespace screen_panel_test {
 
@@ -81,6 +83,57 @@ TEST_F(ScreenPanel, FadeInTableOfCases) {
         call(game::alpha_fade_in, 0x80300000u, static_cast<uint32_t>(r.remaining), static_cast<uint32_t>(r.initial),
              static_cast<uint32_t>(r.span), static_cast<uint32_t>(r.step));
         EXPECT_EQ(read_u8(0x80300000), r.alpha) << r.remaining << " of " << r.initial;
+    }
+}
+
+// The model's place in its fixed view and its draw set-up, on a bare model record.
+TEST_F(ScreenPanel, ModelSitsScaledAtItsFixedPlace) {
+    test::plant_game_maths(rdram);
+    constexpr vaddr o = 0x80330000;
+    write_f32(sp::model_scale, 0.5f);
+    for (uint32_t parity : {0u, 1u}) {
+        write_u8(game::frame_parity, static_cast<uint8_t>(parity));
+        for (uint32_t i = 0; i < 0x100; i += 4) write_u32(o + i, 0);
+        EXPECT_EQ(call(game::panel_model_place, o), 1u);
+        EXPECT_EQ(read_f32(o + lm::position), -95.0f);
+        EXPECT_EQ(read_f32(o + lm::position + 4), -80.0f);
+        EXPECT_EQ(read_f32(o + lm::position + 8), 0.0f);
+        const float want[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -95.0f, -80.0f, 0, 1};
+        const vaddr m = o + lm::root_matrices + 64 * parity;
+        for (uint32_t i = 0; i < 16; i++) EXPECT_FLOAT_EQ(read_f32(m + 4 * i), want[i]) << "parity " << parity << " entry " << i;
+        EXPECT_EQ(read_u32(o + lm::root_matrices + 64 * (1 - parity)), 0u) << "the other frame's matrix stays";
+    }
+}
+
+TEST_F(ScreenPanel, DrawSetUpPicksTheListByAlphaThenLoadsTexturesAndViews) {
+    constexpr vaddr o = 0x80330000, dl = 0x80340000, done = 0x80331F00, descriptor = 0x80331000;
+    const vaddr record = 0x80090B60 + 12 * sp::texture;
+    write_u32(record, descriptor);
+    write_u32(descriptor, 0x77);
+    write_u8(record + 0x0A, 0);  // not colour-indexed: no palette segment
+    neighbours.fake(0x1510D0EC, [](uint8_t*, recomp_context* c) { c->r2 = 0x80440000; });
+    struct Row {
+        uint8_t alpha;
+        uint32_t view;
+        vaddr list;
+    };
+    for (Row r : {Row{255, 0, game::lit_model_data::opaque_list}, Row{254, 2, game::lit_model_data::translucent_list},
+                  Row{0, 1, game::lit_model_data::translucent_list}}) {
+        write_u8(o + lm::first_alpha.offset, r.alpha);
+        write_u8(done, 0);
+        neighbours.clear_calls();
+        const vaddr end = U32(call(game::panel_model_draw_setup, dl, o, r.view, 0x1234u, done));
+        ASSERT_EQ(end, dl + 40) << int{r.alpha};
+        const uint32_t want[10] = {0xDB060020, r.list, 0xDB060018, 0x80440000, 0xDB06001C, 0x80440000,
+                                   0xDA380003, sp::fixed_modelview, 0xDA380007, 0x800DCC10 + 64 * r.view};
+        for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(read_u32(dl + 4 * i), want[i]) << int{r.alpha} << " word " << i;
+        EXPECT_EQ(read_u8(done), 1);
+        const auto loads = neighbours.calls_to(0x1510D0EC);
+        ASSERT_EQ(loads.size(), 2u);
+        for (const auto& l : loads) {
+            EXPECT_EQ(l.args[0], 0x77u);
+            EXPECT_EQ(l.args[2], sp::texture_mode);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/behaviours/block4/star_field.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/viewports.h"
+#include "game/screen_globals.h"
 #include "game/hud/hud_meters.h"
 #include "game/modes/frame_lists.h"
 #include "modes/object_fixture.h"
@@ -200,6 +201,39 @@ TEST_F(StarField, GeneratedStarsFillTheSky) {
     const vaddr end = static_cast<vaddr>(call(game::star_field_pass, dl, 0u, 0u, 0u, 0u, 0u, 0u));
     EXPECT_GT(end - dl, 100u * 64) << "a sky of stars";
     EXPECT_LT(end - dl, 8000u * 64);
+}
+
+// The frame's first pass with the star backdrop: the level header names
+// backdrop kind 1, whose routine is the star pass, and the stars the level
+// set-up generated reach the frame's list with nothing faked between.
+TEST_F(StarField, FrameBeginDrawsTheGeneratedStars) {
+    constexpr vaddr header = 0x80220000, cameras = 0x80224000;
+    write_f32(bs::star_azimuth_scale, 0.0001745f);
+    write_f32(bs::star_elevation_scale, 0.01f);
+    write_f32(bs::star_radians, 0.01745f);
+    write_u64(0x800885B0, 0x123456789ull);
+    write_u32(bs::sky_tile_formats, 0);
+    call(game::star_field_generate);
+    ASSERT_NE(read_u32(bs::sky_tile_formats), 0u);
+
+    write_u32(bs::level_info_header, header);
+    write_u8(header + bs::header_kind, 1);
+    write_u32(bs::backdrop_routines + 4, 0x150F9AB0);  // kind 1: the star pass
+    write_u32(game::camera_records, cameras);
+    write_u32(game::screen_width, 320);
+    write_u32(game::screen_height, 240);
+    write_u32(game::current_room, 66);  // a room whose sky is never cut off
+
+    const vaddr end = static_cast<vaddr>(call(game::frame_begin, dl));
+    // The stars: 16-byte aligned groups of four one-pixel fills, each a
+    // colour (0xFA) then a rectangle (0xF6).
+    uint32_t pixels = 0;
+    for (vaddr a = dl; a + 16 <= end; a += 8) {
+        if (read_u32(a) == 0xFA000000u && (read_u32(a + 8) >> 24) == 0xF6u && a % 16 == 0) pixels++;
+    }
+    EXPECT_GT(pixels, 4u * 100) << "a sky of stars";
+    EXPECT_EQ(pixels % 4, 0u) << "four pixels a star";
+    EXPECT_EQ(read_u32(end - 8), 0xD9FFFFFFu) << "the frame's pass goes on after the stars";
 }
 
 } // namespace star_field_test

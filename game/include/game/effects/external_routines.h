@@ -119,7 +119,7 @@ inline constexpr vaddr effect_template_create = 0x1515548C;
 namespace game::effects_at {
 
 // Messages of the asset-effect families.
-inline constexpr vaddr asset_effect_toggle_message = 0x15109064;  // (effect, data, message)
+inline constexpr vaddr lamp_message = 0x15109064;  // (effect, data, message)
 inline constexpr vaddr asset_effect_owner_message = 0x151BA468;   // (effect, data, message)
 
 } // namespace game::effects_at

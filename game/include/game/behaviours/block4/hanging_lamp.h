@@ -1,0 +1,55 @@
+#pragma once
+// The hanging lamp: a swinging body and beam (asset effects of class 84
+// carrying a LampSwingState in their tails) and a light controller that
+// puts its light where the beam meets the world.
+#include "game/record_view.h"
+
+namespace game {
+
+// LampSwingState, the 36-byte tail of each lamp part.
+namespace lamp_swing {
+inline constexpr uint32_t size = 36;
+inline constexpr RecordField<float> angle_x{0x00}, angle_z{0x04}, phase_a{0x08}, phase_b{0x0C}, height{0x10};
+inline constexpr RecordField<int32_t> spawn_index{0x14};
+inline constexpr RecordField<uint8_t> hold{0x18};
+inline constexpr RecordField<int32_t> timer{0x1C};
+inline constexpr RecordField<uint8_t> on{0x20};
+inline constexpr int32_t no_spawn = 999;
+inline constexpr float rest_height = 226.0f;
+} // namespace lamp_swing
+
+namespace lamp_data {
+inline constexpr vaddr body_rates = 0x800A2470;  // 4 floats: phase rates, swing sizes
+inline constexpr vaddr beam_rates = 0x800A2480;
+inline constexpr vaddr body_scale = 0x800A2490, light_scale = 0x800A2494, beam_scale = 0x800A2498;
+inline constexpr vaddr eye_guard = 0x800A249C, beam_u_factor = 0x800A24A0, beam_t_factor = 0x800A24A4;
+inline constexpr vaddr hold_classes = 0x80088C50, toggle_classes = 0x80088C58;  // 2 class words each
+inline constexpr vaddr room_spawn_records = 0x800C3958;  // pointer to 68-byte records, +4 their y
+inline constexpr uint32_t spawn_record_size = 68;
+inline constexpr uint32_t body_path = 427, beam_path = 428, path_first = 9;
+inline constexpr int8_t beam_shown = 4, beam_hidden = 2;
+inline constexpr uint8_t message_hold = 29, message_toggle = 30;
+inline constexpr float beam_length = 1108.0f;
+inline constexpr uint32_t beam_vertices = 16;
+} // namespace lamp_data
+
+// (light record)
+RECOMP_FUNC void lamp_create(uint8_t* rdram, recomp_context* ctx);
+// Update kinds (part) -> 1.
+RECOMP_FUNC void lamp_swing_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lamp_swing_update_lit(uint8_t* rdram, recomp_context* ctx);
+// (part)
+RECOMP_FUNC void lamp_attach_timer(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lamp_hang_height(uint8_t* rdram, recomp_context* ctx);
+// Draw kinds (part, viewport) -> 1.
+RECOMP_FUNC void lamp_body_predraw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx);
+// Light controller kind (controller) -> 1.
+RECOMP_FUNC void lamp_light_follow(uint8_t* rdram, recomp_context* ctx);
+// (part, record, message)
+RECOMP_FUNC void lamp_message(uint8_t* rdram, recomp_context* ctx);
+// (spawn index, hold ticks, hold byte) and (): messages 29 and 30 to every lamp.
+RECOMP_FUNC void type_spawn_broadcast29(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void type_spawn_broadcast30(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
