@@ -1,9 +1,14 @@
 // The per-frame scenery writers: the texture-scroll step over 32 records
 // with three mip levels each, and a rippling 1,000-vertex surface in and out
-// of an impact wave, and a room-4 water wave over 1,000 vertices. Records and the ripple state are planted, so no heap.
+// of an impact wave, a room-4 water wave over 1,000 vertices, and the
+// leaning-mesh preparation of 200 pieces over 2,000 vertices and 3,000 commands. Records and the ripple state are planted, so no heap.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <vector>
+
 #include "game/gfx/dbobj.h"
+#include "game/setpieces/leaning_mesh.h"
 #include "game/setpieces/ripple.h"
 #include "game/setpieces/tex_scroll.h"
 #include "game/setpieces/water_wave.h"
@@ -132,5 +137,53 @@ void BM_WaterWave1000Vertices(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WaterWave1000Vertices);
+
+// The first frame of a leaning mesh: 200 pieces of ten vertices round the
+// axis, a vertex load and eight triangles each, padded to 3,000 commands.
+// The preparation rewrites the vertices, so each pass plants them again.
+void BM_LeaningMeshPrepare2000Vertices(benchmark::State& state) {
+    bench::GameConsole console;
+    bench::GameConsole::register_game_routines();
+    uint8_t* rdram = console.rdram;
+    test::plant_game_maths(rdram);
+    game::write_f32(rdram, game::leaning_mesh_data::bearing_factor, 40.743664f);
+    constexpr uint32_t pieces = 200, per = 10, n = pieces * per, commands = 3000;
+    constexpr vaddr object = 0x80300000, source = 0x80310000, list = 0x80340000;
+    for (uint32_t w = 0; w < game::dbobj::size; w += 4) game::write_u32(rdram, object + w, 0);
+    game::write_u16(rdram, object + game::dbobj::vertex_count, n);
+    game::write_u32(rdram, object + game::dbobj::source_vertices, source);
+    game::write_u32(rdram, object + game::dbobj::display_list, list);
+    uint32_t c = 0;
+    const auto command = [&](uint32_t w0, uint32_t w1) {
+        game::write_u32(rdram, list + 8 * c, w0);
+        game::write_u32(rdram, list + 8 * c + 4, w1);
+        c++;
+    };
+    for (uint32_t p = 0; p < pieces; p++) {
+        command(0x01000000, p * per * 16);
+        for (uint32_t k = 0; k + 2 < per; k++) command(0x05000000, (k * 10) | ((k + 1) * 10) << 8 | ((k + 2) * 10) << 16);
+    }
+    while (c + 1 < commands) command(0xE7000000, 0);
+    command(0xDF000000, 0);
+    std::vector<int16_t> xs(n), ys(n), zs(n);
+    for (uint32_t j = 0; j < n; j++) {
+        const float a = static_cast<float>(j / per) * 6.2831853f / pieces, r = 20.0f + 5.0f * static_cast<float>(j % per);
+        xs[j] = static_cast<int16_t>(r * std::sin(a));
+        ys[j] = static_cast<int16_t>((j % 2) * 10);
+        zs[j] = static_cast<int16_t>(r * std::cos(a));
+    }
+    for (auto _ : state) {
+        for (uint32_t j = 0; j < n; j++) {
+            game::write_u16(rdram, source + 16 * j, static_cast<uint16_t>(xs[j]));
+            game::write_u16(rdram, source + 16 * j + 2, static_cast<uint16_t>(ys[j]));
+            game::write_u16(rdram, source + 16 * j + 4, static_cast<uint16_t>(zs[j]));
+            game::write_u16(rdram, source + 16 * j + 6, 0);
+        }
+        console.ctx.r4 = game::reg_of(object);
+        game::mesh_pieces_prepare(rdram, &console.ctx);
+        benchmark::DoNotOptimize(game::read_u16(rdram, source + 6));
+    }
+}
+BENCHMARK(BM_LeaningMeshPrepare2000Vertices);
 
 } // namespace scenery_writers_bench

@@ -91,3 +91,22 @@ inline constexpr vaddr vtx2d_rotate = 0x15094AB8;  // (out vertices, (s, t) pair
 inline constexpr vaddr sound_update_position = 0x1000F91C;  // (handle, volume, word, 0, sp: flags, x, y, z, near, far)
 
 } // namespace game::setpiece_at
+
+namespace game::setpiece_at {
+
+inline constexpr vaddr util_random = 0x151EF610;     // () -> random word
+inline constexpr vaddr char_of_player = 0x1505EFD0;  // (player) -> character or 0
+inline constexpr vaddr frame_parity = 0x800BE9C0;    // u8: which world-vertex buffer is written this frame
+inline constexpr vaddr char_height = 0x1507C3E0;     // (character, height*, radius*, radius2*)
+inline constexpr vaddr char_heal = 0x15060BA4;       // (character, amount) -> non-zero when it healed
+inline constexpr vaddr dbobj_group_clear = 0x1508EE0C;       // (2, object index)
+inline constexpr vaddr sound_play_character_effect = 0x10010344;  // (id, character, volume, near, sp: far)
+inline constexpr vaddr floor_debris_effect_burst = 0x151D69B4;    // (object, character)
+inline constexpr vaddr camera_push_mode = 0x15123934;  // (camera, mode, 0, word, sp: save slot)
+inline constexpr vaddr camera_pop_mode = 0x151239CC;   // (camera, save slot)
+inline constexpr vaddr room_marker_index_of_id = 0x15086D48;  // (id) -> index or negative
+inline constexpr vaddr room_marker_position = 0x15086CBC;     // (index, x*, y*, z*)
+inline constexpr vaddr last_view_index = 0x80082FA0;          // s32
+inline constexpr uint32_t camera_record_size = 2464;
+
+} // namespace game::setpiece_at
