@@ -81,11 +81,11 @@ RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx) {
         call(at::emitter_preset_spawn_c, s, n(18), n(12), n(2), n(0xFF), n(0)),
         call(at::emitter_preset_spawn_c, s, n(60), n(120), n(2), n(0xFF), n(0)),
         call(0),
-        call(at::joint_stream_spawn, n(0)),
-        call(at::joint_stream_spawn, n(1)),
+        call(at::char_joint_beam_pair, n(0)),
+        call(at::char_joint_beam_pair, n(1)),
         call(0),
         call(at::emitter_preset_spawn_c, s, n(18), n(12), n(0), n(0xFF), n(0)),
-        call(at::char_objects_clear),
+        call(at::char_emitters_remove),
     };
     const uint32_t w = word(rdram);
     if (w >= std::size(by_word)) return;

@@ -91,7 +91,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
     switch (code) {
     case 0:
         if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) {
-            call_address(rdram, ctx, at::char_setpiece_object_spawn, c, b.half(2), 0xFFu, 1u);
+            call_address(rdram, ctx, at::owner_asset6_object_create, c, b.half(2), 0xFFu, 1u);
         }
         return 0;
     case 1: dispatch::forward(rdram, ctx, forwards[code], code, 0, b); return 1;

@@ -173,7 +173,7 @@ TEST_F(EventHandlers, WordEffectsOutsideTheirRangeDoNothing) {
     const std::vector<CallWords> emitter = {{at::emitter_preset_spawn_c, {slot, 60, 120, 2, 0xFF, 0}}};
     run(0x1506DE84, 7);
     EXPECT_EQ(calls_like(emitter), emitter);
-    const std::vector<CallWords> stream = {{at::joint_stream_spawn, {1}}};
+    const std::vector<CallWords> stream = {{at::char_joint_beam_pair, {1}}};
     run(0x1506DE84, 10);
     EXPECT_EQ(calls_like(stream), stream);
 }

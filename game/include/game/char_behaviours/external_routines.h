@@ -63,8 +63,8 @@
     X(char_mark_finished, 0x15145A50) \
     /* Effects, lights, messages, rumble and shots */ \
     X(chunk_burst_sin, 0x150AEEB0) \
-    X(char_objects_clear, 0x150AFDB0) \
-    X(joint_stream_spawn, 0x150AFE64) \
+    X(char_emitters_remove, 0x150AFDB0) \
+    X(char_joint_beam_pair, 0x150AFE64) \
     X(char_joint_ring_burst, 0x150B3AB0) \
     X(char_lit_piece_burst, 0x150B5C38) \
     X(char_burst_joint_point, 0x150B60E0) \

@@ -107,7 +107,7 @@ inline constexpr vaddr camera_shake_start = 0x1512D748;
 
 // Object behaviours and effects.
 inline constexpr vaddr script_broadcast_msg5_msg24 = 0x150B3DD0;
-inline constexpr vaddr char_setpiece_object_spawn = 0x150B53D0;
+inline constexpr vaddr owner_asset6_object_create = 0x150B53D0;
 inline constexpr vaddr script_entity_burst = 0x150BD070;
 inline constexpr vaddr class11_spawn_b = 0x150BEF7C;
 inline constexpr vaddr room_decals_clear = 0x150C522C;

@@ -1,0 +1,23 @@
+#pragma once
+// Handler objects that emit effects for as long as they live: puffs at a
+// fixed point, and two independent streams of templated sprites (the first
+// swaying sideways).
+#include "game/kit.h"
+
+namespace game {
+
+namespace effect_streams {
+inline constexpr uint8_t point_update_handler = 73;
+inline constexpr uint32_t point_payload = 16;
+inline constexpr uint32_t timer_1 = 0x28, timer_2 = 0x2A;  // signed 16-bit ticks
+inline constexpr uint32_t sprite_template_size = 88, sway_tail = 0x70;
+inline constexpr uint8_t sway_routine = 6;
+} // namespace effect_streams
+
+// (source object: tag and group, point) -> made
+RECOMP_FUNC void point_effect_emitter_spawn_b(uint8_t* rdram, recomp_context* ctx);
+// (handler object)
+RECOMP_FUNC void point_effect_emitter_update_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
