@@ -418,7 +418,7 @@ bool command(const Event& e) {
         return true;
     case 50: {
         const vaddr s = e.state();
-        e.run(act::type_spawn_joint_sprite_b, p, s + 0x10, s + 0x18, s + 0x1C, s + 0x20, d, owner, 0u);
+        e.run(act::type_spawn_record_sprite, p, s + 0x10, s + 0x18, s + 0x1C, s + 0x20, d, owner, 0u);
         return true;
     }
     case 51: {

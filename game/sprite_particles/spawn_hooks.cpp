@@ -62,7 +62,7 @@ RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, at::char_joint_line_spawns, character, tag, 1u);
         break;
     case 0x54:
-        call_address(rdram, ctx, at::char_floor_rings, character, tag, 1u);
+        call_address(rdram, ctx, at::char_floor_ring_burst, character, tag, 1u);
         break;
     default:
         break;

@@ -37,31 +37,68 @@ RECOMP_FUNC void char_foot_floor_b(uint8_t* rdram, recomp_context* ctx) { foot_f
 RECOMP_FUNC void step_pick_17(uint8_t* rdram, recomp_context* ctx) { pick(ctx, 17); }
 RECOMP_FUNC void step_pick_18(uint8_t* rdram, recomp_context* ctx) { pick(ctx, 18); }
 
-RECOMP_FUNC void step_footprint_b(uint8_t* rdram, recomp_context* ctx) {
+namespace {
+
+// A class's print under a foot joint: a kind-11 splat sized by the strength,
+// turned by the character's facing, and debris from 76 on.
+struct ClassPrint {
+    recomp_func_t* probe;
+    vaddr size_a, size_b;  // second factor 0: a plain 2
+    vaddr turn, debris_speed;
+};
+constexpr ClassPrint class_a_print{char_foot_floor_a, pd::splat_size_a, pd::splat_size_b, pd::splat_shade,
+                                   pd::splat_debris_speed};
+constexpr ClassPrint class_b_print{char_foot_floor_b, pd::print_size, 0, pd::print_turn, pd::debris_speed};
+
+void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
     const vaddr c = U32(ctx->r4);
-    const uint32_t foot = U32(ctx->r5);
+    const uint32_t foot = U32(ctx->r5) & 0xFF;
     const int32_t t = S32(ctx->r6);
     if (load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
-    if (U32(call(rdram, ctx, char_foot_floor_b, pos, c, contact, foot & 0xFF)) == 0) return;
-    const float size = static_cast<float>(t) * read_f32(rdram, pd::print_size) * 2.0f;
-    const uint32_t turn = float_to_unsigned(load(rdram, c, chr::facing) * read_f32(rdram, pd::print_turn)) & 0xFF;
-    call(rdram, ctx, splat_random_palette, 11u, contact, float_bits(size), turn, pos, foot & 0xFF);
+    if (U32(call(rdram, ctx, k.probe, pos, c, contact, foot)) == 0) return;
+    const float second = k.size_b != 0 ? read_f32(rdram, k.size_b) : 2.0f;
+    const float size = static_cast<float>(t) * read_f32(rdram, k.size_a) * second;
+    const uint32_t turn = float_to_unsigned(load(rdram, c, chr::facing) * read_f32(rdram, k.turn)) & 0xFF;
+    call(rdram, ctx, splat_random_palette, 11u, contact, float_bits(size), turn, pos, foot);
     if (t >= pd::debris_strength) {
         call(rdram, ctx, debris_burst_wrap, 2u, pos, read_u32(rdram, contact + contact_surface), pd::debris_size_bits,
-             read_u32(rdram, pd::debris_speed));
+             read_u32(rdram, k.debris_speed));
     }
+}
+
+bool script_test(uint8_t* rdram, recomp_context* ctx, uint32_t command, uint32_t argument) {
+    return call_address(rdram, ctx, pd::script_command_call_a, 1u, command, 6u, argument) != 0;
+}
+
+} // namespace
+
+RECOMP_FUNC void joint_splat_effect(uint8_t* rdram, recomp_context* ctx) { class_print(rdram, ctx, class_a_print); }
+RECOMP_FUNC void step_footprint_b(uint8_t* rdram, recomp_context* ctx) { class_print(rdram, ctx, class_b_print); }
+
+RECOMP_FUNC void object_flags_from_script_tests(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr r = U32(ctx->r4);
+    // Both groups are rewritten on every call, so a test turning false
+    // clears its bits the next time round.
+    const auto set = [&](uint32_t bits, bool on) {
+        const uint32_t w = read_u32(rdram, r + pd::script_flags);
+        write_u32(rdram, r + pd::script_flags, on ? w | bits : w & ~bits);
+    };
+    set(pd::either_test_bits, script_test(rdram, ctx, 0x4063, 0x2000) || script_test(rdram, ctx, 0x4001, 0x9000));
+    set(pd::third_test_bit, script_test(rdram, ctx, 0x4069, 0x2000));
 }
 
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(char_foot_floor_a, 0x150BE9B0, 248),
     GAME_FUNC(step_pick_17, 0x150BEAA8, 36),
+    GAME_FUNC(joint_splat_effect, 0x150BEACC, 356),
     GAME_FUNC(char_foot_floor_b, 0x150BEC30, 248),
     GAME_FUNC(step_pick_18, 0x150BED28, 36),
     GAME_FUNC(step_footprint_b, 0x150BED4C, 356),
+    GAME_FUNC(object_flags_from_script_tests, 0x150BEEB0, 192),
 };
 } // namespace
 

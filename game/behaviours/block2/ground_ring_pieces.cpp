@@ -147,7 +147,42 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k) {
     ctx->r2 = 1;
 }
 
+// Per tick of the frame the puff's horizontal velocity shrinks by its tail
+// factor; the vertical one is left to the template's acceleration.
+void damp_horizontal(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4);
+    const float k = read_f32(rdram, e + 0xA8);
+    for (int32_t n = S32(read_u32(rdram, at::frame_ticks)); n > 0; n--) {
+        write_f32(rdram, e + 0x58, read_f32(rdram, e + 0x58) * k);
+        write_f32(rdram, e + 0x60, read_f32(rdram, e + 0x60) * k);
+    }
+    ctx->r2 = 1;
+}
+
+// A chunk flies on its velocity under its own vertical acceleration and
+// tumbles by its spins, all over this frame's time.
+void debris_motion(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(ctx->r4);
+    const float dt = read_f32(rdram, at::frame_time);
+    const float a = read_f32(rdram, p + 0x5C);
+    Vec3 pos = read_vec3(rdram, p + 0x38);
+    Vec3 vel = read_vec3(rdram, p + 0x44);
+    pos = {pos.x + vel.x * dt, pos.y + vel.y * dt + 0.5f * a * dt * dt, pos.z + vel.z * dt};
+    vel.y += a * dt;
+    write_vec3(rdram, p + 0x38, pos);
+    write_vec3(rdram, p + 0x44, vel);
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(rdram, p + 0x20 + 4 * i, read_f32(rdram, p + 0x20 + 4 * i) + read_f32(rdram, p + 0x50 + 4 * i) * dt);
+    }
+    ctx->r2 = 1;
+}
+
 } // namespace
+
+RECOMP_FUNC void effect_damp_horizontal_b(uint8_t* rdram, recomp_context* ctx) { damp_horizontal(rdram, ctx); }
+RECOMP_FUNC void effect_damp_horizontal_c(uint8_t* rdram, recomp_context* ctx) { damp_horizontal(rdram, ctx); }
+RECOMP_FUNC void debris_particle_motion_c(uint8_t* rdram, recomp_context* ctx) { debris_motion(rdram, ctx); }
+RECOMP_FUNC void debris_particle_motion_d(uint8_t* rdram, recomp_context* ctx) { debris_motion(rdram, ctx); }
 
 RECOMP_FUNC void ring_spawn_dust_puff_b(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[0]); }
 RECOMP_FUNC void ring_spawn_dust_puff_c(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[1]); }
@@ -160,8 +195,12 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(ring_spawn_debris_chunk_b, 0x150CB800, 0),
     GAME_FUNC(ring_spawn_dust_puff_b, 0x150CBABC, 0),
+    GAME_FUNC(effect_damp_horizontal_b, 0x150CBCE0, 0),
+    GAME_FUNC(debris_particle_motion_c, 0x150CBE88, 0),
     GAME_FUNC(ring_spawn_dust_puff_c, 0x150CC6B8, 0),
+    GAME_FUNC(effect_damp_horizontal_c, 0x150CC8D4, 0),
     GAME_FUNC(ring_spawn_debris_chunk_c, 0x150CCA7C, 0),
+    GAME_FUNC(debris_particle_motion_d, 0x150CCCB4, 0),
     GAME_FUNC(ring_spawn_dust_puff_d, 0x150CDCF4, 0),
     GAME_FUNC(ring_spawn_debris_chunk_d, 0x150CDF10, 0),
 };

@@ -3,16 +3,22 @@
 // tint and generator real; the print sprite creator, shake, rumble and ring
 // spawner are fakes keeping what they were given.
 #include <algorithm>
+#include <tuple>
 
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/burst_set_piece.h"
 #include "game/behaviours/block1/ground_impacts.h"
 #include "game/behaviours/block1/script_entity_burst.h"
 #include "game/framework/room_data.h"
+#include "game/behaviours/block2/composite_spawn_burst.h"
+#include "game/behaviours/block2/death_explosion.h"
 #include "game/behaviours/block2/floor_splat_death.h"
 #include "game/behaviours/block2/footprints.h"
 #include "game/behaviours/block2/ground_ring_pieces.h"
 #include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/block2/spawn_sprite_quads.h"
+#include "game/behaviours/block2/stomp_bursts.h"
+#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_tint.h"
 #include "game/emitters/effect_queue.h"
 
@@ -584,6 +590,427 @@ TEST_F(GroundImpacts, RingDebrisChunksByTable) {
 
 // Shot impacts with the shared impact effects and the ranged spray burst
 // real; their spawners record.
+TEST_F(GroundImpacts, RingPieceHandlerCopies) {
+    const vaddr e = scratch + 0x200;
+    for (auto damp : {game::effect_damp_horizontal_b, game::effect_damp_horizontal_c}) {
+        for (auto [ticks, x, z] : {std::tuple{0u, 8.0f, -4.0f}, {3u, 1.0f, -0.5f}}) {
+            write_f32(e + 0x58, 8.0f);
+            write_f32(e + 0x5C, 5.0f);
+            write_f32(e + 0x60, -4.0f);
+            write_f32(e + 0xA8, 0.5f);
+            write_u32(game::ground_ring_at::frame_ticks, ticks);
+            EXPECT_EQ(call(damp, e, scratch), 1u);
+            EXPECT_EQ(read_f32(e + 0x58), x) << ticks;
+            EXPECT_EQ(read_f32(e + 0x5C), 5.0f);  // the vertical velocity is left alone
+            EXPECT_EQ(read_f32(e + 0x60), z) << ticks;
+        }
+    }
+    const vaddr p = scratch + 0x300;
+    write_f32(game::ground_ring_at::frame_time, 0.5f);
+    for (auto motion : {game::debris_particle_motion_c, game::debris_particle_motion_d}) {
+        // +0x1C marker, angles, three untouched words, position, velocity, spins, acceleration.
+        const float start[] = {0.25f, 0, 0, 0, 7, 7, 7, 1, 2, 3, 2, 4, 6, 1, 2, 3, -8};
+        for (uint32_t i = 0; i < 17; i++) write_f32(p + 0x1C + 4 * i, start[i]);
+        EXPECT_EQ(call(motion, p), 1u);
+        EXPECT_EQ(read_f32(p + 0x1C), 0.25f);
+        EXPECT_EQ(vec(p + 0x20), (std::array<float, 3>{0.5f, 1.0f, 1.5f}));  // angles by spins
+        EXPECT_EQ(vec(p + 0x38), (std::array<float, 3>{2.0f, 3.0f, 6.0f}));  // y: 2 + 4/2 - 8/8
+        EXPECT_EQ(vec(p + 0x44), (std::array<float, 3>{2.0f, 0.0f, 6.0f}));
+        EXPECT_EQ(vec(p + 0x2C), (std::array<float, 3>{7.0f, 7.0f, 7.0f}));
+        EXPECT_EQ(read_f32(p + 0x5C), -8.0f);
+    }
+}
+
+namespace quads {
+namespace qd = game::spawn_quad_data;
+constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
+} // namespace quads
+
+// A quad's frame scratch: one block per view, fresh on its first request.
+#define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                             \
+    neighbours.fake(game::block2_at::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {                 \
+        const uint32_t view = U32(c->r5);                                                                 \
+        game::write_u32(r, U32(c->r4) + 4 * view, quads::scratch_block + 0x100 * view);                    \
+        game::write_u32(r, U32(c->r7), refuse ? 0u : quads::scratch_block + 0x100 * view);                 \
+        game::write_u8(r, game::arg_word(r, c, 4), (fresh_calls)++ == 0 ? 1 : 0);                          \
+    })
+
+TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {
+    using namespace quads;
+    const vaddr create = game::block2_at::sprite_effect_create_std;
+    for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0xEEEEEEEE);
+    capture(create, 0, 0x58, sprite);
+    vec(qd::offset_a, 0.0f, 0.0f, 0.0f);
+    vec(qd::offset_b, 3.0f, 5.0f, 4.0f);
+    write_u32(qd::joint, 7);
+    write_f32(qd::velocity_scale, 2.0f);
+    write_u16(qd::lifetime, 40);
+    write_f32(qd::size, 10.0f);
+    write_f32(qd::growth, 4.0f);
+    write_f32(qd::damping, 0.5f);
+    write_u8(qd::alpha_step, 100);
+    write_f32(qd::width_rate, 1.0f);
+    write_f32(qd::height_rate, -1.0f);
+    write_f32(qd::min_line, 1.0f);
+    // No character, no joints, or a line (almost) straight up: nothing.
+    call(game::type_spawn_joint_sprites, 0u, 0u, 0x21u, 0u);
+    const vaddr joints = read_u32(c_ + 0x1D4);
+    write_u32(c_ + 0x1D4, 0);
+    call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
+    write_u32(c_ + 0x1D4, joints);
+    vec(qd::offset_b, 0.3f, 5.0f, 0.3f);  // q = 0.72
+    call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
+    EXPECT_EQ(calls(create), 0u);
+
+    vec(qd::offset_b, 3.0f, 5.0f, 4.0f);
+    call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
+    ASSERT_EQ(calls(create), 1u);
+    const auto& k = captured(create)[0];
+    EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 9),
+              (std::vector<uint32_t>{9, 0, 0, 7, 0, 44, 0x21, 0}));
+    EXPECT_EQ(k.byte(0x00), 23);
+    EXPECT_EQ(k.half(0x02), 0x0401);
+    EXPECT_EQ(k.shalf(0x04), 40);
+    EXPECT_EQ(k.word(0x08), 0u);
+    EXPECT_EQ(k.word(0x0C), 0x243Au);
+    EXPECT_EQ(k.word(0x10), 0xC8C8C8C8u);
+    const float want[] = {0, 0, 7, 1007, -7, 0.8f, 0, 0.6f, 1, 1, 1};  // +0x14.. size, point A, (dz, 0, dx)/10, scale
+    for (uint32_t i = 0; i < 11; i++) EXPECT_FLOAT_EQ(k.real(0x14 + 4 * i), want[i]) << i;
+    EXPECT_EQ(k.word(0x40), 0x401u);
+    EXPECT_EQ(k.half(0x44), 0xFFFF);
+    for (uint32_t o = 0x46; o < 0x58; o++) EXPECT_EQ(k.byte(o), 0) << o;  // unwritten bytes are zero
+    EXPECT_EQ(vec(sprite + 0x110), (std::array<float, 3>{6.0f, 10.0f, 8.0f}));
+    const float tail[] = {10, 4, 1, 1, 1, -1, 0.5f};
+    for (uint32_t i = 0; i < 7; i++) EXPECT_EQ(read_f32(sprite + 0x11C + 4 * i), tail[i]) << i;
+    EXPECT_EQ(read_u8(sprite + 0x138), 100);
+
+    // A refused sprite leaves its tail alone.
+    capture(create, 0, 0, 0);
+    for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0xEEEEEEEE);
+    call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
+    EXPECT_EQ(read_u32(sprite + 0x110), 0xEEEEEEEEu);
+}
+
+TEST_F(GroundImpacts, JointSpriteQuadBouncesFadesAndDraws) {
+    using namespace quads;
+    for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0);
+    write_f32(game::ground_ring_at::frame_time, 0.5f);
+    write_f32(qd::scale_top, 1.2f);
+    write_f32(qd::floor_after_top, 0.9f);
+    write_f32(qd::scale_floor, 0.5f);
+    vec(sprite + 0x110, 6.0f, 10.0f, 8.0f);
+    const float tail[] = {10, 4, 1, 1, 1, -1, 0.5f};
+    for (uint32_t i = 0; i < 7; i++) write_f32(sprite + 0x11C + 4 * i, tail[i]);
+    write_u8(sprite + 0x138, 100);
+    write_u8(sprite + 0x5C, 255);
+    struct Frame {
+        float ws, hs, wr, hr, size;
+        uint8_t alpha;
+        uint32_t live;
+    } const frames[] = {
+        // The width bounces at the top, so the height stops at the other floor.
+        {1.2f, 0.9f, -1.0f, 1.0f, 12.0f, 155, 1},
+        {0.7f, 1.2f, -1.0f, -1.0f, 14.0f, 55, 1},
+        {0.5f, 0.7f, 1.0f, -1.0f, 16.0f, 0, 0},  // the step outruns the alpha: spent
+    };
+    for (const Frame& f : frames) {
+        EXPECT_EQ(call(game::joint_sprite_update, sprite), f.live);
+        EXPECT_FLOAT_EQ(read_f32(sprite + 0x124), f.ws);
+        EXPECT_FLOAT_EQ(read_f32(sprite + 0x128), f.hs);
+        EXPECT_EQ(read_f32(sprite + 0x12C), f.wr);
+        EXPECT_EQ(read_f32(sprite + 0x130), f.hr);
+        EXPECT_FLOAT_EQ(read_f32(sprite + 0x2C), f.size * f.ws);
+        EXPECT_FLOAT_EQ(read_f32(sprite + 0x30), f.size * f.hs);
+        EXPECT_EQ(read_u8(sprite + 0x5C), f.alpha);
+    }
+    // Velocity halves each frame; the position follows over half a tick.
+    EXPECT_EQ(vec(sprite + 0x110), (std::array<float, 3>{0.75f, 1.25f, 1.0f}));
+    EXPECT_EQ(vec(sprite + 0x34), (std::array<float, 3>{2.625f, 4.375f, 3.5f}));
+
+    int fresh = 0;
+    bool refuse = false;
+    FAKE_QUAD_SCRATCH(fresh, refuse);
+    for (uint32_t i = 0; i < 16; i++) write_u32(sprite + 0xC0 + 4 * i, 0xA0A0A000u + i);
+    write_f32(sprite + 0x2C, 10.0f);
+    write_f32(sprite + 0x30, 5.0f);
+    vec(sprite + 0x34, 100.5f, 50.5f, -20.5f);
+    write_f32(sprite + 0x40, 0.8f);
+    write_f32(sprite + 0x48, 0.6f);
+    const int16_t want[4][3] = {{108, 55, -26}, {108, 45, -26}, {92, 45, -14}, {92, 55, -14}};
+    for (int pass = 0; pass < 2; pass++) {
+        const vaddr block = quads::scratch_block + 0x100;
+        EXPECT_EQ(U32(call(game::joint_sprite_vertices, sprite, 1u)), block);
+        for (uint32_t v = 0; v < 4; v++) {
+            for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(static_cast<int16_t>(read_u16(block + 16 * v + 2 * c)), want[v][c]);
+            EXPECT_EQ(read_u16(block + 16 * v + 6), 0);
+            EXPECT_EQ(read_u32(block + 16 * v + 8), 0xA0A0A002u + 4 * v);  // texture words copied
+            EXPECT_EQ(read_u32(block + 64 + 16 * v), 0xA0A0A000u + 4 * v);  // the other half untouched by the writer
+        }
+    }
+    refuse = true;
+    EXPECT_EQ(call(game::joint_sprite_vertices, sprite, 1u), 0u);
+}
+
+TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
+    using namespace quads;
+    const vaddr create = game::block2_at::sprite_effect_create_std;
+    capture(create, 0, 0x58, sprite);
+    const vaddr rec = scratch + 0x400;
+    vec(rec, 100.5f, 50.5f, -20.5f);
+    write_f32(rec + 0x10, 64.0f);   // turn
+    write_f32(rec + 0x18, 10.0f);   // half width
+    write_f32(rec + 0x1C, 300.0f);  // opacity
+    write_f32(rec + 0x20, 3.0f);    // half height
+    write_f32(qd::turn_to_angle, 1.0f);
+    const uint32_t args[] = {rec, rec + 0x10, rec + 0x18, rec + 0x1C, rec + 0x20};
+    for (uint32_t null = 0; null < 5; null++) {
+        uint32_t a[5];
+        std::copy(std::begin(args), std::end(args), a);
+        a[null] = 0;
+        call(game::type_spawn_record_sprite, a[0], a[1], a[2], a[3], a[4], 30u, 5u, 0u);
+    }
+    call(game::type_spawn_record_sprite, args[0], args[1], args[2], args[3], args[4], 0u, 5u, 0u);
+    EXPECT_EQ(calls(create), 0u);
+    call(game::type_spawn_record_sprite, args[0], args[1], args[2], args[3], args[4], 0xFFFFu, 5u, 0u);
+    ASSERT_EQ(calls(create), 1u);
+    const auto& k = captured(create)[0];
+    EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 9),
+              (std::vector<uint32_t>{0, 10, 0, 8, 0, 20, 5, 0}));
+    EXPECT_EQ(k.shalf(0x04), -1);
+    for (uint32_t o = 0x14; o < 0x40; o++) EXPECT_EQ(k.byte(o), 0) << o;  // no size, place, direction or scale
+    const uint32_t tail[] = {rec, rec + 0x10, rec + 0x18, rec + 0x20, rec + 0x1C};
+    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_u32(sprite + 0x110 + 4 * i), tail[i]) << i;
+
+    for (auto [v, a] : {std::pair{300.0f, 255}, {-5.0f, 0}, {127.9f, 127}, {255.0f, 255}}) {
+        write_f32(rec + 0x1C, v);
+        EXPECT_EQ(call(game::record_sprite_alpha_follow, sprite), 1u);
+        EXPECT_EQ(read_u8(sprite + 0x5C), a) << v;
+    }
+    int fresh = 0;
+    bool refuse = false;
+    FAKE_QUAD_SCRATCH(fresh, refuse);
+    // Turn 64: cos 0 and sine 1 put the quad's width along z.
+    const int16_t want[4][3] = {{100, 53, -30}, {100, 47, -30}, {100, 47, -10}, {100, 53, -10}};
+    EXPECT_EQ(U32(call(game::record_sprite_vertices, sprite, 0u)), quads::scratch_block);
+    for (uint32_t v = 0; v < 4; v++) {
+        for (uint32_t c = 0; c < 3; c++) {
+            EXPECT_EQ(static_cast<int16_t>(read_u16(quads::scratch_block + 16 * v + 2 * c)), want[v][c]) << v << c;
+        }
+    }
+    write_f32(rec + 0x18, 20.0f);  // read through the pointer every frame
+    call(game::record_sprite_vertices, sprite, 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(quads::scratch_block + 4)), -40);
+    refuse = true;
+    EXPECT_EQ(call(game::record_sprite_vertices, sprite, 0u), 0u);
+}
+
+TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
+    namespace ca = game::composite_burst_at;
+    namespace cd = game::composite_burst_data;
+    const vaddr parts[] = {ca::char_joint_lit_piece, ca::ring_piece_burst, ca::spawn_simple_object_nq, ca::template56_ring};
+    const auto fresh = [&] {
+        capture(ca::char_joint_lit_piece, 0, 0);
+        capture(ca::ring_piece_burst, 0, cd::burst_block_size);
+        capture(ca::spawn_simple_object_nq, 0, 0);
+        capture(ca::template56_ring, 0, cd::ring_block_size);
+        neighbours.clear_calls();
+    };
+    const auto order = [&] {
+        std::vector<vaddr> seen;
+        for (const auto& k : neighbours.calls()) {
+            if (std::find(std::begin(parts), std::end(parts), k.vram) != std::end(parts)) seen.push_back(k.vram);
+        }
+        return seen;
+    };
+    // 0x800A0C00.. : 10, 11, 12, ... through the trickle's second-float base (23).
+    for (uint32_t i = 0; i < 13; i++) write_f32(cd::burst_origin + 4 * i, 10.0f + static_cast<float>(i));
+    // No character, or a variant other than 0/1: nothing.
+    for (auto [c, v] : {std::pair{vaddr{0}, 0u}, {c_, 2u}, {c_, 0xFFFFFFFFu}}) {
+        fresh();
+        call(game::type_spawn_composite, c, v, 0x44u);
+        EXPECT_TRUE(order().empty()) << v;
+    }
+    fresh();
+    call(game::type_spawn_composite, c_, 1u, 0x144u);
+    ASSERT_EQ(order(), std::vector<vaddr>{ca::char_joint_lit_piece});
+    EXPECT_EQ(std::vector<uint32_t>(captured(ca::char_joint_lit_piece)[0].args.begin(),
+                                    captured(ca::char_joint_lit_piece)[0].args.begin() + 4),
+              (std::vector<uint32_t>{c_, 2, 0x44, 0}));
+
+    // Variant 0: every part, in order, even with the joint piece refused.
+    fresh();
+    call(game::type_spawn_composite, c_, 0u, 0x44u);
+    EXPECT_EQ(order(), (std::vector<vaddr>{ca::char_joint_lit_piece, ca::ring_piece_burst, ca::spawn_simple_object_nq,
+                                           ca::template56_ring}));
+    EXPECT_EQ(captured(ca::char_joint_lit_piece)[0].args[1], 1u);
+    const auto& b = captured(ca::ring_piece_burst)[0];
+    EXPECT_EQ(b.args[1], 0x44u);
+    const float floats[] = {10, 11, 12, 3, 3, 13, 0, 9, 8};
+    for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(b.real(4 * i), floats[i]) << i;
+    const int16_t halves[] = {8, 8, -75, 22, -38, 35, 3, 2, 41, 0};  // count, yaw, pitch, items, life
+    for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(b.shalf(0x24 + 2 * i), halves[i]) << i;
+    EXPECT_EQ(b.half(0x38), 0x0A28);
+    EXPECT_EQ(b.word(0x3C), 1u);
+    for (uint32_t o = 0x40; o < 0x54; o++) EXPECT_EQ(b.byte(o), 0) << o;
+    EXPECT_EQ(b.half(0x54), 0xFFFF);
+    EXPECT_EQ(std::vector<uint32_t>(captured(ca::spawn_simple_object_nq)[0].args.begin(),
+                                    captured(ca::spawn_simple_object_nq)[0].args.begin() + 8),
+              (std::vector<uint32_t>{30, 0xFFFFFFFF, 0, 1, 0, 0, 0x44, 0}));
+    const auto& r = captured(ca::template56_ring)[0];
+    EXPECT_EQ(r.args[1], 0x44u);
+    EXPECT_EQ(r.args[2], 1u);
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(r.real(4 * i), 14.0f + static_cast<float>(i));
+    const int16_t ring[] = {6, 3, -74, 21, -38, 35};
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(r.shalf(0x0C + 2 * i), ring[i]) << i;
+    EXPECT_EQ(r.real(0x18), 17.0f);
+    EXPECT_EQ(r.real(0x1C), 18.0f);
+    EXPECT_EQ(r.shalf(0x20), 14);
+    EXPECT_EQ(r.shalf(0x26), 28);
+    EXPECT_EQ(r.half(0x28), 0xFF12);
+    EXPECT_EQ(r.shalf(0x2A), 6);
+    EXPECT_EQ(r.shalf(0x2C), 6);
+    EXPECT_EQ(r.shalf(0x2E), 0);
+    EXPECT_EQ(r.shalf(0x32), 115);
+    EXPECT_EQ(r.shalf(0x36), 135);
+    EXPECT_EQ(r.word(0x38), 0x80090514u);
+    EXPECT_EQ(r.half(0x3C), 0xFFFF);
+
+    // The trickle: a smaller ring from the second point with the object's tag.
+    fresh();
+    const vaddr o = scratch + 0x500;
+    write_u8(o + 0xC, 0x37);
+    call(game::composite_trickle_update, o);
+    ASSERT_EQ(calls(ca::ring_piece_burst), 1u);
+    const auto& t = captured(ca::ring_piece_burst)[0];
+    EXPECT_EQ(t.args[1], 0x37u);
+    const float trickle[] = {19, 20, 21, 2, 2, 22, 0, 7, 5};
+    for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(t.real(4 * i), trickle[i]) << i;
+    EXPECT_EQ(t.shalf(0x24), 1);
+    EXPECT_EQ(t.shalf(0x26), 2);
+}
+
+TEST_F(GroundImpacts, LandingRingsOnTheFloorUnderTheCharacter) {
+    write_f32(game::stomp_data::landing_depth, 100.0f);  // character at y 50: floor from 1050 down to -50
+    call(game::char_floor_ring_burst, 0u, 7u, 1u);
+    floor_ = -60.0f;
+    call(game::char_floor_ring_burst, c_, 7u, 1u);
+    EXPECT_EQ(calls(pa::ring_spawn_callback), 0u);
+    floor_ = -50.0f;
+    draws->script_u32({0x1F, 45});
+    call(game::char_floor_ring_burst, c_, 0x107u, 1u);
+    const auto& rings = captured(pa::ring_spawn_callback);
+    ASSERT_EQ(rings.size(), 2u);
+    struct Want {
+        float radius;
+        uint32_t count, kind;
+    } const want[] = {{251.0f, 35 + 15, 23}, {290.0f, 30 + 45 % 21, 24}};
+    for (size_t i = 0; i < 2; i++) {
+        const auto& r = rings[i];
+        EXPECT_EQ(std::vector<float>({r.arg_float(0), r.arg_float(1), r.arg_float(2), r.arg_float(3)}),
+                  (std::vector<float>{100.0f, -50.0f, -200.0f, want[i].radius}));
+        EXPECT_EQ(std::vector<uint32_t>(r.args.begin() + 4, r.args.begin() + 12),
+                  (std::vector<uint32_t>{0, 255, want[i].count, want[i].kind, 0, 0, 0, 7}));
+    }
+}
+
+TEST_F(GroundImpacts, StompPrintSpreadsThenFades) {
+    const vaddr s = scratch + 0x600;
+    for (vaddr a = s; a < s + 0x130; a += 4) write_u32(a, 0);
+    write_f32(pa::frame_time, 0.5f);
+    write_u16(s + 0x128, 40);      // spreads while more than 40 ticks are left
+    write_f32(s + 0x12C, 6.0f);
+    write_u8(s + 0x5C, 100);
+    write_f32(s + 0x2C, 10.0f);
+    write_f32(s + 0x30, 20.0f);
+    // Without the countdown flag nothing changes.
+    write_u16(s + 0x1C, 5);
+    EXPECT_EQ(call(game::stomp_dust_sprite_update, s), 1u);
+    EXPECT_EQ(read_u8(s + 0x5C), 100);
+    EXPECT_EQ(read_f32(s + 0x2C), 10.0f);
+    write_u32(s + 0x58, 1);
+    struct Tick {
+        int16_t life;
+        uint8_t alpha;
+        float width;
+    } const ticks[] = {{41, 100, 13.0f}, {40, 100, 13.0f}, {31, 100, 13.0f}, {13, 100, 13.0f},
+                       {12, 96, 13.0f},  {14, 96, 13.0f},  {3, 24, 13.0f}};  // the alpha never rises
+    for (const Tick& t : ticks) {
+        write_u16(s + 0x1C, static_cast<uint16_t>(t.life));
+        EXPECT_EQ(call(game::stomp_dust_sprite_update, s), 1u);
+        EXPECT_EQ(read_u8(s + 0x5C), t.alpha) << t.life;
+        EXPECT_EQ(read_f32(s + 0x2C), t.width) << t.life;
+        EXPECT_EQ(read_f32(s + 0x30), t.width + 10.0f) << t.life;
+    }
+}
+
+TEST_F(GroundImpacts, RangedBurstDescriptorFill) {
+    namespace ed = game::death_explosion_data;
+    const vaddr b = scratch + 0x700, out = scratch + 0x7F0;
+    write_f32(ed::out_value, 9.5f);
+    write_f32(ed::speed_min, 1.5f);
+    write_f32(ed::speed_range, 2.5f);
+    write_f32(ed::pass_b, 3.5f);
+    write_f32(ed::pass_d, 4.5f);
+    struct Case {
+        int32_t last_view;
+        int8_t players;
+        uint8_t side;
+    } const cases[] = {{0, 1, 0}, {1, 7, 0}, {2, 1, 0xFF}, {0, 8, 0xFF}, {-1, -3, 0}};
+    for (const Case& k : cases) {
+        for (vaddr a = b; a < b + 0x54; a += 4) write_u32(a, 0xEEEEEEEE);
+        write_u32(ed::last_view_index, static_cast<uint32_t>(k.last_view));
+        write_u8(ed::player_count, static_cast<uint8_t>(k.players));
+        call(game::ranged_burst_desc_fill, b, out);
+        EXPECT_EQ(read_u32(b + 0x00), 6u);
+        EXPECT_EQ(read_u32(b + 0x04), 3u);
+        for (vaddr a = b + 0x08; a < b + 0x14; a += 4) EXPECT_EQ(read_u32(a), 0xEEEEEEEEu);  // the caller's position
+        const float floats[] = {1.5f, 2.5f, 150, 105, 396, 612};
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_f32(b + 0x14 + 4 * i), floats[i]) << i;
+        EXPECT_EQ(read_u32(b + 0x2C), 4u);
+        EXPECT_EQ(read_u32(b + 0x30), 3u);
+        const float pass[] = {25, 3.5f, -2, 4.5f};
+        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_f32(b + 0x34 + 4 * i), pass[i]) << i;
+        const uint16_t halves[] = {20, 30, 100, 100, 12, 20};
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u16(b + 0x44 + 2 * i), halves[i]) << i;
+        EXPECT_EQ(read_u8(b + 0x50), k.side) << k.last_view << "/" << int{k.players};
+        EXPECT_EQ(read_f32(out), 9.5f);
+    }
+}
+
+TEST_F(GroundImpacts, DeathExplosionClosingPieces) {
+    namespace ea = game::death_explosion_at;
+    namespace ed = game::death_explosion_data;
+    for (vaddr a : {ea::particle_ring_spawn, ea::particle_spray_simple, ea::random_decal_b, ea::flash_overlay_create}) {
+        capture(a, 0, 0);
+    }
+    write_f32(ed::spray_scale, 2.0f);
+    write_f32(ed::spray_base, 1.0f);
+    const vaddr q = scratch + 0x40, t = scratch + 0x80, h = scratch + 0xA0;
+    const auto bits = [](float f) { return game::float_bits(f); };
+    draws->script_unit({0.5f});
+    draws->script_u32({57});
+    call(game::death_explosion_ring, q, 0x1FFu, 1u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(ea::particle_ring_spawn)[0].args.begin(),
+                                    captured(ea::particle_ring_spawn)[0].args.begin() + 7),
+              (std::vector<uint32_t>{q, bits(17.0f), 0x3FAFF1E9, bits(201.0f), 0, 0xFF, 1}));
+    draws->script_unit({1.0f, 0.5f, 0.0f});
+    call(game::death_explosion_spray, q, 0xFFu, 1u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(ea::particle_spray_simple)[0].args.begin(),
+                                    captured(ea::particle_spray_simple)[0].args.begin() + 6),
+              (std::vector<uint32_t>{q, bits(11.0f), bits(2.0f), bits(100.0f), 0xFF, 1}));
+    draws->script_unit({0.25f});
+    draws->script_u32({71 + 70, 30});
+    call(game::death_explosion_decal, t, h, 0xFFu, 1u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(ea::random_decal_b)[0].args.begin(),
+                                    captured(ea::random_decal_b)[0].args.begin() + 9),
+              (std::vector<uint32_t>{bits(175.0f), 200, t, h, 80, 0, 1, 0xFF, 1}));
+    draws->script_u32({55, 11});
+    call(game::death_explosion_flash, 2u, 0xFFu, 1u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(ea::flash_overlay_create)[0].args.begin(),
+                                    captured(ea::flash_overlay_create)[0].args.begin() + 8),
+              (std::vector<uint32_t>{255, 255, 255, 255, 30, 2, 0xFF, 1}));
+}
+
 TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
     namespace sa = game::shot_impact_at;
     constexpr vaddr ring_spawn = 0x151541B8, view_shake = 0x151D5334, spray_piece = 0x151A2A14;

@@ -4,6 +4,7 @@
 // decal, debris, ring and lit-burst services are fakes keeping the records
 // the routines built. Also the character behaviour's step forwarder running
 // the real reactions.
+#include <map>
 #include <optional>
 
 #include "death_effect_fixture.h"
@@ -540,6 +541,87 @@ TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
     capture(fa::decal_on_surface, 0, 0x28);
     call(game::step_footprint_b, c_, 5u, 200u);
     EXPECT_EQ(calls(fa::decal_on_surface), 0u);
+}
+
+TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
+    namespace pd = game::footstep_probe_data;
+    write_f32(pd::splat_size_a, 0.25f);
+    write_f32(pd::splat_size_b, 3.0f);
+    write_f32(pd::splat_shade, 2.0f);  // facing 90: shade 180
+    write_f32(pd::splat_debris_speed, 0.5f);
+    struct Case {
+        uint32_t kind;
+        int32_t amount;
+        float joint;
+        uint32_t debris;
+    } const cases[] = {{5, 75, 20, 0}, {5, 76, 20, 1}, {4, 10, 23, 0}, {6, 10, 12, 0},
+                       {0, 10, 16, 0}, {7, 10, 16, 0}, {0x105, 10, 20, 0}, {5, -10, 20, 0}};
+    for (const Case& k : cases) {
+        capture(fa::decal_on_surface, 0, 0x28);
+        capture(fa::debris_burst_from_ranges, 1, 0x44);
+        draws->script_unit({0.0f});
+        call(game::joint_splat_effect, c_, k.kind, static_cast<uint32_t>(k.amount));
+        ASSERT_EQ(calls(fa::decal_on_surface), 1u) << k.kind << "/" << k.amount;
+        const auto& d = captured(fa::decal_on_surface)[0];
+        EXPECT_EQ(d.byte(0x06), 11);
+        EXPECT_FLOAT_EQ(d.arg_float(7), 7.5f * static_cast<float>(k.amount));  // (0 x 5 + 10) x amount x 0.25 x 3
+        EXPECT_EQ(d.arg_float(4), k.joint) << k.kind;
+        EXPECT_EQ(d.args[9], 180u);
+        ASSERT_EQ(calls(fa::debris_burst_from_ranges), k.debris) << k.amount;
+        if (k.debris != 0) {
+            const auto& b = captured(fa::debris_burst_from_ranges)[0];
+            EXPECT_FLOAT_EQ(b.real(0x0C), 2.5f * 3.232f);
+            EXPECT_FLOAT_EQ(b.real(0x1C), 3.0f * 0.5f);
+        }
+    }
+    // No floor within +10/-50 of the joint, or no joints at all: nothing.
+    capture(fa::decal_on_surface, 0, 0x28);
+    capture(fa::debris_burst_from_ranges, 1, 0x44);
+    floor_.reset();
+    call(game::joint_splat_effect, c_, 5u, 200u);
+    floor_ = 1000.0f;
+    const vaddr joints = read_u32(c_ + 0x1D4);
+    write_u32(c_ + 0x1D4, 0);
+    call(game::joint_splat_effect, c_, 5u, 200u);
+    write_u32(c_ + 0x1D4, joints);
+    EXPECT_EQ(calls(fa::decal_on_surface), 0u);
+    EXPECT_EQ(calls(fa::debris_burst_from_ranges), 0u);
+}
+
+TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
+    namespace pd = game::footstep_probe_data;
+    std::vector<std::pair<uint32_t, uint32_t>> sent;  // (command, owner)
+    std::map<uint32_t, uint32_t> answers;
+    neighbours.fake(pd::script_command_call_a, [&](uint8_t*, recomp_context* c) {
+        EXPECT_EQ(U32(c->r4), 1u);
+        EXPECT_EQ(U32(c->r6), 6u);
+        sent.push_back({U32(c->r5), U32(c->r7)});
+        c->r2 = answers[U32(c->r5)];
+    });
+    struct Case {
+        uint32_t a, b, third, before, after;
+        size_t sent;
+    } const cases[] = {
+        {1, 0, 0, 0x00000000, 0x00001010, 2},  // B not asked when A holds
+        {0, 7, 0, 0x01001010, 0x00001010, 3},
+        {0, 0, 0, 0xFFFFFFFF, 0xFEFFEFEF, 3},  // turning false clears; other bits kept
+        {0, 0, 5, 0x00000001, 0x01000001, 3},
+        {2, 0, 1, 0x00000010, 0x01001010, 2},
+    };
+    const vaddr r = scratch + 0x100;
+    for (const Case& k : cases) {
+        sent.clear();
+        answers = {{0x4063, k.a}, {0x4001, k.b}, {0x4069, k.third}};
+        write_u32(r + 0x84, k.before);
+        call(game::object_flags_from_script_tests, r);
+        EXPECT_EQ(read_u32(r + 0x84), k.after) << std::hex << k.before;
+        ASSERT_EQ(sent.size(), k.sent);
+        EXPECT_EQ(sent.front(), std::make_pair(0x4063u, 0x2000u));
+        if (k.sent == 3) {
+            EXPECT_EQ(sent[1], std::make_pair(0x4001u, 0x9000u));
+        }
+        EXPECT_EQ(sent.back(), std::make_pair(0x4069u, 0x2000u));
+    }
 }
 
 TEST_F(Footsteps, FootDustArcMarkAndParticles) {

@@ -211,7 +211,7 @@ class SpawnHooks : public ModelPieces {};
 TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
     namespace shd = game::spawn_hook_data;
     for (vaddr a : {at::rect_edge_burst, at::spawn_hook_debris, at::chunk_burst_sin, at::char_joint_line_spawns,
-                    at::char_floor_rings, at::spawn_burst_set_piece, at::char_remove, at::sound_play_character_voice}) {
+                    at::char_floor_ring_burst, at::spawn_burst_set_piece, at::char_remove, at::sound_play_character_voice}) {
         neighbours.fake(a);
     }
     const vaddr character = 0x800CC2D0 + 812 * 3;
@@ -241,7 +241,7 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
         {"burst of type 0x1E", game::spawn_hook_burst, {character, 7}, 0, 0x1E, 0,
          {{at::char_joint_line_spawns, {character, 7, 1}}}},
         {"burst of type 0x54", game::spawn_hook_burst, {character, 7}, 0, 0x54, 0,
-         {{at::char_floor_rings, {character, 7, 1}}}},
+         {{at::char_floor_ring_burst, {character, 7, 1}}}},
         {"burst of another type", game::spawn_hook_burst, {character, 7}, 0, 0x12, 0, {}},
         {"remove type 0x33", game::spawn_hook_remove, {character}, 0, 0x33, 0,
          {{at::spawn_burst_set_piece, {character}}, {at::char_remove, {character, 1}}}},

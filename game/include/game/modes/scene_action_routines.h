@@ -163,7 +163,7 @@
     X(type_spawn_joint_debris, 0x151AF4D0) \
     X(type_spawn_joint_effect, 0x150EA500) \
     X(type_spawn_joint_spray, 0x150FB324) \
-    X(type_spawn_joint_sprite_b, 0x150DB518) \
+    X(type_spawn_record_sprite, 0x150DB518) \
     X(type_spawn_joint_sprites, 0x150DAE70) \
     X(type_spawn_joint_sprites_b, 0x150E06D8) \
     X(type_spawn_joint_sprites_c, 0x150F97EC) \

@@ -68,7 +68,7 @@ namespace game::sprite_particles_at {
 
 inline constexpr vaddr chunk_burst_sin = 0x150AEEB0;       // (character, tag)
 inline constexpr vaddr char_joint_line_spawns = 0x150BD740;  // (character, tag, unused)
-inline constexpr vaddr char_floor_rings = 0x150CDBB0;      // (character, tag, unused)
+inline constexpr vaddr char_floor_ring_burst = 0x150CDBB0;      // (character, tag, unused)
 inline constexpr vaddr spawn_burst_set_piece = 0x150C3D5C;  // (character)
 inline constexpr vaddr char_remove = 0x15060F28;           // (character, mode)
 // (sound, character, volume, near, sp: far)

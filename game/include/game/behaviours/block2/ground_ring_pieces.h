@@ -11,6 +11,8 @@ inline constexpr vaddr rand_unit = 0x150ADA68;
 inline constexpr vaddr dir_from_angles = 0x15143794;           // (yaw, pitch, length bits, out)
 inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group)
 inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, light, alpha, extra, sp: tag, group)
+inline constexpr vaddr frame_time = 0x800BE9A4;                // float
+inline constexpr vaddr frame_ticks = 0x800BE9E4;               // word
 } // namespace game::ground_ring_at
 
 namespace game {
@@ -23,5 +25,12 @@ RECOMP_FUNC void ring_spawn_dust_puff_d(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void ring_spawn_debris_chunk_b(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void ring_spawn_debris_chunk_c(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void ring_spawn_debris_chunk_d(uint8_t* rdram, recomp_context* ctx);
+// The pieces' handlers, one pair per burst file: (effect, old position) -> 1
+// damps the puff's x and z velocity by its tail factor once per frame tick;
+// (particle) -> 1 moves a chunk on its velocity and acceleration and spins it.
+RECOMP_FUNC void effect_damp_horizontal_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_damp_horizontal_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void debris_particle_motion_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void debris_particle_motion_d(uint8_t* rdram, recomp_context* ctx);
 
 } // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// The one-shot burst the spawn dispatcher sets off with a placed character:
+// a joint-bound lit piece, a ring of lit chunks and a ring of class-5
+// objects from fixed world points, and a 30-tick trickle of further chunks.
+#include "game/kit.h"
+
+namespace game {
+
+namespace composite_burst_at {
+inline constexpr vaddr char_joint_lit_piece = 0x15196438;    // (character, row, tag, group)
+inline constexpr vaddr ring_piece_burst = 0x15152F70;        // (block, tag)
+inline constexpr vaddr template56_ring = 0x15153298;         // (block, tag, group)
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (life, expire, update, flags, sp: kind, payload, tag, group)
+} // namespace composite_burst_at
+
+namespace composite_burst_data {
+// Floats: the chunk ring's origin and second-float base, the class-5 ring's
+// origin and speed base and range, the trickle's origin and second-float base.
+inline constexpr vaddr burst_origin = 0x800A0C00, burst_second = 0x800A0C0C;
+inline constexpr vaddr ring_origin = 0x800A0C10, ring_speed = 0x800A0C1C, ring_speed_range = 0x800A0C20;
+inline constexpr vaddr trickle_origin = 0x800A0C24, trickle_second = 0x800A0C30;
+inline constexpr uint32_t ring_template = 0x80090514;
+inline constexpr uint32_t burst_block_size = 0x58, ring_block_size = 0x40, trickle_life = 30;
+} // namespace composite_burst_data
+
+// (character or 0, variant, tag): variant 0 the whole burst, 1 another joint piece only.
+RECOMP_FUNC void type_spawn_composite(uint8_t* rdram, recomp_context* ctx);
+// (trickle object): one to three more chunks this frame.
+RECOMP_FUNC void composite_trickle_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
