@@ -189,7 +189,7 @@ RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::aim_pitch, pitch);
     }
     if (scoped(kind)) {
-        call_address(rdram, ctx, camera_at::camera_event_effects, c, kind);
+        call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
         put(rdram, c, cam::aim_effects_on, 1);
     }
     step(rdram, ctx, camera_aim_set_distance, c);
@@ -506,7 +506,7 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
     }
     if (scoped(kind)) {
         if (get(rdram, c, cam::aim_effects_on) == 0) {
-            call_address(rdram, ctx, camera_at::camera_event_effects, c, kind);
+            call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
             put(rdram, c, cam::aim_effects_on, 1);
         }
     } else if (get(rdram, c, cam::aim_effects_on)) {

@@ -101,7 +101,7 @@ void enter_view(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr ch, vaddr bo
     const float entry_radians = entry * rodata(rdram, aim_view_entry_radians);
     call(rdram, ctx, camera_pop_mode, c, aim_slot);
     store(rdram, s, ps::aim_requested, view_active);
-    call_address(rdram, ctx, camera_at::camera_event_effects, c, kind);
+    call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
     place_eye(rdram, ctx, c, body, kind);
 
     const Vec3 eye = vec(rdram, c, cam::eye);

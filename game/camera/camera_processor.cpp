@@ -111,7 +111,7 @@ float aim_comes_back(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw) {
         if (forced || (held_buttons(rdram, c) & button_r)) {
             press_r(rdram, c);
             store(rdram, s, ps::aim_requested, view);
-            call_address(rdram, ctx, camera_at::camera_event_effects, c, kind);
+            call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
             return get(rdram, c, cam::aim_yaw_target);
         }
         write_u32(rdram, saved197, 0);

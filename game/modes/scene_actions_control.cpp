@@ -465,7 +465,7 @@ void lighting(const Event& e) {
     const vaddr c = e.character;
     const bool flag = e.p5 != 0;
     switch (e.p4) {
-    case 0: e.run(act::region_lit_effect_create, e.float_copy(e.state()), read_u32(rdram, e.state() + 0x10), 1u, 0u, 2u, 255u, 1u); break;
+    case 0: e.run(act::stat_pickup_create, e.float_copy(e.state()), read_u32(rdram, e.state() + 0x10), 1u, 0u, 2u, 255u, 1u); break;
     case 1:
         e.run(act::lit_prop_with_light, 5u, 1u, 0u, e.float_copy(e.state()), read_u32(rdram, glow_float), float_bits(100.0f), -1, e.scene, 1u);
         break;
@@ -485,7 +485,7 @@ void lighting(const Event& e) {
             e.run(act::broadcast_message4_wrap, 2u, read_u32(rdram, level_entities) + level_entity_size * entity);
         }
         break;
-    case 10: e.run(act::camera_effects_setup, read_u32(rdram, scene_data::camera_records), 0u, e.track, e.scene, 1u); break;
+    case 10: e.run(act::camera_overlay_scripted_set, read_u32(rdram, scene_data::camera_records), 0u, e.track, e.scene, 1u); break;
     case 11: e.run(act::broadcast_event33_all, read_u32(rdram, scene_data::camera_records)); break;
     case 12: e.run(act::light_group_toggle_b); break;
     case 13: e.run(act::light_groups_toggle_event); break;

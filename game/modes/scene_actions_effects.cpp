@@ -111,7 +111,7 @@ void character_effects(const Event& e) {
     const uint8_t sub = static_cast<uint8_t>(e.p4);
     switch (sub) {
     case 1: e.run(act::type_spawn_broadcast30); return;
-    case 3: e.run(act::region_lit_effect_create, e.position_copy(), read_u32(rdram, e.state() + 0x10), 1u, 0u, 2u, owner, 1u); return;
+    case 3: e.run(act::stat_pickup_create, e.position_copy(), read_u32(rdram, e.state() + 0x10), 1u, 0u, 2u, owner, 1u); return;
     case 8: e.run(act::type_spawn_blast, e.position_copy(), owner, 1u); return;
     case 11: {
         const vaddr entity = read_u32(rdram, level_entities);

@@ -60,7 +60,7 @@ RECOMP_FUNC void entity_setup_region_lit_effect(uint8_t* rdram, recomp_context* 
     write_vec3(rdram, frame.at(0), position_of(rdram, entity));
     const uint32_t word = load(rdram, entity, ent::param_a);
     const uint32_t kind = word == 0 ? 1 : word & 0xFF;
-    call_address(rdram, ctx, at::region_lit_effect_create, frame.at(0), float_bits(load(rdram, entity, ent::yaw)), kind,
+    call_address(rdram, ctx, at::stat_pickup_create, frame.at(0), float_bits(load(rdram, entity, ent::yaw)), kind,
                  uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, 1u, 255u, 1u);
     ctx->r2 = 1;
 }

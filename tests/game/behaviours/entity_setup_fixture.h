@@ -64,7 +64,7 @@ protected:
         neighbours.fake(at::light_at_position, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);
         });
-        for (vaddr creator : {at::entity_piece_emitter_create, at::region_lit_effect_create, at::lit_prop_with_light}) {
+        for (vaddr creator : {at::entity_piece_emitter_create, at::stat_pickup_create, at::lit_prop_with_light}) {
             neighbours.fake(creator);
         }
     }

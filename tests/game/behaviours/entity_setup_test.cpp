@@ -127,7 +127,7 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
 }
 
 TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
-    neighbours.fake(at::region_lit_effect_create, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(at::stat_pickup_create, [this](uint8_t*, recomp_context* c) {
         seen_point = {read_f32(U32(c->r4)), read_f32(U32(c->r4) + 4), read_f32(U32(c->r4) + 8)};
     });
     for (const auto& [word, kind] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x1234, 0x34}, {0x100, 0}}) {
@@ -137,7 +137,7 @@ TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
         write_u32(e + ent::param_b, 0x55);
         write_f32(e + ent::yaw, 45.0f);
         EXPECT_EQ(call(game::entity_setup_region_lit_effect, e), 1);
-        const auto seen = neighbours.calls_to(at::region_lit_effect_create).at(0);
+        const auto seen = neighbours.calls_to(at::stat_pickup_create).at(0);
         EXPECT_EQ(seen_point, (std::array<float, 3>{-7.0f, 8.0f, 9.0f}));
         EXPECT_EQ(seen.args[1], float_bits(45.0f));
         EXPECT_EQ(seen.args[2], kind) << word;

@@ -43,7 +43,7 @@ protected:
         write_f32(aim_recoil_scale, 1.0f);
         write_f32(aim_recoil_keep, 1.0f);
         write_f32(aim_leave_threshold, 5.0f);
-        for (game::vaddr a : {game::camera_at::char_fade, game::camera_at::camera_event_effects,
+        for (game::vaddr a : {game::camera_at::char_fade, game::camera_at::camera_mode_overlays_start,
                               game::camera_at::broadcast_event33_all}) {
             neighbours.fake(a, 0);
         }
@@ -160,7 +160,7 @@ TEST_F(CameraAim, EntryTargetsAndDistancesByKind) {
         put(c, cam::wanted_side_offset, 7.0f);
         put(ch, chr::yaw, 0);  // facing 90
         put(s, ps::aim_turn, 0x1000);
-        const size_t overlays = neighbours.count(game::camera_at::camera_event_effects);
+        const size_t overlays = neighbours.count(game::camera_at::camera_mode_overlays_start);
         put(c, cam::follow_distance, 300.0f);
         put(c, cam::distance, 300.0f);
         run(game::camera_aim_begin, c);
@@ -173,7 +173,7 @@ TEST_F(CameraAim, EntryTargetsAndDistancesByKind) {
         EXPECT_FLOAT_EQ(get(c, cam::aim_entry_distance), 300.0f);
         EXPECT_EQ(get(c, cam::aim_look_state), 1);
         EXPECT_EQ(get(c, cam::aim_timer), 60);
-        EXPECT_EQ(neighbours.count(game::camera_at::camera_event_effects) - overlays, k.kind == 59 ? 1u : 0u)
+        EXPECT_EQ(neighbours.count(game::camera_at::camera_mode_overlays_start) - overlays, k.kind == 59 ? 1u : 0u)
             << "scoped kinds start their overlays";
     }
 }

@@ -28,7 +28,7 @@ protected:
         for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians);
         write_f32(cd::aim_view_projection_scale, 0.5f);
         for (vaddr a : {at::view_set_angles_saved, at::char_look_reset, at::joint_point_to_world,
-                        at::sound_play_at_position, at::camera_event_effects, at::broadcast_event33_all}) {
+                        at::sound_play_at_position, at::camera_mode_overlays_start, at::broadcast_event33_all}) {
             neighbours.fake(a, 0);
         }
         write_f32(viewport_array + game::viewport_record::base_angle_h, fov);

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         CameraFixture::SetUp();
         for (vaddr a : {at::script_command_call_a, at::entity_sound_zones_update, at::func_150A11C4,
-                        at::view_light_dir_update, at::camera_event_effects, at::broadcast_event33_all,
+                        at::view_light_dir_update, at::camera_mode_overlays_start, at::broadcast_event33_all,
                         at::char_look_reset, at::view_set_angles_saved}) {
             neighbours.fake(a, 0);
         }

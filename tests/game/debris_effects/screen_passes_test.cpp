@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -18,14 +20,17 @@
 #include "game/kernel/boot.h"
 #include "game/kernel/heap.h"
 #include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
 #include "game/fire_effects/scope_lens.h"
 #include "game/fire_effects/stat_counter_popup.h"
+#include "game/fire_effects/stat_pickup.h"
 #include "game/hud/hud_draw.h"
 #include "game/screen_globals.h"
 #include "game/spray_effects/screen_filter.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/hook_recorder.h"
+#include "tests/game/camera/camera_fixture.h"
 #include "tests/game/gfx/frame_fixture.h"
 
 namespace screen_passes_test {
@@ -947,6 +952,701 @@ TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadar
     EXPECT_EQ(seen, (std::vector<std::pair<vaddr, uint32_t>>{{0x1515572C, camera + 70}})) << "only the meter's keeper";
 }
 
+// ---- the camera-mode overlays ----
+
+namespace overlay_at {
+constexpr vaddr broadcast33 = 0x151C9ED4, template_create = 0x1515548C, class52_create = 0x1515FF74;
+constexpr vaddr class90_create = 0x151A4FD0, watch_spawn = 0x150BDE90;
+constexpr vaddr reticle = 0x151CAB78, reticle_wide = 0x151CCD1C, crosshair = 0x151CC840, scope_dial = 0x151CA6A0;
+constexpr vaddr scope_lens = 0x151CAD28, class90 = 0x151CCE94, meter = 0x151C9F38, side_gauges = 0x151CB5FC;
+constexpr vaddr heading_tapes = 0x151CC524, edge_bars = 0x151CCF08, mode_start = 0x151C9BA0, scripted = 0x151C9DE8;
+} // namespace overlay_at
+
+// One sprite asked of the template maker: its template as made, the
+// arguments and where it was put.
+struct MadeSprite {
+    std::vector<uint8_t> t;
+    uint32_t kind, size, tag, group;
+    vaddr at;
+    float f(uint32_t o) const {
+        uint32_t w = uint32_t{t[o]} << 24 | uint32_t{t[o + 1]} << 16 | uint32_t{t[o + 2]} << 8 | t[o + 3];
+        return std::bit_cast<float>(w);
+    }
+    uint16_t flags() const { return static_cast<uint16_t>(t[0x14] << 8 | t[0x15]); }
+    uint32_t colour() const { return uint32_t{t[0x1B]} << 24 | uint32_t{t[0x1C]} << 16 | uint32_t{t[0x1D]} << 8 | t[0x1E]; }
+};
+
+class CameraOverlays : public ScreenPassBase {
+protected:
+    static constexpr vaddr camera = 0x80440000, character = 0x80441000, sprites = 0x80460000;
+    static constexpr vaddr lens = 0x80470000, tint = 0x80474000, viewports = 0x80478000;
+    std::vector<MadeSprite> made;
+    std::vector<size_t> refused;  // indexes of the sprites the maker refuses
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        neighbours.fake(overlay_at::broadcast33);
+        neighbours.fake(overlay_at::watch_spawn);
+        neighbours.fake(overlay_at::class52_create, game::reg_of(lens));
+        neighbours.fake(overlay_at::class90_create, game::reg_of(tint));
+        neighbours.fake(overlay_at::template_create, [this](uint8_t* mem, recomp_context* c) {
+            MadeSprite m{std::vector<uint8_t>(88), U32(c->r5), game::arg_word(mem, c, 4), game::arg_word(mem, c, 5),
+                         game::arg_word(mem, c, 6), sprites + 0x100 * static_cast<uint32_t>(made.size())};
+            game::read_bytes(mem, U32(c->r4), m.t.data(), 88);
+            const bool refuse = std::find(refused.begin(), refused.end(), made.size()) != refused.end();
+            if (refuse) m.at = 0;
+            made.push_back(m);
+            c->r2 = game::reg_of(m.at);
+        });
+        write_u8(camera + game::camera_overlay_set::camera_index, 2);
+        write_u32(camera + game::camera_overlay_set::followed, character);
+        write_u32(game::camera_overlay_set::last_view_index, 0);
+        write_u32(game::hud_radar::viewports, viewports);
+    }
+    void enter_spawners() {
+        namespace at = overlay_at;
+        enter(at::reticle, game::camera_overlay_reticle);
+        enter(at::reticle_wide, game::camera_overlay_reticle_wide);
+        enter(at::crosshair, game::camera_overlay_crosshair);
+        enter(at::scope_dial, game::camera_overlay_scope_dial);
+        enter(at::scope_lens, game::camera_overlay_scope_lens);
+        enter(at::class90, game::camera_overlay_class90);
+        enter(at::meter, game::camera_overlay_meter);
+        enter(at::side_gauges, game::camera_overlay_side_gauges);
+        enter(at::heading_tapes, game::camera_overlay_heading_tapes);
+        enter(at::edge_bars, game::camera_overlay_edge_bars);
+        enter(at::scripted, game::camera_overlay_scripted_set);
+    }
+    vaddr payload_camera(const MadeSprite& m) { return read_u32(m.at + 0x70); }
+    static constexpr uint16_t view_bit = 1u << (11 + 2);
+};
+
+TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
+    namespace at = overlay_at;
+    std::vector<std::string> order;
+    const std::pair<vaddr, const char*> names[] = {
+        {at::broadcast33, "off"},     {at::reticle, "reticle"},        {at::reticle_wide, "wide"},
+        {at::crosshair, "crosshair"}, {at::scope_dial, "dial"},        {at::scope_lens, "lens"},
+        {at::class90, "tint"},        {at::meter, "meter"},            {at::side_gauges, "gauges"},
+        {at::heading_tapes, "tapes"}, {at::scripted, "scripted"}};
+    for (const auto& named : names) {
+        const bool meter = named.first == at::meter;
+        neighbours.fake(named.first, [&order, name = std::string(named.second), meter](uint8_t*, recomp_context* c) {
+            order.push_back(meter ? name + std::to_string(U32(c->r5)) : name);
+        });
+    }
+    struct Case {
+        int32_t mode, views, room;
+        std::vector<std::string> want;
+    } cases[] = {
+        {8, 0, 1, {"off", "reticle"}},
+        {60, 0, 1, {"off", "reticle"}},
+        {3, 0, 1, {"off", "reticle"}},
+        {18, 0, 1, {"off"}},
+        {24, 0, 1, {"off"}},
+        {56, 0, 1, {"off"}},
+        {59, 0, 1, {"off"}},
+        {12, 0, 1, {"off", "lens", "tint"}},
+        {22, 0, 1, {"off", "lens", "tint"}},
+        {27, 0, 1, {"off", "tapes", "crosshair", "meter3", "gauges"}},
+        {27, 1, 1, {"off", "wide", "meter3", "gauges"}},
+        {27, 3, 1, {"off", "wide", "meter3", "gauges"}},
+        {27, 0, 39, {"off", "scripted"}},
+        {31, 0, 1, {"off", "meter2", "lens"}},
+        {41, 0, 1, {"off", "meter2", "lens"}},
+        {35, 0, 1, {"off", "meter1", "dial"}},
+        {36, 0, 1, {"off", "meter0", "dial"}},
+    };
+    for (const Case& k : cases) {
+        order.clear();
+        write_u32(game::camera_overlay_set::last_view_index, static_cast<uint32_t>(k.views));
+        write_u32(game::hud_draw_state::current_room, static_cast<uint32_t>(k.room));
+        call(game::camera_mode_overlays_start, camera, static_cast<uint32_t>(k.mode));
+        EXPECT_EQ(order, k.want) << "mode " << k.mode << ", views " << k.views << ", room " << k.room;
+    }
+}
+
+TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {
+    constexpr vaddr owner_record = game::hud_radar::characters + 812 * 3;
+    for (vaddr a : {overlay_at::reticle, overlay_at::crosshair, overlay_at::heading_tapes, overlay_at::meter,
+                    overlay_at::side_gauges, overlay_at::scripted})
+        neighbours.fake(a);
+    write_u8(character + game::camera_overlay_set::owner, 4);
+    for (uint8_t type : {35, 138}) {
+        write_u8(owner_record + 4, type);
+        const size_t crosshairs = neighbours.count(overlay_at::crosshair);
+        call(game::camera_mode_overlays_start, camera, 8u);
+        EXPECT_EQ(neighbours.count(overlay_at::crosshair) - crosshairs, 1u) << int(type);
+    }
+    write_u8(owner_record + 4, 34);
+    call(game::camera_mode_overlays_start, camera, 27u);
+    EXPECT_EQ(neighbours.count(overlay_at::reticle), 0u) << "mode 27 as reported";
+    call(game::camera_mode_overlays_start, camera, 9u);
+    EXPECT_EQ(neighbours.count(overlay_at::reticle), 1u) << "another owner type keeps the mode";
+
+    const size_t offs = neighbours.count(overlay_at::broadcast33), spawned = neighbours.calls().size();
+    write_u32(camera + game::camera_overlay_set::followed, 0);
+    call(game::camera_mode_overlays_start, camera, 9u);
+    EXPECT_EQ(neighbours.count(overlay_at::broadcast33) - offs, 1u) << "the old set still goes";
+    EXPECT_EQ(neighbours.calls().size() - spawned, 1u) << "and no set starts";
+}
+
+TEST_F(CameraOverlays, ReticleSizeByViewsAndEverySpriteCarriesItsCameraAndView) {
+    for (auto [views, half] : {std::pair{0, 12.0f}, {-1, 12.0f}, {1, 24.0f}, {3, 24.0f}}) {
+        made.clear();
+        write_u32(game::camera_overlay_set::last_view_index, static_cast<uint32_t>(views));
+        call(game::camera_overlay_reticle, camera, 1u);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_FLOAT_EQ(made[0].f(0x08), half) << views;
+        EXPECT_FLOAT_EQ(made[0].f(0x0C), half) << views;
+    }
+    const MadeSprite& m = made[0];
+    EXPECT_EQ(m.kind, 4u) << "fading";
+    EXPECT_EQ(m.flags(), 0x50 | view_bit);
+    EXPECT_EQ(m.colour(), 0xFFC80082u);
+    EXPECT_EQ(m.t[0x10], 100);
+    EXPECT_EQ(m.t[0x44], 2) << "drawn in its camera's view";
+    EXPECT_EQ(m.t[0x1A], 7);
+    EXPECT_EQ(read_u32(m.at + 0x70), camera);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, m.at + 0x78), 130.0f);
+    EXPECT_EQ(std::vector<uint32_t>({m.size, m.tag, m.group}), (std::vector<uint32_t>{88, 255, 1}));
+    made.clear();
+    call(game::camera_overlay_reticle, camera, 0u);
+    EXPECT_EQ(made.at(0).kind, 0u) << "no fade";
+}
+
+TEST_F(CameraOverlays, CrosshairIsNinePiecesInTheCallersColourAndARefusedOneIsSkipped) {
+    refused = {2};
+    call(game::camera_overlay_crosshair, camera, 0u, 50u, 255u, 1u, 7u);
+    ASSERT_EQ(made.size(), 9u) << "the set goes on past a refused sprite";
+    const struct { float x, y, half; uint8_t texture; uint16_t flips; } want[] = {
+        {0, 0, 12, 100, 0},       {55, 0, 7, 157, 0},    {-55, 0, 7, 157, 2},  {0, 55, 7, 156, 4}, {0, -55, 7, 156, 0},
+        {44, 44, 6, 158, 6},      {-44, 44, 6, 158, 4},  {-44, -44, 6, 158, 0}, {44, -44, 6, 158, 2}};
+    for (size_t i = 0; i < 9; i++) {
+        const MadeSprite& m = made[i];
+        EXPECT_FLOAT_EQ(m.f(0x00), want[i].x) << i;
+        EXPECT_FLOAT_EQ(m.f(0x04), want[i].y) << i;
+        EXPECT_FLOAT_EQ(m.f(0x08), want[i].half) << i;
+        EXPECT_EQ(m.t[0x10], want[i].texture) << i;
+        EXPECT_EQ(m.flags(), 0x50 | view_bit | want[i].flips) << i;
+        EXPECT_EQ(m.colour(), 0x0032FFB4u) << i;
+        EXPECT_EQ(m.tag, 7u) << i;
+        if (m.at != 0) {
+            EXPECT_EQ(payload_camera(m), camera) << i;
+        }
+    }
+    EXPECT_EQ(read_u32(sprites + 0x200 + 0x70), 0u) << "no payload where the sprite was refused";
+    made.clear();
+    call(game::camera_overlay_crosshair, camera, 255u, 0u, 0u, 0u, 255u);
+    EXPECT_EQ(made.at(0).flags(), 0x10 | view_bit) << "not hidden in cutscenes unless asked";
+}
+
+TEST_F(CameraOverlays, MeterTakesItsKindsRowAndItsBorderIsLargerWithoutAnUpdate) {
+    namespace co = game::camera_overlay_set;
+    constexpr uint32_t k = 2;
+    write_f32(co::meter_half_width + 4 * k, 10.0f);
+    write_f32(co::meter_half_height + 4 * k, 40.0f);
+    write_f32(co::meter_x + 4 * k, -120.0f);
+    write_f32(co::meter_level_min + 8 * k, -7.0f);
+    write_f32(co::meter_level_min + 8 * k + 4, -9.0f);
+    write_f32(co::meter_level_scale + 8 * k + 4, 0.25f);
+    const float base[] = {200.9f, 300.0f, 16.0f, 130.0f}, border[] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (uint32_t i = 0; i < 4; i++) {
+        write_f32(co::meter_base_colours + 16 * k + 4 * i, base[i]);
+        write_f32(co::meter_border_colours + 16 * k + 4 * i, border[i]);
+    }
+    write_u32(co::last_view_index, 1);
+    call(game::camera_overlay_meter, camera, k, 0u, 5u, 9u);
+    ASSERT_EQ(made.size(), 2u);
+    const MadeSprite &meter = made[0], &frame = made[1];
+    EXPECT_EQ(std::vector<uint32_t>({meter.kind, meter.tag, meter.group}), (std::vector<uint32_t>{8, 9, 1}));
+    EXPECT_EQ(std::vector<uint32_t>({frame.kind, frame.tag, frame.group}), (std::vector<uint32_t>{0, 9, 0}));
+    EXPECT_FLOAT_EQ(meter.f(0x00), -120.0f);
+    EXPECT_FLOAT_EQ(meter.f(0x08), 10.0f);
+    EXPECT_FLOAT_EQ(frame.f(0x08), 12.0f);
+    EXPECT_FLOAT_EQ(frame.f(0x0C), 42.0f);
+    EXPECT_EQ(meter.t[0x10], 255);
+    EXPECT_EQ(meter.colour(), 0xC82C1082u) << "truncated, low eight bits";
+    EXPECT_EQ(frame.colour(), 0x01020304u);
+    const vaddr p = meter.at + 0x70;
+    EXPECT_EQ(read_u8(p + co::p_flags), co::from_record);
+    EXPECT_EQ(read_u8(p + co::p_sub_kind), 3);
+    EXPECT_EQ(read_u8(frame.at + 0x70 + co::p_sub_kind), 0);
+    EXPECT_EQ(read_u8(p + co::p_record), 5);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_level_min), -9.0f) << "two views: the second entry";
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_level_scale), 0.25f);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_meter_half), 39.0f);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_base_colour), 200.9f);
+
+    made.clear();
+    write_u32(co::last_view_index, 2);
+    call(game::camera_overlay_meter, camera, k, 1u, 0xFFFFFFFFu, 9u);
+    EXPECT_EQ(read_u8(made.at(0).at + 0x70 + co::p_flags), 0) << "the camera drives the level";
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, made[0].at + 0x70 + co::p_level_min), -7.0f) << "three views: the first";
+    EXPECT_EQ(made[0].flags(), 0x50 | view_bit);
+}
+
+TEST_F(CameraOverlays, EdgeBarsAndGaugesLieWhereTheirUpdatesExpectThem) {
+    namespace co = game::camera_overlay_set;
+    for (uint32_t i = 0; i < 4; i++) write_u8(co::edge_bar_textures + i, static_cast<uint8_t>(60 + i));
+    call(game::camera_overlay_edge_bars, camera, 0u, 0xFFu, 255u);
+    ASSERT_EQ(made.size(), 8u);
+    const float xs[] = {-107.25f, -35.75f, 35.75f, 107.25f};
+    for (size_t i = 0; i < 8; i++) {
+        const MadeSprite& m = made[i];
+        const bool top = i < 4;
+        EXPECT_FLOAT_EQ(m.f(0x00), xs[i % 4]) << i;
+        EXPECT_FLOAT_EQ(m.f(0x04), top ? -90.0f : 92.0f) << i;
+        EXPECT_EQ(m.t[0x10], 60 + i % 4) << i;
+        EXPECT_EQ(m.flags(), top ? 0x30 : 0x34) << "class 87, no view bit; " << i;
+        EXPECT_EQ(m.kind, 11u) << i;
+        EXPECT_EQ(read_u8(m.at + 0x70 + co::p_sub_kind), top ? 4 : 5) << i;
+    }
+    made.clear();
+    call(game::camera_overlay_side_gauges, camera, 2u, 0u, 0xFFu, 255u);
+    ASSERT_EQ(made.size(), 4u);
+    const struct { float x; uint8_t texture, alpha, side; uint16_t flags; } want[] = {
+        {88, 123, 255, 0, 0x32}, {88, 124, 0, 0, 0x32}, {-88, 123, 255, 1, 0x30}, {-88, 124, 0, 1, 0x30}};
+    for (size_t i = 0; i < 4; i++) {
+        const MadeSprite& m = made[i];
+        EXPECT_FLOAT_EQ(m.f(0x00), want[i].x) << i;
+        EXPECT_FLOAT_EQ(m.f(0x04), 91.0f) << i;
+        EXPECT_EQ(m.t[0x10], want[i].texture) << i;
+        EXPECT_EQ(m.t[0x1E], want[i].alpha) << i;
+        EXPECT_EQ(m.flags(), want[i].flags | view_bit) << i;
+        EXPECT_EQ(std::vector<uint32_t>({m.kind, m.group}), (std::vector<uint32_t>{5, 0})) << i;
+        EXPECT_EQ(read_u8(m.at + 0x70 + co::p_side), want[i].side) << i;
+        EXPECT_EQ(read_u8(m.at + 0x70 + co::p_sub_kind), 2) << i;
+    }
+}
+
+TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
+    constexpr vaddr view = viewports + 384 * 2;
+    write_f32(view + 0x34, 100.7f);
+    write_f32(view + 0x38, 80.0f);
+    for (bool multiplayer : {false, true}) {
+        made.clear();
+        write_u8(game::hud_draw_state::multiplayer_mode, multiplayer ? 1 : 0);
+        write_u32(lens + game::scope_lens::camera, 0);
+        write_u32(tint + 0x20, 0);
+        call(game::camera_overlay_scope_lens, camera, 1u);
+        call(game::camera_overlay_class90, camera);
+        ASSERT_EQ(made.size(), 4u) << multiplayer;
+        const uint16_t flips[] = {6, 4, 0, 2};
+        for (size_t i = 0; i < 4; i++) {
+            EXPECT_EQ(made[i].flags(), 0x50 | view_bit | flips[i]) << i;
+            EXPECT_EQ(made[i].t[0x10], 101) << "one view";
+            EXPECT_EQ(made[i].kind, 4u);
+        }
+        EXPECT_EQ(neighbours.count(overlay_at::class52_create), 1u) << "the lens only outside multiplayer";
+        EXPECT_EQ(neighbours.count(overlay_at::class90_create), multiplayer ? 1u : 0u);
+        EXPECT_EQ(read_u32(tint + 0x20), multiplayer ? camera : 0u);
+    }
+    const auto lens_call = neighbours.calls_to(overlay_at::class52_create).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({lens_call.args[1], lens_call.args[2], lens_call.args[3]}),
+              (std::vector<uint32_t>{1176, 255, 1}));
+    EXPECT_EQ(read_u32(lens + game::scope_lens::viewport), view);
+    EXPECT_EQ(read_u32(lens + game::scope_lens::square), lens + game::scope_lens::saved);
+    EXPECT_EQ(read_u32(lens + game::scope_lens::left_column), 88u);
+    EXPECT_EQ(read_u32(lens + game::scope_lens::top_offset), 68u * 320u);
+    const auto tint_call = neighbours.calls_to(overlay_at::class90_create).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({tint_call.args[0], tint_call.args[2], tint_call.args[3], tint_call.stack[0],
+                                     tint_call.stack[1], tint_call.stack[3]}),
+              (std::vector<uint32_t>{0, 0, 255, 0, 2, 4})) << "a green tint of view 2 with the camera word";
+}
+
+TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsTheHudInRoom39) {
+    namespace co = game::camera_overlay_set;
+    write_f32(co::dial_angle_step, 0.5f);
+    write_f32(co::dial_scale, 3.0f);
+    write_u32(co::last_view_index, 2);
+    call(game::camera_overlay_scope_dial, camera, 0u);
+    ASSERT_EQ(made.size(), 16u);
+    EXPECT_EQ(made[0].t[0x10], 115) << "split views";
+    for (size_t k = 0; k < 12; k++) {
+        const vaddr p = made[4 + k].at + 0x70;
+        EXPECT_EQ(made[4 + k].kind, 7u);
+        EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_base_angle), 0.5f * static_cast<float>(k));
+        EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_level_min), -50.0f);
+        EXPECT_FLOAT_EQ(game::read_f32(rdram, p + co::p_level_scale), 3.0f);
+    }
+
+    enter_spawners();
+    for (int32_t room : {38, 39}) {
+        made.clear();
+        write_u8(game::hud_draw_state::radar_enabled, 0);
+        write_u32(game::hud_draw_state::current_room, static_cast<uint32_t>(room));
+        write_u32(co::last_view_index, 0);
+        call(game::camera_overlay_scripted_set, camera, 1u, 3u, 42u, 6u);
+        // Meter and border, two tapes, nine crosshair pieces, eight bars, four gauges.
+        ASSERT_EQ(made.size(), 2u + 2u + 9u + 8u + 4u);
+        EXPECT_EQ(made[2].colour(), 0x0032FF82u) << "blue tapes";
+        EXPECT_EQ(made[4].colour(), 0x0032FFB4u) << "blue crosshair";
+        for (const MadeSprite& m : made) {
+            EXPECT_EQ(m.tag, 42u);
+            EXPECT_NE(m.flags() & 0x40, 0) << "hidden in cutscenes";
+        }
+        EXPECT_EQ(read_u8(made[0].at + 0x70 + co::p_flags), co::from_record);
+        EXPECT_EQ(read_u8(game::hud_draw_state::radar_enabled), room == 39 ? 1 : 0);
+    }
+    const auto watch = neighbours.calls_to(overlay_at::watch_spawn).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({watch.args[0], watch.args[1], watch.args[2]}), (std::vector<uint32_t>{camera, 42, 6}));
+}
+
+// ---- what keeps the camera overlays alive ----
+
+class CameraOverlayHandlers : public ScreenPassBase {
+protected:
+    static constexpr vaddr sprite = 0x80440000, p = sprite + 0x70, camera = 0x80441000, other = 0x80442000;
+    static constexpr vaddr character = 0x80443000, state = 0x80444000, mode_word = 0x80445000, data = 0x80446000;
+    static constexpr vaddr records = 0x80447000, destroy_at = 0x1516972C, sub_handler_at = 0x15FF0000;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        namespace cs = game::camera_overlay_state;
+        neighbours.fake(destroy_at);
+        neighbours.fake(sub_handler_at);
+        write_u32(p, camera);
+        write_f32(p + 0x18, -50.0f);
+        write_f32(p + 0x1C, 0.0f);
+        write_f32(p + 0x20, 0.02f);
+        write_u32(camera + cs::mode_flags, mode_word);
+        write_u32(camera + cs::player_state, state);
+        write_u32(camera + game::camera_overlay_set::followed, character);
+        write_u32(character + cs::character_state, state);
+        write_u32(cs::spawn_records, records);
+        write_f32(cs::record_factor, 0.5f);
+        write_f32(cs::fade_rate, 0.25f);
+        write_f32(cs::frame_time, 2.0f);
+        write_f32(cs::flash_factor, 1.0f / 35.0f);
+    }
+    void camera_level(float v) {
+        write_f32(camera + 0x19C, v - 1.0f);
+        write_f32(camera + 0x1A0, v + 1.0f);
+    }
+    uint32_t colour() {
+        uint32_t c = 0;
+        for (uint32_t i = 0; i < 4; i++) c = c << 8 | read_u8(sprite + 0x2B + i);
+        return c;
+    }
+    float level() {
+        call(game::camera_overlay_level, sprite);
+        return ctx.f0.fl;
+    }
+};
+
+TEST_F(CameraOverlayHandlers, LevelIsTheCamerasMeanOrTheRecordsShareClampedToTheRange) {
+    for (auto [v, want] : {std::pair{-20.0f, -20.0f}, {-80.0f, -50.0f}, {5.0f, 0.0f}}) {
+        camera_level(v);
+        EXPECT_FLOAT_EQ(level(), want) << v;
+    }
+    write_u8(p + 0x0C, 4);
+    write_u8(p + 0x54, 2);
+    write_f32(records + 2 * 68 + 0x28, 1.2f);  // r = 0.6 of the way from -50 to 0
+    EXPECT_FLOAT_EQ(level(), -20.0f);
+    write_u8(p + 0x54, 0xFF);  // record -1: the word before the array
+    write_f32(records - 68 + 0x28, 4.0f);
+    EXPECT_FLOAT_EQ(level(), 0.0f) << "signed index, clamped";
+}
+
+TEST_F(CameraOverlayHandlers, FadeEasesInWhileAimingAndStaysPutWithoutAPlayer) {
+    struct Case {
+        const char* what;
+        uint16_t mode;
+        int16_t busy;
+        bool player;
+        float want;
+    } cases[] = {{"aiming", 0x2000, 0, true, 40.0f + 90.0f * 0.25f},
+                 {"not aiming", 0x0010, 0, true, 30.0f},
+                 {"player busy", 0x2000, 3, true, 30.0f},
+                 {"no PlayerState", 0x2000, 0, false, 40.0f}};
+    for (const Case& k : cases) {
+        write_f32(p + 0x04, 40.0f);
+        write_f32(p + 0x08, 130.0f);
+        write_u8(sprite + 0x2E, 7);
+        write_u16(mode_word, k.mode);
+        game::write_u16(rdram, state + 0x19E, static_cast<uint16_t>(k.busy));
+        write_u32(camera + 0x3D4, k.player ? state : 0);
+        EXPECT_EQ(U32(call(game::camera_overlay_fade_update, sprite)), p) << k.what;
+        EXPECT_FLOAT_EQ(game::read_f32(rdram, p + 0x04), k.want) << k.what;
+        EXPECT_EQ(read_u8(sprite + 0x2E), k.player ? static_cast<uint8_t>(k.want) : 7) << k.what;
+    }
+}
+
+TEST_F(CameraOverlayHandlers, MeterFollowsANewLevelOnlyAndItsFlashBlendsBackToTheBase) {
+    const float flash[] = {255, 0, 0, 255}, base[] = {0, 255, 55, 130};
+    for (uint32_t i = 0; i < 4; i++) {
+        write_f32(p + 0x2C + 4 * i, flash[i]);
+        write_f32(p + 0x3C + 4 * i, base[i]);
+    }
+    write_f32(p + 0x4C, 39.0f);
+    write_f32(p + 0x28, -25.0f);
+    write_f32(sprite + 0x1C, 5.0f);
+    camera_level(-25.0f);
+    call(game::camera_overlay_meter_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x1C), 5.0f) << "same level, same size";
+    camera_level(-10.0f);
+    EXPECT_EQ(U32(call(game::camera_overlay_meter_update, sprite)), 1u);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x1C), 39.0f - 40.0f * 0.02f * 39.0f + 1.0f);
+
+    write_u32(data, other);
+    call(game::camera_overlay_meter_flash_message, sprite, data, 70u);
+    EXPECT_EQ(read_u8(p + 0x0C), 0) << "another camera's flash";
+    write_u32(data, camera);
+    call(game::camera_overlay_meter_flash_message, sprite, data, 55u);
+    EXPECT_EQ(read_u8(p + 0x0C), 0) << "another code";
+    call(game::camera_overlay_meter_flash_message, sprite, data, 70u);
+    EXPECT_EQ(read_u8(p + 0x0C), 2);
+    EXPECT_EQ(colour(), 0xFF0000FFu) << "the flash colour at once";
+    call(game::camera_overlay_meter_update, sprite);  // 33 of 35 left
+    EXPECT_EQ(read_u8(sprite + 0x2C), static_cast<uint8_t>(255.0f + (0.0f - 255.0f) * (33.0f / 35.0f)));
+    for (int i = 0; i < 17; i++) call(game::camera_overlay_meter_update, sprite);
+    EXPECT_EQ(colour(), 0x00FF3782u) << "ends on the base colour";
+    EXPECT_EQ(read_u8(p + 0x0C), 0);
+}
+
+TEST_F(CameraOverlayHandlers, MessagesRemoveOnlyTheirCamerasOverlaysAndTheSubHandlerStillRuns) {
+    write_u32(game::camera_overlay_state::sub_handlers + 4 * 3, sub_handler_at);
+    write_u32(other + 0x318, other);
+    write_u32(character + 0x318, camera);
+    struct Case {
+        const char* what;
+        vaddr word;
+        uint32_t code;
+        bool gone;
+    } cases[] = {{"off for its camera", camera, 33, true}, {"off for another", other, 33, false},
+                 {"its character removed", character, 0, true}, {"another character removed", other, 0, false},
+                 {"another code", camera, 70, false}};
+    for (uint8_t sub : {0, 3}) {
+        write_u8(p + 0x0D, sub);
+        for (const Case& k : cases) {
+            const size_t destroyed = neighbours.count(destroy_at), handled = neighbours.count(sub_handler_at);
+            write_u32(data, k.word);
+            call(game::camera_overlay_message, sprite, data, k.code);
+            EXPECT_EQ(neighbours.count(destroy_at) - destroyed, k.gone ? 1u : 0u) << k.what;
+            EXPECT_EQ(neighbours.count(sub_handler_at) - handled, sub == 3 ? 1u : 0u) << k.what;
+            const size_t tints = neighbours.count(destroy_at);
+            write_u32(sprite + 0x20, camera);
+            call(game::camera_class90_message, sprite, data, k.code);
+            EXPECT_EQ(neighbours.count(destroy_at) - tints, k.gone ? 1u : 0u) << "tint: " << k.what;
+        }
+    }
+}
+
+TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirSources) {
+    namespace cs = game::camera_overlay_state;
+    neighbours.fake(0x15047D60, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });  // sinf
+    write_f32(cs::wobble_rate, 1.0f);
+    write_f32(cs::wobble_end, 3.0f);
+    write_f32(cs::gauge_alpha_rate, 0.5f);
+    camera_level(-50.0f);  // f = 75
+    write_u8(p + 0x0E, 1);
+    write_u8(sprite + 0x20, 124);
+    write_u8(data, 0);
+    write_u32(data + 4, camera);
+    call(game::camera_overlay_gauge_reset_message, sprite, data, 55u);
+    EXPECT_EQ(read_u8(p + 0x0C), 0) << "the other side's reset";
+    write_u8(data, 1);
+    call(game::camera_overlay_gauge_reset_message, sprite, data, 55u);
+    EXPECT_EQ(read_u8(p + 0x0C), 1);
+    call(game::camera_overlay_side_gauge_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), 112.0f + 75.0f) << "sin 1: the top of the wobble";
+    EXPECT_EQ(read_u8(sprite + 0x2E), 255) << "the second texture shows the complement of alpha 0";
+    call(game::camera_overlay_side_gauge_update, sprite);  // phase 2 -> 4 passes the end
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), 91.0f + 75.0f);
+    EXPECT_EQ(read_u8(p + 0x0C), 0);
+
+    for (auto [sub, want] : {std::pair{4, -92.0f - 75.0f}, {5, 92.0f + 75.0f}, {3, 1.5f}}) {
+        write_f32(sprite + 0x14, 1.5f);
+        write_u8(p + 0x0D, static_cast<uint8_t>(sub));
+        EXPECT_EQ(U32(call(game::camera_overlay_bar_slide_update, sprite)), p);
+        EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), want) << sub;
+    }
+
+    neighbours.fake(0x15145974, [](uint8_t* mem, recomp_context* c) {
+        game::write_f32(mem, U32(c->r5), 0.5f);
+        game::write_f32(mem, U32(c->r6), 0.25f);
+    });
+    write_f32(cs::heading_factor, 0.001f);
+    write_u8(sprite + 0x20, 154);
+    EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 1u);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x60), -2.0f * (0.5f * 0.001f * 2560.0f));
+    EXPECT_EQ(neighbours.calls_to(0x15145974).at(0).args[0], state + 0x130);
+    write_u32(character + cs::character_state, 0);
+    EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "no PlayerState: the tape goes";
+    write_u32(camera + game::camera_overlay_set::followed, 0);
+    EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "following nobody";
+}
+
+// ---- stat pickups ----
+
+class StatPickup : public ScreenPassBase {
+protected:
+    static constexpr vaddr position = 0x80440000, model = 0x80441000, progress = 0x80442000, region = 0x80443000;
+    static constexpr vaddr select_at = 0x1510F800, region_at = 0x1510FD20, lit_at = 0x15157010, particle_at = 0x151BEEE0;
+    static constexpr vaddr bounds_at = 0x1515C1A0, stats_at = 0x15085710, sound_at = 0x10010F30, popup_at = 0x151BF340;
+    static constexpr vaddr burst_at = 0x151BF0C8, active_at = 0x151BEE94;
+    std::vector<uint8_t> made_template;
+    void SetUp() override {
+        ScreenPassBase::SetUp();
+        namespace sp = game::stat_pickup;
+        for (vaddr a : {select_at, stats_at, sound_at, popup_at, burst_at}) neighbours.fake(a);
+        neighbours.fake(region_at, game::reg_of(region));
+        neighbours.fake(particle_at, game::reg_of(0x80449000));
+        neighbours.fake(lit_at, [this](uint8_t* mem, recomp_context* c) {
+            made_template.assign(88, 0);
+            game::read_bytes(mem, U32(c->r4), made_template.data(), 88);
+            c->r2 = game::reg_of(model);
+        });
+        // Each character's bounds centre is its own +0x10 position.
+        neighbours.fake(bounds_at, [](uint8_t* mem, recomp_context* c) {
+            for (uint32_t i = 0; i < 12; i += 4) game::write_u32(mem, U32(c->r5) + i, game::read_u32(mem, U32(c->r4) + 0x10 + i));
+            game::write_f32(mem, U32(c->r6), 5.0f);
+        });
+        enter(active_at, game::char_is_active_player);
+        write_u32(sp::progress_bits, progress);
+        write_f32(sp::yaw_radians, 3.14159265f / 180.0f);
+        for (uint32_t v = 0; v < 3; v++) write_u8(sp::looks + v, static_cast<uint8_t>(40 + v));
+        write_f32(position, 100.0f);
+        write_f32(position + 4, 50.0f);
+        write_f32(position + 8, -20.0f);
+        for (uint32_t i = 0; i < sp::character_count; i++) write_u8(sp::characters + sp::character_size * i + 0x127, 255);
+    }
+    vaddr create(uint32_t variant, uint32_t flag = 0, float yaw = 0.0f) {
+        return U32(call(game::stat_pickup_create, position, game::float_bits(yaw), 7u, flag, variant, 255u, 1u));
+    }
+    void player(uint32_t slot, uint8_t index, float x, float y, float z) {
+        const vaddr c = game::stat_pickup::characters + game::stat_pickup::character_size * slot;
+        write_u32(c, 1);
+        write_u8(c + 4, 0);
+        write_u8(c + 0x127, index);
+        write_f32(c + 0x10, x);
+        write_f32(c + 0x14, y);
+        write_f32(c + 0x18, z);
+    }
+};
+
+TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
+    EXPECT_EQ(create(3), 0u);
+    EXPECT_EQ(neighbours.count(particle_at) + neighbours.count(lit_at), 0u);
+
+    EXPECT_EQ(create(1, 1), 0x80449000u) << "progress bit clear: the particle";
+    const auto pc = neighbours.calls_to(particle_at).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({pc.args[1], pc.args[2], pc.args[3], pc.stack[0], pc.stack[1], pc.stack[2], pc.stack[3], pc.stack[4]}),
+              (std::vector<uint32_t>{position, 3, 255, 1, 1, region, 255, 1}));
+    const auto rc = neighbours.calls_to(region_at).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({rc.args[0], rc.args[1]}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
+
+    EXPECT_EQ(create(2), model) << "variant 2 is always the model";
+    write_u8(progress + 25, 4);
+    write_u32(game::hud_draw_state::current_room, 7);
+    EXPECT_EQ(create(0, 1, 90.0f), model);
+    EXPECT_EQ(neighbours.count(particle_at), 1u);
+    EXPECT_EQ(made_template[0], 0x1E);
+    EXPECT_EQ(made_template[2], 6) << "the hub's second handler";
+    EXPECT_EQ(made_template[0x38], 40);
+    EXPECT_EQ(game::read_u32(rdram, model + 0x134), 0x1E010600u) << "the template's head kept in the tail";
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, model + 0x120), 90.0f);
+    EXPECT_NEAR(game::read_f32(rdram, model + 0x124), 139.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, model + 0x128), 10.0f);
+    EXPECT_NEAR(game::read_f32(rdram, model + 0x12C), -20.0f, 1e-3f);
+    EXPECT_EQ(read_u8(model + 0x130), 7);
+    const auto lc = neighbours.calls_to(lit_at).back();
+    EXPECT_EQ(std::vector<uint32_t>({lc.args[3], lc.stack[0], lc.stack[1], lc.stack[2], lc.stack[3]}),
+              (std::vector<uint32_t>{3, 255, 24, 255, 1}));
+}
+
+TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
+    namespace sp = game::stat_pickup;
+    // Touch point at the origin; the bounds radius is 5, so reach is 48 from a centre.
+    write_u8(model + sp::value, 9);
+    write_u8(model + 0x0C, 255);
+    write_u8(model + 0x01, 1);
+    write_u8(model + 0x48, 2);
+    write_u8(model + 0x10, 0x1E);
+    EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 1u) << "nobody there";
+    player(3, 0, 47.9f, 0, 0);
+    player(5, 1, 0, 0, -30.0f);
+    player(6, 2, 48.0f, 0, 0);  // just out of reach
+    player(8, 255, 0, 0, 0);    // not a player
+    player(9, 3, 0, 0, 0);
+    write_u32(sp::characters + sp::character_size * 9, 0);  // an empty slot
+    EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 0u);
+    const auto adds = neighbours.calls_to(stats_at);
+    ASSERT_EQ(adds.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>({adds[0].args[0], adds[0].args[1], adds[0].args[2], adds[1].args[0]}),
+              (std::vector<uint32_t>{0, 3, 9, 1}));
+    EXPECT_EQ(neighbours.count(sound_at), 2u);
+    EXPECT_EQ(neighbours.count(popup_at), 2u);
+    EXPECT_EQ(neighbours.calls_to(burst_at).at(0).args[0], model + sp::touch);
+    const auto pc = neighbours.calls_to(particle_at);
+    ASSERT_EQ(pc.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>({pc[0].args[1], pc[0].stack[0], pc[0].stack[1]}),
+              (std::vector<uint32_t>{model + 0x54, 2, 0x10}));
+}
+
+TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
+    namespace sp = game::stat_pickup;
+    constexpr vaddr spawn_at = 0x15132A4C, build_at = 0x15133760, angles_at = 0x150A8050, particle = 0x8044A000;
+    std::vector<uint8_t> t(0x7C);
+    neighbours.fake(spawn_at, [&t](uint8_t* mem, recomp_context* c) {
+        game::read_bytes(mem, U32(c->r4), t.data(), t.size());
+        c->r2 = game::reg_of(particle);
+    });
+    neighbours.fake(build_at);
+    enter(particle_at, game::pickup_particle_create);
+    write_u8(sp::particle_looks + 1, 77);
+    write_f32(sp::particle_size, 9.0f);
+    write_u32(game::hud_draw_state::current_room, 7);
+    EXPECT_EQ(U32(call(game::pickup_particle_create, game::float_bits(30.0f), position, 3u, 255u, 3u, 0u, region, 255u, 1u)), 0u)
+        << "variant 3";
+    EXPECT_EQ(U32(call(game::pickup_particle_create, game::float_bits(30.0f), position, 3u, 255u, 1u, 1u, region, 255u, 1u)),
+              particle);
+    EXPECT_EQ(t[0x58], 77);
+    EXPECT_EQ(t[0x61], 24) << "in the hub";
+    EXPECT_EQ(uint32_t{t[0x50]} << 24 | uint32_t{t[0x51]} << 16 | uint32_t{t[0x52]} << 8 | t[0x53], 0x000C5D00u);
+    const auto builds = neighbours.calls_to(build_at);
+    ASSERT_EQ(builds.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>({builds[0].args[0], builds[1].args[0], builds[1].args[1]}),
+              (std::vector<uint32_t>{particle + 0x90, particle + 0xD0, particle}));
+
+    neighbours.fake(angles_at, [](uint8_t* mem, recomp_context* c) {
+        for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, i % 5 == 0 ? 1.0f : 0.5f);
+    });
+    write_f32(sp::model_scale, 2.0f);
+    write_u8(game::frame_parity, 1);
+    write_f32(model + 0x54, 11.0f);
+    write_f32(model + 0x120, 45.0f);
+    EXPECT_EQ(U32(call(game::pickup_transform_update, model)), 1u);
+    const vaddr m = model + 0x7C + 64;
+    EXPECT_EQ(neighbours.calls_to(angles_at).at(0).args[2], game::float_bits(45.0f));
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, m), 2.0f);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 4 * 10), 2.0f);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 4 * 11), 0.5f) << "the fourth column is not scaled";
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 48), 11.0f) << "the translation row";
+}
+
+TEST_F(StatPickup, CollectBurstIsLitPiecesThenARingAtThePoint) {
+    constexpr vaddr pieces_at = 0x15150F90, ring_at = 0x15153634;
+    std::vector<std::string> order;
+    std::vector<float> where;
+    neighbours.fake(pieces_at, [&](uint8_t* mem, recomp_context* c) {
+        order.push_back("pieces");
+        where.push_back(game::read_f32(mem, U32(c->r4) + 0x08));
+        EXPECT_EQ(game::read_u32(mem, U32(c->r4)), 24u);
+        EXPECT_EQ(game::read_u16(mem, U32(c->r4) + 0x20), 0xFFCEu) << "pitch minimum -50";
+    });
+    neighbours.fake(ring_at, [&](uint8_t* mem, recomp_context* c) {
+        order.push_back("ring");
+        where.push_back(game::read_f32(mem, U32(c->r4) + 0x38 + 8));
+        EXPECT_EQ(game::read_u32(mem, U32(c->r4) + 0x5C), 0x00840E07u);
+        EXPECT_EQ(game::read_u8(mem, U32(c->r4) + 0x60), 16);
+        EXPECT_EQ(std::vector<uint32_t>({U32(c->r5), U32(c->r6), U32(c->r7)}), (std::vector<uint32_t>{255, 255, 1}));
+    });
+    write_f32(0x800AA90C, 0.75f);
+    call(game::pickup_collect_burst, position);
+    EXPECT_EQ(order, (std::vector<std::string>{"pieces", "ring"}));
+    EXPECT_EQ(where, (std::vector<float>{100.0f, -20.0f}));
+}
+
 // ---- the stat counter pop-up ----
 
 class StatPopup : public ScreenPassBase {
@@ -1116,6 +1816,34 @@ TEST_F(ScreenPassesWiring, ActorPassWithSlotTwoRunsTheEcho) {
     EXPECT_EQ(rects(list1, to), 0u);
     to = U32(call(game::screen_draw_pass, list1));
     EXPECT_EQ(rects(list1, to), 60u + 45u);
+}
+
+// A camera entering its aim view starts the overlays of its kind through
+// the real dispatcher and spawners.
+class ScreenPassesCameraWiring : public test::CameraFixture {};
+
+TEST_F(ScreenPassesCameraWiring, ACameraModeChangeStartsItsOverlays) {
+    namespace at = game::camera_at;
+    for (vaddr a : {at::view_set_angles_saved, at::char_look_reset, at::joint_point_to_world, at::sound_play_at_position,
+                    at::broadcast_event33_all})
+        neighbours.fake(a, 0);
+    enter(at::camera_mode_overlays_start, game::camera_mode_overlays_start);
+    enter(overlay_at::reticle, game::camera_overlay_reticle);
+    std::vector<std::pair<uint32_t, uint32_t>> made;  // kind, camera in the payload
+    neighbours.fake(overlay_at::template_create, [&made](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(0x80470000);
+        made.push_back({U32(c->r5), 0});
+    });
+    const vaddr c = camera(0), s = state(0);
+    put(s, test::ps::action_phase, 2);
+    put(s, test::ps::zoom_kind, -1);
+    put(c, test::cam::aim_kind, 20);
+    hold(0, 0x0010);
+    write_u32(game::camera_overlay_set::last_view_index, 0);
+    ASSERT_EQ(run(game::camera_aim_view_step, c), 1u);
+    EXPECT_EQ(neighbours.count(at::broadcast_event33_all), 1u) << "the old set goes first";
+    ASSERT_EQ(made.size(), 1u) << "the plain reticle of kind 20";
+    EXPECT_EQ(read_u32(0x80470000 + 0x70), c);
 }
 
 } // namespace screen_passes_test

@@ -72,7 +72,7 @@ inline constexpr vaddr camera_water_hook_surface = 0x1515BA54;
 inline constexpr vaddr camera_water_hook_dive = 0x1515BA80;
 inline constexpr vaddr camera_water_hook_dive_b = 0x1515BAAC;
 // The scope overlays of the aim kind in a1 start; every overlay ends.
-inline constexpr vaddr camera_event_effects = 0x151C9BA0;
+inline constexpr vaddr camera_mode_overlays_start = 0x151C9BA0;
 inline constexpr vaddr broadcast_event33_all = 0x151C9ED4;
 inline constexpr vaddr frontend_flythrough_update = 0x151E6C1C;
 

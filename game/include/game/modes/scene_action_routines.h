@@ -25,7 +25,7 @@
     X(broadcast_message4_wrap, 0x151C970C) \
     X(byte_angle_cosf, 0x150489B0) \
     X(byte_angle_sinf, 0x15048A40) \
-    X(camera_effects_setup, 0x151C9DE8) \
+    X(camera_overlay_scripted_set, 0x151C9DE8) \
     X(dbobj_afterimage_start, 0x1518894C) \
     X(char_afterimage_remove, 0x15188AD0) \
     X(char_afterimage_start, 0x15188810) \
@@ -116,7 +116,7 @@
     X(particle_emitter_create, 0x1516D99C) \
     X(rand_u32, 0x150ADA20) \
     X(rand_unit, 0x150ADA68) \
-    X(region_lit_effect_create, 0x151BE850) \
+    X(stat_pickup_create, 0x151BE850) \
     X(room_light_groups_setup, 0x151645C4) \
     X(rumble_start, 0x151D8868) \
     X(scatter_sprites_random, 0x15136698) \

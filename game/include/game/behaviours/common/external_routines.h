@@ -101,7 +101,7 @@ inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, colou
 // Level-entity set-up: the creators and queries the handlers pass their
 // entities to.
 inline constexpr vaddr entity_piece_emitter_create = 0x1515D088;  // (entity)
-inline constexpr vaddr region_lit_effect_create = 0x151BE850;     // (position, angle f32, kind, byte, sp: 1, tag, group)
+inline constexpr vaddr stat_pickup_create = 0x151BE850;     // (position, angle f32, kind, byte, sp: 1, tag, group)
 inline constexpr vaddr lit_prop_with_light = 0x151A9390;          // (flags, byte, entity, 0, sp: f32, f32, -1, tag, group)
 inline constexpr vaddr spawn_region_node_create = 0x1515F1B0;     // (entity) -> node or 0
 inline constexpr vaddr spawn_region_node_push = 0x1515F25C;       // (head word address, node)

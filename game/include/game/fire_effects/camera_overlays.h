@@ -1,0 +1,105 @@
+#pragma once
+// The flat overlays a camera's viewport shows in its aiming and viewing
+// modes: reticles, crosshair, scope frames with their dial or lens, the level
+// meter, side gauges, heading and pitch tapes and edge bars, and the choice
+// of the set by camera mode. Each overlay is a screen template sprite whose
+// 88-byte payload names its camera; the code-33 broadcast removes them.
+#include "game/kit.h"
+
+namespace game {
+
+namespace camera_overlay_set {
+// Game data.
+inline constexpr vaddr last_view_index = 0x80082FA0;  // s32, 0 = one view
+inline constexpr vaddr edge_bar_textures = 0x8008FC28;  // four bytes
+// Meter tables: per kind (5) one float, or two (first for other than two views).
+inline constexpr vaddr meter_half_width = 0x800AAD30, meter_half_height = 0x800AAD44, meter_x = 0x800AAD58;
+inline constexpr vaddr meter_level_min = 0x800AAD6C, meter_level_scale = 0x800AAD94;
+inline constexpr vaddr meter_flash_colour = 0x800AAC80, meter_base_colours = 0x800AAC90;
+inline constexpr vaddr meter_border_colours = 0x800AACE0, meter_last_level = 0x800AAE88;
+inline constexpr vaddr gauge_level_min = 0x800AAD84, gauge_level_scale = 0x800AADAC;
+inline constexpr vaddr bar_level_min = 0x800AAD8C, bar_level_scale = 0x800AADB4;
+inline constexpr vaddr dial_last_level = 0x800AAE8C, dial_scale_two_views = 0x800AAE90, dial_scale = 0x800AAE94;
+inline constexpr vaddr dial_angle_step = 0x800AAE98;
+inline constexpr vaddr heading_scale = 0x800AAEC4, heading_half_height = 0x800AAEC8;
+inline constexpr vaddr pitch_scale = 0x800AAECC, pitch_half_width = 0x800AAED0;
+// Camera and character fields read here.
+inline constexpr vaddr camera_index = 0x23D, followed = 0x3D0;
+inline constexpr vaddr owner = 0x65, type = 0x04;  // character bytes: owner is a slot + 1
+inline constexpr uint32_t character_size = 812;
+inline constexpr int32_t scripted_room = 39;
+// Payload offsets (sprite +0x70).
+inline constexpr vaddr payload = 0x70, payload_size = 88;
+inline constexpr vaddr p_camera = 0x00, p_alpha = 0x04, p_alpha_target = 0x08, p_flags = 0x0C, p_sub_kind = 0x0D;
+inline constexpr vaddr p_side = 0x0E, p_phase = 0x10, p_gauge_alpha = 0x14, p_level_min = 0x18;
+inline constexpr vaddr p_level_max = 0x1C, p_level_scale = 0x20, p_base_angle = 0x24, p_last_level = 0x28;
+inline constexpr vaddr p_flash_colour = 0x2C, p_base_colour = 0x3C, p_meter_half = 0x4C, p_record = 0x54;
+inline constexpr uint8_t from_record = 4;  // p_flags: a room spawn record drives the level
+} // namespace camera_overlay_set
+
+// (camera, fade byte): one centred orange reticle.
+RECOMP_FUNC void camera_overlay_reticle(uint8_t* rdram, recomp_context* ctx);
+// (camera, red, green, blue): one large reticle for split views.
+RECOMP_FUNC void camera_overlay_reticle_wide(uint8_t* rdram, recomp_context* ctx);
+// (camera, red, green, blue, sp: hide in cutscenes, tag): nine sprites.
+RECOMP_FUNC void camera_overlay_crosshair(uint8_t* rdram, recomp_context* ctx);
+// (camera, fade byte): four quarter frames and twelve dial dots.
+RECOMP_FUNC void camera_overlay_scope_dial(uint8_t* rdram, recomp_context* ctx);
+// (camera, fade byte): four quarter frames and, outside multiplayer, the lens.
+RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx);
+// (camera): in multiplayer, a class-90 tint of the camera's view.
+RECOMP_FUNC void camera_overlay_class90(uint8_t* rdram, recomp_context* ctx);
+// (camera, kind 0..4, hide, record, sp: tag): the level meter and its border.
+RECOMP_FUNC void camera_overlay_meter(uint8_t* rdram, recomp_context* ctx);
+// (camera, sub-kind, hide, record, sp: tag): two gauge pairs.
+RECOMP_FUNC void camera_overlay_side_gauges(uint8_t* rdram, recomp_context* ctx);
+// (camera, red, green, blue, sp: hide, tag): heading and pitch tapes.
+RECOMP_FUNC void camera_overlay_heading_tapes(uint8_t* rdram, recomp_context* ctx);
+// (camera, hide, record, tag): four bars at the top, four at the bottom.
+RECOMP_FUNC void camera_overlay_edge_bars(uint8_t* rdram, recomp_context* ctx);
+// (camera, mode): removes the camera's overlays and starts its mode's set.
+RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx);
+// (camera, hide, record, tag, sp: group): the full blue set.
+RECOMP_FUNC void camera_overlay_scripted_set(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
+
+namespace game {
+
+// What keeps the overlays alive: the per-frame updates the sprite class
+// calls by its update kind, and the message routines that remove them with
+// their camera or make the meter flash and the gauges wobble.
+namespace camera_overlay_state {
+inline constexpr vaddr level_a = 0x19C, level_b = 0x1A0;  // camera floats; the level is their mean
+inline constexpr vaddr mode_flags = 0x36C;                // camera: pointer to its mode-flag halfword
+inline constexpr vaddr player_state = 0x3D4, character_state = 0x31C, character_camera = 0x318;
+inline constexpr vaddr state_busy = 0x19E, state_aim = 0x130;  // PlayerState: s16, three floats
+inline constexpr uint16_t aiming = 0x2000;
+inline constexpr vaddr spawn_records = 0x800C3958;  // word: 68-byte records, float +0x28
+inline constexpr uint32_t spawn_record_size = 68;
+inline constexpr vaddr frame_time = 0x800BE9A4;
+inline constexpr vaddr fade_rate = 0x800AAEA8, wobble_rate = 0x800AAEAC, wobble_end = 0x800AAEB0;
+inline constexpr vaddr gauge_alpha_rate = 0x800AAEB4, dial_factor = 0x800AAEB8, flash_factor = 0x800AAEBC;
+inline constexpr vaddr record_factor = 0x800AAEC0, heading_factor = 0x800AAED4, pitch_factor = 0x800AAED8;
+inline constexpr vaddr sub_handlers = 0x8008FC10;  // by the payload's sub-kind; 0 none
+inline constexpr uint8_t wobbling = 1, flashing = 2;
+inline constexpr uint32_t removed = 0, overlays_off = 33, gauge_reset = 55, meter_flash = 70;
+inline constexpr float flash_time = 35.0f;
+} // namespace camera_overlay_state
+
+// (sprite) -> f0: the clamped level the overlay shows.
+RECOMP_FUNC void camera_overlay_level(uint8_t* rdram, recomp_context* ctx);
+// Updates: (sprite) -> non-zero keeps it.
+RECOMP_FUNC void camera_overlay_fade_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_dial_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_meter_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_side_gauge_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_bar_slide_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_tape_update(uint8_t* rdram, recomp_context* ctx);
+// Messages: (object, data, code).
+RECOMP_FUNC void camera_overlay_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_gauge_reset_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_overlay_meter_flash_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void camera_class90_message(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

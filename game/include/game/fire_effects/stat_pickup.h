@@ -1,0 +1,40 @@
+#pragma once
+// A stat pickup placed by the level: once the script progress allows it, a
+// lit model that live players collect within reach (adding its value to the
+// counted stat and popping up the new count), otherwise only a lit particle.
+#include "game/kit.h"
+
+namespace game {
+
+namespace stat_pickup {
+inline constexpr vaddr yaw = 0x120, touch = 0x124, value = 0x130, head_copy = 0x134;  // model tail
+inline constexpr uint32_t tail_size = 24;
+inline constexpr float reach = 43.0f, touch_radius = 39.0f, touch_drop = 40.0f;
+inline constexpr vaddr progress_bits = 0x800D2E4C;  // word: the script progress bit set
+inline constexpr uint32_t progress_byte = 25;
+inline constexpr uint8_t progress_mask = 4;
+inline constexpr vaddr looks = 0x800AA8B0, yaw_radians = 0x800AA8DC, model_scale = 0x800AA8E0;
+inline constexpr vaddr particle_size = 0x800AA8E4, particle_looks = 0x8008FBC0;
+inline constexpr vaddr characters = 0x800CC2D0;
+inline constexpr uint32_t character_size = 812, character_count = 26;
+inline constexpr vaddr player_index = 0x127, character_type = 0x04;
+inline constexpr int32_t hub_room = 7;
+inline constexpr uint32_t collect_sound = 1297, add_stat = 3;
+} // namespace stat_pickup
+
+// (position, yaw f32, value, flag, variant) -> the model, the particle or 0.
+RECOMP_FUNC void stat_pickup_create(uint8_t* rdram, recomp_context* ctx);
+// (effect) -> 1: this frame's model matrix, turned by the yaw and scaled.
+RECOMP_FUNC void pickup_transform_update(uint8_t* rdram, recomp_context* ctx);
+// (yaw f32, position, lights, word, variant, flag, region, tag, group) -> the particle or 0.
+RECOMP_FUNC void pickup_particle_create(uint8_t* rdram, recomp_context* ctx);
+// (position): lit pieces and a ring of sparks where it was collected.
+RECOMP_FUNC void pickup_collect_burst(uint8_t* rdram, recomp_context* ctx);
+// (cursor, effect, view, flag*, draw*) -> cursor, draw* set to 1.
+RECOMP_FUNC void lit_predraw_always(uint8_t* rdram, recomp_context* ctx);
+// (effect) -> 1 while nobody collected it.
+RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx);
+// (character) -> 1 for a live player character.
+RECOMP_FUNC void char_is_active_player(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
