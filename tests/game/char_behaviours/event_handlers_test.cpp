@@ -109,7 +109,7 @@ TEST_F(EventHandlers, ForwardersCallTheirRoutinesWithTheirArgumentsInOrder) {
         {0x15071A34, 0, {{at::char_debris_chunks, {C, 255, 1}}}},
         {0x15071D08, 0, {{at::char_joint_flash_random, {C, 255, 1}}}},
         {0x15071DC8, 0, {{at::char_step_reactions, {C, W}}}},
-        {0x15071DF4, 0, {{at::char_surface_effect_by_kind, {C, W}}}},
+        {0x15071DF4, 0, {{at::char_surface_effect, {C, W}}}},
         {0x15073078, 0, {{at::camera_shake_start, {CAM, W, 1}}}},
         {0x15070690, 64, {{at::char_variant_joint_light, {C, 2}}}},
         {0x15070690, 60, {{at::char_variant_joint_light, {C, 254}}}},

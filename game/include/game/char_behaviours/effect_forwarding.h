@@ -75,7 +75,7 @@
     X(func_15071A34, 0x15071A34, call(at::char_debris_chunks, c, n(255), n(1)))                            \
     X(func_15071D08, 0x15071D08, call(at::char_joint_flash_random, c, n(255), n(1)))                       \
     X(func_15071DC8, 0x15071DC8, call(at::char_step_reactions, c, w))                                      \
-    X(func_15071DF4, 0x15071DF4, call(at::char_surface_effect_by_kind, c, w))                              \
+    X(func_15071DF4, 0x15071DF4, call(at::char_surface_effect, c, w))                              \
     X(func_15073078, 0x15073078, call(at::camera_shake_start, camera, w, n(1)))
 
 // Weapon fire that forwards to one firing routine.

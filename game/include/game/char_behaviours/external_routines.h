@@ -123,7 +123,7 @@
     X(func_1518D1C0, 0x1518D1C0)  /* an emitter bound to a character */ \
     X(char_effects_release_notice, 0x1519072C) \
     X(func_151925C4, 0x151925C4)  /* a character-following effect */ \
-    X(char_surface_effect_by_kind, 0x15192800) \
+    X(char_surface_effect, 0x15192800) \
     X(char_joint_effect, 0x15193660) \
     X(effect_class41_wrap, 0x151937F4) \
     X(char_hit_burst, 0x151942B0) \

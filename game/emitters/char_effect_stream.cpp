@@ -1,0 +1,480 @@
+#include "game/emitters/char_effect_stream.h"
+
+#include <algorithm>
+
+#include "game/emitters/char_effect_dot.h"
+#include "game/emitters/external_routines.h"
+#include "game/frame.h"
+
+namespace game {
+
+namespace {
+
+namespace ce = char_effect;
+namespace eo = char_effect_obj;
+namespace cd = char_effect_desc;
+namespace jf = joint_follower;
+namespace ss = stream_sprite;
+namespace el = char_effect_light;
+namespace tb = char_effect_tables;
+namespace at = emitters_at;
+
+constexpr vaddr rand_unit = 0x150ADA68;
+constexpr vaddr puff_sprite_create = 0x1514B8E4;  // the random-life sprite effect, 18 words
+constexpr vaddr sound_play_at_position = 0x1000FA64;
+constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;  // (callback, key a, key b)
+constexpr vaddr effect_asset_get = 0x151D2AB0, block_release_tag = 0x151D2B4C;
+constexpr vaddr light_at_position = 0x151602C0;
+constexpr vaddr light_flicker_step = 0x15163DEC, light_follow_char_step = 0x15163F50;
+constexpr vaddr light_controller_destroy_retire = 0x151617C4, light_controller_destroy_free = 0x151617E4;
+constexpr vaddr object_broadcast_class = 0x1516944C;  // (class, data, message)
+constexpr vaddr sound_follow_address = 0x1518E298;
+constexpr vaddr create_address = 0x1518F5D0, light_create_address = 0x1519021C;
+constexpr vaddr table_of_type_address = 0x1518FDC4, spawn_address = 0x1518F8E0;
+
+constexpr uint32_t char_size = 812, char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
+constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t untimed_duration = 300;
+constexpr uint8_t effect_class = 62, owner_gone = 42, kind_character_effect = 1;
+constexpr uint8_t light_kind_byte = 18, light_routine_set = 37;
+
+float draw_unit(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, rand_unit);
+    return ctx->f0.fl;
+}
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+
+// rand_u32 mod (range + 1) + base, as the game's halfword maths leaves it.
+int16_t draw_span(uint8_t* rdram, recomp_context* ctx, int16_t range, int16_t base) {
+    const int32_t r = static_cast<int32_t>(draw_u32(rdram, ctx));
+    const int32_t span = int32_t{range} + 1;
+    // A span of 0 has no modulo; the base alone is what is left.
+    const int32_t m = span == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(r) % span);
+    return static_cast<int16_t>(m + base);
+}
+
+template <recomp_func_t* F>
+gpr call_hook(uint8_t* rdram, recomp_context* ctx, auto... args) {
+    return call(rdram, ctx, F, static_cast<uint32_t>(args)...);
+}
+void run_object_create(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = 0;
+    char_effect_hooks::object_create(rdram, ctx);
+}
+void run_follower_create(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = 0;
+    char_effect_hooks::follower_create(rdram, ctx);
+}
+void run_trail_pull_up(uint8_t* rdram, recomp_context* ctx) { char_effect_hooks::trail_pull_up(rdram, ctx); }
+void run_trail_set_up(uint8_t* rdram, recomp_context* ctx) { char_effect_hooks::trail_set_up(rdram, ctx); }
+
+int32_t whole(uint8_t* rdram, vaddr c, uint32_t axis) { return trunc_w_s(read_f32(rdram, c + char_pos + 4 * axis)); }
+
+vaddr descriptor_of(vaddr e) { return e + eo::descriptor; }
+
+// The light kind as the caller's signed byte: -1 and 24 and above give none.
+bool light_kind_valid(uint32_t kind) { return (kind & 0xFF) < el::kinds; }
+
+// Descriptor table of a character type, -1 for none; the bool tells whether
+// the type also has a list of descriptor indices.
+struct TypeTable {
+    int8_t table;
+    bool listed;
+};
+TypeTable table_of_type(uint8_t type) {
+    switch (type) {
+    case 0: case 1: case 2: case 3: case 4: return {0, true};
+    case 17: case 20: case 59: case 152: case 153: return {6, true};
+    case 22: return {7, true};
+    case 73: return {1, true};
+    case 80: return {3, true};
+    case 83: return {17, true};
+    case 88: return {2, true};
+    case 90: case 95: case 116: case 122: return {4, false};
+    case 117: return {4, true};
+    case 112: case 178: return {16, true};
+    case 128: return {5, true};
+    case 135: case 176: return {13, true};
+    case 136: case 144: return {8, true};
+    case 150: return {18, true};
+    case 156: return {9, true};
+    case 157: return {10, true};
+    case 159: return {11, true};
+    case 160: return {12, true};
+    case 177: return {14, true};
+    case 180: return {15, true};
+    default: return {-1, false};
+    }
+}
+
+uint8_t type_of(uint8_t* rdram, vaddr c) { return in_ram(c, char_size) ? read_u8(rdram, c + char_type) : 0xFF; }
+
+} // namespace
+
+RECOMP_FUNC void char_effect_sound_follow(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr record = U32(ctx->r4);
+    const vaddr c = read_u32(rdram, record + 0x1C);
+    if (!in_ram(c, char_size) || read_u32(rdram, c) == 0) {
+        ctx->r2 = 1;
+        return;
+    }
+    for (uint32_t axis = 0; axis < 3; axis++) {
+        write_u16(rdram, record + 2 + 2 * axis, static_cast<uint16_t>(whole(rdram, c, axis)));
+    }
+    ctx->r2 = 0;
+}
+
+RECOMP_FUNC void func_1518FDC4(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4), table_out = U32(ctx->r5);
+    const uint32_t index = U32(ctx->r6) & 0xFF;
+    const TypeTable t = table_of_type(type_of(rdram, c));
+    if (t.table < 0) {
+        ctx->r2 = 0;
+        return;
+    }
+    write_u8(rdram, table_out, static_cast<uint8_t>(t.table));
+    ctx->r2 = index == 0 ? 1 : 0;
+}
+
+RECOMP_FUNC void func_1519003C(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4), count_out = U32(ctx->r5);
+    const TypeTable t = table_of_type(type_of(rdram, c));
+    const bool listed = t.table >= 0 && t.listed;
+    write_u32(rdram, count_out, listed ? 1 : 0);
+    ctx->r2 = listed ? reg_of(tb::type_lists + 4 * static_cast<uint32_t>(t.table)) : 0;
+}
+
+RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[10];
+    for (uint32_t i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
+    StackFrame frame(ctx, 0x40);
+    const vaddr table_out = frame.at(0x38);
+    const vaddr c = a[0];
+    if (c == 0) {
+        ctx->r2 = 0;
+        return;
+    }
+    const uint32_t index = a[1] & 0xFF;
+    write_u8(rdram, table_out, 0);
+    if (call_address(rdram, ctx, table_of_type_address, c, table_out, index) == 0) {
+        ctx->r2 = 0;
+        return;
+    }
+    const vaddr table = read_u32(rdram, tb::descriptor_tables + 4 * read_u8(rdram, table_out));
+    const vaddr descriptor = table + cd::size * index;
+    ctx->r2 = call_address(rdram, ctx, create_address, c, descriptor, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+}
+
+RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[10];
+    for (uint32_t i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
+    const vaddr c = a[0], descriptor = a[1];
+    const bool untimed = static_cast<int16_t>(a[2]) == -1;
+    const uint32_t extra = a[7], tag = a[8] & 0xFF, group = a[9];
+    StackFrame frame(ctx, 0x30 + eo::owner_block_size + eo::tail_size);
+    const vaddr owner = frame.at(0x30), tail = owner + eo::owner_block_size;
+    if (!in_ram(descriptor, cd::size) || !in_ram(c, char_size)) {
+        ctx->r2 = 0;
+        return;
+    }
+    for (uint32_t i = 0; i < eo::tail_size; i += 4) write_u32(rdram, tail + i, 0);
+    for (uint32_t i = 0; i < cd::size; i += 4) write_u32(rdram, tail + 4 + i, read_u32(rdram, descriptor + i));
+    write_u8(rdram, tail + 0x58, static_cast<uint8_t>(a[3]));
+    write_u8(rdram, tail + 0x59, static_cast<uint8_t>(a[4]));
+    write_u8(rdram, tail + 0x5A, static_cast<uint8_t>(a[6]));
+    for (uint32_t i = 0; i < eo::owner_block_size; i += 4) write_u32(rdram, owner + i, 0);
+    write_u32(rdram, owner, c);
+    write_u8(rdram, owner + 4, read_u8(rdram, c + char_id));
+    write_u16(rdram, owner + 6, static_cast<uint16_t>(untimed ? untimed_duration : a[2]));
+    write_u8(rdram, owner + 8, untimed ? 0 : 1);
+    write_u8(rdram, owner + 0xD, kind_character_effect);
+    const vaddr e = U32(call_hook<run_object_create>(rdram, ctx, owner, eo::base_extra + extra, tag, group));
+    if (e == 0) {
+        ctx->r2 = 0;
+        return;
+    }
+    for (uint32_t i = 0; i < eo::tail_size; i += 4) write_u32(rdram, e + eo::tail + i, read_u32(rdram, tail + i));
+    const uint32_t light_kind = a[5];
+    vaddr light = 0;
+    if (static_cast<int8_t>(light_kind) != -1) {
+        light = U32(call_address(rdram, ctx, light_create_address, e, c, light_kind, a[2], tag, group));
+    }
+    store(rdram, e, eo::light, light);
+    call_address(rdram, ctx, effect_asset_get, load(rdram, descriptor_of(e), cd::point_set));
+    call_address(rdram, ctx, sound_play_at_position, tb::sound, static_cast<uint32_t>(whole(rdram, c, 0)),
+                 static_cast<uint32_t>(whole(rdram, c, 1)), static_cast<uint32_t>(whole(rdram, c, 2)), 15000u, 2000u,
+                 800u, sound_follow_address, e, c, 0u, 0u);
+    ctx->r2 = reg_of(e);
+}
+
+RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[6];
+    for (uint32_t i = 0; i < 6; i++) a[i] = arg_word(rdram, ctx, i);
+    const vaddr e = a[0], c = a[1];
+    const uint32_t kind = a[2] & 0xFF;
+    const bool untimed = static_cast<int16_t>(a[3]) == -1;
+    StackFrame frame(ctx, 0x60);
+    const vaddr tmpl = frame.at(0x48);
+    if (!light_kind_valid(kind) || !in_ram(c, char_size)) {
+        ctx->r2 = 0;
+        return;
+    }
+    write_u8(rdram, tmpl, untimed ? 2 : 3);
+    write_u8(rdram, tmpl + 1, light_kind_byte);
+    write_u16(rdram, tmpl + 2, static_cast<uint16_t>(untimed ? untimed_duration : a[3]));
+    write_u8(rdram, tmpl + 4, light_routine_set);
+    write_u8(rdram, tmpl + 5, 0);
+    const vaddr controller =
+        U32(call_address(rdram, ctx, light_at_position, tmpl, static_cast<uint32_t>(whole(rdram, c, 0)),
+                         static_cast<uint32_t>(whole(rdram, c, 1)), static_cast<uint32_t>(whole(rdram, c, 2)), 0u,
+                         255u, 209u, 0u, 255u, 0u, el::tail_size, a[4] & 0xFF, a[5]));
+    if (controller == 0) {
+        ctx->r2 = 0;
+        return;
+    }
+    write_u32(rdram, controller + el::owner_block, c);
+    write_u32(rdram, controller + el::owner_block + 4, 0);
+    write_u8(rdram, controller + el::owner_block + 4, read_u8(rdram, c + char_id));
+    const vaddr f = controller + el::flicker;
+    const float values[8] = {read_f32(rdram, tb::light_base + 4 * kind), read_f32(rdram, tb::light_low + 4 * kind),
+                             read_f32(rdram, tb::light_high + 4 * kind), 1.0f, 0.0f, 5.0f,
+                             read_f32(rdram, tb::flicker_rate), 0.0f};
+    for (uint32_t i = 0; i < 8; i++) write_f32(rdram, f + 4 * i, values[i]);
+    store(rdram, controller, el::effect, e);
+    ctx->r2 = reg_of(controller);
+}
+
+RECOMP_FUNC void char_effect_light_update(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr controller = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    call_address(rdram, ctx, light_flicker_step, controller, controller + el::flicker);
+    ctx->r2 = call_address(rdram, ctx, light_follow_char_step, controller, controller + el::owner_block);
+}
+
+RECOMP_FUNC void char_effect_light_message(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr controller = U32(ctx->r4), data = U32(ctx->r5);
+    if ((U32(ctx->r6) & 0xFF) != 0 || !in_ram(data, 8)) return;
+    if (read_u32(rdram, data) == load(rdram, controller, el::owner) ||
+        read_u8(rdram, data + 4) == load(rdram, controller, el::owner_id)) {
+        call_address(rdram, ctx, at::object_destroy, controller);
+    }
+}
+
+RECOMP_FUNC void char_effect_light_unlink(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = load(rdram, U32(ctx->r4), el::effect);
+    if (in_ram(e, eo::light.offset + 4)) store(rdram, e, eo::light, 0u);
+}
+
+RECOMP_FUNC void char_effect_light_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr controller = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    char_effect_light_unlink(rdram, ctx);
+    call_address(rdram, ctx, light_controller_destroy_retire, controller);
+}
+
+RECOMP_FUNC void char_effect_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr controller = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    char_effect_light_unlink(rdram, ctx);
+    call_address(rdram, ctx, light_controller_destroy_free, controller);
+}
+
+RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    // The controller's destroy routine clears +0x84, so a light that ended
+    // first is never destroyed twice.
+    const vaddr light = load(rdram, e, eo::light);
+    if (light != 0) call_address(rdram, ctx, at::object_destroy, light);
+    call_address(rdram, ctx, sound_stop_positional_by_owner, sound_follow_address, e, load(rdram, e, ce::owner));
+    call_address(rdram, ctx, block_release_tag, load(rdram, descriptor_of(e), cd::point_set));
+}
+
+RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    StackFrame frame(ctx, 0x20);
+    const vaddr data = frame.at(0x18);
+    write_u32(rdram, data, c);
+    write_u32(rdram, data + 4, 0);
+    write_u8(rdram, data + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
+    call_address(rdram, ctx, object_broadcast_class, uint32_t{effect_class}, data, uint32_t{owner_gone});
+}
+
+RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4), d = descriptor_of(e);
+    StackFrame frame(ctx, 24);
+    const float r = draw_unit(rdram, ctx);
+    const float rate = load(rdram, d, cd::rate) + r * load(rdram, d, cd::rate_extra);
+    store(rdram, e, eo::accumulator, load(rdram, e, eo::accumulator) + rate * read_f32(rdram, at::frame_time));
+    call_address(rdram, ctx, spawn_address, e);
+    const int8_t routine = load(rdram, e, ce::routine_a);
+    if (routine == -1) {
+        ctx->r2 = 1;
+        return;
+    }
+    const vaddr target = read_u32(rdram, tb::routines_a + 4 * static_cast<uint8_t>(routine));
+    ctx->r2 = target == 0 ? 1 : call_address(rdram, ctx, target, e);
+}
+
+RECOMP_FUNC void char_effect_hook_b(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    const int8_t routine = load(rdram, e, ce::routine_b);
+    if (routine == -1) return;
+    const vaddr target = read_u32(rdram, tb::routines_b + 4 * static_cast<uint8_t>(routine));
+    if (target != 0) call_address(rdram, ctx, target, e);
+}
+
+RECOMP_FUNC void char_effect_burst(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4), d = descriptor_of(e);
+    StackFrame frame(ctx, 24);
+    const float r = draw_unit(rdram, ctx);
+    store(rdram, e, eo::accumulator, load(rdram, d, cd::burst) + r * load(rdram, d, cd::burst_extra));
+    call_address(rdram, ctx, spawn_address, e);
+}
+
+RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr e = U32(ctx->r4), d = descriptor_of(e);
+    float acc = load(rdram, e, eo::accumulator);
+    if (!(acc > 1.0f)) return;
+    const vaddr owner = load(rdram, e, ce::owner);
+    const bool shown = in_ram(owner, char_size) && read_u32(rdram, owner + char_joints) != 0 &&
+                       (read_u8(rdram, owner + char_view_bits) & 0xF) != 0xF;
+    if (!shown) {
+        while (acc > 1.0f) acc -= 1.0f;
+        store(rdram, e, eo::accumulator, acc);
+        return;
+    }
+    StackFrame frame(ctx, 0x80);
+    const vaddr world = frame.at(0x20), sizes = frame.at(0x30), block = frame.at(0x38);
+    const uint32_t set = load(rdram, d, cd::point_set);
+    // A set id past the tables or a set without points makes nothing; the
+    // counts are clamped to what a set can hold.
+    uint32_t count = 0;
+    vaddr points = 0;
+    if (set < tb::point_set_ids) {
+        count = std::min<uint32_t>(read_u16(rdram, tb::point_set_counts + 2 * set), tb::most_points);
+        points = read_u32(rdram, tb::point_sets + 4 * set);
+        if (!in_ram(points, 16 * count)) count = 0;
+    }
+    const vaddr joints = read_u32(rdram, owner + char_joints);
+    const uint32_t tag = load(rdram, e, eo::tag), group = load(rdram, e, eo::group);
+    while (acc > 1.0f) {
+        if (count != 0 && load(rdram, e, eo::live_followers) < load(rdram, d, cd::most)) {
+            const vaddr point = points + 16 * (draw_u32(rdram, ctx) % count);
+            const float ra = draw_unit(rdram, ctx);
+            write_f32(rdram, sizes, load(rdram, d, cd::size_a) + ra * load(rdram, d, cd::size_a_extra));
+            const float rb = draw_unit(rdram, ctx);
+            write_f32(rdram, sizes + 4, load(rdram, d, cd::size_b) + rb * load(rdram, d, cd::size_b_extra));
+            const uint8_t joint = read_u8(rdram, point);
+            const vaddr matrix = joints + joint_matrix_size * joint;
+            if (in_ram(matrix, joint_matrix_size)) {
+                call_address(rdram, ctx, at::joint_point_to_world, point + 4, world, matrix);
+                const uint32_t r = draw_u32(rdram, ctx);
+                const uint32_t sprite_id = (draw_u32(rdram, ctx) & 1) ? 19 : 20;
+                const uint32_t alpha =
+                    (r % (uint32_t{load(rdram, d, cd::alpha_range)} + 1) + load(rdram, d, cd::alpha)) & 0xFF;
+                const vaddr sprite = U32(call_address(
+                    rdram, ctx, puff_sprite_create, world, sizes, 0xFFFFFFFFu, alpha, tb::life_curve,
+                    float_bits(0.0f), float_bits(1.0f), float_bits(load(rdram, d, cd::life_argument)), 0u, 35u, 0u,
+                    sprite_id, 1u, 1u, 255u, 0u, tag, group));
+                if (sprite != 0) {
+                    for (uint32_t i = 0; i < jf::block_size; i += 4) write_u32(rdram, block + i, 0);
+                    write_u32(rdram, block, owner);
+                    write_u8(rdram, block + 4, read_u8(rdram, owner + char_id));
+                    for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, block + 8 + i, read_u32(rdram, point + 4 + i));
+                    write_u8(rdram, block + 0x14, joint);
+                    write_u16(rdram, block + 0x16, static_cast<uint16_t>(draw_span(
+                                                       rdram, ctx, load(rdram, d, cd::follow_range),
+                                                       load(rdram, d, cd::follow_time))));
+                    write_u8(rdram, block + 0x18, 1);
+                    write_u8(rdram, block + 0x19, load(rdram, d, cd::options) & 1);
+                    write_u32(rdram, block + 0x1C, sprite);
+                    write_u32(rdram, block + 0x20, e);
+                    call_hook<run_follower_create>(rdram, ctx, block, world, 0u, tag, group);
+                }
+            }
+        }
+        acc -= 1.0f;
+    }
+    store(rdram, e, eo::accumulator, acc);
+}
+
+namespace {
+void place_sprite(uint8_t* rdram, vaddr follower, vaddr position) {
+    const vaddr s = load(rdram, follower, jf::sprite);
+    if (!in_ram(s, ss::tail_b.offset + 4) || !in_ram(position, 12)) return;
+    for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, s + ss::position + i, read_u32(rdram, position + i));
+}
+} // namespace
+
+RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr f = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    place_sprite(rdram, f, U32(ctx->r5));
+    call_hook<run_trail_pull_up>(rdram, ctx, load(rdram, f, jf::sprite));
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr f = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    place_sprite(rdram, f, U32(ctx->r5));
+    call_hook<run_trail_set_up>(rdram, ctx, load(rdram, f, jf::sprite));
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr f = U32(ctx->r4), position = U32(ctx->r5);
+    StackFrame frame(ctx, 24);
+    const vaddr s = load(rdram, f, jf::sprite), e = load(rdram, f, jf::parent);
+    if (e == 0) {
+        call_address(rdram, ctx, at::object_destroy, s);
+        return;
+    }
+    if (!in_ram(s, ss::tail_b.offset + 4) || !in_ram(e, eo::descriptor + cd::size) || !in_ram(position, 12)) return;
+    const vaddr d = descriptor_of(e);
+    const float factor = load(rdram, d, cd::release_velocity);
+    for (uint32_t i = 0; i < 12; i += 4) {
+        const float moved = read_f32(rdram, position + i) - read_f32(rdram, f + jf::last_position + i);
+        write_f32(rdram, s + ss::velocity + i, moved * factor);
+    }
+    const float r = draw_unit(rdram, ctx);
+    store(rdram, s, ss::tail_a, load(rdram, d, cd::tail_a) + r * load(rdram, d, cd::tail_a_extra));
+    store(rdram, s, ss::tail_b, load(rdram, d, cd::tail_b));
+    store(rdram, s, ss::fade_start, load(rdram, d, cd::fade_start));
+    store(rdram, s, ss::fade_rate, load(rdram, d, cd::fade_rate));
+    store(rdram, s, ss::life, draw_span(rdram, ctx, load(rdram, d, cd::life_range), load(rdram, d, cd::life)));
+    store(rdram, s, ss::routine_a, static_cast<uint8_t>((load(rdram, d, cd::options) & 1) ? 0x21 : 0x20));
+    store(rdram, s, ss::routine_b, uint8_t{0x24});
+    store(rdram, s, ss::flags, load(rdram, s, ss::flags) | ss::released_flags);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(char_effect_sound_follow, 0x1518E298, 112),
+    GAME_FUNC(char_effect_attach, 0x1518F51C, 180),
+    GAME_FUNC(char_effect_create, 0x1518F5D0, 500),
+    GAME_FUNC(char_effect_stream_update, 0x1518F7C4, 148),
+    GAME_FUNC(char_effect_hook_b, 0x1518F858, 68),
+    GAME_FUNC(char_effect_burst, 0x1518F89C, 68),
+    GAME_FUNC(char_effect_spawn_particles, 0x1518F8E0, 804),
+    GAME_FUNC(follower_move_trail, 0x1518FC04, 64),
+    GAME_FUNC(follower_move_up, 0x1518FC44, 64),
+    GAME_FUNC(follower_release, 0x1518FC84, 320),
+    GAME_FUNC(func_1518FDC4, 0x1518FDC4, 632),
+    GAME_FUNC(func_1519003C, 0x1519003C, 480),
+    GAME_FUNC(char_effect_light_create, 0x1519021C, 436),
+    GAME_FUNC(char_effect_light_update, 0x151903D0, 48),
+    GAME_FUNC(char_effect_light_message, 0x15190400, 84),
+    GAME_FUNC(char_effect_light_unlink, 0x15190454, 16),
+    GAME_FUNC(char_effect_light_destroy_retire, 0x15190464, 44),
+    GAME_FUNC(char_effect_light_destroy_free, 0x15190490, 44),
+    GAME_FUNC(char_effect_release, 0x151904BC, 92),
+    GAME_FUNC(broadcast_class_62_42, 0x15190518, 56),
+};
+} // namespace
+
+extern const FunctionTable char_effect_stream_functions = functions;
+
+} // namespace game

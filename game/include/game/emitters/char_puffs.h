@@ -1,0 +1,40 @@
+#pragma once
+// Puffs blown around a character by two short-lived simple objects (side
+// puffs beside its feet, carried by its kind-22 attachment's velocity, and
+// puffs thrown sideways from points around joint 1), and the dispatcher that
+// runs a character's surface routine for the ground below it.
+#include "game/kit.h"
+#include "game/record_view.h"
+
+namespace game {
+
+// The 12-byte payload at +0x28 of both emitters.
+namespace puff_emitter {
+inline constexpr RecordField<uint32_t> character{0x28};
+inline constexpr RecordField<uint8_t> id{0x2C};
+inline constexpr RecordField<float> accumulator{0x30};
+inline constexpr RecordField<uint8_t> tag{0x0C}, group{0x01};
+inline constexpr uint32_t payload_size = 12;
+inline constexpr uint8_t side_kind = 16, side_update = 20, joint_kind = 22, joint_update = 24;
+inline constexpr int16_t side_lifetime = 35;
+} // namespace puff_emitter
+
+namespace puff_data {
+inline constexpr vaddr surface_routines = 0x8008F860;  // per type group a table of routine words, game data
+inline constexpr vaddr side_rate_extra = 0x800A8180, side_rate_scale = 0x800A8184, side_speed = 0x800A8190;
+inline constexpr vaddr joint_rate_extra = 0x800A8194, joint_rate_scale = 0x800A8198;
+inline constexpr vaddr joint_speed_a = 0x800A81A4, joint_speed_b = 0x800A81A8;
+inline constexpr uint8_t handed_over = 45;
+} // namespace puff_data
+
+RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx);  // (character, unused word)
+RECOMP_FUNC void func_151928B0(uint8_t* rdram, recomp_context* ctx);  // (character, group out*) -> 0/1
+RECOMP_FUNC void char_side_puffs_create(uint8_t* rdram, recomp_context* ctx);  // (character)
+RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx);  // (object)
+// (character, lifetime, tag, group) -> the joint-puff emitter or 0
+RECOMP_FUNC void type_spawn_handler_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx);  // (object)
+RECOMP_FUNC void char_puffs_message_a(uint8_t* rdram, recomp_context* ctx);    // (object, data, message)
+RECOMP_FUNC void char_puffs_message_b(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,271 @@
+// A drip drop's sprite routines: the held wobble, the hanging quad per
+// viewport, the end fade and the fall with its floor marks. Other
+// subsystems' routines are recording fakes at their console addresses.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "game/emitters/drip_sprites.h"
+#include "game/frame.h"
+#include "support/game_fixture.h"
+#include "support/random_draws.h"
+
+namespace drip_sprites_test {
+
+using game::vaddr;
+namespace ds = game::drip_sprite;
+namespace dd = game::drip_sprite_data;
+
+constexpr vaddr byte_angle_wave = 0x151423D8, frame_scratch_get = 0x151D5D60;
+constexpr vaddr pos_in_world_bounds = 0x1514672C, floor_find_cached = 0x15046C80;
+constexpr vaddr splat_scatter = 0x151DBCBC, splat_on_surface = 0x151D9B8C, sprite_burst_random = 0x151DAB58;
+constexpr vaddr sinf_at = 0x15047D60, cosf_at = 0x15047C00;
+constexpr vaddr frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8, frame_ticks = 0x800BE9E4;
+constexpr vaddr sprite = 0x80640000, scratch = 0x80650000;
+
+class DripSprites : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        draws.emplace(neighbours);
+        // The wave answers its byte angle / 64.
+        neighbours.fake(byte_angle_wave, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
+        neighbours.fake(sinf_at, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
+        neighbours.fake(cosf_at, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::cos(cx->f12.fl); });
+        neighbours.fake(frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
+            game::write_u32(rd, U32(cx->r4) + 4 * U32(cx->r5), scratch);
+            game::write_u32(rd, U32(cx->r7), scratch_fails ? 0 : scratch + 64);
+            const vaddr fresh = game::arg_word(rd, cx, 4);
+            if (fresh != 0) game::write_u32(rd, fresh, 1);
+        });
+        neighbours.fake(pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_bounds; });
+        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
+            game::write_f32(rd, U32(cx->r7), floor_height);
+            game::write_u8(rd, U32(cx->r7) + 0x1D, floor_source);
+            const float top = game::read_f32(rd, U32(cx->r4) + 4), bottom = game::bits_float(cx->r6);
+            cx->r2 = floor_height <= top && floor_height >= bottom ? 1 : 0;
+        });
+        for (vaddr a : {splat_scatter, splat_on_surface, sprite_burst_random}) neighbours.fake(a);
+        for (uint32_t i = 0; i < 0x180; i += 4) write_u32(sprite + i, 0);
+        write_u8(sprite + 0x0C, 0x21);
+        write_u8(sprite + 0x01, 4);
+        write_f32(frame_time, 1.0f);
+        write_f32(frame_time_inverse, 1.0f);
+        write_u32(frame_ticks, 1);
+        write_f32(dd::mark_size, 0.5f);
+        write_f32(dd::burst_size, 2.0f);
+        write_f32(dd::tilt_limit, 0.5f);
+    }
+    void place(float x, float y, float z) {
+        for (uint32_t i = 0; i < 3; i++) {
+            const float v = i == 0 ? x : i == 1 ? y : z;
+            write_f32(sprite + ds::position + 4 * i, v);
+            write_f32(sprite + ds::previous + 4 * i, v);
+        }
+    }
+
+    std::optional<test::RandomDraws> draws;
+    bool scratch_fails = false;
+    uint32_t in_bounds = 1;
+    float floor_height = -1000.0f;
+    uint8_t floor_source = 1;
+};
+
+TEST_F(DripSprites, WobbleStepsThePhasesAndEasesTheSizeHalfway) {
+    game::store(rdram, sprite, ds::phase_a, uint8_t{250});
+    game::store(rdram, sprite, ds::speed_a, int8_t{4});
+    game::store(rdram, sprite, ds::phase_b, uint8_t{64});
+    game::store(rdram, sprite, ds::speed_b, int8_t{-8});
+    game::store(rdram, sprite, ds::base_width, 10.0f);
+    game::store(rdram, sprite, ds::width_amp, 64.0f);
+    game::store(rdram, sprite, ds::base_height, 20.0f);
+    game::store(rdram, sprite, ds::height_amp, 0.0f);
+    game::store(rdram, sprite, ds::width, 2.0f);
+    game::store(rdram, sprite, ds::height, 4.0f);
+    write_u32(frame_ticks, 2);
+    EXPECT_EQ(call(game::drip_sprite_wobble, sprite), 1u);
+    EXPECT_EQ(game::load(rdram, sprite, ds::phase_a), 2u);   // 250 + 8 kept to 8 bits
+    EXPECT_EQ(game::load(rdram, sprite, ds::phase_b), 48u);
+    // Wave of (2 - 64) & 0xFF = 194: 194 / 64.
+    EXPECT_FLOAT_EQ(game::load(rdram, sprite, ds::width), 2.0f + (10.0f + 194.0f - 2.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(game::load(rdram, sprite, ds::height), 12.0f);
+}
+
+TEST_F(DripSprites, FadeOnlyLowersAlphaInTheWindow) {
+    game::store(rdram, sprite, ds::fade_window, int16_t{15});
+    game::store(rdram, sprite, ds::fade_step, int16_t{17});
+    struct Case {
+        int16_t life;
+        uint8_t alpha, after;
+    };
+    for (const Case& c : {Case{15, 200, 200}, Case{14, 255, 238}, Case{14, 100, 100}, Case{0, 255, 0}, Case{1, 9, 9}}) {
+        game::store(rdram, sprite, ds::lifetime, c.life);
+        game::store(rdram, sprite, ds::alpha, c.alpha);
+        EXPECT_EQ(call(game::drip_sprite_fade, sprite), 1u);
+        EXPECT_EQ(game::load(rdram, sprite, ds::alpha), c.after) << c.life << " " << int{c.alpha};
+    }
+}
+
+TEST_F(DripSprites, QuadHangsFromThePointAndNeedsItsScratch) {
+    place(100.0f, 50.0f, -20.0f);
+    for (uint32_t v = 0; v < 4; v++) write_f32(dd::view_yaw_cos + 4 * v, 1.0f), write_f32(dd::view_yaw_sin + 4 * v, 0.0f);
+    game::store(rdram, sprite, ds::width, 8.0f);
+    game::store(rdram, sprite, ds::height, 30.0f);
+    game::store(rdram, sprite, ds::tilt_gain, 1.0f);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + ds::vertices + i, 0xA0A0A0A0u);
+    EXPECT_EQ(U32(call(game::drip_sprite_quad, sprite, 1u)), scratch + 64);
+    // Both halves start from the sprite's vertices; bytes +8..+F of each stay.
+    EXPECT_EQ(read_u32(scratch + 8), 0xA0A0A0A0u);
+    EXPECT_EQ(read_u32(scratch + 64 + 8), 0xA0A0A0A0u);
+    const int16_t expect[4][3] = {{92, 50, -20}, {108, 50, -20}, {108, 20, -20}, {92, 20, -20}};
+    for (uint32_t i = 0; i < 4; i++) {
+        for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 16 * i + 2 * k), expect[i][k]) << i << k;
+        EXPECT_EQ(read_u16(scratch + 64 + 16 * i + 6), 0u);
+    }
+    // Sideways motion leans it, up to the limit.
+    write_f32(sprite + ds::previous, 200.0f);
+    call(game::drip_sprite_quad, sprite, 0u);
+    const auto sins = neighbours.calls_to(sinf_at);
+    EXPECT_EQ(sins.size(), 2u);
+    EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 2), static_cast<int16_t>(50.0f - 8.0f * std::sin(0.5f)));
+    // No scratch, a viewport past the four: no vertices.
+    scratch_fails = true;
+    EXPECT_EQ(call(game::drip_sprite_quad, sprite, 0u), 0u);
+    scratch_fails = false;
+    EXPECT_EQ(call(game::drip_sprite_quad, sprite, 4u), 0u);
+}
+
+TEST_F(DripSprites, FallMovesTheDropAndItsTrailTogether) {
+    place(0.0f, 100.0f, 0.0f);
+    game::store(rdram, sprite, ds::vel_x, 4.0f);
+    game::store(rdram, sprite, ds::drag, 0.5f);
+    game::store(rdram, sprite, ds::gravity, -2.0f);
+    game::store(rdram, sprite, ds::height, 10.0f);
+    EXPECT_EQ(call(game::drip_sprite_fall, sprite), 1u);
+    EXPECT_EQ(game::load(rdram, sprite, ds::vel_x), 2.0f);
+    EXPECT_EQ(game::load(rdram, sprite, ds::vel_y), -2.0f);
+    EXPECT_EQ(read_f32(sprite + ds::position), 3.0f);
+    EXPECT_EQ(read_f32(sprite + ds::position + 4), 99.0f);
+    EXPECT_EQ(read_f32(sprite + ds::previous), 3.0f);
+    EXPECT_EQ(read_f32(sprite + ds::previous + 4), 99.0f);
+    in_bounds = 0;
+    EXPECT_EQ(call(game::drip_sprite_fall, sprite), 0u);
+    EXPECT_TRUE(neighbours.calls_to(splat_on_surface).empty());
+}
+
+TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
+    struct Case {
+        uint8_t source;
+        uint32_t coin;
+        vaddr mark;
+        float size;
+    };
+    const Case cases[] = {{3, 0, splat_scatter, 0.25f}, {1, 1, splat_on_surface, 0.5f}, {1, 0, sprite_burst_random, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        neighbours.clear_calls();
+        place(0.0f, 100.0f, 0.0f);
+        game::store(rdram, sprite, ds::vel_y, -20.0f);
+        game::store(rdram, sprite, ds::width, 4.0f);
+        game::store(rdram, sprite, ds::height, 10.0f);
+        game::store(rdram, sprite, ds::alpha, uint8_t{77});
+        game::store(rdram, sprite, ds::variant, uint8_t{6});
+        floor_height = 85.0f;  // between the lower edge's 90 and its 70 after the step
+        floor_source = c.source;
+        if (c.source != 3) draws->script_u32({c.coin, 50});
+        EXPECT_EQ(call(game::drip_sprite_fall, sprite), 0u);
+        const auto marks = neighbours.calls_to(c.mark);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].args[0], 6u);
+        EXPECT_EQ(game::bits_float(marks[0].args[1]), 40.0f * c.size);
+        EXPECT_EQ(marks[0].args[2], 77u);
+        // The mark's point is the floor's height under the drop.
+        const vaddr p = c.mark == sprite_burst_random ? marks[0].args[3] : marks[0].stack[0];
+        EXPECT_EQ(read_f32(p + 4), 85.0f);
+        if (c.mark == splat_on_surface) {
+            EXPECT_EQ(marks[0].stack[1], 80u + 50u % 41u);
+            EXPECT_EQ(marks[0].stack[5], 0x21u);
+        }
+        size_t all = neighbours.count(splat_scatter) + neighbours.count(splat_on_surface) +
+                     neighbours.count(sprite_burst_random);
+        EXPECT_EQ(all, 1u);
+    }
+    // A floor below the step's reach is not crossed.
+    neighbours.clear_calls();
+    place(0.0f, 100.0f, 0.0f);
+    game::store(rdram, sprite, ds::vel_y, -1.0f);
+    floor_height = 50.0f;
+    EXPECT_EQ(call(game::drip_sprite_fall, sprite), 1u);
+}
+
+// The kind-15 emitter's drops: the same routines on their own tail and constants.
+TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
+    // Fade: under 32 ticks, 8 per tick, never raising.
+    for (auto [life, alpha, after] : {std::tuple{32, 255, 255}, {31, 255, 248}, {10, 50, 50}, {0, 9, 0}}) {
+        game::store(rdram, sprite, ds::lifetime, static_cast<int16_t>(life));
+        game::store(rdram, sprite, ds::alpha, static_cast<uint8_t>(alpha));
+        call(game::drip_fade_hook, sprite);
+        EXPECT_EQ(game::load(rdram, sprite, ds::alpha), static_cast<uint8_t>(after)) << life;
+    }
+    // Wobble: phases at +0x120/+0x121, steps +0x122/+0x123, sizes from +0x124.
+    write_u8(sprite + 0x120, 10);
+    write_u8(sprite + 0x122, 5);
+    write_f32(sprite + 0x124, 5.0f);
+    write_f32(sprite + 0x12C, 0.0f);
+    write_f32(sprite + 0x128, 25.0f);
+    game::store(rdram, sprite, ds::width, 1.0f);
+    call(game::drip_wobble_hook, sprite);
+    EXPECT_EQ(read_u8(sprite + 0x120), 15u);
+    EXPECT_EQ(game::load(rdram, sprite, ds::width), 3.0f);
+    // Fall: drag 0.25, the trail pulled by the game's factor; without the
+    // mark flag no floor is looked for.
+    write_f32(0x800AA2F0, 0.5f);
+    place(0.0f, 100.0f, 0.0f);
+    write_f32(sprite + ds::previous, -8.0f);
+    game::store(rdram, sprite, ds::vel_x, 8.0f);
+    game::store(rdram, sprite, ds::height, 10.0f);
+    floor_height = 95.0f;
+    EXPECT_EQ(call(game::drip_fall_hook, sprite), 1u);
+    EXPECT_EQ(game::load(rdram, sprite, ds::vel_x), 2.0f);
+    EXPECT_EQ(read_f32(sprite + ds::position), 5.0f);
+    EXPECT_EQ(read_f32(sprite + ds::previous), 5.0f + (-3.0f - 5.0f) * 0.5f);
+    EXPECT_EQ(neighbours.count(floor_find_cached), 0u);
+    // With it, a crossed floor leaves one mark 5 above it, sized by the mean wobble.
+    write_f32(0x800AA2F4, 2.0f);
+    write_f32(0x800AA2F8, 3.0f);
+    write_u8(sprite + 0x134, 1);
+    write_u8(sprite + 0x135, 2);
+    write_f32(sprite + 0x124, 5.0f), write_f32(sprite + 0x128, 25.0f);
+    write_f32(sprite + 0x12C, 2.0f), write_f32(sprite + 0x130, 8.0f);
+    for (auto [coin, mark, scale] : {std::tuple{1u, splat_on_surface, 2.0f}, {0u, sprite_burst_random, 3.0f}}) {
+        neighbours.clear_calls();
+        place(0.0f, 100.0f, 0.0f);
+        game::store(rdram, sprite, ds::vel_y, -20.0f);
+        floor_height = 85.0f;
+        draws->script_u32({coin});
+        EXPECT_EQ(call(game::drip_fall_hook, sprite), 0u);
+        const auto marks = neighbours.calls_to(mark);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].args[0], 2u);
+        EXPECT_EQ(game::bits_float(marks[0].args[1]), 17.5f * scale);  // ((5 + 2 / 2) + (25 + 8 / 2)) / 2
+        const vaddr p = mark == sprite_burst_random ? marks[0].args[3] : marks[0].stack[0];
+        EXPECT_EQ(read_f32(p + 4), 90.0f);
+        if (mark == splat_on_surface) EXPECT_EQ(marks[0].stack[1], 100u);
+        EXPECT_EQ(neighbours.count(splat_on_surface) + neighbours.count(sprite_burst_random), 1u);
+    }
+    // The lean is capped by the game's limit.
+    write_f32(0x800AA2FC, 0.25f);
+    for (uint32_t v = 0; v < 4; v++) write_f32(dd::view_yaw_cos + 4 * v, 1.0f), write_f32(dd::view_yaw_sin + 4 * v, 0.0f);
+    place(100.0f, 50.0f, 0.0f);
+    write_f32(sprite + ds::previous, 1100.0f);
+    game::store(rdram, sprite, ds::width, 8.0f);
+    neighbours.clear_calls();
+    call(game::drip_vertex_hook, sprite, 0u);
+    ASSERT_EQ(neighbours.count(sinf_at), 1u);
+    EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 2), static_cast<int16_t>(50.0f - 8.0f * std::sin(0.25f)));
+}
+
+} // namespace drip_sprites_test
