@@ -126,14 +126,8 @@ void flood(const Mesh& m, const Triangles& t, int16_t rx, int16_t ry, int16_t rz
     }
 }
 
-float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_sinf, angle & 0xFF);
-    return ctx->f0.fl;
-}
-float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_cosf, angle & 0xFF);
-    return ctx->f0.fl;
-}
+using setpieces::byte_cos;
+using setpieces::byte_sin;
 
 void prepare(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     const uint16_t group = read_u16(rdram, object + dbobj::model_id);

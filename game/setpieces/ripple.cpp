@@ -25,14 +25,8 @@ vaddr level_block(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
 
 uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
 
-float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_sinf, angle & 0xFF);
-    return ctx->f0.fl;
-}
-float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_cosf, angle & 0xFF);
-    return ctx->f0.fl;
-}
+using setpieces::byte_cos;
+using setpieces::byte_sin;
 
 vaddr set_up(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);

@@ -37,6 +37,15 @@ inline int32_t frame_ticks(uint8_t* rdram) { return read_s32(rdram, setpiece_at:
 
 // The game's float-to-integer conversion (truncation toward zero).
 inline int32_t trunc(float f) { return trunc_w_s(f); }
+// Sine and cosine of a byte angle through the game's own routines.
+inline float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    call_address(rdram, ctx, setpiece_at::byte_angle_sinf, angle & 0xFF);
+    return ctx->f0.fl;
+}
+inline float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+    call_address(rdram, ctx, setpiece_at::byte_angle_cosf, angle & 0xFF);
+    return ctx->f0.fl;
+}
 
 // One wrap into [0, 360), as the spinners and swings do.
 inline float wrap_once_360(float a) {
