@@ -25,7 +25,7 @@ inline constexpr vaddr controller_get_read_data_recomp = 0x10024C84;
 inline constexpr vaddr controller_init_recomp = 0x10025340;
 inline constexpr vaddr eeprom_probe_recomp = 0x151DD460;
 inline constexpr vaddr heap_free = 0x10004074;
-inline constexpr vaddr func_15007644 = 0x15007644;  // returns at once
+inline constexpr vaddr func_15007644 = 0x15007644;
 inline constexpr uint32_t si_event = 5;
 } // namespace lib
 
@@ -65,6 +65,10 @@ int8_t stick_dead_zone(int8_t v) {
     if (v > -8 && v < 8) return 0;
     return static_cast<int8_t>(v > 0 ? v - 7 : v + 7);
 }
+
+// Called once the pad table is filled; it does nothing, but the call has to
+// reach a routine like any other.
+RECOMP_FUNC void func_15007644(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void controller_queue_setup(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, lib::message_queue_create_recomp, controller_queue, queue_slots, 8u);
@@ -306,6 +310,7 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(controller_queue_setup, 0x150061B0, 0),
     GAME_FUNC(controller_start, 0x15006234, 0),
+    GAME_FUNC(func_15007644, 0x15007644, 8),
     GAME_FUNC(controller_timer_start, 0x1501BB20, 0),
     GAME_FUNC(controller_update, 0x1501BBB8, 0),
     GAME_FUNC(rumble_pulse_set, 0x1501C010, 0),

@@ -192,7 +192,7 @@ TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
 TEST_F(Controllers, QueueSetUpFillsThePadTable) {
     neighbours.fake(0x10023790, 0);
     neighbours.fake(0x100237C0, 0);
-    neighbours.fake(0x15007644, 0);
+    enter(0x15007644, game::func_15007644);  // the real routine, not a fake
     EXPECT_EQ(U32(call(game::controller_queue_setup)), pad_table);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(pad_table + 4 * i), game_pads + 6 * i);
     EXPECT_EQ(neighbours.calls_to(0x100237C0)[0].args[0], 5u) << "the serial-interface event";

@@ -65,6 +65,8 @@ inline constexpr uint32_t controller_read_message = 6;
 // -> the pad pointer table
 RECOMP_FUNC void controller_queue_setup(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx);
+// Returns at once; the queue set-up calls it last.
+RECOMP_FUNC void func_15007644(uint8_t* rdram, recomp_context* ctx);
 // -> the pad pointer table
 RECOMP_FUNC void controller_update(uint8_t* rdram, recomp_context* ctx);
 // (player, on time, off time as float bits)
