@@ -47,7 +47,7 @@ public:
         namespace at = game::characters_at;
         // Cameras, sounds, scenes and effects are not measured here.
         for (const vaddr a : {at::scene_char_place, at::scene_has_character, pc::char_aim_view_step, pc::aim_scope_view_from_char,
-                              pc::player_special_action_effect, pc::player_lose_life_checked, pc::ride_crash, pc::ride_bump_react,
+                              pc::player_special_action_effect, pc::player_lose_life_checked, pc::char_death_explosion, pc::ride_bump_react,
                               pc::player_rider_anim, pc::player_move_anim_select, pc::sound_character_voice_active,
                               pc::sound_character_effect_active, pc::sound_random_id, game::jump_at::current_char_anim_reset,
                               game::dispatch_at::func_15065A5C, game::dispatch_at::func_150642AC, at::char_set_animation,

@@ -198,7 +198,7 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         const uint8_t life = load(rdram, r, cr::life);
         if (life == 1 || (d > 0x5E00 && d < 0xA200)) {
             store(rdram, r, cr::life, 0);
-            call_address(rdram, ctx, player_control_at::ride_crash, r, 255u, 1u);
+            call_address(rdram, ctx, player_control_at::char_death_explosion, r, 255u, 1u);
             die(rdram, ctx, r, 8);
         } else if (life != 0) {
             if (read_u8(rdram, cf::multiplayer_active) == 0) {
@@ -251,7 +251,7 @@ void ride_floor(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, float floo
     const vaddr r = f.r, p = f.p;
     if (floor == read_f32(rdram, no_floor)) {
         store(rdram, r, cr::life, 0);
-        call_address(rdram, ctx, player_control_at::ride_crash, r, 255u, 1u);
+        call_address(rdram, ctx, player_control_at::char_death_explosion, r, 255u, 1u);
         die(rdram, ctx, r, 8);
     }
     if (load(rdram, p, ps::boost_timer) <= 0) call_address(rdram, ctx, player_control_at::char_ride_bob, r);

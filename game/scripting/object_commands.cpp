@@ -51,7 +51,7 @@ constexpr auto forwards = [] {
 // Codes whose effect routine takes the character of w1 and the pair (0xFF, 1).
 vaddr character_effect(uint32_t code) {
     switch (code) {
-    case 32: return at::char_break_apart_effect;
+    case 32: return at::char_death_explosion;
     case 42: return at::char_impact_effect;
     case 46: return at::char_explosion_ring;
     case 47: return at::char_burst_debris;

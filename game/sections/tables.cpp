@@ -142,6 +142,8 @@ const FunctionTable all_tables[] = {
     spawn_sprite_quad_functions,
     composite_spawn_burst_functions,
     stomp_burst_functions,
+    shock_ring_functions,
+    heavy_impact_functions,
     death_explosion_functions,
     shot_impact_functions,
     spray_stream_functions,

@@ -45,7 +45,7 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x61, 8);
     write_u8(rdram, t + 0x68, 2);
     write_u8(rdram, t + 0x69, 0xFF);
-    write_u16(rdram, t + 0x6A, 2);
+    write_u8(rdram, t + 0x6A, 2);  // the light mode is a byte
     write_u16(rdram, t + 0x72, 12);
     write_u16(rdram, t + 0x74, 21);
     for (uint32_t i = 0; i < n; i++) {

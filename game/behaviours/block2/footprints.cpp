@@ -1,5 +1,7 @@
 #include "game/behaviours/block2/footprints.h"
 
+#include "game/behaviours/block2/ground_tint.h"
+
 #include "game/behaviours/common/footsteps.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
@@ -62,16 +64,9 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, at::camera_shake_start, camera, 7u, 1u);
     call_address(rdram, ctx, at::rumble_at_position, f, float_bits(1502.0f), float_bits(3000.0f), 0x39AEC33Eu, 12u, 15u, 255u, 0u);
 
-    ctx->f12.fl = p.z;
-    call_address(rdram, ctx, at::ground_tint_at_z, float_bits(p.z), tint, tint + 4, tint + 8);
-    uint8_t rgb[3];
-    for (uint32_t i = 0; i < 3; i++) rgb[i] = static_cast<uint8_t>(float_to_unsigned(read_f32(rdram, tint + 4 * i)));
-    for (uint32_t corner = 0; corner < 4; corner++) {
-        const vaddr e = colours + 5 * corner;
-        for (uint32_t i = 0; i < 3; i++) write_u8(rdram, e + i, rgb[i]);
-        write_u8(rdram, e + 3, 255);
-        write_u8(rdram, e + 4, 0);
-    }
+    const GroundTint g = ground_tint_bytes(rdram, ctx, p.z, tint);
+    const uint8_t rgb[3] = {g.r, g.g, g.b};
+    ground_tint_corners(rdram, colours, g);
 
     zero(rdram, t, 0x58);
     write_u16(rdram, t + 0x00, foot == 1 ? 76 : 75);
@@ -137,6 +132,11 @@ RECOMP_FUNC void footprint_release_fade(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, o, ps::flags, load(rdram, o, ps::flags) | ps::ages);
 }
 
+RECOMP_FUNC void decal_fade_last_ticks(uint8_t* rdram, recomp_context* ctx) {
+    fade_last_ticks(rdram, U32(ctx->r4), RecordField<uint8_t>{0x28});
+    ctx->r2 = 1;
+}
+
 RECOMP_FUNC void decal_fade_last_ticks_b(uint8_t* rdram, recomp_context* ctx) {
     fade_last_ticks(rdram, U32(ctx->r4), RecordField<uint8_t>{0x28});
     ctx->r2 = 1;
@@ -146,6 +146,7 @@ RECOMP_FUNC void const_handler_11(uint8_t* rdram, recomp_context* ctx) { ctx->r2
 
 namespace {
 const GameFunction functions[] = {
+    GAME_FUNC(decal_fade_last_ticks, 0x150CA9D0, 0),
     GAME_FUNC(foot_floor_point, 0x150CB0E0, 0),
     GAME_FUNC(const_handler_11, 0x150CB1E0, 0),
     GAME_FUNC(footprint_effect, 0x150CB1F4, 0),

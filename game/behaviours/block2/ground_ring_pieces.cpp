@@ -1,5 +1,7 @@
 #include "game/behaviours/block2/ground_ring_pieces.h"
 
+#include "game/behaviours/block2/shock_ring.h"
+
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -38,11 +40,22 @@ struct DustPuff {
     uint8_t handler;
     vaddr damping;
 };
+// The heavy impact's model set, then the footprint (b), stomp (c) and
+// landing-ring (d) copies.
 constexpr DustPuff dust_puffs[] = {
+    {25, 26, 100, 156, 800.0f, 0x800A05AC, -21, 12, 300.0f, 498.0f, 0x800A05B0, 25, 10, 32, 0x800A05B4, 9, 0x800A05B8},
     {40, 41, 100, 157, 300.0f, 0x800A0624, -25, 26, 500.0f, 1000.0f, 0x800A0628, 25, 10, 60, 0x800A062C, 7, 0x800A0630},
     {20, 16, 100, 156, 300.0f, 0x800A06CC, -25, 21, 200.0f, 350.0f, 0x800A06D0, 10, 25, 27, 0x800A06D4, 8, 0x800A06D8},
     {50, 41, 100, 101, 404.0f, 0x800A07B4, -19, 20, 150.0f, 150.0f, 0x800A07B8, 30, 8, 70, 0x800A07BC, 10, 0x800A07C0},
 };
+
+// A factor that is either a constant or a game-data float.
+struct Num {
+    float value;
+    vaddr at = 0;
+    float get(uint8_t* rdram) const { return at != 0 ? read_f32(rdram, at) : value; }
+};
+constexpr Num data(vaddr a) { return {0.0f, a}; }
 
 struct DebrisChunk {
     vaddr word4;
@@ -54,25 +67,37 @@ struct DebrisChunk {
     vaddr spin1_factor, spin2_factor;
     int32_t life_base;
     uint32_t life_span;
-    vaddr accel_scale, accel_base, accel_factor;
-    float size_scale, size_base;
+    Num accel_scale;
+    vaddr accel_base, accel_factor;
+    Num size_scale;
+    float size_base;
     vaddr size_factor;
     int32_t alpha_base;
     uint32_t alpha_span;
     uint8_t motion;
+    bool tumbles;  // starts at three random angles
 };
+// The shock ring's rim debris, the heavy impact's model set, then b, c, d.
+constexpr DebrisChunk rim_debris{0x800A0580, -45, 26, 81.0f, 60.0f, 0x800A0584, 260.0f, -130.0f, 0x800A0588, 0x800A058C,
+                                 40, 41, data(0x800A0590), 0x800A0594, 0x800A0598, {400.0f}, 199.0f, 0x800A059C, 155, 101,
+                                 shock_ring_data::debris_motion, true};
 constexpr DebrisChunk debris_chunks[] = {
-    {0x800A0604, -55, 36, 200.0f, 200.0f, 0x800A0608, 300.0f, -149.0f, 0x800A060C, 0x800A0610, 32, 33, 0x800A0614,
-     0x800A0618, 0x800A061C, 300.0f, 101.0f, 0x800A0620, 155, 101, 2},
-    {0x800A06DC, -63, 44, 200.0f, 300.0f, 0x800A06E0, 260.0f, -130.0f, 0x800A06E4, 0x800A06E8, 50, 51, 0x800A06EC,
-     0x800A06F0, 0x800A06F4, 500.0f, 100.0f, 0x800A06F8, 155, 101, 3},
-    {0x800A07C4, -61, 41, 101.0f, 150.0f, 0x800A07C8, 260.0f, -130.0f, 0x800A07CC, 0x800A07D0, 50, 21, 0x800A07D4,
-     0x800A07D8, 0x800A07DC, 302.0f, 52.0f, 0x800A07E0, 180, 76, 8},
+    {0x800A05BC, -40, 21, 204.0f, 500.0f, 0x800A05C0, 260.0f, -130.0f, 0x800A05C4, 0x800A05C8, 50, 51, {1008.0f},
+     0x800A05CC, 0x800A05D0, data(0x800A05D4), 200.0f, 0x800A05D8, 180, 76, 4, false},
+    {0x800A0604, -55, 36, 200.0f, 200.0f, 0x800A0608, 300.0f, -149.0f, 0x800A060C, 0x800A0610, 32, 33, data(0x800A0614),
+     0x800A0618, 0x800A061C, {300.0f}, 101.0f, 0x800A0620, 155, 101, 2, false},
+    {0x800A06DC, -63, 44, 200.0f, 300.0f, 0x800A06E0, 260.0f, -130.0f, 0x800A06E4, 0x800A06E8, 50, 51, data(0x800A06EC),
+     0x800A06F0, 0x800A06F4, {500.0f}, 100.0f, 0x800A06F8, 155, 101, 3, false},
+    {0x800A07C4, -61, 41, 101.0f, 150.0f, 0x800A07C8, 260.0f, -130.0f, 0x800A07CC, 0x800A07D0, 50, 21, data(0x800A07D4),
+     0x800A07D8, 0x800A07DC, {302.0f}, 52.0f, 0x800A07E0, 180, 76, 8, false},
 };
 
+// Where a piece starts and whose it is; a shock ring's rim pieces fly
+// at its growth speed and take its group.
 struct Spawn {
     Vec3 p;
-    uint32_t angle, tag;
+    uint32_t angle, tag, group = 0;
+    float speed = 1.0f;
 };
 Spawn spawn_args(uint8_t* rdram, recomp_context* ctx) {
     return {{arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3), arg_float(rdram, ctx, 4)}, arg_word(rdram, ctx, 8) & 0xFF,
@@ -116,8 +141,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     ctx->r2 = 1;
 }
 
-void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k) {
-    const Spawn s = spawn_args(rdram, ctx);
+void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k, const Spawn& s) {
     StackFrame frame(ctx, 0xA8);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, 0x7C);
@@ -125,25 +149,28 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k) {
     write_f32(rdram, t + 0x04, read_f32(rdram, k.word4));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x1C + 4 * i, 1.0f);
     write_vec3(rdram, t + 0x28, s.p);
+    if (k.tumbles) {
+        for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x10 + 4 * i, 360.0f * draw_unit(rdram, ctx));
+    }
     const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
-    const float length = spread(rdram, ctx, k.length_scale, k.length_base) * read_f32(rdram, k.length_factor);
+    const float length = spread(rdram, ctx, k.length_scale, k.length_base) * s.speed * read_f32(rdram, k.length_factor);
     call_address(rdram, ctx, at::dir_from_angles, s.angle, U32(pitch), float_bits(length), t + 0x34);
     write_f32(rdram, t + 0x40, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin1_factor));
     write_f32(rdram, t + 0x48, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin2_factor));
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(ranged(rdram, ctx, k.life_base, k.life_span)));
-    const float accel = spread(rdram, ctx, read_f32(rdram, k.accel_scale), read_f32(rdram, k.accel_base));
+    const float accel = spread(rdram, ctx, k.accel_scale.get(rdram), read_f32(rdram, k.accel_base));
     write_f32(rdram, t + 0x4C, accel * read_f32(rdram, k.accel_factor));
-    const float size = spread(rdram, ctx, k.size_scale, k.size_base) * read_f32(rdram, k.size_factor);
+    const float size = spread(rdram, ctx, k.size_scale.get(rdram), k.size_base) * read_f32(rdram, k.size_factor);
     write_f32(rdram, t + 0x08, size);
     write_f32(rdram, t + 0x0C, size);
     write_u32(rdram, t + 0x50, 0x29E8);
     write_u16(rdram, t + 0x56, 32);
     write_u8(rdram, t + 0x60, static_cast<uint8_t>(ranged(rdram, ctx, k.alpha_base, k.alpha_span)));
     write_u8(rdram, t + 0x61, k.motion);
-    write_u16(rdram, t + 0x6A, 2);
+    write_u8(rdram, t + 0x6A, 2);  // the light mode is a byte
     write_u16(rdram, t + 0x72, 32);
     write_u16(rdram, t + 0x74, 7);
-    call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, s.tag, 0u);
+    call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, s.tag, s.group);
     ctx->r2 = 1;
 }
 
@@ -179,20 +206,46 @@ void debris_motion(uint8_t* rdram, recomp_context* ctx) {
 
 } // namespace
 
+RECOMP_FUNC void effect_damp_horizontal(uint8_t* rdram, recomp_context* ctx) { damp_horizontal(rdram, ctx); }
 RECOMP_FUNC void effect_damp_horizontal_b(uint8_t* rdram, recomp_context* ctx) { damp_horizontal(rdram, ctx); }
 RECOMP_FUNC void effect_damp_horizontal_c(uint8_t* rdram, recomp_context* ctx) { damp_horizontal(rdram, ctx); }
+RECOMP_FUNC void debris_particle_motion(uint8_t* rdram, recomp_context* ctx) { debris_motion(rdram, ctx); }
+RECOMP_FUNC void debris_particle_motion_b(uint8_t* rdram, recomp_context* ctx) { debris_motion(rdram, ctx); }
 RECOMP_FUNC void debris_particle_motion_c(uint8_t* rdram, recomp_context* ctx) { debris_motion(rdram, ctx); }
 RECOMP_FUNC void debris_particle_motion_d(uint8_t* rdram, recomp_context* ctx) { debris_motion(rdram, ctx); }
 
-RECOMP_FUNC void ring_spawn_dust_puff_b(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[0]); }
-RECOMP_FUNC void ring_spawn_dust_puff_c(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[1]); }
-RECOMP_FUNC void ring_spawn_dust_puff_d(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[2]); }
-RECOMP_FUNC void ring_spawn_debris_chunk_b(uint8_t* rdram, recomp_context* ctx) { debris_chunk(rdram, ctx, debris_chunks[0]); }
-RECOMP_FUNC void ring_spawn_debris_chunk_c(uint8_t* rdram, recomp_context* ctx) { debris_chunk(rdram, ctx, debris_chunks[1]); }
-RECOMP_FUNC void ring_spawn_debris_chunk_d(uint8_t* rdram, recomp_context* ctx) { debris_chunk(rdram, ctx, debris_chunks[2]); }
+RECOMP_FUNC void ring_spawn_dust_puff(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[0]); }
+RECOMP_FUNC void ring_spawn_dust_puff_b(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[1]); }
+RECOMP_FUNC void ring_spawn_dust_puff_c(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[2]); }
+RECOMP_FUNC void ring_spawn_dust_puff_d(uint8_t* rdram, recomp_context* ctx) { dust_puff(rdram, ctx, dust_puffs[3]); }
+RECOMP_FUNC void ring_spawn_debris_chunk(uint8_t* rdram, recomp_context* ctx) {
+    debris_chunk(rdram, ctx, debris_chunks[0], spawn_args(rdram, ctx));
+}
+RECOMP_FUNC void ring_spawn_debris_chunk_b(uint8_t* rdram, recomp_context* ctx) {
+    debris_chunk(rdram, ctx, debris_chunks[1], spawn_args(rdram, ctx));
+}
+RECOMP_FUNC void ring_spawn_debris_chunk_c(uint8_t* rdram, recomp_context* ctx) {
+    debris_chunk(rdram, ctx, debris_chunks[2], spawn_args(rdram, ctx));
+}
+RECOMP_FUNC void ring_spawn_debris_chunk_d(uint8_t* rdram, recomp_context* ctx) {
+    debris_chunk(rdram, ctx, debris_chunks[3], spawn_args(rdram, ctx));
+}
+// The shock ring's rim debris: (ring, point, byte angle, sin, cos).
+RECOMP_FUNC void shock_ring_spawn_debris(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr ring = U32(ctx->r4);
+    const Spawn s{read_vec3(rdram, U32(ctx->r5)), U32(ctx->r6) & 0xFF, uint32_t{read_u8(rdram, ring + 0x0C)},
+                  uint32_t{read_u8(rdram, ring + 0x01)}, load(rdram, ring, shock_ring::growth)};
+    debris_chunk(rdram, ctx, rim_debris, s);
+}
 
 namespace {
 const GameFunction functions[] = {
+    GAME_FUNC(shock_ring_spawn_debris, 0x150C9DC4, 0),
+    GAME_FUNC(debris_particle_motion, 0x150CA07C, 0),
+    GAME_FUNC(ring_spawn_dust_puff, 0x150CAA04, 0),
+    GAME_FUNC(effect_damp_horizontal, 0x150CAC28, 0),
+    GAME_FUNC(ring_spawn_debris_chunk, 0x150CADD0, 0),
+    GAME_FUNC(debris_particle_motion_b, 0x150CB008, 0),
     GAME_FUNC(ring_spawn_debris_chunk_b, 0x150CB800, 0),
     GAME_FUNC(ring_spawn_dust_puff_b, 0x150CBABC, 0),
     GAME_FUNC(effect_damp_horizontal_b, 0x150CBCE0, 0),

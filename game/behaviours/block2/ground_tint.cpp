@@ -1,5 +1,6 @@
 #include "game/behaviours/block2/ground_tint.h"
 
+#include "game/frame.h"
 #include "game/kit.h"
 
 namespace game {
@@ -26,6 +27,22 @@ RECOMP_FUNC void ground_tint_at_z(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, red, r);
     write_f32(rdram, green, g);
     write_f32(rdram, blue, b);
+}
+
+GroundTint ground_tint_bytes(uint8_t* rdram, recomp_context* ctx, float z, vaddr scratch) {
+    constexpr vaddr routine = 0x150CCD90;
+    ctx->f12.fl = z;
+    call_address(rdram, ctx, routine, float_bits(z), scratch, scratch + 4, scratch + 8);
+    const auto byte = [&](uint32_t i) { return static_cast<uint8_t>(float_to_unsigned(read_f32(rdram, scratch + 4 * i))); };
+    return {byte(0), byte(1), byte(2)};
+}
+
+void ground_tint_corners(uint8_t* rdram, vaddr colours, GroundTint tint) {
+    for (uint32_t corner = 0; corner < 4; corner++) {
+        const vaddr e = colours + 10 * corner;
+        const uint16_t values[] = {tint.r, tint.g, tint.b, 255, 0};
+        for (uint32_t i = 0; i < 5; i++) write_u16(rdram, e + 2 * i, values[i]);
+    }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "game/behaviours/block2/stomp_bursts.h"
 
 #include "game/behaviours/block2/footprints.h"
+#include "game/behaviours/block2/ground_tint.h"
+#include "game/behaviours/block2/shock_ring.h"
 #include "game/behaviours/common/footsteps.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
@@ -18,9 +20,36 @@ constexpr uint32_t contact_size = 36;
 // Print sprite fields.
 constexpr uint32_t life = 0x1C, width = 0x2C, height = 0x30, flags = 0x58, alpha = 0x5C;
 
-void ring(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float radius, uint32_t count, uint32_t kind, uint32_t tag) {
+void ring(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float radius, uint32_t count, uint32_t kind, uint32_t tag,
+          vaddr colour = 0) {
     call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(radius),
-                         0u, 255u, count, kind, 0u, float_bits(0.0f), 0u, tag);
+                         0u, 255u, count, kind, 0u, float_bits(0.0f), colour, tag);
+}
+
+void zero(uint8_t* rdram, vaddr a, uint32_t size) {
+    for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
+}
+
+// The stomp's own small shock ring: 12 segments over 40 ticks, no rim
+// spawns, no knock test.
+void stomp_ring(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& p) {
+    namespace st = shock_ring_template;
+    zero(rdram, t, st::size);
+    write_vec3(rdram, t + st::centre.offset, p);
+    store(rdram, t, st::flags, st::counts_down);
+    store(rdram, t, st::end_test, int8_t{-1});
+    store(rdram, t, st::growth, read_f32(rdram, sd::ring_growth));
+    store(rdram, t, st::segments, 12);
+    store(rdram, t, st::life, int16_t{40});
+    const float f = read_f32(rdram, sd::ring_height);
+    store(rdram, t, st::ramp_in_above, int16_t{30});
+    store(rdram, t, st::ramp_in_rate, f / 10.0f);
+    store(rdram, t, st::fade_below, int16_t{25});
+    store(rdram, t, st::fade_rate, f / 25.0f);
+    store(rdram, t, st::density, 0.0f);
+    store(rdram, t, st::spawn_callback, int8_t{-1});
+    store(rdram, t, st::hook, int8_t{-1});
+    call_address(rdram, ctx, sd::shock_ring_create, t, 0u, 255u, 1u);
 }
 
 } // namespace
@@ -36,6 +65,65 @@ RECOMP_FUNC void stomp_dust_sprite_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, s + width, read_f32(rdram, s + width) + grow);
         write_f32(rdram, s + height, read_f32(rdram, s + height) + grow);
     }
+}
+
+RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const uint32_t variant = U32(ctx->r5) & 0xFF, group = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF;
+    if (c == 0 || read_u32(rdram, c + 0x1D4) == 0) return;
+    StackFrame frame(ctx, 0x130);
+    const vaddr contact = frame.at(0x20), point = frame.at(0x48), probe = frame.at(0x58), tint = frame.at(0x68);
+    const vaddr rgb = frame.at(0x74), colours = frame.at(0x78), t = frame.at(0xA0), tail = frame.at(0xF8);
+    const vaddr ring_t = frame.at(0x100);
+    zero(rdram, contact, contact_size);
+    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    const vaddr v = sd::variants + sd::variant_size * variant;
+    call_address(rdram, ctx, at::joint_point_to_world, v + 0x04, point,
+                 read_u32(rdram, c + 0x1D4) + 64 * uint32_t{read_u8(rdram, v + 0x01)});
+    Vec3 p = read_vec3(rdram, point);
+    write_vec3(rdram, probe, {p.x, p.y + 200.0f, p.z});
+    if (U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 2000.0f), contact)) == 0) return;
+    p.y = read_f32(rdram, contact);
+    write_vec3(rdram, point, p);
+
+    const GroundTint g = ground_tint_bytes(rdram, ctx, p.z, tint);
+    ground_tint_corners(rdram, colours, g);
+    zero(rdram, t, 0x58);
+    write_u8(rdram, t + 0x00, read_u8(rdram, v + 0x00));
+    write_u16(rdram, t + 0x02, 0x2601);
+    const int32_t life = 132 + S32(draw_u32(rdram, ctx) % 51);
+    write_u16(rdram, t + 0x04, static_cast<uint16_t>(life));
+    for (uint32_t i = 0x10; i < 0x14; i++) write_u8(rdram, t + i, 255);
+    const float size = read_f32(rdram, v + 0x18) + draw_unit(rdram, ctx) * read_f32(rdram, v + 0x1C);
+    write_f32(rdram, t + 0x14, size);
+    write_f32(rdram, t + 0x18, size);
+    write_vec3(rdram, t + 0x1C, {p.x, p.y + 10.0f, p.z});
+    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x34 + 4 * i, 1.0f);
+    write_u32(rdram, t + 0x40, 0x001C0001);
+    write_u8(rdram, t + 0x44, static_cast<uint8_t>(draw_range(rdram, ctx, read_u8(rdram, v + 0x10), read_u8(rdram, v + 0x11))));
+    write_u8(rdram, t + 0x45, 255);
+    write_u8(rdram, t + 0x47, 6);
+    zero(rdram, tail, 8);
+    const int32_t until = life - draw_range(rdram, ctx, read_s16(rdram, v + 0x12), read_s16(rdram, v + 0x14));
+    write_u16(rdram, tail, static_cast<uint16_t>(until));
+    const float growth = (read_f32(rdram, v + 0x20) + draw_unit(rdram, ctx) * read_f32(rdram, v + 0x24)) * size;
+    write_f32(rdram, tail + 4, growth);
+    const uint32_t facing = U32((int32_t{read_s16(rdram, c + 0x7A)} >> 8) + read_s16(rdram, v + 0x28)) & 0xFF;
+    const vaddr print = U32(call_address(rdram, ctx, at::sprite_effect_create_b, t, colours, 0u, sd::print_callback, 0u,
+                                         0u, facing, float_bits(500.0f), float_bits(500.0f), 0u, contact + 4, 1u, 8u, tag,
+                                         group));
+    if (print != 0) {
+        for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + sd::print_tail + i, read_u32(rdram, tail + i));
+    }
+    draw_u32(rdram, ctx);  // drawn and dropped: every later value depends on it
+    ring(rdram, ctx, p, 80.0f + draw_unit(rdram, ctx) * 50.0f, 41, sd::stomp_dust_kind, tag);
+    stomp_ring(rdram, ctx, ring_t, p);
+    const uint32_t count = 15 + draw_u32(rdram, ctx) % 14;
+    write_u8(rdram, rgb, g.r);
+    write_u8(rdram, rgb + 1, g.g);
+    write_u8(rdram, rgb + 2, g.b);
+    ring(rdram, ctx, p, 70.0f + draw_unit(rdram, ctx) * 70.0f, count, sd::stomp_debris_kind, tag, rgb);
+    call_address(rdram, ctx, at::rumble_at_position, point, float_bits(500.0f), float_bits(5000.0f), float_bits(0.0002f), 12u, 15u);
 }
 
 RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -54,6 +142,7 @@ RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 const GameFunction functions[] = {
+    GAME_FUNC(char_stomp_effect, 0x150CBF80, 0),
     GAME_FUNC(stomp_dust_sprite_update, 0x150CC638, 0),
     GAME_FUNC(char_floor_ring_burst, 0x150CDBB0, 0),
 };

@@ -142,6 +142,8 @@ extern const FunctionTable ground_ring_piece_functions;
 extern const FunctionTable spawn_sprite_quad_functions;
 extern const FunctionTable composite_spawn_burst_functions;
 extern const FunctionTable stomp_burst_functions;
+extern const FunctionTable shock_ring_functions;
+extern const FunctionTable heavy_impact_functions;
 extern const FunctionTable death_explosion_functions;
 extern const FunctionTable shot_impact_functions;
 extern const FunctionTable spray_stream_functions;

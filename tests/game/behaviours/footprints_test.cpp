@@ -1,11 +1,9 @@
-// Footprints of heavy characters on the behaviour console: the print list
-// is the real limit-12 bounded list on the real heap, the joints, ground
-// tint and generator real; the print sprite creator, shake, rumble and ring
-// spawner are fakes keeping what they were given.
+// Footprints of heavy characters and the block's other ground impacts on
+// the ground-impact fixture (ground_impact_fixture.h).
 #include <algorithm>
 #include <tuple>
 
-#include "death_effect_fixture.h"
+#include "ground_impact_fixture.h"
 #include "game/behaviours/block1/burst_set_piece.h"
 #include "game/behaviours/block1/ground_impacts.h"
 #include "game/behaviours/block1/script_entity_burst.h"
@@ -28,74 +26,6 @@ namespace pa = game::footprint_at;
 namespace pd = game::footprint_data;
 using game::vaddr;
 
-class GroundImpacts : public test::DeathEffectFixture {
-protected:
-    static constexpr vaddr prints_at = 0x80390000, camera0 = 0x80400000;
-    static constexpr uint32_t print_size = 0x140;
-
-    void SetUp() override {
-        DeathEffectFixture::SetUp();
-        start_handler_objects();
-        c_ = make_character(3);
-        write_u16(c_ + 0x7A, 0x4000);  // facing byte 64
-        for (vaddr a : {pa::camera_shake_start, pa::rumble_at_position, pa::ring_spawn_callback, pa::object_destroy}) {
-            capture(a, 0, 0);
-        }
-        capture(pa::ring_spawn_callback, 10, 3);
-        capture(pa::floor_contact_from_object, 0, 0);
-        write_u32(pd::camera_records, camera0);
-        write_u32(pd::shake_camera_index, 2);
-        write_f32(pd::size_base, 50.0f);
-        write_f32(pd::size_scale, 0.5f);
-        write_f32(pd::growth_scale, 0.1f);
-        write_f32(game::ground_tint_data::white_band_end, -1000.0f);
-        write_f32(game::ground_tint_data::dark_band_rate, 0.01f);
-        // Each print is a fresh zeroed block; the template goes with the call.
-        neighbours.fake(pa::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
-            Print p;
-            for (unsigned i = 0; i < 15; i++) p.args.push_back(game::arg_word(r, c, i));
-            p.tmpl.resize(0x48);
-            game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
-            p.colours.resize(20);
-            game::read_bytes(r, p.args[1], p.colours.data(), 20);
-            p.at = prints_at + print_size * static_cast<uint32_t>(prints_.size());
-            for (vaddr a = p.at; a < p.at + print_size; a += 4) game::write_u32(r, a, 0);
-            game::write_u16(r, p.at + 0x1C, 2);
-            game::write_u8(r, p.at + 0x5C, p.tmpl[0x44]);
-            prints_.push_back(p);
-            c->r2 = p.at;
-        });
-        neighbours.fake(pa::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r4), contact = U32(c->r7);
-            c->r2 = 0;
-            if (floor_ > game::read_f32(r, probe + 4) || floor_ < game::bits_float(c->r6)) return;
-            game::write_f32(r, contact, floor_);
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
-            game::write_u8(r, contact + 0x1C, contact_flags_);
-            c->r2 = 1;
-        });
-        write_u32(game::effect_queue::release_table + 4 * pd::release_kind, 0x150CBF5C);
-        write_u32(pd::footprint_list, U32(game::call_address(rdram, &ctx, 0x1518AADC, 12u, 1000u, 1u)));
-        ASSERT_NE(read_u32(pd::footprint_list), 0u);
-    }
-
-    struct Print {
-        std::vector<uint32_t> args;
-        std::vector<uint8_t> tmpl, colours;
-        vaddr at;
-        uint16_t half(uint32_t o) const { return static_cast<uint16_t>(tmpl.at(o) << 8 | tmpl.at(o + 1)); }
-        uint32_t word(uint32_t o) const { return uint32_t{half(o)} << 16 | half(o + 2); }
-        float real(uint32_t o) const { return std::bit_cast<float>(word(o)); }
-    };
-
-    void step(uint32_t foot) { call(game::footprint_effect, c_, foot, 0u); }
-    size_t effects() { return prints_.size() + calls(pa::camera_shake_start) + calls(pa::rumble_at_position) + calls(pa::ring_spawn_callback); }
-
-    vaddr c_ = 0;
-    float floor_ = 700.0f;
-    uint8_t contact_flags_ = 1;  // joint 40 stands at y 1040
-    std::vector<Print> prints_;
-};
 
 TEST_F(GroundImpacts, ThirteenStepsLeaveTwelvePrintsTheOldestFading) {
     for (int i = 0; i < 13; i++) step(1 + i % 2);
@@ -176,8 +106,9 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(p.word(0x40), 0x401C0000u);
     EXPECT_EQ(p.word(0x44), (uint32_t{160 + 30} << 24) | 0x00FF0006u);
     // Tint at z -40: 255 - (83, 113, 173) x 0.4, truncated.
-    const uint8_t corner[] = {221, 209, 185, 255, 0};
-    for (uint32_t i = 0; i < 20; i++) EXPECT_EQ(p.colours[i], corner[i % 5]) << i;
+    // Four corners of halfwords {r, g, b, 255, 0}, as the quad reads them.
+    const uint8_t corner[] = {0, 221, 0, 209, 0, 185, 0, 255, 0, 0};
+    for (uint32_t i = 0; i < 40; i++) EXPECT_EQ(p.colours[i], corner[i % 10]) << i;
     EXPECT_EQ((std::vector<uint32_t>{p.args[2], p.args[3], p.args[4], p.args[5]}), (std::vector<uint32_t>{0, 23, 0, 0}));
     EXPECT_EQ(p.args[7], game::float_bits(500.0f));
     EXPECT_EQ((std::vector<uint32_t>(p.args.begin() + 11, p.args.end())), (std::vector<uint32_t>{1, 8, 255, 0}));
@@ -232,12 +163,15 @@ TEST_F(GroundImpacts, PrintSpreadsWhileItsCountdownRuns) {
 
 TEST_F(GroundImpacts, DecalFadeAndConstantHandler) {
     const vaddr d = prints_at;
-    const std::tuple<int16_t, uint8_t, uint8_t> cases[] = {{32, 200, 200}, {31, 200, 200}, {20, 200, 160}, {20, 100, 100}};
-    for (auto [life, alpha, want] : cases) {
-        write_u16(d + 0x1C, static_cast<uint16_t>(life));
-        write_u8(d + 0x28, alpha);
-        EXPECT_EQ(call(game::decal_fade_last_ticks_b, d), 1u);
-        EXPECT_EQ(read_u8(d + 0x28), want) << life;
+    const std::tuple<int16_t, uint8_t, uint8_t> cases[] = {{32, 200, 200}, {31, 200, 200}, {20, 200, 160},
+                                                           {20, 100, 100}, {10, 200, 80},   {10, 50, 50}};
+    for (auto fade : {game::decal_fade_last_ticks, game::decal_fade_last_ticks_b}) {
+        for (auto [life, alpha, want] : cases) {
+            write_u16(d + 0x1C, static_cast<uint16_t>(life));
+            write_u8(d + 0x28, alpha);
+            EXPECT_EQ(call(fade, d), 1u);
+            EXPECT_EQ(read_u8(d + 0x28), want) << life;
+        }
     }
     EXPECT_EQ(call(game::const_handler_11, 5u, 6u), 11u);
 }
@@ -499,7 +433,7 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
 // Every float of the three constant sets is 2: the table rows then differ
 // only in their integer constants, which each case spells out.
 TEST_F(GroundImpacts, RingDustPuffsByTable) {
-    for (vaddr a = 0x800A0600; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
+    for (vaddr a = 0x800A05A0; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
     struct Case {
         recomp_func_t* routine;
         int16_t life;
@@ -510,6 +444,7 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         uint8_t handler;
     } const cases[] = {
         // draws u32: life 100, alpha 156; unit 0.5 (size), u32 pitch, unit 0.5 (length)
+        {game::ring_spawn_dust_puff, 25 + 100 % 26, 100 + 156 % 156, 801.0f, 1296.0f, 0x0019000A, 32, 9},
         {game::ring_spawn_dust_puff_b, 40 + 100 % 41, 0, 301.0f, 2500.0f, 0x0019000A, 60, 7},
         {game::ring_spawn_dust_puff_c, 20 + (100 & 15), 100 + 156 % 156, 301.0f, 900.0f, 0x000A0019, 27, 8},
         {game::ring_spawn_dust_puff_d, 50 + 100 % 41, 100 + 156 % 101, 405.0f, 450.0f, 0x001E0008, 70, 10},
@@ -545,18 +480,21 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
 }
 
 TEST_F(GroundImpacts, RingDebrisChunksByTable) {
-    for (vaddr a = 0x800A0600; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
+    for (vaddr a = 0x800A05A0; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
     struct Case {
         recomp_func_t* routine;
         float length, spin;
         int16_t life;
         float size;
         uint8_t alpha, motion;
+        float gravity;
     } const cases[] = {
         // draws: u32 pitch 0, unit length 0.5, unit spins 0.5 and 0.5, u32 life 40, unit accel 0.5, unit size 0.5, u32 alpha 80
-        {game::ring_spawn_debris_chunk_b, 600.0f, 2.0f, 32 + 40 % 33, 502.0f, 155 + 80, 2},
-        {game::ring_spawn_debris_chunk_c, 800.0f, 0.0f, 50 + 40, 700.0f, 155 + 80, 3},
-        {game::ring_spawn_debris_chunk_d, 401.0f, 0.0f, 50 + 40 % 21, 406.0f, 180 + 80 % 76, 8},
+        // The heavy impact's set scales its gravity draw by 1,008 and its size draw by game data.
+        {game::ring_spawn_debris_chunk, 1204.0f, 0.0f, 50 + 40, 402.0f, 180 + 80 % 76, 4, (0.5f * 1008.0f + 2.0f) * 2.0f},
+        {game::ring_spawn_debris_chunk_b, 600.0f, 2.0f, 32 + 40 % 33, 502.0f, 155 + 80, 2, 6.0f},
+        {game::ring_spawn_debris_chunk_c, 800.0f, 0.0f, 50 + 40, 700.0f, 155 + 80, 3, 6.0f},
+        {game::ring_spawn_debris_chunk_d, 401.0f, 0.0f, 50 + 40 % 21, 406.0f, 180 + 80 % 76, 8, 6.0f},
     };
     for (const Case& k : cases) {
         capture(fx::particle_spawn_simple, 0, 0x7C);
@@ -575,13 +513,13 @@ TEST_F(GroundImpacts, RingDebrisChunksByTable) {
         EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), k.length, k.length * 1e-3f);
         EXPECT_EQ(t.real(0x40), k.spin);
         EXPECT_EQ(t.real(0x48), k.spin);
-        EXPECT_EQ(t.real(0x4C), (0.5f * 2.0f + 2.0f) * 2.0f);
+        EXPECT_EQ(t.real(0x4C), k.gravity);
         EXPECT_EQ(t.word(0x50), 0x29E8u);
         EXPECT_EQ(t.shalf(0x54), k.life);
         EXPECT_EQ(t.shalf(0x56), 32);
         EXPECT_EQ(t.byte(0x60), k.alpha);
         EXPECT_EQ(t.byte(0x61), k.motion);
-        EXPECT_EQ(t.shalf(0x6A), 2);
+        EXPECT_EQ(t.half(0x6A), 0x0200);  // light mode 2, a byte
         EXPECT_EQ(t.word(0x70), 0x00000020u);
         EXPECT_EQ(t.shalf(0x74), 7);
         EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6)), (std::vector<uint32_t>{3, 255, 0, 0x21, 0}));
@@ -592,7 +530,7 @@ TEST_F(GroundImpacts, RingDebrisChunksByTable) {
 // real; their spawners record.
 TEST_F(GroundImpacts, RingPieceHandlerCopies) {
     const vaddr e = scratch + 0x200;
-    for (auto damp : {game::effect_damp_horizontal_b, game::effect_damp_horizontal_c}) {
+    for (auto damp : {game::effect_damp_horizontal, game::effect_damp_horizontal_b, game::effect_damp_horizontal_c}) {
         for (auto [ticks, x, z] : {std::tuple{0u, 8.0f, -4.0f}, {3u, 1.0f, -0.5f}}) {
             write_f32(e + 0x58, 8.0f);
             write_f32(e + 0x5C, 5.0f);
@@ -607,7 +545,8 @@ TEST_F(GroundImpacts, RingPieceHandlerCopies) {
     }
     const vaddr p = scratch + 0x300;
     write_f32(game::ground_ring_at::frame_time, 0.5f);
-    for (auto motion : {game::debris_particle_motion_c, game::debris_particle_motion_d}) {
+    for (auto motion : {game::debris_particle_motion, game::debris_particle_motion_b, game::debris_particle_motion_c,
+                        game::debris_particle_motion_d}) {
         // +0x1C marker, angles, three untouched words, position, velocity, spins, acceleration.
         const float start[] = {0.25f, 0, 0, 0, 7, 7, 7, 1, 2, 3, 2, 4, 6, 1, 2, 3, -8};
         for (uint32_t i = 0; i < 17; i++) write_f32(p + 0x1C + 4 * i, start[i]);
@@ -1086,7 +1025,7 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
     EXPECT_EQ(calls(ba::scatter_offsets_random), particles + effects);
     const auto& part = captured(ba::particle_spawn)[0];
     EXPECT_EQ(part.word(0x50), 0x12DE8u);
-    EXPECT_EQ(part.word(0x68), 0x02FF0002u);
+    EXPECT_EQ(part.word(0x68), 0x02FF0200u);  // light mode +0x6A is a byte
     EXPECT_EQ(part.word(0x70), 0x0000000Cu);
     EXPECT_EQ((std::vector<uint32_t>(part.args.begin() + 1, part.args.begin() + 7)), (std::vector<uint32_t>{3, 255, 0, 0, 0xFF, 1}));
     const auto& eff = captured(ba::effect_from_template)[0];

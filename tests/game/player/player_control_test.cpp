@@ -57,7 +57,7 @@ protected:
                   game::jump_at::rope_release, game::player_at::char_ground_align, at::scene_char_place,
                   game::player_at::char_apply_gravity, ma::char_collide_chars, at::char_effect_cue_300_1800,
                   pc::players_apply_hook, ma::char_zone_bounds, at::col_tri_height_at, at::char_col_probe_sets,
-                  pc::ride_crash, pc::ride_bump_react, pc::sound_character_voice_active, at::char_voice_cue_300_1800,
+                  pc::char_death_explosion, pc::ride_bump_react, pc::sound_character_voice_active, at::char_voice_cue_300_1800,
                   pc::char_ride_bob, pc::player_special_action_effect, ma::char_landing, ma::player_landing,
                   ma::char_hit_from_object, pc::player_lose_life_checked, pc::player_slope_slide_update, pc::char_attach,
                   pc::current_char_set_animation, pc::char_sink_offset_ease, ma::char_attack_reach,

@@ -1,6 +1,10 @@
 #pragma once
-// Pieces of the character death explosion's source file that stand on
-// their own.
+// The explosion of a character blown apart: three sounds, a view shake and
+// rumble, the finished mark, particles thrown off the surface the character
+// was moving into (straight up when it stood still), debris pieces by its
+// debris class, and in a one-view game a white flash for a player, a mark on
+// the struck surface, a spray and a ring. The file's ranged-burst filler
+// stands on its own.
 #include "game/kit.h"
 
 namespace game {
@@ -12,6 +16,14 @@ inline constexpr vaddr out_value = 0x800A0AB8, speed_min = 0x800A0ABC, speed_ran
 inline constexpr vaddr pass_b = 0x800A0AC4, pass_d = 0x800A0AC8;                                  // floats
 inline constexpr vaddr spray_scale = 0x800A0AB0, spray_base = 0x800A0AB4;                          // floats
 inline constexpr uint32_t ring_growth_bits = 0x3FAFF1E9;                                           // 1.37457
+inline constexpr vaddr sprite_ids = 0x800A0A30;      // three words: the explosion particles' sprites
+inline constexpr vaddr class_piece_counts = 0x800A3F14;  // word per debris class
+inline constexpr vaddr class_sprite_lists = 0x80089A20;  // address of a list of sprite words per debris class
+inline constexpr vaddr hit_range = 0x800A0A64;        // float: a farther hit counts as none
+// {speed scale, speed base, spread, spin 1 scale, base, spin 3 scale, base, gravity scale, base}
+inline constexpr vaddr particle_floats = 0x800A0A68, piece_floats = 0x800A0A8C;
+inline constexpr uint32_t no_debris = 99, debris_classes = 99;
+inline constexpr uint32_t paint_surface = 14;
 } // namespace death_explosion_data
 
 namespace death_explosion_at {
@@ -19,8 +31,24 @@ inline constexpr vaddr particle_ring_spawn = 0x151541B8;    // (position, 3 floa
 inline constexpr vaddr particle_spray_simple = 0x15154884;  // (position, 3 float words, sp: tag, group)
 inline constexpr vaddr random_decal_b = 0x151A5D58;         // (size bits, byte, triangle, point, sp: life, 0, 1, tag, group)
 inline constexpr vaddr flash_overlay_create = 0x15182670;   // (r, g, b, level, duration, sp: view, tag, group)
+inline constexpr vaddr debris_class_of = 0x15134070;          // (character) -> class, 99 none
+inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, sp: far)
+inline constexpr vaddr view_shake_at_position_wrap = 0x151C05A4;  // (point, tag, group)
+inline constexpr vaddr rumble_at_position_wrap = 0x151C05F0;
+inline constexpr vaddr splat_random_wrap = 0x151C0360;        // (triangle, point, tag, group)
+inline constexpr vaddr char_mark_finished = 0x15145A50;
+inline constexpr vaddr vec3_normalize = 0x15145128;           // (in, out, length*, inverse*) -> 0 for zero
+inline constexpr vaddr vec3_dot = 0x15144A74;                 // (a, b) -> f0
+inline constexpr vaddr triangle_normal = 0x15144E80;          // (triangle, in-plane*, edge*, normal*) -> 0 degenerate
+inline constexpr vaddr vec3_perpendicular_basis = 0x15146078; // (direction, u*, w*)
+inline constexpr vaddr polar_to_xz = 0x15143874;              // (byte angle, radius f32, x*, z*)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;    // (template, light, alpha, extra, sp: tag, group)
 } // namespace death_explosion_at
 
+// (character, tag, group): the whole explosion; nothing at all for a
+// character without a debris class.
+RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx);
 // (descriptor body, float*): the counts, ranges and per-item values of a
 // ranged burst, its side byte -1 in split screen or with eight players;
 // the angle ranges and the position are the caller's.

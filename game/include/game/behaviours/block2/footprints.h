@@ -59,7 +59,9 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void footprint_sprite_update(uint8_t* rdram, recomp_context* ctx);
 // (print): the list let it go: 32 ticks of life, ageing on.
 RECOMP_FUNC void footprint_release_fade(uint8_t* rdram, recomp_context* ctx);
-// (decal) -> 1: alpha down to 8 x life over the last 32 ticks.
+// (decal) -> 1: alpha down to 8 x life over the last 32 ticks (the heavy
+// impact's cracks and the footprint file's copy).
+RECOMP_FUNC void decal_fade_last_ticks(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void decal_fade_last_ticks_b(uint8_t* rdram, recomp_context* ctx);
 // (-, -) -> 11.
 RECOMP_FUNC void const_handler_11(uint8_t* rdram, recomp_context* ctx);

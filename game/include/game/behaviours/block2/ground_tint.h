@@ -15,4 +15,15 @@ inline constexpr vaddr brown_band_rate = 0x800A070C;
 // (z f12, red*, green*, blue*): floats on a 0..255 scale, not clamped.
 RECOMP_FUNC void ground_tint_at_z(uint8_t* rdram, recomp_context* ctx);
 
+// The tint under z through ground_tint_at_z (by its console address, so a
+// test may stand in for it), each channel truncated to a byte; `scratch`
+// is 12 bytes of console memory the routine writes into.
+struct GroundTint {
+    uint8_t r, g, b;
+};
+GroundTint ground_tint_bytes(uint8_t* rdram, recomp_context* ctx, float z, vaddr scratch);
+// The four corner colours a ground-tinted sprite or decal takes: for each
+// corner the halfwords {r, g, b, 255, 0} (40 bytes at `colours`).
+void ground_tint_corners(uint8_t* rdram, vaddr colours, GroundTint tint);
+
 } // namespace game

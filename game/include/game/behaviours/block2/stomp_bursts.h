@@ -1,7 +1,8 @@
 #pragma once
-// Ground bursts of the character code: the stomp print's per-frame spread
-// and fade, and the two wide dust and debris rings a landing character
-// throws on the floor under it.
+// Ground bursts of the character code: a stomp marks the floor under a
+// foot or body with a tinted print that spreads and fades, two rings of dust
+// and debris, a small shock ring and a rumble; a landing character throws two
+// wide dust and debris rings on the floor under it.
 #include "game/kit.h"
 
 namespace game {
@@ -10,8 +11,16 @@ namespace stomp_data {
 inline constexpr vaddr landing_depth = 0x800A07B0;  // float: how far below the character the floor may lie
 inline constexpr uint32_t dust_ring_kind = 23, debris_ring_kind = 24;
 inline constexpr uint32_t print_tail = 0x128;
+inline constexpr vaddr variants = 0x800A0640;  // 44-byte stomp variant records, game data
+inline constexpr uint32_t variant_size = 44;
+inline constexpr vaddr ring_height = 0x800A06C4, ring_growth = 0x800A06C8;  // floats
+inline constexpr uint32_t print_callback = 24, stomp_dust_kind = 17, stomp_debris_kind = 18;
+inline constexpr vaddr shock_ring_create = 0x150C88D0;
 } // namespace stomp_data
 
+// (character, variant, group, tag): the stomp; nothing without joint
+// matrices or a floor within 200 above to 2000 below the variant's point.
+RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx);
 // (print sprite) -> 1: spreads while its life is above the tail's mark,
 // and in its last 32 ticks its alpha falls to 8 per tick left (never rises).
 RECOMP_FUNC void stomp_dust_sprite_update(uint8_t* rdram, recomp_context* ctx);

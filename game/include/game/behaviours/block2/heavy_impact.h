@@ -1,0 +1,38 @@
+#pragma once
+// A heavy character hitting the ground: the view shakes, pads near the
+// point rumble, a shock ring runs out over the floor knocking others down,
+// four crack decals tile a square turned by the character's facing, and two
+// rings of dust and debris burst outward. Without a floor close under the
+// character only the shake, rumble and ring remain.
+#include "game/kit.h"
+
+namespace game {
+
+namespace heavy_impact_data {
+inline constexpr vaddr ring_height = 0x800A05A0;   // float: the ring's full height
+inline constexpr vaddr ring_growth = 0x800A05A4;   // float
+inline constexpr vaddr ring_density = 0x800A05A8;  // float
+inline constexpr vaddr shake_camera_index = 0x800BE9E8;  // word
+inline constexpr vaddr camera_records = 0x800DBFF0;      // word: the first camera record
+inline constexpr uint32_t camera_record_size = 2464;
+inline constexpr uint32_t crack_handler = 12, crack_life = 1032;
+inline constexpr uint32_t dust_ring_kind = 20, burst_ring_kind = 19;
+inline constexpr uint8_t crack_images[4] = {0x51, 0x52, 0x53, 0x54};
+} // namespace heavy_impact_data
+
+namespace heavy_impact_at {
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
+inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest f32, contact) -> found
+inline constexpr vaddr camera_shake_start = 0x1512D748;         // (camera record, preset, word)
+inline constexpr vaddr rumble_at_position = 0x151D5404;         // (point, near, far, scale, sp: minimum, range)
+inline constexpr vaddr decal_free = 0x1513C5B0;                 // (template, colours, handler, 0, sp: x, y, z, w, h, angle, flip, tail, tag, group)
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;
+inline constexpr vaddr shock_ring_create = 0x150C88D0;          // (template, extra, tag, group) -> ring
+} // namespace heavy_impact_at
+
+// (character or 0): the whole impact.
+RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx);
+// (point): 10..30 dust and debris pieces on a 170..229 ring around it.
+RECOMP_FUNC void type_spawn_ring_spawn(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
