@@ -280,9 +280,15 @@ RECOMP_FUNC void player_idle_step_effects(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_event13_announce(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const uint32_t id = load(rdram, c, cr::id);
-    call_address(rdram, ctx, life_at::broadcast_event_pair, 13u, c, id);
-    call_address(rdram, ctx, life_at::broadcast_event, 13u, c, id);
+    // Both broadcasts take the address of a notice {character, id byte} and
+    // the event; the receivers read the character and id through it.
+    StackFrame frame(ctx, 0x20);
+    const vaddr notice = frame.at(0x18);
+    write_u32(rdram, notice, c);
+    write_u32(rdram, notice + 4, 0);
+    write_u8(rdram, notice + 4, load(rdram, c, cr::id));
+    call_address(rdram, ctx, life_at::broadcast_event_pair, notice, 13u);
+    call_address(rdram, ctx, life_at::broadcast_event, notice, 13u);
 }
 
 RECOMP_FUNC void idle_list_add(uint8_t* rdram, recomp_context* ctx) {

@@ -1,6 +1,7 @@
 #include "game/emitters/char_effect_stream.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/emitters/char_effect_dot.h"
 #include "game/emitters/external_routines.h"
@@ -65,8 +66,39 @@ void run_follower_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     char_effect_hooks::follower_create(rdram, ctx);
 }
-void run_trail_pull_up(uint8_t* rdram, recomp_context* ctx) { char_effect_hooks::trail_pull_up(rdram, ctx); }
-void run_trail_set_up(uint8_t* rdram, recomp_context* ctx) { char_effect_hooks::trail_set_up(rdram, ctx); }
+
+// A held sprite's trail point (+0x40) hangs 100 above it: eased toward that
+// point by the sprite's factor, then put back at distance 100 in the
+// direction it came to (on the sprite when that direction has no length).
+constexpr uint32_t trail_point = 0x40, trail_factor = 0x15C;
+constexpr float trail_length = 100.0f;
+
+void sprite_trail_pull_up(uint8_t* rdram, vaddr s) {
+    if (!in_ram(s, trail_factor + 4)) return;
+    const float k = read_f32(rdram, s + trail_factor);
+    float d[3];
+    float square = 0.0f;
+    for (uint32_t i = 0; i < 3; i++) {
+        const float p = read_f32(rdram, s + ss::position + 4 * i);
+        const float target = p + (i == 1 ? trail_length : 0.0f);
+        const float t = read_f32(rdram, s + trail_point + 4 * i);
+        d[i] = t + (target - t) * k - p;
+        square += d[i] * d[i];
+    }
+    const float length = std::sqrt(square);
+    for (uint32_t i = 0; i < 3; i++) {
+        const float p = read_f32(rdram, s + ss::position + 4 * i);
+        write_f32(rdram, s + trail_point + 4 * i, length > 0.0f ? p + d[i] * (trail_length / length) : p);
+    }
+}
+
+void sprite_trail_set_up(uint8_t* rdram, vaddr s) {
+    if (!in_ram(s, trail_factor + 4)) return;
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(rdram, s + trail_point + 4 * i,
+                  read_f32(rdram, s + ss::position + 4 * i) + (i == 1 ? trail_length : 0.0f));
+    }
+}
 
 int32_t whole(uint8_t* rdram, vaddr c, uint32_t axis) { return trunc_w_s(read_f32(rdram, c + char_pos + 4 * axis)); }
 
@@ -412,7 +444,7 @@ RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     place_sprite(rdram, f, U32(ctx->r5));
-    call_hook<run_trail_pull_up>(rdram, ctx, load(rdram, f, jf::sprite));
+    sprite_trail_pull_up(rdram, load(rdram, f, jf::sprite));
     ctx->r2 = 1;
 }
 
@@ -420,7 +452,7 @@ RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     place_sprite(rdram, f, U32(ctx->r5));
-    call_hook<run_trail_set_up>(rdram, ctx, load(rdram, f, jf::sprite));
+    sprite_trail_set_up(rdram, load(rdram, f, jf::sprite));
     ctx->r2 = 1;
 }
 

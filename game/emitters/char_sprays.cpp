@@ -16,6 +16,10 @@ constexpr vaddr rand_unit = 0x150ADA68;
 constexpr vaddr joint_translation = 0x15142314;      // (matrices, joint, out)
 constexpr vaddr effect_class41_create = 0x15134DAC;  // (template, payload size)
 constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;
+// The lit model pieces: the range-descriptor burst of the piece bursts, and
+// the lit matrix effect made with its motion block.
+constexpr vaddr model_piece_burst = 0x15152520;         // func_15152520: (descriptor, tag, group)
+constexpr vaddr lit_matrix_motion_create = 0x15157898;  // (template, motion, anim, speed f32, 0, 0, extra, tag, group)
 constexpr uint32_t char_size = 812, char_id = 0x3B, char_water = 0xAD, char_joints = 0x1D4;
 
 float data_float(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
@@ -24,11 +28,6 @@ float draw_unit(uint8_t* rdram, recomp_context* ctx) {
     return ctx->f0.fl;
 }
 
-void run_burst(uint8_t* rdram, recomp_context* ctx) { spray_hooks::burst_from_ranges(rdram, ctx); }
-void run_create_moving(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = 0;
-    spray_hooks::create_moving(rdram, ctx);
-}
 
 bool live(uint8_t* rdram, vaddr c) { return in_ram(c, char_size) && read_u32(rdram, c) != 0; }
 
@@ -69,7 +68,7 @@ RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x71, 15);
     write_u16(rdram, d + 0x72, 25);
     write_u16(rdram, d + 0x74, 10);
-    call(rdram, ctx, run_burst, d, tag, group);
+    call_address(rdram, ctx, model_piece_burst, d, tag, group);
 }
 
 RECOMP_FUNC void effect_class41_wrap(uint8_t* rdram, recomp_context* ctx) {
@@ -149,8 +148,8 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, motion + 0x30, 15);
     const float u = draw_unit(rdram, ctx);
     const float speed = u * data_float(rdram, 0x800A8204) * data_float(rdram, 0x800A8208);
-    call(rdram, ctx, run_create_moving, tmpl, motion, 0u, float_bits(speed), 0u, 0u, 0u,
-         uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
+    call_address(rdram, ctx, lit_matrix_motion_create, tmpl, motion, 0u, float_bits(speed), 0u, 0u, 0u,
+                 uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
 }
 
 RECOMP_FUNC void joint_effect_rearm(uint8_t* rdram, recomp_context* ctx) {

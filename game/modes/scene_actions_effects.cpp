@@ -232,7 +232,7 @@ void placed_effects(const Event& e) {
     case 9: {
         const vaddr block = e.local(0);
         write_u32(rdram, block, c), write_u32(rdram, block + 4, static_cast<uint32_t>(d16));
-        e.run(act::char_point_trail_create, block, 0u, owner, 1u);
+        e.run(act::char_drip_emitter_create, block, 0u, owner, 1u);
         break;
     }
     case 10: e.run(act::type_spawn_particle_a, state, d16, owner, 1u); break;
@@ -518,8 +518,8 @@ bool command(const Event& e) {
         return true;
     case 94:
         if (c == 0) return true;
-        if (e.p5 == 1) e.run(act::char_remains_spawn, c, 0u, 1000u, owner, 0u);
-        else if (e.p4 == 0) e.run(act::char_remains_spawn, c, 0u, e.until_next_command(), owner, 0u);
+        if (e.p5 == 1) e.run(act::char_drip_emitter_spawn, c, 0u, 1000u, owner, 0u);
+        else if (e.p4 == 0) e.run(act::char_drip_emitter_spawn, c, 0u, e.until_next_command(), owner, 0u);
         return true;
     case 95: character_effects(e); return true;
     case 96:

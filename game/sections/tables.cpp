@@ -548,6 +548,8 @@ const FunctionTable all_tables[] = {
     char_puff_functions,
     char_spray_functions,
     drip_sprite_functions,
+    drip_emitter_functions,
+    drip_follower_functions,
     ceiling_drip_functions,
     shadow_pass_functions,
     shadow_light_functions,

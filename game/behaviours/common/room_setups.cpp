@@ -406,7 +406,7 @@ RECOMP_FUNC void char_trail_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, b + 4, read_u8(rdram, character + 0x3B));
     write_u16(rdram, b + 6, 300);
     write_u8(rdram, b + 0x0A, 2);
-    call_address(rdram, ctx, at::char_point_trail_create, b, 0u, T, 1u);
+    call_address(rdram, ctx, at::char_drip_emitter_create, b, 0u, T, 1u);
 }
 
 RECOMP_FUNC void handler_object_71(uint8_t* rdram, recomp_context* ctx) { fifty_fifty(rdram, ctx, 71); }

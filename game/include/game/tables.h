@@ -548,6 +548,8 @@ extern const FunctionTable char_effect_stream_functions;
 extern const FunctionTable char_puff_functions;
 extern const FunctionTable char_spray_functions;
 extern const FunctionTable drip_sprite_functions;
+extern const FunctionTable drip_emitter_functions;
+extern const FunctionTable drip_follower_functions;
 extern const FunctionTable ceiling_drip_functions;
 extern const FunctionTable shadow_pass_functions;
 extern const FunctionTable shadow_light_functions;

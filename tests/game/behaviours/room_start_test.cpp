@@ -764,7 +764,7 @@ TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
 
 TEST_F(RoomStart, TrailStartSkipsRoom24) {
     std::vector<std::vector<uint8_t>> blocks;
-    keep_first_argument(at::char_point_trail_create, 12, blocks);
+    keep_first_argument(at::char_drip_emitter_create, 12, blocks);
     constexpr vaddr character = 0x80320000;
     write_u8(character + 0x3B, 9);
     write_u32(rs::current_room, 24);
@@ -777,7 +777,7 @@ TEST_F(RoomStart, TrailStartSkipsRoom24) {
     EXPECT_EQ(blocks[0][4], 9);
     EXPECT_EQ(test::half_at(blocks[0], 6), 300);
     EXPECT_EQ(blocks[0][10], 2);
-    const auto c = neighbours.calls_to(at::char_point_trail_create)[0];
+    const auto c = neighbours.calls_to(at::char_drip_emitter_create)[0];
     EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
 }
 

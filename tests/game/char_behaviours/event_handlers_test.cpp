@@ -87,7 +87,7 @@ TEST_F(EventHandlers, ForwardersCallTheirRoutinesWithTheirArgumentsInOrder) {
         {0x1506FFAC, 0, {{at::char_stomp_effect, {C, 1, 1, 255}}}},
         {0x1506FFE0, 0, {{at::char_stomp_effect, {C, 2, 1, 255}}}},
         {0x15070014, 0, {{at::heavy_ground_impact, {C}}}},
-        {0x1507003C, 0, {{at::char_burst_by_class, {C, 0}}, {at::char_remains_spawn, {C, 0, 1000, 255, 0}}}},
+        {0x1507003C, 0, {{at::char_burst_by_class, {C, 0}}, {at::char_drip_emitter_spawn, {C, 0, 1000, 255, 0}}}},
         {0x15070084, 0, {{at::char_debris_splat_a, {C, 255, 1}}}},
         {0x150700B4, 0, {{at::char_debris_splat_b, {C, 255, 1}}}},
         {0x150700E4, 0, {{at::char_joint_effect, {C, 255, 1}}}},

@@ -3,10 +3,11 @@
 // set-up, the light controller's routines, the effect's release, the
 // accumulator's spending on joint-point sprites and the followers' moves
 // and release. Routines of other subsystems are recording fakes at their
-// console addresses; the family's routines without a known address are
-// reached through their hooks, installed here.
+// console addresses; the family's group and member makers, not built yet,
+// are reached through their hooks, installed here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/emitters/char_effect_dot.h"
@@ -51,7 +52,6 @@ struct FollowerMade {
 };
 std::vector<FollowerMade>* followers_made = nullptr;
 std::vector<std::vector<uint32_t>>* objects_made = nullptr;
-std::vector<vaddr>* trails = nullptr;
 
 // The family's object maker: copies the owner block to +0x10, as it does.
 void make_object(uint8_t* rdram, recomp_context* ctx) {
@@ -67,7 +67,6 @@ void make_follower(uint8_t* rdram, recomp_context* ctx) {
     followers_made->push_back(f);
     ctx->r2 = game::reg_of(0x80660000);
 }
-void record_trail(uint8_t*, recomp_context* ctx) { trails->push_back(U32(ctx->r4)); }
 
 class CharacterEffectStreams : public test::GameFixture {
 protected:
@@ -77,11 +76,8 @@ protected:
         draws.emplace(neighbours);
         followers_made = &followers;
         objects_made = &objects;
-        trails = &trail_calls;
         hk::object_create.install(make_object);
         hk::follower_create.install(make_follower);
-        hk::trail_pull_up.install(record_trail);
-        hk::trail_set_up.install(record_trail);
         for (vaddr a : {effect_asset_get, block_release_tag, sound_play_at_position, sound_stop_positional_by_owner,
                         object_destroy, light_controller_destroy_retire, object_broadcast_class}) {
             neighbours.fake(a);
@@ -113,8 +109,6 @@ protected:
     void TearDown() override {
         hk::object_create.install(nullptr);
         hk::follower_create.install(nullptr);
-        hk::trail_pull_up.install(nullptr);
-        hk::trail_set_up.install(nullptr);
         GameFixture::TearDown();
     }
 
@@ -156,7 +150,6 @@ protected:
     std::optional<test::RandomDraws> draws;
     std::vector<FollowerMade> followers;
     std::vector<std::vector<uint32_t>> objects;
-    std::vector<vaddr> trail_calls;
     uint32_t sprites_made = 0;
     bool fail_sprites = false;
 };
@@ -483,10 +476,26 @@ TEST_F(CharacterEffectStreams, FollowersMoveTheirSpriteAndReleaseIt) {
     write_f32(position, 11.0f);
     write_f32(position + 4, 22.0f);
     write_f32(position + 8, 33.0f);
+    // The trail point eases halfway toward 100 above the sprite and is put
+    // back 100 away in that direction.
+    for (uint32_t i = 0; i < 12; i += 4) write_u32(s + 0x40 + i, 0);
+    write_f32(s + 0x15C, 0.5f);
     EXPECT_EQ(call(game::follower_move_trail, follower, position), 1u);
+    const float eased[3] = {5.5f - 11.0f, 61.0f - 22.0f, 16.5f - 33.0f};
+    const float length = std::sqrt(eased[0] * eased[0] + eased[1] * eased[1] + eased[2] * eased[2]);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(read_f32(s + 0x40 + 4 * i), read_f32(position + 4 * i) + eased[i] * 100.0f / length, 1e-4) << i;
+    }
+    // On the sprite itself there is no direction: the trail stays on it.
+    write_f32(s + 0x15C, 0.0f);
+    for (uint32_t i = 0; i < 12; i += 4) write_u32(s + 0x40 + i, read_u32(position + i));
+    call(game::follower_move_trail, follower, position);
+    EXPECT_FLOAT_EQ(read_f32(s + 0x44), 22.0f);
     EXPECT_EQ(call(game::follower_move_up, follower, position), 1u);
     EXPECT_EQ(read_f32(s + ss::position + 8), 33.0f);
-    EXPECT_EQ(trail_calls, (std::vector<vaddr>{s, s}));
+    EXPECT_FLOAT_EQ(read_f32(s + 0x40), 11.0f);
+    EXPECT_FLOAT_EQ(read_f32(s + 0x44), 122.0f);
+    EXPECT_FLOAT_EQ(read_f32(s + 0x48), 33.0f);
 
     struct Case {
         uint8_t options, routine;

@@ -1,7 +1,7 @@
 // The joint burst, the spray emitter's template and piece spawning, and the
 // joint effect's rearm. Other subsystems' routines are recording fakes at
-// their console addresses; the lit-piece makers without a known address are
-// reached through their hooks, installed here.
+// their console addresses, the lit-piece burst and the lit matrix effect
+// maker among them.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -16,8 +16,8 @@ namespace char_sprays_test {
 
 using game::vaddr;
 namespace sd = game::spray_data;
-namespace sh = game::spray_hooks;
 
+constexpr vaddr model_piece_burst = 0x15152520, lit_matrix_motion_create = 0x15157898;
 constexpr vaddr effect_class41_create = 0x15134DAC, joint_translation = 0x15142314;
 constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;
 constexpr vaddr character = 0x800CC2D0, joints = 0x80640000, velocity = 0x80641000;
@@ -57,8 +57,8 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         made = &pieces;
-        sh::burst_from_ranges.install(record_burst);
-        sh::create_moving.install(record_moving);
+        neighbours.fake(model_piece_burst, record_burst);
+        neighbours.fake(lit_matrix_motion_create, record_moving);
         neighbours.fake(joint_translation, [](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r6) + 4 * i, float(U32(cx->r5)) + i);
         });
@@ -86,11 +86,6 @@ protected:
             write_f32(point_a + 4 * i, 10.0f * i);
             write_f32(point_b + 4 * i, 10.0f * i + 4.0f);
         }
-    }
-    void TearDown() override {
-        sh::burst_from_ranges.install(nullptr);
-        sh::create_moving.install(nullptr);
-        GameFixture::TearDown();
     }
     void spawn(float t) {
         call(game::spray_chunk_spawn, point_a, point_b, 0u, 0u, game::float_bits(t), emitter);
@@ -237,6 +232,44 @@ TEST_F(CharacterSprays, RateRoutineAndRearm) {
     EXPECT_EQ(read_u16(joint_effect + 0x38), 300u);
     EXPECT_EQ(read_u8(joint_effect + 0x3A), 10u);
     EXPECT_EQ(read_u8(joint_effect + 0x3B), 0u);
+}
+
+// The effect forwarder of the character behaviours into the real joint
+// burst and the real range-descriptor burst, down to the lit matrix effect
+// maker (recorded).
+class CharacterSpraysRun : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        draws.emplace(neighbours);
+        neighbours.fake(joint_translation, [](uint8_t* rd, recomp_context* cx) {
+            for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r6) + 4 * i, 40.0f + i);
+        });
+        neighbours.fake(lit_matrix_motion_create, [this](uint8_t* rd, recomp_context* cx) {
+            templates.push_back(game::read_u8(rd, U32(cx->r4)));
+            origins.push_back(game::read_f32(rd, U32(cx->r4) + 0x44));
+            tags.push_back(game::arg_word(rd, cx, 7));
+            cx->r2 = 0;
+        });
+        write_u32(character, 1);
+        write_u32(character + 0x1D4, joints);
+        write_u32(0x800D154C, character);  // the current character
+    }
+    std::optional<test::RandomDraws> draws;
+    std::vector<uint32_t> templates, tags;
+    std::vector<float> origins;
+};
+
+TEST_F(CharacterSpraysRun, TheJointEffectCueThrowsEightToFifteenLitPieces) {
+    draws->script_u32({3});  // the count: 8 + 3 % 8
+    LOOKUP_FUNC(0x150700E4)(rdram, &ctx);
+    ASSERT_EQ(templates.size(), 11u);
+    for (size_t i = 0; i < templates.size(); i++) {
+        EXPECT_EQ(templates[i], 33u | 2u) << "the descriptor's template byte with bit 1";
+        EXPECT_FLOAT_EQ(origins[i], 40.0f) << "joint 10's translation";
+        EXPECT_EQ(tags[i], 255u);
+    }
 }
 
 } // namespace char_sprays_test

@@ -276,7 +276,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 82", {command(82)}, second, "type_spawn_floor_splats", {character, 90, scene, 1}},
         {"command 91", {command(91), end_mark(91)}, second, "type_spawn_char_pair_handler", {30, scene, 0}},
         {"command 93", {command(93), end_mark(93)}, second, "type_spawn_handler_b", {character, 30, scene, 0}},
-        {"command 94 with +5 = 1", {command(94, 1, 1)}, second, "char_remains_spawn", {character, 0, 1000, scene, 0}},
+        {"command 94 with +5 = 1", {command(94, 1, 1)}, second, "char_drip_emitter_spawn", {character, 0, 1000, scene, 0}},
         {"command 95 death burst", {command(95, 4)}, second, "char_death_burst", {character, scene, 1}},
         {"command 95 camera broadcast", {command(95, 13)}, second, "broadcast_event_code70", {camera_at}},
         {"command 96", {command(96), end_mark(96)}, second, "type_spawn_mosaic_box", {character, 30, scene, 0}},

@@ -43,7 +43,7 @@
     X(func_1506FFE0, 0x1506FFE0, call(at::char_stomp_effect, c, n(2), n(1), n(255)))                       \
     X(func_15070014, 0x15070014, call(at::heavy_ground_impact, c))                                         \
     X(func_1507003C, 0x1507003C, call(at::char_burst_by_class, c, n(0)),                                   \
-      call(at::char_remains_spawn, c, n(0), n(1000), n(255), n(0)))                                        \
+      call(at::char_drip_emitter_spawn, c, n(0), n(1000), n(255), n(0)))                                   \
     X(func_15070084, 0x15070084, call(at::char_debris_splat_a, c, n(255), n(1)))                           \
     X(func_150700B4, 0x150700B4, call(at::char_debris_splat_b, c, n(255), n(1)))                           \
     X(func_150700E4, 0x150700E4, call(at::char_joint_effect, c, n(255), n(1)))                             \

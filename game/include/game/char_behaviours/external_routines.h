@@ -145,7 +145,7 @@
     X(char_debris_splat_a, 0x151AECA0) \
     X(char_burst_by_class, 0x151B01B8) \
     X(char_debris_splat_b, 0x151B03B8) \
-    X(char_remains_spawn, 0x151B09BC) \
+    X(char_drip_emitter_spawn, 0x151B09BC) \
     X(follower_pair_effect, 0x151B5BA0) \
     X(char_weapon_effects, 0x151C0698) \
     X(bolt_flash_light, 0x151C1860) \

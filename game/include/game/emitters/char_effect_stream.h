@@ -84,14 +84,14 @@ inline constexpr uint32_t point_set_ids = 20, most_points = 60;  // 20 count hal
 inline constexpr uint32_t sound = 77;
 } // namespace char_effect_tables
 
-// Routines of the character-effect family whose console addresses are not
-// known: reached through these slots; until something installs one, the
-// call makes nothing (v0 = 0) or leaves the sprite's trail as it is.
+// The character-effect family's group and member makers belong to the
+// bound effect groups (class 62 and their class-61 members), not built yet:
+// reached through these slots; until something installs one, the call
+// makes nothing (v0 = 0). Their console addresses are 0x151D2F00
+// (bound_group_create) and 0x151D2BA4 (bound_member_create).
 namespace char_effect_hooks {
 inline HostHook object_create{"char_effect_object_create"};   // (owner block, extra, tag, group) -> effect
 inline HostHook follower_create{"joint_follower_create"};     // (block, position, extra, tag, group) -> follower
-inline HostHook trail_pull_up{"sprite_trail_pull_up"};        // (sprite)
-inline HostHook trail_set_up{"sprite_trail_set_up"};          // (sprite)
 } // namespace char_effect_hooks
 
 RECOMP_FUNC void char_effect_sound_follow(uint8_t* rdram, recomp_context* ctx);  // (sound record) -> 0 keep

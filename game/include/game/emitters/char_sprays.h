@@ -2,7 +2,6 @@
 // A burst of lit pieces from a character's joint 10, and the spray emitter
 // on its joint 0 that throws pieces while the character moves fast out of
 // water; with the rearm routine of the class-40 joint effect.
-#include "game/host_hooks.h"
 #include "game/kit.h"
 
 namespace game {
@@ -14,14 +13,6 @@ inline constexpr uint32_t descriptor_size = 118, class41_template_size = 60;
 inline constexpr uint32_t piece_template_size = 88, motion_size = 56;
 inline constexpr uint32_t emitter_owner = 0x1C, emitter_spread = 0x74;
 } // namespace spray_data
-
-// The lit-piece makers have no known console address: reached through these
-// slots, which make nothing until installed.
-namespace spray_hooks {
-inline HostHook burst_from_ranges{"lit_effect_burst_from_ranges"};  // (descriptor, tag, group)
-// (template, motion, animation, speed f32 word, word, word, extra, tag, group) -> effect or 0
-inline HostHook create_moving{"lit_effect_create_moving"};
-} // namespace spray_hooks
 
 RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx);    // (character, tag, group)
 RECOMP_FUNC void effect_class41_wrap(uint8_t* rdram, recomp_context* ctx);  // (character, unused, unused)

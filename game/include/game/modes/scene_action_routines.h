@@ -47,8 +47,8 @@
     X(char_link_to, 0x1505959C) \
     X(char_lit_effect_create, 0x1519D030) \
     X(char_part_mask_add, 0x1503DE70) \
-    X(char_point_trail_create, 0x15190770) \
-    X(char_remains_spawn, 0x151B09BC) \
+    X(char_drip_emitter_create, 0x15190770) \
+    X(char_drip_emitter_spawn, 0x151B09BC) \
     X(char_set_base_expression, 0x1507EB4C) \
     X(char_slot_by_id, 0x15083FB0) \
     X(char_sound_effect_group4, 0x151A3390) \
