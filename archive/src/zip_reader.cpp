@@ -134,8 +134,11 @@ bool inflateRaw(std::span<const uint8_t> in, std::span<uint8_t> out) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
     uint64_t inLeft = in.size(), outLeft = out.size();
+    // zlib refuses a null output pointer even when no byte is to be
+    // written: an empty entry still needs its stream read to the end.
+    uint8_t noRoom = 0;
     z.next_in = const_cast<uint8_t*>(in.data());
-    z.next_out = out.data();
+    z.next_out = out.empty() ? &noRoom : out.data();
     int result = Z_OK;
     while (result == Z_OK) {
         if (z.avail_in == 0 && inLeft != 0) {
@@ -153,6 +156,33 @@ bool inflateRaw(std::span<const uint8_t> in, std::span<uint8_t> out) {
     return result == Z_STREAM_END;
 }
 
+// Where one directory record puts its entry: the local header and the
+// compressed data after it.
+struct EntrySpan {
+    uint64_t header = 0;
+    uint64_t compressedSize = 0;
+};
+
+// True when no two records share a byte of the archive. Records that point
+// at one compressed block could otherwise expand a small file without bound
+// (a thousand names for one block of a megabyte each). Every record is
+// checked, also those not listed (folders, unsafe names): they claim their
+// bytes all the same. A local header that is unreadable here makes its entry
+// unreadable later; it is counted as its fixed part only.
+bool rangesAreApart(std::span<const uint8_t> bytes, std::vector<EntrySpan> spans) {
+    std::sort(spans.begin(), spans.end(), [](const EntrySpan& a, const EntrySpan& b) { return a.header < b.header; });
+    uint64_t claimedTo = 0;
+    for (size_t i = 0; i < spans.size(); i++) {
+        const EntrySpan& span = spans[i];
+        if (i > 0 && span.header < claimedTo) return false;
+        const uint8_t* local = bytes.data() + span.header; // inside: checked with the record
+        const uint64_t variable =
+            le32(local) == local_header_signature ? uint64_t(le16(local + 26)) + le16(local + 28) : 0;
+        claimedTo = span.header + local_header_size + variable + span.compressedSize;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
@@ -161,6 +191,8 @@ std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
     ZipReader reader;
     reader.bytes = bytes;
     reader.list.reserve(dir->count);
+    std::vector<EntrySpan> spans;
+    spans.reserve(dir->count);
     const uint8_t* data = bytes.data();
     const uint64_t end = dir->offset + dir->size;
     uint64_t at = dir->offset;
@@ -188,6 +220,7 @@ std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
             return std::nullopt;
         }
         if (entry.method == 0 && entry.uncompressedSize > entry.compressedSize) return std::nullopt;
+        spans.push_back({entry.localHeaderOffset, entry.compressedSize});
         at += recordLength;
 
         entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
@@ -198,6 +231,7 @@ std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
         entry.compression = compressionOf(entry.method, flags);
         reader.list.push_back(std::move(entry));
     }
+    if (!rangesAreApart(bytes, std::move(spans))) return std::nullopt;
     return reader;
 }
 

@@ -44,6 +44,7 @@
 #include "host/settings/test_harness.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
+#include "menus/mod_installer.h"
 #include "menus/mod_menu.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
@@ -162,6 +163,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (!prepare_data_folder()) {
         return 1;
     }
+    // Before the mods folder is first read: a mod install the last run did
+    // not finish leaves each file old or new, plus copies that go now.
+    hostui::ModInstaller::clear_interrupted_installations();
     const recomp::GameEntry entry = game_entry(code.entry_function);
     fennik::frontend_setup(entry);
     // The mod manager is made here, on first use, with its save thread; a

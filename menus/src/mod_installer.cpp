@@ -1,5 +1,9 @@
 #include "menus/mod_installer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -216,37 +220,86 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
     }
 }
 
-// Moves the staged copy over `target`, keeping the previous file as the
-// backup until the move succeeded and putting it back when it did not.
+std::atomic<testing::CommitHook> commit_hook{nullptr};
+
+void at_step(testing::CommitStep step, const fs::path& target) {
+    if (testing::CommitHook hook = commit_hook.load()) hook(step, target);
+}
+
+// Flushes a file's or a folder's content to the disk.
+bool sync_path(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Moves the staged copy over `target` in one step, so that the mod file is
+// there, old or new, whenever the program ends. The staged bytes reach the
+// disk before their new name does. A failed move keeps the installed file
+// and drops the staged copy.
 bool commit(const fs::path& target) {
-    const fs::path backup = backup_path(target);
     const fs::path staged = staged_path(target);
-    std::error_code ec;
-    const bool had_target = exists_as_anything(target);
-    if (had_target) {
-        remove_quietly(backup);
-        fs::rename(target, backup, ec);
-        if (ec) {
-            remove_quietly(staged);
-            return false;
-        }
+    if (!sync_path(staged, O_RDONLY)) {
+        remove_quietly(staged);
+        return false;
     }
+    at_step(testing::CommitStep::flushed, target);
+    std::error_code ec;
     fs::rename(staged, target, ec);
     if (ec) {
         remove_quietly(staged);
-        if (had_target) {
-            fs::rename(backup, target, ec);
-        }
         return false;
     }
-    remove_quietly(backup);
+    at_step(testing::CommitStep::renamed, target);
+    sync_path(target.parent_path(), O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+// Whether `name` ends with `suffix`, and the name without it.
+std::optional<std::u8string> without_suffix(const std::u8string& name, std::u8string_view suffix) {
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
+    return name.substr(0, name.size() - suffix.size());
 }
 
 } // namespace
 
 fs::path staged_path(const fs::path& target) { return with_suffix(target, ".new"); }
 fs::path backup_path(const fs::path& target) { return with_suffix(target, ".old"); }
+
+namespace testing {
+void set_commit_hook(CommitHook hook) { commit_hook.store(hook); }
+} // namespace testing
+
+void ModInstaller::clear_interrupted_installations() {
+    // Archives stage their files in folders below the mods folder too.
+    std::error_code ec;
+    std::vector<fs::path> names;
+    for (fs::recursive_directory_iterator it(recomp::get_mods_folder_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        names.push_back(it->path());
+    }
+    const auto installed = [](const std::u8string& name) {
+        const fs::path path{name};
+        return is_mod_file(path) || is_library_entry(path);
+    };
+    for (const fs::path& path : names) {
+        const std::u8string name = path.filename().u8string();
+        if (const std::optional<std::u8string> staged = without_suffix(name, u8".new"); staged && installed(*staged)) {
+            remove_quietly(path);
+        } else if (const std::optional<std::u8string> kept = without_suffix(name, u8".old"); kept && installed(*kept)) {
+            // Left by a commit through a backup that stopped half-way: the
+            // backup is the installed file when nothing took its place.
+            const fs::path target = path.parent_path() / fs::path{*kept};
+            if (exists_as_anything(target)) {
+                remove_quietly(path);
+            } else {
+                fs::rename(path, target, ec);
+            }
+        }
+    }
+}
 
 void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Result& result) {
     result.error_messages.clear();

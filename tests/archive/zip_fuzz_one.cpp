@@ -1,5 +1,6 @@
 #include "zip_fuzz_one.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -24,6 +25,13 @@ constexpr uint64_t largest_read = 1u << 22;
 int fuzz_one(const uint8_t* data, size_t size) {
     const std::optional<ZipReader> reader = ZipReader::open({data, size});
     if (!reader) return 0;
+    // Listed entries never share bytes: their headers and data lie apart.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    for (const ZipEntry& entry : reader->entries()) spans.emplace_back(entry.localHeaderOffset, entry.compressedSize);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); i++) {
+        if (spans[i].first < spans[i - 1].first + 30 + spans[i - 1].second) fail("entries share bytes");
+    }
     for (const ZipEntry& entry : reader->entries()) {
         const std::string& name = entry.name;
         if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) fail("unsafe name listed");

@@ -1,10 +1,14 @@
 // Photo pictures: the renderer's frame converted, tilted and filtered, the
 // PNG files with their names, and the saved notice.
+#include <signal.h>
 #include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <functional>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -248,6 +252,90 @@ TEST_F(PhotoCapture, ThePictureTakesTheLookChosenInThePanel) {
     EXPECT_EQ(png[0], 76); // 0.299 of full red
     EXPECT_EQ(png[1], 76);
     EXPECT_EQ(png[2], 76);
+}
+
+// The process killed while it writes pictures: at each step of one write,
+// then at random moments of a stream of writes. A picture's name is never on
+// a file that is not the whole picture, and the next write still works.
+class WriterKills : public PhotoCapture {
+protected:
+    static pid_t start_child(const std::function<void()>& body) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            body();
+            _exit(0);
+        }
+        return pid;
+    }
+    static void expect_killed(pid_t pid) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+    static fennik::PhotoPicture noise(uint32_t size, uint32_t seed) {
+        fennik::PhotoPicture picture;
+        picture.width = picture.height = size;
+        picture.pixels.resize(size_t(size) * size * 4);
+        for (size_t i = 0; i < picture.pixels.size(); i++) picture.pixels[i] = uint8_t((i * 2654435761u + seed) >> 13);
+        return picture;
+    }
+    // Pictures by name; any file named as one must decode to `size` square.
+    std::vector<std::string> whole_pictures(uint32_t size) const {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(photos(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("Fennik_")) continue;
+            int w = 0, h = 0;
+            EXPECT_FALSE(decode(entry.path(), &w, &h).empty()) << name << " is torn (" << entry.file_size() << " bytes)";
+            EXPECT_EQ(w, int(size)) << name;
+            EXPECT_EQ(h, int(size)) << name;
+            names.push_back(name);
+        }
+        return names;
+    }
+};
+
+fennik::PhotoWriteStep kill_at;
+void kill_at_step(fennik::PhotoWriteStep step) {
+    if (step == kill_at) raise(SIGKILL);
+}
+
+TEST_F(WriterKills, APhotoKilledAtEachStepLeavesNoTornPicture) {
+    for (fennik::PhotoWriteStep step : {fennik::PhotoWriteStep::created, fennik::PhotoWriteStep::flushed}) {
+        SCOPED_TRACE(int(step));
+        std::filesystem::remove_all(photos());
+        const pid_t child = start_child([step] {
+            kill_at = step;
+            fennik::set_photo_write_hook(kill_at_step);
+            fennik::photo_save_png(noise(32, 1));
+        });
+        expect_killed(child);
+        EXPECT_TRUE(whole_pictures(32).empty()) << "no picture before its file is whole";
+
+        ::testing::internal::CaptureStdout();
+        fennik::photo_save_png(noise(32, 2));
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(whole_pictures(32), std::vector<std::string>{first_name}) << "the next picture takes the first name";
+    }
+}
+
+TEST_F(WriterKills, PhotosKilledAtAnyMomentAreWholeOrAbsent) {
+    size_t saved = 0;
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(photos());
+        const pid_t child = start_child([] {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(1); // its lines are of no interest
+            for (uint32_t seed = 0;; seed++) fennik::photo_save_png(noise(96, seed));
+        });
+        usleep(300 + 900 * round);
+        kill(child, SIGKILL);
+        expect_killed(child);
+        saved += whole_pictures(96).size();
+    }
+    EXPECT_GT(saved, 0u) << "the later kills come after some pictures";
 }
 
 } // namespace

@@ -1,10 +1,32 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <ctime>
 #include <filesystem>
 
 #include "save_state_fixture.h"
+
+// Every flush to the disk in this program, by the name its file had at that
+// moment: the program is linked with its calls of fsync sent here.
+std::mutex flushed_mutex;
+std::vector<std::string> flushed_names;
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+    char link[32], name[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, name, sizeof name);
+    if (length > 0) {
+        std::lock_guard lock(flushed_mutex);
+        flushed_names.emplace_back(name, static_cast<size_t>(length));
+    }
+    return __real_fsync(fd);
+}
 
 namespace {
 
@@ -129,6 +151,32 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldState) {
     EXPECT_EQ(test::read_text(full), small_state());
     EXPECT_NE(log().find("couldn't write " + full.string() + ".new"), std::string::npos) << log();
     EXPECT_EQ(log().find("written"), std::string::npos) << log();
+}
+
+// A state is on the disk before its name is: the temporary file is flushed
+// while it still has its temporary name, then the folder after the rename.
+class WriterKills : public test::SaveStateFixture {};
+
+TEST_F(WriterKills, SaveStatesAreFlushedBeforeTheyAreRenamed) {
+    const auto path = folder / "savestates" / "slot1.state";
+    fennik::savestate_write({path, {1, 2, 3}});
+    {
+        std::lock_guard lock(flushed_mutex);
+        flushed_names.clear();
+    }
+    fennik::savestate_write({path, {4, 5, 6}});
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(flushed_mutex);
+        names.swap(flushed_names);
+    }
+    const std::string canonical = std::filesystem::canonical(path.parent_path()).string();
+    std::erase_if(names, [&](const std::string& name) { return !name.starts_with(canonical); }); // other writers
+    EXPECT_EQ(names, (std::vector<std::string>{canonical + "/slot1.state.new", canonical}));
+    std::vector<uint8_t> image;
+    std::string version, error;
+    ASSERT_TRUE(fennik::savestate_read(path, image, version, error)) << error;
+    EXPECT_EQ(image, (std::vector<uint8_t>{4, 5, 6}));
 }
 
 } // namespace

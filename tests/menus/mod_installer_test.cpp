@@ -2,8 +2,12 @@
 // file stages or reports, and how committing replaces, keeps or restores
 // installed files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "menus/mod_installer.h"
@@ -64,6 +68,9 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
          {{"MOD.NRM", mod_zip("m")}}, {"No mods found in MOD.NRM."}, {}, {}},
         {"a mod with its library",
          {{"bundle.zip", test::zip_archive({{"x.so", library}, {"x.nrm", mod_zip("x", "X", "2.1.0")}})}},
+         {}, {{"x.nrm", {"x.so"}, "2.1.0", "X"}}, {"x.nrm.new", "x.so.new"}},
+        {"an empty deflated library is installed empty",
+         {{"bundle.zip", test::zip_archive({{"x.so", {}, 8}, {"x.nrm", mod_zip("x", "X", "2.1.0"), 8}})}},
          {}, {{"x.nrm", {"x.so"}, "2.1.0", "X"}}, {"x.nrm.new", "x.so.new"}},
         {"libraries alone",
          {{"libs.zip", test::zip_archive({{"a.so", library}, {"b.so", library}})}},
@@ -224,6 +231,140 @@ TEST(ModInstaller, MutatedArchivesLeaveNothingBehindAfterCancelling) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.data.path()), fs::directory_iterator{}), 2)
         << "only the mods folder and the dropped files' folder";
+}
+
+// The program killed while it installs: at each step of a commit, and at
+// random moments of a stream of installs. The mod file is there, old or new,
+// and what the kill left is cleared at the next start so that the same file
+// installs again.
+pid_t start_child(const std::function<void()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    return pid;
+}
+
+void expect_killed(pid_t pid) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+std::optional<hostui::testing::CommitStep> kill_at;
+void kill_at_step(hostui::testing::CommitStep step, const fs::path&) {
+    if (kill_at == step) raise(SIGKILL);
+}
+
+void install(const std::vector<fs::path>& paths, Strings& messages) {
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({paths.begin(), paths.end()}, result);
+    messages.assign(result.error_messages.begin(), result.error_messages.end());
+    Strings finished;
+    ModInstaller::finish_mod_installation(result, finished);
+    messages.insert(messages.end(), finished.begin(), finished.end());
+}
+
+TEST(WriterKills, AnInstallKilledAtEachStepLeavesTheModFileOldOrNew) {
+    using Step = hostui::testing::CommitStep;
+    const Bytes old_mod = mod_zip("probe", "Probe", "1.0.0"), new_mod = mod_zip("probe", "Probe", "2.0.0");
+    const struct {
+        const char* what;
+        std::optional<Step> step; // none: killed between staging and finishing
+        const Bytes& after;
+        Files left;
+    } rows[] = {
+        {"after staging", std::nullopt, old_mod, {"probe.nrm", "probe.nrm.new"}},
+        {"with the staged copy flushed", Step::flushed, old_mod, {"probe.nrm", "probe.nrm.new"}},
+        {"with the staged copy moved", Step::renamed, new_mod, {"probe.nrm"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModFolder folder;
+        folder.install("probe.nrm", old_mod);
+        const fs::path dropped = folder.dropped("probe.nrm", new_mod);
+        const pid_t child = start_child([&] {
+            ModInstaller::Result result;
+            ModInstaller::start_mod_installation({dropped}, result);
+            if (!row.step) raise(SIGKILL);
+            kill_at = row.step;
+            hostui::testing::set_commit_hook(kill_at_step);
+            Strings messages;
+            ModInstaller::finish_mod_installation(result, messages);
+        });
+        expect_killed(child);
+        EXPECT_EQ(folder.mods_files(), row.left);
+        EXPECT_EQ(test::read_text(folder.mods() / "probe.nrm"), std::string(row.after.begin(), row.after.end()));
+
+        ModInstaller::clear_interrupted_installations();
+        EXPECT_EQ(folder.mods_files(), Files{"probe.nrm"}) << "the next start clears what the kill left";
+        Strings messages;
+        install({dropped}, messages);
+        EXPECT_EQ(messages, Strings{}) << "the same file installs again";
+        EXPECT_EQ(test::read_text(folder.mods() / "probe.nrm"), std::string(new_mod.begin(), new_mod.end()));
+    }
+}
+
+TEST(WriterKills, TheNextStartRestoresOrClearsWhatAnInstallLeft) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // name, content
+        Files after;
+        std::string installed; // content of a.nrm after, "" when none
+    } rows[] = {
+        {"a backup with no mod file is the mod file",
+         {{"a.nrm.old", "old a"}}, {"a.nrm"}, "old a"},
+        {"a backup beside the mod file goes",
+         {{"a.nrm", "new a"}, {"a.nrm.old", "old a"}}, {"a.nrm"}, "new a"},
+        {"staged copies go, below the mods folder too",
+         {{"a.nrm", "a"}, {"a.nrm.new", "half"}, {"sub/b.so.new", "half"}, {"c.rtz.new", ""}}, {"a.nrm"}, "a"},
+        {"a library's backup comes back",
+         {{"x.so.old", "lib"}}, {"x.so"}, ""},
+        {"other files stay",
+         {{"notes.txt.new", "n"}, {"readme.old", "r"}, {"a.nrm", "a"}}, {"a.nrm", "notes.txt.new", "readme.old"}, "a"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModFolder folder;
+        for (const auto& [name, content] : row.files) {
+            fs::create_directories((folder.mods() / name).parent_path());
+            folder.install(name, bytes_of(content));
+        }
+        ModInstaller::clear_interrupted_installations();
+        EXPECT_EQ(folder.mods_files(), row.after);
+        if (!row.installed.empty()) EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), row.installed);
+    }
+    ModFolder empty; // no mods folder yet: nothing to do, nothing thrown
+    EXPECT_NO_THROW(ModInstaller::clear_interrupted_installations());
+}
+
+TEST(WriterKills, InstallsKilledAtAnyMomentLeaveAWholeModFile) {
+    const Bytes versions[] = {mod_zip("probe", "Probe", "1.0.0"), mod_zip("probe", "Probe", "2.0.0")};
+    ModFolder folder;
+    folder.install("probe.nrm", versions[0]);
+    fs::create_directories(folder.data / "in" / "one");
+    fs::create_directories(folder.data / "in" / "two");
+    const fs::path dropped[] = {folder.dropped("one/probe.nrm", versions[0]), folder.dropped("two/probe.nrm", versions[1])};
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        const pid_t child = start_child([&] {
+            for (int n = 0;; n++) {
+                Strings messages;
+                install({dropped[n % 2]}, messages);
+            }
+        });
+        usleep(300 + 900 * round);
+        kill(child, SIGKILL);
+        expect_killed(child);
+        const std::string text = test::read_text(folder.mods() / "probe.nrm");
+        EXPECT_TRUE(text == std::string(versions[0].begin(), versions[0].end()) ||
+                    text == std::string(versions[1].begin(), versions[1].end()))
+            << text.size() << " bytes";
+        ModInstaller::clear_interrupted_installations();
+        EXPECT_EQ(folder.mods_files(), Files{"probe.nrm"});
+    }
 }
 
 } // namespace

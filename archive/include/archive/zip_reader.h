@@ -7,7 +7,8 @@
 // ".." part. Names are given with "/" between folders ("\" is read as "/").
 // A central directory whose records do not fit the archive (a record past
 // its end, entry data reaching into the directory, a stored entry longer
-// than its data) makes the whole archive unreadable.
+// than its data, two records sharing bytes of the archive) makes the whole
+// archive unreadable.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

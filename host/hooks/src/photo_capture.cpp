@@ -3,6 +3,8 @@
 #include "host/hooks/photo_capture.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ constexpr int noir = 7;
 std::atomic<int64_t> notice_until{0};
 std::atomic<int> photo_writers{0};
 std::atomic<std::time_t (*)()> wall_clock{nullptr};
+std::atomic<PhotoWriteHook> write_hook{nullptr};
 
 uint8_t to_byte(float value) { return static_cast<uint8_t>(static_cast<int>(value * 255.0f + 0.5f)); }
 
@@ -55,26 +58,60 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// Creates the first free name of the stem exclusively and writes the PNG
-// into it; `path` ends as the name tried last. A partial file is removed.
+// Flushes a file or folder to the disk: a name must never reach the disk
+// before the bytes it names.
+bool sync_path(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void at_step(PhotoWriteStep step) {
+    if (PhotoWriteHook hook = write_hook.load()) hook(step);
+}
+
+// Gives the finished temporary file `name` unless that name is taken: false
+// with errno EEXIST then. Folders that cannot rename without replacing get a
+// second name by a link instead.
+bool claim_name(const std::filesystem::path& temporary, const std::filesystem::path& name) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (::link(temporary.c_str(), name.c_str()) != 0) return false;
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+// Writes the PNG to a hidden temporary file, flushes it, then gives it the
+// first free name of the stem: no picture name is ever seen on a file that
+// is not whole, whenever the program ends. `path` ends as the name tried
+// last. A failed write removes its temporary file.
 bool write_new_file(const std::filesystem::path& folder, const std::string& stem, const std::vector<uint8_t>& png,
                     std::filesystem::path& path) {
     path = folder / (stem + ".png");
+    std::string pattern = (folder / ".photo-XXXXXX").string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::filesystem::path temporary = pattern;
+    at_step(PhotoWriteStep::created);
+    const bool written = write_all(fd, png) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    at_step(PhotoWriteStep::flushed);
     for (int n = 2;; n++) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EINTR) continue;
-        if (fd < 0 && errno == EEXIST) {
-            path = folder / (stem + "_" + std::to_string(n) + ".png");
-            continue;
-        }
-        if (fd < 0) return false;
-        const bool written = write_all(fd, png);
-        if (::close(fd) != 0 || !written) {
-            ::unlink(path.c_str());
+        if (claim_name(temporary, path)) break;
+        if (errno == EINTR) continue;
+        if (errno != EEXIST) {
+            ::unlink(temporary.c_str());
             return false;
         }
-        return true;
+        path = folder / (stem + "_" + std::to_string(n) + ".png");
     }
+    sync_path(folder, O_RDONLY | O_DIRECTORY);
+    return true;
 }
 
 } // namespace
@@ -217,9 +254,12 @@ int photo_writers_running() { return photo_writers.load(); }
 
 void set_photo_wall_clock(std::time_t (*clock)()) { wall_clock.store(clock); }
 
+void set_photo_write_hook(PhotoWriteHook hook) { write_hook.store(hook); }
+
 void reset_photo_capture() {
     notice_until.store(0);
     wall_clock.store(nullptr);
+    write_hook.store(nullptr);
 }
 
 } // namespace fennik

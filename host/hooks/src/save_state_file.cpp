@@ -1,5 +1,9 @@
 // The save-state file around the runtime's image, its writer and reader, and
 // the save-state log they and the request machine share.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +57,30 @@ std::vector<uint8_t> file_image(const std::vector<uint8_t>& image) {
     return out;
 }
 
+// Writes all of `bytes` to `path` (created or truncated) and flushes them
+// to the disk.
+bool write_flushed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool good = true;
+    for (size_t done = 0; good && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        good = n > 0;
+        if (good) done += static_cast<size_t>(n);
+    }
+    good = good && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && good;
+}
+
+// The folder's entries to the disk, so that the renamed name lasts too.
+void sync_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 void savestate_write(const SaveStateJob& job) {
@@ -63,13 +91,11 @@ void savestate_write(const SaveStateJob& job) {
     std::error_code ignored;  // a folder that cannot be made shows as a failed write
     std::filesystem::create_directories(job.target.parent_path(), ignored);
 
-    // Write, flush and close are each checked: a short write must never be
-    // renamed over the slot's good state.
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    out.close();
-    if (!out) {
+    // Write, flush to the disk and close are each checked: a short write
+    // must never be renamed over the slot's good state, and the rename must
+    // not reach the disk before the bytes it names (a power cut would leave
+    // the slot empty).
+    if (!write_flushed(temporary, bytes)) {
         savestate_log("couldn't write %s", temporary.string().c_str());
         return;
     }
@@ -79,6 +105,7 @@ void savestate_write(const SaveStateJob& job) {
         savestate_log("couldn't replace %s (%s)", job.target.string().c_str(), error.message().c_str());
         return;
     }
+    sync_folder(job.target.parent_path());
     savestate_log("written %s (%zu bytes)", job.target.string().c_str(), job.image.size());
 }
 

@@ -4,8 +4,8 @@
 // the user has seen every problem and confirmed every overwrite:
 //   start  checks every file and writes each accepted mod beside its final
 //          name with ".new" appended;
-//   finish moves each staged copy over its final file through an ".old"
-//          backup that is put back when the move fails;
+//   finish moves each staged copy over its final file in one step, so that
+//          the final file is there, old or new, whenever the program ends;
 //   cancel deletes the staged copies.
 // Accepted are zip archives only: a mod file ".nrm", a texture pack ".rtz",
 // or any other zip holding such files and the native libraries (".so") they
@@ -47,10 +47,25 @@ public:
     static void finish_mod_installation(Result& result, std::vector<std::string>& messages);
     // Deletes every staged copy; `messages` stays empty.
     static void cancel_mod_installation(Result& result, std::vector<std::string>& messages);
+    // At the program's start, before any installation: what an installation
+    // the program did not live to finish left in the mods folder. Staged
+    // copies (".new") are deleted; a backup (".old") of an earlier commit
+    // through one becomes the final file again when that is missing, and is
+    // deleted when it is not.
+    static void clear_interrupted_installations();
 };
 
-// The staged copy and the backup of a final path.
+// The staged copy of a final path, and the backup an earlier commit through
+// one left.
 std::filesystem::path staged_path(const std::filesystem::path& target);
 std::filesystem::path backup_path(const std::filesystem::path& target);
+
+namespace testing {
+// Called by a commit after the staged copy is flushed (before it is moved)
+// and after it is moved over the final file (null: nothing). For kill tests.
+enum class CommitStep { flushed, renamed };
+using CommitHook = void (*)(CommitStep step, const std::filesystem::path& target);
+void set_commit_hook(CommitHook hook);
+} // namespace testing
 
 } // namespace hostui

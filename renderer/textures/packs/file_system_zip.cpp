@@ -2,6 +2,8 @@
 // visible entries by name. Entries are read straight from the mapping.
 #include "prism/packs/file_system.h"
 
+#include <cstdio>
+
 namespace Prism {
 namespace {
 
@@ -30,6 +32,12 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const std::filesystem::path
     fileSystem->table.reserve(zip->entries().size());
     for (const archive::ZipEntry& entry : zip->entries()) {
         if (entry.compression == ZipCompression::Unsupported || !entry.name.starts_with(prefix)) continue;
+        if (!archive::ZipReader::sizeIsPossible(entry)) {
+            std::fprintf(stderr, "The texture pack %s claims %llu bytes for %s from %llu.\n", path.string().c_str(),
+                         static_cast<unsigned long long>(entry.uncompressedSize), entry.name.c_str(),
+                         static_cast<unsigned long long>(entry.compressedSize));
+            return nullptr;
+        }
         fileSystem->table[entry.name.substr(prefix.size())] = &entry;
     }
     fileSystem->zip = std::move(zip);
@@ -48,7 +56,9 @@ bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t buffer
 
 uint64_t FileSystemZip::getSize(const std::string& path) const {
     const auto found = table.find(path);
-    return found == table.end() ? 0 : found->second->uncompressedSize;
+    // Refused at creation already; checked again since callers allocate it.
+    if (found == table.end() || !archive::ZipReader::sizeIsPossible(*found->second)) return 0;
+    return found->second->uncompressedSize;
 }
 
 bool FileSystemZip::exists(const std::string& path) const { return table.contains(path); }

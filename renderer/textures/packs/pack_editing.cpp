@@ -26,10 +26,8 @@ void resolveRecord(const ReplacementDatabase& database, ReplacementResolvedPath&
 
 std::unique_ptr<Texture> TextureCache::loadPackImage(uint32_t databaseIndex, const std::string& relativePath) {
     const FileSystem& pack = *textureMap.replacementMap.fileSystems[databaseIndex];
-    const uint64_t size = pack.getSize(relativePath);
-    if (size == 0) return nullptr;
-    std::vector<uint8_t> bytes(size);
-    if (!pack.load(relativePath, bytes.data(), bytes.size())) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!pack.loadWhole(relativePath, bytes)) return nullptr;
     std::unique_ptr<rhi::RenderBuffer> uploadBuffer;
     loaderCommandList->begin();
     auto texture = loadTextureFromBytes(copyWorker->device, loaderCommandList.get(), bytes, uploadBuffer);

@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 constexpr const char* databaseName = "prism.json";
 constexpr const char* lowMipCacheName = "prism-low-mip-cache.bin";
 
-// A pack's file, whole; false for a missing, empty or unreadable one.
-bool loadWholeFile(const FileSystem& pack, const std::string& path, std::vector<uint8_t>& bytes) {
-    const uint64_t size = pack.getSize(path);
-    if (size == 0) return false;
-    bytes.resize(size);
-    return pack.load(path, bytes.data(), bytes.size());
-}
-
 // A regular file is a zip archive, a folder a folder pack; none, with one
 // line, for anything else. Queries report failures, never throw.
 std::unique_ptr<FileSystem> openSource(const ReplacementSource& source) {
@@ -86,7 +78,7 @@ bool TextureCache::openSources(const std::vector<ReplacementSource>& sources) {
     std::set<uint32_t> allVersions;
     std::vector<uint8_t> bytes;
     for (size_t i = count; i-- > 0;) {
-        if (!loadWholeFile(*fileSystems[i], databaseName, bytes)) continue;
+        if (!fileSystems[i]->loadWhole(databaseName, bytes)) continue;
         std::optional<ReplacementDatabase> database =
             parseReplacementDatabase(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         // A newer hash version than this cache computes names no texture here.
@@ -117,7 +109,7 @@ void TextureCache::readPacks() {
     std::vector<uint8_t> bytes;
     loaderCommandList->begin();
     for (size_t i = map.fileSystems.size(); i-- > 0;) {
-        if (!loadWholeFile(*map.fileSystems[i], lowMipCacheName, bytes)) continue;
+        if (!map.fileSystems[i]->loadWhole(lowMipCacheName, bytes)) continue;
         uploadBuffers.emplace_back();
         if (!loadLowMipCache(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(),
                              uploadBuffers.back(), map.lowMipCacheTextures, lowMipMemory)) {

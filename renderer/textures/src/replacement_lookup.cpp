@@ -120,10 +120,7 @@ void TextureCache::resolveChecks(ReplacementBatch& batch) {
         }
         // Every other operation reads the image now, within this batch.
         const FileSystem& fs = *map.fileSystems[c.databaseIndex];
-        const uint64_t size = fs.getSize(c.relativePath);
-        if (size == 0) continue;
-        batch.fileBuffer.resize(size);
-        if (!fs.load(c.relativePath, batch.fileBuffer.data(), batch.fileBuffer.size())) continue;
+        if (!fs.loadWhole(c.relativePath, batch.fileBuffer)) continue;
         replacementUploadBuffers.emplace_back();
         auto texture = loadTextureFromBytes(copyWorker->device, copyWorker->commandList.get(), batch.fileBuffer,
                                             replacementUploadBuffers.back());

@@ -50,13 +50,7 @@ void StreamThread::loop() {
         const auto& fileSystems = cache.textureMap.replacementMap.fileSystems;
         const FileSystem* fs =
             request.databaseIndex < fileSystems.size() ? fileSystems[request.databaseIndex].get() : nullptr;
-        const uint64_t size = fs != nullptr ? fs->getSize(request.relativePath) : 0;
-        if (size == 0) {
-            cache.addStreamTime(elapsed());
-            continue;
-        }
-        bytes.resize(size);
-        const bool loaded = fs->load(request.relativePath, bytes.data(), bytes.size());
+        const bool loaded = fs != nullptr && fs->loadWhole(request.relativePath, bytes);
         cache.addStreamTime(elapsed());
         if (!loaded) continue;
 

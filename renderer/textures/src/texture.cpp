@@ -112,23 +112,23 @@ bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layou
     }
     uint32_t bw = 1, bh = 1;
     ddsBlockSize(dds.format, bw, bh);
-    if (dds.width > std::numeric_limits<uint32_t>::max() - bw || dds.height > std::numeric_limits<uint32_t>::max() - bh) {
-        return false;
-    }
-    const uint32_t paddedWidth = alignUp(dds.width, bw);
-    const uint32_t paddedHeight = alignUp(dds.height, bh);
 
-    // A file shorter than the levels it announces is refused; rows the
-    // padded texture has beyond a level's own stay zero.
+    // Each level is the file's own: its size halves the file's width and
+    // height (not a padded size, whose levels can hold more blocks than the
+    // file's), and its data is whole blocks. A block format's level that is
+    // not whole blocks is copied to its edge from the whole blocks that hold
+    // it. A file shorter than the levels it announces is refused.
     std::vector<StagingLevel> levels(dds.mipCount);
     const uint64_t dataSize = byteCount - dds.headerSize;
     uint64_t running = 0;
     for (uint32_t i = 0; i < dds.mipCount; i++) {
         StagingLevel& level = levels[i];
         const uint32_t shift = std::min(i, 31u);
+        level.width = std::max(dds.width >> shift, 1u);
+        level.height = std::max(dds.height >> shift, 1u);
         level.sourcePitch = ddsRowPitch(dds, i);
         level.sourceOffset = ddsSubresourceOffset(dds, i, 0);
-        level.sourceRows = ceilDiv(std::max<uint64_t>(dds.height >> shift, 1), bh);
+        level.sourceRows = ceilDiv(level.height, bh);
         level.rowBytes = level.sourcePitch;
         if (level.sourcePitch == 0 || level.sourcePitch > std::numeric_limits<uint32_t>::max() / 2 ||
             level.sourceOffset > dataSize || level.sourceRows * level.sourcePitch > dataSize - level.sourceOffset) {
@@ -136,16 +136,14 @@ bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layou
         }
         level.offset = (running + stagingLevelAlignment - 1) / stagingLevelAlignment * stagingLevelAlignment;
         level.pitch = alignUp(uint32_t(level.sourcePitch), stagingRowAlignment);
-        level.rows = ceilDiv(std::max<uint64_t>(paddedHeight >> shift, 1), bh);
-        level.width = std::max(paddedWidth >> shift, 1u);
-        level.height = std::max(paddedHeight >> shift, 1u);
+        level.rows = level.sourceRows;
         level.rowWidth = uint32_t(ceilDiv(level.pitch, blockBytes) * bw);
         running = level.offset + level.pitch * level.rows;
     }
     layout.format = kitFormat;
     layout.dimension = dimension;
-    layout.width = paddedWidth;
-    layout.height = paddedHeight;
+    layout.width = dds.width;
+    layout.height = dds.height;
     layout.dataOffset = dds.headerSize;
     layout.levels = std::move(levels);
     layout.size = running;

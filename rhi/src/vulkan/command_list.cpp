@@ -308,7 +308,8 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dst, 
         VkBufferImageCopy region{};
         region.bufferOffset = dst.offset;
         region.bufferRowLength = dst.rowWidth;
-        region.bufferImageHeight = dst.height;
+        // Whole blocks, as for uploads: a block format's level may be smaller.
+        region.bufferImageHeight = (dst.height + blockSize(dst.format) - 1) / blockSize(dst.format) * blockSize(dst.format);
         region.imageSubresource = layers(srcTexture, src.subresourceIndex);
         VkExtent3D extent = mipExtent(srcTexture, region.imageSubresource.mipLevel);
         if (srcBox != nullptr) {

@@ -74,11 +74,11 @@ TEST_F(ImageDecoding, PngAndDdsFilesUploadAndReadBack) {
     EXPECT_EQ(0, std::memcmp(bytes + 1024, level1.data(), 4)) << "level 1 at its 512-aligned offset";
     staging->unmap();
 
-    // A 1x1 DXT1 file is one 4x4 block.
+    // A 1x1 DXT1 file is one 4x4 block, in a texture of its own size.
     Texture* block = load(dds(71, 1, 1, 1, pattern(8, 1)));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->width, 4u);
-    EXPECT_EQ(block->height, 4u);
+    EXPECT_EQ(block->width, 1u);
+    EXPECT_EQ(block->height, 1u);
     EXPECT_EQ(block->memorySize, 256u);
     EXPECT_TRUE(log.take().empty());
 }
@@ -110,6 +110,58 @@ TEST_F(ImageDecoding, Bc1LevelsReadBackAsTheFileHoldsThem) {
     EXPECT_EQ(std::vector<uint8_t>(bytes + 256, bytes + 272), std::vector<uint8_t>(level0.begin() + 16, level0.end()));
     EXPECT_EQ(std::vector<uint8_t>(bytes + 512, bytes + 520), level1);
     readback->unmap();
+}
+
+// Sides that are not whole blocks: the texture has the file's size and
+// levels, and every block of every level reads back as the file holds it.
+class DdsOddSizes : public ImageDecoding {};
+
+TEST_F(DdsOddSizes, EveryLevelReadsBackAsTheFileHoldsIt) {
+    const struct {
+        uint32_t width, height;
+    } sizes[] = {{1, 1}, {2, 2}, {3, 3}, {5, 7}, {9, 9}, {13, 6}};
+    for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::vector<test::BlockLevel> levels = test::blockLevels(size.width, size.height);
+        std::vector<size_t> starts;
+        std::vector<uint8_t> data;
+        for (const test::BlockLevel& level : levels) {
+            starts.push_back(data.size());
+            const std::vector<uint8_t> blocks = pattern(size_t(level.columns) * level.rows * 8, int(data.size()) + 1);
+            data.insert(data.end(), blocks.begin(), blocks.end());
+        }
+        Texture* texture = load(dds(71, size.width, size.height, uint32_t(levels.size()), data));
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(texture->width, size.width) << name;
+        EXPECT_EQ(texture->height, size.height) << name;
+        ASSERT_EQ(texture->mipmaps, levels.size()) << name;
+
+        // Each level into 1024 bytes of its own, block rows 256 bytes apart.
+        auto readback = device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(1024 * levels.size()));
+        list->begin();
+        list->barriers(rhi::RenderBarrierStage::COPY,
+                       rhi::RenderTextureBarrier::Layout(texture->texture.get(), rhi::RenderTextureLayout::COPY_SOURCE));
+        for (uint32_t i = 0; i < levels.size(); i++) {
+            list->copyTextureRegion(rhi::RenderTextureCopyLocation::PlacedFootprint(
+                                        readback.get(), texture->format, levels[i].width, levels[i].height, 1, 128,
+                                        i * 1024),
+                                    rhi::RenderTextureCopyLocation::Subresource(texture->texture.get(), i));
+        }
+        list->end();
+        executeAndWait(list.get());
+        const auto* bytes = static_cast<const uint8_t*>(readback->map());
+        for (uint32_t i = 0; i < levels.size(); i++) {
+            const size_t rowBytes = size_t(levels[i].columns) * 8;
+            for (uint32_t row = 0; row < levels[i].rows; row++) {
+                const uint8_t* got = bytes + i * 1024 + row * 256;
+                const uint8_t* want = data.data() + starts[i] + row * rowBytes;
+                EXPECT_EQ(std::vector<uint8_t>(got, got + rowBytes), std::vector<uint8_t>(want, want + rowBytes))
+                    << name << " level " << i << " block row " << row;
+            }
+        }
+        readback->unmap();
+        for (const std::string& message : log.take()) ADD_FAILURE() << name << ": " << message;
+    }
 }
 
 TEST_F(ImageDecoding, RawPixelsAreStagedAt256BytePitches) {

@@ -241,4 +241,94 @@ TEST_F(PackFileSystemFolder, FolderErrorsFailThePackWithOneLine) {
     EXPECT_TRUE(missing->failed());
 }
 
+// Sizes recorded in a pack are outside input: callers allocate them whole.
+TEST(PackLimits, EntriesClaimingMoreThanTheirDataCanHoldRefuseThePack) {
+    test::TempFolder folder;
+    const Bytes database = bytes_of("{\"configuration\":{},\"textures\":[]}");
+    struct Case {
+        const char* what;
+        std::vector<test::ZipMember> members;
+        test::ZipOptions options;
+        std::string base;
+        const char* message; // "" when the pack loads
+    };
+    const Case cases[] = {
+        {"a deflated database claiming nearly 4 GiB",
+         {{.name = "prism.json", .data = database, .method = 8, .recorded_size = 0xFFFF0000u}}, {}, "",
+         "claims 4294901760 bytes for prism.json from"},
+        {"a zip64 image claiming 2^62 bytes",
+         {{.name = "prism.json", .data = database, .method = 8},
+          {.name = "a.dds", .data = bytes_of("DDS "), .method = 93, .recorded_size = 1ull << 62}},
+         {.zip64 = true}, "", "claims 4611686018427387904 bytes for a.dds from"},
+        {"a stored entry is checked by the reader already", {{.name = "a.png", .data = bytes_of("png")}}, {}, "", ""},
+        {"an impossible entry outside the base folder stays invisible",
+         {{.name = "pack/prism.json", .data = database, .method = 8},
+          {.name = "other/big.dds", .data = bytes_of("x"), .method = 8, .recorded_size = 1ull << 40}},
+         {}, "pack", ""},
+    };
+    for (const Case& c : cases) {
+        write_zip(folder / "pack.rtz", test::zip_archive(c.members, c.options));
+        testing::internal::CaptureStderr();
+        const auto pack = FileSystemZip::create(folder / "pack.rtz", c.base);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        if (*c.message == '\0') {
+            ASSERT_TRUE(pack) << c.what;
+            EXPECT_EQ(printed, "") << c.what;
+            for (const std::string& name : listing(*pack)) {
+                std::vector<uint8_t> bytes;
+                EXPECT_TRUE(pack->loadWhole(name, bytes)) << c.what << ": " << name;
+            }
+        } else {
+            EXPECT_FALSE(pack) << c.what;
+            EXPECT_NE(printed.find(c.message), std::string::npos) << c.what << ": " << printed;
+            EXPECT_NE(printed.find("pack.rtz"), std::string::npos) << c.what << ": the pack is named";
+        }
+    }
+}
+
+// A file system that claims any size and loads nothing.
+class ClaimingFileSystem final : public FileSystem {
+public:
+    explicit ClaimingFileSystem(uint64_t size) : size(size) {}
+    std::shared_ptr<Prism::FileSystemIteratorImplementation> begin() const override { return nullptr; }
+    std::shared_ptr<Prism::FileSystemIteratorImplementation> end() const override { return nullptr; }
+    bool load(const std::string&, uint8_t* buffer, size_t bufferSize) const override {
+        if (bufferSize != size) return false;
+        std::memset(buffer, 'x', bufferSize);
+        return true;
+    }
+    uint64_t getSize(const std::string&) const override { return size; }
+    bool exists(const std::string&) const override { return true; }
+    std::string canonicalPath(const std::string& path) const override { return path; }
+
+private:
+    uint64_t size;
+};
+
+// Sizes a possible entry may still have that no buffer holds end in a
+// refusal, never in an exception out of a pack's reader thread. (The
+// sanitizer build's allocator ends the program on an allocation it cannot
+// serve instead of throwing, so only sizes beyond any buffer are tried.)
+TEST(PackLimits, FilesTooLargeForAnyBufferAreRefusedWithoutThrowing) {
+    const struct {
+        uint64_t size;
+        bool loads;
+    } rows[] = {{~0ull, false}, {uint64_t(std::vector<uint8_t>().max_size()) + 1, false}, {0, false}, {3, true}};
+    for (const auto& row : rows) {
+        const ClaimingFileSystem pack(row.size);
+        std::vector<uint8_t> bytes(7, 1);
+        testing::internal::CaptureStderr();
+        bool loaded = false;
+        EXPECT_NO_THROW(loaded = pack.loadWhole("a.dds", bytes)) << row.size;
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, row.loads) << row.size;
+        EXPECT_EQ(bytes, row.loads ? std::vector<uint8_t>(3, 'x') : std::vector<uint8_t>{}) << row.size;
+        if (row.size > 3) {
+            EXPECT_NE(printed.find("Not enough memory for a.dds"), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+    }
+}
+
 } // namespace

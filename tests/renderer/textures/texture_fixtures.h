@@ -48,6 +48,22 @@ inline std::vector<uint8_t> dds(uint32_t format, uint32_t width, uint32_t height
     return out;
 }
 
+// The levels of a whole mip chain of a width x height image of 4 x 4
+// blocks: each level halves the one before (rounding down, never below 1)
+// and its data is the whole blocks that cover it.
+struct BlockLevel {
+    uint32_t width, height, columns, rows;
+};
+inline std::vector<BlockLevel> blockLevels(uint32_t width, uint32_t height) {
+    std::vector<BlockLevel> levels;
+    while (true) {
+        levels.push_back({width, height, (width + 3) / 4, (height + 3) / 4});
+        if (width == 1 && height == 1) return levels;
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+}
+
 inline std::vector<uint8_t> pattern(size_t count, int seed) {
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; i++) bytes[i] = uint8_t(i * 37 + seed);

@@ -51,7 +51,7 @@ TEST_P(TextureStagingDds, LevelsLieAtAlignedOffsetsAndPitches) {
 INSTANTIATE_TEST_SUITE_P(
     Files, TextureStagingDds,
     testing::Values(
-        LayoutCase{"Dxt1OneTexelIsOneBlock", dds(71, 1, 1, 1, pattern(8, 0)), 4, 4, 256, {0}, {256}, {1}, {0}, 128},
+        LayoutCase{"Dxt1OneTexelIsOneBlock", dds(71, 1, 1, 1, pattern(8, 0)), 1, 1, 256, {0}, {256}, {1}, {0}, 128},
         LayoutCase{"Rgba8ThreeByThreeWithTwoLevels", dds(28, 3, 3, 2, pattern(40, 0)), 3, 3, 1280, {0, 1024},
                    {256, 256}, {3, 1}, {0, 36}, 64},
         LayoutCase{"Dxt1WithNineLevels", dds(71, 256, 256, 9, pattern(43704, 0)), 256, 256, 49920,
@@ -106,6 +106,50 @@ TEST(TextureStaging, BytesPerPixelOfKitFormats) {
                 {69, 1}, {70, 16}, {72, 1}, {73, 16}, {74, 16}, {75, 1}, {1000, 1}};
     for (const auto& row : rows) {
         EXPECT_EQ(Prism::formatBytesPerPixel(rhi::RenderFormat(row.id)), row.bytes) << "format " << row.id;
+    }
+}
+
+// Sides that are not whole blocks: every level is the file's own size
+// (halving the file's width and height, not a padded one) and is staged as
+// all the whole blocks of the file's level, none more.
+TEST(DdsOddSizes, EveryLevelIsTheFilesOwnInWholeBlocks) {
+    const struct {
+        uint32_t format, blockBytes, width, height;
+    } rows[] = {{71, 8, 1, 1}, {71, 8, 2, 2}, {71, 8, 3, 3}, {71, 8, 5, 7},
+                {71, 8, 9, 9}, {71, 8, 13, 6}, {98, 16, 9, 9}, {98, 16, 13, 6}};
+    for (const auto& row : rows) {
+        const std::string name = std::to_string(row.width) + "x" + std::to_string(row.height) + " format " +
+                                 std::to_string(row.format);
+        const std::vector<test::BlockLevel> levels = test::blockLevels(row.width, row.height);
+        uint64_t total = 0;
+        for (const test::BlockLevel& level : levels) total += uint64_t(level.columns) * level.rows * row.blockBytes;
+        const std::vector<uint8_t> file = dds(row.format, row.width, row.height, uint32_t(levels.size()),
+                                              pattern(total, int(row.width)));
+        Prism::StagingLayout layout;
+        ASSERT_TRUE(Prism::planDDSStaging(file.data(), file.size(), layout)) << name;
+        EXPECT_EQ(layout.width, row.width) << name;
+        EXPECT_EQ(layout.height, row.height) << name;
+        ASSERT_EQ(layout.levels.size(), levels.size()) << name;
+        uint64_t source = 0;
+        for (size_t i = 0; i < levels.size(); i++) {
+            const test::BlockLevel& want = levels[i];
+            const Prism::StagingLevel& got = layout.levels[i];
+            const std::string where = name + " level " + std::to_string(i);
+            EXPECT_EQ(got.width, want.width) << where;
+            EXPECT_EQ(got.height, want.height) << where;
+            EXPECT_EQ(got.sourceOffset, source) << where;
+            EXPECT_EQ(got.sourcePitch, uint64_t(want.columns) * row.blockBytes) << where;
+            EXPECT_EQ(got.rowBytes, got.sourcePitch) << where;
+            EXPECT_EQ(got.sourceRows, want.rows) << where;
+            EXPECT_EQ(got.rows, want.rows) << where << ": every block row is copied, none added";
+            EXPECT_GE(got.pitch, got.sourcePitch) << where;
+            EXPECT_GE(uint64_t(got.rowWidth), uint64_t(want.columns) * 4) << where;
+            EXPECT_EQ(got.offset % 512, 0u) << where;
+            source += uint64_t(want.columns) * want.rows * row.blockBytes;
+        }
+        EXPECT_EQ(source, total) << name;
+        Prism::StagingLayout cut;
+        EXPECT_FALSE(Prism::planDDSStaging(file.data(), file.size() - 1, cut)) << name << ": one byte short";
     }
 }
 

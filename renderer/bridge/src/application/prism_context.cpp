@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "hostui/graphics_settings.h"
 #include "hostui/renderer_capabilities.h"
@@ -112,8 +113,16 @@ void PrismContext::check_texture_pack_actions() {
     if (!sources) return;
     if (sources->empty()) {
         app->textureCache->clearReplacements();
-    } else {
+        return;
+    }
+    // Pack files are read whole, each checked for memory; what parsing a
+    // pack's database still asks for may not be had either, and the game
+    // goes on without the packs rather than ending.
+    try {
         app->textureCache->loadReplacementDirectories(*sources);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Not enough memory to load the texture packs; they stay off.\n");
+        app->textureCache->clearReplacements();
     }
 }
 

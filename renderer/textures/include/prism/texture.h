@@ -35,8 +35,9 @@ struct StagingLevel {
     uint32_t width = 0, height = 0, rowWidth = 0;
 };
 
-// How an image is staged for upload: the texture to create (block-aligned
-// size) and one level per mip.
+// How an image is staged for upload: the texture to create (the image's own
+// size, also for block formats whose sides are not whole blocks) and one
+// level per mip, each staged as the whole blocks that hold it.
 struct StagingLayout {
     rhi::RenderFormat format = rhi::RenderFormat::UNKNOWN;
     rhi::RenderTextureDimension dimension = rhi::RenderTextureDimension::TEXTURE_2D;

@@ -35,8 +35,10 @@ void photo_filter_image(PhotoPicture& picture, int filter, bool vignette);
 // vignette at (u, v) in 0..1; Noir always has the vignette.
 void photo_filter_pixel(float rgb[3], int filter, bool vignette, float u, float v);
 
-// The writer thread's body: finds a free name and writes the PNG. Each name
-// is created exclusively, so two writers in one second never share a file.
+// The writer thread's body: writes the PNG to a hidden temporary file in the
+// folder, flushes it and gives it the first free name. A name is taken only
+// when it is free, so two writers in one second never share a file, and a
+// picture's name is only ever on a whole picture.
 void photo_save_png(const PhotoPicture& picture);
 
 // The saved notice shows while this is true (any thread).
@@ -48,5 +50,9 @@ int photo_writers_running();
 // system's), and the notice deadline back to none.
 void set_photo_wall_clock(std::time_t (*clock)());
 void reset_photo_capture();
+// Tests only: called by the writer at each step of a file (null: nothing).
+enum class PhotoWriteStep { created, flushed };
+using PhotoWriteHook = void (*)(PhotoWriteStep step);
+void set_photo_write_hook(PhotoWriteHook hook);
 
 } // namespace fennik

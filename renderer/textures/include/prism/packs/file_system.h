@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "archive/zip_reader.h"
 
@@ -45,6 +46,12 @@ public:
     virtual bool load(const std::string& path, uint8_t* buffer, size_t bufferSize) const = 0;
     // The file's size; 0 when it cannot be measured.
     virtual uint64_t getSize(const std::string& path) const = 0;
+    // The file whole into `bytes`; false (bytes empty) when it is missing,
+    // empty or unreadable, or when no buffer of its size can be had, which
+    // prints "Not enough memory for %s (%llu bytes) of the texture pack.".
+    // Pack files are outside input: every caller that allocates for one goes
+    // through here.
+    bool loadWhole(const std::string& path, std::vector<uint8_t>& bytes) const;
     virtual bool exists(const std::string& path) const = 0;
     // The name under which iteration lists the same file, or "" when there
     // is no such file inside the pack.
@@ -85,6 +92,9 @@ public:
     // Null when the archive cannot be mapped (the mapping step's line is
     // printed) or is not a readable zip archive. With a base folder, only
     // the entries below "baseFolder/" are visible, named relative to it.
+    // A visible entry whose recorded size its data cannot reach refuses the
+    // whole pack with "The texture pack %s claims %llu bytes for %s from
+    // %llu.": its sizes cannot be trusted for any buffer.
     static std::unique_ptr<FileSystemZip> create(const std::filesystem::path& path, const std::string& baseFolder);
 
     std::shared_ptr<FileSystemIteratorImplementation> begin() const override;
