@@ -35,6 +35,9 @@ constexpr vaddr level_entities = 0x800D3098;
 constexpr vaddr camera_records = scene_data::camera_records;
 
 uint32_t f(float v) { return float_bits(v); }
+
+// The body arc of character effect 15: its lifetime in ticks and its colour.
+constexpr uint32_t scene_arc_lifetime = 20, scene_arc_colour = 0xAED2FFFF;
 float game_float(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 int32_t truncated(float v) { return static_cast<int32_t>(trunc_w_s(v)); }
 uint32_t random(const Event& e) { return U32(e.run(act::rand_u32)); }
@@ -191,8 +194,24 @@ void character_effects(const Event& e) {
         else e.run(act::type_spawn_templated, point, owner, 0u);
         break;
     }
-    case 12: e.run(act::char_flash_burst, c, random(e) & 0xFF, static_cast<int32_t>(random(e) % 128) - 64, owner, 1u); break;
-    case 15: e.run(act::char_type_effect_block4, c, random(e) & 0xFF, 40 + random(e) % 40, owner, 1u); break;
+    case 12: {
+        const uint32_t yaw = random(e) & 0xFF;  // drawn before the pitch
+        const int32_t pitch = static_cast<int32_t>(random(e) % 128) - 64;
+        e.run(act::char_flash_burst, c, yaw, pitch, owner, 1u);
+        break;
+    }
+    case 15: {
+        // A body arc at a random yaw and pitch. The scene gives only those two;
+        // the arc's other arguments (the routine reads all twelve) are the
+        // looks of an electrified character's arcs, the colour through a pointer.
+        const uint32_t yaw = random(e) & 0xFF;
+        const uint32_t pitch = 40 + random(e) % 40;
+        const vaddr colour = e.local(0x10);
+        write_u32(rdram, colour, scene_arc_colour);
+        e.run(act::char_type_effect_block4, c, yaw, pitch, scene_arc_lifetime, 4u, f(40.0f), f(25.0f), 0u, 2u, colour,
+              owner, 1u);
+        break;
+    }
     case 16: e.run(act::char_joint_glow, c, uint32_t{static_cast<uint8_t>(e.p5)}, uint32_t{e.p7()}, owner, 1u); break;
     case 21: e.run(act::char_drop_items, c), e.run(act::func_15138C80, c, owner, 0u); break;
     case 22: e.run(act::char_joint_effect, c, owner, 0u); break;

@@ -153,7 +153,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
         return 0;
     case 36:
         if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) {
-            const uint32_t o = U32(call_address(rdram, ctx, at::char_attached_effect_create, c));
+            const uint32_t o = U32(call_address(rdram, ctx, at::aim_dot_create_command, c));
             call_address(rdram, ctx, at::char_attachment_add, o, c, 0x1Bu);
         }
         return 0;

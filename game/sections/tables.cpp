@@ -663,6 +663,15 @@ const FunctionTable all_tables[] = {
     entity_switch_handler_functions,
     light_switch_command_functions,
     char_watch_functions,
+    arc_effect_functions,
+    arc_chain_functions,
+    char_arc_functions,
+    electrified_char_functions,
+    aim_dot_functions,
+    joint_beam_functions,
+    char_emitter_functions,
+    aim_beam_part_functions,
+    aim_beam_frame_functions,
 };
 } // namespace
 

@@ -22,7 +22,7 @@ inline constexpr vaddr effect_asset_get = 0x151D2AB0;     // (asset)
 inline constexpr vaddr block_release_tag = 0x151D2B4C;    // (asset)
 inline constexpr vaddr asset6_release = 0x150B57C4;
 inline constexpr vaddr polar_to_xz_rad = 0x1514373C;      // (f12 angle, f14 radius, x*, z*)
-inline constexpr vaddr segmented_line_spawn = 0x15106F98; // (a*, b*, segments, look, sp: width bits, mode, tag, group)
+inline constexpr vaddr arc_chain_create = 0x15106F98;     // (a*, b*, depth, ranges*, sp: spread bits, sub-kind, tag, group)
 inline constexpr vaddr char_bounds = 0x1515C244;          // (character, centre*, radius*, height*)
 inline constexpr vaddr dir_from_angles = 0x15143794;      // (yaw, pitch, length bits, out)
 inline constexpr vaddr lit_effect_pair_spawn = 0x1518A3C0;
@@ -84,13 +84,15 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, at::char_tint_set, c, 255u, 255u, 255u, 30u, 0u, 10u);
     float arcs = accumulate(rdram, ctx, o + oo::accumulator_a, k::arc_tint_rate, k::arc_tint_rate_range);
     while (arcs > 1.0f) {
+        // The arc takes its colour through a pointer: the four bytes sit in this frame.
         const uint32_t colour = 0xBAD2FF00u | static_cast<uint32_t>(draw_range(rdram, ctx, 130, 125));
+        write_u32(rdram, frame.at(0x3C), colour);
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const int32_t pitch = draw_range(rdram, ctx, -63, 100);
         const uint32_t life = (draw_u32(rdram, ctx) & 15) + 15;
         const float speed = draw_unit(rdram, ctx) * 75.0f + 35.0f;
         call_address(rdram, ctx, at::char_type_effect_block4, c, yaw, static_cast<uint32_t>(pitch), life, 4u,
-                     float_bits(129.0f), float_bits(speed), 0u, 1u, colour, tag, group);
+                     float_bits(129.0f), float_bits(speed), 0u, 1u, frame.at(0x3C), tag, group);
         arcs -= 1.0f;
     }
     write_f32(rdram, o + oo::accumulator_a, arcs);
@@ -244,7 +246,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
         end_at(a_end, a);
         const uint32_t b = (a + draw_u32(rdram, ctx) % 129 + 64) & 0xFF;
         end_at(b_end, b);
-        call_address(rdram, ctx, at::segmented_line_spawn, a_end, b_end, 4u, look, float_bits(rom_f(rdram, k::arc_width)),
+        call_address(rdram, ctx, at::arc_chain_create, a_end, b_end, 4u, look, float_bits(rom_f(rdram, k::arc_width)),
                      1u, tag_of(rdram, o), group_of(rdram, o));
         acc -= 1.0f;
     }

@@ -663,5 +663,14 @@ extern const FunctionTable node_anim_callback_functions;
 extern const FunctionTable entity_switch_handler_functions;
 extern const FunctionTable light_switch_command_functions;
 extern const FunctionTable char_watch_functions;
+extern const FunctionTable arc_effect_functions;
+extern const FunctionTable arc_chain_functions;
+extern const FunctionTable char_arc_functions;
+extern const FunctionTable electrified_char_functions;
+extern const FunctionTable aim_dot_functions;
+extern const FunctionTable joint_beam_functions;
+extern const FunctionTable char_emitter_functions;
+extern const FunctionTable aim_beam_part_functions;
+extern const FunctionTable aim_beam_frame_functions;
 
 } // namespace game

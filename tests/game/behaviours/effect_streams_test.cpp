@@ -149,7 +149,7 @@ TEST_F(EffectStreams, TwinStreamsFireOnceAnUpdateAndNeverOutliveTheirHandler) {
 
 TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     capture(stream_at::tint, 0, 0);
-    capture(stream_at::arcs, 0, 0);
+    capture(stream_at::arcs, 9, 4);
     capture(stream_at::flashes, 0, 0);
     make_character(5);
     write_u32(h + 0x28, character);
@@ -171,8 +171,9 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     EXPECT_EQ((std::vector<uint32_t>(a.args.begin(), a.args.begin() + 5)),
               (std::vector<uint32_t>{character, 0xFF, static_cast<uint32_t>(-63 + 163 % 101), 15 + 15, 4}));
     EXPECT_EQ(a.arg_float(5), 129.0f);
-    EXPECT_EQ((std::vector<uint32_t>(a.args.begin() + 7, a.args.begin() + 12)),
-              (std::vector<uint32_t>{0, 1, 0xBAD2FFFFu, 0x33, 1}));
+    EXPECT_EQ((std::vector<uint32_t>(a.args.begin() + 7, a.args.begin() + 9)), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(a.word(0), 0xBAD2FFFFu) << "the colour bytes behind the pointer";
+    EXPECT_EQ((std::vector<uint32_t>(a.args.begin() + 10, a.args.begin() + 12)), (std::vector<uint32_t>{0x33, 1}));
     EXPECT_FLOAT_EQ(read_f32(h + 0x30), 0.5f);
     ASSERT_EQ(calls(stream_at::flashes), 1u);
     EXPECT_EQ((std::vector<uint32_t>(captured(stream_at::flashes)[0].args.begin(), captured(stream_at::flashes)[0].args.begin() + 5)),

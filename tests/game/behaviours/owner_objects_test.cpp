@@ -19,7 +19,7 @@ namespace owner_sod = game::simple_object_data;
 
 namespace owner_at {
 constexpr game::vaddr asset_get = 0x151D2AB0, asset_release = 0x151D2B4C, beam = 0x150E1AB0, joint_beam = 0x150E2DB4,
-                      broadcast = 0x151494E0, arc_line = 0x15106F98, pieces = 0x1518A3C0, bounds = 0x1515C244;
+                      broadcast = 0x151494E0, arc_chain_create = 0x15106F98, pieces = 0x1518A3C0, bounds = 0x1515C244;
 } // namespace owner_at
 using namespace owner_at;
 
@@ -237,7 +237,7 @@ protected:
     void SetUp() override {
         OwnerObjects::SetUp();
         capture(broadcast, 0, 0);
-        capture(arc_line, 3, 48);
+        capture(arc_chain_create, 3, 48);
         o = owner_object(100);
         write_u32(o + 0x28, entity);
         write_u32(o + 0x2C, 0);
@@ -269,11 +269,11 @@ TEST_F(EntityArcs, EachArrivalAtStateOneSendsMessage74) {
     EXPECT_EQ(calls(broadcast), 1u) << "staying at 1 sends it once";
     tick(2);
     EXPECT_EQ(calls(broadcast), 1u);
-    const size_t arcs = calls(arc_line);
+    const size_t arcs = calls(arc_chain_create);
     EXPECT_GT(arcs, 0u);
     tick(1);
     ASSERT_EQ(calls(broadcast), 2u) << "1, other, 1: twice";
-    EXPECT_EQ(calls(arc_line), arcs) << "no arcs while at 1";
+    EXPECT_EQ(calls(arc_chain_create), arcs) << "no arcs while at 1";
     for (const auto& k : captured(broadcast)) {
         EXPECT_EQ(k.args[0], 0u);
         EXPECT_EQ(k.args[1], 74u);
@@ -287,11 +287,11 @@ TEST_F(EntityArcs, AccumulatorMakesWholeUnitsOnly) {
         float left;
     } rows[] = {{0.0f, 2.5f, 2, 0.5f}, {0.0f, 1.0f, 0, 1.0f}, {0.75f, 0.5f, 1, 0.25f}};
     for (const auto& row : rows) {
-        capture(arc_line, 3, 48);
+        capture(arc_chain_create, 3, 48);
         write_f32(o + 0x2C, row.start);
         rate(row.added);
         tick(0);
-        EXPECT_EQ(calls(arc_line), row.arcs) << row.added;
+        EXPECT_EQ(calls(arc_chain_create), row.arcs) << row.added;
         EXPECT_FLOAT_EQ(read_f32(o + 0x2C), row.left) << row.added;
     }
 }
@@ -301,8 +301,8 @@ TEST_F(EntityArcs, ArcEndsAndLook) {
     draws->script_unit({0.0f});
     draws->script_u32({0x100, 0});  // a = 0; b = (0 + 0 + 64) & 0xFF
     tick(0);
-    ASSERT_EQ(calls(arc_line), 1u);
-    const auto& k = captured(arc_line)[0];
+    ASSERT_EQ(calls(arc_chain_create), 1u);
+    const auto& k = captured(arc_chain_create)[0];
     EXPECT_EQ(k.args[2], 4u);
     EXPECT_EQ(k.arg_float(4), 6.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 5, k.args.begin() + 8)), (std::vector<uint32_t>{1, 0x21, 0}));

@@ -1,0 +1,123 @@
+// The joint beam's handler keeps its sprite and light on the owner's root
+// joint, hides both while the owner has no model or carries the item flag
+// that hides it, and owns their teardown; the sprite clears the handler's
+// reference when it ends first, so the handler never touches it again.
+#include "game/behaviours/block4/joint_beams.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/frame.h"
+#include "game/tables.h"
+
+namespace game {
+
+namespace {
+
+namespace jb = joint_beam;
+namespace so = simple_object;
+
+constexpr vaddr object_destroy_at = 0x1516972C;
+constexpr vaddr simple_object_destroy_retire_at = 0x1514933C;
+constexpr vaddr simple_object_destroy_free_at = 0x15149368;
+constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C;
+constexpr vaddr sprite_effect_destroy_free_at = 0x1513CAA0;
+constexpr vaddr joint_points_to_world_at = 0x15145EA4;  // (offsets*, outputs*, matrix, count)
+// LightRecord fields the beam moves.
+constexpr uint32_t light_record = 0x14, light_off = 0x09, light_position = 0x0E;
+
+void copy3(uint8_t* rdram, vaddr to, vaddr from) {
+    for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, to + i, read_u32(rdram, from + i));
+}
+
+void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
+    const vaddr p = o + so::payload;
+    if (const vaddr s = load(rdram, p, jb::sprite)) call_address(rdram, ctx, object_destroy_at, s);
+    if (const vaddr l = load(rdram, p, jb::light)) call_address(rdram, ctx, object_destroy_at, l);
+}
+
+void sprite_release(uint8_t* rdram, vaddr sprite) {
+    if (const vaddr handler = load(rdram, sprite, jb::sprite_handler)) store(rdram, handler + so::payload, jb::sprite, 0u);
+}
+
+} // namespace
+
+RECOMP_FUNC void joint_beam_update(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4), p = o + so::payload;
+    const vaddr c = load(rdram, p, jb::owner);
+    if (read_u32(rdram, c) == 0 || read_u8(rdram, c + 0x3B) != load(rdram, p, jb::owner_id)) {
+        store(rdram, o, so::timer, -1);
+        return;
+    }
+    const vaddr sprite = load(rdram, p, jb::sprite), controller = load(rdram, p, jb::light);
+    const vaddr light = controller != 0 ? read_u32(rdram, controller + light_record) : 0;
+    const vaddr joints = read_u32(rdram, c + 0x1D4);
+    if (joints != 0 && (read_u32(rdram, c + 0x94) & jb::hidden_items) == 0) {
+        StackFrame frame(ctx, 40);
+        const vaddr inputs = frame.at(0), outputs = frame.at(8), a = frame.at(16), b = frame.at(28);
+        write_u32(rdram, inputs, jb::point_a);
+        write_u32(rdram, inputs + 4, jb::point_b);
+        write_u32(rdram, outputs, a);
+        write_u32(rdram, outputs + 4, b);
+        call_address(rdram, ctx, joint_points_to_world_at, inputs, outputs, joints, 2u);
+        if (sprite != 0) {
+            store(rdram, sprite, jb::sprite_shown, static_cast<uint8_t>(load(rdram, sprite, jb::sprite_shown) | 1));
+            copy3(rdram, sprite + jb::sprite_pos, a);
+            copy3(rdram, sprite + jb::sprite_angle, b);
+        }
+        if (light != 0) {
+            write_u8(rdram, light + light_off, 0);
+            for (uint32_t i = 0; i < 3; i++) {
+                write_u16(rdram, light + light_position + 2 * i, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, a + 4 * i))));
+            }
+        }
+    } else {
+        if (sprite != 0) store(rdram, sprite, jb::sprite_shown, static_cast<uint8_t>(load(rdram, sprite, jb::sprite_shown) & ~1u));
+        if (light != 0) write_u8(rdram, light + light_off, 1);
+    }
+    if (sprite != 0) {
+        store(rdram, sprite, jb::sprite_width_a, 4.0f);
+        store(rdram, sprite, jb::sprite_width_b, 8.0f);
+    }
+}
+
+RECOMP_FUNC void joint_beam_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }
+
+RECOMP_FUNC void joint_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    release(rdram, ctx, o);
+    call_address(rdram, ctx, simple_object_destroy_retire_at, o);
+}
+
+RECOMP_FUNC void joint_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    release(rdram, ctx, o);
+    call_address(rdram, ctx, simple_object_destroy_free_at, o);
+}
+
+RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) { sprite_release(rdram, U32(ctx->r4)); }
+
+RECOMP_FUNC void beam_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr s = U32(ctx->r4);
+    sprite_release(rdram, s);
+    call_address(rdram, ctx, sprite_effect_destroy_retire_at, s);
+}
+
+RECOMP_FUNC void beam_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr s = U32(ctx->r4);
+    sprite_release(rdram, s);
+    call_address(rdram, ctx, sprite_effect_destroy_free_at, s);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(joint_beam_update, 0x150F6178, 420),
+    GAME_FUNC(joint_beam_release, 0x150F631C, 76),
+    GAME_FUNC(joint_beam_destroy_retire, 0x150F6368, 44),
+    GAME_FUNC(joint_beam_destroy_free, 0x150F6394, 44),
+    GAME_FUNC(beam_sprite_release, 0x150F6400, 32),
+    GAME_FUNC(beam_sprite_destroy_retire, 0x150F6420, 44),
+    GAME_FUNC(beam_sprite_destroy_free, 0x150F644C, 44),
+};
+} // namespace
+
+extern const FunctionTable joint_beam_functions = functions;
+
+} // namespace game
