@@ -659,6 +659,14 @@ const FunctionTable all_tables[] = {
     entity_switch_handler_functions,
     light_switch_command_functions,
     char_watch_functions,
+    class11_streak_functions,
+    strafe_functions,
+    stray_shot_functions,
+    tracer_functions,
+    tracer_shot_functions,
+    attachment_gun_functions,
+    char_muzzle_effect_functions,
+    twin_gun_functions,
 };
 } // namespace
 

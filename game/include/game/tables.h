@@ -659,5 +659,13 @@ extern const FunctionTable node_anim_callback_functions;
 extern const FunctionTable entity_switch_handler_functions;
 extern const FunctionTable light_switch_command_functions;
 extern const FunctionTable char_watch_functions;
+extern const FunctionTable class11_streak_functions;
+extern const FunctionTable strafe_functions;
+extern const FunctionTable stray_shot_functions;
+extern const FunctionTable tracer_functions;
+extern const FunctionTable tracer_shot_functions;
+extern const FunctionTable attachment_gun_functions;
+extern const FunctionTable char_muzzle_effect_functions;
+extern const FunctionTable twin_gun_functions;
 
 } // namespace game
