@@ -38,7 +38,7 @@ constexpr Field viewport_fx_fields[] = {
 };
 
 constexpr uint32_t room_entry_record_size = 56;
-constexpr vaddr behaviour_words = 0x800D99D0;
+constexpr vaddr strafe_slots = 0x800D99D0;
 constexpr vaddr emitter_presets = 0x800DD2A0;
 constexpr vaddr morph_cache_slots = 0x800DD460;
 constexpr vaddr flare_list_flag = 0x800DDD61;
@@ -91,7 +91,7 @@ RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void behaviour_words_clear(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, bzero, behaviour_words, 32u);
+    call(rdram, ctx, bzero, strafe_slots, 32u);
 }
 
 RECOMP_FUNC void object_lists_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -168,7 +168,7 @@ void character_effects(const Event& e) {
         } else if (type == 151) {
             e.run(act::type_spawn_joint_sprites_c, c, owner, 1u);
         } else if (type == 152) {
-            e.run(act::type_spawn_joint_sprites_d, c, owner, 1u);
+            e.run(act::type_spawn_muzzle_burst, c, owner, 1u);
         }
         break;
     }
@@ -299,7 +299,7 @@ void placed_effects(const Event& e) {
     case 25: {
         const vaddr start = e.float_copy(state), end = e.float_copy(state, 0x10);
         write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
-        e.run(act::type_spawn_handler_j, start, end, state, d16);
+        e.run(act::strafe_start_vector, start, end, state, d16);
         break;
     }
     case 26: {
@@ -383,7 +383,9 @@ bool command(const Event& e) {
         } else {
             auto at = [&](vaddr v, uint32_t n) { return read_u32(rdram, v + 4 * n); };
             e.run(act::class11_spawn_facing, 0u, at(start, 0), at(start, 1), at(start, 2), at(end, 0), at(end, 1), at(end, 2), f(40.0f), f(0.0f),
-                  f(8.0f), f(60.0f), 600u, 35u, 0u, 0u, 0u);
+                  f(8.0f), f(60.0f), 600u, 35u, 0u, 0u, 0u,
+                  // no owner, joint or impact, no attack, no joint-space points: all 28 words are read
+                  0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);
         }
         return true;
     }

@@ -177,7 +177,8 @@ KindEnd drive_carrier(ContextCall& c) {
             store(rdram, c.p, ps::shot_count, 1);
         }
         if (load(rdram, carrier, cr::anim_id) != k.go_anim || (room_start && k.restart != 0)) {
-            call_address(rdram, c.ctx, cx::shake_object_spawn, carrier, c.r, 0u);
+            call_address(rdram, c.ctx, cx::shake_object_spawn, carrier, c.r, 0u,
+                         uint32_t{load(rdram, carrier, cr::anim_id)});
             call_address(rdram, c.ctx, cx::sound_stop_character_effect, carrier);
             if (load(rdram, c.r, cr::type) == 128 && (c.random() & 3) == 0) {
                 const uint32_t id = U32(call_address(rdram, c.ctx, cx::sound_random_id, 1404u, 6u));

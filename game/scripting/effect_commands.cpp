@@ -39,7 +39,7 @@ int32_t placed_slot(uint8_t* rdram, recomp_context* ctx, const Block& b) {
 
 int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block& b) {
     if (is_path_code(code)) {
-        call_address(rdram, ctx, at::path_objects_stop, path_handle_of(code));
+        call_address(rdram, ctx, at::strafe_finish_by_handle, path_handle_of(code));
         return 0;
     }
     switch (code) {
@@ -137,7 +137,7 @@ int32_t path_query(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t v
     if (is_path_code(code) && (v == 0 || v == 1) && h != 0) {
         StackFrame frame(ctx, 12);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, frame.at(4 * k), 0);
-        call_address(rdram, ctx, at::path_object_position, h, frame.at(0), frame.at(4), frame.at(8));
+        call_address(rdram, ctx, at::strafe_aim_by_handle, h, frame.at(0), frame.at(4), frame.at(8));
         const uint32_t x = read_u32(rdram, frame.at(0)), y = read_u32(rdram, frame.at(4)), z = read_u32(rdram, frame.at(8));
         return v == 0 ? S32((x << 16) | (z & 0xFFFF)) : S32(y);
     }

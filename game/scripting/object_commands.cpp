@@ -97,16 +97,16 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
     case 1: dispatch::forward(rdram, ctx, forwards[code], code, 0, b); return 1;
     case 2: write_u8(rdram, setpiece_switch_flag, 1); return 0;
     case 4:
-        return path_handle(call_address(rdram, ctx, at::path_object_create, b.u(1), b.u(2), b.u(3), b.u(4), b.u(5), b.u(6),
+        return path_handle(call_address(rdram, ctx, at::strafe_start_line, b.u(1), b.u(2), b.u(3), b.u(4), b.u(5), b.u(6),
                                         b.u(7), b.u(8)));
     case 5: {
         const vaddr c = placed_character(rdram, ctx, b.u(4) & 0xFFF);
         if (c == 0) return 0;
-        return path_handle(call_address(rdram, ctx, at::path_object_create_to_char, b.u(1), b.u(2), b.u(3), c, b.u(5),
+        return path_handle(call_address(rdram, ctx, at::strafe_start_homing, b.u(1), b.u(2), b.u(3), c, b.u(5),
                                         float_bits(b.f(7))));
     }
     case 6:
-        return path_handle(call_address(rdram, ctx, at::path_object_create_with_sound, b.u(1), b.u(2), b.u(3), b.u(4),
+        return path_handle(call_address(rdram, ctx, at::strafe_start_homing_sound, b.u(1), b.u(2), b.u(3), b.u(4),
                                         b.u(5), b.u(6), character_data::character_records, b.u(7), float_bits(b.f(8))));
     case 7:
         if (b.w(1) == 999) {

@@ -672,6 +672,14 @@ const FunctionTable all_tables[] = {
     char_emitter_functions,
     aim_beam_part_functions,
     aim_beam_frame_functions,
+    class11_streak_functions,
+    strafe_functions,
+    stray_shot_functions,
+    tracer_functions,
+    tracer_shot_functions,
+    attachment_gun_functions,
+    char_muzzle_effect_functions,
+    twin_gun_functions,
 };
 } // namespace
 

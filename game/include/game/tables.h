@@ -672,5 +672,13 @@ extern const FunctionTable joint_beam_functions;
 extern const FunctionTable char_emitter_functions;
 extern const FunctionTable aim_beam_part_functions;
 extern const FunctionTable aim_beam_frame_functions;
+extern const FunctionTable class11_streak_functions;
+extern const FunctionTable strafe_functions;
+extern const FunctionTable stray_shot_functions;
+extern const FunctionTable tracer_functions;
+extern const FunctionTable tracer_shot_functions;
+extern const FunctionTable attachment_gun_functions;
+extern const FunctionTable char_muzzle_effect_functions;
+extern const FunctionTable twin_gun_functions;
 
 } // namespace game

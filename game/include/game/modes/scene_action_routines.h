@@ -159,7 +159,7 @@
     X(type_spawn_handler_d, 0x151DC8BC) \
     X(type_spawn_handler_e, 0x15109410) \
     X(type_spawn_handler_f, 0x15109ED4) \
-    X(type_spawn_handler_j, 0x150E3340) \
+    X(strafe_start_vector, 0x150E3340) \
     X(type_spawn_joint_debris, 0x151AF4D0) \
     X(type_spawn_joint_effect, 0x150EA500) \
     X(type_spawn_joint_spray, 0x150FB324) \
@@ -167,7 +167,7 @@
     X(type_spawn_joint_sprites, 0x150DAE70) \
     X(type_spawn_joint_sprites_b, 0x150E06D8) \
     X(type_spawn_joint_sprites_c, 0x150F97EC) \
-    X(type_spawn_joint_sprites_d, 0x150F9950) \
+    X(type_spawn_muzzle_burst, 0x150F9950) \
     X(type_spawn_light, 0x151619A0) \
     X(type_spawn_light52, 0x150AF738) \
     X(type_spawn_mosaic_box, 0x150CE150) \

@@ -1,0 +1,193 @@
+#pragma once
+// Gunfire of the third behaviour block: the narrow-box hit test of beams and
+// streaks, the class-11 streaks (flying bolts and joint-bound guns), the
+// class-39 strafing fires that sweep shots across the ground, the stray-shot
+// ambience around the camera, and the tracers with their trigger volley.
+#include "game/kit.h"
+
+namespace game {
+
+// Game data and work memory of the streaks.
+namespace streak_data {
+inline constexpr uint32_t object_class = 11, object_size = 256;
+inline constexpr vaddr sprite_header_table = 0x8008CA4C;  // SpriteHeader pointers
+inline constexpr vaddr player_aim_hits = 0x800D9960;      // 28 bytes per player
+inline constexpr uint32_t aim_hit_size = 28;
+inline constexpr vaddr multiplayer_flag = 0x800BE616;
+} // namespace streak_data
+
+// Payload offsets of a class-11 streak.
+namespace streak {
+inline constexpr uint32_t vertices = 0x10;  // two buffers of four 16-byte vertices
+inline constexpr uint32_t life = 0x90, position = 0x94, pitch = 0xA0, yaw = 0xA4, speed = 0xA8, arrival = 0xAC,
+                          target = 0xB0, half_width = 0xBC, length = 0xC0, direction = 0xC4, mode = 0xD0,
+                          visible_ticks = 0xD2, pause_ticks = 0xD4, countdown = 0xD6, sprite = 0xD8, owner_id = 0xDA,
+                          drawn = 0xDB, owner = 0xDC, required_anim = 0xE0, joint = 0xE2, refresh = 0xE3,
+                          muzzle = 0xE4, aim = 0xF0, impact_kind = 0xFC, shots = 0xFD, attacks = 0xFE;
+} // namespace streak
+
+// Game data and work memory of the strafing fires.
+namespace strafe_data {
+inline constexpr uint32_t object_class = 39, object_size = 128, slot_count = 8;
+inline constexpr vaddr strafe_slots = 0x800D99D0;  // eight object words; handle h names slot h - 1
+inline constexpr vaddr floor_start = 0x800A1030;   // FloorContact height at creation
+inline constexpr vaddr shot_rate = 0x800A1034;     // base, spread, scale
+inline constexpr vaddr shot_reach = 0x800A1040;
+inline constexpr vaddr sprite_rate = 0x800A1044;
+inline constexpr vaddr sprite_scale = 0x800A1048;  // base, spread
+inline constexpr int16_t unlimited_life = -99;
+} // namespace strafe_data
+
+// Payload offsets of a class-39 strafing fire.
+namespace strafe {
+inline constexpr uint32_t aim = 0x10, target = 0x1C, source = 0x28, speed = 0x34, start_y = 0x38, target_char = 0x3C,
+                          attack = 0x40, run_out = 0x44, slot = 0x48, sound = 0x4A, shot_credit = 0x4C,
+                          sprite_credit = 0x50, floor = 0x54, vector_target = 0x78, life = 0x7C;
+} // namespace strafe
+
+// The stray-shot ambience's words.
+namespace stray_shot_data {
+inline constexpr vaddr enable = 0x80088A04;     // runs while 1; cleared when a burst dies out
+inline constexpr vaddr centre = 0x800D9A04;     // degrees
+inline constexpr vaddr spread = 0x800D9A08;     // degrees
+inline constexpr vaddr limit = 0x800D9A0C;
+inline constexpr vaddr timer = 0x800D9A10;
+inline constexpr vaddr intensity = 0x800D9A14;
+inline constexpr vaddr point = 0x800D99F0;      // three s16
+inline constexpr vaddr no_floor = 0x800A1060;   // float
+inline constexpr vaddr angle_scales = 0x800A1170;  // six floats: start scale, x, z; target scale, x, z
+} // namespace stray_shot_data
+
+namespace stray_shot_routines {
+inline constexpr vaddr stray_shot_aim_point = 0x150E41C0;
+inline constexpr vaddr stray_shot_ground_hits = 0x150E42F8;
+inline constexpr vaddr stray_shot_ground_step = 0x150E4514;
+inline constexpr vaddr stray_shot_ambience = 0x150E5AE0;
+} // namespace stray_shot_routines
+
+// Tracers: sprite effect objects of 320 bytes (object offsets).
+namespace tracer {
+inline constexpr uint32_t life = 0x1C, half_width = 0x2C, length = 0x30, position = 0x34, direction = 0x40,
+                          speed = 0x50, alpha = 0x5C, vertex_template = 0xC0, scratch_slots = 0x100;
+// The hit block at +0x110: flags (bit 0 a hit point is known), hit point,
+// triangle, its corner copy, the side sign at spawn, the on-hit index.
+inline constexpr uint32_t hit_block = 0x110, hit_point = 0x114, triangle = 0x120, corners = 0x124, side = 0x138,
+                          on_hit = 0x13C;
+} // namespace tracer
+
+namespace tracer_data {
+inline constexpr vaddr hit_handlers = 0x80088A10;  // routine words
+inline constexpr int32_t hit_handler_count = 4;
+} // namespace tracer_data
+
+// The trigger volley: presets, routine tables, boxes and constants.
+namespace volley_data {
+inline constexpr vaddr presets = 0x800A1190;  // 16 bytes per entry
+inline constexpr uint32_t preset_count = 22;  // the entries before the rate constants at 0x800A12F8
+inline constexpr vaddr source_routines = 0x80088A20, target_routines = 0x80088A2C, sweep_routines = 0x80088A34;
+inline constexpr int32_t source_count = 3, target_count = 2, sweep_count = 2;
+inline constexpr vaddr boxes = 0x80088A3C;      // two box pointers
+inline constexpr vaddr six_boxes = 0x80088A44;  // six box pointers
+inline constexpr vaddr volumes = 0x800D9A20;    // two level-entity volume pointers
+inline constexpr vaddr rate_scale = 0x800A12F8;  // scale, base
+inline constexpr vaddr speed_scale = 0x800A1300, size_scale = 0x800A1304, phase_wrap = 0x800A1308,
+                       first_box_chance = 0x800A130C, wide = 0x800A1310, fixed = 0x800A1324;
+inline constexpr vaddr cutscene_flag = 0x800C35EA, cutscene_kind = 0x800C35E8;
+inline constexpr uint32_t payload_offset = 0x28, payload_size = 68;
+} // namespace volley_data
+
+// Payload offsets of a volley object.
+namespace volley {
+inline constexpr uint32_t base_yaw = 0x00, base_pitch = 0x04, yaw_amplitude = 0x08, pitch_amplitude = 0x0C,
+                          yaw_phase = 0x10, pitch_phase = 0x14, yaw_speed = 0x18, pitch_speed = 0x1C, time = 0x20,
+                          rate = 0x24, credit = 0x28, source = 0x2C, speed = 0x38, life_base = 0x3C, life_span = 0x3E,
+                          test = 0x40;
+} // namespace volley
+
+namespace tracer_routines {
+inline constexpr vaddr tracer_spawn = 0x150E5FD0;
+inline constexpr vaddr tracer_move = 0x150E6230;
+inline constexpr vaddr tracer_build_quad = 0x150E63A0;
+inline constexpr vaddr tracer_fade_tail = 0x150E679C;
+inline constexpr vaddr tracer_hit_mark = 0x150E67D0;
+inline constexpr vaddr tracer_volley_update = 0x150E6B84;
+} // namespace tracer_routines
+
+// The routines' own addresses.
+namespace gunfire_routines {
+inline constexpr vaddr area_attack_look = 0x150E1570;
+inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;
+inline constexpr vaddr streak_update = 0x150E1D14;
+inline constexpr vaddr streak_draw = 0x150E28DC;
+inline constexpr vaddr streak_message = 0x150E2FC0;
+inline constexpr vaddr strafe_create = 0x150E3020;
+inline constexpr vaddr strafe_sound_callback = 0x150E33CC;
+inline constexpr vaddr strafe_finish = 0x150E3514;
+inline constexpr vaddr strafe_update = 0x150E3738;
+} // namespace gunfire_routines
+
+// (attacker or 0, eye x, y, z, target x, y, z, skip slot, kind) -> the
+// area attack's result at the nearest character in the box, or 0.
+RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx);
+// (0, position xyz, target xyz, speed, arrival radius, half-width, length,
+// life, sprite, mode, visible, pause, owner, owner id, joint, animation,
+// impact kind, attack flag, muzzle xyz, aim xyz): a class-11 streak.
+RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx);
+// (owner, id, joint, animation, muzzle xyz, aim xyz, visible, pause, life,
+// attack flag): a gun streak with random bolt speeds.
+RECOMP_FUNC void class11_spawn_facing_wrap(uint8_t* rdram, recomp_context* ctx);
+// As the wrap with half-width, length and bolt speed given.
+RECOMP_FUNC void class11_spawn_facing_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx);
+// (list, streak, view) -> list
+RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx);
+// (streak, data, code): code 45 moves the streak to the other character.
+RECOMP_FUNC void streak_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void return_first_arg(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void draw_nothing_b(uint8_t* rdram, recomp_context* ctx);
+
+// (start xyz ints, target xyz ints, attack, speed, target character, source
+// xyz floats, vector target, life) -> the fire or 0.
+RECOMP_FUNC void strafe_create(uint8_t* rdram, recomp_context* ctx);
+// Script commands: -> handle 1..8, or 0.
+RECOMP_FUNC void strafe_start_line(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void strafe_start_homing(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void strafe_start_homing_sound(uint8_t* rdram, recomp_context* ctx);
+// (source*, start ints*, vector target, life) -> the fire or 0.
+RECOMP_FUNC void strafe_start_vector(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void strafe_sound_callback(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void strafe_finish(uint8_t* rdram, recomp_context* ctx);
+// (handle, 0 = all)
+RECOMP_FUNC void strafe_finish_by_handle(uint8_t* rdram, recomp_context* ctx);
+// (handle, x*, y*, z*)
+RECOMP_FUNC void strafe_aim_by_handle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void strafe_update(uint8_t* rdram, recomp_context* ctx);
+
+RECOMP_FUNC void stray_shot_ambience(uint8_t* rdram, recomp_context* ctx);
+// (intensity): the aim point, then intensity / 30 ground impacts.
+RECOMP_FUNC void stray_shot_ground_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void stray_shot_aim_point(uint8_t* rdram, recomp_context* ctx);
+// (attempts)
+RECOMP_FUNC void stray_shot_ground_hits(uint8_t* rdram, recomp_context* ctx);
+
+// (start*, direction*, speed, half-width, length, tag, group, test, alpha,
+// life, on-hit index) -> the tracer or 0.
+RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx);
+// (tracer) -> 1 to fly on
+RECOMP_FUNC void tracer_move(uint8_t* rdram, recomp_context* ctx);
+// (tracer, view) -> four vertices or 0
+RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tracer_fade_tail(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tracer_hit_mark(uint8_t* rdram, recomp_context* ctx);
+// (character, view, entity, preset index): trigger action 3, a volley.
+RECOMP_FUNC void script_handler_object(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_source_two_boxes(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_source_two_volumes(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_source_six_boxes(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_target_attachment(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_target_character(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_sweep_wide(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void volley_sweep_fixed(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

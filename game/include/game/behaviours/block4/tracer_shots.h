@@ -1,0 +1,64 @@
+#pragma once
+// Tracer shots (a traced path flown by a fast particle that strikes the
+// characters in its way and lays pulsing quads), trail particles that follow
+// a moving source, the pulsing quads' handlers and the small impact ring and
+// flash at a shot's end.
+#include "game/kit.h"
+
+namespace game {
+
+namespace tracer_shot_data {
+inline constexpr vaddr corner_colours = 0x800A4AA0;  // the shared default SpriteCornerColors
+inline constexpr vaddr pulse_angles = 0x800A5480;    // three floats: quad angles, particle spin
+inline constexpr vaddr shot_scale = 0x800A1BC0;
+inline constexpr vaddr shot_per_unit = 0x800A1BC4;   // quads per unit of travel
+inline constexpr vaddr shot_size = 0x800A1BC8;       // base half size and amplitude
+inline constexpr vaddr shot_phase_speed = 0x800A1BCC;
+inline constexpr vaddr shot_alpha_scale = 0x800A1BD0;
+inline constexpr vaddr shot_phase = 0x800A1BD4;
+inline constexpr vaddr pulse_alpha_scale = 0x800A1BD8;
+inline constexpr vaddr trail_scale = 0x800A1BDC;
+inline constexpr vaddr trail_per_unit = 0x800A1BE0;
+inline constexpr vaddr trail_phase_speed = 0x800A1BE4;
+inline constexpr vaddr trail_base = 0x800A1BE8;
+inline constexpr vaddr trail_amplitude = 0x800A1BEC;
+inline constexpr vaddr trail_alpha_scale = 0x800A1BF0;
+inline constexpr vaddr trail_phase = 0x800A1BF4;
+} // namespace tracer_shot_data
+
+// The projectile's 180-byte tail at particle +0x170 (tail offsets).
+namespace tracer_shot {
+inline constexpr uint32_t size = 180;
+inline constexpr uint32_t ray_distance = 0x04, ray_direction = 0x38, stored = 0x64, time_left = 0x68, speed = 0x6C,
+                          flags = 0x70, right = 0x74, up = 0x80, distance = 0x8C, age = 0x90, age_step = 0x94,
+                          next_trail = 0x98, trail_step = 0xA4, filter = 0xB0;
+} // namespace tracer_shot
+
+namespace tracer_shot_routines {
+inline constexpr vaddr tracer_shot_fire = 0x150F7470;
+inline constexpr vaddr tracer_shot_update = 0x150F78B4;
+inline constexpr vaddr sprite_pulse_update = 0x150F7E20;
+inline constexpr vaddr sprite_axis_quad_vertices = 0x150F7F58;
+inline constexpr vaddr impact_ring_flash = 0x150F7F8C;
+inline constexpr vaddr particle_trail_update = 0x150F81BC;
+} // namespace tracer_shot_routines
+
+// (start, direction or 0, aim point or 0, aim direction or 0, aim unit flag,
+// previous trace or 0, speed, time factor, time without hit, shooter, trace
+// option, impact flash, test characters, option bit 2, stored word, target
+// filter, sound id, last trace option, tag, group)
+RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx);
+// (particle) -> 1 on, 0 ended
+RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx);
+// (sprite) -> 1 on, 0 expired
+RECOMP_FUNC void sprite_pulse_update(uint8_t* rdram, recomp_context* ctx);
+// (sprite, view) -> four vertices or 0
+RECOMP_FUNC void sprite_axis_quad_vertices(uint8_t* rdram, recomp_context* ctx);
+// (position, tag, group)
+RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx);
+// (source: six floats, life, tag, group)
+RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx);
+// (particle) -> 1
+RECOMP_FUNC void particle_trail_update(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

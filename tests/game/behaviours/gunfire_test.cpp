@@ -1,0 +1,1283 @@
+// The narrow-box hit test and the class-11 streaks on the real heap, object
+// lists, matrices and maths: which character a beam strikes, how bolts fly
+// and arrive, the gun's rhythm and its player aim with ricochets, the
+// ribbon's vertices and commands, and the identity exchange message.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "game/frame.h"
+#include "game/behaviours/block4/attachment_guns.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/behaviours/block4/twin_guns.h"
+#include "gunfire_fixture.h"
+
+namespace gunfire_test {
+
+using game::float_bits;
+using game::vaddr;
+namespace sk = game::streak;
+
+class StreakBolts : public test::GunfireFixture {
+protected:
+    // class11_spawn_facing with the 28 words; the newest class-11 object.
+    vaddr spawn(const std::vector<uint32_t>& words) {
+        std::vector<uint32_t> w = words;
+        w.resize(28, 0);
+        game::call_function(rdram, &ctx, game::class11_spawn_facing, w.data(), 28);
+        const auto l = list(11);
+        return l.empty() ? 0 : l.front();
+    }
+    vaddr bolt(float z_to, float speed, float arrival, uint32_t kind = 0, uint32_t attack = 0, uint32_t owner = 0) {
+        const auto f = float_bits;
+        return spawn({0, f(0.0f), f(0.0f), f(0.0f), f(0.0f), f(0.0f), f(z_to), f(speed), f(arrival), f(4.0f), f(100.0f),
+                      600, 7, 0, 0, 0, owner, 0, 0, 0, kind, attack});
+    }
+    void update(vaddr s) { call(game::streak_update, s); }
+    bool alive(vaddr s) { return read_u8(s) == 11; }
+};
+
+TEST_F(StreakBolts, BeamHitsTheNearestLiveCharacterInsideTheBox) {
+    const vaddr attacker = character(0, 0, 0, 50);
+    write_u8(attacker + 0x124, 8);  // owned by slot 7
+    write_u16(attacker + 0x76, 0x1234);
+    character(3, 0, 0, -500);
+    write_u8(character(4, 0, 0, -300) + 0x1CA, 0);   // dead
+    write_u8(character(5, 0, 0, -250) + 0x125, 1);   // in a hit reaction
+    character(7, 0, 0, -200);                        // the attacker's owner
+    character(9, 3, 0, -0.5f);                       // depth below one unit
+    character(10, 30, 0, -100);                      // beside the box
+    const vaddr wide = character(11, 30, 0, -400);   // beside it, but wide enough
+    write_u16(wide + 0xD2, 25);
+    write_u8(game::character_data::current_slot, 6);
+    const auto look = [&](vaddr who, int32_t skip) {
+        neighbours.clear_calls();
+        return call(game::area_attack_look, who, float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), float_bits(0.0f),
+                    float_bits(0.0f), float_bits(-1000.0f), static_cast<uint32_t>(skip), 18u);
+    };
+    neighbours.fake(area_attack_at, gpr{0x40});
+    EXPECT_EQ(U32(look(attacker, 0)), 0x40u);
+    auto hits = made(area_attack_at);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].args[2], float_bits(-400.0f)) << "slot 11 is the nearest one that fits";
+    EXPECT_EQ(hits[0].args[3], 18u);
+    EXPECT_EQ(word(hits[0], 4), 6u) << "the current slot launches the attack";
+    EXPECT_EQ(read_u16(wide + 0x76), 0x1234) << "the victim takes the attacker's facing";
+
+    write_u16(slot(3) + 0x76, 0x0777);
+    look(0, 11);
+    hits = made(area_attack_at);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].args[2], float_bits(-200.0f)) << "without an attacker its owner may be hit; slot 11 is skipped";
+    EXPECT_EQ(read_u16(slot(7) + 0x76), 0) << "nothing copied without an attacker";
+
+    write_u8(slot(7) + 0x1CA, 0);
+    write_u8(slot(3) + 0x1CA, 0);
+    write_u8(wide + 0x1CA, 0);
+    EXPECT_EQ(U32(look(0, -1)), 0u);
+    EXPECT_TRUE(made(area_attack_at).empty());
+}
+
+TEST_F(StreakBolts, CreationTakesTextureCoordinatesFromTheSpriteAndClearsColours) {
+    write_u32(game::streak_data::sprite_header_table + 4 * 7, headers);
+    write_u16(headers + 6, 16);
+    write_u16(headers + 8, 8);
+    const vaddr s = bolt(-1000.0f, 10.0f, 5.0f);
+    ASSERT_NE(s, 0u);
+    for (uint32_t b = 0; b < 2; b++) {
+        const uint16_t st[4][2] = {{0x21E0, 0x2000}, {0x21E0, 0x20E0}, {0x2000, 0x2000}, {0x2000, 0x20E0}};
+        for (uint32_t v = 0; v < 4; v++) {
+            const vaddr at = s + sk::vertices + 64 * b + 16 * v;
+            EXPECT_EQ(read_u16(at + 8), st[v][0]) << b << v;
+            EXPECT_EQ(read_u16(at + 10), st[v][1]) << b << v;
+            EXPECT_EQ(read_u32(at + 12), 0u) << "colours cleared";
+        }
+    }
+    EXPECT_EQ(static_cast<int16_t>(read_u16(s + sk::countdown)), 1);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(s + sk::required_anim)), -1);
+    EXPECT_NEAR(read_f32(s + sk::yaw), 0.0f, 1e-6f);
+    EXPECT_EQ(read_u8(s + sk::drawn), 0);
+
+    // A gun without an owner is freed at once.
+    const size_t before = list(11).size();
+    const auto f = float_bits;
+    game::call(rdram, &ctx, game::class11_spawn_facing_wrap, 0u, 0u, 0u, 0xFFFFFFFFu, f(0), f(0), f(0), f(0), f(0),
+               f(-10), 3u, 5u, 100u, 0u);
+    EXPECT_EQ(list(11).size(), before);
+}
+
+TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
+    const vaddr s = bolt(-100.0f, 30.0f, 1.0f, 4);
+    update(s);
+    EXPECT_NEAR(read_f32(s + sk::position + 8), -15.0f, 1e-3f) << "half a step before the first draw";
+    write_u8(s + sk::drawn, 1);
+    update(s);
+    update(s);
+    EXPECT_NEAR(read_f32(s + sk::position + 8), -75.0f, 1e-3f);
+    EXPECT_TRUE(made(surface_impact_effect).empty());
+    update(s);
+    EXPECT_FALSE(alive(s)) << "it lands on the target and ends";
+    const auto impacts = made(surface_impact_effect);
+    ASSERT_EQ(impacts.size(), 1u);
+    EXPECT_EQ(impacts[0].args[2], float_bits(-100.0f));
+    EXPECT_EQ(impacts[0].args[3], 1u);
+    EXPECT_EQ(word(impacts[0], 4), 4u);
+    EXPECT_EQ(word(impacts[0], 6), 255u);
+
+    // Arrival radius 0: the full step past the target, never an impact.
+    const vaddr free_bolt = bolt(-10.0f, 30.0f, 0.0f, 4);
+    write_u8(free_bolt + sk::drawn, 1);
+    for (int k = 0; k < 3; k++) update(free_bolt);
+    EXPECT_NEAR(read_f32(free_bolt + sk::position + 8), -90.0f, 1e-3f);
+    EXPECT_TRUE(alive(free_bolt));
+    EXPECT_EQ(made(surface_impact_effect).size(), 1u);
+
+    // Life runs out.
+    write_u16(free_bolt + sk::life, 0);
+    update(free_bolt);
+    EXPECT_FALSE(alive(free_bolt));
+}
+
+TEST_F(StreakBolts, AttackingBoltsLookAlongTheirStepFromTheOwnersSlot) {
+    const vaddr owner = character(4, 0, 0, 0);
+    const vaddr s = bolt(-1000.0f, 20.0f, 0.0f, 0, 1, owner);
+    write_u8(s + sk::drawn, 1);
+    update(s);
+    // The look is real; with nobody in the box it strikes nothing.
+    EXPECT_TRUE(made(area_attack_at).empty());
+    character(6, 0, 0, -30);
+    write_f32(owner + 0x1C, -25.0f);  // nearer, but the owner's own slot is skipped
+    update(s);
+    const auto hits = made(area_attack_at);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].args[2], float_bits(-30.0f));
+}
+
+TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
+    const vaddr owner = character(2, 0, 0, 0);
+    write_u32(owner + 0x1D4, joints);
+    const auto f = float_bits;
+    game::call(rdram, &ctx, game::class11_spawn_facing_wrap, owner, uint32_t{read_u8(owner + 0x3B)}, 1u, 0xFFFFFFFFu,
+               f(0), f(0), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, 0u);
+    ASSERT_EQ(list(11).size(), 1u);
+    const vaddr gun = list(11).front();
+    std::vector<int> shots, bolts;
+    for (int tick = 0; tick < 64; tick++) {
+        const size_t before = list(11).size();
+        randoms.push_back(5);  // bolt speed 45
+        update(gun);
+        if (read_u16(gun + sk::countdown) == 3) shots.push_back(tick);
+        if (list(11).size() > before) bolts.push_back(tick);
+        randoms.clear();
+    }
+    EXPECT_EQ(shots, (std::vector<int>{0, 9, 18, 27, 36, 45, 54, 63}));
+    EXPECT_EQ(bolts, (std::vector<int>{0, 27, 54}));
+    const vaddr b = list(11).front();
+    EXPECT_EQ(read_u8(b + sk::mode), 0);
+    EXPECT_EQ(read_f32(b + sk::speed), 45.0f);
+    EXPECT_EQ(read_u16(b + sk::sprite), 67) << "a non-player's bolt takes sprite 67";
+    EXPECT_EQ(read_f32(b + sk::position + 8), -10.0f) << "the muzzle through joint 1";
+    EXPECT_EQ(made(col_segment_test).size(), 3u) << "only bolt shots test the world";
+
+    // The owner loses its joints: the gun ends at its next shot.
+    write_u32(owner + 0x1D4, 0);
+    for (int tick = 0; tick < 9 && alive(gun); tick++) update(gun);
+    EXPECT_FALSE(alive(gun));
+}
+
+TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
+    const vaddr owner = character(0, 0, 0, 0);
+    const vaddr state = 0x80640000;
+    write_u32(owner + 0x1D4, joints);
+    write_u8(owner + 0x127, 0);
+    write_u16(owner + 0x76, 0x1000);
+    write_u32(owner + 0x31C, state);
+    write_u16(state + 0x12, 0x0100);
+    write_u8(owner + 0x1D1, 0xFE);  // lean -2
+    const vaddr record = game::streak_data::player_aim_hits;
+    write_u16(record, 0x0F00);
+    write_u8(record + 2, 0xFE);
+    write_u8(record + 3, 30);
+    vec(record + 4, 0, 0, -100);
+    vec(record + 0x10, 0, 1, 0);
+    // Muzzle 100 up at joint 0.
+    const auto f = float_bits;
+    struct Row {
+        uint32_t draw, multiplayer;
+        bool ricochet;
+    } rows[] = {{29, 0, true}, {30, 0, false}, {0, 1, false}};
+    for (const Row& row : rows) {
+        write_u8(game::streak_data::multiplayer_flag, static_cast<uint8_t>(row.multiplayer));
+        game::call(rdram, &ctx, game::class11_spawn_facing_b, owner, uint32_t{read_u8(owner + 0x3B)}, 0u, 0xFFFFFFFFu,
+                   f(0), f(100), f(0), f(0), f(100), f(-10), 3u, 5u, 1000u, f(40), f(400), 0u, f(50));
+        const vaddr gun = list(11).front();
+        neighbours.clear_calls();
+        randoms = row.multiplayer ? std::deque<uint32_t>{1}
+                  : row.ricochet  ? std::deque<uint32_t>{row.draw, 10, 2, 1}
+                                  : std::deque<uint32_t>{row.draw, 1};
+        update(gun);
+        EXPECT_TRUE(randoms.empty()) << row.draw;
+        const auto l = list(11);
+        const vaddr main_bolt = l.front();
+        EXPECT_EQ(read_f32(gun + sk::target + 8), -100.0f) << "the target is the record's impact";
+        EXPECT_EQ(read_f32(gun + sk::length), 160.0f) << "length 80 x (1 + 1)";
+        EXPECT_EQ(read_f32(main_bolt + sk::arrival), 1.0f);
+        EXPECT_EQ(read_u16(main_bolt + sk::sprite), 35);
+        const auto sounds = made(sound_play_3d);
+        if (row.ricochet) {
+            ASSERT_EQ(l.size(), 3u);
+            const vaddr spark = l[1];
+            EXPECT_EQ(vec(spark + sk::position), (std::array<float, 3>{0, 0, -100}));
+            EXPECT_EQ(vec(spark + sk::target), (std::array<float, 3>{0, 100, -200})) << "the line mirrored in the normal";
+            EXPECT_EQ(read_f32(spark + sk::speed), 30.0f);
+            ASSERT_EQ(sounds.size(), 1u);
+            EXPECT_EQ(sounds[0].args[0], 45u);
+            EXPECT_EQ(word(sounds[0], 4), 0u);
+            EXPECT_EQ(word(sounds[0], 7), static_cast<uint32_t>(-100));
+        } else {
+            EXPECT_EQ(l.size(), 2u) << row.draw;
+            EXPECT_TRUE(sounds.empty());
+        }
+        for (vaddr o : list(11)) call(game::object_destroy, o);
+    }
+
+    // Off the record the aim comes from the pose: 2000 units along the key,
+    // pitched by 200 angle units per lean step.
+    neighbours.fake(0x1505A184, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r7), 3.0f);
+        game::write_f32(r, game::arg_word(r, c, 4), 5.0f);
+        game::write_f32(r, game::arg_word(r, c, 5), 7.0f);
+    });
+    write_u16(record, 0);
+    write_u8(game::streak_data::multiplayer_flag, 0);
+    game::call(rdram, &ctx, game::class11_spawn_facing_b, owner, uint32_t{read_u8(owner + 0x3B)}, 0u, 0xFFFFFFFFu, f(0),
+               f(100), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, f(40), f(400), 0u, f(50));
+    const vaddr gun = list(11).front();
+    neighbours.clear_calls();
+    randoms = {2};
+    update(gun);
+    const auto pose = made(0x1505A184);
+    ASSERT_EQ(pose.size(), 1u);
+    EXPECT_EQ(pose[0].args[0], 0x0F00u);
+    EXPECT_EQ(pose[0].args[1], f(2000.0f));
+    EXPECT_EQ(pose[0].args[2], f(-400.0f * 360.0f / 65536.0f));
+    EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{3, 107, 5}));
+    EXPECT_EQ(read_f32(gun + sk::length), 240.0f);
+    EXPECT_EQ(read_f32(list(11).front() + sk::arrival), 0.0f);
+    EXPECT_TRUE(made(sound_play_3d).empty());
+}
+
+TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
+    neighbours.fake(sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    neighbours.fake(rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    const vaddr s = bolt(-1000.0f, 10.0f, 0.0f);
+    vec(s + sk::position, 0, 0, 0);
+    vec(s + sk::direction, 1, 0, 0);
+    write_f32(s + sk::length, 100.0f);
+    write_u8(0x800BE9C0, 1);  // frame_parity
+    vec(cameras + 2464 + 0x2F8, 50, 0, 100);
+    const vaddr dl = 0x80650000;
+    const vaddr end = U32(call(game::streak_draw, dl, s, 1u));
+    EXPECT_EQ(end, dl + 16 + 24);
+    const vaddr v = s + sk::vertices + 64;
+    const int16_t want[4][3] = {{100, -4, 0}, {100, 4, 0}, {0, -4, 0}, {0, 4, 0}};
+    for (uint32_t k = 0; k < 4; k++) {
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * k + 2 * i)), want[k][i]) << k << i;
+    }
+    const uint32_t words[6] = {0x01004008, v, 0x05000206, 0, 0x05000604, 0};
+    for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(dl + 16 + 4 * k), words[k]) << k;
+    EXPECT_EQ(made(rs_set_othermode)[0].args[2], 0x00504A50u);
+    EXPECT_EQ(read_u8(s + sk::drawn), 1);
+
+    // Seen exactly along the ribbon: nothing, and the drawn flag stays.
+    write_u8(s + sk::drawn, 0);
+    vec(cameras + 2464 + 0x2F8, -300, 0, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::streak_draw, dl, s, 1u)), dl);
+    EXPECT_EQ(read_u8(s + sk::drawn), 0);
+    EXPECT_TRUE(made(sprite_draw).empty());
+    // Hidden: the list unchanged, the flag set.
+    write_u16(s + sk::countdown, 0);
+    EXPECT_EQ(U32(call(game::streak_draw, dl, s, 1u)), dl);
+    EXPECT_EQ(read_u8(s + sk::drawn), 1);
+}
+
+TEST_F(StreakBolts, ExchangeMessageMovesTheStreakAndOwnerAnimationEndsIt) {
+    const vaddr a = character(1, 0, 0, 0), b = character(2, 0, 0, 0);
+    const vaddr s = bolt(-1000.0f, 10.0f, 0.0f, 0, 0, a);
+    const vaddr data = 0x80660000;
+    write_u32(data, a);
+    write_u32(data + 4, b);
+    write_u8(data + 8, 41);
+    write_u8(data + 9, 42);
+    call(game::streak_message, s, data, 44u);
+    EXPECT_EQ(read_u32(s + sk::owner), a) << "only code 45";
+    call(game::streak_message, s, data, 0x12Du);
+    EXPECT_EQ(read_u32(s + sk::owner), b);
+    EXPECT_EQ(read_u8(s + sk::owner_id), 42);
+    call(game::streak_message, s, data, 45u);
+    EXPECT_EQ(read_u32(s + sk::owner), a);
+    EXPECT_EQ(read_u8(s + sk::owner_id), 41);
+
+    write_u16(s + sk::required_anim, 9);
+    write_u16(a + 0x84, 9);
+    update(s);
+    EXPECT_TRUE(alive(s));
+    write_u16(a + 0x84, 10);
+    update(s);
+    EXPECT_FALSE(alive(s));
+    EXPECT_EQ(U32(call(game::draw_nothing_b, 0x80123456u, s, 0u)), 0x80123456u);
+}
+
+namespace ss = game::stray_shot_data;
+
+class StrayShots : public test::GunfireFixture {
+protected:
+    static constexpr vaddr col_height_nearest = 0x1510F8D8, triangles = 0x80630000, words = 0x80631000;
+    void SetUp() override {
+        GunfireFixture::SetUp();
+        write_u32(ss::enable, 1);
+        write_u32(ss::centre, 90);
+        write_u32(ss::spread, 40);
+        write_u32(ss::timer, 50);  // swelling
+        for (uint32_t k = 0; k < 6; k++) write_f32(ss::angle_scales + 4 * k, k % 3 == 0 ? 0.0174533f : 300.0f);
+        write_f32(ss::no_floor, -10000.0f);
+        write_u32(0x800DBE3C, triangles);
+        write_u32(0x800DBE4C, 4);
+        write_u32(0x800DBE5C, words);
+        write_u32(words + 4 * 2, 0x0003);  // triangle 2: kind 3
+        vec(cameras + 0x2F8, 1000, 200, -400);
+        neighbours.fake(col_height_nearest, [this](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, U32(c->r7), floor_triangle);
+            c->r2 = 40;
+        });
+    }
+    void at(int32_t intensity) {
+        write_u32(ss::intensity, U32(intensity));
+        write_u32(ss::limit, U32(intensity));
+    }
+    vaddr floor_triangle = triangles + 24;
+};
+
+TEST_F(StrayShots, PassesByIntensityAndGroundHitsByThirty) {
+    struct Row {
+        int32_t intensity;
+        std::deque<uint32_t> draws;
+        size_t bolts, impacts;
+    } rows[] = {
+        {25, {}, 2, 0},                                      // the third pass (6 left) fails its draw
+        {25, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6}, 3, 0},       // ... and succeeds with 6
+        {60, {}, 6, 2},                                      // seven passes, the seventh partial
+    };
+    for (const Row& row : rows) {
+        at(row.intensity);
+        randoms = row.draws;
+        neighbours.clear_calls();
+        const size_t before = list(11).size();
+        call(game::stray_shot_ambience);
+        EXPECT_EQ(list(11).size() - before, row.bolts) << row.intensity;
+        EXPECT_EQ(made(surface_impact_effect).size(), row.impacts) << row.intensity;
+        EXPECT_EQ(static_cast<int32_t>(read_u32(ss::intensity)), row.intensity) << "at its limit it stays";
+    }
+    const auto impacts = made(surface_impact_effect);
+    EXPECT_EQ(impacts[0].args[3], 0u) << "impact mode 0";
+    EXPECT_EQ(word(impacts[0], 4), 3u);
+    EXPECT_EQ(word(impacts[0], 5), floor_triangle);
+    EXPECT_EQ(real(impacts[0], 1), 40.0f);
+    // The aim point 500 ahead of the eye along the view angles (both 0: -z).
+    EXPECT_EQ(static_cast<int16_t>(read_u16(ss::point + 4)), -900);
+    const vaddr bolt = list(11).front();
+    EXPECT_EQ(read_f32(bolt + sk::speed), 160.0f);
+    EXPECT_EQ(read_u16(bolt + sk::sprite), 67);
+    EXPECT_EQ(read_u8(bolt + sk::impact_kind), 0);
+}
+
+TEST_F(StrayShots, NoFloorKindZeroDisabledAndNoSpreadMakeNothing) {
+    at(60);
+    floor_triangle = triangles + 12;  // kind 0
+    call(game::stray_shot_ambience);
+    floor_triangle = triangles + 48;  // past the active triangles
+    call(game::stray_shot_ambience);
+    floor_triangle = 0;
+    call(game::stray_shot_ambience);
+    EXPECT_TRUE(made(surface_impact_effect).empty());
+
+    write_u32(ss::spread, 0);
+    const size_t bolts = list(11).size();
+    call(game::stray_shot_ambience);
+    EXPECT_EQ(list(11).size(), bolts) << "no spread, no bolts";
+
+    for (uint32_t enable : {0u, 2u}) {
+        write_u32(ss::enable, enable);
+        write_u32(ss::timer, 7);
+        call(game::stray_shot_ambience);
+        EXPECT_EQ(read_u32(ss::timer), 7u) << enable;
+    }
+    // Dying away to nothing turns the ambience off in the same call.
+    write_u32(ss::enable, 1);
+    write_u32(ss::intensity, 1);
+    write_u32(ss::timer, 10);
+    call(game::stray_shot_ambience);
+    EXPECT_EQ(read_u32(ss::enable), 0u);
+    EXPECT_EQ(read_u32(ss::intensity), 0u);
+}
+
+namespace sf = game::strafe;
+namespace sfd = game::strafe_data;
+
+class StrafingFire : public test::GunfireFixture {
+protected:
+    uint32_t line(int32_t x, int32_t z, uint32_t duration = 10) {
+        return U32(call(game::strafe_start_line, U32(x), 0u, U32(z), U32(x), 0u, U32(z - 100), 26u, duration));
+    }
+    vaddr in_slot(uint32_t n) { return read_u32(sfd::strafe_slots + 4 * n); }
+    bool alive(vaddr o) { return read_u8(o) == sfd::object_class; }
+    void update(vaddr o) { call(game::strafe_update, o); }
+    std::array<float, 3> start{};
+};
+
+TEST_F(StrafingFire, HandlesNameTheEightSlotsAndANinthFireAnswersToNone) {
+    std::vector<uint32_t> handles;
+    for (int k = 0; k < 8; k++) handles.push_back(line(10 * k, 0));
+    EXPECT_EQ(handles, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(line(500, 0), 0u) << "no slot left: no handle";
+    const vaddr ninth = list(39).front();
+    EXPECT_EQ(read_u8(ninth + sf::slot), 0xFF);
+    const vaddr first = in_slot(0);
+    EXPECT_EQ(read_f32(first + sf::speed), 10.0f) << "100 units in 10 ticks";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(first + sf::life)), -99);
+
+    call(game::strafe_finish_by_handle, 1u);
+    EXPECT_FALSE(alive(first));
+    EXPECT_TRUE(alive(ninth)) << "finishing handle 1 leaves the unlisted fire";
+    EXPECT_EQ(in_slot(0), 0u);
+    EXPECT_EQ(list(39).size(), 8u);
+    call(game::strafe_finish, ninth);
+    EXPECT_NE(in_slot(1), 0u) << "its own finish leaves every slot alone";
+    // The next fire takes the free slot 0 again.
+    EXPECT_EQ(line(0, 0), 1u);
+    call(game::strafe_finish_by_handle, 0u);
+    EXPECT_TRUE(list(39).empty()) << "handle 0 finishes every fire, the current one mid-walk included";
+    EXPECT_EQ(static_cast<int8_t>(read_u8(game::object_data::object_cursor_count)), -1);
+    for (uint32_t n = 0; n < 8; n++) EXPECT_EQ(in_slot(n), 0u);
+}
+
+TEST_F(StrafingFire, AimQueryAnswersOnlyForAListedFire) {
+    ASSERT_EQ(line(0, 0), 1u);
+    vec(in_slot(0) + sf::aim, 12.9f, -3.7f, 100.2f);
+    const vaddr out = 0x80670000;
+    const auto ask = [&](uint32_t handle) {
+        for (uint32_t k = 0; k < 3; k++) write_u32(out + 4 * k, 0xAAAAAAAA);
+        call(game::strafe_aim_by_handle, handle, out, out + 4, out + 8);
+        return std::vector<uint32_t>{read_u32(out), read_u32(out + 4), read_u32(out + 8)};
+    };
+    EXPECT_EQ(ask(1), (std::vector<uint32_t>{12, static_cast<uint32_t>(-3), 100}));
+    const std::vector<uint32_t> nothing(3, 0xAAAAAAAA);
+    EXPECT_EQ(ask(0), nothing);
+    EXPECT_EQ(ask(9), nothing);
+    EXPECT_EQ(ask(2), nothing) << "empty slot";
+    write_u8(in_slot(0), 40);
+    EXPECT_EQ(ask(1), nothing) << "no longer of class 39";
+}
+
+TEST_F(StrafingFire, HomingRunsThirtyTicksPastItsCharacterThenEnds) {
+    const vaddr target = character(3, 0, 0, -50);
+    const uint32_t h = U32(call(game::strafe_start_homing, 0u, 0u, 0u, target, 26u, float_bits(100.0f)));
+    ASSERT_EQ(h, 1u);
+    const vaddr fire = in_slot(0);
+    update(fire);
+    EXPECT_EQ(read_u32(fire + sf::target_char), 0u);
+    EXPECT_EQ(read_u32(fire + sf::run_out), 30u);
+    EXPECT_EQ(vec(fire + sf::target), (std::array<float, 3>{0, 0, -50 - 500 * 50}));
+    EXPECT_EQ(vec(fire + sf::aim), (std::array<float, 3>{0, 0, -100})) << "the aim is not stopped at the character";
+    for (int k = 0; k < 29; k++) update(fire);
+    EXPECT_TRUE(alive(fire));
+    update(fire);
+    EXPECT_FALSE(alive(fire));
+    EXPECT_EQ(in_slot(0), 0u);
+
+    // A freed target character ends the fire at once.
+    const vaddr gone = character(4, 0, 0, -5000);
+    call(game::strafe_start_homing, 0u, 0u, 0u, gone, 26u, float_bits(10.0f));
+    write_u32(gone, 0);
+    update(in_slot(0));
+    EXPECT_TRUE(list(39).empty());
+}
+
+TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
+    write_f32(sfd::shot_rate, 2.5f);  // two shots this frame
+    write_f32(sfd::shot_rate + 8, 1.0f);
+    write_f32(sfd::shot_reach, 33.0f);
+    write_f32(sfd::floor_start, -7.0f);
+    neighbours.fake(floor_find_cached, [](uint8_t* r, recomp_context* c) {
+        const vaddr contact = U32(c->r7);
+        game::write_f32(r, contact, 20.0f);
+        game::write_u32(r, contact + 0x18, 0x1234);   // surface word
+        game::write_u8(r, contact + 0x1D, 2);          // a dynamic object's floor
+        game::write_u32(r, contact + 0x20, 0x80700000);
+        game::write_u16(r, contact + 4, 0xBEEF);
+        c->r2 = 1;
+    });
+    std::vector<std::vector<uint8_t>> records;
+    int traced = 0;
+    neighbours.fake(ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
+        std::vector<uint8_t> b(100);
+        game::read_bytes(r, game::arg_word(r, c, 5), b.data(), 100);
+        records.push_back(b);
+        c->r2 = traced++ == 0 ? 0x80710000 : 0;
+    });
+    const vaddr source = 0x80680000;
+    vec(source, 0, 1000, 0);
+    const uint32_t start[3] = {0, 0, 0};
+    for (uint32_t k = 0; k < 3; k++) write_u32(source + 12 + 4 * k, start[k]);
+    const vaddr fire = U32(call(game::strafe_start_vector, source, source + 12, 0u, 100u));
+    ASSERT_NE(fire, 0u);
+    write_u16(fire + sf::life, 100);
+    write_u32(fire + sf::vector_target, 0);  // a fixed target after all: shot kind 1 first
+    write_f32(fire + sf::target + 8, -1000.0f);
+    draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
+                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    draws->script_u32({0, 20});
+    update(fire);
+    const auto shots = made(ray_hit_trace);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(word(shots[0], 19), 1u) << "the first shot of the update";
+    EXPECT_EQ(word(shots[1], 19), 2u) << "after a shot object was made";
+    EXPECT_EQ(word(shots[0], 20), 26u);
+    EXPECT_EQ(word(shots[0], 7), float_bits(33.0f));
+    EXPECT_EQ(word(shots[0], 11), 100u) << "alpha 80 + 20";
+    EXPECT_EQ(real(shots[0], 8), 10.0f + 50.0f * 0.25f);
+    EXPECT_EQ(real(shots[0], 9), 160.0f + 191.0f * 0.5f);
+    // The record: floor point Q below P, the start moved 95 units along.
+    const auto& b = records[0];
+    auto f32 = [&](uint32_t at) {
+        return std::bit_cast<float>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]);
+    };
+    EXPECT_EQ(f32(0x08 + 4), 20.0f);
+    EXPECT_EQ(f32(0x14 + 4), 20.0f);
+    EXPECT_FLOAT_EQ(f32(0x2C + 4), 1000.0f - 95.0f);
+    EXPECT_FLOAT_EQ(f32(0x04), 980.0f - 95.0f);
+    EXPECT_FLOAT_EQ(f32(0x38 + 4), -1.0f);
+    EXPECT_EQ(b[0x44], 0xBE);
+    EXPECT_EQ(b[0x59], 1);
+    EXPECT_EQ(f32(0x5C), std::bit_cast<float>(0x80700000u));
+    EXPECT_EQ(f32(0x60), std::bit_cast<float>(0x1234u));
+    EXPECT_FLOAT_EQ(read_f32(fire + sf::shot_credit), 0.5f);
+}
+
+TEST_F(StrafingFire, AShotWhoseFloorPointIsItsStartHasNoLength) {
+    write_f32(sfd::shot_rate, 1.5f);
+    write_f32(sfd::shot_rate + 8, 1.0f);
+    neighbours.fake(floor_find_cached, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r7), 20.0f);
+        c->r2 = 1;
+    });
+    std::vector<uint8_t> record(100);
+    neighbours.fake(ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
+        game::read_bytes(r, game::arg_word(r, c, 5), record.data(), 100);
+        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, U32(c->r4) + 4 * k);
+    });
+    const vaddr source = 0x80680000;
+    vec(source, 0, 20, 0);
+    for (uint32_t k = 0; k < 6; k++) write_u32(source + 12 + 4 * k, 0);
+    const vaddr fire = U32(call(game::strafe_start_vector, source, source + 12, source + 24, 100u));
+    ASSERT_NE(fire, 0u);
+    draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f, 0.5f});
+    draws->script_u32({0, 0});
+    update(fire);
+    ASSERT_EQ(made(ray_hit_trace).size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(record.begin() + 4, record.begin() + 8), std::vector<uint8_t>(4, 0)) << "+0x04 stays 0";
+    EXPECT_EQ(start, (std::array<float, 3>{0, 20, 0})) << "no random head start without a direction";
+    EXPECT_EQ(word(made(ray_hit_trace)[0], 19), 2u) << "a vector-following fire fires kind 2";
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
+TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
+    const vaddr target = character(3, 0, 0, -5000);
+    const uint32_t h = U32(call(game::strafe_start_homing_sound, 100u, 200u, U32(-300), 0u, 0u, 0u, target, 26u,
+                                float_bits(1.0f)));
+    ASSERT_EQ(h, 1u);
+    const auto started = made(sound_play_at_position);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].args[0], 720u);
+    EXPECT_EQ(started[0].args[3], 0xFED4u);
+    EXPECT_EQ(word(started[0], 7), game::gunfire_routines::strafe_sound_callback);
+    const vaddr fire = in_slot(0);
+    EXPECT_EQ(read_u16(fire + sf::sound), 0x55);
+    call(game::strafe_finish_by_handle, 1u);
+    ASSERT_EQ(made(sound_stop).size(), 1u);
+    EXPECT_EQ(made(sound_stop)[0].args[0], 0x55u);
+    const auto closing = made(sound_play_3d);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].args[0], 727u);
+    EXPECT_EQ(word(closing[0], 7), static_cast<uint32_t>(-300));
+    EXPECT_EQ(word(closing[0], 9), 6000u);
+
+    const vaddr w = 0x80690000;
+    write_u32(w, 0);
+    EXPECT_EQ(U32(call(game::strafe_sound_callback, 0u, 0u, w)), 1u);
+    write_u32(w, 77);
+    EXPECT_EQ(U32(call(game::strafe_sound_callback, 0u, 0u, w)), 0u);
+    ASSERT_EQ(made(sound_post_request).size(), 1u);
+    EXPECT_EQ(made(sound_post_request)[0].args[1], 77u);
+}
+
+namespace tr = game::tracer;
+namespace vd = game::volley_data;
+
+class Tracers : public test::GunfireFixture {
+protected:
+    static constexpr vaddr create_std = 0x1513D524, decal = 0x1513C73C, spawn_nq = 0x151491F4;
+    static constexpr vaddr object = 0x80700000, points = 0x80710000;
+    void SetUp() override {
+        GunfireFixture::SetUp();
+        neighbours.fake(create_std, [this](uint8_t* r, recomp_context* c) {
+            if (refuse) {
+                c->r2 = 0;
+                return;
+            }
+            for (vaddr a = object; a < object + 320; a += 4) game::write_u32(r, a, 0);
+            for (uint32_t k = 0; k < 88; k++) game::write_u8(r, object + 0x18 + k, game::read_u8(r, U32(c->r4) + k));
+            for (uint32_t k = 0; k < 4; k++) game::write_u8(r, object + 0x70 + k, static_cast<uint8_t>(game::arg_word(r, c, 1 + k)));
+            for (uint32_t k = 0; k < 64; k++) game::write_u8(r, object + 0xC0 + k, static_cast<uint8_t>(0x40 + k));
+            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 7)));
+            game::write_u8(r, object + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 8)));
+            c->r2 = object;
+        });
+        neighbours.fake(decal);
+        write_u32(0x800DBEF4, points + 0x800);  // the level's scenery objects, flags clear
+        write_u32(game::tracer_data::hit_handlers, game::tracer_routines::tracer_hit_mark);
+    }
+    vaddr spawn(std::array<float, 3> from, std::array<float, 3> dir, float speed, uint32_t test, int32_t on_hit,
+                uint32_t life = 100) {
+        vec(points, from[0], from[1], from[2]);
+        vec(points + 12, dir[0], dir[1], dir[2]);
+        return U32(call(game::tracer_spawn, points, points + 12, float_bits(speed), float_bits(3.0f), float_bits(40.0f),
+                        9u, 1u, test, 200u, life, U32(on_hit)));
+    }
+    void hit_at(std::array<float, 3> p, int32_t object_index = -1) {
+        neighbours.fake(col_segment_test, [p, object_index](uint8_t* r, recomp_context* c) {
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(r, game::arg_word(r, c, 8 + k), p[k]);
+            game::write_u32(r, game::arg_word(r, c, 6), 0x80720000);
+            game::write_u16(r, game::arg_word(r, c, 7), 0x1111);
+            game::write_u32(r, game::arg_word(r, c, 12), U32(object_index));
+            c->r2 = 1;
+        });
+    }
+    int32_t move() { return static_cast<int32_t>(call(game::tracer_move, object)); }
+    bool refuse = false;
+};
+
+TEST_F(Tracers, SpawnBuildsTheTemplateAndKnowsTheHitPoint) {
+    hit_at({0, 0, -25});
+    draws->script_u32({3, 4});
+    ASSERT_EQ(spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0), object);
+    const auto made_it = made(create_std);
+    ASSERT_EQ(made_it.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{made_it[0].args[1], made_it[0].args[2], made_it[0].args[3], word(made_it[0], 4),
+                                     word(made_it[0], 5), word(made_it[0], 6), word(made_it[0], 7)}),
+              (std::vector<uint32_t>{15, 21, 0, 15, 2, 48, 9})) << "handlers, mirror bits 2 + 0, tail, tag";
+    EXPECT_EQ(read_u8(object + 0x18), 65);
+    EXPECT_EQ(read_u16(object + 0x1A), 0x2301);
+    EXPECT_EQ(read_u16(object + tr::life), 100);
+    EXPECT_EQ(read_f32(object + tr::speed), 10.0f);
+    EXPECT_EQ(read_u32(object + 0x58), 1u);
+    EXPECT_EQ(read_u8(object + tr::alpha), 200);
+    EXPECT_EQ(read_u8(object + 0x5D), 255);
+    EXPECT_EQ(read_u8(object + tr::hit_block), 1);
+    EXPECT_EQ(read_f32(object + tr::hit_point + 8), -25.0f);
+    EXPECT_EQ(read_u32(object + tr::triangle), 0x80720000u);
+    EXPECT_EQ(read_u16(object + tr::corners), 0x1111);
+    EXPECT_EQ(read_f32(object + tr::side), 1.0f);
+
+    // A movable object whose flag bit is clear is flown through.
+    hit_at({0, 0, -25}, 3);
+    spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0);
+    EXPECT_EQ(read_u8(object + tr::hit_block), 0);
+    neighbours.clear_calls();
+    spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 0, 0);
+    EXPECT_TRUE(made(col_segment_test).empty()) << "no test, no hit point";
+    EXPECT_EQ(read_u8(object + tr::hit_block), 0);
+    refuse = true;
+    EXPECT_EQ(spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0), 0u);
+}
+
+TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
+    hit_at({0, 0, -25});
+    spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0);
+    std::vector<int32_t> results;
+    for (int k = 0; k < 4; k++) results.push_back(move());
+    EXPECT_EQ(results, (std::vector<int32_t>{1, 1, 1, 0})) << "at -30 it has passed -25";
+    EXPECT_EQ(read_f32(object + tr::position + 8), -40.0f) << "it still moves on the update that ends it";
+    const auto marks = made(decal);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].args[3], object + tr::corners);
+    EXPECT_EQ(word(marks[0], 6), float_bits(-25.0f));
+    EXPECT_EQ(word(marks[0], 7), float_bits(50.0f));
+    EXPECT_EQ(word(marks[0], 12), 9u);
+
+    // No hit routine: it ends without a mark; an index past the table too.
+    for (int32_t on_hit : {-1, 4, 100}) {
+        spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, on_hit);
+        for (int k = 0; k < 3; k++) move();
+        EXPECT_EQ(move(), 0) << on_hit;
+    }
+    EXPECT_EQ(made(decal).size(), 1u);
+
+    // Flying perpendicular to the hit point's position vector it never passes.
+    hit_at({100, 0, 0});
+    spawn({100, 0, 50}, {0, 0, -1}, 10.0f, 1, 0);
+    for (int k = 0; k < 20; k++) EXPECT_EQ(move(), 1) << k;
+}
+
+TEST_F(Tracers, TheQuadFadesToItsTailAndTheAlphaFollowsTheLife) {
+    write_u8(0x800BE9C0, 0);  // frame_parity
+    spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 0, -1);
+    vec(cameras + 0x2F8, 100, 0, -20);
+    const vaddr buffer = U32(call(game::tracer_build_quad, object, 0u));
+    ASSERT_NE(buffer, 0u);
+    const vaddr block = read_u32(object + tr::scratch_slots);
+    EXPECT_EQ(read_u8(block + 8), 0x48) << "both halves start from the vertex template";
+    EXPECT_EQ(read_u8(block + 64 + 9), 0x49);
+    const int16_t want[4][3] = {{0, 3, 0}, {0, 3, 40}, {0, -3, 40}, {0, -3, 0}};  // H - w, T - w, T + w, H + w
+    const uint8_t alpha[4] = {200, 0, 0, 200};
+    for (uint32_t k = 0; k < 4; k++) {
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(static_cast<int16_t>(read_u16(buffer + 16 * k + 2 * i)), want[k][i]) << k << i;
+        EXPECT_EQ(read_u8(buffer + 16 * k + 15), alpha[k]) << k;
+        EXPECT_EQ(read_u8(buffer + 16 * k + 8), 0x40 + 16 * k + 8) << "texture coordinates as copied";
+    }
+    // Seen end on: a quad of no width.
+    vec(cameras + 0x2F8, 0, 0, -500);
+    call(game::tracer_build_quad, object, 0u);
+    EXPECT_EQ(read_u16(buffer + 2), 0);
+    EXPECT_EQ(read_u16(buffer + 48 + 2), 0);
+
+    for (auto [life, before, after] : {std::array<int, 3>{5, 200, 160}, {7, 200, 200}, {7, 100, 100}, {9, 255, 255}, {0, 50, 0}}) {
+        write_u16(object + tr::life, static_cast<uint16_t>(life));
+        write_u8(object + tr::alpha, static_cast<uint8_t>(before));
+        EXPECT_EQ(call(game::tracer_fade_tail, object), 1);
+        EXPECT_EQ(read_u8(object + tr::alpha), after) << life << " " << before;
+        EXPECT_LE(read_u8(object + tr::alpha), std::max(life * 32, after));
+    }
+}
+
+class TracerVolleys : public Tracers {
+protected:
+    void SetUp() override {
+        Tracers::SetUp();
+        neighbours.fake(spawn_nq, [this](uint8_t*, recomp_context* c) { c->r2 = volley_object; });
+        player = character(0, 0, 0, -1000);
+        const vaddr e = vd::presets + 16 * 2;
+        write_f32(e, 1.0f);  // always
+        write_bytes(e + 4, {1, 0xFF, 0xFF});
+        write_u16(e + 8, 10);
+        write_u16(e + 10, 5);
+        write_u8(e + 12, 1);
+        write_u32(vd::source_routines + 4, 0x150E6F18);  // six boxes
+        write_u32(vd::target_routines + 4, 0x150E70CC);  // the character
+        write_u32(vd::sweep_routines + 4, 0x150E71E4);   // fixed
+        for (uint32_t k = 0; k < 6; k++) {
+            const vaddr box = points + 0x100 + 24 * k;
+            write_u32(vd::six_boxes + 4 * k, box);
+            vec(box, 100.0f * k, 50, 0);
+            vec(box + 12, 100.0f * k + 10, 50, 20);
+        }
+        write_f32(vd::rate_scale, 2.0f);
+        write_f32(vd::rate_scale + 4, 0.5f);
+        write_f32(vd::speed_scale, 1.0f);
+        write_f32(vd::size_scale, 1.0f);
+        write_f32(vd::phase_wrap, 6.0f);
+        for (vaddr a = volley_object; a < volley_object + 0x70; a += 4) write_u32(a, 0);
+    }
+    void trigger(uint32_t preset) { call(game::script_handler_object, player, 0u, 0u, preset); }
+    vaddr player = 0;
+    static constexpr vaddr volley_object = 0x80730000;
+};
+
+TEST_F(TracerVolleys, PresetsStartVolleysOnlyWithASourceAndASidewaysLine) {
+    draws->script_unit({0.0f, 0.5f, 0.0f, 0.5f, 0.5f});  // chance, box point, rate, speed, lifetime
+    draws->script_u32({4});                              // box 4
+    trigger(2);
+    const auto made_it = made(spawn_nq);
+    ASSERT_EQ(made_it.size(), 1u);
+    EXPECT_EQ(made_it[0].args[0], 65u) << "lifetime 30 + 35";
+    EXPECT_EQ(word(made_it[0], 4), 11u);
+    const vaddr p = volley_object + vd::payload_offset;
+    EXPECT_EQ(vec(p + game::volley::source), (std::array<float, 3>{405, 50, 10}));
+    EXPECT_EQ(read_f32(p + game::volley::rate), 0.5f);
+    EXPECT_EQ(read_f32(p + game::volley::speed), 200.0f);
+    EXPECT_EQ(read_u16(p + game::volley::life_base), 10);
+    EXPECT_EQ(read_u8(p + game::volley::test), 1);
+    for (uint32_t k = 0; k < 8; k++) EXPECT_EQ(read_f32(p + 4 * k), 0.0f) << "no sweep: yaw and pitch 0";
+
+    // Source -1, a preset or routine index past its table, a refused chance,
+    // a source straight above the world origin target: nothing.
+    write_u8(vd::presets + 16 * 3 + 4, 0xFF);
+    write_f32(vd::presets + 16 * 3, 1.0f);
+    write_f32(vd::presets + 16 * 4, 1.0f);
+    write_u8(vd::presets + 16 * 4 + 4, 3);
+    write_f32(vd::presets + 16 * 5, 0.5f);
+    write_u8(vd::presets + 16 * 5 + 4, 1);
+    write_f32(vd::presets + 16 * 6, 1.0f);
+    write_bytes(vd::presets + 16 * 6 + 4, {1, 0xFF, 0xFF});
+    for (uint32_t k = 0; k < 6; k++) vec(points + 0x100 + 24 * k, 0, 100, 0), vec(points + 0x100 + 24 * k + 12, 0, 300, 0);
+    neighbours.clear_calls();
+    draws->script_unit({0.9f});
+    for (uint32_t preset : {3u, 4u, 5u, 6u, 22u, 200u}) trigger(preset);
+    EXPECT_TRUE(made(spawn_nq).empty());
+    call(game::script_handler_object, 0u, 0u, 0u, 2u);
+    EXPECT_TRUE(made(spawn_nq).empty()) << "no character";
+}
+
+TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
+    const vaddr p = volley_object + vd::payload_offset;
+    namespace vp = game::volley;
+    write_u8(volley_object + 0x0C, 255);
+    write_u8(volley_object + 0x01, 1);
+    write_f32(p + vp::rate, 2.5f);
+    write_f32(p + vp::yaw_phase, 5.5f);
+    write_f32(p + vp::yaw_speed, 1.0f);
+    write_f32(p + vp::speed, 200.0f);
+    write_u16(p + vp::life_base, 10);
+    write_u16(p + vp::life_span, 5);
+    refuse = true;
+    call(game::tracer_volley_update, volley_object);
+    EXPECT_EQ(made(create_std).size(), 2u);
+    EXPECT_FLOAT_EQ(read_f32(p + vp::credit), 0.5f);
+    const float a = read_f32(p + vp::yaw_phase);
+    EXPECT_GE(a, 0.0f);
+    EXPECT_LE(a, 6.0f) << "the phase wraps into its range";
+    EXPECT_FLOAT_EQ(a, 5.5f + 2 * (1.0f / 2.5f) - 6.0f);
+
+    write_f32(p + vp::rate, 0.4f);
+    call(game::tracer_volley_update, volley_object);
+    EXPECT_EQ(made(create_std).size(), 2u) << "0.9 is not above 1: nothing";
+}
+
+namespace tsd = game::tracer_shot_data;
+namespace tss = game::tracer_shot;
+
+class TracerShots : public test::GunfireFixture {
+protected:
+    static constexpr vaddr sprite_create = 0x1513D2F0, particle_spawn = 0x1513264C, ray_trace_segment = 0x151C4B0C,
+                           ray_cast_world_chars = 0x15081690, char_take_hit_effects = 0x151D4DAC,
+                           ring_spawn = 0x151541B8, flash = 0x151D3F14, sound_update_pan = 0x1000F9D4;
+    static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000;
+    void SetUp() override {
+        GunfireFixture::SetUp();
+        for (vaddr a : {ring_spawn, flash, char_take_hit_effects, sound_update_pan}) neighbours.fake(a);
+        neighbours.fake(sprite_create, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = U32(c->r4);
+            quads.push_back({game::read_f32(r, t + 0x1C), game::read_f32(r, t + 0x20), game::read_f32(r, t + 0x24)});
+            quad_alpha.push_back(game::read_u8(r, t + 0x44));
+            c->r2 = 0;
+        });
+        neighbours.fake(particle_spawn, [](uint8_t* r, recomp_context* c) {
+            for (uint32_t k = 0; k < 124; k++) game::write_u8(r, particle + 0x10 + k, game::read_u8(r, U32(c->r4) + k));
+            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 5)));
+            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 6)));
+            c->r2 = particle;
+        });
+        neighbours.fake(ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+            ranges.push_back(game::arg_float(r, c, 4));
+            if (strike) game::write_u8(r, U32(c->r7) + 0x59, 2);
+        });
+        write_f32(tsd::shot_per_unit, 1.0f / 70);
+        write_f32(tsd::trail_per_unit, 1.0f / 20);
+        write_f32(tsd::shot_alpha_scale, 1.0f);
+        write_f32(tsd::trail_alpha_scale, 1.0f);
+        write_f32(tsd::pulse_alpha_scale, 10.0f);
+    }
+    // A trace that hits at `distance` along -z (or misses with distance -1).
+    void trace(float distance, float time_factor, float miss_time) {
+        neighbours.fake(ray_trace_segment, [=](uint8_t* r, recomp_context* c) {
+            const vaddr hit = U32(c->r5);
+            game::write_f32(r, hit + 0x04, distance);
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
+            const vaddr flags = game::arg_word(r, c, 9);
+            if (distance < 0) game::write_u8(r, flags, game::read_u8(r, flags) & ~1);
+            game::write_f32(r, game::arg_word(r, c, 4), distance < 0 ? miss_time : distance * time_factor);
+            c->r2 = 1;
+        });
+    }
+    void fire(uint32_t impact_flash, uint32_t sound = 0) {
+        vec(points, 0, 0, 0);
+        vec(points + 12, 0, 0, -2);
+        const auto f = float_bits;
+        game::call(rdram, &ctx, game::tracer_shot_fire, points, points + 12, 0u, 0u, 0u, 0u, f(100.0f), f(0.01f),
+                   f(3.0f), slot(1), 1u, impact_flash, 1u, 0u, 26u, 1u, sound, 0u, 255u, 1u);
+    }
+    int32_t update() { return static_cast<int32_t>(call(game::tracer_shot_update, particle)); }
+    float z() { return read_f32(particle + 0x40); }
+
+    std::vector<std::array<float, 3>> quads;
+    std::vector<uint8_t> quad_alpha;
+    std::vector<float> ranges;
+    bool strike = false;
+};
+
+TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) {
+    character(1, 0, 0, 0);
+    trace(600.0f, 0.01f, 3.0f);
+    write_f32(frame_time, 4.0f);
+    neighbours.fake(sound_play_3d, gpr{0x77});
+    fire(0, 807);
+    EXPECT_EQ(read_u8(particle + 0x170 + tss::flags) & 1, 1) << "beyond 150 the ring is forced on";
+    EXPECT_EQ(read_f32(particle + 0x170 + tss::time_left), 6.0f);
+    EXPECT_EQ(read_u8(particle + 0x10 + 0x61), 19);
+    EXPECT_EQ(read_f32(particle + 0x44 + 8), -100.0f) << "velocity = unit direction x speed";
+    EXPECT_EQ(made(sound_play_3d).at(0).args[0], 807u);
+    EXPECT_EQ(update(), 1);
+    EXPECT_EQ(z(), -400.0f);
+    EXPECT_EQ(ranges.at(0), 400.0f) << "the character test reaches this frame's step";
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(z(), -600.0f) << "the last frame takes the time left: exactly on the end point";
+    ASSERT_EQ(made(ring_spawn).size(), 1u);
+    EXPECT_EQ(made(ring_spawn)[0].args[0], particle + 0x38);
+    EXPECT_EQ(made(flash).size(), 1u);
+    EXPECT_EQ(made(sound_update_pan).size(), 2u);
+    ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
+    for (size_t k = 0; k < quads.size(); k++) EXPECT_FLOAT_EQ(quads[k][2], -70.0f * k) << k;
+}
+
+TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
+    trace(-1.0f, 0.01f, 3.0f);
+    write_f32(frame_time, 1.0f);
+    fire(1);
+    EXPECT_EQ(read_u8(particle + 0x170 + tss::flags) & 1, 0);
+    int frames = 0;
+    while (update() == 1 && frames < 10) frames++;
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(z(), -300.0f);
+    EXPECT_TRUE(made(ring_spawn).empty()) << "a miss ends without the ring";
+
+    trace(600.0f, 0.01f, 3.0f);
+    fire(1);
+    strike = true;
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(made(char_take_hit_effects).size(), 1u);
+    EXPECT_EQ(made(ring_spawn).size(), 1u);
+    EXPECT_EQ(z(), -100.0f) << "it still moves on the frame of the hit";
+}
+
+TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
+    for (vaddr a = particle; a < particle + 0x200; a += 4) write_u32(a, 0);
+    vec(source, 0, 0, 0);
+    write_u32(particle + 0x170, source);
+    vec(particle + 0x174, 0, 0, 0);
+    vec(source, 45, 0, 0);
+    EXPECT_EQ(call(game::particle_trail_update, particle), 1);
+    ASSERT_EQ(quads.size(), 2u) << "45 units at 1/20: count 2.25";
+    EXPECT_EQ(quads[0][0], 0.0f);
+    EXPECT_EQ(quads[1][0], 20.0f);
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x174), 40.0f);
+    EXPECT_EQ(read_f32(particle + 0x38), 45.0f) << "the particle sits on its source";
+    vec(source, 60, 0, 0);
+    call(game::particle_trail_update, particle);
+    EXPECT_EQ(quads.size(), 2u) << "20 units: count exactly 1.0 lays none";
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x180), 2.0f - 2.0f / 2.25f) << "the time carries over";
+
+    const vaddr pulse = 0x80770000;
+    write_f32(pulse + 0x110 + 0x18, 1.0f);
+    write_f32(frame_time, 1.0f);
+    EXPECT_EQ(call(game::sprite_pulse_update, pulse), 1) << "0.0 left survives a frame";
+    EXPECT_EQ(read_u8(pulse + 0x5C), 10);
+    EXPECT_EQ(call(game::sprite_pulse_update, pulse), 0);
+    write_f32(pulse + 0x110 + 0x18, -0.5f);
+    call(game::sprite_pulse_update, pulse);
+    EXPECT_EQ(read_u8(pulse + 0x5C), 255) << "a negative product gives 255";
+}
+
+namespace agd = game::attachment_gun_data;
+
+class AttachmentGuns : public test::GunfireFixture {
+protected:
+    static constexpr vaddr find = 0x1503195C, positions = 0x1514654C, aim = 0x15145740, cross = 0x151D5174,
+                           tick = 0x151D5148, flash = 0x151D3F14, spray = 0x151D4408, sprite_create = 0x1513D2F0,
+                           tracer_fire = 0x150F7470;
+    static constexpr vaddr gun = 0x80780000;
+    void SetUp() override {
+        GunfireFixture::SetUp();
+        for (vaddr a : {tick, flash, spray, sprite_create, tracer_fire}) neighbours.fake(a);
+        neighbours.fake(find, [this](uint8_t*, recomp_context* c) { c->r2 = has_gun && U32(c->r5) == 130 ? gun : 0; });
+        neighbours.fake(positions, [this](uint8_t* r, recomp_context* c) {
+            const vaddr locals = game::arg_word(r, c, 3), outs = game::arg_word(r, c, 4);
+            const uint32_t n = game::arg_word(r, c, 5);
+            locals_seen.clear();
+            for (uint32_t k = 0; k < n; k++) locals_seen.push_back(game::read_u32(r, locals + 4 * k));
+            if (ready) {
+                for (uint32_t k = 0; k < n; k++) {
+                    const vaddr o = game::read_u32(r, outs + 4 * k);
+                    game::write_f32(r, o, 10.0f * k);
+                    game::write_f32(r, o + 4, 1.0f);
+                    game::write_f32(r, o + 8, 0.0f);
+                }
+            }
+            c->r2 = ready ? 1 : 0;
+        });
+        neighbours.fake(aim, [](uint8_t* r, recomp_context* c) {
+            game::write_f32(r, U32(c->r5), 0.6f);
+            game::write_f32(r, U32(c->r5) + 4, 0.0f);
+            game::write_f32(r, U32(c->r5) + 8, -0.8f);
+        });
+        neighbours.fake(cross, [](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, game::arg_word(r, c, 7), 0);
+            game::write_u32(r, game::arg_word(r, c, 8), 0);
+        });
+        shooter = character(4, 100, 0, 200);
+        write_u32(shooter + 0x1D4, joints);
+        write_u8(gun + 2, 3);
+        write_f32(agd::fallback_threshold, 0.001f);
+    }
+    std::array<float, 3> at(vaddr p) { return vec(p); }
+    vaddr shooter = 0;
+    bool has_gun = true, ready = true;
+    std::vector<uint32_t> locals_seen;
+};
+
+TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
+    draws->script_u32({1});  // the second flash set
+    call(game::char_gun_fire_g, shooter, 255u, 1u);
+    ASSERT_EQ(locals_seen.size(), 10u);
+    EXPECT_EQ((std::vector<uint32_t>(locals_seen.begin(), locals_seen.begin() + 5)),
+              (std::vector<uint32_t>{agd::muzzle, agd::spray_start, agd::spray_end, agd::trace_start, agd::flash_points + 72}));
+    EXPECT_EQ(locals_seen[9], agd::flash_points + 72 + 60);
+    const auto shots = made(ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(read_f32(shots[0].args[0]), 30.0f) << "g starts at the trace point K";
+    EXPECT_EQ(word(shots[0], 20), 26u);
+    EXPECT_EQ(word(shots[0], 23), 0xFFFFFFFFu);
+    EXPECT_EQ(word(shots[0], 13), 99u);
+    ASSERT_EQ(made(spray).size(), 1u);
+    EXPECT_EQ(made(spray)[0].args[2], joints + 64 * 3) << "the joint the gun names";
+    EXPECT_EQ(read_f32(made(spray)[0].args[1]), 10.0f) << "spray direction E - S";
+    EXPECT_EQ(made(sprite_create).size(), 6u);
+    EXPECT_EQ(made(flash).size(), 1u);
+    EXPECT_EQ(made(tick).size(), 0u) << "no player state, no shot count";
+
+    write_u8(shooter + 0x04, 152);
+    write_u8(0x800BE616, 1);
+    neighbours.clear_calls();
+    call(game::char_gun_fire_g, shooter, 255u, 1u);
+    EXPECT_EQ(word(made(ray_hit_trace).at(0), 23), 1u);
+    EXPECT_EQ(word(made(ray_hit_trace).at(0), 20), 53u);
+    EXPECT_EQ(call(game::char_type_not_152, shooter, 0u, 0u), 0);
+    write_u8(shooter + 0x04, 151);
+    EXPECT_EQ(call(game::char_type_not_152, shooter, 0u, 0u), 1);
+}
+
+TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash) {
+    ready = false;
+    call(game::char_gun_fire_g, shooter, 255u, 1u);
+    const auto shots = made(ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    test::expect_vec_near(at(shots[0].args[0]), {100 - 34 * 0.6f, 49, 200 + 34 * -0.8f}, 1e-4f, "fallback muzzle");
+    EXPECT_TRUE(made(flash).empty());
+    EXPECT_TRUE(made(spray).empty());
+    EXPECT_TRUE(made(sprite_create).empty());
+
+    // Not drawn: g shows no flash, f still does; f fires a tracer shot from M.
+    ready = true;
+    write_u8(shooter + 0x74, 0x0F);
+    neighbours.clear_calls();
+    call(game::char_gun_fire_g, shooter, 255u, 1u);
+    EXPECT_TRUE(made(flash).empty());
+    draws->script_u32({0, 13});
+    call(game::char_gun_fire_f, shooter, 255u, 1u);
+    EXPECT_EQ(made(flash).size(), 1u);
+    const auto tracers = made(tracer_fire);
+    ASSERT_EQ(tracers.size(), 1u);
+    EXPECT_EQ(read_f32(tracers[0].args[0]), 0.0f) << "f starts at the muzzle M";
+    EXPECT_EQ(word(tracers[0], 16), 810u);
+    EXPECT_EQ(word(tracers[0], 15), 1u);
+
+    has_gun = false;
+    neighbours.clear_calls();
+    call(game::char_gun_fire_f, shooter, 255u, 1u);
+    call(game::char_gun_fire_g, shooter, 255u, 1u);
+    EXPECT_TRUE(made(tracer_fire).empty());
+    EXPECT_TRUE(made(ray_hit_trace).empty());
+    EXPECT_TRUE(made(aim).empty()) << "no gun: nothing at all";
+}
+
+TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
+    call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
+    EXPECT_EQ(made(flash).size(), 1u);
+    EXPECT_EQ(made(spray).size(), 1u);
+    EXPECT_EQ(made(sprite_create).size(), 6u);
+    EXPECT_TRUE(made(ray_hit_trace).empty());
+    ready = false;
+    neighbours.clear_calls();
+    call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
+    EXPECT_TRUE(neighbours.calls_to(flash).empty()) << "gun points not ready: not even the light";
+    EXPECT_TRUE(made(sprite_create).empty());
+
+    constexpr vaddr follow = 0x15102B38;
+    neighbours.fake(follow);
+    write_u8(0x80088B50, 2);
+    vec(0x800A1C48, 1, 2, 3);
+    draws->script_unit({0.5f, 0.5f, 0.0f, 0.0f, 0.0f});
+    draws->script_u32({4, 60});
+    call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
+    const auto streaks = made(follow);
+    ASSERT_EQ(streaks.size(), 1u);
+    EXPECT_EQ(streaks[0].args[1], 2u);
+    EXPECT_EQ(read_f32(word(streaks[0], 8) + 8), 3.0f - 20.0f) << "the point through joint 2";
+    EXPECT_EQ(word(streaks[0], 5), 5u);
+    EXPECT_EQ(word(streaks[0], 6), 160u);
+    write_u32(shooter + 0x1D4, 0);
+    call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
+    EXPECT_EQ(made(follow).size(), 1u) << "no model, no streak";
+}
+
+namespace tgd = game::twin_gun_data;
+namespace af = game::autofire;
+
+class TwinGuns : public test::GunfireFixture {
+protected:
+    static constexpr vaddr state = 0x80790000, camera = 0x80791000, spawn_simple = 0x15149130,
+                           view_shake_create = 0x15164780, rumble_start = 0x151D8868, destroy = 0x1516972C,
+                           block = 0x80792000, screen_flash = 0x1515548C, broadcast = 0x1515572C;
+    void SetUp() override {
+        GunfireFixture::SetUp();
+        gun = character(5, 0, 0, 0);
+        write_u32(gun + 0x1D4, joints);
+        write_u16(gun + 0x84, 0x21);
+        rider = character(6, 0, 0, 0);
+        write_u8(rider + 0x65, 6);  // owned by slot 5
+        write_u32(rider + 0x31C, state);
+        write_u32(rider + 0x318, camera);
+        write_u8(camera + 0x23D, 2);
+        write_u8(state + 0x197, 1);
+        vec(state + 0x13C, 5, 5, 100);
+        vec(state + 0x130, 0, 0, -1);
+        write_u8(tgd::joints, 1);
+        vec(tgd::muzzle, 0, 0, 0);
+        vec(tgd::second_aiming, 1, 0, 0);
+        vec(tgd::third, 0, 1, 0);
+        vec(tgd::flash, 0, 3, 4);
+        write_u8(gun + 0x74, 0x0F);  // not drawn: no light or streak
+        for (vaddr a : {rumble_start, destroy, broadcast}) neighbours.fake(a);
+        neighbours.fake(screen_flash, [this](uint8_t* r, recomp_context* c) {
+            flash_x = game::read_f32(r, U32(c->r4));
+            flash_flags = game::read_u16(r, U32(c->r4) + 0x14);
+            flash_view = game::read_u8(r, U32(c->r4) + 0x44);
+        });
+        neighbours.fake(view_shake_create, gpr{0x80793000});
+        neighbours.fake(spawn_simple, [](uint8_t* r, recomp_context* c) {
+            for (vaddr a = block; a < block + 0x48; a += 4) game::write_u32(r, a, 0);
+            game::write_u8(r, block + 0x0C, 255);
+            game::write_u8(r, block + 0x01, 1);
+            c->r2 = block;
+        });
+    }
+    void shoot(uint32_t side = 0, uint32_t no_rider = 0) {
+        neighbours.clear_calls();
+        call(game::gun_fire_shot, gun, side, float_bits(1.5f), no_rider, 255u, 1u);
+    }
+    vaddr gun = 0, rider = 0;
+    float flash_x = 0.0f;
+    uint16_t flash_flags = 0;
+    uint8_t flash_view = 0;
+};
+
+TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
+    shoot();
+    auto shots = made(ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(read_f32(shots[0].args[0] + 8), -10.0f) << "the muzzle through joint 1";
+    EXPECT_EQ(shots[0].args[1], 0u);
+    test::expect_vec_near(vec(shots[0].args[2]), {5, 5, -10}, 1e-4f, "H on the plane z = -10");
+    EXPECT_EQ(shots[0].args[3], state + 0x130);
+    EXPECT_EQ(word(shots[0], 4), 1u);
+    EXPECT_EQ(word(shots[0], 22), 0xFBu) << "hidden in the rider's own view 2";
+    EXPECT_EQ(word(shots[0], 19), 4u);
+    EXPECT_EQ(word(shots[0], 21), float_bits(1.5f));
+    EXPECT_EQ(word(shots[0], 12), rider);
+    ASSERT_EQ(made(screen_flash).size(), 1u) << "the rider's first-person flash";
+    EXPECT_EQ(flash_x, 59.0f);
+    EXPECT_EQ(flash_flags, 0x39);
+    EXPECT_EQ(flash_view, 2);
+    ASSERT_EQ(made(broadcast).size(), 1u);
+    EXPECT_EQ(made(broadcast)[0].args[1], 55u);
+
+    // An aim line parallel to the plane: the gun's own line, no infinities.
+    vec(state + 0x130, 1, 0, 0);
+    write_u32(0x800BE9F0, 52);
+    shoot();
+    shots = made(ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].args[2], 0u);
+    EXPECT_EQ(vec(shots[0].args[1]), (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(word(shots[0], 19), 5u) << "room 52";
+
+    // No rider wanted: never aiming, mask 255, the gun is the owner.
+    shoot(1, 1);
+    shots = made(ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(word(shots[0], 22), 255u);
+    EXPECT_EQ(word(shots[0], 12), gun);
+    EXPECT_EQ(shots[0].args[2], 0u);
+    EXPECT_TRUE(made(screen_flash).empty()) << "no rider, no screen flash";
+    EXPECT_TRUE(made(broadcast).empty());
+    shoot(2);
+    EXPECT_TRUE(made(ray_hit_trace).empty()) << "side 2 fires nothing";
+    EXPECT_EQ(call(game::shot_target_type_ok, gun, 0u, 0u), 1);
+    write_u8(gun + 0x04, 115);
+    EXPECT_EQ(call(game::shot_target_type_ok, gun, 0u, 0u), 0);
+}
+
+TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
+    constexpr vaddr fire_shot = 0x150FB8C0;
+    std::vector<std::pair<uint32_t, float>> fired;
+    neighbours.fake(fire_shot, [&](uint8_t*, recomp_context* c) { fired.push_back({U32(c->r5), game::bits_float(c->r6)}); });
+    call(game::shake_object_spawn, gun, rider, 0u, 0x21u);
+    ASSERT_EQ(made(view_shake_create).size(), 1u);
+    const vaddr shake_block = made(view_shake_create)[0].args[0];
+    EXPECT_EQ(read_u8(shake_block), 4);
+    EXPECT_EQ(read_u16(shake_block + 4), 300);
+    EXPECT_EQ(read_u8(shake_block + 6), 2);
+    const vaddr p = block + af::payload;
+    EXPECT_EQ(read_u32(p + af::shake), 0x80793000u);
+    EXPECT_EQ(read_u8(p + af::camera), 2);
+    write_f32(frame_time, 9.0f);
+    draws->script_unit({0.5f, 0.5f});
+    randoms.clear();
+    call(game::autofire_update, block);
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0], (std::pair<uint32_t, float>{0, 9.0f}));
+    EXPECT_EQ(fired[1], (std::pair<uint32_t, float>{1, 3.0f}));
+    EXPECT_EQ(read_u16(state + 0x1AA), 2) << "the rider's shots counted";
+    const auto rumbles = made(rumble_start);
+    ASSERT_EQ(rumbles.size(), 1u) << "the first update rumbles";
+    EXPECT_EQ(read_u16(p + af::rumble), 250);
+
+    // Message 45 naming the rider moves only the rider.
+    const vaddr other = character(7, 0, 0, 0), data = 0x80794000;
+    write_u32(data, rider);
+    write_u32(data + 4, other);
+    write_u8(data + 8, 46);
+    write_u8(data + 9, 47);
+    call(game::autofire_message, block, data, 45u);
+    EXPECT_EQ(read_u32(p + af::rider), other);
+    EXPECT_EQ(read_u8(p + af::rider_id), 47);
+    EXPECT_EQ(read_u32(p + af::gun), gun);
+    write_u32(data, 0x80000000);
+    write_u8(data + 4, 45);  // the gun's id
+    call(game::autofire_message, block, data, 0u);
+    EXPECT_EQ(made(destroy).size(), 1u);
+
+    // The gun stops (its +0x84 changes): the object ends itself.
+    write_u16(gun + 0x84, 0x22);
+    call(game::autofire_update, block);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(block + 0x0E)), -1);
+    constexpr vaddr generic_free = 0x15149368;
+    neighbours.fake(generic_free);
+    call(game::autofire_destroy_free, block);
+    const auto ends = made(destroy);
+    EXPECT_EQ(ends.back().args[0], 0x80793000u) << "the kept shake goes with it";
+    ASSERT_EQ(made(generic_free).size(), 1u);
+    EXPECT_EQ(made(generic_free)[0].args[0], block);
+}
+
+} // namespace gunfire_test
