@@ -659,6 +659,13 @@ const FunctionTable all_tables[] = {
     entity_switch_handler_functions,
     light_switch_command_functions,
     char_watch_functions,
+    explosion_effect_functions,
+    ground_flash_functions,
+    screen_crack_functions,
+    ground_sprite_functions,
+    owner_effect_functions,
+    shot_target_functions,
+    beam_composite_functions,
 };
 } // namespace
 

@@ -659,5 +659,12 @@ extern const FunctionTable node_anim_callback_functions;
 extern const FunctionTable entity_switch_handler_functions;
 extern const FunctionTable light_switch_command_functions;
 extern const FunctionTable char_watch_functions;
+extern const FunctionTable explosion_effect_functions;
+extern const FunctionTable ground_flash_functions;
+extern const FunctionTable screen_crack_functions;
+extern const FunctionTable ground_sprite_functions;
+extern const FunctionTable owner_effect_functions;
+extern const FunctionTable shot_target_functions;
+extern const FunctionTable beam_composite_functions;
 
 } // namespace game
