@@ -149,8 +149,8 @@ RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = lookup_id18(rdram, ctx);
     if (t == 0) return;
-    call_address(rdram, ctx, at::char_template_effect_a, t);
-    call_address(rdram, ctx, at::char_handler_object_a, t);
+    call_address(rdram, ctx, at::char_aura_glow_create, t);
+    call_address(rdram, ctx, at::char_dust_trail_create, t);
     call_address(rdram, ctx, at::light_at_position_c, t, 1u, 2u, 300u, 70u, 255u, 130u, 0u, 255u, 1u);
 }
 

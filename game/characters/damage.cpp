@@ -187,7 +187,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
                 const vaddr ends = frame.at(0x20);
                 write_vec3(rdram, ends, {p.x + 5.0f * d.x, p.y + 5.0f * d.y, p.z + 5.0f * d.z});
                 write_vec3(rdram, ends + 12, {p.x - 5.0f * d.x, p.y - 5.0f * d.y, p.z - 5.0f * d.z});
-                call_address(rdram, ctx, characters_at::func_150EB484, ends, ends + 12, frame.at(0x40));
+                call_address(rdram, ctx, characters_at::entity_shot_test, ends, ends + 12, frame.at(0x40));
             }
             const Vec3 p = read_vec3(rdram, point);
             call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::func_15104608), p.x, p.y, float_bits(p.z),

@@ -34,7 +34,7 @@ constexpr auto forwards = [] {
     std::array<Forward, code_count> t{};
     t[1] = plain(at::class11_spawn_b, 1);
     t[3] = plain(at::weather_request, 1);
-    t[15] = plain(at::room_quake_effect);
+    t[15] = plain(at::tremor_event);
     t[18] = plain(at::broadcast_event_code23, 1);
     t[19] = plain(at::scroll_overlay_create, 1, Cut::half);
     t[20] = plain(at::vent_object_spawn, 1, Cut::byte, true);
@@ -53,8 +53,8 @@ vaddr character_effect(uint32_t code) {
     switch (code) {
     case 32: return at::char_death_explosion;
     case 42: return at::char_impact_effect;
-    case 46: return at::char_explosion_ring;
-    case 47: return at::char_burst_debris;
+    case 46: return at::script_char_ring_tint;
+    case 47: return at::char_breakup_burst;
     default: return 0;
     }
 }
@@ -112,9 +112,9 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
         if (b.w(1) == 999) {
             StackFrame frame(ctx, 12);
             for (uint32_t k = 0; k < 3; k++) write_f32(rdram, frame.at(4 * k), b.f(2 + k));
-            call_address(rdram, ctx, at::explosion_at_position, frame.at(0), 0xFFu, 1u);
+            call_address(rdram, ctx, at::point_explosion_effect, frame.at(0), 0xFFu, 1u);
         } else {
-            call_address(rdram, ctx, at::flash_burst_effect, b.byte(1), 0xFFu, 1u);
+            call_address(rdram, ctx, at::fixed_point_burst, b.byte(1), 0xFFu, 1u);
         }
         return 0;
     case 16:

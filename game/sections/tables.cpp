@@ -680,6 +680,13 @@ const FunctionTable all_tables[] = {
     attachment_gun_functions,
     char_muzzle_effect_functions,
     twin_gun_functions,
+    explosion_effect_functions,
+    ground_flash_functions,
+    screen_crack_functions,
+    ground_sprite_functions,
+    owner_effect_functions,
+    shot_target_functions,
+    beam_composite_functions,
 };
 } // namespace
 

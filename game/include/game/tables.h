@@ -680,5 +680,12 @@ extern const FunctionTable tracer_shot_functions;
 extern const FunctionTable attachment_gun_functions;
 extern const FunctionTable char_muzzle_effect_functions;
 extern const FunctionTable twin_gun_functions;
+extern const FunctionTable explosion_effect_functions;
+extern const FunctionTable ground_flash_functions;
+extern const FunctionTable screen_crack_functions;
+extern const FunctionTable ground_sprite_functions;
+extern const FunctionTable owner_effect_functions;
+extern const FunctionTable shot_target_functions;
+extern const FunctionTable beam_composite_functions;
 
 } // namespace game

@@ -170,7 +170,7 @@ protected:
         at::broadcast_all_code45, at::attachments_swap_owner, at::object_destroy, at::char_look_reset,
         at::char_visibility_reset, at::func_15194FF4, at::char_anim_events_run, at::char_sound_resolve, at::rope_release,
         at::mp_hit_record, at::object_broadcast_range, at::sound_play_character_once, at::char_anim_frame_copy,
-        at::char_link_to, at::spawn_kind_at, at::func_150EB484, at::func_15104608, at::shot_impact_surface,
+        at::char_link_to, at::spawn_kind_at, at::entity_shot_test, at::func_15104608, at::shot_impact_surface,
         at::func_151D3480, at::char_lit_piece_burst, at::shot_impact_flash, at::func_15137610, at::shot_impact_burst,
         at::func_15138C80, at::char_give_item, at::char_attach_to_joint, at::char_detach, at::rand_u32, at::func_1507C3E0,
     };

@@ -49,7 +49,7 @@
     X(func_150700E4, 0x150700E4, call(at::char_joint_effect, c, n(255), n(1)))                             \
     X(func_15070114, 0x15070114, call(at::effect_class41_wrap, c, n(255), n(1)))                           \
     X(func_150701F4, 0x150701F4, call(at::explosion_effect_b, c, n(255), n(1)))                            \
-    X(func_15070690, 0x15070690, call(at::char_variant_joint_light, c, variant(62)))                       \
+    X(func_15070690, 0x15070690, call(at::beam_start, c, variant(62)))                                     \
     X(func_150706C4, 0x150706C4, call(at::broadcast_message4_code67, c, variant(62)))                      \
     X(func_15070C18, 0x15070C18, call(at::msg_send_type2_code38, c))                                       \
     X(func_15071278, 0x15071278, call(at::shake_object_spawn, c, n(0), n(1), char_byte(0x85)))             \

@@ -79,11 +79,11 @@
     X(area_attack_look, 0x150E1570) \
     X(class11_spawn_facing_b, 0x150E2EA4) \
     X(char_gun_fire_c, 0x150EBEC0) \
-    X(char_variant_joint_light, 0x150EEE00) \
+    X(beam_start, 0x150EEE00) \
     X(broadcast_message4_code67, 0x150EEF40) \
     X(char_gun_fire_h, 0x150F03F8) \
-    X(char_template_effect_a, 0x150F0BEC) \
-    X(char_handler_object_a, 0x150F10D4) \
+    X(char_aura_glow_create, 0x150F0BEC) \
+    X(char_dust_trail_create, 0x150F10D4) \
     X(char_joint_glow, 0x150F16DC) \
     X(char_joint_flash_random, 0x150F2230) \
     X(char_sprite_rumble_light, 0x150F9BB0) \

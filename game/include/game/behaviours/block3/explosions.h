@@ -1,0 +1,165 @@
+#pragma once
+// Explosions and what goes with them: character and point explosions with
+// their aftermath and scorch marks, the type death explosion, ground
+// flashes and break-ups of characters, the small particle burst, screen
+// cracks, tremors and the fixed-point burst.
+#include "game/kit.h"
+
+namespace game {
+
+// Game data and globals the explosions read (values come from the cartridge).
+namespace explosion_data {
+inline constexpr vaddr cutscene_flag = 0x800C35EA;        // byte per view
+inline constexpr vaddr camera_records = 0x800DBFF0;       // word: first record, 2,464 bytes each
+inline constexpr uint32_t camera_record_size = 2464, camera_yaw = 0x380;
+inline constexpr vaddr current_view_index = 0x80082FA4;
+inline constexpr vaddr shake_viewport = 0x800BE9E8;       // word: room-wide shake viewport
+inline constexpr vaddr frame_time = 0x800BE9A4;           // float
+inline constexpr vaddr screen_width = 0x800BE620;         // word
+inline constexpr uint32_t falloff_factor_bits = 0x3A8163D3;  // nearest float to 1/1013
+inline constexpr uint32_t ring_curve_bits = 0x3FD20C49;      // 1.641
+inline constexpr vaddr unit_vector = 0x800A5480;          // 3 floats
+
+// Point explosion.
+inline constexpr vaddr debris_offsets = 0x800A0D60;       // 15 x 3 floats
+inline constexpr vaddr debris_dir_z = 0x800A0E14, debris_dir_x = 0x800A0E50, debris_speed = 0x800A0E8C;
+inline constexpr vaddr debris_class = 0x800A0EC8;         // 15 floats, 0..2
+inline constexpr vaddr rise_base = 0x80088960, rise_extra = 0x8008896C;  // 3 floats each
+inline constexpr vaddr yaw_to_byte = 0x800A0F04;
+inline constexpr vaddr particle_word4 = 0x800A0F08;
+inline constexpr vaddr field4c_base = 0x800A0F0C, field4c_span = 0x800A0F10;
+inline constexpr vaddr horizontal_scale = 0x800A0F14;
+inline constexpr vaddr point_far = 0x800A0F18, point_far_factor = 0x800A0F1C;
+inline constexpr vaddr spray_field44 = 0x800A0F20, spray_field48 = 0x800A0F24;
+inline constexpr uint32_t debris_count = 15;
+// Scorch marks: k28 .. k50.
+inline constexpr vaddr scorch_constants = 0x800A0F28;
+
+// Type death explosion.
+inline constexpr vaddr group_sprites = 0x800A18C0, group_sizes = 0x800A18CC;   // 3 entries
+inline constexpr vaddr spray_sprites = 0x800A18D8, spray_sizes = 0x800A18E0;   // 2 entries
+inline constexpr vaddr group_field4c_min = 0x800A18FC, group_field4c_range = 0x800A1900, group_spin = 0x800A1904;
+inline constexpr vaddr spray_field4c_min = 0x800A1908, spray_field4c_range = 0x800A190C;
+inline constexpr vaddr spray_size_min = 0x800A1910, spray_size_range = 0x800A1914, spray_spin = 0x800A1918;
+
+// The small particle burst and the break-up burst.
+inline constexpr vaddr wrap_sprite = 0x800A2350, wrap_size = 0x800A2354;   // one-entry tables
+inline constexpr vaddr wrap_gravity = 0x800A2358, wrap_gravity_range = 0x800A235C;
+inline constexpr vaddr wrap_size_min = 0x800A2360, wrap_size_range = 0x800A2364, wrap_spin = 0x800A2368;
+inline constexpr vaddr breakup_sprite = 0x800A2430, breakup_size = 0x800A2434;
+inline constexpr vaddr breakup_size_min = 0x800A2438;     // also the size range
+inline constexpr vaddr breakup_gravity = 0x800A243C, breakup_gravity_range = 0x800A2440, breakup_spin = 0x800A2444;
+
+// Break effects at joint 5.
+inline constexpr vaddr break_points = 0x800A1CFC;         // 3 x 3 floats
+inline constexpr uint32_t break_joint = 5;
+inline constexpr vaddr break_chunk_float = 0x800A1D98, break_size_min = 0x800A1D9C, break_size_range = 0x800A1DA0;
+inline constexpr vaddr break_speed_range = 0x800A1DA4, break_gravity = 0x800A1DA8, break_gravity_range = 0x800A1DAC;
+inline constexpr vaddr break_second_flag = 0x800A1DB0, break_glow_float = 0x800A1DB4;
+} // namespace explosion_data
+
+// Console addresses of the services the explosions call.
+namespace explosion_at {
+inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, word, sp: flags)
+inline constexpr vaddr sound_play_3d = 0x10010F88;          // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
+inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, sp: far)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, object)
+inline constexpr vaddr floor_find_cached = 0x15046C80;      // (point, 0, f lowest, contact) -> found
+inline constexpr vaddr floor_find = 0x1504697C;             // (point, 0, f lowest, contact) -> found
+inline constexpr vaddr sound_random_at = 0x15055A2C;        // (kind, x, y, z, mode)
+inline constexpr vaddr splat_random_on_surface = 0x150E7FEC;
+inline constexpr vaddr simple_object_with_payload = 0x150E83AC;  // (point, lifetime, tag, group)
+inline constexpr vaddr char_debris_effects = 0x15136C3C;    // (character, 5 flags, tag, group)
+inline constexpr vaddr effect_from_template = 0x15130280;   // (template, kind, vectors, tail size, sp: tag, group)
+inline constexpr vaddr particle_spawn = 0x1513264C;         // (template, lights, word, contact, sp: payload, tag, group)
+inline constexpr vaddr joint_point_to_world = 0x15143134;   // (offset*, out*, matrix)
+inline constexpr vaddr polar_to_xz = 0x15143874;            // (byte angle, f radius, x*, z*)
+inline constexpr vaddr spawn_simple_object = 0x15149130;    // (timer, expire, update, third, sp: flags, kind, size, tag, group)
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;
+inline constexpr vaddr ground_sprite_effect = 0x15149550;   // (descriptor, vertex handler, region, variant, tag, group)
+inline constexpr vaddr burst_spawn_ranged = 0x1514FCE8;     // (descriptor, tag, group)
+inline constexpr vaddr effect_burst_directed = 0x15150178;  // (angles, descriptor, contact, tag, group)
+inline constexpr vaddr particle_burst_sprite_list = 0x1515080C;
+inline constexpr vaddr particle_burst_from_ranges = 0x15152190;
+inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, descriptor, contact, tag, group)
+inline constexpr vaddr particle_ring_spawn = 0x151541B8;    // (point, f duration, f curve, f size, f tilt, tag, group)
+inline constexpr vaddr effect_template_create = 0x1515548C; // (template, 0, list, count, 0, tag, group)
+inline constexpr vaddr func_15164F0C = 0x15164F0C;          // (preset, viewport, block, tag, group): view shake
+inline constexpr vaddr effect_class4_create = 0x15165F80;   // (facing, x, y, z, sp: 30, 50, 0, tag, group)
+inline constexpr vaddr object_broadcast_classes = 0x15169260;  // (classes, count, argument, message)
+inline constexpr vaddr spray_burst_spawn = 0x151A6F00;      // (spec, velocity mode, tag, group)
+inline constexpr vaddr scatter_on_floor = 0x151A9834;       // (centre, f lowest, f radius, contact, sp: n, routine, 0, tag, group)
+inline constexpr vaddr flash_burst_spawn = 0x151C329C;      // (point, tag, group)
+inline constexpr vaddr light_flash_random = 0x151D3FF4;     // (point, tag, group)
+inline constexpr vaddr area_attack_pair = 0x151D40D4;       // (point, direction, owner, subject, sp: 0, kind A, kind B, strength)
+inline constexpr vaddr view_shake_at_position = 0x151D5334; // (point, f near, f far, f factor, sp: preset, tag, group)
+inline constexpr vaddr rumble_at_position = 0x151D5404;     // (point, f near, f far, f factor, sp: min, range, tag, group)
+inline constexpr vaddr burst_preset_spawn = 0x151D5514;     // (point, tag, group)
+inline constexpr vaddr rumble_start = 0x151D8868;           // (descriptor, extra, tag, group)
+inline constexpr vaddr camera_shake_start = 0x1512D748;     // (camera record, preset, flag)
+inline constexpr vaddr cubic_weight_prev = 0x15142A80;      // f12 t -> f0
+inline constexpr vaddr cubic_weight_node0 = 0x15142AC0;
+inline constexpr vaddr cubic_weight_node1 = 0x15142B04;
+inline constexpr vaddr cubic_weight_node2 = 0x15142B44;
+} // namespace explosion_at
+
+// The routines' own addresses.
+namespace explosion_routines {
+inline constexpr vaddr point_explosion_effect = 0x150DECC0;
+inline constexpr vaddr explosion_aftermath_expire = 0x150DF334;
+inline constexpr vaddr scorch_marks_at = 0x150DF4B8;
+inline constexpr vaddr explosion_effect = 0x150E0870;
+inline constexpr vaddr type_death_explosion = 0x150F1D10;
+inline constexpr vaddr char_break_effects = 0x150FA520;
+inline constexpr vaddr particle_burst_wrap = 0x151036B4;
+inline constexpr vaddr char_ground_flash = 0x15103E40;
+inline constexpr vaddr char_breakup_burst = 0x15108120;
+inline constexpr vaddr screen_crack_at = 0x150E75A0;
+inline constexpr vaddr screen_crack_at_edge = 0x150E76D0;
+inline constexpr vaddr scripted_quake_effect = 0x150E7290;
+inline constexpr vaddr kill_shake_rumble = 0x150E7994;
+inline constexpr vaddr screen_crack_line_update = 0x150E7C9C;
+inline constexpr vaddr fixed_point_burst = 0x150E81A8;
+inline constexpr vaddr tremor_timer_update = 0x150E88C0;
+inline constexpr vaddr tremor_event = 0x150E8930;
+inline constexpr vaddr tremor_source_spawn_a = 0x150E8A80;
+inline constexpr vaddr tremor_source_spawn_b = 0x150E90DC;
+} // namespace explosion_routines
+
+// (character, tag, group): sounds, scorch, rumble, shake, burst, light,
+// lingering emitter, ring, debris and two area attacks.
+RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx);
+// (position, tag, group): fifteen debris particles, flash, rumble, shake,
+// burst, ring, spray and the aftermath object.
+RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx);
+// (object): the aftermath's lingering emitter and floor effects.
+RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx);
+// (position, -, -, tag, group): two to four dark ground marks.
+RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx);
+// (character, tag, group).
+RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx);
+
+// (owner, subject, point, mode, strength, sp: tag, group).
+RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx);
+// (point, tag, group): 8 to 12 particles in all directions.
+RECOMP_FUNC void particle_burst_wrap(uint8_t* rdram, recomp_context* ctx);
+// (character, tag, group): marker, particle burst and break-up effects.
+RECOMP_FUNC void char_breakup_burst(uint8_t* rdram, recomp_context* ctx);
+// (character, point index, tag, group): debris, pieces, glow and flash at joint 5.
+RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx);
+
+// Screen cracks.
+RECOMP_FUNC void screen_crack_at(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void screen_crack_at_edge(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void scripted_quake_effect(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void screen_crack_line_update(uint8_t* rdram, recomp_context* ctx);
+
+// Tremors and the fixed-point burst.
+RECOMP_FUNC void tremor_event(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tremor_timer_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tremor_source_spawn_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tremor_source_spawn_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

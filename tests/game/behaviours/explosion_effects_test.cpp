@@ -1,0 +1,444 @@
+// Character and point explosions, the aftermath and scorch marks, the type
+// death explosion, ground flashes, the small and break-up bursts and the
+// joint break effects, with every effect service recording and the
+// generator scripted.
+#include <gtest/gtest.h>
+
+#include "explosion_fixture.h"
+
+using game::float_bits;
+
+class Explosions : public test::ExplosionFixture {};
+
+namespace {
+
+constexpr uint32_t factor = xd::falloff_factor_bits;
+
+TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
+    make_character(52);
+    floor_at(xa::floor_find_cached, 12.0f);
+    capture(xa::splat_random_on_surface, 3, 12);
+    capture(xa::simple_object_with_payload, 0, 12);
+    capture(xa::rumble_at_position, 0, 12);
+    capture(xa::area_attack_pair, 0, 12);
+    draws->script_unit({0.5f, 0.25f});
+    draws->script_u32({10, 700, 61, 3});
+    call(game::explosion_effect, character, 9u, 1u);
+
+    EXPECT_EQ(order({xa::sound_play_character_once, xa::splat_random_on_surface, xa::rumble_at_position,
+                     xa::view_shake_at_position, xa::burst_preset_spawn, xa::light_flash_random,
+                     xa::simple_object_with_payload, xa::particle_ring_spawn, xa::char_debris_effects,
+                     xa::area_attack_pair}),
+              (std::vector<vaddr>{xa::sound_play_character_once, xa::sound_play_character_once,
+                                  xa::splat_random_on_surface, xa::rumble_at_position, xa::view_shake_at_position,
+                                  xa::burst_preset_spawn, xa::light_flash_random, xa::simple_object_with_payload,
+                                  xa::particle_ring_spawn, xa::char_debris_effects, xa::area_attack_pair}));
+    const auto& sounds = captured(xa::sound_play_character_once);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5),
+              (std::vector<uint32_t>{699, character, 0x7FFF, 1000, 2000}));
+    EXPECT_EQ(sounds[1].args[0], 698u);
+
+    ASSERT_EQ(probes.size(), 1u);
+    test::expect_vec_near(probes[0].from, {100.0f, 170.0f, -200.0f}, 0.0f, "probe");
+    EXPECT_EQ(probes[0].lowest, -130.0f);
+
+    const auto& splat = captured(xa::splat_random_on_surface).at(0);
+    EXPECT_EQ(splat.arg_float(0), 266.5f);
+    EXPECT_EQ(splat.args[1], 165u);
+    EXPECT_EQ(splat.args[2], captured(xa::floor_contact_from_object).at(0).args[0] + 4);
+    test::expect_vec_near(floats3(splat, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "floor point");
+    EXPECT_EQ(std::vector<uint32_t>(splat.args.begin() + 4, splat.args.begin() + 12),
+              (std::vector<uint32_t>{596, 0, 1, 0, 0, 0, 9, 0}))
+        << "the splat lives in group 0";
+
+    const auto& rumble = captured(xa::rumble_at_position).at(0);
+    test::expect_vec_near(floats3(rumble, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "centre");
+    EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 8),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20, 9, 1}));
+    const auto& shake = captured(xa::view_shake_at_position).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(shake.args.begin() + 1, shake.args.begin() + 7),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 5, 9, 1}));
+
+    const auto& linger = captured(xa::simple_object_with_payload).at(0);
+    test::expect_vec_near(floats3(linger, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "lingering emitter on the floor");
+    EXPECT_EQ(linger.args[1], 181u);
+    const auto& ring = captured(xa::particle_ring_spawn).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(ring.args.begin() + 1, ring.args.begin() + 7),
+              (std::vector<uint32_t>{float_bits(13.0f), xd::ring_curve_bits, float_bits(203.0f), 0, 9, 1}));
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::char_debris_effects).at(0).args.begin(),
+                                    captured(xa::char_debris_effects).at(0).args.begin() + 8),
+              (std::vector<uint32_t>{character, 1, 1, 1, 1, 0, 9, 1}));
+    const auto& attack = captured(xa::area_attack_pair).at(0);
+    test::expect_vec_near(floats3(attack, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "attack centre");
+    EXPECT_EQ(std::vector<uint32_t>(attack.args.begin() + 1, attack.args.begin() + 8),
+              (std::vector<uint32_t>{0, character, character, 0, 22, 21, 0}));
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
+TEST_F(Explosions, CharacterExplosionEdgeCases) {
+    call(game::explosion_effect, 0u, 255u, 1u);
+    EXPECT_TRUE(neighbours.calls().empty()) << "a null character makes nothing, not even a draw";
+
+    // No floor below: no splat, the emitter sits at the centre.
+    make_character(52);
+    capture(xa::simple_object_with_payload, 0, 12);
+    call(game::explosion_effect, character, 255u, 1u);
+    EXPECT_EQ(calls(xa::splat_random_on_surface), 0u);
+    test::expect_vec_near(floats3(captured(xa::simple_object_with_payload).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+
+    // A floor without its usable bit is no floor either.
+    floor_at(xa::floor_find_cached, 12.0f, 0x02);
+    call(game::explosion_effect, character, 255u, 1u);
+    EXPECT_EQ(calls(xa::splat_random_on_surface), 0u);
+
+    // In a cutscene the explosion is silent but complete.
+    write_u8(xd::cutscene_flag, 1);
+    neighbours.clear_calls();
+    call(game::explosion_effect, character, 255u, 1u);
+    EXPECT_EQ(neighbours.count(xa::sound_play_character_once), 0u);
+    EXPECT_EQ(order({xa::area_attack_pair, xa::char_debris_effects}).size(), 2u);
+}
+
+TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
+    const vaddr camera = 0x80370000;
+    write_u32(xd::camera_records, camera);
+    write_u32(xd::current_view_index, 0);
+    write_f32(camera + xd::camera_yaw, 90.0f);
+    write_f32(xd::yaw_to_byte, 256.0f / 360.0f);
+    write_f32(xd::horizontal_scale, 0.5f);
+    write_f32(xd::point_far, 2000.0f);
+    write_f32(xd::point_far_factor, 0.0005f);
+    for (uint32_t k = 0; k < 3; k++) {
+        write_f32(xd::rise_base + 4 * k, 10.0f * k);
+        write_f32(xd::rise_extra + 4 * k, 2.0f);
+    }
+    for (uint32_t i = 0; i < 15; i++) {
+        vec(xd::debris_offsets + 12 * i, 1.0f * i, 2.0f * i, 3.0f * i);
+        write_f32(xd::debris_class + 4 * i, static_cast<float>(i % 3));
+        write_f32(xd::debris_dir_x + 4 * i, 1.0f);
+        write_f32(xd::debris_dir_z + 4 * i, -2.0f);
+        write_f32(xd::debris_speed + 4 * i, static_cast<float>(i));
+        draws->script_unit({0.5f, 0.25f});
+        draws->script_u32({5, i});
+    }
+    draws->script_unit({0.0f});
+    draws->script_u32({0, 6});
+    capture_answers(xa::spawn_simple_object, 0, 0, {object});
+    vec(point, 10.7f, 20.2f, -30.9f);
+    call(game::point_explosion_effect, point, 9u, 1u);
+
+    const auto& particles = captured(xa::particle_spawn);
+    ASSERT_EQ(particles.size(), 15u);
+    for (uint32_t i = 0; i < 15; i++) {
+        SCOPED_TRACE(i);
+        const auto& k = particles[i];
+        test::expect_vec_near(floats3(k, 0x28), {10.7f + i, 20.2f + 2.0f * i, -30.9f + 3.0f * i}, 1e-4f);
+        EXPECT_EQ(k.real(0x38), 1.0f + 10.0f * (i % 3));
+        EXPECT_EQ(k.real(0x40), 0.5f * i);
+        EXPECT_EQ(k.real(0x48), -1.0f * i);
+        EXPECT_EQ(k.half(0x54), 135u);
+        EXPECT_EQ(k.half(0x56), i % 2 == 1 ? 196u : 197u);
+        EXPECT_EQ(k.real(0x00), 15.0f);
+        EXPECT_EQ(k.word(0x50), 0x29E9u);
+        EXPECT_EQ(k.word(0x60), 0xFF0D000Au);
+        EXPECT_EQ(k.half(0x72), 35u);
+        EXPECT_EQ(k.half(0x74), 7u);
+        EXPECT_EQ(k.byte(0x59), 0u) << "bytes the template leaves are zero";
+        EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 7),
+                  (std::vector<uint32_t>{3, 255, 0, 0, 9, 1}));
+    }
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::effect_class4_create).at(0).args.begin(),
+                                    captured(xa::effect_class4_create).at(0).args.begin() + 9),
+              (std::vector<uint32_t>{0xFFFFFFFF, 10, 20, static_cast<uint32_t>(-30), 30, 50, 0, 9, 1}));
+    const auto& rumble = captured(xa::rumble_at_position).at(0);
+    EXPECT_EQ(rumble.args[2], float_bits(2000.0f));
+    EXPECT_EQ(rumble.args[3], float_bits(0.0005f));
+
+    const auto& spray = captured(xa::spray_burst_spawn).at(0);
+    EXPECT_EQ(spray.half(0x00), 5u);
+    test::expect_vec_near(floats3(spray, 0x04), {10.7f, 20.2f, -30.9f}, 0.0f);
+    EXPECT_EQ(spray.shalf(0x18), 0) << "a half circle centred on the camera's byte yaw 64";
+    EXPECT_EQ(spray.shalf(0x1A), 128);
+    EXPECT_EQ(spray.shalf(0x1C), -63);
+    EXPECT_EQ(spray.shalf(0x1E), 90);
+    EXPECT_EQ(spray.real(0x3C), 0.25f);
+    EXPECT_EQ(spray.half(0x58), 50u);
+    EXPECT_EQ(spray.args[1], 0u);
+
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::spawn_simple_object).at(0).args.begin(),
+                                    captured(xa::spawn_simple_object).at(0).args.begin() + 9),
+              (std::vector<uint32_t>{15, 8, 0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 12, 9, 1}));
+    test::expect_vec_near(vec(object + 0x28), {10.7f, 20.2f, -30.9f}, 0.0f, "aftermath payload");
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
+TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
+    vec(object + 0x28, 5.0f, 100.0f, 7.0f);
+    write_u8(object + 0x0C, 33);
+    write_u8(object + 0x01, 1);
+    capture(xa::simple_object_with_payload, 0, 12);
+    capture(xa::scatter_on_floor, 0, 12);
+    floor_at(xa::floor_find, 40.0f);
+    draws->script_u32({10, 2});
+    call(game::explosion_aftermath_expire, object);
+    ASSERT_EQ(probes.size(), 1u);
+    test::expect_vec_near(probes[0].from, {5.0f, 600.0f, 7.0f}, 0.0f);
+    EXPECT_EQ(probes[0].lowest, -400.0f);
+    const auto& linger = captured(xa::simple_object_with_payload).at(0);
+    test::expect_vec_near(floats3(linger, 0), {5.0f, 40.0f, 7.0f}, 0.0f);
+    EXPECT_EQ(std::vector<uint32_t>(linger.args.begin() + 1, linger.args.begin() + 4), (std::vector<uint32_t>{130, 33, 1}));
+    const auto& scatter = captured(xa::scatter_on_floor).at(0);
+    test::expect_vec_near(floats3(scatter, 0), {5.0f, 540.0f, 7.0f}, 0.0f);
+    EXPECT_EQ(scatter.arg_float(1), -460.0f);
+    EXPECT_EQ(scatter.arg_float(2), 250.0f);
+    EXPECT_EQ(std::vector<uint32_t>(scatter.args.begin() + 4, scatter.args.begin() + 9),
+              (std::vector<uint32_t>{5, 1, 0, 33, 1}))
+        << "three to five points for floor routine 1";
+
+    // Without a floor the emitter stays at the explosion point.
+    capture(xa::floor_find, 0, 0);
+    call(game::explosion_aftermath_expire, object);
+    test::expect_vec_near(floats3(captured(xa::simple_object_with_payload).at(1), 0), {5.0f, 100.0f, 7.0f}, 0.0f);
+}
+
+TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
+    for (uint32_t i = 0; i < 11; i++) write_f32(xd::scorch_constants + 4 * i, 10.0f + i);
+    neighbours.fake(xa::polar_to_xz, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r6), 3.0f);
+        game::write_f32(r, U32(c->r7), 4.0f);
+    });
+    vec(point, 1.0f, 2.0f, 3.0f);
+    draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
+    draws->script_u32({10, 20, 1, 64, 0, 0, 128, 0, 0});
+    call(game::scorch_marks_at, point, 0u, 0u, 9u, 1u);
+    const auto& marks = captured(xa::ground_sprite_effect);
+    ASSERT_EQ(marks.size(), 3u);
+    const auto& main = marks[0];
+    test::expect_vec_near(floats3(main, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(main.real(0x0C), 10.0f);
+    EXPECT_EQ(main.real(0x10), 12.0f * 1.25f);
+    EXPECT_EQ(main.half(0x20), 0x6231u);
+    EXPECT_EQ(main.half(0x24), 160u);
+    EXPECT_EQ(main.word(0x26), 0x000000FFu);
+    EXPECT_EQ(main.byte(0x2C), 120u);
+    EXPECT_EQ(main.byte(0x2F), 1u);
+    EXPECT_EQ(main.byte(0x34), 15u);
+    EXPECT_EQ(main.real(0x44), 10.0f + 7);
+    EXPECT_EQ(std::vector<uint32_t>(main.args.begin() + 1, main.args.begin() + 6), (std::vector<uint32_t>{10, 0, 0, 9, 1}));
+    for (size_t i = 1; i < 3; i++) {
+        test::expect_vec_near(floats3(marks[i], 0), {4.0f, 2.0f, 7.0f}, 0.0f, "offset from the point");
+        EXPECT_EQ(marks[i].real(0x0C), 10.0f * 0.75f);
+        EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
+        EXPECT_EQ(marks[i].byte(0x2F), 0u);
+    }
+    EXPECT_EQ(neighbours.calls_to(xa::polar_to_xz).at(0).args[0], 64u);
+    EXPECT_EQ(neighbours.calls_to(xa::polar_to_xz).at(1).args[0], 128u);
+}
+
+TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
+    write_f32(xd::group_field4c_min, 1.5f);
+    write_f32(xd::group_spin, 7.0f);
+    write_f32(xd::spray_size_min, 0.25f);
+    write_f32(xd::spray_size_range, 0.75f);
+    make_character(74);
+    write_f32(character + 0x14C, 2.0f);
+    write_f32(character + 0x150, 4.0f);
+    capture(xa::rumble_at_position, 0, 12);
+    draws->script_u32({8});
+    call(game::type_death_explosion, character, 9u, 1u);
+
+    EXPECT_EQ(order({xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn, xa::sound_play_3d,
+                     xa::light_flash_random, xa::particle_ring_spawn, xa::particle_burst_sprite_list,
+                     xa::particle_burst_from_ranges}),
+              (std::vector<vaddr>{xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn,
+                                  xa::sound_play_3d, xa::light_flash_random, xa::particle_ring_spawn,
+                                  xa::particle_burst_sprite_list, xa::particle_burst_from_ranges}));
+    test::expect_vec_near(floats3(captured(xa::rumble_at_position).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::sound_play_3d).at(0).args.begin(),
+                                    captured(xa::sound_play_3d).at(0).args.begin() + 10),
+              (std::vector<uint32_t>{702, 0x7FFF, 0, 0, 0, 100, 70, static_cast<uint32_t>(-200), 4000, 6000}));
+
+    const auto& group = captured(xa::particle_burst_sprite_list).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(group.args.begin() + 1, group.args.begin() + 15),
+              (std::vector<uint32_t>{xd::group_sprites, xd::group_sizes, 3, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 9, 1}));
+    EXPECT_EQ(group.word(0x00), 3u);
+    EXPECT_EQ(group.word(0x04), 0u);
+    test::expect_vec_near(floats3(group, 0x08), {100.0f, 70.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(group.word(0x14), 0x000000FFu);
+    EXPECT_EQ(group.shalf(0x18), -64);
+    EXPECT_EQ(group.shalf(0x1A), 44);
+    EXPECT_EQ(group.real(0x1C), 30.0f);
+    EXPECT_EQ(group.real(0x20), 20.0f);
+    EXPECT_EQ(group.real(0x24), 1.5f);
+    EXPECT_EQ(group.word(0x2C), 0x003C0014u);
+    EXPECT_EQ(group.real(0x30), 3.0f) << "the mean scale";
+    EXPECT_EQ(group.real(0x34), 0.0f);
+    EXPECT_EQ(group.real(0x38), 7.0f);
+    EXPECT_EQ(group.real(0x3C), 0.0f);
+    EXPECT_EQ(group.byte(0x40), 12u);
+
+    const auto& spray = captured(xa::particle_burst_from_ranges).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(spray.args.begin() + 1, spray.args.begin() + 8),
+              (std::vector<uint32_t>{xd::spray_sprites, xd::spray_sizes, 2, 0, 0, 9, 1}));
+    EXPECT_EQ(spray.word(0x00), 5u);
+    EXPECT_EQ(spray.word(0x04), 3u);
+    EXPECT_EQ(spray.shalf(0x1A), 30);
+    EXPECT_EQ(spray.real(0x1C), 25.0f);
+    EXPECT_EQ(spray.word(0x2C), 0x00460014u);
+    EXPECT_EQ(spray.real(0x30), 0.25f);
+    EXPECT_EQ(spray.real(0x34), 0.75f);
+
+    // Bit 3 of the draw picks the sound; a null character makes nothing.
+    draws->script_u32({7});
+    call(game::type_death_explosion, character, 9u, 1u);
+    EXPECT_EQ(captured(xa::sound_play_3d).at(1).args[0], 694u);
+    neighbours.clear_calls();
+    call(game::type_death_explosion, 0u, 9u, 1u);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+TEST_F(Explosions, GroundFlashAttacksByMode) {
+    make_character(20);
+    vec(point, 1.0f, 2.0f, 3.0f);
+    const struct {
+        uint8_t mode;
+        bool attacks;
+        uint32_t a, b;
+    } rows[] = {{0, false, 0, 0}, {1, true, 0x2B, 0x2A}, {2, true, 0x42, 0x41}, {3, true, 0x2B, 0x2A}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int{row.mode});
+        capture(xa::area_attack_pair, 0, 0);
+        capture(xa::sound_random_at, 0, 0);
+        call(game::char_ground_flash, 0x80390000u, character, point, uint32_t{row.mode}, 77u, 9u, 1u);
+        ASSERT_EQ(calls(xa::area_attack_pair), row.attacks ? 1u : 0u);
+        if (row.attacks) {
+            EXPECT_EQ(std::vector<uint32_t>(captured(xa::area_attack_pair)[0].args.begin(),
+                                            captured(xa::area_attack_pair)[0].args.begin() + 8),
+                      (std::vector<uint32_t>{point, 0, 0x80390000u, character, 0, row.a, row.b, 77}));
+        }
+        EXPECT_EQ(std::vector<uint32_t>(captured(xa::sound_random_at).at(0).args.begin(),
+                                        captured(xa::sound_random_at).at(0).args.begin() + 5),
+                  (std::vector<uint32_t>{0, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), 1}));
+    }
+    // No floor: no mark, the handler object at the point itself.
+    EXPECT_EQ(calls(xa::splat_random_on_surface), 0u);
+    EXPECT_EQ(captured(xa::simple_object_with_payload).at(0).args[0], point);
+    EXPECT_EQ(captured(xa::floor_contact_from_object).at(0).args[1], character) << "the subject seeds the floor";
+
+    // With a floor: the mark first, then the object on the floor point.
+    floor_at(xa::floor_find_cached, -5.0f);
+    capture(xa::simple_object_with_payload, 0, 12);
+    neighbours.clear_calls();
+    call(game::char_ground_flash, 0x80390000u, character, point, 0u, 0u, 9u, 1u);
+    EXPECT_EQ(order({xa::light_flash_random, xa::splat_random_on_surface, xa::simple_object_with_payload,
+                     xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn, xa::sound_random_at,
+                     xa::particle_ring_spawn}),
+              (std::vector<vaddr>{xa::light_flash_random, xa::splat_random_on_surface, xa::simple_object_with_payload,
+                                  xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn,
+                                  xa::sound_random_at, xa::particle_ring_spawn}));
+    test::expect_vec_near(floats3(captured(xa::simple_object_with_payload).at(0), 0), {1.0f, -5.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(probes.back().lowest, -98.0f);
+
+    neighbours.clear_calls();
+    call(game::char_ground_flash, 0u, character, point, 2u, 0u, 9u, 1u);
+    EXPECT_TRUE(neighbours.calls().empty()) << "owner 0: nothing at all";
+}
+
+TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
+    write_f32(xd::wrap_size_min, 0.5f);
+    write_f32(xd::wrap_spin, 3.0f);
+    vec(point, 1.0f, 2.0f, 3.0f);
+    call(game::particle_burst_wrap, point, 9u, 1u);
+    const auto& wrap = captured(xa::particle_burst_from_ranges).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(wrap.args.begin() + 1, wrap.args.begin() + 8),
+              (std::vector<uint32_t>{xd::wrap_sprite, xd::wrap_size, 1, 0, 1, 9, 1}));
+    EXPECT_EQ(wrap.word(0x00), 8u);
+    EXPECT_EQ(wrap.word(0x04), 4u);
+    test::expect_vec_near(floats3(wrap, 0x08), {1.0f, 2.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(wrap.shalf(0x1A), 93);
+    EXPECT_EQ(wrap.real(0x1C), 8.0f);
+    EXPECT_EQ(wrap.real(0x20), 4.0f);
+    EXPECT_EQ(wrap.word(0x2C), 0x0014000Au);
+    EXPECT_EQ(wrap.real(0x30), 0.5f);
+    EXPECT_EQ(wrap.real(0x38), 3.0f);
+
+    write_f32(xd::breakup_size_min, 2.0f);
+    make_character(30);
+    capture(xa::simple_object_with_payload, 0, 12);
+    draws->script_u32({200});
+    neighbours.clear_calls();
+    call(game::char_breakup_burst, character, 9u, 1u);
+    const auto& marker = captured(xa::simple_object_with_payload).at(0);
+    test::expect_vec_near(floats3(marker, 0), {100.0f, 50.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(marker.args[1], 700u);
+    const auto& burst = captured(xa::particle_burst_from_ranges).at(1);
+    EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 8),
+              (std::vector<uint32_t>{xd::breakup_sprite, xd::breakup_size, 1, float_bits(40.0f), 0, 9, 1}));
+    EXPECT_EQ(burst.word(0x00), 15u);
+    EXPECT_EQ(burst.word(0x04), 8u);
+    test::expect_vec_near(floats3(burst, 0x08), {100.0f, 80.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(burst.shalf(0x1A), 41);
+    EXPECT_EQ(burst.word(0x2C), 0x00270014u);
+    EXPECT_EQ(burst.real(0x30), 2.0f);
+    EXPECT_EQ(burst.real(0x34), 2.0f);
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::char_debris_effects).at(0).args.begin(),
+                                    captured(xa::char_debris_effects).at(0).args.begin() + 8),
+              (std::vector<uint32_t>{character, 1, 1, 1, 0, 0, 9, 1}));
+    EXPECT_EQ(order({xa::simple_object_with_payload, xa::particle_burst_from_ranges, xa::char_debris_effects}),
+              (std::vector<vaddr>{xa::simple_object_with_payload, xa::particle_burst_from_ranges,
+                                  xa::char_debris_effects}));
+}
+
+TEST_F(Explosions, BreakEffectsAtJointFive) {
+    make_character(30, false);
+    call(game::char_break_effects, character, 0u, 9u, 1u);
+    EXPECT_TRUE(neighbours.calls().empty()) << "without joint matrices nothing, not even the flash";
+
+    make_character(30);
+    neighbours.fake(xa::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 1.0f + k);
+    });
+    capture(xa::flash_burst_spawn, 0, 12);
+    capture_answers(xa::effect_from_template, 0, 112, {object});
+    write_f32(xd::break_glow_float, 0.125f);
+    write_f32(xd::break_second_flag, 0.5f);
+    draws->script_unit({0.0f, 0.5f});
+    draws->script_u32({1, 0});
+    call(game::char_break_effects, character, 2u, 9u, 1u);
+
+    const test::NeighbourCall joint = neighbours.calls_to(xa::joint_point_to_world).at(0);
+    EXPECT_EQ(joint.args[0], xd::break_points + 24);
+    EXPECT_EQ(joint.args[2], joints + 0x140);
+    const auto& debris = captured(xa::debris_burst_from_ranges).at(0);
+    test::expect_vec_near(floats3(debris, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(debris.real(0x0C), 4.0f);
+    EXPECT_EQ(debris.real(0x1C), 12.0f);
+    EXPECT_EQ(debris.word(0x24), 0x00090006u);
+    EXPECT_EQ(debris.word(0x2C), 0x001E0032u);
+    EXPECT_EQ(debris.byte(0x34), 1u);
+    EXPECT_EQ(debris.word(0x3C), 0x0010000Fu);
+    EXPECT_EQ(debris.args[2], captured(xa::floor_contact_from_object).at(0).args[0]);
+    const auto& pieces = captured(xa::effect_burst_directed).at(0);
+    EXPECT_EQ(pieces.word(0x0C), 0x00070006u);
+    EXPECT_EQ(pieces.real(0x28), 123.0f);
+    EXPECT_EQ(pieces.real(0x3C), 0.5f);
+
+    const auto& glow = captured(xa::effect_from_template).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(glow.args.begin() + 1, glow.args.begin() + 6), (std::vector<uint32_t>{1, 0, 20, 9, 1}));
+    EXPECT_EQ(glow.word(0x00), 0x00200005u);
+    EXPECT_EQ(glow.half(0x08), 0x4403u);
+    EXPECT_EQ(glow.half(0x0A), 300u);
+    EXPECT_EQ(glow.word(0x14), 0xFFFFFFFFu);
+    EXPECT_EQ(glow.word(0x18), 0xDCDCFF96u) << "alpha is the truncated size 150";
+    EXPECT_EQ(glow.word(0x1C) >> 16, 0xFF79u);
+    test::expect_vec_near(floats3(glow, 0x30), {1.0f, 2.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(glow.word(0x58), 0x0004C080u);
+    EXPECT_EQ(glow.word(0x60), 0x060627FFu);
+    EXPECT_EQ(glow.word(0x64), 0xFF00FF00u);
+    const float tail[] = {0.0f, 10.0f, 0.125f, 150.0f, 1.5f};
+    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_f32(object + 0xA8 + 4 * i), tail[i]) << i;
+    test::expect_vec_near(floats3(captured(xa::flash_burst_spawn).at(0), 0), {1.0f, 2.0f, 3.0f}, 0.0f);
+}
+
+} // namespace

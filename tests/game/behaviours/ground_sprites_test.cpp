@@ -1,0 +1,247 @@
+// The flickering ground sprite: its template and tail from a descriptor,
+// the grow, flicker and end phases on a planted sprite, the camera-facing
+// quads and the puff it leaves, the sprite creator, scratch blocks and puff
+// creator recording.
+#include <gtest/gtest.h>
+
+#include "explosion_fixture.h"
+#include "game/behaviours/block4/ground_sprites.h"
+
+using game::float_bits;
+namespace gt = game::ground_sprite_tail;
+namespace gsd = game::ground_sprite_data;
+
+class GroundSprites : public test::ExplosionFixture {
+protected:
+    static constexpr vaddr desc = 0x80380000, sprite = 0x80390000;
+    static constexpr vaddr create_std = 0x1513D524, col_select_set = 0x1510F800, find_region = 0x1510FD20;
+    static constexpr vaddr scratch_get = 0x151D5D60, puff_create = 0x1518CA80;
+
+    void SetUp() override {
+        ExplosionFixture::SetUp();
+        capture(create_std, 0, 88, sprite);
+        capture(col_select_set, 0, 0);
+        capture(find_region, 0, 0, region);
+        capture(puff_create, 0, 52);
+        for (vaddr a = desc; a < desc + 72; a += 4) write_u32(a, 0);
+        for (vaddr a = sprite; a < sprite + 0x200; a += 4) write_u32(a, 0);
+        vec(desc, 10.9f, 20.0f, -30.9f);
+        write_f32(desc + 0x0C, 40.0f);  // half width 40..20
+        write_f32(desc + 0x14, 20.0f);
+        write_f32(desc + 0x10, 100.0f);  // height 60..100, flare to 150
+        write_f32(desc + 0x18, 60.0f);
+        write_f32(desc + 0x1C, 150.0f);
+        write_u16(desc + 0x20, 0x300);
+        write_u16(desc + 0x22, static_cast<uint16_t>(-0x101));
+        write_u16(desc + 0x24, 90);
+        write_bytes(desc + 0x26, {0x11, 0x22, 0x33, 0x44});
+        write_u16(desc + 0x2A, 0x0001);
+        write_bytes(desc + 0x2C, {200, 128, 7, 9});
+        write_u32(desc + 0x30, 16);
+        write_u8(desc + 0x34, 21);
+        write_f32(desc + 0x38, 2.5f);
+        write_f32(desc + 0x3C, 500.0f);
+        write_f32(desc + 0x40, 0.25f);
+        write_f32(desc + 0x44, 0.5f);
+        write_f32(gsd::half_width_rate, 0.1f);
+        write_f32(gsd::grow_width_threshold, 0.9f);
+        write_f32(gsd::grow_height_threshold, 0.9f);
+        write_u32(0x800BE9E4, 1);
+    }
+    gpr make(uint32_t region_option, uint32_t variant) {
+        return call(game::ground_sprite_effect, desc, 10u, region_option, variant, 9u, 1u);
+    }
+    // A live sprite: the tail as the creator leaves it, life `life`.
+    void plant_sprite(int16_t life) {
+        for (vaddr a = sprite; a < sprite + 0x200; a += 4) write_u32(a, 0);
+        make(0, 1);
+        write_u16(sprite + 0x1C, static_cast<uint16_t>(life));
+        write_u32(sprite + 0x58, 0x40000001);
+        write_u8(sprite + 0x71, gsd::grow_handler);
+    }
+};
+
+namespace {
+
+TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
+    draws->script_u32({0, 1});
+    EXPECT_EQ(U32(make(0, 0)), sprite);
+    EXPECT_EQ(draws->order(), "UU") << "texture, then flip";
+    const auto& t = captured(create_std).at(0);
+    EXPECT_EQ(t.byte(0x00), 20u);
+    EXPECT_EQ(t.byte(0x01), 0u);
+    EXPECT_EQ(t.half(0x02), 0x0301u);
+    EXPECT_EQ(t.half(0x04), 90u);
+    EXPECT_EQ(static_cast<int32_t>(t.word(0x0C)), (0x300 - 0x101) >> 1);
+    EXPECT_EQ(t.word(0x10), 0x11223344u);
+    EXPECT_EQ(t.real(0x14), 0.0f);
+    test::expect_vec_near(floats3(t, 0x1C), {10.9f, 20.0f, -30.9f}, 0.0f);
+    test::expect_vec_near(floats3(t, 0x34), {2.5f, 0.0f, 1.0f}, 0.0f);
+    EXPECT_EQ(t.word(0x40), 0x40000001u);
+    EXPECT_EQ(t.half(0x44), 0xC880u);
+    EXPECT_EQ(t.word(0x48), 0u);
+    for (uint32_t i = 0x4C; i < 0x58; i++) EXPECT_EQ(t.byte(i), 0u) << i;
+    EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 9),
+              (std::vector<uint32_t>{7, 14, 9, 10, 3, 96, 9, 1}));
+    EXPECT_EQ(calls(col_select_set), 0u);
+
+    const vaddr tail = sprite + gt::object_offset;
+    EXPECT_EQ(read_f32(tail + 0x08), 30.0f);
+    EXPECT_EQ(read_u32(tail + 0x0C), 6u);
+    EXPECT_EQ(read_f32(tail + 0x10), 0.1f);
+    EXPECT_EQ(read_f32(tail + 0x1C), 150.0f);
+    EXPECT_EQ(read_f32(tail + 0x20), 80.0f);
+    EXPECT_EQ(read_u32(tail + 0x24), 17u);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(tail + 0x30)), -0x101);
+    EXPECT_EQ(read_u32(tail + 0x38), 15u);
+    EXPECT_EQ(read_f32(tail + 0x40), 0.25f);
+    EXPECT_EQ(read_u32(tail + 0x48), 21u << 24);
+    EXPECT_EQ(read_f32(tail + 0x4C), 500.0f);
+
+    // Variants 1 and 2 draw no texture; the region option ties the sprite to its region.
+    const struct {
+        uint32_t variant;
+        uint8_t texture;
+    } rows[] = {{1, 19}, {2, 113}};
+    for (const auto& row : rows) {
+        draws->clear();
+        make(1, row.variant);
+        EXPECT_EQ(draws->order(), "U");
+        const auto& k = captured(create_std).back();
+        EXPECT_EQ(k.byte(0x00), row.texture);
+        EXPECT_EQ(k.word(0x40), 0x41000001u);
+        EXPECT_EQ(k.word(0x48), region);
+    }
+    EXPECT_EQ(captured(col_select_set).at(0).args[0], 0u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(find_region).at(0).args.begin(), captured(find_region).at(0).args.begin() + 2),
+              (std::vector<uint32_t>{10, static_cast<uint32_t>(-30)}));
+
+    capture(create_std, 0, 0, 0);
+    for (vaddr a = sprite + 0x110; a < sprite + 0x160; a += 4) write_u32(a, 0);
+    EXPECT_EQ(U32(make(0, 1)), 0u);
+    EXPECT_EQ(read_f32(sprite + 0x118), 0.0f) << "no sprite, no tail";
+}
+
+TEST_F(GroundSprites, GrowsThenFlickersThenEnds) {
+    plant_sprite(100);
+    int frames = 0;
+    while (read_u8(sprite + 0x71) == gsd::grow_handler && frames < 20) {
+        call(game::ground_sprite_grow, sprite);
+        frames++;
+    }
+    EXPECT_EQ(read_u8(sprite + 0x71), gsd::flicker_handler);
+    EXPECT_EQ(frames, 4) << "0.5 of the way each frame: past 0.9 of the target after four";
+    EXPECT_EQ(read_u8(sprite + 0x74), 0x0Au);
+    EXPECT_GT(read_f32(sprite + 0x2C), 27.0f);
+
+    // A grow phase that runs out of life goes to the end phase with 100 ticks.
+    plant_sprite(4);
+    EXPECT_EQ(U32(call(game::ground_sprite_grow, sprite)), 1u);
+    EXPECT_EQ(read_u8(sprite + 0x71), 21u);
+    EXPECT_EQ(read_u16(sprite + 0x1C), 100u);
+    EXPECT_EQ(read_u32(sprite + 0x58), 0x40000000u);
+
+    // Flicker: every channel re-draws once its timer runs out.
+    plant_sprite(50);
+    write_f32(sprite + 0x2C, 30.0f);
+    write_f32(sprite + 0x30, 80.0f);
+    write_f32(sprite + gt::object_offset + 0x28, 0.5f);
+    write_f32(sprite + gt::object_offset + 0x3C, 0.5f);
+    write_u32(sprite + 0x24, 0x100);
+    draws->script_u32({4, 5, 0, 2, 0x10});
+    draws->script_unit({1.0f / 2, 1.0f / 2});
+    call(game::ground_sprite_flicker, sprite);
+    const vaddr t = sprite + gt::object_offset;
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x0C)), 4);
+    EXPECT_EQ(read_f32(t + 0x08), 30.0f);
+    EXPECT_EQ(read_f32(sprite + 0x2C), 30.0f);
+    EXPECT_EQ(read_u16(t + 0x24), 5u);
+    EXPECT_EQ(read_f32(t + 0x20), 125.0f) << "two low bits clear: a flare between 100 and 150";
+    EXPECT_EQ(read_f32(sprite + 0x30), 102.5f);
+    EXPECT_EQ(read_u16(t + 0x38), 2u);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(t + 0x34)), -0x101 + 0x10);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(sprite + 0x24)), 0x100 + ((-0x101 + 0x10 - 0x100) / 2));
+    EXPECT_EQ(draws->unused(), 0u);
+
+    write_u16(sprite + 0x1C, 4);
+    call(game::ground_sprite_flicker, sprite);
+    EXPECT_EQ(read_u8(sprite + 0x71), 21u);
+    EXPECT_EQ(read_u16(sprite + 0x1C), 300u);
+}
+
+TEST_F(GroundSprites, EndPhasesShrinkAndRise) {
+    plant_sprite(100);
+    write_f32(sprite + 0x2C, 4.0f);
+    write_f32(sprite + 0x30, 10.0f);
+    EXPECT_EQ(U32(call(game::ground_sprite_shrink, sprite)), 1u);
+    EXPECT_EQ(read_f32(sprite + 0x2C), 3.0f);
+    write_f32(sprite + 0x2C, 2.5f);
+    EXPECT_EQ(U32(call(game::ground_sprite_shrink, sprite)), 0u);
+
+    write_f32(xd::frame_time, 2.0f);
+    write_f32(sprite + 0x4C, 2.5f);
+    write_f32(sprite + 0x2C, 100.0f);
+    write_f32(sprite + 0x30, 100.0f);
+    write_f32(sprite + 0x38, 480.0f);
+    EXPECT_EQ(U32(call(game::ground_sprite_rise, sprite)), 1u);
+    EXPECT_EQ(read_f32(sprite + 0x50), 5.0f);
+    EXPECT_EQ(read_f32(sprite + 0x38), 490.0f);
+    EXPECT_EQ(U32(call(game::ground_sprite_rise, sprite)), 0u) << "past the rise limit, whatever its size";
+    EXPECT_EQ(read_f32(sprite + 0x38), 510.0f);
+    write_f32(sprite + 0x38, 0.0f);
+    write_f32(sprite + 0x30, 5.0f);
+    EXPECT_EQ(U32(call(game::ground_sprite_rise, sprite)), 0u) << "below 4 after shrinking";
+}
+
+TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
+    const vaddr block = 0x803A0000;
+    uint8_t fresh = 1;
+    neighbours.fake(scratch_get, [&](uint8_t* r, recomp_context* c) {
+        const vaddr slots = U32(c->r4), out = U32(c->r7);
+        const auto index = static_cast<uint32_t>(c->r5);
+        game::write_u32(r, slots + 4 * index, block);
+        game::write_u32(r, out, block + 64);
+        game::write_u8(r, game::arg_word(r, c, 4), fresh);
+    });
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + 0xC0 + i, 0xA0000000 + i);
+    write_f32(gsd::view_yaw_sin + 4, 0.6f);
+    write_f32(gsd::view_yaw_cos + 4, 0.8f);
+    write_f32(sprite + 0x2C, 10.0f);
+    write_f32(sprite + 0x30, 20.0f);
+    vec(sprite + 0x34, 100.5f, 50.0f, -20.0f);
+    EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), block + 64);
+    EXPECT_EQ(read_u32(block + 0x0C), 0xA000000Cu) << "a fresh block gets the template vertices in both halves";
+    const int16_t want[4][3] = {{108, 50, -26}, {92, 50, -14}, {92, 70, -14}, {108, 70, -26}};
+    for (uint32_t v = 0; v < 4; v++) {
+        for (uint32_t a = 0; a < 3; a++) EXPECT_EQ(static_cast<int16_t>(read_u16(block + 64 + 16 * v + 2 * a)), want[v][a]);
+        EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 16 * v + 4) << "the plain quad keeps the flag halfword";
+    }
+    fresh = 0;
+    call(game::ground_sprite_quad_b, sprite, 1u);
+    for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 0u);
+
+    neighbours.fake(scratch_get, [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r7), 0); });
+    EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), 0u);
+}
+
+TEST_F(GroundSprites, ExpiryLeavesAPuff) {
+    vec(sprite + 0x34, 1.0f, 2.0f, 3.0f);
+    capture(0x151429E0, 0, 0);
+    draws->script_u32({5, 200, 4, 64, 2});
+    EXPECT_EQ(U32(call(game::ground_sprite_puff, sprite)), 0u);
+    const auto& d = captured(puff_create).at(0);
+    test::expect_vec_near(floats3(d, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(d.word(0x18), 0x0000000Du);
+    EXPECT_EQ(d.word(0x1C), 0x000D0000u);
+    EXPECT_EQ(d.word(0x20), 0x0000012Cu);
+    EXPECT_EQ(d.word(0x24), 0x00070258u);
+    EXPECT_EQ(d.byte(0x2E), 255u);
+    EXPECT_EQ(d.byte(0x2F), 156u);
+    EXPECT_EQ(d.byte(0x30), 3u);
+    EXPECT_EQ(d.byte(0x31), 0u);
+    EXPECT_EQ(d.args[1], 1u);
+    EXPECT_EQ(captured(0x151429E0).at(0).args[0], 3u);
+    EXPECT_EQ(captured(0x151429E0).at(1).args[0], 4u);
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+// Owner-bound effects: the six owner-message handlers over every code and
+// kind of match, the dust trail and aura glow following their owner, the
+// tint objects; and the shot targets, their explosions and the swinging
+// scenery object. Destroys, tints and the effect creators record.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "explosion_fixture.h"
+#include "game/behaviours/block3/owner_effects.h"
+
+using game::float_bits;
+namespace oa = game::owner_effect_at;
+
+class OwnerEffects : public test::ExplosionFixture {
+protected:
+    static constexpr vaddr block = 0x80380000, tail = 0x80381000, other = 0x80301000;
+    void SetUp() override {
+        ExplosionFixture::SetUp();
+        for (vaddr a : {oa::object_destroy, oa::effect_message_default, oa::char_tint_set, oa::object_message_owner_helper,
+                        oa::explosion_floor_ring, oa::entity_set_state, oa::char_lookup, oa::dbobj_swing_step}) {
+            capture(a, 0, 0);
+        }
+        write_u32(0x800BE9E4, 1);
+    }
+    size_t destroyed(vaddr o) {
+        size_t n = 0;
+        for (const auto& k : captured(oa::object_destroy)) n += k.args[0] == o;
+        return n;
+    }
+};
+
+class ShotTargets : public OwnerEffects {
+protected:
+    static constexpr vaddr entities = 0x80400000, holder = 0x80410000;
+    void SetUp() override {
+        OwnerEffects::SetUp();
+        write_u32(0x800D3098, entities);
+        for (uint32_t i = 0; i < 4; i++) write_u32(0x80088AA0 + 4 * i, 10 + i);
+        for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
+        neighbours.fake(oa::entity_segment_test, [this](uint8_t*, recomp_context* c) {
+            tested.push_back((U32(c->r4) - entities) / 52);
+            c->r2 = (U32(c->r4) - entities) / 52 == touched ? 1 : 0;
+        });
+    }
+    uint32_t touched = 0xFFFF;
+    std::vector<uint32_t> tested;
+};
+
+namespace {
+
+TEST_F(OwnerEffects, SixHandlersByCodeAndMatch) {
+    enum Answer { ignore, destroy, hand_over, by_default };
+    const struct {
+        const char* name;
+        recomp_func_t* handler;
+        vaddr ref;  // where the object keeps its reference
+        Answer gone, swap, stop;
+    } handlers[] = {
+        {"composite", game::beam_composite_message, object + 0x110, destroy, hand_over, destroy},
+        {"trail", game::beam_trail_message, tail, destroy, hand_over, ignore},
+        {"glow sprite", game::beam_glow_sprite_message, object + 0x170, destroy, hand_over, ignore},
+        {"aura", game::char_aura_glow_message, object + 0xA8, destroy, hand_over, destroy},
+        {"dust", game::char_dust_trail_message, object + 0x28, by_default, by_default, destroy},
+        {"light", game::char_light_message, object + 0x18, ignore, ignore, destroy},
+    };
+    enum Match { by_word, by_id, none };
+    for (const auto& h : handlers) {
+        for (uint8_t code : {0, 45, 67}) {
+            for (Match m : {by_word, by_id, none}) {
+                SCOPED_TRACE(testing::Message() << h.name << " code " << int{code} << " match " << m);
+                write_u32(object + 0x60, tail);
+                write_u32(h.ref, character);
+                write_u8(h.ref + 4, 7);
+                write_u8(object + 0x11D, 1);
+                for (vaddr a = block; a < block + 12; a += 4) write_u32(a, 0);
+                if (code == 45) {
+                    write_u32(block, m == by_word ? character : 0x80302000);
+                    write_u32(block + 4, other);
+                    write_bytes(block + 8, {m == by_id ? uint8_t{7} : uint8_t{8}, 9});
+                } else {
+                    write_u32(block, m == by_word ? character : 0x80302000);
+                    write_bytes(block + 4, {m == by_id ? uint8_t{7} : uint8_t{99}, 1});
+                }
+                const size_t before = destroyed(object), defaults = calls(oa::effect_message_default);
+                call(h.handler, object, block, uint32_t{code});
+                const Answer want = code == 0 ? h.gone : code == 45 ? h.swap : h.stop;
+                EXPECT_EQ(destroyed(object) - before, want == destroy && m != none ? 1u : 0u);
+                EXPECT_EQ(calls(oa::effect_message_default) - defaults, want == by_default ? 1u : 0u);
+                const bool swapped = want == hand_over && m == by_word;
+                EXPECT_EQ(read_u32(h.ref), swapped ? other : character);
+                EXPECT_EQ(read_u8(h.ref + 4), swapped ? 9u : 7u);
+            }
+        }
+    }
+    const auto& d = captured(oa::effect_message_default).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(d.args.begin(), d.args.begin() + 5),
+              (std::vector<uint32_t>{block, 0, object + 0x28, object + 0x2C, object}));
+}
+
+TEST_F(OwnerEffects, CompositeMessagesCoverTheSecondReferenceAndTheBeamIndex) {
+    write_u32(object + 0x110, character);
+    write_u8(object + 0x114, 7);
+    write_u32(object + 0x118, other);
+    write_u8(object + 0x11C, 18);
+    write_u8(object + 0x11D, 0);
+    // A handover of the second character only.
+    write_u32(block, other);
+    write_u32(block + 4, 0x80305000);
+    write_bytes(block + 8, {18, 21});
+    call(game::beam_composite_message, object, block, 45u);
+    EXPECT_EQ(read_u32(object + 0x110), character);
+    EXPECT_EQ(read_u32(object + 0x118), 0x80305000u);
+    EXPECT_EQ(read_u8(object + 0x11C), 21u);
+    // Stopping beam 1 leaves beam 0 of the same character alone.
+    write_u32(block, character);
+    write_bytes(block + 4, {7, 1});
+    call(game::beam_composite_message, object, block, 67u);
+    EXPECT_EQ(destroyed(object), 0u);
+    write_u8(block + 5, 0);
+    call(game::beam_composite_message, object, block, 67u);
+    EXPECT_EQ(destroyed(object), 1u);
+}
+
+TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
+    make_character(20);
+    write_f32(0x800A1878, 1.0f);
+    write_f32(0x800A187C, 0.0f);
+    write_f32(xd::frame_time, 2.5f);
+    write_f32(0x800BE9A8, 2.0f);
+    write_f32(0x800A1888, 0.5f);
+    capture_answers(oa::spawn_simple_object, 0, 0, {object});
+    call(game::char_dust_trail_create, character);
+    EXPECT_EQ(std::vector<uint32_t>(captured(oa::spawn_simple_object)[0].args.begin(),
+                                    captured(oa::spawn_simple_object)[0].args.begin() + 9),
+              (std::vector<uint32_t>{300, 0xFFFFFFFF, 76, 0xFFFFFFFF, 0, 58, 24, 255, 1}));
+    EXPECT_EQ(read_u32(object + 0x28), character);
+    EXPECT_EQ(read_u8(object + 0x2C), 7u);
+    test::expect_vec_near(vec(object + 0x34), {100.0f, 50.0f, -200.0f}, 0.0f);
+    write_u8(object + 0x0C, 33);
+    write_u8(object + 0x01, 1);
+
+    vec(character + 0x14, 110.0f, 50.0f, -200.0f);
+    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 4, 0.0f, 0.0f, 0.0f});
+    call(game::char_dust_trail_update, object);
+    const auto& puffs = captured(oa::effect_from_template);
+    ASSERT_EQ(puffs.size(), 2u) << "2.5 of credit: two puffs";
+    test::expect_vec_near(floats3(puffs[0], 0x30), {105.0f, 50.0f, -200.0f}, 0.0f, "a point on the last move");
+    test::expect_vec_near(floats3(puffs[1], 0x30), {102.5f, 50.0f, -200.0f}, 0.0f);
+    test::expect_vec_near(floats3(puffs[0], 0x48), {10.0f, 0.0f, 0.0f}, 0.0f, "velocity along the move");
+    EXPECT_EQ(puffs[0].word(0x58) & ~0xC0u, 0x0090DE07u & ~0xC0u);
+    EXPECT_EQ(puffs[0].word(0x14), 0xDDD3CDFFu);
+    EXPECT_EQ(std::vector<uint32_t>(puffs[0].args.begin() + 1, puffs[0].args.begin() + 6),
+              (std::vector<uint32_t>{1, 0, 16, 33, 1}));
+    EXPECT_EQ(read_f32(object + 0x30), 0.5f);
+    test::expect_vec_near(vec(object + 0x34), {110.0f, 50.0f, -200.0f}, 0.0f);
+
+    // The owner's slot empties: the emitter ends this frame, its credit unspent.
+    write_u32(character, 0);
+    const size_t draws_before = draws->order().size();
+    call(game::char_dust_trail_update, object);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object + 0x0E)), -1);
+    EXPECT_EQ(read_f32(object + 0x30), 0.5f);
+    EXPECT_EQ(draws->order().size(), draws_before);
+    // A reused slot with another id ends it too.
+    write_u32(character, 2);
+    write_u8(character + 0x3B, 8);
+    write_u16(object + 0x0E, 300);
+    call(game::char_dust_trail_update, object);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object + 0x0E)), -1);
+}
+
+TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
+    make_character(20);
+    capture_answers(oa::effect_from_template, 0, 112, {object});
+    for (uint32_t k = 0; k < 3; k++) write_f32(0x800A1864 + 4 * k, 180.0f);
+    draws->script_u32({1, 0});
+    draws->script_unit({0.5f, 0.25f, 0.0f});
+    call(game::char_aura_glow_create, character);
+    const auto& t = captured(oa::effect_from_template).at(0);
+    EXPECT_EQ(t.word(0x58), 0x0004C040u);
+    EXPECT_EQ(t.half(0x08), 0x4403u);
+    EXPECT_EQ(t.word(0x18), 0xFFD9A0FFu);
+    EXPECT_EQ(t.real(0x28), 250.0f);
+    test::expect_vec_near(floats3(t, 0x30), {100.0f, 50.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6), (std::vector<uint32_t>{1, 0, 20, 255, 1}));
+    EXPECT_EQ(read_u32(object + 0xA8), character);
+    EXPECT_EQ(read_u8(object + 0xAC), 7u);
+    EXPECT_EQ(read_f32(object + 0xB0), 180.0f);
+    EXPECT_EQ(read_f32(object + 0xB4), 90.0f);
+    EXPECT_EQ(read_f32(object + 0xB8), 0.0f);
+
+    write_f32(0x800A1870, 7.0f);
+    write_f32(0x800A1874, 11.0f);
+    write_f32(xd::frame_time, 1.0f);
+    vec(character + 0x14, 1.0f, 2.0f, 3.0f);
+    for (int frame = 0; frame < 200; frame++) {
+        ASSERT_EQ(U32(call(game::char_aura_glow_update, object)), 1u);
+        const float p1 = read_f32(object + 0xB0), p3 = read_f32(object + 0xB8);
+        EXPECT_GE(p1, 0.0f);
+        EXPECT_LE(p1, 360.0f);
+        // The phase is in degrees but taken as radians.
+        EXPECT_NEAR(read_f32(object + 0x38), std::sin(p1) * 243.0f + 780.0f, 0.5f);
+        EXPECT_NEAR(read_u8(object + 0x2B), std::sin(p3) * 50.0f + 200.0f, 1.0f);
+        EXPECT_GE(read_u8(object + 0x2B), 150u);
+        EXPECT_LE(read_u8(object + 0x2B), 250u);
+    }
+    test::expect_vec_near(vec(object + 0x40), {1.0f, 2.0f, 3.0f}, 0.0f);
+    write_u32(character, 0);
+    EXPECT_EQ(U32(call(game::char_aura_glow_update, object)), 0u) << "the owner's slot emptied";
+    write_u32(character, 2);
+    write_u8(character + 0x3B, 8);
+    EXPECT_EQ(U32(call(game::char_aura_glow_update, object)), 0u) << "the owner's id changed";
+}
+
+TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
+    make_character(20);
+    capture_answers(oa::spawn_simple_object, 0, 0, {object, object + 0x100});
+    call(game::char_tint_object_create, character, 10u, 20u, 30u, 40u, 5u, 0xFFFFFFFFu, 9u, 1u);
+    call(game::char_tint_object_create, character, 10u, 20u, 30u, 40u, 5u, 77u, 9u, 1u);
+    const auto& made = captured(oa::spawn_simple_object);
+    EXPECT_EQ(std::vector<uint32_t>(made[0].args.begin(), made[0].args.begin() + 9),
+              (std::vector<uint32_t>{300, 0xFFFFFFFF, 93, 0xFFFFFFFF, 0, 69, 12, 9, 1}))
+        << "life -1: timer 300, stopped";
+    EXPECT_EQ(made[1].args[0], 77u);
+    EXPECT_EQ(made[1].args[4], 1u);
+    EXPECT_EQ(read_u32(object + 0x28), character);
+    EXPECT_EQ(read_u32(object + 0x2C), 0x070A141Eu);
+    EXPECT_EQ(read_u32(object + 0x30), 0x28050000u);
+
+    call(game::char_tint_object_update, object);
+    const auto& tint = captured(oa::char_tint_set).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(tint.args.begin(), tint.args.begin() + 7),
+              (std::vector<uint32_t>{character, 10, 20, 30, 40, 0, 5}));
+    write_u8(character + 0x3B, 8);
+    call(game::char_tint_object_update, object);
+    EXPECT_EQ(calls(oa::char_tint_set), 1u) << "a new character in the slot is not tinted";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object + 0x0E)), -1);
+
+    call(game::char_tint_object_message, object, block, 45u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(oa::object_message_owner_helper)[0].args.begin(),
+                                    captured(oa::object_message_owner_helper)[0].args.begin() + 5),
+              (std::vector<uint32_t>{block, 45, object + 0x28, object + 0x2C, object}));
+
+    capture_answers(oa::spawn_simple_object, 0, 0, {object});
+    neighbours.clear_calls();
+    call(game::script_char_ring_tint, character, 9u, 1u);
+    EXPECT_EQ(order({oa::explosion_floor_ring, oa::spawn_simple_object}),
+              (std::vector<vaddr>{oa::explosion_floor_ring, oa::spawn_simple_object}));
+    EXPECT_EQ(read_u32(object + 0x2C), 0x0800FF00u);
+    EXPECT_EQ(read_u32(object + 0x30), 0xFF040000u);
+}
+
+TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
+    capture_answers(oa::char_lookup, 0, 0, {holder, holder, holder, 0, 0});
+    vec(point, 1.0f, 2.0f, 3.0f);
+    vec(point + 12, 5.0f, 5.0f, 5.0f);
+    vec(entities + 52 * 12, 100.0f, 0.0f, 0.0f);
+    write_u16(entities + 52 * 12, 100);
+    touched = 12;
+    EXPECT_EQ(U32(call(game::room_shot_entity_hook, point, point + 12, point + 24)), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(tested.begin(), tested.end()), (std::vector<uint32_t>{10, 11, 12}));
+    EXPECT_EQ(std::vector<uint32_t>(captured(oa::entity_set_state).at(0).args.begin(),
+                                    captured(oa::entity_set_state).at(0).args.begin() + 2),
+              (std::vector<uint32_t>{12, 1}));
+    EXPECT_EQ(read_u32(holder + 0x2E8), 3u);
+    EXPECT_EQ(calls(xa::simple_object_with_payload), 1u) << "the target explodes";
+    const auto segment = neighbours.calls_to(oa::entity_segment_test).at(0);
+    EXPECT_EQ(segment.args[1], point);
+    EXPECT_EQ(segment.args[3], point + 24);
+
+    tested.clear();
+    touched = 25;
+    EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 1u);
+    EXPECT_EQ(tested.size(), 10u);
+    EXPECT_EQ(calls(xa::simple_object_with_payload), 1u) << "a blocker ends the shot without effect";
+    touched = 99;
+    EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 0u);
+
+    // Without character 9 only entity 76 counts, and the shot flies on.
+    touched = 76;
+    tested.clear();
+    EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 0u);
+    EXPECT_EQ(tested, (std::vector<uint32_t>{76}));
+    EXPECT_EQ(read_u32(entities + 52 * 76 + 0x18), 1u);
+    touched = 99;
+    write_u32(entities + 52 * 76 + 0x18, 0);
+    call(game::entity_shot_test, point, point + 12, point + 24);
+    EXPECT_EQ(read_u32(entities + 52 * 76 + 0x18), 0u);
+}
+
+TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
+    const vaddr e = entities;
+    write_u16(e + 0, 100);
+    write_u16(e + 2, 20);
+    write_u16(e + 4, static_cast<uint16_t>(-30));
+    write_u16(e + 8, 80);
+    write_f32(0x800A14FC, 2.0f);
+    capture(xa::light_flash_random, 0, 12);
+    capture(xa::simple_object_with_payload, 0, 12);
+    draws->script_u32({100, 20});
+    call(game::entity_explosion, e, 9u, 1u);
+    const auto& marker = captured(xa::simple_object_with_payload).at(0);
+    test::expect_vec_near(floats3(marker, 0), {100.0f, 20.0f, -30.0f}, 0.0f);
+    EXPECT_EQ(marker.args[1], 400u);
+    const auto& rumble = captured(xa::rumble_start).at(0);
+    EXPECT_EQ(rumble.word(0), 0x01000023u);
+    EXPECT_EQ(rumble.word(4), 0x0001FF00u) << "strength 0, controller 0, no envelope";
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::func_15164F0C).at(0).args.begin(),
+                                    captured(xa::func_15164F0C).at(0).args.begin() + 5),
+              (std::vector<uint32_t>{0, 0, 0, 9, 1}));
+    const auto& flashes = captured(xa::light_flash_random);
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(flashes[0].real(4), 20.0f);
+    EXPECT_EQ(flashes[1].real(4), 60.0f);
+    EXPECT_EQ(calls(xa::burst_preset_spawn), 2u);
+    ASSERT_EQ(calls(xa::particle_ring_spawn), 2u);
+    EXPECT_EQ(captured(xa::particle_ring_spawn)[0].args[2], float_bits(2.0f));
+}
+
+TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
+    write_u32(xd::shake_viewport, 0x102);
+    for (uint32_t i = 0; i < 4; i++) {
+        vec(0x800A14A8 + 12 * i, 10.0f * i, 0.0f, 0.0f);
+        write_u8(0x800A14D8 + i, static_cast<uint8_t>(50 + i));
+    }
+    capture(0x15143794, 0, 0);
+    call(game::scripted_explosion);
+    EXPECT_EQ(std::vector<uint32_t>(captured(xa::func_15164F0C).at(0).args.begin(),
+                                    captured(xa::func_15164F0C).at(0).args.begin() + 5),
+              (std::vector<uint32_t>{2, 2, 0, 255, 1}));
+    EXPECT_EQ(captured(xa::simple_object_with_payload).at(0).args[0], 0x800A149Cu);
+    EXPECT_EQ(captured(xa::burst_preset_spawn).at(0).args[0], 0x800A1490u);
+    EXPECT_EQ(captured(xa::particle_ring_spawn).at(0).args[2], xd::ring_curve_bits);
+    const auto& particles = captured(xa::particle_spawn);
+    ASSERT_EQ(particles.size(), 4u);
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(particles[i].real(0x28), 10.0f * i);
+        EXPECT_EQ(particles[i].half(0x56), 50u + i);
+        EXPECT_EQ(particles[i].real(0x00), 9.0f);
+        EXPECT_EQ(particles[i].word(0x60), 0xFF0D000Cu);
+        EXPECT_EQ(particles[i].half(0x72), 25u);
+        const auto& dir = captured(0x15143794).at(i);
+        EXPECT_GE(dir.args[0], 45u);
+        EXPECT_LE(dir.args[0], 70u);
+        EXPECT_LE(static_cast<int32_t>(dir.args[1]), -10);
+        EXPECT_GE(static_cast<int32_t>(dir.args[1]), -25);
+        EXPECT_EQ(dir.args[3], particles[i].args[0] + 0x34);
+    }
+}
+
+TEST_F(ShotTargets, SwingingSceneryByMode) {
+    const vaddr o = object;
+    write_f32(0x800A14E4, 0.5f);
+    write_f32(o + 0x7C, 0.5f);
+    write_f32(o + 0x80, 0.5f);
+    // Mode 0, not following the player: a spring toward -40.
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_f32(o + 0x84), -10.0f);
+    EXPECT_EQ(read_f32(o + 0x00), 0.0f);
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_f32(o + 0x00), 350.0f) << "brought into [0, 360)";
+    // Close enough: at rest on the target.
+    write_f32(o + 0x00, -39.9f);
+    write_f32(o + 0x84, 0.0f);
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_f32(o + 0x00), -40.0f);
+    EXPECT_EQ(read_f32(o + 0x84), 0.0f);
+
+    // Following the player, who is beyond 740 units, and the player event drops it.
+    const vaddr player = 0x800CC2D0, state = 0x80420000;
+    write_u8(o + 0x4F, 4);
+    write_f32(0x800A14E0, 0.1f);
+    write_f32(0x800A14DC, 3.0f);
+    vec(player + 0x14, 5000.0f, 0.0f, 0.0f);
+    write_u32(player + 0x31C, state);
+    write_u8(state + 0x57, 0);
+    write_f32(o + 0x00, 34.0f);
+    write_f32(o + 0x84, 0.0f);
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_f32(o + 0x00), 34.0f) << "740 units: target 34";
+    write_u8(state + 0x57, 1);
+    write_u32(o + 0x3C, 0x1234);
+    write_f32(o + 0x84, 0.0f);
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_u8(o + 0x73) & 3, 2u);
+    EXPECT_EQ(read_u32(o + 0x3C), 0u);
+    EXPECT_EQ(read_f32(o + 0x7C), 0.5f);
+    EXPECT_EQ(read_f32(o + 0x80), 3.0f);
+
+    // Mode 2: the swing step; an unchanged angle comes to rest at 0 for good.
+    write_f32(o + 0x00, 12.0f);
+    neighbours.fake(oa::dbobj_swing_step, [](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, U32(c->r4), game::read_f32(r, U32(c->r4)) * 0.5f);
+    });
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_f32(o + 0x00), 6.0f);
+    EXPECT_EQ(read_u8(o + 0x73) & 3, 2u);
+    neighbours.fake(oa::dbobj_swing_step);
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_u8(o + 0x73) & 3, 3u);
+    EXPECT_EQ(read_f32(o + 0x00), 0.0f);
+    write_f32(o + 0x00, 5.0f);
+    call(game::dbobj_angle_spring_update, o);
+    EXPECT_EQ(read_f32(o + 0x00), 5.0f) << "mode 3: nothing";
+}
+
+} // namespace
