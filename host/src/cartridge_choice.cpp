@@ -17,10 +17,6 @@ namespace fennik {
 
 namespace {
 
-constexpr const char* open_failed_message = "Couldn't open that file.";
-constexpr const char* refused_message =
-    "That isn't the US ROM of Fennik's Long Night Out, or a hack of it that keeps the game's code. Your current ROM "
-    "is still in use.";
 constexpr const char* swapped_patch_explanation =
     "This ROM looks like a patch applied to a byte-swapped (.v64 or .n64) copy of the US ROM. Patches are made for "
     ".z64 ROMs, so the patched parts come out scrambled and the game would crash. Convert your US ROM to .z64 first, "
@@ -44,7 +40,23 @@ bool restore_stored_rom(const std::filesystem::path& stored, const std::vector<u
     return false;
 }
 
+// The launcher's start option, when the launcher has one.
+hostui::GameOptionsMenu* launcher_options() {
+    hostui::LauncherMenu* launcher = hostui::get_launcher_menu();
+    return launcher != nullptr ? launcher->get_game_options_menu() : nullptr;
+}
+
 } // namespace
+
+bool rom_in_use(const std::string& game_id) {
+    if (recomp::is_rom_valid(game_id)) return true;
+    const hostui::GameOptionsMenu* options = launcher_options();
+    return options != nullptr && options->get_game_id() == game_id && options->is_rom_valid();
+}
+
+std::string launcher_rom_label(const std::string& game_id) {
+    return rom_in_use(game_id) ? rom_variant_label(recomp::stored_rom_path(game_id)) : "Change ROM";
+}
 
 std::string rom_variant_label(const std::filesystem::path& file) {
     const std::vector<uint8_t> bytes = recomp::read_whole_file(file);
@@ -97,7 +109,7 @@ bool file_is_swapped(const std::filesystem::path& file) {
 void change_rom(const std::string& game_id, hostui::GameOption* option) {
     hostui::open_file_dialog([game_id, option](bool chosen, const std::filesystem::path& file) {
         change_rom_result(game_id, option, chosen, file);
-    });
+    }, hostui::cartridge_without_picker_text());
 }
 
 void change_rom_result(const std::string& game_id, hostui::GameOption* option, bool chosen,
@@ -110,12 +122,12 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
     const std::vector<uint8_t> backup = swapped ? recomp::read_whole_file(stored) : std::vector<uint8_t>{};
 
     const auto result = recomp::select_rom(file, game_id);
-    if (result == recomp::CartridgeSelectResult::open_failed) {
-        hostui::message_box(open_failed_message);
-        return;
-    }
     if (result != recomp::CartridgeSelectResult::accepted) {
-        hostui::message_box(refused_message);
+        const recomp::GameEntry* game = recomp::find_game(game_id);
+        std::string message = hostui::cartridge_refusal_message(static_cast<uint32_t>(result), file,
+                                                                game != nullptr ? game->display_name : game_id);
+        if (rom_in_use(game_id)) message += " Your current ROM is still in use.";
+        hostui::message_box(message.c_str());
         return;
     }
     if (swapped && rom_variant_label(stored) == modified_label) {
@@ -127,6 +139,9 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
     }
     const std::string label = rom_variant_label(stored);
     rom_picture_id() = label_to_id(label);
+    if (hostui::GameOptionsMenu* options = launcher_options(); options != nullptr && options->get_game_id() == game_id) {
+        options->rom_accepted();
+    }
     const hostui::ContextOpenScope open(hostui::get_launcher_context());
     option->set_title(label);
 }

@@ -1,24 +1,85 @@
 #include "host/command_line.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
+
+#include "host/frontend.h"
 
 namespace fennik {
 
+namespace {
+
+// A whole decimal number that fits 32 bits: no sign, no blanks, no suffix.
+bool read_seconds(std::string_view text, int32_t& seconds) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+} // namespace
+
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine result;
+    const auto refuse = [&result](std::string text) {
+        if (result.error.empty()) result.error = std::move(text);
+    };
     for (int i = 1; i < argc; i++) {
         const std::string_view argument = argv[i];
         const bool has_value = i + 1 < argc;
-        if (argument == "--rom" && has_value) {
+        if (argument == "--help" || argument == "-h") {
+            result.help = true;
+        } else if (argument == "--version") {
+            result.version = true;
+        } else if (argument == "--rom") {
+            if (!has_value || argv[i + 1][0] == '\0') {
+                refuse("--rom needs the path of a ROM file: --rom <path>");
+                i += has_value ? 1 : 0;
+                continue;
+            }
             result.rom = argv[++i];
-        } else if (argument == "--seconds" && has_value) {
-            result.seconds = std::atoi(argv[++i]);
+        } else if (argument == "--seconds") {
+            if (!has_value) {
+                refuse("--seconds needs a number of seconds: --seconds <n>");
+                continue;
+            }
+            const std::string_view value = argv[++i];
+            if (!read_seconds(value, result.seconds)) {
+                result.seconds = 0;
+                refuse("--seconds takes a whole number of seconds (0 or more), not '" + std::string(value) + "'");
+            }
         } else if (!argument.empty() && argument[0] != '-' && result.rom.empty()) {
             result.rom = argv[i];
         }
     }
     return result;
+}
+
+std::string usage_text(const std::string& program) {
+    return "Usage: " + program +
+           " [--rom <path>] [--seconds <n>]\n"
+           "       " + program + " --help | --version\n"
+           "\n"
+           "Starts " + std::string(program_name) +
+           ", a native port of Fennik's Long Night Out, at its launcher.\n"
+           "\n"
+           "  --rom <path>    checks the ROM file (the US release, or a hack of it that keeps\n"
+           "                  its code) and keeps a copy in the data folder; later starts use\n"
+           "                  that copy. A path without --rom is taken the same way.\n"
+           "  --seconds <n>   starts the game at once, without a window, and quits after n\n"
+           "                  seconds of game time (0: no limit); needs a stored ROM.\n"
+           "  --help          prints this text.\n"
+           "  --version       prints the program's version.\n"
+           "\n"
+           "The data folder holds the stored ROM, the saves, the settings and the mods\n"
+           "(its \"mods\" folder): $XDG_DATA_HOME/" + std::string(program_id) + ", else ~/.local/share/" +
+           std::string(program_id) + ",\n"
+           "or the program's own folder when a file \"portable.txt\" stands beside it.\n"
+           "Without a display, run it under xvfb-run.\n";
+}
+
+std::string version_text() {
+    return std::string(program_name) + " " + std::to_string(program_version.major) + "." +
+           std::to_string(program_version.minor) + "." + std::to_string(program_version.patch) + "\n";
 }
 
 std::vector<std::string> runtime_arguments(const std::string& program, int32_t seconds) {

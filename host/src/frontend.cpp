@@ -170,6 +170,41 @@ void* frontend_sdl_init() {
     return nullptr;
 }
 
+bool display_reachable(std::string& why) {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+    if (requested == nullptr && !x11 && !wayland) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    const bool was_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!was_up) {
+        // Only the X server is tried when no Wayland display is named: the
+        // Wayland probe would print its own complaint about the session.
+        if (requested == nullptr && !wayland) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (failed != 0) {
+            why = x11 ? std::string("DISPLAY=") + std::getenv("DISPLAY") + " cannot be reached" : SDL_GetError();
+            return false;
+        }
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (!was_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The drivers that draw nowhere are only taken when asked for by name.
+    const bool headless = name.empty() || name == "offscreen" || name == "dummy" || name == "evdev";
+    if (headless && (requested == nullptr || SDL_strcasecmp(requested, name.c_str()) != 0)) {
+        why = "SDL found only its " + (name.empty() ? std::string("no") : name) + " video driver";
+        return false;
+    }
+    return true;
+}
+
 recomp::WindowHandle frontend_create_window(void*) {
     SDL_Window* window = SDL_CreateWindow(hostui::programconfig::get_program_name().c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, window_width, window_height, SDL_WINDOW_RESIZABLE);

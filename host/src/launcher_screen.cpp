@@ -37,8 +37,10 @@ bool queue_asset(const std::string& file, const std::string& source) {
     return true;
 }
 
-// A status that cannot be read counts as no stored file; said once.
-bool stored_rom_exists(const std::string& game_id) {
+// A status that cannot be read counts as no stored file; said once. Only a
+// cartridge that passed the check counts: a file that failed it cannot start.
+bool startable_rom_stored(const std::string& game_id) {
+    if (!rom_in_use(game_id)) return false;
     std::error_code error;
     const bool exists = std::filesystem::exists(recomp::stored_rom_path(game_id), error);
     static bool reported = false;
@@ -138,7 +140,7 @@ void launcher_refresh_pictures() {
     for (size_t i = 0; i < screen.pictures.size(); i++) {
         LauncherPicture& entry = screen.pictures[i];
         if (i == 0) {
-            set_option_picture(entry, stored_rom_exists(screen.game_id) ? "start_game" : "load_rom");
+            set_option_picture(entry, startable_rom_stored(screen.game_id) ? "start_game" : "load_rom");
         } else if (entry.id.starts_with("rom_") || entry.id == "change_rom") {
             set_option_picture(entry, rom_picture_id());
         }
@@ -194,7 +196,7 @@ void init_launcher(hostui::LauncherMenu* menu) {
                                                                    {}, hostui::GameOptionsMenuLayout::Right);
     column->set_bottom(6, hostui::Unit::Dp);
 
-    const std::string label = rom_variant_label(recomp::stored_rom_path(game.game_id));
+    const std::string label = launcher_rom_label(game.game_id);
     hostui::GameOption* buttons[6] = {
         column->add_start_game_or_load_rom_option("Load ROM", "Start Game"),
         column->add_setup_controls_option("Controls"),

@@ -44,6 +44,7 @@
 #include "host/settings/test_harness.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
+#include "menus/launcher_menu.h"
 #include "menus/mod_installer.h"
 #include "menus/mod_menu.h"
 #include "osemu/renderer_context.h"
@@ -107,7 +108,8 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     recomp::StartConfiguration configuration;
     configuration.argc = static_cast<int>(arguments.size()) - 1;
     configuration.argv = arguments.data();
-    configuration.project_version = recomp::Version{1, 4, 8, ""};
+    configuration.project_version = recomp::Version{fennik::program_version.major, fennik::program_version.minor,
+                                                    fennik::program_version.patch, ""};
     configuration.microcode_lookup = fennik::microcode_for_task;
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
     configuration.audio_callbacks = {.queue_samples = fennik::audio_queue_samples,
@@ -145,6 +147,17 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
+    // Questions and mistakes on the command line are answered before anything
+    // is made: no data folder, no settings, no window.
+    if (!command_line.error.empty()) {
+        std::fprintf(stderr, "[host] %s\n", command_line.error.c_str());
+        return 2;
+    }
+    if (command_line.help || command_line.version) {
+        const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "fennik";
+        std::fputs((command_line.help ? fennik::usage_text(program) : fennik::version_text()).c_str(), stdout);
+        return 0;
+    }
     // A cartridge path is the user's, relative to where they started the program.
     const std::filesystem::path rom =
         command_line.rom.empty() ? command_line.rom : std::filesystem::absolute(command_line.rom);
@@ -207,16 +220,32 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_photo_hooks();
 
     if (!command_line.rom.empty()) {
-        if (recomp::select_rom(rom, game_id) != recomp::CartridgeSelectResult::accepted) {
-            std::fprintf(stderr, "[host] %s isn't the US ROM of Fennik's Long Night Out (or a hack of it that "
-                                 "keeps its code)\n",
-                         command_line.rom.string().c_str());
+        const recomp::CartridgeSelectResult result = recomp::select_rom(rom, game_id);
+        if (result != recomp::CartridgeSelectResult::accepted) {
+            const std::string reason =
+                hostui::cartridge_refusal_message(static_cast<uint32_t>(result), rom, entry.display_name);
+            std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
             return 1;
         }
     } else {
         recomp::check_all_stored_roms();
         if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
-            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            if (!entry.rom_check_available) {
+                std::fprintf(stderr, "[host] --seconds needs a stored ROM, and this build accepts none: it was built "
+                                     "without the release data\n");
+            } else {
+                std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            }
+            return 1;
+        }
+    }
+    // The launcher needs a window someone can see; SDL would otherwise open
+    // it off-screen and the renderer fail on it later with a misleading text.
+    if (command_line.seconds <= 0) {
+        if (std::string why; !fennik::display_reachable(why)) {
+            std::fprintf(stderr, "[host] no display could be opened (%s): start the program from a desktop session, "
+                                 "or headless under xvfb-run (xvfb-run %s)\n",
+                         why.c_str(), argc > 0 ? argv[0] : "fennik");
             return 1;
         }
     }

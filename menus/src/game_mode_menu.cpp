@@ -34,18 +34,42 @@ void return_to_options() {
 
 } // namespace
 
-std::string cartridge_refusal_message(std::uint32_t code) {
+std::string cartridge_refusal_message(std::uint32_t code, const std::filesystem::path& path,
+                                      const std::string& game) {
     switch (code) {
-        case 1: return "Failed to open ROM file.";
-        case 2: return "This is not a valid ROM file.";
-        case 3: return "This ROM is not the correct game.";
-        case 4: return "This game isn't supported yet.";
+        case 1: {
+            std::error_code error;
+            const std::filesystem::file_status status = std::filesystem::status(path, error);
+            if (status.type() == std::filesystem::file_type::not_found) return "There is no file at this path.";
+            if (status.type() == std::filesystem::file_type::directory) return "This is a folder, not a ROM file.";
+            if (!error && std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) == 0 &&
+                !error) {
+                return "This file is empty.";
+            }
+            return "This file cannot be read (look at its permissions).";
+        }
+        case 2: {
+            std::error_code error;
+            if (std::filesystem::file_size(path, error) > recomp::max_rom_file_size && !error) {
+                return "This file is larger than any N64 ROM.";
+            }
+            return "This is not an N64 ROM: it does not start with a ROM header in any byte order.";
+        }
+        case 3: return "This is an N64 ROM of another game, not " + game + ".";
+        case 4:
+            return "This build cannot check ROMs of " + game +
+                   ": it was built without the release data, so it accepts none.";
         case 5:
-            return "This ROM is the correct game, but the wrong version.\n"
-                   "This project requires the NTSC-U N64 version of the game.";
-        case 6: return "An unknown error has occurred.";
+            return "This is " + game + ", but neither the US (NTSC-U) release nor a hack of it that keeps the "
+                   "game's code.";
+        case 6: return "This ROM could not be kept in the data folder (is it writable?).";
         default: return {};
     }
+}
+
+std::string cartridge_without_picker_text() {
+    return "Without one, start the program once with --rom <path of the ROM file>: the ROM is kept for later "
+           "starts.";
 }
 
 void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
@@ -59,12 +83,12 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
             on_done(true);
             return;
         }
-        const std::string message = cartridge_refusal_message(code);
+        const std::string message = cartridge_refusal_message(code, path, default_mode_name);
         if (!message.empty()) {
             message_box(message.c_str());
         }
         on_done(false);
-    });
+    }, cartridge_without_picker_text());
 }
 
 void GameOptionsMenu::start_game_or_choose_mode() {

@@ -167,22 +167,26 @@ GameOption* GameOptionsMenu::add_start_game_or_load_rom_option(const std::string
     GameOption* option = add_option(rom_valid ? start_text : load_text, {});
     option->set_as_primary_focus(true);
     get_current_context().set_autofocus_element(option);
-    option->set_callback([this, option, start_text] {
+    this->start_text = start_text;
+    option->set_callback([this] {
         if (rom_valid) {
             start_game_or_choose_mode();
             return;
         }
-        select_rom([this, option, start_text](bool accepted) {
-            if (!accepted) {
-                return;
-            }
-            rom_valid = true;
-            const ContextOpenScope open(get_launcher_context());
-            option->set_title(start_text);
+        select_rom([this](bool accepted) {
+            if (accepted) rom_accepted();
         });
     });
     start_option = option;
     return option;
+}
+
+void GameOptionsMenu::rom_accepted() {
+    rom_valid = true;
+    if (start_option != nullptr) {
+        const ContextOpenScope open(get_launcher_context());
+        start_option->set_title(start_text);
+    }
 }
 
 GameOption* GameOptionsMenu::add_config_tab_option(const std::string& text, const char* tab) {

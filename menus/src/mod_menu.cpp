@@ -19,6 +19,7 @@
 #include "menus/mod_entries.h"
 #include "menus/options_page.h"
 #include "hostui/texture_pack_mods.h"
+#include "hostui/message_box.h"
 #include "platform/open_folder.h"
 #include "recomp/app_folders.h"
 #include "recomp/mods.h"
@@ -318,20 +319,30 @@ void ModMenu::process_event(const Event& event) {
 }
 
 void ModMenu::open_install_dialog() {
-    open_file_dialog_multiple([](bool success, const std::list<std::filesystem::path>& paths) {
-        if (!success) {
-            return;
-        }
-        const CallerContext caller; // the installer's prompts open their own
-        drop_files(paths);
-    });
+    open_file_dialog_multiple(
+        [](bool success, const std::list<std::filesystem::path>& paths) {
+            if (!success) {
+                return;
+            }
+            const CallerContext caller; // the installer's prompts open their own
+            drop_files(paths);
+        },
+        "Without one, drag the mods (folders, .nrm, .zip or .rtz files) onto this window, or copy them into the "
+        "mods folder: " +
+            recomp::get_mods_folder_path().string());
 }
 
 void ModMenu::open_mods_folder() {
     const std::filesystem::path folder = recomp::get_mods_folder_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec); // a first start has none yet
-    platform::open_folder(folder);
+    if (!platform::open_folder(folder)) {
+        const CallerContext caller;
+        message_box(("The mods folder could not be opened: install xdg-utils (on Debian: sudo apt install "
+                     "xdg-utils), or open it yourself: " +
+                     folder.string())
+                        .c_str());
+    }
 }
 
 void ModMenu::mod_configure_requested() {

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,14 +141,21 @@ int main(int argc, char** argv) {
     mipsrecomp::disable_decoder_pseudo_instructions();
     mipsrecomp::StaticFunctionLists statics(context.sections.size());
     for (size_t index : chosen) {
+        // Each function's text is written whole or not at all: a reader must
+        // not take the start of a function that failed for all of it.
+        std::ostringstream text;
         try {
-            if (!mipsrecomp::recompile_function_text(context, index, std::cout, statics, true)) return 1;
+            if (!mipsrecomp::recompile_function_text(context, index, text, statics, true)) {
+                std::cout.flush();
+                std::cerr << "mipsrecomp-text: " << context.functions[index].name << " cannot be translated\n";
+                return 1;
+            }
         } catch (const std::exception& e) {
             std::cout.flush();
             std::cerr << "mipsrecomp-text: " << context.functions[index].name << ": " << e.what() << "\n";
             return 1;
         }
-        std::cout << "\n";
+        std::cout << text.str() << "\n";
     }
     std::cout.flush();
     return std::cout ? 0 : 1;

@@ -23,10 +23,21 @@ struct Picker {
 
 std::mutex override_mutex;
 std::optional<Picker> override_picker;
+// Folders searched instead of PATH; set: the PATH variable is not read.
+std::optional<std::string> search_override;
 
 std::filesystem::path find_in_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string search;
+    {
+        std::lock_guard lock(override_mutex);
+        if (search_override) {
+            search = *search_override;
+        } else {
+            const char* path = std::getenv("PATH");
+            search = path != nullptr ? path : "/usr/bin:/bin";
+        }
+    }
+    std::stringstream folders(search);
     for (std::string folder; std::getline(folders, folder, ':');) {
         if (folder.empty() || folder[0] != '/') {
             continue;  // relative entries would depend on the working directory
@@ -215,9 +226,14 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
 FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDialogFilter>& filters) {
     const std::optional<Picker> picker = find_picker();
     if (!picker) {
-        return {};
+        return {FileDialogStatus::unavailable, {}, {}};
     }
     return run(*picker, file_dialog_arguments(picker->tool, mode, filters), mode == FileDialogMode::open_files);
+}
+
+void set_file_dialog_search_path(const std::optional<std::string>& folders) {
+    std::lock_guard lock(override_mutex);
+    search_override = folders;
 }
 
 void set_file_dialog_program(const std::filesystem::path& program, FileDialogTool tool) {

@@ -41,7 +41,13 @@ std::unique_ptr<FileSystem> openPack(const fs::path& path) {
         return zip;
     }
     if (fs::is_directory(status)) return FileSystemDirectory::create(path);
-    std::fprintf(stderr, "Failed to identify what type of filesystem the path is.\n");
+    if (status.type() == fs::file_type::not_found) {
+        std::fprintf(stderr, "prism-pack: %s does not exist.\n", path.c_str());
+    } else if (error) {
+        std::fprintf(stderr, "prism-pack: %s cannot be looked at: %s.\n", path.c_str(), error.message().c_str());
+    } else {
+        std::fprintf(stderr, "prism-pack: %s is neither a file nor a folder.\n", path.c_str());
+    }
     return nullptr;
 }
 
@@ -118,6 +124,14 @@ int run(int argc, char** argv) {
 }
 
 int loadPacks(int count, char** paths) {
+    // A path that is not there is said before any device is made.
+    for (int i = 0; i < count; i++) {
+        std::error_code error;
+        if (fs::status(paths[i], error).type() == fs::file_type::not_found) {
+            std::fprintf(stderr, "prism-pack: %s does not exist.\n", paths[i]);
+            return 1;
+        }
+    }
     auto renderInterface = rhi::CreateVulkanInterface();
     std::unique_ptr<rhi::RenderDevice> device = renderInterface ? renderInterface->createDevice() : nullptr;
     if (!device) {

@@ -18,10 +18,15 @@
 //                            context in a window, as the graphics thread
 //                            would: a task at 30 Hz with its triangle
 //                            turning, screen updates at 60 Hz; ends after N
-//                            seconds or when the window is closed
+//                            seconds or when the window is closed; with
+//                            --capture OUT.png it writes the image presented
+//                            after one whole turn of the triangle as a PNG at
+//                            the framebuffer's size and ends
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +45,7 @@
 #include "osemu/rsp_task.h"
 #include "prism/dl/display_list_processor.h"
 #include "prism/frame/buffer_uploader.h"
+#include "prism/host_values.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/rdp/queue_workload_source.h"
 #include "prism/rdp/state.h"
@@ -311,6 +317,18 @@ int runDraw(const std::string& out, const std::string& deviceName) {
     rhi::VulkanInterfaceOptions options;
     options.windowSurfaces = false;
     auto renderInterface = rhi::CreateVulkanInterface(options);
+    // A device asked for by name is that device: drawing on another one
+    // would pass off its picture as the named one's.
+    if (renderInterface && !deviceName.empty()) {
+        const std::vector<std::string> names = renderInterface->getDeviceNames();
+        if (std::find(names.begin(), names.end(), deviceName) == names.end()) {
+            std::string known;
+            for (const std::string& name : names) known += (known.empty() ? "'" : ", '") + name + "'";
+            std::fprintf(stderr, "prism-render: no graphics device is named '%s' (the devices: %s)\n",
+                         deviceName.c_str(), known.empty() ? "none" : known.c_str());
+            return 2;
+        }
+    }
     std::unique_ptr<rhi::RenderDevice> device = renderInterface ? renderInterface->createDevice(deviceName) : nullptr;
     if (!device) {
         std::fprintf(stderr, "prism-render: no usable graphics device\n");
@@ -402,6 +420,29 @@ osemu::ViRegisters sceneVI() {
     return vi;
 }
 
+// The retrace whose presented image --capture writes.
+constexpr uint64_t CaptureRetrace = 252;
+// Where --capture writes the presented image; empty: no capture.
+std::string capturePath;
+std::atomic<bool> captureWritten{false};
+
+// Runs on the present thread with the image the window is about to show.
+void writeCapture(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t rowPitch, bool sixteenBit) {
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* row = pixels + size_t(y) * rowPitch;
+        for (uint32_t i = 0; i < width * 4; i++) {
+            // 16-bit channels keep their high byte (little-endian: the second).
+            rgba[size_t(y) * width * 4 + i] = sixteenBit ? row[2 * i + 1] : row[i];
+        }
+        for (uint32_t x = 0; x < width; x++) rgba[(size_t(y) * width + x) * 4 + 3] = 255;
+    }
+    if (!writePng(capturePath, rgba, width, height)) {
+        std::fprintf(stderr, "prism-render: cannot write %s\n", capturePath.c_str());
+    }
+    captureWritten.store(true);
+}
+
 int runWindow(double seconds, bool developer) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "prism-render: no display: %s\n", SDL_GetError());
@@ -440,7 +481,20 @@ int runWindow(double seconds, bool developer) {
             for (uint64_t retrace = 0; open; retrace++) {
                 SDL_Event event;
                 while (SDL_PollEvent(&event) != 0) open = open && event.type != SDL_QUIT;
-                if (seconds > 0 && Clock::now() - start >= std::chrono::duration<double>(seconds)) break;
+                const auto elapsed = Clock::now() - start;
+                if (!capturePath.empty()) {
+                    // A capture ends the run once written; a slow device may
+                    // take longer than the seconds given to get there.
+                    if (captureWritten.load() || elapsed >= std::chrono::seconds(120)) break;
+                } else if (seconds > 0 && elapsed >= std::chrono::duration<double>(seconds)) {
+                    break;
+                }
+                // After one whole turn of the model (126 game frames of 0.05
+                // rad) the scene stands as in the PNG: that image is captured.
+                if (!capturePath.empty() && retrace == CaptureRetrace) {
+                    Prism::host_values::frame_capture_callback.store(writeCapture);
+                    Prism::host_values::frame_capture_requested.store(1);
+                }
                 if (retrace % 2 == 0) {
                     writeTurnedModel(memory.data(), float(retrace / 2) * 0.05f);
                     context.send_display_list(reinterpret_cast<OSTask*>(memory.data() + TaskRecord));
@@ -466,6 +520,8 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; i++) {
             if (std::strcmp(argv[i], "--developer") == 0) {
                 developer = true;
+            } else if (std::strcmp(argv[i], "--capture") == 0 && i + 1 < argc) {
+                capturePath = argv[++i];
             } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
                 char* end = nullptr;
                 seconds = std::strtod(argv[++i], &end);
@@ -474,16 +530,21 @@ int main(int argc, char** argv) {
                     return 2;
                 }
             } else {
-                std::fprintf(stderr, "usage: prism-render --window [--seconds N] [--developer]\n");
+                std::fprintf(stderr, "usage: prism-render --window [--seconds N] [--developer] [--capture OUT.png]\n");
                 return 2;
             }
         }
-        return runWindow(seconds, developer);
+        const int status = runWindow(seconds, developer);
+        if (status == 0 && !capturePath.empty() && !captureWritten.load()) {
+            std::fprintf(stderr, "prism-render: no image was presented to capture\n");
+            return 1;
+        }
+        return status;
     }
     if (argc == 2 && std::strcmp(argv[1], "--summary") == 0) return runSummary();
     if (argc == 2 && argv[1][0] != '-') return runDraw(argv[1], "");
     if (argc == 4 && argv[1][0] != '-' && std::strcmp(argv[2], "--device") == 0) return runDraw(argv[1], argv[3]);
     std::fprintf(stderr, "usage: prism-render --summary | prism-render OUT.png [--device NAME] | "
-                         "prism-render --window [--seconds N] [--developer]\n");
+                         "prism-render --window [--seconds N] [--developer] [--capture OUT.png]\n");
     return 2;
 }

@@ -139,8 +139,12 @@ CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::s
         return write_whole_file(stored_rom_path(game_id), bytes) ? CartridgeSelectResult::accepted
                                                                  : CartridgeSelectResult::other_error;
     }
-    return header_name_matches(bytes, entry->internal_name) ? CartridgeSelectResult::wrong_version
-                                                            : CartridgeSelectResult::wrong_game;
+    if (!header_name_matches(bytes, entry->internal_name)) {
+        return CartridgeSelectResult::wrong_game;
+    }
+    // A build that cannot check the game refuses its every cartridge; the
+    // user is told that, not that their dump is the wrong version.
+    return entry->rom_check_available ? CartridgeSelectResult::wrong_version : CartridgeSelectResult::not_supported;
 }
 
 bool check_stored_rom(const GameEntry& entry) {

@@ -67,7 +67,8 @@ protected:
         hostui::forget_launcher();
         hostui::register_launcher_init_callback([this](hostui::LauncherMenu* menu) {
             hostui::GameOptionsMenu* column = menu->init_game_options_menu(game_id, "", "Fennik", {}, {});
-            option = column->add_option(fennik::rom_variant_label(stored()), {});
+            start_option = column->add_start_game_or_load_rom_option("Load ROM", "Start Game");
+            option = column->add_option(fennik::launcher_rom_label(game_id), {});
         });
         hostui::install_launcher_links();
         start();
@@ -103,6 +104,7 @@ protected:
     test::TempFolder data;
     test::ScriptedPicker picker;
     hostui::GameOption* option = nullptr;
+    hostui::GameOption* start_option = nullptr;
 };
 
 TEST_F(CartridgeChoice, LabelsBecomeIds) {
@@ -148,19 +150,74 @@ TEST_F(CartridgeChoice, SwappedOrdersAreToldByTheirFirstBytes) {
 
 TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
     write_bytes(stored(), synthetic_release().image);
-    const std::pair<std::string, std::string> rows[] = {
-        {"", ""},
-        {"empty.z64", "[ERROR] Couldn't open that file.\n"},
-        {"junk.z64",
-         "[ERROR] That isn't the US ROM of Fennik's Long Night Out, or a hack of it that keeps the game's code. Your "
-         "current ROM is still in use.\n"},
+    std::filesystem::create_directories(data / "a folder.z64");
+    // A change in the boot area fails the code check; the header's name
+    // (not the synthetic release's own) tells the game.
+    Bytes other = synthetic_release().image;
+    other[0x50] ^= 1;
+    Bytes hack = other;
+    std::copy_n("SYNTHETIC", 9, hack.begin() + 0x20);
+    const struct {
+        std::string file;
+        Bytes bytes;
+        std::string printed;
+    } rows[] = {
+        {"", {}, ""},
+        {"empty.z64", {}, "[ERROR] This file is empty."},
+        {"junk.z64", Bytes(64, 7),
+         "[ERROR] This is not an N64 ROM: it does not start with a ROM header in any byte order."},
+        {"other.z64", other, "[ERROR] This is an N64 ROM of another game, not Fennik."},
+        {"hack.z64", hack,
+         "[ERROR] This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code."},
     };
-    for (const auto& [file, printed] : rows) {
-        EXPECT_EQ(choose(file, file == "junk.z64" ? Bytes(64, 7) : Bytes{}), printed) << file;
-        EXPECT_EQ(read_bytes(stored()), synthetic_release().image) << file;
-        EXPECT_EQ(title(), "Change ROM") << file;
-        EXPECT_EQ(fennik::rom_picture_id(), "change_rom") << file;
+    for (const bool in_use : {false, true}) {
+        // A stored file that passed the start's check is the one in use.
+        if (in_use) recomp::check_all_stored_roms();
+        const std::string tail = in_use ? " Your current ROM is still in use.\n" : "\n";
+        for (const auto& [file, bytes, printed] : rows) {
+            EXPECT_EQ(choose(file, bytes), printed.empty() ? "" : printed + tail) << file;
+            EXPECT_EQ(read_bytes(stored()), synthetic_release().image) << file;
+            EXPECT_EQ(title(), "Change ROM") << file;
+            EXPECT_EQ(fennik::rom_picture_id(), "change_rom") << file;
+        }
     }
+    // Paths the picker returns that are no file at all.
+    picker.script(platform::FileDialogTool::zenity, (data / "a folder.z64").string(), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    fennik::change_rom(game_id, option);
+    picker.script(platform::FileDialogTool::zenity, (data / "gone.z64").string(), 0);
+    fennik::change_rom(game_id, option);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[ERROR] This is a folder, not a ROM file. Your current ROM is still in use.\n"
+              "[ERROR] There is no file at this path. Your current ROM is still in use.\n");
+}
+
+TEST_F(CartridgeChoice, WithoutAPickerTheBoxSaysWhatToInstallAndHowToGiveTheRomInstead) {
+    platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
+    platform::set_file_dialog_search_path("");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    fennik::change_rom(game_id, option);
+    const std::string err = testing::internal::GetCapturedStderr();
+    platform::set_file_dialog_search_path(std::nullopt);
+    const std::string text =
+        "No file picker could be opened: install zenity or kdialog (on Debian: sudo apt install zenity). Without "
+        "one, start the program once with --rom <path of the ROM file>: the ROM is kept for later starts.";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] " + text + "\n");
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+    EXPECT_EQ(title(), "Change ROM");
+}
+
+TEST_F(CartridgeChoice, AnAcceptedChangeAlsoMakesTheStartOptionStart) {
+    EXPECT_EQ(title(), "Change ROM");
+    EXPECT_FALSE(fennik::rom_in_use(game_id));
+    EXPECT_EQ(choose("us.z64", synthetic_release().image), "");
+    EXPECT_TRUE(fennik::rom_in_use(game_id)) << "before the next start's check";
+    const hostui::ContextOpenScope open(hostui::get_launcher_context());
+    hostui::get_launcher_context().process_updates();
+    EXPECT_EQ(hostui::test::content_of(*start_option->get_label()->get_base()), "Start Game");
 }
 
 TEST_F(CartridgeChoice, SwappedCopiesOfTheReleaseAreOriginal) {

@@ -139,8 +139,32 @@ protected:
     test::TempFolder data;
 };
 
+// The check this fixture's game is given: it passes exactly {1, 2, 3, 4}.
+void register_checked_game() {
+    recomp::testing::clear_game_registry();
+    recomp::GameEntry entry;
+    entry.display_name = "Fennik";
+    entry.game_id = "fennik.test";
+    entry.mod_game_id = "fennik";
+    entry.rom_check = [](std::span<const uint8_t> image) { return Bytes(image.begin(), image.end()) == Bytes{1, 2, 3, 4}; };
+    recomp::register_game(entry);
+}
+
+TEST_F(LauncherScreen, AStoredFileThatFailsTheCheckShowsLoadRomAndNoLabel) {
+    register_checked_game();
+    write_bytes(recomp::stored_rom_path("fennik.test"), {9, 9, 9, 9});
+    recomp::check_all_stored_roms();
+    start_screen();
+    std::vector<std::string> ids;
+    for (const fennik::LauncherPicture& entry : fennik::launcher_screen().pictures) ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"load_rom", "controls", "settings", "mods", "change_rom", "exit"}));
+    EXPECT_EQ(hostui::get_launcher_menu()->get_game_options_menu()->get_start_option()->get_title(), "Load ROM");
+}
+
 TEST_F(LauncherScreen, SixPictureButtonsAndTheReadyFlags) {
+    register_checked_game();
     write_bytes(recomp::stored_rom_path("fennik.test"), {1, 2, 3, 4});
+    recomp::check_all_stored_roms();
     start_screen();
     EXPECT_TRUE(fennik::fps_overlay_ready() && fennik::photo_mode_ready() && fennik::aiming_ready() &&
                 fennik::hud_overlays_ready());

@@ -24,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* no_rom_line = "[host] no ROM yet: run once with --rom <path>\n";
+constexpr const char* no_rom_line =
+    "[host] --seconds needs a stored ROM, and this build accepts none: it was built without the release data\n";
+constexpr const char* no_rom_yet_line = "[host] no ROM yet: run once with --rom <path>\n";
 constexpr const char* sdl_line = "[frontend] SDL 2.";
 constexpr const char* stored_name = "fennik.n64.us.1.0.z64";
 // Without a stored cartridge such a run ends before the runtime starts, after
@@ -104,35 +106,106 @@ fs::path write_foreign_cartridge(const fs::path& path) {
     return path;
 }
 
-TEST_F(Program, ARefusedCartridgeIsNamedAndEndsTheRunBeforeTheRuntime) {
+// A file with the game's header name, in a build that cannot check it.
+fs::path write_game_cartridge(const fs::path& path) {
+    std::string bytes(0x2000, '\0');
+    bytes.replace(0, 4, "\x80\x37\x12\x40");
+    bytes.replace(0x20, 10, "FENNIK LNO");
+    test::write_text(path, bytes);
+    return path;
+}
+
+// Every command line answers in one place: the terminal, with its status.
+TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
     make_portable();
     const fs::path rom = write_foreign_cartridge(folder / "other game.z64");
-    for (const std::string& arguments : {"--rom '" + rom.string() + "'", "'" + rom.string() + "' --seconds 2"}) {
-        SCOPED_TRACE(arguments);
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "[host] " + rom.string() +
-                                  " isn't the US ROM of Fennik's Long Night Out (or a hack of it that keeps its "
-                                  "code)\n");
-        EXPECT_EQ(result.out.find("[host]"), std::string::npos) << result.out;
+    write_game_cartridge(folder / "fennik.z64");
+    test::write_text(folder / "empty.z64", "");
+    test::write_text(folder / "random.bin", "GIF89a and then some bytes that are no ROM");
+    fs::create_directories(folder / "roms");
+    const std::string f = folder.path().string();
+    const std::string refused = "[host] ";
+    struct Row {
+        std::string arguments;
+        int status;
+        std::string out_start;  // what standard output begins with
+        std::string err;        // all of standard error
+    } rows[] = {
+        {"--help", 0, "Usage: fennik [--rom <path>] [--seconds <n>]\n", ""},
+        {"-h --rom nowhere.z64", 0, "Usage: fennik ", ""},
+        {"--bogus --help", 0, "Usage: fennik ", ""},  // options it does not know are passed over
+        {"--version", 0, "Fennik LNO: Encore 1.4.8\n", ""},
+        {"--seconds abc", 2, "", "[host] --seconds takes a whole number of seconds (0 or more), not 'abc'\n"},
+        {"--seconds -3", 2, "", "[host] --seconds takes a whole number of seconds (0 or more), not '-3'\n"},
+        {"--seconds 5x", 2, "", "[host] --seconds takes a whole number of seconds (0 or more), not '5x'\n"},
+        {"--seconds", 2, "", "[host] --seconds needs a number of seconds: --seconds <n>\n"},
+        {"--rom", 2, "", "[host] --rom needs the path of a ROM file: --rom <path>\n"},
+        {"--rom ''", 2, "", "[host] --rom needs the path of a ROM file: --rom <path>\n"},
+        {"--seconds 2 --rom", 2, "", "[host] --rom needs the path of a ROM file: --rom <path>\n"},
+        {"--game nowhere.z64", 1, "", refused + "nowhere.z64: There is no file at this path.\n"},
+        {"--rom /nonexistent/x.z64", 1, "", refused + "/nonexistent/x.z64: There is no file at this path.\n"},
+        {"--rom '" + f + "/roms'", 1, "", refused + f + "/roms: This is a folder, not a ROM file.\n"},
+        {"'" + f + "/empty.z64'", 1, "", refused + f + "/empty.z64: This file is empty.\n"},
+        {"--rom '" + f + "/random.bin'", 1, "",
+         refused + f + "/random.bin: This is not an N64 ROM: it does not start with a ROM header in any byte order.\n"},
+        {"--rom '" + rom.string() + "'", 1, "",
+         refused + rom.string() + ": This is an N64 ROM of another game, not Fennik's Long Night Out.\n"},
+        {"'" + rom.string() + "' --seconds 2", 1, "",
+         refused + rom.string() + ": This is an N64 ROM of another game, not Fennik's Long Night Out.\n"},
+        {"--rom '" + f + "/fennik.z64'", 1, "",
+         refused + f + "/fennik.z64: This build cannot check ROMs of Fennik's Long Night Out: it was built without "
+                       "the release data, so it accepts none.\n"},
+        {"--seconds 5", 1, "", no_rom_line},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const Outcome result = run(row.arguments);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.err, row.err);
+        if (row.out_start.empty()) {
+            EXPECT_EQ(result.out.find("[host]"), std::string::npos) << result.out;
+        } else {
+            EXPECT_EQ(result.out.rfind(row.out_start, 0), 0u) << result.out;
+        }
         EXPECT_FALSE(fs::exists(folder / "bin" / stored_name));
+        // Questions and mistakes are answered before anything is made.
+        if (row.status != 1) EXPECT_FALSE(fs::exists(folder / "bin" / "general.json"));
+    }
+    const Outcome help = run("--help");
+    for (const char* part : {"--rom <path>", "--seconds <n>", "--version", "portable.txt", "FennikLNOEncore",
+                             "xvfb-run"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }
 
 TEST_F(Program, AnUnattendedRunNeedsAStoredCartridge) {
     make_portable();
-    for (const char* arguments : {"--seconds 2", "--seconds 2 --rom"}) {
-        SCOPED_TRACE(arguments);
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, no_rom_line);
-    }
+    EXPECT_EQ(run("--seconds 2").err, no_rom_line);
     // A stored copy this build cannot check is not valid, and it is kept.
     write_foreign_cartridge(folder / "bin" / stored_name);
     const Outcome result = run("--seconds 2");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, no_rom_line);
     EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
+}
+
+TEST_F(Program, WithoutADisplayItSaysSoAndNamesXvfbRun) {
+    make_portable();
+    fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    const std::string program = (folder / "bin" / "fennik").string();
+    const std::string advice = "): start the program from a desktop session, or headless under xvfb-run (xvfb-run " +
+                               program + ")\n";
+    Outcome result = run("");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set" + advice);
+    EXPECT_EQ(result.out.find("[frontend] SDL"), std::string::npos) << "before SDL is started: " << result.out;
+    // A display named but not there.
+    runner += " DISPLAY=:193";
+    result = run("");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] no display could be opened (DISPLAY=:193 cannot be reached" + advice);
+    EXPECT_TRUE(fs::exists(folder / "bin" / "general.json")) << "the settings were made on the way";
 }
 
 TEST_F(Program, WithoutALimitItOpensTheLauncherAndATerminationEndsItWithStatusZero) {
@@ -218,6 +291,22 @@ protected:
         return release;
     }
 };
+
+TEST_F(ProgramWithRelease, ABuildThatCanCheckTellsAWrongVersionAndAMissingStoredRom) {
+    make_portable();
+    test::SyntheticRelease release = test::make_synthetic_release();
+    release.image[0x50] ^= 1;  // the boot area: the code check fails
+    std::copy_n("FENNIK LNO", 10, release.image.begin() + 0x20);
+    test::write_text(folder / "hack.z64", std::string(release.image.begin(), release.image.end()));
+    const Outcome hack = run("--rom '" + (folder / "hack.z64").string() + "'");
+    EXPECT_EQ(hack.status, 1);
+    EXPECT_EQ(hack.err, "[host] " + (folder / "hack.z64").string() +
+                            ": This is Fennik's Long Night Out, but neither the US (NTSC-U) release nor a hack of it "
+                            "that keeps the game's code.\n");
+    const Outcome unattended_run = run("--seconds 2");
+    EXPECT_EQ(unattended_run.status, 1);
+    EXPECT_EQ(unattended_run.err, no_rom_yet_line);
+}
 
 TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNextStart) {
     make_portable();

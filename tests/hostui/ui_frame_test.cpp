@@ -1,6 +1,10 @@
 // The UI frame: queued input batches, mouse and keyboard/controller mode,
 // held menu keys, capture, the shown-context list with its focus rules, the
 // dp ratio and images handed over by name.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "hostinput/event_pump.h"
 #include "hostinput/profiles.h"
 #include "hostui/menu_keys.h"
@@ -404,15 +408,30 @@ TEST_F(UiFrame, AReleasedImageQueuedAgainDrawsItsNewBytes) {
     EXPECT_EQ(image->get_client_width(), 3.0f);
 }
 
+// Whatever dialog programs the machine has: stand-ins for both pickers that
+// would hang and leave a mark lie first on PATH, and a display is named. The
+// message is on standard error and the program ends; no picker ran.
 TEST_F(UiFrame, AnExceptionInMenuCodeEndsTheProgramNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path programs = std::filesystem::path(testing::TempDir()) / "fennik-uiframe-pickers";
+    std::filesystem::create_directories(programs);
+    std::filesystem::remove(programs / "ran");
+    for (const char* name : {"zenity", "kdialog"}) {
+        std::ofstream(programs / name) << "#!/bin/sh\necho " << name << " >> '" << (programs / "ran").string()
+                                       << "'\nsleep 60\n";
+        std::filesystem::permissions(programs / name, std::filesystem::perms::owner_all);
+    }
     EXPECT_EXIT(
         {
+            setenv("PATH", (programs.string() + ":" + std::getenv("PATH")).c_str(), 1);
+            setenv("DISPLAY", ":193", 1);
             menu_links().update_launcher_menu = [] { throw std::runtime_error("Launcher update failed."); };
             menu_links().get_launcher_context = [this] { return menu.id; };
             frame();
         },
-        testing::ExitedWithCode(1), "Launcher update failed\\.");
+        testing::ExitedWithCode(1), "Fennik LNO: Encore: The UI stopped on an error: Launcher update failed\\.");
+    EXPECT_FALSE(std::filesystem::exists(programs / "ran"));
+    std::filesystem::remove_all(programs);
 }
 
 } // namespace

@@ -75,21 +75,32 @@ TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     EXPECT_TRUE(recomp::exit_flag().load()) << "Exit";
 }
 
-TEST(CartridgeMessages, EachRefusalCodeHasItsText) {
-    const std::vector<std::pair<std::uint32_t, std::string>> cases = {
-        {0, ""},
-        {1, "Failed to open ROM file."},
-        {2, "This is not a valid ROM file."},
-        {3, "This ROM is not the correct game."},
-        {4, "This game isn't supported yet."},
-        {5, "This ROM is the correct game, but the wrong version.\n"
-            "This project requires the NTSC-U N64 version of the game."},
-        {6, "An unknown error has occurred."},
-        {7, ""},
-        {0xFFFFFFFF, ""},
+TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
+    ::test::TempFolder folder;
+    ::test::write_text(folder / "empty.z64", "");
+    ::test::write_text(folder / "some.z64", "x");
+    const std::filesystem::path missing = folder / "missing.z64";
+    const struct {
+        std::uint32_t code;
+        std::filesystem::path path;
+        std::string text;
+    } cases[] = {
+        {0, missing, ""},
+        {1, missing, "There is no file at this path."},
+        {1, folder.path(), "This is a folder, not a ROM file."},
+        {1, folder / "empty.z64", "This file is empty."},
+        {1, folder / "some.z64", "This file cannot be read (look at its permissions)."},
+        {2, folder / "some.z64", "This is not an N64 ROM: it does not start with a ROM header in any byte order."},
+        {3, missing, "This is an N64 ROM of another game, not Fennik."},
+        {4, missing, "This build cannot check ROMs of Fennik: it was built without the release data, so it accepts "
+                     "none."},
+        {5, missing, "This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code."},
+        {6, missing, "This ROM could not be kept in the data folder (is it writable?)."},
+        {7, missing, ""},
+        {0xFFFFFFFF, missing, ""},
     };
-    for (const auto& [code, text] : cases) {
-        EXPECT_EQ(cartridge_refusal_message(code), text) << code;
+    for (const auto& c : cases) {
+        EXPECT_EQ(cartridge_refusal_message(c.code, c.path, "Fennik"), c.text) << c.code << " " << c.path;
     }
 }
 
@@ -106,9 +117,10 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
     };
     const Case cases[] = {
         {"", 1, ""},  // cancelled
-        {"junk.bin", 0, "[ERROR] This is not a valid ROM file.\n"},
-        {"other.z64", 0, "[ERROR] This ROM is not the correct game.\n"},
-        {"missing.z64", 0, "[ERROR] Failed to open ROM file.\n"},
+        {"junk.bin", 0,
+         "[ERROR] This is not an N64 ROM: it does not start with a ROM header in any byte order.\n"},
+        {"other.z64", 0, "[ERROR] This is an N64 ROM of another game, not Synthetic.\n"},
+        {"missing.z64", 0, "[ERROR] There is no file at this path.\n"},
     };
     for (const Case& c : cases) {
         const std::string reply = *c.reply ? (data / c.reply).string() : "";
@@ -116,6 +128,17 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
         EXPECT_EQ(printed([&] { click(start); }), c.printed) << c.reply;
         EXPECT_EQ(text_of(start->get_label()), "Load ROM") << c.reply;
     }
+
+    // No picker installed: the box says what to install and what to do
+    // instead, and the option stays as it was.
+    platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
+    platform::set_file_dialog_search_path("");
+    EXPECT_EQ(printed([&] { click(start); }),
+              "[ERROR] No file picker could be opened: install zenity or kdialog (on Debian: sudo apt install "
+              "zenity). Without one, start the program once with --rom <path of the ROM file>: the ROM is kept for "
+              "later starts.\n");
+    EXPECT_EQ(text_of(start->get_label()), "Load ROM");
+    platform::set_file_dialog_search_path(std::nullopt);
 
     store_cartridge();
     picker.script(platform::FileDialogTool::zenity, (data / "pick.z64").string(), 0);

@@ -17,6 +17,7 @@
 #include "menus/mod_menu.h"
 #include "menus/options_page.h"
 #include "mod_files.h"
+#include "platform/file_dialog.h"
 #include "platform/open_folder.h"
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
@@ -358,6 +359,39 @@ TEST_F(ModMenuTest, AMenuNeedsTheGameModIdAndOpensTheModsFolder) {
     platform::set_folder_opener({});
     EXPECT_EQ(opener.arguments(), std::vector<std::string>{folder->mods().string()});
     EXPECT_TRUE(std::filesystem::is_directory(folder->mods()));
+}
+
+TEST_F(ModMenuTest, WithoutAPickerOrAFolderOpenerTheButtonsSayWhatToInstallAndWhereTheModsGo) {
+    make_menu();
+    platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
+    platform::set_file_dialog_search_path("");
+    platform::set_folder_opener("/nonexistent/xdg-open");
+    const std::string mods = folder->mods().string();
+    const struct {
+        Element* button;
+        std::string printed;
+    } cases[] = {
+        {menu->get_install_button(),
+         "[ERROR] No file picker could be opened: install zenity or kdialog (on Debian: sudo apt install zenity). "
+         "Without one, drag the mods (folders, .nrm, .zip or .rtz files) onto this window, or copy them into the "
+         "mods folder: " + mods + "\n"},
+        {menu->get_open_folder_button(),
+         "[ERROR] The mods folder could not be opened: install xdg-utils (on Debian: sudo apt install xdg-utils), "
+         "or open it yourself: " + mods + "\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            const ContextOpenScope open(menu_context);
+            c.button->get_base()->click();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_NE(err.find(c.printed.substr(8)), std::string::npos) << "also on standard error: " << err;
+    }
+    platform::set_file_dialog_search_path(std::nullopt);
+    platform::set_folder_opener({});
 }
 
 using ModDrag = ModMenuTest;

@@ -60,7 +60,49 @@ table:  .word c0, c0
     test::write_text(folder / "mod_binary.bin", std::string(context.rom_image.begin(), context.rom_image.end()));
 }
 
+// Two exported functions; the second jumps in a delay slot, which has no
+// translation.
+void write_mod_with_a_broken_function(const test::TempFolder& folder) {
+    test::mips::RecompilerDecoding decoding;
+    mipsrecomp::Context context;
+    const auto code = test::mips::assemble(R"(
+fine:   jr $ra
+        addu $v0, $a0, $a0
+broken: addiu $v0, $zero, 1
+        jr $ra
+        jr $ra
+        nop
+)", 0x81000000);
+    const uint16_t section = test::mips::add_section(context, 0x81000000, code.words, true);
+    test::mips::add_function(context, section, code.address("fine"), 2, "fine");
+    test::mips::add_function(context, section, code.address("broken"), 4, "broken");
+    context.function_indices_of_section = {{0, 1}};
+    context.exports = {0, 1};
+    const std::vector<uint8_t> symbols = mipsrecomp::write_mod_symbol_file(context);
+    ASSERT_FALSE(symbols.empty());
+    test::write_text(folder / "mod_syms.bin", std::string(symbols.begin(), symbols.end()));
+    test::write_text(folder / "mod_binary.bin", std::string(context.rom_image.begin(), context.rom_image.end()));
+}
+
 }  // namespace
+
+TEST(SourceText, AFunctionThatCannotBeTranslatedLeavesNoTextAndTheOnesBeforeItStayWhole) {
+    test::TempFolder folder;
+    write_mod_with_a_broken_function(folder);
+    const std::string symbols = (folder / "mod_syms.bin").string(), binary = (folder / "mod_binary.bin").string();
+    const ToolRun fine = run_tool(folder, {symbols, binary, "fine"});
+    ASSERT_EQ(fine.status, 0) << fine.err;
+
+    const ToolRun all = run_tool(folder, {symbols, binary});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(all.out, fine.out) << "the first function whole, nothing of the second";
+    EXPECT_NE(all.err.find("Branch or jump in a delay slot at 0x81000010 in broken\n"), std::string::npos) << all.err;
+    EXPECT_TRUE(all.err.ends_with("mipsrecomp-text: broken cannot be translated\n")) << all.err;
+
+    const ToolRun broken = run_tool(folder, {symbols, binary, "broken"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out, "");
+}
 
 TEST(SourceText, ToolPrintsTheFunctionsOfASymbolFile) {
     test::TempFolder folder;

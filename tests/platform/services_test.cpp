@@ -160,6 +160,29 @@ TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
               platform::FileDialogStatus::failed);
 }
 
+TEST_F(PlatformFileDialog, APickerIsLookedForInTheSearchPathAndItsAbsenceIsToldApart) {
+    platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
+    const fs::path empty = dir / "empty", only_kdialog = dir / "kde";
+    fs::create_directories(empty);
+    fs::create_directories(only_kdialog);
+    const fs::path kdialog = picker.write("kdialog-script", "/k/picked.z64\n", 0);
+    fs::copy_file(kdialog, only_kdialog / "kdialog");
+    // Relative folders are never searched, and a folder without either
+    // program finds none: nothing is shown, and the caller can say so.
+    for (const std::string& search : {empty.string(), std::string(""), "relative:" + empty.string()}) {
+        platform::set_file_dialog_search_path(search);
+        EXPECT_EQ(platform::show_file_dialog(platform::FileDialogMode::open_file, {}).status,
+                  platform::FileDialogStatus::unavailable)
+            << search;
+    }
+    platform::set_file_dialog_search_path(empty.string() + ":" + only_kdialog.string());
+    const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    EXPECT_EQ(result.status, platform::FileDialogStatus::chosen);
+    EXPECT_EQ(result.path, fs::path("/k/picked.z64"));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getopenfilename", "."})) << "kdialog's conventions";
+    platform::set_file_dialog_search_path(std::nullopt);
+}
+
 TEST_F(PlatformFileDialog, FilterTextReachesThePickerUnexpanded) {
     script(platform::FileDialogTool::zenity, "/x\n", 0);
     const std::string hostile = "$(touch " + (dir / "pwned").string() + "); `id` 'q' \"d\"";

@@ -188,7 +188,11 @@ TEST_F(RomStore, ABuildThatCannotCheckKeepsTheStoredCopy) {
 
     const std::filesystem::path input = folder / "input.z64";
     write_bytes(input, synthetic_image());
-    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::wrong_version);
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::not_supported);
+    Bytes foreign = synthetic_image();
+    foreign[0x20] ^= 1;
+    write_bytes(input, foreign);
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::wrong_game) << "another game is named as such";
     recomp::check_all_stored_roms();
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
     EXPECT_FALSE(recomp::load_stored_rom(game_id));

@@ -1,5 +1,8 @@
 // uidoc-render: lays out a page and writes what it shows to a PNG.
 //   uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... [--fallback FILE]... [--assets DIR]
+// Without --font the program's own fonts are used (the build's assets
+// folder), else the system's DejaVu Sans; with none of them it refuses, as
+// a page drawn without a face would lose all its text.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,31 @@ int usage() {
   return 2;
 }
 
+// The fonts the program ships, under the family names its pages use, then
+// the system's font as a last resort. False when not one could be loaded.
+bool load_default_fonts() {
+  const std::string folder = UIDOC_DEFAULT_FONT_DIR;
+  const struct {
+    const char* file;
+    const char* family;
+    bool fallback;
+  } shipped[] = {{"InterVariable.ttf", "Inter Variable", false},
+                 {"LuckiestGuy-Regular.ttf", "Luckiest Guy", false},
+                 {"NotoEmoji-Regular.ttf", "", true}};
+  bool any = false;
+  for (const auto& font : shipped) {
+    const std::string path = folder + "/" + font.file;
+    if (std::ifstream(path).good()) any = uidoc::load_font_face(path, font.fallback, font.family) || any;
+  }
+  const char* system_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!any && std::ifstream(system_font).good()) any = uidoc::load_font_face(system_font);
+  if (!any) {
+    std::fprintf(stderr, "[uidoc-render] No font found (looked in %s and for %s): give one with --font FILE\n",
+                 folder.c_str(), system_font);
+  }
+  return any;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +56,7 @@ int main(int argc, char** argv) {
   std::string page = argv[1], out = argv[2];
   int width = 1280, height = 720;
   float dp = 1;
+  bool fonts_given = false;
   for (int i = 3; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return usage();
@@ -43,12 +72,14 @@ int main(int argc, char** argv) {
       if (!(dp > 0)) return usage();
     } else if (arg == "--font" || arg == "--fallback") {
       if (!uidoc::load_font_face(value, arg == "--fallback")) return 1;
+      fonts_given = fonts_given || arg == "--font";
     } else if (arg == "--assets") {
       uidoc::set_assets_directory(value);
     } else {
       return usage();
     }
   }
+  if (!fonts_given && !load_default_fonts()) return 1;
   std::ifstream in(page, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "[uidoc-render] Cannot read '%s'\n", page.c_str());

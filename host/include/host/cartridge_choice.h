@@ -23,6 +23,14 @@ std::string label_to_id(const std::string& label);
 // Whether the file starts in a byte-swapped or word-swapped order.
 bool file_is_swapped(const std::filesystem::path& file);
 
+// Whether a checked cartridge of the game is in use: one that passed the
+// start's check, or one accepted by the launcher since.
+bool rom_in_use(const std::string& game_id);
+// The launcher's label for the game's cartridge: rom_variant_label of the
+// stored file while it is in use, else "Change ROM" (a stored file that
+// failed the check is no cartridge to name).
+std::string launcher_rom_label(const std::string& game_id);
+
 // Opens the picker; the choice is handled before it returns.
 void change_rom(const std::string& game_id, hostui::GameOption* option);
 void change_rom_result(const std::string& game_id, hostui::GameOption* option, bool chosen,

@@ -1,7 +1,8 @@
 #pragma once
 // What the program takes from its command line: a cartridge to store
-// ("--rom <path>", or the first argument that is not an option) and a
-// run-time limit for unattended runs ("--seconds <n>").
+// ("--rom <path>", or the first argument that is not an option), a run-time
+// limit for unattended runs ("--seconds <n>"), and the two questions a user
+// asks before anything starts ("--help", "--version").
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,13 +13,25 @@ namespace fennik {
 struct CommandLine {
     std::filesystem::path rom;  // empty: none given
     int32_t seconds = 0;        // above 0: quit after that many seconds of retraces
+    bool help = false;
+    bool version = false;
+    // Set when the line cannot be followed: one sentence naming the argument.
+    // The program prints it and ends with status 2 before doing anything.
+    std::string error;
 };
 
 // Reads argv[1] onward. "--rom" replaces any path given before; a bare path
-// counts only when none is set yet; "--seconds" reads its value as atoi does
-// (text gives 0); either option as the last argument, and every other
-// option, is ignored.
+// counts only when none is set yet. "--seconds" takes a whole number of 0 or
+// more (0: no limit). An option without its value, an empty "--rom" path and
+// a "--seconds" that is not such a number set `error` (the first one found);
+// options the program does not know, and empty arguments, are ignored.
 CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The text "--help" prints: what the program is, its options and where its
+// data folder is looked for.
+std::string usage_text(const std::string& program);
+// "Fennik LNO: Encore 1.4.8": what "--version" prints.
+std::string version_text();
 
 // The arguments handed to the runtime: the program path, and "--game fennik"
 // when a limit is set, so the game starts without the launcher. Nothing the

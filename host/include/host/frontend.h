@@ -7,6 +7,7 @@
 // the render-context factory, which the runtime's graphics thread calls.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "osemu/renderer_context.h"
 #include "recomp/window_handle.h"
@@ -22,6 +23,10 @@ inline constexpr const char* program_name = "Fennik LNO: Encore";
 inline constexpr const char* program_id = "FennikLNOEncore";
 inline constexpr int window_width = 1600;
 inline constexpr int window_height = 900;
+// The version the program reports and hands the runtime.
+inline constexpr struct {
+    int major, minor, patch;
+} program_version{1, 4, 8};
 
 // Once, before the game is registered and before any SDL call: the program's
 // name and id, the fonts, the theme, the mod UI exports and their callback
@@ -35,6 +40,11 @@ void install_frontend_callbacks(recomp::StartConfiguration& configuration);
 // set), reads "assets/controllerdb.txt", logs the controllers and runs the
 // other units' SDL-time set-ups; it returns null.
 void* frontend_sdl_init();
+// Whether SDL can reach a display for the launcher's window. Without one SDL
+// falls back to its off-screen driver, on which nothing can be seen: false
+// then, unless SDL_VIDEODRIVER asked for such a driver, with the reason in
+// `why`. Leaves SDL's video as it found it.
+bool display_reachable(std::string& why);
 // A centred, resizable 1600x900 window titled with the program name; its
 // handle holds the SDL_Window*. {null, 0xFFFFFFFF} when SDL cannot make one.
 recomp::WindowHandle frontend_create_window(void* sdl_init_result);

@@ -17,18 +17,31 @@ bool env_set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// Shows the box; false when none could be shown.
+bool try_error_box(const char* title, const char* message) {
+    // Without a display SDL still tries its X11 box, in a forked child; the
+    // fork of a process with many threads, often one that is failing, can
+    // hang in the child on a lock another thread held. On SDL's drivers that
+    // draw nowhere a box would wait for a click no one can give.
+    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)) {
+            return false;
+        }
+    }
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) == 0;
+}
+
+void to_standard_error(const char* title, const char* message) {
+    std::fprintf(stderr, "%s: %s\n", title, message);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void show_error_box(const char* title, const char* message) {
-    // Without a display SDL still tries its X11 box, in a forked child; the
-    // fork of a process with many threads, often one that is failing, can
-    // hang in the child on a lock another thread held. Nothing could be
-    // shown anyway, so the text goes straight to standard error.
-    const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
-    if (!display || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) != 0) {
-        std::fprintf(stderr, "%s: %s\n", title, message);
-        std::fflush(stderr);
-    }
+    if (!try_error_box(title, message)) to_standard_error(title, message);
 }
 
 void message_box(const char* text) {
@@ -39,9 +52,13 @@ void message_box(const char* text) {
         title = programconfig::get_program_name();
     } catch (const std::runtime_error&) {
     }
-    show_error_box(title.c_str(), text);
+    // Written before the box, which may never close (no one at the desktop,
+    // a program that ends meanwhile): the text is on standard error and in
+    // the log whatever the box does.
+    to_standard_error(title.c_str(), text);
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
+    try_error_box(title.c_str(), text);
 }
 
 } // namespace hostui

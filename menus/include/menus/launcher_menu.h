@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 // The launcher: the program's first screen, a full-window page on a context
 // of its own with the program's name, its version and a column of large
 // options (start the game or load a cartridge, controls, settings, mods,
@@ -89,6 +90,9 @@ public:
     const std::string& get_game_id() const { return game_id; }
     const std::string& get_mod_game_id() const { return mod_game_id; }
     bool is_rom_valid() const { return rom_valid; }
+    // A cartridge was accepted during the run (by this menu's chooser or by
+    // another option): the start option reads its start text and starts.
+    void rom_accepted();
 
     std::string_view get_type_name() const override { return "GameOptionsMenu"; }
 
@@ -106,6 +110,7 @@ private:
     std::string default_mode_name;
     std::span<const std::uint8_t> default_mode_thumbnail;
     bool rom_valid = false;
+    std::string start_text;
     GameOptionsMenuLayout layout;
 };
 
@@ -136,9 +141,16 @@ private:
     Style hover_disabled_style{null_resource};
 };
 
-// The message box text for a refused cartridge (select_rom codes 1 to 6);
-// empty for acceptance and for codes the launcher does not explain.
-std::string cartridge_refusal_message(std::uint32_t code);
+// Why a file was refused as the cartridge of `game` (select_rom codes 1 to
+// 6), as one sentence; empty for acceptance and for unknown codes. A file
+// that could not be read (code 1) is looked at again to tell a missing path,
+// a folder, an empty file and an unreadable one apart. The launcher's
+// message boxes and the command line show the same sentences.
+std::string cartridge_refusal_message(std::uint32_t code, const std::filesystem::path& path,
+                                      const std::string& game);
+
+// What the user can do to give a cartridge when no file picker is installed.
+std::string cartridge_without_picker_text();
 
 void register_launcher_init_callback(std::function<void(LauncherMenu*)> callback);
 void register_launcher_update_callback(std::function<void(LauncherMenu*)> callback);

@@ -3,6 +3,7 @@
 // installed) as a child process with an argument vector; never through a
 // shell. Modal: the call returns when the picker closes.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@ struct FileDialogFilter {
     std::string extensions;   // "dds,png": comma-separated, without dots
 };
 
-enum class FileDialogStatus { chosen, cancelled, failed };
+// unavailable: neither picker program is installed, so nothing was shown.
+enum class FileDialogStatus { chosen, cancelled, failed, unavailable };
+
+// The picker programs' names as Debian packages them, for messages that tell
+// the user what to install.
+inline constexpr const char* file_dialog_packages = "zenity or kdialog";
 
 struct FileDialogResult {
     FileDialogStatus status = FileDialogStatus::failed;
@@ -38,5 +44,9 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
 // Runs `program` instead of the installed picker; an empty path goes back to
 // searching PATH. For tests, which script a fake picker.
 void set_file_dialog_program(const std::filesystem::path& program, FileDialogTool tool);
+// Searches these colon-separated folders for the picker programs instead of
+// PATH; nullopt goes back to PATH. For tests, which must not depend on what
+// the machine has installed.
+void set_file_dialog_search_path(const std::optional<std::string>& folders);
 
 } // namespace platform

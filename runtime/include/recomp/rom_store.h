@@ -17,7 +17,7 @@ enum class CartridgeSelectResult : uint32_t {
     open_failed = 1,     // the file did not open, is empty or could not be read
     not_a_cartridge = 2, // byte order not recognised, or larger than any cartridge
     wrong_game = 3,      // the header name differs
-    not_supported = 4,
+    not_supported = 4,   // right header name, but this build cannot check the game's cartridges
     wrong_version = 5,   // right header name, but the check fails
     other_error = 6,     // unregistered game id, or the accepted image could not be stored
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "prism/rdp/state.h"
 #include "support/tool_run.h"
 #include "sdl_window_fixture.h"
+
+#include <stb/stb_image.h>
 
 namespace {
 
@@ -191,12 +194,44 @@ TEST_F(PrismRenderWindow, RunsTheSceneForTheGivenSecondsAndExitsCleanly) {
     EXPECT_EQ(run.err.find("[rhi]"), std::string::npos) << run.err;
 }
 
+// The window shows what the PNG holds: the image presented after one turn
+// of the model has the copy-mode rectangle's texels where the PNG has them.
+TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheTexturedRectangle) {
+    test::TempFolder folder;
+    const test::ToolRun run = test::run_tool(
+        folder, PRISM_RENDER_TOOL, {"--window", "--capture", (folder / "window.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load((folder / "window.png").c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 240);
+    // Texel i of the 16 x 16 texture is i * 0x0101 | 1, 5 bits a channel;
+    // the framebuffer may round the widening differently by a step.
+    uint32_t wrong = 0;
+    for (int i = 0; i < 16 * 16; i++) {
+        const uint16_t texel = uint16_t(i * 0x0101 | 1);
+        const stbi_uc* p = pixels + ((32 + i / 16) * width + 32 + i % 16) * 4;
+        for (int c = 0; c < 3; c++) {
+            const int v = (texel >> (11 - 5 * c)) & 31;
+            wrong += std::abs(int(p[c]) - ((v << 3) | (v >> 2))) > 4 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "texel channels that differ";
+    // The fill colour beside it.
+    const stbi_uc* fill = pixels + (10 * width + 300) * 4;
+    EXPECT_GT(fill[0], 240);
+    EXPECT_LT(fill[1], 16);
+    stbi_image_free(pixels);
+}
+
 TEST(PrismRenderWindowArguments, ASecondsValueThatIsNotAPositiveNumberIsRefused) {
     test::TempFolder folder;
     for (const char* value : {"0", "-1", "two"}) {
         const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--seconds", value});
         EXPECT_EQ(run.status, 2) << value;
     }
+    EXPECT_EQ(test::run_tool(folder, PRISM_RENDER_TOOL, {"--window", "--capture"}).status, 2);
 }
 
 } // namespace

@@ -48,4 +48,35 @@ TEST(PrismRenderTool, LightLogSwitchPrintsTheLitObjectsLightsOnce) {
     EXPECT_EQ(run.out.find("[lights]", first + 1), std::string::npos) << run.out;
 }
 
+// A device named on the command line is that device or none: drawing on
+// another would pass its picture off as the named one's.
+TEST(PrismRenderTool, ArgumentsItCannotFollowAreRefusedWithStatusTwo) {
+    test::TempFolder folder;
+    const std::string png = (folder / "scene.png").string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err_start;
+    } cases[] = {
+        {{png, "--device", "bogus"}, "prism-render: no graphics device is named 'bogus' (the devices: "},
+        {{png, "--device"}, "usage: prism-render "},
+        {{"--bogus"}, "usage: prism-render "},
+        {{"--window", "--seconds", "-1"}, "prism-render: --seconds takes a positive number\n"},
+    };
+    // The software driver keeps allocations for the life of the process,
+    // which a sanitizer build of the tool would report as leaks.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    for (const auto& c : cases) {
+        const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, c.arguments);
+        if (run.err.find("no usable graphics device") != std::string::npos) {
+            unsetenv("ASAN_OPTIONS");
+            GTEST_SKIP() << "no Vulkan";
+        }
+        EXPECT_EQ(run.status, 2) << c.arguments.back() << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    unsetenv("ASAN_OPTIONS");
+    EXPECT_FALSE(std::filesystem::exists(folder / "scene.png"));
+}
+
 } // namespace

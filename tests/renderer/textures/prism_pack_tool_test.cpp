@@ -89,7 +89,7 @@ TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
         std::string line;
     };
     const Case cases[] = {
-        {folder / "missing", "Failed to identify what type of filesystem the path is.\n"},
+        {folder / "missing", "prism-pack: " + (folder / "missing").string() + " does not exist.\n"},
         {folder / "ten.rtz", "Failed to load file system as a pack for replacements.\n"},
         {folder / "bad", "JSON parsing error: [json.exception.type_error.302] type must be array, but is object\n"},
         {folder / "loops", "Failed to read the pack folder at " + (folder / "loops" / "loop").string()},
@@ -126,7 +126,7 @@ TEST(PrismPackTool, LoadsPacksThroughTheTextureCache) {
 
     const ToolRun missing = run_tool(folder, {"--load", (folder / "a").string(), (folder / "missing").string()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Failed to identify what type of filesystem the path is.\n");
+    EXPECT_EQ(missing.err, "prism-pack: " + (folder / "missing").string() + " does not exist.\n");
     EXPECT_EQ(run_tool(folder, {"--load"}).status, 2);
     unsetenv("ASAN_OPTIONS");
 }

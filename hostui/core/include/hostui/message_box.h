@@ -8,8 +8,10 @@ namespace hostui {
 // error instead.
 void show_error_box(const char* title, const char* message);
 
-// Every UI error the user must see: an error box titled with the program's
-// name, then "[ERROR] <text>" on standard output once it is closed.
+// Every UI error the user must see: "<program name>: <text>" on standard
+// error and "[ERROR] <text>" on standard output (the log), then an error box
+// titled with the program's name where one can be shown; returns when it is
+// closed.
 void message_box(const char* text);
 
 } // namespace hostui
