@@ -11,26 +11,28 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         std::vector<const char*> arguments;  // after the program name
         const char* rom;
         int32_t seconds;
+        bool refused;  // the line sets an error, which the program prints before ending with status 2
     } cases[] = {
-        {{}, "", 0},
-        {{"game.z64"}, "game.z64", 0},
-        {{"first.z64", "second.z64"}, "first.z64", 0},
-        {{"bare.z64", "--rom", "given.z64"}, "given.z64", 0},
-        {{"--rom", "given.z64", "bare.z64"}, "given.z64", 0},
-        {{"--rom", "a.z64", "--rom", "b.z64"}, "b.z64", 0},
-        {{"--rom"}, "", 0},
-        {{"bare.z64", "--rom"}, "bare.z64", 0},
-        {{"--rom", ""}, "", 0},
-        {{"--seconds", "5", "game.z64"}, "game.z64", 5},
-        {{"--seconds"}, "", 0},
-        {{"--seconds", "0"}, "", 0},
-        {{"--seconds", "-3"}, "", -3},
-        {{"--seconds", "ten"}, "", 0},
-        {{"--seconds", "12abc"}, "", 12},
-        {{"--seconds", "4", "--seconds", "7"}, "", 7},
+        {{}, "", 0, false},
+        {{"game.z64"}, "game.z64", 0, false},
+        {{"first.z64", "second.z64"}, "first.z64", 0, false},
+        {{"bare.z64", "--rom", "given.z64"}, "given.z64", 0, false},
+        {{"--rom", "given.z64", "bare.z64"}, "given.z64", 0, false},
+        {{"--rom", "a.z64", "--rom", "b.z64"}, "b.z64", 0, false},
+        {{"--rom"}, "", 0, true},
+        {{"bare.z64", "--rom"}, "bare.z64", 0, true},
+        {{"--rom", ""}, "", 0, true},
+        {{"--seconds", "5", "game.z64"}, "game.z64", 5, false},
+        {{"--seconds"}, "", 0, true},
+        {{"--seconds", "0"}, "", 0, false},
+        {{"--seconds", "-3"}, "", 0, true},
+        {{"--seconds", "ten"}, "", 0, true},
+        {{"--seconds", "12abc"}, "", 0, true},
+        {{"--seconds", "4", "--seconds", "7"}, "", 7, false},
         // Other options are dropped on their own; their values read as bare paths.
-        {{"--game", "--game-mode", "-x", "game.z64"}, "game.z64", 0},
-        {{"--rom", "--seconds"}, "--seconds", 0},
+        {{"--game", "--game-mode", "-x", "game.z64"}, "game.z64", 0, false},
+        {{"", "game.z64"}, "game.z64", 0, false},
+        {{"--rom", "--seconds"}, "--seconds", 0, false},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"fennik"};
@@ -40,6 +42,7 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         for (const char* a : c.arguments) shown += std::string(a) + " ";
         EXPECT_EQ(line.rom, c.rom) << shown;
         EXPECT_EQ(line.seconds, c.seconds) << shown;
+        EXPECT_EQ(!line.error.empty(), c.refused) << shown << line.error;
     }
 }
 
