@@ -10,8 +10,6 @@ namespace {
 
 namespace layout = fennik::release_layout;
 
-constexpr uint32_t chunk_key = 0x5A17C0DE;
-constexpr uint32_t first_chunk = 0x42600;
 
 std::vector<uint8_t> deflate_raw(const uint8_t* data, size_t size) {
     z_stream stream{};
@@ -39,13 +37,30 @@ std::vector<uint8_t> big_endian_bytes(const std::vector<uint32_t>& words) {
     return bytes;
 }
 
-fennik::StoredCodeImage code_image(uint32_t vram, uint32_t rom, uint64_t size, uint32_t seed) {
+fennik::StoredCodeImage code_image(uint32_t vram, uint32_t rom, uint64_t size, uint32_t seed, uint32_t page_period) {
     fennik::StoredCodeImage image{vram, rom, size, {}};
     for (uint64_t i = 0; i < size / 4; i++) {
         // Repetitive enough to deflate well, distinct enough to catch a moved word.
-        image.words.push_back(seed ^ (uint32_t)((i % 1021) * 0x10001 + (i / 1021)));
+        if (page_period != 0) {
+            image.words.push_back(seed ^ (uint32_t)((i % page_period) * 0x10001) ^ (uint32_t)((i / 1024) << 20));
+        } else {
+            image.words.push_back(seed ^ (uint32_t)((i % 1021) * 0x10001 + (i / 1021)));
+        }
     }
     return image;
+}
+
+// Puts the shape's words into whichever image holds their addresses.
+void place_code_words(fennik::ReleaseProfile& profile, const ReleaseShape& shape) {
+    for (const auto& [vram, words] : shape.code_words) {
+        bool placed = false;
+        for (fennik::StoredCodeImage* image : {&profile.game_code, &profile.overlay_code}) {
+            if (vram < image->vram || vram - image->vram + 4 * words.size() > image->size || (vram & 3) != 0) continue;
+            std::copy(words.begin(), words.end(), image->words.begin() + (vram - image->vram) / 4);
+            placed = true;
+        }
+        if (!placed) throw std::runtime_error("code words outside the code images");
+    }
 }
 
 } // namespace
@@ -67,10 +82,11 @@ void write_be32(std::vector<uint8_t>& image, uint64_t offset, uint32_t word) {
 SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
     SyntheticRelease release;
     auto profile = std::make_shared<fennik::ReleaseProfile>();
-    profile->chunk_key = chunk_key;
-    profile->game_code = code_image(layout::game_code_vram, layout::game_code_rom, layout::game_code_size, 0x24000000);
+    profile->chunk_key = shape.chunk_key;
+    profile->game_code = code_image(layout::game_code_vram, layout::game_code_rom, layout::game_code_size, 0x24000000, shape.page_period);
     profile->overlay_code =
-        code_image(layout::overlay_code_vram, layout::overlay_code_rom, layout::overlay_code_size, 0x3C000000);
+        code_image(layout::overlay_code_vram, layout::overlay_code_rom, layout::overlay_code_size, 0x3C000000, 0);
+    place_code_words(*profile, shape);
 
     std::vector<uint8_t>& image = release.image;
     image.resize(layout::min_image_size);
@@ -92,20 +108,23 @@ SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
         chunks.push_back(deflate_raw(code.data(), shape.extra_chunk_bytes));
     }
 
-    uint32_t start = first_chunk;
+    uint32_t start = shape.first_chunk;
     for (const std::vector<uint8_t>& chunk : chunks) {
         release.chunk_starts.push_back(start);
+        if (start + 4 + chunk.size() > layout::overlay_code) {
+            throw std::runtime_error("synthetic chunks overrun the overlay code");
+        }
         // Four bytes the check skips, then the stream.
         std::copy(chunk.begin(), chunk.end(), image.begin() + start + 4);
         start += 4 + (uint32_t)chunk.size();
         start = (start + 3) & ~3u;
     }
     release.chunk_starts.push_back(start);
-    if (start > layout::overlay_code) {
-        throw std::runtime_error("synthetic chunks overrun the overlay code");
+    if (layout::chunk_table + 4 * (release.chunk_starts.size() + 1) > shape.first_chunk) {
+        throw std::runtime_error("synthetic chunk table runs into the first chunk");
     }
     for (size_t i = 0; i < release.chunk_starts.size(); i++) {
-        write_be32(image, layout::chunk_table + 4 * i, (release.chunk_starts[i] - layout::chunk_base) ^ chunk_key);
+        write_be32(image, layout::chunk_table + 4 * i, (release.chunk_starts[i] - layout::chunk_base) ^ shape.chunk_key);
     }
     write_be32(image, layout::chunk_table + 4 * release.chunk_starts.size(), 0);
 

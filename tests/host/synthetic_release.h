@@ -4,6 +4,7 @@
 // uncompressed) with code words of its own, and the profile that describes it.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/release.h"
@@ -23,6 +24,16 @@ struct ReleaseShape {
     size_t extra_chunk_bytes = 0;
     // Cut the code short by this many bytes.
     size_t missing_bytes = 0;
+    // Where the first chunk starts, and the key XORed into the table.
+    uint32_t first_chunk = 0x42600;
+    uint32_t chunk_key = 0x5A17C0DE;
+    // When not 0, the generated words repeat with this period inside each
+    // 4 KiB page and carry the page's number, so that page-sized chunks
+    // deflate well and a moved page still shows.
+    uint32_t page_period = 0;
+    // Words the code images hold at these console addresses in place of the
+    // generated ones (data the game reads from its code sections).
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> code_words;
 };
 
 SyntheticRelease make_synthetic_release(const ReleaseShape& shape = {});

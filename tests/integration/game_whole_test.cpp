@@ -1,0 +1,322 @@
+// The test cartridge the game's own code boots from: every length and
+// offset it declares lies in what it wrote, the boot finds the game data and
+// pages where it looks, and a cartridge cut short at any directory is
+// refused by the host or reads as zeros past the cut in the game's own
+// asset walk.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <set>
+#include <zlib.h>
+
+#include "game/framework/asset_tree.h"
+#include "game/framework/font_glyphs.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/skeletal_pose.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/heap.h"
+#include "host/rom_check.h"
+#include "support/cartridge_fixture.h"
+#include "support/test_cartridge.h"
+
+namespace {
+
+using game::vaddr;
+using test::Bytes;
+using test::TestCartridge;
+namespace layout = fennik::release_layout;
+namespace tc = test::test_cart;
+
+uint32_t be32(const Bytes& b, uint64_t at) {
+    return uint32_t{b.at(at)} << 24 | uint32_t{b.at(at + 1)} << 16 | uint32_t{b.at(at + 2)} << 8 | b.at(at + 3);
+}
+uint16_t be16(const Bytes& b, uint64_t at) { return static_cast<uint16_t>(b.at(at) << 8 | b.at(at + 1)); }
+
+Bytes slice(const Bytes& b, uint64_t at, uint64_t size) {
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + size));
+}
+
+// Raw deflate of exactly the stream; nullopt when it does not end cleanly.
+std::optional<Bytes> inflate_stream(const Bytes& in, size_t limit = 1u << 22) {
+    z_stream s{};
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK) return std::nullopt;
+    Bytes out(limit);
+    s.next_in = const_cast<Bytef*>(in.data());
+    s.avail_in = static_cast<uInt>(in.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    const int r = inflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    inflateEnd(&s);
+    if (r != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+// Game data bytes at a console address.
+uint32_t data_u32(const TestCartridge& c, vaddr a) { return be32(c.game_data, a - tc::game_data_start); }
+uint16_t data_u16(const TestCartridge& c, vaddr a) { return be16(c.game_data, a - tc::game_data_start); }
+
+const test::CartBlock& block(const TestCartridge& c, const std::string& name) {
+    for (const test::CartBlock& b : c.blocks) {
+        if (b.name == name) return b;
+    }
+    throw std::runtime_error("no block " + name);
+}
+
+TEST(TestCartridgeLayout, BlocksLieInTheImageOneAfterAnother) {
+    const TestCartridge& cart = test::test_cartridge();
+    ASSERT_FALSE(cart.blocks.empty());
+    for (size_t i = 0; i < cart.blocks.size(); i++) {
+        const test::CartBlock& b = cart.blocks[i];
+        SCOPED_TRACE(b.name);
+        EXPECT_GT(b.size, 0u);
+        EXPECT_LE(uint64_t{b.offset} + b.size, cart.image.size());
+        if (i + 1 < cart.blocks.size()) {
+            EXPECT_LE(b.offset + b.size, cart.blocks[i + 1].offset) << cart.blocks[i + 1].name;
+        }
+    }
+    // The tree is the last thing written; the image ends 16-byte aligned
+    // with room for the entry read after the last directory's last entry.
+    EXPECT_EQ(cart.blocks.back().name, "asset tree");
+    EXPECT_EQ(cart.image.size() % 16, 0u);
+    EXPECT_GE(cart.image.size(), uint64_t{cart.blocks.back().offset} + cart.blocks.back().size + 8);
+}
+
+// A walk of the tree as written, entry by entry, against what the generator
+// says it put there.
+TEST(TestCartridgeLayout, EveryDirectoryEntryPointsAtWhatWasWritten) {
+    const TestCartridge& cart = test::test_cartridge();
+    const test::CartBlock& tree = block(cart, "asset tree");
+    std::map<std::vector<uint32_t>, const test::CartDirectory*> dirs;
+    std::map<std::vector<uint32_t>, const test::CartLeaf*> leaves;
+    for (const auto& d : cart.directories) dirs[d.path] = &d;
+    for (const auto& l : cart.leaves) leaves[l.path] = &l;
+    ASSERT_EQ(dirs.at({})->offset, game::asset_tree::asset_root);
+    size_t reached = 0;
+    for (const test::CartDirectory& d : cart.directories) {
+        ASSERT_EQ(d.offset % 8, 0u);
+        ASSERT_LE(uint64_t{d.offset} + 8 * d.entries, uint64_t{tree.offset} + tree.size);
+        for (uint32_t i = 0; i < d.entries; i++) {
+            std::vector<uint32_t> path = d.path;
+            path.push_back(i);
+            SCOPED_TRACE(testing::PrintToString(path));
+            const uint32_t offset = be32(cart.image, d.offset + 8 * i), info = be32(cart.image, d.offset + 8 * i + 4);
+            const uint32_t size = info & game::asset_tree::size_bits;
+            // The game reads an entry with the one after it, 16 or 32 bytes
+            // from the 16-byte boundary below.
+            const uint32_t key = d.offset + 8 * i;
+            EXPECT_LE(uint64_t{key & ~15u} + (((key & 0xE) + 0x1F) & ~0xFu), cart.image.size());
+            if (size == 0) {
+                EXPECT_FALSE(dirs.contains(path) || leaves.contains(path));
+                continue;
+            }
+            const uint32_t child = d.offset + offset;
+            if (dirs.contains(path)) {
+                EXPECT_EQ(child, dirs.at(path)->offset);
+                EXPECT_EQ(info & game::asset_tree::kind_bits, 0u);
+                reached++;
+                continue;
+            }
+            ASSERT_TRUE(leaves.contains(path));
+            const test::CartLeaf& leaf = *leaves.at(path);
+            EXPECT_EQ(child, leaf.offset);
+            EXPECT_EQ(size, leaf.stored.size());
+            EXPECT_EQ((info & game::asset_tree::kind_bits) == game::asset_tree::compressed, leaf.packed);
+            // The game reads a leaf made even and padded to 16 bytes.
+            EXPECT_LE(uint64_t{child} + ((size + 1) & ~1u), uint64_t{tree.offset} + tree.size);
+            EXPECT_EQ(slice(cart.image, child, size), leaf.stored);
+            if (leaf.packed) {
+                const uint32_t header = be32(leaf.stored, 0) & 0x7FFFFFFF;
+                EXPECT_EQ(header, leaf.unpacked.size());
+                EXPECT_LT(header, game::asset_tree::max_unpacked);
+                EXPECT_EQ(inflate_stream(slice(leaf.stored, 4, leaf.stored.size() - 4)), leaf.unpacked);
+            }
+            reached++;
+        }
+    }
+    // A directory says nothing of its length: the room directories hold
+    // every resource index the room set-up reads.
+    for (const uint32_t room : {tc::first_room, tc::second_room}) EXPECT_EQ(dirs.at({12, room})->entries, 11u) << room;
+    // Every node but the root hangs from one entry.
+    EXPECT_EQ(reached, cart.directories.size() - 1 + cart.leaves.size());
+    // What the boot, front end and level read is there.
+    constexpr uint32_t a = tc::first_room, b = tc::second_room;
+    for (const std::vector<uint32_t>& path : std::vector<std::vector<uint32_t>>{
+             {23, 0}, {23, 1}, {23, 2}, {23, 3}, {28, 0, 0}, {28, 0, 2}, {28, 1, 1}, {1, tc::player_type},
+             {15, tc::player_type}, {17, tc::player_type}, {21, a}, {21, b}, {4, a}, {4, b}, {14, a}, {12, a, 5},
+             {12, a, 6}, {12, b, 6}, {0x19, a}, {0x19, b}, {5, 2 * b}, {5, 2 * b + 1}}) {
+        EXPECT_TRUE(leaves.contains(path)) << testing::PrintToString(path);
+    }
+}
+
+TEST(TestCartridgeLayout, TheBootFindsTheGameDataAndEveryPage) {
+    const TestCartridge& cart = test::test_cartridge();
+    const Bytes& image = cart.image;
+    // The header word gives the packed data's place from the header.
+    const uint32_t packed_at = game::boot_data::game_data_rom + be32(image, game::boot_data::game_data_rom);
+    EXPECT_EQ(packed_at, block(cart, "packed game data").offset);
+    EXPECT_EQ(cart.game_data.size(), tc::game_data_end - tc::game_data_start);
+    EXPECT_EQ(be32(image, packed_at), cart.game_data.size());
+    // The boot reads to the overlay's code; the stream ends before it.
+    const std::optional<Bytes> data = inflate_stream(slice(image, packed_at + 4, layout::overlay_code - packed_at - 4));
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(*data, cart.game_data);
+
+    // The page table: offsets from the header, one page of code each, the
+    // end of the last page, then a zero word.
+    constexpr uint32_t pages = (layout::game_code_size + 0xFFF) >> 12;
+    Bytes code;
+    for (uint32_t i = 0; i < pages; i++) {
+        const uint32_t from = game::boot_data::game_data_rom + be32(image, game::boot_data::code_page_rom + 4 * i);
+        const uint32_t to = game::boot_data::game_data_rom + be32(image, game::boot_data::code_page_rom + 4 * i + 4);
+        ASSERT_LT(from + 4, to) << i;
+        const std::optional<Bytes> page = inflate_stream(slice(image, from + 4, to - from - 4));
+        ASSERT_TRUE(page.has_value()) << i;
+        EXPECT_EQ(page->size(), i + 1 < pages ? 0x1000u : layout::game_code_size - 0x1000u * (pages - 1)) << i;
+        code.insert(code.end(), page->begin(), page->end());
+    }
+    EXPECT_EQ(be32(image, game::boot_data::code_page_rom + 4 * (pages + 1)), 0u);
+    ASSERT_EQ(code.size(), cart.profile->game_code.words.size() * 4);
+    for (size_t w = 0; w < cart.profile->game_code.words.size(); w++) {
+        if (be32(code, 4 * w) != cart.profile->game_code.words[w]) FAIL() << "code word " << w;
+    }
+    // The host takes it by its digest, and by its parts once the digest is off.
+    EXPECT_TRUE(fennik::rom_acceptance_check(image, *cart.profile));
+    fennik::ReleaseProfile by_parts = *cart.profile;
+    by_parts.digest ^= 1;
+    EXPECT_TRUE(fennik::rom_acceptance_check(image, by_parts));
+}
+
+TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
+    const TestCartridge& cart = test::test_cartridge();
+    const Bytes& image = cart.image;
+    // The bank's stored lengths add up to the bank; each entry's header
+    // gives the size it unpacks to.
+    const test::CartBlock& bank = block(cart, "graphics bank");
+    uint32_t at = bank.offset;
+    size_t pictures = 0;
+    for (uint32_t i = 0; i < tc::bank_entries; i++) {
+        const uint16_t stored = data_u16(cart, game::assets::asset_packed_sizes + 2 * i);
+        ASSERT_EQ(stored, cart.bank_sizes[i]) << i;
+        if (stored != 0) {
+            pictures++;
+            EXPECT_EQ(be16(image, at + 2), 16u * 16 * 2) << i;
+            const std::optional<Bytes> picture = inflate_stream(slice(image, at + 4, stored - 4));
+            ASSERT_TRUE(picture.has_value()) << i;
+            EXPECT_EQ(picture->size(), 512u) << i;
+        }
+        at += stored;
+    }
+    EXPECT_EQ(at, bank.offset + bank.size);
+    EXPECT_EQ(pictures, 3u);
+
+    // Glyph set 0: its range, record lengths that chain to its end, and
+    // glyphs whose images fit their slots.
+    namespace fg = game::font_glyph_data;
+    const uint32_t start = data_u32(cart, fg::set_ranges), end = data_u32(cart, fg::set_ranges + 4);
+    EXPECT_EQ(start, block(cart, "glyph set 0").offset);
+    EXPECT_EQ(end - start, block(cart, "glyph set 0").size);
+    EXPECT_LE(end - start, fg::read_block_size);
+    EXPECT_EQ(data_u32(cart, fg::image_areas), tc::glyph_images);
+    EXPECT_EQ(data_u32(cart, fg::header_areas), tc::glyph_headers);
+    EXPECT_GE(tc::glyph_headers - tc::glyph_images, tc::glyphs * fg::image_size);
+    uint32_t glyphs = 0;
+    for (uint32_t r = start; r + 15 < end; r += be32(image, r + 4)) {
+        const uint32_t w = image[r] + 1u, h = image[r + 1] + 1u;
+        EXPECT_LE(((w + 7) & ~7u) * (h + 2), fg::image_size) << glyphs;
+        ASSERT_GE(be32(image, r + 4), 16u) << glyphs;
+        glyphs++;
+    }
+    EXPECT_EQ(glyphs, tc::glyphs);
+
+    // The boot segment carries the heap's alignment tables; the game code
+    // the quarter sine table the pose reads.
+    const uint32_t addends = game::heap_globals::align_addends - 0x80000000;
+    EXPECT_EQ(be16(image, addends), 3u);
+    EXPECT_EQ(be16(image, addends + 8), 4095u);
+    const auto& words = cart.profile->game_code.words;
+    const size_t sine = (game::sine_quarter_table - layout::game_code_vram) / 4;
+    EXPECT_EQ(std::bit_cast<float>(words[sine]), 0.0f);
+    EXPECT_EQ(std::bit_cast<float>(words[sine + 512]), 1.0f);
+    EXPECT_NEAR(std::bit_cast<float>(words[sine + 256]), 0.70710678f, 1e-6f);
+
+    // The sequence table: one sequence inside its asset.
+    for (const test::CartLeaf& leaf : cart.leaves) {
+        if (leaf.path != std::vector<uint32_t>{23, 3}) continue;
+        ASSERT_EQ(be16(leaf.stored, 2), 1u);
+        const uint32_t offset = be32(leaf.stored, 4), length = be32(leaf.stored, 8);
+        EXPECT_LE(uint64_t{offset} + length, leaf.stored.size());
+        EXPECT_GT(length, 16u * 4 + 4);
+        EXPECT_LT(be32(leaf.stored, offset), length);  // track 0's offset
+    }
+}
+
+TEST(TestCartridgeLayout, MakingItTwiceGivesTheSameImage) {
+    const TestCartridge again = test::make_test_cartridge();
+    EXPECT_EQ(again.profile->digest, test::test_cartridge().profile->digest);
+    EXPECT_EQ(again.image.size(), test::test_cartridge().image.size());
+}
+
+// The cartridge cut at each directory of the tree (and at each block): the
+// host refuses it, or the game's own asset walk over it gives every asset
+// that lies before the cut as written and, past it, nothing or the zeros the
+// cartridge reads as there.
+class TestCartridgeCuts : public test::CartridgeFixture {
+protected:
+    static constexpr vaddr size_word = 0x80200000;
+
+    void forget_cached_entries() {
+        for (vaddr a = game::asset_tree::asset_dir_cache_stamp; a < game::asset_tree::asset_dir_cache + 16 * 16; a += 4) {
+            write_u32(a, 0);
+        }
+    }
+
+    vaddr load(const std::vector<uint32_t>& path) {
+        std::vector<uint32_t> args = {size_word, static_cast<uint32_t>(path.size())};
+        args.insert(args.end(), path.begin(), path.end());
+        return U32(game::call_function(rdram, &ctx, game::asset_load, args.data(), args.size()));
+    }
+};
+
+TEST_F(TestCartridgeCuts, ACutIsRefusedOrReadsAsZerosPastIt) {
+    const TestCartridge& cart = test::test_cartridge();
+    std::set<uint32_t> cuts;
+    for (const test::CartBlock& b : cart.blocks) cuts.insert(b.offset);
+    for (const test::CartDirectory& d : cart.directories) cuts.insert(d.offset);
+    size_t accepted = 0;
+    for (const uint32_t cut : cuts) {
+        SCOPED_TRACE(testing::Message() << "cut at 0x" << std::hex << cut);
+        const Bytes cut_image = slice(cart.image, 0, cut);
+        const bool taken = fennik::rom_acceptance_check(cut_image, *cart.profile);
+        // Everything the host checks lies before the graphics bank.
+        EXPECT_EQ(taken, cut >= layout::min_image_size);
+        if (!taken) continue;
+        accepted++;
+        cartridge.bytes() = cut_image;
+        forget_cached_entries();
+        for (const test::CartLeaf& leaf : cart.leaves) {
+            SCOPED_TRACE(testing::PrintToString(leaf.path));
+            const vaddr got = load(leaf.path);
+            const uint32_t size = read_u32(size_word);
+            if (leaf.offset + leaf.stored.size() <= cut) {
+                ASSERT_NE(got, 0u);
+                const Bytes& want = leaf.packed ? leaf.unpacked : leaf.stored;
+                EXPECT_EQ(size, leaf.packed ? want.size() : (want.size() + 1) & ~size_t{1});
+                EXPECT_EQ(read_bytes(got, want.size()), want);
+            } else if (got != 0) {
+                // A plain leaf whose entry lies before the cut: the bytes
+                // the cartridge reads as, zeros past its end.
+                ASSERT_FALSE(leaf.packed);
+                Bytes want = leaf.offset < cut ? slice(cart.image, leaf.offset, cut - leaf.offset) : Bytes{};
+                want.resize(leaf.stored.size(), 0);
+                EXPECT_EQ(read_bytes(got, want.size()), want);
+            } else {
+                EXPECT_EQ(size, 0u);
+            }
+            if (got != 0) game::heap::free(rdram, &ctx, got);
+        }
+    }
+    EXPECT_GT(accepted, cart.directories.size() / 2);
+}
+
+} // namespace

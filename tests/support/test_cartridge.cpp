@@ -1,0 +1,438 @@
+#include "support/test_cartridge.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <xxhash.h>
+#include <zlib.h>
+
+#include "game/audio/names.h"
+#include "game/framework/collision_build.h"
+#include "game/framework/controllers.h"
+#include "game/framework/font_glyphs.h"
+#include "game/framework/level_objects.h"
+#include "game/framework/room_change.h"
+#include "game/framework/state_resets.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/skeletal_pose.h"
+#include "game/hud/glyphs.h"
+#include "game/menus/frontend.h"
+#include "game/scripting/script_commands.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/heap.h"
+#include "game/kernel/segment_library.h"
+#include "host/synthetic_release.h"
+#include "support/audio_data.h"
+#include "support/char_type_assets.h"
+#include "support/collision_world.h"
+#include "support/game_maths.h"
+#include "support/matrix_constants.h"
+#include "support/message_banks.h"
+#include "support/room_markers.h"
+#include "support/scene_assets.h"
+#include "support/script_images.h"
+#include "support/speech_codes.h"
+#include "support/sprites.h"
+#include "support/two_room_level.h"
+#include "support/ucode_data.h"
+
+namespace test {
+
+namespace {
+
+namespace layout = fennik::release_layout;
+namespace tc = test_cart;
+using game::vaddr;
+
+constexpr uint32_t page_size = 0x1000;
+// The boot segment's start in RAM and on the cartridge.
+constexpr vaddr boot_segment_vram = 0x80001000;
+// The page table's entries and the pages after it: the table must end
+// before the first page.
+constexpr uint32_t first_page = 0x43000;
+constexpr uint32_t room_a = tc::first_room, room_b = tc::second_room;
+constexpr uint32_t text_languages = 2, text_entries = 3;
+constexpr uint32_t glyph_width = 6, glyph_height = 8;
+constexpr uint32_t game_modes = 16;
+constexpr uint32_t last_room_resource = 10;
+// The second bus's effect list, bytes into the lists.
+constexpr uint32_t fx_list_bus1 = 264;
+// The front end's per-frame routines by screen.
+constexpr std::pair<uint32_t, uint32_t> frontend_screens[] = {
+    {1, 0x151E4DD8}, {3, 0x151DE8F0}, {4, 0x151DE8F0}, {5, 0x151DE8F0}, {6, 0x151E4E64},
+    {7, 0x151E4EE8}, {8, 0x151E82B8}, {11, 0x151DE6D4},
+};
+// A routine of the game that returns at once.
+constexpr uint32_t empty_routine = 0x15007644;
+
+uint32_t align(uint32_t v, uint32_t to) { return (v + to - 1) & ~(to - 1); }
+
+// A console memory window to run the planters of the game's constant data
+// into; what they leave in the boot segment's and the game segment's data is
+// then taken into the image. Only touched pages cost memory.
+class ScratchConsole {
+public:
+    ScratchConsole() {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::runtime_error("no scratch console memory");
+        rdram = static_cast<uint8_t*>(p);
+    }
+    ~ScratchConsole() { munmap(rdram, size); }
+    ScratchConsole(const ScratchConsole&) = delete;
+    ScratchConsole& operator=(const ScratchConsole&) = delete;
+
+    // Console bytes [from, to) in the cartridge's byte order.
+    Bytes bytes(vaddr from, vaddr to) const {
+        Bytes out(to - from);
+        game::read_bytes(rdram, from, out.data(), out.size());
+        return out;
+    }
+
+    uint8_t* rdram = nullptr;
+
+private:
+    static constexpr size_t size = size_t{1} << 32;
+};
+
+std::vector<uint32_t> quarter_sine_words() {
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i <= 512; i++) {
+        const float s = static_cast<float>(std::sin(i * std::numbers::pi / 1024.0));
+        uint32_t w;
+        std::memcpy(&w, &s, 4);
+        words.push_back(w);
+    }
+    return words;
+}
+
+// A glyph record: size, extra advance, vertical offset, length, then runs of
+// the rows' texels past the blank first column. The pattern tells glyphs
+// apart: row r of glyph j lights the columns whose bit is set in a word of
+// j and r.
+Bytes glyph_record(uint32_t j) {
+    Bytes runs;
+    for (uint32_t r = 0; r < glyph_height; r++) {
+        const uint32_t bits = (j * 37 + r * 11 + (j >> 2) * r) & 0x1F;
+        uint32_t c = 1;
+        while (c < glyph_width) {
+            const bool lit = (bits >> (c - 1)) & 1;
+            uint32_t run = 1;
+            while (c + run < glyph_width && (((bits >> (c + run - 1)) & 1) != 0) == lit) run++;
+            runs.push_back(static_cast<uint8_t>((lit ? 0xF0 : 0x00) | (run - 1)));
+            c += run;
+        }
+    }
+    Bytes out = {glyph_width - 1, glyph_height - 1, 1, 0};
+    const uint32_t length = 8 + static_cast<uint32_t>(runs.size());
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(length >> (24 - 8 * i)));
+    out.insert(out.end(), runs.begin(), runs.end());
+    return out;
+}
+
+// A 16 x 16 RGBA16 panel picture: a frame of one colour around another.
+Bytes panel_picture(uint16_t frame, uint16_t fill) {
+    Bytes out;
+    for (uint32_t y = 0; y < 16; y++) {
+        for (uint32_t x = 0; x < 16; x++) {
+            const uint16_t c = (x == 0 || y == 0 || x == 15 || y == 15) ? frame : fill;
+            out.push_back(static_cast<uint8_t>(c >> 8));
+            out.push_back(static_cast<uint8_t>(c));
+        }
+    }
+    return out;
+}
+
+// The sound bank: the bank file (one bank), the records and samples parts,
+// and the sequence table with one short sequence after it.
+void sound_assets(AssetTreeBuilder& tree) {
+    tree.set({23, 0}, AssetNode::plain(bank_file({BankSpec{}}).bytes));
+    tree.set({23, 1}, AssetNode::plain(Bytes(128, 0)));
+    tree.set({23, 2}, AssetNode::plain(Bytes(512, 0)));
+    std::map<uint32_t, TrackBytes> tracks;
+    tracks[0] = TrackBytes().delta(0).tempo(500000).delta(0).note(0x90, 60, 100, 240).delta(240).end();
+    const Bytes sequence = compact_sequence(480, tracks);
+    constexpr uint32_t sequence_at = 16;
+    Bytes table = sequence_file({{sequence_at, static_cast<uint32_t>(sequence.size())}});
+    table.resize(sequence_at, 0);
+    table.insert(table.end(), sequence.begin(), sequence.end());
+    tree.set({23, 3}, AssetNode::plain(table));
+}
+
+void text_banks(AssetTreeBuilder& tree) {
+    static const char* const words[text_languages][text_entries][3] = {
+        {{"START", "OPTIONS", "EXTRAS"}, {"YES", "NO", "BACK"}, {"PRESS START", "LOADING", "PAUSED"}},
+        {{"STARTEN", "OPTIONEN", "EXTRAS"}, {"JA", "NEIN", "ZURUECK"}, {"START DRUECKEN", "LADEN", "PAUSE"}},
+    };
+    for (uint32_t language = 0; language < text_languages; language++) {
+        for (uint32_t entry = 0; entry < text_entries; entry++) {
+            const auto& w = words[language][entry];
+            tree.set({28, language, entry}, AssetNode::packed(text_block({w[0], w[1], w[2]})));
+        }
+    }
+}
+
+// One player character type: its model with a skeleton of three joints,
+// its info record and an animation table of two animations.
+void player_type(AssetTreeBuilder& tree) {
+    ModelSpec model;
+    model.joints = 3;
+    model.lists = {{{0x01004008, 0x01000000}, {0x06000204, 0x00000406}}};
+    tree.set({1, tc::player_type}, AssetNode::plain(model_asset_bytes(model)));
+    tree.set({17, tc::player_type}, AssetNode::plain(loaded_table({Bytes(0x40, 0), Bytes(8, 0)})));
+    // Two animations sharing one event list, which holds only the end
+    // event (a time from which nothing runs); it follows the table's
+    // image, and entries count from the table, 16 bytes in.
+    AnimSpec anims;
+    anims.entries = {{1, 0}, {2, 0}};
+    const uint32_t events_at = static_cast<uint32_t>(anim_asset_bytes(anims).size()) - 16;
+    anims.entries = {{1, events_at}, {2, events_at}};
+    Bytes table = anim_asset_bytes(anims);
+    const Bytes end_event = Record(12).f32(0, 900.0f);
+    table.insert(table.end(), end_event.begin(), end_event.end());
+    tree.set({15, tc::player_type}, AssetNode::plain(table));
+}
+
+void level_assets(AssetTreeBuilder& tree) {
+    LevelBuilder level = two_room_level(room_a, room_b);
+    // An entrance each way: a start point in each room.
+    level.room_table(room_a, RoomTable::starts, Record(24).u16(0, 100));
+    level.room_table(room_b, RoomTable::starts, Record(24).u16(0, 100));
+    // No camera presets: the rooms keep the default camera.
+    level.room_table(room_a, RoomTable::cameras, Bytes(48, 0));
+    level.room_table(room_b, RoomTable::cameras, Bytes(48, 0));
+    const AssetNode built = level.tree();
+    // Hand the level's leaves on by path.
+    std::vector<std::pair<std::vector<uint32_t>, const AssetNode*>> stack = {{{}, &built}};
+    while (!stack.empty()) {
+        auto [path, node] = stack.back();
+        stack.pop_back();
+        if (node->kind != AssetNode::Kind::directory) {
+            if (node->kind != AssetNode::Kind::empty) tree.set(path, *node);
+            continue;
+        }
+        for (uint32_t i = 0; i < node->entries.size(); i++) {
+            std::vector<uint32_t> child = path;
+            child.push_back(i);
+            stack.push_back({child, &node->entries[i]});
+        }
+    }
+    for (const uint32_t room : {room_a, room_b}) {
+        // Nothing in a directory gives its length: the room directory holds
+        // every resource the room set-up asks for, the last one (the animated
+        // surface groups) empty.
+        tree.set(level_path::room_table(room, last_room_resource), AssetNode::plain(Bytes{}));
+        tree.set(room_markers_path(room), AssetNode::plain(room_marker_asset(
+                                              {{.x = 0, .y = 0, .z = 0, .radius = 40, .links = {1}},
+                                               {.x = 200, .y = 0, .z = 0, .id = 1, .radius = 40, .links = {0}}})));
+    }
+}
+
+// The directories and leaves of the tree as written, by path.
+void record_tree(TestCartridge& cart, const AssetNode& node, std::vector<uint32_t>& path,
+                 const std::map<std::vector<uint32_t>, uint32_t>& where) {
+    const uint32_t at = where.at(path);
+    if (node.kind == AssetNode::Kind::directory) {
+        cart.directories.push_back({path, at, static_cast<uint32_t>(node.entries.size())});
+        for (uint32_t i = 0; i < node.entries.size(); i++) {
+            // A leaf of no bytes is written as an empty entry.
+            const AssetNode& child = node.entries[i];
+            if (child.kind == AssetNode::Kind::empty || (child.kind == AssetNode::Kind::plain && child.data.empty())) continue;
+            path.push_back(i);
+            record_tree(cart, node.entries[i], path, where);
+            path.pop_back();
+        }
+        return;
+    }
+    CartLeaf leaf{path, at, node.data, node.kind == AssetNode::Kind::packed, node.data};
+    if (leaf.packed) {
+        // The stream after the header word.
+        z_stream s{};
+        inflateInit2(&s, -MAX_WBITS);
+        Bytes out(1u << 20);
+        s.next_in = const_cast<Bytef*>(node.data.data() + 4);
+        s.avail_in = static_cast<uInt>(node.data.size() - 4);
+        s.next_out = out.data();
+        s.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&s, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("a packed leaf does not inflate");
+        out.resize(s.total_out);
+        inflateEnd(&s);
+        leaf.unpacked = out;
+    }
+    cart.leaves.push_back(std::move(leaf));
+}
+
+void plant_game_constants(uint8_t* rdram) {
+    using namespace game::heap_globals;
+    const int16_t addends[5] = {3, 7, 15, 63, 4095};
+    const int16_t masks[5] = {-4, -8, -16, -64, -4096};
+    for (uint32_t i = 0; i < 5; i++) {
+        game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
+        game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
+    }
+    // The console library's pointer to its next video state.
+    game::write_u32(rdram, game::console_library::vi_next_state, tc::video_state);
+    plant_inflate_data(rdram);
+    plant_audio_data(rdram);
+    plant_texture_size_tables(rdram);
+    plant_game_maths(rdram);
+    plant_matrix_constants(rdram);
+    plant_collision_constants(rdram);
+    plant_scene_constants(rdram);
+    plant_script_machine(rdram);
+    plant_speech_decoder_data(rdram);
+    ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
+    // The effect lists the sound start-up hands its two buses (its effect
+    // type takes them from the data): the default list for both. Without
+    // them a bus's delay line would have no length.
+    for (const uint32_t bus_list : {0u, fx_list_bus1}) {
+        for (uint32_t i = 0; i < std::size(planted::default_fx_params); i++) {
+            game::write_u32(rdram, game::audio_at::fx_param_lists + bus_list + 4 * i, planted::default_fx_params[i]);
+        }
+    }
+}
+
+} // namespace
+
+TestCartridge make_test_cartridge() {
+    TestCartridge cart;
+    ScratchConsole console;
+    uint8_t* rdram = console.rdram;
+    plant_game_constants(rdram);
+
+    // The release: one chunk per code page, so that the keyless chunk table
+    // is the game's page table too.
+    ReleaseShape shape;
+    constexpr uint32_t pages = (layout::game_code_size + page_size - 1) / page_size;
+    shape.chunk_sizes.assign(pages - 1, page_size);
+    shape.first_chunk = first_page;
+    shape.chunk_key = 0;
+    shape.page_period = 16;
+    shape.code_words = {{game::sine_quarter_table, quarter_sine_words()}};
+    SyntheticRelease release = make_synthetic_release(shape);
+
+    Cartridge image(0);
+    image.put(0, release.image);
+    Bytes& bytes = image.bytes();
+    // Header: the byte-order word and the internal name, space-padded.
+    const char name[] = "FENNIK LNO";
+    for (uint32_t i = 0; i < 20; i++) bytes[0x20 + i] = i < sizeof name - 1 ? static_cast<uint8_t>(name[i]) : ' ';
+    cart.blocks.push_back({"header", 0, 0x40});
+
+    // The graphics bank: a few panel pictures, every other entry empty.
+    std::vector<std::optional<Bytes>> bank(tc::bank_entries);
+    bank[1] = panel_picture(0xFFFF, 0x003F);
+    bank[2] = panel_picture(0xF801, 0x07C1);
+    bank[3] = panel_picture(0x0001, 0xFFC1);
+    cart.bank_sizes = image.put_numbered_assets(bank);
+    uint32_t bank_end = Cartridge::asset_rom_base;
+    for (uint16_t s : cart.bank_sizes) bank_end += s;
+
+    // Glyph set 0 after the bank.
+    const uint32_t glyphs_at = align(bank_end, 16);
+    Bytes glyphs;
+    for (uint32_t j = 0; j < tc::glyphs; j++) {
+        const Bytes r = glyph_record(j);
+        // The walk decodes a record only when 16 bytes start there.
+        if (r.size() < 16) throw std::runtime_error("a glyph record shorter than the walk reads");
+        glyphs.insert(glyphs.end(), r.begin(), r.end());
+    }
+    image.put(glyphs_at, glyphs);
+
+    // The game data.
+    using namespace game;
+    for (uint32_t i = 0; i < tc::bank_entries; i++) write_u16(rdram, assets::asset_packed_sizes + 2 * i, cart.bank_sizes[i]);
+    write_u32(rdram, font_glyph_data::set_ranges, glyphs_at);
+    write_u32(rdram, font_glyph_data::set_ranges + 4, glyphs_at + static_cast<uint32_t>(glyphs.size()));
+    write_u32(rdram, font_glyph_data::image_areas, tc::glyph_images);
+    write_u32(rdram, font_glyph_data::header_areas, tc::glyph_headers);
+    for (uint32_t c = 0; c < font_data::charset_size; c++) write_u8(rdram, font_data::charset + c, static_cast<uint8_t>(' ' + c));
+    // The level objects' matrix arrays, one word per frame parity.
+    write_u32(rdram, level_objects::parity_matrix_words, level_objects::matrix_arrays);
+    write_u32(rdram, level_objects::parity_matrix_words + 4, level_objects::matrix_arrays + 4);
+    // The mode-start hooks: the game's empty routine, so starting a mode
+    // runs nothing of the cartridge's own.
+    for (uint32_t i = 0; i < 2; i++) write_u32(rdram, state_data::transition_hooks + 4 * i, empty_routine);
+    // The script command dispatchers: the empty routine in every entry of
+    // the four tables, so commands run nothing.
+    for (const vaddr table : {script_commands::table_1, script_commands::table_2, script_commands::table_a,
+                              script_commands::table_b}) {
+        for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
+    }
+    // The front end's per-frame screen routines: the logo sequence of the
+    // first room (screen 11), the title's press-to-menu page (screen 1), the
+    // menu's state machine (screens 3 to 5), the fade-out (7) and the
+    // credits (8). The per-view and overlay tables stay empty: no routine.
+    for (const auto& [screen, routine] : frontend_screens) write_u32(rdram, frontend::screen_routines + 4 * screen, routine);
+    // No controller read outstanding at power-on, so the first frame arms
+    // the read timer.
+    write_u8(rdram, pad_state::controller_read_done, 1);
+    // One view in every game mode.
+    for (uint32_t mode = 0; mode < game_modes; mode++) write_u8(rdram, room_state::mode_views + mode, 1);
+    for (const uint32_t room : {room_a, room_b}) {
+        write_u32(rdram, collision_build::arena_sizes + 4 * room, 0x2000);
+        write_u32(rdram, collision_build::pool_sizes + 4 * room, 0x1000);
+    }
+    cart.game_data = console.bytes(tc::game_data_start, tc::game_data_end);
+
+    // The boot segment as the console's boot copies it, with its data.
+    const Bytes boot = console.bytes(boot_segment_vram, boot_data::bss_start);
+    image.put(boot_segment_vram - 0x80000000, boot);
+    cart.blocks.push_back({"boot segment", boot_segment_vram - 0x80000000, static_cast<uint32_t>(boot.size())});
+
+    // The page table and pages, then the packed game data behind the last
+    // page; the word at the table's head says where it is.
+    const uint32_t table_words = static_cast<uint32_t>(release.chunk_starts.size()) + 1;
+    cart.blocks.push_back({"game data header", boot_data::game_data_rom, 4});
+    cart.blocks.push_back({"code page table", boot_data::code_page_rom, 4 * table_words});
+    const uint32_t pages_end = release.chunk_starts.back();
+    cart.blocks.push_back({"code pages", release.chunk_starts.front(), pages_end - release.chunk_starts.front()});
+    const uint32_t packed_at = align(pages_end, 16);
+    const Bytes packed = pack(cart.game_data);
+    if (packed_at + packed.size() > boot_data::game_data_rom_end) throw std::runtime_error("the game data does not fit");
+    // The boot reads up to the overlay's code: zeros after the stream.
+    std::fill(bytes.begin() + pages_end, bytes.begin() + boot_data::game_data_rom_end, 0);
+    image.put(packed_at, packed);
+    image.put_u32(boot_data::game_data_rom, packed_at - boot_data::game_data_rom);
+    cart.blocks.push_back({"packed game data", packed_at, static_cast<uint32_t>(packed.size())});
+    cart.blocks.push_back({"overlay code", layout::overlay_code, static_cast<uint32_t>(layout::overlay_code_size)});
+    cart.blocks.push_back({"graphics bank", Cartridge::asset_rom_base, bank_end - Cartridge::asset_rom_base});
+    cart.blocks.push_back({"glyph set 0", glyphs_at, static_cast<uint32_t>(glyphs.size())});
+
+    // The asset tree.
+    AssetTreeBuilder tree;
+    sound_assets(tree);
+    text_banks(tree);
+    player_type(tree);
+    level_assets(tree);
+    const AssetNode root = tree.build();
+    if (image.bytes().size() > Cartridge::asset_root) throw std::runtime_error("the bank runs into the asset tree");
+    const auto where = image.put_tree(root);
+    std::vector<uint32_t> path;
+    record_tree(cart, root, path, where);
+    // Leaves are read made even.
+    const uint32_t tree_end = align(static_cast<uint32_t>(image.bytes().size()), 2);
+    cart.blocks.push_back({"asset tree", Cartridge::asset_root, tree_end - Cartridge::asset_root});
+    // Directory reads take the entry after the wanted one: the image ends
+    // on a 16-byte boundary past the tree.
+    image.bytes().resize(align(tree_end + 8, 16), 0);
+
+    cart.image = std::move(image.bytes());
+    std::sort(cart.blocks.begin(), cart.blocks.end(), [](const CartBlock& a, const CartBlock& b) { return a.offset < b.offset; });
+    auto profile = std::make_shared<fennik::ReleaseProfile>(*release.profile);
+    profile->boot_crc = static_cast<uint32_t>(
+        crc32(0, cart.image.data() + layout::boot_area_start, layout::boot_area_end - layout::boot_area_start));
+    profile->digest = XXH3_64bits(cart.image.data(), cart.image.size());
+    cart.profile = std::move(profile);
+    return cart;
+}
+
+const TestCartridge& test_cartridge() {
+    static const TestCartridge built = make_test_cartridge();
+    return built;
+}
+
+} // namespace test

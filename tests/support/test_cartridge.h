@@ -1,0 +1,84 @@
+#pragma once
+// A whole cartridge made up for running the game's own code: the boot area
+// with the boot segment's data, the made-up release (its keyed page table and
+// page-sized chunks of code words, the overlay's code) and the profile that
+// accepts it, the game's packed data, the graphics bank, the font's glyph set,
+// and an asset tree with the sound bank and sequence table, the front end's
+// text banks, one level of two rooms and one player character type.
+// Where the game data names routines (the front end's screen table, the
+// mode-start hooks, the script command dispatchers) it names the game's own,
+// chosen here: the logo sequence in the first room, the title page, the
+// menus, and an empty routine where nothing should run.
+//
+// Every block the generator writes is listed with its offset and length, and
+// every directory of the tree with the entries it declares, so that tests can
+// check that nothing points past what was written and cut the image at each
+// directory.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/release.h"
+#include "support/cartridge.h"
+
+namespace test {
+
+// One region the generator wrote: [offset, offset + size).
+struct CartBlock {
+    std::string name;
+    uint32_t offset = 0, size = 0;
+};
+
+// One directory of the asset tree as written: its path, where it starts and
+// the number of 8-byte entries it holds.
+struct CartDirectory {
+    std::vector<uint32_t> path;
+    uint32_t offset = 0, entries = 0;
+};
+
+// One leaf of the asset tree as written.
+struct CartLeaf {
+    std::vector<uint32_t> path;
+    uint32_t offset = 0;
+    Bytes stored;    // as the cartridge holds it (packed: header word + stream)
+    bool packed = false;
+    Bytes unpacked;  // what a load gives
+};
+
+struct TestCartridge {
+    Bytes image;
+    std::shared_ptr<fennik::ReleaseProfile> profile;
+    std::vector<CartBlock> blocks;  // in offset order, none overlapping
+    std::vector<CartDirectory> directories;
+    std::vector<CartLeaf> leaves;
+    Bytes game_data;                // the game data as it lands at 0x80082B20
+    std::vector<uint16_t> bank_sizes;  // stored length of every graphics bank entry
+};
+
+namespace test_cart {
+inline constexpr uint32_t player_type = 62;
+// The level's rooms: the front end's first room, which the game enters at
+// start-up, and its title room.
+inline constexpr uint32_t first_room = 37;
+inline constexpr uint32_t second_room = 33;
+inline constexpr uint32_t glyphs = 95;
+inline constexpr uint32_t bank_entries = 7762;
+// The glyph areas the game data points the glyph set at: above the 4 MiB
+// the game uses when it starts without the large-memory flag.
+inline constexpr uint32_t glyph_images = 0x80600000;
+inline constexpr uint32_t glyph_headers = 0x80606000;
+// The console library's next video state record, zero as its boot leaves it,
+// there too.
+inline constexpr uint32_t video_state = 0x80608000;
+// The game data's extent in console memory.
+inline constexpr uint32_t game_data_start = 0x80082B20;
+inline constexpr uint32_t game_data_end = 0x800B0DC0;
+} // namespace test_cart
+
+TestCartridge make_test_cartridge();
+// Made once per program: making one deflates megabytes.
+const TestCartridge& test_cartridge();
+
+} // namespace test
