@@ -127,7 +127,8 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
 }
 
 // Texture packs are mods too: "prism.json" in a mod, or alone in an ".rtz"
-// file, which needs no "mod.json".
+// file, which needs no "mod.json"; an ".rtz" without a readable "prism.json"
+// is refused with the reason.
 void register_texture_pack_content() {
     namespace renderer = hostui::renderer;
     const recomp::mods::ModContentTypeId id = recomp::mods::register_content_type(
@@ -137,7 +138,8 @@ void register_texture_pack_content() {
                           const recomp::mods::ModHandle& mod) { renderer::enable_texture_pack(context, mod); },
          .on_disabled = [](recomp::mods::ModContext&,
                            const recomp::mods::ModHandle& mod) { renderer::disable_texture_pack(mod); },
-         .on_reordered = [](recomp::mods::ModContext&) { renderer::trigger_texture_pack_update(); }});
+         .on_reordered = [](recomp::mods::ModContext&) { renderer::trigger_texture_pack_update(); },
+         .check = renderer::check_texture_pack});
     recomp::mods::register_container_type("rtz", {id}, false);
 }
 

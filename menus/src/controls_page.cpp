@@ -1,5 +1,6 @@
 #include "menus/controls_page.h"
 
+#include <algorithm>
 #include <map>
 
 #include "hostinput/binding_capture.h"
@@ -301,6 +302,35 @@ void ConfigPageControls::update_control_mappings() {
     // Rows and map come from the same sections: a missing entry is a bug,
     // and `at` reports it.
     for (GameInputRow* row : input_rows) row->update_bindings(shown.at(row->get_input()));
+    mark_duplicate_bindings(shown);
+}
+
+// A binding two inputs of one section share does both when pressed, which
+// is seldom meant: both rows say so. The menu's inputs are a section of
+// their own, as they only act while a menu is open.
+void ConfigPageControls::mark_duplicate_bindings(const std::map<GameInput, std::vector<hostinput::InputField>>& shown) {
+    for (GameInputRow* row : input_rows) {
+        const std::vector<hostinput::InputField>& mine = shown.at(row->get_input());
+        std::vector<bool> slots(mine.size(), false);
+        std::vector<std::string> others;
+        for (const GameInputSection& section : sections) {
+            const bool in_section = std::any_of(section.inputs.begin(), section.inputs.end(),
+                                                [&](const GameInputContext& c) { return c.input == row->get_input(); });
+            if (!in_section) continue;
+            for (const GameInputContext& other : section.inputs) {
+                if (other.input == row->get_input()) continue;
+                bool shared = false;
+                for (const hostinput::InputField& field : shown.at(other.input)) {
+                    if (field.input_type == hostinput::InputType::None) continue;
+                    for (std::size_t slot = 0; slot < mine.size(); slot++) {
+                        if (mine[slot] == field) slots[slot] = shared = true;
+                    }
+                }
+                if (shared) others.push_back(other.name);
+            }
+        }
+        row->set_duplicates(slots, others);
+    }
 }
 
 void ConfigPageControls::on_bind_input(GameInput input, int slot) {

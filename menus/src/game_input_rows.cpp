@@ -73,6 +73,25 @@ GameInputRow::GameInputRow(ResourceId id, Element* parent, const GameInputContex
 
     bindings.assign(hostinput::kBindingSlots, hostinput::InputField{});
     scroll_buffer = ui.create_element<ScrollBuffer>(this, 16.0f);
+
+    duplicate_note = ui.create_element<Label>(this, "", TypographyPreset::Caption);
+    duplicate_note->set_position(Position::Absolute);
+    duplicate_note->set_left(20, Unit::Dp);
+    duplicate_note->set_bottom(0, Unit::Dp);
+    duplicate_note->set_color(ThemeColor::Warning);
+    duplicate_note->set_display(Display::None);
+}
+
+void GameInputRow::set_duplicates(const std::vector<bool>& slots, const std::vector<std::string>& others) {
+    for (std::size_t slot = 0; slot < binding_buttons.size(); slot++) {
+        binding_buttons[slot]->set_duplicate(slot < slots.size() && slots[slot]);
+    }
+    std::string text;
+    for (const std::string& other : others) {
+        text += (text.empty() ? "Also bound to " : ", ") + other;
+    }
+    duplicate_note->set_text(text);
+    duplicate_note->set_display(text.empty() ? Display::None : Display::Block);
 }
 
 void GameInputRow::update_bindings(const std::vector<hostinput::InputField>& shown) {

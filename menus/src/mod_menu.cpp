@@ -169,6 +169,19 @@ ModMenu::ModMenu(ResourceId id, Element* parent)
     context.create_element<Label>(empty_message, "You have no mods. Go get some!", LabelStyle::Header);
     context.create_element<Element>(empty_message, 0u, "div", false);
 
+    // Mods that are in the folder but did not open would otherwise be told
+    // only to the terminal.
+    refused_list = context.create_element<Container>(this, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    refused_list->set_display(Display::None);
+    refused_list->set_width(100, Unit::Percent);
+    refused_list->set_max_height(30, Unit::Percent);
+    refused_list->set_overflow_y(Overflow::Auto);
+    refused_list->set_padding(16, Unit::Dp);
+    refused_list->set_gap(4, Unit::Dp);
+    refused_list->set_background_color(ThemeColor::BGShadow);
+    refused_list->set_border_top_width(theme_border_width, Unit::Dp);
+    refused_list->set_border_top_color(ThemeColor::BorderSoft);
+
     footer = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::FlexStart, 0u);
     footer->set_as_navigation_container(NavigationType::Horizontal);
     footer->set_width(100, Unit::Percent);
@@ -220,6 +233,29 @@ void ModMenu::refresh_mods(bool scan_mods) {
     }
     mods = recomp::mods::get_mod_details(game_mod_id);
     create_mod_list();
+    create_refused_list();
+}
+
+void ModMenu::create_refused_list() {
+    const ContextId context = get_current_context();
+    refused_list->clear_children();
+    const std::vector<recomp::mods::ModOpenErrorDetails> refused = recomp::mods::get_mod_open_failures();
+    refused_list->set_display(refused.empty() ? Display::None : Display::Flex);
+    if (refused.empty()) {
+        return;
+    }
+    Label* title = context.create_element<Label>(
+        refused_list, refused.size() == 1 ? "1 mod was not loaded:" : std::to_string(refused.size()) + " mods were not loaded:",
+        LabelStyle::Normal);
+    title->set_color(ThemeColor::Danger);
+    for (const recomp::mods::ModOpenErrorDetails& failure : refused) {
+        // An embedded mod's "path" is its id; a file shows its own name.
+        const std::string name = failure.mod_path.has_filename() ? failure.mod_path.filename().string()
+                                                                 : failure.mod_path.string();
+        Label* line = context.create_element<Label>(
+            refused_list, name + ": " + recomp::mods::describe_open_failure(failure), LabelStyle::Small);
+        line->set_color(ThemeColor::TextDim);
+    }
 }
 
 void ModMenu::refill_entry(ModEntryButton& entry, const recomp::mods::ModDetails& mod) const {

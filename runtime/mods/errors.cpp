@@ -38,8 +38,10 @@ constexpr const char* open_texts[] = {
     "Invalid disable option dependency in mod.json",
     "Invalid hidden option dependency in mod.json",
     "Duplicate enum strings found in mod.json (enum strings are case insensitive)",
+    "Mod holds none of the files its kind of archive must carry",
+    "Mod's content file is unusable",
 };
-static_assert(std::size(open_texts) == static_cast<size_t>(ModOpenError::DuplicateEnumStrings) + 1);
+static_assert(std::size(open_texts) == static_cast<size_t>(ModOpenError::InvalidContent) + 1);
 
 constexpr const char* load_texts[] = {
     "Good",
@@ -94,6 +96,14 @@ std::string error_to_string(ModLoadError error) {
 
 std::string error_to_string(CodeModLoadError error) {
     return text_of(error, code_texts, "Unknown code mod loading error ");
+}
+
+std::string describe_open_failure(const ModOpenErrorDetails& failure) {
+    std::string text = error_to_string(failure.error);
+    if (!failure.error_param.empty()) {
+        text += " (" + failure.error_param + ")";
+    }
+    return text;
 }
 
 ModLoadErrorDetails code_load_failure(const std::string& mod_id, CodeModLoadError error,

@@ -2,10 +2,15 @@
 // order and the game mode started last.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <unordered_map>
 
-#include "recomp/mods/context.h"
 #include "recomp/json_file.h"
+#include "recomp/mods/context.h"
+#include "recomp/mods/file_handles.h"
+#include "recomp/mods/manifest.h"
 
 namespace recomp::mods {
 
@@ -56,14 +61,60 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesyst
     return failures;
 }
 
+namespace {
+
+// The id and version a candidate's manifest claims, read without opening it;
+// nothing when it has none that reads.
+struct ClaimedId {
+    std::string mod_id;
+    Version version;
+};
+
+std::optional<ClaimedId> claimed_id(const std::filesystem::path& path, bool is_file, bool requires_manifest) {
+    ModOpenError error = ModOpenError::Good;
+    std::unique_ptr<ModFileHandle> handle;
+    if (is_file) {
+        handle = std::make_unique<ZipModFileHandle>(path, error);
+    } else {
+        handle = std::make_unique<LooseModFileHandle>(path, error);
+    }
+    if (error != ModOpenError::Good) {
+        return std::nullopt;
+    }
+    bool exists = false;
+    const std::vector<char> bytes = handle->read_file("mod.json", exists);
+    if (!exists) {
+        return requires_manifest ? std::nullopt : std::optional(ClaimedId{path.stem().string(), {0, 0, 0, ""}});
+    }
+    ModManifest manifest;
+    std::string error_param;
+    if (parse_mod_manifest(manifest, bytes, error_param, nullptr) != ModOpenError::Good) {
+        return std::nullopt;
+    }
+    return ClaimedId{manifest.mod_id, manifest.version};
+}
+
+} // namespace
+
 // A folder that cannot be read any further keeps the mods opened so far and
-// prints why; one that does not exist has no mods.
+// prints why; one that does not exist has no mods. The candidates open in
+// the order of their names, except that of mods claiming one id the one with
+// the highest version opens first (the first name among equal versions), so
+// which one is kept never depends on how the folder happens to be listed.
 void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
                                      std::vector<ModOpenErrorDetails>& failures) {
     namespace fs = std::filesystem;
     auto stop = [](const char* operation, const fs::path& path, const std::error_code& ec) {
         std::printf("Error reading the mods folder: %s %s: %s\n", operation, path.c_str(), ec.message().c_str());
     };
+    struct Candidate {
+        fs::path path;
+        std::vector<ModContentTypeId> supported_types;
+        bool requires_manifest = true;
+        std::optional<ClaimedId> claim;
+        bool opens_later = false;
+    };
+    std::vector<Candidate> candidates;
     std::error_code ec;
     fs::directory_iterator entry{mods_folder, fs::directory_options::skip_permission_denied, ec};
     if (ec) {
@@ -72,37 +123,62 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         }
         return;
     }
+    bool walk_ended = false;
     for (; entry != fs::directory_iterator{}; entry.increment(ec)) {
         const fs::path& path = entry->path();
         const fs::file_status status = entry->status(ec);
         // A dangling link is no mod, not an error.
         if (ec && status.type() != fs::file_type::not_found) {
             stop("directory_entry::status", path, ec);
-            return;
+            walk_ended = true;
+            break;
         }
         const std::string extension = path.extension().string();
-        std::vector<ModContentTypeId> supported_types;
-        bool requires_manifest = true;
-        bool candidate = fs::is_directory(status);
+        Candidate candidate{path, {}, true, std::nullopt, false};
+        bool is_candidate = fs::is_directory(status);
         if (fs::is_regular_file(status)) {
             auto container = container_types.find(extension);
-            candidate = container != container_types.end();
-            if (candidate) {
-                supported_types = container->second.supported_content_types;
-                requires_manifest = container->second.requires_manifest;
+            is_candidate = container != container_types.end();
+            if (is_candidate) {
+                candidate.supported_types = container->second.supported_content_types;
+                candidate.requires_manifest = container->second.requires_manifest;
             }
         }
-        if (!candidate) {
+        if (!is_candidate) {
             std::printf("Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
             continue;
         }
-        std::printf("Opening mod %s\n", path.stem().c_str());
-        std::string error_param;
-        record_failure(failures, open_mod_at_path(path, error_param, supported_types, requires_manifest), path,
-                       error_param);
+        candidate.claim = claimed_id(path, !fs::is_directory(status), candidate.requires_manifest);
+        candidates.push_back(std::move(candidate));
     }
-    if (ec) {
+    if (ec && !walk_ended) {
         stop("directory_iterator::operator++", mods_folder, ec);
+    }
+
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.path.filename() < b.path.filename(); });
+    std::unordered_map<std::string, size_t> kept;
+    for (size_t i = 0; i < candidates.size(); i++) {
+        if (!candidates[i].claim) {
+            continue;
+        }
+        auto [place, first] = kept.try_emplace(candidates[i].claim->mod_id, i);
+        if (!first && candidates[i].claim->version.compare_numbers(candidates[place->second].claim->version) > 0) {
+            candidates[place->second].opens_later = true;
+            place->second = i;
+        } else if (!first) {
+            candidates[i].opens_later = true;
+        }
+    }
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [](const Candidate& candidate) { return !candidate.opens_later; });
+    for (Candidate& candidate : candidates) {
+        std::printf("Opening mod %s\n", candidate.path.stem().c_str());
+        std::string error_param;
+        record_failure(failures,
+                       open_mod_at_path(candidate.path, error_param, candidate.supported_types,
+                                        candidate.requires_manifest),
+                       candidate.path, error_param);
     }
 }
 

@@ -75,6 +75,43 @@ ModOpenError ModContext::open_mod_from_handle(ModManifest&& manifest, std::strin
         manifest.enabled_by_default = true;
     }
 
+    std::vector<ModContentTypeId> present;
+    auto detect = [&](ModContentTypeId type) {
+        if (type < content_types.size() && manifest.file_handle->file_exists(content_types[type].content_filename)) {
+            present.push_back(type);
+        }
+    };
+    if (supported_content_types.empty()) {
+        for (ModContentTypeId type = 0; type < content_types.size(); type++) {
+            detect(type);
+        }
+    } else {
+        for (ModContentTypeId type : supported_content_types) {
+            detect(type);
+        }
+    }
+    // A container without a manifest is a mod only through its content (a
+    // texture pack's "prism.json"): one holding none is refused, and so is
+    // content its type's check refuses. Both are refused before the mod
+    // claims its id, so they never keep a good mod of the same id out.
+    if (!has_manifest && !supported_content_types.empty() && present.empty()) {
+        for (ModContentTypeId type : supported_content_types) {
+            if (type < content_types.size()) {
+                error_param += (error_param.empty() ? "" : ", ") + content_types[type].content_filename;
+            }
+        }
+        return ModOpenError::MissingContent;
+    }
+    for (ModContentTypeId type : present) {
+        if (content_types[type].check) {
+            const std::string reason = content_types[type].check(*manifest.file_handle);
+            if (!reason.empty()) {
+                error_param = content_types[type].content_filename + ": " + reason;
+                return ModOpenError::InvalidContent;
+            }
+        }
+    }
+
     {
         std::lock_guard lock{mod_ops_mutex};
         if (!mod_ids.insert(manifest.mod_id).second) {
@@ -91,22 +128,6 @@ ModOpenError ModContext::open_mod_from_handle(ModManifest&& manifest, std::strin
             return ModOpenError::DifferentGame;
         }
         game_indices.push_back(game->second);
-    }
-
-    std::vector<ModContentTypeId> present;
-    auto detect = [&](ModContentTypeId type) {
-        if (type < content_types.size() && manifest.file_handle->file_exists(content_types[type].content_filename)) {
-            present.push_back(type);
-        }
-    };
-    if (supported_content_types.empty()) {
-        for (ModContentTypeId type = 0; type < content_types.size(); type++) {
-            detect(type);
-        }
-    } else {
-        for (ModContentTypeId type : supported_content_types) {
-            detect(type);
-        }
     }
 
     config->set_id(manifest.mod_id);

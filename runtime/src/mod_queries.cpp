@@ -9,6 +9,8 @@ namespace recomp::mods {
 namespace {
 
 std::mutex runtime_mod_mutex;
+// The mods the last scan refused, for the Mods tab; under the mutex above.
+std::vector<ModOpenErrorDetails> last_open_failures;
 
 template <class F>
 auto locked(F&& call) {
@@ -31,18 +33,26 @@ std::mutex& mod_mutex() {
 }
 
 void scan_mods_folder() {
-    std::vector<ModOpenErrorDetails> failures =
-        locked([](ModContext& mods) { return mods.scan_mod_folder(get_mods_folder_path()); });
+    std::vector<ModOpenErrorDetails> failures = locked([](ModContext& mods) {
+        last_open_failures = mods.scan_mod_folder(get_mods_folder_path());
+        return last_open_failures;
+    });
     for (const ModOpenErrorDetails& failure : failures) {
-        std::printf("Error opening mod %s: %s (%s)\n", failure.mod_path.c_str(), error_to_string(failure.error).c_str(),
-                    failure.error_param.c_str());
+        std::printf("Error opening mod %s: %s\n", failure.mod_path.c_str(), describe_open_failure(failure).c_str());
     }
     // The manager guards the file's effects itself.
     mod_context().load_mods_config();
 }
 
 void close_all_mods() {
-    locked([](ModContext& mods) { mods.close_all_mods(); });
+    locked([](ModContext& mods) {
+        mods.close_all_mods();
+        last_open_failures.clear();
+    });
+}
+
+std::vector<ModOpenErrorDetails> get_mod_open_failures() {
+    return locked([](ModContext&) { return last_open_failures; });
 }
 
 void enable_mod(const std::string& mod_id, bool enabled) {

@@ -299,17 +299,40 @@ TEST_F(LauncherPoster, ABaseOnlyLayoutIsDoneAtOnceAndTheRevealMeasuresFromZero) 
     EXPECT_TRUE(fennik::launcher_screen().reveal_done) << "0.8 s after time 0";
 }
 
-TEST_F(LauncherPoster, TheBuildsOwnLayoutAndPicturesLoad) {
-    for (const char* folder : {"poster_a", "poster", "menu"}) {
+TEST_F(LauncherPoster, TheBuildsOwnLayoutsAndPicturesLoad) {
+    const char* const layouts[] = {"poster_a", "poster_b", "poster_c", "poster_d", "poster_e",
+                                   "poster_f", "poster_g", "poster_h", "poster_i"};
+    for (const char* folder : layouts) {
+        fs::remove_all(fs::path("assets") / folder);
+        fs::copy(fs::path(FENNIK_ASSETS_DIR) / folder, fs::path("assets") / folder, fs::copy_options::recursive);
+    }
+    for (const char* folder : {"poster", "menu"}) {
         fs::remove_all(fs::path("assets") / folder);
         fs::copy(fs::path(FENNIK_ASSETS_DIR) / folder, fs::path("assets") / folder, fs::copy_options::recursive);
     }
     start_screen();
-    EXPECT_EQ(printed([] { fennik::show_poster(0); }), "");
-    const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
-    ASSERT_EQ(pieces.size(), 5u) << "three pieces, a shade and a logo over the base";
-    EXPECT_TRUE(pieces[3].shade);
-    EXPECT_TRUE(pieces[4].logo);
+    // Every choice shows a layout of its own with pieces that fly in, then a
+    // shade and a logo (the file order puts the logo last, drawn on top).
+    for (unsigned choice = 0; choice < 9; choice++) {
+        SCOPED_TRACE(layouts[choice]);
+        EXPECT_EQ(printed([&] { fennik::show_poster(choice); }), "");
+        const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
+        ASSERT_GE(pieces.size(), 4u) << "at least two pieces, a shade and a logo over the base";
+        EXPECT_TRUE(pieces[pieces.size() - 2].shade);
+        EXPECT_TRUE(pieces.back().logo);
+        int flying = 0;
+        for (const fennik::PosterPiece& piece : pieces) {
+            flying += !piece.logo && !piece.shade;
+        }
+        EXPECT_GE(flying, 2);
+        // Base, sizer and one image per piece: no record lost its picture.
+        const hostui::ContextOpenScope open(hostui::get_launcher_context());
+        const uidoc::Element* layer = fennik::poster_state().layer->get_base();
+        ASSERT_EQ(layer->child_count(), 1u);
+        EXPECT_EQ(layer->child(0)->child_count(), pieces.size() + 2);
+    }
+    printed([] { fennik::show_poster(0); });
+    EXPECT_EQ(fennik::poster_state().pieces.size(), 5u) << "poster_a: three pieces, a shade and a logo";
     for (const char* id : fennik::launcher_picture_ids) {
         EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_on"], 0.0f) << id;
         EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_off"], 0.0f) << id;

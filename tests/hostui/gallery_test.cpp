@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "gallery.h"
+#include "hostinput/bindings.h"
 #include "support/temp_folder.h"
+#include "uidoc/font.h"
 #include "uidoc/software_renderer.h"
 
 namespace hostui::gallery {
@@ -76,6 +78,43 @@ TEST(Gallery, PagesMatchTheirGoldenPictures) {
                           << written << " (copy it over the golden one when the change is meant)";
         }
     }
+}
+
+// Every text a binding is shown with draws from the build's prompt font
+// itself, not from a fallback face (whose missing glyphs are empty boxes):
+// each key the capture can record, every mouse and controller button and
+// every stick and trigger direction. Unknown ones show an icon instead.
+TEST(Gallery, ThePromptFontHasAGlyphForEveryBindingText) {
+    const std::string font = std::string(FENNIK_ASSETS_DIR) + "/promptfont/promptfont.ttf";
+    uidoc::clear_font_faces();
+    ASSERT_TRUE(uidoc::load_font_face(font, false, "promptfont")) << font;
+    uidoc::FontFace* face = uidoc::find_font("promptfont", false, 400, 32);
+    ASSERT_NE(face, nullptr);
+    using hostinput::InputType;
+    std::vector<hostinput::InputField> fields;
+    for (int scancode = 0; scancode < 512; scancode++) fields.push_back({InputType::Keyboard, scancode});
+    for (int button = 0; button < 16; button++) fields.push_back({InputType::Mouse, button});
+    for (int button = -1; button < 32; button++) fields.push_back({InputType::ControllerDigital, button});
+    for (int axis = -8; axis <= 8; axis++) fields.push_back({InputType::ControllerAnalog, axis});
+    int shown = 0;
+    for (const hostinput::InputField& field : fields) {
+        const std::string text = field.to_string();
+        if (text.empty() || text == "UNKNOWN") continue;
+        shown++;
+        for (std::size_t i = 0; i < text.size();) {
+            // The code point at i (texts are UTF-8 of at most three bytes).
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
+            std::uint32_t cp = length == 1 ? byte : length == 2 ? byte & 0x1F : byte & 0x0F;
+            for (int k = 1; k < length; k++) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            i += length;
+            EXPECT_TRUE(face->has_glyph(cp)) << "U+" << std::hex << cp << " of type "
+                                             << static_cast<int>(field.input_type) << " id " << std::dec
+                                             << field.input_id;
+        }
+    }
+    EXPECT_GT(shown, 100);
+    uidoc::clear_font_faces();
 }
 
 TEST(Gallery, CommandLine) {

@@ -153,13 +153,17 @@ TEST_F(Radio, ArrowKeysEnterAtTheSelectedOptionAndMoveAlongTheRow) {
     EXPECT_TRUE(heard.empty()) << "moving the focus selects nothing";
 }
 
-TEST_F(Radio, DisablingTheRadioDisablesEveryOption) {
+// The selected option of a disabled Radio (a setting another one locks)
+// keeps the checked colour and fades less than the others, so the value it
+// is locked to stays visible.
+TEST_F(Radio, DisablingTheRadioDisablesEveryOptionAndKeepsTheValueVisible) {
     hostui::Radio* radio = radio_with({"A", "B", "C"});
     radio->set_enabled(false);
     for (const RadioOption* option : radio->get_options()) {
+        const bool selected = option == radio->get_options()[0];
         EXPECT_TRUE(option->is_style_enabled("disabled"));
-        EXPECT_EQ(colour_of(option, P::Color), (Color{90, 180, 80, 255}));
-        EXPECT_EQ(local(option, P::Opacity), "0.5");
+        EXPECT_EQ(colour_of(option, P::Color), selected ? (Color{210, 255, 100, 255}) : (Color{90, 180, 80, 255}));
+        EXPECT_EQ(local(option, P::Opacity), selected ? "0.8" : "0.5");
         EXPECT_EQ(local(option, P::Focus), "none");
         EXPECT_EQ(local(option, P::Cursor), "");
     }

@@ -83,6 +83,34 @@ TEST_F(TabbedModal, TheFirstTabIsActiveButBuiltOnlyAfterOpeningAndAnUpdate) {
     EXPECT_EQ(body_content(), Log{"a"});
 }
 
+// A tab whose page is taller or shorter than the window must not move the
+// tab row: a click aimed at a tab would land on the page instead.
+TEST_F(TabbedModal, TheTabRowKeepsOnePlaceWhateverThePageHolds) {
+    for (const auto& [id, height] : {std::pair{"short", 10.0f}, std::pair{"tall", 3000.0f}, std::pair{"mid", 700.0f}}) {
+        const float page_height = height;
+        modal->add_tab(id, id, [page_height](ContextId context, Element* body) {
+            Element* page = context.create_element<Element>(body, 0u, "div", false);
+            page->set_width(100, Unit::Percent);
+            page->set_height(page_height, Unit::Dp);
+        });
+    }
+    modal->open();
+    std::vector<float> tops, bottoms;
+    for (const char* id : {"short", "tall", "mid", "short"}) {
+        modal->select_tab(id);
+        frame();
+        frame();
+        const ContextOpenScope open(modal->get_context());
+        tops.push_back(modal->get_tab_set()->get_base()->absolute_top());
+        bottoms.push_back(modal->get_body()->get_base()->absolute_top() +
+                          modal->get_body()->get_base()->offset_height());
+    }
+    for (size_t i = 1; i < tops.size(); i++) {
+        EXPECT_FLOAT_EQ(tops[i], tops[0]) << "tab " << i;
+        EXPECT_FLOAT_EQ(bottoms[i], bottoms[0]) << "the body keeps its size too, tab " << i;
+    }
+}
+
 TEST_F(TabbedModal, SwitchesBetweenTwoUpdatesBuildOnlyTheLastTabOnce) {
     add_tabs({"a", "b", "c"});
     modal->open();

@@ -257,6 +257,50 @@ TEST_F(ControlsPage, ClearingAndResettingChangeTheProfileAndTheRows) {
     EXPECT_EQ(row_of(made, GameInput::A)->get_binding_buttons()[0]->get_binding(), a_default[0].to_string());
 }
 
+// A key given to two inputs of the list marks the shared slot of both rows
+// and names the other input under each; the default bindings share none.
+TEST_F(ControlsPage, ABindingTwoInputsShareIsMarkedOnBothRows) {
+    hostinput::set_single_player_mode(true);
+    for (bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "controller");
+        ConfigPageControls* made = page();
+        if (keyboard) {
+            made->get_device_toggle()->get_base()->click();
+            update();
+        }
+        for (GameInputRow* row : made->get_input_rows()) {
+            EXPECT_EQ(local(row->get_duplicate_note(), P::Display), "none")
+                << text(row->get_name_label()) << ": " << text(row->get_duplicate_note());
+        }
+        root->clear_children();
+    }
+
+    // A button no default binding uses.
+    const InputField pad_misc{InputType::ControllerDigital, SDL_CONTROLLER_BUTTON_MISC1};
+    const int profile = hostinput::get_sp_controller_profile_index();
+    hostinput::set_binding(profile, GameInput::A, 0, pad_misc);
+    hostinput::set_binding(profile, GameInput::B, 1, pad_misc);
+    ConfigPageControls* made = page();
+    GameInputRow* a = row_of(made, GameInput::A);
+    GameInputRow* b = row_of(made, GameInput::B);
+    const std::string a_name = hostinput::get_game_input_display_name(int(GameInput::A));
+    const std::string b_name = hostinput::get_game_input_display_name(int(GameInput::B));
+    update();
+    EXPECT_EQ(text(a->get_duplicate_note()), "Also bound to " + b_name);
+    EXPECT_EQ(text(b->get_duplicate_note()), "Also bound to " + a_name);
+    EXPECT_EQ(local(a->get_duplicate_note(), P::Display), "block");
+    EXPECT_TRUE(a->get_binding_buttons()[0]->is_style_enabled("duplicate"));
+    EXPECT_FALSE(a->get_binding_buttons()[1]->is_style_enabled("duplicate"));
+    EXPECT_TRUE(b->get_binding_buttons()[1]->is_style_enabled("duplicate"));
+    EXPECT_EQ(colour_of(a->get_binding_buttons()[0], P::BorderTopColor), get_theme_color(ThemeColor::Warning));
+
+    // Clearing one of them lifts the mark from both.
+    b->get_clear_button()->get_base()->click();
+    update();
+    EXPECT_EQ(local(a->get_duplicate_note(), P::Display), "none");
+    EXPECT_FALSE(a->get_binding_buttons()[0]->is_style_enabled("duplicate"));
+}
+
 TEST_F(ControlsPage, RenderRequestsBeforeOneUpdateRenderOnce) {
     hostinput::set_single_player_mode(true);
     ConfigPageControls* made = page();

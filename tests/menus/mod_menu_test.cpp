@@ -235,6 +235,47 @@ TEST_F(ModMenuTest, AfterTheStartInstallAndRefreshAreLockedAndRescansOnlyRebuild
     EXPECT_EQ(menu->get_entries().size(), 1u);
 }
 
+// Mods the scan refused are listed under the mod list with why, with no
+// empty parentheses after a reason that has no detail; a rescan that refuses
+// nothing hides the list.
+TEST_F(ModMenuTest, TheModsTheScanRefusedAreListedWithTheirReasons) {
+    const auto manifest = [](const std::string& id, const std::string& version) {
+        return R"({"game_id": "fennik", "id": ")" + id + R"(", "display_name": "Mod", "version": ")" + version +
+               R"(", "authors": ["Ann"], "minimum_recomp_version": "0.1.0"})";
+    };
+    std::filesystem::create_directories(folder->mods() / "broken");
+    for (const auto& [name, version] : {std::pair{"a_dup", "1.0.0"}, std::pair{"b_dup", "2.0.0"}}) {
+        std::filesystem::create_directories(folder->mods() / name);
+        ::test::write_text(folder->mods() / name / "mod.json", manifest("dup", version));
+    }
+    make_menu();
+    {
+        const ContextOpenScope open(menu_context);
+        ::testing::internal::CaptureStdout();
+        menu->refresh_mods(true);
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"dup"}));
+    EXPECT_EQ(mods::get_mod_folder_by_id("dup").filename(), "b_dup") << "the higher version is kept";
+    Container* refused = menu->get_refused_list();
+    const std::string shown = text_of(refused);
+    EXPECT_NE(shown.find("2 mods were not loaded:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("broken: Mod is missing a mod.json"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("a_dup: Duplicate mod found (dup)"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("()"), std::string::npos) << shown;
+    EXPECT_EQ(local(refused, uidoc::PropertyId::Display), "flex");
+
+    std::filesystem::remove_all(folder->mods() / "broken");
+    std::filesystem::remove_all(folder->mods() / "a_dup");
+    {
+        const ContextOpenScope open(menu_context);
+        ::testing::internal::CaptureStdout();
+        menu->refresh_mods(true);
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(local(refused, uidoc::PropertyId::Display), "none");
+}
+
 TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndClosingSavesThem) {
     open_mod({"plain"});
     open_mod({"tuned", {}, true, true});

@@ -40,9 +40,18 @@ TEST(ModErrors, OpeningErrorTextsAndTheirFallback) {
         "Invalid disable option dependency in mod.json",
         "Invalid hidden option dependency in mod.json",
         "Duplicate enum strings found in mod.json (enum strings are case insensitive)",
+        "Mod holds none of the files its kind of archive must carry",
+        "Mod's content file is unusable",
     });
-    EXPECT_EQ(error_to_string(static_cast<ModOpenError>(21)), "Unknown mod opening error: 21");
+    EXPECT_EQ(error_to_string(static_cast<ModOpenError>(23)), "Unknown mod opening error: 23");
     EXPECT_EQ(error_to_string(static_cast<ModOpenError>(-1)), "Unknown mod opening error: -1");
+}
+
+// What the terminal and the Mods tab say of a mod that did not open: the
+// parentheses only around a detail.
+TEST(ModErrors, AnOpeningFailureIsDescribedWithItsDetailOnlyWhenThereIsOne) {
+    EXPECT_EQ(describe_open_failure({"mods/a", ModOpenError::MissingManifest, ""}), "Mod is missing a mod.json");
+    EXPECT_EQ(describe_open_failure({"mods/b", ModOpenError::DuplicateMod, "m1"}), "Duplicate mod found (m1)");
 }
 
 TEST(ModErrors, LoadingErrorTextsAndTheirFallbackWithoutAColon) {

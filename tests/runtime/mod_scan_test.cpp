@@ -130,4 +130,77 @@ TEST_F(ModScan, AMissingModsFolderHasNoModsButEmbeddedOnes) {
     EXPECT_EQ(mods.num_opened_mods(), 1u);
 }
 
+// Of two mods claiming one id the higher version is kept, and between equal
+// versions the first name: the names are swapped between the cases, so a scan
+// that kept whichever the folder listed first fails one of them.
+TEST_F(ModScan, OfModsWithOneIdTheHigherVersionThenTheFirstNameIsKept) {
+    struct Case {
+        const char* first_name;
+        const char* first_version;
+        const char* second_name;
+        const char* second_version;
+        const char* kept;
+    } cases[] = {
+        {"a_mod", "1.2.0", "z_mod", "2.0.0", "z_mod"},
+        {"a_mod", "2.0.0", "z_mod", "1.2.0", "a_mod"},
+        {"a_mod", "1.2.0", "z_mod", "1.2.0", "a_mod"},
+        {"z_mod", "1.2.0", "a_mod", "1.2.0", "a_mod"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first_name) + " " + c.first_version + ", " + c.second_name + " " + c.second_version);
+        std::filesystem::remove_all(mods_folder);
+        test::write_mod_folder(mods_folder / c.first_name, {{"mod.json", mod_manifest("dup", {{"version", c.first_version}})}});
+        test::write_mod_archive(mods_folder / (std::string(c.second_name) + ".nrm"),
+                                {{"mod.json", mod_manifest("dup", {{"version", c.second_version}})}});
+        std::string output;
+        const std::vector<ModOpenErrorDetails> failures = scan(output);
+        ASSERT_EQ(mods.num_opened_mods(), 1u);
+        EXPECT_EQ(mods.get_mod_folder_by_id("dup").stem(), c.kept);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].mod_path.stem(), c.kept);
+        EXPECT_EQ(failures[0].error, ModOpenError::DuplicateMod);
+        EXPECT_EQ(failures[0].error_param, "dup");
+    }
+}
+
+// An archive kind that exists for one content file (as texture packs do for
+// "prism.json") refuses an archive without it, and one whose content its
+// type's check refuses, with the reason; neither keeps a good mod of the
+// same id out.
+TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefused) {
+    const ModContentTypeId pack = mods.register_content_type(
+        {.content_filename = "prism.json",
+         .check = [](ModFileHandle& files) {
+             bool exists = false;
+             const std::vector<char> bytes = files.read_file("prism.json", exists);
+             return nlohmann::json::accept(bytes.begin(), bytes.end()) ? std::string() : std::string("not JSON");
+         }});
+    mods.register_container_type("rtz", {pack}, false);
+    test::write_mod_archive(mods_folder / "good.rtz", {{"prism.json", "{}"}});
+    test::write_mod_archive(mods_folder / "bare.rtz", {{"readme.txt", "hello"}});
+    test::write_mod_archive(mods_folder / "broken.rtz", {{"prism.json", "{\"hashVersion\": "}});
+    test::write_mod_folder(mods_folder / "broken_folder", {{"mod.json", mod_manifest("broken")}, {"prism.json", "["}});
+    test::write_mod_folder(mods_folder / "zz_bare", {{"mod.json", mod_manifest("bare")}});
+
+    std::string output;
+    std::vector<ModOpenErrorDetails> failures = scan(output);
+    std::sort(failures.begin(), failures.end(),
+              [](const ModOpenErrorDetails& a, const ModOpenErrorDetails& b) { return a.mod_path < b.mod_path; });
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].mod_path, mods_folder / "bare.rtz");
+    EXPECT_EQ(failures[0].error, ModOpenError::MissingContent);
+    EXPECT_EQ(describe_open_failure(failures[0]),
+              "Mod holds none of the files its kind of archive must carry (prism.json)");
+    EXPECT_EQ(failures[1].mod_path, mods_folder / "broken.rtz");
+    EXPECT_EQ(failures[1].error, ModOpenError::InvalidContent);
+    EXPECT_EQ(failures[1].error_param, "prism.json: not JSON");
+    EXPECT_EQ(failures[2].mod_path, mods_folder / "broken_folder");
+    EXPECT_EQ(failures[2].error, ModOpenError::InvalidContent);
+    // The good pack opens; the folder mod "bare" (no pack content, and folders
+    // may carry any content) opens although the refused "bare.rtz" came first.
+    EXPECT_TRUE(mods.get_details_for_mod("good"));
+    EXPECT_TRUE(mods.get_details_for_mod("bare"));
+    EXPECT_EQ(mods.num_opened_mods(), 2u);
+}
+
 } // namespace mod_scan_test

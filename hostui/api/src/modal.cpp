@@ -73,6 +73,9 @@ void add_prompt_group(ContextId context, Element* row, const std::string& label,
         glyph->set_font_family("promptfont");
         glyph->set_font_style(FontStyle::Normal);
         glyph->set_font_weight(400);
+        // The key caps hold their names in small letters: at the labels'
+        // own size they would not read.
+        glyph->set_font_size(28, Unit::Dp);
     }
 }
 
@@ -142,6 +145,9 @@ Modal::Modal(ResourceId id, Element* parent, ContextId context, ModalType type)
     header->set_padding_right(8, Unit::Dp);
     header->set_border_top_left_radius(theme_border_radius_large, Unit::Dp);
     header->set_border_top_right_radius(theme_border_radius_large, Unit::Dp);
+    // The body gives way to a page taller than the window, never the header:
+    // a squeezed header would move the tab row from page to page.
+    header->set_flex_shrink(0);
 
     body = context.create_element<Element>(panel, 0, "div", false);
     body->set_display(Display::Flex);

@@ -202,6 +202,8 @@ BindingButton::BindingButton(ResourceId id, Element* parent, const std::string& 
     states.disabled.set_opacity(0.5f);
     states.disabled.set_cursor(Cursor::None);
     states.register_on(*this);
+    duplicate_style.set_border_color(ThemeColor::Warning);
+    add_style(&duplicate_style, "duplicate");
 
     ContextId context = get_current_context();
     glyph_label = context.create_element<Element>(this, 0u, "div", true);
@@ -256,6 +258,10 @@ void BindingButton::set_binding(const std::string& new_binding) {
     glyph_label->set_text(unknown ? std::string() : binding);
     glyph_label->set_display(unknown ? Display::None : Display::Block);
     question_icon->set_display(unknown ? Display::Block : Display::None);
+}
+
+void BindingButton::set_duplicate(bool duplicate) {
+    set_style_enabled("duplicate", duplicate);
 }
 
 void BindingButton::set_is_binding(bool binding_now) {

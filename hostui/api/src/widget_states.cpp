@@ -26,6 +26,9 @@ void ChoiceStateStyles::register_on(Element& choice, Color disabled_text) {
     choice.add_style(&checked, "checked");
     choice.add_style(&focus, "focus");
     choice.add_style(&disabled, "disabled");
+    checked_disabled.set_color(Color{210, 255, 100, 255});
+    checked_disabled.set_opacity(0.8f);
+    choice.add_style(&checked_disabled, {"checked", "disabled"});
 }
 
 std::optional<Color> ChoiceStateStyles::pulse_focus(Element& choice) {

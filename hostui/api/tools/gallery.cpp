@@ -34,6 +34,7 @@ constexpr std::array pages = {
     Page{"buttons", build_buttons_page, {1100, 500}},
     Page{"forms", build_forms_page, {1200, 900}},
     Page{"modal", build_modal_page, {1280, 720}},
+    Page{"prompts", build_prompts_page, {1400, 420}},
 };
 
 const Page* find_page(std::string_view name) {

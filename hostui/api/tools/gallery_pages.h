@@ -18,4 +18,8 @@ void build_forms_page(ContextId context, Element* root);
 // columns and footer.
 void build_modal_page(ContextId context, Element* root);
 
+// Bindings of every kind as binding buttons, a shared binding's mark and a
+// modal's input prompts, all in the button-prompt font.
+void build_prompts_page(ContextId context, Element* root);
+
 } // namespace hostui::gallery

@@ -11,6 +11,7 @@
 // input's profile operations, polls a running capture on every update and
 // renders at most once per update however many renders were asked for.
 // UI thread only; at most one page exists at a time.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ private:
     void render_control_mappings();
     void render_footer();
     void update_game_input_sections();
+    void mark_duplicate_bindings(const std::map<hostinput::GameInput, std::vector<hostinput::InputField>>& shown);
     void update_control_mappings();
     void update_single_player_profile();
     int get_device_kind() const;

@@ -45,12 +45,16 @@ public:
     // One binding per slot. Ends both buttons' waiting state; only slots
     // whose binding changed get a new glyph.
     void update_bindings(const std::vector<hostinput::InputField>& bindings);
+    // Marks the slots whose binding other inputs also have and names those
+    // inputs in a note under the row's name (hidden when `others` is empty).
+    void set_duplicates(const std::vector<bool>& slots, const std::vector<std::string>& others);
 
     hostinput::GameInput get_input() const { return input; }
     const std::vector<BindingButton*>& get_binding_buttons() const { return binding_buttons; }
     IconButton* get_clear_button() const { return clear_button; }
     ScrollBuffer* get_scroll_buffer() const { return scroll_buffer; }
     Label* get_name_label() const { return name_label; }
+    Label* get_duplicate_note() const { return duplicate_note; }
     const Style& get_active_style() const { return active_style; }
 
     void process_event(const Event& event) override;
@@ -65,6 +69,7 @@ private:
     std::function<void()> on_focus;
     IconButton* clear_button = nullptr;
     Label* name_label = nullptr;
+    Label* duplicate_note = nullptr;
 };
 
 class GameInputRowsWrapper : public Element {

@@ -57,6 +57,8 @@ public:
     const std::vector<ModEntrySpacer*>& get_spacers() const { return spacers; }
     Container* get_body() const { return body; }
     Container* get_empty_message() const { return empty_message; }
+    // The mods the last scan refused, one line each with why; hidden when none.
+    Container* get_refused_list() const { return refused_list; }
     ScrollContainer* get_mod_list() const { return mod_list; }
     ModDetailsPanel* get_details_panel() const { return details_panel; }
     Button* get_install_button() const { return install_button; }
@@ -68,6 +70,7 @@ public:
 
 private:
     void create_mod_list();
+    void create_refused_list();
     bool selected_mod_is_locked() const;
     void refill_entry(ModEntryButton& entry, const recomp::mods::ModDetails& mod) const;
     ModEntrySpacer* gap_for(uint32_t dragged, uint32_t target) const;
@@ -77,6 +80,7 @@ private:
     ScrollContainer* mod_list = nullptr;
     ModDetailsPanel* details_panel = nullptr;
     Container* empty_message = nullptr;
+    Container* refused_list = nullptr;
     Container* footer = nullptr;
     Button* install_button = nullptr;
     IconButton* refresh_button = nullptr;

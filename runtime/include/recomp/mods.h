@@ -27,6 +27,8 @@ std::mutex& mod_mutex();
 // reads "mods.json".
 void scan_mods_folder();
 void close_all_mods();
+// The mods the last scan could not open, with why; empty after closing.
+std::vector<ModOpenErrorDetails> get_mod_open_failures();
 // Switches a mod and queues "mods.json" for saving.
 void enable_mod(const std::string& mod_id, bool enabled);
 bool is_mod_enabled(const std::string& mod_id);

@@ -4,11 +4,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hostui/prism_context.h"
 #include "hostui/texture_pack_mods.h"
+#include "recomp/mods/types.h"
 
 namespace {
 
@@ -128,6 +130,45 @@ TEST_F(TexturePackMods, AnUpdateIsOneActionWithoutAMod) {
     hostui::renderer::trigger_texture_pack_update();
     EXPECT_EQ(hostui::renderer::take_texture_pack_actions(),
               (std::vector<TexturePackAction>{{TexturePackActionKind::Update, ""}}));
+}
+
+// A pack's files held in memory.
+struct PackFiles : recomp::mods::ModFileHandle {
+    std::map<std::string, std::string> files;
+    std::vector<char> read_file(const std::string& name, bool& exists) override {
+        auto found = files.find(name);
+        exists = found != files.end();
+        return exists ? std::vector<char>(found->second.begin(), found->second.end()) : std::vector<char>{};
+    }
+    bool file_exists(const std::string& name) override { return files.contains(name); }
+};
+
+// What refuses a pack before it opens: the database must read the way the
+// texture cache reads it later; the reason is kept for the mod list.
+TEST_F(TexturePackMods, APackWhoseDatabaseDoesNotReadIsRefusedWithTheReason) {
+    struct Case {
+        std::optional<std::string> database;
+        std::string reason; // empty: fit; else a part of the reason
+    } cases[] = {
+        {"{}", ""},
+        {R"({"configuration": {"hashVersion": 2}, "textures": []})", ""},
+        {std::nullopt, "cannot be read"},
+        {"", "is empty"},
+        {"[1, 2]", "is not a JSON object"},
+        {"{\"textures\": ", "parse error"},
+        {"// a note\n{}", "parse error"},
+        {R"({"textures": 5})", "type must be array"},
+    };
+    for (const Case& c : cases) {
+        PackFiles pack;
+        if (c.database) pack.files["prism.json"] = *c.database;
+        const std::string reason = hostui::renderer::check_texture_pack(pack);
+        if (c.reason.empty()) {
+            EXPECT_EQ(reason, "") << c.database.value_or("(none)");
+        } else {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.database.value_or("(none)") << ": " << reason;
+        }
+    }
 }
 
 } // namespace

@@ -64,6 +64,9 @@ public:
     void set_is_binding(bool binding);
     bool get_is_binding() const { return is_binding; }
     const std::string& get_binding() const { return binding; }
+    // A binding another input of the same list also has: a warning-coloured
+    // border (the state "duplicate").
+    void set_duplicate(bool duplicate);
 
     Element* get_glyph_label() const { return glyph_label; }
     Svg* get_question_icon() const { return question_icon; }
@@ -74,6 +77,7 @@ public:
     std::string_view get_type_name() const override { return "BindingButton"; }
 
 private:
+    Style duplicate_style{null_resource};
     bool is_binding = false;
     std::string binding;
     Element* glyph_label = nullptr;

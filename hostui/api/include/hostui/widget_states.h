@@ -20,12 +20,15 @@ void apply_enable_state(Element& element, bool enabled);
 
 // The looks of a pill-shaped choice (radio options, tabs): lit while hovered
 // or focused, brighter while checked, faded while disabled. Registered in the
-// order hover, checked, focus, disabled: later ones win.
+// order hover, checked, focus, disabled: later ones win. A checked choice that
+// is disabled keeps the checked colour and fades less, so a locked setting
+// still shows the value it is locked to.
 struct ChoiceStateStyles {
     Style hover{null_resource};
     Style checked{null_resource};
     Style focus{null_resource};
     Style disabled{null_resource};
+    Style checked_disabled{null_resource};
     void register_on(Element& choice, Color disabled_text);
     // While the choice has the focus: the focus look takes the pulse's next
     // colour (returned), the styles are applied again and another update is

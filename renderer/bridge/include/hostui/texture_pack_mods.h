@@ -10,6 +10,7 @@
 namespace recomp::mods {
 class ModContext;
 struct ModHandle;
+struct ModFileHandle;
 } // namespace recomp::mods
 
 namespace hostui::renderer {
@@ -33,6 +34,11 @@ bool is_texture_pack_option(const recomp::config::ConfigOption& option, bool rep
 void enable_texture_pack(const std::string& mod_id, ModConfigReader& reader);
 void enable_texture_pack(recomp::mods::ModContext& context, const recomp::mods::ModHandle& mod);
 void disable_texture_pack(const recomp::mods::ModHandle& mod);
+// The texture-pack content type's check of a mod before it opens: empty when
+// its "prism.json" reads as a pack database, else why not (an empty file,
+// broken JSON, or a member of the wrong type, in the JSON reader's words).
+std::string check_texture_pack(recomp::mods::ModFileHandle& files);
+
 // After the mod order changed or the prompt pack was rewritten.
 void trigger_texture_pack_update();
 

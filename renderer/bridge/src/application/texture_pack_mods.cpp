@@ -1,9 +1,11 @@
 #include "hostui/texture_pack_mods.h"
 
+#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "hostui/prism_context.h"
 #include "hostui/texture_pack_actions.h"
+#include "prism/packs/replacement_database.h"
 #include "recomp/mods/context.h"
 
 namespace hostui::renderer {
@@ -76,5 +78,28 @@ void disable_texture_pack(const recomp::mods::ModHandle& mod) {
 }
 
 void trigger_texture_pack_update() { push_texture_pack_action({TexturePackActionKind::Update, {}}); }
+
+std::string check_texture_pack(recomp::mods::ModFileHandle& files) {
+    bool exists = false;
+    const std::vector<char> bytes = files.read_file("prism.json", exists);
+    if (!exists) {
+        return "cannot be read";
+    }
+    if (bytes.empty()) {
+        return "is empty";
+    }
+    // The same reading the texture cache gives the file later, without its
+    // message on the terminal: the reason goes to the mod list instead.
+    try {
+        const nlohmann::json document = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+        if (!document.is_object()) {
+            return "is not a JSON object";
+        }
+        (void)document.get<Prism::ReplacementDatabase>();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
 
 } // namespace hostui::renderer

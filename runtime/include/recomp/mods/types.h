@@ -39,6 +39,11 @@ enum class ModOpenError : int32_t {
     InvalidDisableOptionDependency,
     InvalidHiddenOptionDependency,
     DuplicateEnumStrings,
+    // A container without a manifest (a texture pack's ".rtz") holding none
+    // of the content files its kind carries; the detail names the files.
+    MissingContent,
+    // A content file its type's check refused; the detail says why.
+    InvalidContent,
 };
 
 // Failures of loading the enabled mods at game start.
@@ -172,6 +177,9 @@ struct ModContentType {
     std::function<void(ModContext&, const ModHandle&)> on_enabled;
     std::function<void(ModContext&, const ModHandle&)> on_disabled;
     std::function<void(ModContext&)> on_reordered;
+    // Looks at a mod that carries this content before it is opened: empty
+    // when the content is fit, else why not (the mod is then refused).
+    std::function<std::string(ModFileHandle&)> check;
 };
 
 struct ModContainerType {
@@ -184,6 +192,9 @@ struct ModOpenErrorDetails {
     ModOpenError error = ModOpenError::Good;
     std::string error_param;
 };
+
+// "<error text>", followed by " (<detail>)" only when there is a detail.
+std::string describe_open_failure(const ModOpenErrorDetails& failure);
 
 struct ModLoadErrorDetails {
     std::string mod_id;
