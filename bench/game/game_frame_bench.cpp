@@ -83,10 +83,10 @@ public:
              {game::frame_at::gfx_viewport_begin, game::frame_at::light_frame_setup, game::frame_at::light_set_emit,
               game::frame_at::light_set_emit_cached, game::frame_at::depth_probes_run, game::frame_at::draw_nothing,
               game::frame_at::text_flush, game::frame_at::frontend_overlay_text, game::frame_at::shadow_pass_draw,
-              game::frame_at::water_ripples_draw, game::frame_at::afterimage_list_draw, game::frame_at::screen_overlays_draw,
-              game::frame_at::screen_fill_pass, game::frame_at::hud_overlay_draw, game::frame_at::screen_pulse_draw,
+              game::frame_at::reflections_draw_bodies, game::frame_at::afterimage_list_draw, game::frame_at::screen_overlays_draw,
+              game::frame_at::screen_fill_pass, game::frame_at::letterbox_draw, game::frame_at::screen_pulse_draw,
               game::frame_at::hud_draw, game::frame_at::sprite_begin, game::frame_at::screen_tint_draw,
-              game::frame_at::fade_draw, game::frame_at::hud_panels_draw, game::frame_at::frontend_view_hook,
+              game::frame_at::fade_draw, game::frame_at::iris_draw, game::frame_at::frontend_view_hook,
               backdrop}) {
             recomp::overlays::add_loaded_function(draw, draws_nothing);
         }

@@ -277,7 +277,7 @@ const GameFunction functions[] = {
     AUDIO_FUNC(sound_play_speech),
     AUDIO_FUNC(sound_play_speech_nearest),
     AUDIO_FUNC(speech_room_change),
-    AUDIO_FUNC(speech_is_busy),
+    AUDIO_FUNC(voice_stream_busy),
     AUDIO_FUNC(speech_message_hook),
     AUDIO_FUNC(speech_message_read),
     AUDIO_FUNC(music_track_alloc),

@@ -78,7 +78,7 @@ RECOMP_FUNC void speech_room_change(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-RECOMP_FUNC void speech_is_busy(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void voice_stream_busy(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t state = stream_state_now(rdram, ctx);
     ctx->r2 = state == stream_state::playing || state == stream_state::paused || state == stream_state::starting;
 }

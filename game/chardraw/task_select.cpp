@@ -188,10 +188,12 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
         const int32_t r = record_at(rdram, ctx, t);
         const bool is_selected = t == selected;
         vaddr text = clear != 0 ? ts::clear_text : static_cast<vaddr>(call(rdram, ctx, task_record_name, r));
+        // The row keeps the name's width and height while the blink text
+        // stands in for it, so the blinking text does not shift.
+        const auto [width, height] = measure(rdram, ctx, text);
         if (clear == 0 && is_selected && progress_bit(rdram, r) && read_u8(rdram, ts::blink_phase) == 1) {
             text = ts::blink_text;
         }
-        const auto [width, height] = measure(rdram, ctx, text);
         float line_y = y + 1.0f + read_f32(rdram, ts::scroll_offset);
         if ((static_cast<uint32_t>(call(rdram, ctx, task_record_id, r)) & 0x80000000u) != 0) {
             const auto [header_width, header_height] = measure(rdram, ctx, ts::header_text);

@@ -154,7 +154,7 @@ RECOMP_FUNC void camera_above_level_limit(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_frame_hooks(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r5);
-    call_address(rdram, ctx, frame_at::empty_frame_hook);
+    call_address(rdram, ctx, frame_at::scene_frame_stub);
     call_address(rdram, ctx, frame_at::tex_scroll_update, read_u32(rdram, tile_offset_args),
                  read_u32(rdram, tile_offset_args + 4));
     call_address(rdram, ctx, frame_at::texture_wobble_update);

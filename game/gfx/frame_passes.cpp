@@ -119,9 +119,9 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(frame_at::scripts_run_pass, 0u);
     run(frame_at::scripts_frame_update, 2u);
     write_u8(rdram, light_frame_byte, 0);
-    run(frame_at::heap_age_frame_blocks);
-    run(frame_at::room_events_update, 0u);
-    run(frame_at::char_draw_flag_reset);
+    run(frame_at::heap_age_blocks);
+    run(frame_at::scene_clock_update, 0u);
+    run(frame_at::reflections_clear);
     run(frame_at::viewports_build_matrices);
     run(frame_at::col_select_set, 0u);
     run(frame_at::dbobj_update_flags);
@@ -129,13 +129,13 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     if (!paused(rdram)) run(frame_at::dbobj_contacts_process);
     run(frame_at::timed_blocks_tick);
     call(rdram, ctx, game_update_characters);
-    run(frame_at::room_objects_update, 1u, 0u);
-    run(frame_at::room_entry_path_update, 0u);
-    run(frame_at::room_objects_update, 0u, 0u);
-    run(frame_at::room_characters_update, 0u);
-    run(frame_at::room_update_player, 0u);
-    if (read_s8(rdram, frame_state::script_movers_active) != 0) run(frame_at::script_movers_update);
-    run(frame_at::cameras_update);
+    run(frame_at::scene_events_walk, 1u, 0u);
+    run(frame_at::scene_tracks_evaluate, 0u);
+    run(frame_at::scene_events_walk, 0u, 0u);
+    run(frame_at::scene_tracks_apply, 0u);
+    run(frame_at::scene_end_check, 0u);
+    if (read_s8(rdram, frame_state::script_movers_active) != 0) run(frame_at::race_cameras_update);
+    run(frame_at::cameras_update_all);
     run(frame_at::chars_brain_pass);
     run(frame_at::col_select_set, 0u);
     const uint32_t views = last_view(rdram) + 1;
@@ -144,7 +144,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t v = 0; v < (views & 0xFF); ++v) run(frame_at::sprite_view_matrix_update, v);
     run(frame_at::dbobj_visibility_update, 0u);
     run(frame_at::scene_frame_hooks, read_u32(rdram, current_room), 0u);
-    run(frame_at::update_hook_stub);
+    run(frame_at::frame_update_stub_a);
     run(frame_at::update_pass_stub, static_cast<uint32_t>(parity(rdram)));
     run(frame_at::afterimage_list_update, 0u);
     if (!paused(rdram)) {
@@ -156,18 +156,18 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(frame_at::dbobj_matrices_build);
     run(frame_at::afterimage_list_update, 1u);
     run(frame_at::room_environment_update, read_u32(rdram, current_room));
-    run(frame_at::chars_visibility_update);
+    run(frame_at::chars_shadows_update);
     run(frame_at::dbobj_companions_update);
     if (read_u8(rdram, pending_weapon_pass) != 0) run(frame_at::func_150636F0);
     if (!paused(rdram)) {
         run(frame_at::ambient_slots_frame_update);
         run(frame_at::objects_update_all);
-        run(frame_at::water_surfaces_update);
+        run(frame_at::dbobj_waves_update);
     }
     if (!paused(rdram)) run(frame_at::iris_wipe_update);
     run(frame_at::screen_tint_tick);
     run(frame_at::screen_pulse_tick);
-    run(frame_at::chars_water_ripples_update);
+    run(frame_at::chars_reflections_update);
     run(frame_at::light_frame_stub);
     for (uint32_t i = 0; i < update_counter_count; ++i) {
         const vaddr counter = update_counters + 8 * i + 4;
@@ -178,8 +178,8 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void game_update_characters(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, frame_at::entity_sound_zones_update, read_u32(rdram, frame_ticks));
-    call_address(rdram, ctx, frame_at::chars_look_targets_update);
-    call_address(rdram, ctx, frame_at::characters_hook_stub);
+    call_address(rdram, ctx, frame_at::chars_activity_update);
+    call_address(rdram, ctx, frame_at::frame_update_stub_b);
     if (!paused(rdram)) {
         call_address(rdram, ctx,
                      read_u8(rdram, full_character_update) == 1 ? frame_at::characters_update_all
@@ -193,7 +193,7 @@ RECOMP_FUNC void game_update_characters(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void game_update_late(uint8_t* rdram, recomp_context* ctx) {
     if (!paused(rdram)) call_address(rdram, ctx, frame_at::object_classes_frame_hooks);
-    call_address(rdram, ctx, frame_at::deferred_frees_tick);
+    call_address(rdram, ctx, frame_at::char_morph_cache_age);
     if (read_u8(rdram, mp_room_flag) == 0) call_address(rdram, ctx, frame_at::hud_meters_update);
 }
 
@@ -245,7 +245,7 @@ RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx) {
     pass.draw(frame_at::shadow_pass_draw, v);
     pass.scissor(v);
     pass.draw(frame_at::chars_draw_all, 1u, v);
-    pass.draw(frame_at::water_ripples_draw, v);
+    pass.draw(frame_at::reflections_draw_bodies, v);
     pass.put(0xDA380003, frame_state::identity_fixed_matrix);
     const bool a_first = (load(rdram, camera_of_view(rdram, v), camera_record::condition_flags) & 1) != 0;
     pass.draw(a_first ? frame_at::view_draw_layer_a : frame_at::view_draw_layer_b, v);
@@ -285,7 +285,7 @@ RECOMP_FUNC void screen_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     if (!call_true(rdram, ctx, frame_at::fade_is_full, 0)) {
         pass.draw(frame_at::screen_overlays_draw, read_u32(rdram, current_room));
         pass.draw(frame_at::screen_fill_pass);
-        pass.draw(frame_at::hud_overlay_draw);
+        pass.draw(frame_at::letterbox_draw);
     }
     pass.draw(frame_at::screen_pulse_draw);
     if (!paused(rdram) && read_u8(rdram, frame_state::pause_request) == 0) pass.draw(frame_at::hud_draw);
@@ -301,9 +301,9 @@ RECOMP_FUNC void view_draw_overlays(uint8_t* rdram, recomp_context* ctx) {
     pass.scissor(v);
     pass.draw(frame_at::screen_tint_draw, v);
     pass.draw(frame_at::fade_draw, v);
-    pass.draw(frame_at::hud_panels_draw, v);
+    pass.draw(frame_at::iris_draw, v);
     const uint32_t death = read_u16(rdram, frame_state::death_hide_views) | read_u16(rdram, frame_state::death_image_views);
-    if ((death >> v & 1) != 0) pass.draw(frame_at::death_sequence_draw, v);
+    if ((death >> v & 1) != 0) pass.draw(frame_at::eliminated_overlay_draw, v);
     pass.objects(overlay_objects, v);
     pass.finish();
 }

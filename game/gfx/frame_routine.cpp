@@ -98,7 +98,7 @@ void run_frame(uint8_t* rdram, recomp_context* ctx) {
 
     hooks::widescreen_frame_start(rdram, ctx);
     draw(rdram, ctx, frame_at::gfx_set_framebuffer);
-    call_address(rdram, ctx, frame_at::light_list_frame_reset);
+    call_address(rdram, ctx, frame_at::light_frame_reset);
     call_address(rdram, ctx, frame_at::objects_view_pass);
 
     const uint32_t views = view_count(rdram);
@@ -143,10 +143,10 @@ void run_frame(uint8_t* rdram, recomp_context* ctx) {
         dl.put(dl::end_display_list());
         set_cursor(rdram, dl.position());
     }
-    call_address(rdram, ctx, frame_at::frame_wait_retrace);
+    call_address(rdram, ctx, frame_at::rom_dma_wait_all);
     call_address(rdram, ctx, frame_at::texture_slots_sweep);
     call_address(rdram, ctx, frame_at::dbobj_vertex_buffers_release);
-    call_address(rdram, ctx, frame_at::deferred_inflates_run);
+    call_address(rdram, ctx, frame_at::anim_surface_inflate_pending);
     call_address(rdram, ctx, frame_at::gfx_frame_submit, 0u, 1u);
     write_u8(rdram, room_entry_frame, 0);
     pause_hand_over(rdram, ctx);
@@ -155,7 +155,7 @@ void run_frame(uint8_t* rdram, recomp_context* ctx) {
 // A task-done notice: 0 once a pending transition finds no task in flight.
 uint32_t task_finished(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, frame_at::overlay_depth_sample);
-    if (read_u32(rdram, effect_task_done_word) != 0) call_address(rdram, ctx, frame_at::effect_task_done_hook);
+    if (read_u32(rdram, effect_task_done_word) != 0) call_address(rdram, ctx, frame_at::halo_depth_sample);
     const int16_t pending = static_cast<int16_t>(read_s16(rdram, gfx_tasks_pending) - 1);
     write_u16(rdram, gfx_tasks_pending, static_cast<uint16_t>(pending));
     if (read_u8(rdram, game_transition) == 0 || pending != 0) return 1;
@@ -171,7 +171,7 @@ uint32_t task_finished(uint8_t* rdram, recomp_context* ctx) {
 ResetIdle* set_reset_idle(ResetIdle* idle) { return reset_idle.exchange(idle != nullptr ? idle : pause_self); }
 
 RECOMP_FUNC void game_frame_sync(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, frame_at::frame_room_housekeeping);
+    call_address(rdram, ctx, frame_at::code_page_cache_flush);
     call(rdram, ctx, gfx_frame_lists_begin);
     call_address(rdram, ctx, frame_at::frontend_message_reset);
     write_u8(rdram, half_tick_accum, 1);
@@ -221,7 +221,7 @@ RECOMP_FUNC void frame_services_begin(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, frame_at::controller_timer_start);
     call_address(rdram, ctx, frame_at::char_draw_buffers_swap);
     const vaddr camera = read_u32(rdram, camera_records);
-    call_address(rdram, ctx, frame_at::music_listener_update, read_u32(rdram, camera + camera0_listener),
+    call_address(rdram, ctx, frame_at::music_frame_update, read_u32(rdram, camera + camera0_listener),
                  read_u32(rdram, camera + camera0_listener + 4), read_u32(rdram, camera + camera0_listener + 8));
     call_address(rdram, ctx, frame_at::sound_frame_update);
     if (read_u8(rdram, frontend_screen) == 2) call_address(rdram, ctx, frame_at::rand_seed, frontend_reseed);

@@ -84,10 +84,10 @@ RECOMP_FUNC void timed_block_alloc(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t effect = static_cast<uint8_t>(arg_word(rdram, ctx, 4));
     const int16_t centre[3] = {static_cast<int16_t>(arg_word(rdram, ctx, 5)), static_cast<int16_t>(arg_word(rdram, ctx, 6)),
                                static_cast<int16_t>(arg_word(rdram, ctx, 7))};
-    // Callers keep no zone when none can be had, so a full heap refuses
-    // rather than stopping the game.
+    // A zone is never optional: a full heap stops the game with the heap's
+    // message, as every fatal request does.
     const vaddr e = heap::alloc(rdram, ctx, {size, heap::Owner::level, heap::Align::mode0, heap::Direction::lowest,
-                                             heap::Policy::may_fail});
+                                             heap::Policy::fatal});
     ctx->r2 = reg_of(e);
     if (e == 0) return;
     for (uint32_t i = 0; i < header_bytes && i < size; i += 4) write_u32(rdram, e + i, 0);

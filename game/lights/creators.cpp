@@ -153,7 +153,8 @@ RECOMP_FUNC void light_controller_cycle_create(uint8_t* rdram, recomp_context* c
     const float t1 = preset(rdram, lp::cycle_low_time, n), t2 = t1 + ramp;
     const float t3 = t2 + preset(rdram, lp::cycle_high_time, n), t4 = t3 + ramp;
     const uint8_t phase = start < t1 ? 0 : start < t2 ? 1 : start < t3 ? 2 : start < t4 ? 3 : 4;
-    // A ramp of no length is never entered; its factor stays 0 instead of 1/0.
+    // A ramp of no length gets factor 0 instead of 1/0: the rise is never
+    // entered, and the update takes a fall with factor 0 as already done.
     const float factor = ramp == 0.0f ? 0.0f : 1.0f / ramp;
     LightBlock block;
     block.f32(high).f32(low).f32(high - low).f32(start).f32(t1).f32(t2).f32(t3).f32(t4).f32(factor).byte(phase);

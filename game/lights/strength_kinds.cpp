@@ -95,7 +95,10 @@ uint8_t cycle_phase(float t, vaddr b, uint8_t* rdram, float& level) {
         level = load(rdram, b, cb::high);
         return 2;
     }
-    level = low + span * (1.0f - (t - load(rdram, b, cb::t3)) * factor);
+    // A ramp of no length keeps factor 0 (see the creator): its fall is over
+    // as soon as it starts, the level the formula tends to as the ramp
+    // shrinks, rather than the full height a factor of 0 would give.
+    level = factor == 0.0f ? low : low + span * (1.0f - (t - load(rdram, b, cb::t3)) * factor);
     return 3;
 }
 

@@ -164,7 +164,7 @@ RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     StackFrame frame(ctx, 32);
-    if (U32(call_address(rdram, ctx, modes_at::speech_is_busy)) != 0) call_address(rdram, ctx, modes_at::voice_stream_stop);
+    if (U32(call_address(rdram, ctx, modes_at::voice_stream_busy)) != 0) call_address(rdram, ctx, modes_at::voice_stream_stop);
     if (const vaddr owned = U32(call_address(rdram, ctx, modes_at::char_nth_child, character_of_slot(0), 0u)); owned != 0) {
         call_address(rdram, ctx, modes_at::char_remove, owned, 0u);
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/frame.h"
 #include "support/console_fixture.h"
 #include "support/game_fixture.h"
 
@@ -40,6 +41,32 @@ TEST_F(CallHelper, NegativeArgumentsAreSignExtended) {
 TEST_F(CallHelper, CallsByAddressGoThroughTheRegistry) {
     enter(0x15001000, six_args);
     EXPECT_EQ(game::call_address(rdram, &ctx, 0x15001000, 10, 20, 0, 0, 1, 0), 31u);
+}
+
+// Routines that take their leading floats in f12/f14, by console address:
+// a call that hands them words the float registers do not hold stops the
+// debug and sanitizer builds, while calls that set the registers (by hand or
+// through call_with_float_pair) and routines of words only go through.
+TEST_F(CallHelper, FloatRoutinesRefuseWordsWithoutTheirFloatRegisters) {
+    constexpr game::vaddr pair_routine = 0x1514C858, single_routine = 0x15102920;  // ring spawn; surface decal
+    EXPECT_EQ(game::leading_float_arguments(pair_routine), 2u);
+    EXPECT_EQ(game::leading_float_arguments(single_routine), 1u);
+    EXPECT_EQ(game::leading_float_arguments(0x15001000), 0u);
+    enter(pair_routine, six_args);
+    enter(single_routine, six_args);
+    const uint32_t x = game::float_bits(3.0f), y = game::float_bits(-2.0f);
+    ctx.f12.fl = 3.0f;
+    ctx.f14.fl = -2.0f;
+    game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0);
+    game::call_with_float_pair(rdram, &ctx, LOOKUP_FUNC(pair_routine), 5.0f, 6.0f, 0u, 0u);
+    ctx.f12.fl = 7.0f;
+    game::call_address(rdram, &ctx, single_routine, game::float_bits(7.0f), 255u, 0, 0, 0, 0);
+#ifndef NDEBUG
+    ctx.f12.fl = 3.0f;
+    ctx.f14.fl = 0.0f;  // stale from an earlier call
+    EXPECT_DEATH(game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0), "call_with_float_pair");
+    EXPECT_DEATH(game::call_address(rdram, &ctx, single_routine, y, 255u, 0, 0, 0, 0), "f12/f14");
+#endif
 }
 
 TEST_F(CallHelper, ByteStreamsKeepConsoleOrder) {

@@ -70,7 +70,7 @@ protected:
         // The room's frames begin: once for the first room, the second time
         // the run is over.
         // The scheduler's notices: a retrace, then the task's done notice.
-        neighbours.fake(game::frame_at::frame_room_housekeeping, [this](uint8_t*, recomp_context*) {
+        neighbours.fake(game::frame_at::code_page_cache_flush, [this](uint8_t*, recomp_context*) {
             if (rooms_begun++ == 1) throw RunOver{};
             for (uint32_t i = 0; i < frames_to_run; ++i) {
                 send(retrace);

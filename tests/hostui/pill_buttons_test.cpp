@@ -122,7 +122,12 @@ TEST_F(PillButtons, InputOfPillsAndBindingButtons) {
             heard.push_back(std::string("binding ") + name + (binding->get_is_binding() ? " recording" : " idle"));
         });
     }
-    auto icon = [&] { return colour_of(pill->get_icon(), P::Color); };
+    // The icon is tinted through its image colour; its text colour stays
+    // white whatever the pill's own text colour does.
+    auto icon = [&] {
+        EXPECT_EQ(colour_of(pill->get_icon(), P::Color), get_theme_color(ThemeColor::White));
+        return colour_of(pill->get_icon(), P::ImageColor);
+    };
     const Color dim = get_theme_color(ThemeColor::TextDim), lit = get_theme_color(ThemeColor::Text);
 
     for (Element* button : {static_cast<Element*>(pill), static_cast<Element*>(binding)}) {

@@ -175,6 +175,9 @@ TEST_F(Toggle, IconToggleDimsTheIconTheKnobLeft) {
     EXPECT_EQ(dp(made->get_left_icon(), P::Width), 40);
     EXPECT_EQ(dp(made->get_left_icon(), P::Left), 16);
     EXPECT_EQ(dp(made->get_right_icon(), P::Right), 16);
+    for (auto* icon : {made->get_left_icon(), made->get_right_icon()}) {
+        EXPECT_EQ(colour_of(icon, P::ImageColor), get_theme_color(ThemeColor::White)) << "tinted through the image colour";
+    }
     EXPECT_EQ(opacities(), "(none)/(none)") << "both at full opacity until the first change";
     made->set_checked(false);
     EXPECT_EQ(opacities(), "(none)/(none)");

@@ -17,6 +17,7 @@ struct NeighbourCall {
     uint32_t vram;
     uint32_t args[4];             // a0-a3, low words
     uint32_t stack[stack_words];  // the words at sp+0x10, sp+0x14, ...
+    float f12 = 0, f14 = 0;       // leading float arguments, for routines that take them there
 };
 
 class Neighbours {

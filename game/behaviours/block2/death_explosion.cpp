@@ -170,7 +170,8 @@ RECOMP_FUNC void death_explosion_decal(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const float r = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, ea::random_decal_b, float_bits(r * 100.0f + 150.0f), u1 % 71 + 130, t, h, u2 % 31 + 50, 0u,
+    ctx->f12.fl = r * 100.0f + 150.0f;  // the decal's size travels in f12
+    call_address(rdram, ctx, ea::random_decal_b, float_bits(ctx->f12.fl), u1 % 71 + 130, t, h, u2 % 31 + 50, 0u,
                  1u, tag, group);
 }
 

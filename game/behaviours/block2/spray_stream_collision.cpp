@@ -43,9 +43,13 @@ void new_move(uint8_t* rdram, vaddr h, uint8_t move) {
     store(rdram, h, cr::move_script, 0u);
 }
 
+// The routine takes the target in f12 and f14, the rate in a2 and the two
+// addresses in a3 and on the stack; the character itself is not passed
+// (a word before the target would land the rate's bits where an address
+// is read).
 void push(uint8_t* rdram, recomp_context* ctx, vaddr h, float dx, float dz, float rate) {
-    call_address(rdram, ctx, at::move_towards_xz, h, float_bits(dx), float_bits(dz), float_bits(rate),
-                 h + cr::knock_vel.offset, h + cr::knock_vel.offset + 4);
+    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::move_towards_xz), dx, dz, float_bits(rate), h + cr::knock_vel.offset,
+                         h + cr::knock_vel.offset + 4);
 }
 
 // How a hit character answers the stream: four types are moved about

@@ -57,10 +57,25 @@ inline gpr call(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, Args..
     return call_function(rdram, ctx, func, words, sizeof...(Args));
 }
 
+// How many leading arguments the routine at a console address takes in f12
+// (and f14): 0 for the routines that take words only.
+unsigned leading_float_arguments(vaddr target);
+
+// Stops the program when a call hands a routine that reads f12 (and f14)
+// argument words whose floats those registers do not hold: call_address
+// passes words only, so such a routine would read whatever the last float
+// call left there. call_with_float_pair (game/frame.h) sets both.
+void check_float_arguments(const recomp_context* ctx, vaddr target, const uint32_t* words, size_t count);
+
 // Calls the routine entered for a console address (function pointers held
-// in game data).
+// in game data). The debug and sanitizer builds check the float registers of
+// routines that take their leading floats there.
 template <typename... Args>
 inline gpr call_address(uint8_t* rdram, recomp_context* ctx, vaddr target, Args... args) {
+#ifndef NDEBUG
+    const uint32_t words[sizeof...(Args) + 1] = {static_cast<uint32_t>(args)...};
+    check_float_arguments(ctx, target, words, sizeof...(Args));
+#endif
     return call(rdram, ctx, LOOKUP_FUNC(target), args...);
 }
 

@@ -107,8 +107,11 @@ PillButton::PillButton(ResourceId id, Element* parent, const std::string& text, 
     if (!svg_src.empty()) {
         icon = context.create_element<Svg>(this, svg_src);
         icon->set_height(pill_icon_height(size), Unit::Dp);
-        // Icons draw in their text colour.
-        icon->set_color(ThemeColor::TextDim);
+        // The icon files paint in currentColor: white there, and the tint
+        // comes from the image colour alone, so a text colour set on the
+        // pill or by a style sheet leaves the icon as it is.
+        icon->set_color(ThemeColor::White);
+        icon->set_image_color(ThemeColor::TextDim);
     }
     if (!text.empty()) {
         label = context.create_element<Label>(this, text, LabelStyle::Large);
@@ -161,7 +164,7 @@ void PillButton::process_event(const Event& event) {
         return;
     }
     if (icon != nullptr) {
-        icon->set_color(lit ? ThemeColor::Text : ThemeColor::TextDim);
+        icon->set_image_color(lit ? ThemeColor::Text : ThemeColor::TextDim);
     }
 }
 
@@ -244,8 +247,9 @@ BindingButton::BindingButton(ResourceId id, Element* parent, const std::string& 
     recording_ring = context.create_element<Svg>(recording_ring_holder, "icons/RecordBorder.svg");
     recording_ring->set_width(36, Unit::Dp);
     recording_ring->set_height(36, Unit::Dp);
-    // Icons draw in their text colour.
-    recording_ring->set_color(ThemeColor::Danger);
+    // White currentColor under the image colour, as the pill's icon.
+    recording_ring->set_color(ThemeColor::White);
+    recording_ring->set_image_color(ThemeColor::Danger);
 }
 
 void BindingButton::add_pressed_callback(std::function<void()> callback) {

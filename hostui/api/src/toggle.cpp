@@ -215,8 +215,10 @@ IconToggle::IconToggle(ResourceId id, Element* parent, std::string_view left_svg
         } else {
             svg->set_right(2 * d.padding, Unit::Dp);
         }
-        // Icons draw in their text colour.
+        // Tinted through the image colour (the files paint in a white
+        // currentColor), so the toggle's text colour does not reach them.
         svg->set_color(ThemeColor::White);
+        svg->set_image_color(ThemeColor::White);
         svg->set_pointer_events(PointerEvents::None);
         *slot = svg;
     }

@@ -155,7 +155,7 @@ TEST_F(Speech, RoomChangeFadesOrStopsALineExceptFrom27To30) {
 TEST_F(Speech, BusyWhilePlayingPausedOrStarting) {
     for (uint32_t state = 0; state <= 7; state++) {
         stream_state = state;
-        EXPECT_EQ(call(game::speech_is_busy), state == 1 || state == 2 || state == 5 ? 1u : 0u) << state;
+        EXPECT_EQ(call(game::voice_stream_busy), state == 1 || state == 2 || state == 5 ? 1u : 0u) << state;
     }
 }
 

@@ -313,6 +313,10 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     const std::pair<float, uint32_t> rings[] = {{67.5f, 6}, {31.0f, 4}};
     for (uint32_t i = 0; i < 2; i++) {
         EXPECT_EQ(arcs[i].args[3], game::float_bits(rings[i].first));
+        // The centre's x and y travel in f12 and f14, z as bits in a2.
+        EXPECT_EQ(arcs[i].f12, spot.x + 1);
+        EXPECT_EQ(arcs[i].f14, spot.y);
+        EXPECT_EQ(arcs[i].args[2], game::float_bits(spot.z));
         EXPECT_EQ(std::vector<uint32_t>(arcs[i].stack, arcs[i].stack + 9),
                   (std::vector<uint32_t>{f + 64, 0, 255, rings[i].second, 9, 0, game::float_bits(128.0f), 0, 0x33}));
     }

@@ -43,7 +43,7 @@ protected:
         enter(at::char_visibility_reset, game::char_visibility_reset);
         enter(at::char_set_animation, game::char_set_animation);
         enter(at::char_init_from_placement, game::char_init_from_placement);
-        fake_neighbours(neighbours, {"range_clamp_pair", "char_group1_init", "char_group1_cleanup", "sound_stop_character_all",
+        fake_neighbours(neighbours, {"index_range_clamp", "char_group1_init", "char_group1_cleanup", "sound_stop_character_all",
                                      "char_remove_all_attachments", "char_remove_attachments", "char_afterimage_remove",
                                      "char_parts_release", "char_type_load_info", "char_type_load_anims",
                                      "char_look_state_alloc", "char_type_ensure_loaded", "mp_player_setting",

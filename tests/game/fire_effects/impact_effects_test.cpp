@@ -113,6 +113,7 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     const auto marks = calls_to(fa::surface_kind_decal);
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(marks[0].args[2], tracer + tr::object_offset + tr::trace + rh::triangle);
+    EXPECT_EQ(game::float_bits(marks[0].f12), marks[0].args[0]) << "the mark's size travels in f12";
     EXPECT_EQ(word(marks[0], 7), 0x41u);
     EXPECT_EQ(word(marks[0], 8), 5u);
     const auto lights = calls_to(fa::light_at_position);

@@ -50,7 +50,7 @@ protected:
 TEST_F(FramePasses, UpdateRunsInOrderAndSkipsTheGameWhilePaused) {
     const char* const gated[] = {"dbobj_update_all", "dbobj_contacts_process", "object_global_frame_hooks",
                                  "objects_update_late", "ambient_slots_frame_update", "objects_update_all",
-                                 "water_surfaces_update", "iris_wipe_update", "characters_update_all"};
+                                 "dbobj_waves_update", "iris_wipe_update", "characters_update_all"};
     write_u8(full_character_update, 1);
     for (uint8_t paused : {0, 1}) {
         SCOPED_TRACE(paused);
@@ -64,8 +64,8 @@ TEST_F(FramePasses, UpdateRunsInOrderAndSkipsTheGameWhilePaused) {
         EXPECT_EQ(log.back(), "light_frame_stub");
     }
     // The cameras move between the two matrix builds.
-    EXPECT_EQ(calls_among({"viewports_build_matrices", "cameras_update"}),
-              (std::vector<std::string>{"viewports_build_matrices", "cameras_update", "viewports_build_matrices"}));
+    EXPECT_EQ(calls_among({"viewports_build_matrices", "cameras_update_all"}),
+              (std::vector<std::string>{"viewports_build_matrices", "cameras_update_all", "viewports_build_matrices"}));
 }
 
 TEST_F(FramePasses, UpdateRowsByViewsAndRoomFlags) {
@@ -79,7 +79,7 @@ TEST_F(FramePasses, UpdateRowsByViewsAndRoomFlags) {
     EXPECT_EQ(neighbours.count(address_of("sprite_view_matrix_update")), 3u);
     EXPECT_FALSE(called("entity_proximity_update")) << "not in a multiplayer arena";
     EXPECT_TRUE(called("func_150636F0"));
-    EXPECT_TRUE(called("script_movers_update"));
+    EXPECT_TRUE(called("race_cameras_update"));
     EXPECT_TRUE(called("player_frame_update")) << "only the players' update";
     EXPECT_EQ(neighbours.calls_to(address_of("player_stats_tick"))[0].args[0], 0xFFFFFFFFu);
 }

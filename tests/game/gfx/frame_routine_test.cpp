@@ -70,10 +70,10 @@ TEST_F(FrameLoop, TaskDoneNoticesCountTheTasksAndEndTheRoomAtZero) {
 TEST_F(FrameLoop, EffectHookRunsOnTaskDoneOnlyWhenItsWordIsSet) {
     write_u16(gfx_tasks_pending, 3);
     run_one(gfx_done_messages);
-    EXPECT_TRUE(calls_among({"effect_task_done_hook"}).empty());
+    EXPECT_TRUE(calls_among({"halo_depth_sample"}).empty());
     write_u32(effect_task_done_word, 1);
     run_one(gfx_done_messages);
-    EXPECT_EQ(calls_among({"effect_task_done_hook"}).size(), 1u);
+    EXPECT_EQ(calls_among({"halo_depth_sample"}).size(), 1u);
 }
 
 TEST_F(FrameLoop, OtherMessageTypesChangeNothing) {
@@ -140,8 +140,8 @@ TEST_F(FrameLoop, SyncRunsUntilTheLastTaskOfAPendingTransition) {
     EXPECT_EQ(read_u32(controller_state_ptr), 0x800BE730u);
     EXPECT_EQ(blocks_left, -1) << "every pending save block is written before the transition";
     EXPECT_EQ(read_u8(half_tick_accum), 1);
-    EXPECT_EQ(calls_among({"frame_room_housekeeping", "frontend_message_reset"}),
-              (std::vector<std::string>{"frame_room_housekeeping", "frontend_message_reset"}));
+    EXPECT_EQ(calls_among({"code_page_cache_flush", "frontend_message_reset"}),
+              (std::vector<std::string>{"code_page_cache_flush", "frontend_message_reset"}));
 }
 
 TEST_F(FrameLoop, PreambleOfBothLists) {
@@ -172,7 +172,7 @@ protected:
         return calls_among({"frontend_draw", "controller_update", "game_update_pass", "gfx_set_framebuffer",
                             "view_update_once", "view_draw_world", "light_frame_setup", "view_draw_actors",
                             "game_update_late", "screen_draw_pass", "view_draw_frontend", "view_draw_overlays",
-                            "screen_draw_frontend", "text_flush", "frame_wait_retrace", "gfx_frame_submit"});
+                            "screen_draw_frontend", "text_flush", "rom_dma_wait_all", "gfx_frame_submit"});
     }
 };
 
@@ -182,7 +182,7 @@ TEST_F(OneFrame, OneViewDrawsTheOverlaysAfterTheFrontEndPass) {
                                         "view_update_once", "view_draw_world", "light_frame_setup", "view_draw_actors",
                                         "game_update_late", "screen_draw_pass", "light_frame_setup",
                                         "view_draw_frontend", "screen_draw_frontend", "view_draw_overlays",
-                                        "text_flush", "frame_wait_retrace", "gfx_frame_submit"}));
+                                        "text_flush", "rom_dma_wait_all", "gfx_frame_submit"}));
     const auto submit = neighbours.calls_to(address_of("gfx_frame_submit"));
     EXPECT_EQ(submit[0].args[0], 0u);
     EXPECT_EQ(submit[0].args[1], 1u);
@@ -199,7 +199,7 @@ TEST_F(OneFrame, TwoViewsDrawEachViewsOverlaysInsideTheFrontEndPass) {
                                         "view_draw_actors", "game_update_late", "screen_draw_pass",
                                         "light_frame_setup", "view_draw_frontend", "view_draw_overlays",
                                         "light_frame_setup", "view_draw_frontend", "view_draw_overlays",
-                                        "screen_draw_frontend", "text_flush", "frame_wait_retrace",
+                                        "screen_draw_frontend", "text_flush", "rom_dma_wait_all",
                                         "gfx_frame_submit"}));
     // Views in viewport_order.
     const auto worlds = neighbours.calls_to(address_of("view_draw_world"));
@@ -270,7 +270,7 @@ TEST_F(OneFrame, MicrocodeSwitchUnlessTheWorldPassStartedWithIt) {
 
 TEST_F(OneFrame, TheListEndsWithSyncAndEnd) {
     vaddr end = 0;
-    on("frame_wait_retrace", [&](uint8_t* mem, recomp_context*) { end = game::read_u32(mem, game::frame_data::frame_dl_cursor); });
+    on("rom_dma_wait_all", [&](uint8_t* mem, recomp_context*) { end = game::read_u32(mem, game::frame_data::frame_dl_cursor); });
     run_one(retrace);
     const auto cmds = test::decode_display_list(rdram, end - 16, end);
     EXPECT_EQ(cmds[0].w0, 0xE9000000u);

@@ -235,9 +235,11 @@ TEST_F(TimedZones, CreateLinksToItsSource) {
     EXPECT_EQ(list(), std::vector<vaddr>{e});
 }
 
-TEST_F(TimedZones, AFullHeapGivesNoZoneAndLeavesTheList) {
+TEST_F(TimedZones, AFullHeapStopsTheGameAndLeavesTheList) {
     const vaddr first = alloc(-1, 0, 1);
-    EXPECT_EQ(call(game::timed_block_alloc, 0x20000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u), 0u);
+    const auto stop = stop_of([&] { call(game::timed_block_alloc, 0x20000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, 0x150AD770u);
     EXPECT_EQ(list(), std::vector<vaddr>{first});
 }
 

@@ -1,6 +1,7 @@
 // Light controllers over recording fakes of the object lists: lifetimes,
 // dispatch of kinds and messages, ending and freeing, and the update kinds
 // that animate and place their lights.
+#include <array>
 #include <cmath>
 
 #include "game/characters/character_record.h"
@@ -230,6 +231,18 @@ TEST_F(LightControllers, CyclePhases) {
     ASSERT_EQ(neighbours.count(action_routine), 1u);
     EXPECT_EQ(neighbours.calls_to(action_routine)[0].args[1], 3u);
     EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 8.0f) << "46 wraps once";
+
+    // Ramps of no length: a first update past the end of the high hold is in
+    // the falling phase, whose fall is already over (the low level), not at
+    // the full height a factor of 0 would give.
+    for (uint32_t i = 0; i < 6; i++) write_f32(tables[i], std::array<float, 6>{200, 10, 40, 10, 0, 20}[i]);
+    {
+        const vaddr l = U32(call(game::light_add, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 2u, 0u, 0u));
+        call(game::light_controller_cycle_create, l, 0u, 5u, 2u, 300u, 12u, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0u, 0u, 1u);
+        call(game::light_kind_cycle, controller);
+        EXPECT_EQ(phase(), 3);
+        EXPECT_EQ(game::load(rdram, light(), lr::strength), 10) << "a zero-length fall ends at the low level";
+    }
 
     // A preset of no length neither divides by zero nor loops.
     for (uint32_t i = 0; i < 6; i++) write_f32(tables[i], 0.0f);

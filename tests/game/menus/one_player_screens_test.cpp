@@ -2,6 +2,8 @@
 // visible rows, choosing, cancelling, the progress clear), the one-player
 // starts at a chosen task or where the save was made, and the save-slot
 // screen.
+#include <bit>
+
 #include "menus/one_player_fixture.h"
 
 namespace {
@@ -45,6 +47,31 @@ TEST_F(OnePlayerScreens, ConfirmingADoneTaskDoesNothingAndBCancels) {
     for (const Case& c : cases) {
         write_u8(ts::selected, c.selected);
         EXPECT_EQ(frame(c.pressed), c.result) << int(c.selected);
+    }
+}
+
+// A done task on the selected row shows the blink text in phase 1, placed by
+// the width of the task's name, so the row does not shift as it blinks.
+TEST_F(OnePlayerScreens, TheBlinkTextOfADoneTaskSitsWhereItsNameDoes) {
+    tasks(5);
+    write_bytes(bits, {0b00000100});  // task 2 done
+    neighbours.fake(text_measure, [](uint8_t* rdram, recomp_context* ctx) {
+        const bool blink = static_cast<game::vaddr>(ctx->r4) == ts::blink_text;
+        game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), blink ? 100 : 40);
+        game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
+    });
+    write_u8(ts::selected, 2);
+    for (const uint8_t phase : {0, 1}) {
+        write_u8(ts::blink_phase, phase);
+        write_u8(ts::blink_timer, 30);
+        frame();
+        bool seen = false;
+        for (const test::NeighbourCall& c : neighbours.calls_to(text_draw)) {
+            if (c.args[3] != (phase == 1 ? ts::blink_text : names + 16 * 2)) continue;
+            seen = true;
+            EXPECT_EQ(std::bit_cast<float>(c.args[1]), 160.0f - 20.0f) << "phase " << int(phase);
+        }
+        EXPECT_TRUE(seen) << "phase " << int(phase);
     }
 }
 

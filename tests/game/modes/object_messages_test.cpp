@@ -32,7 +32,7 @@ class Broadcasts : public test::ObjectFixture {
 protected:
     void SetUp() override {
         ObjectFixture::SetUp();
-        neighbours.fake(test::neighbour_address("range_clamp_pair"), range_clamp_pair_fake);
+        neighbours.fake(test::neighbour_address("index_range_clamp"), range_clamp_pair_fake);
         recorder = handler([this](uint8_t* r, recomp_context* c) {
             const vaddr o = U32(c->r4);
             reached.push_back({game::read_u8(r, o + lo::class_no), game::read_u8(r, o + lo::group)});

@@ -70,7 +70,7 @@ struct Console {
         }
         test::start_game_heap(rdram, &ctx, neighbours, heap_bytes);
         // The scene player's neighbours in other subsystems; the dispatchers decline.
-        test::fake_neighbours(neighbours, {"music_stop_kinds_1_and_3", "speech_is_busy", "func_1501C730", "char_nth_child",
+        test::fake_neighbours(neighbours, {"music_stop_kinds_1_and_3", "voice_stream_busy", "func_1501C730", "char_nth_child",
                                            "music_sync_char_events", "view_set_angles_saved", "camera_queue_command",
                                            "object_broadcast_all", "fade_start", "char_lookup", "char_reset_expression",
                                            "char_remove", "voice_stream_stop", "voice_stream_get_state", "voice_stream_set_volume",

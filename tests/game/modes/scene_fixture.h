@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         start_game_heap(rdram, &ctx, neighbours, 0x180000);
-        fake_neighbours(neighbours, {"music_stop_kinds_1_and_3", "speech_is_busy", "func_1501C730", "char_nth_child",
+        fake_neighbours(neighbours, {"music_stop_kinds_1_and_3", "voice_stream_busy", "func_1501C730", "char_nth_child",
                                      "music_sync_char_events", "view_set_angles_saved", "camera_queue_command",
                                      "object_broadcast_all", "fade_start", "char_lookup", "char_reset_expression",
                                      "char_remove", "voice_stream_stop", "voice_stream_get_state", "voice_stream_set_volume",

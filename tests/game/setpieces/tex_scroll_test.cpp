@@ -325,7 +325,7 @@ TEST_F(SceneryRun, TheSceneStepMovesARegisteredLevelScroll) {
     for (uint32_t i = 0; i < 0x60; i += 4) write_u32(header + i, 0);
     write_u32(ss::level_info_header, header);
     write_u8(ss::mp_room_flag, 1);
-    neighbours.fake(fa::empty_frame_hook);
+    neighbours.fake(fa::scene_frame_stub);
     neighbours.fake(fa::texture_wobble_update);
     plant(list, {settimg(image_a), tile_size(0, 0, 62, 62), enddl});
     plant(other_list, {sync, settimg(image_a), tile_size(0, 0, 62, 62), enddl});

@@ -15,7 +15,7 @@ RECOMP_FUNC void sound_play_speech_nearest(uint8_t* rdram, recomp_context* ctx);
 // (room being entered): fades or stops a line, except from room 27 to 30.
 RECOMP_FUNC void speech_room_change(uint8_t* rdram, recomp_context* ctx);
 // () -> v0 = 1 while the stream plays, is paused or is starting.
-RECOMP_FUNC void speech_is_busy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void voice_stream_busy(uint8_t* rdram, recomp_context* ctx);
 // (unused, text, length) -> v0 = 1 when the message was dropped for want
 // of room.
 RECOMP_FUNC void speech_message_hook(uint8_t* rdram, recomp_context* ctx);

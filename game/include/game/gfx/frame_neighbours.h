@@ -10,13 +10,13 @@
 
 #define GAME_FRAME_NEIGHBOURS(X)                              \
     /* kernel and console-library replacements */             \
-    X(frame_room_housekeeping, 0x10001444)                    \
+    X(code_page_cache_flush, 0x10001444)                          \
     X(heap_free, 0x10004074)                                  \
-    X(heap_age_frame_blocks, 0x10004250)                      \
-    X(frame_wait_retrace, 0x10004674)                         \
+    X(heap_age_blocks, 0x10004250)                                \
+    X(rom_dma_wait_all, 0x10004674)                               \
     X(message_receive_recomp, 0x10023440)                     \
     /* audio */                                               \
-    X(music_listener_update, 0x1000D758)                      \
+    X(music_frame_update, 0x1000D758)                             \
     X(music_pause_all, 0x1000E2F4)                            \
     X(sound_frame_update, 0x10011BB8)                         \
     X(sound_set_paused, 0x10011E94)                           \
@@ -77,14 +77,14 @@
     X(dbobj_vertex_buffers_release, 0x15114A1C)               \
     X(update_pass_stub, 0x1511FC20)                           \
     /* game modes, object lists and rooms */                  \
-    X(update_hook_stub, 0x1501C860)                           \
-    X(characters_hook_stub, 0x1501C870)                       \
-    X(room_update_player, 0x1501E2F8)                         \
-    X(room_events_update, 0x1501E400)                         \
-    X(room_entry_path_update, 0x1501EC38)                     \
-    X(room_characters_update, 0x15020EC4)                     \
+    X(frame_update_stub_a, 0x1501C860)                            \
+    X(frame_update_stub_b, 0x1501C870)                            \
+    X(scene_end_check, 0x1501E2F8)                            \
+    X(scene_clock_update, 0x1501E400)                         \
+    X(scene_tracks_evaluate, 0x1501EC38)                      \
+    X(scene_tracks_apply, 0x15020EC4)                         \
     X(characters_update_all, 0x1502378C)                      \
-    X(room_objects_update, 0x150242F8)                        \
+    X(scene_events_walk, 0x150242F8)                          \
     X(object_classes_frame_hooks, 0x15167010)                 \
     X(object_global_frame_hooks, 0x1516706C)                  \
     X(objects_update_all, 0x151670C0)                         \
@@ -95,24 +95,24 @@
     /* characters, players and their drawing */               \
     X(chars_prepare_all, 0x1502BEE4)                          \
     X(chars_draw_all, 0x1502BAD0)                             \
-    X(chars_visibility_update, 0x1502C1A4)                    \
+    X(chars_shadows_update, 0x1502C1A4)                           \
     X(char_draw_buffers_swap, 0x1502C380)                     \
     X(char_matrices_to_fixed, 0x1502E474)                     \
     X(chars_secondary_pass, 0x150347E8)                       \
-    X(char_draw_flag_reset, 0x15034F20)                       \
-    X(water_ripples_draw, 0x15035FE8)                         \
-    X(chars_water_ripples_update, 0x15036148)                 \
-    X(chars_look_targets_update, 0x150619A8)                  \
+    X(reflections_clear, 0x15034F20)                              \
+    X(reflections_draw_bodies, 0x15035FE8)                        \
+    X(chars_reflections_update, 0x15036148)                       \
+    X(chars_activity_update, 0x150619A8)                          \
     X(func_150636F0, 0x150636F0)                              \
     X(player_frame_update, 0x1504A730)                        \
     X(chars_brain_pass, 0x1504ADD0)                           \
     X(players_size_update, 0x1507C370)                        \
     X(players_death_update, 0x1507C8FC)                       \
-    X(death_sequence_draw, 0x1507DB6C)                        \
+    X(eliminated_overlay_draw, 0x1507DB6C)                        \
     X(char_type_assets_collect, 0x15084A18)                   \
     X(player_stats_tick, 0x15085ABC)                          \
     /* cameras, scripts, text and HUD */                      \
-    X(cameras_update, 0x15122AE0)                             \
+    X(cameras_update_all, 0x15122AE0)                             \
     X(camera_frame_timers_tick, 0x15125628)                   \
     X(camera_screen_pass_draw, 0x1512E5F0)                    \
     X(text_flush, 0x15043384)                                 \
@@ -121,7 +121,7 @@
     X(sprite_begin, 0x15096934)                               \
     X(hud_meters_update, 0x1508F0A4)                          \
     X(hud_draw, 0x1508FD38)                                   \
-    X(script_movers_update, 0x15087CC0)                       \
+    X(race_cameras_update, 0x15087CC0)                            \
     X(scripts_run_pass, 0x1509BA04)                           \
     X(scripts_frame_update, 0x1509BBA0)                       \
     X(script_timers_update, 0x150A019C)                       \
@@ -129,20 +129,20 @@
     X(entity_proximity_update, 0x150A0D8C)                    \
     X(entity_test_for_player, 0x150A29C8)                     \
     /* lights, effects and level scene systems */             \
-    X(light_list_frame_reset, 0x1515D69C)                     \
+    X(light_frame_reset, 0x1515D69C)                              \
     X(light_frame_stub, 0x1515D6C8)                           \
     X(light_frame_setup, 0x1515D6D0)                          \
     X(light_set_emit, 0x1515D914)                             \
     X(light_set_emit_cached, 0x1515E544)                      \
-    X(effect_task_done_hook, 0x151412BC)                      \
-    X(empty_frame_hook, 0x15165F70)                           \
+    X(halo_depth_sample, 0x151412BC)                              \
+    X(scene_frame_stub, 0x15165F70)                               \
     X(room_warp_update, 0x15172D80)                           \
     X(screen_fill_pass, 0x15172F70)                           \
     X(draw_nothing, 0x151733D8)                               \
     X(depth_probes_run, 0x151742EC)                           \
-    X(water_surfaces_update, 0x15177A94)                      \
-    X(deferred_frees_tick, 0x1517ABB0)                        \
-    X(deferred_inflates_run, 0x1517CFC4)                      \
+    X(dbobj_waves_update, 0x15177A94)                             \
+    X(char_morph_cache_age, 0x1517ABB0)                           \
+    X(anim_surface_inflate_pending, 0x1517CFC4)                   \
     X(anim_surface_draw, 0x1517D7B0)                          \
     X(anim_surface_frame_driver, 0x1517DE5C)                  \
     X(overlay_depth_sample, 0x1517E1AC)                       \
@@ -155,9 +155,9 @@
     X(screen_pulse_draw, 0x1517F564)                          \
     X(screen_tint_tick, 0x1517F75C)                           \
     X(screen_pulse_tick, 0x1517F7B4)                          \
-    X(hud_panels_draw, 0x15180580)                            \
+    X(iris_draw, 0x15180580)                                      \
     X(iris_wipe_update, 0x151814FC)                           \
-    X(hud_overlay_draw, 0x15181EE0)                           \
+    X(letterbox_draw, 0x15181EE0)                                 \
     X(ambient_slots_frame_update, 0x15183D28)                 \
     X(shadow_pass_draw, 0x15186794)                           \
     X(effect_table_update, 0x151880C0)                         \

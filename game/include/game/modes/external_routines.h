@@ -25,11 +25,11 @@ inline constexpr vaddr rs_set_env_color = 0x15142C10;
 inline constexpr vaddr rs_set_prim_color = 0x15142CF0;
 inline constexpr vaddr rs_set_texture = 0x15142E24;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;
-inline constexpr vaddr range_clamp_pair = 0x15143D18;
+inline constexpr vaddr index_range_clamp = 0x15143D18;
 
 // The scene player's neighbours.
 inline constexpr vaddr music_stop_kinds_1_and_3 = 0x1000E17C;  // stops the playing sounds
-inline constexpr vaddr speech_is_busy = 0x100127D0;  // the speech stream is busy
+inline constexpr vaddr voice_stream_busy = 0x100127D0;  // the speech stream is busy
 inline constexpr vaddr func_1501C730 = 0x1501C730;  // the game-mode request
 inline constexpr vaddr asset_download = 0x1502B6BC;
 inline constexpr vaddr atan2f_positive = 0x150484A0;

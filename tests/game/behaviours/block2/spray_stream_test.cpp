@@ -172,6 +172,13 @@ TEST_F(SprayStream, HitCharactersReactByType) {
         EXPECT_EQ(game::load(rdram, other, cr::default_key), k.move_after);
         EXPECT_EQ(neighbours.count(at::char_hit_from_object), k.harmed ? 1u : 0u);
         EXPECT_EQ(neighbours.count(at::move_towards_xz), k.pushed ? 1u : 0u);
+        if (k.pushed) {
+            // Target in f12/f14, rate in a2, the pair's addresses in a3 and on the stack.
+            const test::NeighbourCall push = neighbours.calls_to(at::move_towards_xz).at(0);
+            EXPECT_EQ(push.args[3], other + cr::knock_vel.offset);
+            EXPECT_EQ(push.stack[0], other + cr::knock_vel.offset + 4);
+            EXPECT_EQ(push.args[0], game::float_bits(push.f12));
+        }
         if (k.harmed) {
             EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[1], 0x000E0036u);
             EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[3], 0u) << "the owner's slot";

@@ -18,7 +18,7 @@ inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template
 // Characters and collision.
 inline constexpr vaddr char_lookup = 0x15083E90;            // (id) -> record or 0
 inline constexpr vaddr ray_cast_world_chars = 0x15081690;   // (from, x, y, z, sp: dx, dy, dz, hit, length, ...)
-inline constexpr vaddr move_towards_xz = 0x1505A250;        // (character, dx f32, dz f32, rate f32, sp: x*, z*)
+inline constexpr vaddr move_towards_xz = 0x1505A250;        // (f12 target x, f14 target z, a2 rate bits, a3 x*, sp: z*)
 inline constexpr vaddr char_hit_from_object = 0x1505D024;   // (character, attack, yaw, attacker slot)
 inline constexpr vaddr floor_contact_from_ray_hit = 0x150472C0;  // (contact, hit)
 // Effects.
