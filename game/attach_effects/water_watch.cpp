@@ -200,7 +200,7 @@ RECOMP_FUNC void water_watch_message(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, w, ww::character_id, read_u8(rdram, data + 8));
         }
     } else if (message == 4) {
-        if (names_watched(rdram, w, data)) call_address(rdram, ctx, attach_at::group3_effect_event, w);
+        if (names_watched(rdram, w, data)) call_address(rdram, ctx, attach_at::side_trail_pair_stop, w);
     }
 }
 

@@ -60,7 +60,7 @@ RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_projectile(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     const uint16_t kind = load(rdram, k.a, cr::spawn_kind);
-    if (kind == 17) call_address(rdram, ctx, at::group3_dispatch_wrap, k.a, k.b);
+    if (kind == 17) call_address(rdram, ctx, at::type_burst_wrap_b, k.a, k.b);
     for (const KindSet& s : stuck_sets) {
         if (s.kind != kind) continue;
         if (load(rdram, k.b, chr::health) == 0) {
@@ -103,7 +103,7 @@ RECOMP_FUNC void contact_cb_grab(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_grab_hit(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, load(rdram, k.a, cr::type) == 142 ? 0x00140000 : 0x00060000);
-    call_address(rdram, ctx, at::char_hit_burst, k.a, k.b, k.r);
+    call_address(rdram, ctx, at::type_burst_wrap, k.a, k.b, k.r);
 }
 
 RECOMP_FUNC void contact_cb_set_move(uint8_t* rdram, recomp_context* ctx) {

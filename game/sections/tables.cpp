@@ -687,6 +687,11 @@ const FunctionTable all_tables[] = {
     owner_effect_functions,
     shot_target_functions,
     beam_composite_functions,
+    type_handler_functions,
+    side_trail_functions,
+    sprite_puff_functions,
+    impact_ring_functions,
+    holder_hook_functions,
 };
 } // namespace
 

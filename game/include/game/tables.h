@@ -687,5 +687,10 @@ extern const FunctionTable ground_sprite_functions;
 extern const FunctionTable owner_effect_functions;
 extern const FunctionTable shot_target_functions;
 extern const FunctionTable beam_composite_functions;
+extern const FunctionTable type_handler_functions;
+extern const FunctionTable side_trail_functions;
+extern const FunctionTable sprite_puff_functions;
+extern const FunctionTable impact_ring_functions;
+extern const FunctionTable holder_hook_functions;
 
 } // namespace game

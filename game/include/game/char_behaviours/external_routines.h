@@ -126,8 +126,8 @@
     X(char_surface_effect, 0x15192800) \
     X(char_joint_effect, 0x15193660) \
     X(effect_class41_wrap, 0x151937F4) \
-    X(char_hit_burst, 0x151942B0) \
-    X(group3_dispatch_wrap, 0x151942E8) \
+    X(type_burst_wrap, 0x151942B0) \
+    X(type_burst_wrap_b, 0x151942E8) \
     X(func_15194408, 0x15194408)  /* a launch's effect */ \
     X(func_15194794, 0x15194794)  /* a contact burst */ \
     X(char_joint_lit_piece, 0x15196438) \

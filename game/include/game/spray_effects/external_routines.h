@@ -25,4 +25,28 @@ inline constexpr vaddr projectile_trail_piece = 0x151B8668;
 inline constexpr vaddr projectile_trail_droplet = 0x151B86F4;
 inline constexpr vaddr projectile_flash_spawn = 0x151B8908;
 
+// The effect holder's hooks and the impact ring pair.
+inline constexpr vaddr sound_play_for_object = 0x10010FFC;   // (0, id, volume, 0, sp: 0, character)
+inline constexpr vaddr floor_find_cached_dynamic = 0x15045800;  // (point, 0, limit bits, contact) -> 1 found
+inline constexpr vaddr joint_effect_create = 0x1513418C;     // (template, payload, tag, group)
+inline constexpr vaddr decal_on_surface_at = 0x1513C73C;     // (template, hook, end hook, triangle, x, y, z, w, h, turn, mirror, 32, tag, group)
+inline constexpr vaddr decal_set_handler_kinds = 0x1513F6C0;  // (decal, hook, end hook)
+inline constexpr vaddr char_step_residue_start = 0x15141DA4;  // (character, group, entry)
+inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;  // 15 arguments -> object or 0
+inline constexpr vaddr broadcast_event_b = 0x15147D64;       // (data, message)
+inline constexpr vaddr broadcast_event = 0x151494E0;         // (data, message)
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;     // (x f12, y f14, z, radius, sp: angles, count, kind, 4 words)
+inline constexpr vaddr bubble_spawn_damped = 0x1515A238;     // 11 arguments: a splash drop
+inline constexpr vaddr char_water_contact = 0x1515A920;      // (character, out) -> 1 with a FloorContact
+inline constexpr vaddr object_broadcast_class = 0x1516944C;  // (class, data, message)
+inline constexpr vaddr char_drip_emitter_create = 0x15190770;  // (block, extra, tag, group)
+inline constexpr vaddr wake_arms_start = 0x1519F3B8;         // (holder)
+inline constexpr vaddr side_trail_pair_stop = 0x1519F400;    // (holder)
+inline constexpr vaddr drop_effect_create = 0x151D9014;      // 16 arguments
+inline constexpr vaddr splat_on_surface = 0x151D9B8C;        // 11 arguments
+inline constexpr vaddr sprite_burst_random = 0x151DAB58;     // (look, size, alpha, point, sp: option, tag, group)
+inline constexpr vaddr splat_scatter = 0x151DBCBC;           // (look, size, alpha, triangle, sp: point, tag, group)
+inline constexpr vaddr room_effect_variant = 0x151D8E20;     // () -> byte
+inline constexpr vaddr tinted_sprite_spawn = 0x151DBE80;     // (look, size, float, s16, sp: point, triangle, alpha, flag, tag, group)
+
 } // namespace game::spray_at

@@ -1,0 +1,315 @@
+// The effect holder's hooks and the impact ring pair against recording
+// fakes of the effects they make: step rings and splashes, the floor search
+// they share, the wake events, the surface mark's keep, flicker and detach,
+// the trail and notice hooks, and the rows of the ring pair table.
+#include <optional>
+#include <vector>
+
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/player/player_state.h"
+#include "game/spray_effects/holder_hooks.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/type_effects/side_trails.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/random_draws.h"
+
+namespace holder_hooks_test {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace eh = game::effect_holder;
+namespace mf = game::mark_flicker;
+namespace hd = game::holder_hook_data;
+namespace rd = game::impact_ring_data;
+
+constexpr vaddr frame_ticks = 0x800BE9E4;
+constexpr vaddr floor_find_cached_dynamic = 0x15045800, sound_play_for_object = 0x10010FFC;
+constexpr vaddr joint_effect_create = 0x1513418C, ring_spawn_callback = 0x1514C678, tinted_sprite_spawn = 0x151DBE80;
+constexpr vaddr object_broadcast_class = 0x1516944C, broadcast_event_b = 0x15147D64, broadcast_event = 0x151494E0;
+constexpr vaddr decal_on_surface_at = 0x1513C73C, decal_set_handler_kinds = 0x1513F6C0;
+constexpr vaddr char_drip_emitter_create = 0x15190770, char_step_residue_start = 0x15141DA4;
+constexpr vaddr object_create = 0x15167A68, lit_model_chunk_create = 0x15147DA0, drop_effect_create = 0x151D9014;
+constexpr vaddr character = 0x800CC2D0 + 812 * 2, state = 0x80560000, decal = 0x80570000;
+
+class HolderHooks : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        draws.emplace(neighbours);
+        write_u8(0x800DD190, 0xFF);
+        write_u32(frame_ticks, 1);
+        for (vaddr a : {sound_play_for_object, joint_effect_create, ring_spawn_callback, tinted_sprite_spawn,
+                        object_broadcast_class, broadcast_event_b, broadcast_event, decal_set_handler_kinds,
+                        char_drip_emitter_create, char_step_residue_start, lit_model_chunk_create, drop_effect_create}) {
+            neighbours.fake(a);
+        }
+        neighbours.fake(decal_on_surface_at, game::reg_of(decal));
+        neighbours.fake(floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
+            limits.push_back(game::bits_float(cx->r6));
+            starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
+            cx->r2 = floor_found ? 1 : 0;
+            if (floor_found) game::write_f32(rd, U32(cx->r7), 12.0f);
+        });
+        for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
+        write_u32(character + cr::class_word, 7);
+        write_u8(character + cr::id, 5);
+        write_u8(character + cr::player, 255);
+        write_f32(character + cr::pos[1], 40.0f);
+        write_f32(character + cr::water_y, 70.0f);
+        holder = U32(game::call_address(rdram, &ctx, object_create, 46u, 0u, 0x78u, 1u, 255u, 1u));
+        ASSERT_NE(holder, 0u);
+        for (uint32_t i = 0x10; i < 0x78; i += 4) write_u32(holder + i, 0);
+        write_u32(holder + eh::character, character);
+        write_u8(holder + eh::character_id, 5);
+        write_u8(holder + eh::tag, 7);
+        for (uint32_t i = 0; i < 8; i++) write_f32(hd::step_thresholds + 4 * i, 50.0f);
+        // Pair 1: both rings and the ground sprite.
+        write_bytes(rd::pairs + 5, {0, 0, 1, 0, 0});
+        write_f32(rd::rings_a, 30.0f);
+        write_u16(rd::rings_a + 4, 4);
+        write_u16(rd::rings_a + 6, 0);
+        write_f32(rd::rings_b + 8, 60.0f);
+        write_u16(rd::rings_b + 12, 6);
+        write_u16(rd::rings_b + 14, 0);
+        neighbours.clear_calls();
+    }
+    size_t rings() { return neighbours.count(ring_spawn_callback); }
+
+    std::optional<test::RandomDraws> draws;
+    vaddr holder = 0;
+    bool floor_found = true;
+    std::vector<float> limits, starts;
+};
+
+TEST_F(HolderHooks, TheRingPairFollowsItsRow) {
+    const vaddr centre = 0x80580000, contact = 0x80581000;
+    for (uint32_t i = 0; i < 36; i += 4) write_u32(contact + i, 0);
+    write_bytes(rd::pairs, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    call(game::ring_spawn_pair_variant, centre, contact, 0u, 255u, 1u);
+    EXPECT_EQ(neighbours.calls().size(), 0u) << "a row of five -1 throws nothing";
+    call(game::ring_spawn_pair_variant, centre, 0u, 1u, 255u, 1u);
+    EXPECT_EQ(rings(), 0u) << "no FloorContact";
+
+    call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
+    const auto calls = neighbours.calls_to(ring_spawn_callback);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args[3], game::float_bits(30.0f));
+    EXPECT_EQ(calls[0].stack[2], 4u) << "count";
+    EXPECT_EQ(calls[0].stack[3], rd::chunk_kind);
+    EXPECT_EQ(calls[0].stack[4], 1u) << "the pair index passes through";
+    EXPECT_EQ(calls[0].stack[7], 9u);
+    EXPECT_EQ(calls[1].args[3], game::float_bits(60.0f));
+    EXPECT_EQ(calls[1].stack[2], 6u);
+    EXPECT_EQ(calls[1].stack[3], rd::spray_kind);
+    EXPECT_EQ(neighbours.count(tinted_sprite_spawn), 0u) << "ground that takes no marks";
+    write_u8(contact + 0x1C, 1);
+    call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
+    EXPECT_EQ(neighbours.count(tinted_sprite_spawn), 1u);
+}
+
+TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
+    struct Case {
+        recomp_func_t* hook;
+        uint32_t look, sound, volume;
+        bool splash, notice;
+    };
+    write_u8(holder + eh::contact_flags, 1);
+    for (const Case& c : {Case{game::step_ring_v3, 3, 0, 0, false, false},
+                          Case{game::step_ring_v3_loud, 3, 17, 21000, false, true},
+                          Case{game::step_ring_v1_splash, 1, 8, 27000, true, true},
+                          Case{game::step_ring_v2_splash, 2, 8, 27000, true, true},
+                          Case{game::step_ring_v4_b, 4, 0, 0, false, false}}) {
+        for (bool found : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.look << " " << c.sound << " " << found);
+            neighbours.clear_calls();
+            starts.clear();
+            limits.clear();
+            floor_found = found;
+            call(c.hook, holder);
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_EQ(starts[0], 170.0f) << "100 above the water surface";
+            EXPECT_EQ(limits[0], -130.0f) << "300 down";
+            EXPECT_EQ(rings() > 0, found);
+            const auto sounds = neighbours.calls_to(sound_play_for_object);
+            ASSERT_EQ(sounds.size(), found && c.sound != 0 ? 1u : 0u);
+            if (!sounds.empty()) {
+                EXPECT_EQ(sounds[0].args[1], c.sound);
+                EXPECT_EQ(sounds[0].args[2], c.volume);
+                EXPECT_EQ(sounds[0].stack[1], character);
+            }
+            EXPECT_EQ(neighbours.count(joint_effect_create), c.splash ? 1u : 0u) << "the splash starts found or not";
+            EXPECT_EQ(neighbours.count(object_broadcast_class), c.notice ? 1u : 0u);
+        }
+    }
+    floor_found = true;
+    write_f32(character + cr::water_y, 10.0f);
+    starts.clear();
+    call(game::step_ring_v3, holder);
+    EXPECT_EQ(starts.at(0), 140.0f) << "a surface at or below the threshold: from the character";
+}
+
+TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
+    write_u32(character + cr::player_state, state);
+    write_u8(state + ps::ladder, 1);
+    write_u8(holder + eh::contact_flags, 1);
+    call(game::step_ring_v1_splash, holder);
+    EXPECT_EQ(neighbours.calls().size(), 0u);
+    call(game::step_ring_v1_loud, holder);
+    EXPECT_EQ(neighbours.count(sound_play_for_object), 1u) << "the other hooks have no such test";
+    write_u8(state + ps::ladder, 0);
+    neighbours.clear_calls();
+    call(game::step_ring_v1_splash, holder);
+    const test::NeighbourCall t = neighbours.calls_to(joint_effect_create).at(0);
+    EXPECT_EQ(t.args[2], 255u);
+    EXPECT_EQ(t.args[3], 0u);
+}
+
+TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
+    write_u32(character + cr::joints, 0x80500000);
+    call(game::wake_start_event, holder);
+    const auto a = neighbours.calls_to(broadcast_event_b), b = neighbours.calls_to(broadcast_event);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].args[1], 10u);
+    const vaddr t6 = read_u32(holder + 0x58), t7 = read_u32(holder + 0x60);
+    ASSERT_NE(t6, 0u);
+    ASSERT_NE(t7, 0u);
+    call(game::wake_stop_event_b, holder);
+    EXPECT_EQ(read_u32(holder + 0x58), 0u);
+    EXPECT_EQ(read_u32(holder + 0x60), 0u);
+    EXPECT_EQ(read_u32(read_u32(t6 + 0x98)), 0u) << "released";
+}
+
+TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
+    floor_found = false;
+    call(game::surface_mark_keep, holder);
+    EXPECT_EQ(neighbours.count(decal_on_surface_at), 0u) << "no floor: retried next frame";
+    floor_found = true;
+    write_f32(hd::mark_rate, 1000.0f);
+    write_f32(hd::mark_approach, 0.5f);
+    call(game::surface_mark_keep, holder);
+    ASSERT_EQ(read_u32(holder + eh::mark), decal);
+    const test::NeighbourCall d = neighbours.calls_to(decal_on_surface_at).at(0);
+    EXPECT_EQ(d.args[1], 7u);
+    EXPECT_EQ(d.args[2], 1u);
+    EXPECT_EQ(d.args[3], holder + 0x38);
+    EXPECT_EQ(d.stack[1], game::float_bits(12.0f)) << "the mark sits on the floor found";
+    EXPECT_EQ(read_u32(decal + mf::holder), holder);
+    EXPECT_EQ(read_u8(decal + mf::keep), 1u);
+
+    write_u32(decal + mf::rate, 20000);
+    for (int frame = 0; frame < 60; frame++) {
+        write_u8(decal + mf::keep, 0);
+        call(game::surface_mark_keep, holder);
+        EXPECT_EQ(read_u8(decal + mf::keep), 1u);
+        EXPECT_EQ(call(game::surface_mark_flicker, decal), 1u);
+        const float target = read_f32(decal + mf::target);
+        EXPECT_GE(target, 1000.0f);
+        EXPECT_LT(target, 1000.0f + 32768.0f);
+        const int16_t ticks = static_cast<int16_t>(read_u16(decal + mf::ticks));
+        EXPECT_GE(ticks, 0);
+        EXPECT_LE(ticks, 20);
+    }
+    EXPECT_EQ(call(game::surface_mark_flicker, decal), 0u) << "not refreshed since the last call";
+
+    call(game::surface_mark_detach, decal);
+    EXPECT_EQ(read_u32(holder + eh::mark), 0u);
+    EXPECT_EQ(read_u32(decal + mf::holder), 0u);
+    EXPECT_EQ(read_u32(decal + mf::template_flags) & 2, 2u);
+    write_u32(holder + eh::mark, 0x80590000);
+    call(game::surface_mark_detach, decal);
+    EXPECT_EQ(read_u32(holder + eh::mark), 0x80590000u) << "a second detach leaves the holder alone";
+}
+
+TEST_F(HolderHooks, TrailStatusAndNotice) {
+    write_u32(character + cr::player_state, state);
+    for (uint8_t type : {0, 4, 150, 5, 151}) {
+        SCOPED_TRACE(int{type});
+        neighbours.clear_calls();
+        write_u16(state + ps::special_wait, 0);
+        write_u8(character + cr::type, type);
+        write_u8(character + cr::player, 0);
+        call(game::func_151AB854, holder);
+        const bool trails = type <= 4 || type == 150;
+        ASSERT_EQ(neighbours.count(char_drip_emitter_create), trails ? 1u : 0u);
+        EXPECT_EQ(read_u16(state + ps::special_wait), trails ? 500u : 0u);
+    }
+    write_u8(character + cr::player, 255);
+    write_u16(state + ps::special_wait, 0);
+    call(game::func_151AB854, holder);
+    EXPECT_EQ(read_u16(state + ps::special_wait), 0u) << "a non-player keeps its state";
+    call(game::char_status_effect_4, holder);
+    const test::NeighbourCall s = neighbours.calls_to(char_step_residue_start).at(0);
+    EXPECT_EQ(s.args[0], character);
+    EXPECT_EQ(s.args[2], 4u);
+    call(game::char_trails_notify, character);
+    const test::NeighbourCall n = neighbours.calls_to(object_broadcast_class).at(0);
+    EXPECT_EQ(n.args[0], 32u);
+    EXPECT_EQ(n.args[2], 12u);
+}
+
+TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
+    constexpr vaddr bubble_spawn_damped = 0x1515A238, char_water_contact = 0x1515A920;
+    neighbours.fake(bubble_spawn_damped);
+    neighbours.fake(char_water_contact, 0);
+    const vaddr emitter = 0x805C0000;
+    write_u32(emitter + 0x1C, character);
+    write_u8(emitter + 0x0C, 4);
+    write_f32(hd::splash_floats, 0.5f);
+    const auto emit = [&](float y) {
+        call(game::joint_splash_emit, game::float_bits(0.0f), game::float_bits(y), game::float_bits(0.0f),
+             game::float_bits(0.0f), game::float_bits(-2.0f), game::float_bits(0.0f), emitter);
+    };
+    emit(70.5f);
+    EXPECT_EQ(neighbours.count(bubble_spawn_damped), 0u) << "above the surface";
+    EXPECT_EQ(draws->order(), "");
+    draws->script_unit({0.0f, 0.0f, 0.0f});
+    draws->script_u32({30, 100});
+    emit(70.0f);
+    ASSERT_EQ(neighbours.count(bubble_spawn_damped), 1u) << "exactly at the surface";
+    EXPECT_EQ(draws->order(), "RRRUU");
+    const test::NeighbourCall b = neighbours.calls_to(bubble_spawn_damped).at(0);
+    EXPECT_EQ(b.args[3], 0x3F7901C1u);
+    EXPECT_EQ(b.stack[0], 0u) << "no water contact";
+    EXPECT_EQ(b.stack[1], game::float_bits(101.0f));
+    EXPECT_EQ(b.stack[2], 80u) << "50 + 30";
+    EXPECT_EQ(b.stack[3], 200u) << "100 + 100 mod 101";
+    EXPECT_EQ(b.stack[5], 4u);
+}
+
+TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
+    const vaddr chunk = 0x805A0000, tail = 0x805A1000;
+    write_u32(chunk + 0x98, tail);
+    struct Case {
+        recomp_func_t* hook;
+        int16_t ticks;
+        uint8_t alpha, after;
+    };
+    for (const Case& c : {Case{game::chunk_fade_fast, 20, 200, 200}, Case{game::chunk_fade_fast, 10, 200, 160},
+                          Case{game::chunk_fade_slow, 10, 200, 80}, Case{game::chunk_fade_slow, -3, 200, 0},
+                          Case{game::chunk_fade_slow, 2, 10, 10}}) {
+        write_u16(chunk + 0x1C, static_cast<uint16_t>(c.ticks));
+        write_u8(tail + 0x1B, c.alpha);
+        EXPECT_EQ(call(c.hook, chunk), 1u);
+        EXPECT_EQ(read_u8(tail + 0x1B), c.after) << c.ticks;
+    }
+    // One spawn callback per ring point, each answering 1 to go on.
+    const vaddr context = 0x805B0000;
+    write_u32(context, 0x805B1000);
+    write_u32(context + 4, 3);
+    write_u8(context + 8, 0);
+    const uint32_t f0 = game::float_bits(0.0f);
+    EXPECT_EQ(call(game::ring_chunk_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
+    EXPECT_EQ(call(game::ring_spray_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
+    const test::NeighbourCall l = neighbours.calls_to(lit_model_chunk_create).at(0);
+    EXPECT_EQ(l.stack[8], 0x805B1000u) << "the ring's FloorContact";
+    EXPECT_EQ(l.stack[10], 3u) << "the ring's group";
+    EXPECT_EQ(neighbours.calls_to(drop_effect_create).at(0).stack[11], 3u);
+}
+
+} // namespace holder_hooks_test

@@ -1,0 +1,332 @@
+// Side trails (wake arms) on the real heap, object lists and lit objects:
+// their start beside a moving character, the laying and ageing of the
+// point ring, the ribbon's display-list words, the release, stop, destroy
+// and message routines, and the watcher that waits for joints.
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/characters/character_record.h"
+#include "game/frame.h"
+#include "game/modes/object_lists.h"
+#include "game/type_effects/side_trails.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/random_draws.h"
+
+namespace side_trails_test {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace th = game::trail_holder;
+namespace st = game::side_trail;
+namespace sp = game::side_trail_point;
+namespace sd = game::side_trail_data;
+namespace lo = game::lit_object;
+
+constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
+constexpr vaddr object_create = 0x15167A68, object_destroy = 0x1516972C, floor_find_cached_dynamic = 0x15045800;
+constexpr vaddr rs_routines[] = {0x1513F4E4, 0x15142B7C, 0x15142C10, 0x15142CF0, 0x15142E24, 0x15142FBC};
+constexpr vaddr character = 0x800CC2D0 + 812 * 2;
+
+class SideTrails : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        draws.emplace(neighbours);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        write_u32(frame_ticks, 1);
+        write_f32(frame_time, 1.0f);
+        const struct {
+            vaddr at;
+            float v;
+        } data[] = {{sd::turn_step, 0.5f}, {sd::dry_height, -1000.0f}, {sd::density, 0.1f}, {sd::half_width, 8.0f},
+                    {sd::age_bound, 10000.0f}, {sd::move_step, 0.01f}, {sd::lay_bound, 10000.0f},
+                    {sd::lay_dry_height, -1000.0f}, {sd::draw_still, 0.001f}};
+        for (const auto& d : data) write_f32(d.at, d.v);
+        write_bytes(sd::colours, {10, 20, 30});
+        for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
+        write_u32(character + cr::class_word, 7);
+        write_u8(character + cr::id, 5);
+        write_u32(character + cr::joints, 0x80500000);
+        write_f32(character + cr::water_y, 4.0f);
+        neighbours.fake(floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
+            floor_queries++;
+            cx->r2 = floor_found ? 1 : 0;
+            if (floor_found) game::write_f32(rd, U32(cx->r7), floor_height);
+        });
+        holder = U32(game::call_address(rdram, &ctx, object_create, th::object_class, 0u, th::slots_end, 1u, 255u, 1u));
+        ASSERT_NE(holder, 0u);
+        write_u32(holder + th::character, character);
+        write_u8(holder + th::character_id, 5);
+        write_f32(holder + th::distance, 20.0f);
+        for (uint32_t s : {th::trail_6.offset, th::watch_6.offset, th::trail_7.offset, th::watch_7.offset}) {
+            write_u32(holder + s, 0);
+        }
+    }
+    void move_to(float x, float z) {
+        write_f32(character + cr::pos[0], x);
+        write_f32(character + cr::pos[2], z);
+    }
+    vaddr tail(vaddr trail) { return read_u32(trail + lo::tail); }
+    vaddr point(vaddr trail, int i) { return read_u32(trail + lo::parts) + st::point_size * i; }
+    int count(vaddr trail) { return static_cast<int8_t>(read_u8(trail + lo::live)); }
+    bool alive(vaddr o) { return read_u8(o + game::listed_object::class_no) == lo::object_class_b; }
+    // A trail with points at these x positions (oldest first), z 0, y 0.
+    void fill(vaddr trail, std::initializer_list<float> xs) {
+        int i = 0;
+        for (float x : xs) {
+            const vaddr p = point(trail, i++);
+            write_f32(p + sp::x, x);
+            write_f32(p + sp::z, 0.0f);
+            write_f32(p + sp::y, 0.0f);
+            write_f32(p + sp::width, 2.0f);
+            write_u16(p + sp::alpha, 200);
+            write_u16(p + sp::hold, 0);
+            write_u16(p + sp::fade, 255);
+            write_u16(p + sp::life, 100);
+            write_u16(p + sp::s, 64 * i);
+        }
+        write_u8(trail + lo::live, static_cast<uint8_t>(i));
+        write_u8(trail + lo::first_part, 0);
+        write_u8(trail + lo::end_part, static_cast<uint8_t>(i));
+    }
+
+    std::optional<test::RandomDraws> draws;
+    vaddr holder = 0;
+    bool floor_found = true;
+    float floor_height = 6.0f;
+    int floor_queries = 0;
+};
+
+TEST_F(SideTrails, TheStartPlacesBothArmsBesideTheCharactersPath) {
+    move_to(100.0f, 50.0f);
+    call(game::wake_arms_start, holder);
+    const vaddr t6 = read_u32(holder + th::trail_6), t7 = read_u32(holder + th::trail_7);
+    ASSERT_NE(t6, 0u);
+    ASSERT_NE(t7, 0u);
+    EXPECT_EQ(read_u32(t6 + lo::kind), 6u);
+    EXPECT_EQ(read_u32(t7 + lo::kind), 7u);
+    EXPECT_EQ(read_u16(t6 + lo::flags), 0x46u) << "attached, the anchor placed";
+    // Moving along +x puts side 6 at -z, side 7 at +z.
+    write_f32(tail(t6) + st::ref_x, 90.0f);
+    write_f32(tail(t6) + st::ref_z, 50.0f);
+    call(game::wake_arm_lay_points, t6);
+    EXPECT_EQ(read_f32(t6 + lo::position), 100.0f);
+    EXPECT_EQ(read_f32(t6 + lo::position + 4), 4.0f) << "on the water surface";
+    EXPECT_EQ(read_f32(t6 + lo::position + 8), 30.0f);
+    write_f32(tail(t7) + st::ref_x, 90.0f);
+    write_f32(tail(t7) + st::ref_z, 50.0f);
+    call(game::wake_arm_lay_points, t7);
+    EXPECT_EQ(read_f32(t7 + lo::position + 8), 70.0f);
+    const vaddr t = tail(t6);
+    EXPECT_EQ(read_u32(t + st::holder), holder);
+    EXPECT_EQ(read_u8(t + st::flags), 6u);
+    EXPECT_EQ(read_u8(t + st::colour[1]), 20u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + st::life)), 200);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + st::t_span)), 805);
+    EXPECT_EQ(read_f32(t + st::drift), 1.5f);
+    EXPECT_EQ(read_u8(t6 + lo::part_count), 10u);
+}
+
+TEST_F(SideTrails, PointsAreLaidByDistanceFromTheSecondFrame) {
+    write_u32(character + cr::joints, 0);
+    const vaddr trail = U32(call(game::side_trail_create, holder, 6u));
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(read_u16(trail + lo::flags), 0x42u) << "made without its anchor";
+    write_u32(character + cr::joints, 0x80500000);
+    move_to(30.0f, 0.0f);
+    EXPECT_EQ(call(game::wake_arm_lay_points, trail), 1u);
+    EXPECT_EQ(count(trail), 0) << "the first frame only places the anchor";
+    move_to(60.0f, 0.0f);
+    call(game::wake_arm_lay_points, trail);
+    EXPECT_EQ(count(trail), 2) << "30 units at 0.1 a unit";
+    EXPECT_EQ(read_f32(point(trail, 0) + sp::y), 6.0f) << "the floor found under it";
+    EXPECT_EQ(read_f32(point(trail, 0) + sp::vz), -1.5f) << "drifting outward, away from side 6's -z";
+    const float owed = read_f32(tail(trail) + st::owed);
+    EXPECT_LE(owed, 1.0f);
+    EXPECT_GE(owed, 0.0f);
+
+    floor_found = false;
+    move_to(90.0f, 0.0f);
+    call(game::wake_arm_lay_points, trail);
+    EXPECT_EQ(count(trail), 2) << "no floor: refused, the slot reused";
+    floor_found = true;
+    for (float x = 120.0f; x < 700.0f; x += 30.0f) {
+        move_to(x, 0.0f);
+        call(game::wake_arm_lay_points, trail);
+    }
+    EXPECT_EQ(count(trail), 9) << "a ring of ten keeps nine";
+}
+
+TEST_F(SideTrails, AnExpiredMiddlePointDropsTheOlder) {
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_6);
+    fill(trail, {0.0f, 10.0f, 20.0f, 30.0f});
+    write_u16(point(trail, 1) + sp::life, 0);  // expires this pass
+    EXPECT_EQ(call(game::wake_arm_age_points, trail), 1u);
+    EXPECT_EQ(count(trail), 3);
+    EXPECT_EQ(read_u8(trail + lo::first_part), 1u);
+    EXPECT_EQ(read_u16(point(trail, 1) + sp::alpha), 0u);
+    EXPECT_EQ(read_u16(point(trail, 3) + sp::fade), 255u);
+    EXPECT_EQ(read_f32(trail + lo::light_position), 10.0f) << "the light follows the oldest point";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tail(trail) + st::t_offset)), 6);
+
+    floor_found = false;
+    call(game::wake_arm_age_points, trail);
+    EXPECT_EQ(count(trail), 1) << "the newest point found no floor";
+    call(game::side_trail_release, trail);
+    EXPECT_EQ(call(game::wake_arm_age_points, trail), 0u) << "released with one point: the trail ends";
+}
+
+TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
+    for (vaddr r : rs_routines) {
+        neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
+    }
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_6);
+    const vaddr list = 0x80700000;
+    write_f32(trail + lo::position, 30.0f);
+    write_f32(trail + lo::position + 4, 0.0f);
+    write_f32(trail + lo::position + 8, 0.0f);
+    fill(trail, {0.0f});
+    EXPECT_EQ(U32(call(game::side_trail_draw, trail, list, 0u)), list);
+    EXPECT_EQ(neighbours.count(rs_routines[4]), 0u) << "one point: no render state";
+
+    struct Case {
+        bool attached;
+        uint32_t segments;
+    };
+    for (const Case& c : {Case{true, 2}, Case{false, 1}}) {
+        SCOPED_TRACE(c.attached);
+        fill(trail, {0.0f, 10.0f});
+        if (!c.attached) call(game::side_trail_release, trail);
+        const vaddr end = U32(call(game::side_trail_draw, trail, list, 0u));
+        ASSERT_EQ(end, list + c.segments * 40);
+        for (uint32_t s = 0; s < c.segments; s++) {
+            const vaddr w = list + 40 * s;
+            EXPECT_EQ(read_u32(w), 0x0100600Cu);
+            const uint32_t tris[] = {0x05000608, 0x05000802, 0x0502080A, 0x05020A04};
+            for (uint32_t i = 0; i < 4; i++) {
+                EXPECT_EQ(read_u32(w + 8 + 8 * i), tris[i]);
+                EXPECT_EQ(read_u32(w + 12 + 8 * i), 0u);
+            }
+        }
+        const vaddr v = read_u32(list + 4);
+        // The nearer section of the first segment: the live end when attached.
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), c.attached ? 30 : 10);
+        EXPECT_EQ(read_u8(v + 15), 0u) << "edges carry no alpha";
+        EXPECT_EQ(read_u8(v + 16 + 15), 0u) << "the newest point's fade ramps to 0";
+        const int16_t plus_t = static_cast<int16_t>(read_u16(v + 10)), minus_t = static_cast<int16_t>(read_u16(v + 32 + 10));
+        EXPECT_EQ(plus_t, 0);
+        EXPECT_EQ(minus_t, 805) << "kind 6: u0 on the plus edge";
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2)), 0) << "the ribbon lies at the points' height";
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 4)), c.attached ? -8 : -2) << "plus edge offset by the half width";
+    }
+    write_u16(tail(trail) + st::t_offset, 32700);
+    call(game::side_trail_draw, trail, list, 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tail(trail) + st::t_offset)), 32700 % 1024) << "a wrapped span folds u0";
+}
+
+TEST_F(SideTrails, ReleaseStopAndDestroyOnlyClearTheirOwnSlots) {
+    call(game::wake_arms_start, holder);
+    const vaddr old6 = read_u32(holder + th::trail_6);
+    call(game::wake_arms_start, holder);
+    const vaddr new6 = read_u32(holder + th::trail_6);
+    ASSERT_NE(old6, new6);
+    call(game::wake_arm_destroy_free, old6);
+    EXPECT_EQ(read_u32(holder + th::trail_6), new6) << "a second start no longer orphans the newer arms";
+
+    call(game::side_trail_release, new6);
+    EXPECT_EQ(read_u32(holder + th::trail_6), 0u);
+    EXPECT_EQ(read_u32(tail(new6) + st::holder), 0u);
+    EXPECT_EQ(read_u8(new6 + lo::second), 0u) << "emission stops";
+    write_u32(holder + th::trail_6, 0x1234);
+    call(game::side_trail_release, new6);
+    EXPECT_EQ(read_u32(holder + th::trail_6), 0x1234u) << "a second release finds no holder";
+    EXPECT_EQ(read_u8(tail(new6) + st::flags) & st::released, st::released);
+
+    // A trail of another kind never enters a slot.
+    const vaddr t7 = read_u32(holder + th::trail_7);
+    write_u32(t7 + lo::kind, 8);
+    write_u32(holder + th::trail_6, 0x1111);
+    write_u32(holder + th::trail_7, 0x2222);
+    call(game::side_trail_release, t7);
+    EXPECT_EQ(read_u32(holder + th::trail_6), 0x1111u);
+    EXPECT_EQ(read_u32(holder + th::trail_7), 0x2222u);
+
+    // A holder that is no longer a live class-46 object is left alone.
+    call(game::wake_arms_start, holder);
+    const vaddr t = read_u32(holder + th::trail_6);
+    write_u8(holder + game::listed_object::class_no, 3);
+    call(game::side_trail_destroy, t);
+    write_u8(holder + game::listed_object::class_no, th::object_class);
+    EXPECT_EQ(read_u32(holder + th::trail_6), t);
+}
+
+TEST_F(SideTrails, MessagesAndThePairStop) {
+    call(game::wake_arms_start, holder);
+    const vaddr t6 = read_u32(holder + th::trail_6);
+    const vaddr data = 0x80710000;
+    write_u32(data, 0x80123450);
+    write_u8(data + 4, 9);
+    call(game::side_trail_message, t6, data, 10u);
+    EXPECT_EQ(read_u32(holder + th::trail_6), t6) << "another character";
+    write_u8(data + 4, 5);
+    call(game::side_trail_message, t6, data, 11u);
+    EXPECT_EQ(read_u32(holder + th::trail_6), t6) << "only message 10";
+    call(game::side_trail_message, t6, data, 10u);
+    EXPECT_EQ(read_u32(holder + th::trail_6), 0u) << "the id byte names the holder's character";
+
+    // The stop with only watchers ends both and leaves all four slots 0.
+    write_u32(holder + th::trail_7, 0);
+    std::vector<vaddr> watchers;
+    for (uint8_t side : {6, 7}) {
+        const vaddr w = U32(game::call_address(rdram, &ctx, 0x151491F4, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+        ASSERT_NE(w, 0u);
+        write_u32(w + 0x28, holder);
+        write_u8(w + 0x2C, side);
+        write_u32(holder + (side == 6 ? th::watch_6 : th::watch_7), w);
+        watchers.push_back(w);
+    }
+    neighbours.clear_calls();
+    call(game::side_trail_pair_stop, holder);
+    for (uint32_t s : {th::trail_6.offset, th::watch_6.offset, th::trail_7.offset, th::watch_7.offset}) {
+        EXPECT_EQ(read_u32(holder + s), 0u);
+    }
+    for (vaddr w : watchers) EXPECT_NE(read_u8(w + game::listed_object::class_no), game::simple_object::object_class);
+}
+
+TEST_F(SideTrails, TheWatcherWaitsForJoints) {
+    const vaddr w = U32(game::call_address(rdram, &ctx, 0x151491F4, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+    ASSERT_NE(w, 0u);
+    write_u32(w + 0x28, holder);
+    write_u8(w + 0x2C, 7);
+    write_u32(holder + th::watch_7, w);
+    write_u32(character + cr::joints, 0);
+    call(game::side_trail_watch_update, w);
+    EXPECT_EQ(read_u32(holder + th::watch_7), w) << "waiting";
+    EXPECT_EQ(read_u32(holder + th::trail_7), 0u);
+    write_u32(character + cr::joints, 0x80500000);
+    call(game::side_trail_watch_update, w);
+    const vaddr trail = read_u32(holder + th::trail_7);
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(read_u32(trail + lo::kind), 7u);
+    EXPECT_EQ(read_u32(holder + th::watch_7), 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(w + 0x0E)), -1);
+    EXPECT_EQ(read_u8(w + 0x0D) & 1, 1);
+
+    write_u8(w + 0x0D, 0);
+    write_u16(w + 0x0E, 300);
+    write_u32(holder + th::watch_7, w);
+    write_u8(character + cr::id, 6);
+    write_u32(holder + th::trail_7, 0);
+    call(game::side_trail_watch_update, w);
+    EXPECT_EQ(read_u32(holder + th::trail_7), 0u) << "a reused record: no trail, the watcher ends";
+    EXPECT_EQ(read_u32(holder + th::watch_7), 0u);
+}
+
+} // namespace side_trails_test

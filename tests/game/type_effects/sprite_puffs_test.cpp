@@ -1,0 +1,198 @@
+// Drifting puffs and sphere pieces: the emitters' spawn budget, their
+// draws, the templates and envelopes they hand the class-5 creator (faked
+// to record them), the starters on the real handler objects, and the
+// envelope hooks on synthetic pieces.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "game/frame.h"
+#include "game/modes/object_lists.h"
+#include "game/type_effects/sprite_puffs.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/random_draws.h"
+
+namespace sprite_puffs_test {
+
+using game::vaddr;
+namespace pe = game::piece_emitter;
+namespace spd = game::sprite_piece_data;
+
+constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, cos_table = 0x8009A220;
+constexpr vaddr create_template56 = 0x15167D84, spawn_simple_object_nq = 0x151491F4;
+constexpr vaddr emitter = 0x805D0000, piece = 0x805E0000;
+
+class SpritePuffs : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+        draws.emplace(neighbours);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        write_u32(frame_ticks, 1);
+        write_f32(frame_time, 1.0f);
+        for (uint32_t i = 0; i <= 64; i++) {
+            write_f32(cos_table + 4 * i, i == 64 ? 0.0f : static_cast<float>(std::cos(i * 3.14159265358979 / 128.0)));
+        }
+        write_u8(spd::sprite + spd::frame_count, 16);
+        for (uint32_t i = 0; i < 0x50; i += 4) write_u32(emitter + i, 0);
+        write_u8(emitter + game::listed_object::tag, 7);
+        write_u8(emitter + game::listed_object::group, 2);
+        write_f32(emitter + pe::position, 100.0f);
+        write_f32(emitter + pe::position + 4, 50.0f);
+        write_f32(emitter + pe::position + 8, -20.0f);
+        write_u16(emitter + pe::speed_min, 256);
+        write_u16(emitter + pe::size_min, 1000);
+        neighbours.fake(create_template56, [this](uint8_t* rd, recomp_context* cx) {
+            std::vector<uint8_t> t(56);
+            for (uint32_t i = 0; i < 56; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
+            templates.push_back(t);
+            extras.push_back(U32(cx->r6));
+            cx->r2 = game::reg_of(piece);
+        });
+        for (uint32_t i = 0; i < 0x80; i += 4) write_u32(piece + i, 0);
+    }
+    uint16_t tu16(size_t n, uint32_t off) { return uint16_t(templates[n][off] << 8 | templates[n][off + 1]); }
+    int16_t env(uint32_t i) { return static_cast<int16_t>(read_u16(piece + spd::envelope + 2 * i)); }
+    // Scripts one piece: yaw, pitch, radius fraction, two mirror draws, speed, size.
+    void script_piece(uint32_t yaw, uint32_t pitch, float unit, uint32_t m4, uint32_t m8) {
+        draws->script_u32({yaw, pitch});
+        draws->script_unit({unit});
+        draws->script_u32({m4, m8, 0, 0});
+    }
+
+    std::optional<test::RandomDraws> draws;
+    std::vector<std::vector<uint8_t>> templates;
+    std::vector<uint32_t> extras;
+};
+
+TEST_F(SpritePuffs, TheBudgetSpendsOnlyWholeUnitsAbove1) {
+    write_f32(emitter + pe::rate, 1.0f);
+    call(game::puff_emitter_update, emitter);
+    EXPECT_TRUE(templates.empty()) << "1.0 owed is not above 1.0";
+    EXPECT_EQ(read_f32(emitter + pe::owed), 1.0f);
+    call(game::puff_emitter_update, emitter);
+    EXPECT_EQ(templates.size(), 1u);
+    EXPECT_EQ(read_f32(emitter + pe::owed), 1.0f);
+    write_f32(emitter + pe::rate, 2.5f);
+    write_f32(frame_time, 2.0f);
+    call(game::sphere_emitter_b_update, emitter);
+    EXPECT_EQ(templates.size(), 6u) << "1.0 + 5.0 makes five";
+    EXPECT_EQ(read_f32(emitter + pe::owed), 1.0f);
+}
+
+TEST_F(SpritePuffs, APuffDriftsTowardItsPointInTheSphere) {
+    // Pitch 0 and yaw 64 aim along +x; a negative radius turns it round,
+    // so the puff drifts -12 over its first half of 8 ticks.
+    write_f32(emitter + pe::radius, -24.0f);
+    write_f32(emitter + pe::owed, 1.5f);
+    script_piece(64, 0, 0.5f, 1, 2);
+    call(game::puff_emitter_update, emitter);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(extras[0], spd::drift_size);
+    EXPECT_EQ(draws->order(), "UURUUUU");
+    EXPECT_EQ(tu16(0, 0x10), 100u) << "from the emitter";
+    EXPECT_EQ(templates[0][0x1F], spd::puff_hook);
+    EXPECT_EQ(tu16(0, 0x28), 16u) << "16 frames at a frame a tick";
+    EXPECT_EQ(tu16(0, 0x34), 0x124u) << "the first mirror draw was odd";
+    EXPECT_EQ(env(7), -1) << "-1.5 a tick: integer part -1";
+    EXPECT_EQ(env(10), 0x80) << "and fraction 0x80";
+    EXPECT_EQ(env(8), 0);
+    EXPECT_EQ(env(0), 255 / 4);
+    EXPECT_EQ(env(3), 1000 / 8);
+
+    // The drift moves -0.5 a tick in 16.8 fixed point while above half life.
+    write_u16(piece + 0x20, 100);
+    write_u8(piece + 0x2C, 0);
+    write_u16(piece + 0x38, 13);
+    write_u32(frame_ticks, 2);
+    call(game::puff_drift_envelope, piece);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x20)), 99);
+    EXPECT_EQ(read_u8(piece + 0x2C), 0u) << "100 - 1.0";
+    EXPECT_EQ(read_u8(piece + 0x3F), uint8_t((16 - 13) * (255 / 4))) << "fading in";
+    write_u16(piece + 0x38, 3);
+    call(game::puff_drift_envelope, piece);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x20)), 99) << "no drift after half life";
+    EXPECT_EQ(read_u8(piece + 0x3F), uint8_t(3 * (255 / 4))) << "fading out";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x34)), 3 * (1000 / 8));
+}
+
+TEST_F(SpritePuffs, PiecesOutsideTheDivisionsAreSkipped) {
+    write_f32(emitter + pe::owed, 1.5f);
+    write_u16(emitter + pe::speed_min, 0);
+    call(game::sphere_emitter_b_update, emitter);
+    EXPECT_TRUE(templates.empty()) << "speed 0";
+    EXPECT_EQ(read_f32(emitter + pe::owed), 0.5f) << "the budget still drops";
+    write_f32(emitter + pe::owed, 1.5f);
+    write_u16(emitter + pe::speed_min, 200);
+    write_u8(spd::sprite + spd::frame_count, 3);
+    call(game::puff_emitter_update, emitter);
+    EXPECT_TRUE(templates.empty()) << "a life of 3 ticks";
+}
+
+TEST_F(SpritePuffs, DarkPiecesSwitchAtHalfLifeAndRiseOnce) {
+    write_f32(emitter + pe::owed, 1.5f);
+    write_u16(emitter + pe::growth_min, 7);
+    script_piece(0, 0, 0.0f, 0, 1);
+    draws->script_u32({0, 20});  // growth, then rise
+    call(game::sphere_emitter_c_update, emitter);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(extras[0], spd::dark_size);
+    EXPECT_EQ(templates[0][0x1F], spd::dark_hook);
+    EXPECT_EQ(templates[0][0x2C], 5u);
+    EXPECT_EQ(tu16(0, 0x34), 0x128u);
+    EXPECT_EQ(env(11), 7) << "growth";
+    EXPECT_EQ(env(13), 100) << "rise 80 + 20";
+    write_u16(piece + 0x38, 9);
+    call(game::sphere_piece_c_hook, piece);
+    EXPECT_EQ(read_u8(piece + 0x2F), 0u) << "not yet at half life";
+    write_u16(piece + 0x38, 7);
+    write_u16(piece + 0x34, 500);
+    call(game::sphere_piece_c_hook, piece);
+    EXPECT_EQ(read_u8(piece + 0x2F), spd::dark_late_hook);
+    EXPECT_EQ(read_u32(piece + 0x14), 0x00520003u);
+    EXPECT_EQ(read_u16(piece + 0x44) & 0x101, 0x101);
+    EXPECT_EQ(read_u16(piece + 0x32), 100u);
+    EXPECT_EQ(env(12), -9999);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x34)), 507) << "growing on";
+    write_u16(piece + 0x32, 0);
+    write_u16(piece + 0x38, 3);
+    call(game::puff_fade_envelope, piece);
+    EXPECT_EQ(read_u16(piece + 0x32), 0u) << "the rise is set once";
+    EXPECT_EQ(read_u8(piece + 0x40), uint8_t(3 * (255 / 8)));
+}
+
+TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
+    neighbours.fake(spawn_simple_object_nq, game::reg_of(emitter));
+    const vaddr source = 0x805F0000;
+    for (uint32_t i = 0; i < 0x50; i += 4) write_u32(source + i, 0);
+    write_u8(source + game::listed_object::tag, 9);
+    write_f32(source + 0x28, 1.0f);
+    write_f32(source + 0x34, 30.0f);
+    write_f32(source + 0x38, 0.75f);
+    write_u16(source + 0x3C, 120);
+    const uint16_t halves[] = {10, 20, 30, 40, 50, 60};
+    for (uint32_t i = 0; i < 6; i++) write_u16(source + 0x3E + 2 * i, halves[i]);
+    write_f32(emitter + pe::owed, 3.0f);
+    call(game::sphere_emitter_c_spawn, source);
+    const test::NeighbourCall s = neighbours.calls_to(spawn_simple_object_nq).at(0);
+    EXPECT_EQ(s.args[0], 120u);
+    EXPECT_EQ(s.args[2], 4u);
+    EXPECT_EQ(s.args[3], 1u) << "timed";
+    EXPECT_EQ(s.stack[1], 36u);
+    EXPECT_EQ(s.stack[2], 9u);
+    EXPECT_EQ(read_f32(emitter + pe::radius), 30.0f);
+    EXPECT_EQ(read_f32(emitter + pe::owed), 0.0f);
+    EXPECT_EQ(read_f32(emitter + pe::rate), 0.75f);
+    EXPECT_EQ(read_u16(emitter + pe::speed_min), 10u);
+    EXPECT_EQ(read_u16(emitter + pe::growth_range), 60u);
+    write_u16(emitter + pe::growth_range, 0);
+    call(game::puff_emitter_start, source);
+    EXPECT_EQ(neighbours.calls_to(spawn_simple_object_nq).at(1).args[2], 3u);
+    EXPECT_EQ(read_u16(emitter + pe::size_range), 40u);
+    EXPECT_EQ(read_u16(emitter + pe::growth_range), 0u) << "a 32-byte payload";
+}
+
+} // namespace sprite_puffs_test

@@ -1,0 +1,549 @@
+// Per-type hit bursts, kill, break-apart and reaction handlers against
+// recording fakes of the effects they start, and the landed callers that
+// reach them through the real function tables.
+#include <optional>
+#include <vector>
+
+#include "game/char_behaviours/contact_callbacks.h"
+#include "game/characters/character_record.h"
+#include "game/characters/motion.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/rumble.h"
+#include "game/frame.h"
+#include "game/player/player_state.h"
+#include "game/type_effects/type_handlers.h"
+#include "support/game_fixture.h"
+#include "support/random_draws.h"
+
+namespace type_handlers_test {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ps = game::player_state;
+namespace td = game::type_handler_data;
+namespace dr = game::debris_ranges;
+
+constexpr vaddr floor_contact_from_object = 0x1504715C, flash_burst_spawn = 0x151C329C;
+constexpr vaddr debris_effect_burst_b = 0x151DC260, debris_and_effect_burst = 0x151DC484;
+constexpr vaddr debris_burst_from_ranges = 0x15153F18, effect_burst_directed = 0x15150178;
+constexpr vaddr rumble_start = 0x151D8868, freeze_cutaway_create = 0x15104170;
+constexpr vaddr char_attach = 0x15083568, char_debris_effects = 0x15136C3C, func_15134070 = 0x15134070;
+constexpr vaddr break_apart_sound_effect = 0x15138120, char_mark_finished = 0x15145A50, func_1507CD64 = 0x1507CD64;
+constexpr vaddr char_alloc_slot = 0x1505ED34, char_anim_state_init = 0x150838EC, flash_overlay_create = 0x15182670;
+constexpr vaddr player_drop_held_item = 0x15063B64, char_effect_attach = 0x1518F51C;
+constexpr vaddr broadcast_class_62_42 = 0x15190518, joint_trail_start_a = 0x151AE7B0;
+
+constexpr vaddr victim = 0x800CC2D0 + 812 * 3, attacker = 0x800CC2D0, upper = 0x800CC2D0 + 812 * 6;
+constexpr vaddr state = 0x80540000, camera = 0x80541000;
+
+class TypeHandlers : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        draws.emplace(neighbours);
+        for (vaddr a : {floor_contact_from_object, flash_burst_spawn, debris_effect_burst_b, debris_and_effect_burst,
+                        debris_burst_from_ranges, rumble_start, freeze_cutaway_create, char_attach, char_debris_effects,
+                        break_apart_sound_effect, char_mark_finished, func_1507CD64, char_anim_state_init,
+                        flash_overlay_create, player_drop_held_item, broadcast_class_62_42, joint_trail_start_a}) {
+            neighbours.fake(a);
+        }
+        neighbours.fake(func_15134070, 3);
+        neighbours.fake(char_alloc_slot, game::reg_of(upper));
+        for (vaddr c : {victim, attacker, upper}) {
+            for (uint32_t i = 0; i < 812; i += 4) write_u32(c + i, 0);
+            write_u32(c + cr::class_word, 7);
+            write_u8(c + cr::player, 255);
+        }
+        const float hit[3] = {11.0f, 22.0f, 33.0f};
+        for (int i = 0; i < 3; i++) write_f32(td::attack_hit_point + 4 * i, hit[i]);
+        write_f32(victim + cr::pos[0], 1.0f);
+        write_f32(victim + cr::pos[1], 2.0f);
+        write_f32(victim + cr::pos[2], 3.0f);
+    }
+    // The three floats a recorded point argument named when it was called.
+    void record_points(vaddr routine, unsigned arg) {
+        neighbours.fake(routine, [this, arg](uint8_t* rd, recomp_context* cx) {
+            const vaddr p = game::arg_word(rd, cx, arg);
+            points.push_back({game::read_f32(rd, p), game::read_f32(rd, p + 4), game::read_f32(rd, p + 8)});
+        });
+    }
+    struct Point {
+        float x, y, z;
+    };
+    std::vector<Point> points;
+    std::optional<test::RandomDraws> draws;
+};
+
+TEST_F(TypeHandlers, HitBurstsFollowTheType) {
+    struct Case {
+        uint8_t type;
+        int8_t burst;  // -2 flash, -1 none, else the debris kind
+    };
+    record_points(flash_burst_spawn, 0);
+    record_points(debris_effect_burst_b, 0);
+    for (const Case& c : {Case{185, -2}, Case{177, 1}, Case{182, 0}, Case{149, 2}, Case{147, 5}, Case{63, 6},
+                          Case{11, -1}, Case{0, 0}, Case{44, -2}, Case{186, -1}}) {
+        SCOPED_TRACE(int{c.type});
+        neighbours.clear_calls();
+        points.clear();
+        write_u8(victim + cr::type, c.type);
+        call(game::type_burst_wrap, attacker, victim, 0u);
+        EXPECT_EQ(game::hit_burst_of_type(c.type), c.burst);
+        ASSERT_EQ(neighbours.count(flash_burst_spawn), c.burst == -2 ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(debris_effect_burst_b), c.burst >= 0 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(debris_and_effect_burst), 0u);
+        if (c.burst >= 0) {
+            const test::NeighbourCall d = neighbours.calls_to(debris_effect_burst_b).at(0);
+            EXPECT_EQ(d.args[2], uint32_t(c.burst));
+            EXPECT_EQ(d.args[3], 255u);
+            EXPECT_EQ(d.stack[0], 1u);
+            const test::NeighbourCall f = neighbours.calls_to(floor_contact_from_object).at(0);
+            EXPECT_EQ(f.args[0], victim) << "the floor contact is the character's";
+            EXPECT_EQ(d.args[1], f.args[1]);
+        }
+        if (c.burst != -1) {
+            ASSERT_EQ(points.size(), 1u);
+            EXPECT_EQ(points[0].x, 11.0f) << "at the hit point, not the character";
+            EXPECT_EQ(points[0].z, 33.0f);
+        }
+    }
+    write_u8(victim + cr::type, 177);
+    neighbours.clear_calls();
+    call(game::type_burst_wrap_b, attacker, victim, 0u);
+    EXPECT_EQ(neighbours.count(debris_and_effect_burst), 1u) << "variant 1 pairs a templated effect";
+    EXPECT_EQ(neighbours.count(debris_effect_burst_b), 0u);
+}
+
+TEST_F(TypeHandlers, TheKillReactionNeedsALonePlayerZeroOffCoolDown) {
+    struct Case {
+        int8_t players;
+        uint8_t player_index;
+        uint32_t switches;
+        uint16_t cool_down;
+        bool state;
+        bool reacts;
+    };
+    write_u32(attacker + cr::player_state, state);
+    for (const Case& c : {Case{1, 0, 8, 0, true, true}, Case{2, 0, 8, 0, true, false}, Case{1, 1, 8, 0, true, false},
+                          Case{1, 0, 7, 0, true, false}, Case{1, 0, 8, 5, true, false},
+                          Case{1, 0, 8, 0, false, false}}) {
+        SCOPED_TRACE(testing::Message() << int{c.players} << " " << int{c.player_index} << " " << c.switches << " "
+                                        << c.cool_down << " " << c.state);
+        neighbours.clear_calls();
+        write_u8(td::players_taking_part, static_cast<uint8_t>(c.players));
+        write_u8(attacker + cr::player, c.player_index);
+        write_u32(td::reaction_switches, c.switches);
+        write_u16(state + ps::countdown_1a0, c.cool_down);
+        write_u32(attacker + cr::player_state, c.state ? state : 0);
+        call(game::kill_reaction_trigger, 1u, attacker, victim);
+        ASSERT_EQ(neighbours.count(freeze_cutaway_create), c.reacts ? 1u : 0u);
+        EXPECT_EQ(read_u16(state + ps::countdown_1a0), c.reacts ? 1200 : c.cool_down);
+        if (c.reacts) {
+            const test::NeighbourCall r = neighbours.calls_to(freeze_cutaway_create).at(0);
+            EXPECT_EQ(r.args[0], 1u);
+            EXPECT_EQ(r.args[1], attacker);
+            EXPECT_EQ(r.args[2], victim);
+        }
+    }
+    neighbours.clear_calls();
+    write_u16(state + ps::countdown_1a0, 0);
+    call(game::kill_reaction_trigger, 1u, 0u, victim);
+    EXPECT_EQ(neighbours.count(freeze_cutaway_create), 0u) << "no attacker";
+}
+
+TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
+    write_u8(td::players_taking_part, 1);
+    write_u8(attacker + cr::player, 0);
+    write_u32(td::reaction_switches, 8);
+    write_u32(attacker + cr::player_state, state);
+    write_u16(state + ps::countdown_1a0, 0);
+
+    write_u8(victim + cr::type, 83);
+    call(game::kill_handler_break_apart, attacker, victim, 0u);
+    EXPECT_EQ(neighbours.count(debris_effect_burst_b), 1u) << "the hit burst alone";
+    EXPECT_EQ(neighbours.count(char_debris_effects), 0u);
+    EXPECT_EQ(neighbours.count(freeze_cutaway_create), 0u);
+
+    struct Case {
+        uint8_t type;
+        uint32_t set;
+    };
+    for (const Case& c : {Case{117, 115}, Case{128, 114}, Case{5, 0}}) {
+        SCOPED_TRACE(int{c.type});
+        neighbours.clear_calls();
+        write_u16(state + ps::countdown_1a0, 0);
+        write_u8(victim + cr::type, c.type);
+        write_u32(victim + cr::zone_off_mask, 0x80010001);
+        call(game::kill_handler_break_apart, attacker, victim, 0u);
+        EXPECT_EQ(read_u32(victim + cr::zone_off_mask), 0x8001FFFFu) << "bits 1..15 only";
+        const auto debris = neighbours.calls_to(char_debris_effects);
+        ASSERT_EQ(debris.size(), 1u);
+        EXPECT_EQ(debris[0].stack[1], 1u) << "the fifth flag";
+        EXPECT_EQ(debris[0].stack[2], 255u);
+        EXPECT_EQ(neighbours.calls_to(break_apart_sound_effect).at(0).args[1], 3u);
+        const auto sets = neighbours.calls_to(char_attach);
+        ASSERT_EQ(sets.size(), c.set != 0 ? 1u : 0u);
+        if (c.set != 0) {
+            EXPECT_EQ(sets[0].args[1], c.set);
+            EXPECT_EQ(sets[0].args[2], game::float_bits(1.0f));
+        }
+        EXPECT_EQ(neighbours.count(freeze_cutaway_create), 1u) << "then the kill reaction";
+    }
+    neighbours.fake(func_15134070, 99);
+    neighbours.clear_calls();
+    call(game::char_break_apart, victim);
+    EXPECT_EQ(neighbours.count(break_apart_sound_effect), 0u) << "class 99 has no sound";
+}
+
+TEST_F(TypeHandlers, ReactionsBurstAboveTheFirstTypesAndRumbleShortly) {
+    std::vector<std::vector<uint8_t>> descriptors;
+    neighbours.fake(rumble_start, [&](uint8_t* rd, recomp_context* cx) {
+        std::vector<uint8_t> d(8);
+        for (int i = 0; i < 8; i++) d[i] = game::read_u8(rd, U32(cx->r4) + i);
+        descriptors.push_back(d);
+    });
+    record_points(debris_burst_from_ranges, 1);
+    for (uint8_t type : {5, 84, 150}) {
+        write_u8(victim + cr::type, type);
+        call(game::func_15194810, attacker, victim, 0u);
+    }
+    EXPECT_EQ(neighbours.count(debris_burst_from_ranges), 0u);
+    EXPECT_TRUE(descriptors.empty());
+    struct Case {
+        uint8_t type;
+        uint32_t drawn;
+        int16_t ticks;
+    };
+    for (const Case& c : {Case{0, 0, 20}, Case{4, 10, 30}, Case{83, 11, 20}, Case{2, 25, 23}}) {
+        SCOPED_TRACE(int{c.type});
+        descriptors.clear();
+        points.clear();
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, c.type);
+        draws->script_u32({c.drawn});
+        call(game::func_15194810, attacker, victim, 0u);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(points[0].x, 1.0f);
+        EXPECT_EQ(points[0].y, 97.0f) << "95 above";
+        ASSERT_EQ(descriptors.size(), 1u);
+        const auto& d = descriptors[0];
+        EXPECT_EQ(d[0], 1u) << "timed";
+        EXPECT_EQ(int16_t(d[2] << 8 | d[3]), c.ticks);
+        EXPECT_EQ(d[4], 8u);
+        EXPECT_EQ(d[5], 1u);
+        EXPECT_EQ(d[6], 0xFFu);
+        const test::NeighbourCall r = neighbours.calls_to(rumble_start).at(0);
+        EXPECT_EQ(r.args[1], 0u);
+        EXPECT_EQ(r.args[3], 0u) << "group 0";
+    }
+}
+
+TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
+    std::vector<uint8_t> ranges(dr::size);
+    std::vector<int16_t> angles(4);
+    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, U32(cx->r5) + i);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, U32(cx->r4) + 2 * i);
+    });
+    write_f32(td::reaction_scalar_b, 0.25f);
+    write_f32(td::reaction_scalar_b + 4, 0.5f);
+    write_f32(td::reaction_speed_range, 7.0f);
+    write_u8(victim + cr::type, 1);
+    call(game::func_15194810, attacker, victim, 0u);
+    EXPECT_EQ(angles, (std::vector<int16_t>{0, 255, -63, 57}));
+    const vaddr d = 0x80600000;
+    game::write_bytes(rdram, d, ranges.data(), ranges.size());
+    EXPECT_EQ(read_f32(d + dr::scale_min), 10.0f);
+    EXPECT_EQ(read_f32(d + dr::scale_range), 5.0f);
+    EXPECT_EQ(read_f32(d + dr::scalar_b_min), 0.25f);
+    EXPECT_EQ(read_f32(d + dr::scalar_b_range), 0.5f);
+    EXPECT_EQ(read_f32(d + dr::speed_min), 5.0f);
+    EXPECT_EQ(read_f32(d + dr::speed_range), 7.0f);
+    EXPECT_EQ(int16_t(read_u16(d + dr::count_min)), 15);
+    EXPECT_EQ(int16_t(read_u16(d + dr::count_range)), 10);
+    EXPECT_EQ(int16_t(read_u16(d + dr::lifetime_min)), 70);
+    EXPECT_EQ(int16_t(read_u16(d + dr::lifetime_range)), 22);
+    EXPECT_EQ(int16_t(read_u16(d + dr::shade_min)), 155);
+    EXPECT_EQ(read_f32(d + dr::second_motion_chance), 0.5f);
+    EXPECT_EQ(read_u16(d + dr::header_1c), 16u);
+    EXPECT_EQ(read_u16(d + dr::header_1e), 15u);
+}
+
+TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
+    draws->script_u32({7, 13, 4, 19, 10923});
+    write_f32(td::cut_angle_offset, 100.0f);
+    write_u8(victim + cr::type, 42);
+    write_u8(victim + cr::life, 6);
+    write_u16(victim + cr::heading, 0x1000);
+    write_u16(victim + cr::anim_id, 0x33);
+    write_u32(victim + 0x4C, 0x3F800000);
+    write_u32(victim + cr::flags, 0x12345678);
+    write_f32(victim + cr::facing, 45.0f);
+    write_u8(victim + cr::face_a + 5, 9);
+    call(game::char_cut_in_half, victim);
+    EXPECT_EQ(draws->order(), "UUUUU");
+    EXPECT_EQ(read_u8(victim + cr::life), 0u);
+    EXPECT_EQ(neighbours.calls_to(func_1507CD64).at(0).args[1], 5u);
+    EXPECT_EQ(read_u32(victim + cr::class_word), 40u);
+    EXPECT_EQ(read_f32(victim + 0x3C), -3.0f);
+    EXPECT_EQ(read_f32(victim + 0xBC), -12.0f) << "7 mod 5";
+    EXPECT_EQ(read_f32(victim + 0x148), -2.0f) << "13 mod 10 - 5";
+    EXPECT_EQ(read_u32(upper + cr::class_word), 40u);
+    EXPECT_EQ(read_u8(upper + cr::type), 42u);
+    EXPECT_EQ(read_u8(upper + cr::hit_immunity), 255u);
+    EXPECT_EQ(read_u8(upper + cr::action_hold), 255u);
+    EXPECT_EQ(read_f32(upper + cr::pos[1]), 2.0f);
+    EXPECT_EQ(read_f32(upper + 0x3C), 10.0f);
+    EXPECT_EQ(read_f32(upper + 0xBC), 14.0f);
+    EXPECT_EQ(read_f32(upper + 0x148), 4.0f);
+    EXPECT_EQ(read_u8(upper + cr::face_a + 5), 9u);
+    EXPECT_EQ(read_u16(upper + cr::heading), 0x1000u + 1u - 100u) << "(10923 mod 10922) - k";
+    EXPECT_EQ(read_f32(upper + cr::facing), float(0x5000) * 0.0054931640625f);
+    EXPECT_EQ(read_u32(upper + cr::zone_off_mask), 0x0FFF0000u);
+    EXPECT_EQ(read_u32(upper + cr::flags), 0x12345678u);
+    const test::NeighbourCall a = neighbours.calls_to(char_anim_state_init).at(0);
+    EXPECT_EQ(a.args[0], upper);
+    EXPECT_EQ(a.args[1], 0x33u);
+    EXPECT_EQ(a.args[3], 0x3F800000u);
+}
+
+TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {
+    write_u8(victim + cr::type, 0);
+    call(game::kill_handler_flash, attacker, victim, 0u);
+    EXPECT_EQ(draws->order(), "");
+    EXPECT_EQ(neighbours.count(flash_overlay_create), 0u);
+    EXPECT_EQ(neighbours.count(char_mark_finished), 1u) << "the per-type kill effects still run";
+    write_u32(victim + cr::camera, camera);
+    write_u8(camera + 0x23D, 2);
+    draws->script_u32({99, 21});
+    call(game::kill_handler_flash, attacker, victim, 0u);
+    EXPECT_EQ(draws->order(), "UU");
+    const test::NeighbourCall f = neighbours.calls_to(flash_overlay_create).at(0);
+    EXPECT_EQ(f.args[0], 255u);
+    EXPECT_EQ(f.stack[0], 45u) << "21 mod 11 + 35";
+    EXPECT_EQ(f.stack[1], 2u);
+}
+
+TEST_F(TypeHandlers, KillEffectsByType) {
+    const vaddr linked = 0x800CC2D0 + 812 * 8;
+    write_u32(victim + cr::player_state, state);
+    struct Case {
+        uint8_t type, carried, link;
+        bool finished, dies, drops, released;
+    };
+    for (const Case& c : {Case{3, 1, 9, true, true, true, false}, Case{3, 0, 0, true, true, false, false},
+                          Case{22, 1, 9, true, false, false, true}, Case{124, 1, 9, false, false, false, true},
+                          Case{124, 0, 0, false, false, false, false}, Case{5, 1, 9, false, false, false, false}}) {
+        SCOPED_TRACE(int{c.type});
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, c.type);
+        write_u8(state + ps::carry_state, c.carried);
+        write_u8(victim + cr::owner, c.link);
+        write_u8(linked + 0x232, 0);
+        write_u32(linked + 0x218, 0xABCD);
+        call(game::func_15194BF0, attacker, victim, 0u);
+        EXPECT_EQ(neighbours.count(char_mark_finished), c.finished ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(func_1507CD64), c.dies ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(player_drop_held_item), c.drops ? 1u : 0u);
+        EXPECT_EQ(read_u8(linked + 0x232), c.released ? 10u : 0u);
+        EXPECT_EQ(read_u32(linked + 0x218), c.released ? 0u : 0xABCDu);
+        if (c.released) {
+            EXPECT_EQ(read_u8(victim + cr::owner), 0u);
+        }
+    }
+}
+
+TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
+    constexpr vaddr effect = 0x80550000;
+    neighbours.fake(char_effect_attach, game::reg_of(effect));
+    write_u32(victim + cr::player_state, state);
+    write_u8(victim + cr::type, 5);
+    call(game::func_15194FF4, attacker, victim, 1u);
+    EXPECT_EQ(neighbours.count(broadcast_class_62_42), 1u) << "every type is announced";
+    EXPECT_EQ(neighbours.count(char_effect_attach), 0u);
+
+    write_u8(victim + cr::type, 177);
+    neighbours.clear_calls();
+    call(game::func_15194FF4, attacker, victim, 1u);
+    test::NeighbourCall a = neighbours.calls_to(char_effect_attach).at(0);
+    EXPECT_EQ(a.args[2], 300u) << "single-player";
+    EXPECT_EQ(a.args[3], 0xFFFFFFFFu);
+    EXPECT_EQ(read_u8(state + ps::contact_hook), 0u);
+
+    write_u8(td::multiplayer_active, 1);
+    neighbours.clear_calls();
+    call(game::func_15194FF4, attacker, victim, 0u);
+    a = neighbours.calls_to(char_effect_attach).at(0);
+    EXPECT_EQ(a.args[2], 250u);
+    EXPECT_EQ(a.stack[3], 0u) << "no extra tail without the flag";
+    EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "flag 0 leaves the player state";
+
+    const vaddr linked = 0x800CC2D0 + 812 * 4;
+    write_u8(attacker + cr::type, 255);
+    write_u8(attacker + cr::target, 5);
+    neighbours.clear_calls();
+    call(game::func_15194FF4, attacker, victim, 1u);
+    a = neighbours.calls_to(char_effect_attach).at(0);
+    EXPECT_EQ(a.args[3], 0u);
+    EXPECT_EQ(a.stack[2], 1u);
+    EXPECT_EQ(a.stack[3], 12u);
+    EXPECT_EQ(read_u32(effect + 0x90), 125u);
+    EXPECT_EQ(read_u32(effect + 0x94), 5u);
+    EXPECT_EQ(read_u32(effect + 0x98), linked) << "a type-255 actor stands for its linked character";
+    EXPECT_EQ(read_u8(state + ps::contact_hook), 1u);
+
+    write_u8(attacker + cr::target, 0);
+    call(game::func_15194FF4, attacker, victim, 1u);
+    EXPECT_EQ(read_u32(effect + 0x98), attacker) << "linked number 0: its own owner";
+}
+
+TEST_F(TypeHandlers, TheLaunchEffectActsOnTheFirstFiveTypes) {
+    for (uint8_t type = 0; type < 7; type++) {
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, type);
+        call(game::func_15194408, attacker, victim);
+        EXPECT_EQ(neighbours.count(debris_burst_from_ranges), type <= 4 ? 1u : 0u) << int{type};
+        if (type > 4) continue;
+        const test::NeighbourCall t = neighbours.calls_to(joint_trail_start_a).at(0);
+        EXPECT_EQ(t.args[1], 0x3F19999Au);
+        EXPECT_EQ(t.args[2], 90u);
+    }
+}
+
+TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
+    std::vector<int16_t> angles(4);
+    uint8_t material = 0xEE;
+    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, U32(cx->r4) + 2 * i);
+        material = game::read_u8(rd, U32(cx->r5) + dr::material);
+    });
+    constexpr vaddr joint_effect_by_class = 0x151B4CD0;
+    neighbours.fake(joint_effect_by_class);
+    write_u16(attacker + cr::yaw, 0x4000);
+    struct Case {
+        uint32_t cls;
+        uint8_t mode;
+        bool bursts;
+        uint8_t material;
+    };
+    for (const Case& c : {Case{3, 0, true, 0}, Case{3, 1, true, 1}, Case{3, 2, false, 0}, Case{99, 0, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.cls << " " << int{c.mode});
+        neighbours.clear_calls();
+        neighbours.fake(func_15134070, c.cls);
+        write_u8(td::class_burst_modes + 16 * (c.cls & 0xFF), c.mode);
+        call(game::attack_debris_burst, attacker, victim, 0u);
+        ASSERT_EQ(neighbours.count(debris_burst_from_ranges), c.bursts ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(joint_effect_by_class), c.bursts ? 1u : 0u);
+        if (!c.bursts) continue;
+        EXPECT_EQ(angles, (std::vector<int16_t>{0x40 - 128, 128, -160, 32}));
+        EXPECT_EQ(material, c.material);
+    }
+}
+
+TEST_F(TypeHandlers, TheSideHitAimsByTheAttackerOrItsOwnFacing) {
+    constexpr vaddr polar_to_xz = 0x1514373C, func_15137610 = 0x15137610;
+    std::vector<float> aims;
+    neighbours.fake(polar_to_xz, [&](uint8_t* rd, recomp_context* cx) {
+        aims.push_back(cx->f12.fl);
+        game::write_f32(rd, U32(cx->r6), 1.0f);
+        game::write_f32(rd, U32(cx->r7), 0.0f);
+    });
+    std::vector<Point> ends;
+    neighbours.fake(func_15137610, [&](uint8_t* rd, recomp_context* cx) {
+        for (vaddr p : {U32(cx->r5), U32(cx->r6), U32(cx->r7)}) {
+            ends.push_back({game::read_f32(rd, p), game::read_f32(rd, p + 4), game::read_f32(rd, p + 8)});
+        }
+    });
+    write_f32(td::side_angle_factor, 2.0f);
+    write_f32(attacker + cr::facing, 100.0f);
+    write_f32(victim + cr::facing, 30.0f);
+    call(game::char_side_hit_effect, attacker, victim, 0u);
+    call(game::char_side_hit_effect, 0u, victim, 0u);
+    EXPECT_EQ(aims, (std::vector<float>{20.0f, -120.0f}));
+    ASSERT_EQ(ends.size(), 6u);
+    EXPECT_EQ(ends[0].x, 21.0f);
+    EXPECT_EQ(ends[0].y, 52.0f);
+    EXPECT_EQ(ends[1].x, -19.0f);
+    EXPECT_EQ(ends[2].x, 1.0f) << "the direction";
+    EXPECT_EQ(ends[2].y, 0.0f);
+}
+
+TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
+    constexpr vaddr func_1518D1C0 = 0x1518D1C0, complex_burst_effect = 0x1514B364;
+    neighbours.fake(func_1518D1C0);
+    neighbours.fake(complex_burst_effect);
+    neighbours.fake(char_effect_attach);
+    write_u8(victim + cr::type, 0);
+    call(game::char_emitter_burst, attacker, victim, 0u);
+    const test::NeighbourCall e = neighbours.calls_to(func_1518D1C0).at(0);
+    EXPECT_EQ(e.args[1], 11u);
+    EXPECT_EQ(e.stack[2], td::emitter_block_11);
+    EXPECT_EQ(neighbours.calls_to(complex_burst_effect).at(0).args[0], victim + cr::pos);
+    write_u8(td::multiplayer_active, 1);
+    neighbours.clear_calls();
+    call(game::char_emitter_burst, attacker, victim, 0u);
+    EXPECT_EQ(neighbours.count(func_1518D1C0), 0u);
+    EXPECT_EQ(neighbours.calls_to(char_effect_attach).at(0).stack[3], 12u) << "the flag-1 attach";
+    EXPECT_EQ(neighbours.count(complex_burst_effect), 1u);
+    for (uint8_t type : {0, 4, 5}) {
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, type);
+        call(game::func_15194320, attacker, victim, 0u);
+        EXPECT_EQ(neighbours.count(func_1518D1C0), type <= 4 ? 1u : 0u) << int{type};
+    }
+}
+
+// The landed callers through the function tables, with only the effects
+// beyond the handlers faked.
+class TypeEffectsWiring : public TypeHandlers {
+protected:
+    void SetUp() override {
+        TypeHandlers::SetUp();
+        enter_game_routines();
+        neighbours.fake(floor_contact_from_object);
+        neighbours.fake(effect_burst_directed);
+        neighbours.fake(broadcast_class_62_42);
+    }
+};
+
+TEST_F(TypeEffectsWiring, AGrabHitBurstsDebrisOfTheVictimsType) {
+    std::vector<std::vector<uint8_t>> ranges;
+    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+        std::vector<uint8_t> d(dr::size);
+        for (uint32_t i = 0; i < dr::size; i++) d[i] = game::read_u8(rd, U32(cx->r5) + i);
+        ranges.push_back(d);
+    });
+    write_u8(victim + cr::type, 177);
+    call(game::contact_cb_grab_hit, attacker, victim, 0u);
+    ASSERT_EQ(ranges.size(), 1u) << "debris_effect_burst_b ran";
+    const vaddr d = 0x80600000;
+    game::write_bytes(rdram, d, ranges[0].data(), ranges[0].size());
+    EXPECT_EQ(read_f32(d + dr::x), 11.0f);
+    EXPECT_EQ(read_f32(d + dr::y), 22.0f);
+    EXPECT_EQ(read_f32(d + dr::z), 33.0f);
+    EXPECT_EQ(read_u8(d + dr::material), 1u) << "debris kind 1";
+    EXPECT_EQ(neighbours.count(effect_burst_directed), 1u);
+}
+
+TEST_F(TypeEffectsWiring, PlayersContactReactMarksOnlyAMadeEffect) {
+    constexpr vaddr touch_mask = 0x800CC268, player_count = 0x8008FD8C;
+    const vaddr player = 0x800CC2D0 + 812;
+    write_u8(player_count, 2);
+    write_u32(touch_mask, 0x2);
+    write_u8(td::multiplayer_active, 1);
+    write_u32(player + cr::player_state, state);
+    write_u8(player + cr::type, 0);
+    write_u8(state + ps::contact_hook, 0);
+    neighbours.fake(char_effect_attach, 0);
+    call(game::players_contact_react, attacker);
+    EXPECT_EQ(neighbours.count(char_effect_attach), 1u);
+    EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "no effect was made";
+    neighbours.fake(char_effect_attach, game::reg_of(0x80550000));
+    call(game::players_contact_react, attacker);
+    EXPECT_EQ(read_u8(state + ps::contact_hook), 1u);
+    neighbours.clear_calls();
+    call(game::players_contact_react, attacker);
+    EXPECT_EQ(neighbours.count(char_effect_attach), 0u) << "a marked player is passed over";
+}
+
+} // namespace type_handlers_test
