@@ -45,7 +45,7 @@ protected:
                        rhi::RenderTextureBarrier::Layout(target.get(), rhi::RenderTextureLayout::COLOR_WRITE));
         list->setFramebuffer(framebuffer.get());
         list->clearColor(0, rhi::RenderColor{0, 0, 0, 0});
-        ui->start(list.get(), W, H);
+        ui->start(list.get(), W, H, framebuffer.get());
         context.render(*ui);
         ui->end(list.get(), framebuffer.get());
         list->end();
@@ -126,6 +126,41 @@ TEST_F(UiRenderGpu, APageMatchesTheSoftwareRasteriser) {
     if (testing::Test::HasFailure()) {
         uidoc::write_png(drawn, "ui_render_gpu_drawn.png");
         uidoc::write_png(expected, "ui_render_gpu_expected.png");
+    }
+}
+
+// Opacity fades an element with its children as one group: the layer is
+// composited at half over the cleared (transparent) target, so where the
+// blue child covers the red parent only blue shows, at alpha 128, as the
+// software rasteriser draws it. Fading each element alone would leave a
+// quarter of red and alpha 191 there.
+TEST_F(UiRenderGpu, AFadedGroupCompositesAsOne) {
+    uidoc::Context context("main", W, H);
+    uidoc::Document* page = context.load_document(
+        "<style>div { display: block; }</style><body>"
+        "<div style='position: absolute; left: 10px; top: 10px; width: 80px; height: 60px; background-color: #ff0000;"
+        " opacity: 0.5;'><div style='width: 40px; height: 30px; background-color: #0000ff;'></div></div></body>");
+    ASSERT_NE(page, nullptr);
+    page->show(uidoc::FocusFlag::None);
+    context.update();
+    EXPECT_FALSE(ui->has_layers()) << "layers only within a frame that names its target";
+
+    uidoc::SoftwareRenderer reference(W, H);
+    context.render(reference);
+    const uidoc::Image drawn = draw(context);
+    const struct {
+        int x, y;
+        uint8_t r, g, b, a;
+    } spots[] = {{20, 20, 0, 0, 128, 128}, {70, 60, 128, 0, 0, 128}, {120, 100, 0, 0, 0, 0}};
+    for (const auto& s : spots) {
+        for (const uidoc::Image* image : {&drawn, &reference.image()}) {
+            const uint8_t* p = image->at(s.x, s.y);
+            const char* which = image == &drawn ? "drawn" : "software";
+            EXPECT_NEAR(p[0], s.r, 2) << which << " " << s.x << "," << s.y;
+            EXPECT_NEAR(p[1], s.g, 2) << which << " " << s.x << "," << s.y;
+            EXPECT_NEAR(p[2], s.b, 2) << which << " " << s.x << "," << s.y;
+            EXPECT_NEAR(p[3], s.a, 2) << which << " " << s.x << "," << s.y;
+        }
     }
 }
 

@@ -296,4 +296,46 @@ TEST_F(UiRenderInterface, EightSampleTargetsFollowTheFrameSize) {
     EXPECT_TRUE(log.find("list.framebuffer", plain).empty());
 }
 
+// A layer draws into a target of its own, which is resolved (with eight
+// samples) and composited back into the frame's target by the premultiplied
+// pipeline, made with the first layer; later frames reuse both. Drawn
+// straight into the caller's framebuffer, a frame has layers only when it
+// names that framebuffer, to return to.
+TEST_F(UiRenderInterface, LayersCompositeBackIntoTheFrameTarget) {
+    make(eightSamples);
+    auto layered = [&] {
+        const size_t before = log.mark();
+        ui->start(list.get(), 320, 240);
+        EXPECT_TRUE(ui->has_layers());
+        ui->push_layer();
+        draw(3);
+        ui->pop_layer(0.5f);
+        draw(3);
+        ui->end(list.get(), nullptr);
+        return before;
+    };
+    size_t first = layered();
+    EXPECT_EQ(log.find("pipeline+", first), (std::vector<std::string>{"pipeline+ samples 8"}));
+    const auto made = log.find("texture+", first);
+    ASSERT_EQ(made.size(), 5u); // the frame's two targets, the layer's two, the white texture
+    EXPECT_TRUE(made[2].ends_with(" 320x240 samples 8 format 24")) << made[2];
+    EXPECT_TRUE(made[3].ends_with(" 320x240 samples 1 format 24")) << made[3];
+    EXPECT_EQ(log.find("list.resolve", first).size(), 2u) << "the layer, then the frame";
+    EXPECT_EQ(log.find("list.drawIndexed 6", first).size(), 1u) << "the layer's composite";
+    const auto framebuffers = log.find("list.framebuffer", first);
+    ASSERT_GE(framebuffers.size(), 3u);
+    EXPECT_NE(framebuffers[1], framebuffers[0]) << "into the layer";
+    EXPECT_EQ(framebuffers[2], framebuffers[0]) << "back to the frame's target";
+
+    size_t again = layered();
+    EXPECT_TRUE(log.find("pipeline+", again).empty());
+    EXPECT_TRUE(log.find("texture+", again).empty());
+
+    ui.reset();
+    make(oneSample);
+    ui->start(list.get(), 320, 240);
+    EXPECT_FALSE(ui->has_layers());
+    ui->end(list.get(), nullptr);
+}
+
 } // namespace

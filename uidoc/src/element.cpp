@@ -359,6 +359,7 @@ std::string Element::text_content() const {
 void TextElement::set_text(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  measured_ = {};
   mark_layout_dirty();
 }
 

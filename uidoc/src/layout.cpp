@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "text_layout.h"
 #include "uidoc/context.h"
@@ -28,6 +29,7 @@ struct Metrics {
   bool auto_margin[4] = {};  // top, right, bottom, left
   std::optional<float> width, height, inset[4];
   float min_w = 0, max_w = kInfinity, min_h = 0, max_h = kInfinity;
+  bool min_w_auto = false;  // items of flex rows then get a content-based minimum
   float pb_x() const { return padding.left + padding.right + border.left + border.right; }
   float pb_y() const { return padding.top + padding.bottom + border.top + border.bottom; }
   // Width and height values of the style as border-box sizes.
@@ -86,6 +88,7 @@ class LayoutEngineImpl {
     m.height = len(P::Height, cb_h);
     m.min_w = len(P::MinWidth, cb_w).value_or(0);
     m.min_h = len(P::MinHeight, cb_h).value_or(0);
+    m.min_w_auto = c[P::MinWidth].unit == Unit::Keyword;
     m.max_w = len(P::MaxWidth, cb_w).value_or(kInfinity);
     m.max_h = len(P::MaxHeight, cb_h).value_or(kInfinity);
     P insets[4] = {P::Top, P::Right, P::Bottom, P::Left};
@@ -178,7 +181,7 @@ class LayoutEngineImpl {
     TextStyle style = text_style(*t, dp_);
     if (!style.face) return 0;
     float widest = 0;
-    for (const auto& line : split_text(t->text(), style, max ? kInfinity : 0)) widest = std::max(widest, line);
+    for (const auto& line : split_text(*t, style, max ? kInfinity : 0)) widest = std::max(widest, line);
     return widest;
   }
 
@@ -221,8 +224,10 @@ class LayoutEngineImpl {
     // passes of flex items often ask for the box the final pass uses, and
     // a box whose subtree did not change since an earlier layout keeps it.
     auto& memo = e->layout_memo_;
+    bool block_child = std::exchange(as_block_child_, false);
     float call_h = border_h.value_or(-1);
-    bool same_call = memo.border_w == border_w && memo.border_h == call_h && memo.cb_w == cb_w && memo.cb_h == cb_h;
+    bool same_call = memo.border_w == border_w && memo.border_h == call_h && memo.cb_w == cb_w && memo.cb_h == cb_h &&
+                     memo.block_child == block_child;
     if (memo.run == run_) {
       if (same_call) return;
     } else if (same_call && memo.run != 0 && !memo.always && memo.dp_ratio == dp_ && memo.fonts == fonts_ &&
@@ -235,6 +240,7 @@ class LayoutEngineImpl {
     }
     memo.kept = false;
     memo.border_w = border_w, memo.border_h = call_h, memo.cb_w = cb_w, memo.cb_h = cb_h;
+    memo.block_child = block_child;
     memo.dp_ratio = dp_, memo.fonts = fonts_, memo.run = run_;
     auto& lb = e->layout_state();
     lb.baseline = 0;
@@ -243,6 +249,7 @@ class LayoutEngineImpl {
     lb.padding = m.padding;
     lb.width = border_w;
     lb.fragments.clear();
+    lb.through_top[0] = lb.through_top[1] = lb.through_bottom[0] = lb.through_bottom[1] = 0;
     bool own_list = is_positioned(m.position) && !abs_lists_.empty() && abs_lists_.back().owner != e;
     if (own_list) abs_lists_.push_back({e, {}});
 
@@ -261,7 +268,7 @@ class LayoutEngineImpl {
       float content_w = std::max(0.0f, border_w - m.pb_x() - bar_w);
       float definite_h = height ? std::max(0.0f, *height - m.pb_y() - bar_h) : -1;
       content_h = is_flex(m.display) ? layout_flex(e, m, content_w, definite_h)
-                                     : layout_flow(e, m, content_w, definite_h);
+                                     : layout_flow(e, m, content_w, definite_h, block_child);
       float box_h = height ? *height : m.clamp_h(content_h + m.pb_y() + bar_h);
       lb.height = box_h;
       measure_overflow(e, m, bar_w, bar_h);
@@ -339,6 +346,7 @@ class LayoutEngineImpl {
       float w = border_w - cm.pb_x();
       border_h = cm.clamp_h(cm.to_border_h(iw > 0 ? w * ih / iw : ih));
     }
+    as_block_child_ = true;
     layout_contents(c, cm, border_w, border_h, content_w, content_h);
     float left = cm.margin.left;
     float spare = content_w - border_w - cm.margin.left - cm.margin.right;
@@ -348,21 +356,46 @@ class LayoutEngineImpl {
     lb.y = y + cm.margin.top;
   }
 
+  // Adjoining vertical margins collapse into one: the largest positive
+  // one plus the most negative one.
+  struct Collapse {
+    float pos = 0, neg = 0;
+    void add(float v) { pos = std::max(pos, v), neg = std::min(neg, v); }
+    void add(const float through[2]) { pos = std::max(pos, through[0]), neg = std::min(neg, through[1]); }
+    float value() const { return pos + neg; }
+  };
+
   // Block flow: block children stack down, runs of inline-level children
   // become lines. The bottom margin of a block and the top margin of the
-  // next one collapse into one. Returns the content height.
-  float layout_flow(Element* e, const Metrics& m, float content_w, float content_h) {
+  // next one collapse into one; so do the margins of a block (a block
+  // child of a flow, with visible overflow and no height of its own) and
+  // of its first or last child where no border, padding or line lies
+  // between them: those pass out through the box. Returns the content
+  // height.
+  float layout_flow(Element* e, const Metrics& m, float content_w, float content_h, bool block_child) {
     float x0 = m.border.left + m.padding.left, y0 = m.border.top + m.padding.top;
-    float y = y0, pending_margin = 0;
+    // A box with a height of its own keeps its children's margins: the
+    // widgets place children with margins inside fixed-height boxes (a
+    // slider's handle is centred on its track by a negative top margin).
+    bool open = block_child && m.display == kw::DisplayBlock && m.overflow_x == kw::OverflowVisible &&
+                m.overflow_y == kw::OverflowVisible && !is_out_of_flow(m.position) && content_h < 0 && !m.height &&
+                m.min_h == 0;
+    bool at_top = open && m.border.top == 0 && m.padding.top == 0;
+    bool bottom_open = open && m.border.bottom == 0 && m.padding.bottom == 0;
+    auto& own = e->layout_state();
+    float y = y0;
+    Collapse pending;
+    bool last_block = false;
     std::vector<Element*> run;
     bool first_baseline = true;
     auto flush = [&] {
       if (run.empty()) return;
-      InlineResult r = layout_inline(e, run, x0, y + pending_margin, content_w, content_h);
+      InlineResult r = layout_inline(e, run, x0, y + pending.value(), content_w, content_h);
       if (r.height > 0) {
-        if (first_baseline) e->layout_state().baseline = r.first_baseline, first_baseline = false;
-        y += pending_margin + r.height;
-        pending_margin = 0;
+        if (first_baseline) own.baseline = r.first_baseline, first_baseline = false;
+        y += pending.value() + r.height;
+        pending = {};
+        at_top = last_block = false;
       }
       run.clear();
     };
@@ -374,7 +407,7 @@ class LayoutEngineImpl {
       }
       Metrics cm = metrics(c, content_w, content_h);
       if (!c->is_text() && is_out_of_flow(cm.position)) {
-        defer_absolute(c, cm.position, x0, y + pending_margin);
+        defer_absolute(c, cm.position, x0, y + pending.value());
         continue;
       }
       if (is_inline_level(c, cm.display)) {
@@ -382,20 +415,31 @@ class LayoutEngineImpl {
         continue;
       }
       flush();
-      float collapsed = collapse_margins(pending_margin, cm.margin.top);
-      layout_block_child(c, cm, content_w, content_h, x0, y + collapsed - cm.margin.top);
+      layout_block_child(c, cm, content_w, content_h, x0, 0);
+      auto& cl = c->layout_state();
+      Collapse top = pending;
+      top.add(cm.margin.top);
+      top.add(cl.through_top);
+      if (at_top) {
+        own.through_top[0] = top.pos, own.through_top[1] = top.neg;
+        cl.y = y;
+      } else {
+        cl.y = y + top.value();
+      }
+      at_top = false;
       apply_relative(c, cm);
-      y = c->layout_state().y - relative_dy(cm) + c->layout_state().height;
-      pending_margin = cm.margin.bottom;
+      y = cl.y - relative_dy(cm) + cl.height;
+      pending = {};
+      pending.add(cm.margin.bottom);
+      pending.add(cl.through_bottom);
+      last_block = true;
     }
     flush();
-    return y + pending_margin - y0;
-  }
-
-  static float collapse_margins(float a, float b) {
-    if (a >= 0 && b >= 0) return std::max(a, b);
-    if (a < 0 && b < 0) return std::min(a, b);
-    return a + b;
+    if (bottom_open && last_block) {
+      own.through_bottom[0] = pending.pos, own.through_bottom[1] = pending.neg;
+      return y - y0;
+    }
+    return y + pending.value() - y0;
   }
 
   float relative_dy(const Metrics& m) const {
@@ -514,6 +558,8 @@ class LayoutEngineImpl {
     Metrics m;
     float basis = 0, hyp = 0, main = 0, cross = 0;
     float grow = 0, shrink = 1;
+    float min_main = 0, max_main = kInfinity, pb_main = 0;  // border-box limits of the main size
+    float target = 0, unclamped = 0;                        // of the current round of flexing
     float margin_main = 0, margin_cross = 0;  // sums of both sides
     float pos_main = 0, pos_cross = 0;
     int align = 4;  // align-items index: stretch
@@ -526,6 +572,9 @@ class LayoutEngineImpl {
     bool row = dir == kw::FlexRow || dir == kw::FlexRowReverse;
     bool reverse = dir == kw::FlexRowReverse || dir == kw::FlexColumnReverse;
     bool wrap = c.keyword(P::FlexWrap) != 0;
+    // wrap-reverse swaps the cross axis's start and end: lines stack from
+    // the far side and flex-start aligns to it.
+    bool wrap_reverse = c.keyword(P::FlexWrap) == 2;
     float main_size = row ? content_w : content_h;  // <0: indefinite
     float cross_size = row ? content_h : content_w;
     float gap_main = resolve_length(c[row ? P::ColumnGap : P::RowGap], main_size, dp_).value_or(0);
@@ -563,7 +612,8 @@ class LayoutEngineImpl {
       it.margin_main = row ? it.m.margin.left + it.m.margin.right : it.m.margin.top + it.m.margin.bottom;
       it.margin_cross = row ? it.m.margin.top + it.m.margin.bottom : it.m.margin.left + it.m.margin.right;
       it.basis = flex_basis(it, row, main_size, content_w, content_h);
-      it.hyp = clamp_main(it, row, it.basis);
+      main_limits(it, row);
+      it.hyp = clamp_main(it, it.basis);
       items.push_back(std::move(it));
     }
 
@@ -585,7 +635,7 @@ class LayoutEngineImpl {
     // Main sizes, then cross sizes per line.
     std::vector<float> line_cross;
     for (auto [a, b] : lines) {
-      resolve_flexible(items, a, b, main_size, gap_main, row);
+      resolve_flexible(items, a, b, main_size, gap_main);
       float tallest = 0;
       for (std::size_t i = a; i < b; ++i) {
         Item& it = items[i];
@@ -621,6 +671,10 @@ class LayoutEngineImpl {
       }
       float at = offset;
       for (std::size_t l = 0; l < n; ++l) line_start[l] = at, at += line_cross[l] + between;
+      if (wrap_reverse) {
+        float extent = cross_size >= 0 ? cross_size : lines_total;
+        for (std::size_t l = 0; l < n; ++l) line_start[l] = extent - line_start[l] - line_cross[l];
+      }
     }
 
     // Stretch, then place.
@@ -643,7 +697,8 @@ class LayoutEngineImpl {
         if (ms && me) start += std::max(0.0f, spare) / 2;
         else if (ms) start += std::max(0.0f, spare);
         else if (!me) {
-          if (it.align == 1) start += spare;
+          bool to_end = wrap_reverse ? it.align != 1 && it.align != 2 : it.align == 1;
+          if (to_end) start += spare;
           else if (it.align == 2) start += spare / 2;
         }
         it.pos_cross = line_start[l] + start;
@@ -700,7 +755,43 @@ class LayoutEngineImpl {
     return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r'; });
   }
 
-  float clamp_main(const Item& it, bool row, float v) { return row ? it.m.clamp_w(v) : it.m.clamp_h(v); }
+  static float clamp_main(const Item& it, float v) { return std::max(std::min(v, it.max_main), it.min_main); }
+
+  // Min and max main sizes of an item as border-box sizes. A min-width of
+  // auto on an item of a row that is not a scroll container or a picture
+  // is its content's min-content width, and no more than its specified
+  // width.
+  void main_limits(Item& it, bool row) {
+    if (it.e->is_text()) {
+      it.min_main = row ? text_intrinsic(static_cast<TextElement*>(it.e), false) : 0;
+      return;
+    }
+    const Metrics& m = it.m;
+    it.pb_main = row ? m.pb_x() : m.pb_y();
+    float max = row ? m.max_w : m.max_h;
+    it.max_main = max == kInfinity ? kInfinity : (row ? m.to_border_w(max) : m.to_border_h(max));
+    // Columns keep no content minimum: the menus lay out scrolling lists as
+    // column items of fixed-height pages and rely on them shrinking to the
+    // page, their content scrolling inside. Pictures keep shrinking to
+    // their box: the widgets size icons with no room for their borders (a
+    // 16 dp icon in a 20 dp button with 3 dp borders) and rely on them
+    // fitting.
+    float iw = 0, ih = 0;
+    bool is_auto = row && m.min_w_auto && !it.e->intrinsic_size(iw, ih);
+    bool scrolls = m.overflow_x != kw::OverflowVisible || m.overflow_y != kw::OverflowVisible;
+    float min = 0;
+    if (!is_auto) {
+      min = row ? m.to_border_w(m.min_w) : m.to_border_h(m.min_h);
+    } else if (!scrolls) {
+      // The content's own minimum, whatever width the item asks for.
+      const auto& specified = m.width;
+      float content = inner_intrinsic(it.e, m, false) + m.pb_x();
+      min = std::min(content, it.max_main);
+      if (specified) min = std::min(min, m.to_border_w(*specified));
+    }
+    it.min_main = std::max({min, it.pb_main, 0.0f});
+    if (it.max_main < it.min_main) it.max_main = it.min_main;
+  }
 
   float flex_basis(Item& it, bool row, float main_size, float content_w, float content_h) {
     if (it.e->is_text()) {
@@ -720,32 +811,59 @@ class LayoutEngineImpl {
     return it.main;
   }
 
-  void resolve_flexible(std::vector<Item>& items, std::size_t a, std::size_t b, float main_size, float gap,
-                        bool row) {
+  // Shares the line's free space out, freezing items at their min or max
+  // size round by round: when the clamping added space in total the items
+  // clamped to their minimum freeze, when it took space away those clamped
+  // to their maximum, and the rest share again from their base sizes.
+  void resolve_flexible(std::vector<Item>& items, std::size_t a, std::size_t b, float main_size, float gap) {
     for (std::size_t i = a; i < b; ++i) items[i].main = items[i].hyp, items[i].frozen = false;
     if (main_size < 0) return;
-    // A few rounds: items clamped by min/max freeze and the rest share again.
-    for (int round = 0; round < 4; ++round) {
-      float used = gap * (b - a > 0 ? b - a - 1 : 0), grow = 0, shrink = 0;
+    float gaps = gap * (b - a > 0 ? b - a - 1 : 0), hyp_sum = gaps;
+    for (std::size_t i = a; i < b; ++i) hyp_sum += items[i].hyp + items[i].margin_main;
+    bool growing = hyp_sum < main_size;
+    for (std::size_t i = a; i < b; ++i) {
+      Item& it = items[i];
+      it.target = it.hyp;
+      if ((growing ? it.grow : it.shrink) <= 0 || (growing && it.basis > it.hyp) || (!growing && it.basis < it.hyp))
+        it.frozen = true;
+    }
+    auto free_space = [&] {
+      float used = gaps;
+      for (std::size_t i = a; i < b; ++i) used += (items[i].frozen ? items[i].target : items[i].basis) + items[i].margin_main;
+      return main_size - used;
+    };
+    float initial_free = free_space();
+    for (std::size_t round = 0; round <= b - a; ++round) {
+      float factors = 0, scaled = 0;
+      bool any = false;
       for (std::size_t i = a; i < b; ++i) {
         const Item& it = items[i];
-        used += (it.frozen ? it.main : it.basis) + it.margin_main;
-        if (!it.frozen) grow += it.grow, shrink += it.shrink * it.basis;
+        if (it.frozen) continue;
+        any = true;
+        factors += growing ? it.grow : it.shrink;
+        scaled += it.shrink * std::max(0.0f, it.basis - it.pb_main);
       }
-      float free = main_size - used;
-      bool clamped = false;
+      if (!any) break;
+      float free = free_space();
+      if (factors < 1 && std::abs(initial_free * factors) < std::abs(free)) free = initial_free * factors;
+      float violation = 0;
       for (std::size_t i = a; i < b; ++i) {
         Item& it = items[i];
         if (it.frozen) continue;
         float target = it.basis;
-        if (free > 0 && grow > 0) target += free * it.grow / std::max(grow, 1.0f);
-        else if (free < 0 && shrink > 0) target += free * it.shrink * it.basis / shrink;
-        float clampedv = clamp_main(it, row, std::max(0.0f, target));
-        if (std::abs(clampedv - target) > 0.001f) it.frozen = true, clamped = true;
-        it.main = clampedv;
+        if (growing && factors > 0) target += free * it.grow / factors;
+        else if (!growing && scaled > 0) target += free * it.shrink * std::max(0.0f, it.basis - it.pb_main) / scaled;
+        it.target = clamp_main(it, target);
+        it.unclamped = target;
+        violation += it.target - target;
       }
-      if (!clamped) break;
+      if (std::abs(violation) < 0.001f) break;
+      for (std::size_t i = a; i < b; ++i) {
+        Item& it = items[i];
+        if (!it.frozen && (violation > 0 ? it.target > it.unclamped : it.target < it.unclamped)) it.frozen = true;
+      }
     }
+    for (std::size_t i = a; i < b; ++i) items[i].main = items[i].target;
   }
 
   // Lays out an item with its main size (and a forced cross size).
@@ -884,6 +1002,7 @@ class LayoutEngineImpl {
   static inline std::atomic<std::uint64_t> runs_{0};
   std::vector<AbsList> abs_lists_;
   std::unordered_map<Element*, float> max_cache_, min_cache_;
+  bool as_block_child_ = false;  // the next layout_contents lays out a block of a flow
 };
 
 bool LayoutEngine::layout_document(Document& document, float width, float height) {

@@ -98,14 +98,24 @@ void forget_image(const std::string& name) {
   }
 }
 
-void Painter::push_clip(float left, float top, float width, float height) {
-  Clip c{left, top, left + width, top + height};
-  if (!clips_.empty()) {
-    const Clip& o = clips_.back();
-    c = {std::max(c.left, o.left), std::max(c.top, o.top), std::min(c.right, o.right), std::min(c.bottom, o.bottom)};
-  }
+void Painter::intersect(Clip& c, const Clip& o) {
+  c.left = std::max(c.left, o.left), c.top = std::max(c.top, o.top);
+  c.right = std::min(c.right, o.right), c.bottom = std::min(c.bottom, o.bottom);
+}
+
+void Painter::push_clip(float left, float top, float width, float height, const Element* owner) {
+  Clip c{left, top, left + width, top + height, {left, top, left + width, top + height}, owner};
+  if (!clips_.empty()) intersect(c, clips_.back());
   clips_.push_back(c);
 }
+
+bool Painter::push_layer() {
+  if (!render_.has_layers()) return false;
+  render_.push_layer();
+  return true;
+}
+
+void Painter::pop_layer(float opacity) { render_.pop_layer(opacity); }
 
 void Painter::pop_clip() {
   if (!clips_.empty()) clips_.pop_back();
@@ -158,43 +168,65 @@ void Painter::pop_transform() {
 
 namespace {
 
-// Outline of a rounded rectangle, clockwise from the top-left corner,
-// with `segments` points per corner.
-void rounded_outline(float x, float y, float w, float h, const float radii[4], const int segments[4],
-                     std::vector<std::pair<float, float>>& out) {
-  const float cx[4] = {x + radii[0], x + w - radii[1], x + w - radii[2], x + radii[3]};
-  const float cy[4] = {y + radii[0], y + radii[1], y + h - radii[2], y + h - radii[3]};
-  for (int corner = 0; corner < 4; ++corner) {
-    float start = std::numbers::pi_v<float> * (1.0f + corner * 0.5f);
-    int n = segments[corner];
-    for (int i = 0; i <= n; ++i) {
-      float a = start + (n ? std::numbers::pi_v<float> * 0.5f * i / n : 0);
-      out.emplace_back(cx[corner] + std::cos(a) * radii[corner], cy[corner] + std::sin(a) * radii[corner]);
-    }
-  }
+using Point = std::pair<float, float>;
+
+// Corners in clockwise order from the top left; corner k lies between side
+// k - 1 and side k (sides: top, right, bottom, left). A corner's curve is
+// the quarter of an ellipse with radii rx, ry about its centre, running
+// from angle pi (1 + k / 2) a quarter turn on.
+struct Corner {
+  float cx, cy, rx, ry;
+  Point at(float angle) const { return {cx + std::cos(angle) * rx, cy + std::sin(angle) * ry}; }
+};
+
+float corner_start(int k) { return std::numbers::pi_v<float> * (1.0f + k * 0.5f); }
+
+// Points of a corner curve between two angles, `n` steps.
+void corner_points(const Corner& c, float from, float to, int n, std::vector<Point>& out) {
+  for (int i = 0; i <= n; ++i) out.push_back(c.at(n ? from + (to - from) * i / n : from));
+}
+
+// The four corner curves of a rectangle with per-corner radii.
+std::array<Corner, 4> corners_of(float x, float y, float w, float h, const float rx[4], const float ry[4]) {
+  return {{{x + rx[0], y + ry[0], rx[0], ry[0]},
+           {x + w - rx[1], y + ry[1], rx[1], ry[1]},
+           {x + w - rx[2], y + h - ry[2], rx[2], ry[2]},
+           {x + rx[3], y + h - ry[3], rx[3], ry[3]}}};
+}
+
+// Where the ray from `from` towards `through` first meets the corner
+// curve, as an angle of the curve's quarter; the quarter's far end when it
+// misses (a side of width 0 leaves the whole corner to the other side).
+float split_angle(const Corner& c, Point from, Point through, int k) {
+  float start = corner_start(k), end = start + std::numbers::pi_v<float> * 0.5f;
+  if (c.rx <= 0 || c.ry <= 0) return start;
+  float dx = through.first - from.first, dy = through.second - from.second;
+  if (dx == 0 && dy == 0) return (start + end) / 2;
+  // (from + t d - c) scaled by the radii lies on the unit circle.
+  float ox = (from.first - c.cx) / c.rx, oy = (from.second - c.cy) / c.ry;
+  float ux = dx / c.rx, uy = dy / c.ry;
+  float qa = ux * ux + uy * uy, qb = 2 * (ox * ux + oy * uy), qc = ox * ox + oy * oy - 1;
+  float disc = qb * qb - 4 * qa * qc;
+  float t = disc <= 0 ? -qb / (2 * qa) : (-qb - std::sqrt(disc)) / (2 * qa);
+  float angle = std::atan2(oy + t * uy, ox + t * ux);
+  // Into the quarter's range.
+  while (angle < start - 1e-4f) angle += 2 * std::numbers::pi_v<float>;
+  while (angle > end + 1e-4f) angle -= 2 * std::numbers::pi_v<float>;
+  return std::clamp(angle, start, end);
+}
+
+bool is_ancestor_or_self(const Element* a, const Element* e) {
+  for (; e; e = e->parent())
+    if (e == a) return true;
+  return false;
 }
 
 class ElementPainter {
  public:
   ElementPainter(Painter& painter, float dp) : painter_(painter), dp_(dp) {}
 
-  // Paints a stacking root (a document or a positioned element): itself
-  // and its in-flow descendants first, then the positioned descendants it
-  // collected on the way, by z-index, each with the clip, transform and
-  // opacity in force where it sits in the tree.
-  void paint_root(Element& root) {
-    std::vector<Deferred> positioned;
-    paint(root, positioned, true);
-    std::stable_sort(positioned.begin(), positioned.end(), [](const Deferred& a, const Deferred& b) {
-      return a.element->computed().number(P::ZIndex) < b.element->computed().number(P::ZIndex);
-    });
-    for (auto& d : positioned) {
-      Painter::State saved = painter_.state();
-      painter_.restore(d.state);
-      paint_root(*d.element);
-      painter_.restore(saved);
-    }
-  }
+  // Paints a document.
+  void paint_root(Element& root) { paint(root, true); }
 
  private:
   struct Deferred {
@@ -202,41 +234,142 @@ class ElementPainter {
     Painter::State state;
   };
 
-  void paint(Element& e, std::vector<Deferred>& positioned, bool root) {
-    if (e.is_text()) {
-      paint_text(static_cast<TextElement&>(e));
-      return;
+  // An element whose opacity fades it with its descendants as one group
+  // (when the back end has layers): more than one element to paint.
+  static bool fades_as_group(Element& e, float opacity) {
+    if (opacity >= 1 || opacity <= 0) return false;
+    for (std::size_t i = 0; i < e.child_count(); ++i) {
+      Element* c = e.child(i);
+      if (c->is_text() ? !c->layout().fragments.empty() : c->computed().keyword(P::Display) != keyword::DisplayNone)
+        return true;
     }
+    return false;
+  }
+
+  // Paints an element and what it contains. A stacking root (the
+  // document, a positioned element, a faded group) paints its box, then
+  // its positioned descendants of negative z-index, its in-flow
+  // descendants, and the other positioned descendants by z-index, each
+  // with the opacity, transform and clips in force where it sits in the
+  // tree; of the clips, an absolutely positioned box keeps only those of
+  // its containing block and the boxes around it.
+  void paint(Element& e, bool root) {
     const auto& c = e.computed();
     if (c.keyword(P::Display) == keyword::DisplayNone) return;
-    if (!root && c.keyword(P::Position) != keyword::PositionStatic) {
-      positioned.push_back({&e, painter_.state()});
-      return;
-    }
+    if (!root && c.keyword(P::Position) != keyword::PositionStatic) return;  // its stacking root paints it
     float saved_opacity = painter_.opacity();
-    painter_.set_opacity(saved_opacity * std::clamp(c.number(P::Opacity), 0.0f, 1.0f));
+    float own = std::clamp(c.number(P::Opacity), 0.0f, 1.0f);
+    bool layer = fades_as_group(e, own) && painter_.push_layer();
+    painter_.set_opacity(layer ? 1.0f : saved_opacity * own);
     auto transform = c[P::Transform].get_transform();
     bool transformed = transform && !transform->primitives.empty();
     if (transformed) painter_.push_transform(element_transform(*transform, e.box(), dp_));
 
+    std::vector<Deferred> positioned;
+    if (root || layer) {
+      collect_children(e, positioned);
+      std::stable_sort(positioned.begin(), positioned.end(), [](const Deferred& a, const Deferred& b) {
+        return a.element->computed().number(P::ZIndex) < b.element->computed().number(P::ZIndex);
+      });
+    }
     if (c.keyword(P::Visibility) == keyword::VisibilityVisible && painter_.opacity() > 0) {
       paint_box(e, c);
       e.paint_content(painter_);
     }
+    std::size_t next = 0;
+    for (; next < positioned.size() && positioned[next].element->computed().number(P::ZIndex) < 0; ++next)
+      paint_deferred(positioned[next]);
     const auto& lb = e.layout();
     if (lb.clips)
       painter_.push_clip(e.box().left + lb.border.left, e.box().top + lb.border.top, e.client_width(),
-                         e.client_height());
-    for (std::size_t i = 0; i < e.child_count(); ++i) paint(*e.child(i), positioned, false);
+                         e.client_height(), &e);
+    for (std::size_t i = 0; i < e.child_count(); ++i) paint_child(*e.child(i));
     if (lb.clips) painter_.pop_clip();
-    std::vector<Deferred> unused;
     for (bool vertical : {false, true})
       if (Element* bar = e.scrollbar(vertical); bar && (vertical ? lb.scrollbar_width : lb.scrollbar_height) > 0)
-        for (std::size_t i = 0; i < bar->child_count(); ++i) paint(*bar->child(i), unused, false);
+        for (std::size_t i = 0; i < bar->child_count(); ++i) paint_child(*bar->child(i));
+    for (; next < positioned.size(); ++next) paint_deferred(positioned[next]);
 
     if (transformed) painter_.pop_transform();
+    if (layer) painter_.pop_layer(own);
     painter_.set_opacity(saved_opacity);
   }
+
+  void paint_child(Element& e) {
+    if (e.is_text()) paint_text(static_cast<TextElement&>(e));
+    else paint(e, false);
+  }
+
+  void paint_deferred(const Deferred& d) {
+    Painter::State saved = painter_.state();
+    painter_.restore(d.state);
+    paint(*d.element, true);
+    painter_.restore(saved);
+  }
+
+  // The positioned descendants of a stacking root that it paints (those
+  // not inside another stacking root), with the state each paints in. The
+  // painter holds the root's state; the walk follows what `paint` would
+  // push on the way down without drawing.
+  void collect_children(Element& root, std::vector<Deferred>& out) {
+    Painter::State state = painter_.state();
+    const auto& lb = root.layout();
+    if (lb.clips) push_clip(state, root, lb);
+    for (std::size_t i = 0; i < root.child_count(); ++i) collect(*root.child(i), state, out);
+  }
+
+  void push_clip(Painter::State& state, const Element& e, const LayoutBox& lb) {
+    float l = e.box().left + lb.border.left, t = e.box().top + lb.border.top;
+    float r = l + e.client_width(), b = t + e.client_height();
+    Painter::Clip clip{l, t, r, b, {l, t, r, b}, &e};
+    if (!state.clips.empty()) Painter::intersect(clip, state.clips.back());
+    state.clips.push_back(clip);
+  }
+
+  // `state` is what paint would have in force at `e`; it comes back as it came.
+  void collect(Element& e, Painter::State& state, std::vector<Deferred>& out) {
+    if (e.is_text()) return;
+    const auto& c = e.computed();
+    int display = c.keyword(P::Display);
+    if (display == keyword::DisplayNone) return;
+    int position = c.keyword(P::Position);
+    if (position != keyword::PositionStatic) {
+      Deferred d{&e, state};
+      if (position == keyword::PositionAbsolute || position == keyword::PositionFixed) {
+        const Element* cb = nullptr;  // fixed: the window, which no box clips
+        if (position == keyword::PositionAbsolute) cb = containing_block(e);
+        d.state.clips = Painter::filter_clips(state.clips, [cb](const Element* owner) {
+          return owner == nullptr || (cb && is_ancestor_or_self(owner, cb));
+        });
+      }
+      out.push_back(std::move(d));
+      return;
+    }
+    float own = std::clamp(c.number(P::Opacity), 0.0f, 1.0f);
+    if (fades_as_group(e, own) && layers()) return;  // a stacking root of its own
+    float saved_opacity = state.opacity;
+    state.opacity *= own;
+    auto transform = c[P::Transform].get_transform();
+    bool transformed = transform && !transform->primitives.empty();
+    if (transformed) {
+      Matrix4 m = element_transform(*transform, e.box(), dp_);
+      state.transforms.push_back(state.transforms.empty() ? m : multiply(state.transforms.back(), m));
+    }
+    const auto& lb = e.layout();
+    if (lb.clips) push_clip(state, e, lb);
+    for (std::size_t i = 0; i < e.child_count(); ++i) collect(*e.child(i), state, out);
+    if (lb.clips) state.clips.pop_back();
+    if (transformed) state.transforms.pop_back();
+    state.opacity = saved_opacity;
+  }
+
+  static const Element* containing_block(Element& e) {
+    for (Element* p = e.parent(); p; p = p->parent())
+      if (p == e.owner_document() || p->computed().keyword(P::Position) != keyword::PositionStatic) return p;
+    return nullptr;
+  }
+
+  bool layers() const { return painter_.render().has_layers(); }
 
   void paint_text(TextElement& t) {
     const auto& c = t.computed();
@@ -256,63 +389,103 @@ class ElementPainter {
     const Box& b = e.box();
     const auto& lb = e.layout();
     if (b.width <= 0 || b.height <= 0) return;
-    float radii[4];
+    // Radii: a percentage is of the box's width horizontally and of its
+    // height vertically, so corners may be elliptical.
+    float rx[4], ry[4];
     const P radius_ids[4] = {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius,
                              P::BorderBottomLeftRadius};
-    for (int i = 0; i < 4; ++i)
-      radii[i] = std::max(0.0f, resolve_length(c[radius_ids[i]], std::min(b.width, b.height), dp_).value_or(0));
+    for (int i = 0; i < 4; ++i) {
+      const Property& r = c[radius_ids[i]];
+      rx[i] = std::max(0.0f, resolve_length(r, b.width, dp_).value_or(0));
+      ry[i] = std::max(0.0f, resolve_length(r, b.height, dp_).value_or(0));
+      if (rx[i] <= 0 || ry[i] <= 0) rx[i] = ry[i] = 0;
+    }
     // Corners that do not fit are scaled down together.
     float scale = 1;
-    auto fit = [&](float a, float r1, float r2) {
-      if (r1 + r2 > a && r1 + r2 > 0) scale = std::min(scale, a / (r1 + r2));
+    auto fit = [&](float length, float r1, float r2) {
+      if (r1 + r2 > length && r1 + r2 > 0) scale = std::min(scale, length / (r1 + r2));
     };
-    fit(b.width, radii[0], radii[1]);
-    fit(b.width, radii[3], radii[2]);
-    fit(b.height, radii[0], radii[3]);
-    fit(b.height, radii[1], radii[2]);
-    for (float& r : radii) r *= scale;
+    fit(b.width, rx[0], rx[1]);
+    fit(b.width, rx[3], rx[2]);
+    fit(b.height, ry[0], ry[3]);
+    fit(b.height, ry[1], ry[2]);
+    for (int i = 0; i < 4; ++i) rx[i] *= scale, ry[i] *= scale;
     int segments[4];
-    for (int i = 0; i < 4; ++i) segments[i] = radii[i] > 0 ? std::clamp(static_cast<int>(radii[i] / 2), 2, 16) : 0;
+    for (int i = 0; i < 4; ++i)
+      segments[i] = rx[i] > 0 ? std::clamp(static_cast<int>(std::max(rx[i], ry[i]) / 2), 2, 16) : 0;
 
+    // The padding edge's corners: the outer radii less the border widths.
     const Edges& bw = lb.border;
-    const float inner_radii[4] = {std::max(0.0f, radii[0] - std::max(bw.left, bw.top)),
-                                  std::max(0.0f, radii[1] - std::max(bw.right, bw.top)),
-                                  std::max(0.0f, radii[2] - std::max(bw.right, bw.bottom)),
-                                  std::max(0.0f, radii[3] - std::max(bw.left, bw.bottom))};
-    std::vector<std::pair<float, float>> outer, inner;
-    rounded_outline(b.left, b.top, b.width, b.height, radii, segments, outer);
+    const float side_x[4] = {bw.left, bw.right, bw.right, bw.left}, side_y[4] = {bw.top, bw.top, bw.bottom, bw.bottom};
+    float irx[4], iry[4];
+    for (int i = 0; i < 4; ++i) {
+      irx[i] = std::max(0.0f, rx[i] - side_x[i]);
+      iry[i] = std::max(0.0f, ry[i] - side_y[i]);
+      if (irx[i] <= 0 || iry[i] <= 0) irx[i] = iry[i] = 0;
+    }
     float iw = std::max(0.0f, b.width - bw.left - bw.right), ih = std::max(0.0f, b.height - bw.top - bw.bottom);
-    rounded_outline(b.left + bw.left, b.top + bw.top, iw, ih, inner_radii, segments, inner);
+    auto outer = corners_of(b.left, b.top, b.width, b.height, rx, ry);
+    auto inner = corners_of(b.left + bw.left, b.top + bw.top, iw, ih, irx, iry);
 
     // Background over the padding box.
     Colour4 bg = painter_.colour(c.colour(P::BackgroundColor));
     if (bg[3] > 0) {
+      std::vector<Point> outline;
+      for (int k = 0; k < 4; ++k)
+        corner_points(inner[k], corner_start(k), corner_start(k) + std::numbers::pi_v<float> * 0.5f,
+                      inner[k].rx > 0 ? segments[k] : 0, outline);
       std::vector<Vertex> v;
       std::vector<std::uint32_t> idx;
-      for (auto [x, y] : inner) v.push_back({x, y, {bg[0], bg[1], bg[2], bg[3]}, 0, 0});
+      for (auto [x, y] : outline) v.push_back({x, y, {bg[0], bg[1], bg[2], bg[3]}, 0, 0});
       for (std::uint32_t i = 1; i + 1 < v.size(); ++i) idx.insert(idx.end(), {0, i, i + 1});
       painter_.draw(v, idx);
     }
-    // Border ring: quads between the outlines, each corner split between its sides.
+    // Border: each side solid in its own colour. Adjoining sides meet on
+    // the line from the border box's corner to the padding box's corner
+    // (a mitre at square corners), cut where it crosses the curves.
     if (bw.top + bw.right + bw.bottom + bw.left > 0) {
       const P colour_ids[4] = {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor};
+      const float widths[4] = {bw.top, bw.right, bw.bottom, bw.left};
+      const Point box_corner[4] = {{b.left, b.top}, {b.left + b.width, b.top}, {b.left + b.width, b.top + b.height},
+                                   {b.left, b.top + b.height}};
+      const Point pad_corner[4] = {{b.left + bw.left, b.top + bw.top},
+                                   {b.left + b.width - bw.right, b.top + bw.top},
+                                   {b.left + b.width - bw.right, b.top + b.height - bw.bottom},
+                                   {b.left + bw.left, b.top + b.height - bw.bottom}};
+      // Per corner: where the split meets the outer and the inner curve.
+      float split_outer[4], split_inner[4];
+      for (int k = 0; k < 4; ++k) {
+        split_outer[k] = split_angle(outer[k], box_corner[k], pad_corner[k], k);
+        split_inner[k] = split_angle(inner[k], box_corner[k], pad_corner[k], k);
+      }
       std::vector<Vertex> v;
       std::vector<std::uint32_t> idx;
-      std::size_t at = 0;
-      for (int corner = 0; corner < 4; ++corner) {
-        int n = segments[corner];
-        for (int i = 0; i <= n; ++i, ++at) {
-          // Corner k sits between side k-1 (left for the top-left) and side k.
-          int side = (n == 0 ? 2 * i >= 1 : 2 * i >= n) ? corner : (corner + 3) % 4;
-          Colour4 col = painter_.colour(c.colour(colour_ids[side]));
-          v.push_back({outer[at].first, outer[at].second, {col[0], col[1], col[2], col[3]}, 0, 0});
-          v.push_back({inner[at].first, inner[at].second, {col[0], col[1], col[2], col[3]}, 0, 0});
+      for (int side = 0; side < 4; ++side) {
+        Colour4 col = painter_.colour(c.colour(colour_ids[side]));
+        if (widths[side] <= 0 || col[3] == 0) continue;
+        // From corner `side` (after its split) to corner `side + 1` (up to its split).
+        std::vector<Point> out_pts, in_pts;
+        int k0 = side, k1 = (side + 1) % 4;
+        float quarter = std::numbers::pi_v<float> * 0.5f;
+        auto steps = [&](int k, float from, float to) {
+          return segments[k] ? std::max(1, static_cast<int>(std::lround(segments[k] * (to - from) / quarter))) : 0;
+        };
+        float e0 = corner_start(k0) + quarter, s1 = corner_start(k1);
+        int n0 = std::max(steps(k0, split_outer[k0], e0), steps(k0, split_inner[k0], e0));
+        int n1 = std::max(steps(k1, s1, split_outer[k1]), steps(k1, s1, split_inner[k1]));
+        corner_points(outer[k0], split_outer[k0], e0, n0, out_pts);
+        corner_points(inner[k0], split_inner[k0], e0, n0, in_pts);
+        corner_points(outer[k1], s1, split_outer[k1], n1, out_pts);
+        corner_points(inner[k1], s1, split_inner[k1], n1, in_pts);
+        auto base = static_cast<std::uint32_t>(v.size());
+        for (std::size_t i = 0; i < out_pts.size(); ++i) {
+          v.push_back({out_pts[i].first, out_pts[i].second, {col[0], col[1], col[2], col[3]}, 0, 0});
+          v.push_back({in_pts[i].first, in_pts[i].second, {col[0], col[1], col[2], col[3]}, 0, 0});
         }
-      }
-      auto count = static_cast<std::uint32_t>(outer.size());
-      for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t j = (i + 1) % count;
-        idx.insert(idx.end(), {2 * i, 2 * j, 2 * j + 1, 2 * i, 2 * j + 1, 2 * i + 1});
+        for (std::uint32_t i = 0; i + 1 < out_pts.size(); ++i) {
+          std::uint32_t o0 = base + 2 * i, o1 = o0 + 2;
+          idx.insert(idx.end(), {o0, o1, o1 + 1, o0, o1 + 1, o0 + 1});
+        }
       }
       painter_.draw(v, idx);
     }

@@ -51,7 +51,7 @@ std::array<PropertyDefinition, property_count> build() {
   for (P id : {P::MarginTop, P::MarginRight, P::MarginBottom, P::MarginLeft})
     def(id, L | KW, kAuto, px(0), false, true);
   for (P id : {P::PaddingTop, P::PaddingRight, P::PaddingBottom, P::PaddingLeft, P::BorderTopWidth,
-               P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth, P::MinWidth, P::MinHeight, P::RowGap,
+               P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth, P::RowGap,
                P::ColumnGap})
     def(id, L, {}, px(0), false, true);
   for (P id : {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor})
@@ -62,6 +62,8 @@ std::array<PropertyDefinition, property_count> build() {
   def(P::Position, KW, kPosition, kw(keyword::PositionStatic), false, true);
   for (P id : {P::Top, P::Right, P::Bottom, P::Left, P::Width, P::Height, P::FlexBasis})
     def(id, L | KW, kAuto, kw(0), false, true);
+  // auto: zero, but for flex items, whose minimum is their content's.
+  for (P id : {P::MinWidth, P::MinHeight}) def(id, L | KW, kAuto, kw(0), false, true);
   def(P::ZIndex, N | KW, kAuto, kw(0), false, false);
   def(P::MaxWidth, L | KW, kNone, kw(0), false, true);
   def(P::MaxHeight, L | KW, kNone, kw(0), false, true);

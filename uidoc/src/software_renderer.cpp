@@ -46,7 +46,29 @@ SoftwareRenderer::SoftwareRenderer(int width, int height, Colour4 clear) : clear
   this->clear();
 }
 
+void SoftwareRenderer::push_layer() {
+  layers_.push_back({target_.width, target_.height, std::vector<std::uint8_t>(target_.pixels.size(), 0)});
+}
+
+void SoftwareRenderer::pop_layer(float opacity) {
+  if (layers_.empty()) return;
+  Image layer = std::move(layers_.back());
+  layers_.pop_back();
+  float o = std::clamp(opacity, 0.0f, 1.0f);
+  Image& dst_image = surface();
+  for (std::size_t i = 0; i < layer.pixels.size(); i += 4) {
+    const std::uint8_t* src = &layer.pixels[i];
+    if (src[3] == 0) continue;
+    std::uint8_t* dst = &dst_image.pixels[i];
+    float a = src[3] / 255.0f * o;
+    for (int k = 0; k < 4; ++k)
+      dst[k] = static_cast<std::uint8_t>(
+          std::lround(std::clamp(src[k] / 255.0f * o + dst[k] / 255.0f * (1 - a), 0.0f, 1.0f) * 255));
+  }
+}
+
 void SoftwareRenderer::clear() {
+  layers_.clear();
   for (std::size_t i = 0; i < target_.pixels.size(); i += 4) std::copy(clear_.begin(), clear_.end(), &target_.pixels[i]);
 }
 
@@ -133,6 +155,7 @@ void SoftwareRenderer::triangle(const Vertex& a, const Vertex& b, const Vertex& 
     return area > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
   };
   bool tl0 = top_left(b, c), tl1 = top_left(c, a), tl2 = top_left(a, b);
+  Image& out = surface();
   auto inside = [&](float e, bool tl) { return area > 0 ? (e > 0 || (e == 0 && tl)) : (e < 0 || (e == 0 && tl)); };
   for (int y = min_y; y < max_y; ++y)
     for (int x = min_x; x < max_x; ++x) {
@@ -147,7 +170,7 @@ void SoftwareRenderer::triangle(const Vertex& a, const Vertex& b, const Vertex& 
         sample(*texture, a.u * w0 + b.u * w1 + c.u * w2, a.v * w0 + b.v * w1 + c.v * w2, t);
         for (int k = 0; k < 4; ++k) src[k] *= t[k];
       }
-      std::uint8_t* dst = &target_.pixels[(static_cast<std::size_t>(y) * target_.width + x) * 4];
+      std::uint8_t* dst = &out.pixels[(static_cast<std::size_t>(y) * target_.width + x) * 4];
       float alpha = std::clamp(src[3], 0.0f, 1.0f);
       for (int k = 0; k < 3; ++k)
         dst[k] = static_cast<std::uint8_t>(std::lround(std::clamp(src[k] * alpha + dst[k] / 255.0f * (1 - alpha), 0.0f, 1.0f) * 255));

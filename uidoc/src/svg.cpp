@@ -148,6 +148,7 @@ struct Style {
   bool even_odd = false;
   int line_cap = 0, line_join = 0;
   bool hidden = false;
+  int group = -1;  // the faded group the element is in
 };
 
 float parse_float(std::string_view s, float fallback) {
@@ -176,7 +177,7 @@ void apply_presentation(Style& st, std::string_view name, std::string_view value
   } else if (name == "stroke-opacity") {
     st.stroke_opacity = std::clamp(parse_float(value, 1), 0.0f, 1.0f);
   } else if (name == "opacity") {
-    st.opacity *= std::clamp(parse_float(value, 1), 0.0f, 1.0f);
+    st.opacity = std::clamp(parse_float(value, 1), 0.0f, 1.0f);
   } else if (name == "stroke-width") {
     st.stroke_width = std::max(0.0f, parse_float(value, 1));
   } else if (name == "fill-rule") {
@@ -383,6 +384,7 @@ class SvgReader : public XmlHandler {
 
   void start(std::string_view name, const XmlAttributes& attrs) override {
     Style st = styles_.empty() ? Style{} : styles_.back();
+    st.opacity = 1;  // an element's own: groups compose what is inside them
     int skip = skip_depth_;
     if (skip_depth_ > 0) ++skip_depth_;
     if (styles_.empty()) {
@@ -402,6 +404,15 @@ class SvgReader : public XmlHandler {
       } else {
         apply_presentation(st, k, v);
       }
+    }
+    bool is_shape_name = false;
+    for (std::string_view n : {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"}) is_shape_name |= name == n;
+    // A faded container is a group; a faded shape with both paints is a
+    // group of its own, a faded shape with one paint fades that paint.
+    if (st.opacity < 1 && (!is_shape_name || (st.fill.kind != SvgPaint::None && st.stroke.kind != SvgPaint::None))) {
+      picture.groups.push_back({st.group, st.opacity, 0});
+      st.group = static_cast<int>(picture.groups.size()) - 1;
+      st.opacity = 1;
     }
     styles_.push_back(st);
     if (skip > 0 || !saw_root) return;
@@ -490,8 +501,19 @@ class SvgReader : public XmlHandler {
     s.stroke = st.stroke;
     s.fill_opacity = st.fill_opacity * st.opacity;
     s.stroke_opacity = st.stroke_opacity * st.opacity;
-    float scale = std::sqrt(std::fabs(st.transform[0] * st.transform[3] - st.transform[1] * st.transform[2]));
+    const Affine& t = st.transform;
+    float scale = std::sqrt(std::fabs(t[0] * t[3] - t[1] * t[2]));
     s.stroke_width = st.stroke_width * scale;
+    if (scale > 0) {
+      float n[4] = {t[0] / scale, t[1] / scale, t[2] / scale, t[3] / scale};
+      // Rotations and mirrors keep the round pen.
+      bool orthogonal = std::fabs(n[0] * n[0] + n[1] * n[1] - 1) < 1e-4f && std::fabs(n[2] * n[2] + n[3] * n[3] - 1) < 1e-4f &&
+                        std::fabs(n[0] * n[2] + n[1] * n[3]) < 1e-4f;
+      if (!orthogonal) std::copy(n, n + 4, s.pen);
+    }
+    s.group = st.group;
+    for (int g = st.group; g >= 0; g = picture.groups[static_cast<std::size_t>(g)].parent)
+      ++picture.groups[static_cast<std::size_t>(g)].shapes;
     s.even_odd = st.even_odd;
     s.line_cap = st.line_cap;
     s.line_join = st.line_join;
@@ -615,6 +637,23 @@ void stroke_into(OutlineData& d, bool opened, const SvgShape& s, float scale, in
                                                    FT_STROKER_LINEJOIN_BEVEL};
   float radius = std::min(s.stroke_width * scale / 2, 4096.0f);
   FT_Stroker_Set(stroker, static_cast<FT_Fixed>(radius * 64), kCaps[s.line_cap], kJoins[s.line_join], 4 << 16);
+  // A stretched pen: the outline is stroked where the stretch is undone,
+  // then stretched back. In FreeType's space y points up, which turns the
+  // matrix about.
+  const float* n = s.pen;
+  bool stretched = !(n[0] == 1 && n[1] == 0 && n[2] == 0 && n[3] == 1);
+  std::vector<FT_Vector> original;
+  if (stretched) {
+    original = d.points;
+    double a = n[0], b = -n[2], c = -n[1], e = n[3];  // F N F, as x' = a x + b y, y' = c x + e y
+    double det = a * e - b * c;
+    if (std::fabs(det) < 1e-9) return;
+    for (FT_Vector& p : d.points) {
+      double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
+      p.x = static_cast<FT_Pos>(std::lround((e * x - b * y) / det));
+      p.y = static_cast<FT_Pos>(std::lround((a * y - c * x) / det));
+    }
+  }
   FT_Outline source = view(d, false);
   FT_UInt points = 0, contours = 0;
   if (FT_Stroker_ParseOutline(stroker, &source, opened) == 0 &&
@@ -624,11 +663,17 @@ void stroke_into(OutlineData& d, bool opened, const SvgShape& s, float scale, in
       out.n_points = 0;
       out.n_contours = 0;
       FT_Stroker_Export(stroker, &out);
+      if (stretched) {
+        FT_Matrix m{static_cast<FT_Fixed>(std::lround(n[0] * 65536.0)), static_cast<FT_Fixed>(std::lround(-n[2] * 65536.0)),
+                    static_cast<FT_Fixed>(std::lround(-n[1] * 65536.0)), static_cast<FT_Fixed>(std::lround(n[3] * 65536.0))};
+        FT_Outline_Transform(&out, &m);
+      }
       render_into(out, width, height, mask);
       FT_Outline_Done(freetype(), &out);
     }
   }
   FT_Stroker_Done(stroker);
+  if (stretched) d.points = std::move(original);
 }
 
 // Source-over of one colour through a coverage mask, in premultiplied floats.
@@ -657,6 +702,18 @@ std::optional<SvgPicture> parse_svg(std::string_view text, std::string* error) {
     if (error) *error = "the root element is not <svg>";
     return std::nullopt;
   }
+  SvgPicture& picture = reader.picture;
+  // A faded group around a single shape with one paint fades that paint:
+  // no layer needed.
+  for (SvgShape& shape : picture.shapes) {
+    bool both = shape.fill.kind != SvgPaint::None && shape.stroke.kind != SvgPaint::None && shape.stroke_width > 0;
+    while (shape.group >= 0 && !both && picture.groups[static_cast<std::size_t>(shape.group)].shapes == 1) {
+      const SvgGroup& g = picture.groups[static_cast<std::size_t>(shape.group)];
+      shape.fill_opacity *= g.opacity;
+      shape.stroke_opacity *= g.opacity;
+      shape.group = g.parent;
+    }
+  }
   return std::move(reader.picture);
 }
 
@@ -675,7 +732,33 @@ Image rasterise_svg(const SvgPicture& picture, int width, int height, Colour4 cu
   }
   std::vector<std::uint8_t> mask(n);
   auto colour_of = [&](const SvgPaint& p) { return p.kind == SvgPaint::Current ? current : p.colour; };
+  // Faded groups paint into layers of their own, composited as one when
+  // the drawing leaves the group.
+  std::vector<int> open_groups;
+  std::vector<std::vector<float>> layers;
+  auto close_group = [&] {
+    std::vector<float> layer = std::move(layers.back());
+    layers.pop_back();
+    float o = picture.groups[static_cast<std::size_t>(open_groups.back())].opacity;
+    open_groups.pop_back();
+    std::vector<float>& below = layers.empty() ? target : layers.back();
+    for (std::size_t i = 0; i < n; ++i) {
+      float k = layer[i * 4 + 3] * o;
+      if (k <= 0) continue;
+      for (int ch = 0; ch < 4; ++ch) below[i * 4 + ch] = layer[i * 4 + ch] * o + below[i * 4 + ch] * (1 - k);
+    }
+  };
   for (const SvgShape& s : picture.shapes) {
+    std::vector<int> chain;  // outermost first
+    for (int g = s.group; g >= 0; g = picture.groups[static_cast<std::size_t>(g)].parent) chain.insert(chain.begin(), g);
+    std::size_t keep = 0;
+    while (keep < open_groups.size() && keep < chain.size() && open_groups[keep] == chain[keep]) ++keep;
+    while (open_groups.size() > keep) close_group();
+    for (std::size_t i = keep; i < chain.size(); ++i) {
+      open_groups.push_back(chain[i]);
+      layers.emplace_back(n * 4, 0.0f);
+    }
+    std::vector<float>& surface = layers.empty() ? target : layers.back();
     OutlineData closed, open;
     build_outlines(s.path, pl, closed, open);
     if (s.fill.kind != SvgPaint::None) {
@@ -685,15 +768,16 @@ Image rasterise_svg(const SvgPicture& picture, int width, int height, Colour4 cu
         FT_Outline o = view(*d, s.even_odd);
         render_into(o, width, height, mask);
       }
-      composite(target, mask, colour_of(s.fill), s.fill_opacity);
+      composite(surface, mask, colour_of(s.fill), s.fill_opacity);
     }
     if (s.stroke.kind != SvgPaint::None && s.stroke_width > 0) {
       std::fill(mask.begin(), mask.end(), 0);
       stroke_into(closed, false, s, pl.scale, width, height, mask);
       stroke_into(open, true, s, pl.scale, width, height, mask);
-      composite(target, mask, colour_of(s.stroke), s.stroke_opacity);
+      composite(surface, mask, colour_of(s.stroke), s.stroke_opacity);
     }
   }
+  while (!open_groups.empty()) close_group();
   out.pixels.resize(n * 4);
   for (std::size_t i = 0; i < n; ++i) {
     float a = target[i * 4 + 3];

@@ -77,17 +77,39 @@ std::vector<Token> tokenize(std::string_view raw, const TextStyle& s) {
 
 }  // namespace
 
-std::vector<float> split_text(const std::string& text, const TextStyle& s, float width) {
+namespace {
+
+// The text's tokens with their widths, measured once for a face, spacing
+// and white-space mode.
+const std::vector<TextElement::MeasuredToken>& measured_tokens(const TextElement& text, const TextStyle& s) {
+  TextElement::Measured& m = text.measured();
+  std::uint64_t fonts = font_set_version();
+  if (m.face == s.face && m.letter_spacing == s.letter_spacing && m.white_space == s.white_space &&
+      m.transform == s.transform && m.fonts == fonts)
+    return m.tokens;
+  m.tokens.clear();
+  for (Token& t : tokenize(text.text(), s)) {
+    float width = t.kind == Token::Break ? 0 : s.face->measure(t.text, s.letter_spacing);
+    m.tokens.push_back({static_cast<std::uint8_t>(t.kind), std::move(t.text), width});
+  }
+  m.face = s.face, m.letter_spacing = s.letter_spacing, m.white_space = s.white_space, m.transform = s.transform;
+  m.fonts = fonts;
+  return m.tokens;
+}
+
+}  // namespace
+
+std::vector<float> split_text(const TextElement& text, const TextStyle& s, float width) {
   std::vector<float> lines{0};
   bool every = width <= 0 && s.wraps();
-  for (const Token& t : tokenize(text, s)) {
+  for (const auto& t : measured_tokens(text, s)) {
     if (t.kind == Token::Break) {
       lines.push_back(0);
     } else if (t.kind == Token::Space) {
       if (every) lines.push_back(0);
-      else if (lines.back() > 0 || !s.collapses()) lines.back() += s.face->measure(t.text, s.letter_spacing);
+      else if (lines.back() > 0 || !s.collapses()) lines.back() += t.width;
     } else {
-      lines.back() += s.face->measure(t.text, s.letter_spacing);
+      lines.back() += t.width;
     }
   }
   return lines;
@@ -115,7 +137,7 @@ void InlineFlow::add_text(TextElement* text) {
   TextStyle s = text_style(*text, dp_);
   if (!s.face) return;
   float leading = s.line_height - (s.face->ascent() + s.face->descent());
-  for (Token& t : tokenize(text->text(), s)) {
+  for (const auto& t : measured_tokens(*text, s)) {
     Atom a{t.kind == Token::Word ? Kind::Word : t.kind == Token::Space ? Kind::Space : Kind::Break, text, {}};
     a.ascent = s.face->ascent();
     a.descent = s.face->descent();
@@ -123,8 +145,8 @@ void InlineFlow::add_text(TextElement* text) {
     a.below = a.descent + leading / 2;
     a.wraps = s.wraps();
     a.collapsible = s.collapses();
-    if (a.kind != Kind::Break) a.width = s.face->measure(t.text, s.letter_spacing);
-    a.text = std::move(t.text);
+    if (a.kind != Kind::Break) a.width = t.width;
+    a.text = t.text;
     atoms_.push_back(std::move(a));
   }
 }

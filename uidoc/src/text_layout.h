@@ -17,7 +17,7 @@ std::string apply_text_transform(std::string_view text, int transform);
 
 // Line widths of `text` broken at forced breaks only (width infinite) or
 // at every opportunity (width 0): the max- and min-content widths.
-std::vector<float> split_text(const std::string& text, const TextStyle& style, float width);
+std::vector<float> split_text(const TextElement& text, const TextStyle& style, float width);
 
 class InlineFlow {
  public:

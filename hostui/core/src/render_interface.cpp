@@ -1,6 +1,7 @@
 #include "hostui/render_interface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -113,6 +114,13 @@ RmlRenderInterface_Prism_impl::RmlRenderInterface_Prism_impl(rhi::RenderInterfac
     pipeline.renderTargetFormat[0] = targetFormat;
     pipeline.renderTargetBlend[0] = RenderBlendDesc::AlphaBlend();
     pipeline_ = device_->createGraphicsPipeline(pipeline);
+    // Layers hold colours premultiplied by their alpha (what blending into
+    // a transparent target leaves); the vertex colour carries the opacity.
+    // They are made with the first layer.
+    composite_desc_ = pipeline;
+    composite_desc_.renderTargetBlend[0] = {true, RenderBlend::ONE, RenderBlend::INV_SRC_ALPHA,
+                                            RenderBlendOperation::ADD, RenderBlend::ONE, RenderBlend::INV_SRC_ALPHA,
+                                            RenderBlendOperation::ADD, RenderColorWriteEnable::ALL};
 
     if (multisampling()) {
         pipeline.multisampling = multisampling_;
@@ -141,16 +149,21 @@ void RmlRenderInterface_Prism_impl::create_targets(int width, int height) {
     resolve_set_->setTexture(texture_slot_, resolve_target_.get(), RenderTextureLayout::SHADER_READ);
 }
 
-void RmlRenderInterface_Prism_impl::start(rhi::RenderCommandList* list, int width, int height) {
-    list_ = list;
-    if (multisampling()) {
-        if (width != target_width_ || height != target_height_ || !ms_target_) create_targets(width, height);
-        list_->setPipeline(ms_pipeline_.get());
-    } else {
-        list_->setPipeline(pipeline_.get());
-    }
+void RmlRenderInterface_Prism_impl::bind_ui_pipeline() {
+    list_->setPipeline(multisampling() ? ms_pipeline_.get() : pipeline_.get());
     list_->setGraphicsPipelineLayout(layout_.get());
     list_->setGraphicsDescriptorSet(sampler_set_.get(), 0);
+}
+
+void RmlRenderInterface_Prism_impl::start(rhi::RenderCommandList* list, int width, int height,
+                                          rhi::RenderFramebuffer* framebuffer) {
+    list_ = list;
+    frame_target_ = framebuffer;
+    layer_depth_ = 0;
+    if (multisampling() && (width != target_width_ || height != target_height_ || !ms_target_)) {
+        create_targets(width, height);
+    }
+    bind_ui_pipeline();
     target_width_ = width;
     target_height_ = height;
     projection_ = orthographic(std::max(width, 1), std::max(height, 1));
@@ -197,6 +210,98 @@ void RmlRenderInterface_Prism_impl::end(rhi::RenderCommandList* list, rhi::Rende
         buffer->mapped = nullptr;
     }
     list_ = nullptr;
+    frame_target_ = nullptr;
+}
+
+void RmlRenderInterface_Prism_impl::push_layer() {
+    if (list_ == nullptr || !has_layers()) return;
+    std::unique_ptr<RenderPipeline>& composite = multisampling() ? ms_composite_pipeline_ : composite_pipeline_;
+    if (!composite) {
+        RenderGraphicsPipelineDesc desc = composite_desc_;
+        if (multisampling()) desc.multisampling = multisampling_;
+        composite = device_->createGraphicsPipeline(desc);
+    }
+    if (layer_depth_ == layers_.size()) layers_.emplace_back();
+    Layer& layer = layers_[layer_depth_++];
+    if (!layer.framebuffer || layer.width != target_width_ || layer.height != target_height_) {
+        const uint32_t w = uint32_t(std::max(target_width_, 1)), h = uint32_t(std::max(target_height_, 1));
+        layer.framebuffer.reset();
+        layer.target = device_->createTexture(RenderTextureDesc::ColorTarget(w, h, targetFormat, multisampling_));
+        layer.resolved = multisampling() ? device_->createTexture(RenderTextureDesc::ColorTarget(w, h, targetFormat)) : nullptr;
+        RenderFramebufferDesc framebuffer;
+        framebuffer.colorAttachments = {layer.target.get()};
+        layer.framebuffer = device_->createFramebuffer(framebuffer);
+        layer.set = device_->createDescriptorSet(texture_set_desc_);
+        layer.set->setTexture(texture_slot_, multisampling() ? layer.resolved.get() : layer.target.get(),
+                              RenderTextureLayout::SHADER_READ);
+        layer.width = target_width_;
+        layer.height = target_height_;
+    }
+    list_->barriers(RenderBarrierStage::GRAPHICS,
+                    RenderTextureBarrier::Layout(layer.target.get(), RenderTextureLayout::COLOR_WRITE));
+    list_->setFramebuffer(layer.framebuffer.get());
+    list_->clearColor(0, RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
+    bind_ui_pipeline();
+}
+
+void RmlRenderInterface_Prism_impl::pop_layer(float opacity) {
+    if (list_ == nullptr || layer_depth_ == 0) return;
+    Layer& layer = layers_[--layer_depth_];
+    RenderTexture* sampled = layer.target.get();
+    if (multisampling()) {
+        const RenderTextureBarrier toResolve[] = {
+            RenderTextureBarrier::Layout(layer.target.get(), RenderTextureLayout::RESOLVE_SOURCE),
+            RenderTextureBarrier::Layout(layer.resolved.get(), RenderTextureLayout::RESOLVE_DEST)};
+        list_->barriers(RenderBarrierStage::COPY, nullptr, 0, toResolve, 2);
+        list_->resolveTexture(layer.resolved.get(), layer.target.get());
+        sampled = layer.resolved.get();
+    }
+    list_->barriers(RenderBarrierStage::GRAPHICS, RenderTextureBarrier::Layout(sampled, RenderTextureLayout::SHADER_READ));
+    RenderFramebuffer* below = layer_depth_ > 0 ? layers_[layer_depth_ - 1].framebuffer.get()
+                               : multisampling() ? framebuffer_.get()
+                                                 : frame_target_;
+    list_->setFramebuffer(below);
+
+    // The layer over the whole target, its colours and alpha times the opacity.
+    const auto o = static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
+    const float w = float(target_width_), h = float(target_height_);
+    const uidoc::Vertex quad[4] = {{0, 0, {o, o, o, o}, 0, 0}, {w, 0, {o, o, o, o}, 1, 0},
+                                   {w, h, {o, o, o, o}, 1, 1}, {0, h, {o, o, o, o}, 0, 1}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    uint32_t vertexOffset = 0, indexOffset = 0;
+    RenderPipeline* composite = multisampling() ? ms_composite_pipeline_.get() : composite_pipeline_.get();
+    if (composite != nullptr && append(vertex_buffer_, quad, sizeof(quad), vertexOffset) &&
+        append(index_buffer_, indices, sizeof(indices), indexOffset)) {
+        list_->setPipeline(composite);
+        list_->setGraphicsPipelineLayout(layout_.get());
+        list_->setGraphicsDescriptorSet(sampler_set_.get(), 0);
+        list_->setGraphicsDescriptorSet(layer.set.get(), 1);
+        list_->setViewports(RenderViewport{0.0f, 0.0f, w, h, 0.0f, 1.0f});
+        list_->setScissors(RenderRect{0, 0, target_width_, target_height_});
+        const RenderIndexBufferView indexView{RenderBufferReference(index_buffer_.buffer.get(), indexOffset),
+                                              uint32_t(sizeof(indices)), RenderFormat::R32_UINT};
+        list_->setIndexBuffer(&indexView);
+        const RenderVertexBufferView vertexView{RenderBufferReference(vertex_buffer_.buffer.get(), vertexOffset),
+                                                uint32_t(sizeof(quad))};
+        list_->setVertexBuffers(0, &vertexView, 1, &input_slot_);
+        const PushConstants constants{projection_, {0.0f, 0.0f}};
+        list_->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
+        list_->drawIndexedInstanced(6, 1, 0, 0, 0);
+    }
+    bind_ui_pipeline();
+}
+
+bool RmlRenderInterface_Prism_impl::append(DynamicBuffer& buffer, const void* data, uint64_t bytes, uint32_t& offset) {
+    const uint64_t needed = uint64_t(buffer.used) + bytes;
+    if (buffer.capacity < needed) {
+        const uint64_t grown = needed + needed / 2;
+        if (grown > std::numeric_limits<uint32_t>::max()) return false;
+        resize_dynamic_buffer(buffer, uint32_t(grown), true);
+    }
+    offset = buffer.used;
+    buffer.used += uint32_t(bytes);
+    std::memcpy(buffer.mapped + offset, data, bytes);
+    return true;
 }
 
 void RmlRenderInterface_Prism_impl::draw_geometry(const uidoc::Vertex* vertices, int vertex_count,
@@ -217,24 +322,10 @@ void RmlRenderInterface_Prism_impl::draw_geometry(const uidoc::Vertex* vertices,
         return;
     }
 
-    // Appends `bytes` to the buffer, growing it to 1.5 times this draw's
-    // need when it does not fit; the offset of the data, or none when the
-    // need passes what a buffer can be.
-    auto append = [this](DynamicBuffer& buffer, const void* data, uint64_t bytes, uint32_t& offset) {
-        const uint64_t needed = uint64_t(buffer.used) + bytes;
-        if (buffer.capacity < needed) {
-            const uint64_t grown = needed + needed / 2;
-            if (grown > std::numeric_limits<uint32_t>::max()) return false;
-            resize_dynamic_buffer(buffer, uint32_t(grown), true);
-        }
-        offset = buffer.used;
-        buffer.used += uint32_t(bytes);
-        std::memcpy(buffer.mapped + offset, data, bytes);
-        return true;
-    };
     const uint64_t vertexBytes = uint64_t(vertex_count) * sizeof(uidoc::Vertex);
     const uint64_t indexBytes = uint64_t(index_count) * sizeof(uint32_t);
     uint32_t vertexOffset = 0, indexOffset = 0;
+    // Growing a buffer to 1.5 times this draw's need when it does not fit.
     if (!append(vertex_buffer_, vertices, vertexBytes, vertexOffset) ||
         !append(index_buffer_, indices, indexBytes, indexOffset)) {
         return;
@@ -358,8 +449,9 @@ void RmlRenderInterface_Prism::init(rhi::RenderInterface* kit, rhi::RenderDevice
 
 uidoc::RenderInterface* RmlRenderInterface_Prism::get_rml_interface() { return impl_.get(); }
 
-void RmlRenderInterface_Prism::start(rhi::RenderCommandList* list, int width, int height) {
-    if (impl_) impl_->start(list, width, height);
+void RmlRenderInterface_Prism::start(rhi::RenderCommandList* list, int width, int height,
+                                     rhi::RenderFramebuffer* framebuffer) {
+    if (impl_) impl_->start(list, width, height, framebuffer);
 }
 
 void RmlRenderInterface_Prism::end(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {

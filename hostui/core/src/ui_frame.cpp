@@ -208,7 +208,7 @@ void draw_shown_contexts(UIState& state, rhi::RenderCommandList* list, rhi::Rend
     const int width = framebuffer != nullptr ? int(framebuffer->getWidth()) : state.context->width();
     const int height = framebuffer != nullptr ? int(framebuffer->getHeight()) : state.context->height();
     state.context->set_density_independent_pixel_ratio(float(height) / 1080.0f);
-    state.render_interface->start(list, width, height);
+    state.render_interface->start(list, width, height, framebuffer);
     if (width != frame.last_width || height != frame.last_height) {
         state.context->set_dimensions(width, height);
         frame.last_width = width;

@@ -70,6 +70,9 @@ struct LayoutBox {
   float smooth_left = -1, smooth_top = -1;    // targets of a smooth scroll in progress
   float baseline = 0;                         // of the first line, from the border-box top
   bool clips = false;                         // overflow other than visible
+  // Margins of the first and last in-flow child that collapse through
+  // this box into its own (the largest positive and the most negative).
+  float through_top[2] = {0, 0}, through_bottom[2] = {0, 0};
   std::vector<TextFragment> fragments;        // text nodes only
 };
 
@@ -286,6 +289,7 @@ class Element {
     // find them listed: it lays out at every run.
     bool always = false;
     bool kept = false;  // kept its layout in that run
+    bool block_child = false;  // laid out as a block of a flow, where margins collapse through it
   } layout_memo_;
   std::array<ElementPtr, 2> scrollbars_;  // horizontal, vertical: owned, not children
   std::shared_ptr<Element*> handle_;
@@ -299,8 +303,27 @@ class TextElement : public Element {
   const std::string& text() const { return text_; }
   void set_text(std::string text);
 
+  // The text's words, spaces and breaks with their widths as layout last
+  // measured them, and what they were measured with: layout measures the
+  // same text several times a run, and again in the next run when neither
+  // the text nor its font changed.
+  struct MeasuredToken {
+    std::uint8_t kind;  // word, space, break
+    std::string text;
+    float width;
+  };
+  struct Measured {
+    const void* face = nullptr;
+    float letter_spacing = 0;
+    int white_space = -1, transform = -1;
+    std::uint64_t fonts = 0;
+    std::vector<MeasuredToken> tokens;
+  };
+  Measured& measured() const { return measured_; }
+
  private:
   std::string text_;
+  mutable Measured measured_;
 };
 
 }  // namespace uidoc

@@ -43,8 +43,14 @@ class Painter {
   bool texture(const std::string& name, TextureHandle& texture, int& width, int& height);
 
   // Clip rectangles nest: each one is intersected with the one around it.
-  void push_clip(float left, float top, float width, float height);
+  // `owner` is the element whose overflow clips (null: none in particular).
+  void push_clip(float left, float top, float width, float height, const Element* owner = nullptr);
   void pop_clip();
+
+  // Paints until `pop_layer` into an offscreen layer, composited as one at
+  // `opacity`; false (and nothing to pop) when the back end has no layers.
+  bool push_layer();
+  void pop_layer(float opacity);
 
   // Transforms nest as well; the contract receives the product.
   void push_transform(const Matrix4& transform);
@@ -52,7 +58,11 @@ class Painter {
 
   // Opacity, clips and transforms in force, to paint something later as
   // if it were painted here (positioned boxes paint after in-flow ones).
-  struct Clip { float left, top, right, bottom; };
+  struct Clip {
+    float left, top, right, bottom;  // intersected with the clips around it
+    float own[4];                    // the rectangle as pushed: left, top, right, bottom
+    const Element* owner;
+  };
   struct State {
     float opacity;
     std::vector<Clip> clips;
@@ -60,6 +70,19 @@ class Painter {
   };
   State state() const;
   void restore(const State& state);
+  // The clips of `state` for which `keep(owner)` holds, intersected anew.
+  template <typename Keep>
+  static std::vector<Clip> filter_clips(const std::vector<Clip>& clips, Keep keep) {
+    std::vector<Clip> out;
+    for (const Clip& c : clips) {
+      if (!keep(c.owner)) continue;
+      Clip n{c.own[0], c.own[1], c.own[2], c.own[3], {c.own[0], c.own[1], c.own[2], c.own[3]}, c.owner};
+      if (!out.empty()) intersect(n, out.back());
+      out.push_back(n);
+    }
+    return out;
+  }
+  static void intersect(Clip& c, const Clip& around);
   // Leaves the render interface without scissor or transform.
   void finish();
 

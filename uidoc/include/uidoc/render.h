@@ -57,6 +57,14 @@ class RenderInterface {
   virtual void release_texture(TextureHandle handle) = 0;
   // Null restores the identity.
   virtual void set_transform(const Matrix4* transform) = 0;
+  // Offscreen layers, for the opacity of a group: what is drawn between
+  // `push_layer` and `pop_layer` goes into a transparent layer the size of
+  // the target, which `pop_layer` composites over what lies below with its
+  // alpha times `opacity`. Layers nest. Documents fade each element
+  // alone on a back end without layers.
+  virtual bool has_layers() const { return false; }
+  virtual void push_layer() {}
+  virtual void pop_layer(float opacity) { (void)opacity; }
 
   // Releases the textures handed back with `release_texture_later` since
   // the last call; a context's render calls it before it paints.

@@ -37,6 +37,11 @@ class SoftwareRenderer : public RenderInterface {
   bool generate_texture(TextureHandle& handle, const std::uint8_t* pixels, int width, int height) override;
   void release_texture(TextureHandle handle) override { textures_.erase(handle); }
   void set_transform(const Matrix4* transform) override { transform_ = transform ? *transform : identity_matrix(); }
+  // Layers are images of the target's size; colours in the target and the
+  // layers are kept premultiplied by their alpha, as blending leaves them.
+  bool has_layers() const override { return true; }
+  void push_layer() override;
+  void pop_layer(float opacity) override;
 
   const Image& image() const { return target_; }
   void clear();
@@ -45,7 +50,10 @@ class SoftwareRenderer : public RenderInterface {
  private:
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Image* texture);
 
+  Image& surface() { return layers_.empty() ? target_ : layers_.back(); }
+
   Image target_;
+  std::vector<Image> layers_;
   Colour4 clear_;
   bool scissor_on_ = false;
   struct { int x, y, width, height; } scissor_{0, 0, 0, 0};

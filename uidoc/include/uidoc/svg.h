@@ -31,15 +31,31 @@ struct SvgShape {
   SvgPaint fill, stroke;
   float fill_opacity = 1, stroke_opacity = 1;
   float stroke_width = 1;  // in picture units
+  // The shape of the pen: a stroke under a transform that stretches one
+  // way more than another is drawn at `stroke_width` in a space this
+  // matrix (x' = m0 x + m2 y, y' = m1 x + m3 y; determinant +-1) then
+  // stretches. The identity otherwise.
+  float pen[4] = {1, 0, 0, 1};
+  // The innermost faded group the shape is drawn in (-1: none).
+  int group = -1;
   bool even_odd = false;
   int line_cap = 0;   // butt, round, square
   int line_join = 0;  // miter, round, bevel
+};
+
+// Elements with an opacity below 1 whose content is composited as one: a
+// group with more than one shape in it, or a shape both filled and stroked.
+struct SvgGroup {
+  int parent = -1;  // the group around it
+  float opacity = 1;
+  int shapes = 0;   // in it, at any depth
 };
 
 struct SvgPicture {
   float view_x = 0, view_y = 0, view_width = 0, view_height = 0;  // the viewBox
   float width = 0, height = 0;                                    // the natural size in pixels
   std::vector<SvgShape> shapes;
+  std::vector<SvgGroup> groups;  // a group comes before the groups inside it
   // Names of elements the picture uses that are not drawn, each once.
   std::vector<std::string> unsupported;
 };

@@ -62,8 +62,10 @@ public:
     ~RmlRenderInterface_Prism_impl() override;
 
     // Bracket one frame's drawing into `list`; `framebuffer` is the one the
-    // caller had set, which the composite draws into.
-    void start(rhi::RenderCommandList* list, int width, int height);
+    // caller had set, which the composite draws into. Given to `start` as
+    // well, it is where layers composite back to when the UI draws into it
+    // directly (without multisampling); without it there are no layers then.
+    void start(rhi::RenderCommandList* list, int width, int height, rhi::RenderFramebuffer* framebuffer = nullptr);
     void end(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer);
 
     void draw_geometry(const uidoc::Vertex* vertices, int vertex_count, const uint32_t* indices, int index_count,
@@ -74,6 +76,11 @@ public:
     bool generate_texture(uidoc::TextureHandle& handle, const uint8_t* pixels, int width, int height) override;
     void release_texture(uidoc::TextureHandle handle) override;
     void set_transform(const uidoc::Matrix4* transform) override;
+    // Layers are targets of the frame's size, kept from frame to frame; one
+    // composites with premultiplied blending at its opacity.
+    bool has_layers() const override { return multisampling() || frame_target_ != nullptr; }
+    void push_layer() override;
+    void pop_layer(float opacity) override;
 
     // From any thread; the first image queued under a name is the one kept.
     void queue_image_from_bytes(const std::string& name, const std::vector<uint8_t>& bytes);
@@ -94,6 +101,17 @@ private:
     bool create_texture_from_rgba(uint64_t handle, const uint8_t* pixels, int width, int height);
     void create_targets(int width, int height);
     bool upload_image(const ImageFromBytes& image, uidoc::TextureHandle& handle, int& width, int& height);
+    // Appends to a per-frame buffer, growing it; false when it cannot hold the data.
+    bool append(DynamicBuffer& buffer, const void* data, uint64_t bytes, uint32_t& offset);
+    void bind_ui_pipeline();
+
+    struct Layer {
+        std::unique_ptr<rhi::RenderTexture> target;   // drawn into (8 samples with multisampling)
+        std::unique_ptr<rhi::RenderTexture> resolved; // with multisampling: the sampled copy
+        std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
+        std::unique_ptr<rhi::RenderDescriptorSet> set; // samples the layer
+        int width = 0, height = 0;
+    };
 
     rhi::RenderInterface* kit_;
     rhi::RenderDevice* device_;
@@ -118,6 +136,12 @@ private:
     std::unique_ptr<rhi::RenderPipelineLayout> layout_;
     std::unique_ptr<rhi::RenderPipeline> pipeline_;
     std::unique_ptr<rhi::RenderPipeline> ms_pipeline_;
+    rhi::RenderGraphicsPipelineDesc composite_desc_;
+    std::unique_ptr<rhi::RenderPipeline> composite_pipeline_;    // premultiplied blending
+    std::unique_ptr<rhi::RenderPipeline> ms_composite_pipeline_;
+    std::vector<Layer> layers_;
+    size_t layer_depth_ = 0;
+    rhi::RenderFramebuffer* frame_target_ = nullptr;
     std::unique_ptr<rhi::RenderTexture> ms_target_;
     std::unique_ptr<rhi::RenderTexture> resolve_target_;
     std::unique_ptr<rhi::RenderFramebuffer> framebuffer_;
@@ -146,7 +170,7 @@ public:
     void init(rhi::RenderInterface* kit, rhi::RenderDevice* device);
     // The interface the document layer draws through, or null.
     uidoc::RenderInterface* get_rml_interface();
-    void start(rhi::RenderCommandList* list, int width, int height);
+    void start(rhi::RenderCommandList* list, int width, int height, rhi::RenderFramebuffer* framebuffer = nullptr);
     void end(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer);
     void reset();
 

@@ -1,0 +1,235 @@
+// Boxes, margins, flex sizing, clipping, stacking, opacity, radii and SVG
+// strokes as style sheets written by CSS habit expect them. Every expected
+// pixel or size below follows from the rule quoted with it, worked out by
+// hand on a canvas of opaque black.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout_fixture.h"
+#include "uidoc/paint.h"
+#include "uidoc/software_renderer.h"
+#include "uidoc/svg.h"
+
+namespace uidoc::test {
+namespace css {
+
+class CssBehaviours : public PageTest {
+ protected:
+  Image paint() {
+    SoftwareRenderer r(400, 300, {0, 0, 0, 255});
+    context.render(r);
+    return r.image();
+  }
+};
+
+using Rgb = std::array<int, 3>;
+
+void expect_pixel(const Image& image, int x, int y, Rgb want, const std::string& what, int tolerance = 1) {
+  const std::uint8_t* p = image.at(x, y);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(p[k], want[k], tolerance) << what << " at (" << x << ", " << y << ") channel " << k;
+}
+
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
+    kYellow{255, 255, 0};
+
+// 1. Each side is drawn solid in its own colour; at a square corner the
+// two sides meet on the diagonal from the outer corner to the inner one.
+TEST_F(CssBehaviours, BorderSidesAreSolidAndMeetAtMitres) {
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 60px; border-width: 10px;
+          border-color: #ff0000 #00ff00 #0000ff #ffff00"></div>)");
+  Image image = paint();
+  struct Case { int x, y; Rgb colour; const char* what; };
+  for (const Case& c : {Case{50, 5, kRed, "top"}, Case{95, 30, kGreen, "right"}, Case{50, 55, kBlue, "bottom"},
+                        Case{5, 30, kYellow, "left"}, Case{6, 2, kRed, "above the top-left mitre"},
+                        Case{2, 6, kYellow, "below the top-left mitre"}, Case{97, 7, kGreen, "right of the top-right mitre"},
+                        Case{93, 57, kBlue, "below the bottom-right mitre"}, Case{50, 30, kBlack, "inside"}})
+    expect_pixel(image, c.x, c.y, c.colour, c.what, 0);
+
+  // One side alone: the others have no width and draw nothing.
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 60px;
+          border-left: 10px solid #fff"></div>)");
+  image = paint();
+  for (int y : {0, 1, 30, 58, 59}) expect_pixel(image, 5, y, kWhite, "the left side", 0);
+  expect_pixel(image, 50, 1, kBlack, "no top side", 0);
+}
+
+// 2. At a rounded corner the colours still split on the line from the
+// border box's corner to the padding box's corner. Top 20 px red, left
+// 4 px yellow, radius 40 px: the line runs from (0, 0) through (4, 20),
+// x = y / 5, and crosses the ring between (4.4, 21.8) and (6.5, 32.6).
+// Pixel (6, 26) has its centre (6.5, 26.5) right of it (x 5.3 there):
+// top side; pixel (3, 27), centre (3.5, 27.5), left of it (x 5.5): left
+// side. Both centres are outside the padding edge's ellipse (centre
+// (40, 40), radii 36 and 20) and inside the outer circle.
+TEST_F(CssBehaviours, UnequalSidesSplitOnTheCornerToCornerLine) {
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 100px; border-top: 20px solid #f00;
+          border-left: 4px solid #ff0; border-radius: 40px"></div>)");
+  Image image = paint();
+  expect_pixel(image, 6, 26, kRed, "the top side's part of the corner", 0);
+  expect_pixel(image, 3, 27, kYellow, "the left side's part of the corner", 0);
+  expect_pixel(image, 50, 10, kRed, "the top side", 0);
+  expect_pixel(image, 1, 60, kYellow, "the left side", 0);
+}
+
+// 3. A percentage radius is of the width horizontally and of the height
+// vertically: 50 % of 200 x 100 gives an ellipse of radii 100 and 50.
+TEST_F(CssBehaviours, PercentageRadiiAreElliptical) {
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 200px; height: 100px; background-color: #f00;
+          border-radius: 50%"></div>)");
+  Image image = paint();
+  // ((30.5 - 100) / 100)^2 + ((8.5 - 50) / 50)^2 = 1.17: outside (a circle
+  // of radius 50 would hold it); (60.5, 3.5) gives 1.02.
+  expect_pixel(image, 30, 8, kBlack, "outside the ellipse", 0);
+  expect_pixel(image, 60, 3, kBlack, "outside the ellipse near the top", 0);
+  expect_pixel(image, 100, 2, kRed, "the top of the ellipse", 0);
+  expect_pixel(image, 2, 50, kRed, "the left end", 0);
+}
+
+// 4. The top margin of a first child and the bottom margin of a last child
+// collapse with their parent's when no border, padding or height of the
+// parent's own lies between them.
+TEST_F(CssBehaviours, MarginsCollapseThroughABoxWithNothingBetween) {
+  page(R"(<div id="outer" style="margin-top: 10px; margin-bottom: 5px">
+            <div id="inner" style="margin-top: 30px; margin-bottom: 15px; height: 20px"></div></div>
+          <div id="next" style="height: 5px"></div>
+          <div id="padded" style="padding-top: 1px; margin-top: 0"><div id="held" style="margin-top: 30px; height: 5px"></div></div>)");
+  // max(10, 30) above both; max(15, 5) below them.
+  expect_box(get("outer"), {0, 30, 400, 20}, "outer");
+  expect_box(get("inner"), {0, 30, 400, 20}, "inner");
+  expect_box(get("next"), {0, 65, 400, 5}, "next");
+  // Padding keeps the child's margin inside.
+  expect_box(get("padded"), {0, 70, 400, 36}, "padded");
+  expect_box(get("held"), {0, 101, 400, 5}, "held");
+}
+
+// 5. A flex item's min-width auto is its content's min-content width
+// (and nothing for a scroll container or an explicit min-width).
+TEST_F(CssBehaviours, FlexItemsDoNotShrinkBelowTheirContent) {
+  struct Case { const char* item_style; float width; };
+  for (const Case& c : {Case{"", 70}, Case{"min-width: 0", 50}, Case{"overflow: hidden", 50},
+                        Case{"min-width: 60px", 60}, Case{"width: 65px", 65}}) {
+    page(std::string(R"(<div style="display: flex; width: 50px"><div id="item" style=")") + c.item_style +
+         R"("><div style="width: 70px; height: 10px"></div></div></div>)");
+    EXPECT_NEAR(get("item")->box().width, c.width, 0.01f) << c.item_style;
+  }
+}
+
+// 6. Shrinking is shared in proportion to flex-shrink times the flex base
+// size of the content box: 150 px for two 100 px bases, one with 40 px of
+// padding. 50 px go, 100 / 160 of them from the first item, 60 / 160 from
+// the second: 68.75 and 81.25 px.
+TEST_F(CssBehaviours, ShrinkIsWeightedByTheInnerBaseSize) {
+  page(R"(<div style="display: flex; width: 150px"><div id="a" style="flex-basis: 100px"></div>
+          <div id="b" style="flex-basis: 100px; padding-left: 40px"></div></div>)");
+  EXPECT_NEAR(get("a")->box().width, 68.75f, 0.01f);
+  EXPECT_NEAR(get("b")->box().width, 81.25f, 0.01f);
+}
+
+// 7. Clamped sizes freeze by the sign of the total violation: 200 px
+// shared from bases of 0 gives 100 each; a clamps to its max 60 (-40), b
+// to its min 120 (+20). The total is negative, so only a freezes, and b
+// takes the remaining 140.
+TEST_F(CssBehaviours, MinMaxViolationsFreezeByTheirTotal) {
+  page(R"(<div style="display: flex; width: 200px"><div id="a" style="flex: 1 1 0px; max-width: 60px"></div>
+          <div id="b" style="flex: 1 1 0px; min-width: 120px"></div></div>)");
+  EXPECT_NEAR(get("a")->box().width, 60, 0.01f);
+  EXPECT_NEAR(get("b")->box().width, 140, 0.01f);
+}
+
+// 8. wrap-reverse swaps cross-start and cross-end: the first line sits at
+// the bottom and flex-start aligns items to a line's bottom edge.
+TEST_F(CssBehaviours, WrapReverseStacksLinesFromTheCrossEnd) {
+  page(R"(<div id="box" style="display: flex; flex-wrap: wrap-reverse; align-items: flex-start; width: 100px">
+          <div id="a" style="width: 40px; height: 20px"></div><div id="b" style="width: 40px; height: 10px"></div>
+          <div id="c" style="width: 40px; height: 30px"></div></div>)");
+  EXPECT_NEAR(get("box")->box().height, 50, 0.01f);
+  expect_box(get("a"), {0, 30, 40, 20}, "a, first line");
+  expect_box(get("b"), {40, 40, 40, 10}, "b, first line, at its bottom");
+  expect_box(get("c"), {0, 0, 40, 30}, "c, second line");
+}
+
+// 9. overflow clips the descendants whose containing block is the
+// clipping box or inside it; an absolute box placed by a block outside
+// passes over the clip.
+TEST_F(CssBehaviours, OverflowClipsOnlyBoxesWhoseContainingBlockItHolds) {
+  struct Case { const char* clip_position; Rgb seen; };
+  for (const Case& c : {Case{"static", kGreen}, Case{"relative", kBlack}}) {
+    page(std::string(R"(<div style="position: relative; width: 200px; height: 100px">
+            <div style="overflow: hidden; width: 50px; height: 50px; position: )") + c.clip_position + R"(">
+              <div style="position: absolute; left: 100px; top: 10px; width: 40px; height: 40px;
+                          background-color: #0f0"></div></div></div>)");
+    expect_pixel(paint(), 120, 30, c.seen, std::string("clip box ") + c.clip_position, 0);
+  }
+}
+
+// 10. A stacking context paints its own background, then descendants of
+// negative z-index, then its in-flow blocks.
+TEST_F(CssBehaviours, NegativeZIndexPaintsBeneathInFlowBlocks) {
+  page(R"(<div style="position: relative; z-index: 0; width: 100px; height: 100px; background-color: #fff">
+            <div style="height: 50px; background-color: #00f"></div>
+            <div style="position: absolute; z-index: -1; left: 0; top: 0; width: 100px; height: 100px;
+                        background-color: #f00"></div></div>)");
+  Image image = paint();
+  expect_pixel(image, 10, 10, kBlue, "the in-flow block over the negative box", 0);
+  expect_pixel(image, 10, 70, kRed, "the negative box over its context's background", 0);
+}
+
+// 11. Opacity composites an element with its descendants as one group: a
+// blue child of a half-opaque red box shows blue at half over the black
+// canvas (0, 0, 128), not over the half-red parent (64, 0, 128). So in
+// SVG: a group's opacity is the group's, and a shape's opacity covers its
+// fill and stroke together.
+TEST_F(CssBehaviours, OpacityCompositesTheGroupAsOne) {
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 100px; background-color: #f00;
+          opacity: 0.5"><div style="width: 50px; height: 50px; background-color: #00f"></div></div>)");
+  Image image = paint();
+  expect_pixel(image, 10, 10, {0, 0, 128}, "the child");
+  expect_pixel(image, 75, 75, {128, 0, 0}, "the parent alone");
+
+  auto pixel = [](std::string_view svg, int x, int y) {
+    auto picture = parse_svg(svg);
+    EXPECT_TRUE(picture);
+    Image image = rasterise_svg(*picture, 10, 10, {255, 255, 255, 255});
+    const std::uint8_t* p = image.at(x, y);
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  // Straight colours out: the group leaves blue at alpha 0.5 where blue
+  // covers red; fading each shape would leave (85, 0, 170) at 0.75.
+  auto group = pixel(R"(<svg viewBox="0 0 10 10"><g opacity="0.5"><rect width="10" height="10" fill="#f00"/>
+                        <rect width="5" height="5" fill="#00f"/></g></svg>)", 2, 2);
+  EXPECT_EQ(group[0], 0) << "the group's red stays under its blue";
+  EXPECT_NEAR(group[2], 255, 1);
+  EXPECT_NEAR(group[3], 128, 1);
+  // The stroke (x 1 to 3) covers the fill (x from 2) in pixel column 2.
+  auto shape = pixel(R"(<svg viewBox="0 0 10 10"><rect x="2" y="2" width="6" height="6" fill="#f00" stroke="#00f"
+                        stroke-width="2" opacity="0.5"/></svg>)", 2, 5);
+  EXPECT_EQ(shape[0], 0) << "the fill stays under the stroke";
+  EXPECT_NEAR(shape[3], 128, 1);
+}
+
+// 12. A stroke is drawn in the shape's own coordinates and stretched with
+// them: stroke-width 4 under scale(3, 1) is 12 px across vertical edges
+// and 4 px across horizontal ones. The rectangle lands at x 15 to 45,
+// y 10 to 50: its left edge covers x 9 to 21, its top edge y 8 to 12.
+TEST_F(CssBehaviours, StrokesStretchWithTheirTransform) {
+  auto picture = parse_svg(R"svg(<svg viewBox="0 0 60 60"><g transform="scale(3, 1)"><rect x="5" y="10" width="10"
+                                height="40" fill="none" stroke="#fff" stroke-width="4"/></g></svg>)svg");
+  ASSERT_TRUE(picture);
+  Image image = rasterise_svg(*picture, 60, 60, {255, 255, 255, 255});
+  auto alpha = [&](int x, int y) { return static_cast<int>(image.at(x, y)[3]); };
+  // Covered pixels within a few steps of full (the outline's fixed point
+  // rounds), uncovered ones within a few of none.
+  struct Case { int x, y; bool covered; const char* what; };
+  for (const Case& c : {Case{9, 30, true, "the left edge's outer half, 6 px"}, Case{20, 30, true, "its inner half"},
+                        Case{8, 30, false, "beyond the left edge"}, Case{21, 30, false, "inside the left edge"},
+                        Case{30, 8, true, "the top edge, 2 px out"}, Case{30, 11, true, "the top edge, 2 px in"},
+                        Case{30, 7, false, "above the top edge"}, Case{30, 12, false, "below the top edge"}}) {
+    if (c.covered) EXPECT_GE(alpha(c.x, c.y), 240) << c.what;
+    else EXPECT_LE(alpha(c.x, c.y), 15) << c.what;
+  }
+}
+
+}  // namespace css
+}  // namespace uidoc::test
