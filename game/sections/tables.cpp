@@ -672,6 +672,17 @@ const FunctionTable all_tables[] = {
     char_emitter_functions,
     aim_beam_part_functions,
     aim_beam_frame_functions,
+    block4_power_emitter_functions,
+    block4_site_sound_functions,
+    freeze_cutaway_functions,
+    site_eruption_functions,
+    burn_sprite_functions,
+    glow_streak_functions,
+    joint_drip_functions,
+    entity_stream_functions,
+    polyline_emitter_functions,
+    glint_functions,
+    stage_break_functions,
 };
 } // namespace
 
