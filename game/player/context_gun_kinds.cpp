@@ -241,8 +241,8 @@ KindEnd clip_gun_30(ContextCall& c) {
             c.anim = shot;
         }
         const uint32_t id = load(rdram, c.r, cr::id);
-        call_address(rdram, c.ctx, cx::sound_stop_positional_by_owner, cx::sound_cb_noop, c.r, id);
-        c.sound_here(755 + (c.random() & 1), 32000, 1500, 500, cx::sound_cb_noop, c.r, id);
+        call_address(rdram, c.ctx, cx::sound_stop_positional_by_owner, cx::sound_noop_callback, c.r, id);
+        c.sound_here(755 + (c.random() & 1), 32000, 1500, 500, cx::sound_noop_callback, c.r, id);
         if (c.has_camera())
             call_address(rdram, c.ctx, cx::sound_play_character_effect_at, 747 + c.random() % 3, c.r, 32000u, 100u, 120u, 30u);
     } else {

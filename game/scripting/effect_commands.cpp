@@ -61,7 +61,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
         if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) call_address(rdram, ctx, at::aim_dot_remove_command, c);
         return 0;
     case 38: light_message(rdram, ctx, 0x29, 0x18); return 0;
-    case 39: call_address(rdram, ctx, at::event_pair_66, b.byte(1)); return 0;
+    case 39: call_address(rdram, ctx, at::stage_break_finish_command, b.byte(1)); return 0;
     case 41: call_address(rdram, ctx, at::scripted_explosion); return 0;
     default: return 0;
     }

@@ -39,7 +39,7 @@ constexpr auto forwards = [] {
     t[19] = plain(at::scroll_overlay_create, 1, Cut::half);
     t[20] = plain(at::vent_object_spawn, 1, Cut::byte, true);
     t[23] = plain(at::dbobj_light_effect, 1, Cut::byte, true);
-    t[27] = plain(at::setpiece_rumble_sounds);
+    t[27] = plain(at::site_eruption_command);
     t[43] = plain(at::light_group_toggle_b);
     t[44] = plain(at::light_groups_toggle_event_b);
     t[48] = plain(at::handler_object_script, 0, Cut::word, true);
@@ -52,7 +52,7 @@ constexpr auto forwards = [] {
 vaddr character_effect(uint32_t code) {
     switch (code) {
     case 32: return at::char_death_explosion;
-    case 42: return at::char_impact_effect;
+    case 42: return at::char_burn_command;
     case 46: return at::script_char_ring_tint;
     case 47: return at::char_breakup_burst;
     default: return 0;

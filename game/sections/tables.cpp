@@ -692,6 +692,17 @@ const FunctionTable all_tables[] = {
     sprite_puff_functions,
     impact_ring_functions,
     holder_hook_functions,
+    block4_power_emitter_functions,
+    block4_site_sound_functions,
+    freeze_cutaway_functions,
+    site_eruption_functions,
+    burn_sprite_functions,
+    glow_streak_functions,
+    joint_drip_functions,
+    entity_stream_functions,
+    polyline_emitter_functions,
+    glint_functions,
+    stage_break_functions,
 };
 } // namespace
 

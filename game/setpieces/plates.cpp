@@ -72,7 +72,7 @@ RECOMP_FUNC void press_plate_update(uint8_t* rdram, recomp_context* ctx) {
         if (y <= bottom) {
             y = bottom;
             o.s16(y_at, y);
-            if (r.hook) call_address(rdram, ctx, setpiece_at::room52_plate_hook, o.at);
+            if (r.hook) call_address(rdram, ctx, setpiece_at::switch_end_events, o.at);
             s = 3;
         }
         break;

@@ -692,5 +692,16 @@ extern const FunctionTable side_trail_functions;
 extern const FunctionTable sprite_puff_functions;
 extern const FunctionTable impact_ring_functions;
 extern const FunctionTable holder_hook_functions;
+extern const FunctionTable block4_power_emitter_functions;
+extern const FunctionTable block4_site_sound_functions;
+extern const FunctionTable freeze_cutaway_functions;
+extern const FunctionTable site_eruption_functions;
+extern const FunctionTable burn_sprite_functions;
+extern const FunctionTable glow_streak_functions;
+extern const FunctionTable joint_drip_functions;
+extern const FunctionTable entity_stream_functions;
+extern const FunctionTable polyline_emitter_functions;
+extern const FunctionTable glint_functions;
+extern const FunctionTable stage_break_functions;
 
 } // namespace game

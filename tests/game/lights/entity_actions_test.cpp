@@ -30,7 +30,7 @@ protected:
         for (vaddr quiet : {at::char_hit_from_object, at::char_debris_effects, at::char_mark_finished, at::char_kill}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(at::object_for_entity, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(at::rect_arc_emitter_find, [this](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r4), entity);
             c->r2 = game::reg_of(bound_object);
         });

@@ -162,7 +162,7 @@ TEST_F(GunKinds, TheThirtyShotGunReloadsOnlyOnTheFloor) {
     set(r, cr::id, 9);
     draws->script_u32({1});
     EXPECT_EQ(run(57, {.pressed = button_z}), 491u);
-    EXPECT_EQ(args_of(cx::sound_stop_positional_by_owner, 3), (Calls{{cx::sound_cb_noop, r, 9}}));
+    EXPECT_EQ(args_of(cx::sound_stop_positional_by_owner, 3), (Calls{{cx::sound_noop_callback, r, 9}}));
     EXPECT_EQ(args_of(cx::sound_play_at_position, 1), (Calls{{756}}));
 }
 

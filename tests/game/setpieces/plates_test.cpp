@@ -33,7 +33,7 @@ TEST_F(SetPieceHandlers, PlateOfRoom12GroupSinks34In12Frames) {
 }
 
 TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
-    neighbours.fake(at::room52_plate_hook);
+    neighbours.fake(at::switch_end_events);
     write_u32(at::current_room, 52);
     object().position(0, 100, 0).state(2);
     run(game::press_plate_update);
@@ -41,8 +41,8 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     run(game::press_plate_update);
     EXPECT_EQ(object().y(), 90);
     EXPECT_EQ(object().state(), 3u);
-    ASSERT_EQ(neighbours.count(at::room52_plate_hook), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::room52_plate_hook)[0].args[0], object().at);
+    ASSERT_EQ(neighbours.count(at::switch_end_events), 1u);
+    EXPECT_EQ(neighbours.calls_to(at::switch_end_events)[0].args[0], object().at);
     object().player_on(true);
     run(game::press_plate_update);
     EXPECT_EQ(object().state(), 3u);  // a rider keeps it down
@@ -50,7 +50,7 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     for (int f = 0; f < 5; f++) run(game::press_plate_update);
     EXPECT_EQ(object().y(), 100);
     EXPECT_EQ(object().state(), 0u);
-    EXPECT_EQ(neighbours.count(at::room52_plate_hook), 1u);
+    EXPECT_EQ(neighbours.count(at::switch_end_events), 1u);
 }
 
 TEST_F(SetPieceHandlers, PlateContactPressesByWalkingOnlyWithoutTheLandingRule) {

@@ -50,7 +50,7 @@ inline constexpr vaddr char_debris_effects = 0x15136C3C;   // (character, 1, 1, 
 inline constexpr vaddr char_mark_finished = 0x15145A50;    // (character)
 inline constexpr vaddr char_kill = 0x1507CD64;             // (character, death kind)
 inline constexpr vaddr dist2d_approx = 0x150AD960;         // (x0, z0, x1, z1) -> integer
-inline constexpr vaddr object_for_entity = 0x15105C24;     // (entity) -> bound object or 0
+inline constexpr vaddr rect_arc_emitter_find = 0x15105C24;     // (entity) -> its plate arc emitter or 0
 inline constexpr vaddr entity_shape_volume = 0x1514462C;   // (entity) -> f0
 inline constexpr vaddr object_scale_by_mode = 0x15144598;  // (entity) -> f0 floor area
 

@@ -158,7 +158,7 @@ inline constexpr vaddr joint_point_to_world = 0x15143134;
 // Sound callbacks passed by address.
 inline constexpr vaddr sound_cb_owner_follow = 0x1000EFB4;
 inline constexpr vaddr sound_cb_delayed_one_shot = 0x1000EC24;
-inline constexpr vaddr sound_cb_noop = 0x151037DC;
+inline constexpr vaddr sound_noop_callback = 0x151037DC;
 } // namespace context_at
 
 // (character, held buttons, pressed buttons, height bits, sp: forced end,

@@ -72,7 +72,7 @@ inline constexpr vaddr mtx_xform_point = 0x150A7960;     // (matrix, x, y, z bit
 
 namespace game::setpiece_at {
 
-inline constexpr vaddr room52_plate_hook = 0x15104A80;  // (object): the plate of room 52 reached the bottom
+inline constexpr vaddr switch_end_events = 0x15104A80;  // (object): the switch of room 52 reached the end of its travel
 inline constexpr vaddr dist3d_approx = 0x150AD9A0;      // (dx, dy, dz) -> approximate length
 
 } // namespace game::setpiece_at

@@ -1,0 +1,25 @@
+#pragma once
+// Drops trailing from a character's joint 3 in bursts: a class-41 joint
+// trail whose emission callback releases one drop at a time, now and then
+// taking the character's floor to land on.
+#include "game/kit.h"
+
+namespace game {
+
+namespace joint_drip_data {
+inline constexpr vaddr segment_y = 0x800A1B70;      // the second local point's y
+inline constexpr vaddr floor_chance = 0x800A1B74;
+inline constexpr vaddr no_floor_height = 0x800A1B78;
+inline constexpr vaddr drop_float = 0x800A1B7C;     // handed on twice
+inline constexpr uint32_t template_size = 60;
+inline constexpr uint8_t joint = 3, burst_start_callback = 5, emission_callback = 8;
+inline constexpr int16_t burst_ticks = 40, pause_ticks = 16;
+} // namespace joint_drip_data
+
+// (character, lifetime, tag, group): tag and group are not used.
+RECOMP_FUNC void type_spawn_class41_a(uint8_t* rdram, recomp_context* ctx);
+// (first point*, second point*, first velocity*, second velocity*, sp: time
+// bits, trail).
+RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+// Scripted sounds framed on a character: a wind-up sound while the main
+// sound is held back, the main sound following the character, a wind-down
+// once it has ended. Four shared cooldowns (the site timers) keep a slot's
+// command from restarting the noise at once; the site set pieces' hooks
+// count them down with the routine here.
+#include "game/kit.h"
+
+namespace game {
+
+namespace site_timer_data {
+inline constexpr vaddr timers = 0x800D9AB0;  // four uint16 countdowns, 0 free
+inline constexpr uint32_t count = 4;
+inline constexpr uint16_t cooldown = 600;
+inline constexpr uint32_t uncooled_sound = 1421;  // starts even while its timer runs
+inline constexpr uint32_t wind_up_sound = 1456, wind_down_sound = 1457;
+inline constexpr uint32_t wind_up_ticks = 20;
+inline constexpr uint32_t world_mode_bit = 0x8000;
+} // namespace site_timer_data
+
+// (ignored): the four timers down by frame_ticks, never below 0.
+RECOMP_FUNC void site_timers_tick(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void site_timers_tick_hook_c(uint8_t* rdram, recomp_context* ctx);
+// (): all four timers 0.
+RECOMP_FUNC void effect_block_clear_b(uint8_t* rdram, recomp_context* ctx);
+// Positional-sound callbacks: (slot, a1 word*, volume*, pan*, sp: pitch*,
+// fx*, id*) -> non-zero frees the slot.
+RECOMP_FUNC void sound_noop_callback(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void sound_loop_player_callback(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void sound_loop_world_callback(uint8_t* rdram, recomp_context* ctx);
+// (sound id, placement index, variants, timer slot, sp: mode).
+RECOMP_FUNC void char_sound_loop_effect(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
+
+namespace game {
+
+// Room 43's three-site eruption and its small hooks.
+namespace site_eruption_data {
+inline constexpr vaddr site_entities = 0x800D9AA0;  // three LevelEntity pointers, 0 missing
+inline constexpr uint32_t site_count = 3;
+inline constexpr vaddr angle_ranges = 0x800A1EE0;   // per site: u16 first angle, u16 span
+inline constexpr vaddr ring_tilt = 0x800A1F14;
+inline constexpr vaddr burst_floats = 0x800A1F18;   // span 1, base 3, span 3, passed 1, passed 2
+inline constexpr vaddr falloff_factor = 0x800A1F2C;
+inline constexpr uint32_t ring_curve_bits = 0x40D637C9;
+inline constexpr uint32_t burst_size = 0x5C;
+inline constexpr vaddr cutscene_flag = 0x800C35EA;
+inline constexpr uint8_t scrolled_type = 40;
+} // namespace site_eruption_data
+
+// (): all three sites erupt, with sounds, view shakes and rumble.
+RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx);
+// (site): the ring and bursts at one site.
+RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx);
+// (camera): the room's follow distances.
+RECOMP_FUNC void room_camera_distance_set(uint8_t* rdram, recomp_context* ctx);
+// (view object) -> f0: site 0's falloff from the view's eye.
+RECOMP_FUNC void site_view_falloff(uint8_t* rdram, recomp_context* ctx);
+// (ignored): the site timers; the second also scrolls type-40 textures in cutscenes.
+RECOMP_FUNC void site_timers_tick_hook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void site_timers_tick_hook_b(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

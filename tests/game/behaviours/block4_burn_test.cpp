@@ -1,0 +1,320 @@
+// The burn-out of a character: the command's hit, sound, sprite, light and
+// floor sprite records; the sprite's widths by the time left, its final
+// phase once, the frame that jumps past it, the follow and the flashes; the
+// owner messages; the vertex hook's truncated s and the release.
+#include <gtest/gtest.h>
+
+#include "block4_emitters_fixture.h"
+#include "game/behaviours/block4/burn_sprites.h"
+
+namespace block4_burn_test {
+
+using game::vaddr;
+namespace bt = game::burn_tail;
+namespace bd = game::burn_data;
+
+constexpr vaddr contact_at = 0x1504715C, hit_at = 0x1505D024, create_at = 0x1513D2F0, spawn_at = 0x1513D594,
+                light_at = 0x1516284C, tint_at = 0x1502EA98, flash_burst_at = 0x15107B78, sound3d_at = 0x10010F88,
+                rumble_pos_at = 0x151D5404, shake_pos_at = 0x151D5334, splat_at = 0x150E7FEC,
+                payload_at = 0x150E83AC, quad_at = 0x150A6A5C, destroy_at = 0x1516972C, stop_at = 0x100111C8,
+                retire_at = 0x1513CA6C, free_at = 0x1513CAA0;
+constexpr vaddr made_sprite = 0x80660000, made_floor = 0x80661000, made_light = 0x80662000, quad = 0x80663000;
+
+class BurnOut : public BlockFourEmitters {
+protected:
+    void SetUp() override {
+        BlockFourEmitters::SetUp();
+        neighbours.fake(create_at, [this](uint8_t* r, recomp_context* c) {
+            record(r, c, templates, 88, 0, 0);
+            c->r2 = game::reg_of(sprite_refused ? 0 : made_sprite);
+        });
+        neighbours.fake(spawn_at, [this](uint8_t* r, recomp_context* c) {
+            record(r, c, templates, 88, 0, 0);
+            c->r2 = game::reg_of(made_floor);
+        });
+        neighbours.fake(light_at, game::reg_of(made_light));
+        play_result = 0x1234;
+        neighbours.fake(play_at, [this](uint8_t*, recomp_context* c) { c->r2 = play_result; });
+        for (vaddr quiet : {contact_at, hit_at, tint_at, flash_burst_at, sound3d_at, rumble_pos_at, shake_pos_at,
+                            splat_at, payload_at, destroy_at, stop_at, retire_at, free_at}) {
+            neighbours.fake(quiet);
+        }
+        write_u8(burning + 0x07, 0xFF);
+        write_u32(burning, 1);
+        write_u8(burning + 0x3B, 6);
+        write_u16(burning + 0x7A, 0x4321);
+        write_vec(burning + 0x14, {100.5f, 40.0f, -30.0f});
+        for (uint32_t i = 0; i < 0x3C; i += 4) write_f32(bd::pulse_start + i, 0.5f + i);
+        write_f32(bd::sprite_height, 77.0f);
+        write_f32(bd::grow_scale, 0.1f);
+        write_f32(bd::shrink_scale, 0.2f);
+        write_f32(bd::flash_rate, 0.0f);
+        write_f32(bd::flash_rate_range, 0.0f);
+        write_f32(bd::floor_scale, 0.5f);
+        floor_height = 5.0f;
+    }
+    vaddr tail() const { return made_sprite + bt::at; }
+    // A sprite as the command leaves it, time left t.
+    void sprite_with(float t, bool on_floor = true) {
+        for (uint32_t i = 0; i < 0x170; i += 4) write_u32(made_sprite + i, 0);
+        write_u8(made_sprite + 0x0C, 9);
+        write_u8(made_sprite + 0x01, 1);
+        game::store(rdram, tail(), bt::character, burning);
+        game::store(rdram, tail(), bt::id, uint8_t{6});
+        game::store(rdram, tail(), bt::size_factor, 60.0f);
+        game::store(rdram, tail(), bt::remaining, t);
+        game::store(rdram, tail(), bt::floor_sprite, on_floor ? made_floor : 0u);
+        game::store(rdram, tail(), bt::on_floor, static_cast<uint8_t>(on_floor ? 1 : 0));
+        game::store(rdram, tail(), bt::floor_height, 5.0f);
+    }
+    uint32_t frame(float dt) {
+        write_f32(0x800BE9A4, dt);
+        neighbours.clear_calls();
+        return U32(call(game::burn_sprite_update, made_sprite));
+    }
+    float width() { return read_f32(made_sprite + 0x2C); }
+
+    std::vector<Recorded> templates;
+    vaddr burning = character(4);
+    bool sprite_refused = false;
+    uint32_t play_result = 0;
+};
+
+TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
+    write_u8(burning + 0x07, 3);
+    call(game::char_burn_command, burning, 9u, 1u);
+    EXPECT_EQ(neighbours.calls().size(), 0u) << "only characters whose byte +7 is 255 burn";
+    write_u8(burning + 0x07, 0xFF);
+
+    draws->script_unit({0.5f, 0.25f, 0.75f});
+    call(game::char_burn_command, burning, 9u, 1u);
+    const auto hit = neighbours.calls_to(hit_at);
+    ASSERT_EQ(hit.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(hit[0].args, hit[0].args + 4)), (std::vector<uint32_t>{burning, 57, 0x4321, U32(-1)}));
+    const auto floor = neighbours.calls_to(floor_at);
+    ASSERT_EQ(floor.size(), 1u);
+    EXPECT_EQ(vec3_at(floor[0].args[0]), (std::array<float, 3>{100.5f, 140.0f, -30.0f}));
+    EXPECT_EQ(std::bit_cast<float>(floor[0].args[2]), -10000.0f);
+    const auto sound = neighbours.calls_to(play_at);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{sound[0].args[0], sound[0].args[1], sound[0].args[2], sound[0].args[3],
+                                     sound[0].stack[0], sound[0].stack[1], sound[0].stack[2], sound[0].stack[3]}),
+              (std::vector<uint32_t>{1694, 100, 5, 0xFFE2, 32000, 3000, 500, 0}));
+
+    ASSERT_EQ(templates.size(), 2u);
+    const Recorded& s = templates[0];
+    EXPECT_EQ((std::vector<uint32_t>{s.block[0], s.block[1], s.block[2], s.block[3], s.u16(4)}),
+              (std::vector<uint32_t>{89, 11, 0x5B, 0x1A, 300}));
+    EXPECT_EQ(s.u32(0x10), 0xFF0000FFu);
+    EXPECT_EQ(s.f32(0x14), 0.0f);
+    EXPECT_EQ(s.f32(0x18), 77.0f);
+    EXPECT_EQ(vec(s, 0x1C), (std::array<float, 3>{100.5f, 5.0f, -30.0f})) << "at the floor's height";
+    EXPECT_EQ(vec(s, 0x34), (std::array<float, 3>{1.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(s.u32(0x40), 0x24EC0008u);
+    EXPECT_EQ(s.u32(0x44), 0xFFFF0006u);
+    EXPECT_EQ(s.u32(0x4C) >> 24, 255u);
+    EXPECT_EQ(s.u32(0x54), 0x000100FFu);
+    EXPECT_EQ((std::vector<uint32_t>(s.args.begin() + 1, s.args.begin() + 10)),
+              (std::vector<uint32_t>{bd::corner_colours, 0, 43, 0, 36, 0, 0, 0, 92}));
+
+    EXPECT_EQ(game::load(rdram, tail(), bt::character), burning);
+    EXPECT_EQ(game::load(rdram, tail(), bt::id), 6u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::remaining), 50.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::pulse), 0.25f) << "0.5 x the start value 0.5";
+    EXPECT_EQ(game::load(rdram, tail(), bt::wave1), 0.25f * 4.5f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::wave2), 0.75f * 8.5f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::s_low), -2048.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::sound), 0x1234u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::light), made_light);
+    EXPECT_EQ(game::load(rdram, tail(), bt::floor_sprite), made_floor);
+    EXPECT_EQ(game::load(rdram, tail(), bt::on_floor), 1u);
+    const auto light = neighbours.calls_to(light_at)[0];
+    EXPECT_EQ(read_u32(light.args[0]), 0x0202012Cu);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(light.args[1]), read_u32(light.args[1] + 4), read_u32(light.args[1] + 8)}),
+              (std::vector<uint32_t>{100, 5, U32(-30)})) << "whole numbers";
+    EXPECT_EQ((std::vector<uint32_t>{light.args[2], light.args[3], light.stack[0], light.stack[1], light.stack[2],
+                                     light.stack[3], light.stack[4], light.stack[5], light.stack[6]}),
+              (std::vector<uint32_t>{255, 0, 0, 255, 0, 0, 23, 9, 1}));
+
+    const Recorded& f = templates[1];
+    EXPECT_EQ((std::vector<uint32_t>{f.block[0], f.block[1], f.block[2], f.block[3]}),
+              (std::vector<uint32_t>{3, 0, 0x31, 0x03}));
+    EXPECT_EQ(vec(f, 0x1C), (std::array<float, 3>{100.5f, 10.0f, -30.0f}));
+    EXPECT_EQ(vec(f, 0x34), (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(f.u32(0x40), 0x04EC0008u);
+    const auto spawn = neighbours.calls_to(spawn_at)[0];
+    EXPECT_EQ(spawn.stack[3], std::bit_cast<uint32_t>(50.0f));
+    EXPECT_EQ(spawn.stack[4], std::bit_cast<uint32_t>(50.0f));
+    EXPECT_EQ(spawn.stack[6], tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
+
+    // No floor: no floor sprite, at the character's own height.
+    templates.clear();
+    floor_found = 0;
+    call(game::char_burn_command, burning, 9u, 1u);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(templates[0].f32(0x20), 40.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::on_floor), 0u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::floor_sprite), 0u);
+    // A refused sprite: the hit and the sound happened, no light.
+    neighbours.clear_calls();
+    sprite_refused = true;
+    call(game::char_burn_command, burning, 9u, 1u);
+    EXPECT_EQ(neighbours.count(hit_at), 1u);
+    EXPECT_EQ(neighbours.count(play_at), 1u);
+    EXPECT_EQ(neighbours.count(light_at), 0u);
+}
+
+TEST_F(BurnOut, WidthFollowsTheTimeLeftBeforeTheFrame) {
+    struct Case {
+        float t, width;
+    };
+    for (const Case c : {Case{30.0f, 120.0f}, Case{20.0f, 60.0f}, Case{15.0f, 60.0f}, Case{10.0f, 120.0f},
+                         Case{5.0f, 60.0f}}) {
+        SCOPED_TRACE(c.t);
+        sprite_with(c.t);
+        EXPECT_EQ(frame(1.0f), 1u);
+        EXPECT_FLOAT_EQ(width(), c.width);
+        EXPECT_EQ(neighbours.count(rumble_pos_at), c.t <= 10.0f ? 1u : 0u);
+        EXPECT_FLOAT_EQ(read_f32(made_floor + 0x2C), c.width * 0.5f);
+        EXPECT_EQ(game::load(rdram, tail(), bt::remaining), c.t - 1.0f);
+    }
+    sprite_with(0.5f);
+    EXPECT_EQ(frame(1.0f), 0u) << "ends below 0";
+}
+
+TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
+    sprite_with(10.5f);
+    frame(1.0f);
+    EXPECT_EQ(neighbours.count(hit_at), 0u);
+    draws->script_unit({0.0f, 0.5f});  // the flash rate's draw, then the mark's size
+    draws->script_u32({10, 20, 30});
+    frame(1.0f);
+    const auto hit = neighbours.calls_to(hit_at);
+    ASSERT_EQ(hit.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(hit[0].args, hit[0].args + 4)), (std::vector<uint32_t>{burning, 22, 0x4321, U32(-1)}));
+    const auto s3d = neighbours.calls_to(sound3d_at);
+    ASSERT_EQ(s3d.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{s3d[0].args[0], s3d[0].args[1], s3d[0].stack[1], s3d[0].stack[2],
+                                     s3d[0].stack[3], s3d[0].stack[4], s3d[0].stack[5]}),
+              (std::vector<uint32_t>{1693, 32000, 100, 0, 0xFFFFFFE2, 500, 3000}));
+    for (vaddr at : {rumble_pos_at, shake_pos_at}) {
+        const auto c = neighbours.calls_to(at);
+        ASSERT_EQ(c.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{c[0].args[1], c[0].args[2], c[0].args[3]}),
+                  (std::vector<uint32_t>{std::bit_cast<uint32_t>(506.0f), std::bit_cast<uint32_t>(1013.0f), 0x3A8163D3}));
+    }
+    EXPECT_EQ(neighbours.calls_to(rumble_pos_at)[0].stack[0], 15u);
+    EXPECT_EQ(neighbours.calls_to(shake_pos_at)[0].stack[0], 5u);
+    const auto splat = neighbours.calls_to(splat_at);
+    ASSERT_EQ(splat.size(), 1u);
+    EXPECT_EQ(std::bit_cast<float>(splat[0].args[0]), 164.0f);
+    EXPECT_EQ(splat[0].args[1], 190u);
+    EXPECT_EQ(splat[0].args[2], tail() + bt::floor_triangle);
+    EXPECT_EQ(vec3_at(splat[0].args[3]), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
+    EXPECT_EQ(splat[0].stack[0], 322u);
+    EXPECT_EQ(neighbours.calls_to(payload_at).at(0).args[1], 243u + 30u);
+    frame(1.0f);
+    EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(rumble_pos_at) + neighbours.count(splat_at), 0u) << "once";
+
+    // From above 10 to below 0 in one frame: no final phase at all (kept).
+    sprite_with(10.5f);
+    EXPECT_EQ(frame(11.0f), 0u);
+    EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(rumble_pos_at) + neighbours.count(splat_at), 0u);
+    // Without a floor or a character: rumble and shake, no hit, no marks.
+    sprite_with(9.0f, false);
+    write_u8(burning + 0x3B, 7);  // the slot holds another character now
+    frame(1.0f);
+    EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(splat_at) + neighbours.count(tint_at), 0u);
+    EXPECT_EQ(neighbours.count(rumble_pos_at), 1u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::character), 0u);
+}
+
+TEST_F(BurnOut, TheSpriteFollowsTintsAndFlashesWhileItsCharacterStays) {
+    write_f32(bd::flash_rate, 2.5f);
+    sprite_with(40.0f);
+    write_vec(made_sprite + 0x34, {1.0f, 2.0f, 3.0f});
+    draws->script_u32({0x1FF, 5, 0x100, 170});
+    frame(1.0f);
+    const auto tint = neighbours.calls_to(tint_at);
+    ASSERT_EQ(tint.size(), 1u);
+    EXPECT_EQ(words_of(tint[0], 7), (std::vector<uint32_t>{burning, 255, 0, 0, 255, 0, 4}));
+    const auto flashes = neighbours.calls_to(flash_burst_at);
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(words_of(flashes[0], 5), (std::vector<uint32_t>{burning, 0xFF, U32(-58), 9, 1}));
+    EXPECT_EQ(words_of(flashes[1], 5), (std::vector<uint32_t>{burning, 0x00, 6, 9, 1}));
+    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::flash_acc), 0.5f);
+    EXPECT_EQ(vec3_at(made_sprite + 0x34), (std::array<float, 3>{100.5f, 2.0f, -30.0f}));
+    EXPECT_EQ(read_f32(made_floor + 0x34), 100.5f);
+    EXPECT_EQ(read_f32(made_floor + 0x3C), -30.0f);
+    EXPECT_EQ(read_u8(made_floor + 0x5C), read_u8(made_sprite + 0x5C));
+    const uint32_t alpha = read_u8(made_sprite + 0x5C);
+    EXPECT_GE(alpha, 141u);
+    EXPECT_LE(alpha, 255u);
+}
+
+TEST_F(BurnOut, MessagesDropOrHandTheCharacterOn) {
+    const vaddr data = 0x80664000;
+    sprite_with(40.0f);
+    write_u32(data, character(9));
+    write_u8(data + 4, 7);
+    call(game::burn_sprite_message, made_sprite, data, 0u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::character), burning) << "another character left";
+    write_u8(data + 4, 6);
+    call(game::burn_sprite_message, made_sprite, data, 0u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::character), 0u) << "the id matches";
+
+    sprite_with(40.0f);
+    write_u32(data, character(9));
+    write_u32(data + 4, burning);
+    write_u8(data + 8, 12);
+    write_u8(data + 9, 13);
+    call(game::burn_sprite_message, made_sprite, data, 45u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::character), character(9));
+    EXPECT_EQ(game::load(rdram, tail(), bt::id), 12u);
+    call(game::burn_sprite_message, made_sprite, data, 44u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::character), character(9));
+}
+
+TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSounds) {
+    sprite_with(40.0f);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(quad + i, 0x11111111);
+    game::store(rdram, tail(), bt::s_low, 2.9f);
+    game::store(rdram, tail(), bt::s_high, -2.9f);
+    vaddr answer = quad;
+    neighbours.fake(quad_at, [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
+    EXPECT_EQ(U32(call(game::burn_sprite_vertices, made_sprite, 1u)), quad);
+    EXPECT_EQ(neighbours.calls_to(quad_at)[0].args[1], 1u);
+    const int16_t s[4] = {2, -2, -2, 2};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(static_cast<int16_t>(read_u16(quad + 16 * i + 8)), s[i]) << i;
+        EXPECT_EQ(read_u16(quad + 16 * i + 10), 0x1111u) << "t stays";
+        EXPECT_EQ(read_u32(quad + 16 * i), 0x11111111u);
+    }
+    answer = 0;
+    EXPECT_EQ(U32(call(game::burn_sprite_vertices, made_sprite, 0u)), 0u);
+
+    game::store(rdram, tail(), bt::light, made_light);
+    game::store(rdram, tail(), bt::sound, uint16_t{0x21});
+    game::store(rdram, tail(), bt::sound_b, uint16_t{0x32});
+    neighbours.clear_calls();
+    call(game::burn_sprite_destroy_retire, made_sprite);
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, c.args[0]);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{destroy_at, made_light},
+                                                                 {destroy_at, made_floor},
+                                                                 {stop_at, 0x21},
+                                                                 {stop_at, 0x32},
+                                                                 {retire_at, made_sprite}}));
+    // Without a floor sprite or a second sound; the free form.
+    game::store(rdram, tail(), bt::floor_sprite, 0u);
+    game::store(rdram, tail(), bt::sound_b, uint16_t{0});
+    neighbours.clear_calls();
+    call(game::burn_sprite_destroy_free, made_sprite);
+    seen.clear();
+    for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, c.args[0]);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{destroy_at, made_light},
+                                                                 {stop_at, 0x21},
+                                                                 {free_at, made_sprite}}));
+}
+
+} // namespace block4_burn_test

@@ -1,0 +1,169 @@
+// The staged scenery break: the working characters scaling the stage timer
+// and the four streams, the stage switch with its sound, shake and rumble,
+// missing stage objects skipped, messages 63 and 66 and the pair command
+// reaching the objects through the real broadcast.
+#include <gtest/gtest.h>
+
+#include "block4_emitters_fixture.h"
+#include "game/behaviours/block4/stage_break.h"
+
+namespace block4_stage_break_test {
+
+using game::vaddr;
+namespace sb = game::stage_break;
+namespace sd = game::stage_break_data;
+
+constexpr vaddr sound3d_at = 0x10010F88, particle_at = 0x1513264C, effect_at = 0x15130280, burst_random_at = 0x151DB5D0;
+constexpr vaddr stages = 0x806B0000, key = 0x806B1000;
+
+class StageBreak : public BlockFourEmitters {
+protected:
+    void SetUp() override {
+        BlockFourEmitters::SetUp();
+        fake_site_routines();
+        for (vaddr quiet : {sound3d_at, particle_at, effect_at, burst_random_at}) neighbours.fake(quiet);
+        write_u32(sd::flash_rate, std::bit_cast<uint32_t>(0.25f));
+        write_u32(sd::piece_rate, std::bit_cast<uint32_t>(0.25f));
+        write_u32(sd::burst_rate, std::bit_cast<uint32_t>(0.25f));
+        write_u32(game::simple_object_data::kind_message + 4 * sb::kind, 0x150F887C);
+        o = spawn(300, -1, -1, -1, 0, sb::kind, 0x4C, 1);
+        const vaddr p = o + 0x28;
+        for (uint32_t i = 0; i < 0x4C; i += 4) write_u32(p + i, 0);
+        game::store(rdram, p, sb::key, key);
+        game::store(rdram, p, sb::id, uint8_t{3});
+        game::store(rdram, p, sb::stage_timer, int16_t{100});
+        game::store(rdram, p, sb::rumble_timer, int16_t{1000});
+        game::store(rdram, p, sb::radius, 10.0f);
+        for (uint32_t s = 0; s < 8; s++) {
+            const vaddr d = s == 5 ? 0 : stages + 0x100 * s;  // the level lacks stage 5's object
+            write_u32(p + sb::stages + 4 * s, d);
+            if (d == 0) continue;
+            write_u8(d + sd::dbobj_switch, s == 0 ? 0 : 1);
+            for (uint32_t i = 0; i < 3; i++) write_u16(d + 0x10 + 2 * i, static_cast<uint16_t>(10 * s + i));
+        }
+    }
+    void workers(uint32_t n) {
+        for (uint32_t i = 0; i < 25; i++) {
+            const vaddr c = character(i);
+            write_u8(c + 4, i < n ? 152 : (i == n ? 152 : 7));
+            write_u16(c + 0x84, i < n ? 491 : 490);  // slot n has the type but not the animation
+            write_u8(c + 0x222, 0);
+        }
+    }
+    float acc(game::RecordField<float> f) { return game::load(rdram, o + 0x28, f); }
+    int16_t stage_timer() { return game::load(rdram, o + 0x28, sb::stage_timer); }
+    uint32_t stage() { return game::load(rdram, o + 0x28, sb::stage); }
+    std::vector<uint32_t> switches() {
+        std::vector<uint32_t> out;
+        for (uint32_t s = 0; s < 8; s++) out.push_back(s == 5 ? 9 : read_u8(stages + 0x100 * s + sd::dbobj_switch));
+        return out;
+    }
+    vaddr o = 0;
+};
+
+TEST_F(StageBreak, WorkersScaleTheTimerAndTheStreamsAndNoneMovesNothing) {
+    write_u32(0x800BE9E4, 10);
+    workers(0);
+    neighbours.clear_calls();
+    call(game::stage_break_step, o);
+    EXPECT_EQ(stage_timer(), 100);
+    EXPECT_EQ(draws->order(), "");
+    EXPECT_TRUE(neighbours.calls().empty());
+    workers(1);
+    call(game::stage_break_step, o);
+    EXPECT_EQ(stage_timer(), 90);
+    EXPECT_EQ(acc(sb::flashes), 0.25f);
+    workers(2);
+    call(game::stage_break_step, o);
+    EXPECT_EQ(stage_timer(), 70) << "twice as fast";
+    EXPECT_EQ(game::load(rdram, o + 0x28, sb::rumble_timer), 1000 - 10 - 20);
+    // 0.25 with one worker, then 0.5 with two; the particles share the flashes' base rate.
+    for (auto f : {sb::flashes, sb::particles, sb::pieces, sb::bursts}) EXPECT_EQ(acc(f), 0.75f) << f.offset;
+    // A character not at work is not counted, however its type.
+    write_u8(character(0) + 0x222, 1);
+    call(game::stage_break_step, o);
+    EXPECT_EQ(stage_timer(), 60);
+}
+
+TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
+    workers(2);
+    write_u32(sd::flash_rate, std::bit_cast<uint32_t>(1.75f));
+    write_u32(sd::burst_rate, std::bit_cast<uint32_t>(1.75f));
+    call(game::stage_break_step, o);
+    EXPECT_EQ(neighbours.count(0x151C329C), 3u);
+    EXPECT_EQ(acc(sb::flashes), 0.5f);
+    EXPECT_EQ(neighbours.count(burst_random_at), 3u);
+    EXPECT_EQ(acc(sb::bursts), 0.5f);
+    const size_t parts = neighbours.count(particle_at);
+    EXPECT_GE(parts, 15u) << "three clusters of 5 to 11";
+    EXPECT_LE(parts, 33u);
+    const auto b = neighbours.calls_to(burst_random_at)[0];
+    EXPECT_EQ(b.args[0], 8u);
+    EXPECT_EQ((std::vector<uint32_t>(b.stack + 5, b.stack + 10)), (std::vector<uint32_t>{50, 5, 0, 255, 1}));
+}
+
+TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
+    workers(1);
+    write_u32(0x800BE9E4, 10);
+    game::store(rdram, o + 0x28, sb::stage_timer, int16_t{5});
+    draws->script_u32({2, 30});
+    call(game::stage_break_step, o);
+    EXPECT_EQ(stage(), 1u);
+    EXPECT_EQ(switches(), (std::vector<uint32_t>{1, 0, 1, 1, 1, 9, 1, 1}));
+    const auto sound = neighbours.calls_to(sound3d_at);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(words_of(sound[0], 10), (std::vector<uint32_t>{693, 24000, 0, 0, U32(-1), 0, 1, 2, 500, 1000}))
+        << "at the stage it leaves";
+    EXPECT_EQ(words_of(neighbours.calls_to(shake_at).at(0), 5), (std::vector<uint32_t>{7, 0, 0, 0x21, 1}));
+    EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 25, 8, 1, 0xFF, 0}));
+    EXPECT_EQ(stage_timer(), 100) << "70 + 30 mod 31";
+    // Into and out of the missing stage 5: nothing written for it, the sound at the origin.
+    game::store(rdram, o + 0x28, sb::stage, uint8_t{4});
+    for (uint32_t s : {5u, 6u}) {
+        SCOPED_TRACE(s);
+        neighbours.clear_calls();
+        game::store(rdram, o + 0x28, sb::stage_timer, int16_t{0});
+        call(game::stage_break_step, o);
+        EXPECT_EQ(stage(), s);
+    }
+    EXPECT_EQ(words_of(neighbours.calls_to(sound3d_at).at(0), 8),
+              (std::vector<uint32_t>{neighbours.calls_to(sound3d_at)[0].args[0], 24000, 0, 0, U32(-1), 0, 0, 0}));
+    EXPECT_EQ(read_u8(stages + 0x600 + sd::dbobj_switch), 0u);
+}
+
+TEST_F(StageBreak, MessagesAndThePairCommandJumpToTheLastStage) {
+    workers(1);
+    write_u32(message_data, key + 4);
+    call(game::stage_break_message, o, message_data, 63u);
+    EXPECT_EQ(stage_timer(), 100) << "another key";
+    write_u32(message_data, key);
+    call(game::stage_break_message, o, message_data, 63u);
+    EXPECT_EQ(stage_timer(), 99);
+
+    game::store(rdram, o + 0x28, sb::stage, uint8_t{3});
+    write_u8(0x800A1C40 + 2 * 4, 9);
+    write_u8(0x800A1C40 + 2 * 4 + 1, 3);
+    forward_events = true;
+    call(game::stage_break_finish_command, 4u);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ((std::vector<uint32_t>{events[0].code, events[0].words[0], events[0].words[1] >> 24, events[1].words[1] >> 24}),
+              (std::vector<uint32_t>{66, 0, 9, 3}));
+    EXPECT_EQ(stage(), 7u);
+    EXPECT_EQ(switches(), (std::vector<uint32_t>{1, 1, 1, 1, 1, 9, 1, 0}));
+    game::store(rdram, o + 0x28, sb::stage_timer, int16_t{0});
+    neighbours.clear_calls();
+    call(game::stage_break_step, o);
+    EXPECT_EQ(stage(), 7u);
+    EXPECT_EQ(stage_timer(), 0) << "no switches after the last stage";
+    EXPECT_EQ(neighbours.count(shake_at), 0u);
+}
+
+TEST_F(StageBreak, TheDestroyHandlersEndItAsAnyHandlerObject) {
+    call(game::stage_break_destroy_retire, o);
+    EXPECT_EQ(class_of(o), retired);
+    const vaddr f = spawn(300, -1, -1, -1, 0, sb::kind, 0x4C, 1);
+    call(game::stage_break_destroy_free, f);
+    EXPECT_FALSE(listed(game::simple_object::object_class, f, 1));
+}
+
+} // namespace block4_stage_break_test
