@@ -113,7 +113,8 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
                 write_u8(rdram, frame_state::ucode_b_from_start, 0);
                 if (load(rdram, cam, camera_record::depth_row_request) != 0 &&
                     (load(rdram, cam, camera_record::behaviour_flags) & 8) != 0) {
-                    list.draw(frame_at::camera_screen_pass_draw);
+                    // The pass reads the row and buffer of the camera it is given.
+                    list.draw(frame_at::camera_screen_pass_draw, cam);
                     list.sync();
                 }
             }

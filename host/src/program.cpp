@@ -261,7 +261,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     arguments.push_back(nullptr);
     recomp::StartConfiguration configuration = start_configuration(arguments);
     fennik::install_frontend_callbacks(configuration);
-    if (command_line.seconds > 0) {
+    if (command_line.seconds > 0 && !code.draw_unattended) {
         // Unattended runs need no window: a renderer that draws nothing.
         configuration.gfx_callbacks.create_window = nullptr;
         configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;

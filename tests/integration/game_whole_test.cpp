@@ -9,7 +9,17 @@
 #include <set>
 #include <zlib.h>
 
+#include "game/audio/audio_start.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/model_emission.h"
 #include "game/framework/asset_tree.h"
+#include "game/framework/level_objects.h"
+#include "game/framework/room_change.h"
+#include "game/framework/save_records.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/frame_routine.h"
+#include "game/gfx/scenery.h"
+#include "game/modes/game_modes.h"
 #include "game/framework/font_glyphs.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/skeletal_pose.h"
@@ -240,15 +250,73 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
     EXPECT_EQ(std::bit_cast<float>(words[sine + 512]), 1.0f);
     EXPECT_NEAR(std::bit_cast<float>(words[sine + 256]), 0.70710678f, 1e-6f);
 
-    // The sequence table: one sequence inside its asset.
+    // The sequence table: an entry for every sequence number the game may
+    // ask for (the front end asks for one other than 0), all naming the one
+    // sequence inside the asset.
     for (const test::CartLeaf& leaf : cart.leaves) {
         if (leaf.path != std::vector<uint32_t>{23, 3}) continue;
-        ASSERT_EQ(be16(leaf.stored, 2), 1u);
+        ASSERT_EQ(be16(leaf.stored, 2), game::audio::sequence_slots);
         const uint32_t offset = be32(leaf.stored, 4), length = be32(leaf.stored, 8);
+        EXPECT_GE(offset, 4 + 8 * game::audio::sequence_slots);
         EXPECT_LE(uint64_t{offset} + length, leaf.stored.size());
         EXPECT_GT(length, 16u * 4 + 4);
         EXPECT_LT(be32(leaf.stored, offset), length);  // track 0's offset
+        for (uint32_t n = 1; n < game::audio::sequence_slots; n++) {
+            EXPECT_EQ(be32(leaf.stored, 4 + 8 * n), offset) << n;
+            EXPECT_EQ(be32(leaf.stored, 8 + 8 * n), length) << n;
+        }
     }
+}
+
+// What the whole boot found missing: data the frame, the camera, the level
+// objects and the front end read from the game's data and the boot segment's.
+TEST(TestCartridgeLayout, TheGameDataHoldsWhatTheFrameAndTheFrontEndRead) {
+    const TestCartridge& cart = test::test_cartridge();
+    const Bytes& image = cart.image;
+    // One player: the camera of the first room follows its character.
+    EXPECT_EQ(cart.game_data.at(game::room_state::player_count - tc::game_data_start), 1u);
+    // Each view's visible list names one of the object table's word arrays.
+    for (uint32_t v = 0; v < 4; v++) {
+        EXPECT_EQ(data_u32(cart, game::scenery_state::dbobj_visible_lists + 4 * v), game::level_objects::side_arrays + 4 * v);
+    }
+    // Every backdrop kind draws the plain colour.
+    for (uint32_t kind = 0; kind < 5; kind++) EXPECT_EQ(data_u32(cart, game::backdrop_state::backdrop_routines + 4 * kind), 0x151103C8u);
+    // The modes' settings lie in the mode-settings record, after its checksum.
+    EXPECT_EQ(data_u32(cart, game::save_data::mp_settings_ptr), game::save_data::mp_settings_record + 2);
+    // The static display lists end within the room before what follows
+    // them: the frame's set-up list in the boot segment (before the audio
+    // microcode's data), the drawing's lists in the game data.
+    const auto boot_word = [&](vaddr a) { return be32(image, a - 0x80000000u); };
+    bool ended = false;
+    for (vaddr a = game::frame_state::frame_setup_dl; a < 0x8002C960 && !ended; a += 8) ended = (boot_word(a) >> 24) == 0xDF;
+    EXPECT_TRUE(ended) << "the frame set-up list";
+    for (const vaddr list : {game::emission_data::opaque_mode_list, game::emission_data::translucent_mode_list,
+                             game::emission_data::alternate_mode_list, game::emission_data::setup_list,
+                             game::emission_data::restore_list, game::draw_pass_data::sprite_setup_list,
+                             game::draw_pass_data::sprite_restore_list}) {
+        ended = false;
+        for (vaddr a = list; a < list + 0x30 && !ended; a += 8) ended = (data_u32(cart, a) >> 24) == 0xDF;
+        EXPECT_TRUE(ended) << std::hex << list;
+    }
+    // The microcode table's eight records name text and data inside the
+    // microcodes' block, holding the bytes the renderer is told about.
+    const test::CartBlock& ucodes = block(cart, "microcodes");
+    ASSERT_EQ(cart.microcodes.size(), 2u);
+    for (uint32_t r = 0; r < 8; r++) {
+        SCOPED_TRACE(r);
+        const vaddr record = game::submit_data::gfx_ucode_table + 16 * r;
+        const test::CartMicrocode& ucode = cart.microcodes[r / 4];
+        const uint32_t text = game::submit_data::ucode_rom_base + data_u32(cart, record);
+        const uint32_t text_end = game::submit_data::ucode_rom_base + data_u32(cart, record + 4);
+        const uint32_t data = game::submit_data::ucode_rom_base + data_u32(cart, record + 8);
+        const uint32_t data_end = game::submit_data::ucode_rom_base + data_u32(cart, record + 12);
+        ASSERT_GE(text, ucodes.offset);
+        ASSERT_LE(data_end, ucodes.offset + ucodes.size);
+        EXPECT_EQ(slice(image, text, text_end - text), ucode.text);
+        EXPECT_EQ(slice(image, data, data_end - data), ucode.data);
+    }
+    // Nothing counts as loaded at power-on, whatever the first room asks for.
+    EXPECT_EQ(cart.game_data.at(game::submit_data::gfx_ucode_loaded - tc::game_data_start), 0xFFu);
 }
 
 TEST(TestCartridgeLayout, MakingItTwiceGivesTheSameImage) {

@@ -1,10 +1,34 @@
 // The program with the game's own code and the test cartridge's made-up
 // release as its profile, so that the test cartridge is accepted and boots.
+// Its unattended runs draw: the real renderer in a window (under Xvfb when
+// there is no display), the frames rendered back into console memory. The
+// renderer learns the cartridge's made-up microcodes by their hashes.
+#include <xxhash.h>
+
 #include "host/program.h"
 #include "host/release.h"
+#include "prism/dl/gbi.h"
 #include "support/test_cartridge.h"
 
+namespace {
+
+// The renderer hashes console memory as the runtime holds it: each 32-bit
+// word in host order.
+uint64_t hash_as_held(const test::Bytes& bytes) {
+    test::Bytes held(bytes.size());
+    for (size_t i = 0; i < bytes.size(); i++) held[i ^ 3] = bytes[i];
+    return XXH3_64bits(held.data(), held.size());
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    fennik::set_release_profile(test::make_test_cartridge().profile);
-    return fennik::program_main(argc, argv);
+    const test::TestCartridge cart = test::make_test_cartridge();
+    for (const test::CartMicrocode& ucode : cart.microcodes) {
+        const Prism::GBIVersion* version = Prism::GBIDatabase::findVersion(ucode.version);
+        Prism::GBIDatabase::addTextHash(static_cast<uint32_t>(ucode.text.size()), hash_as_held(ucode.text), {version});
+        Prism::GBIDatabase::addDataHash(static_cast<uint32_t>(ucode.data.size()), hash_as_held(ucode.data), {version});
+    }
+    fennik::set_release_profile(cart.profile);
+    return fennik::program_main(argc, argv, {.draw_unattended = true});
 }

@@ -10,17 +10,25 @@
 #include <xxhash.h>
 #include <zlib.h>
 
+#include "game/audio/audio_start.h"
 #include "game/audio/names.h"
 #include "game/framework/collision_build.h"
 #include "game/framework/controllers.h"
 #include "game/framework/font_glyphs.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/room_change.h"
+#include "game/framework/save_records.h"
 #include "game/framework/state_resets.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/model_emission.h"
 #include "game/gfx/asset_loader.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/frame_routine.h"
+#include "game/gfx/scenery.h"
 #include "game/gfx/skeletal_pose.h"
 #include "game/hud/glyphs.h"
 #include "game/menus/frontend.h"
+#include "game/modes/game_modes.h"
 #include "game/scripting/script_commands.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/heap.h"
@@ -63,13 +71,22 @@ constexpr uint32_t last_room_resource = 10;
 constexpr uint32_t fx_list_bus1 = 264;
 // The front end's per-frame routines by screen.
 constexpr std::pair<uint32_t, uint32_t> frontend_screens[] = {
-    {1, 0x151E4DD8}, {3, 0x151DE8F0}, {4, 0x151DE8F0}, {5, 0x151DE8F0}, {6, 0x151E4E64},
+    {1, 0x151E4E64}, {3, 0x151DE8F0}, {4, 0x151DE8F0}, {5, 0x151DE8F0}, {6, 0x151E4E64},
     {7, 0x151E4EE8}, {8, 0x151E82B8}, {11, 0x151DE6D4},
 };
+// The backdrop kinds the level information may name (0 to the sky box's
+// 4), and the game's plain-colour backdrop routine.
+constexpr uint32_t backdrop_kinds = 5;
+constexpr uint32_t plain_backdrop = 0x151103C8;
+// The made-up graphics microcodes: the renderer's names for the family the
+// game's display lists are written in, and the sizes of text and data.
+constexpr const char* scene_microcode = "F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)";
+constexpr const char* scene_microcode_variant = "F3DEXBG.NoN fifo 2.08 (Fennik's Long Night Out)";
+constexpr uint32_t microcode_text_size = 0x1390, microcode_data_size = 0x420;
 // A routine of the game that returns at once.
 constexpr uint32_t empty_routine = 0x15007644;
 
-uint32_t align(uint32_t v, uint32_t to) { return (v + to - 1) & ~(to - 1); }
+constexpr uint32_t align(uint32_t v, uint32_t to) { return (v + to - 1) & ~(to - 1); }
 
 // A console memory window to run the planters of the game's constant data
 // into; what they leave in the boot segment's and the game segment's data is
@@ -147,7 +164,8 @@ Bytes panel_picture(uint16_t frame, uint16_t fill) {
 }
 
 // The sound bank: the bank file (one bank), the records and samples parts,
-// and the sequence table with one short sequence after it.
+// and the sequence table with one short sequence after it, which every
+// sequence number the game may ask for names.
 void sound_assets(AssetTreeBuilder& tree) {
     tree.set({23, 0}, AssetNode::plain(bank_file({BankSpec{}}).bytes));
     tree.set({23, 1}, AssetNode::plain(Bytes(128, 0)));
@@ -155,8 +173,10 @@ void sound_assets(AssetTreeBuilder& tree) {
     std::map<uint32_t, TrackBytes> tracks;
     tracks[0] = TrackBytes().delta(0).tempo(500000).delta(0).note(0x90, 60, 100, 240).delta(240).end();
     const Bytes sequence = compact_sequence(480, tracks);
-    constexpr uint32_t sequence_at = 16;
-    Bytes table = sequence_file({{sequence_at, static_cast<uint32_t>(sequence.size())}});
+    constexpr uint32_t sequence_at = align(4 + 8 * game::audio::sequence_slots, 16);
+    const std::vector<std::pair<uint32_t, uint32_t>> entries(game::audio::sequence_slots,
+                                                             {sequence_at, static_cast<uint32_t>(sequence.size())});
+    Bytes table = sequence_file(entries);
     table.resize(sequence_at, 0);
     table.insert(table.end(), sequence.begin(), sequence.end());
     tree.set({23, 3}, AssetNode::plain(table));
@@ -198,6 +218,15 @@ void player_type(AssetTreeBuilder& tree) {
 
 void level_assets(AssetTreeBuilder& tree) {
     LevelBuilder level = two_room_level(room_a, room_b);
+    // A background colour of its own for each room, so that their pictures
+    // differ however little else is drawn.
+    level.level_info(room_a, level_info_header(2, {0x20, 0x30, 0x90}));
+    level.level_info(room_b, level_info_header(4, {0x90, 0x28, 0x18}));
+    // The player first in each room: placement 0 makes the character of
+    // slot 0, the one the camera follows. A second character of the
+    // level's own type stays beside it.
+    const Bytes player = Record(48).u8(3, 1).u8(4, tc::player_type).u8(0x0E, 6).f32(0x20, 1.0f).f32(0x24, 1.0f);
+    for (const uint32_t room : {room_a, room_b}) level.records(level_path::placements(room), {player, Record(48).u8(4, 31)});
     // An entrance each way: a start point in each room.
     level.room_table(room_a, RoomTable::starts, Record(24).u16(0, 100));
     level.room_table(room_b, RoomTable::starts, Record(24).u16(0, 100));
@@ -273,6 +302,23 @@ void plant_game_constants(uint8_t* rdram) {
         game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
         game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
     }
+    // The static display lists of the boot and game data that the drawing
+    // calls: every one must end, or the list runs on into whatever data
+    // follows. The one each frame's preamble calls also clears the geometry
+    // modes for the frame's own; the others set nothing.
+    const vaddr static_lists[] = {game::frame_state::frame_setup_dl,         game::emission_data::opaque_mode_list,
+                                  game::emission_data::translucent_mode_list, game::emission_data::alternate_mode_list,
+                                  game::emission_data::setup_list,           game::emission_data::restore_list,
+                                  game::draw_pass_data::sprite_setup_list,   game::draw_pass_data::sprite_restore_list};
+    for (const vaddr list : static_lists) {
+        std::vector<std::pair<uint32_t, uint32_t>> commands = {{0xE7000000, 0}};
+        if (list == game::frame_state::frame_setup_dl) commands.push_back({0xD9000000, 0});
+        commands.push_back({0xDF000000, 0});
+        for (uint32_t i = 0; i < commands.size(); i++) {
+            game::write_u32(rdram, list + 8 * i, commands[i].first);
+            game::write_u32(rdram, list + 8 * i + 4, commands[i].second);
+        }
+    }
     // The console library's pointer to its next video state.
     game::write_u32(rdram, game::console_library::vi_next_state, tc::video_state);
     plant_inflate_data(rdram);
@@ -344,6 +390,41 @@ TestCartridge make_test_cartridge() {
 
     // The game data.
     using namespace game;
+    // The graphics microcodes after the glyph set: the scene microcode and
+    // its variant, text then data, with the game data's table of each
+    // record's extents, counted from the cartridge offset the game adds
+    // (the first four records the first, the next four the variant).
+    // Nothing is loaded at power-on.
+    {
+        const char* const versions[] = {scene_microcode, scene_microcode_variant};
+        const uint32_t first = align(glyphs_at + static_cast<uint32_t>(glyphs.size()), 16);
+        uint32_t at = first - submit_data::ucode_rom_base;
+        std::pair<uint32_t, uint32_t> text_at[2], data_at[2];
+        for (uint32_t k = 0; k < 2; k++) {
+            CartMicrocode ucode{versions[k], Bytes(microcode_text_size), Bytes(microcode_data_size)};
+            for (uint32_t i = 0; i < ucode.text.size(); i++) ucode.text[i] = static_cast<uint8_t>(i * (7 + 4 * k) + 3 + k);
+            for (uint32_t i = 0; i < ucode.data.size(); i++) ucode.data[i] = static_cast<uint8_t>(i * (11 + 2 * k) + 9);
+            text_at[k] = {at, at + microcode_text_size};
+            image.put(submit_data::ucode_rom_base + at, ucode.text);
+            at += microcode_text_size;
+            data_at[k] = {at, at + microcode_data_size};
+            image.put(submit_data::ucode_rom_base + at, ucode.data);
+            at += microcode_data_size;
+            cart.microcodes.push_back(std::move(ucode));
+        }
+        cart.blocks.push_back({"microcodes", first, submit_data::ucode_rom_base + at - first});
+        for (uint32_t r = 0; r < 8; r++) {
+            const uint32_t k = r / 4;
+            const vaddr record = submit_data::gfx_ucode_table + 16 * r;
+            write_u32(rdram, record, text_at[k].first);
+            write_u32(rdram, record + 4, text_at[k].second);
+            write_u32(rdram, record + 8, data_at[k].first);
+            write_u32(rdram, record + 12, data_at[k].second);
+        }
+        write_u8(rdram, submit_data::gfx_ucode_loaded, 0xFF);
+        write_u8(rdram, submit_data::gfx_ucode_loaded + 4, 0xFF);
+    }
+
     for (uint32_t i = 0; i < tc::bank_entries; i++) write_u16(rdram, assets::asset_packed_sizes + 2 * i, cart.bank_sizes[i]);
     write_u32(rdram, font_glyph_data::set_ranges, glyphs_at);
     write_u32(rdram, font_glyph_data::set_ranges + 4, glyphs_at + static_cast<uint32_t>(glyphs.size()));
@@ -353,6 +434,13 @@ TestCartridge make_test_cartridge() {
     // The level objects' matrix arrays, one word per frame parity.
     write_u32(rdram, level_objects::parity_matrix_words, level_objects::matrix_arrays);
     write_u32(rdram, level_objects::parity_matrix_words + 4, level_objects::matrix_arrays + 4);
+    // The backdrop of every kind is the plain background colour.
+    for (uint32_t kind = 0; kind < backdrop_kinds; kind++) {
+        write_u32(rdram, backdrop_state::backdrop_routines + 4 * kind, plain_backdrop);
+    }
+    // Each view's visible list of level objects: one of the four arrays of
+    // a word per object that the object table's build allocates.
+    for (uint32_t v = 0; v < 4; v++) write_u32(rdram, scenery_state::dbobj_visible_lists + 4 * v, level_objects::side_arrays + 4 * v);
     // The mode-start hooks: the game's empty routine, so starting a mode
     // runs nothing of the cartridge's own.
     for (uint32_t i = 0; i < 2; i++) write_u32(rdram, state_data::transition_hooks + 4 * i, empty_routine);
@@ -363,13 +451,23 @@ TestCartridge make_test_cartridge() {
         for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
     }
     // The front end's per-frame screen routines: the logo sequence of the
-    // first room (screen 11), the title's press-to-menu page (screen 1), the
-    // menu's state machine (screens 3 to 5), the fade-out (7) and the
-    // credits (8). The per-view and overlay tables stay empty: no routine.
+    // first room (screen 11), the title room's timed page (screens 1 and 6),
+    // which fades in by itself where the game's own title waits for its
+    // scene, the menu's state machine (screens 3 to 5), the fade-out (7) and
+    // the credits (8). The per-view and overlay tables stay empty: no
+    // routine. The fades move 8 levels a tick.
     for (const auto& [screen, routine] : frontend_screens) write_u32(rdram, frontend::screen_routines + 4 * screen, routine);
+    write_u8(rdram, frontend::fade_speed, 8);
     // No controller read outstanding at power-on, so the first frame arms
     // the read timer.
     write_u8(rdram, pad_state::controller_read_done, 1);
+    // One player, as the game starts: the front end's first room puts the
+    // player character out of sight, and the camera follows it.
+    write_u8(rdram, room_state::player_count, 1);
+    write_u8(rdram, room_state::mp_player_count, 1);
+    // The game modes' settings: the ten records after the checksum of the
+    // mode-settings record.
+    write_u32(rdram, save_data::mp_settings_ptr, save_data::mp_settings_record + 2);
     // One view in every game mode.
     for (uint32_t mode = 0; mode < game_modes; mode++) write_u8(rdram, room_state::mode_views + mode, 1);
     for (const uint32_t room : {room_a, room_b}) {

@@ -3,12 +3,15 @@
 // with the boot segment's data, the made-up release (its keyed page table and
 // page-sized chunks of code words, the overlay's code) and the profile that
 // accepts it, the game's packed data, the graphics bank, the font's glyph set,
-// and an asset tree with the sound bank and sequence table, the front end's
-// text banks, one level of two rooms and one player character type.
+// two made-up graphics microcodes, and an asset tree with the sound bank and
+// sequence table, the front end's text banks, one level of two rooms and one
+// player character type. The game data holds one player, ended static
+// display lists and each room's background colour.
 // Where the game data names routines (the front end's screen table, the
-// mode-start hooks, the script command dispatchers) it names the game's own,
-// chosen here: the logo sequence in the first room, the title page, the
-// menus, and an empty routine where nothing should run.
+// backdrops, the mode-start hooks, the script command dispatchers) it names
+// the game's own, chosen here: the logo sequence in the first room, a timed
+// page in the title room, the menus, the plain backdrop, and an empty
+// routine where nothing should run.
 //
 // Every block the generator writes is listed with its offset and length, and
 // every directory of the tree with the entries it declares, so that tests can
@@ -47,6 +50,14 @@ struct CartLeaf {
     Bytes unpacked;  // what a load gives
 };
 
+// A made-up graphics microcode on the cartridge: the bytes of its text and
+// data, and the renderer's name for the family its display lists are
+// written for (the renderer knows a microcode by the hashes of its bytes).
+struct CartMicrocode {
+    std::string version;
+    Bytes text, data;
+};
+
 struct TestCartridge {
     Bytes image;
     std::shared_ptr<fennik::ReleaseProfile> profile;
@@ -55,6 +66,7 @@ struct TestCartridge {
     std::vector<CartLeaf> leaves;
     Bytes game_data;                // the game data as it lands at 0x80082B20
     std::vector<uint16_t> bank_sizes;  // stored length of every graphics bank entry
+    std::vector<CartMicrocode> microcodes;
 };
 
 namespace test_cart {

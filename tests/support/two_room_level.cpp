@@ -18,12 +18,24 @@ Bytes level_entity(int16_t x, uint8_t shape) {
     return Record(52).u16(0, static_cast<uint16_t>(x)).u16(6, 30).u16(8, 40).u16(10, 30).u8(0x15, (1 << 2) | shape);
 }
 
+Bytes level_info_header(uint8_t sky, std::array<uint8_t, 3> colour) {
+    return Record(0x60)
+        .u16(0x00, 4000)
+        .u16(0x02, 10)
+        .u8(0x05, colour[0])
+        .u8(0x06, colour[1])
+        .u8(0x07, colour[2])
+        .u8(0x08, sky)
+        .u8(0x09, 1)
+        .u16(0x1A, 8)
+        .u16(0x1C, 500)
+        .u16(0x2C, 3)
+        .u8(0x38, 1);
+}
+
 LevelBuilder two_room_level(uint32_t room_a, uint32_t room_b, uint32_t objects, uint32_t entities) {
     LevelBuilder level;
-    const auto header = [](uint8_t sky) {
-        return Record(0x60).u16(0x00, 4000).u16(0x02, 10).u8(0x08, sky).u8(0x09, 1).u16(0x1A, 8).u16(0x1C, 500).u16(0x2C, 3).u8(0x38, 1);
-    };
-    level.level_info(room_a, header(2)).level_info(room_b, header(4));
+    level.level_info(room_a, level_info_header(2)).level_info(room_b, level_info_header(4));
     level.set(level_path::sky_image(1), Bytes(64, 9));
     // A floor square of two triangles in every collision layer.
     GeometryGroup group;

@@ -4,6 +4,7 @@
 // collision layer), placements, cameras, object groups, record lists, level
 // objects with one model, level entities, start points, look-at points, a
 // sound table and the second room's visibility table.
+#include <array>
 #include <cstdint>
 
 #include "support/level_builder.h"
@@ -14,6 +15,9 @@ namespace test {
 Bytes object_placement(uint32_t kind, uint32_t model, int16_t x);
 // A 52-byte level entity at x with a shape.
 Bytes level_entity(int16_t x, uint8_t shape);
+
+// A room's level information header: its sky kind and background colour.
+Bytes level_info_header(uint8_t sky, std::array<uint8_t, 3> colour = {0, 0, 0});
 
 // Room a has a gradient sky and no start points; room b an image sky,
 // start points and look-at points. `objects` and `entities` size room a's

@@ -11,6 +11,9 @@ struct GameCode {
     recomp_func_t* entry_function = nullptr;
     // Registers the code sections with the runtime before it starts.
     void (*register_sections)() = nullptr;
+    // An unattended run (--seconds) draws with the real renderer in a window
+    // instead of one that draws nothing: for tests that look at the frames.
+    bool draw_unattended = false;
 };
 
 int program_main(int argc, char** argv, const GameCode& code = {});

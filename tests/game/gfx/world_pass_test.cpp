@@ -122,6 +122,15 @@ TEST_F(WorldPass, CameraScreenPassWhenTheCameraAsksForIt) {
     write_u32(cameras + 0x84, 8);
     pass();
     EXPECT_EQ(calls_among({"camera_screen_pass_draw"}).size(), 1u);
+    // The pass is handed the view's camera: it reads that camera's depth
+    // row and row buffer.
+    const vaddr second_camera = cameras + game::camera_record::size;
+    write_u8(second_camera + 0x8B8, 1);
+    write_u32(second_camera + 0x84, 8);
+    pass(1);
+    const auto passes = neighbours.calls_to(address_of("camera_screen_pass_draw"));
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].args[1], second_camera);
     write_u32(cameras + 0x84, 4);
     pass();
     EXPECT_TRUE(calls_among({"camera_screen_pass_draw"}).empty());
