@@ -3,12 +3,16 @@
 // device, which decodes and uploads the queued thumbnails (120 x 120 PNGs)
 // on the present thread. The GPU's work is not timed. Reference, in the same
 // run: the same menu over mods without thumbnails, so the ratio is what the
-// pictures add to opening the menu.
+// pictures add to opening the menu. The painter keeps a decoded picture by
+// name after the menu is gone, so each closing (untimed) forgets the
+// thumbnails: every timed opening decodes and uploads all of them again, as
+// the first opening in a run does.
 #include <benchmark/benchmark.h>
 
 #include <stb/stb_image_write.h>
 
 #include "hostui/document.h"
+#include "hostui/ui_state.h"
 #include "menus/mod_menu.h"
 #include "recomp/config.h"
 #include "recomp/mods.h"
@@ -64,6 +68,9 @@ struct MenuOnDevice : bench::UiOnDevice {
     void close_menu() {
         hostui::hide_context(menu);
         hostui::destroy_context(menu);
+        for (const mods::ModDetails& mod : mods::get_mod_details("fennik")) {
+            hostui::release_image(hostui::get_mod_thumbnail_src(mod));
+        }
     }
 
     hostui::ContextId menu;

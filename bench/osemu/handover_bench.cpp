@@ -1,13 +1,20 @@
 // Handover cost: two console threads bouncing messages through two queues,
-// against two host threads bouncing the same kind of semaphore; and the cost
-// of reading the console count.
+// against two host threads bouncing the same kind of semaphore; a ring of N
+// console threads passing one message round (each hop a handover), against a
+// ring of N host threads passing a semaphore count; and the cost of reading
+// the console count. "busyCores" is the process's CPU time over the real
+// time: about 1 while one thread at a time runs, more while a thread spins.
 #include <benchmark/benchmark.h>
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <pthread.h>
 #include <sched.h>
+#include <chrono>
+#include <ctime>
+#include <memory>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 #include "osemu/clock.h"
 #include "osemu/messages.h"
@@ -41,6 +48,33 @@ std::binary_semaphore batch_done{0};
 std::atomic<int> pinger_core{-1};
 std::atomic<int> ponger_core{-1};
 std::atomic<bool> idle_wanted{false};
+// The ring the next batch goes round: 2 is the pinger and the ponger.
+std::atomic<int> ring_size{2};
+
+// The rings of more than two threads: the pinger and N - 1 members, each
+// receiving on its own queue and sending to the next member's (the last
+// one's to the pinger's pong queue).
+constexpr int ring_sizes[] = {4, 8, 16};
+constexpr uint32_t ring_member_vram = 0x80000800;
+constexpr int32_t ring_threads = (int32_t)0x80110000;
+constexpr int32_t ring_queues = (int32_t)0x80310000;
+constexpr int32_t ring_slots = (int32_t)0x80318000;
+
+// Index of ring member `k` (1 to N - 1) of the ring of `n` threads among all
+// the rings' members.
+int ring_index(int n, int k) {
+    int index = 0;
+    for (int size : ring_sizes) {
+        if (size == n) {
+            return index + k - 1;
+        }
+        index += size - 1;
+    }
+    return -1;
+}
+int32_t ring_queue(int n, int k) {
+    return k == n ? pong_queue : ring_queues + 0x40 * ring_index(n, k);
+}
 
 // The cores the program may use, read before any thread is pinned.
 const cpu_set_t allowed_cores = [] {
@@ -81,8 +115,10 @@ void pinger(uint8_t* rdram, recomp_context*) {
             osemu::thread_start(rdram, idle_thread);
             idle_started = true;
         }
+        const int n = ring_size.load();
+        const int32_t first = n == 2 ? ping_queue : ring_queue(n, 1);
         for (int i = 0; i < batch; i++) {
-            osemu::message_send(rdram, ping_queue, (uint32_t)i, 1);
+            osemu::message_send(rdram, first, (uint32_t)i, 1);
             osemu::message_receive(rdram, pong_queue, 0, 1);
         }
         batch_done.release();
@@ -98,7 +134,25 @@ void ponger(uint8_t* rdram, recomp_context*) {
     }
 }
 
+// Member k of the ring of n threads; its argument is n * 256 + k.
+void ring_member(uint8_t* rdram, recomp_context* ctx) {
+    const int n = int(ctx->r4 >> 8), k = int(ctx->r4 & 0xFF);
+    for (;;) {
+        osemu::message_receive(rdram, ring_queue(n, k), 0, 1);
+        osemu::message_send(rdram, ring_queue(n, k + 1), 0, 1);
+    }
+}
+
+int32_t ring_thread(int index) {
+    return ring_threads + 0x100 * index;
+}
+
 void boot(uint8_t* rdram, recomp_context*) {
+    for (int n : ring_sizes) {
+        for (int k = 1; k < n; k++) {
+            osemu::thread_start(rdram, ring_thread(ring_index(n, k)));
+        }
+    }
     osemu::thread_start(rdram, ponger_thread);
     osemu::thread_start(rdram, pinger_thread);
 }
@@ -113,6 +167,15 @@ void start_console_threads() {
         recomp::overlays::add_loaded_function(ponger_vram, ponger);
         recomp::overlays::add_loaded_function(boot_vram, boot);
         recomp::overlays::add_loaded_function(idle_vram, idle);
+        recomp::overlays::add_loaded_function(ring_member_vram, ring_member);
+        for (int n : ring_sizes) {
+            for (int k = 1; k < n; k++) {
+                const int index = ring_index(n, k);
+                osemu::message_queue_create(rdram, ring_queues + 0x40 * index, ring_slots + 4 * index, 1);
+                osemu::thread_create(rdram, ring_thread(index), 10 + index, ring_member_vram, uint32_t(n * 256 + k),
+                                     0x80780000 - 0x1000 * index, 10);
+            }
+        }
         osemu::message_queue_create(rdram, ping_queue, slots, 1);
         osemu::message_queue_create(rdram, pong_queue, slots + 4, 1);
         osemu::thread_create(rdram, ponger_thread, 1, ponger_vram, 0, 0x80600000, 10);
@@ -125,16 +188,36 @@ void start_console_threads() {
     (void)started;
 }
 
-void console_round_trips(benchmark::State& state, bool report) {
+double process_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Timed real and CPU seconds of a benchmark's loop, for "busyCores".
+struct BusyCores {
+    double cpu = process_seconds();
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    void report(benchmark::State& state) const {
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["busyCores"] = (process_seconds() - cpu) / real;
+    }
+};
+
+void console_round_trips(benchmark::State& state, bool report, int ring = 2) {
     start_console_threads();
     osemu::set_thread_report_callback(report ? +[](uint8_t*) {} : nullptr);
     osemu::set_thread_report_enabled(report);
+    ring_size.store(ring);
+    const BusyCores busy;
     for (auto _ : state) {
         batch_start.release();
         batch_done.acquire();
     }
+    busy.report(state);
+    ring_size.store(2);
     osemu::set_thread_report_enabled(false);
-    state.SetItemsProcessed(state.iterations() * batch);
+    state.SetItemsProcessed(state.iterations() * batch * (ring == 2 ? 1 : ring));
 }
 
 void BM_ConsoleThreadRoundTrip(benchmark::State& state) {
@@ -166,6 +249,12 @@ void BM_ConsoleThreadRoundTripPinned(benchmark::State& state) {
     ponger_core.store(-1);
 }
 BENCHMARK(BM_ConsoleThreadRoundTripPinned)->UseRealTime();
+
+// Items: handovers (N per message round). N = 2 is the round trip above.
+void BM_ConsoleThreadRing(benchmark::State& state) {
+    console_round_trips(state, false, int(state.range(0)));
+}
+BENCHMARK(BM_ConsoleThreadRing)->ArgName("threads")->Arg(2)->Arg(4)->Arg(8)->Arg(16)->UseRealTime();
 
 // A third, lower-priority console thread ready the whole time. Registered
 // last: once started, it stays ready for the rest of the run.
@@ -201,6 +290,46 @@ void BM_HostSemaphoreRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_HostSemaphoreRoundTrip)->UseRealTime();
+
+// The reference: a count passed round N host threads through the same kind
+// of semaphore (this thread is the first).
+void BM_HostSemaphoreRing(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<std::unique_ptr<moodycamel::LightweightSemaphore>> turns;
+    for (int k = 0; k < n; k++) {
+        turns.push_back(std::make_unique<moodycamel::LightweightSemaphore>(0, 10000));
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> members;
+    for (int k = 1; k < n; k++) {
+        members.emplace_back([&, k] {
+            for (;;) {
+                turns[k]->wait();
+                if (stop.load(std::memory_order_relaxed)) {
+                    return;
+                }
+                turns[(k + 1) % n]->signal();
+            }
+        });
+    }
+    const BusyCores busy;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; i++) {
+            turns[1]->signal();
+            turns[0]->wait();
+        }
+    }
+    busy.report(state);
+    stop.store(true);
+    for (int k = 1; k < n; k++) {
+        turns[k]->signal();
+    }
+    for (std::thread& member : members) {
+        member.join();
+    }
+    state.SetItemsProcessed(state.iterations() * batch * n);
+}
+BENCHMARK(BM_HostSemaphoreRing)->ArgName("threads")->Arg(2)->Arg(4)->Arg(8)->Arg(16)->UseRealTime();
 
 void BM_GetCount(benchmark::State& state) {
     for (auto _ : state) {

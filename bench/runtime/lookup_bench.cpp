@@ -1,5 +1,7 @@
 // get_function against a plain std::unordered_map, on a table the size of the
-// game's (6,068 translated routines plus the boot segment's second copy).
+// game's (6,068 translated routines plus the boot segment's second copy). The
+// next index wraps by a compare, not a division: a 64-bit division on the
+// loop-carried path would cost more than the lookups it is there to time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ void BM_GetFunction(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(get_function(order[i]));
-        i = (i + 1) % order.size();
+        if (++i == order.size()) i = 0;
     }
 }
 BENCHMARK(BM_GetFunction);
@@ -54,7 +56,7 @@ void BM_UnorderedMapFind(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(map.find(order[i])->second);
-        i = (i + 1) % order.size();
+        if (++i == order.size()) i = 0;
     }
 }
 BENCHMARK(BM_UnorderedMapFind);

@@ -1,5 +1,8 @@
 // The console-memory forms against plain host pointer access: each form should
-// cost one XOR and one add on top of the access itself.
+// cost one XOR and one add on top of the access itself. Both loops start on a
+// 64-byte line (this file's -falign-loops, in CMakeLists.txt): left across a
+// line boundary, the reference's loop ran at 5.5 us or at 11-19 us from run
+// to run, at times slower than the forms it is the reference of.
 #include <benchmark/benchmark.h>
 
 #include <vector>

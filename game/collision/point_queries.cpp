@@ -58,14 +58,7 @@ bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
     return true;
 }
 
-bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
-                  int32_t owner) {
-    // One branch for the four comparisons: most triangles of a leaf fail
-    // one of them, and which one is not predictable.
-    const vaddr b = B + tri_xz_bounds::size * i;
-    const bool near = (x >= load(rdram, b, tri_xz_bounds::min_x) - 2) & (x <= load(rdram, b, tri_xz_bounds::max_x) + 2) &
-                      (z >= load(rdram, b, tri_xz_bounds::min_z) - 2) & (z <= load(rdram, b, tri_xz_bounds::max_z) + 2);
-    if (!near) return false;
+bool tri_surface_hit(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr V, int32_t owner) {
     const vaddr tri = T + collision_tri::size * i;
     Corner c[3];
     read_corners(rdram, tri, V, c);

@@ -54,11 +54,27 @@ struct HitList {
     }
 };
 
+// Whether (x, z) lies within triangle i's xz bounds (table at B) with a
+// margin of 2. One branch for the four comparisons: most triangles of a leaf
+// fail one of them, and which one is not predictable.
+inline bool tri_near(uint8_t* rdram, vaddr B, uint32_t i, int32_t x, int32_t z) {
+    const vaddr b = B + tri_xz_bounds::size * i;
+    return (x >= load(rdram, b, tri_xz_bounds::min_x) - 2) & (x <= load(rdram, b, tri_xz_bounds::max_x) + 2) &
+           (z >= load(rdram, b, tri_xz_bounds::min_z) - 2) & (z <= load(rdram, b, tri_xz_bounds::max_z) + 2);
+}
+
+// The surface test of triangle i of the table at T (CollisionTri) at (x, z),
+// once its bounds passed; a hit is added to the list. True when it hit.
+bool tri_surface_hit(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr V, int32_t owner);
+
 // Tests triangle i of the tables at T (CollisionTri) and B (xz bounds)
 // against (x, z): the bounds with a margin of 2, then the surface; a hit is
-// added to the list. True when it hit.
-bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
-                  int32_t owner);
+// added to the list. True when it hit. Inline, so that the walk of a leaf's
+// list (most of whose triangles fail the bounds) makes no call for them.
+inline bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
+                         int32_t owner) {
+    return tri_near(rdram, B, i, x, z) && tri_surface_hit(rdram, hits, x, z, i, T, V, owner);
+}
 
 // Reads a leaf list. The running index carries over between lists, which
 // works because every list opens with a two-byte entry.

@@ -17,6 +17,13 @@ struct UltraThreadContext {
     // Set while the host thread waits in `running` past its first look, so
     // may be asleep there. Read by whoever resumes it.
     std::atomic<bool> may_sleep{false};
+    // Who resumed the thread last (null: a host thread that runs no console
+    // thread). Written by the resumer before it signals `running`.
+    std::atomic<UltraThreadContext*> resumed_by{nullptr};
+    // Whether the thread this one resumed before its last wait was the one
+    // that resumed it again: only then is spinning through that thread's
+    // wake-up worth a core. The thread's own.
+    bool resumer_answers = true;
     // Signalled once, when the host thread is ready to be started.
     moodycamel::LightweightSemaphore initialized{0, 10000};
     int32_t guest_thread = 0;

@@ -79,7 +79,10 @@ UltraThreadContext* live_context(uint8_t* rdram, int32_t thread) {
 // wake-up before that thread can answer. Its resumer keeps spinning until a
 // sleeper is up (any: the count is shared) and then waits as usual; sleeping
 // at once would make the answer need a second wake-up, and so on down a chain
-// of handovers.
+// of handovers. Only a resumer that the thread it resumes answered last time
+// spins: in a ring of threads (each resuming the next) the answer comes from
+// elsewhere, every hop needs its own wake-up anyway, and a spinning resumer
+// would only hold a core, the one the woken thread may be waiting for.
 std::atomic<uint32_t> host_wake_ups{0};
 constexpr auto longest_wake_up_spin = std::chrono::microseconds(100);
 
@@ -88,6 +91,8 @@ struct WokenSleeper {
     uint32_t wake_ups = 0;
 };
 thread_local WokenSleeper woken_sleeper;
+// The console thread this host thread resumed last, until it waits.
+thread_local UltraThreadContext* last_resumed = nullptr;
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -128,19 +133,28 @@ void report_and_exit(const char* reason) {
 
 void resume_thread(uint8_t* rdram, int32_t thread) {
     UltraThreadContext* next = live_context(rdram, thread);
-    if (next->may_sleep.load(std::memory_order_relaxed)) {
+    UltraThreadContext* self = current_thread_context();
+    if (next->may_sleep.load(std::memory_order_relaxed) && (self == nullptr || self->resumer_answers)) {
         woken_sleeper = {true, host_wake_ups.load(std::memory_order_relaxed)};
     }
+    last_resumed = next;
+    next->resumed_by.store(self, std::memory_order_relaxed);
     next->running.signal();
 }
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
     const WokenSleeper woken = std::exchange(woken_sleeper, {});
+    UltraThreadContext* const resumed = std::exchange(last_resumed, nullptr);
     if (!context->running.tryWait() && !(woken.pending && spin_through_wake_up(context, woken.wake_ups))) {
         context->may_sleep.store(true, std::memory_order_relaxed);
         context->running.wait();
         context->may_sleep.store(false, std::memory_order_relaxed);
         host_wake_ups.fetch_add(1, std::memory_order_relaxed);
+    }
+    // A resume by a host thread that runs no console thread (an interrupt's,
+    // say) says nothing about who answers whom.
+    if (UltraThreadContext* by = context->resumed_by.load(std::memory_order_relaxed); by != nullptr && resumed != nullptr) {
+        context->resumer_answers = by == resumed;
     }
     if (read_context_handle(rdram, thread_self) != context->handle) {
         // Destroyed while waiting: end without touching console memory.

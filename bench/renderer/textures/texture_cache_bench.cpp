@@ -6,6 +6,8 @@
 // its time follows the stale count, not the slot count.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "prism/texture_cache.h"
 #include "texture_cache_device.h"
 
@@ -38,30 +40,31 @@ void BM_ThousandUploads(benchmark::State& state) {
     state.counters["batchesPerUpload"] = double(counts.batches) / 1000.0;
     state.counters["submissionsPerUpload"] = double(counts.submissions) / 1000.0;
 }
-BENCHMARK(BM_ThousandUploads)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Real time: the uploads run on the cache's upload thread, not on this one.
+BENCHMARK(BM_ThousandUploads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Argument: stale slots out of 10,000 (used last at frame 0); the rest are
 // used at the evicting frame.
 void BM_EvictTenThousandSlots(benchmark::State& state) {
     const uint32_t stale = uint32_t(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
         auto map = std::make_unique<TextureMap>();
         for (uint64_t hash = 1; hash <= 10000; hash++) map->add(hash, 0, std::make_unique<Texture>());
         TextureLookup lookup;
         for (uint64_t hash = stale + 1; hash <= 10000; hash++) map->use(hash, 200, lookup);
         std::vector<uint64_t> evicted;
         evicted.reserve(stale);
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         map->evict(200, evicted);
         benchmark::DoNotOptimize(evicted.data());
-        state.PauseTiming();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (evicted.size() != stale) state.SkipWithError("wrong eviction count");
-        map.reset();
-        state.ResumeTiming();
     }
 }
-// Building the map takes far longer than the pass, so the iterations are few.
-BENCHMARK(BM_EvictTenThousandSlots)->ArgName("stale")->Arg(0)->Arg(100)->Iterations(50)->Unit(benchmark::kMicrosecond);
+// Building the map takes far longer than the pass, so the iterations are few;
+// only the pass is timed, by the clock read around it (pausing and resuming
+// the benchmark's own timers would cost more than a pass with nothing stale).
+BENCHMARK(BM_EvictTenThousandSlots)->ArgName("stale")->Arg(0)->Arg(100)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

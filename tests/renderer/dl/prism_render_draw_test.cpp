@@ -1,10 +1,11 @@
 // prism-render drawing its scene on the graphics device: the PNG of the
-// colour image, the rectangle dumps while dumping textures, and the one
-// line of a failed write.
+// colour image, the rectangle dumps while dumping textures, the one line of
+// a failed write, and the rate of repeated frames.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,22 @@ TEST(PrismRenderDraw, AnImageThatCannotBeWrittenFailsWithOneLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "prism-render: cannot write " + (folder / "missing" / "scene.png").string() + "\n");
     EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+// Repeated frames run on one renderer state: the textures of the first stay
+// known, so each textured rectangle is still logged once for the run.
+TEST(PrismRenderDraw, RepeatedFramesPrintTheirRateAndKeepOneRendererState) {
+    test::TempFolder folder;
+    setenv("PRISM_DUMP_TEXTURES", (folder / "dumps").c_str(), 1);
+    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--frames", "3"});
+    unsetenv("PRISM_DUMP_TEXTURES");
+    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("3 frames in [0-9]+\\.[0-9]{3} s: [0-9]+\\.[0-9] frames per second, "
+                                                     "[0-9]+\\.[0-9]{3} ms a frame, [0-9]+\\.[0-9]{3} ms of CPU a frame\n")))
+        << run.out;
+    EXPECT_EQ(lineCount(folder / "dumps" / "rect_hashes.txt"), 2u);
+    EXPECT_EQ(lineCount(folder / "dumps" / "rect_places.txt"), 2u);
 }
 
 // The workload thread draws the scene again for a 16:9 output: the game

@@ -61,6 +61,13 @@ TEST(PrismRenderTool, ArgumentsItCannotFollowAreRefusedWithStatusTwo) {
         {{png, "--device"}, "usage: prism-render "},
         {{"--bogus"}, "usage: prism-render "},
         {{"--window", "--seconds", "-1"}, "prism-render: --seconds takes a positive number\n"},
+        {{"--frames", "0"}, "prism-render: --frames takes a count from 1 to 100000000\n"},
+        {{"--frames", "12x"}, "prism-render: --frames takes a count from 1 to 100000000\n"},
+        {{"--frames", "-3"}, "prism-render: --frames takes a count from 1 to 100000000\n"},
+        {{"--frames", "100000001"}, "prism-render: --frames takes a count from 1 to 100000000\n"},
+        {{"--frames", "2", "--device", "bogus"}, "prism-render: no graphics device is named 'bogus' (the devices: "},
+        {{"--frames", "2", "--bogus", "x"}, "usage: prism-render "},
+        {{"--frames"}, "usage: prism-render "},
     };
     // The software driver keeps allocations for the life of the process,
     // which a sanitizer build of the tool would report as leaks.
