@@ -117,7 +117,7 @@ function(fennik_label_program program)
   endforeach()
 endfunction()
 
-# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [COST n])
+# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [RUN_SERIAL] [COST n])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
 # can spread them over the cores. LABELS tag every case:
 #   sanitize  the program takes outside input or does pointer arithmetic on
@@ -128,12 +128,14 @@ endfunction()
 # NO_LEAK_CHECK: the program starts windowed programs, whose window-system
 # and D-Bus libraries keep allocations for the life of the process; the
 # sanitizer build checks them for everything but leaks.
+# RUN_SERIAL: the program's cases run alone, for a case whose pace depends
+# on the cores it gets (a whole game run with input timed by the retraces).
 # COST: ctest starts the program's cases before those of programs without
 # one. Without a record of earlier runs ctest starts cases in the order they
 # are listed, and a case of half a minute listed near the end would run
 # alone after all the others.
 function(fennik_test name)
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK" "COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
   # GoogleTest's header is the heaviest part of most test files: it is
@@ -170,6 +172,9 @@ function(fennik_test name)
   endif()
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
+  endif()
+  if(ARG_RUN_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   if(ARG_NO_LEAK_CHECK AND FENNIK_SANITIZE)
     list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
