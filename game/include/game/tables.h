@@ -692,5 +692,12 @@ extern const FunctionTable side_trail_functions;
 extern const FunctionTable sprite_puff_functions;
 extern const FunctionTable impact_ring_functions;
 extern const FunctionTable holder_hook_functions;
+extern const FunctionTable joint_stream_functions;
+extern const FunctionTable char_joint_trail_functions;
+extern const FunctionTable joint_stream_draw_functions;
+extern const FunctionTable joint_stream_spray_functions;
+extern const FunctionTable effect_end_routine_functions;
+extern const FunctionTable joint_chain_upkeep_functions;
+extern const FunctionTable joint_chain_hook_functions;
 
 } // namespace game
