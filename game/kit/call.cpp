@@ -64,6 +64,8 @@ constexpr FloatRoutine float_routines[] = {
     {0x1514C858, 2},  // tilted_ring_spawn
     {0x15171D4C, 2},  // floor_decal_create
     {0x151745F0, 2},  // depth_probe_start
+    {0x151A0E40, 2},  // effect_stub_call_a
+    {0x151A0F28, 2},  // effect_stub_call_b
     {0x151A1010, 2},  // effect parameters (unused)
     {0x151A11CC, 2},  // empty callback
     {0x151A4638, 2},  // puff_effect_spawn

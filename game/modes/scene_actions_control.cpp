@@ -297,7 +297,7 @@ bool command(const Event& e) {
         return true;
     case 54:
         if (c == 0) return true;
-        if (zero) e.run(act::char_lit_effect_create, c, 0u, 300u, 0u, e.scene, 0u);
+        if (zero) e.run(act::joint_trail_create, c, 0u, 300u, 0u, e.scene, 0u);
         else if (e.p4 == 1) e.run(act::msg_send_type2, e.character_pair(), 7u);
         return true;
     case 55:

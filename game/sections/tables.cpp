@@ -703,6 +703,13 @@ const FunctionTable all_tables[] = {
     polyline_emitter_functions,
     glint_functions,
     stage_break_functions,
+    joint_stream_functions,
+    char_joint_trail_functions,
+    joint_stream_draw_functions,
+    joint_stream_spray_functions,
+    effect_end_routine_functions,
+    joint_chain_upkeep_functions,
+    joint_chain_hook_functions,
 };
 } // namespace
 

@@ -79,12 +79,12 @@ RECOMP_FUNC void type_spawn_composite(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF;
     if (c == 0) return;
     if (variant == 1) {
-        call_address(rdram, ctx, at::char_joint_lit_piece, c, 2u, tag, 0u);
+        call_address(rdram, ctx, at::joint_stream_create, c, 2u, tag, 0u);
         return;
     }
     if (variant != 0) return;
     // Each part stands alone: one its service refuses is simply missing.
-    call_address(rdram, ctx, at::char_joint_lit_piece, c, 1u, tag, 0u);
+    call_address(rdram, ctx, at::joint_stream_create, c, 1u, tag, 0u);
     chunk_ring(rdram, ctx, burst_ring, tag);
     call_address(rdram, ctx, at::spawn_simple_object_nq, cd::trickle_life, 0xFFFFFFFFu, 0u, 1u, 0u, 0u, tag, 0u);
     object_ring(rdram, ctx, tag);

@@ -703,5 +703,12 @@ extern const FunctionTable entity_stream_functions;
 extern const FunctionTable polyline_emitter_functions;
 extern const FunctionTable glint_functions;
 extern const FunctionTable stage_break_functions;
+extern const FunctionTable joint_stream_functions;
+extern const FunctionTable char_joint_trail_functions;
+extern const FunctionTable joint_stream_draw_functions;
+extern const FunctionTable joint_stream_spray_functions;
+extern const FunctionTable effect_end_routine_functions;
+extern const FunctionTable joint_chain_upkeep_functions;
+extern const FunctionTable joint_chain_hook_functions;
 
 } // namespace game

@@ -746,9 +746,9 @@ TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
 TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     namespace ca = game::composite_burst_at;
     namespace cd = game::composite_burst_data;
-    const vaddr parts[] = {ca::char_joint_lit_piece, ca::ring_piece_burst, ca::spawn_simple_object_nq, ca::template56_ring};
+    const vaddr parts[] = {ca::joint_stream_create, ca::ring_piece_burst, ca::spawn_simple_object_nq, ca::template56_ring};
     const auto fresh = [&] {
-        capture(ca::char_joint_lit_piece, 0, 0);
+        capture(ca::joint_stream_create, 0, 0);
         capture(ca::ring_piece_burst, 0, cd::burst_block_size);
         capture(ca::spawn_simple_object_nq, 0, 0);
         capture(ca::template56_ring, 0, cd::ring_block_size);
@@ -771,17 +771,17 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     }
     fresh();
     call(game::type_spawn_composite, c_, 1u, 0x144u);
-    ASSERT_EQ(order(), std::vector<vaddr>{ca::char_joint_lit_piece});
-    EXPECT_EQ(std::vector<uint32_t>(captured(ca::char_joint_lit_piece)[0].args.begin(),
-                                    captured(ca::char_joint_lit_piece)[0].args.begin() + 4),
+    ASSERT_EQ(order(), std::vector<vaddr>{ca::joint_stream_create});
+    EXPECT_EQ(std::vector<uint32_t>(captured(ca::joint_stream_create)[0].args.begin(),
+                                    captured(ca::joint_stream_create)[0].args.begin() + 4),
               (std::vector<uint32_t>{c_, 2, 0x44, 0}));
 
     // Variant 0: every part, in order, even with the joint piece refused.
     fresh();
     call(game::type_spawn_composite, c_, 0u, 0x44u);
-    EXPECT_EQ(order(), (std::vector<vaddr>{ca::char_joint_lit_piece, ca::ring_piece_burst, ca::spawn_simple_object_nq,
+    EXPECT_EQ(order(), (std::vector<vaddr>{ca::joint_stream_create, ca::ring_piece_burst, ca::spawn_simple_object_nq,
                                            ca::template56_ring}));
-    EXPECT_EQ(captured(ca::char_joint_lit_piece)[0].args[1], 1u);
+    EXPECT_EQ(captured(ca::joint_stream_create)[0].args[1], 1u);
     const auto& b = captured(ca::ring_piece_burst)[0];
     EXPECT_EQ(b.args[1], 0x44u);
     const float floats[] = {10, 11, 12, 3, 3, 13, 0, 9, 8};

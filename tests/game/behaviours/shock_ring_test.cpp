@@ -869,18 +869,18 @@ TEST_F(GroundImpactsRunSpawns, Types49And50MakeTheRealSpriteQuads) {
 TEST_F(GroundImpactsRunSpawns, Type53MakesTheRealCompositeBurst) {
     namespace ca = game::composite_burst_at;
     namespace cd = game::composite_burst_data;
-    capture(ca::char_joint_lit_piece, 0, 0);
+    capture(ca::joint_stream_create, 0, 0);
     capture(ca::ring_piece_burst, 0, cd::burst_block_size);
     capture(ca::spawn_simple_object_nq, 0, 0);
     capture(ca::template56_ring, 0, cd::ring_block_size);
     EXPECT_EQ(dispatch(53, 0, 0x12), 1u);
-    EXPECT_EQ(calls(ca::char_joint_lit_piece) + calls(ca::ring_piece_burst) + calls(ca::spawn_simple_object_nq) +
+    EXPECT_EQ(calls(ca::joint_stream_create) + calls(ca::ring_piece_burst) + calls(ca::spawn_simple_object_nq) +
                   calls(ca::template56_ring),
               4u);
     EXPECT_EQ(captured(ca::ring_piece_burst)[0].args[1], 0x12u);
     // Argument bytes of 2 or more count as variant 1: the joint piece only.
     EXPECT_EQ(dispatch(53, 5, 0x12), 1u);
-    EXPECT_EQ(calls(ca::char_joint_lit_piece), 2u);
+    EXPECT_EQ(calls(ca::joint_stream_create), 2u);
     EXPECT_EQ(calls(ca::ring_piece_burst), 1u);
 }
 

@@ -179,7 +179,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 30 chains a scene", {command(30, 4)}, first, nullptr, {}, chained_scene, 5},
         {"command 37", {command(37, 40)}, first, "view_set_depth_range", {0, f(40.0f)}},
         {"command 48", {command(48, 2)}, first, "attach_kind_message", {character, 13, 7, 0}},
-        {"command 54 lit effect", {command(54)}, first, "char_lit_effect_create", {character, 0, 300, 0, scene, 0}},
+        {"command 54 lit effect", {command(54)}, first, "joint_trail_create", {character, 0, 300, 0, scene, 0}},
         {"command 54 message", {command(54, 1)}, first, "msg_send_type2", {ignored, 7}},
         {"command 55 tint", {command(55, 0, 1), end_mark(55)}, first, "screen_tint_set", {13, 14, 15, 127, 30, 0}},
         {"command 55 tint colour out of range", {command(55, 0, 3)}, first},

@@ -24,11 +24,11 @@
     X(func_1506F8C0, 0x1506F8C0, call(at::empty_callback_b, c, n(0), n(0)))                                \
     X(func_1506FBE8, 0x1506FBE8, call(at::surface_handler_effect, c, n(70), n(255), n(0)))                 \
     X(func_1506FC1C, 0x1506FC1C, call(at::surface_handler_effect, c, n(40), n(255), n(0)))                 \
-    X(func_1506FC50, 0x1506FC50, call(at::effect_msg_sequence))                                            \
-    X(func_1506FC74, 0x1506FC74, call(at::char_singleton_handler_object, c))                               \
+    X(func_1506FC50, 0x1506FC50, call(at::trail_pair_cancel))                                            \
+    X(func_1506FC74, 0x1506FC74, call(at::trail_pair_delay_start, c))                               \
     X(func_1506FC9C, 0x1506FC9C, call(at::char_joint_ring_burst, c, n(255)))                              \
-    X(func_1506FCC8, 0x1506FCC8, call(at::char_joint_lit_piece, c, n(6), n(255), n(0)))                    \
-    X(func_1506FCFC, 0x1506FCFC, call(at::char_joint_lit_piece, c, n(5), n(255), n(0)))                    \
+    X(func_1506FCC8, 0x1506FCC8, call(at::joint_stream_create, c, n(6), n(255), n(0)))                    \
+    X(func_1506FCFC, 0x1506FCFC, call(at::joint_stream_create, c, n(5), n(255), n(0)))                    \
     X(func_1506FDF0, 0x1506FDF0, call(at::char_ground_debris, c, n(0)))                                    \
     X(func_1506FE1C, 0x1506FE1C, call(at::char_ground_debris, c, n(1)))                                    \
     X(func_1506FE48, 0x1506FE48, call(at::char_ground_debris, c, n(0)))                                    \
@@ -51,7 +51,7 @@
     X(func_150701F4, 0x150701F4, call(at::explosion_effect_b, c, n(255), n(1)))                            \
     X(func_15070690, 0x15070690, call(at::beam_start, c, variant(62)))                                     \
     X(func_150706C4, 0x150706C4, call(at::broadcast_message4_code67, c, variant(62)))                      \
-    X(func_15070C18, 0x15070C18, call(at::msg_send_type2_code38, c))                                       \
+    X(func_15070C18, 0x15070C18, call(at::char_joint_chains_end, c))                                       \
     X(func_15071278, 0x15071278, call(at::shake_object_spawn, c, n(0), n(1), char_byte(0x85)))             \
     X(func_150714E8, 0x150714E8,                                                                           \
       call(at::char_spray_at_joints, c, n(0x800A2148), n(0x800A2154), data_byte(0x80088BB0), fl(1.0f),     \

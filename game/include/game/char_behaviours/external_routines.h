@@ -130,12 +130,12 @@
     X(type_burst_wrap_b, 0x151942E8) \
     X(func_15194408, 0x15194408)  /* a launch's effect */ \
     X(func_15194794, 0x15194794)  /* a contact burst */ \
-    X(char_joint_lit_piece, 0x15196438) \
+    X(joint_stream_create, 0x15196438) \
     X(msg_send_type2_code8, 0x15197A7C) \
     X(char_joint_lit_model, 0x151994B8) \
-    X(msg_send_type2_code38, 0x15199834) \
-    X(effect_msg_sequence, 0x1519E688) \
-    X(char_singleton_handler_object, 0x1519E6BC) \
+    X(char_joint_chains_end, 0x15199834) \
+    X(trail_pair_cancel, 0x1519E688) \
+    X(trail_pair_delay_start, 0x1519E6BC) \
     X(empty_callback_b, 0x1519EF70) \
     X(surface_handler_effect, 0x151A0A10) \
     X(char_sound_effect_group4, 0x151A3390) \

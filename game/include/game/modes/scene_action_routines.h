@@ -45,7 +45,7 @@
     X(char_joint_effect, 0x15193660) \
     X(char_joint_glow, 0x150F16DC) \
     X(char_link_to, 0x1505959C) \
-    X(char_lit_effect_create, 0x1519D030) \
+    X(joint_trail_create, 0x1519D030) \
     X(char_part_mask_add, 0x1503DE70) \
     X(char_drip_emitter_create, 0x15190770) \
     X(char_drip_emitter_spawn, 0x151B09BC) \

@@ -1,0 +1,396 @@
+#pragma once
+// Joint streams and joint trails: lit objects whose ring of points is thrown
+// from a point fixed at one of a character's joints. A stream (kind 3) aims
+// its points at a second joint point and draws them as one camera-facing
+// band; a trail (kind 4) follows its joint with a little lag and carries its
+// points along with the character. Small handler objects restart a trail
+// whose joints went missing and start the timed pair of trails 3 and 4.
+// Joint chains (kind 14) keep their own upkeep and hooks here too.
+#include "game/record_view.h"
+
+namespace game {
+
+// A 96-byte row of the stream table (game data).
+#define GAME_JOINT_STREAM_ENTRY_FIELDS(X)                                                   \
+    X(lifetime, 0x00, int16_t, 1)                                                           \
+    X(gravity, 0x04, float, 1)                                                              \
+    X(rate, 0x08, float, 1)                                                                 \
+    X(grey, 0x0C, uint8_t, 1)                                                               \
+    X(capacity, 0x10, uint32_t, 1)  /* the low byte is used */                              \
+    X(joint, 0x14, uint8_t, 1)                                                              \
+    X(offset_a, 0x18, float, 3)                                                             \
+    X(offset_b, 0x24, float, 3)                                                             \
+    X(spread_fn, 0x30, int8_t, 1)                                                           \
+    X(life_loss, 0x31, uint8_t, 1)                                                          \
+    X(life, 0x32, uint8_t, 1)                                                               \
+    X(delay, 0x33, uint8_t, 1)                                                              \
+    X(growth, 0x34, float, 1)                                                               \
+    X(size, 0x38, float, 1)                                                                 \
+    X(hooks, 0x3C, int8_t, 7)       /* post-create, emitter, destroy B, start, frame A, destroy A, frame B */ \
+    X(flags, 0x44, uint16_t, 1)                                                             \
+    X(spark_kind, 0x46, uint8_t, 1)                                                         \
+    X(spark_below, 0x47, uint8_t, 1)                                                        \
+    X(spark_rate, 0x48, float, 1)                                                           \
+    X(chunk_kind, 0x4C, uint8_t, 1)                                                         \
+    X(chunk_rate, 0x50, float, 1)                                                           \
+    X(particle_kind, 0x54, uint8_t, 1)                                                      \
+    X(particle_rate, 0x58, float, 1)                                                        \
+    X(ramp, 0x5C, uint8_t, 4)
+
+namespace joint_stream_entry {
+inline constexpr uint32_t row_size = 96;
+GAME_JOINT_STREAM_ENTRY_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_STREAM_ENTRY_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_stream_entry
+
+// The 144-byte tail of a stream.
+#define GAME_JOINT_STREAM_FIELDS(X)                                                         \
+    X(character, 0x00, uint32_t, 1)                                                         \
+    X(character_id, 0x04, uint8_t, 1)                                                       \
+    X(joint, 0x05, uint8_t, 1)                                                              \
+    X(state, 0x06, uint8_t, 1)      /* 1 stopped, 2 fade the oldest end, 4 fade the newest */ \
+    X(spread_fn, 0x07, int8_t, 1)                                                           \
+    X(offset_a, 0x08, float, 3)                                                             \
+    X(offset_b, 0x14, float, 3)                                                             \
+    X(last_a, 0x20, float, 3)                                                               \
+    X(last_b, 0x2C, float, 3)                                                               \
+    X(spread, 0x38, float, 1)                                                               \
+    X(age_carry, 0x3C, float, 1)                                                            \
+    X(gravity, 0x40, float, 1)                                                              \
+    X(spread_target, 0x44, float, 1)                                                        \
+    X(rate, 0x48, float, 1)                                                                 \
+    X(owed, 0x4C, float, 1)                                                                 \
+    X(phase, 0x50, uint8_t, 1)                                                              \
+    X(grey, 0x51, uint8_t, 1)                                                               \
+    X(life_loss, 0x52, uint8_t, 1)                                                          \
+    X(life, 0x53, uint8_t, 1)                                                               \
+    X(delay, 0x54, uint8_t, 1)                                                              \
+    X(growth, 0x58, float, 1)                                                               \
+    X(size, 0x5C, float, 1)                                                                 \
+    X(post_create, 0x60, int8_t, 1)                                                         \
+    X(emitter, 0x61, int8_t, 1)                                                             \
+    X(destroy_b, 0x62, int8_t, 1)                                                           \
+    X(start, 0x63, int8_t, 1)                                                               \
+    X(frame_a, 0x64, int8_t, 1)                                                             \
+    X(destroy_a, 0x65, int8_t, 1)                                                           \
+    X(sound, 0x66, uint16_t, 1)                                                             \
+    X(frame_b, 0x68, int8_t, 1)                                                             \
+    X(spark_kind, 0x69, uint8_t, 1)                                                         \
+    X(spark_below, 0x6A, uint8_t, 1)                                                        \
+    X(spark_rate, 0x6C, float, 1)                                                           \
+    X(spark_owed, 0x70, float, 1)                                                           \
+    X(chunk_kind, 0x74, uint8_t, 1)                                                         \
+    X(chunk_rate, 0x78, float, 1)                                                           \
+    X(chunk_owed, 0x7C, float, 1)                                                           \
+    X(particle_kind, 0x80, uint8_t, 1)                                                      \
+    X(particle_rate, 0x84, float, 1)                                                        \
+    X(particle_owed, 0x88, float, 1)                                                        \
+    X(old_count, 0x8C, uint8_t, 1)                                                          \
+    X(old_step, 0x8D, uint8_t, 1)                                                           \
+    X(new_count, 0x8E, uint8_t, 1)                                                          \
+    X(new_step, 0x8F, uint8_t, 1)
+
+namespace joint_stream {
+inline constexpr uint32_t tail_size = 144, point_size = 36;
+inline constexpr int32_t kind = 3;
+inline constexpr uint8_t routine = 2;
+inline constexpr uint8_t stopped = 0x01, fade_oldest = 0x02, fade_newest = 0x04;
+inline constexpr uint16_t live_head = 0x0002;  // lit-object flag: the band starts at the head
+GAME_JOINT_STREAM_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_STREAM_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_stream
+
+#define GAME_JOINT_STREAM_POINT_FIELDS(X) \
+    X(pos, 0x00, float, 3)                \
+    X(vel, 0x0C, float, 3)                \
+    X(size, 0x18, float, 1)               \
+    X(life, 0x1C, int16_t, 1)             \
+    X(delay, 0x1E, int8_t, 1)             \
+    X(alpha, 0x1F, uint8_t, 1)            \
+    X(phase, 0x20, uint8_t, 1)            \
+    X(sparked, 0x21, uint8_t, 1)
+
+namespace joint_stream_point {
+GAME_JOINT_STREAM_POINT_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_STREAM_POINT_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_stream_point
+
+namespace joint_stream_data {
+inline constexpr vaddr table = 0x800A87A0;
+// The rows up to the range pair the middle spread draws from.
+inline constexpr uint32_t table_rows = 7;
+// Hook tables (routine addresses), indexed by the tail's signed bytes.
+inline constexpr vaddr spread_fns = 0x8008F870, post_create_fns = 0x8008F87C, emitter_fns = 0x8008F880;
+inline constexpr vaddr destroy_b_fns = 0x8008F88C, start_fns = 0x8008F890, frame_a_fns = 0x8008F894;
+inline constexpr vaddr destroy_a_fns = 0x8008F898, frame_b_fns = 0x8008F89C;
+inline constexpr vaddr spread_range_a = 0x800A8A40, spread_range_b = 0x800A8A48, spread_scale = 0x800A8AA8;
+inline constexpr vaddr const_a = 0x800A8AA4, const_b = 0x800A8AAC;
+inline constexpr vaddr cut_margin = 0x800A8ADC;
+inline constexpr vaddr touch_block = 0x800A8A84;
+inline constexpr vaddr registered_ids = 0x800A8A9C, registered_objects = 0x800E0900;
+inline constexpr vaddr player = 0x800CC2D0;
+inline constexpr uint32_t message_stop = 8, message_destroy = 38;
+inline constexpr uint32_t stop_sound = 426;
+// The sub-emitters and the spark spawner the emitter and the ageing call.
+inline constexpr vaddr chunks_at = 0x15198D88, particles_at = 0x151990AC, spark_spawn_at = 0x15198110;
+inline constexpr vaddr spark_styles = 0x800A8710;  // 12 bytes per spark kind
+inline constexpr vaddr chunk_table = 0x800A8728;     // 36 bytes per chunk kind
+inline constexpr vaddr particle_table = 0x800A8770;  // 24 bytes per particle kind
+inline constexpr vaddr particle_model = 0x80090514;  // the particle template's first word
+inline constexpr vaddr convert_classes = 0x8008F8A0;  // three class bytes
+inline constexpr vaddr slot5_geometry = 0x800DDEEC;   // ambient asset slot 5's second geometry word
+inline constexpr vaddr spark_factors = 0x800A8AC4, spark_limits = 0x800A8AB0, spark_radius = 0x800A8AD8;
+} // namespace joint_stream_data
+
+// A stream spark: a sprite effect drawn as a streak from end A toward end
+// B; its 92-byte tail sits at +0x110.
+#define GAME_STREAM_SPARK_FIELDS(X)       \
+    X(life, 0x1C, int16_t, 1)             \
+    X(half_width, 0x2C, float, 1)         \
+    X(fraction, 0x30, float, 1)           \
+    X(end_a, 0x34, float, 3)              \
+    X(end_b, 0x40, float, 3)              \
+    X(alpha, 0x5C, uint8_t, 1)            \
+    X(vel_a, 0x140, float, 3)             \
+    X(vel_b, 0x14C, float, 3)             \
+    X(gravity, 0x158, float, 1)           \
+    X(drag_a, 0x15C, float, 1)            \
+    X(drag_b, 0x160, float, 1)            \
+    X(shrink, 0x164, float, 1)            \
+    X(fade_below, 0x168, int16_t, 1)      \
+    X(fade_step, 0x16A, int16_t, 1)
+
+namespace stream_spark {
+inline constexpr uint32_t vertex_template = 0xC0, scratch_slots = 0x100, tail = 0x110;
+inline constexpr uint32_t template_size = 88, tail_size = 92;
+inline constexpr uint32_t move_routine = 10, fade_routine = 11, sprite_kind = 9;
+GAME_STREAM_SPARK_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_STREAM_SPARK_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace stream_spark
+
+// (character, stream number, tag, group) -> stream or 0.
+RECOMP_FUNC void joint_stream_create(uint8_t* rdram, recomp_context* ctx);
+// Lit-object routines 2 of streams: (stream) -> 0 ends it.
+RECOMP_FUNC void joint_stream_particles_step(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_emit(uint8_t* rdram, recomp_context* ctx);
+// Lit-object draw 2: (stream, list, view) -> list.
+RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx);
+// (stream, point index): the point gives off sparks by the spark rate.
+RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx);
+// Spark sprite routines: (spark) -> 1; (spark, view) -> four vertices or 0.
+RECOMP_FUNC void stream_spark_move(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void spark_damp_fade(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx);
+// Kind 3 destroy and free: the stream's two destroy hooks first.
+RECOMP_FUNC void joint_stream_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_destroy_free(uint8_t* rdram, recomp_context* ctx);
+// Spread and value routines: (stream) -> f0.
+RECOMP_FUNC void joint_stream_spread_mid(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void stream_value_const_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void stream_value_const_b(uint8_t* rdram, recomp_context* ctx);
+// Sub-emitters: (stream, point B) while their accumulator is above 1.0.
+RECOMP_FUNC void joint_stream_chunks(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_particles(uint8_t* rdram, recomp_context* ctx);
+// (stream) -> 0 when the owner cannot keep the stream: touched objects of
+// three classes move to class 24.
+RECOMP_FUNC void joint_stream_convert_objects(uint8_t* rdram, recomp_context* ctx);
+// Hooks: (stream).
+RECOMP_FUNC void joint_stream_cut(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_sound_follow(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_sound_stop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_stream_stop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_registered_flag_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_registered_flag_set(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void sound_426_play(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void empty_callback_f(uint8_t* rdram, recomp_context* ctx);
+// Kind 3 messages: (stream, data, code).
+RECOMP_FUNC void stream_owner_message_stop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void stream_owner_message_destroy(uint8_t* rdram, recomp_context* ctx);
+// (character): message 8 about it to the stream classes.
+RECOMP_FUNC void msg_send_type2_code8(uint8_t* rdram, recomp_context* ctx);
+
+// A 64-byte row of the trail table (game data).
+#define GAME_JOINT_TRAIL_ENTRY_FIELDS(X) \
+    X(gravity, 0x00, float, 1)           \
+    X(rate, 0x04, float, 1)              \
+    X(draw_byte, 0x08, uint8_t, 1)       \
+    X(capacity, 0x0C, uint32_t, 1)       \
+    X(joint, 0x10, uint8_t, 1)           \
+    X(offset, 0x14, float, 3)            \
+    X(life, 0x20, int16_t, 1)            \
+    X(delay, 0x22, int16_t, 1)           \
+    X(life_loss, 0x24, int16_t, 1)       \
+    X(size, 0x28, float, 1)              \
+    X(growth, 0x2C, float, 1)            \
+    X(drag, 0x30, float, 1)              \
+    X(follow, 0x34, float, 1)            \
+    X(phase_step, 0x38, int16_t, 1)      \
+    X(phase_range, 0x3A, int16_t, 1)     \
+    X(draw_bytes, 0x3C, uint8_t, 4)
+
+namespace joint_trail_entry {
+inline constexpr uint32_t row_size = 64;
+GAME_JOINT_TRAIL_ENTRY_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_TRAIL_ENTRY_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_trail_entry
+
+// The 96-byte tail of a trail.
+#define GAME_JOINT_TRAIL_FIELDS(X)                                                   \
+    X(character, 0x00, uint32_t, 1)                                                  \
+    X(character_id, 0x04, uint8_t, 1)                                                \
+    X(joint, 0x05, uint8_t, 1)                                                       \
+    X(state, 0x06, uint8_t, 1)       /* 1 stopped, 2 soft start, 4 fade the newest */ \
+    X(phase, 0x07, uint8_t, 1)                                                       \
+    X(offset, 0x08, float, 3)                                                        \
+    X(last, 0x14, float, 3)                                                          \
+    X(age_carry, 0x20, float, 1)                                                     \
+    X(gravity, 0x24, float, 1)                                                       \
+    X(rate, 0x28, float, 1)                                                          \
+    X(owed, 0x2C, float, 1)                                                          \
+    X(drag, 0x30, float, 1)                                                          \
+    X(growth, 0x34, float, 1)                                                        \
+    X(size, 0x38, float, 1)                                                          \
+    X(follow, 0x3C, float, 1)                                                        \
+    X(draw_byte, 0x40, uint8_t, 1)                                                   \
+    X(life, 0x42, int16_t, 1)                                                        \
+    X(delay, 0x44, int16_t, 1)                                                       \
+    X(life_loss, 0x46, int16_t, 1)                                                   \
+    X(phase_step, 0x48, int16_t, 1)                                                  \
+    X(phase_range, 0x4A, int16_t, 1)                                                 \
+    X(number, 0x4C, uint8_t, 1)                                                      \
+    X(char_pos, 0x50, float, 3)                                                      \
+    X(draw_bytes, 0x5C, uint8_t, 4)
+
+namespace joint_trail {
+inline constexpr uint32_t tail_size = 96, point_size = 36;
+inline constexpr int32_t kind = 4;
+inline constexpr uint8_t routine = 3;
+inline constexpr uint8_t stopped = 0x01, soft_start = 0x02, fade_newest = 0x04;
+inline constexpr uint16_t timed = 0x1, live_head = 0x2, placed = 0x4;  // lit-object flags
+GAME_JOINT_TRAIL_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_TRAIL_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_trail
+
+#define GAME_JOINT_TRAIL_POINT_FIELDS(X) \
+    X(pos, 0x00, float, 3)               \
+    X(vel, 0x0C, float, 3)               \
+    X(size, 0x18, float, 1)              \
+    X(life, 0x1C, int16_t, 1)            \
+    X(delay, 0x1E, int16_t, 1)           \
+    X(alpha, 0x20, uint8_t, 1)           \
+    X(phase, 0x21, uint8_t, 1)
+
+namespace joint_trail_point_field {
+GAME_JOINT_TRAIL_POINT_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_TRAIL_POINT_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_trail_point_field
+
+// The handler objects' 12-byte payloads (from +0x28): a re-attacher keeps
+// the trail number, the pair-delay timer its tick counter.
+namespace trail_watch {
+inline constexpr RecordField<uint32_t> character{0x28};
+inline constexpr RecordField<uint8_t> character_id{0x2C};
+inline constexpr RecordField<int32_t> word{0x30};
+} // namespace trail_watch
+
+namespace joint_trail_data {
+inline constexpr vaddr table = 0x800A8B80;
+inline constexpr uint32_t table_rows = 5;  // the rows before the side-trail data
+inline constexpr vaddr trail_pair_delay = 0x800E0920;  // the one pair-delay timer, or 0
+inline constexpr uint32_t message_owner_gone = 0, message_stop_number = 6, message_stop_owner = 7;
+inline constexpr uint32_t message_pair_end = 9, message_exchange = 45;
+inline constexpr uint8_t reattach_update = 8, reattach_kind = 2, delay_update = 9, delay_kind = 4;
+inline constexpr uint8_t end_expire = 6, end_kind = 3;
+inline constexpr uint32_t reattach_node_kind = 17, restarted_node_kind = 16;
+inline constexpr uint16_t held_animation = 0x7C;
+inline constexpr int32_t held_ticks = 200;
+} // namespace joint_trail_data
+
+// (character, trail number, lifetime, timed, tag, sp: group) -> trail or 0.
+RECOMP_FUNC void joint_trail_create(uint8_t* rdram, recomp_context* ctx);
+// Lit-object routines 3 of trails: (trail) -> 0 ends it.
+RECOMP_FUNC void joint_trail_age(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_trail_stop(uint8_t* rdram, recomp_context* ctx);  // (trail)
+// Lit-object draw 3: (trail, list, view) -> list.
+RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx);
+// Kind 4: (trail, data, code); (trail).
+RECOMP_FUNC void joint_trail_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_trail_destroy_free(uint8_t* rdram, recomp_context* ctx);
+// (tail, out, base x, base y, sp: base z, factor) -> 0 without joint matrices.
+RECOMP_FUNC void joint_anchor_lerp(uint8_t* rdram, recomp_context* ctx);
+// Message 6 about trail numbers: (number); (); () also ends the pair-end timers.
+RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_stop_pair(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void trail_pair_cancel(uint8_t* rdram, recomp_context* ctx);
+// (character, lifetime, tag, group); (character).
+RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void trail_pair_delay_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void trail_pair_end_message(uint8_t* rdram, recomp_context* ctx);
+// The re-attacher (kind 2, update 8) and the pair-delay timer (kind 4, update 9).
+RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_starter_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_starter_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void attach_owner_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_watcher_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_watcher_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void sequence_watch_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void streak_watcher_free(uint8_t* rdram, recomp_context* ctx);
+// (effect-template object): lit pieces burst from its last position.
+RECOMP_FUNC void effect_end_piece_burst(uint8_t* rdram, recomp_context* ctx);
+// (f12, f14, word, byte, word): no effect.
+RECOMP_FUNC void effect_stub_call_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void effect_stub_call_b(uint8_t* rdram, recomp_context* ctx);
+// A handler object bound to a character ends once the character is gone.
+RECOMP_FUNC void func_1519CD64(uint8_t* rdram, recomp_context* ctx);
+
+// Joint chains: lit objects of kind 14 whose points fly off on their own
+// parabolas; the fields their upkeep reads of the tail.
+namespace joint_chain {
+inline constexpr uint32_t point_size = 40;
+inline constexpr int32_t kind = 14;
+inline constexpr RecordField<uint32_t> character{0x00};
+inline constexpr RecordField<float> gravity{0x20}, growth{0x30}, length{0x14C};
+inline constexpr RecordField<uint16_t> sound{0x130};
+inline constexpr uint32_t held_anims = 0x158;  // two animation words the keep-alive hook accepts
+inline constexpr uint32_t segment = 0x1C;      // a point's length to the next newer point
+inline constexpr RecordField<int8_t> destroy_b{0x36}, update_hook{0x38}, destroy_a{0x39}, keep_alive{0x48};
+inline constexpr RecordField<uint32_t> light{0x148};
+inline constexpr RecordField<uint8_t> flags{0x150};
+inline constexpr uint8_t placed_unseen = 0x01, state_nibble_15 = 0x10;
+inline constexpr uint16_t end_when_short = 0x8;  // lit-object flag
+} // namespace joint_chain
+
+namespace joint_chain_data {
+inline constexpr vaddr keep_alive_fns = 0x8008F8C4, update_fns = 0x8008F8BC;
+inline constexpr vaddr destroy_a_fns = 0x8008F8C0, destroy_b_fns = 0x8008F8B4;
+inline constexpr uint32_t message_end = 38;
+} // namespace joint_chain_data
+
+// (position*, velocity*, vertical acceleration, time) as argument words.
+RECOMP_FUNC void ballistic_step(uint8_t* rdram, recomp_context* ctx);
+// Chain upkeep: (chain) -> 0 ends it; the kind-14 destroy forms; (character).
+RECOMP_FUNC void joint_chain_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_release(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_destroy_free(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx);
+// Chain hooks: (chain); the sound start takes nothing and returns the
+// handle; the keep-alive returns 0 to end the chain; (chain, fraction bits,
+// kind) attacks along it; the chain light's routines take the controller.
+RECOMP_FUNC void joint_chain_owner_flag_set(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_owner_flag_clear(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_sound_start(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_sound_follow(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_sound_stop(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_anim_hold(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_attack_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_attack_c(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_light_detach(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_light_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,410 @@
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "game/behaviours/common/lit_objects.h"
+#include "game/frame.h"
+#include "game/gfx/display_list.h"
+#include "game/gfx/matrix.h"
+#include "game/type_effects/external_routines.h"
+#include "game/type_effects/joint_effects.h"
+
+namespace game {
+
+namespace {
+
+namespace at = type_effects_at;
+namespace js = joint_stream;
+namespace jp = joint_stream_point;
+namespace jd = joint_stream_data;
+namespace sk = stream_spark;
+namespace lo = lit_object;
+
+constexpr vaddr frame_time = 0x800BE9A4;
+constexpr vaddr camera_records = 0x800DBFF0;
+constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
+constexpr uint32_t vertex_size = 16;
+constexpr vaddr texture_lut_mode = 0x800D2C9C, band_texture = 0x800915B0;
+constexpr vaddr sprite_effect_create_std_at = 0x1513D524;  // (template, 4 routine bytes, flips, tail, tag, group)
+constexpr int16_t plus_t = 0x47C0, minus_t = 0x4000;
+constexpr vaddr trail_sprite = 0x80090CD4;  // entry 31 of the sprite table
+constexpr vaddr yaw_sines = 0x800DD1D8, yaw_cosines = 0x800DD1E8;  // per view
+
+Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// Scaled to a length; points that coincide give no side at all.
+Vec3 side_of(Vec3 d, Vec3 to_eye, float length) {
+    const Vec3 c = cross(d, to_eye);
+    const float l = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    return l == 0.0f ? Vec3{0, 0, 0} : scale(c, length / l);
+}
+
+Vec3 eye_of(uint8_t* rdram, int16_t view) {
+    return read_vec3(rdram, read_u32(rdram, camera_records) + camera_record_size * U32(view) + camera_eye);
+}
+
+void put_position(uint8_t* rdram, vaddr v, Vec3 p) {
+    write_u16(rdram, v + 0, static_cast<uint16_t>(trunc_w_s(p.x)));
+    write_u16(rdram, v + 2, static_cast<uint16_t>(trunc_w_s(p.y)));
+    write_u16(rdram, v + 4, static_cast<uint16_t>(trunc_w_s(p.z)));
+    write_u16(rdram, v + 6, 0);
+}
+
+void put_vertex(uint8_t* rdram, vaddr v, Vec3 p, int16_t s, int16_t t, uint8_t alpha) {
+    put_position(rdram, v, p);
+    write_u16(rdram, v + 8, static_cast<uint16_t>(s));
+    write_u16(rdram, v + 10, static_cast<uint16_t>(t));
+    write_u32(rdram, v + 12, 0xFFFFFF00u | alpha);
+}
+
+int16_t s_of(uint8_t phase) { return static_cast<int16_t>((int32_t{phase} + 256) * 64); }
+
+uint8_t alpha_of(uint8_t* rdram, vaddr p) {
+    return static_cast<uint8_t>((int32_t{load(rdram, p, jp::alpha)} * load(rdram, p, jp::life)) >> 8);
+}
+
+struct Ring {
+    vaddr points;
+    int count, oldest, next, capacity;
+    vaddr at(int i) const { return points + js::point_size * U32(i); }
+    int wrap(int i) const { return ((i % capacity) + capacity) % capacity; }
+};
+
+} // namespace
+
+RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr s = U32(ctx->r4), list = U32(ctx->r5);
+    const auto view = static_cast<int16_t>(ctx->r6);
+    ctx->r2 = reg_of(list);
+    const int capacity = load(rdram, s, lo::part_count);
+    Ring r{load(rdram, s, lo::parts), read_u8(rdram, s + lo::live), read_u8(rdram, s + lo::first_part),
+           read_u8(rdram, s + lo::end_part), capacity > 0 ? capacity : 1};
+    r.oldest %= r.capacity;
+    r.next %= r.capacity;
+    if (r.count < 2) return;
+    const vaddr t = load(rdram, s, lo::tail);
+    StackFrame frame(ctx, 0x40);
+    const vaddr out = frame.at(0x30), flag = frame.at(0x34);
+    write_u32(rdram, out, 0);
+    const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
+    call_address(rdram, ctx, at::frame_scratch_get, s + lo::scratch_slots, int32_t{view}, room * vertex_size, out, 0u);
+    const vaddr block = read_u32(rdram, out);
+    if (block == 0) return;
+    write_u8(rdram, flag, 1);
+    vaddr dl = list;
+    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, band_texture, 0u, 0u, 256u, 256u, 0u, 4u, 0u, flag, 3u));
+    const uint32_t grey = load(rdram, t, js::grey);
+    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, grey, grey, grey, 255u, flag));
+    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x00160600u));
+    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 11u, flag));
+    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
+                          0x005049D8u, flag));
+
+    const Vec3 eye = eye_of(rdram, view);
+    int index = r.wrap(r.next - 1);
+    Vec3 f;
+    float width;
+    uint8_t phase;
+    vaddr sp = r.at(index);
+    const bool from_head = (load(rdram, s, lo::flags) & js::live_head) != 0;
+    // The points drawn after the front pair; wrap copies only take room
+    // that those points leave free.
+    const int points_drawn = from_head ? r.count : r.count - 1;
+    if (from_head) {
+        f = read_vec3(rdram, s + lo::position);
+        width = load(rdram, t, js::size);
+        phase = load(rdram, sp, jp::phase);
+    } else {
+        const vaddr fp = sp;
+        f = read_vec3(rdram, fp + jp::pos);
+        phase = load(rdram, fp, jp::phase);
+        index = r.wrap(index - 1);
+        sp = r.at(index);
+        width = load(rdram, sp, jp::size);
+    }
+    vaddr v = block;
+    const vaddr end = block + room * vertex_size;
+    {
+        const Vec3 side = side_of(sub(f, read_vec3(rdram, sp + jp::pos)), sub(f, eye), width);
+        const uint8_t alpha = alpha_of(rdram, sp);
+        put_vertex(rdram, v, add(f, side), s_of(phase), plus_t, alpha);
+        put_vertex(rdram, v + vertex_size, sub(f, side), s_of(phase), minus_t, alpha);
+        v += 2 * vertex_size;
+    }
+    DisplayListWriter w(rdram, dl);
+    uint8_t previous = phase;
+    for (int drawn = 0; drawn < points_drawn; drawn++) {
+        const Vec3 p = read_vec3(rdram, sp + jp::pos);
+        const uint8_t here = load(rdram, sp, jp::phase), alpha = alpha_of(rdram, sp);
+        const Vec3 side = side_of(sub(f, p), sub(p, eye), load(rdram, sp, jp::size));
+        put_vertex(rdram, v, add(p, side), s_of(here), plus_t, alpha);
+        put_vertex(rdram, v + vertex_size, sub(p, side), s_of(here), minus_t, alpha);
+        v += 2 * vertex_size;
+        w.put(0x01004008, v - 4 * vertex_size);
+        w.put(0x05000204, 0);
+        w.put(0x05020604, 0);
+        // The phase wrapped between the two points: this quad ends a texture
+        // turn lower, and copies with the unlowered s start the next one.
+        const uint32_t still_to_draw = U32(points_drawn - drawn - 1);
+        if (previous < here && v + 2 * vertex_size * (1 + still_to_draw) <= end) {
+            for (uint32_t i = 0; i < 2 * vertex_size; i += 4) write_u32(rdram, v + i, read_u32(rdram, v - 2 * vertex_size + i));
+            for (vaddr q : {v - 2 * vertex_size, v - vertex_size}) {
+                write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - 0x4000));
+            }
+            v += 2 * vertex_size;
+        }
+        if (index == r.oldest) break;
+        f = p;
+        previous = here;
+        index = r.wrap(index - 1);
+        sp = r.at(index);
+    }
+    ctx->r2 = reg_of(w.position());
+}
+
+// The trail's band: flat to the camera's yaw, faded at both ends by the
+// tail's ramps, which compound in the points' alpha scale bytes.
+RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
+    namespace jt = joint_trail;
+    namespace tp = joint_trail_point_field;
+    const vaddr trail = U32(ctx->r4), list = U32(ctx->r5);
+    const auto view = static_cast<int16_t>(ctx->r6);
+    ctx->r2 = reg_of(list);
+    const int capacity = std::max<int>(load(rdram, trail, lo::part_count), 1);
+    Ring r{load(rdram, trail, lo::parts), read_u8(rdram, trail + lo::live), read_u8(rdram, trail + lo::first_part),
+           read_u8(rdram, trail + lo::end_part), capacity};
+    r.oldest %= r.capacity;
+    r.next %= r.capacity;
+    r.count = std::min(r.count, r.capacity - 1);
+    if (r.count < 2) return;
+    auto at = [&](int i) { return r.points + jt::point_size * U32(i); };
+    const vaddr t = load(rdram, trail, lo::tail);
+    StackFrame frame(ctx, 0x40);
+    const vaddr out = frame.at(0x30), flag = frame.at(0x34);
+    write_u32(rdram, out, 0);
+    const uint32_t room = U32(r.capacity) * 2 + 10;
+    call_address(rdram, ctx, at::frame_scratch_get, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, out, 0u);
+    const vaddr block = read_u32(rdram, out);
+    if (block == 0) return;
+    const uint8_t state = load(rdram, t, jt::state);
+    if (state & jt::soft_start) {
+        const uint8_t length = load(rdram, t, jt::draw_bytes[0]), step = load(rdram, t, jt::draw_bytes[1]);
+        uint8_t level = 0;
+        int index = r.oldest;
+        for (int n = 0; (length == 0 || n < length) && index != r.next; n++) {
+            store(rdram, at(index), tp::alpha, level);
+            level = static_cast<uint8_t>(level + step);
+            index = r.wrap(index + 1);
+        }
+    }
+    if (state & jt::fade_newest) {
+        const uint8_t length = load(rdram, t, jt::draw_bytes[2]), step = load(rdram, t, jt::draw_bytes[3]);
+        uint8_t level = 0;
+        int index = r.wrap(r.next - 1);
+        for (int n = 0; (length == 0 || n < length) && n < r.capacity; n++) {
+            store(rdram, at(index), tp::alpha, static_cast<uint8_t>((load(rdram, at(index), tp::alpha) * level) >> 8));
+            level = static_cast<uint8_t>(level + step);
+            index = r.wrap(index - 1);
+            if (index == r.next) break;
+        }
+    }
+    write_u8(rdram, flag, 1);
+    vaddr dl = list;
+    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, trail_sprite, 0u, 0u, 0u, 0u, 31u, 0u, 0u, flag, 3u));
+    const uint32_t grey = load(rdram, t, jt::draw_byte);
+    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, grey, grey, grey, 255u, flag));
+    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 6u, flag));
+    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x00160600u));
+    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
+                          0x005049D8u, flag));
+    const float c = read_f32(rdram, yaw_cosines + 4 * U32(view)), sn = read_f32(rdram, yaw_sines + 4 * U32(view));
+    struct Pair {
+        Vec3 p;
+        float w;
+        uint8_t alpha, column;
+    };
+    auto pair_of = [&](vaddr q) {
+        const auto a = static_cast<uint8_t>((int32_t{load(rdram, q, tp::alpha)} * load(rdram, q, tp::life)) >> 8);
+        return Pair{read_vec3(rdram, q + tp::pos), load(rdram, q, tp::size), a, load(rdram, q, tp::phase)};
+    };
+    auto put_pair = [&](vaddr v, const Pair& q) {
+        const auto s_col = static_cast<int16_t>(int32_t{q.column} * 64);
+        put_vertex(rdram, v, {q.p.x + c * q.w, q.p.y, q.p.z - sn * q.w}, s_col, 1984, q.alpha);
+        put_vertex(rdram, v + vertex_size, {q.p.x - c * q.w, q.p.y, q.p.z + sn * q.w}, s_col, 0, q.alpha);
+    };
+    int index = r.wrap(r.next - 1);
+    Pair n = pair_of(at(index));
+    const bool from_anchor = (load(rdram, trail, lo::flags) & jt::live_head) != 0;
+    if (from_anchor) n.p = read_vec3(rdram, trail + lo::position);
+    else index = r.wrap(index - 1);
+    const int segments = from_anchor ? r.count : r.count - 1;
+    vaddr v = block;
+    const vaddr end = block + room * vertex_size;
+    put_pair(v, n);
+    DisplayListWriter w(rdram, dl);
+    for (int drawn = 0; drawn < segments; drawn++) {
+        const Pair o = pair_of(at(index));
+        put_pair(v + 2 * vertex_size, o);
+        w.put(0x01004008, v);
+        w.put(0x05000204, 0);
+        w.put(0x05020604, 0);
+        v += 2 * vertex_size;
+        const uint32_t still_to_draw = U32(segments - drawn - 1);
+        if (n.column < o.column && v + 2 * vertex_size * (2 + still_to_draw) <= end) {
+            for (uint32_t i = 0; i < 2 * vertex_size; i += 4) write_u32(rdram, v + 2 * vertex_size + i, read_u32(rdram, v + i));
+            for (vaddr q : {v, v + vertex_size}) write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - 0x4000));
+            v += 2 * vertex_size;
+        }
+        n = o;
+        index = r.wrap(index - 1);
+    }
+    ctx->r2 = reg_of(w.position());
+}
+
+RECOMP_FUNC void stream_spark_move(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr k = U32(ctx->r4);
+    const float dt = read_f32(rdram, frame_time), gravity = load(rdram, k, sk::gravity);
+    for (auto [vel, pos, drag] : {std::tuple{sk::vel_a, sk::end_a, sk::drag_a}, std::tuple{sk::vel_b, sk::end_b, sk::drag_b}}) {
+        Vec3 v = read_vec3(rdram, k + vel);
+        const float d = load(rdram, k, drag);
+        v = {v.x * d, v.y + gravity * dt, v.z * d};
+        write_vec3(rdram, k + vel, v);
+        write_vec3(rdram, k + pos, add(read_vec3(rdram, k + pos), scale(v, dt)));
+    }
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr k = U32(ctx->r4);
+    const auto view = static_cast<int16_t>(ctx->r5);
+    StackFrame frame(ctx, 0x30);
+    const vaddr out = frame.at(0x20), fresh = frame.at(0x24);
+    write_u32(rdram, out, 0);
+    call_address(rdram, ctx, at::frame_scratch_get, k + sk::scratch_slots, int32_t{view}, 64u, out, fresh);
+    const vaddr v = read_u32(rdram, out);
+    ctx->r2 = 0;
+    if (v == 0) return;
+    if (read_u8(rdram, fresh) != 0) {
+        const vaddr both = read_u32(rdram, k + sk::scratch_slots + 4 * U32(view));
+        for (uint32_t half = 0; half < 2; half++) {
+            for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, both + 64 * half + i, read_u32(rdram, k + sk::vertex_template + i));
+        }
+    }
+    const Vec3 a = read_vec3(rdram, k + sk::end_a), b = read_vec3(rdram, k + sk::end_b);
+    const Vec3 e = add(a, scale(sub(b, a), load(rdram, k, sk::fraction)));
+    const Vec3 eye = eye_of(rdram, view);
+    const float half = load(rdram, k, sk::half_width);
+    const Vec3 s1 = side_of(sub(e, a), sub(a, eye), half), s2 = side_of(sub(a, e), sub(e, eye), half);
+    put_position(rdram, v, add(a, s1));
+    put_position(rdram, v + vertex_size, sub(a, s1));
+    put_position(rdram, v + 2 * vertex_size, add(e, s2));
+    put_position(rdram, v + 3 * vertex_size, sub(e, s2));
+    ctx->r2 = reg_of(v);
+}
+
+RECOMP_FUNC void spark_damp_fade(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr k = U32(ctx->r4);
+    const float factor = load(rdram, k, sk::shrink);
+    for (auto f : {sk::half_width, sk::fraction}) store(rdram, k, f, load(rdram, k, f) - load(rdram, k, f) * factor);
+    const int16_t life = load(rdram, k, sk::life);
+    if (life < load(rdram, k, sk::fade_below)) {
+        store(rdram, k, sk::alpha, static_cast<uint8_t>(int32_t{life} * load(rdram, k, sk::fade_step)));
+    }
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr s = U32(ctx->r4);
+    const int i = static_cast<int>(U32(ctx->r5));
+    const vaddr t = load(rdram, s, lo::tail);
+    const int capacity = std::max<int>(load(rdram, s, lo::part_count), 1);
+    const vaddr points = load(rdram, s, lo::parts);
+    float owed = load(rdram, t, js::spark_owed) + load(rdram, t, js::spark_rate);
+    store(rdram, t, js::spark_owed, owed);
+    if (i < 0 || i >= capacity) return;
+    store(rdram, points + js::point_size * U32(i), jp::sparked, 1);
+    const int j = i + 1 >= capacity ? 0 : i + 1;
+    if (!(owed > 1.0f) || j == read_u8(rdram, s + lo::end_part)) return;
+    const vaddr pi = points + js::point_size * U32(i), pj = points + js::point_size * U32(j);
+    const vaddr style = jd::spark_styles + 12 * U32(load(rdram, t, js::spark_kind));
+    StackFrame frame(ctx, 0x30 + sk::template_size + sk::tail_size);
+    const vaddr tmpl = frame.at(0x30), tail = tmpl + sk::template_size;
+    for (uint32_t o = 0; o < sk::template_size + sk::tail_size; o += 4) write_u32(rdram, tmpl + o, 0);
+    // k1..k5 follow k6..k10 in game data.
+    auto k = [&](uint32_t n) {
+        return read_f32(rdram, n <= 5 ? jd::spark_factors + 4 * (n - 1) : jd::spark_limits + 4 * (n - 6));
+    };
+    const float a = read_f32(rdram, style), b = read_f32(rdram, style + 4);
+    write_f32(rdram, tail + 0x00, a * k(1));
+    write_f32(rdram, tail + 0x04, a * k(2));
+    write_f32(rdram, tail + 0x08, (a * k(1) + a * k(2)) * 0.5f);
+    write_f32(rdram, tail + 0x0C, b * k(3));
+    write_f32(rdram, tail + 0x10, b * k(4));
+    write_f32(rdram, tail + 0x14, b * k(5));
+    write_f32(rdram, tail + 0x18, (b * k(3) + b * k(4)) * 0.5f);
+    write_f32(rdram, tail + 0x20, k(6));
+    write_f32(rdram, tail + 0x24, k(7));
+    write_vec3(rdram, tail + 0x30, read_vec3(rdram, pj + jp::vel));
+    write_vec3(rdram, tail + 0x3C, read_vec3(rdram, pi + jp::vel));
+    write_f32(rdram, tail + 0x48, load(rdram, t, js::gravity));
+    write_f32(rdram, tail + 0x4C, k(8));
+    write_f32(rdram, tail + 0x50, k(9));
+    write_f32(rdram, tail + 0x54, k(10));
+    write_u16(rdram, tail + 0x58, 8);
+    write_u16(rdram, tail + 0x5A, 32);
+    const uint32_t sprite = (U32(call_address(rdram, ctx, at::rand_u32)) & 1) != 0 ? 20u : 19u;
+    write_u8(rdram, tmpl + 0x00, static_cast<uint8_t>(sprite));
+    write_u16(rdram, tmpl + 0x02, 769);
+    write_u32(rdram, tmpl + 0x0C, static_cast<uint32_t>(trunc_w_s((k(6) + k(7)) * 0.5f)));
+    write_u8(rdram, tmpl + 0x13, 104);
+    write_f32(rdram, tmpl + 0x14, read_f32(rdram, tail + 0x08));
+    write_f32(rdram, tmpl + 0x18, read_f32(rdram, tail + 0x18));
+    write_f32(rdram, tmpl + 0x34, 1.0f);
+    write_f32(rdram, tmpl + 0x38, 0.0f);
+    write_f32(rdram, tmpl + 0x3C, 1.0f);
+    write_u32(rdram, tmpl + 0x40, 0x40000001u);
+    write_u8(rdram, tmpl + 0x44, 255);
+    write_u8(rdram, tmpl + 0x45, 255);
+    const float radius = load(rdram, pj, jp::size) * read_f32(rdram, jd::spark_radius);
+    const int16_t life_min = read_s16(rdram, style + 8), life_range = read_s16(rdram, style + 10);
+    while (owed > 1.0f) {
+        const uint32_t theta = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
+        const uint32_t phi = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
+        auto sine = [&](uint32_t angle) {
+            call_address(rdram, ctx, at::cos_byte_angle, angle & 0xFF);
+            return ctx->f0.fl;
+        };
+        const float sp = sine(phi);
+        const Vec3 offset{radius * sp * sine(theta - 64), -radius * sine(phi - 64), radius * sp * sine(theta)};
+        write_vec3(rdram, tmpl + 0x1C, add(read_vec3(rdram, pj + jp::pos), offset));
+        write_vec3(rdram, tmpl + 0x28, add(read_vec3(rdram, pi + jp::pos), offset));
+        const uint32_t draw = U32(call_address(rdram, ctx, at::rand_u32)) % (U32(static_cast<uint16_t>(life_range)) + 1);
+        write_u16(rdram, tmpl + 0x04, static_cast<uint16_t>(life_min + static_cast<int32_t>(draw)));
+        const uint32_t flips = (U32(call_address(rdram, ctx, at::rand_u32)) & 1) | 2;
+        const vaddr made = U32(call_address(rdram, ctx, sprite_effect_create_std_at, tmpl, sk::move_routine,
+                                            sk::fade_routine, 0xFFFFFFFFu, sk::sprite_kind, flips, sk::tail_size, 255u, 0u));
+        if (made != 0) {
+            for (uint32_t o = 0; o < sk::tail_size; o += 4) write_u32(rdram, made + sk::tail + o, read_u32(rdram, tail + o));
+        }
+        owed -= 1.0f;
+    }
+    store(rdram, t, js::spark_owed, owed);
+}
+
+namespace {
+const GameFunction functions[] = {
+    GAME_FUNC(joint_stream_draw, 0x15197148, 2224),
+    GAME_FUNC(stream_spark_move, 0x15197AB4, 264),
+    GAME_FUNC(spark_damp_fade, 0x15197BBC, 84),
+    GAME_FUNC(stream_spark_vertices, 0x15197C10, 1092),
+    GAME_FUNC(joint_stream_spark_spawn, 0x15198110, 1120),
+    GAME_FUNC(func_1519D9F4, 0x1519D9F4, 2048),
+};
+} // namespace
+
+extern const FunctionTable joint_stream_draw_functions = functions;
+
+} // namespace game
