@@ -692,6 +692,9 @@ const FunctionTable all_tables[] = {
     sprite_puff_functions,
     impact_ring_functions,
     holder_hook_functions,
+    joint_ribbon_trail_functions,
+    object_trail_functions,
+    hanging_rope_functions,
 };
 } // namespace
 

@@ -692,5 +692,8 @@ extern const FunctionTable side_trail_functions;
 extern const FunctionTable sprite_puff_functions;
 extern const FunctionTable impact_ring_functions;
 extern const FunctionTable holder_hook_functions;
+extern const FunctionTable joint_ribbon_trail_functions;
+extern const FunctionTable object_trail_functions;
+extern const FunctionTable hanging_rope_functions;
 
 } // namespace game
