@@ -321,7 +321,7 @@ RECOMP_FUNC void char_attach_class46_48(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 24);
     watcher(rdram, ctx, c, {32, 12.0f});
-    const vaddr effect = U32(call_address(rdram, ctx, attach_at::class48_effect_create, c, float_bits(20.0f), 0u));
+    const vaddr effect = U32(call_address(rdram, ctx, attach_at::rope_rider_create, c, float_bits(20.0f), 0u));
     call(rdram, ctx, char_attachment_add, effect, c, 20);
 }
 

@@ -106,8 +106,8 @@ void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
 
 void spawn_spray_and_lit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call_address(rdram, ctx, cx::spray_effect_create, object, 255u, 1u);
-    call_address(rdram, ctx, cx::lit_object_effect_create, object, 255u, 1u);
+    call_address(rdram, ctx, cx::object_trail_flash, object, 255u, 1u);
+    call_address(rdram, ctx, cx::object_trail_create, object, 255u, 1u);
 }
 
 void spawn_handler_object(uint8_t* rdram, recomp_context* ctx) {

@@ -119,7 +119,7 @@ void Pass::act(vaddr e, uint32_t i, uint64_t was_inside) const {
     case 1: character_zone(e, i); break;
     case 2: call(rdram, ctx, entity_sound_trigger, e); break;
     case 3:
-        if (load(rdram, e, ent::sub_kind) == 5) call_address(rdram, ctx, at::player_zone_variant_set, r, e);
+        if (load(rdram, e, ent::sub_kind) == 5) call_address(rdram, ctx, at::rope_grab_from_entity, r, e);
         break;
     case 4: call(rdram, ctx, entity_effect_set_trigger, e, p); break;
     case 7: music_layers_enter(rdram, ctx, e); break;

@@ -710,6 +710,9 @@ const FunctionTable all_tables[] = {
     effect_end_routine_functions,
     joint_chain_upkeep_functions,
     joint_chain_hook_functions,
+    joint_ribbon_trail_functions,
+    object_trail_functions,
+    hanging_rope_functions,
 };
 } // namespace
 

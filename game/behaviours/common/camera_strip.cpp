@@ -46,7 +46,8 @@ void CameraFacingStrip::write_vertex(const Vec3& v, int16_t along, int16_t acros
     write_u16(rdram_, next_ + 6, 0);
     write_u16(rdram_, next_ + 8, static_cast<uint16_t>(texture_.along_in_s ? along : across));
     write_u16(rdram_, next_ + 10, static_cast<uint16_t>(texture_.along_in_s ? across : along));
-    write_u32(rdram_, next_ + 12, 0xFFFFFF00u | alpha);
+    if (texture_.alpha_only) write_u8(rdram_, next_ + 15, alpha);
+    else write_u32(rdram_, next_ + 12, 0xFFFFFF00u | alpha);
     next_ += vertex_bytes;
 }
 
@@ -103,8 +104,12 @@ bool CameraFacingStrip::add(const StripPair& pair) {
     write_vertex(minus, static_cast<int16_t>(along), texture_.minus_across, pair.alpha);
     if (previous_pair_ != 0) {
         dl_.put(dl::vertex(4, 0, previous_pair_));
-        dl_.put(dl::triangle(0, 1, 2));
-        dl_.put(dl::triangle(1, 3, 2));
+        if (texture_.one_tri2) {
+            dl_.put(dl::two_triangles(0, 1, 2, 1, 3, 2));
+        } else {
+            dl_.put(dl::triangle(0, 1, 2));
+            dl_.put(dl::triangle(1, 3, 2));
+        }
         const bool wrapped = texture_.wrap_step != 0 &&
                              (texture_.wraps_falling ? texel < previous_texel_ : previous_texel_ < texel);
         if (wrapped) {

@@ -710,5 +710,8 @@ extern const FunctionTable joint_stream_spray_functions;
 extern const FunctionTable effect_end_routine_functions;
 extern const FunctionTable joint_chain_upkeep_functions;
 extern const FunctionTable joint_chain_hook_functions;
+extern const FunctionTable joint_ribbon_trail_functions;
+extern const FunctionTable object_trail_functions;
+extern const FunctionTable hanging_rope_functions;
 
 } // namespace game

@@ -290,7 +290,7 @@ protected:
         CarryKinds::SetUp();
         for (const game::GameFunction& f : game::carry_service_functions) enter(f.vram, f.func);
         fake_all({cx::char_joint_effect_event, cx::burst_effect_create, cx::player_action_burst_effect, cx::func_151D3480,
-                  cx::lit_object_light_pair, cx::light_at_position, cx::spray_effect_create, cx::lit_object_effect_create,
+                  cx::lit_object_light_pair, cx::light_at_position, cx::object_trail_flash, cx::object_trail_create,
                   cx::spawn_simple_object, cx::func_15137610, cx::char_ground_flash, cx::lit_object_with_effect,
                   cx::debris_effect_create, cx::spray_burst_spawn});
         object = record(4, 1, 9);

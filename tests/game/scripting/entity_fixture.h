@@ -21,7 +21,7 @@ namespace test {
 
 namespace entity_calls {
 inline constexpr uint32_t camera_queue_command = 0x1512D560, player_trigger_bytes_clear = 0x150806A8,
-                          player_zone_flags_reset = 0x150829D8, player_die_fall = 0x15055C88, player_zone_variant_set = 0x151AE06C,
+                          player_zone_flags_reset = 0x150829D8, player_die_fall = 0x15055C88, rope_grab_from_entity = 0x151AE06C,
                           room_warp_character = 0x15172E7C, player_trigger_set = 0x15080500, room_enter_place_player = 0x1501D348,
                           sound_stop_at_position = 0x1000FC18, sound_play_at_position = 0x1000FA64,
                           sound_play_character_effect = 0x10010344, music_crossfade = 0x1000D96C, music_set_volume = 0x1000E46C,
@@ -30,7 +30,7 @@ inline constexpr uint32_t camera_queue_command = 0x1512D560, player_trigger_byte
                           water_ripple_add = 0x15035808, char_by_placement_index = 0x1505EEF4,
                           broadcast_message4_wrap = 0x151C970C;
 inline constexpr uint32_t all[] = {camera_queue_command, player_trigger_bytes_clear, player_zone_flags_reset, player_die_fall,
-                                   player_zone_variant_set, room_warp_character, player_trigger_set, room_enter_place_player,
+                                   rope_grab_from_entity, room_warp_character, player_trigger_set, room_enter_place_player,
                                    sound_stop_at_position, sound_play_at_position, sound_play_character_effect, music_crossfade,
                                    music_set_volume, func_15183290, scripted_quake_effect, script_handler_object,
                                    broadcast_char_entity, zone_light_handler, zone_object_hit, water_ripple_add,

@@ -93,6 +93,10 @@ namespace game {
     X(on_pole, 0x098, uint8_t, 1)                                                             \
     X(pole, 0x09C, uint32_t, 1)                                                               \
     X(pole_position, 0x0A0, float, 1)                                                         \
+    X(swing_strength, 0x0A8, float, 1)    /* a rope rider's push */                            \
+    X(swing_angle, 0x0AC, uint8_t, 1)     /* byte angle added to the yaw */                    \
+    X(swing_frames, 0x0AD, uint8_t, 1)                                                        \
+    X(hold_node, 0x0AE, uint8_t, 1)       /* the rope node held */                             \
     X(taunt_cooldown, 0x0AF, uint8_t, 1)                                                      \
     X(aim_ray, 0x0B0, uint32_t, 1)        /* RayHit record from here; +0xB0 the hit character */ \
     X(projectile_target, 0x0B8, float, 3)                                                     \

@@ -49,4 +49,27 @@ inline constexpr vaddr splat_scatter = 0x151DBCBC;           // (look, size, alp
 inline constexpr vaddr room_effect_variant = 0x151D8E20;     // () -> byte
 inline constexpr vaddr tinted_sprite_spawn = 0x151DBE80;     // (look, size, float, s16, sp: point, triangle, alpha, flag, tag, group)
 
+// Joint ribbon trails and the character trail set.
+inline constexpr vaddr joint_point_to_world = 0x15143134;    // (offset, out, joint matrix)
+inline constexpr vaddr lit_object_create = 0x15147A80;       // 11 arguments -> object or 0
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (life, expire, update, flags, sp: kind, size, tag, group)
+inline constexpr vaddr object_destroy = 0x1516972C;          // (object)
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;       // (slots, view, size, out*, sp: fresh*)
+inline constexpr vaddr rs_set_combine = 0x1513F4E4;          // (list, mode, flag*) -> list
+inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;    // (list, set, clear) -> list
+inline constexpr vaddr rs_set_env_color = 0x15142C10;        // (list, r, g, b, sp: a, flag*) -> list
+inline constexpr vaddr rs_set_prim_color = 0x15142CF0;       // (list, level, fraction, r, sp: g, b, a, flag*) -> list
+inline constexpr vaddr rs_set_texture = 0x15142E24;          // 11 arguments -> list
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;        // (list, high, low, flag*) -> list
+inline constexpr vaddr ring_effect_burst = 0x15153634;       // (descriptor, template byte, tag, group)
+inline constexpr vaddr sound_play_character_voice = 0x10010154;  // (id, character, volume, near, sp: far)
+inline constexpr vaddr light_at_character = 0x15160A58;      // (character, joint, offset*, 13 words)
+
+// Object and follow trails.
+inline constexpr vaddr camera_eye_position = 0x15144B34;     // (view) -> address of the eye's x, y, z
+inline constexpr vaddr mtx_from_angles = 0x150A8050;         // (float matrix, x, y, z degrees)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;         // (matrix, x, y, z, sp: x*, y*, z*)
+inline constexpr vaddr lit_object_destroy_retire = 0x151478F4;  // (object)
+inline constexpr vaddr lit_object_destroy_free = 0x15147928;    // (object)
+
 } // namespace game::spray_at

@@ -9,7 +9,9 @@
 // point plus 0x4000), the two sides along s, and never wrap. Textured strips
 // take their coordinate per pair in 10.5 fixed point and their across
 // coordinates, wrap step and wrap direction from a StripTexture; their sides
-// may lie across the camera's yaw instead of across the line from the eye.
+// may lie across the camera's yaw instead of across the line from the eye,
+// leave the vertices' colour bytes to the scratch and join pair to pair by
+// one G_TRI2.
 // Trails step their s per pair themselves (the pair's row) with t 0x3FF on
 // the plus side and 0 on the minus, and never wrap. Strips laid out three
 // across put a vertex on the point itself between the two sides (s across
@@ -40,6 +42,8 @@ struct StripTexture {
     bool wraps_falling = false;         // a wrap is a coordinate falling from pair to pair, else rising
     bool yaw_sides = false;             // side (w cos, 0, -w sin) instead of across the eye line
     float yaw_sin = 0.0f, yaw_cos = 0.0f;
+    bool alpha_only = false;  // the vertices' red, green and blue bytes are left as the scratch holds them
+    bool one_tri2 = false;    // a segment's two triangles in one G_TRI2
 };
 
 class CameraFacingStrip {

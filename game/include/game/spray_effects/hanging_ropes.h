@@ -1,0 +1,94 @@
+#pragma once
+// Hanging ropes: a strand of 20 nodes hanging from a fixed anchor that sways
+// under a simple gravity and smoothing model, carries a rider who pushes it,
+// gets a push when the rider lets go, creaks when it moves fast and is drawn
+// as a textured four-sided tube. Its node and vertex buffers are level
+// blocks, released with the rope at the level change. Also the rope rider,
+// the small object that hands its character to the hang routine.
+#include "game/record_view.h"
+
+namespace game {
+
+#define GAME_HANGING_ROPE_FIELDS(X)                                     \
+    X(id, 0x10, uint8_t, 1)                                             \
+    X(top, 0x14, float, 3)                                              \
+    X(bottom, 0x20, float, 3)         /* only y is used */              \
+    X(length, 0x2C, float, 1)                                           \
+    X(inverse_length, 0x34, float, 1)                                   \
+    X(nodes, 0x38, uint32_t, 1)       /* 20 RopeNodes */                \
+    X(segment, 0x3C, float, 1)                                          \
+    X(sprite, 0x40, uint16_t, 1)                                        \
+    X(node_count, 0x42, uint8_t, 1)                                     \
+    X(rider, 0x44, uint32_t, 1)       /* the CharacterRecord, 0 none */ \
+    X(vertices, 0x48, uint32_t, 1)    /* 2 halves x 20 rows x 4 vertices */ \
+    X(push, 0x4C, float, 1)           /* release push, 0 none */        \
+    X(push_angle, 0x50, uint8_t, 1)                                     \
+    X(push_node, 0x51, uint8_t, 1)                                      \
+    X(cooldown, 0x52, int16_t, 1)     /* ticks before it can be grabbed */ \
+    X(creak, 0x54, uint16_t, 1)       /* SoundHandle, 0 none */
+
+namespace hanging_rope {
+inline constexpr uint32_t size = 0x58, template_size = 36, template_at = 0x10;
+inline constexpr uint8_t node_count_value = 20;
+inline constexpr uint32_t node_size = 24, row_bytes = 64;
+inline constexpr uint32_t class_in_room_44 = 78, class_elsewhere = 47;
+GAME_HANGING_ROPE_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_HANGING_ROPE_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace hanging_rope
+
+// A node: position, then its displacement of the last frame.
+namespace rope_node {
+inline constexpr uint32_t position = 0x00, velocity = 0x0C;
+} // namespace rope_node
+
+#define GAME_ROPE_RIDER_FIELDS(X)           \
+    X(one, 0x10, uint32_t, 1)               \
+    X(zero, 0x14, uint32_t, 1)              \
+    X(id_test, 0x18, uint8_t, 1)            \
+    X(owner, 0x1C, uint32_t, 1)             \
+    X(owner_id, 0x20, uint8_t, 1)           \
+    X(owner_slot, 0x24, uint32_t, 1)        \
+    X(hang_offset, 0x28, float, 1)
+
+namespace rope_rider {
+inline constexpr uint32_t size = 0x30, object_class = 48;
+GAME_ROPE_RIDER_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_ROPE_RIDER_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace rope_rider
+
+namespace hanging_rope_data {
+inline constexpr vaddr current_room = 0x800BE9F0;  // s32
+inline constexpr vaddr sprites = 0x80090B60;       // 12-byte entries: width at +6, height at +8
+inline constexpr vaddr swing_factor = 0x800A9278, push_decay = 0x800A927C, damping = 0x800A9280;
+inline constexpr vaddr room57_x_limit = 0x800A9284, smoothing = 0x800A9288;  // the last a double
+inline constexpr vaddr palette_mode = 0x800D2C9C;
+inline constexpr uint32_t creak_first = 1287, creak_count = 9;
+inline constexpr vaddr rope_classes = 0x800A9270;   // two class words
+inline constexpr vaddr grab_distance = 0x800A9290;  // squared
+inline constexpr vaddr release_push = 0x800A9294;
+} // namespace hanging_rope_data
+
+// (template, tail size) -> rope or 0; (rope); (list, rope, ignored) -> list.
+RECOMP_FUNC void hanging_rope_create(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_draw(uint8_t* rdram, recomp_context* ctx);
+
+// (character, hang offset f32 bits, tail size) -> rider or 0; (character,
+// byte*) -> 1 for id 1; (rider); (rider, data, code).
+RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_id_is_one(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_rider_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_rider_message(uint8_t* rdram, recomp_context* ctx);
+
+// Holding a rope: (character, level entity); (character, rope id);
+// (character) lets go; (t*, rope, x, y, z bits) the hold parameter; (rider)
+// keeps the character on the rope; (rope id) -> rope or 0; (rope, data, code).
+RECOMP_FUNC void rope_grab_from_entity(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_grab(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_release(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_height_param(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_find_by_id(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void rope_message(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,500 @@
+// Object trails and follow trails on the real heap, lists and lit objects:
+// creation and the start flashes, sampling and ageing of the object trail,
+// recording, cutting and fading of the follow trail, their messages and
+// destroy routines, the two band draws decoded from a guarded scratch block,
+// and the player's carry services reaching them through the tables.
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/common/lit_objects.h"
+#include "game/characters/character_record.h"
+#include "game/effects/template_effects.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
+#include "game/spray_effects/object_trails.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/game_maths.h"
+#include "support/guarded_scratch.h"
+#include "support/random_draws.h"
+
+namespace object_trails_test {
+
+using game::vaddr;
+namespace cr = game::character_record;
+namespace ot = game::object_trail;
+namespace op = game::object_trail_point;
+namespace ft = game::follow_trail;
+namespace fp = game::follow_trail_point;
+namespace od = game::object_trail_data;
+namespace lo = game::lit_object;
+
+constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
+constexpr vaddr camera_records = 0x800DBFF0;
+constexpr vaddr effect_from_template = 0x15130280, object_create = 0x15167A68;
+constexpr vaddr rs_texture = 0x15142E24, rs_geometry = 0x15142B7C, rs_env = 0x15142C10, rs_combine = 0x1513F4E4,
+                rs_othermode = 0x15142FBC;
+constexpr vaddr character = 0x800CC2D0 + 812 * 2, other = 0x800CC2D0 + 812 * 4;
+constexpr vaddr list = 0x80700000, scratch_block = 0x80690000, cameras = 0x80682000, message = 0x80683000;
+constexpr vaddr follow_data = 0x80684000, particle = 0x80685000;
+constexpr uint8_t id = 5, tag = 0x44;
+
+class TrailFixture : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        draws.emplace(neighbours);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        write_u32(frame_ticks, 1);
+        write_f32(frame_time, 1.0f);
+        write_f32(od::density, 0.1f);
+        write_f32(od::texture_rate, 1000.0f);
+        write_f32(od::alpha_factor, 2.0f);
+        write_f32(od::flash_growth, 1.5f);
+        write_f32(od::follow_length, 100.0f);
+        write_f32(od::follow_size, 50.0f);
+        for (uint32_t i = 0; i < 4; i++) write_u32(od::follow_sprites + 4 * i, 0x60 + i);
+        game::write_vec3(rdram, od::origin, {1.0f, 2.0f, 3.0f});
+        write_u32(od::position_routines, 0x151B7678);
+        write_u32(od::position_routines + 4, 0x151B76CC);
+        write_u32(od::message_routines, 0x151B8318);
+        write_u32(od::message_routines + 4, 0);
+        // The kinds' routines of the lit-object tables (game data).
+        namespace ld = game::lit_object_data;
+        const struct {
+            int32_t kind;
+            vaddr destroy, free, message;
+        } kinds[] = {{13, 0x151478F4, 0x15147928, 0x151B70B4}, {16, 0x151B83A0, 0x151B83CC, 0x151B82CC}};
+        // Class 34's destroy and free pass to the kind's routines.
+        write_u32(game::object_class_descriptor_of(lo::object_class) + game::object_class_descriptor::destroy, 0x151479E0);
+        write_u32(game::object_class_descriptor_of(lo::object_class) + game::object_class_descriptor::free, 0x15147A30);
+        test::plant_game_maths(rdram);
+        write_u32(ld::update_a + 4 * 11, 0x151B6420);
+        write_u32(ld::update_b + 4 * 11, 0x151B65D4);
+        write_u32(ld::update_b + 4 * 14, 0x151B77F4);
+        write_u32(ld::update_c + 4 * 2, 0x151B7998);
+        for (const auto& k : kinds) {
+            write_u32(ld::kind_destroy + 4 * k.kind, k.destroy);
+            write_u32(ld::kind_free + 4 * k.kind, k.free);
+            write_u32(ld::kind_message + 4 * k.kind, k.message);
+        }
+        for (vaddr c : {character, other}) {
+            for (uint32_t i = 0; i < 812; i += 4) write_u32(c + i, 0);
+        }
+        write_u32(character + cr::class_word, 7);
+        write_u8(character + cr::id, id);
+        place({0.0f, 0.0f, 0.0f}, 20.0f);
+        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            templates.emplace_back();
+            game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
+            template_args.push_back({U32(c->r5), U32(c->r6), U32(c->r7)});
+            c->r2 = flash;
+        });
+    }
+    void place(const game::Vec3& p, float speed) {
+        game::write_vec3(rdram, character + cr::pos, p);
+        write_f32(character + cr::speed, speed);
+    }
+    std::vector<vaddr> objects(uint32_t group, uint32_t cls) {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(group, cls)); o != 0; o = read_u32(o + game::listed_object::next)) {
+            out.push_back(o);
+        }
+        return out;
+    }
+    bool listed(uint32_t group, uint32_t cls, vaddr o) {
+        for (vaddr e : objects(group, cls)) {
+            if (e == o) return true;
+        }
+        return false;
+    }
+    vaddr tail(vaddr trail) { return read_u32(trail + lo::tail); }
+    int count(vaddr trail) { return static_cast<int8_t>(read_u8(trail + lo::live)); }
+    int oldest(vaddr trail) { return static_cast<int8_t>(read_u8(trail + lo::first_part)); }
+    int next(vaddr trail) { return static_cast<int8_t>(read_u8(trail + lo::end_part)); }
+    vaddr point(vaddr trail, int i, uint32_t size) { return read_u32(trail + lo::parts) + size * static_cast<uint32_t>(i); }
+    game::Vec3 vec(vaddr a) { return game::read_vec3(rdram, a); }
+    int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
+    template <typename T>
+    T from_template(size_t n, uint32_t offset) {
+        const auto& b = templates.at(n);
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < sizeof(T); i++) v = (v << 8) | b[offset + i];
+        if constexpr (std::is_same_v<T, float>) return __builtin_bit_cast(float, v);
+        else return static_cast<T>(v);
+    }
+
+    std::optional<test::RandomDraws> draws;
+    std::vector<std::array<uint8_t, 112>> templates;
+    std::vector<std::array<uint32_t, 3>> template_args;
+    vaddr flash = 0;
+};
+
+using ObjectTrail = TrailFixture;
+
+TEST_F(ObjectTrail, TheTrailAndItsStartFlash) {
+    place({10.0f, 20.0f, 30.0f}, 20.0f);
+    call(game::object_trail_create, character, uint32_t{tag}, 1u);
+    const auto made = objects(1, lo::object_class);
+    ASSERT_EQ(made.size(), 1u);
+    const vaddr trail = made[0], t = tail(trail);
+    EXPECT_EQ(read_u16(trail + lo::flags), 6u);
+    EXPECT_EQ(read_u32(trail + lo::kind), 13u);
+    EXPECT_EQ(read_u8(trail + lo::part_count), 10u);
+    for (auto h : {lo::first, lo::second, lo::draw}) EXPECT_EQ(read_u8(trail + h), 11u);
+    EXPECT_EQ(read_u8(trail + 0x0C), tag);
+    EXPECT_EQ(read_u32(t + ot::character), character);
+    EXPECT_EQ(read_u8(t + ot::character_id), id);
+    EXPECT_EQ(vec(t + ot::last).y, 20.0f);
+    EXPECT_EQ(read_f32(t + ot::texture_target), -16384.0f);
+    EXPECT_EQ(read_f32(t + ot::next_coordinate), -16384.0f);
+
+    // The flash's draws: the 0x40 bit, the 0x80 bit, the alpha, the life, the size.
+    draws->script_u32({1, 2, 10, 13});
+    draws->script_unit({0.5f});
+    call(game::object_trail_flash, character, uint32_t{tag}, 1u);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(draws->order(), "UUUUR");
+    EXPECT_EQ(from_template<uint32_t>(0, 0x58), 0x0001CE41u);
+    EXPECT_EQ(from_template<uint8_t>(0, 0x1B), 210u);
+    EXPECT_EQ(from_template<int16_t>(0, 0x0A), 33);
+    EXPECT_EQ(from_template<float>(0, 0x28), 114.0f);
+    EXPECT_EQ(from_template<float>(0, 0x24), 1.5f);
+    EXPECT_EQ(from_template<uint8_t>(0, 0x1D), 41u);
+    EXPECT_EQ(from_template<float>(0, 0x34), 20.0f);
+    EXPECT_EQ(from_template<uint16_t>(0, 0x08), 0x0E03u);
+    EXPECT_EQ(template_args[0], (std::array<uint32_t, 3>{1, 0, 0}));
+}
+
+TEST_F(ObjectTrail, ASlowCharacterFinishesTheTrailAtOnce) {
+    place({0.0f, 0.0f, 0.0f}, 14.9f);
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0);
+    EXPECT_EQ(call(game::object_trail_sample, trail), 1u);
+    EXPECT_EQ(read_u8(trail + lo::second), 0u);
+    EXPECT_EQ(read_u16(trail + lo::flags) & ot::finished, ot::finished);
+    EXPECT_EQ(call(game::object_trail_age, trail), 0u) << "finished with fewer than two points";
+}
+
+TEST_F(ObjectTrail, SamplingLaysPointsByDistanceAndTime) {
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0), t = tail(trail);
+    write_f32(od::density, 0.125f);
+    place({4.0f, 0.0f, 0.0f}, 20.0f);
+    write_f32(frame_time, 2.0f);
+    call(game::object_trail_sample, trail);
+    EXPECT_EQ(read_f32(t + ot::budget), 1.0f) << "4 x 0.125 x 2: not above 1";
+    EXPECT_EQ(read_f32(t + ot::carried_time), 0.0f) << "nothing laid, no time carried";
+    EXPECT_EQ(count(trail), 0);
+    EXPECT_EQ(vec(trail + lo::position).x, 4.0f);
+
+    // 16 units from the start: budget 1 + 4 = 5, four points 16 / 5 apart.
+    place({16.0f, 0.0f, 0.0f}, 20.0f);
+    call(game::object_trail_sample, trail);
+    ASSERT_EQ(count(trail), 4);
+    const float time_step = 2.0f / 5.0f;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const vaddr p = point(trail, i, ot::point_size);
+        EXPECT_NEAR(vec(p).x, 3.2f * static_cast<float>(i), 1e-5f);
+        EXPECT_NEAR(read_f32(p + op::life), 13.0f - (2.0f - time_step * static_cast<float>(i)), 1e-5f);
+        EXPECT_EQ(read_u8(p + op::alpha), 155u);
+        EXPECT_NEAR(read_f32(p + op::distance), 3.2f * static_cast<float>(i), 1e-5f);
+    }
+    // The texture coordinate runs unwrapped from -16384 towards the target
+    // (4 and 16 units of 1000 on top), and is stored back within range.
+    const float s_step = (-16384.0f + 20000.0f + 16384.0f) / 5.0f;
+    EXPECT_NEAR(read_f32(point(trail, 3, ot::point_size) + op::coordinate), -16384.0f + 3.0f * s_step, 0.01f);
+    EXPECT_NEAR(read_f32(t + ot::next_coordinate), -16384.0f + 4.0f * s_step, 0.01f);
+    place({200.0f, 0.0f, 0.0f}, 20.0f);
+    call(game::object_trail_sample, trail);
+    EXPECT_EQ(count(trail), 9) << "a ring of 10 keeps 9";
+    for (int n = 0, i = oldest(trail); n < count(trail); n++, i = (i + 1) % 10) {
+        const float s = read_f32(point(trail, i, ot::point_size) + op::coordinate);
+        EXPECT_LE(s, 16384.0f);
+        EXPECT_GE(s, -16384.0f);
+    }
+    EXPECT_GT(read_f32(t + ot::next_coordinate), 16384.0f);
+}
+
+TEST_F(ObjectTrail, AgeingDropsBehindAnExpiredPointAndFadesByDistance) {
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0);
+    const float lives[] = {-3.0f, 0.4f, 5.0f, 5.0f, 5.0f};
+    const float distances[] = {0.0f, 10.0f, 50.0f, 90.0f, 200.0f};
+    for (int i = 0; i < 5; i++) {
+        const vaddr p = point(trail, i, ot::point_size);
+        game::write_vec3(rdram, p, {static_cast<float>(i), 0.0f, 0.0f});
+        write_f32(p + op::life, lives[i]);
+        write_f32(p + op::distance, distances[i]);
+    }
+    write_u8(trail + lo::live, 5);
+    write_u8(trail + lo::end_part, 5);
+    write_f32(frame_time, 0.25f);
+    EXPECT_EQ(call(game::object_trail_age, trail), 1u);
+    EXPECT_EQ(count(trail), 5) << "a negative oldest life waits for a newer point to expire";
+    const uint8_t alphas[] = {0, 20, 100, 155, 155};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(read_u8(point(trail, i, ot::point_size) + op::alpha), alphas[i]) << i;
+    EXPECT_EQ(call(game::object_trail_age, trail), 1u);
+    EXPECT_EQ(count(trail), 4) << "point 1 expired and took the older one";
+    EXPECT_EQ(oldest(trail), 1);
+    EXPECT_EQ(read_u8(point(trail, 1, ot::point_size) + op::alpha), 0u);
+    EXPECT_EQ(read_u8(point(trail, 2, ot::point_size) + op::alpha), 80u);
+    EXPECT_EQ(vec(trail + lo::light_position).x, 1.0f);
+}
+
+TEST_F(ObjectTrail, MessagesStopOrRebindTheFollowedCharacter) {
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0), t = tail(trail);
+    write_u32(message, character);
+    write_u32(message + 4, other);
+    write_u8(message + 8, id);
+    write_u8(message + 9, 9);
+    call(game::object_trail_message, trail, message, 45u);
+    EXPECT_EQ(read_u32(t + ot::character), other);
+    EXPECT_EQ(read_u8(t + ot::character_id), 9u);
+    write_u32(message, 0x80001000);
+    call(game::object_trail_message, trail, message, 0u);
+    EXPECT_EQ(read_u8(trail + lo::second), 11u) << "another character's removal";
+    write_u32(message, other);
+    call(game::object_trail_message, trail, message, 0u);
+    EXPECT_EQ(read_u8(trail + lo::second), 0u);
+    EXPECT_TRUE(listed(0, lo::object_class, trail)) << "stopped, its points run out";
+}
+
+using FollowTrail = TrailFixture;
+
+TEST_F(FollowTrail, AFollowedObjectThatIsGoneGivesNoTrail) {
+    struct Case {
+        const char* what;
+        uint32_t class_word;
+        uint8_t id_byte;
+    };
+    for (const Case& c : {Case{"empty slot", 0, id}, Case{"id changed", 7, id + 1}}) {
+        SCOPED_TRACE(c.what);
+        write_u32(character + cr::class_word, c.class_word);
+        write_u32(follow_data, character);
+        write_u8(follow_data + 4, id);
+        write_u8(character + cr::id, c.id_byte);
+        EXPECT_EQ(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u), 0u);
+        EXPECT_TRUE(objects(1, lo::object_class).empty());
+        EXPECT_TRUE(templates.empty()) << "no flash";
+    }
+}
+
+TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
+    flash = U32(game::call_address(rdram, &ctx, object_create, 82u, 1u, 0x100u, 1u, 255u, 1u));
+    ASSERT_NE(flash, 0u);
+    write_u32(follow_data, character);
+    write_u8(follow_data + 4, id);
+    draws->script_u32({6, 1, 0});
+    draws->script_unit({0.25f});
+    place({10.0f, 0.0f, 0.0f}, 0.0f);
+    const vaddr trail = U32(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u));
+    ASSERT_NE(trail, 0u);
+    const vaddr t = tail(trail);
+    EXPECT_EQ(read_u16(trail + lo::flags), 0x14u);
+    EXPECT_EQ(read_u32(trail + lo::kind), 16u);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(trail + lo::third)), 2);
+    EXPECT_EQ(read_u8(trail + lo::first), 0u);
+    EXPECT_EQ(read_u8(trail + lo::second), 14u);
+    EXPECT_EQ(read_u32(t + ft::flash), flash);
+    EXPECT_EQ(read_u32(t + ft::data), t + 16);
+    EXPECT_EQ(read_u32(t + ft::followed), character);
+    EXPECT_EQ(vec(trail + lo::position).x, 10.0f) << "the first position is taken at once";
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(draws->order(), "URUU") << "sprite, size, then the two flag bits";
+    EXPECT_EQ(from_template<uint8_t>(0, 0x1D), 0x62u) << "sprite of word 6 & 3";
+    EXPECT_EQ(from_template<float>(0, 0x28), 250.0f);
+    EXPECT_EQ(from_template<uint32_t>(0, 0x58), 0x0004C040u);
+    EXPECT_EQ(from_template<float>(0, 0x4C), 2.0f) << "the velocity is the origin vector";
+
+    // One point a frame; a frame without ticks records nothing.
+    for (float x : {40.0f, 80.0f}) {
+        place({x, 0.0f, 0.0f}, 0.0f);
+        EXPECT_EQ(call(game::follow_trail_record, trail), 1u);
+    }
+    write_u32(frame_ticks, 0);
+    place({500.0f, 0.0f, 0.0f}, 0.0f);
+    EXPECT_EQ(call(game::follow_trail_record, trail), 1u);
+    write_u32(frame_ticks, 1);
+    ASSERT_EQ(count(trail), 2);
+    EXPECT_EQ(read_f32(point(trail, 1, ft::point_size) + fp::length), 40.0f);
+    EXPECT_EQ(vec(flash + 0x40).x, 80.0f) << "the flash rides on the point";
+    place({140.0f, 0.0f, 0.0f}, 0.0f);
+    call(game::follow_trail_record, trail);
+    // 60 + 40 + 30 (the oldest's own 30 never counts): the cut at 100 falls
+    // exactly on the oldest kept point.
+    call(game::follow_trail_limit, trail);
+    EXPECT_EQ(count(trail), 3);
+    place({200.0f, 0.0f, 0.0f}, 0.0f);
+    call(game::follow_trail_record, trail);
+    call(game::follow_trail_limit, trail);
+    // 60 + 60 > 100: point 1 (x 80) moves onto the cut at x 100, point 0 goes.
+    EXPECT_EQ(count(trail), 3);
+    EXPECT_EQ(oldest(trail), 1);
+    EXPECT_FLOAT_EQ(vec(point(trail, 1, ft::point_size)).x, 100.0f);
+    EXPECT_FLOAT_EQ(read_f32(point(trail, 2, ft::point_size) + fp::length), 40.0f);
+    EXPECT_EQ(read_u8(point(trail, 3, ft::point_size) + fp::alpha), 255u);
+    EXPECT_EQ(read_u8(point(trail, 2, ft::point_size) + fp::alpha), 102u) << "40 of 100 left";
+    EXPECT_EQ(read_u8(point(trail, 1, ft::point_size) + fp::alpha), 0u);
+
+    // The followed character goes: the record refuses and the trail's destroy
+    // takes the flash with it.
+    write_u32(character + cr::class_word, 0);
+    EXPECT_EQ(call(game::follow_trail_record, trail), 0u);
+    call(game::lit_object_update, trail);
+    EXPECT_FALSE(listed(1, lo::object_class, trail));
+    EXPECT_FALSE(listed(1, 82, flash));
+}
+
+TEST_F(FollowTrail, AStandingPointFadesEverything) {
+    write_u32(follow_data, character);
+    write_u8(follow_data + 4, id);
+    const vaddr trail = U32(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u));
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(read_u32(tail(trail) + ft::flash), 0u) << "no flash: the trail works without";
+    for (int frame = 0; frame < 25; frame++) {
+        call(game::follow_trail_record, trail);
+        call(game::follow_trail_limit, trail);
+    }
+    EXPECT_EQ(count(trail), 19);
+    for (int i = 0; i < 20; i++) EXPECT_EQ(read_u8(point(trail, i, ft::point_size) + fp::alpha), 0u);
+}
+
+TEST_F(FollowTrail, MessagesAndTheParticleKind) {
+    write_u32(follow_data, character);
+    write_u8(follow_data + 4, id);
+    const vaddr trail = U32(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u));
+    ASSERT_NE(trail, 0u);
+    write_u32(message, other);
+    write_u8(message + 4, 9);
+    call(game::follow_trail_message, trail, message, 0u);
+    EXPECT_TRUE(listed(1, lo::object_class, trail));
+    write_u8(message + 4, id);
+    call(game::follow_trail_message, trail, message, 0u);
+    EXPECT_FALSE(listed(1, lo::object_class, trail)) << "named by its id";
+
+    // 250 units behind a particle along its local -z, scaled by its size x.
+    for (uint32_t i = 0; i < 0x50; i += 4) write_u32(particle + i, 0);
+    write_f32(particle + 0x18, 2.0f);
+    write_f32(particle + 0x1C, 3.0f);
+    game::write_vec3(rdram, particle + 0x38, {10.0f, 20.0f, 30.0f});
+    write_u32(follow_data, particle);
+    const vaddr behind = U32(call(game::lit_object_with_effect, follow_data, 1u, 8u, uint32_t{tag}, 0u));
+    ASSERT_NE(behind, 0u);
+    const game::Vec3 p = vec(behind + lo::position);
+    EXPECT_FLOAT_EQ(p.x, 10.0f);
+    EXPECT_FLOAT_EQ(p.y, 20.0f);
+    EXPECT_FLOAT_EQ(p.z, 30.0f - 500.0f);
+    call(game::follow_trail_message, behind, message, 0u);
+    EXPECT_TRUE(listed(0, lo::object_class, behind)) << "kind 1 has no message routine";
+}
+
+// The two bands, decoded.
+class TrailRibbonDraw : public TrailFixture {
+protected:
+    void SetUp() override {
+        TrailFixture::SetUp();
+        for (vaddr r : {rs_texture, rs_geometry, rs_env, rs_combine, rs_othermode}) {
+            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
+        }
+        write_u32(camera_records, cameras);
+        game::write_vec3(rdram, cameras + 0x2F8, {0.0f, 0.0f, 1000.0f});
+        write_u8(frame_parity, 0);
+        write_u32(od::render_modes + 24, 0x00500000);
+        write_u32(od::render_modes + 28, 0x000049D8);
+    }
+    // Points at x = 10, 20, ... (oldest first) with these alphas.
+    void fill(vaddr trail, uint32_t size, std::initializer_list<uint8_t> alphas) {
+        int i = 0;
+        for (uint8_t a : alphas) {
+            const vaddr p = point(trail, i, size);
+            game::write_vec3(rdram, p, {10.0f * static_cast<float>(i + 1), 0.0f, 0.0f});
+            write_u8(p + 0x10, a);
+            if (size == ot::point_size) write_f32(p + op::coordinate, 100.0f * static_cast<float>(i) + 0.75f);
+            i++;
+        }
+        write_u8(trail + lo::live, static_cast<uint8_t>(i));
+        write_u8(trail + lo::first_part, 0);
+        write_u8(trail + lo::end_part, static_cast<uint8_t>(i));
+    }
+    std::vector<uint32_t> state_order() {
+        std::vector<uint32_t> out;
+        for (const auto& c : neighbours.calls()) {
+            if (c.vram == rs_texture || c.vram == rs_geometry || c.vram == rs_env || c.vram == rs_combine || c.vram == rs_othermode) {
+                out.push_back(c.vram);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(TrailRibbonDraw, TheObjectTrailReachesTheCharacter) {
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0);
+    test::GuardedScratch scratch(rdram, trail + lo::scratch_slots, 0, scratch_block, 10 * 32 + 160, 0);
+    fill(trail, ot::point_size, {50});
+    EXPECT_EQ(U32(call(game::object_trail_draw, trail, list, 0u)), list);
+    EXPECT_TRUE(state_order().empty()) << "fewer than two points: nothing at all";
+
+    fill(trail, ot::point_size, {50, 90, 150});
+    game::write_vec3(rdram, trail + lo::position, {45.0f, 0.0f, 0.0f});
+    const vaddr end = U32(call(game::object_trail_draw, trail, list, 0u));
+    ASSERT_EQ((end - list) / 24, 3u) << "one more pair than points";
+    EXPECT_EQ(state_order(), (std::vector<uint32_t>{rs_texture, rs_env, rs_combine, rs_geometry, rs_othermode}));
+    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 78u);
+    EXPECT_EQ(neighbours.calls_to(rs_othermode)[0].args[2], 0x005049D8u) << "render-mode entry 3, both words";
+    EXPECT_EQ(neighbours.calls_to(rs_geometry)[0].args[1], 0x00200005u);
+    const vaddr v = scratch.current();
+    EXPECT_EQ(s16(v), 45);
+    EXPECT_EQ(read_u8(v + 15), 128u);
+    EXPECT_EQ(s16(v + 8), 0);
+    EXPECT_EQ(std::abs(s16(v + 2)), 10) << "half-width 10";
+    EXPECT_EQ(s16(v + 32), 30);
+    EXPECT_EQ(s16(v + 32 + 8), 200) << "the coordinate truncated";
+    EXPECT_EQ(s16(v + 32 + 10), 0);
+    EXPECT_EQ(s16(v + 48 + 10), 2047);
+    EXPECT_EQ(read_u32(v + 32 + 12), 0xFFFFFF96u);
+    EXPECT_EQ(read_u32(list + 8), 0x05000204u);
+    EXPECT_TRUE(scratch.intact());
+}
+
+TEST_F(TrailRibbonDraw, TheFollowTrailGoesAcrossAndKeepsTheScratchColours) {
+    write_u32(follow_data, character);
+    write_u8(follow_data + 4, id);
+    const vaddr trail = U32(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u));
+    ASSERT_NE(trail, 0u);
+    test::GuardedScratch scratch(rdram, trail + lo::scratch_slots, 0, scratch_block, 20 * 32 + 160, 0);
+    for (uint32_t i = 0; i < 4 * 16; i += 4) write_u32(scratch.current() + i, 0x12345678);
+    fill(trail, ft::point_size, {0, 100, 255});
+    game::write_vec3(rdram, cameras + 0x2F8, {0.0f, 0.0f, 1000.0f});
+    const vaddr end = U32(call(game::follow_trail_draw, trail, list, 0u));
+    ASSERT_EQ((end - list) / 16, 2u) << "from the newest stored point, one G_TRI2 a segment";
+    EXPECT_EQ(read_u32(list + 8), 0x06000204u);
+    EXPECT_EQ(read_u32(list + 12), 0x00020604u);
+    EXPECT_EQ(state_order(), (std::vector<uint32_t>{rs_texture, rs_geometry, rs_combine, rs_othermode}));
+    EXPECT_EQ(neighbours.calls_to(rs_texture)[0].args[1], od::follow_texture);
+    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 86u);
+    const vaddr v = scratch.current();
+    EXPECT_EQ(s16(v), 30);
+    EXPECT_EQ(std::abs(s16(v + 2)), 29);
+    EXPECT_EQ(s16(v + 8), 5);
+    EXPECT_EQ(s16(v + 16 + 8), 8100);
+    EXPECT_EQ(s16(v + 10), 0);
+    EXPECT_EQ(read_u32(v + 12), 0x123456FFu) << "only the alpha byte is written";
+    EXPECT_TRUE(scratch.intact());
+
+    // A segment aimed at the eye: both vertices on the point.
+    game::write_vec3(rdram, cameras + 0x2F8, {1000.0f, 0.0f, 0.0f});
+    call(game::follow_trail_draw, trail, list, 0u);
+    for (uint32_t i = 0; i < 6; i++) {
+        EXPECT_EQ(s16(v + 16 * i + 2), 0);
+        EXPECT_EQ(s16(v + 16 * i + 4), 0);
+    }
+}
+
+} // namespace object_trails_test
