@@ -692,6 +692,13 @@ const FunctionTable all_tables[] = {
     sprite_puff_functions,
     impact_ring_functions,
     holder_hook_functions,
+    spray_debris_functions,
+    quiet_routine_functions,
+    surface_drop_functions,
+    puff_end_ramp_functions,
+    joint_trail_puff_functions,
+    foot_dust_puff_functions,
+    step_print_functions,
 };
 } // namespace
 

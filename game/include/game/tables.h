@@ -692,5 +692,12 @@ extern const FunctionTable side_trail_functions;
 extern const FunctionTable sprite_puff_functions;
 extern const FunctionTable impact_ring_functions;
 extern const FunctionTable holder_hook_functions;
+extern const FunctionTable spray_debris_functions;
+extern const FunctionTable quiet_routine_functions;
+extern const FunctionTable surface_drop_functions;
+extern const FunctionTable puff_end_ramp_functions;
+extern const FunctionTable joint_trail_puff_functions;
+extern const FunctionTable foot_dust_puff_functions;
+extern const FunctionTable step_print_functions;
 
 } // namespace game
