@@ -128,7 +128,7 @@ RECOMP_FUNC void target_take_over(uint8_t* rdram, recomp_context* ctx) {
     for (auto f : {cr::bounds_ratio, cr::bounds_ratio_inv, cr::bounds_b_ratio, cr::bounds_b_ratio_inv}) {
         store(rdram, t, f, 1.0f);
     }
-    call_address(rdram, ctx, at::follower_pair_effect, character_of_slot(slot(rdram)), t);
+    call_address(rdram, ctx, at::owned_trail_83_22, character_of_slot(slot(rdram)), t);
 }
 
 RECOMP_FUNC void target_take_over_short(uint8_t* rdram, recomp_context*) {

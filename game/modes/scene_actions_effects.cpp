@@ -12,6 +12,7 @@
 
 #include "scene_action_kit.h"
 #include "game/kit.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace game {
 
@@ -500,10 +501,28 @@ bool command(const Event& e) {
     }
     case 77:
     case 78: {
-        // Twelve drops at 15..30 units a tick on a 40-degree cone.
-        const vaddr block = e.position_copy();
-        write_f32(rdram, block + 12, 15.0f), write_f32(rdram, block + 16, 30.0f), write_f32(rdram, block + 20, 40.0f);
-        write_u32(rdram, block + 24, 12);
+        // Twelve drops thrown up at 15..30 units a tick within 40 degrees
+        // (28 byte steps) of straight up, in any direction round it: the
+        // spray's pitch -64 points straight up.
+        namespace sp = spray_params;
+        const vaddr block = e.local(0);
+        for (uint32_t n = 0; n < 0x5C; n += 4) write_u32(rdram, block + n, 0);
+        store(rdram, block, sp::count, int16_t{12});
+        for (uint32_t n = 0; n < 12; n += 4) write_u32(rdram, block + sp::centre + n, read_u32(rdram, e.position + n));
+        store(rdram, block, sp::life, int16_t{60});
+        store(rdram, block, sp::yaw_range, int16_t{255});
+        store(rdram, block, sp::pitch, int16_t{-64});
+        store(rdram, block, sp::pitch_range, int16_t{28});
+        store(rdram, block, sp::speed, 15.0f);
+        store(rdram, block, sp::speed_range, 15.0f);
+        store(rdram, block, sp::size_base, 1.0f);
+        store(rdram, block, sp::size_range, 0.5f);
+        store(rdram, block, sp::gravity, -1.0f);
+        store(rdram, block, sp::gravity_range, -1.0f);
+        store(rdram, block, sp::spin, -2.0f);
+        store(rdram, block, sp::spin_range, 4.0f);
+        store(rdram, block, sp::ring_life, int16_t{50});
+        store(rdram, block, sp::ring_life_range, int16_t{25});
         e.run(act::spray_burst_spawn, block, 1u, owner, 1u);
         return true;
     }

@@ -713,6 +713,13 @@ const FunctionTable all_tables[] = {
     joint_ribbon_trail_functions,
     object_trail_functions,
     hanging_rope_functions,
+    spray_debris_functions,
+    quiet_routine_functions,
+    surface_drop_functions,
+    puff_end_ramp_functions,
+    joint_trail_puff_functions,
+    foot_dust_puff_functions,
+    step_print_functions,
 };
 } // namespace
 

@@ -60,7 +60,11 @@ constexpr StepRing step_rings[] = {
     {3, 0, 0, false, false, false},    {3, 17, 21000, false, true, false}, {1, 17, 21000, false, false, false},
     {1, 8, 27000, true, true, true},   {2, 17, 21000, false, false, false}, {2, 8, 27000, true, true, false},
     {4, 0, 0, false, false, false},    {4, 0, 0, false, false, false},
+    {5, 17, 21000, false, false, false},
 };
+
+// The first eight hooks' thresholds are one table; the ninth has its own.
+vaddr step_threshold(uint32_t which) { return which < 8 ? hd::step_thresholds + 4 * which : hd::step_ring_v5_threshold; }
 
 void step_ring(uint8_t* rdram, recomp_context* ctx, uint32_t which) {
     const StepRing& s = step_rings[which];
@@ -73,7 +77,7 @@ void step_ring(uint8_t* rdram, recomp_context* ctx, uint32_t which) {
     }
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
-    if (floor_below(rdram, ctx, h, c, read_f32(rdram, hd::step_thresholds + 4 * which), point)) {
+    if (floor_below(rdram, ctx, h, c, read_f32(rdram, step_threshold(which)), point)) {
         call(rdram, ctx, ring_spawn_pair_variant, point, h + eh::contact, uint32_t{s.look},
              uint32_t{load(rdram, h, eh::tag)}, uint32_t{load(rdram, h, eh::group)});
         if (s.sound != 0) sound_for(rdram, ctx, c, s.sound, s.volume);
@@ -112,6 +116,7 @@ RECOMP_FUNC void step_ring_v2_loud(uint8_t* rdram, recomp_context* ctx) { step_r
 RECOMP_FUNC void step_ring_v2_splash(uint8_t* rdram, recomp_context* ctx) { step_ring(rdram, ctx, 5); }
 RECOMP_FUNC void step_ring_v4(uint8_t* rdram, recomp_context* ctx) { step_ring(rdram, ctx, 6); }
 RECOMP_FUNC void step_ring_v4_b(uint8_t* rdram, recomp_context* ctx) { step_ring(rdram, ctx, 7); }
+RECOMP_FUNC void step_ring_v5_loud(uint8_t* rdram, recomp_context* ctx) { step_ring(rdram, ctx, 8); }
 
 RECOMP_FUNC void surface_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
@@ -295,7 +300,7 @@ const GameFunction functions[] = {
     GAME_FUNC(surface_mark_flicker, 0x151AB090, 240), GAME_FUNC(surface_mark_detach, 0x151AB180, 68),
     GAME_FUNC(surface_splash_ring, 0x151AB1C4, 256), GAME_FUNC(char_status_effect_4, 0x151AB828, 44),
     GAME_FUNC(func_151AB854, 0x151AB854, 204),       GAME_FUNC(empty_callback, 0x151AB920, 16),
-    GAME_FUNC(char_trails_notify, 0x151ABE00, 64),
+    GAME_FUNC(char_trails_notify, 0x151ABE00, 64),   GAME_FUNC(step_ring_v5_loud, 0x151AE6B0, 256),
 };
 } // namespace
 

@@ -713,5 +713,12 @@ extern const FunctionTable joint_chain_hook_functions;
 extern const FunctionTable joint_ribbon_trail_functions;
 extern const FunctionTable object_trail_functions;
 extern const FunctionTable hanging_rope_functions;
+extern const FunctionTable spray_debris_functions;
+extern const FunctionTable quiet_routine_functions;
+extern const FunctionTable surface_drop_functions;
+extern const FunctionTable puff_end_ramp_functions;
+extern const FunctionTable joint_trail_puff_functions;
+extern const FunctionTable foot_dust_puff_functions;
+extern const FunctionTable step_print_functions;
 
 } // namespace game

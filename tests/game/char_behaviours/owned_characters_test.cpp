@@ -123,8 +123,8 @@ TEST_F(OwnedCharacters, TakeOverOfSlotZeroNeedsAMultiplayerGame) {
     EXPECT_EQ(read_u32(player + cr::link_arg), 7u);
     EXPECT_EQ(read_u8(player + cr::default_key), 9);
     EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
-    EXPECT_EQ(calls_like({{at::follower_pair_effect, {c, player}}}),
-              (std::vector<CallWords>{{at::follower_pair_effect, {c, player}}}));
+    EXPECT_EQ(calls_like({{at::owned_trail_83_22, {c, player}}}),
+              (std::vector<CallWords>{{at::owned_trail_83_22, {c, player}}}));
 }
 
 TEST_F(OwnedCharacters, MovesRestartForEverythingTheSlotOwnsThePlayerToo) {

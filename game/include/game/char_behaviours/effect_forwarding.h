@@ -37,15 +37,15 @@
     X(func_1506FECC, 0x1506FECC, call(at::char_ground_debris, c, n(3)))                                    \
     X(func_1506FEF8, 0x1506FEF8, call(at::empty_callback, c, n(0)))                                        \
     X(func_1506FF24, 0x1506FF24, call(at::empty_callback, c, n(1)))                                        \
-    X(func_1506FF50, 0x1506FF50, call(at::char_room_variant_object, c))                                    \
+    X(func_1506FF50, 0x1506FF50, call(at::char_spray_emitter_create, c))                                   \
     X(func_1506FF78, 0x1506FF78, call(at::char_stomp_effect, c, n(0), n(1), n(255)))                       \
     X(func_1506FFAC, 0x1506FFAC, call(at::char_stomp_effect, c, n(1), n(1), n(255)))                       \
     X(func_1506FFE0, 0x1506FFE0, call(at::char_stomp_effect, c, n(2), n(1), n(255)))                       \
     X(func_15070014, 0x15070014, call(at::heavy_ground_impact, c))                                         \
     X(func_1507003C, 0x1507003C, call(at::char_burst_by_class, c, n(0)),                                   \
       call(at::char_drip_emitter_spawn, c, n(0), n(1000), n(255), n(0)))                                   \
-    X(func_15070084, 0x15070084, call(at::char_debris_splat_a, c, n(255), n(1)))                           \
-    X(func_150700B4, 0x150700B4, call(at::char_debris_splat_b, c, n(255), n(1)))                           \
+    X(func_15070084, 0x15070084, call(at::char_ground_splash_burst, c, n(255), n(1)))                      \
+    X(func_150700B4, 0x150700B4, call(at::char_ground_splash_burst_wide, c, n(255), n(1)))                 \
     X(func_150700E4, 0x150700E4, call(at::char_joint_effect, c, n(255), n(1)))                             \
     X(func_15070114, 0x15070114, call(at::effect_class41_wrap, c, n(255), n(1)))                           \
     X(func_150701F4, 0x150701F4, call(at::explosion_effect_b, c, n(255), n(1)))                            \

@@ -141,12 +141,12 @@
     X(char_sound_effect_group4, 0x151A3390) \
     X(char_ground_debris, 0x151AABC4) \
     X(empty_callback, 0x151AB920) \
-    X(char_room_variant_object, 0x151AB930) \
-    X(char_debris_splat_a, 0x151AECA0) \
+    X(char_spray_emitter_create, 0x151AB930) \
+    X(char_ground_splash_burst, 0x151AECA0) \
     X(char_burst_by_class, 0x151B01B8) \
-    X(char_debris_splat_b, 0x151B03B8) \
+    X(char_ground_splash_burst_wide, 0x151B03B8) \
     X(char_drip_emitter_spawn, 0x151B09BC) \
-    X(follower_pair_effect, 0x151B5BA0) \
+    X(owned_trail_83_22, 0x151B5BA0) \
     X(char_weapon_effects, 0x151C0698) \
     X(bolt_flash_light, 0x151C1860) \
     X(rumble_random, 0x151C1FB8) \

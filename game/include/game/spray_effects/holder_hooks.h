@@ -47,6 +47,7 @@ inline constexpr FieldInfo fields[] = {GAME_MARK_FLICKER_FIELDS(GAME_RECORD_FIEL
 
 namespace holder_hook_data {
 inline constexpr vaddr step_thresholds = 0x800A8F74;  // 8 floats, one per step-ring hook
+inline constexpr vaddr step_ring_v5_threshold = 0x800A9D70;
 inline constexpr vaddr splash_rate = 0x800A8F94;
 inline constexpr vaddr splash_floats = 0x800A8F98;    // lift, spread, spread scale
 inline constexpr vaddr mark_threshold = 0x800A8FE0, mark_rate = 0x800A8FE4, mark_approach = 0x800A8FE8;
@@ -64,6 +65,7 @@ RECOMP_FUNC void step_ring_v2_loud(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void step_ring_v2_splash(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void step_ring_v4(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void step_ring_v4_b(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void step_ring_v5_loud(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void surface_splash_ring(uint8_t* rdram, recomp_context* ctx);
 // (character, FloorContact): a 30-tick splash emitter at joint 1 on ground
 // that takes marks.

@@ -1,0 +1,84 @@
+#pragma once
+// Spray bursts (tumbling particles with streaks that bounce, rest and
+// fade) and their particle and trail callbacks; a character type's death
+// burst; debris bursts out of a character by debris class, ground splash
+// bursts, joint debris and debris under a foot; and a random timed
+// surface mark.
+#include "game/record_view.h"
+
+namespace game {
+
+// The spray parameter record a caller builds (90 bytes, read only).
+namespace spray_params {
+inline constexpr uint32_t size = 0x5A;
+inline constexpr RecordField<int16_t> count{0x00};
+inline constexpr uint32_t centre = 0x04;  // 3 floats
+inline constexpr RecordField<int16_t> life{0x10};
+inline constexpr RecordField<float> radius{0x14};
+inline constexpr RecordField<int16_t> yaw{0x18}, yaw_range{0x1A}, pitch{0x1C}, pitch_range{0x1E};
+inline constexpr RecordField<float> speed{0x20}, speed_range{0x24}, rise{0x28}, rise_range{0x2C};
+inline constexpr uint32_t vector = 0x30;  // 3 floats
+inline constexpr RecordField<float> size_base{0x3C}, size_range{0x40};
+inline constexpr RecordField<float> gravity{0x44}, gravity_range{0x48};
+inline constexpr RecordField<float> spin{0x4C}, spin_range{0x50};
+inline constexpr RecordField<uint8_t> ring{0x54}, ring_option{0x55};
+inline constexpr RecordField<int16_t> ring_life{0x56}, ring_life_range{0x58};
+} // namespace spray_params
+
+// The 16 bytes a spray particle carries behind its fixed part.
+namespace spray_particle {
+inline constexpr uint32_t tail_size = 16;
+inline constexpr RecordField<float> rest_threshold{0x170};
+inline constexpr RecordField<uint32_t> trail{0x174};
+inline constexpr RecordField<uint8_t> ring{0x178}, ring_option{0x179};
+inline constexpr RecordField<int16_t> ring_life{0x17A}, ring_life_range{0x17C};
+inline constexpr RecordField<float> trail_size{0x40};  // in the trail piece
+} // namespace spray_particle
+
+namespace spray_burst_data {
+inline constexpr vaddr bounce = 0x800A8DC0;
+inline constexpr vaddr trail_rate = 0x800A8DC4;
+inline constexpr vaddr droplet_speed = 0x800A8DC8;
+inline constexpr vaddr droplet_lift = 0x800A8DCC;   // and its scale at +4
+inline constexpr vaddr death_size = 0x800A8DB0;
+inline constexpr vaddr class_bytes = 0x800A3FE6;    // 16 bytes a debris class
+inline constexpr vaddr burst_offset = 0x800AA120;   // joint 6's point
+inline constexpr vaddr burst_floats = 0x800AA2A0;   // 5 floats
+inline constexpr vaddr splash_floats = 0x800A9DA8;  // 9 floats
+inline constexpr vaddr wide_floats = 0x800AA2B4;    // 11 floats
+inline constexpr vaddr joint_debris = 0x800A9DF0;   // 27 rows of 28 bytes
+inline constexpr vaddr joint_debris_size = 0x800AA0E4;
+inline constexpr vaddr foot_joints = 0x800A8F70;    // joint byte per side
+inline constexpr vaddr foot_floats = 0x800A8FCC;    // 5 floats: size range, motion, speed
+inline constexpr uint32_t joint_debris_rows = 27, joint_debris_row = 28;
+inline constexpr uint8_t sprite = 27, callback_tick = 1, callback_spin = 5, callback_floor = 4, callback_removed = 1;
+inline constexpr uint8_t trail_callback = 1;
+} // namespace spray_burst_data
+
+// (record, velocity mode 0..3, tag, group).
+RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx);
+// Particle callbacks: (particle) -> 1; the floor contact takes (particle,
+// x, y, z, sp: floor height, triangle) -> 1.
+RECOMP_FUNC void spray_particle_tick(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void spray_particle_floor_contact(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void spray_particle_removed(uint8_t* rdram, recomp_context* ctx);
+// The trail piece's emission callback: (x f12, y f14, z, dx, sp: dy, dz, piece).
+RECOMP_FUNC void spray_trail_droplet(uint8_t* rdram, recomp_context* ctx);
+
+// (character, tag, group).
+RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx);
+// (source character, character whose debris class picks the look or 0).
+RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx);
+// (character, tag, group).
+RECOMP_FUNC void char_ground_splash_burst(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void char_ground_splash_burst_wide(uint8_t* rdram, recomp_context* ctx);
+// (character, side): chunks and marks on the floor under one foot joint.
+RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx);
+// (character, row index, tag, group).
+RECOMP_FUNC void type_spawn_joint_debris(uint8_t* rdram, recomp_context* ctx);
+
+// (size f12, shade, surface or 0, point, sp: lifetime, alternate, mode, tag,
+// group) -> the decal or 0.
+RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
