@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/controllers.h"
+#include "host/settings/event_trace.h"
 
 namespace fennik {
 
@@ -49,7 +50,12 @@ std::vector<ScriptedInput> parse_input_script(std::string_view text) {
         entry.start = number(piece.substr(0, colon));
         std::string_view value = piece.substr(colon + 1);
         if (const size_t second = value.find(':'); second != std::string_view::npos) {
-            entry.duration = number(value.substr(second + 1));
+            std::string_view duration = value.substr(second + 1);
+            if (const size_t third = duration.find(':'); third != std::string_view::npos) {
+                entry.room = static_cast<int32_t>(std::strtoul(std::string(duration.substr(third + 1)).c_str(), nullptr, 16) & 0xFFFF);
+                duration = duration.substr(0, third);
+            }
+            entry.duration = number(duration);
             value = value.substr(0, second);
         }
         apply_value(value, entry);
@@ -70,18 +76,28 @@ void set_input_script(std::vector<ScriptedInput> entries) {
     last_printed_start = std::nan("");
 }
 
+namespace {
+
+bool active(const ScriptedInput& entry, double t, uint32_t room) {
+    return entry.start <= t && t < entry.start + entry.duration &&
+           (entry.room < 0 || static_cast<uint32_t>(entry.room) == room);
+}
+
+} // namespace
+
 void apply_input_script(double t, uint16_t* buttons, float* x, float* y) {
+    const uint32_t room = trace_room.load();
     float rx = 0.0f;
     float ry = 0.0f;
     for (const ScriptedInput& entry : script) {
-        if (entry.start <= t && t < entry.start + entry.duration) {
+        if (active(entry, t, room)) {
             rx += entry.rx;
             ry += entry.ry;
         }
     }
     controller_read_hooks().input_script_sticks(rx, ry);
     for (const ScriptedInput& entry : script) {
-        if (!(entry.start <= t && t < entry.start + entry.duration)) continue;
+        if (!active(entry, t, room)) continue;
         if (last_printed_start.exchange(entry.start) != entry.start) {
             std::printf("[input] %.1fs: buttons %04X\n", t, entry.buttons);
         }

@@ -7,14 +7,23 @@
 // call_targets_allowlist.txt; the list only shrinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/audio/names.h"
+#include "game/audio/records.h"
+#include "game/framework/scene_hooks.h"
+#include "game/gfx/backdrops.h"
+#include "game/menus/frontend.h"
+#include "game/scripting/script_commands.h"
 #include "support/call_targets.h"
 
 namespace call_targets_test {
@@ -156,6 +165,90 @@ TEST(CallTargets, AllowlistIsSortedWithOneLineAnAddress) {
         EXPECT_LT(previous.address, l.address) << "line " << l.line << " (" << test::address_text(l.address) << ") "
                                                << (previous.address == l.address ? "repeats" : "is out of order");
     }
+}
+
+// The census of the routine pointers in a run's memory dump, on a made-up
+// dump: it reads the routine tables and the records the set-up fills where
+// their layouts put them, follows records only inside the dump and lists
+// only for a bounded number of links, and names each pointer that does not
+// resolve with its place and its table or record.
+class CallTargetsInMemory : public ::testing::Test {
+protected:
+    std::vector<uint8_t> ram = std::vector<uint8_t>(1u << 22);
+
+    // As the runtime holds memory: each word in host order.
+    void word(uint32_t at, uint32_t value) { std::memcpy(ram.data() + (at - 0x80000000u), &value, 4); }
+    void byte(uint32_t at, uint8_t value) { ram[(at - 0x80000000u) ^ 3] = value; }
+
+    static uint32_t a_routine(size_t n = 0) { return *std::next(test::routine_addresses().begin(), static_cast<long>(n)); }
+    // A code address inside a routine: a word that looks like a routine
+    // pointer but names nothing.
+    static uint32_t inside_a_routine() {
+        const std::set<uint32_t>& tables = test::routine_addresses();
+        for (uint32_t r : tables) {
+            if (!tables.count(r + 4) && test::names_a_routine(r + 4)) return r + 4;
+        }
+        return 0;
+    }
+};
+
+TEST_F(CallTargetsInMemory, EveryPointerIsFoundWhereItsLayoutSaysAndTheUnresolvedAreNamed) {
+    using namespace game::audio;
+    const uint32_t good = a_routine(), other = a_routine(7), bad = inside_a_routine();
+    ASSERT_NE(bad, 0u);
+    word(game::backdrop_state::backdrop_routines + 4 * 2, good);
+    word(game::script_commands::table_a + 4 * 3, bad);
+    word(game::frontend::screen_routines + 4 * 11, other);
+    // The level's choice of draw hook, and a table word it does not choose.
+    const uint32_t header = 0x80200000;
+    word(game::scene_state::level_info_header, header);
+    byte(header + game::scene_state::info_draw_routine, 1);
+    word(game::scene_state::level_draw_routines + 4, good);
+    word(game::scene_state::level_draw_routines_b + 4 * 3, bad);
+    // A word that looks like a routine where no layout puts one.
+    word(0x80250000, bad);
+    // The synthesizer: its main bus's handler does not resolve, its clients
+    // are a ring of two, its free voices lead out of the dump.
+    const uint32_t synth = 0x80300000, main = 0x80300100, client_a = 0x80300200, client_b = 0x80300300;
+    word(game::audio_at::audio_synthesizer, synth);
+    word(synth + synthesizer::main_bus, main);
+    word(main + main_bus::pull_handler, bad);
+    word(synth + synthesizer::clients, client_a);
+    word(client_a + audio_client::next, client_b);
+    word(client_a + audio_client::handler, good);
+    word(client_b + audio_client::next, client_a);
+    word(client_b + audio_client::handler, other);
+    word(synth + synthesizer::free_pvoices, 0x80900000);
+
+    const std::vector<test::StoredRoutine> stored = test::stored_routines(ram);
+    std::map<std::string, uint32_t> found;
+    for (const test::StoredRoutine& s : stored) found[s.where.substr(0, s.where.find(" at "))] = s.routine;
+    EXPECT_EQ(found["backdrop routines [2]"], good);
+    EXPECT_EQ(found["script command dispatchers A [3]"], bad);
+    EXPECT_EQ(found["front-end screen routines [11]"], other);
+    EXPECT_EQ(found["level draw routines [1] (the level's choice)"], good);
+    EXPECT_EQ(found["synthesizer's main bus: pull handler"], bad);
+    EXPECT_EQ(found["synthesizer client 0"], good);
+    EXPECT_EQ(found["synthesizer client 1"], other);
+    // The ring is walked a bounded number of times; nothing else is found.
+    const size_t clients = std::count_if(stored.begin(), stored.end(), [](const test::StoredRoutine& s) {
+        return s.where.rfind("synthesizer client", 0) == 0;
+    });
+    EXPECT_GE(clients, 2u);
+    EXPECT_LE(clients, 1000u);
+    EXPECT_EQ(stored.size(), 5 + clients);
+
+    const std::vector<std::string> faults = test::unresolved_routines(stored);
+    ASSERT_EQ(faults.size(), 2u) << testing::PrintToString(faults);
+    EXPECT_EQ(faults[0], test::address_text(bad) + " at " + test::address_text(game::script_commands::table_a + 12) +
+                             " (script command dispatchers A [3]) is in no function table");
+    EXPECT_NE(faults[1].find(test::address_text(main + main_bus::pull_handler) + " (synthesizer's main bus: pull handler)"),
+              std::string::npos)
+        << faults[1];
+
+    // A dump cut short: the records past its end are not read.
+    ram.resize(0x300000);
+    EXPECT_EQ(test::unresolved_routines(test::stored_routines(ram)).size(), 1u);
 }
 
 } // namespace call_targets_test

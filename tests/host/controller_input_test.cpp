@@ -12,6 +12,7 @@
 #include "host/controllers.h"
 #include "host/hooks/input_filters.h"
 #include "host/input_script.h"
+#include "host/settings/event_trace.h"
 #include "hostinput/profiles.h"
 #include "input_fakes.h"
 #include "virtual_pad.h"
@@ -307,6 +308,7 @@ TEST(InputScript, PiecesParseIntoEntriesAndBadPartsReadAsZero) {
         {"soon:y=-1:later", {{0.0, 0.0, 0, 0, -1.0f}}},
         {"4:zz", {{4.0, 0.2, 0}}},
         {"", {}},
+        {"2:8000:0.125:1d,3:8000:1:", {{2.0, 0.125, 0x8000, 0, 0, 0, 0, 0x1D}, {3.0, 1.0, 0x8000, 0, 0, 0, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -321,6 +323,7 @@ TEST(InputScript, PiecesParseIntoEntriesAndBadPartsReadAsZero) {
             EXPECT_EQ(got.y, want.y);
             EXPECT_EQ(got.rx, want.rx);
             EXPECT_EQ(got.ry, want.ry);
+            EXPECT_EQ(got.room, want.room);
         }
     }
     setenv("FENNIK_INPUT_SCRIPT", "0.5:8000", 1);
@@ -359,6 +362,31 @@ TEST_F(FrontendInput, TheScriptHoldsStartThenPushesTheStickAnnouncingEachEntryOn
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[input] 0.0s: buttons 1000\n[input] 1.5s: buttons 0000\n[input] 3.5s: buttons 0000\n"
               "[input] 3.5s: buttons 0000\n");
+}
+
+// Presses a room waits for: they stop once the game has left the room, and
+// the room is the one last entered at the time of the read.
+TEST_F(FrontendInput, AnEntryForARoomPressesOnlyWhileTheGameIsInIt) {
+    fennik::set_input_script(fennik::parse_input_script("1:8000:1:21,1:4000:1"));
+    settle();
+    const struct {
+        double t;
+        uint32_t room;
+        uint16_t want;
+    } reads[] = {{1.5, 0x20, pad::b}, {1.5, 0x21, pad::a | pad::b}, {1.9, 0x21, pad::a | pad::b}, {1.95, 0x22, pad::b},
+                 {2.1, 0x21, 0}};
+    testing::internal::CaptureStdout();
+    for (const auto& read : reads) {
+        SCOPED_TRACE(testing::Message() << read.t << " s in room " << std::hex << read.room);
+        fennik::trace_room = read.room;
+        record.seconds = read.t;
+        uint16_t buttons = 0;
+        float x = 0, y = 0;
+        fennik::get_controller_input(0, &buttons, &x, &y);
+        EXPECT_EQ(buttons & (pad::a | pad::b), read.want);
+    }
+    testing::internal::GetCapturedStdout();
+    fennik::trace_room = 0;
 }
 
 } // namespace controller_input_test

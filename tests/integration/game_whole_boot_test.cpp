@@ -28,6 +28,7 @@
 
 #include "game/kit.h"
 #include "game/screen_globals.h"
+#include "support/call_targets.h"
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
 #include "xvfb.h"
@@ -51,18 +52,21 @@ constexpr vaddr frontend_screen = 0x800E0B94;
 // The two pages: the logo sequence early in the first room, and the title
 // room's page once the presses have skipped the logo's three stages.
 const char* const page_times[] = {"4", "13.5"};
-// A pressed every quarter second from 5.5 s to 9.75 s: the logo takes a
-// press from its tick 331 to 479 and from 601 to 719, each moving it one
-// stage on, so one lands in each window while the ticks keep within two
-// seconds of the retraces. The title room follows 121 ticks after the
-// second, at the earliest 331 + 121 + 121 ticks (10 s) into the run, when
-// the presses are over: its timed page would take one as the way to the
-// menus, which the test cartridge does not hold.
+// A held for a quarter second every half second from 5.5 s to 13 s, but
+// only while the game is in the first room: the logo takes a press from its
+// tick 331 to 479 and from 601 to 719, each moving it one stage on, and the
+// title room follows 121 ticks after the second, at the earliest 331 + 121 +
+// 121 ticks (10 s) into the run. A press held a quarter second spans several
+// controller reads even when the game reads its pads fewer than 20 times a
+// second (one core under the sanitizers); shorter ones went unseen there.
+// The title room's timed page would take a press as the way to the menus,
+// which the test cartridge does not hold: the presses end with the first
+// room, however late a slow run reaches the logo's windows.
 std::string presses() {
     std::string script;
-    for (int quarter = 22; quarter <= 39; quarter++) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.125", script.empty() ? "" : ",", quarter / 4.0);
+    for (int half = 11; half <= 26; half++) {
+        char entry[48];
+        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, tc::first_room);
         script += entry;
     }
     return script;
@@ -73,6 +77,7 @@ struct Page {
     uint32_t room = 0, timer = 0, screen = 0;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    std::vector<uint8_t> ram;  // the dump it was read from
 };
 
 // The frame buffer the retrace showed, read from a dump of console memory
@@ -198,6 +203,7 @@ protected:
                 std::vector<uint8_t> ram = read_bytes(dump);
                 if (ram.size() != console_ram) continue;
                 Page page = page_from_dump(label, ram);
+                page.ram = std::move(ram);
                 if (page.width != 0) write_png(folder / "snap" / ("t" + std::string(label) + ".png"), page);
                 // An empty picture still lets the harness go on.
                 else std::fclose(std::fopen((folder / "snap" / ("t" + std::string(label) + ".png")).c_str(), "w"));
@@ -225,7 +231,7 @@ protected:
         return "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + "\n" +
                lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                                 "Sanitizer"}) +
-               lines_with(out, {"[room]", "[input]", "[host]"});
+               lines_with(out, {"[room]", "[input]", "[host]", "[timing]"});
     }
 
     // The pictures stay with the build, for a look after the run.
@@ -277,9 +283,15 @@ TEST_F(GameWholeBoot, TheFrontEndRunsFromTheLogoToTheTitleWithPicturesAndSound) 
     EXPECT_EQ(logo.room, tc::first_room) << why;
     EXPECT_EQ(logo.screen, 11u) << "the logo sequence's screen\n" << why;
     EXPECT_GT(logo.timer, 0u) << why;
-    EXPECT_EQ(title.room, tc::second_room) << why;
+    EXPECT_EQ(title.room, tc::second_room) << "the room's tick " << title.timer << "\n" << why;
     EXPECT_EQ(title.screen, 1u) << "the title room's page\n" << why;
     EXPECT_NE(out.find("[input] "), std::string::npos) << why;
+    // The presses ended with the logo's room: none reached the title room.
+    char entered[32];
+    std::snprintf(entered, sizeof entered, "-> %02X\n", tc::second_room);
+    const size_t title_entered = out.find(entered);
+    ASSERT_NE(title_entered, std::string::npos) << why;
+    EXPECT_EQ(out.find("[input] ", title_entered), std::string::npos) << why;
     keep(logo, "page_1_logo.png");
     keep(title, "page_2_title.png");
     for (const Page* page : {&logo, &title}) {
@@ -294,6 +306,28 @@ TEST_F(GameWholeBoot, TheFrontEndRunsFromTheLogoToTheTitleWithPicturesAndSound) 
         EXPECT_GT(colours.size(), 1u) << "a picture of one colour\n" << why;
     }
     EXPECT_NE(logo.rgba, title.rgba) << "the two pages look the same\n" << why;
+
+    // The routine pointers the set-up left in console memory: the game
+    // data's routine tables and the routine fields of the records it filled
+    // resolve through the function tables, in the logo room and in the
+    // title room after the room change.
+    for (const Page* page : {&logo, &title}) {
+        SCOPED_TRACE(page->label + " s");
+        const std::vector<test::StoredRoutine> stored = test::stored_routines(page->ram);
+        for (const std::string& line : test::unresolved_routines(stored)) ADD_FAILURE() << line;
+        std::map<std::string, size_t> kinds;
+        for (const test::StoredRoutine& s : stored) kinds[s.where.substr(0, s.where.find_first_of("[0123456789:"))]++;
+        std::string summary;
+        for (const auto& [kind, count] : kinds) summary += "  " + kind + ": " + std::to_string(count) + "\n";
+        std::printf("routine pointers at %s s: %zu\n%s", page->label.c_str(), stored.size(), summary.c_str());
+        // What the test cartridge's game data and the sound set-up hold:
+        // a census that found less read the wrong places.
+        EXPECT_EQ(kinds["backdrop routines "], 5u) << summary;
+        EXPECT_EQ(kinds["mode-start hooks "], 2u) << summary;
+        EXPECT_EQ(kinds["front-end screen routines "], 8u) << summary;
+        EXPECT_GE(stored.size(), 5u + 2 + 4 * 15 + 8 + 2) << summary;
+        EXPECT_GE(kinds["synthesizer client "], 1u) << summary;
+    }
 
     // The sound: the audio frames the game produced, as the device got them.
     const std::vector<uint8_t> wav = read_bytes(folder / "sound.wav");

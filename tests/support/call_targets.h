@@ -30,4 +30,23 @@ const std::set<uint32_t>& routine_addresses(std::vector<std::string>* problems =
 // "0x15007644".
 std::string address_text(uint32_t address);
 
+// A word of console memory the game calls through: an entry of one of its
+// routine tables in the game data, or a routine field of a record its
+// set-up filled. Only words whose place the layouts give count: a scan of
+// all memory would also find data that merely looks like code addresses.
+struct StoredRoutine {
+    uint32_t at;        // where the word lies
+    uint32_t routine;   // what it holds, never 0 (0 is "no routine")
+    std::string where;  // the table or record, "front-end screen routines [11]"
+};
+
+// The routine pointers of a dump of console memory as the runtime holds it
+// (host-order words, `size` bytes from 0x80000000). Records are followed
+// only through pointers into the dump, lists for a bounded number of links.
+std::vector<StoredRoutine> stored_routines(const std::vector<uint8_t>& ram);
+
+// One line for each pointer that no function table enters: its address,
+// the routine word and the table or record it sits in.
+std::vector<std::string> unresolved_routines(const std::vector<StoredRoutine>& stored);
+
 } // namespace test

@@ -1,9 +1,12 @@
 #pragma once
 // The scripted input of automated runs: FENNIK_INPUT_SCRIPT holds entries
-// "start:spec" or "start:spec:duration", separated by commas, where spec is
-// a button word in hexadecimal or one stick value ("x=", "y=", "rx=",
-// "ry="). Read once at set-up; player 0's reads apply the entries active at
-// the game time of the read.
+// "start:spec", "start:spec:duration" or "start:spec:duration:room",
+// separated by commas, where spec is a button word in hexadecimal or one
+// stick value ("x=", "y=", "rx=", "ry="), and room (hexadecimal) keeps the
+// entry to the time the game is in that room (the room last entered), so
+// that presses a room waits for stop once it has taken them. Read once at
+// set-up; player 0's reads apply the entries active at the game time of the
+// read.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@ struct ScriptedInput {
     double duration = 0.2; // seconds
     uint16_t buttons = 0;
     float x = 0.0f, y = 0.0f, rx = 0.0f, ry = 0.0f;
+    int32_t room = -1;     // -1: in every room
 };
 
 // Pieces without ":" are skipped; a number that does not parse reads 0.
