@@ -148,7 +148,7 @@ void character_effects(const Event& e) {
     switch (sub) {
     case 0: {
         const vaddr contact = e.local(0x10);
-        e.run(act::floor_contact_from_object, c, contact);
+        e.run(act::floor_contact_from_object, contact, c);
         const vaddr bound = e.float_copy(c + 0x14);
         write_f32(rdram, bound + 4, read_f32(rdram, bound + 4) - 300.0f);
         if (e.run(act::floor_find_cached, bound, contact) != 0) e.run(act::type_spawn_ring_spawn, bound, owner, 1u);

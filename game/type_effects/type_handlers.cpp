@@ -91,7 +91,7 @@ vaddr player_state_of(uint8_t* rdram, vaddr c) {
 }
 
 void floor_contact(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr out) {
-    call_address(rdram, ctx, at::floor_contact_from_object, c, out);
+    call_address(rdram, ctx, at::floor_contact_from_object, out, c);
 }
 
 void write_angles(uint8_t* rdram, vaddr at_, int16_t yaw, int16_t yaw_range, int16_t pitch, int16_t pitch_range) {

@@ -98,8 +98,8 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
             EXPECT_EQ(d.args[3], 255u);
             EXPECT_EQ(d.stack[0], 1u);
             const test::NeighbourCall f = neighbours.calls_to(floor_contact_from_object).at(0);
-            EXPECT_EQ(f.args[0], victim) << "the floor contact is the character's";
-            EXPECT_EQ(d.args[1], f.args[1]);
+            EXPECT_EQ(f.args[1], victim) << "the floor contact is the character's";
+            EXPECT_EQ(d.args[1], f.args[0]);
         }
         if (c.burst != -1) {
             ASSERT_EQ(points.size(), 1u);

@@ -20,7 +20,7 @@ inline constexpr vaddr particle_spawn = 0x1513264C;  // (template, lights, word,
 inline constexpr vaddr particle_burst_from_ranges = 0x15152190;  // (ranges, ids, scales, n, sp: offset, flag, tag, group)
 
 // The per-type hit, kill and reaction handlers.
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (object, contact out)
+inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact out, character)
 inline constexpr vaddr rand_u32 = 0x150ADA20;
 inline constexpr vaddr char_alloc_slot = 0x1505ED34;         // () -> a reset record
 inline constexpr vaddr player_drop_held_item = 0x15063B64;   // (character)
