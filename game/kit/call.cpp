@@ -71,6 +71,7 @@ constexpr FloatRoutine float_routines[] = {
     {0x151A4638, 2},  // puff_effect_spawn
     {0x151A5D58, 1},  // random_decal_b
     {0x151A7610, 2},  // spray_trail_droplet
+    {0x151AB3A4, 2},  // bubble_joint_spawn
     {0x151AE890, 2},  // trail_emit_puff_or_chip
     {0x151AF338, 2},  // trail_emit_puff_b
     {0x151B4E4C, 2},  // trail_puff_by_variant

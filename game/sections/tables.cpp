@@ -720,6 +720,9 @@ const FunctionTable all_tables[] = {
     joint_trail_puff_functions,
     foot_dust_puff_functions,
     step_print_functions,
+    puff_spawn_functions,
+    char_spray_emitter_functions,
+    bubble_effect_functions,
 };
 } // namespace
 

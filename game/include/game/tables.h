@@ -720,5 +720,8 @@ extern const FunctionTable puff_end_ramp_functions;
 extern const FunctionTable joint_trail_puff_functions;
 extern const FunctionTable foot_dust_puff_functions;
 extern const FunctionTable step_print_functions;
+extern const FunctionTable puff_spawn_functions;
+extern const FunctionTable char_spray_emitter_functions;
+extern const FunctionTable bubble_effect_functions;
 
 } // namespace game

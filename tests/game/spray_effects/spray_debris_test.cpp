@@ -14,6 +14,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
 #include "game/spray_effects/spray_debris.h"
 #include "game/type_effects/quiet_routines.h"
 #include "support/game_fixture.h"
@@ -821,6 +822,49 @@ TEST_F(SprayEffectsWiring, SceneCommand77ThrowsTwelveDropsUpOnAFortyDegreeCone) 
     const auto spawn = neighbours.calls_to(particle_spawn_simple).at(0);
     EXPECT_EQ(spawn.stack[0], 3u) << "the scene's tag";
     EXPECT_EQ(spawn.stack[1], 1u);
+}
+
+TEST_F(SprayEffectsWiring, TheSprayForwarderStartsAnEmitterThatEndsWithItsCharacter) {
+    // The forwarder reaches the emitter's creator, which makes a real handler
+    // object; the object's update and message run through the handler
+    // object's own class routines and the handler tables planted below.
+    constexpr vaddr current_character = 0x800D154C, data = 0x80530000;
+    constexpr vaddr update_handlers = 0x8008A4E8, kind_message = 0x8008A8D8;
+    test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+    write_u8(game::object_data::object_cursor_count, 0xFF);
+    write_u32(update_handlers + 4 * 14, 0x151AB9C8);
+    write_u32(kind_message + 4 * 9, 0x151ABD54);
+    write_f32(0x800A9014, 2.5f);
+    write_f32(0x800A9018, 100.0f);
+    write_f32(0x800A901C, 1.0f);
+    write_f32(0x800BE9A4, 1.0f);
+    write_u32(current_character, character);
+    neighbours.fake(0x1504715C);
+    neighbours.fake(0x151D9014);
+    call(LOOKUP_FUNC(0x1506FF50));
+    const vaddr o = read_u32(game::object_list_head(0, 35));
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(read_u8(o + 0x13), 9u) << "kind";
+    EXPECT_EQ(read_u8(o + 0x11), 14u) << "update handler";
+    EXPECT_EQ(read_u16(o + 0x0E), 60u);
+    EXPECT_EQ(read_u32(o + 0x28), character);
+    EXPECT_EQ(read_u8(o + 0x40), 2u) << "the room's variant";
+
+    call(LOOKUP_FUNC(0x15149264), o);
+    EXPECT_GE(neighbours.count(0x151D9014), 2u) << "a rate of 2.5 to 5.5 a frame sprays at once";
+    EXPECT_EQ(neighbours.count(object_destroy), 0u);
+
+    write_u32(data, 0);
+    write_u32(data + 4, 0x01000000);
+    call(LOOKUP_FUNC(0x15149434), o, data, 0u);
+    EXPECT_EQ(neighbours.count(object_destroy), 0u) << "message 0 about someone else";
+
+    const size_t sprays = neighbours.count(0x151D9014);
+    write_u32(character + cr::class_word.offset, 0);
+    call(LOOKUP_FUNC(0x15149264), o);
+    EXPECT_EQ(neighbours.count(0x151D9014), sprays) << "no spray for a removed character";
+    ASSERT_EQ(neighbours.count(object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(object_destroy).at(0).args[0], o);
 }
 
 } // namespace spray_bursts_test

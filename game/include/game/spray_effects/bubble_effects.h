@@ -1,0 +1,74 @@
+#pragma once
+// The bubbles a character trails while its effect holder asks for them: a
+// bursting class-41 stream at one joint and a class-40 joint emitter at
+// another, both kept alive frame by frame by the holder's hook and both
+// making class-71 bubbles laid out for the game's rising-bubble step.
+#include "game/record_view.h"
+
+namespace game {
+
+namespace bubble_holder {
+inline constexpr RecordField<uint32_t> character{0x18}, stream{0x6C}, joint{0x74};
+inline constexpr uint32_t end = 0x78;
+} // namespace bubble_holder
+
+// The stream's tail at +0x80 and the fields its hooks read.
+#define GAME_BUBBLE_STREAM_FIELDS(X)   \
+    X(first_point, 0x58, float, 3)     \
+    X(rate, 0x74, float, 1)            \
+    X(holder, 0x80, uint32_t, 1)       \
+    X(keep, 0x84, uint8_t, 1)          \
+    X(phase, 0x88, uint32_t, 1)        \
+    X(phase_step, 0x8C, uint32_t, 1)   \
+    X(speed_base, 0x90, float, 1)      \
+    X(speed_swing, 0x94, float, 1)
+
+namespace bubble_stream {
+GAME_BUBBLE_STREAM_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_BUBBLE_STREAM_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t tail_size = 24, end = 0x98;
+} // namespace bubble_stream
+
+// The joint emitter's tail at +0x58.
+#define GAME_BUBBLE_JOINT_FIELDS(X) \
+    X(holder, 0x58, uint32_t, 1)    \
+    X(keep, 0x5C, uint8_t, 1)       \
+    X(sound, 0x5E, uint16_t, 1)     \
+    X(water, 0x60, float, 1)
+
+namespace bubble_joint {
+GAME_BUBBLE_JOINT_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_BUBBLE_JOINT_FIELDS(GAME_RECORD_FIELD_INFO)};
+inline constexpr uint32_t tail_size = 12, end = 0x64;
+inline constexpr uint32_t sound_id = 853;
+} // namespace bubble_joint
+
+namespace bubble_data {
+inline constexpr vaddr stream_speed = 0x800A8FA4;  // base, swing (game data)
+inline constexpr vaddr stream_sway = 0x800A8FAC;   // factor, width, height, x sway (2), z sway (2), lift
+inline constexpr vaddr joint_rate = 0x800A8FF0;    // emission rate, speed k, width, height, x sway (2), z sway (2), lift
+inline constexpr uint32_t bubble_tail = 0xA8, bubble_tail_size = 40;
+inline constexpr uint32_t water_height = 0x118;    // the character's float
+} // namespace bubble_data
+
+// (holder): the holder's per-frame hook.
+RECOMP_FUNC void bubble_effects_keep(uint8_t* rdram, recomp_context* ctx);
+// (character, holder) -> the effect or 0.
+RECOMP_FUNC void bubble_stream_create(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx);
+// The stream's hooks: burst start (-> 1), rate (-> f0), emission
+// (A*, B*, -, -, sp: t, stream), frame (-> kept), destroy, free.
+RECOMP_FUNC void bubble_stream_sound(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_stream_rate(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_stream_spawn(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_stream_alive(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_stream_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_stream_free(uint8_t* rdram, recomp_context* ctx);
+// The joint emitter's hooks: emission (x f12, y f14, z, dx, sp: dy, dz,
+// emitter), frame (-> kept), destroy, free.
+RECOMP_FUNC void bubble_joint_spawn(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_joint_alive(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_joint_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bubble_joint_free(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
