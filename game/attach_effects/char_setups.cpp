@@ -383,7 +383,7 @@ RECOMP_FUNC void char_setup_none_g(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void char_setup_room20_handler(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, sd::current_room) != 20) return;
-    call_address(rdram, ctx, attach_at::char_handler_object_u22, arg(ctx));
+    call_address(rdram, ctx, attach_at::tether_watcher_spawn, arg(ctx));
 }
 
 RECOMP_FUNC void char_setup_light_white(uint8_t* rdram, recomp_context* ctx) {

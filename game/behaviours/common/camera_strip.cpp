@@ -47,7 +47,7 @@ void CameraFacingStrip::write_vertex(const Vec3& v, int16_t along, int16_t acros
     write_u16(rdram_, next_ + 8, static_cast<uint16_t>(texture_.along_in_s ? along : across));
     write_u16(rdram_, next_ + 10, static_cast<uint16_t>(texture_.along_in_s ? across : along));
     if (texture_.alpha_only) write_u8(rdram_, next_ + 15, alpha);
-    else write_u32(rdram_, next_ + 12, 0xFFFFFF00u | alpha);
+    else write_u32(rdram_, next_ + 12, (texture_.colour & 0xFFFFFF00u) | alpha);
     next_ += vertex_bytes;
 }
 

@@ -44,6 +44,7 @@ struct StripTexture {
     float yaw_sin = 0.0f, yaw_cos = 0.0f;
     bool alpha_only = false;  // the vertices' red, green and blue bytes are left as the scratch holds them
     bool one_tri2 = false;    // a segment's two triangles in one G_TRI2
+    uint32_t colour = 0xFFFFFFFF;  // the vertices' red, green and blue (top three bytes); alpha is the pair's
 };
 
 class CameraFacingStrip {

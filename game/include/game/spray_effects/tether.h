@@ -1,0 +1,72 @@
+#pragma once
+// The tether watcher binds a character to the character of id 1 with
+// ribbons: while the latter is carried by the first in link mode 1, three
+// ribbons join their joints; otherwise two tinted ribbons loop on the first
+// character and a joint strip, one camera-facing quad on one joint, closes
+// them. Every switch replaces the whole set.
+#include "game/record_view.h"
+
+namespace game {
+
+#define GAME_TETHER_WATCHER_FIELDS(X)                                  \
+    X(a, 0x00, uint32_t, 1)                                            \
+    X(a_id, 0x04, uint8_t, 1)                                          \
+    X(b, 0x08, uint32_t, 1)        /* the character of id 1 */         \
+    X(b_id, 0x0C, uint8_t, 1)                                          \
+    X(state, 0x0D, uint8_t, 1)     /* 0 new, 1 carried, 2 apart */     \
+    X(ribbons, 0x10, uint32_t, 3)  /* slots 0..2, 0 empty */           \
+    X(strip, 0x1C, uint32_t, 1)    /* slot 3 */
+
+namespace tether_watcher {
+inline constexpr uint32_t size = 32;
+inline constexpr uint8_t kind = 18, update_handler = 22;
+GAME_TETHER_WATCHER_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_TETHER_WATCHER_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace tether_watcher
+
+#define GAME_JOINT_STRIP_FIELDS(X)                          \
+    X(character, 0x00, uint32_t, 1)                         \
+    X(character_id, 0x04, uint8_t, 1)                       \
+    X(joint, 0x05, uint8_t, 1)                              \
+    X(first_offset, 0x08, float, 3)                         \
+    X(second_offset, 0x14, float, 3)                        \
+    X(half_width, 0x20, float, 1)                           \
+    X(owner, 0x24, uint32_t, 1)   /* the watcher, 0 none */
+
+namespace joint_strip {
+inline constexpr uint32_t size = 40;
+inline constexpr uint8_t kind = 19;
+GAME_JOINT_STRIP_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_JOINT_STRIP_FIELDS(GAME_RECORD_FIELD_INFO)};
+} // namespace joint_strip
+
+// Game data: the joints' local offsets and the springs of the two sets.
+namespace tether_data {
+inline constexpr vaddr a_offsets[2] = {0x800AA320, 0x800AA32C};
+inline constexpr vaddr carried_offsets[3] = {0x800AA338, 0x800AA344, 0x800AA350};
+inline constexpr vaddr b_loop_end = 0x800AA35C;
+inline constexpr vaddr loop_offsets[2] = {0x800AA368, 0x800AA374};
+inline constexpr vaddr carried_spring = 0x800AA380, loop_spring = 0x800AA388;  // gain, factor
+} // namespace tether_data
+
+// (character A): starts the watcher.
+RECOMP_FUNC void tether_watcher_spawn(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_watcher_update(uint8_t* rdram, recomp_context* ctx);
+// (watcher) -> 1 B carried by A in mode 1, else 2.
+RECOMP_FUNC void tether_state_of(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_children_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_children_destroy_call(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_build_state1(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_build_state2(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_watcher_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_watcher_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void tether_watcher_free(uint8_t* rdram, recomp_context* ctx);
+
+// Kind 19: draw (list, strip, view) -> list; message; unhook, destroy, free.
+RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_strip_message(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_strip_destroy(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_strip_free(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
