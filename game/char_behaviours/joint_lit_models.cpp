@@ -1,11 +1,12 @@
-// Joint lit-model cues: three handlers that fill a JointLitModelDesc in
-// their console stack frame and hand it to the lit-model effect. Fields the
+// Joint spray cues: three handlers that fill a JointSprayParams block in
+// their console stack frame and hand it to the spray's maker. Fields the
 // table does not name stay 0.
 #include "game/char_behaviours/joint_cues.h"
 
 #include <bit>
 
 #include "game/kit.h"
+#include "game/type_effects/joint_effects.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -129,9 +130,9 @@ constexpr Field desc_fields[] = {
 
 void lit_model_cue(uint8_t* rdram, recomp_context* ctx, int column) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x18 + joint_lit_model_desc::size + 4);
+    StackFrame frame(ctx, 0x18 + joint_spray_params::size + 4);
     const vaddr desc = frame.at(0x18);
-    for (uint32_t i = 0; i < joint_lit_model_desc::size; i += 4) write_u32(rdram, desc + i, 0);
+    for (uint32_t i = 0; i < joint_spray_params::size; i += 4) write_u32(rdram, desc + i, 0);
     for (const Field& f : desc_fields) {
         const Value& v = f.v[column];
         uint32_t bits = v.bits;

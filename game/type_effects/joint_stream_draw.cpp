@@ -20,7 +20,10 @@ namespace jd = joint_stream_data;
 namespace sk = stream_spark;
 namespace lo = lit_object;
 
-constexpr vaddr frame_time = 0x800BE9A4;
+constexpr vaddr frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8, frame_ticks = 0x800BE9E4;
+// Drag and shrink run once per elapsed tick; a corrupt tick count must not
+// spin the frame away.
+constexpr int32_t most_ticks = 1024;
 constexpr vaddr camera_records = 0x800DBFF0;
 constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
 constexpr uint32_t vertex_size = 16;
@@ -264,6 +267,116 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(w.position());
 }
 
+namespace {
+constexpr vaddr sphere_in_view_at = 0x150A6360;  // (record*, view matrix*, x, y, sp: z, r, rv, far)
+constexpr vaddr viewports = 0x800BE628, view_matrices = 0x800D9C10, multiplayer_active = 0x800BE616;
+constexpr uint32_t viewport_size = 384;
+constexpr vaddr chain_texture = 0x80091064, chain_mode_a = 0x800A4AE0, chain_mode_b = 0x800A4AE4;
+constexpr vaddr chain_far = 0x800A8AF4;
+constexpr int16_t chain_wrap_drop = static_cast<int16_t>(0x8000);
+} // namespace
+
+// A camera-facing ribbon from the head (or newest point) to the oldest
+// point; quads share their middle vertices except where the scroll wraps.
+RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
+    namespace jc = joint_chain;
+    namespace sh = joint_chain_shape_fields;
+    const vaddr c = U32(ctx->r4), list = U32(ctx->r5);
+    const auto view = static_cast<int16_t>(ctx->r6);
+    ctx->r2 = reg_of(list);
+    const int capacity = std::max<int>(load(rdram, c, lo::part_count), 1);
+    const int count = std::min<int>(read_s8(rdram, c + lo::live), capacity - 1);
+    const int next = read_u8(rdram, c + lo::end_part) % capacity;
+    const vaddr points = load(rdram, c, lo::parts);
+    auto newest = [&](int i) { return points + jc::point_size * U32((((next - 1 - i) % capacity) + capacity) % capacity); };
+    if (count < 2) return;
+    const vaddr t = load(rdram, c, lo::tail);
+    const uint8_t flags = load(rdram, t, jc::flags);
+    const uint8_t hidden = sh::hide_when_state | jc::state_nibble_15;
+    if ((flags & hidden) == hidden && read_u8(rdram, multiplayer_active) == 0) return;
+    if (flags & jc::placed_unseen) {
+        const Vec3 a = read_vec3(rdram, newest(0)), b = read_vec3(rdram, newest(count - 1));
+        const Vec3 mid = scale(add(a, b), 0.5f);
+        const float across = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+        const float up = std::fabs(a.y - b.y) + 2.0f * load(rdram, t, jc::head_width);
+        const vaddr record = read_u32(rdram, viewports) + viewport_size * U32(int32_t{view});
+        if (call_address(rdram, ctx, sphere_in_view_at, record, view_matrices + 64 * U32(int32_t{view}), float_bits(mid.x),
+                         float_bits(mid.y), float_bits(mid.z), float_bits(across), float_bits(up),
+                         float_bits(read_f32(rdram, chain_far))) == 0) {
+            return;
+        }
+    }
+    StackFrame frame(ctx, 0x40);
+    const vaddr out = frame.at(0x30), flag = frame.at(0x34);
+    write_u32(rdram, out, 0);
+    const uint32_t bytes = U32(capacity) * 32 + 160;
+    call_address(rdram, ctx, at::frame_scratch_get, c + lo::scratch_slots, int32_t{view}, bytes, out, 0u);
+    const vaddr block = read_u32(rdram, out);
+    if (block == 0) return;
+    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    write_u8(rdram, flag, 1);
+    vaddr dl = list;
+    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, chain_texture, 0u, 0u, 0u, 0u, 107u, 0u, 0u, flag, 3u));
+    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x001F0600u));
+    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 76u, flag));
+    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
+                          read_u32(rdram, chain_mode_b) | read_u32(rdram, chain_mode_a), flag));
+
+    struct End {
+        Vec3 p;
+        float w, tc;
+        uint8_t alpha;
+    };
+    auto end_of = [&](vaddr q) {
+        return End{read_vec3(rdram, q), read_f32(rdram, q + sh::half_width), read_f32(rdram, q + sh::texture_at),
+                   read_u8(rdram, q + sh::alpha_at)};
+    };
+    auto put_end = [&](vaddr v, const End& e, Vec3 u) {
+        const Vec3 n = side_of(u, sub(e.p, eye), e.w);
+        const auto s_at = static_cast<int16_t>(trunc_w_s(e.tc));
+        put_vertex(rdram, v, add(e.p, n), s_at, plus_t, e.alpha);
+        put_vertex(rdram, v + vertex_size, sub(e.p, n), s_at, minus_t, e.alpha);
+    };
+    int i = 0;
+    End a;
+    if (load(rdram, c, lo::flags) & joint_chain_shape_fields::live_head) {
+        a = End{read_vec3(rdram, c + lo::position), load(rdram, t, jc::head_width), load(rdram, t, jc::fresh_scroll),
+                load(rdram, t, sh::alpha)};
+    } else {
+        a = end_of(newest(0));
+        i = 1;
+    }
+    const vaddr last = block + bytes;
+    vaddr v = block;
+    DisplayListWriter w(rdram, dl);
+    bool first = true;
+    for (; i < count; i++) {
+        const End b = end_of(newest(i));
+        const Vec3 u = sub(a.p, b.p);
+        if (first) {
+            put_end(v, a, u);
+            v += 2 * vertex_size;
+            first = false;
+        }
+        // Strips stop at the end of their block.
+        if (v + 2 * vertex_size > last) break;
+        put_end(v, b, u);
+        v += 2 * vertex_size;
+        w.put(0x01004008, v - 4 * vertex_size);
+        w.put(0x05000204, 0);
+        w.put(0x05020604, 0);
+        if (b.tc < a.tc && v + 2 * vertex_size <= last) {
+            for (uint32_t k = 0; k < 2 * vertex_size; k += 4) write_u32(rdram, v + k, read_u32(rdram, v - 2 * vertex_size + k));
+            for (vaddr q : {v - 2 * vertex_size, v - vertex_size}) {
+                write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - static_cast<uint16_t>(chain_wrap_drop)));
+            }
+            v += 2 * vertex_size;
+        }
+        a = b;
+    }
+    ctx->r2 = reg_of(w.position());
+}
+
 RECOMP_FUNC void stream_spark_move(uint8_t* rdram, recomp_context* ctx) {
     const vaddr k = U32(ctx->r4);
     const float dt = read_f32(rdram, frame_time), gravity = load(rdram, k, sk::gravity);
@@ -302,6 +415,83 @@ RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     put_position(rdram, v + vertex_size, sub(a, s1));
     put_position(rdram, v + 2 * vertex_size, add(e, s2));
     put_position(rdram, v + 3 * vertex_size, sub(e, s2));
+    ctx->r2 = reg_of(v);
+}
+
+namespace {
+namespace cs = chain_spark;
+
+int32_t ticks_of(uint8_t* rdram) { return std::clamp(read_s32(rdram, frame_ticks), 0, most_ticks); }
+
+// Both ends fall and slow by their own drags; the positions move on the
+// parabola of the tick-averaged acceleration.
+void chain_spark_step(uint8_t* rdram, vaddr k) {
+    const float dt = read_f32(rdram, frame_time), inverse = read_f32(rdram, frame_time_inverse);
+    const float gravity = load(rdram, k, cs::gravity);
+    const int32_t ticks = ticks_of(rdram);
+    for (auto [vel, pos, drag] : {std::tuple{cs::vel_a, sk::end_a.offset, cs::drag_a}, std::tuple{cs::vel_b, sk::end_b.offset, cs::drag_b}}) {
+        const Vec3 u = read_vec3(rdram, k + vel);
+        Vec3 v{u.x, u.y + gravity * dt, u.z};
+        const float d = load(rdram, k, drag);
+        for (int32_t i = 0; i < ticks; i++) v = scale(v, d);
+        write_vec3(rdram, k + vel, v);
+        const Vec3 acc = scale(sub(v, u), inverse);
+        write_vec3(rdram, k + pos, add(read_vec3(rdram, k + pos), add(scale(u, dt), scale(acc, 0.5f * dt * dt))));
+    }
+}
+} // namespace
+
+RECOMP_FUNC void chain_spark_move(uint8_t* rdram, recomp_context* ctx) {
+    chain_spark_step(rdram, U32(ctx->r4));
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void chain_spark_fade(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr k = U32(ctx->r4);
+    const float shrink = load(rdram, k, cs::shrink);
+    for (int32_t i = ticks_of(rdram); i > 0; i--) {
+        for (auto f : {sk::half_width, sk::fraction}) store(rdram, k, f, load(rdram, k, f) - load(rdram, k, f) * shrink);
+    }
+    const int16_t life = load(rdram, k, sk::life);
+    if (life < load(rdram, k, cs::fade_below)) {
+        // A life already below zero fades to nothing rather than wrapping bright.
+        const int32_t limit = std::max(int32_t{life} * load(rdram, k, cs::fade_step), 0);
+        if (limit < int32_t{load(rdram, k, sk::alpha)}) store(rdram, k, sk::alpha, static_cast<uint8_t>(limit));
+    }
+    ctx->r2 = 1;
+}
+
+RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr k = U32(ctx->r4);
+    const auto view = static_cast<int16_t>(ctx->r5);
+    StackFrame frame(ctx, 0x60);
+    const vaddr out = frame.at(0x20), fresh = frame.at(0x24), origin = frame.at(0x28), dir = frame.at(0x34),
+                eye_at = frame.at(0x40), q_at = frame.at(0x4C);
+    write_u32(rdram, out, 0);
+    write_u8(rdram, fresh, 0);
+    call_address(rdram, ctx, at::frame_scratch_get, k + sk::scratch_slots, int32_t{view}, 64u, out, fresh);
+    const vaddr v = read_u32(rdram, out);
+    ctx->r2 = 0;
+    if (v == 0) return;
+    if (read_u8(rdram, fresh) != 0) {
+        const vaddr both = read_u32(rdram, k + sk::scratch_slots + 4 * U32(view));
+        for (uint32_t half = 0; half < 2; half++) {
+            for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, both + 64 * half + i, read_u32(rdram, k + sk::vertex_template + i));
+        }
+    }
+    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const Vec3 e0 = read_vec3(rdram, k + sk::end_a);
+    const Vec3 span = scale(sub(read_vec3(rdram, k + sk::end_b), e0), load(rdram, k, sk::fraction));
+    const Vec3 e1 = add(e0, span);
+    write_vec3(rdram, origin, e0);
+    write_vec3(rdram, dir, span);
+    write_vec3(rdram, eye_at, eye);
+    call_address(rdram, ctx, at::segment_closest_point, origin, dir, eye_at, q_at, 0u);
+    const Vec3 n = side_of(span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
+    put_position(rdram, v, add(e0, n));
+    put_position(rdram, v + vertex_size, sub(e0, n));
+    put_position(rdram, v + 2 * vertex_size, sub(e1, n));
+    put_position(rdram, v + 3 * vertex_size, add(e1, n));
     ctx->r2 = reg_of(v);
 }
 
@@ -401,6 +591,10 @@ const GameFunction functions[] = {
     GAME_FUNC(spark_damp_fade, 0x15197BBC, 84),
     GAME_FUNC(stream_spark_vertices, 0x15197C10, 1092),
     GAME_FUNC(joint_stream_spark_spawn, 0x15198110, 1120),
+    GAME_FUNC(joint_chain_draw, 0x1519B4B8, 2404),
+    GAME_FUNC(chain_spark_move, 0x1519C26C, 632),
+    GAME_FUNC(chain_spark_fade, 0x1519C4E4, 136),
+    GAME_FUNC(chain_spark_vertices, 0x1519C56C, 932),
     GAME_FUNC(func_1519D9F4, 0x1519D9F4, 2048),
 };
 } // namespace

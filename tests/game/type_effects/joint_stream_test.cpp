@@ -3,6 +3,7 @@
 // rows, emission along the joint's path, the point rings, the hooks and
 // messages, the re-attacher and the pair of trails 3 and 4, and the landed
 // callers reaching them through the function tables.
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -699,6 +700,68 @@ TEST_F(JointStreamDrawing, SparksFadeMoveAndMakeTheirVertices) {
     EXPECT_EQ(read_u32(v + 12), 0x44444444u) << "colours stay as the template has them";
 }
 
+TEST_F(JointStreamDrawing, ChainSparksDragOncePerTickOnTheExactParabola) {
+    const vaddr k = 0x80630000;
+    namespace sk = game::stream_spark;
+    namespace cs = game::chain_spark;
+    for (uint32_t i = 0; i < 0x140; i += 4) write_u32(k + i, 0);
+    game::write_vec3(rdram, k + cs::vel_a, {4.0f, 0.0f, 0.0f});
+    write_f32(k + cs::gravity, -1.0f);
+    write_f32(k + cs::drag_a, 0.5f);
+    write_f32(k + cs::drag_b, 1.0f);
+    write_u32(frame_ticks, 2);
+    write_f32(frame_time, 2.0f);
+    write_f32(frame_time_inverse, 0.5f);
+    EXPECT_EQ(call(game::chain_spark_move, k), 1u);
+    auto vec = [&](vaddr a) { return std::vector<float>{read_f32(a), read_f32(a + 4), read_f32(a + 8)}; };
+    EXPECT_EQ(vec(k + cs::vel_a), (std::vector<float>{1.0f, -0.5f, 0.0f})) << "gravity once, then drag twice";
+    EXPECT_EQ(vec(k + sk::end_a), (std::vector<float>{5.0f, -0.5f, 0.0f})) << "u t + a t^2 / 2";
+    EXPECT_EQ(vec(k + cs::vel_b), (std::vector<float>{0.0f, -2.0f, 0.0f}));
+    EXPECT_EQ(vec(k + sk::end_b), (std::vector<float>{0.0f, -2.0f, 0.0f}));
+
+    write_f32(k + cs::shrink, 0.5f);
+    write_f32(k + sk::half_width, 8.0f);
+    write_f32(k + sk::fraction, 4.0f);
+    write_u16(k + cs::fade_below, 8);
+    write_u16(k + cs::fade_step, 32);
+    write_u16(k + sk::life, 20);
+    write_u8(k + sk::alpha, 255);
+    EXPECT_EQ(call(game::chain_spark_fade, k), 1u);
+    EXPECT_EQ(read_f32(k + sk::half_width), 2.0f) << "shrunk once per tick";
+    EXPECT_EQ(read_f32(k + sk::fraction), 1.0f);
+    EXPECT_EQ(read_u8(k + sk::alpha), 255u) << "life 20 is above the fade start";
+    struct Case { int16_t life; uint8_t alpha, expected; };
+    for (const Case c : {Case{8, 255, 255}, Case{7, 255, 224}, Case{7, 100, 100}, Case{-1, 50, 0}}) {
+        write_u16(k + sk::life, static_cast<uint16_t>(c.life));
+        write_u8(k + sk::alpha, c.alpha);
+        call(game::chain_spark_fade, k);
+        EXPECT_EQ(read_u8(k + sk::alpha), c.expected) << c.life << " " << int{c.alpha};
+    }
+}
+
+TEST_F(JointStreamDrawing, ChainSparkVerticesFaceTheEyeAlongTheScaledStreak) {
+    const vaddr k = 0x80630000;
+    namespace sk = game::stream_spark;
+    for (uint32_t i = 0; i < 0x140; i += 4) write_u32(k + i, 0);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(k + sk::vertex_template + i, 0x11111111u * (i / 4 + 1));
+    game::write_vec3(rdram, cameras + 0x2F8, {25.0f, 0.0f, 100.0f});
+    game::write_vec3(rdram, k + sk::end_b, {100.0f, 0.0f, 0.0f});
+    write_f32(k + sk::fraction, 0.5f);
+    write_f32(k + sk::half_width, 4.0f);
+    const vaddr v = U32(call(game::chain_spark_vertices, k, 0u));
+    ASSERT_NE(v, 0u);
+    const vaddr both = read_u32(k + sk::scratch_slots);
+    EXPECT_EQ(read_u32(both + 64 + 12), 0x44444444u) << "both halves from the template";
+    std::vector<std::vector<int16_t>> got;
+    for (uint32_t i = 0; i < 4; i++) {
+        got.push_back({static_cast<int16_t>(read_u16(v + 16 * i)), static_cast<int16_t>(read_u16(v + 16 * i + 2)),
+                       static_cast<int16_t>(read_u16(v + 16 * i + 4)), static_cast<int16_t>(read_u16(v + 16 * i + 6))});
+    }
+    EXPECT_EQ(got, (std::vector<std::vector<int16_t>>{{0, 4, 0, 0}, {0, -4, 0, 0}, {50, -4, 0, 0}, {50, 4, 0, 0}}))
+        << "half the way to the second end, sides across the line of sight";
+    EXPECT_EQ(read_u32(v + 12), 0x44444444u) << "colours stay as the template has them";
+}
+
 // ---- Trails ----
 
 TEST_F(JointEffects, ATrailIsMadeAtItsJointPoint) {
@@ -1016,6 +1079,255 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     EXPECT_EQ(flat[1].f12, 5.0f);
 }
 
+TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
+    constexpr vaddr area_attack_at = 0x1505D1C4;
+    neighbours.fake(area_attack_at);
+    const vaddr o = chain();
+    two_points(o);
+    game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
+    write_f32(point(o, 1, 40) + 0x1C, 10.0f);
+    write_f32(point(o, 0, 40) + 0x1C, 10.0f);
+    write_f32(tail(o) + 0x14C, 20.0f);
+    EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
+    const auto hits = neighbours.calls_to(area_attack_at);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].f12, 20.0f);
+    EXPECT_EQ(hits[1].f12, 10.0f) << "half the length on: the second point";
+    EXPECT_EQ(hits[1].args[3], 29u);
+}
+
+TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
+    constexpr vaddr light_at_position = 0x151602C0;
+    const vaddr o = chain();
+    const vaddr controller = 0x80680000, at = 0x80681000;
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(controller + i, 0xAAAAAAAA);
+    write_f32(0x800A8AF8, 0.75f);
+    game::write_vec3(rdram, at, {-7.9f, 3.2f, 100.5f});
+    std::vector<uint8_t> templ;
+    std::vector<int32_t> position;
+    vaddr made = controller;
+    neighbours.fake(light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, U32(cx->r4) + i));
+        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, U32(cx->r5) + 4 * i));
+        cx->r2 = game::reg_of(made);
+    });
+    EXPECT_EQ(U32(call(game::joint_spray_light_create, o, at, 0x3Cu, 0xFFu, 0xEBu, 0x52u, 7u, 3u)), controller);
+    const auto calls = neighbours.calls_to(light_at_position);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(templ, (std::vector<uint8_t>{2, 2, 0x01, 0x2C, 34})) << "untimed, routine 2, life 300, channel 34";
+    EXPECT_EQ(position, (std::vector<int32_t>{-7, 3, 100}));
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[2], calls[0].args[3]}), (std::vector<uint32_t>{0x3C, 0xFF}));
+    EXPECT_EQ(std::vector<uint32_t>(calls[0].stack, calls[0].stack + 7),
+              (std::vector<uint32_t>{0xEB, 0x52, 255, 0, 36, 7, 3}));
+    const float block[8] = {35.0f, 5.0f, 110.0f, 1.0f, 0.0f, 7.0f, 0.75f, 127.0f};
+    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_f32(controller + 0x18 + 4 * i), block[i]) << i;
+    EXPECT_EQ(read_u32(controller + 0x38), o);
+    EXPECT_EQ(read_u32(controller + 0x14), 0xAAAAAAAAu) << "nothing before the block";
+    made = 0;
+    EXPECT_EQ(call(game::joint_spray_light_create, o, at, 0u, 0u, 0u, 0u, 0u, 0u), 0u) << "no light, no block";
+}
+
+class JointChainShape : public JointChainUpkeep {
+protected:
+    static constexpr vaddr segment_test = 0x150AC9C0, add_sphere = 0x1508B20C, sprite_create = 0x1513D2F0;
+    void SetUp() override {
+        JointChainUpkeep::SetUp();
+        o = chain();
+        t = tail(o);
+        // The live head at the origin, then points at x 10, 20, 30 (oldest).
+        game::write_vec3(rdram, o + lo::position, {0.0f, 0.0f, 0.0f});
+        for (int i = 0; i < 3; i++) {
+            const vaddr p = point(o, 2 - i, 40);
+            game::write_vec3(rdram, p, {10.0f * static_cast<float>(i + 1), 0.0f, 0.0f});
+            game::write_vec3(rdram, p + 12, {0.0f, 0.0f, static_cast<float>(i + 1)});
+            write_f32(p + 0x18, 1.0f);
+        }
+        write_u8(o + lo::live, 3);
+        write_u8(o + lo::first_part, 0);
+        write_u8(o + lo::end_part, 3);
+        write_f32(t + 0x28, 30.0f);
+        write_u8(t + 0x3A, 200);
+        write_f32(t + 0x140, 200.0f);
+        write_f32(t + 0x3C, 1.0f);
+        write_f32(0x800A8AE8, 16384.0f);
+        neighbours.fake(sprite_create, 0);
+    }
+    uint32_t shape() { return U32(call(game::joint_chain_shape, o)); }
+    float x_of(int i) { return read_f32(point(o, i, 40)); }
+    vaddr o = 0, t = 0;
+};
+
+TEST_F(JointChainShape, TheChainIsTrimmedToItsLimitAtTheCrossingPoint) {
+    struct Case {
+        float limit;
+        int count, oldest;
+        float oldest_x, oldest_segment;
+    };
+    for (const Case c : {Case{30.0f, 3, 0, 30.0f, 10.0f}, Case{25.0f, 3, 0, 25.0f, 5.0f}, Case{15.0f, 2, 1, 15.0f, 5.0f}}) {
+        SetUp();
+        write_f32(t + 0x28, c.limit);
+        EXPECT_EQ(shape(), 1u);
+        EXPECT_EQ(read_u8(o + lo::live), static_cast<uint32_t>(c.count)) << c.limit;
+        EXPECT_EQ(read_u8(o + lo::first_part), static_cast<uint32_t>(c.oldest)) << c.limit;
+        EXPECT_FLOAT_EQ(x_of(c.oldest), c.oldest_x) << c.limit;
+        EXPECT_FLOAT_EQ(read_f32(point(o, c.oldest, 40) + 0x1C), c.oldest_segment) << c.limit;
+        EXPECT_EQ(read_f32(t + 0x14C), c.limit) << "exactly " << c.limit << " long";
+    }
+}
+
+TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
+    write_u8(t + 0x150, 0x04);
+    game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
+    float wall = 100.0f;
+    neighbours.fake(segment_test, [&](uint8_t* rd, recomp_context* cx) {
+        game::write_f32(rd, game::arg_word(rd, cx, 11), wall);
+        cx->r2 = 1;
+    });
+    shape();
+    EXPECT_EQ(read_f32(t + 0x14C), 30.0f) << "a wall beyond the maximum does not lengthen it";
+    const auto calls = neighbours.calls_to(segment_test);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(game::bits_float(calls[0].args[1]), 0.0f) << "from 48 above the character";
+    wall = 12.0f;
+    shape();
+    EXPECT_EQ(read_f32(t + 0x14C), 12.0f);
+    EXPECT_EQ(read_u8(o + lo::live), 2u);
+}
+
+TEST_F(JointChainShape, TheFarEndFadesAndTextureCoordinatesStayInRange) {
+    write_f32(t + 0x3C, 0.5f);
+    write_f32(0x800A8AE8, 1000.0f);
+    write_f32(t + 0x40, 5000.0f);
+    write_f32(t + 0x44, 100.0f);
+    write_f32(t + 0x144, -16384.0f);
+    shape();
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(point(o, 2, 40) + 0x20), read_u8(point(o, 1, 40) + 0x20),
+                                     read_u8(point(o, 0, 40) + 0x20)}),
+              (std::vector<uint32_t>{200, 133, 0}))
+        << "full up to half the length, then falling to 0 at the end";
+    for (int i = 0; i < 3; i++) {
+        const float s = read_f32(point(o, i, 40) + 0x24);
+        EXPECT_TRUE(s >= -16384.0f && s <= 1000.0f) << s;
+    }
+    EXPECT_FLOAT_EQ(read_f32(t + 0x144), -16384.0f + 5000.0f);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), 1.0e30f}) {
+        write_f32(t + 0x144, bad);
+        shape();
+        const float s = read_f32(t + 0x144);
+        EXPECT_TRUE(s >= -16384.0f && s <= 1000.0f) << bad << " became " << s;
+    }
+}
+
+TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
+    std::vector<std::vector<float>> ends;
+    const vaddr made = 0x80690000;
+    neighbours.fake(sprite_create, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr tp = U32(cx->r4);
+        ends.push_back({game::read_f32(rd, tp + 0x1C), game::read_f32(rd, tp + 0x28), game::read_f32(rd, tp + 0x34)});
+        cx->r2 = game::reg_of(made);
+    });
+    write_f32(t + 0x4C, 1.5f);
+    write_f32(t + 0x68, 2.0f);  // velocity scale
+    write_f32(t + 0x84, 0.0f);  // at the newest point
+    write_f32(t + 0x28, 40.0f);
+    shape();
+    EXPECT_TRUE(ends.empty()) << "below its limit";
+    EXPECT_EQ(read_f32(t + 0x134), 0.0f);
+    write_f32(t + 0x28, 30.0f);
+    draws->script_u32({0, 0, 0, 0, 0, 0, 0});
+    shape();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FLOAT_EQ(read_f32(t + 0x134), 0.5f);
+    EXPECT_EQ(ends[0][0], ends[0][1]) << "both ends start together at the newest point";
+    EXPECT_FLOAT_EQ(ends[0][2], 1.0f);
+    const auto calls = neighbours.calls_to(sprite_create);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[1], calls[0].args[2], calls[0].args[3], calls[0].stack[0],
+                                     calls[0].stack[1], calls[0].stack[2], calls[0].stack[5]}),
+              (std::vector<uint32_t>{0x800A4AA0, 31, 34, 0, 26, 2, 44}));
+    EXPECT_EQ(read_f32(made + 0x110 + 8), 4.0f) << "the second-oldest point's velocity, scaled";
+    EXPECT_EQ(read_f32(made + 0x11C + 8), 6.0f) << "the oldest point's velocity, scaled";
+    write_f32(t + 0x134, 0.0f);
+    write_f32(t + 0x4C, 1.0f);
+    ends.clear();
+    shape();
+    EXPECT_TRUE(ends.empty()) << "an accumulator of exactly 1.0 makes none";
+    write_u8(t + 0x150, 0x30);
+    write_f32(t + 0x134, 5.0f);
+    shape();
+    EXPECT_TRUE(ends.empty()) << "hidden in state 15";
+}
+
+TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
+    neighbours.fake(add_sphere);
+    write_u8(t + 0x150, 0x02);
+    shape();
+    const auto calls = neighbours.calls_to(add_sphere);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ((std::vector<float>{game::bits_float(calls[0].args[0]), game::bits_float(calls[0].args[3])}),
+              (std::vector<float>{15.0f, 15.0f}));
+}
+
+class JointChainDrawing : public JointChainShape {
+protected:
+    static constexpr vaddr camera_records = 0x800DBFF0, cameras = 0x80610000, list = 0x80620000;
+    void SetUp() override {
+        JointChainShape::SetUp();
+        write_u32(camera_records, cameras);
+        game::write_vec3(rdram, cameras + 0x2F8, {15.0f, 0.0f, 100.0f});
+        write_u8(0x800BE9C0, 0);
+        write_u32(0x80090B60 + 12 * 107, 0x80611000);  // the chain texture's frames
+        for (int i = 0; i < 3; i++) write_f32(point(o, i, 40) + 0x24, 100.0f * static_cast<float>(3 - i));  // rising to the oldest
+    }
+    vaddr draw() { return U32(call(game::joint_chain_draw, o, list, 0u)); }
+    std::vector<vaddr> loads(vaddr to) {
+        std::vector<vaddr> out;
+        for (vaddr c = list; c < to; c += 8) {
+            if (read_u32(c) == 0x01004008u) out.push_back(read_u32(c + 4));
+        }
+        return out;
+    }
+    int16_t s_at(vaddr v) { return static_cast<int16_t>(read_u16(v + 8)); }
+};
+
+TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
+    write_u8(o + lo::live, 2);
+    write_u8(o + lo::first_part, 1);
+    write_u16(o + lo::flags, 0x1A);
+    EXPECT_EQ(loads(draw()).size(), 2u);
+    write_u16(o + lo::flags, 0x18);
+    const vaddr after = draw();
+    const auto one = loads(after);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(read_u32(after - 8), 0x05020604u) << "the list ends with the quad's second triangle";
+    // Across the line of sight: the band's plus side lies below, the minus side above.
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(one[0])), static_cast<int16_t>(read_u16(one[0] + 2)),
+                                    static_cast<int16_t>(read_u16(one[0] + 18))}),
+              (std::vector<int16_t>{10, -1, 1}));
+    EXPECT_EQ(read_u16(one[0] + 10), 0x47C0u);
+    EXPECT_EQ(read_u16(one[0] + 26), 0x4000u);
+}
+
+TEST_F(JointChainDrawing, AWrapAddsTwoVerticesWithSLowered) {
+    write_f32(point(o, 1, 40) + 0x24, 50.0f);  // below the newest point's 100
+    write_u16(o + lo::flags, 0x18);
+    const auto q = loads(draw());
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(s_at(q[0] + 32), static_cast<int16_t>(50 - 0x8000)) << "the named pair a turn lower";
+    EXPECT_EQ(s_at(q[1]), 50) << "the unchanged copies start the next quad";
+    EXPECT_EQ(q[1], q[0] + 64) << "after the copies";
+}
+
+TEST_F(JointChainDrawing, OptionTwentyHidesItInStateFifteenInSinglePlayerOnly) {
+    write_u8(t + 0x150, 0x30);
+    write_u8(0x800BE616, 0);
+    EXPECT_EQ(draw(), list);
+    write_u8(0x800BE616, 1);
+    EXPECT_EQ(loads(draw()).size(), 3u);
+    write_u8(t + 0x150, 0x10);
+    write_u8(0x800BE616, 0);
+    EXPECT_EQ(loads(draw()).size(), 3u) << "without option 0x20 state 15 hides nothing";
+}
+
 TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     const vaddr o = chain();
     const vaddr t = tail(o);
@@ -1050,6 +1362,258 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     EXPECT_EQ(read_u32(t + 0x148), 0u);
 }
 
+class JointSprays : public JointEffects {
+protected:
+    static constexpr vaddr params = 0x80670000, light_at_position = 0x151602C0;
+    void SetUp() override {
+        JointEffects::SetUp();
+        for (uint32_t i = 0; i < 284; i += 4) write_u32(params + i, 0);
+        write_u32(params, 0x0106);  // six slots
+        write_u32(params + 4, character);
+        write_u8(params + 8, 5);
+        write_u8(params + 9, 1);
+        game::write_vec3(rdram, params + 0x0C, {1.0f, 2.0f, 3.0f});
+        game::write_vec3(rdram, params + 0x18, {0.0f, 0.0f, 0.0f});
+        write_u8(params + 0x38, 0xFF);
+        write_u8(params + 0x3B, 0xFF);
+        write_u8(params + 0x3E, 77);
+        for (uint32_t i = 0x58; i < 0x11C; i++) write_u8(params + i, static_cast<uint8_t>(i));
+        neighbours.fake(light_at_position, 0);
+    }
+    vaddr make(uint32_t extra = 0) { return U32(call(game::char_joint_lit_model, extra, params, 9u, 0u)); }
+};
+
+TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
+    const vaddr o = make(8);
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(read_u32(o + lo::kind), 14u);
+    EXPECT_EQ(read_u8(o + lo::part_count), 6u) << "the low byte of the slot word";
+    EXPECT_EQ(read_u8(o + game::listed_object::tag), 9u);
+    const vaddr t = tail(o);
+    EXPECT_EQ(read_u32(t), character);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 1, 77}));
+    for (uint32_t at : {0x4Cu, 0x8Fu, 0x90u, 0xD3u, 0xD4u, 0x10Fu}) {
+        EXPECT_EQ(read_u8(t + at), (at + 0x0C) & 0xFF) << "the three blocks from +0x58 on, at " << std::hex << at;
+    }
+    // Joint 1 sits at (100, 50, 0): point A carries its offset, B none.
+    EXPECT_EQ(read_f32(t + 0x110), 101.0f);
+    EXPECT_EQ(read_f32(t + 0x118), 3.0f);
+    EXPECT_EQ(read_f32(t + 0x11C), 100.0f);
+    EXPECT_EQ(read_f32(o + lo::position), 101.0f) << "the object starts at point A";
+    EXPECT_EQ(read_f32(t + 0x140), 77.0f);
+    EXPECT_EQ(read_f32(t + 0x144), -16384.0f);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(t + 0x128), read_u32(t + 0x12C), read_u16(t + 0x130), read_u32(t + 0x134),
+                                     read_u32(t + 0x138), read_u32(t + 0x13C), read_u32(t + 0x148), read_u32(t + 0x14C),
+                                     read_u8(t + 0x150), read_u32(t + 0x154)}),
+              std::vector<uint32_t>(10, 0))
+        << "accumulators, light link, flags and the extra bytes start at 0";
+    EXPECT_EQ(neighbours.count(light_at_position), 0u) << "no light without option bit 0";
+}
+
+TEST_F(JointSprays, RefusalsLeaveNothingMade) {
+    write_u32(character + cr::joints, 0);
+    EXPECT_EQ(make(), 0u) << "no joint matrices";
+    write_u32(character + cr::joints, joints);
+    write_u32(params + 4, 0);
+    EXPECT_EQ(make(), 0u) << "no owner";
+    EXPECT_TRUE(objects(lo::object_class).empty());
+}
+
+TEST_F(JointSprays, OptionsBecomeFlagsAndTheHooksRunValueInitLight) {
+    constexpr vaddr value_fn = 0x15FFFE00, init_fn = 0x15FFFE40;
+    std::vector<std::pair<char, uint32_t>> order;
+    neighbours.fake(value_fn, [&](uint8_t*, recomp_context* cx) {
+        order.push_back({'v', U32(cx->r4)});
+        cx->r2 = 0x12345;
+    });
+    neighbours.fake(init_fn, [&](uint8_t*, recomp_context* cx) { order.push_back({'i', U32(cx->r4)}); });
+    const vaddr controller = 0x80680000;
+    neighbours.fake(light_at_position, [&](uint8_t*, recomp_context* cx) {
+        order.push_back({'l', 0});
+        cx->r2 = game::reg_of(controller);
+    });
+    write_u32(0x8008F8B8 + 4 * 2, value_fn);
+    write_u32(0x8008F8A4 + 4 * 1, init_fn);
+    write_u8(params + 0x3B, 2);
+    write_u8(params + 0x38, 1);
+    write_u8(params + 0x54, 0x1F);
+    write_bytes(params + 0x50, {60, 255, 235, 82});
+    const vaddr o = make();
+    ASSERT_NE(o, 0u);
+    const vaddr t = tail(o);
+    EXPECT_EQ(read_u8(t + 0x150), 0x2Eu) << "bits 1, 2, 3 stay, bit 4 becomes 0x20";
+    EXPECT_EQ(read_u16(t + 0x130), 0x2345u) << "the value hook's 16-bit result";
+    EXPECT_EQ(order, (std::vector<std::pair<char, uint32_t>>{{'v', o}, {'i', o}, {'l', 0}}))
+        << "the value hook gets the spray in a0";
+    EXPECT_EQ(read_u32(t + 0x148), controller);
+    const auto light = neighbours.calls_to(light_at_position);
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{light[0].args[2], light[0].args[3], light[0].stack[0], light[0].stack[1]}),
+              (std::vector<uint32_t>{60, 255, 235, 82}));
+    EXPECT_EQ(read_u32(controller + 0x38), o);
+}
+
+TEST_F(JointSprays, TheBuiltInChainIsMadeForTheHandlersCharacterAndHoldsItsAnimations) {
+    const vaddr h = 0x80690000;
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(h + i, 0);
+    write_u8(h + 0x01, 0);
+    write_u8(h + game::listed_object::tag, 6);
+    write_u32(h + 0x28, character);
+    write_u32(h + 0x30, 41);
+    write_u32(h + 0x34, 42);
+    write_f32(0x800A8B04, -3.5f);   // vertical acceleration
+    write_f32(0x800A8B00, 0.625f);  // twice in the last block
+    write_u8(character + cr::id, 8);
+    const vaddr o = U32(call(game::joint_chain_start_builtin, h));
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(read_u8(o + lo::part_count), 15u);
+    EXPECT_EQ(read_u8(o + game::listed_object::tag), 6u);
+    const vaddr t = tail(o);
+    EXPECT_EQ(read_u32(t), character);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x34), read_u8(t + 0x3A)}),
+              (std::vector<uint32_t>{8, 9, 0xFF, 200}));
+    EXPECT_EQ(read_f32(t + 0x0C), -147.0f);
+    EXPECT_EQ(read_f32(t + 0x20), -3.5f) << "a float of game data";
+    EXPECT_EQ(read_f32(t + 0x40), -234.0f);
+    EXPECT_EQ(read_u16(t + 0x80), 12u) << "spark fade start";
+    EXPECT_EQ(read_f32(t + 0xE0), 0.625f);
+    EXPECT_EQ(read_u16(t + 0x10E), 11u) << "the last halfword";
+    EXPECT_EQ(read_u8(t + 0x150), 0x0Eu) << "options 0x0F: the light is made, the rest become flags";
+    EXPECT_EQ(neighbours.count(light_at_position), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(t + 0x158), read_u32(t + 0x15C)}), (std::vector<uint32_t>{41, 42}));
+    write_u16(character + cr::anim_id, 42);
+    EXPECT_EQ(call(game::joint_chain_anim_hold, o), 1u);
+    write_u16(character + cr::anim_id, 43);
+    EXPECT_EQ(call(game::joint_chain_anim_hold, o), 0u);
+    write_u32(h + 0x28, 0);
+    EXPECT_EQ(call(game::joint_chain_start_builtin, h), 0u) << "no character";
+}
+
+class JointSprayUpkeep : public JointSprays {
+protected:
+    static constexpr vaddr chunk_create = 0x15147DA0, from_template = 0x15130280;
+    void SetUp() override {
+        JointSprays::SetUp();
+        for (uint32_t i = 0x58; i < 0x11C; i++) write_u8(params + i, 0);
+        write_f32(params + 0x28, 3.5f);  // rate
+        write_f32(params + 0x38 - 4, 1.0f);  // growth
+        neighbours.fake(chunk_create, 0);
+        neighbours.fake(from_template, 0);
+        spray = make();
+        t = tail(spray);
+    }
+    void rates(float chunks, float puffs) {
+        write_f32(t + 0x90 + 0x0C, chunks);
+        write_f32(t + 0xD4 + 0x0C, puffs);
+    }
+    uint32_t update() { return U32(call(game::joint_spray_update, spray)); }
+    vaddr spray = 0, t = 0;
+};
+
+TEST_F(JointSprayUpkeep, ThreeAndAHalfMakeThreeParticlesWithEvenlySpacedAges) {
+    move_joint(character, {130.0f, 50.0f, 0.0f});
+    EXPECT_EQ(update(), 1u);
+    EXPECT_EQ(read_u8(spray + lo::live), 3u);
+    EXPECT_EQ(read_u8(spray + lo::end_part), 3u);
+    EXPECT_FLOAT_EQ(read_f32(t + 0x12C), 0.5f);
+    const vaddr parts = read_u32(spray + lo::parts);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_FLOAT_EQ(read_f32(parts + 40 * i + 0x18), 1.0f - static_cast<float>(i) / 3.5f) << "size grows by its age";
+        EXPECT_EQ(read_f32(parts + 40 * i + 0x24), -16384.0f);
+    }
+    EXPECT_FLOAT_EQ(read_f32(parts), 100.0f) << "from the last point A along B - A for a whole frame";
+    EXPECT_FLOAT_EQ(read_f32(t + 0x128), 1.0f - 3.0f / 3.5f) << "the carry";
+    EXPECT_FLOAT_EQ(read_f32(t + 0x110), 101.0f + 3.0f * 30.0f / 3.5f) << "the emission points stepped three times";
+    EXPECT_EQ(read_f32(spray + lo::position), 131.0f);
+    write_f32(t + 0x24, 0.25f);
+    write_f32(t + 0x12C, 0.5f);
+    update();
+    EXPECT_EQ(read_u8(spray + lo::live), 3u) << "0.75 emits nothing";
+    EXPECT_FLOAT_EQ(read_f32(t + 0x12C), 0.75f);
+    EXPECT_FLOAT_EQ(read_f32(t + 0x110), 101.0f + 3.0f * 30.0f / 3.5f) << "and keeps its emission points";
+}
+
+TEST_F(JointSprayUpkeep, AFullRingDropsItsOldest) {
+    write_f32(t + 0x24, 8.5f);
+    update();
+    EXPECT_EQ(read_u8(spray + lo::live), 5u) << "six slots hold five";
+    EXPECT_EQ(read_u8(spray + lo::first_part), 3u);
+    EXPECT_EQ(read_u8(spray + lo::end_part), 2u);
+}
+
+TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
+    struct Case {
+        bool joints;
+        uint8_t visibility;
+        size_t thrown;
+        uint8_t flags;
+    };
+    constexpr vaddr aim = 0x15145740;
+    neighbours.fake(aim, [](uint8_t* rd, recomp_context* cx) { game::write_vec3(rd, U32(cx->r5), {0.0f, 0.0f, 1000.0f}); });
+    write_f32(0x800A8AE0, 0.01f);
+    game::write_vec3(rdram, character + cr::pos, {10.0f, 0.0f, 20.0f});
+    for (const Case c : {Case{true, 0x00, 2, 0x00}, Case{true, 0x2F, 0, 0x10}, Case{false, 0x00, 0, 0x01}}) {
+        neighbours.clear_calls();
+        write_u32(character + cr::joints, c.joints ? joints : 0u);
+        write_u8(character + 0x74, c.visibility);
+        write_u8(spray + lo::live, 0);
+        write_u8(spray + lo::first_part, 0);
+        write_u8(spray + lo::end_part, 0);
+        write_f32(t + 0x12C, 0.0f);
+        rates(2.5f, 2.5f);
+        write_f32(t + 0x138, 0.0f);
+        write_f32(t + 0x13C, 0.0f);
+        EXPECT_EQ(update(), 1u);
+        EXPECT_EQ(neighbours.count(chunk_create), c.thrown) << c.joints << int{c.visibility};
+        EXPECT_EQ(neighbours.count(from_template), c.thrown);
+        EXPECT_EQ(read_u8(t + 0x150) & 0x11u, c.flags);
+        EXPECT_EQ(read_u8(spray + lo::live), 3u) << "particles flow all the same";
+    }
+    EXPECT_EQ(read_f32(spray + lo::position + 4), 33.0f) << "aimed: point A above the owner";
+    EXPECT_EQ(neighbours.count(aim), 1u) << "aimed: B follows the owner's aim";
+}
+
+TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
+    std::vector<uint32_t> chunk, puff;
+    neighbours.fake(chunk_create, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr d = U32(cx->r4), render = game::arg_word(rd, cx, 11);
+        chunk = {game::read_u16(rd, d + 0x0E), game::read_u32(rd, d + 0x10), game::read_u8(rd, d + 0x14),
+                 game::read_u8(rd, U32(cx->r5) + 0x18), game::read_u32(rd, render + 4), game::read_u8(rd, render + 0x1D),
+                 U32(cx->r7), game::arg_word(rd, cx, 13)};
+        cx->r2 = 0;
+    });
+    neighbours.fake(from_template, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr tp = U32(cx->r4);
+        puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
+                game::read_u8(rd, tp + 0x62), U32(cx->r5)};
+        cx->r2 = 0;
+    });
+    rates(1.5f, 1.5f);
+    update();
+    EXPECT_EQ(chunk, (std::vector<uint32_t>{0x15, 1, 0xFF, 104, 0x00200005, 7, 1, 9}))
+        << "flags, kind, no third handler, motion byte, render word, chunk handler 1, the spray's tag";
+    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1}));
+}
+
+TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
+    write_f32(t + 0x24, 0.0f);
+    const vaddr player = 0x80690000;
+    write_u16(player + 0x1AA, 4);
+    write_u32(character + cr::player_state, player);
+    write_u8(t + 0x151, 60);
+    write_u32(frame_ticks, 3);
+    update();
+    EXPECT_EQ(read_u16(player + 0x1AA), 5u);
+    EXPECT_EQ(read_u8(t + 0x151), 0u) << "the excess is lost";
+    update();
+    EXPECT_EQ(read_u8(t + 0x151), 3u);
+    write_u8(character + cr::id, 6);
+    EXPECT_EQ(update(), 0u) << "another character in the slot";
+    write_u8(character + cr::id, 5);
+    write_u32(character, 0);
+    EXPECT_EQ(update(), 0u) << "an empty record";
+}
+
 // ---- The landed callers ----
 
 class JointEffectsWiring : public JointEffects {};
@@ -1063,6 +1627,26 @@ TEST_F(JointEffectsWiring, TheCueMakesStreamSixOnTheCurrentCharacter) {
     EXPECT_EQ(read_u32(made[0] + lo::kind), 3u);
     EXPECT_EQ(read_u32(tail(made[0]) + js::character), character);
     EXPECT_EQ(read_u8(made[0] + game::listed_object::tag), 255u);
+}
+
+TEST_F(JointEffectsWiring, TheJoint12CueMakesASprayHoldingItsBlock) {
+    neighbours.fake(0x151602C0, 0);
+    write_u32(0x800D154C, character);
+    game::call_address(rdram, &ctx, 0x1506F1A8, character, 0u, 0u, 0u);
+    const auto made = objects(lo::object_class);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(read_u32(made[0] + lo::kind), 14u);
+    EXPECT_EQ(read_u8(made[0] + lo::part_count), 15u);
+    const vaddr t = tail(made[0]);
+    EXPECT_EQ(read_u32(t), character);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 12, 200}));
+    EXPECT_EQ(read_f32(t + 0x28), 1200.0f);
+    EXPECT_EQ(read_f32(t + 0x40), -187.0f);
+    EXPECT_EQ(read_u16(t + 0x54), 30u);
+    EXPECT_EQ(read_u32(t + 0xA4), 4u);
+    EXPECT_EQ(read_u16(t + 0x10C), 20u);
+    EXPECT_EQ(read_f32(t + 0x140), 200.0f);
+    EXPECT_EQ(neighbours.count(0x151602C0), 1u) << "its options ask for a light";
 }
 
 TEST_F(JointEffectsWiring, SceneCommand54MakesTrailZero) {

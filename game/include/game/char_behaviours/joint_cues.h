@@ -1,17 +1,13 @@
 #pragma once
 // Event handlers that make the current character's body emit something at a
-// joint: lit models carried by a joint (each described by a JointLitModelDesc
-// built in the handler's own stack frame), class-11 objects launched from
+// joint: joint sprays (each described by a JointSprayParams block built in
+// the handler's own stack frame), class-11 objects launched from
 // points around it, glowing sprites that follow a joint with a short light,
 // flashes, debris bursts and a light at its feet. Sizes, lifetimes and
 // brightness are drawn from the game's one generator in a fixed order.
 #include "game/kit.h"
 
 namespace game {
-
-namespace joint_lit_model_desc {
-inline constexpr uint32_t size = 284;
-} // namespace joint_lit_model_desc
 
 RECOMP_FUNC void func_1506F1A8(uint8_t* rdram, recomp_context* ctx);  // joint 12
 RECOMP_FUNC void func_1506F54C(uint8_t* rdram, recomp_context* ctx);  // joint 13, with its init routine

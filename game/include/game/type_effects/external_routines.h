@@ -69,6 +69,8 @@ inline constexpr vaddr lit_object_destroy_retire = 0x151478F4;
 inline constexpr vaddr lit_object_destroy_free = 0x15147928;
 inline constexpr vaddr lit_object_create = 0x15147A80;     // 11 arguments -> object or 0
 inline constexpr vaddr frame_scratch_get = 0x151D5D60;     // (slots, view, size, out*, sp: fresh*)
+inline constexpr vaddr camera_eye_position = 0x15144B34;   // (view) -> eye x, y, z address
+inline constexpr vaddr segment_closest_point = 0x15145548; // (origin*, direction*, point*, out*, sp: t* or 0)
 inline constexpr vaddr room_effect_variant = 0x151D8E20;   // () -> byte
 
 // Sprite puffs and sphere pieces.

@@ -168,6 +168,16 @@ GAME_STREAM_SPARK_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_STREAM_SPARK_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace stream_spark
 
+// Chain sparks: streak sprites thrown by a joint chain at full length. The
+// sprite fields are the stream spark's; the 44-byte tail sits at +0x110.
+namespace chain_spark {
+inline constexpr uint32_t vel_a = 0x110, vel_b = 0x11C;
+inline constexpr RecordField<float> gravity{0x128}, drag_a{0x12C}, drag_b{0x130}, shrink{0x134};
+inline constexpr RecordField<int16_t> fade_below{0x138}, fade_step{0x13A};
+inline constexpr uint32_t tail_size = 44;
+inline constexpr uint8_t move_routine = 31, fade_routine = 34, vertex_routine = 26;
+} // namespace chain_spark
+
 // (character, stream number, tag, group) -> stream or 0.
 RECOMP_FUNC void joint_stream_create(uint8_t* rdram, recomp_context* ctx);
 // Lit-object routines 2 of streams: (stream) -> 0 ends it.
@@ -181,6 +191,9 @@ RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void stream_spark_move(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void spark_damp_fade(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chain_spark_move(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chain_spark_fade(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx);
 // Kind 3 destroy and free: the stream's two destroy hooks first.
 RECOMP_FUNC void joint_stream_destroy_retire(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_stream_destroy_free(uint8_t* rdram, recomp_context* ctx);
@@ -359,6 +372,9 @@ inline constexpr uint32_t segment = 0x1C;      // a point's length to the next n
 inline constexpr RecordField<int8_t> destroy_b{0x36}, update_hook{0x38}, destroy_a{0x39}, keep_alive{0x48};
 inline constexpr RecordField<uint32_t> light{0x148};
 inline constexpr RecordField<uint8_t> flags{0x150};
+inline constexpr uint32_t tail_size = 344, extra_limit = 0x1000;
+inline constexpr uint32_t emitted_a = 0x110, emitted_b = 0x11C;  // the joint points at the last emission
+inline constexpr RecordField<float> particle_byte_float{0x140}, fresh_scroll{0x144}, head_width{0x2C};
 inline constexpr uint8_t placed_unseen = 0x01, state_nibble_15 = 0x10;
 inline constexpr uint16_t end_when_short = 0x8;  // lit-object flag
 } // namespace joint_chain
@@ -366,9 +382,64 @@ inline constexpr uint16_t end_when_short = 0x8;  // lit-object flag
 namespace joint_chain_data {
 inline constexpr vaddr keep_alive_fns = 0x8008F8C4, update_fns = 0x8008F8BC;
 inline constexpr vaddr destroy_a_fns = 0x8008F8C0, destroy_b_fns = 0x8008F8B4;
+inline constexpr vaddr init_fns = 0x8008F8A4, value_fns = 0x8008F8B8, chain_fns = 0x8008F8A8;
 inline constexpr uint32_t message_end = 38;
 } // namespace joint_chain_data
 
+// JointSprayParams: the block a caller builds for char_joint_lit_model.
+namespace joint_spray_params {
+inline constexpr uint32_t size = 284;
+inline constexpr uint32_t slots = 0x00;  // word; its low byte is the ring capacity
+inline constexpr RecordField<uint32_t> owner{0x04};
+inline constexpr RecordField<uint8_t> id{0x08}, joint{0x09};
+inline constexpr uint32_t offset_a = 0x0C, offset_b = 0x18;
+inline constexpr RecordField<int8_t> init_hook{0x38}, value_hook{0x3B};
+inline constexpr RecordField<uint8_t> particle_byte{0x3E}, options{0x54};
+inline constexpr uint32_t light_bytes = 0x50;  // record byte, red, green, blue
+inline constexpr uint8_t make_light = 0x01;
+struct Run {
+    uint32_t from, to, size;
+};
+// Where the block lands in the spray's tail.
+inline constexpr Run runs[] = {{0x04, 0x00, 76}, {0x58, 0x4C, 68}, {0x9C, 0x90, 68}, {0xE0, 0xD4, 60}};
+} // namespace joint_spray_params
+
+// The spray's own tail fields beside the chain's.
+namespace joint_spray {
+inline constexpr uint32_t offset_a = 0x08, offset_b = 0x14, chunk_block = 0x90, puff_block = 0xD4;
+inline constexpr RecordField<float> rate{0x24}, size{0x2C}, emit_carry{0x128}, emit_owed{0x12C};
+inline constexpr RecordField<float> chunk_owed{0x138}, puff_owed{0x13C};
+inline constexpr uint32_t usage_ticks = 0x151, rumble_wait = 0x152;
+inline constexpr uint32_t usage_count = 0x1AA;  // PlayerState halfword
+inline constexpr uint8_t aimed = 0x01, rumbles = 0x08, hidden = 0x10;
+inline constexpr uint32_t puff_template_size = 0x68;
+} // namespace joint_spray
+
+// What the chain pass reads beside the upkeep's fields.
+namespace joint_chain_shape_fields {
+inline constexpr RecordField<float> max_length{0x28}, fade_start{0x3C}, scroll_speed{0x40}, texture_per_length{0x44};
+inline constexpr RecordField<int8_t> chain_hook{0x35};
+inline constexpr RecordField<uint8_t> alpha{0x3A};
+inline constexpr RecordField<float> spark_rate{0x4C}, spark_rate_range{0x50};
+inline constexpr RecordField<int16_t> life_base{0x54}, life_range{0x56};
+inline constexpr RecordField<float> width_base{0x58}, length_base{0x5C}, width_range{0x60}, length_range{0x64};
+inline constexpr RecordField<float> speed_base{0x68}, speed_range{0x6C}, gravity_base{0x70}, gravity_range{0x74};
+inline constexpr RecordField<float> drag_a{0x78}, drag_b{0x7C}, spark_place{0x84}, shrink{0x8C}, spark_owed{0x134};
+inline constexpr RecordField<int16_t> fade_below{0x80}, fade_step{0x82};
+inline constexpr RecordField<uint8_t> alpha_base{0x88}, alpha_range{0x89};
+inline constexpr uint32_t half_width = 0x18, alpha_at = 0x20, texture_at = 0x24;  // of a point
+inline constexpr uint8_t sphere = 0x02, wall_clip = 0x04, hide_when_state = 0x20;
+inline constexpr uint16_t live_head = 0x2;  // lit-object flag
+} // namespace joint_chain_shape_fields
+
+// (extra tail bytes, JointSprayParams*, tag, group) -> the spray or 0.
+RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx);
+// Lit-object draw 12: (chain, list, view) -> list.
+RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx);
+// The chain pass: (chain) -> 1.
+RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx);
+// (spray) -> 0 once its owner is gone.
+RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx);
 // (position*, velocity*, vertical acceleration, time) as argument words.
 RECOMP_FUNC void ballistic_step(uint8_t* rdram, recomp_context* ctx);
 // Chain upkeep: (chain) -> 0 ends it; the kind-14 destroy forms; (character).
@@ -388,8 +459,14 @@ RECOMP_FUNC void joint_chain_sound_stop(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_anim_hold(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_attack_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void joint_chain_attack_b(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_attack_c(uint8_t* rdram, recomp_context* ctx);
+// (spray, position*, light byte, red; stack: green, blue, tag, group) ->
+// the light's controller, or 0 without one.
+RECOMP_FUNC void joint_spray_light_create(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_light_detach(uint8_t* rdram, recomp_context* ctx);
+// (handler object: character at +0x28, animations at +0x30, +0x34) -> chain or 0.
+RECOMP_FUNC void joint_chain_start_builtin(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_light_destroy_retire(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* ctx);
 
