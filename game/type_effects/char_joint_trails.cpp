@@ -9,6 +9,7 @@
 #include "game/modes/object_lists.h"
 #include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
+#include "point_ring.h"
 
 namespace game {
 
@@ -38,29 +39,9 @@ RefusalLog trail_log("joint trail number past the trail table: refused");
 
 vaddr tail_of(uint8_t* rdram, vaddr trail) { return load(rdram, trail, lo::tail); }
 
-struct Ring {
-    vaddr points;
-    int count, oldest, next, capacity;
-    vaddr at(int i) const { return points + jt::point_size * U32(i); }
-    int wrap(int i) const { return ((i % capacity) + capacity) % capacity; }
-};
-
-Ring ring_of(uint8_t* rdram, vaddr s) {
-    const int capacity = load(rdram, s, lo::part_count);
-    Ring r{load(rdram, s, lo::parts), read_u8(rdram, s + lo::live), read_u8(rdram, s + lo::first_part),
-           read_u8(rdram, s + lo::end_part), capacity > 0 ? capacity : 1};
-    // Indexes stay inside the ring the object was made with.
-    r.oldest %= r.capacity;
-    r.next %= r.capacity;
-    r.count = std::min(r.count, r.capacity - 1);
-    return r;
-}
-
-void store_ring(uint8_t* rdram, vaddr s, const Ring& r) {
-    store(rdram, s, lo::live, static_cast<int8_t>(static_cast<uint8_t>(r.count)));
-    store(rdram, s, lo::first_part, static_cast<int8_t>(static_cast<uint8_t>(r.oldest)));
-    store(rdram, s, lo::end_part, static_cast<int8_t>(static_cast<uint8_t>(r.next)));
-}
+using point_ring::Ring;
+using point_ring::store_ring;
+Ring ring_of(uint8_t* rdram, vaddr s) { return point_ring::ring_of(rdram, s, jt::point_size); }
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -296,12 +277,7 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
             const Vec3 vel{inherited.x, inherited.y + gravity * age, inherited.z};
             write_vec3(rdram, p + jp::vel, vel);
             write_vec3(rdram, p + jp::pos, add(path, scale(vel, age)));
-            r.next = r.wrap(r.next + 1);
-            r.count++;
-            if (r.next == r.oldest) {
-                r.oldest = r.wrap(r.oldest + 1);
-                r.count--;
-            }
+            r.push();
             store_ring(rdram, trail, r);
             path = add(path, path_step);
             size += size_step;

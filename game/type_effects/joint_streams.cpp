@@ -9,6 +9,7 @@
 #include "game/modes/object_lists.h"
 #include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
+#include "point_ring.h"
 
 namespace game {
 
@@ -36,45 +37,9 @@ RefusalLog stream_log("joint stream number past the stream table: refused");
 
 vaddr tail_of(uint8_t* rdram, vaddr s) { return load(rdram, s, lo::tail); }
 
-struct Ring {
-    vaddr points;
-    int count, oldest, next, capacity;
-    vaddr at(int i) const { return points + js::point_size * U32(i); }
-    int wrap(int i) const { return ((i % capacity) + capacity) % capacity; }
-    // Lays one more point: the ring never holds more than capacity - 1.
-    void push() {
-        next = wrap(next + 1);
-        count++;
-        if (next == oldest) {
-            oldest = wrap(oldest + 1);
-            count--;
-        }
-    }
-    // Drops every point older than index i.
-    void keep_from(int i) {
-        while (oldest != i && count > 0) {
-            oldest = wrap(oldest + 1);
-            count--;
-        }
-    }
-};
-
-Ring ring_of(uint8_t* rdram, vaddr s) {
-    const int capacity = load(rdram, s, lo::part_count);
-    Ring r{load(rdram, s, lo::parts), read_u8(rdram, s + lo::live), read_u8(rdram, s + lo::first_part),
-           read_u8(rdram, s + lo::end_part), capacity > 0 ? capacity : 1};
-    // Indexes stay inside the ring the object was made with.
-    r.oldest %= r.capacity;
-    r.next %= r.capacity;
-    r.count = std::min(r.count, r.capacity - 1);
-    return r;
-}
-
-void store_ring(uint8_t* rdram, vaddr s, const Ring& r) {
-    store(rdram, s, lo::live, static_cast<int8_t>(static_cast<uint8_t>(r.count)));
-    store(rdram, s, lo::first_part, static_cast<int8_t>(static_cast<uint8_t>(r.oldest)));
-    store(rdram, s, lo::end_part, static_cast<int8_t>(static_cast<uint8_t>(r.next)));
-}
+using point_ring::Ring;
+using point_ring::store_ring;
+Ring ring_of(uint8_t* rdram, vaddr s) { return point_ring::ring_of(rdram, s, js::point_size); }
 
 // The routine at a signed index of a hook table; 0 for none.
 vaddr hook_at(uint8_t* rdram, vaddr table, int8_t index) {
