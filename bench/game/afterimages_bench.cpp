@@ -92,7 +92,7 @@ void pooled_sprite(uint8_t* rdram, recomp_context* ctx) {
 
 class DrippingTrails : public Trails {
 public:
-    static constexpr vaddr kinds = 0x8008FA70, points = 0x80300000, spec = 0x80301000;
+    static constexpr vaddr kinds = 0x8008FA70, points = 0x80300000, request = 0x80301000;
     DrippingTrails() {
         recomp::overlays::add_loaded_function(0x1513D524, pooled_sprite);   // sprite_effect_create_std
         recomp::overlays::add_loaded_function(0x1504715C, answer_nothing);  // floor_contact_from_object
@@ -119,11 +119,11 @@ public:
             game::write_u32(rdram, ch, 1);
             game::write_u8(rdram, ch + 0x3B, static_cast<uint8_t>(c + 1));
             game::write_f32(rdram, ch + 0x118, -1.0e6f);
-            for (uint32_t i = 0; i < 12; i += 4) game::write_u32(rdram, spec + i, 0);
-            game::write_u32(rdram, spec, ch);
-            game::write_u8(rdram, spec + 4, static_cast<uint8_t>(c + 1));
-            game::write_u16(rdram, spec + 6, 300);
-            emitters.push_back(U32(game::call(rdram, &ctx, game::char_drip_emitter_create, spec, 0u, 255u, 0u)));
+            for (uint32_t i = 0; i < 12; i += 4) game::write_u32(rdram, request + i, 0);
+            game::write_u32(rdram, request, ch);
+            game::write_u8(rdram, request + 4, static_cast<uint8_t>(c + 1));
+            game::write_u16(rdram, request + 6, 300);
+            emitters.push_back(U32(game::call(rdram, &ctx, game::char_drip_emitter_create, request, 0u, 255u, 0u)));
             clinging.push_back(U32(game::call(rdram, &ctx, game::char_drip_emitter_spawn, ch, 0u, 0xFFFFFFFFu, 255u, 0u)));
         }
     }

@@ -8,7 +8,7 @@ namespace game {
 namespace {
 
 namespace at = emitters_at;
-namespace sp = drip_spec;
+namespace sp = drip_request;
 namespace de = char_drip_emitter;
 namespace sl = drip_slot;
 namespace dd = drip_emitter_data;
@@ -253,7 +253,7 @@ void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const vaddr w = U32(call_address(rdram, ctx, spawn_simple_object_nq, static_cast<uint32_t>(life), 0xFFFFFFFFu,
                                      uint32_t{de::wait_routine}, timed ? 1u : 0u, uint32_t{de::wait_kind}, sp::size,
                                      255u, 0u));
-    if (w != 0) copy(rdram, w + de::wait_spec, e + de::spec, sp::size);
+    if (w != 0) copy(rdram, w + de::wait_request, e + de::request, sp::size);
 }
 
 } // namespace
@@ -267,11 +267,11 @@ RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr spec = U32(ctx->r4);
+    const vaddr request = U32(ctx->r4);
     const uint32_t extra = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     StackFrame frame(ctx, 0x28);
     const vaddr notice = frame.at(0x18);
-    const vaddr owner = load(rdram, spec, sp::owner);
+    const vaddr owner = load(rdram, request, sp::owner);
     write_u32(rdram, notice, owner);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, in_ram(owner, char_size) ? read_u8(rdram, owner + char_id) : 0);
@@ -280,7 +280,7 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
                                      de::base_size + extra, 1u, tag, 1u));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
-    copy(rdram, e + de::spec, spec, sp::size);
+    copy(rdram, e + de::request, request, sp::size);
     store(rdram, e, de::slot_array, e + de::slots);
     store(rdram, e, de::caller_tail, e + de::base_size);
     store(rdram, e, de::live, 0);
@@ -391,7 +391,7 @@ RECOMP_FUNC void char_drip_emitter_message(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void char_drip_emitter_wait_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    drip_message(rdram, ctx, o, o + de::wait_spec, [&] {
+    drip_message(rdram, ctx, o, o + de::wait_request, [&] {
         write_u16(rdram, o + 0x0E, static_cast<uint16_t>(stop_soon_life));
         write_u8(rdram, o + 0x0D, read_u8(rdram, o + 0x0D) | 1);
     });
@@ -399,21 +399,21 @@ RECOMP_FUNC void char_drip_emitter_wait_message(uint8_t* rdram, recomp_context* 
 
 RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    const vaddr spec = o + de::wait_spec;
+    const vaddr request = o + de::wait_request;
     StackFrame frame(ctx, 0x20);
-    const vaddr owner = load(rdram, spec, sp::owner);
-    if (!owner_present(rdram, owner, load(rdram, spec, sp::owner_id))) {
+    const vaddr owner = load(rdram, request, sp::owner);
+    if (!owner_present(rdram, owner, load(rdram, request, sp::owner_id))) {
         call_address(rdram, ctx, at::object_destroy, o);
         return;
     }
     if (joints_of(rdram, owner) == 0) return;
     if (read_u8(rdram, o + 0x0D) & 1) {
-        store(rdram, spec, sp::flags, static_cast<uint8_t>(load(rdram, spec, sp::flags) | sp::timed));
-        store(rdram, spec, sp::lifetime, read_s16(rdram, o + 0x0E));
+        store(rdram, request, sp::flags, static_cast<uint8_t>(load(rdram, request, sp::flags) | sp::timed));
+        store(rdram, request, sp::lifetime, read_s16(rdram, o + 0x0E));
     } else {
-        store(rdram, spec, sp::lifetime, static_cast<int16_t>(untimed_life));
+        store(rdram, request, sp::lifetime, static_cast<int16_t>(untimed_life));
     }
-    call(rdram, ctx, char_drip_emitter_create, spec, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    call(rdram, ctx, char_drip_emitter_create, request, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
     call_address(rdram, ctx, at::object_destroy, o);
 }
 

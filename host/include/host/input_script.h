@@ -1,7 +1,7 @@
 #pragma once
 // The scripted input of automated runs: FENNIK_INPUT_SCRIPT holds entries
-// "start:spec", "start:spec:duration" or "start:spec:duration:room",
-// separated by commas, where spec is a button word in hexadecimal or one
+// "start:input", "start:input:duration" or "start:input:duration:room",
+// separated by commas, where input is a button word in hexadecimal or one
 // stick value ("x=", "y=", "rx=", "ry="), and room (hexadecimal) keeps the
 // entry to the time the game is in that room (the room last entered), so
 // that presses a room waits for stop once it has taken them. Read once at

@@ -23,7 +23,7 @@
 namespace drip_emitters_test {
 
 using game::vaddr;
-namespace sp = game::drip_spec;
+namespace sp = game::drip_request;
 namespace de = game::char_drip_emitter;
 namespace sl = game::drip_slot;
 namespace dd = game::drip_emitter_data;
@@ -320,7 +320,7 @@ TEST_F(DripEmitters, WithoutJointsAWaitingObjectMakesItAgain) {
     call(game::char_drip_emitter_update, e);
     EXPECT_FALSE(alive(e, de::object_class));
     EXPECT_EQ(read_u8(held + 0x70), 13u) << "the destroy handler lets the held drop fall";
-    // The waiting object: the spec with the remaining life (90 - 2 ticks).
+    // The waiting object: the request with the remaining life (90 - 2 ticks).
     vaddr w = 0;
     for (vaddr o = game::read_u32(rdram, game::object_list_head(0, so::object_class)); o != 0; o = read_u32(o + 8)) w = o;
     ASSERT_NE(w, 0u);

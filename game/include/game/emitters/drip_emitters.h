@@ -10,20 +10,20 @@
 
 namespace game {
 
-// The 12-byte spec a caller hands the class-32 emitter, copied to +0x10.
-namespace drip_spec {
+// The 12-byte request a caller hands the class-32 emitter, copied to +0x10.
+namespace drip_request {
 inline constexpr uint32_t size = 12;
 inline constexpr RecordField<uint32_t> owner{0x00};
 inline constexpr RecordField<uint8_t> owner_id{0x04};
 inline constexpr RecordField<int16_t> lifetime{0x06};
 inline constexpr RecordField<uint8_t> flags{0x08}, kind{0x0A};
 inline constexpr uint8_t timed = 0x01;
-} // namespace drip_spec
+} // namespace drip_request
 
 // The class-32 emitter.
 namespace char_drip_emitter {
 inline constexpr uint8_t object_class = 32;
-inline constexpr uint32_t spec = 0x10, base_size = 0x300;
+inline constexpr uint32_t request = 0x10, base_size = 0x300;
 inline constexpr RecordField<uint32_t> owner{0x10};
 inline constexpr RecordField<uint8_t> owner_id{0x14};
 inline constexpr RecordField<int16_t> lifetime{0x16};
@@ -33,9 +33,9 @@ inline constexpr RecordField<int32_t> live{0x20};
 inline constexpr RecordField<uint32_t> slot_array{0x24}, caller_tail{0x28};
 inline constexpr RecordField<uint8_t> variant{0x2C};
 inline constexpr uint32_t slots = 0x30, slot_count = 60;
-// The waiting object: a simple object of kind 8 with the spec at +0x28.
+// The waiting object: a simple object of kind 8 with the request at +0x28.
 inline constexpr uint8_t wait_kind = 8, wait_routine = 13;
-inline constexpr uint32_t wait_spec = 0x28;
+inline constexpr uint32_t wait_request = 0x28;
 } // namespace char_drip_emitter
 
 // A held drop's slot (12 bytes) in either emitter.
@@ -133,7 +133,7 @@ inline constexpr RecordField<float> width{0x38}, height{0x3C}, y{0x44};
 inline constexpr RecordField<float> x{0x40}, z{0x48};
 } // namespace drip_drop
 
-// Class 32: (spec, extra tail size, tag, group) -> emitter or 0.
+// Class 32: (request, extra tail size, tag, group) -> emitter or 0.
 RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void char_drip_emitter_update(uint8_t* rdram, recomp_context* ctx);        // (emitter)
 RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx);   // (emitter)
