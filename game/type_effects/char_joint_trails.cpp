@@ -9,7 +9,7 @@
 #include "game/modes/object_lists.h"
 #include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
-#include "point_ring.h"
+#include "game/type_effects/point_ring.h"
 
 namespace game {
 

@@ -31,6 +31,43 @@ struct Ring {
             count--;
         }
     }
+    int previous(int i) const { return i - 1 < 0 ? capacity - 1 : i - 1; }
+    int newest() const { return previous(next); }
+    // Hands f every index from the newest point to the oldest, the oldest last.
+    template <class F> void walk_newest_first(F&& f) const {
+        if (count == 0) return;
+        for (int i = newest();; i = previous(i)) {
+            f(i);
+            if (i == oldest) return;
+        }
+    }
+    // Shortens the chain to at most `limit`, each point's float at
+    // +length_at holding the length of its segment to the next older point.
+    // A cut inside a segment moves the older end onto the cut. Returns the
+    // chain's length afterwards.
+    float trim_to_length(uint8_t* rdram, float limit, uint32_t length_at = 0x0C) {
+        if (count < 2 || newest() == oldest) return 0.0f;
+        float total = 0.0f;
+        for (int a = newest();;) {
+            const int b = previous(a);
+            const float length = read_f32(rdram, at(a) + length_at);
+            total += length;
+            if (limit < total) {
+                if (length != 0.0f) {
+                    const float frac = (total - limit) / length;
+                    for (uint32_t k = 0; k < 12; k += 4) {
+                        const float pb = read_f32(rdram, at(b) + k);
+                        write_f32(rdram, at(b) + k, pb - (pb - read_f32(rdram, at(a) + k)) * frac);
+                    }
+                    write_f32(rdram, at(a) + length_at, length * (1.0f - frac));
+                }
+                keep_from(b);
+                return limit;
+            }
+            if (b == oldest) return total;
+            a = b;
+        }
+    }
 };
 
 inline Ring ring_of(uint8_t* rdram, vaddr s, uint32_t point_size) {
