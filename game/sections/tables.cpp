@@ -726,6 +726,9 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    wall_beam_create_functions,
+    wall_beam_update_functions,
+    wall_beam_message_functions,
 };
 } // namespace
 

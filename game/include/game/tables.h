@@ -726,5 +726,8 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable wall_beam_create_functions;
+extern const FunctionTable wall_beam_update_functions;
+extern const FunctionTable wall_beam_message_functions;
 
 } // namespace game

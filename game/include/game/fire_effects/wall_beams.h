@@ -1,0 +1,112 @@
+#pragma once
+// Wall beams: a level entity's axis cast both ways to the walls, a
+// camera-facing textured strip stretched between the two hits (a class-73
+// sprite effect of handler kind 6), three emitters and a glow at each end,
+// a light with a hum at the middle; the beam blinks, wobbles, pulses, is
+// switched by entity messages and breaks when a player walks into it.
+#include "game/record_view.h"
+
+namespace game {
+
+// The 160-byte payload at sprite +0x110 (payload offsets).
+namespace wall_beam {
+inline constexpr uint32_t at = 0x110, size = 160;
+inline constexpr RecordField<float> s_b{0x00}, s_a{0x04}, s_b_base{0x08}, s_a_base{0x0C};
+inline constexpr RecordField<float> wobble_b{0x10}, wobble_a{0x14};          // amplitudes
+inline constexpr RecordField<float> phase_b{0x18}, phase_a{0x1C};            // degrees
+inline constexpr RecordField<float> phase_speed_b{0x20}, phase_speed_a{0x24};
+inline constexpr RecordField<uint32_t> entity_message{0x28};  // compared by the messages
+inline constexpr RecordField<uint32_t> light{0x2C};           // LightController or 0
+inline constexpr RecordField<uint32_t> glow_a{0x34}, glow_b{0x38};
+inline constexpr RecordField<uint32_t> emitters_a{0x3C}, emitters_b{0x48};  // three words each
+inline constexpr RecordField<float> flip_clock{0x54};
+inline constexpr RecordField<uint8_t> flip{0x58};
+inline constexpr uint32_t triangle_a = 0x5A, triangle_b = 0x6C, triangle_size = 18;
+inline constexpr RecordField<int16_t> on_time{0x7E}, off_time{0x80}, timer{0x82}, period{0x84};
+inline constexpr RecordField<uint8_t> flags{0x86};
+inline constexpr RecordField<uint32_t> entity{0x88};  // written by the update
+inline constexpr RecordField<uint32_t> region_a{0x8C}, region_b{0x90};
+inline constexpr RecordField<uint8_t> hit_kind{0x94};
+inline constexpr RecordField<float> pulse_phase{0x98}, pulse_speed{0x9C};
+// Bits of flags.
+inline constexpr uint8_t blink = 1, on = 2, region_culled = 4, pulse = 8, touch_live = 16;
+
+inline constexpr uint8_t sprite_index = 89, behaviour_kind = 6;
+inline constexpr uint8_t update_handler = 26, vertex_builder = 24;
+inline constexpr uint32_t sprite_flags = 0x426C0000, sprite_flags_room54 = 0x406C0000;
+inline constexpr int32_t plain_room = 54;
+inline constexpr uint32_t glow_flags = 0x424D2006, glow_region_culled = 0x01000000;
+inline constexpr uint8_t glow_sprite = 21, glow_predicate = 1;
+inline constexpr uint32_t glow_beam = 0x170;  // the glow's beam object
+inline constexpr uint32_t emitter_flags = 0x000D4900, emitter_region_culled = 0x400;
+inline constexpr uint32_t emitter_look_flag = 0x00020000;  // emitter +0x60 bit 17
+inline constexpr uint32_t emitter_tail = 0x170, emitter_tail_size = 20;
+inline constexpr uint32_t hum_sound = 1232, break_sound_a = 757, break_sound_b = 758;
+inline constexpr uint8_t message_touch = 32, message_switch = 58;
+inline constexpr uint8_t switch_on = 0, switch_off = 1, switch_break = 2;
+} // namespace wall_beam
+
+// The level entity's wall-beam words (entity offsets).
+namespace wall_beam_entity {
+inline constexpr uint32_t flag_word = 0x18, colour_word = 0x1C, pulse_word = 0x20;
+inline constexpr uint32_t light = 1u << 24, blink = 1u << 25, starts_off = 1u << 26, always_drawn = 1u << 27,
+                          pulse = 1u << 28, no_glows = 1u << 29, hit_kind = 1u << 30, not_touch_live = 1u << 31;
+inline constexpr uint8_t state_done = 1;
+} // namespace wall_beam_entity
+
+// Game data the beam reads.
+namespace wall_beam_data {
+inline constexpr vaddr current_room = 0x800BE9F0;
+inline constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
+inline constexpr vaddr vertex_colours = 0x800A4AA0;
+inline constexpr vaddr hit_flag_words = 0x800AAC30;  // two words
+inline constexpr vaddr pulse_phase_step = 0x800AAC38, pulse_speed_step = 0x800AAC3C;
+inline constexpr vaddr phase_scale_b = 0x800AAC40, phase_scale_a = 0x800AAC44;
+inline constexpr vaddr speed_scale_b = 0x800AAC48, speed_scale_a = 0x800AAC4C;
+inline constexpr vaddr flip_rate = 0x800AAC50, pulse_centre = 0x800AAC54;
+inline constexpr vaddr spray_radius = 0x800AAC58, spray_speed_min = 0x800AAC5C, spray_speed_range = 0x800AAC60;
+inline constexpr vaddr spray_floats = 0x800AAC64;  // three
+inline constexpr vaddr glow_extent = 0x800AAC70, glow_floats = 0x800AAC74;  // one, then two
+inline constexpr vaddr emitter_size = 0x800AAC7C;
+inline constexpr vaddr char_type_data = 0x800D1C90;  // a record per type below 187
+inline constexpr uint32_t type_radius = 0x1A;
+} // namespace wall_beam_data
+
+// (entity) -> 1: the start handler of wall-beam entities.
+RECOMP_FUNC void wall_beam_entity_start(uint8_t* rdram, recomp_context* ctx);
+// (end A, triangle A, end B, triangle B, sp: entity, entity, red, green,
+// blue, light, on-time, off-time, timer, blink, starts off, region culled,
+// glows, hit kind, pulse, pulse phase f32, pulse speed f32, touch-live, tag,
+// group) -> beam or 0.
+RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx);
+// (three slots, end, triangle, unread direction, sp: region, bluish, region
+// culled, tag, group).
+RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx);
+// (beam, start, end, red, sp: green, blue, region, region culled, tag,
+// group) -> glow or 0.
+RECOMP_FUNC void wall_beam_end_glow(uint8_t* rdram, recomp_context* ctx);
+
+// (beam) -> 1.
+RECOMP_FUNC void wall_beam_update(uint8_t* rdram, recomp_context* ctx);
+// (beam, view) -> four vertices in this frame's scratch half, or 0.
+RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx);
+// (slot, ..., sp: sound id*) -> 0; the hum is silent while the beam is off.
+RECOMP_FUNC void wall_beam_hum_gate(uint8_t* rdram, recomp_context* ctx);
+// (glow, view) -> 1 while the glow's beam is on.
+RECOMP_FUNC void wall_beam_glow_visible(uint8_t* rdram, recomp_context* ctx);
+
+// (beam, data, message code).
+RECOMP_FUNC void wall_beam_message(uint8_t* rdram, recomp_context* ctx);
+// (character, beam) -> 1 when the beam passes through the character's body.
+RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx);
+// (character or 0, beam): the break effects, then the beam is destroyed.
+RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx);
+// (beam): its light, hum, glows and emitters go, then the sprite's own end.
+RECOMP_FUNC void wall_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void wall_beam_destroy_free(uint8_t* rdram, recomp_context* ctx);
+// (character or 0, entity): message 32 to the four broadcast classes.
+RECOMP_FUNC void entity_touch_broadcast(uint8_t* rdram, recomp_context* ctx);
+// (command byte, entity): message 58 to the four broadcast classes.
+RECOMP_FUNC void broadcast_message4_wrap(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

@@ -1,0 +1,653 @@
+// Wall beams: built from an entity between two walls (the sprite, payload,
+// emitters, light, hum and glows), refused cleanly, blinking, wobbling,
+// flipping and pulsing per frame, drawn as a camera-facing quad, switched
+// and broken by messages, and torn down with their children, on the real
+// sprite effects, halos, object lists, broadcasts and heap.
+#include <cmath>
+#include <string>
+
+#include "game/debris_effects/rumble.h"
+#include "wall_beam_fixture.h"
+
+namespace wall_beam_test {
+
+using game::vaddr;
+namespace wb = game::wall_beam;
+namespace we = game::wall_beam_entity;
+namespace wd = game::wall_beam_data;
+using Fixture = test::WallBeamFixture;
+
+constexpr float tolerance = 0.05f;
+
+class WallBeamCreate : public Fixture {};
+
+TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
+    const vaddr e = entity(0, we::light | 30 | 20 << 8 | 7 << 16 | we::hit_kind, rgb(10, 20, 200), 3 | 5 << 8);
+    draws->script_unit({0.5f, 0.25f, 0.0f, 1.0f - 1.0f / 1024, 0.5f, 0.5f, 0.0f, 0.5f});
+    draws->script_u32({0x1234});
+    const vaddr beam = start(e);
+    ASSERT_NE(beam, 0u);
+
+    // Both casts start at the middle (150, 50, 0), unlimited, opposite ways.
+    ASSERT_EQ(casts.size(), 2u);
+    EXPECT_NEAR(casts[0].from.x, 150.0f, tolerance);
+    EXPECT_NEAR(casts[0].from.y, 50.0f, tolerance);
+    EXPECT_NEAR(casts[0].along.x, -100.0f, tolerance);
+    EXPECT_NEAR(casts[1].along.x, 100.0f, tolerance);
+    EXPECT_EQ(casts[0].reach, 0.0f);
+
+    // The sprite: class 73, tag 255, group 1, its ends on the walls.
+    EXPECT_EQ(class_of(beam), 73u);
+    EXPECT_EQ(read_u8(beam + 0x0C), 255u);
+    EXPECT_EQ(read_u8(beam + 0x01), 1u);
+    EXPECT_NEAR(read_f32(beam + 0x34), -400.0f, tolerance);
+    EXPECT_NEAR(read_f32(beam + 0x40), 600.0f, tolerance);
+    EXPECT_NEAR(read_f32(beam + 0x4C), 1000.0f, tolerance);
+    EXPECT_EQ(read_f32(beam + 0x30), 20.0f) << "the half width";
+    EXPECT_EQ(read_u8(beam + 0x5C), 255u);
+    EXPECT_EQ(read_u8(beam + 0x28), 10u);
+    EXPECT_EQ(read_u8(beam + 0x2A), 200u);
+
+    // The payload.
+    EXPECT_EQ(field(beam, wb::on_time), 30);
+    EXPECT_EQ(field(beam, wb::off_time), 20);
+    EXPECT_EQ(field(beam, wb::timer), 7);
+    EXPECT_EQ(field(beam, wb::period), 50);
+    EXPECT_EQ(beam_flags(beam), wb::on | wb::region_culled | wb::touch_live);
+    EXPECT_EQ(field(beam, wb::entity), e);
+    EXPECT_EQ(field(beam, wb::entity_message), e);
+    EXPECT_EQ(field(beam, wb::region_a), Fixture::region_lo);
+    EXPECT_EQ(field(beam, wb::region_b), Fixture::region_hi);
+    EXPECT_EQ(field(beam, wb::hit_kind), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(payload(beam) + wb::triangle_a)), -400);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(payload(beam) + wb::triangle_b + 8)), 500);
+    EXPECT_EQ(field(beam, wb::pulse_phase), 4.5f) << "3 x 1.5";
+    EXPECT_EQ(field(beam, wb::pulse_speed), 1.25f) << "5 x 0.25";
+    EXPECT_EQ(field(beam, wb::s_b), 0.0f);
+    EXPECT_EQ(field(beam, wb::s_b_base), 0.0f);
+    EXPECT_EQ(field(beam, wb::s_a), 3840.0f);
+    EXPECT_EQ(field(beam, wb::s_a_base), 3840.0f);
+    EXPECT_EQ(field(beam, wb::wobble_b), 768.0f);
+    EXPECT_EQ(field(beam, wb::wobble_a), 1535.25f);
+    EXPECT_EQ(field(beam, wb::phase_b), 180.0f);
+    EXPECT_EQ(field(beam, wb::phase_a), 90.0f);
+    EXPECT_EQ(field(beam, wb::phase_speed_b), 25.0f);
+    EXPECT_EQ(field(beam, wb::phase_speed_a), 180.0f);
+    EXPECT_EQ(draws->order().substr(0, 8), "RRRRRRRR");
+    EXPECT_EQ(read_u8(e + 0x14), 0u) << "a touch-live beam leaves its entity as it was";
+
+    // Six emitters, all in group 0, every one placed in both parities.
+    ASSERT_EQ(emitters.size(), 6u);
+    for (uint32_t i = 0; i < 6; i++) {
+        EXPECT_EQ(read_u32(payload(beam) + wb::emitters_a + 4 * i), emitters[i]);
+        EXPECT_EQ(read_u8(emitters[i] + 1), 0u);
+    }
+    EXPECT_EQ(calls_to(particle_matrix_plain).size(), 12u);
+
+    // The middle light and its hum.
+    const auto lights = calls_to(light_at_position_ex);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(word(lights[0], 1))), 100);
+    EXPECT_NEAR(static_cast<int32_t>(read_u32(word(lights[0], 1) + 4)), 50, 1);
+    EXPECT_EQ(word(lights[0], 2), 10u);
+    EXPECT_EQ(word(lights[0], 4), 200u);
+    EXPECT_EQ(word(lights[0], 8), 16u) << "preset";
+    EXPECT_EQ(field(beam, wb::light), controllers[0]);
+    const auto hum = calls_to(sound_play_at_position);
+    ASSERT_EQ(hum.size(), 1u);
+    EXPECT_EQ(word(hum[0], 0), wb::hum_sound);
+    EXPECT_EQ(word(hum[0], 1), 100u);
+    EXPECT_NEAR(static_cast<int32_t>(word(hum[0], 2)), 50, 1);
+    EXPECT_EQ(word(hum[0], 4), 8000u);
+    EXPECT_EQ(word(hum[0], 5), 250u);
+    EXPECT_EQ(word(hum[0], 6), 100u);
+    EXPECT_EQ(word(hum[0], 7), hum_gate);
+    EXPECT_EQ(word(hum[0], 8), payload(beam));
+    EXPECT_EQ(word(hum[0], 10), 8u);
+    EXPECT_EQ(word(hum[0], 11), 0x34u) << "the low byte of the draw";
+
+    // The glows: halos following the beam, 20 in from each wall and 500 long.
+    const vaddr ga = field(beam, wb::glow_a), gb = field(beam, wb::glow_b);
+    ASSERT_NE(ga, 0u);
+    ASSERT_NE(gb, 0u);
+    EXPECT_EQ(read_u32(ga + wb::glow_beam), beam);
+    EXPECT_EQ(read_u8(ga + 0x18), 21u);
+    EXPECT_NEAR(read_f32(ga + 0x34), -380.0f, tolerance);
+    EXPECT_NEAR(read_f32(ga + 0x40), 120.0f, tolerance);
+    EXPECT_NEAR(read_f32(gb + 0x34), 580.0f, tolerance);
+    EXPECT_NEAR(read_f32(gb + 0x40), 80.0f, tolerance);
+    EXPECT_EQ(read_u32(ga + 0x60), Fixture::region_lo);
+    EXPECT_EQ(read_u32(gb + 0x60), Fixture::region_hi);
+    EXPECT_EQ(read_u32(ga + 0x58) & wb::glow_region_culled, wb::glow_region_culled);
+    EXPECT_EQ(read_f32(ga + 0x110), 60.0f);
+    EXPECT_EQ(read_f32(ga + 0x110 + 0x1C), 0.75f);
+    EXPECT_EQ(read_u8(ga + 0x110 + 0x59), 1u) << "the glow's predicate";
+}
+
+// Flag bits that change what the entity makes.
+struct FlagCase {
+    const char* name;
+    uint32_t flags;
+    int32_t room;
+    uint8_t state_before, state_after;
+    uint8_t beam_class, beam_flags;
+    bool glows;
+    uint32_t emitter_flags;
+};
+
+class WallBeamFlags : public Fixture, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(WallBeamFlags, EachFlagBitShowsInTheBeam) {
+    const FlagCase& k = GetParam();
+    write_u32(wd::current_room, static_cast<uint32_t>(k.room));
+    const vaddr e = entity(0, k.flags, rgb(1, 2, 3));
+    write_u8(e + 0x14, k.state_before);
+    const vaddr beam = start(e);
+    EXPECT_EQ(read_u8(e + 0x14), k.state_after);
+    ASSERT_NE(beam, 0u);
+    EXPECT_EQ(class_of(beam), k.beam_class);
+    EXPECT_EQ(beam_flags(beam), k.beam_flags);
+    EXPECT_EQ(field(beam, wb::glow_a) != 0, k.glows);
+    EXPECT_EQ(field(beam, wb::glow_b) != 0, k.glows);
+    EXPECT_EQ(tword(emitter_templates[0], 0x50), k.emitter_flags);
+    EXPECT_TRUE(calls_to(light_at_position_ex).empty());
+    EXPECT_TRUE(calls_to(sound_play_at_position).empty()) << "no light, no hum";
+}
+
+constexpr uint8_t culled_live = wb::on | wb::region_culled | wb::touch_live;
+INSTANTIATE_TEST_SUITE_P(
+    Bits, WallBeamFlags,
+    ::testing::Values(FlagCase{"plain", 0, 0, 3, 3, 73, culled_live, true, 0x000D4D00},
+                      FlagCase{"not_touch_live", we::not_touch_live, 0, 3, 1, 73, wb::on | wb::region_culled, true, 0x000D4D00},
+                      FlagCase{"starts_off", we::starts_off, 0, 0, 0, 73, wb::region_culled | wb::touch_live, true, 0x000D4D00},
+                      FlagCase{"always_drawn", we::always_drawn, 0, 0, 0, 73, wb::on | wb::touch_live, true, 0x000D4900},
+                      FlagCase{"no_glows", we::no_glows, 0, 0, 0, 73, culled_live, false, 0x000D4D00},
+                      FlagCase{"blink_pulse", we::blink | we::pulse, 0, 0, 0, 73, culled_live | wb::blink | wb::pulse, true,
+                               0x000D4D00},
+                      FlagCase{"room_54", 0, 54, 0, 0, 28, culled_live, true, 0x000D4D00}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WallBeamCreate, NothingIsLeftWhenAWallOrARegionIsMissingOrTheEntityIsDone) {
+    const size_t blocks = test::heap_blocks(rdram).size();
+    const vaddr e = entity(0, we::light, rgb(1, 2, 3));
+    write_u8(e + 0x14, 1);
+    EXPECT_EQ(call(game::wall_beam_entity_start, e), 1u);
+    EXPECT_TRUE(casts.empty()) << "an entity in state 1 is not looked at";
+
+    write_u8(e + 0x14, 0);
+    wall_hi.reset();
+    EXPECT_EQ(call(game::wall_beam_entity_start, e), 1u);
+    EXPECT_EQ(casts.size(), 2u);
+    wall_hi = 600.0f;
+    outside_hi = true;
+    EXPECT_EQ(call(game::wall_beam_entity_start, e), 1u);
+    EXPECT_TRUE(beams().empty());
+    EXPECT_TRUE(emitter_templates.empty());
+    EXPECT_TRUE(calls_to(light_at_position_ex).empty());
+    EXPECT_EQ(test::heap_blocks(rdram).size(), blocks);
+    EXPECT_EQ(read_u8(e + 0x14), 0u);
+}
+
+TEST_F(WallBeamCreate, ARefusedEmitterOrADegenerateWallAbandonsTheBeam) {
+    const vaddr e = entity(0, we::light | we::not_touch_live, rgb(1, 2, 3));
+    refuse_emitter = 4;  // the second emitter at end B
+    EXPECT_EQ(start(e), 0u);
+    ASSERT_EQ(emitters.size(), 6u) << "both ends are tried";
+    for (size_t i = 0; i < 6; i++) {
+        if (i == 4) continue;
+        EXPECT_EQ(class_of(emitters[i]), game::object_data::retired_class) << i;
+    }
+    EXPECT_TRUE(calls_to(light_at_position_ex).empty());
+    EXPECT_EQ(read_u8(e + 0x14), 1u) << "the entity was marked before the emitters";
+
+    // A wall triangle without a normal makes no emitters at that end.
+    emitters.clear();
+    emitter_templates.clear();
+    refuse_emitter = 1000;
+    degenerate_hi = true;
+    write_u8(e + 0x14, 0);
+    EXPECT_EQ(start(e), 0u);
+    EXPECT_EQ(emitters.size(), 3u);
+    for (vaddr o : emitters) EXPECT_EQ(class_of(o), game::object_data::retired_class);
+}
+
+TEST_F(WallBeamCreate, ARefusedSpriteTakesTheEmittersAndTheLightWithIt) {
+    neighbours.fake(sprite_effect_create_c, 0);
+    const vaddr e = entity(0, we::light, rgb(1, 2, 3));
+    EXPECT_EQ(start(e), 0u);
+    ASSERT_EQ(emitters.size(), 6u);
+    for (vaddr o : emitters) EXPECT_EQ(class_of(o), game::object_data::retired_class);
+    ASSERT_EQ(controllers.size(), 1u);
+    EXPECT_EQ(class_of(controllers[0]), game::object_data::retired_class);
+    EXPECT_TRUE(calls_to(sound_play_at_position).empty());
+}
+
+struct LookCase {
+    uint32_t red, blue;
+    int16_t first;
+};
+
+class WallBeamLooks : public Fixture, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(WallBeamLooks, TheEmitterLooksFollowTheColour) {
+    const LookCase& k = GetParam();
+    ASSERT_NE(start(entity(0, 0, rgb(k.red, 50, k.blue))), 0u);
+    ASSERT_EQ(emitter_templates.size(), 6u);
+    for (uint32_t end = 0; end < 2; end++) {
+        for (uint32_t n = 0; n < 3; n++) {
+            const auto& t = emitter_templates[3 * end + n];
+            EXPECT_EQ(thalf(t, 0x56), 54 + static_cast<int16_t>(n));
+            EXPECT_EQ(t[0x68], n == 0 ? 2u : 0u);
+            EXPECT_EQ(static_cast<int8_t>(t[0x69]), n == 0 ? -1 : 2);
+            EXPECT_EQ(t[0x60], 255u);
+            EXPECT_EQ(tword(t, 0x5C), end == 0 ? Fixture::region_lo : Fixture::region_hi);
+            EXPECT_EQ(game::bits_float(tword(t, 0x08)), 0.4f);
+        }
+        for (uint32_t n = 1; n < 3; n++) {
+            const vaddr tail = emitters[3 * end + n] + wb::emitter_tail;
+            EXPECT_EQ(read_u8(tail), 2u);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(tail + 4)), k.first + 2 * static_cast<int16_t>(n - 1));
+            EXPECT_EQ(static_cast<int16_t>(read_u16(tail + 0x0C)), k.first + 2 * static_cast<int16_t>(n - 1) + 1);
+            EXPECT_EQ(read_u32(tail + 8), 62u);
+            EXPECT_EQ(read_u8(tail + 0x0E), 6u);
+        }
+    }
+    const auto spawns = calls_to(particle_spawn_simple);
+    EXPECT_EQ(word(spawns[0], 3), 0u);
+    EXPECT_EQ(word(spawns[1], 3), 20u);
+    EXPECT_EQ(word(spawns[1], 1), 3u);
+    EXPECT_EQ(word(spawns[1], 2), 255u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, WallBeamLooks,
+                         ::testing::Values(LookCase{10, 200, 135}, LookCase{200, 10, 139}, LookCase{90, 90, 139}));
+
+class WallBeamUpdate : public Fixture {
+protected:
+    vaddr make(uint32_t flags, uint32_t pulse = 0) {
+        e = entity(0, flags, rgb(1, 2, 3), pulse);
+        const vaddr b = start(e);
+        EXPECT_NE(b, 0u);
+        if (b == 0) return b;
+        // Exact ends, so the quads come out in whole units.
+        game::write_vec3(rdram, b + 0x34, {-400.0f, 50.0f, 0.0f});
+        game::write_vec3(rdram, b + 0x40, {600.0f, 50.0f, 0.0f});
+        game::write_vec3(rdram, b + 0x4C, {1000.0f, 0.0f, 0.0f});
+        return b;
+    }
+    bool on(vaddr b) { return (beam_flags(b) & wb::on) != 0; }
+    vaddr e = 0;
+};
+
+TEST_F(WallBeamUpdate, ABlinkingBeamIsOnForTheFirstOnTicksOfEachPeriod) {
+    const vaddr b = make(we::light | we::blink | 30 | 30 << 8);
+    const vaddr light = read_u32(controllers[0] + 0x14);
+    for (uint32_t frame = 0; frame < 125; frame++) {
+        ASSERT_EQ(call(game::wall_beam_update, b), 1u);
+        const uint32_t timer = (frame + 1) % 60;
+        ASSERT_EQ(field(b, wb::timer), static_cast<int16_t>(timer)) << frame;
+        ASSERT_EQ(on(b), timer < 30) << "timer " << timer;
+        ASSERT_EQ(read_u8(e + 0x14), timer < 30 ? 0u : 1u);
+        ASSERT_EQ(read_u8(light + 9), timer < 30 ? 0u : 1u);
+    }
+    // A long frame wraps by whole periods.
+    write_u32(wd::frame_ticks, 125);
+    call(game::wall_beam_update, b);
+    EXPECT_EQ(field(b, wb::timer), static_cast<int16_t>((5 + 125) % 60));
+}
+
+TEST_F(WallBeamUpdate, APeriodOfZeroStaysOffAndItsTimerStandsStill) {
+    const vaddr b = make(we::blink | 9 << 16);
+    for (int i = 0; i < 3; i++) call(game::wall_beam_update, b);
+    EXPECT_FALSE(on(b));
+    EXPECT_EQ(field(b, wb::timer), 9);
+    EXPECT_EQ(read_u8(e + 0x14), 1u);
+}
+
+TEST_F(WallBeamUpdate, AnOnBeamWobblesAndItsLooksTakeTurns) {
+    const vaddr b = make(0);
+    const vaddr w = payload(b);
+    game::store(rdram, w, wb::phase_b, 0.0f);
+    game::store(rdram, w, wb::phase_speed_b, 350.0f);
+    game::store(rdram, w, wb::wobble_b, 100.0f);
+    game::store(rdram, w, wb::s_b_base, 7.0f);
+    write_f32(wd::flip_rate, 0.75f);
+    call(game::wall_beam_update, b);
+    EXPECT_EQ(field(b, wb::phase_b), 350.0f);
+    call(game::wall_beam_update, b);
+    EXPECT_NEAR(field(b, wb::phase_b), 340.0f, 1e-3f) << "wrapped into [0, 360)";
+    // The phase goes to the sine as it is (the sine reads radians).
+    const float sine = game::call_address_float(rdram, &ctx, 0x150AD78C, field(b, wb::phase_b));
+    EXPECT_EQ(field(b, wb::s_b), sine * 100.0f + 7.0f);
+    EXPECT_EQ(field(b, wb::flip), 1u) << "0.75, then 1.5 flips once";
+    EXPECT_EQ(field(b, wb::flip_clock), 0.5f);
+    for (vaddr end : {0u, 3u}) {
+        EXPECT_EQ(read_u32(emitters[end + 1] + 0x60) & wb::emitter_look_flag, 0u);
+        EXPECT_EQ(read_u32(emitters[end + 2] + 0x60) & wb::emitter_look_flag, wb::emitter_look_flag);
+    }
+    // Off: the wobble and the flip stand still, the clock runs on.
+    game::store(rdram, w, wb::flags, static_cast<uint8_t>(beam_flags(b) & ~wb::on));
+    const float s = field(b, wb::s_b);
+    call(game::wall_beam_update, b);
+    EXPECT_EQ(field(b, wb::s_b), s);
+    EXPECT_EQ(field(b, wb::flip), 1u);
+    EXPECT_EQ(field(b, wb::flip_clock), 0.25f) << "1.25 ran past a turn without a flip";
+    EXPECT_EQ(read_u8(e + 0x14), 1u);
+}
+
+TEST_F(WallBeamUpdate, ThePulseFadeKeepsTheLowByteAndSaturatesBelowZero) {
+    const vaddr b = make(we::pulse);
+    const struct {
+        float centre;
+        uint8_t fade;
+    } cases[] = {{-3.0f, 255}, {-0.5f, 0}, {300.0f, 44}, {140.9f, 140}};
+    for (const auto& k : cases) {
+        game::store(rdram, payload(b), wb::pulse_phase, 0.0f);
+        game::store(rdram, payload(b), wb::pulse_speed, 30.0f);
+        write_f32(wd::pulse_centre, k.centre);
+        call(game::wall_beam_update, b);
+        EXPECT_EQ(read_u8(b + 0x5C), k.fade) << k.centre;
+        EXPECT_EQ(field(b, wb::pulse_phase), 30.0f);
+    }
+}
+
+class WallBeamDraw : public WallBeamUpdate {
+protected:
+    void eye(uint32_t view, game::Vec3 at) {
+        game::write_vec3(rdram, Fixture::cameras + game::camera_record::size * view + game::camera_record::eye.offset, at);
+    }
+};
+
+TEST_F(WallBeamDraw, TheQuadFacesTheEyeInThisFramesHalf) {
+    const vaddr b = make(we::always_drawn);
+    // Marks in the sprite's own vertices show the t and colour copies.
+    for (uint32_t i = 0; i < 4; i++) {
+        write_u16(b + 0xC0 + 16 * i + 10, static_cast<uint16_t>(100 + i));
+        write_u32(b + 0xC0 + 16 * i + 12, 0xAABBCC00 + i);
+    }
+    game::store(rdram, payload(b), wb::s_b, -12.7f);
+    game::store(rdram, payload(b), wb::s_a, 4000.9f);
+    eye(0, {100.0f, 50.0f, 500.0f});
+    write_u8(game::frame_parity, 0);
+    const vaddr half = U32(call(game::wall_beam_vertices, b, 0u));
+    ASSERT_NE(half, 0u);
+    const vaddr block = read_u32(b + 0x100);
+    EXPECT_EQ(half, block + 64) << "parity 0 writes the second half";
+    const int16_t expect[4][4] = {{600, 30, 0, -12}, {-400, 30, 0, 4000}, {-400, 70, 0, 4000}, {600, 70, 0, -12}};
+    for (uint32_t i = 0; i < 4; i++) {
+        const vaddr v = half + 16 * i;
+        EXPECT_NEAR(static_cast<int16_t>(read_u16(v)), expect[i][0], 1) << i;
+        EXPECT_NEAR(static_cast<int16_t>(read_u16(v + 2)), expect[i][1], 1) << i;
+        EXPECT_NEAR(static_cast<int16_t>(read_u16(v + 4)), expect[i][2], 1) << i;
+        EXPECT_EQ(read_u16(v + 6), 0u);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 8)), expect[i][3]);
+        EXPECT_EQ(read_u16(v + 10), 100 + i);
+        EXPECT_EQ(read_u32(v + 12), 0xAABBCC00 + i);
+        EXPECT_EQ(read_u16(block + 16 * i + 10), 100 + i) << "the other half was filled once too";
+    }
+    // The next frame's half; the first is left as it was.
+    write_u8(game::frame_parity, 1);
+    eye(0, {100.0f, 50.0f, -500.0f});
+    EXPECT_EQ(U32(call(game::wall_beam_vertices, b, 0u)), block);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(half + 2)), 30);
+
+    // Seen along its own axis the offset is zero.
+    eye(0, {-1000.0f, 50.0f, 0.0f});
+    call(game::wall_beam_vertices, b, 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(block + 2)), 50);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(block + 32 + 2)), 50);
+
+    // Off: nothing in any view.
+    game::store(rdram, payload(b), wb::flags, static_cast<uint8_t>(beam_flags(b) & ~wb::on));
+    EXPECT_EQ(call(game::wall_beam_vertices, b, 0u), 0u);
+}
+
+TEST_F(WallBeamDraw, RegionCullingDrawsOnlyWhereAnEndRegionIsSeen) {
+    const vaddr b = make(0);
+    eye(0, {100.0f, 50.0f, 500.0f});
+    eye(1, {100.0f, 50.0f, 500.0f});
+    EXPECT_NE(call(game::wall_beam_vertices, b, 0u), 0u);
+    EXPECT_EQ(call(game::wall_beam_vertices, b, 1u), 0u);
+    write_u16(Fixture::region_hi + 2, 0x0002);
+    EXPECT_NE(call(game::wall_beam_vertices, b, 1u), 0u) << "one end is enough";
+}
+
+TEST_F(WallBeamDraw, TheHumAndTheGlowsFollowTheOnBit) {
+    const vaddr b = make(we::light);
+    const vaddr slot = scratch, id = scratch + 0x40;
+    write_u32(slot + 0x18, payload(b));
+    write_u16(id, 1232);
+    ctx.r4 = slot;
+    EXPECT_EQ(call(game::wall_beam_glow_visible, field(b, wb::glow_a), 0u), 1u);
+    const auto gate = [&] {
+        game::StackFrame f(&ctx, 0x20);
+        write_u32(f.at(0x18), id);
+        ctx.r4 = slot;
+        game::wall_beam_hum_gate(rdram, &ctx);
+        return ctx.r2;
+    };
+    EXPECT_EQ(gate(), 0u);
+    EXPECT_EQ(read_u16(id), 1232u);
+    game::store(rdram, payload(b), wb::flags, static_cast<uint8_t>(beam_flags(b) & ~wb::on));
+    EXPECT_EQ(gate(), 0u);
+    EXPECT_EQ(read_u16(id), 0u) << "silent while off";
+    EXPECT_EQ(call(game::wall_beam_glow_visible, field(b, wb::glow_b), 1u), 0u);
+}
+
+class WallBeamMessages : public WallBeamUpdate {
+protected:
+    void command(uint32_t c, vaddr entity_record) { call(game::broadcast_message4_wrap, c, entity_record); }
+    bool alive(vaddr o) { return class_of(o) > game::object_data::retired_class; }
+};
+
+TEST_F(WallBeamMessages, SwitchCommandsTurnTheBeamOffAndOnForItsEntityOnly) {
+    const vaddr b = make(0);
+    const vaddr other = entity(1, 0, 0);
+    command(1, other);
+    EXPECT_TRUE(on(b));
+    command(1, e);
+    EXPECT_FALSE(on(b));
+    command(7, e);
+    EXPECT_FALSE(on(b)) << "unknown commands do nothing";
+    command(0, e);
+    EXPECT_TRUE(on(b));
+    call(game::wall_beam_update, b);
+    EXPECT_EQ(read_u8(e + 0x14), 0u);
+}
+
+TEST_F(WallBeamMessages, ABlinkingBeamsCycleOverridesACommandNextFrame) {
+    const vaddr b = make(we::blink | 30 | 30 << 8);
+    command(1, e);
+    EXPECT_FALSE(on(b));
+    call(game::wall_beam_update, b);
+    EXPECT_TRUE(on(b));
+}
+
+TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
+    const vaddr b = make(we::light);
+    const vaddr glow = field(b, wb::glow_a), light = controllers[0];
+    draws->clear();
+    draws->script_u32({4, 3, 10});            // lifetime 17 + 4, ranges 5 + 3 and 5 + 1
+    draws->script_unit({0.5f});
+    draws->script_u32({70});
+    draws->script_unit({0.0f});
+    draws->script_u32({1, 1234, 777});
+    command(2, e);
+
+    const auto sprays = calls_to(orient_from_triangle);
+    ASSERT_EQ(sprays.size(), 2u);
+    EXPECT_TRUE(calls_to(view_shake).empty());
+    EXPECT_TRUE(calls_to(rumble_start).empty());
+    EXPECT_TRUE(calls_to(char_hit_from_object).empty());
+    EXPECT_EQ(word(sprays[0], 1), 255u);
+    EXPECT_EQ(word(sprays[0], 2), 1u);
+
+    const auto flashes = calls_to(light_at_position);
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(word(flashes[0], 2), 8u);
+    EXPECT_EQ(word(flashes[1], 2), 6u);
+    for (const auto& f : flashes) {
+        EXPECT_EQ(word(f, 3), 255u);
+        EXPECT_EQ(word(f, 4), 89u);
+        EXPECT_EQ(word(f, 5), 0u);
+    }
+    // Both templates are the one block, lifetime drawn once.
+    EXPECT_EQ(word(flashes[0], 0), word(flashes[1], 0));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(word(flashes[0], 0) + 2)), 21);
+
+    const auto splats = calls_to(splat_random_on_surface);
+    ASSERT_EQ(splats.size(), 2u);
+    EXPECT_EQ(game::bits_float(word(splats[0], 0)), 105.5f);
+    EXPECT_EQ(word(splats[0], 1), 70u % 66 + 190);
+    EXPECT_EQ(word(splats[1], 0), game::float_bits(55.0f));
+    EXPECT_EQ(word(splats[1], 1), 191u);
+    EXPECT_EQ(word(splats[0], 4), 0xFFFFFFFFu);
+    EXPECT_EQ(word(splats[0], 11), 0u) << "group 0";
+
+    const auto a = calls_to(sound_play_3d), bsound = calls_to(sound_play_at_position);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(word(a[0], 0), wb::break_sound_a);
+    EXPECT_EQ(word(a[0], 2), 234u);
+    EXPECT_EQ(static_cast<int32_t>(word(a[0], 5)), -400);
+    EXPECT_EQ(word(a[0], 8), 2000u);
+    EXPECT_EQ(word(a[0], 9), 2200u);
+    ASSERT_EQ(bsound.size(), 2u) << "the hum at creation, then the break";
+    EXPECT_EQ(word(bsound[1], 0), wb::break_sound_b);
+    EXPECT_EQ(word(bsound[1], 1), 600u);
+    EXPECT_EQ(word(bsound[1], 7), 0x1000EC24u);
+    EXPECT_EQ(word(bsound[1], 8), 5u);
+    EXPECT_EQ(word(bsound[1], 11), 277u);
+    EXPECT_EQ(draws->order(), "UUURURUUU");
+
+    // The beam and everything it owned went; the hum was stopped by owner.
+    EXPECT_FALSE(alive(b));
+    EXPECT_FALSE(alive(glow));
+    EXPECT_FALSE(alive(light));
+    for (vaddr o : emitters) EXPECT_FALSE(alive(o));
+    const auto stops = calls_to(sound_stop_positional_by_owner);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(word(stops[0], 0), hum_gate);
+    EXPECT_EQ(word(stops[0], 1), payload(b));
+}
+
+TEST_F(WallBeamMessages, APlayerWalkingIntoALiveBeamBreaksItWithShakeRumbleAndHit) {
+    const vaddr b = make(we::hit_kind);
+    const vaddr away = character(0, 100.0f, 200.0f, 0.0f);
+    call(game::entity_touch_broadcast, away, e);
+    EXPECT_TRUE(alive(b)) << "standing above the beam";
+    call(game::entity_touch_broadcast, 0u, e);
+    EXPECT_TRUE(alive(b));
+
+    const vaddr player = character(1, 100.0f, 0.0f, 0.0f, 200, 1);
+    call(game::entity_touch_broadcast, player, entity(2, 0, 0));
+    EXPECT_TRUE(alive(b)) << "another entity's volume";
+    call(game::entity_touch_broadcast, player, e);
+    EXPECT_FALSE(alive(b));
+    const auto shakes = calls_to(view_shake);
+    ASSERT_EQ(shakes.size(), 1u);
+    EXPECT_EQ(word(shakes[0], 0), 2u);
+    EXPECT_EQ(word(shakes[0], 1), 1u) << "the player's own view";
+    const auto rumbles = calls_to(rumble_start);
+    ASSERT_EQ(rumbles.size(), 1u);
+    namespace rd = game::rumble_descriptor;
+    EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::flags.offset), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(word(rumbles[0], 0) + rd::duration.offset)), 40);
+    EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::strength.offset), 8u);
+    EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::mask.offset), 1u) << "player 0's controller";
+    EXPECT_EQ(static_cast<int8_t>(read_u8(word(rumbles[0], 0) + rd::handler.offset)), -1);
+    EXPECT_EQ(word(rumbles[0], 2), 255u);
+    const auto hits = calls_to(char_hit_from_object);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(word(hits[0], 0), player);
+    EXPECT_EQ(word(hits[0], 1), 0x222u) << "hit kind 1";
+    EXPECT_EQ(word(hits[0], 3), 0xFFFFFFFFu);
+}
+
+TEST_F(WallBeamMessages, OnlyATouchLiveBeamIsTouched) {
+    const vaddr b = make(we::not_touch_live);
+    call(game::entity_touch_broadcast, character(0, 100.0f, 0.0f, 0.0f), e);
+    EXPECT_TRUE(alive(b));
+}
+
+TEST_F(WallBeamMessages, TheBodyTestSquashesTheBeamOntoTheBodySphere) {
+    const vaddr b = make(0);
+    write_u32(wd::char_type_data + 4 * 7, Fixture::type_records);
+    write_u16(Fixture::type_records + wd::type_radius, 10);
+    const struct {
+        uint8_t type;
+        float scale, z;
+        int16_t height;
+        uint32_t hit;
+    } cases[] = {
+        {200, 1.0f, 45.0f, 100, 1},   // radius 50 for types past the table
+        {200, 1.0f, 55.0f, 100, 0},
+        {255, 1.0f, 45.0f, 100, 1},
+        {7, 1.0f, 45.0f, 100, 0},     // radius 10
+        {7, 1.0f, 9.0f, 100, 1},
+        {7, 5.0f, 45.0f, 100, 1},     // scaled to 50
+        {7, 5.0f, 45.0f, 0, 0},       // no height, no contact
+    };
+    for (const auto& k : cases) {
+        body_height = k.height;
+        const vaddr c = character(0, 100.0f, 0.0f, k.z, k.type);
+        write_f32(c + 0x14C, k.scale);
+        EXPECT_EQ(call(game::wall_beam_char_test, c, b), k.hit) << int{k.type} << " z " << k.z;
+    }
+    // A type without its record is measured as an unknown one.
+    write_u32(wd::char_type_data + 4 * 8, 0);
+    body_height = 100;
+    EXPECT_EQ(call(game::wall_beam_char_test, character(0, 100.0f, 0.0f, 45.0f, 8), b), 1u);
+    // A block naming no character record touches nothing.
+    EXPECT_EQ(call(game::wall_beam_char_test, 0x00000010u, b), 0u);
+    write_u32(scratch, 0x00000010);
+    write_u32(scratch + 4, e);
+    call(game::wall_beam_message, b, scratch, uint32_t{wb::message_touch});
+    EXPECT_TRUE(alive(b));
+}
+
+TEST_F(WallBeamMessages, BreakingDuringABroadcastWalkIsSafe) {
+    // Two beams of one entity and a third of another, with their glows in
+    // the walked list between them.
+    const vaddr first = make(we::light);
+    const vaddr second = start(e);
+    const vaddr keep_entity = entity(3, 0, 0);
+    call(game::wall_beam_entity_start, keep_entity);
+    auto made = beams();
+    ASSERT_EQ(made.size(), 3u);
+    const vaddr kept = made.front();
+    ASSERT_NE(second, kept);
+    const size_t listed_before = listed(beam_class).size();
+    EXPECT_EQ(listed_before, 9u);
+
+    const auto stopped = stop_of([&] { command(2, e); });
+    EXPECT_FALSE(stopped.has_value());
+    EXPECT_FALSE(alive(first));
+    EXPECT_TRUE(alive(kept));
+    EXPECT_EQ(beams().size(), 1u);
+    EXPECT_EQ(listed(beam_class).size(), 3u) << "the kept beam and its two glows";
+    EXPECT_EQ(static_cast<int8_t>(read_u8(game::object_data::object_cursor_count)), -1);
+    EXPECT_EQ(calls_to(orient_from_triangle).size(), 4u) << "each beam broke once";
+    // The kept beam still hears its own entity.
+    command(1, keep_entity);
+    EXPECT_FALSE(on(kept));
+    (void)second;
+}
+
+TEST_F(WallBeamMessages, TheFreeHandlerTakesTheChildrenAndFreesTheBeam) {
+    const vaddr b = make(0);
+    const vaddr glow = field(b, wb::glow_b);
+    const auto live = [&] {
+        size_t n = 0;
+        for (const test::HeapBlock& k : test::heap_blocks(rdram)) n += k.owner != 0;
+        return n;
+    };
+    const size_t blocks = live();
+    call(game::object_free, b);
+    EXPECT_FALSE(alive(glow));
+    for (vaddr o : emitters) EXPECT_FALSE(alive(o));
+    EXPECT_TRUE(calls_to(sound_stop_positional_by_owner).empty()) << "no light, no hum to stop";
+    EXPECT_TRUE(beams().empty());
+    EXPECT_EQ(live(), blocks - 1) << "only the beam's own block went back";
+}
+
+} // namespace wall_beam_test
