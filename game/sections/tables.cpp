@@ -726,6 +726,11 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    sprite_hook_functions,
+    pulse_particle_functions,
+    swing_lamp_functions,
+    splash_emitter_functions,
+    bob_step_functions,
 };
 } // namespace
 

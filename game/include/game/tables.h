@@ -726,5 +726,10 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable sprite_hook_functions;
+extern const FunctionTable pulse_particle_functions;
+extern const FunctionTable swing_lamp_functions;
+extern const FunctionTable splash_emitter_functions;
+extern const FunctionTable bob_step_functions;
 
 } // namespace game
