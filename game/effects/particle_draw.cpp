@@ -134,7 +134,7 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     if (message == 27 && load(rdram, body, pt::sprite) == pd::lamp_sprite) {
-        call_address(rdram, ctx, pd::lamp_kick, particle, data, message);
+        call_address(rdram, ctx, pd::swing_lamp_kick, particle, data, message);
     }
     if (message == 45) {
         effect_kit::follow_exchanged_owner(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data);

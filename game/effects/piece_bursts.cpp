@@ -100,7 +100,7 @@ void ground_sprite_and_remains(uint8_t* rdram, recomp_context* ctx, vaddr contac
 
     const vaddr raised = scratch, zero = scratch + 12, angles = scratch + 24;
     const vaddr remains =
-        (draw_u32(rdram, ctx) & 1) != 0 ? effects_at::func_151B5BF0 : effects_at::remains_piece_spawn_b;
+        (draw_u32(rdram, ctx) & 1) != 0 ? effects_at::func_151B5BF0 : effects_at::pulse_particle_spawn_b;
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles + 4 * i, draw_unit(rdram, ctx) * 360.0f);
     const float remains_scale = (draw_unit(rdram, ctx) * 101.0f + 600.0f) * k(rdram, remains_size);
     zero_words(rdram, zero, 3);

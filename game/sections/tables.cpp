@@ -729,6 +729,11 @@ const FunctionTable all_tables[] = {
     wall_beam_create_functions,
     wall_beam_update_functions,
     wall_beam_message_functions,
+    sprite_hook_functions,
+    pulse_particle_functions,
+    swing_lamp_functions,
+    splash_emitter_functions,
+    bob_step_functions,
 };
 } // namespace
 

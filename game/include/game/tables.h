@@ -729,5 +729,10 @@ extern const FunctionTable bubble_effect_functions;
 extern const FunctionTable wall_beam_create_functions;
 extern const FunctionTable wall_beam_update_functions;
 extern const FunctionTable wall_beam_message_functions;
+extern const FunctionTable sprite_hook_functions;
+extern const FunctionTable pulse_particle_functions;
+extern const FunctionTable swing_lamp_functions;
+extern const FunctionTable splash_emitter_functions;
+extern const FunctionTable bob_step_functions;
 
 } // namespace game

@@ -282,7 +282,7 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
     const vaddr creators[] = {at::light_controller_kind_a, at::light_controller_kind_b, at::light_controller_kind_c,
                               at::light_controller_kind_e, at::light_controller_kind_f, at::light_controller_kind_i,
                               at::light_controller_kind_l, at::light_controller_kind_h, at::light_controller_plain_create,
-                              at::light_controller_on_dbobj, at::lit_scatter_effect, at::lamp_create};
+                              at::light_controller_on_dbobj, at::swing_lamp_spawn, at::lamp_create};
     for (const vaddr c : creators) neighbours.fake(c);
     write_bytes(entity_light_data::scatter_kinds, {11, 12, 13, 14});
     write_bytes(entity_light_data::glow_ids, {21, 22});
@@ -306,8 +306,8 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         {0x150095D8, 1, at::light_controller_kind_i, {T, G}},
         {0x1500969C, 1, at::light_controller_on_dbobj, {T, G}},
         {0x15009870, 1, at::lamp_create, {}},
-        {0x15009844, 1, at::lit_scatter_effect, {1, T, G}},
-        {0x1500A2AC, 52, at::lit_scatter_effect, {12, T, G}},
+        {0x15009844, 1, at::swing_lamp_spawn, {1, T, G}},
+        {0x1500A2AC, 52, at::swing_lamp_spawn, {12, T, G}},
         {0x1500A2F4, 57, at::light_controller_kind_h, {22, T, G}},
     };
     for (const StarterCase& c : cases) {

@@ -275,13 +275,13 @@ TEST_F(ParticleDraw, MessagesFollowTheOwnerAndReachTheVariant) {
 }
 
 TEST_F(ParticleDraw, KickMessageReachesOnlyItsSprite) {
-    neighbours.fake(pd::lamp_kick);
+    neighbours.fake(pd::swing_lamp_kick);
     write_u32(pd::variant_messages, 0);  // entry 0: no routine
     for (uint16_t sprite : {uint16_t{34}, uint16_t{35}}) {
         neighbours.clear_calls();
         set(pt::sprite, sprite);
         call(game::particle_message, particle, 0x80670000u, 27u);
-        EXPECT_EQ(neighbours.count(pd::lamp_kick), sprite == 34 ? 1u : 0u) << sprite;
+        EXPECT_EQ(neighbours.count(pd::swing_lamp_kick), sprite == 34 ? 1u : 0u) << sprite;
     }
 }
 

@@ -48,7 +48,7 @@ protected:
             ground_point = point_at(read_u32(U32(c->r29) + 0x18));
         });
         for (vaddr a : {at::floor_contact_from_object, at::particle_burst_from_ranges, at::func_151B5BF0,
-                        at::remains_piece_spawn_b, at::char_mark_finished}) {
+                        at::pulse_particle_spawn_b, at::char_mark_finished}) {
             neighbours.fake(a);
         }
         for (uint32_t c = 0; c < 20; c++) {
@@ -172,7 +172,7 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         std::vector<uint32_t> calls;
     } cases[] = {
         {"on the floor", 0, 0, 1, 1, 1,
-         with({grouped_at, told, small, at::scatter_sprites_random, at::remains_piece_spawn_b, finished})},
+         with({grouped_at, told, small, at::scatter_sprites_random, at::pulse_particle_spawn_b, finished})},
         {"no floor below", 0, 0, 1, 0, 1, with({grouped_at, told, small, finished})},
         {"a floor that does not carry", 0, 0, 1, 1, 0, with({grouped_at, told, small, finished})},
         {"pieces only", 0, 2, 1, 1, 1, with({grouped_at, told, finished})},

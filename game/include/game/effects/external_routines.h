@@ -187,9 +187,10 @@ inline constexpr vaddr particle_burst_from_ranges = 0x15152190;
 inline constexpr vaddr particle_burst_sprite_list = 0x1515080C;
 // (position, velocity, size, factor, sp: s32, s16, float, byte, FloorContact, tag, group)
 inline constexpr vaddr effect_template_random = 0x151C5F44;
-// (position, velocity, size, angles, sp: spin, float, life, 2 bytes, float, 2 bytes, tag, group) -> particle
+// The pulsing particles: (position, velocity, size, angles, sp: rates, gravity, life, alpha, unused, bounce,
+//  fade shift, flag byte, tag, group) -> particle
 inline constexpr vaddr func_151B5BF0 = 0x151B5BF0;
-inline constexpr vaddr remains_piece_spawn_b = 0x151B6010;
+inline constexpr vaddr pulse_particle_spawn_b = 0x151B6010;
 inline constexpr vaddr char_mark_finished = 0x15145A50;  // (character)
 // Built in particles.cpp: (template, light sets, light word, [FloorContact,] payload size, tag, group).
 inline constexpr vaddr particle_spawn = 0x1513264C;

@@ -72,4 +72,21 @@ inline constexpr vaddr mtx_xform_point = 0x150A7960;         // (matrix, x, y, z
 inline constexpr vaddr lit_object_destroy_retire = 0x151478F4;  // (object)
 inline constexpr vaddr lit_object_destroy_free = 0x15147928;    // (object)
 
+// Lamps, splashes, pulsing particles, sprite hooks and bobbing.
+inline constexpr vaddr particle_spawn_simple = 0x15132A4C;   // (template, light sets, light word, tail size, tag, group)
+inline constexpr vaddr particle_move_simple = 0x15133894;    // the standard particle step: (particle) -> keep
+inline constexpr vaddr sinf_at = 0x15047D60, cosf_at = 0x15047C00;  // radians
+inline constexpr vaddr byte_angle_sinf = 0x15048A40, byte_angle_cosf = 0x150489B0;
+inline constexpr vaddr wrap_angle_360 = 0x15144B68;          // f12 degrees -> f0 in [0, 360)
+inline constexpr vaddr sound_play_3d = 0x10010F88;           // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
+inline constexpr vaddr sound_stop = 0x100111C8;              // (handle)
+inline constexpr vaddr light_controller_create = 0x1516037C;  // (template, light, block size, tag, sp: group)
+inline constexpr vaddr sprite_attach_to_object = 0x151407D0;  // (follow data, size, template, 4 words, gate, tag, group)
+inline constexpr vaddr col_select_set = 0x1510F800;          // (set)
+inline constexpr vaddr coltree_find_region = 0x1510FD20;     // (x, z) -> leaf or 0
+inline constexpr vaddr object_create = 0x15167A68;           // (class, group, size, alignment, tag, heap owner)
+inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, alt class, extra, end hook, sp: tag, group)
+inline constexpr vaddr floor_decal_create = 0x15171D4C;      // (x f12, y f14, z, 11 words)
+inline constexpr vaddr effect_size_pulse_step = 0x151D9450;  // (effect, second word) -> keep
+
 } // namespace game::spray_at

@@ -145,7 +145,7 @@ inline constexpr vaddr light_controller_cycle_create = 0x1516295C, light_control
 inline constexpr vaddr light_controller_kind_b = 0x15163604, light_controller_plain_create = 0x1516381C;
 inline constexpr vaddr light_controller_kind_d = 0x1516387C, light_controller_kind_h = 0x15164208;
 inline constexpr vaddr effect_table_add = 0x15187EC0;      // (mode, speed bits, sp: six colour bytes) -> slot or -1
-inline constexpr vaddr lit_scatter_effect = 0x151B8DB0;    // (light, variant, tag, group)
+inline constexpr vaddr swing_lamp_spawn = 0x151B8DB0;    // (light, preset 0..5, tag, group)
 inline constexpr vaddr lamp_create = 0x15108850;  // (light)
 inline constexpr vaddr dbobj_follow_block_fill = 0x150B060C;  // (id, block) -> 0 without the DbObject
 // Surfaces: assets, the collision faces, the plane, the sort and a sound.

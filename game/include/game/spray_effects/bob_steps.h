@@ -1,0 +1,33 @@
+#pragma once
+// Per-frame steps that make an effect object float: one coordinate is a
+// base plus an amplitude times the sine of a phase, the phase advances by
+// its speed, and up to two further fields drift by their own rates. The four
+// steps differ only in where the numbers sit in the object.
+#include "game/record_view.h"
+
+namespace game {
+
+// Object offsets of one step's numbers (all floats); a drift field of 0
+// means none.
+struct BobLayout {
+    uint32_t height, base, amplitude, phase, speed;
+    uint32_t drift[2], rate[2];
+};
+
+namespace bob_layouts {
+// Particles and templated effects keep the numbers in their template's
+// velocity and gravity slots; the tail kinds in a drift record.
+inline constexpr BobLayout particle{0x3C, 0x48, 0x5C, 0x44, 0x4C, {0x20, 0x28}, {0x50, 0x58}};
+inline constexpr BobLayout effect{0x44, 0x5C, 0x64, 0x58, 0x60, {0, 0}, {0, 0}};
+inline constexpr BobLayout tail_a{0x58, 0x134, 0x148, 0x130, 0x138, {0x120, 0x128}, {0x13C, 0x144}};
+inline constexpr BobLayout tail_b{0x38, 0x110, 0x114, 0x118, 0x11C, {0x40, 0x48}, {0x120, 0x128}};
+} // namespace bob_layouts
+
+// (object) -> 1.
+RECOMP_FUNC void bob_step_particle(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bob_step_tail_a(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void bob_step_tail_b(uint8_t* rdram, recomp_context* ctx);
+// (effect, behaviour word) -> the effect's size pulse step's answer.
+RECOMP_FUNC void bob_step_effect(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

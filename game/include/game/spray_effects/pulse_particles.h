@@ -1,0 +1,44 @@
+#pragma once
+// Particles that throb: two spawners of one form that give a particle a
+// phase and a base size in its tail, and the per-frame hooks that swell and
+// shrink it with the phase. The first kind plays a sound at the start of
+// each cycle and rests between cycles; the lit kind throbs without a pause.
+#include "game/record_view.h"
+
+namespace game {
+
+// The 8-byte tail at particle +0x170.
+namespace pulse_tail {
+inline constexpr uint32_t size = 8;
+inline constexpr RecordField<float> phase{0x170};
+inline constexpr RecordField<float> base_size{0x174};
+} // namespace pulse_tail
+
+// Game data of the two kinds: collision factor, phase rate, wrap point,
+// the end of the throbbing part of a cycle (sound kind) and the swell.
+namespace pulse_data {
+inline constexpr vaddr sound_radius = 0x800AA430, sound_rate = 0x800AA434, sound_wrap = 0x800AA438,
+                       sound_throb_end = 0x800AA43C, sound_swell = 0x800AA440;
+inline constexpr vaddr lit_radius = 0x800AA450, lit_wrap = 0x800AA454, lit_rate = 0x800AA458,
+                       lit_swell = 0x800AA45C;
+inline constexpr uint32_t cycle_sound = 1282, cycle_volume = 24000, cycle_near = 100, cycle_far = 500;
+inline constexpr uint32_t largest_fade_shift = 8;
+} // namespace pulse_data
+
+// A kept sound's handle (particle +0x88, template word 0x78).
+namespace particle_kept_sound {
+inline constexpr RecordField<uint32_t> handle{0x88};
+} // namespace particle_kept_sound
+
+// (position*, velocity* or 0, size bits, angles*, sp: rates* or 0, gravity,
+// lifetime (-1 long-lived), alpha, unused, bounce, fade shift, flag byte,
+// tag, group) -> particle or 0. 0x151B5BF0 is the sound kind.
+RECOMP_FUNC void func_151B5BF0(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void pulse_particle_spawn_b(uint8_t* rdram, recomp_context* ctx);
+// First per-frame hooks: (particle) -> keep, from the standard step.
+RECOMP_FUNC void pulse_particle_update(uint8_t* rdram, recomp_context* ctx);
+RECOMP_FUNC void pulse_particle_update_b(uint8_t* rdram, recomp_context* ctx);
+// End hook: (particle): stops the sound kept in it.
+RECOMP_FUNC void particle_sound_stop(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game
