@@ -726,6 +726,10 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    bolt_functions,
+    area_emitter_functions,
+    area_drop_functions,
+    prop_fire_functions,
 };
 } // namespace
 

@@ -726,5 +726,9 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable bolt_functions;
+extern const FunctionTable area_emitter_functions;
+extern const FunctionTable area_drop_functions;
+extern const FunctionTable prop_fire_functions;
 
 } // namespace game
