@@ -734,6 +734,10 @@ const FunctionTable all_tables[] = {
     swing_lamp_functions,
     splash_emitter_functions,
     bob_step_functions,
+    bolt_functions,
+    area_emitter_functions,
+    area_drop_functions,
+    prop_fire_functions,
 };
 } // namespace
 

@@ -133,4 +133,30 @@ bool CameraFacingStrip::add(const StripPair& pair) {
     return true;
 }
 
+bool CameraFacingStrip::add_quad(const Vec3& from, const Vec3& to, const Vec3& side, int16_t span) {
+    if (full_ || end_ - next_ < 4 * static_cast<int64_t>(vertex_bytes)) {
+        full_ = true;
+        return false;
+    }
+    const vaddr written = next_;
+    const auto put = [&](const Vec3& p, float sign, int16_t s, int16_t t) {
+        write_u16(rdram_, next_, static_cast<uint16_t>(trunc_w_s(p.x + sign * side.x)));
+        write_u16(rdram_, next_ + 2, static_cast<uint16_t>(trunc_w_s(p.y + sign * side.y)));
+        write_u16(rdram_, next_ + 4, static_cast<uint16_t>(trunc_w_s(p.z + sign * side.z)));
+        write_u16(rdram_, next_ + 6, 0);
+        write_u16(rdram_, next_ + 8, static_cast<uint16_t>(s));
+        write_u16(rdram_, next_ + 10, static_cast<uint16_t>(t));
+        write_u32(rdram_, next_ + 12, texture_.colour);
+        next_ += vertex_bytes;
+    };
+    put(from, 1.0f, 0, 0);
+    put(from, -1.0f, span, 0);
+    put(to, -1.0f, span, span);
+    put(to, 1.0f, 0, span);
+    dl_.put(dl::vertex(4, 0, written));
+    dl_.put(dl::triangle(0, 1, 2));
+    dl_.put(dl::triangle(0, 2, 3));
+    return true;
+}
+
 } // namespace game

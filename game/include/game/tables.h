@@ -734,5 +734,9 @@ extern const FunctionTable pulse_particle_functions;
 extern const FunctionTable swing_lamp_functions;
 extern const FunctionTable splash_emitter_functions;
 extern const FunctionTable bob_step_functions;
+extern const FunctionTable bolt_functions;
+extern const FunctionTable area_emitter_functions;
+extern const FunctionTable area_drop_functions;
+extern const FunctionTable prop_fire_functions;
 
 } // namespace game

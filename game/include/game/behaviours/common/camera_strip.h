@@ -68,6 +68,12 @@ public:
     // Writes the pair, and from the second pair on the segment that joins it
     // to the one before. False, with nothing written, once the scratch is full.
     bool add(const StripPair& pair);
+    // A segment standing on its own (bolts): four vertices from `from` to
+    // `to`, each end offset by +side and -side (the caller's, one for the
+    // whole strip), s and t from 0 to span around the quad, loaded and drawn
+    // as triangles (0, 1, 2) and (0, 2, 3). False, with nothing written,
+    // once the scratch is full.
+    bool add_quad(const Vec3& from, const Vec3& to, const Vec3& side, int16_t span);
 
     vaddr display_list() const { return dl_.position(); }
 
