@@ -726,6 +726,8 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    death_impact_functions,
+    puff_burst_functions,
 };
 } // namespace
 

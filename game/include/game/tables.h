@@ -726,5 +726,7 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable death_impact_functions;
+extern const FunctionTable puff_burst_functions;
 
 } // namespace game
