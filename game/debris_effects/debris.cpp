@@ -9,6 +9,8 @@ namespace game {
 
 namespace {
 
+using namespace debris_bursts;
+
 // Creation record, chunk header and motion data handed to lit_model_chunk_create.
 namespace chunk_record {
 inline constexpr uint32_t size = 28;
@@ -43,32 +45,12 @@ void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; i++) write_u8(rdram, at + i, 0);
 }
 
-// One burst's random quantities: integer pairs (min, range), float pairs
-// min + r x range; a float given by console address is read there.
-struct FloatPair {
-    float min, range;
-};
-struct IntPair {
-    int16_t min, range;
-};
-struct AngleBounds {
-    IntPair yaw, pitch;
-};
-
 void write_angles(uint8_t* rdram, vaddr at, const AngleBounds& a) {
     store(rdram, at, angle_record::yaw_min, a.yaw.min);
     store(rdram, at, angle_record::yaw_range, a.yaw.range);
     store(rdram, at, angle_record::pitch_min, a.pitch.min);
     store(rdram, at, angle_record::pitch_range, a.pitch.range);
 }
-
-struct DebrisBurst {
-    AngleBounds angles;
-    FloatPair scale, scalar_b, speed;
-    IntPair count, history, lifetime, shade;
-    uint8_t material;
-    float second_motion_chance;
-};
 
 void write_debris_ranges(uint8_t* rdram, vaddr d, const float position[3], const DebrisBurst& b) {
     namespace r = debris_ranges;
@@ -97,20 +79,6 @@ void write_debris_ranges(uint8_t* rdram, vaddr d, const float position[3], const
     store(rdram, d, r::header_1e, 15);
     store(rdram, d, r::record_18, 0);
 }
-
-struct EffectBurst {
-    AngleBounds angles;
-    IntPair count;
-    FloatPair speed;
-    IntPair lifetime;
-    FloatPair scalar_q;
-    uint8_t alpha_min, alpha_range;
-    FloatPair size;
-    uint8_t material;
-    float first_flag_chance;
-    uint8_t fixed_byte;
-    float bounce_chance;
-};
 
 void write_effect_ranges(uint8_t* rdram, vaddr d, const float position[3], const EffectBurst& b) {
     namespace r = effect_ranges;
@@ -151,6 +119,28 @@ void run_bursts(uint8_t* rdram, recomp_context* ctx, const float position[3], co
 }
 
 } // namespace
+
+namespace debris_bursts {
+
+void spawn_debris(uint8_t* rdram, recomp_context* ctx, const float position[3], const DebrisBurst& debris, vaddr word,
+                  uint32_t tag, uint32_t group) {
+    StackFrame frame(ctx, angle_record::size + debris_ranges::size);
+    const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
+    write_angles(rdram, angles, debris.angles);
+    write_debris_ranges(rdram, ranges, position, debris);
+    call_address(rdram, ctx, debris_at::debris_burst_from_ranges, angles, ranges, word, tag, group);
+}
+
+void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3], const EffectBurst& effects,
+                   vaddr floor, uint32_t tag, uint32_t group) {
+    StackFrame frame(ctx, angle_record::size + effect_ranges::size);
+    const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
+    write_angles(rdram, angles, effects.angles);
+    write_effect_ranges(rdram, ranges, position, effects);
+    call_address(rdram, ctx, debris_at::effect_burst_directed, angles, ranges, floor, tag, group);
+}
+
+} // namespace debris_bursts
 
 RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[18];

@@ -738,6 +738,8 @@ const FunctionTable all_tables[] = {
     area_emitter_functions,
     area_drop_functions,
     prop_fire_functions,
+    death_impact_functions,
+    puff_burst_functions,
 };
 } // namespace
 

@@ -738,5 +738,7 @@ extern const FunctionTable bolt_functions;
 extern const FunctionTable area_emitter_functions;
 extern const FunctionTable area_drop_functions;
 extern const FunctionTable prop_fire_functions;
+extern const FunctionTable death_impact_functions;
+extern const FunctionTable puff_burst_functions;
 
 } // namespace game

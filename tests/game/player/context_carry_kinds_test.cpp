@@ -289,7 +289,7 @@ protected:
     void SetUp() override {
         CarryKinds::SetUp();
         for (const game::GameFunction& f : game::carry_service_functions) enter(f.vram, f.func);
-        fake_all({cx::char_joint_effect_event, cx::burst_effect_create, cx::player_action_burst_effect, cx::func_151D3480,
+        fake_all({cx::char_joint_effect_event, cx::func_151BB61C, cx::midpoint_impact_effect, cx::func_151D3480,
                   cx::lit_object_light_pair, cx::light_at_position, cx::object_trail_flash, cx::object_trail_create,
                   cx::spawn_simple_object, cx::func_15137610, cx::char_ground_flash, cx::lit_object_with_effect,
                   cx::debris_effect_create, cx::spray_burst_spawn});
@@ -316,8 +316,8 @@ TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
     const uint32_t origin = cd::spawn_origin, ref = cd::spawn_ref_pos;
     const Case cases[] = {
         {0x1506A6FC, cx::char_joint_effect_event, 3, {object, 255, 1}},
-        {0x1506A724, cx::burst_effect_create, 5, {object, origin, ref, 255, 1}},
-        {0x1506A760, cx::player_action_burst_effect, 5, {object, origin, ref, 255, 1}},
+        {0x1506A724, cx::func_151BB61C, 5, {object, origin, ref, 255, 1}},
+        {0x1506A760, cx::midpoint_impact_effect, 5, {object, origin, ref, 255, 1}},
         {0x1506A83C, cx::lit_object_light_pair, 3, {object, 255, 1}},
         {0x1506AB7C, cx::char_ground_flash, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
         {0x1506ABC4, cx::char_ground_flash, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},

@@ -45,6 +45,55 @@ inline constexpr RecordField<uint8_t> fixed_byte{0x38};
 inline constexpr RecordField<float> bounce_chance{0x3C};
 } // namespace effect_ranges
 
+// The bursts of this subsystem fill the two descriptors from these values
+// (every chunk also gets the values 16 and 15 and extra word 0).
+namespace debris_bursts {
+
+// One burst's random quantities: integer pairs (min, range), float pairs
+// min + r x range; a float given by console address is read there.
+struct FloatPair {
+    float min, range;
+};
+struct IntPair {
+    int16_t min, range;
+};
+struct AngleBounds {
+    IntPair yaw, pitch;
+};
+
+
+struct DebrisBurst {
+    AngleBounds angles;
+    FloatPair scale, scalar_b, speed;
+    IntPair count, history, lifetime, shade;
+    uint8_t material;
+    float second_motion_chance;
+};
+
+struct EffectBurst {
+    AngleBounds angles;
+    IntPair count;
+    FloatPair speed;
+    IntPair lifetime;
+    FloatPair scalar_q;
+    uint8_t alpha_min, alpha_range;
+    FloatPair size;
+    uint8_t material;
+    float first_flag_chance;
+    uint8_t fixed_byte;
+    float bounce_chance;
+};
+
+// Fills the descriptor on the console stack and runs debris_burst_from_ranges
+// with the word every chunk keeps; effect_burst_directed with the drops'
+// FloorContact (or 0).
+void spawn_debris(uint8_t* rdram, recomp_context* ctx, const float position[3], const DebrisBurst& debris, vaddr word,
+                  uint32_t tag, uint32_t group);
+void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3], const EffectBurst& effects,
+                   vaddr floor, uint32_t tag, uint32_t group);
+
+} // namespace debris_bursts
+
 namespace debris_data {
 inline constexpr vaddr material_fade_flag = 0x800AB404;    // byte per material: header flag 0x20
 inline constexpr vaddr material_bright_flag = 0x800AB330;  // byte per material: header flag 0x80

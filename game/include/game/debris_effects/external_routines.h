@@ -151,3 +151,12 @@ inline constexpr vaddr light_flash_random = 0x151D3FF4;
 inline constexpr vaddr char_spray_effect = 0x151D4408;
 
 } // namespace game::debris_at
+
+namespace game::debris_at {
+
+// The fixed bursts' spawners of other subsystems.
+inline constexpr vaddr follow_sprite_companion = 0x15103254;  // (life, alpha, size f32, position, sp: mask, tag, group)
+inline constexpr vaddr light_flash_random_b = 0x151D3F14;     // (position, tag, group)
+inline constexpr vaddr flash_overlay_create = 0x15182670;     // (r, g, b, level, sp: fade ticks, 0, tag, group)
+
+} // namespace game::debris_at

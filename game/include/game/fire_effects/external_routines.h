@@ -99,3 +99,17 @@ inline constexpr vaddr projectile_trail_piece = 0x151B8668;  // (bolt, tag, grou
 inline constexpr vaddr projectile_flash_spawn = 0x151B8908;  // (bolt) -> glow or 0
 
 } // namespace game::fire_at
+
+namespace game::fire_at {
+
+// Deaths, impacts and the explosion's floor ring.
+inline constexpr vaddr mtx_decompose_fixed = 0x1503F404;       // (matrix, tx*, ty*, tz*, sp: 3 angle*, 3 scale*)
+inline constexpr vaddr dbobj_flag_test = 0x15145C90;           // (scenery index) -> non-zero: marks allowed
+inline constexpr vaddr surface_particle_spray = 0x15151D6C;    // (descriptor, ids, sizes, n, sp: tag, group)
+inline constexpr vaddr particle_burst_from_ranges = 0x15152190;  // (ranges, ids, sizes, n, sp: radius f32, lit, tag, group)
+inline constexpr vaddr burst_preset_spawn = 0x151D5514;        // (position, tag, group)
+inline constexpr vaddr light_flash_random = 0x151D3FF4;        // (position, tag, group)
+inline constexpr vaddr char_debris_effects = 0x15136C3C;       // (character, 5 selectors, tag, group)
+inline constexpr vaddr sound_play_3d = 0x10010F88;             // (id, volume, pitch, fx, sp: 0, x, y, z, near, far)
+
+} // namespace game::fire_at

@@ -142,8 +142,8 @@ inline constexpr vaddr sound_stop_character_effect = 0x10010A3C;
 // What the spawn routines create.
 inline constexpr vaddr spray_burst_spawn = 0x151A6F00;
 inline constexpr vaddr char_joint_effect_event = 0x150E0348;
-inline constexpr vaddr burst_effect_create = 0x151BB61C;
-inline constexpr vaddr player_action_burst_effect = 0x151BBA9C;
+inline constexpr vaddr func_151BB61C = 0x151BB61C;
+inline constexpr vaddr midpoint_impact_effect = 0x151BBA9C;
 inline constexpr vaddr func_151D3480 = 0x151D3480;  // world impact effect of a shot
 inline constexpr vaddr lit_object_light_pair = 0x151BC104;
 inline constexpr vaddr light_at_position = 0x151602C0;

@@ -1,0 +1,47 @@
+#pragma once
+// Debris, drop and puff bursts with fixed values: a debris burst of a given
+// count and model kind, one lit tinted sprite at a point, debris followed by
+// drops of the same kind, the white flash with bouncing drops, a handler that
+// keeps emitting puffs at a random rate, and a particle burst for player
+// control.
+#include "game/record_view.h"
+
+namespace game {
+
+// Game data these bursts read at run time.
+namespace puff_burst_data {
+inline constexpr vaddr frame_time = 0x800BE9A4;               // float
+inline constexpr vaddr debris_floats = 0x800AB4C0;            // four: scale range, scalar pair, speed range
+inline constexpr vaddr tint_colours = 0x800AB414;             // three bytes per colour index
+inline constexpr vaddr pair_floats = 0x800AB4E4;              // five: scalar pair, lift pair, callback chance
+inline constexpr vaddr flash_floats = 0x800AB518;             // four: companion size, lift pair, callback chance
+inline constexpr vaddr puff_floats = 0x800AB528;              // seven: rate, rate range, tail, resize, size, lift
+inline constexpr vaddr puff_colours_a = 0x800AB500, puff_colours_b = 0x800AB50C;  // three entries of 3 bytes
+inline constexpr vaddr player_sprite_ids = 0x800AB550;        // one id
+inline constexpr vaddr player_sprite_sizes = 0x800AB554;      // its size
+inline constexpr vaddr player_floats = 0x800AB558;            // four: size, lift pair, spin
+} // namespace puff_burst_data
+
+// The puff emitter's payload (object offsets; the SimpleObject's from +0x28).
+namespace puff_emitter {
+inline constexpr uint32_t position = 0x28;
+inline constexpr RecordField<float> accumulator{0x34};
+inline constexpr RecordField<uint8_t> colour_mode{0x38};  // 0: fixed colours
+inline constexpr uint32_t tail_size = 16;                 // the puff's own bytes at +0xA8
+} // namespace puff_emitter
+
+// (position, count, model kind, tag, sp: group).
+RECOMP_FUNC void type_spawn_debris(uint8_t* rdram, recomp_context* ctx);
+// (colour index, size f32, x-scale f32, lifetime, sp: position, placement
+// word, fade byte, second-mode flag, tag, group).
+RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx);
+// (position, word for both bursts, kind, tag, sp: group).
+RECOMP_FUNC void debris_and_effect_burst(uint8_t* rdram, recomp_context* ctx);
+// (position, tag, group).
+RECOMP_FUNC void white_flash_burst(uint8_t* rdram, recomp_context* ctx);
+// (SimpleObject): puffs while the owed fraction exceeds one.
+RECOMP_FUNC void func_151DC97C(uint8_t* rdram, recomp_context* ctx);
+// (position, tag, group).
+RECOMP_FUNC void player_particle_burst(uint8_t* rdram, recomp_context* ctx);
+
+} // namespace game

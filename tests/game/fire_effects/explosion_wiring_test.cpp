@@ -1,0 +1,123 @@
+// The landed callers into the real explosion, impact and burst routines,
+// nothing faked between: the kill-by-type routine on an airborne type 71
+// into the explosion and on into its floor ring, the behaviour forwarder
+// into a grounded explosion, the script's ring tint into the floor ring,
+// player control's spawn routine into the midpoint impact and the
+// spawn-by-type handler into the white flash. Only the spawners at the far
+// end record.
+#include <vector>
+
+#include "game/characters/character_record.h"
+#include "game/characters/player_life.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/fire_effects/external_routines.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "support/game_fixture.h"
+
+namespace explosion_wiring_test {
+
+using game::vaddr;
+using game::Vec3;
+namespace fa = game::fire_at;
+namespace cr = game::character_record;
+
+class FireEffectsWiring : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        for (vaddr a : {fa::rumble_at_position, fa::view_shake_at_position, fa::burst_preset_spawn,
+                        fa::light_flash_random, fa::simple_object_with_payload, fa::particle_ring_spawn,
+                        fa::sound_play_3d, fa::ring_spawn_pair_variant, fa::light_at_position, fa::burst_spawn_ranged,
+                        fa::floor_find_cached, fa::particle_burst_from_ranges, fa::splat_random_on_surface,
+                        fa::char_debris_effects, fa::spawn_simple_object, fa::follow_sprite_companion,
+                        fa::drop_effect_create})
+            neighbours.fake(a, 0);
+    }
+
+    vaddr character(uint8_t type, Vec3 at) {
+        const vaddr c = game::character_of_slot(4);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(c + i, 0);
+        game::store(rdram, c, cr::class_word, 2);
+        game::store(rdram, c, cr::type, type);
+        game::write_vec3(rdram, c + cr::pos, at);
+        return c;
+    }
+    static uint32_t word(const test::NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+};
+
+TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
+    const vaddr c = character(71, {40, 500, -60});
+    game::store(rdram, c, game::blast_character::airborne, 3.0f);
+    game::store(rdram, c, cr::floor_y, 12.0f);
+    game::store(rdram, c, cr::floor_word, 0x1234);
+    call(game::func_1507D754, c);
+    const auto rings = neighbours.calls_to(fa::ring_spawn_pair_variant);
+    ASSERT_EQ(rings.size(), 1u);
+    const Vec3 p = game::read_vec3(rdram, word(rings[0], 0));
+    EXPECT_EQ(p.x, 40.0f);
+    EXPECT_EQ(p.y, 14.0f) << "2.0 above the kept floor";
+    EXPECT_EQ(p.z, -60.0f);
+    EXPECT_EQ(read_u32(word(rings[0], 1) + 0x18), 0x1234u) << "the contact filled from the character";
+    EXPECT_EQ(word(rings[0], 2), 2u);
+    EXPECT_EQ(word(rings[0], 3), 255u);
+    EXPECT_EQ(word(rings[0], 4), 1u);
+    const auto sound = neighbours.calls_to(fa::sound_play_3d);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(word(sound[0], 6), 635u) << "the explosion 135 above the feet";
+    EXPECT_EQ(neighbours.count(fa::floor_find_cached), 0u);
+}
+
+TEST_F(FireEffectsWiring, PlayerControlsSpawnRoutineReachesTheMidpointImpact) {
+    constexpr vaddr spawn_burst_effect = 0x1506A760, spawn_origin = 0x800D1560, spawn_ref = 0x800D1570;
+    const vaddr c = character(10, {0, 0, 0});
+    game::write_vec3(rdram, spawn_origin, {0, 0, 0});
+    game::write_vec3(rdram, spawn_ref, {100, 60, -20});
+    game::call_address(rdram, &ctx, spawn_burst_effect, c);
+    const auto burst = neighbours.calls_to(fa::burst_spawn_ranged);
+    ASSERT_EQ(burst.size(), 1u);
+    const Vec3 m = game::read_vec3(rdram, word(burst[0], 0) + 0x10);
+    EXPECT_EQ(m.x, 50.0f);
+    EXPECT_EQ(m.y, 30.0f);
+    EXPECT_EQ(m.z, -10.0f);
+    EXPECT_EQ(neighbours.count(fa::particle_burst_from_ranges), 1u);
+    EXPECT_EQ(neighbours.count(fa::sound_play_3d), 1u) << "the impact sound through the real random-sound routine";
+}
+
+TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheGround) {
+    const vaddr c = character(20, {0, 0, 0});
+    write_u32(game::character_data::current_character, c);
+    game::call_address(rdram, &ctx, 0x150701F4u);
+    const auto debris = neighbours.calls_to(fa::char_debris_effects);
+    ASSERT_EQ(debris.size(), 1u) << "grounded: the character's debris";
+    EXPECT_EQ(word(debris[0], 0), c);
+    EXPECT_EQ(neighbours.count(fa::floor_find_cached), 1u);
+    EXPECT_EQ(neighbours.count(fa::ring_spawn_pair_variant), 0u);
+}
+
+TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
+    const vaddr c = character(20, {5, 90, 7});
+    game::store(rdram, c, cr::floor_y, -20.0f);
+    game::call_address(rdram, &ctx, 0x150ECC00u, c, 9u, 3u);
+    const auto rings = neighbours.calls_to(fa::ring_spawn_pair_variant);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(game::read_vec3(rdram, word(rings[0], 0)).y, -18.0f);
+    EXPECT_EQ(word(rings[0], 3), 9u);
+    EXPECT_EQ(word(rings[0], 4), 3u);
+}
+
+TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
+    constexpr vaddr position = 0x80600000;
+    game::write_vec3(rdram, position, {1, 2, 3});
+    game::call_address(rdram, &ctx, 0x151DC8BCu, position, 30u, 1u, 0u, 255u, 1u);
+    const auto companion = neighbours.calls_to(fa::follow_sprite_companion);
+    ASSERT_EQ(companion.size(), 1u);
+    EXPECT_EQ(word(companion[0], 3), position);
+    const auto drops = neighbours.calls_to(fa::drop_effect_create);
+    ASSERT_GE(drops.size(), 12u);
+    for (const auto& d : drops) EXPECT_EQ(word(d, 13), 1u);
+    EXPECT_GE(neighbours.count(fa::spawn_simple_object), 2u) << "the white overlay and the handler object";
+}
+
+} // namespace explosion_wiring_test

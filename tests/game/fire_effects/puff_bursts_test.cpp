@@ -1,0 +1,258 @@
+// The fixed debris, drop and puff bursts: debris and drops through the real
+// burst engines down to recording chunk and drop creators, the white flash
+// into the real flash overlay, the tinted sprite's template and mirror
+// draws, and the puff emitter's owed fraction.
+#include <bit>
+#include <optional>
+#include <vector>
+
+#include "game/debris_effects/puff_bursts.h"
+#include "game/effects/template_effects.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/menus/flash_overlays.h"
+#include "support/game_fixture.h"
+#include "support/random_draws.h"
+
+namespace puff_bursts_test {
+
+using game::float_bits;
+using game::vaddr;
+namespace pd = game::puff_burst_data;
+namespace pe = game::puff_emitter;
+namespace et = game::effect_template;
+
+constexpr vaddr debris_chunk_spawn = 0x151DA6F8, drop_effect_create = 0x151D9014,
+                sprite_effect_create_b = 0x1513D668, follow_sprite_companion = 0x15103254,
+                light_flash_random_b = 0x151D3F14, spawn_simple_object = 0x15149130,
+                effect_from_template = 0x15130280, particle_burst_from_ranges = 0x15152190,
+                effect_burst_directed = 0x15150178;
+
+class PuffBursts : public test::GameFixture {
+protected:
+    static constexpr vaddr point = 0x80600000, arena = 0x80610000, emitter = 0x80620000, overlay = 0x80630000;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        draws.emplace(neighbours);
+        for (vaddr a : {debris_chunk_spawn, drop_effect_create, follow_sprite_companion, light_flash_random_b,
+                        particle_burst_from_ranges})
+            neighbours.fake(a, 0);
+        neighbours.fake(sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
+            templates.push_back(bytes_at(r, U32(c->r4), 88));
+            c->r2 = 0;
+        });
+        neighbours.fake(spawn_simple_object, [](uint8_t* r, recomp_context* c) {
+            for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(r, overlay + i, 0);
+            game::write_u16(r, overlay + 0x0E, static_cast<uint16_t>(U32(c->r4)));
+            c->r2 = overlay;
+        });
+        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            templates.push_back(bytes_at(r, U32(c->r4), et::size));
+            const vaddr made = arena + 0x100 * static_cast<uint32_t>(templates.size() - 1);
+            for (uint32_t i = 0; i < 0x100; i += 4) game::write_u32(r, made + i, 0);
+            c->r2 = refuse_effects ? 0 : made;
+        });
+        game::write_vec3(rdram, point, {10, 20, 30});
+    }
+
+    static std::vector<uint8_t> bytes_at(uint8_t* r, vaddr at, uint32_t n) {
+        std::vector<uint8_t> b(n);
+        game::read_bytes(r, at, b.data(), n);
+        return b;
+    }
+    static uint32_t u32_of(const std::vector<uint8_t>& b, uint32_t at) {
+        return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+    }
+    static float f32_of(const std::vector<uint8_t>& b, uint32_t at) { return std::bit_cast<float>(u32_of(b, at)); }
+    static uint32_t word(const test::NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+
+    std::optional<test::RandomDraws> draws;
+    std::vector<std::vector<uint8_t>> templates;
+    bool refuse_effects = false;
+};
+
+TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
+    for (uint32_t n : {0u, 1u, 5u}) {
+        neighbours.clear_calls();
+        call(game::type_spawn_debris, point, n, 6u, 255u, 1u);
+        const auto chunks = neighbours.calls_to(debris_chunk_spawn);
+        ASSERT_EQ(chunks.size(), n) << "count range 0";
+        for (const auto& c : chunks) {
+            EXPECT_EQ(game::read_f32(rdram, word(c, 0) + 4), 20.0f) << "the descriptor starts with the position";
+            EXPECT_EQ(word(c, 11), 6u) << "the model kind";
+            EXPECT_EQ(word(c, 12), 0u);
+            EXPECT_EQ(word(c, 16), 255u);
+        }
+    }
+    EXPECT_EQ(neighbours.count(drop_effect_create), 0u);
+}
+
+TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
+    constexpr vaddr contact = 0x80640000;
+    call(game::debris_and_effect_burst, point, contact, 9u, 255u, 1u);
+    const auto chunks = neighbours.calls_to(debris_chunk_spawn);
+    ASSERT_GE(chunks.size(), 8u);
+    ASSERT_LE(chunks.size(), 14u);
+    for (const auto& c : chunks) {
+        EXPECT_EQ(word(c, 7), 1u) << "threshold 1.0: the flag always";
+        EXPECT_EQ(word(c, 12), contact);
+        EXPECT_EQ(word(c, 11), 9u);
+    }
+    const auto drops = neighbours.calls_to(drop_effect_create);
+    ASSERT_GE(drops.size(), 12u);
+    ASSERT_LE(drops.size(), 18u);
+    for (const auto& d : drops) {
+        EXPECT_EQ(word(d, 13), 0u) << "bounce chance 0.0";
+        EXPECT_EQ(word(d, 11), contact);
+        EXPECT_EQ(word(d, 2), 9u);
+    }
+
+    neighbours.clear_calls();
+    call(game::white_flash_burst, point, 255u, 1u);
+    const auto bouncing = neighbours.calls_to(drop_effect_create);
+    ASSERT_GE(bouncing.size(), 12u);
+    ASSERT_LE(bouncing.size(), 19u);
+    for (const auto& d : bouncing) {
+        EXPECT_EQ(word(d, 13), 1u) << "bounce chance 1.0";
+        EXPECT_EQ(word(d, 11), 0u) << "no floor contact";
+        EXPECT_EQ(word(d, 2), 12u);
+    }
+}
+
+TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
+    neighbours.fake(effect_burst_directed, 0);
+    write_f32(pd::flash_floats, 7.0f);
+    draws->script_u32({7, 60, 12, 13});
+    draws->script_unit({0.5f});
+    call(game::white_flash_burst, point, 255u, 1u);
+    const auto companion = neighbours.calls_to(follow_sprite_companion).at(0);
+    EXPECT_EQ(word(companion, 0), 14u) << "12 + 7 % 5";
+    EXPECT_EQ(word(companion, 1), 204u);
+    EXPECT_EQ(word(companion, 2), float_bits(307.0f));
+    EXPECT_EQ(word(companion, 3), point);
+    EXPECT_EQ(word(companion, 4), 255u);
+    const auto burst = neighbours.calls_to(effect_burst_directed).at(0);
+    EXPECT_EQ(game::read_s16(rdram, burst.args[0] + 6), 60) << "pitch range";
+    EXPECT_EQ(word(burst, 2), 0u);
+    EXPECT_EQ(neighbours.count(light_flash_random_b), 1u);
+    EXPECT_EQ(read_u8(overlay + game::flash_overlay::red), 255u);
+    EXPECT_EQ(read_u8(overlay + game::flash_overlay::blue), 255u);
+    EXPECT_EQ(read_u8(overlay + game::flash_overlay::alpha), 162u) << "150 + 12 % 51";
+    EXPECT_EQ(game::read_s16(rdram, overlay + 0x0E), 11) << "8 + 13 % 5 ticks";
+    EXPECT_EQ(draws->order(), "UURUU");
+}
+
+TEST_F(PuffBursts, TheTintedSpriteMirrorsOneWayAtMost) {
+    write_bytes(pd::tint_colours + 3 * 2, {11, 22, 33});
+    struct Case {
+        uint32_t r1, r2, flip;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 2}, {3, 5, 2}};
+    for (const Case& k : cases) {
+        neighbours.clear_calls();
+        templates.clear();
+        draws->script_u32({k.r1, k.r2, 0x1234});
+        call(game::tinted_sprite_spawn, 2u, float_bits(40.0f), float_bits(3.0f), 90u, point, 0x80650000u, 150u,
+             k.r1 == 3 ? 1u : 0u, 255u, 1u);
+        const auto made = neighbours.calls_to(sprite_effect_create_b).at(0);
+        EXPECT_EQ(word(made, 5), k.flip) << k.r1 << " " << k.r2 << ": never both mirrors (3)";
+        EXPECT_EQ(word(made, 6), 0x34u);
+        EXPECT_EQ(word(made, 7), float_bits(40.0f));
+        EXPECT_EQ(word(made, 8), float_bits(40.0f));
+        EXPECT_EQ(word(made, 9), 0u);
+        EXPECT_EQ(word(made, 10), 0x80650000u) << "the placement word";
+        EXPECT_EQ((std::vector<uint32_t>{word(made, 2), word(made, 3), word(made, 4)}),
+                  (std::vector<uint32_t>{11, 17, 0}));
+        const auto& t = templates.at(0);
+        EXPECT_EQ(t[0x00], 56u);
+        EXPECT_EQ(t[0x02], k.r1 == 3 ? 2u : 1u) << "the second mode";
+        EXPECT_EQ((std::vector<uint8_t>{t[0x10], t[0x11], t[0x12], t[0x13]}), (std::vector<uint8_t>{11, 22, 33, 255}));
+        EXPECT_EQ(f32_of(t, 0x34), 3.0f);
+        EXPECT_EQ(f32_of(t, 0x20), 20.0f);
+        EXPECT_EQ(u32_of(t, 0x40), 0x466C0001u);
+        EXPECT_EQ(t[0x44], 150u);
+        EXPECT_EQ(u32_of(t, 0x0C), 0x4000u);
+    }
+}
+
+TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(emitter + i, 0);
+    game::write_vec3(rdram, emitter + pe::position, {1, 2, 3});
+    write_u8(emitter + 0x0C, 7);
+    write_u8(emitter + 0x01, 4);
+    write_f32(pd::puff_floats, 1.0f);  // rate 1.0 + u x 0
+    write_f32(pd::puff_floats + 0x08, 0.125f);
+    write_f32(pd::puff_floats + 0x10, 5.0f);
+    write_f32(pd::frame_time, 0.0f);
+    game::store(rdram, emitter, pe::accumulator, 1.0f);
+    call(game::func_151DC97C, emitter);
+    EXPECT_TRUE(templates.empty()) << "exactly 1.0 emits nothing";
+    EXPECT_EQ(game::load(rdram, emitter, pe::accumulator), 1.0f);
+    EXPECT_EQ(draws->order(), "R");
+
+    struct Case {
+        uint8_t colour_mode;
+        float owed, frame_time;
+        size_t puffs;
+        float left;
+    } cases[] = {{0, 0.5f, 2.0f, 2, 0.5f}, {1, 0.25f, 1.0f, 1, 0.25f}};
+    write_bytes(pd::puff_colours_a + 3, {1, 2, 3});
+    write_bytes(pd::puff_colours_b + 3, {4, 5, 6});
+    for (const Case& k : cases) {
+        templates.clear();
+        draws->clear();
+        write_u8(emitter + 0x38, k.colour_mode);
+        write_f32(pd::frame_time, k.frame_time);
+        game::store(rdram, emitter, pe::accumulator, k.owed);
+        draws->script_unit({0.0f, 0.5f, 0.25f, 0.0f, 0.5f});
+        draws->script_u32({1, 2, 1, 0, 10, 3, 4});
+        call(game::func_151DC97C, emitter);
+        ASSERT_EQ(templates.size(), k.puffs);
+        EXPECT_EQ(game::load(rdram, emitter, pe::accumulator), k.left);
+        const auto& t = templates[0];
+        EXPECT_EQ(u32_of(t, 0x58), 0x0080DE07u | 0x80u) << "bit 7 from the first mirror draw";
+        EXPECT_EQ(t[0x1B], 210u) << "200 + 10 % 56";
+        EXPECT_EQ(static_cast<int16_t>(t[0x0A] << 8 | t[0x0B]), 113) << "110 + 3 % 36";
+        EXPECT_EQ(f32_of(t, 0x28), 190.0f) << "0.5 x 370 + 5";
+        EXPECT_EQ(f32_of(t, 0x30), 1.0f);
+        EXPECT_EQ(t[0x62], 22u);
+        const std::vector<uint8_t> a{t[0x14], t[0x15], t[0x16]}, b{t[0x18], t[0x19], t[0x1A]};
+        EXPECT_EQ(a, (k.colour_mode ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>{239, 224, 205}));
+        EXPECT_EQ(b, (k.colour_mode ? std::vector<uint8_t>{4, 5, 6} : std::vector<uint8_t>{48, 48, 48}));
+        const vaddr tail = arena + 0xA8;
+        EXPECT_EQ((std::vector<uint8_t>{read_u8(tail), read_u8(tail + 1), read_u8(tail + 2), read_u8(tail + 3)}),
+                  (std::vector<uint8_t>{0, 0, 5, 6}));
+        EXPECT_EQ(game::read_f32(rdram, tail + 4), 25.0f);
+        EXPECT_EQ(game::read_f32(rdram, tail + 0x0C), 0.125f);
+        const auto made = neighbours.calls_to(effect_from_template).back();
+        EXPECT_EQ(word(made, 1), 0u);
+        EXPECT_EQ(word(made, 3), 16u);
+        EXPECT_EQ(word(made, 4), 7u) << "the emitter's tag";
+        EXPECT_EQ(word(made, 5), 4u) << "and group";
+    }
+}
+
+TEST_F(PuffBursts, ThePlayerBurstIsOneUnlitSpriteFromAStartRadius) {
+    write_f32(pd::player_floats, 0.5f);
+    call(game::player_particle_burst, point, 255u, 1u);
+    const auto burst = neighbours.calls_to(particle_burst_from_ranges).at(0);
+    EXPECT_EQ(word(burst, 1), pd::player_sprite_ids);
+    EXPECT_EQ(word(burst, 2), pd::player_sprite_sizes);
+    EXPECT_EQ(word(burst, 3), 1u);
+    EXPECT_EQ(word(burst, 4), float_bits(26.0f));
+    EXPECT_EQ(word(burst, 5), 0u) << "unlit";
+    EXPECT_EQ(word(burst, 6), 255u);
+    EXPECT_EQ(word(burst, 7), 1u);
+}
+
+TEST_F(PuffBursts, APositionOutsideConsoleMemoryMakesNothing) {
+    call(game::type_spawn_debris, 0u, 3u, 1u, 255u, 1u);
+    call(game::debris_and_effect_burst, 0x00001000u, 0u, 1u, 255u, 1u);
+    call(game::white_flash_burst, 0x807FFFF8u, 255u, 1u);
+    call(game::player_particle_burst, 0u, 255u, 1u);
+    call(game::tinted_sprite_spawn, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 0u, 255u, 1u);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
+} // namespace puff_bursts_test
