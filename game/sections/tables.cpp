@@ -726,6 +726,9 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    stream_column_functions,
+    wavy_ribbon_functions,
+    ground_trail_functions,
 };
 } // namespace
 

@@ -726,5 +726,8 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable stream_column_functions;
+extern const FunctionTable wavy_ribbon_functions;
+extern const FunctionTable ground_trail_functions;
 
 } // namespace game
