@@ -293,8 +293,8 @@ RECOMP_FUNC void char_attach_light25_sprite(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, attach_at::handler_object_95, c, 1u, 255u, 1u);
-    call_address(rdram, ctx, attach_at::handler_object_95, c, 2u, 255u, 1u);
+    call_address(rdram, ctx, attach_at::ground_trail_follower_create, c, 1u, 255u, 1u);
+    call_address(rdram, ctx, attach_at::ground_trail_follower_create, c, 2u, 255u, 1u);
     call_address(rdram, ctx, attach_at::char_sound_1191, c);
     if (read_u8(rdram, sd::multiplayer_flag) == 0) call_address(rdram, ctx, attach_at::char_follow_light_b, c);
     call_address(rdram, ctx, attach_at::char_effect41_pair, c, 255u, 1u);
@@ -395,7 +395,7 @@ RECOMP_FUNC void char_setup_handler_u69(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_setup_handler95_0(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, attach_at::handler_object_95, arg(ctx), 0u, 255u, 1u);
+    call_address(rdram, ctx, attach_at::ground_trail_follower_create, arg(ctx), 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void char_setup_flag_94_2(uint8_t* rdram, recomp_context* ctx) {

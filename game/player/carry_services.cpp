@@ -138,7 +138,7 @@ void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void spawn_debris_effect(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, cx::debris_effect_create, U32(ctx->r4), 0u, 1u, 255u, 1u);
+    call_address(rdram, ctx, cx::streak_create, U32(ctx->r4), 0u, 1u, 255u, 1u);
 }
 
 } // namespace

@@ -197,7 +197,7 @@ RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
     case 6: drain_zone(rdram, ctx, r, was_low); break;
     case 8: call_address(rdram, ctx, at::entity_touch_broadcast, r, e); break;
     case 9: call_address(rdram, ctx, at::zone_light_handler, r, e); break;
-    case 10: call_address(rdram, ctx, at::zone_object_hit, r, e); break;
+    case 10: call_address(rdram, ctx, at::column_hit_test, r, e); break;
     default: break;
     }
 }

@@ -740,6 +740,9 @@ const FunctionTable all_tables[] = {
     prop_fire_functions,
     death_impact_functions,
     puff_burst_functions,
+    stream_column_functions,
+    wavy_ribbon_functions,
+    ground_trail_functions,
 };
 } // namespace
 

@@ -13,6 +13,7 @@ StripTexture CameraFacingStrip::texture_of(StripLayout layout) {
 }
 
 Vec3 CameraFacingStrip::side_of(const StripPair& pair) const {
+    if (texture_.given_sides) return pair.along;
     if (texture_.yaw_sides) {
         return {pair.half_width * texture_.yaw_cos, 0.0f, -(pair.half_width * texture_.yaw_sin)};
     }

@@ -740,5 +740,8 @@ extern const FunctionTable area_drop_functions;
 extern const FunctionTable prop_fire_functions;
 extern const FunctionTable death_impact_functions;
 extern const FunctionTable puff_burst_functions;
+extern const FunctionTable stream_column_functions;
+extern const FunctionTable wavy_ribbon_functions;
+extern const FunctionTable ground_trail_functions;
 
 } // namespace game

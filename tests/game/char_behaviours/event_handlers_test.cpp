@@ -106,7 +106,7 @@ TEST_F(EventHandlers, ForwardersCallTheirRoutinesWithTheirArgumentsInOrder) {
         {0x15071998, 0, {{at::char_break_effects, {C, 0, 255, 1}}}},
         {0x150719CC, 0, {{at::char_break_effects, {C, 1, 255, 1}}}},
         {0x15071A00, 0, {{at::char_break_effects, {C, 2, 255, 1}}}},
-        {0x15071A34, 0, {{at::char_debris_chunks, {C, 255, 1}}}},
+        {0x15071A34, 0, {{at::body_break_burst, {C, 255, 1}}}},
         {0x15071D08, 0, {{at::char_joint_flash_random, {C, 255, 1}}}},
         {0x15071DC8, 0, {{at::char_step_reactions, {C, W}}}},
         {0x15071DF4, 0, {{at::char_surface_effect, {C, W}}}},

@@ -292,7 +292,7 @@ protected:
         fake_all({cx::char_joint_effect_event, cx::func_151BB61C, cx::midpoint_impact_effect, cx::func_151D3480,
                   cx::lit_object_light_pair, cx::light_at_position, cx::object_trail_flash, cx::object_trail_create,
                   cx::spawn_simple_object, cx::func_15137610, cx::char_ground_flash, cx::lit_object_with_effect,
-                  cx::debris_effect_create, cx::spray_burst_spawn});
+                  cx::streak_create, cx::spray_burst_spawn});
         object = record(4, 1, 9);
         set(object, cr::id, 0x21);
         for (uint32_t i = 0; i < 3; i++) {
@@ -321,7 +321,7 @@ TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
         {0x1506A83C, cx::lit_object_light_pair, 3, {object, 255, 1}},
         {0x1506AB7C, cx::char_ground_flash, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
         {0x1506ABC4, cx::char_ground_flash, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
-        {0x1506AC58, cx::debris_effect_create, 5, {object, 0, 1, 255, 1}},
+        {0x1506AC58, cx::streak_create, 5, {object, 0, 1, 255, 1}},
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();

@@ -26,14 +26,14 @@ inline constexpr uint32_t camera_queue_command = 0x1512D560, player_trigger_byte
                           sound_stop_at_position = 0x1000FC18, sound_play_at_position = 0x1000FA64,
                           sound_play_character_effect = 0x10010344, music_crossfade = 0x1000D96C, music_set_volume = 0x1000E46C,
                           func_15183290 = 0x15183290, scripted_quake_effect = 0x150E7290, script_handler_object = 0x150E68B0,
-                          entity_touch_broadcast = 0x151C8674, zone_light_handler = 0x1515F270, zone_object_hit = 0x151CE51C,
+                          entity_touch_broadcast = 0x151C8674, zone_light_handler = 0x1515F270, column_hit_test = 0x151CE51C,
                           water_ripple_add = 0x15035808, char_by_placement_index = 0x1505EEF4,
                           broadcast_message4_wrap = 0x151C970C;
 inline constexpr uint32_t all[] = {camera_queue_command, player_trigger_bytes_clear, player_zone_flags_reset, player_die_fall,
                                    rope_grab_from_entity, room_warp_character, player_trigger_set, room_enter_place_player,
                                    sound_stop_at_position, sound_play_at_position, sound_play_character_effect, music_crossfade,
                                    music_set_volume, func_15183290, scripted_quake_effect, script_handler_object,
-                                   entity_touch_broadcast, zone_light_handler, zone_object_hit, water_ripple_add,
+                                   entity_touch_broadcast, zone_light_handler, column_hit_test, water_ripple_add,
                                    char_by_placement_index, broadcast_message4_wrap};
 } // namespace entity_calls
 

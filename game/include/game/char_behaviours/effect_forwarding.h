@@ -72,7 +72,7 @@
     X(func_15071998, 0x15071998, call(at::char_break_effects, c, n(0), n(255), n(1)))                      \
     X(func_150719CC, 0x150719CC, call(at::char_break_effects, c, n(1), n(255), n(1)))                      \
     X(func_15071A00, 0x15071A00, call(at::char_break_effects, c, n(2), n(255), n(1)))                      \
-    X(func_15071A34, 0x15071A34, call(at::char_debris_chunks, c, n(255), n(1)))                            \
+    X(func_15071A34, 0x15071A34, call(at::body_break_burst, c, n(255), n(1)))                            \
     X(func_15071D08, 0x15071D08, call(at::char_joint_flash_random, c, n(255), n(1)))                       \
     X(func_15071DC8, 0x15071DC8, call(at::char_step_reactions, c, w))                                      \
     X(func_15071DF4, 0x15071DF4, call(at::char_surface_effect, c, w))                              \

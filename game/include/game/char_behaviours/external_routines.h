@@ -157,7 +157,7 @@
     X(explosion_effect_b, 0x151C9740) \
     X(broadcast_event_code24_b, 0x151D0024) \
     X(char_handler_object_b, 0x151D0058) \
-    X(char_debris_chunks, 0x151D09A8) \
+    X(body_break_burst, 0x151D09A8) \
     X(broadcast_event_code60, 0x151D4668) \
     X(player_effect_spawn, 0x151D469C) \
     X(view_shake_at_position, 0x151D5334) \

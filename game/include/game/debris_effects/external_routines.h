@@ -158,5 +158,37 @@ namespace game::debris_at {
 inline constexpr vaddr follow_sprite_companion = 0x15103254;  // (life, alpha, size f32, position, sp: mask, tag, group)
 inline constexpr vaddr light_flash_random_b = 0x151D3F14;     // (position, tag, group)
 inline constexpr vaddr flash_overlay_create = 0x15182670;     // (r, g, b, level, sp: fade ticks, 0, tag, group)
+// What the ribbons (streams, wavy ribbons, ground trails) call.
+inline constexpr vaddr broadcast_event = 0x151494E0;            // (data, code)
+inline constexpr vaddr lit_object_create = 0x15147A80;          // (desc, tail, point size, first, sp: second, draw, 0, 0, 0, tag, group)
+inline constexpr vaddr lit_object_destroy_retire = 0x151478F4;  // (object)
+inline constexpr vaddr lit_object_destroy_free = 0x15147928;    // (object)
+inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
+inline constexpr vaddr simple_object_destroy_free = 0x15149368;
+inline constexpr vaddr destroy_retire_wrap_b = 0x1513173C;      // (effect)
+inline constexpr vaddr destroy_free_wrap = 0x1513175C;          // (effect)
+inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, code, owner*, id*, sp: object)
+inline constexpr vaddr frame_scratch_get = 0x151D5D60;          // (slots, view, bytes, out*, fresh* or 0)
+inline constexpr vaddr rs_set_texture = 0x15142E24;             // (dl, record, 0, 0, 0, 0, number, 0, 0, sync*, 3) -> dl
+inline constexpr vaddr rs_set_combine = 0x1513F4E4;             // (dl, mode, sync*) -> dl
+inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;       // (dl, set, clear) -> dl
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;           // (dl, high, low, sync*) -> dl
+inline constexpr vaddr rs_set_env_color = 0x15142C10;           // (dl, r, g, b, a, sync*) -> dl
+inline constexpr vaddr vec3_length = 0x15143E64;                // (v) -> f0
+inline constexpr vaddr wrap_float_range = 0x15144528;           // (f12 value, f14 high, a2 low bits) -> f0
+inline constexpr vaddr col_surface_kind = 0x1510F8CC;           // (surface word) -> kind
+inline constexpr vaddr char_bounds_b = 0x1515C1A0;              // (character, centre out, radius*, height*)
+inline constexpr vaddr cone_spray_items = 0x1514FF44;           // (cone, descriptor, floor, tag, group)
+inline constexpr vaddr debris_chunk_burst_b = 0x15153CCC;       // (cone, descriptor, floor, tag, group)
+inline constexpr vaddr cone_frame_prepare = 0x1514F6E8;         // (cone) -> 0 on a zero axis
+inline constexpr vaddr cone_frame_random_dir = 0x1514F808;      // (cone, speed f32, out)
+// This subsystem's own, reached by address.
+inline constexpr vaddr column_create = 0x151CD4C0;
+inline constexpr vaddr column_stop = 0x151CE47C;
+inline constexpr vaddr stream_find_by_channel = 0x151CE634;
+inline constexpr vaddr streak_create = 0x151CEAAC;
+inline constexpr vaddr ribbon_anchor_position = 0x151CEC10;
+inline constexpr vaddr ground_trail_create = 0x151D1448;
+inline constexpr vaddr ground_trail_release = 0x151D13E0;
 
 } // namespace game::debris_at

@@ -153,7 +153,7 @@ inline constexpr vaddr spawn_simple_object = 0x15149130;
 inline constexpr vaddr func_15137610 = 0x15137610;  // hit effect on a damaged character
 inline constexpr vaddr char_ground_flash = 0x15103E40;
 inline constexpr vaddr lit_object_with_effect = 0x151B7328;
-inline constexpr vaddr debris_effect_create = 0x151CEAAC;
+inline constexpr vaddr streak_create = 0x151CEAAC;
 inline constexpr vaddr joint_point_to_world = 0x15143134;
 // Sound callbacks passed by address.
 inline constexpr vaddr sound_cb_owner_follow = 0x1000EFB4;

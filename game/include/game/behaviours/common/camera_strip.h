@@ -45,6 +45,7 @@ struct StripTexture {
     bool alpha_only = false;  // the vertices' red, green and blue bytes are left as the scratch holds them
     bool one_tri2 = false;    // a segment's two triangles in one G_TRI2
     uint32_t colour = 0xFFFFFFFF;  // the vertices' red, green and blue (top three bytes); alpha is the pair's
+    bool given_sides = false;      // the pair's `along` is its side: the edges lie at `at` plus and minus it
 };
 
 class CameraFacingStrip {
