@@ -726,6 +726,12 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    bound_group_functions,
+    joint_tracker_functions,
+    char_joint_beam_functions,
+    hand_trail_functions,
+    sprite_ring_callback_functions,
+    ceiling_drip_emitter_functions,
 };
 } // namespace
 

@@ -726,5 +726,11 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable bound_group_functions;
+extern const FunctionTable joint_tracker_functions;
+extern const FunctionTable char_joint_beam_functions;
+extern const FunctionTable hand_trail_functions;
+extern const FunctionTable sprite_ring_callback_functions;
+extern const FunctionTable ceiling_drip_emitter_functions;
 
 } // namespace game
