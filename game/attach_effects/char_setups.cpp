@@ -217,7 +217,7 @@ void emitter(uint8_t* rdram, recomp_context* ctx, vaddr character, const Emitter
 }
 
 void timed_handler(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t kind, int32_t value) {
-    call_address(rdram, ctx, attach_at::timed_handler_effect, character, kind, value, 255u, 1u);
+    call_address(rdram, ctx, attach_at::joint_handler_create, character, kind, value, 255u, 1u);
 }
 
 vaddr arg(const recomp_context* ctx) { return U32(ctx->r4); }

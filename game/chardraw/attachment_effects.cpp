@@ -79,7 +79,7 @@ RECOMP_FUNC void func_15031A50(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
     const uint8_t model = load(rdram, r, ca::model);
     switch (model) {
-    case 29: call_address(rdram, ctx, at::timed_handler_effect, owner, 0u, 2u, 255u, 1u); break;
+    case 29: call_address(rdram, ctx, at::joint_handler_create, owner, 0u, 2u, 255u, 1u); break;
     case 55: call_address(rdram, ctx, at::char_draw_handler_object_b, owner); break;
     case 61: call_address(rdram, ctx, at::char_sprite_handler, owner, 255u, 1u); break;
     case 73: call_address(rdram, ctx, at::char_light_random, owner, 255u, 1u); break;
@@ -88,7 +88,7 @@ RECOMP_FUNC void func_15031A50(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, at::char_attachment_lit_sound, owner, 255u, 1u);
         call_address(rdram, ctx, at::char_draw_handler_object, owner, 255u, 1u);
         break;
-    case 130: call_address(rdram, ctx, at::timed_handler_effect, owner, 6u, 0xFFFFFFFFu, 255u, 1u); break;
+    case 130: call_address(rdram, ctx, at::joint_handler_create, owner, 6u, 0xFFFFFFFFu, 255u, 1u); break;
     case 141: {
         const bool low = static_cast<int32_t>(call(rdram, ctx, func_150859AC, 0u, 6u)) < 100;
         store(rdram, r, ca::texture_a, read_u32(rdram, model141_textures + (low ? 0 : 4)) & 0xFFFF);

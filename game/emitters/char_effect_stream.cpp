@@ -32,6 +32,8 @@ constexpr vaddr object_broadcast_class = 0x1516944C;  // (class, data, message)
 constexpr vaddr sound_follow_address = 0x1518E298;
 constexpr vaddr create_address = 0x1518F5D0, light_create_address = 0x1519021C;
 constexpr vaddr table_of_type_address = 0x1518FDC4, spawn_address = 0x1518F8E0;
+// The effect is a bound effect group (class 62), its followers the group's members.
+constexpr vaddr bound_group_create_address = 0x151D2F00, bound_member_create_address = 0x151D2BA4;
 
 constexpr uint32_t char_size = 812, char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
 constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size = 64;
@@ -52,19 +54,6 @@ int16_t draw_span(uint8_t* rdram, recomp_context* ctx, int16_t range, int16_t ba
     // A span of 0 has no modulo; the base alone is what is left.
     const int32_t m = span == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(r) % span);
     return static_cast<int16_t>(m + base);
-}
-
-template <recomp_func_t* F>
-gpr call_hook(uint8_t* rdram, recomp_context* ctx, auto... args) {
-    return call(rdram, ctx, F, static_cast<uint32_t>(args)...);
-}
-void run_object_create(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = 0;
-    char_effect_hooks::object_create(rdram, ctx);
-}
-void run_follower_create(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = 0;
-    char_effect_hooks::follower_create(rdram, ctx);
 }
 
 // A held sprite's trail point (+0x40) hangs 100 above it: eased toward that
@@ -220,7 +209,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, owner + 6, static_cast<uint16_t>(untimed ? untimed_duration : a[2]));
     write_u8(rdram, owner + 8, untimed ? 0 : 1);
     write_u8(rdram, owner + 0xD, kind_character_effect);
-    const vaddr e = U32(call_hook<run_object_create>(rdram, ctx, owner, eo::base_extra + extra, tag, group));
+    const vaddr e = U32(call_address(rdram, ctx, bound_group_create_address, owner, eo::base_extra + extra, tag, group));
     if (e == 0) {
         ctx->r2 = 0;
         return;
@@ -423,7 +412,7 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
                     write_u8(rdram, block + 0x19, load(rdram, d, cd::options) & 1);
                     write_u32(rdram, block + 0x1C, sprite);
                     write_u32(rdram, block + 0x20, e);
-                    call_hook<run_follower_create>(rdram, ctx, block, world, 0u, tag, group);
+                    call_address(rdram, ctx, bound_member_create_address, block, world, 0u, tag, group);
                 }
             }
         }

@@ -50,7 +50,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
         return 0;
     case 10: call_address(rdram, ctx, at::room_decals_clear); return 0;
     case 18: call_address(rdram, ctx, at::broadcast_event_code24, b.u(1)); return 0;
-    case 19: call_address(rdram, ctx, at::marker_objects_release, b.half(1)); return 0;
+    case 19: call_address(rdram, ctx, at::glow_fade_out_by_id, b.half(1)); return 0;
     case 21: light_message(rdram, ctx, 0x20, 0x18); return 0;
     case 22:
         light_message(rdram, ctx, 0x23, 0x28);

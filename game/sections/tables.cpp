@@ -743,6 +743,12 @@ const FunctionTable all_tables[] = {
     stream_column_functions,
     wavy_ribbon_functions,
     ground_trail_functions,
+    bound_group_functions,
+    joint_tracker_functions,
+    char_joint_beam_functions,
+    hand_trail_functions,
+    sprite_ring_callback_functions,
+    ceiling_drip_emitter_functions,
 };
 } // namespace
 

@@ -743,5 +743,11 @@ extern const FunctionTable puff_burst_functions;
 extern const FunctionTable stream_column_functions;
 extern const FunctionTable wavy_ribbon_functions;
 extern const FunctionTable ground_trail_functions;
+extern const FunctionTable bound_group_functions;
+extern const FunctionTable joint_tracker_functions;
+extern const FunctionTable char_joint_beam_functions;
+extern const FunctionTable hand_trail_functions;
+extern const FunctionTable sprite_ring_callback_functions;
+extern const FunctionTable ceiling_drip_emitter_functions;
 
 } // namespace game

@@ -394,7 +394,7 @@ TEST_F(Attachments, StopEffectsOfModelsAndSets) {
     EXPECT_EQ(sent, (std::vector<std::string>{"code26", "code60"})) << "the set's broadcasts with no model effect";
     sent.clear();
     plant_model(29);
-    neighbours.fake(at::timed_handler_effect);
+    neighbours.fake(at::joint_handler_create);
     create(c, {.model = 29});
     call(game::char_remove_all_attachments, c);
     EXPECT_EQ(sent, std::vector<std::string>{"code61"});

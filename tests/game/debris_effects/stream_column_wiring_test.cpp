@@ -11,9 +11,9 @@ namespace sdd = game::stream_column_data;
 
 constexpr vaddr entity = 0x80620000, low_character = 0x800CC2D0 + 812 * 6;
 
-class DebrisRibbonsWiring : public RibbonObjects {};
+class DebrisRibbonsWiringColumn : public RibbonObjects {};
 
-TEST_F(DebrisRibbonsWiring, AColumnStartedByTheStartEventIsHitThroughTriggerKind10) {
+TEST_F(DebrisRibbonsWiringColumn, AColumnStartedByTheStartEventIsHitThroughTriggerKind10) {
     for (uint32_t i = 0; i < 0x34; i += 4) write_u32(entity + i, 0);
     write_u16(entity + 0x02, 20);     // floor height
     write_u16(entity + 0x06, 16);     // size

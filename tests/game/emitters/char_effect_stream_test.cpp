@@ -3,8 +3,7 @@
 // set-up, the light controller's routines, the effect's release, the
 // accumulator's spending on joint-point sprites and the followers' moves
 // and release. Routines of other subsystems are recording fakes at their
-// console addresses; the family's group and member makers, not built yet,
-// are reached through their hooks, installed here.
+// console addresses, the family's group and member makers among them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,7 +25,6 @@ namespace jf = game::joint_follower;
 namespace ss = game::stream_sprite;
 namespace el = game::char_effect_light;
 namespace tb = game::char_effect_tables;
-namespace hk = game::char_effect_hooks;
 
 constexpr vaddr object_destroy = 0x1516972C, object_broadcast_class = 0x1516944C;
 constexpr vaddr sound_play_at_position = 0x1000FA64, sound_stop_positional_by_owner = 0x1000FD38;
@@ -34,6 +32,7 @@ constexpr vaddr effect_asset_get = 0x151D2AB0, block_release_tag = 0x151D2B4C;
 constexpr vaddr light_at_position = 0x151602C0, light_controller_destroy_retire = 0x151617C4;
 constexpr vaddr puff_sprite_create = 0x1514B8E4, joint_point_to_world = 0x15143134;
 constexpr vaddr sound_follow = 0x1518E298;
+constexpr vaddr bound_group_create = 0x151D2F00, bound_member_create = 0x151D2BA4;
 constexpr vaddr frame_time = 0x800BE9A4;
 
 constexpr vaddr character = 0x800CC2D0 + 812;  // slot 1
@@ -45,7 +44,7 @@ constexpr vaddr sprites = 0x80650000;
 constexpr uint32_t sprite_size = 0x200;
 constexpr uint32_t set_id = 3;
 
-// What the hooks were handed.
+// What the group and member makers were handed.
 struct FollowerMade {
     std::vector<uint8_t> block;
     float position[3];
@@ -76,8 +75,8 @@ protected:
         draws.emplace(neighbours);
         followers_made = &followers;
         objects_made = &objects;
-        hk::object_create.install(make_object);
-        hk::follower_create.install(make_follower);
+        neighbours.fake(bound_group_create, make_object);
+        neighbours.fake(bound_member_create, make_follower);
         for (vaddr a : {effect_asset_get, block_release_tag, sound_play_at_position, sound_stop_positional_by_owner,
                         object_destroy, light_controller_destroy_retire, object_broadcast_class}) {
             neighbours.fake(a);
@@ -105,11 +104,6 @@ protected:
         write_u32(tb::descriptor_tables, table0);
         write_u32(tb::descriptor_tables + 4, table1);
         write_f32(frame_time, 1.0f);
-    }
-    void TearDown() override {
-        hk::object_create.install(nullptr);
-        hk::follower_create.install(nullptr);
-        GameFixture::TearDown();
     }
 
     // A set of n points on joint 2, point i at (i, 0, 0).
@@ -274,9 +268,10 @@ TEST_F(CharacterEffectStreams, AttachRefusesWithoutMakingAnything) {
     EXPECT_TRUE(objects.empty());
     // The object cannot be made: no light, sound or set reference.
     write_u8(character + 0x04, 73);
-    hk::object_create.install(nullptr);
+    neighbours.fake(bound_group_create, 0);
     EXPECT_EQ(call(game::char_effect_attach, character, 0u, 0xFFFFu, 0xFFu, 0xFFu, 0u, 0u, 0u, 255u, 1u), 0u);
-    EXPECT_TRUE(neighbours.calls().empty());
+    ASSERT_EQ(neighbours.calls().size(), 1u);
+    EXPECT_EQ(neighbours.calls()[0].vram, bound_group_create);
 }
 
 TEST_F(CharacterEffectStreams, ALightEndedFirstIsNotDestroyedTwice) {

@@ -62,8 +62,8 @@
       call(at::player_effect_spawn, c, n(2), n(120), n(255), n(1)))                                        \
     X(func_150715D4, 0x150715D4, call(at::broadcast_event_code60, c),                                      \
       call(at::player_effect_spawn, c, n(3), n(120), n(255), n(1)))                                        \
-    X(func_15071628, 0x15071628, call(at::char_handler_object_b, c, variant(85), n(255), n(1)))            \
-    X(func_15071668, 0x15071668, call(at::broadcast_event_code24_b, c))                                    \
+    X(func_15071628, 0x15071628, call(at::char_joint_beam_spawn, c, variant(85), n(255), n(1)))            \
+    X(func_15071668, 0x15071668, call(at::broadcast_char_code24, c))                                       \
     X(func_15071830, 0x15071830, call(at::char_sprite_rumble_light, c, n(255), n(1)))                      \
     X(func_15071860, 0x15071860, call(at::char_effects_release_notice, c))                                 \
     X(func_15071888, 0x15071888,                                                                           \

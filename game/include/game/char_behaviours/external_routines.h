@@ -155,8 +155,8 @@
     X(char_gun_fire, 0x151C62D0) \
     X(func_151C6A28, 0x151C6A28) \
     X(explosion_effect_b, 0x151C9740) \
-    X(broadcast_event_code24_b, 0x151D0024) \
-    X(char_handler_object_b, 0x151D0058) \
+    X(broadcast_char_code24, 0x151D0024) \
+    X(char_joint_beam_spawn, 0x151D0058) \
     X(body_break_burst, 0x151D09A8) \
     X(broadcast_event_code60, 0x151D4668) \
     X(player_effect_spawn, 0x151D469C) \

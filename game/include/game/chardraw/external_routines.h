@@ -20,7 +20,7 @@ inline constexpr vaddr char_timer_gauge_scroll = 0x150C3160;  // (dl, character)
 
 // Effects, lights, sounds and messages the attachments start and stop.
 inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, block, count, blend, state) -> dl
-inline constexpr vaddr timed_handler_effect = 0x151D74B0;   // (character, kind, n, 255, 1)
+inline constexpr vaddr joint_handler_create = 0x151D74B0;   // (character, kind, n, 255, 1)
 inline constexpr vaddr char_draw_handler_object_b = 0x151001B4;  // (character)
 inline constexpr vaddr char_sprite_handler = 0x151BD828;    // (character, 255, 1)
 inline constexpr vaddr char_light_random = 0x15163BE8;      // (character, 255, 1)

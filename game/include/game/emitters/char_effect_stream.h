@@ -3,7 +3,6 @@
 // a flickering light that follows it and a looping positioned sound, and
 // the particle stream that holds sprites on random joint points of the
 // character for a while before letting them fly off and fade.
-#include "game/host_hooks.h"
 #include "game/kit.h"
 #include "game/record_view.h"
 
@@ -83,16 +82,6 @@ inline constexpr vaddr point_set_counts = 0x800E0968, point_sets = 0x800E0990;
 inline constexpr uint32_t point_set_ids = 20, most_points = 60;  // 20 count halfwords
 inline constexpr uint32_t sound = 77;
 } // namespace char_effect_tables
-
-// The character-effect family's group and member makers belong to the
-// bound effect groups (class 62 and their class-61 members), not built yet:
-// reached through these slots; until something installs one, the call
-// makes nothing (v0 = 0). Their console addresses are 0x151D2F00
-// (bound_group_create) and 0x151D2BA4 (bound_member_create).
-namespace char_effect_hooks {
-inline HostHook object_create{"char_effect_object_create"};   // (owner block, extra, tag, group) -> effect
-inline HostHook follower_create{"joint_follower_create"};     // (block, position, extra, tag, group) -> follower
-} // namespace char_effect_hooks
 
 RECOMP_FUNC void char_effect_sound_follow(uint8_t* rdram, recomp_context* ctx);  // (sound record) -> 0 keep
 // (character, index, duration, A, B, light kind, caller byte, extra, tag, group) -> effect or 0

@@ -156,7 +156,7 @@ inline constexpr vaddr group5_setpiece_burst = 0x151C0098;
 inline constexpr vaddr broadcast_event_code23 = 0x151CD35C;
 inline constexpr vaddr broadcast_event_code24 = 0x151CD394;
 inline constexpr vaddr scroll_overlay_create = 0x151D26C0;
-inline constexpr vaddr marker_objects_release = 0x151D2718;
+inline constexpr vaddr glow_fade_out_by_id = 0x151D2718;
 inline constexpr vaddr frame_scratch_get = 0x151D5D60;
 
 // Speech streams.
