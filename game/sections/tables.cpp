@@ -726,6 +726,11 @@ const FunctionTable all_tables[] = {
     puff_spawn_functions,
     char_spray_emitter_functions,
     bubble_effect_functions,
+    char_trail_set_functions,
+    char_kind_effect_functions,
+    char_motion_sound_functions,
+    char_twin_beam_functions,
+    owner_anchored_functions,
 };
 } // namespace
 

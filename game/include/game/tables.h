@@ -726,5 +726,10 @@ extern const FunctionTable step_print_functions;
 extern const FunctionTable puff_spawn_functions;
 extern const FunctionTable char_spray_emitter_functions;
 extern const FunctionTable bubble_effect_functions;
+extern const FunctionTable char_trail_set_functions;
+extern const FunctionTable char_kind_effect_functions;
+extern const FunctionTable char_motion_sound_functions;
+extern const FunctionTable char_twin_beam_functions;
+extern const FunctionTable owner_anchored_functions;
 
 } // namespace game
