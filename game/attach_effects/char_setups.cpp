@@ -295,10 +295,10 @@ RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     call_address(rdram, ctx, attach_at::ground_trail_follower_create, c, 1u, 255u, 1u);
     call_address(rdram, ctx, attach_at::ground_trail_follower_create, c, 2u, 255u, 1u);
-    call_address(rdram, ctx, attach_at::char_sound_1191, c);
-    if (read_u8(rdram, sd::multiplayer_flag) == 0) call_address(rdram, ctx, attach_at::char_follow_light_b, c);
-    call_address(rdram, ctx, attach_at::char_effect41_pair, c, 255u, 1u);
-    call_address(rdram, ctx, attach_at::char_asset_effect_429, c, 255u, 1u);
+    call_address(rdram, ctx, attach_at::char_motion_sound_start, c);
+    if (read_u8(rdram, sd::multiplayer_flag) == 0) call_address(rdram, ctx, attach_at::char_light_follow_start, c);
+    call_address(rdram, ctx, attach_at::char_side_effect_pair_create, c, 255u, 1u);
+    call_address(rdram, ctx, attach_at::char_projected_asset_effect_create, c, 255u, 1u);
     char_light(rdram, ctx, c, l5);
     char_light(rdram, ctx, c, l6);
 }

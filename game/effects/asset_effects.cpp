@@ -118,7 +118,7 @@ RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void asset_effect_message(uint8_t* rdram, recomp_context* ctx) {
     switch (load(rdram, U32(ctx->r4), ae::family)) {
     case ad::family_toggle: LOOKUP_FUNC(effects_at::lamp_message)(rdram, ctx); break;
-    case ad::family_owner: LOOKUP_FUNC(effects_at::asset_effect_owner_message)(rdram, ctx); break;
+    case ad::family_owner: LOOKUP_FUNC(effects_at::char_asset_effect_message)(rdram, ctx); break;
     default: break;
     }
 }

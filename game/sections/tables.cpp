@@ -749,6 +749,11 @@ const FunctionTable all_tables[] = {
     hand_trail_functions,
     sprite_ring_callback_functions,
     ceiling_drip_emitter_functions,
+    char_trail_set_functions,
+    char_kind_effect_functions,
+    char_motion_sound_functions,
+    char_twin_beam_functions,
+    owner_anchored_functions,
 };
 } // namespace
 

@@ -749,5 +749,10 @@ extern const FunctionTable char_joint_beam_functions;
 extern const FunctionTable hand_trail_functions;
 extern const FunctionTable sprite_ring_callback_functions;
 extern const FunctionTable ceiling_drip_emitter_functions;
+extern const FunctionTable char_trail_set_functions;
+extern const FunctionTable char_kind_effect_functions;
+extern const FunctionTable char_motion_sound_functions;
+extern const FunctionTable char_twin_beam_functions;
+extern const FunctionTable owner_anchored_functions;
 
 } // namespace game

@@ -214,9 +214,9 @@ TEST_F(AssetEffects, UpdateEndsOnLifeOrKind) {
 }
 
 TEST_F(AssetEffects, FamilyRoutines) {
-    for (vaddr a : {at::lamp_message, at::asset_effect_owner_message}) neighbours.fake(a);
+    for (vaddr a : {at::lamp_message, at::char_asset_effect_message}) neighbours.fake(a);
     for (auto [family, routine] : {std::pair{uint8_t{1}, at::lamp_message},
-                                   std::pair{uint8_t{2}, at::asset_effect_owner_message}, std::pair{uint8_t{3}, 0u}}) {
+                                   std::pair{uint8_t{2}, at::char_asset_effect_message}, std::pair{uint8_t{3}, 0u}}) {
         SCOPED_TRACE(family);
         neighbours.clear_calls();
         set(-1, -1, 0, 0, family);

@@ -120,7 +120,7 @@ namespace game::effects_at {
 
 // Messages of the asset-effect families.
 inline constexpr vaddr lamp_message = 0x15109064;  // (effect, data, message)
-inline constexpr vaddr asset_effect_owner_message = 0x151BA468;   // (effect, data, message)
+inline constexpr vaddr char_asset_effect_message = 0x151BA468;   // (effect, data, message)
 
 } // namespace game::effects_at
 

@@ -98,6 +98,33 @@ inline constexpr vaddr tracer_sprite_spawn = 0x151B8400;     // (bolt) -> sprite
 inline constexpr vaddr projectile_trail_piece = 0x151B8668;  // (bolt, tag, group) -> trail or 0
 inline constexpr vaddr projectile_flash_spawn = 0x151B8908;  // (bolt) -> glow or 0
 
+// What the character-bound effect sets build on.
+inline constexpr vaddr effect_class42_create = 0x15134908;   // (block, tail size, tag, group) -> emitter or 0
+inline constexpr vaddr effect_class41_create = 0x15134DAC;   // (template, payload size) -> object or 0
+inline constexpr vaddr lit_object_create = 0x15147A80;       // (descriptor, tail, point size, A, sp: B, draw, ...)
+inline constexpr vaddr light_follow_coords_create = 0x15163414;  // 15 words -> controller or 0
+inline constexpr vaddr light_follow_create = 0x15160CDC;     // 16 words -> controller or 0
+inline constexpr vaddr asset_effect_create = 0x1513B5E0;     // (template, class 84 byte, payload, tag, sp: group)
+inline constexpr vaddr effect_spray_random = 0x151A26EC;     // 17 words
+inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group)
+inline constexpr vaddr vec3_damp_wrap = 0x1513170C;          // (effect) -> 1
+inline constexpr vaddr halo_create = 0x151407D0;             // (follow block, size, template, A, sp: B, end, flips, byte, tag, group)
+inline constexpr vaddr sprite_quad_beam = 0x1513FAB4;        // (sprite, 0, scales, view) -> quad block or 0
+inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, code, owner at, id at, sp: object)
+inline constexpr vaddr broadcast_event = 0x151494E0;         // (data, code)
+inline constexpr vaddr simple_object_destroy_retire = 0x1514933C, simple_object_destroy_free = 0x15149368;
+inline constexpr vaddr sprite_effect_destroy_retire = 0x1513CA6C, sprite_effect_destroy_free = 0x1513CAA0;
+inline constexpr vaddr sprite_destroy_retire_wrap = 0x151411A4, sprite_destroy_free_wrap = 0x151411C4;
+inline constexpr vaddr rs_set_texture = 0x15142E24, rs_set_env_color = 0x15142C10, rs_set_combine = 0x1513F4E4,
+                       rs_set_geometry_mode = 0x15142B7C, rs_set_othermode = 0x15142FBC;
+inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;  // (float out, fixed in)
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;             // (float in, fixed out)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;          // (matrix, x, y, z bits, x*, sp: y*, z*)
+inline constexpr vaddr sound_random_id = 0x1000F568;          // (first, count) -> id
+inline constexpr vaddr sound_play_character_voice = 0x10010154;  // (id, character, volume, near, sp: far)
+inline constexpr vaddr sound_character_effect_active = 0x10010894;  // (character) -> playing
+inline constexpr vaddr sound_stop = 0x100111C8;               // (handle)
+
 } // namespace game::fire_at
 
 namespace game::fire_at {

@@ -1,0 +1,150 @@
+#pragma once
+// A console for the character-bound effect sets: the game's routines
+// entered, the real heap and object lists, the class descriptors and
+// handler tables the sets' objects end and answer messages through, the
+// game's generator with scripted draws, and a character in slot 2.
+#include <optional>
+#include <vector>
+
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/characters/character_record.h"
+#include "game/effects/emitters.h"
+#include "game/effects/sprite_effects.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/fire_effects/external_routines.h"
+#include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
+#include "support/game_fixture.h"
+#include "support/game_heap.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+
+namespace test {
+
+class CharSetsFixture : public GameFixture {
+protected:
+    using vaddr = game::vaddr;
+    static constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
+    static constexpr vaddr character = 0x800CC2D0 + 812 * 2, other = 0x800CC2D0 + 812 * 3;
+    static constexpr vaddr player = 0x800CC2D0;  // slot 0
+    static constexpr vaddr message = 0x80600000, scratch = 0x80601000;
+    static constexpr uint8_t id = 5, other_id = 9;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        enter_game_routines();
+        start_game_heap(rdram, &ctx, neighbours, 0x60000);
+        plant_game_maths(rdram);
+        draws.emplace(neighbours);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        write_u32(frame_ticks, 1);
+        write_f32(frame_time, 1.0f);
+        for (vaddr c : {character, other, player}) {
+            for (uint32_t i = 0; i < 812; i += 4) write_u32(c + i, 0);
+        }
+        make_character(character, id, {100.0f, 0.0f, 0.0f});
+        make_character(other, other_id, {-100.0f, 0.0f, 0.0f});
+        bind_classes();
+    }
+
+    void make_character(vaddr c, uint8_t n, const game::Vec3& p) {
+        namespace cr = game::character_record;
+        write_u32(c + cr::class_word.offset, 7);
+        write_u8(c + cr::type.offset, 10);
+        write_u8(c + cr::id.offset, n);
+        write_u8(c + cr::life.offset, 6);
+        game::write_vec3(rdram, c + cr::pos.offset, p);
+    }
+    void place(vaddr c, const game::Vec3& p) { game::write_vec3(rdram, c + game::character_record::pos.offset, p); }
+
+    // The message blocks of codes 0 and 45.
+    vaddr gone(vaddr c, uint8_t n) {
+        write_u32(message, c);
+        write_u32(message + 4, 0);
+        write_u8(message + 4, n);
+        return message;
+    }
+    vaddr swap(vaddr a, uint8_t ia, vaddr b, uint8_t ib) {
+        write_u32(message, a);
+        write_u32(message + 4, b);
+        write_u8(message + 8, ia);
+        write_u8(message + 9, ib);
+        return message;
+    }
+
+    void bind(uint32_t cls, game::RecordField<uint32_t> slot, vaddr routine) {
+        write_u32(game::object_class_descriptor_of(cls) + slot.offset, routine);
+    }
+
+    // The class routines of the objects the sets make, and the sets' own
+    // entries of the game's handler tables.
+    void bind_classes() {
+        namespace ocd = game::object_class_descriptor;
+        namespace sd = game::sprite_data;
+        namespace so = game::simple_object_data;
+        namespace ld = game::lit_object_data;
+        // Lit objects (34): the class routines, kind 12 the trail.
+        bind(34, ocd::update, 0x15147740);
+        bind(34, ocd::draw, 0x15147C4C);
+        bind(34, ocd::message, 0x15147D1C);
+        bind(34, ocd::destroy, 0x151479E0);
+        for (uint32_t k = 0; k < ld::kind_count; k++) write_u32(ld::kind_destroy + 4 * k, 0x151478F4);
+        write_u32(ld::update_a + 4 * 10, 0x151BC64C);
+        write_u32(ld::update_b + 4 * 10, 0x151BC794);
+        write_u32(ld::draw_routines + 4 * 10, 0x151BCA90);
+        write_u32(ld::kind_message + 4 * 12, 0x151BD21C);
+        // Tracked emitters (42): emitter 4 the spray piece, keep-alive 0.
+        bind(42, ocd::update, 0x151349D0);
+        bind(42, ocd::message, 0x15134C98);
+        write_u32(game::emitter_data::tracked_emit_routines + 4 * 4, 0x151BC370);
+        write_u32(game::emitter_data::tracked_conditions, 0x151BC580);
+        // Handler objects (35): kind 51 the twin beams.
+        bind(35, ocd::update, 0x15149264);
+        bind(35, ocd::message, 0x15149434);
+        bind(35, ocd::destroy, 0x15149394);
+        bind(35, ocd::free, 0x151493E4);
+        write_u32(so::update_handlers + 4 * 64, 0x151BDD8C);
+        write_u32(so::kind_message + 4 * 51, 0x151BE0AC);
+        write_u32(so::kind_destroy + 4 * 51, 0x151BE1B8);
+        write_u32(so::kind_free + 4 * 51, 0x151BE1E4);
+        write_u32(so::event_classes, 35);
+        write_u32(so::event_classes + 4, 86);
+        // Sprites (86): streaks behaviour 8, glows behaviour 3.
+        bind(86, ocd::update, 0x1513CFE4);
+        bind(86, ocd::draw, 0x1513DB00);
+        bind(86, ocd::message, 0x1513DF9C);
+        bind(86, ocd::destroy, 0x1513CB58);
+        bind(86, ocd::free, 0x1513CBA4);
+        write_u32(sd::motion2_handlers + 4 * 37, 0x151BE210);
+        write_u32(sd::motion2_handlers + 4 * 42, 0x151BE6CC);
+        write_u32(sd::vertex_builders + 4 * 29, 0x151BE4B8);
+        write_u32(sd::behaviour_table_a + 4 * 8, 0x151BE674);
+        write_u32(sd::behaviour_table_b + 4 * 8, 0x151BE6A0);
+        write_u32(sd::behaviour_table_a + 4 * 3, 0x151BE7F8);
+        write_u32(sd::behaviour_table_b + 4 * 3, 0x151BE824);
+        write_u32(sd::behaviour_messages + 4 * 6, 0x151BE604);
+        write_u32(sd::behaviour_messages + 4 * 4, 0x151BE788);
+    }
+
+    std::vector<vaddr> listed(uint32_t cls, uint32_t group = 1) {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(group, cls)); o != 0; o = read_u32(o + game::listed_object::next)) {
+            out.push_back(o);
+        }
+        return out;
+    }
+    vaddr only(uint32_t cls, uint32_t group = 1) {
+        const auto all = listed(cls, group);
+        return all.size() == 1 ? all[0] : 0;
+    }
+
+    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
+    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+    static float fword(const NeighbourCall& c, unsigned n) { return game::bits_float(word(c, n)); }
+
+    std::optional<RandomDraws> draws;
+};
+
+} // namespace test
