@@ -1,7 +1,12 @@
 #include "game/collision/point_queries.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "triangle_kit.h"
 #include "game/camera/camera_record.h"
@@ -88,6 +93,120 @@ vaddr leaf_holding(uint8_t* rdram, vaddr node, int64_t x, int64_t z) {
 using namespace collision_kit;
 namespace tn = collision_tree_node;
 
+namespace {
+
+// Whether the bytes [at, at + n) meet the shared hit list (addresses wrap).
+inline bool meets_hit_list(vaddr at, uint32_t n) {
+    constexpr uint32_t list_bytes = collision_hit::size * collision_hit_room;
+    return U32(at - collision_hits) < list_bytes || U32(collision_hits - at) < n;
+}
+
+// Whether a batch may be read ahead: the bounds entries of indices up to
+// highest (at B) and the list bytes [from, to) lie apart from the hit list,
+// and the entries lie in one piece of the host window (they neither wrap
+// past the top of the address space nor cross 0x80000000, where the host
+// offset wraps).
+inline bool may_read_ahead(vaddr B, uint32_t highest, vaddr from, vaddr to) {
+    const uint64_t end = uint64_t{B} + uint64_t{tri_xz_bounds::size} * highest + tri_xz_bounds::size;
+    constexpr uint64_t list_end = collision_hits + collision_hit::size * collision_hit_room;
+    if (end > (B < 0x80000000u ? 0x80000000u : 0x100000000u)) return false;
+    if (B < list_end && collision_hits < end) return false;
+    return !meets_hit_list(from, to - from);
+}
+
+// The bounds test of tri_near for a batch of triangles: bit k is set when
+// triangle index[k]'s xz bounds (the table at B, whole console words) hold
+// (x, z) with the margin of 2. The bounds are s16, so with x and z within
+// 2 of the s16 range the margins fit s16 once saturated.
+class BoundsBatch {
+public:
+    BoundsBatch(int32_t x, int32_t z) : x_(x), z_(z) {
+#if defined(__SSE2__)
+        // An entry's console words are host words: min x over min z, max x
+        // over max z, so its lanes are min z, min x, max z, max x. Lanes
+        // fail when a minimum exceeds the point plus 2 or a maximum falls
+        // below the point minus 2.
+        const auto sat = [](int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
+        const short lz = sat(z + 2), lx = sat(x + 2), hz = sat(z - 2), hx = sat(x - 2);
+        above_ = _mm_setr_epi16(lz, lx, 32767, 32767, lz, lx, 32767, 32767);
+        below_ = _mm_setr_epi16(-32768, -32768, hz, hx, -32768, -32768, hz, hx);
+#endif
+    }
+
+    // Whether the point can lie within margin of any s16 bounds at all.
+    bool reachable() const { return x_ >= -32770 && x_ <= 32769 && z_ >= -32770 && z_ <= 32769; }
+
+    uint64_t test(uint8_t* rdram, vaddr B, const uint32_t index[], uint32_t n) const {
+        uint64_t near = 0;
+        uint32_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 2 <= n; k += 2) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(host(rdram, B + tri_xz_bounds::size * index[k])));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(host(rdram, B + tri_xz_bounds::size * index[k + 1])));
+            const __m128i v = _mm_unpacklo_epi64(a, b);
+            const __m128i fail = _mm_or_si128(_mm_cmpgt_epi16(v, above_), _mm_cmpgt_epi16(below_, v));
+            const uint32_t bytes = static_cast<uint32_t>(_mm_movemask_epi8(fail));
+            near |= uint64_t{(bytes & 0xFF) == 0} << k | uint64_t{(bytes >> 8) == 0} << (k + 1);
+        }
+#endif
+        for (; k < n; k++) {
+            const vaddr b = B + tri_xz_bounds::size * index[k];
+            const int32_t lo = S32(read_u32(rdram, b)), hi = S32(read_u32(rdram, b + 4));
+            const bool in = (x_ >= (lo >> 16) - 2) & (x_ <= (hi >> 16) + 2) & (z_ >= static_cast<int16_t>(lo) - 2) &
+                            (z_ <= static_cast<int16_t>(hi) + 2);
+            near |= uint64_t{in} << k;
+        }
+        return near;
+    }
+
+private:
+    static const uint8_t* host(uint8_t* rdram, vaddr a) { return rdram + (a ^ 0x80000000u); }
+
+    int32_t x_, z_;
+#if defined(__SSE2__)
+    __m128i above_, below_;
+#endif
+};
+
+// Tests the triangles of the leaf list at list_at against (x, z), in list
+// order, as tri_hit_test one after another. The list is decoded a batch
+// ahead and the batch's bounds tested together, without a branch per
+// triangle (most fail, and which one does is not predictable); the surface
+// tests of those that pass follow in list order. Reading ahead sees what the
+// plain walk would, since the hit list is the only memory the walk writes:
+// from a batch that may read any byte of it on, and for a table not laid out
+// in whole words, the walk is the plain one.
+void leaf_hit_tests(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, vaddr list_at, vaddr T, vaddr B) {
+    constexpr uint32_t batch = 64;
+    const BoundsBatch bounds(x, z);
+    LeafListReader list{list_at};
+    while ((B & 3) == 0 && bounds.reachable()) {
+        const LeafListReader start = list;
+        uint32_t index[batch];
+        uint32_t n = 0, highest = 0;
+        bool ended = false;
+        while (n < batch) {
+            if (!list.next(rdram)) {
+                ended = true;
+                break;
+            }
+            index[n] = static_cast<uint32_t>(list.index);
+            highest = std::max(highest, index[n++]);
+        }
+        if (!may_read_ahead(B, highest, start.at, list.at)) {
+            list = start;
+            break;
+        }
+        for (uint64_t near = bounds.test(rdram, B, index, n); near != 0; near &= near - 1) {
+            tri_surface_hit(rdram, hits, x, z, index[std::countr_zero(near)], T, 0, 0);
+        }
+        if (ended) return;
+    }
+    while (list.next(rdram)) tri_hit_test(rdram, hits, x, z, static_cast<uint32_t>(list.index), T, B, 0, 0);
+}
+
+} // namespace
+
 RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = S32(ctx->r4), z = S32(ctx->r5);
     HitList hits;
@@ -102,10 +221,7 @@ RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
     // otherwise start at address 0).
     const vaddr root = read_u32(rdram, col_tree_root);
     const vaddr leaf = root == 0 ? 0 : leaf_holding(rdram, root, x, z);
-    if (leaf != 0) {
-        LeafListReader list{leaf + tn::leaf_list};
-        while (list.next(rdram)) tri_hit_test(rdram, hits, x, z, static_cast<uint32_t>(list.index), T, B, 0, 0);
-    }
+    if (leaf != 0) leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B);
     ctx->r2 = hits.count;
 }
 

@@ -176,6 +176,16 @@ bool resolve(const ConsoleTables& t, uint32_t root, uint32_t width, uint64_t x, 
     return true;
 }
 
+// resolve for a pattern the host table leaves live, out of the decoding
+// loop so that its result stays in registers there: the code, or a live
+// one where the plain decoder must take over.
+[[gnu::noinline, gnu::cold]] Resolved resolve_live(uint8_t* rdram, vaddr area, uint32_t capacity, uint32_t root,
+                                                   uint32_t width, uint64_t x, uint32_t known, bool literal_table) {
+    Resolved r;
+    return resolve(ConsoleTables{rdram, area, capacity}, root, width, x, known, literal_table, r) ? r
+                                                                                                 : Resolved::of(Resolved::live);
+}
+
 template <size_t N>
 void fill(Resolved (&table)[N], const ConsoleTables& t, uint32_t root, uint32_t width, uint32_t bits, bool literal_table) {
     for (uint32_t x = 0; x < N; x++) {
@@ -211,7 +221,6 @@ bool Decoder::decode_fast(const FastBlock& block, uint32_t& p) {
     uint8_t* const ram = rdram;
     const vaddr out = dst;
     const uint32_t last = room - 1;
-    const ConsoleTables t{ram, area, block.capacity};
     // Source words may be read ahead where the output never writes them, or
     // has written them already.
     const vaddr fixed_bound = src >= out + room ? ram_end : 0;
@@ -231,17 +240,56 @@ bool Decoder::decode_fast(const FastBlock& block, uint32_t& p) {
 
     Output output{ram, out + room, (out + q) & ~3u, {}};
     bool ended = false;
+    // A code the run of literals below looked up and handed back.
+    Resolved e{};
+    bool looked_up = false;
     while (q < last) {
-        if (avail < 32) {
-            if (in + 4 > std::max(fixed_bound, out + q)) break;
-            buf |= static_cast<uint64_t>(__builtin_bswap32(load_word(ram, in))) << avail;
-            avail += 32;
-            in += 4;
+        if (!looked_up) {
+            if (avail < 32) {
+                if (in + 4 > std::max(fixed_bound, out + q)) break;
+                buf |= static_cast<uint64_t>(__builtin_bswap32(load_word(ram, in))) << avail;
+                avail += 32;
+                in += 4;
+            }
+            e = block.literals[buf & mask_of(FastBlock::literal_bits)];
         }
-        Resolved e = block.literals[buf & mask_of(FastBlock::literal_bits)];
-        if (e.kind() == Resolved::live && !resolve(t, block.literal_root, block.lw, buf, avail, true, e)) break;
+        looked_up = false;
+        if (e.kind() == Resolved::literal) {
+            // A run of literals, in a loop of its own so that the few values
+            // it keeps live stay in registers. It hands the code after it
+            // back to the loop above, refilled and looked up.
+            bool stopped = false;
+            for (;;) {
+                reach = std::max(reach, (static_cast<uint64_t>(in) << 3) - avail + e.reach());
+                buf >>= e.consumed();
+                avail -= e.consumed();
+                *byte_at(ram, out + q++) = static_cast<uint8_t>(e.value());
+                if (q >= last) break;
+                if (avail < 32) {
+                    if (in + 4 > std::max(fixed_bound, out + q)) {
+                        stopped = true;
+                        break;
+                    }
+                    buf |= static_cast<uint64_t>(__builtin_bswap32(load_word(ram, in))) << avail;
+                    avail += 32;
+                    in += 4;
+                }
+                e = block.literals[buf & mask_of(FastBlock::literal_bits)];
+                if (e.kind() != Resolved::literal) {
+                    looked_up = true;
+                    break;
+                }
+            }
+            if (stopped) break;
+            continue;
+        }
+        if (e.kind() == Resolved::live) {
+            e = resolve_live(ram, area, block.capacity, block.literal_root, block.lw, buf, avail, true);
+            if (e.kind() == Resolved::live) break;
+        }
         uint64_t at = (static_cast<uint64_t>(in) << 3) - avail;
         if (e.kind() == Resolved::literal) {
+            // Resolved through the console tables.
             reach = std::max(reach, at + e.reach());
             buf >>= e.consumed();
             avail -= e.consumed();
@@ -268,7 +316,10 @@ bool Decoder::decode_fast(const FastBlock& block, uint32_t& p) {
             next += 4;
         }
         Resolved d = block.distances[rest & mask_of(FastBlock::distance_bits)];
-        if (d.kind() == Resolved::live && !resolve(t, block.distance_root, block.dw, rest, left, false, d)) break;
+        if (d.kind() == Resolved::live) {
+            d = resolve_live(ram, area, block.capacity, block.distance_root, block.dw, rest, left, false);
+            if (d.kind() == Resolved::live) break;
+        }
         const uint32_t distance = d.value() + (static_cast<uint32_t>(rest >> d.consumed()) & mask_of(d.extra()));
         if (q + length >= room || distance == 0 || distance > q) break;
         const uint64_t distance_at = (static_cast<uint64_t>(next) << 3) - left;

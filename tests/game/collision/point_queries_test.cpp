@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "collision/collision_fixture.h"
 #include "game/camera/camera_record.h"
 #include "game/collision/external_routines.h"
@@ -212,6 +214,159 @@ TEST_F(PointQueries, ACameraEnteringAnotherRegionRunsTheVisibilityUpdate) {
     call(game::col_region_for_camera, 1u);
     EXPECT_EQ(neighbours.count(game::collision_at::region_visibility_decode), 2u);
     EXPECT_EQ(neighbours.count(game::collision_at::room60_region_view_bit), 1u);
+}
+
+// The query reads a leaf's list and bounds ahead of its surface tests; the
+// plain walk is the one-triangle entry over the same list, one index after
+// another. Both start from the same hit list and must leave the same one.
+class PointQueryWalk : public PointQueries {
+protected:
+    static constexpr uint32_t hit_list_bytes = game::collision_hit::size * game::collision_hit_room;
+
+    std::vector<uint32_t> leaf_indices(vaddr leaf) {
+        std::vector<uint32_t> out;
+        vaddr at = leaf + game::collision_tree_node::leaf_list;
+        int32_t index = 0;
+        for (uint8_t b; (b = read_u8(at++)) != 0;) {
+            index = b & 0x80 ? ((b & 0x7F) << 8) | read_u8(at++) : index + b;
+            out.push_back(static_cast<uint32_t>(index));
+        }
+        return out;
+    }
+    std::vector<uint8_t> hit_list() {
+        std::vector<uint8_t> out(hit_list_bytes);
+        for (uint32_t k = 0; k < hit_list_bytes; k++) out[k] = read_u8(game::collision_hits + k);
+        return out;
+    }
+    void put_hit_list(const std::vector<uint8_t>& bytes) {
+        for (uint32_t k = 0; k < hit_list_bytes; k++) write_u8(game::collision_hits + k, bytes[k]);
+    }
+
+    // Runs both walks at (x, z) from the hit list `before`: what the query
+    // and what the plain walk count and leave in the hit list.
+    struct Outcome {
+        int32_t count;
+        std::vector<uint8_t> list;
+        bool operator==(const Outcome&) const = default;
+    };
+    std::pair<Outcome, Outcome> both(int32_t x, int32_t z, const std::vector<uint8_t>& before) {
+        put_hit_list(before);
+        const int32_t count = query(x, z);
+        Outcome fast{count, hit_list()};
+        put_hit_list(before);
+        const vaddr T = read_u32(game::col_triangles), B = read_u32(game::col_xz_bounds);
+        const vaddr leaf = static_cast<vaddr>(call(game::coltree_find_region, x, z));
+        uint32_t plain = 0;
+        if (leaf != 0) {
+            for (uint32_t i : leaf_indices(leaf)) {
+                const uint32_t words[8] = {static_cast<uint32_t>(x), static_cast<uint32_t>(z), i, T, B, 0, 0, plain};
+                plain = game::call_function(rdram, &ctx, game::col_tri_hit_test, words, 8);
+            }
+        }
+        return {fast, Outcome{static_cast<int32_t>(plain), hit_list()}};
+    }
+};
+
+// Triangles of every size at random heights, some of them stacked so that
+// points collect more than 39 hits, under the set-up's own tree and under a
+// single leaf that lists them out of order, with repeats and long runs.
+TEST_F(PointQueryWalk, TheQueryLeavesTheHitListThePlainWalkLeavesOnARandomMesh) {
+    uint32_t seed = 11;
+    auto next = [&](uint32_t n) { return ((seed = seed * 1664525 + 1013904223) >> 8) % n; };
+    auto coord = [&](int32_t centre, uint32_t spread) {
+        return static_cast<int16_t>(centre + static_cast<int32_t>(next(2 * spread + 1)) - static_cast<int32_t>(spread));
+    };
+    std::vector<ColTriangle> mesh;
+    for (int i = 0; i < 1500; i++) {
+        const int32_t cx = static_cast<int32_t>(next(6001)) - 3000, cz = static_cast<int32_t>(next(6001)) - 3000;
+        const uint32_t spread = i % 4 == 0 ? 800 : i % 4 == 1 ? 150 : 30;
+        const int16_t y = static_cast<int16_t>(next(400));
+        mesh.push_back({{coord(cx, spread), y, coord(cz, spread)}, {coord(cx, spread), coord(y, 50), coord(cz, spread)},
+                        {coord(cx, spread), y, coord(cz, spread)}});
+    }
+    for (int16_t i = 0; i < 60; i++) mesh.push_back({{-200, i, -200}, {-200, i, 200}, {200, i, 0}});
+    TreeSpec shuffled;
+    for (uint32_t k = 0; k < 700; k++) shuffled.triangles.push_back(k % 3 == 0 ? next(1560) : 1500 + k % 60);
+    std::vector<uint8_t> before(hit_list_bytes);
+    for (uint8_t& b : before) b = static_cast<uint8_t>(next(256));
+    for (const bool own_tree : {true, false}) {
+        SCOPED_TRACE(own_tree ? "the set-up's tree" : "one shuffled leaf");
+        own_tree ? world->static_set(0, mesh) : world->static_set(0, mesh, shuffled);
+        world->finish();
+        int most = 0;
+        for (int k = 0; k < 3000; k++) {
+            const int32_t x = k < 200 ? static_cast<int32_t>(next(401)) - 200 : static_cast<int32_t>(next(7001)) - 3500;
+            const int32_t z = k < 200 ? static_cast<int32_t>(next(401)) - 200 : static_cast<int32_t>(next(7001)) - 3500;
+            const auto [fast, plain] = both(x, z, before);
+            ASSERT_EQ(fast, plain) << x << ", " << z;
+            most = std::max(most, fast.count);
+        }
+        EXPECT_EQ(most, 39) << "some points fill the hit list";
+        // Bounds that no longer match their triangles decide alone: the
+        // stacked triangles get small boxes of their own, and points step
+        // across the boxes' edges and margins.
+        const vaddr xz = read_u32(game::col_xz_bounds);
+        std::vector<std::array<int16_t, 4>> boxes;
+        for (uint32_t i = 1500; i < 1560; i++) {
+            const int16_t x0 = static_cast<int16_t>(next(201)) - 100, z0 = static_cast<int16_t>(next(201)) - 100;
+            const std::array<int16_t, 4> box{x0, z0, static_cast<int16_t>(x0 + next(4)), static_cast<int16_t>(z0 + next(4))};
+            for (uint32_t k = 0; k < 4; k++) write_u16(xz + 8 * i + 2 * k, static_cast<uint16_t>(box[k]));
+            boxes.push_back(box);
+        }
+        for (const auto& box : boxes) {
+            for (int32_t dx = -4; dx <= 4; dx++) {
+                for (int32_t dz = -4; dz <= 4; dz++) {
+                    const int32_t x = (dx < 0 ? box[0] : box[2]) + dx, z = (dz < 0 ? box[1] : box[3]) + dz;
+                    const auto [fast, plain] = both(x, z, before);
+                    ASSERT_EQ(fast, plain) << x << ", " << z;
+                }
+            }
+        }
+        // Points beyond the reach of any s16 bounds find nothing either way.
+        for (const auto& [x, z] : std::vector<std::pair<int32_t, int32_t>>{{-32771, 0}, {0, 32770}, {40000, 40000}}) {
+            const auto [fast, plain] = both(x, z, before);
+            EXPECT_EQ(fast, plain) << x << ", " << z;
+        }
+    }
+}
+
+// A bounds table that runs into the hit list: each hit rewrites bounds that
+// later triangles of the same list are tested against.
+TEST_F(PointQueryWalk, BoundsInsideTheHitListAreReadAsTheyStandAtEachTriangle) {
+    std::vector<ColTriangle> stack;
+    for (int16_t i = 0; i < 120; i++) stack.push_back(flat(i));
+    TreeSpec tree;
+    for (uint32_t i = 0; i < 60; i++) tree.triangles.push_back(i);
+    world->static_set(0, stack, tree);
+    world->finish();
+    // The bounds of the 120 triangles moved so that all but the first 20 lie
+    // in the hit list.
+    const vaddr moved = game::collision_hits - 8 * 20;
+    std::vector<uint8_t> bounds(8 * 120);
+    const vaddr xz = read_u32(game::col_xz_bounds);
+    for (uint32_t k = 0; k < bounds.size(); k++) bounds[k] = read_u8(xz + k);
+    for (uint32_t k = 0; k < bounds.size(); k++) write_u8(moved + k, bounds[k]);
+    write_u32(game::col_xz_bounds, moved);
+    const std::vector<uint8_t> before = hit_list();
+    for (int32_t x : {0, 50, 99, 101, -100}) {
+        const auto [fast, plain] = both(x, 0, before);
+        EXPECT_EQ(fast, plain) << x;
+        EXPECT_GT(fast.count, 1) << x;
+    }
+}
+
+// Bounds at the ends of the s16 range, where the margin of 2 runs past them.
+TEST_F(PointQueryWalk, BoundsAtTheEndsOfTheRangeKeepTheirMargin) {
+    world->static_set(0, {{{32700, 5, -32768}, {32767, 5, -32768}, {32767, 5, -32700}},
+                          {{-32768, 7, 32700}, {-32768, 7, 32767}, {-32700, 7, 32767}}});
+    world->finish();
+    const std::vector<uint8_t> before = hit_list();
+    for (int32_t x : {32764, 32765, 32766, 32767, 32768, 32769, 32770, -32766, -32767, -32768, -32769, -32770, -32771}) {
+        for (int32_t z : {-32771, -32770, -32769, -32768, -32767, -32766, 32766, 32767, 32768, 32769, 32770}) {
+            const auto [fast, plain] = both(x, z, before);
+            ASSERT_EQ(fast, plain) << x << ", " << z;
+        }
+    }
 }
 
 } // namespace
