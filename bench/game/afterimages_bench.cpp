@@ -13,7 +13,6 @@
 #include "game/emitters/drip_emitters.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
-#include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -39,14 +38,7 @@ public:
         recomp::overlays::add_loaded_function(0x150849CC, answer_nothing);  // char_list_current
         recomp::overlays::add_loaded_function(0x1503DA9C, answer_nothing);  // char_type_ensure_loaded
         recomp::overlays::add_loaded_function(0x1502C974, pass_list_on);    // char_draw_in_view
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (uint32_t i = 0; i < 5; i++) {
-            game::write_u16(rdram, game::heap_globals::align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, game::heap_globals::align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
-        game::write_u32(rdram, game::heap_globals::heap_end, game::heap_globals::heap_start + 0x100000);
-        game::call(rdram, &ctx, game::heap_init);
-        game::call(rdram, &ctx, game::heap_find_largest);
+        start_heap(0x100000);
         const vaddr handlers[3][2] = {{0x15188E48, 0x15188F84}, {0x151895A4, 0x151895CC}, {0x151895F4, 0x151897A4}};
         for (uint32_t t = 0; t < 2; t++) {
             game::write_u32(rdram, ad::update_handlers + 4 * t, handlers[0][t]);

@@ -31,14 +31,7 @@ public:
         register_game_routines();
         recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
         recomp::overlays::add_loaded_function(game::behaviours_at::col_select_set, nothing);
-        using namespace game::heap_globals;
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (int i = 0; i < 5; i++) {
-            game::write_u16(rdram, align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
-        game::write_u32(rdram, heap_end, heap_start + (3u << 20));
-        game::heap_init(rdram, &ctx);
+        start_heap(3u << 20, false);
         // A grid of vertices, two faces per cell, every face in group 0.
         for (uint32_t v = 0; v <= columns + 1; v++) {
             for (uint32_t r = 0; r <= faces / columns / 2 + 1; r++) {

@@ -10,7 +10,6 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -23,25 +22,12 @@ namespace ap = game::arc_params;
 constexpr uint32_t arcs = 50, views = 4, samples = 7;
 constexpr vaddr params = 0x80600000, cameras = 0x80610000, frames = 0x80620000, dl = 0x80700000;
 
-void texture_load(uint8_t* rdram, recomp_context* ctx) {
-    game::write_u32(rdram, U32(ctx->r4), 0xFD000000);
-    game::write_u32(rdram, U32(ctx->r4) + 4, U32(ctx->r5));
-    ctx->r2 = ctx->r4 + 8;
-}
-
 class Storm : public bench::GameConsole {
 public:
     Storm() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(0x15094FE8, texture_load);
-        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
-        for (uint32_t i = 0; i < 5; i++) {
-            game::write_u16(rdram, game::heap_globals::align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
-            game::write_u16(rdram, game::heap_globals::align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
-        }
-        game::write_u32(rdram, game::heap_globals::heap_end, game::heap_globals::heap_start + 0x200000);
-        game::call(rdram, &ctx, game::heap_init);
-        game::call(rdram, &ctx, game::heap_find_largest);
+        recomp::overlays::add_loaded_function(0x15094FE8, texture_load_stub);
+        start_heap(0x200000);
         game::write_u8(rdram, game::object_data::object_cursor_count, 0xFF);
         game::write_u32(rdram, 0x800DBFF0, cameras);
         for (uint32_t v = 0; v < views; v++) {

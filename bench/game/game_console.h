@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/frame.h"
+#include "game/kernel/heap.h"
 #include "game/sections.h"
 #include "platform/memory.h"
 #include "recomp/overlays.h"
@@ -30,6 +31,27 @@ public:
         for (const game::FunctionTable& table : game::game_function_tables()) {
             for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
         }
+    }
+
+    // The game's heap over `bytes` from its start, with the alignment tables
+    // the allocator reads; `find_largest` also runs its largest-block search.
+    void start_heap(uint32_t bytes, bool find_largest = true) {
+        namespace hg = game::heap_globals;
+        const int16_t addends[5] = {3, 7, 15, 63, 4095}, masks[5] = {-4, -8, -16, -64, -4096};
+        for (uint32_t i = 0; i < 5; i++) {
+            game::write_u16(rdram, hg::align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
+            game::write_u16(rdram, hg::align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
+        }
+        game::write_u32(rdram, hg::heap_end, hg::heap_start + bytes);
+        game::call(rdram, &ctx, game::heap_init);
+        if (find_largest) game::call(rdram, &ctx, game::heap_find_largest);
+    }
+
+    // A texture load that writes one command naming the texture and nothing else.
+    static void texture_load_stub(uint8_t* rdram, recomp_context* ctx) {
+        game::write_u32(rdram, U32(ctx->r4), 0xFD000000);
+        game::write_u32(rdram, U32(ctx->r4) + 4, U32(ctx->r5));
+        ctx->r2 = ctx->r4 + 8;
     }
 
     static constexpr uint64_t window_size = 1ULL << 32;

@@ -253,21 +253,11 @@ RECOMP_FUNC void ground_trail_update(uint8_t* rdram, recomp_context* ctx) {
         const int ni = ring.newest(), mi = ring.previous(ni), oi = ring.previous(mi);
         const vaddr n = ring.at(ni), m = ring.at(mi), o = ring.at(oi);
         if (load(rdram, n, pt::length) != 0.0f && load(rdram, m, pt::length) != 0.0f) {
-            const Vec3 np = read_vec3(rdram, n), mp = read_vec3(rdram, m), op = read_vec3(rdram, o);
-            const float nk = load(rdram, n, pt::inverse), mk = load(rdram, m, pt::inverse);
-            const float ax = (np.x - mp.x) * nk, az = (np.z - mp.z) * nk;
-            const float bx = (op.x - mp.x) * mk, bz = (op.z - mp.z) * mk;
-            float sx = -(az - bz), sz = ax - bx;
-            const float s2 = sx * sx + sz * sz;
-            if (s2 > read_f32(rdram, gd::min_mitre)) {
-                const float k = 1.0f / std::sqrt(s2);
-                sx *= k;
-                sz *= k;
-            } else {
-                sx = sz = 0.0f;
-            }
-            store(rdram, m, pt::unit_x, sx);
-            store(rdram, m, pt::unit_z, sz);
+            const ribbon_strip::Mitre side =
+                ribbon_strip::floor_mitre(read_vec3(rdram, n), read_vec3(rdram, m), read_vec3(rdram, o), load(rdram, n, pt::inverse),
+                                          load(rdram, m, pt::inverse), read_f32(rdram, gd::min_mitre));
+            store(rdram, m, pt::unit_x, side.x);
+            store(rdram, m, pt::unit_z, side.z);
         }
     }
 }

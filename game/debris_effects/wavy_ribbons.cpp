@@ -226,24 +226,13 @@ RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx) {
     if ((bits & wp::mitred) && ring.count >= 3) {
         const vaddr n = ring.at(ring.newest()), m = ring.at(ring.previous(ring.newest()));
         const vaddr o = ring.at(ring.previous(ring.previous(ring.newest())));
-        const float ni = load(rdram, n, pt::inverse), mi = load(rdram, m, pt::inverse);
-        const Vec3 np = read_vec3(rdram, n), mp = read_vec3(rdram, m), op = read_vec3(rdram, o);
-        const float dnx = (np.x - mp.x) * ni, dnz = (np.z - mp.z) * ni;
-        const float dox = (op.x - mp.x) * mi, doz = (op.z - mp.z) * mi;
-        float bx = doz - dnz, bz = dnx - dox;
-        const float b2 = bx * bx + bz * bz;
-        if (b2 > read_f32(rdram, wd::min_mitre)) {
-            const float k = 1.0f / std::sqrt(b2);
-            bx *= k;
-            bz *= k;
-        } else {
-            // A hairpin has no mitre: the ribbon pinches to nothing there.
-            bx = bz = 0.0f;
-        }
-        store(rdram, m, pt::unit_x, bx);
-        store(rdram, m, pt::unit_z, bz);
-        store(rdram, m, pt::side_x, bx * wr::side_scale);
-        store(rdram, m, pt::side_z, bz * wr::side_scale);
+        const ribbon_strip::Mitre side =
+            ribbon_strip::floor_mitre(read_vec3(rdram, n), read_vec3(rdram, m), read_vec3(rdram, o), load(rdram, n, pt::inverse),
+                                      load(rdram, m, pt::inverse), read_f32(rdram, wd::min_mitre));
+        store(rdram, m, pt::unit_x, side.x);
+        store(rdram, m, pt::unit_z, side.z);
+        store(rdram, m, pt::side_x, side.x * wr::side_scale);
+        store(rdram, m, pt::side_z, side.z * wr::side_scale);
     }
 }
 

@@ -7,6 +7,8 @@
 // segment a four-vertex load and its two triangles. Where the texture
 // coordinate wraps the pair is written again; a chain that would need more
 // wraps than the scratch holds stops at the last pair that fits.
+#include <cmath>
+
 #include "game/behaviours/common/camera_strip.h"
 #include "game/type_effects/point_ring.h"
 
@@ -23,6 +25,23 @@ public:
     // texture takes given sides).
     virtual StripPair pair(uint8_t* rdram, const point_ring::Ring& ring, int index) const = 0;
 };
+
+// The unit mitre across point m on the floor plane, from the horizontal
+// directions to its newer neighbour n and older neighbour o (each offset
+// scaled by the given inverse length); a bend sharper than min_square allows
+// (a hairpin) gives a zero side, so the ribbon pinches to nothing there.
+struct Mitre {
+    float x, z;
+};
+inline Mitre floor_mitre(Vec3 n, Vec3 m, Vec3 o, float newer_inverse, float older_inverse, float min_square) {
+    const float nx = (n.x - m.x) * newer_inverse, nz = (n.z - m.z) * newer_inverse;
+    const float ox = (o.x - m.x) * older_inverse, oz = (o.z - m.z) * older_inverse;
+    float x = oz - nz, z = nx - ox;
+    const float square = x * x + z * z;
+    if (!(square > min_square)) return {0.0f, 0.0f};
+    const float k = 1.0f / std::sqrt(square);
+    return {x * k, z * k};
+}
 
 inline uint32_t scratch_bytes(int capacity) { return static_cast<uint32_t>(capacity) * 32 + 160; }
 
