@@ -59,4 +59,31 @@ void BM_ScrollGeometry(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollGeometry)->Unit(benchmark::kMicrosecond);
 
+// The same page at 100 and 1,000 rows (about 1.5k and 15k elements): a
+// full layout should grow with the element count, a colour change not at
+// all. The ratio of the two rows of each is the figure.
+void BM_FullLayoutRows(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    scene.context.set_density_independent_pixel_ratio(flip ? 1.0001f : 1.0f);
+    scene.context.update();
+  }
+  state.counters["elements"] = static_cast<double>(Scene::element_count(scene.doc));
+}
+BENCHMARK(BM_FullLayoutRows)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ColourChangeRows(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  bool flip = false;
+  for (auto _ : state) {
+    scene.colour_target->set_property("background-color", flip ? "#ff0000" : "#00ff00");
+    flip = !flip;
+    scene.context.update();
+  }
+  state.counters["elements"] = static_cast<double>(Scene::element_count(scene.doc));
+}
+BENCHMARK(BM_ColourChangeRows)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 } // namespace layout_bench

@@ -25,12 +25,12 @@ scrollbarvertical { width: 12dp; } scrollbarvertical sliderbar { width: 12dp; bo
 .toggle div { width: 16dp; height: 16dp; margin: 2dp; }
 )";
 
-// The page's markup: the sheet, then 100 rows of 15 elements each: row,
-// thumb, text box, name and its text, two meta lines with a span each, a
-// toggle with its knob, a separator.
-inline std::string mod_list_markup() {
+// The page's markup: the sheet, then `rows` rows (100 by default) of 15
+// elements each: row, thumb, text box, name and its text, two meta lines
+// with a span each, a toggle with its knob, a separator.
+inline std::string mod_list_markup(int rows = 100) {
   std::string markup = std::string("<style>") + kSheet + "</style><div class=\"list\">";
-  for (int r = 0; r < 100; ++r) {
+  for (int r = 0; r < rows; ++r) {
     std::string n = std::to_string(r);
     markup += "<div class=\"row\"><div class=\"thumb\"></div><div class=\"text\"><div class=\"name\">Mod number " +
               n + "</div><p class=\"meta\">by <span>author " + n +
@@ -44,15 +44,23 @@ struct ModListPage {
   Context context{"bench", 1920, 1080};
   Document* doc = nullptr;
   Element* colour_target = nullptr;
-  ModListPage() {
+  explicit ModListPage(int rows = 100) {
     clear_font_faces();
     load_font_face("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf");
     load_font_face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true);
-    doc = context.load_document(mod_list_markup());
+    doc = context.load_document(mod_list_markup(rows));
     doc->show(FocusFlag::None);
     context.set_density_independent_pixel_ratio(1.0f);
     context.update();
-    colour_target = doc->child(0)->child(50);
+    colour_target = doc->child(0)->child(rows / 2);
+  }
+  // Elements of the document, the document and scroll bars included.
+  static std::size_t element_count(const Element* e) {
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < e->child_count(); ++i) n += element_count(e->child(i));
+    for (bool vertical : {false, true})
+      if (const Element* bar = e->scrollbar(vertical)) n += element_count(bar);
+    return n;
   }
 };
 

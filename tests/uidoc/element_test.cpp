@@ -143,6 +143,49 @@ TEST_F(Restyle, OnlyWhatAChangeCanAffect) {
   EXPECT_EQ(cells[1][1]->property(P::Color).get_colour(), (Colour{1, 2, 3, 4}));  // moved under row 0
 }
 
+// A restyle after changes in one row visits that row's changed cells only;
+// the values read without a further update show that none is missed,
+// whatever came between the change and the update.
+TEST_F(Restyle, EveryChangedCellIsFoundBelowItsRow) {
+  auto width = [](Element* e) { return e->resolved()[P::Width].to_string(); };
+  cells[1][3]->set_property(P::Width, Property(1, Unit::Px));
+  EXPECT_EQ(doc->update_styles(), 1u);
+  EXPECT_EQ(width(cells[1][3]), "1px");
+
+  cells[1][3]->set_property(P::Width, Property(2, Unit::Px));
+  cells[1][7]->set_property(P::Width, Property(3, Unit::Px));
+  cells[1][3]->set_property(P::Height, Property(2, Unit::Px));
+  EXPECT_EQ(doc->update_styles(), 2u) << "two cells of one row";
+  EXPECT_EQ(width(cells[1][3]) + width(cells[1][7]), "2px3px");
+
+  // The changed cell leaves before the update; back in another row, it
+  // restyles there.
+  cells[1][5]->set_property(P::Width, Property(4, Unit::Px));
+  ElementPtr moved = rows[1]->remove_child(cells[1][5]);
+  EXPECT_EQ(doc->update_styles(), 0u);
+  rows[2]->append_child(std::move(moved));
+  EXPECT_EQ(doc->update_styles(), 1u);
+  EXPECT_EQ(width(cells[1][5]), "4px");
+
+  // A cell restyled on its own, then a sibling changed.
+  cells[0][2]->set_property(P::Width, Property(5, Unit::Px));
+  EXPECT_EQ(cells[0][2]->update_styles(), 1u);
+  cells[0][8]->set_property(P::Width, Property(6, Unit::Px));
+  EXPECT_EQ(doc->update_styles(), 1u);
+  EXPECT_EQ(width(cells[0][8]), "6px");
+
+  // A scroll bar of a row, then the bar and a cell of the same row.
+  Element* bar = rows[0]->ensure_scrollbar(true);
+  EXPECT_EQ(doc->update_styles(), 3u) << "the bar, its track and its slider";
+  bar->set_property(P::Width, Property(7, Unit::Px));
+  EXPECT_EQ(doc->update_styles(), 1u);
+  EXPECT_EQ(width(bar), "7px");
+  bar->set_property(P::Width, Property(8, Unit::Px));
+  cells[0][1]->set_property(P::Width, Property(9, Unit::Px));
+  EXPECT_EQ(doc->update_styles(), 2u);
+  EXPECT_EQ(width(bar) + width(cells[0][1]), "8px9px");
+}
+
 TEST_F(Restyle, ComputedReadsAreAlwaysCurrent) {
   rows[0]->set_property(P::FontSize, Property(30, Unit::Px));
   // Reading a descendant brings the ancestors' changes with it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "layout_fixture.h"
@@ -60,6 +61,59 @@ TEST_F(PageTest, PositionedBoxesKeepTheClipOfTheirPlace) {
   context.render(r);
   // The unclipped sibling first, then the positioned box inside the clip.
   EXPECT_EQ(r.trail(), (std::vector<std::string>{"draw", "scissor on", "scissor", "draw", "scissor off"}));
+}
+
+// Rows scrolled wholly out of their list's clip draw nothing; every row
+// the clip shows, even by a pixel, draws its box and its text. Under a
+// transform the scissor does not meet the geometry as given: all draw.
+TEST_F(PageTest, OnlyWhatTheClipShowsIsDrawn) {
+  std::string rows;
+  for (int i = 0; i < 12; ++i) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#0000%02x", i);  // row i is blue i
+    rows += "<div style=\"height: 20px; background-color: " + std::string(colour) + "\">Row</div>";
+  }
+  struct Case {
+    const char* what;
+    const char* list_style;
+    float scroll;
+    int first, last;  // rows drawn
+  };
+  const Case cases[] = {
+      {"at the top: two rows and the one half shown", "", 0, 0, 2},
+      {"scrolled so that a row shows by half a pixel", "", 10.5f, 0, 3},
+      {"scrolled down five rows", "", 100, 5, 7},
+      {"scrolled to the end", "", 1000, 9, 11},
+      {"under a transform", "transform: rotate(1deg);", 100, 0, 11},
+  };
+  for (const auto& c : cases) {
+    page("<div id=\"list\" style=\"overflow: hidden; margin-top: 7px; height: 50px; width: 100px;" +
+         std::string(c.list_style) + "\">" + rows + "</div>");
+    get("list")->set_scroll_top(c.scroll);
+    RecordingRenderer r;
+    context.render(r);
+    std::vector<int> boxes;
+    int glyph_runs = 0;
+    Box list = get("list")->box();
+    for (auto& call : r.calls) {
+      if (call.what != "draw") continue;
+      if (call.texture == kNoTexture) {
+        boxes.push_back(call.vertices[0].colour[2]);
+        continue;
+      }
+      // The glyphs of one row's text, below the rows the clip shows at most
+      // by the reach the painter allows them.
+      ++glyph_runs;
+      float y = call.vertices[0].y;
+      if (c.first != 0 || c.last != 11) {
+        EXPECT_LT(y, list.top + list.height + 100) << c.what;
+      }
+    }
+    std::vector<int> want;
+    for (int i = c.first; i <= c.last; ++i) want.push_back(i);
+    EXPECT_EQ(boxes, want) << c.what;
+    EXPECT_GE(glyph_runs, c.last - c.first + 1) << c.what;
+  }
 }
 
 TEST_F(PageTest, TransformsAreIssuedAndReset) {

@@ -44,7 +44,50 @@ ComputedValues::ComputedValues() {
   for (std::size_t i = 0; i < property_count; ++i) values_[i] = property_default(static_cast<PropertyId>(i));
 }
 
-Element::Element(std::string tag) : tag_(std::move(tag)), handle_(std::make_shared<Element*>(this)) {}
+const ComputedValues& ComputedValues::defaults() {
+  static const ComputedValues values;
+  return values;
+}
+
+Element::Element(std::string tag) : tag_(std::move(tag)), handle_(std::make_shared<Element*>(this)) {
+  refresh_box_style();
+}
+
+void Element::refresh_box_style() {
+  const ComputedValues& c = resolved();
+  static constexpr PropertyId lengths[BoxStyle::Count] = {
+      PropertyId::MarginTop, PropertyId::MarginRight, PropertyId::MarginBottom, PropertyId::MarginLeft,
+      PropertyId::PaddingTop, PropertyId::PaddingRight, PropertyId::PaddingBottom, PropertyId::PaddingLeft,
+      PropertyId::BorderTopWidth, PropertyId::BorderRightWidth, PropertyId::BorderBottomWidth,
+      PropertyId::BorderLeftWidth, PropertyId::Width, PropertyId::Height, PropertyId::MinWidth,
+      PropertyId::MinHeight, PropertyId::MaxWidth, PropertyId::MaxHeight, PropertyId::Top, PropertyId::Right,
+      PropertyId::Bottom, PropertyId::Left, PropertyId::FlexBasis, PropertyId::RowGap, PropertyId::ColumnGap,
+      PropertyId::FontSize, PropertyId::LetterSpacing, PropertyId::LineHeight};
+  for (std::size_t i = 0; i < BoxStyle::Count; ++i) {
+    box_style_.number[i] = c[lengths[i]].get_float();
+    box_style_.unit[i] = c[lengths[i]].unit;
+  }
+  box_style_.display = c.keyword(PropertyId::Display);
+  box_style_.position = c.keyword(PropertyId::Position);
+  box_style_.box_sizing = c.keyword(PropertyId::BoxSizing);
+  box_style_.overflow_x = c.keyword(PropertyId::OverflowX);
+  box_style_.overflow_y = c.keyword(PropertyId::OverflowY);
+  box_style_.text_align = c.keyword(PropertyId::TextAlign);
+  box_style_.flex_direction = c.keyword(PropertyId::FlexDirection);
+  box_style_.flex_wrap = c.keyword(PropertyId::FlexWrap);
+  box_style_.align_items = c.keyword(PropertyId::AlignItems);
+  box_style_.align_self = c.keyword(PropertyId::AlignSelf);
+  box_style_.align_content = c.keyword(PropertyId::AlignContent);
+  box_style_.justify_content = c.keyword(PropertyId::JustifyContent);
+  box_style_.flex_grow = c.number(PropertyId::FlexGrow);
+  box_style_.flex_shrink = c.number(PropertyId::FlexShrink);
+  box_style_.white_space = c.keyword(PropertyId::WhiteSpace);
+  box_style_.text_transform = c.keyword(PropertyId::TextTransform);
+  box_style_.font_style = c.keyword(PropertyId::FontStyle);
+  box_style_.font_weight = c[PropertyId::FontWeight].get_int();
+  box_style_.font_family = &c[PropertyId::FontFamily].get_string();
+  text_style_memo_.fonts = 0;
+}
 
 Element::~Element() {
   *handle_ = nullptr;
@@ -96,6 +139,7 @@ ElementPtr Element::remove_child(Element* child) {
   if (auto* ctx = context()) ctx->element_detached(child, this);
   ElementPtr out = std::move(*it);
   children_.erase(it);
+  if (dirty_child_ == child) dirty_child_ = nullptr;
   out->parent_ = nullptr;
   if (!dynamic_cast<Document*>(out.get())) out->set_owner_document(nullptr);
   mark_layout_dirty();
@@ -266,8 +310,16 @@ Element* Element::parent_in_document() const { return owner_document_ == this ? 
 
 void Element::mark_dirty(std::uint8_t flags) {
   dirty_ |= flags;
-  for (Element* p = parent_in_document(); p && !(p->dirty_ & kChildDirty); p = p->parent_in_document())
+  Element* child = this;
+  for (Element* p = parent_in_document(); p; child = p, p = p->parent_in_document()) {
+    if (p->dirty_ & kChildDirty) {
+      // Flagged before: through the same child, or now through two.
+      if (p->dirty_child_ != child) p->dirty_child_ = nullptr;
+      break;
+    }
     p->dirty_ |= kChildDirty;
+    p->dirty_child_ = child;
+  }
 }
 
 void Element::mark_layout_dirty() {
@@ -285,7 +337,7 @@ const ComputedValues& Element::computed() {
     top = p;
   }
   if (stale) top->update_styles();
-  return computed_;
+  return resolved();
 }
 
 bool Element::is_visible() {
@@ -305,7 +357,11 @@ void Element::restyle(bool rematch, bool rematch_subtree, bool inherited_changed
   rematch_subtree = rematch_subtree || (dirty_ & kRematchSubtree);
   bool recascade = rematch || inherited_changed || (dirty_ & kRecascade);
   bool visit_children = rematch_subtree || (dirty_ & kChildDirty);
+  // Only the flags of one child (or bar) to clear: the other children
+  // would restyle nothing.
+  Element* only = !rematch_subtree && (dirty_ & kChildDirty) ? dirty_child_ : nullptr;
   dirty_ = 0;
+  dirty_child_ = nullptr;
 
   PropertyIdSet changed;
   if (recascade) {
@@ -317,7 +373,7 @@ void Element::restyle(bool rematch, bool rematch_subtree, bool inherited_changed
     if (parent_) {
       const auto& inherited = inherited_properties();
       for (std::size_t i = 0; i < property_count; ++i)
-        if (inherited[i]) next.values_[i] = parent_->computed_.values_[i];
+        if (inherited[i]) next.values_[i] = parent_->resolved().values_[i];
     }
     for (const StyleRule* rule : matched_)
       for (const auto& [id, prop] : *rule->declarations) {
@@ -326,9 +382,12 @@ void Element::restyle(bool rematch, bool rematch_subtree, bool inherited_changed
         slot.specificity = rule->selector.specificity;
       }
     for (const auto& [id, prop] : inline_) next.values_[index_of(id)] = prop;
+    const ComputedValues& before = resolved();
     for (std::size_t i = 0; i < property_count; ++i)
-      if (!next.values_[i].same_value(computed_.values_[i])) changed.set(i);
-    computed_ = std::move(next);
+      if (!next.values_[i].same_value(before.values_[i])) changed.set(i);
+    if (computed_) *computed_ = std::move(next);
+    else computed_ = std::make_unique<ComputedValues>(std::move(next));
+    refresh_box_style();
     ++count;
     if (changed.any()) {
       if ((changed & layout_properties()).any()) mark_layout_dirty();
@@ -336,8 +395,11 @@ void Element::restyle(bool rematch, bool rematch_subtree, bool inherited_changed
     }
   }
   bool pass_on = (changed & inherited_properties()).any();
-  if (visit_children || pass_on)
+  if (only && !pass_on) {
+    if (only != scrollbars_[0].get() && only != scrollbars_[1].get()) only->restyle(false, false, false, count);
+  } else if (visit_children || pass_on) {
     for (auto& c : children_) c->restyle(rematch_subtree, rematch_subtree, pass_on, count);
+  }
   for (auto& bar : scrollbars_)
     if (bar && (visit_children || pass_on || bar->dirty_)) bar->restyle(rematch_subtree, rematch_subtree, pass_on, count);
 }

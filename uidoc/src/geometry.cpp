@@ -16,7 +16,7 @@ float Element::client_height() const {
 Element* Element::offset_parent() const {
   for (Element* p = parent_; p; p = p->parent_) {
     if (p == owner_document_) return p;
-    if (!p->is_text() && p->computed_[PropertyId::Position].get_int() != keyword::PositionStatic) return p;
+    if (!p->is_text() && p->resolved()[PropertyId::Position].get_int() != keyword::PositionStatic) return p;
   }
   return nullptr;
 }

@@ -43,6 +43,14 @@ struct Metrics {
   }
 };
 
+// Asks for the next sibling's record while this one's subtree lays out:
+// long lists outgrow the cache, and each row is first read in each run.
+inline void prefetch_record(const Element* e) {
+  if (!e) return;
+  const char* p = reinterpret_cast<const char*>(e);
+  for (std::size_t at = 0; at < sizeof(Element); at += 64) __builtin_prefetch(p + at);
+}
+
 bool is_positioned(int position) { return position != kw::PositionStatic; }
 bool is_out_of_flow(int position) { return position == kw::PositionAbsolute || position == kw::PositionFixed; }
 bool is_flex(int display) { return display == kw::DisplayFlex || display == kw::DisplayInlineFlex; }
@@ -66,33 +74,34 @@ class LayoutEngineImpl {
 
   Metrics metrics(Element* e, float cb_w, float cb_h) {
     Metrics m;
-    const auto& c = e->resolved();
-    m.display = c.keyword(P::Display);
-    m.position = c.keyword(P::Position);
-    m.border_box = c.keyword(P::BoxSizing) == kw::BorderBox;
-    m.overflow_x = c.keyword(P::OverflowX);
-    m.overflow_y = c.keyword(P::OverflowY);
+    // The box values side by side, rather than a cache line of the
+    // computed values for each.
+    const auto& s = e->box_style_;
+    using B = Element::BoxStyle;
+    m.display = s.display;
+    m.position = s.position;
+    m.border_box = s.box_sizing == kw::BorderBox;
+    m.overflow_x = s.overflow_x;
+    m.overflow_y = s.overflow_y;
     if (e->is_text()) return m;
-    auto len = [&](P id, float base) { return resolve_length(c[id], base, dp_); };
-    auto edge = [&](P t, P r, P b, P l, bool percent) {
+    auto len = [&](int i, float base) { return resolve_length(s.unit[i], s.number[i], base, dp_); };
+    auto edge = [&](int first, bool percent) {
       float base = percent ? cb_w : -1;
-      return Edges{len(t, base).value_or(0), len(r, base).value_or(0), len(b, base).value_or(0),
-                   len(l, base).value_or(0)};
+      return Edges{len(first, base).value_or(0), len(first + 1, base).value_or(0), len(first + 2, base).value_or(0),
+                   len(first + 3, base).value_or(0)};
     };
-    m.margin = edge(P::MarginTop, P::MarginRight, P::MarginBottom, P::MarginLeft, true);
-    m.padding = edge(P::PaddingTop, P::PaddingRight, P::PaddingBottom, P::PaddingLeft, true);
-    m.border = edge(P::BorderTopWidth, P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth, false);
-    P margins[4] = {P::MarginTop, P::MarginRight, P::MarginBottom, P::MarginLeft};
-    for (int i = 0; i < 4; ++i) m.auto_margin[i] = c[margins[i]].unit == Unit::Keyword;
-    m.width = len(P::Width, cb_w);
-    m.height = len(P::Height, cb_h);
-    m.min_w = len(P::MinWidth, cb_w).value_or(0);
-    m.min_h = len(P::MinHeight, cb_h).value_or(0);
-    m.min_w_auto = c[P::MinWidth].unit == Unit::Keyword;
-    m.max_w = len(P::MaxWidth, cb_w).value_or(kInfinity);
-    m.max_h = len(P::MaxHeight, cb_h).value_or(kInfinity);
-    P insets[4] = {P::Top, P::Right, P::Bottom, P::Left};
-    for (int i = 0; i < 4; ++i) m.inset[i] = len(insets[i], i % 2 ? cb_w : cb_h);
+    m.margin = edge(B::MarginTop, true);
+    m.padding = edge(B::PaddingTop, true);
+    m.border = edge(B::BorderTop, false);
+    for (int i = 0; i < 4; ++i) m.auto_margin[i] = s.unit[B::MarginTop + i] == Unit::Keyword;
+    m.width = len(B::Width, cb_w);
+    m.height = len(B::Height, cb_h);
+    m.min_w = len(B::MinWidth, cb_w).value_or(0);
+    m.min_h = len(B::MinHeight, cb_h).value_or(0);
+    m.min_w_auto = s.unit[B::MinWidth] == Unit::Keyword;
+    m.max_w = len(B::MaxWidth, cb_w).value_or(kInfinity);
+    m.max_h = len(B::MaxHeight, cb_h).value_or(kInfinity);
+    for (int i = 0; i < 4; ++i) m.inset[i] = len(B::Inset + i, i % 2 ? cb_w : cb_h);
     return m;
   }
 
@@ -100,8 +109,9 @@ class LayoutEngineImpl {
 
   // Margin-box width of the element at its max-content (or min-content) size.
   float intrinsic(Element* e, bool max) {
-    auto& cache = max ? max_cache_ : min_cache_;
-    if (auto it = cache.find(e); it != cache.end()) return it->second;
+    // Worked out once a run for each element and kind.
+    auto& memo = e->layout_memo_;
+    if (memo.intrinsic_run[max] == run_) return memo.intrinsic[max];
     float result = 0;
     if (e->is_text()) {
       result = text_intrinsic(static_cast<TextElement*>(e), max);
@@ -118,16 +128,18 @@ class LayoutEngineImpl {
         result = m.clamp_w(border_w) + m.margin.left + m.margin.right;
       }
     }
-    cache.emplace(e, result);
+    memo.intrinsic_run[max] = run_;
+    memo.intrinsic[max] = result;
     return result;
   }
 
   float inner_intrinsic(Element* e, const Metrics& m, bool max) {
-    const auto& c = e->resolved();
+    const auto& c = e->box_style_;
+    using B = Element::BoxStyle;
     if (is_flex(m.display)) {
-      int dir = c.keyword(P::FlexDirection);
+      int dir = c.flex_direction;
       bool row = dir == kw::FlexRow || dir == kw::FlexRowReverse;
-      float gap = resolve_length(c[P::ColumnGap], -1, dp_).value_or(0);
+      float gap = resolve_length(c.unit[B::ColumnGap], c.number[B::ColumnGap], -1, dp_).value_or(0);
       float sum = 0, widest = 0;
       int n = 0;
       for (std::size_t i = 0; i < e->child_count(); ++i) {
@@ -138,7 +150,7 @@ class LayoutEngineImpl {
         widest = std::max(widest, w);
         ++n;
       }
-      bool wrap = c.keyword(P::FlexWrap) != 0;
+      bool wrap = c.flex_wrap != 0;
       if (!row) return widest;
       if (!max && wrap) return widest;
       return sum + gap * std::max(0, n - 1);
@@ -189,7 +201,7 @@ class LayoutEngineImpl {
 
   static bool skip_child(Element* e) {
     if (e->is_text()) return false;
-    return e->resolved().keyword(P::Display) == kw::DisplayNone;
+    return e->box_style_.display == kw::DisplayNone;
   }
   static bool is_inline_level(Element* e, int display) {
     return e->is_text() || display == kw::DisplayInline || display == kw::DisplayInlineBlock ||
@@ -316,7 +328,7 @@ class LayoutEngineImpl {
     // not count.
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* c = e->child(i);
-      if (skip_child(c) || (!c->is_text() && is_out_of_flow(c->resolved().keyword(P::Position)))) continue;
+      if (skip_child(c) || (!c->is_text() && is_out_of_flow(c->box_style_.position))) continue;
       auto& cl = c->layout_state();
       right = std::max(right, cl.x + cl.width + cl.margin.right - m.border.left);
       bottom = std::max(bottom, cl.y + cl.height + cl.margin.bottom - m.border.top);
@@ -401,6 +413,7 @@ class LayoutEngineImpl {
     };
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* c = e->child(i);
+      prefetch_record(e->child(i + 1));
       if (skip_child(c)) {
         c->layout_state() = LayoutBox{};
         continue;
@@ -465,7 +478,7 @@ class LayoutEngineImpl {
 
   InlineResult layout_inline(Element* block, const std::vector<Element*>& run, float x0, float y0, float width,
                              float content_h) {
-    InlineFlow flow(dp_, block->resolved(), width);
+    InlineFlow flow(dp_, *block, width);
     for (Element* c : run) add_inline(flow, c, width, content_h);
     InlineFlow::Result r = flow.finish();
     // Boxes come back in block coordinates.
@@ -496,7 +509,7 @@ class LayoutEngineImpl {
     // Relatively positioned inline boxes move by their insets.
     for (auto& placed : r.boxes) {
       Element* el = placed.element;
-      if (!placed.atomic && !el->is_text() && el->resolved().keyword(P::Position) == kw::PositionRelative)
+      if (!placed.atomic && !el->is_text() && el->box_style_.position == kw::PositionRelative)
         apply_relative(el, metrics(el, width, content_h));
     }
     return {r.height, r.first_baseline};
@@ -567,20 +580,22 @@ class LayoutEngineImpl {
   };
 
   float layout_flex(Element* e, const Metrics& m, float content_w, float content_h) {
-    const auto& c = e->resolved();
-    int dir = c.keyword(P::FlexDirection);
+    const auto& c = e->box_style_;
+    using B = Element::BoxStyle;
+    int dir = c.flex_direction;
     bool row = dir == kw::FlexRow || dir == kw::FlexRowReverse;
     bool reverse = dir == kw::FlexRowReverse || dir == kw::FlexColumnReverse;
-    bool wrap = c.keyword(P::FlexWrap) != 0;
+    bool wrap = c.flex_wrap != 0;
     // wrap-reverse swaps the cross axis's start and end: lines stack from
     // the far side and flex-start aligns to it.
-    bool wrap_reverse = c.keyword(P::FlexWrap) == 2;
+    bool wrap_reverse = c.flex_wrap == 2;
     float main_size = row ? content_w : content_h;  // <0: indefinite
     float cross_size = row ? content_h : content_w;
-    float gap_main = resolve_length(c[row ? P::ColumnGap : P::RowGap], main_size, dp_).value_or(0);
-    float gap_cross = resolve_length(c[row ? P::RowGap : P::ColumnGap], cross_size, dp_).value_or(0);
+    auto gap = [&](int i, float base) { return resolve_length(c.unit[i], c.number[i], base, dp_).value_or(0); };
+    float gap_main = gap(row ? B::ColumnGap : B::RowGap, main_size);
+    float gap_cross = gap(row ? B::RowGap : B::ColumnGap, cross_size);
     float x0 = m.border.left + m.padding.left, y0 = m.border.top + m.padding.top;
-    int align_items = c.keyword(P::AlignItems);
+    int align_items = c.align_items;
 
     std::vector<Item> items;
     for (std::size_t i = 0; i < e->child_count(); ++i) {
@@ -600,11 +615,11 @@ class LayoutEngineImpl {
         defer_absolute(child, it.m.position, x0, y0);
         continue;
       }
-      const auto& cc = child->resolved();
+      const auto& cc = child->box_style_;
       if (!child->is_text()) {
-        it.grow = cc.number(P::FlexGrow);
-        it.shrink = cc.number(P::FlexShrink);
-        int self = cc.keyword(P::AlignSelf);
+        it.grow = cc.flex_grow;
+        it.shrink = cc.flex_shrink;
+        int self = cc.align_self;
         it.align = self == 0 ? align_items : self - 1;
       } else {
         it.align = align_items;
@@ -653,7 +668,7 @@ class LayoutEngineImpl {
     std::vector<float> line_start(lines.size(), 0);
     {
       float free = cross_size >= 0 ? cross_size - lines_total : 0;
-      int align_content = c.keyword(P::AlignContent);
+      int align_content = c.align_content;
       float offset = 0, between = gap_cross;
       std::size_t n = lines.size();
       if (wrap && free > 0 && n > 0) {
@@ -718,7 +733,7 @@ class LayoutEngineImpl {
       if (auto_margins > 0 && free > 0) {
         per_auto = free / auto_margins;
       } else {
-        switch (c.keyword(P::JustifyContent)) {
+        switch (c.justify_content) {
           case 1: offset = free; break;
           case 2: offset = free / 2; break;
           case 3: if (n > 1 && free > 0) between += free / (n - 1); break;
@@ -798,8 +813,9 @@ class LayoutEngineImpl {
       TextStyle style = text_style(*static_cast<TextElement*>(it.e), dp_);
       return row ? text_intrinsic(static_cast<TextElement*>(it.e), true) : style.line_height;
     }
-    const auto& c = it.e->resolved();
-    if (auto b = resolve_length(c[P::FlexBasis], main_size, dp_)) return row ? it.m.to_border_w(*b) : it.m.to_border_h(*b);
+    const auto& c = it.e->box_style_;
+    using B = Element::BoxStyle;
+    if (auto b = resolve_length(c.unit[B::FlexBasis], c.number[B::FlexBasis], main_size, dp_)) return row ? it.m.to_border_w(*b) : it.m.to_border_h(*b);
     if (row && it.m.width) return it.m.to_border_w(*it.m.width);
     if (!row && it.m.height) return it.m.to_border_h(*it.m.height);
     if (row) {
@@ -872,7 +888,7 @@ class LayoutEngineImpl {
     if (it.e->is_text()) {
       auto* t = static_cast<TextElement*>(it.e);
       float width = row ? it.main : (cross ? *cross : content_w);
-      InlineFlow flow(dp_, it.e->parent()->resolved(), std::max(width, 0.0f) + 0.01f);
+      InlineFlow flow(dp_, *it.e->parent(), std::max(width, 0.0f) + 0.01f);
       flow.add_text(t);
       auto r = flow.finish();
       auto& lb = t->layout_state();
@@ -1001,7 +1017,6 @@ class LayoutEngineImpl {
   // Layout runs of every document; threads lay out documents of their own.
   static inline std::atomic<std::uint64_t> runs_{0};
   std::vector<AbsList> abs_lists_;
-  std::unordered_map<Element*, float> max_cache_, min_cache_;
   bool as_block_child_ = false;  // the next layout_contents lays out a block of a flow
 };
 
@@ -1035,7 +1050,10 @@ void LayoutEngine::place(Element& e, float origin_x, float origin_y, std::uint64
     return;
   e.set_box(box);
   float cx = e.box().left - lb.scroll_left, cy = e.box().top - lb.scroll_top;
-  for (std::size_t i = 0; i < e.child_count(); ++i) place(*e.child(i), cx, cy, run);
+  for (std::size_t i = 0; i < e.child_count(); ++i) {
+    prefetch_record(e.child(i + 1));
+    place(*e.child(i), cx, cy, run);
+  }
   // Scroll bars along the padding box's right and bottom edges.
   for (bool vertical : {false, true}) {
     Element* bar = e.scrollbar(vertical);

@@ -35,14 +35,24 @@ bool invert_affine(const Matrix4& m, float& x, float& y);
 // for auto, none and percentages without a base. Inline: layout calls it
 // for every edge of every box, and an out-of-line optional goes through
 // memory on each call.
+// The same from a value's unit and number (`Property::get_float`).
+inline std::optional<float> resolve_length(Unit unit, float number, float percent_base, float dp_ratio) {
+  switch (unit) {
+    case Unit::Px:
+    case Unit::Number: return number;
+    case Unit::Dp: return number * dp_ratio;
+    case Unit::Percent:
+      if (percent_base < 0) return std::nullopt;
+      return number * percent_base / 100.0f;
+    default: return std::nullopt;
+  }
+}
 inline std::optional<float> resolve_length(const Property& p, float percent_base, float dp_ratio) {
   switch (p.unit) {
     case Unit::Px:
-    case Unit::Number: return p.get_float();
-    case Unit::Dp: return p.get_float() * dp_ratio;
-    case Unit::Percent:
-      if (percent_base < 0) return std::nullopt;
-      return p.get_float() * percent_base / 100.0f;
+    case Unit::Number:
+    case Unit::Dp:
+    case Unit::Percent: return resolve_length(p.unit, p.get_float(), percent_base, dp_ratio);
     default: return std::nullopt;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -112,24 +113,36 @@ void Painter::push_clip(float left, float top, float width, float height, const 
 bool Painter::push_layer() {
   if (!render_.has_layers()) return false;
   render_.push_layer();
+  ++layers_;
   return true;
 }
 
-void Painter::pop_layer(float opacity) { render_.pop_layer(opacity); }
+void Painter::pop_layer(float opacity) {
+  --layers_;
+  render_.pop_layer(opacity);
+}
 
 void Painter::pop_clip() {
   if (!clips_.empty()) clips_.pop_back();
 }
 
+std::array<int, 4> Painter::scissor_of(const Clip& c) const {
+  int x = static_cast<int>(std::floor(c.left)), y = static_cast<int>(std::floor(c.top));
+  int r = static_cast<int>(std::ceil(c.right)), b = static_cast<int>(std::ceil(c.bottom));
+  return {x, y, std::max(0, r - x), std::max(0, b - y)};
+}
+
+bool Painter::clipped_out(float left, float top, float right, float bottom) const {
+  if (clips_.empty() || !transforms_.empty() || layers_ > 0) return false;
+  auto [x, y, w, h] = scissor_of(clips_.back());
+  return right <= static_cast<float>(x) || left >= static_cast<float>(x + w) || bottom <= static_cast<float>(y) ||
+         top >= static_cast<float>(y + h);
+}
+
 // Clips reach the render interface only when something draws under them.
 void Painter::sync_scissor() {
   std::array<int, 4> want{-1, -1, -1, -1};
-  if (!clips_.empty()) {
-    const Clip& c = clips_.back();
-    int x = static_cast<int>(std::floor(c.left)), y = static_cast<int>(std::floor(c.top));
-    int r = static_cast<int>(std::ceil(c.right)), b = static_cast<int>(std::ceil(c.bottom));
-    want = {x, y, std::max(0, r - x), std::max(0, b - y)};
-  }
+  if (!clips_.empty()) want = scissor_of(clips_.back());
   if (want == scissor_) return;
   bool was_on = scissor_[0] != -1, on = want[0] != -1;
   if (on != was_on) render_.enable_scissor(on);
@@ -215,6 +228,8 @@ float split_angle(const Corner& c, Point from, Point through, int k) {
   return std::clamp(angle, start, end);
 }
 
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
 bool is_ancestor_or_self(const Element* a, const Element* e) {
   for (; e; e = e->parent())
     if (e == a) return true;
@@ -273,7 +288,10 @@ class ElementPainter {
       });
     }
     if (c.keyword(P::Visibility) == keyword::VisibilityVisible && painter_.opacity() > 0) {
-      paint_box(e, c);
+      // Background, border and decorators lie within the border box: one
+      // scrolled out of its clip would draw nothing.
+      const Box& b = e.box();
+      if (!painter_.clipped_out(b.left, b.top, b.left + b.width, b.top + b.height)) paint_box(e, c);
       e.paint_content(painter_);
     }
     std::size_t next = 0;
@@ -378,6 +396,18 @@ class ElementPainter {
     if (!style.face) return;
     Colour4 colour = painter_.colour(c.colour(P::Color));
     if (colour[3] == 0) return;
+    // Glyphs stay near their pen positions: within three font sizes of a
+    // fragment's run along its baseline, whatever their bearings (the pen
+    // only moves on while letters are not drawn closer than they are).
+    float reach = 3 * std::max(style.font_size, style.line_height);
+    float left = kInf, top = kInf, right = -kInf, bottom = -kInf;
+    for (const auto& f : t.layout().fragments) {
+      left = std::min(left, f.x), right = std::max(right, f.x + f.width);
+      top = std::min(top, f.baseline), bottom = std::max(bottom, f.baseline);
+    }
+    if (style.letter_spacing >= 0 && painter_.clipped_out(t.box().left + left - reach, t.box().top + top - reach, t.box().left + right + reach,
+                             t.box().top + bottom + reach))
+      return;
     std::vector<FontFace::Quads> quads;
     for (const auto& f : t.layout().fragments)
       style.face->generate(f.text, t.box().left + f.x, t.box().top + f.baseline, style.letter_spacing, colour,

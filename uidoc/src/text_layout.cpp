@@ -25,6 +25,38 @@ TextStyle text_style(const ComputedValues& c, float dp) {
   return s;
 }
 
+TextStyle text_style(const Element& e, float dp) {
+  // What text_style(values, dp) works out, from the element's copy of the
+  // values; only the face is looked up, and only when the size or the
+  // font set changed.
+  using B = Element::BoxStyle;
+  const auto& c = e.box_style_;
+  auto len = [&](int i, float base) { return resolve_length(c.unit[i], c.number[i], base, dp); };
+  TextStyle s;
+  s.font_size = len(B::FontSize, -1).value_or(12);
+  s.letter_spacing = len(B::LetterSpacing, -1).value_or(0);
+  if (c.unit[B::LineHeight] == Unit::Number) s.line_height = c.number[B::LineHeight] * s.font_size;
+  else s.line_height = len(B::LineHeight, s.font_size).value_or(1.2f * s.font_size);
+  s.white_space = c.white_space;
+  s.transform = c.text_transform;
+  // The font set gives one face for each size in 1/64 px, as find_font
+  // rounds it.
+  if (!(s.font_size > 0)) {
+    s.face = find_font(*c.font_family, c.font_style != 0, c.font_weight, s.font_size);
+    return s;
+  }
+  auto& memo = e.text_style_memo_;
+  std::uint64_t fonts = font_set_version();
+  int key = static_cast<int>(std::lround(s.font_size * 64));
+  if (memo.fonts != fonts || memo.size_key != key) {
+    memo.face = find_font(*c.font_family, c.font_style != 0, c.font_weight, s.font_size);
+    memo.size_key = key;
+    memo.fonts = fonts;
+  }
+  s.face = memo.face;
+  return s;
+}
+
 std::string apply_text_transform(std::string_view text, int transform) {
   std::string out(text);
   bool word_start = true;
@@ -115,8 +147,8 @@ std::vector<float> split_text(const TextElement& text, const TextStyle& s, float
   return lines;
 }
 
-InlineFlow::InlineFlow(float dp, const ComputedValues& block, float width) : dp_(dp), width_(width) {
-  align_ = block.keyword(P::TextAlign);
+InlineFlow::InlineFlow(float dp, const Element& block, float width) : dp_(dp), width_(width) {
+  align_ = block.box_style_.text_align;
   TextStyle s = text_style(block, dp);
   if (s.face) {
     float leading = s.line_height - (s.face->ascent() + s.face->descent());
@@ -288,7 +320,8 @@ InlineFlow::Result InlineFlow::finish() {
       switch (a.kind) {
         case Kind::Word: {
           std::size_t idx = result_.index[a.element];
-          a.element->layout_state().fragments.push_back({a.text, pen, baseline, a.width});
+          // Each atom is placed once: its text moves to the fragment.
+          a.element->layout_state().fragments.push_back({std::move(a.text), pen, baseline, a.width});
           extend(idx, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
           for (auto o : open_stack) extend(o, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
           break;

@@ -12,7 +12,9 @@
 
 namespace uidoc {
 
-inline TextStyle text_style(const Element& e, float dp_ratio) { return text_style(e.resolved(), dp_ratio); }
+// An element's text style, kept with the element until its values, the
+// dp ratio or the font set change.
+TextStyle text_style(const Element& e, float dp_ratio);
 std::string apply_text_transform(std::string_view text, int transform);
 
 // Line widths of `text` broken at forced breaks only (width infinite) or
@@ -21,7 +23,7 @@ std::vector<float> split_text(const TextElement& text, const TextStyle& style, f
 
 class InlineFlow {
  public:
-  InlineFlow(float dp_ratio, const ComputedValues& block, float width);
+  InlineFlow(float dp_ratio, const Element& block, float width);
   void add_text(TextElement* text);
   void add_break(Element* br);
   void add_box(Element* box, float outer_width, float outer_height);

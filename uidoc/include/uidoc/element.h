@@ -26,11 +26,15 @@ class Document;
 struct StyleRule;
 class StyleSheetContainer;
 class Element;
+class FontFace;
+struct TextStyle;
 using ElementPtr = std::unique_ptr<Element>;
 
 class ComputedValues {
  public:
   ComputedValues();
+  // Every property at its default: an element's values before its first restyle.
+  static const ComputedValues& defaults();
   const Property& operator[](PropertyId id) const { return values_[index_of(id)]; }
   int keyword(PropertyId id) const { return (*this)[id].get_int(); }
   float number(PropertyId id) const { return (*this)[id].get_float(); }
@@ -137,7 +141,7 @@ class Element {
   const Property& property(PropertyId id) { return computed()[id]; }
   // The values as last resolved, without bringing them up to date first:
   // for layout and painting, which run right after an update.
-  const ComputedValues& resolved() const { return computed_; }
+  const ComputedValues& resolved() const { return computed_ ? *computed_ : ComputedValues::defaults(); }
   // Own display is not none and own visibility is visible.
   bool is_visible();
 
@@ -260,24 +264,21 @@ class Element {
     bool capture;
   };
 
-  std::string tag_;
-  std::string id_;
+  // What the walks of the tree read (restyling, layout, placing and
+  // painting) comes first, side by side; the rest after it.
   Element* parent_ = nullptr;
   Document* owner_document_ = nullptr;
   std::vector<ElementPtr> children_;
-  std::map<std::string, std::string, std::less<>> attributes_;
-  std::vector<std::string> classes_;
-  std::vector<std::string> pseudo_classes_;
-  std::vector<std::pair<PropertyId, Property>> inline_;  // sorted by id
-  std::vector<ListenerEntry> listeners_;
-
-  std::vector<const StyleRule*> matched_;
-  ComputedValues computed_;
+  std::string tag_;
+  std::array<ElementPtr, 2> scrollbars_;  // horizontal, vertical: owned, not children
   std::uint8_t dirty_ = kRematch;
+  // While kChildDirty is set: the one child (or scroll bar) below which
+  // the flags lie, so that a restyle after a single change visits one
+  // child of a long list rather than all; null when several may be dirty.
+  Element* dirty_child_ = nullptr;
   bool layout_dirty_ = true;
   bool child_layout_dirty_ = false;
   Box box_;
-  LayoutBox layout_;
   // What this box's last layout was given: a box given the same again,
   // with nothing changed below it, keeps its layout.
   struct LayoutMemo {
@@ -290,8 +291,50 @@ class Element {
     bool always = false;
     bool kept = false;  // kept its layout in that run
     bool block_child = false;  // laid out as a block of a flow, where margins collapse through it
+    // Min- and max-content widths worked out in the run named beside each.
+    float intrinsic[2] = {0, 0};
+    std::uint64_t intrinsic_run[2] = {0, 0};
   } layout_memo_;
-  std::array<ElementPtr, 2> scrollbars_;  // horizontal, vertical: owned, not children
+  LayoutBox layout_;
+  // What layout reads of the computed values for every box, side by side
+  // (a copy kept by each restyle): the edges, sizes and insets as numbers
+  // and units, and the keywords that choose how the box lays out.
+  struct BoxStyle {
+    enum : std::uint8_t { MarginTop, PaddingTop = 4, BorderTop = 8, Width = 12, Height, MinWidth, MinHeight, MaxWidth,
+                          MaxHeight, Inset, FlexBasis = Inset + 4, RowGap, ColumnGap, FontSize, LetterSpacing,
+                          LineHeight, Count };
+    // Edges and insets: top, right, bottom, left.
+    float number[Count] = {};
+    Unit unit[Count] = {};
+    int display = 0, position = 0, box_sizing = 0, overflow_x = 0, overflow_y = 0, text_align = 0;
+    int flex_direction = 0, flex_wrap = 0, align_items = 0, align_self = 0, align_content = 0, justify_content = 0;
+    float flex_grow = 0, flex_shrink = 0;
+    int white_space = 0, text_transform = 0, font_style = 0, font_weight = 0;
+    const std::string* font_family = nullptr;  // in the computed values
+  } box_style_;
+  // The face of the text style last worked out, for its size and font set
+  // (fonts 0: none kept): text is measured many times a layout run.
+  struct TextStyleMemo {
+    FontFace* face = nullptr;
+    int size_key = 0;  // the size the face was found for, in 1/64 px
+    std::uint64_t fonts = 0;
+  };
+  mutable TextStyleMemo text_style_memo_;
+  friend TextStyle text_style(const Element& element, float dp_ratio);
+  friend class InlineFlow;
+  void refresh_box_style();
+  // Out of line, made at the first restyle: the values are read a few at a
+  // time, and a small record keeps the tree's walks within the cache.
+  std::unique_ptr<ComputedValues> computed_;
+
+  std::string id_;
+  std::map<std::string, std::string, std::less<>> attributes_;
+  std::vector<std::string> classes_;
+  std::vector<std::string> pseudo_classes_;
+  std::vector<std::pair<PropertyId, Property>> inline_;  // sorted by id
+  std::vector<ListenerEntry> listeners_;
+
+  std::vector<const StyleRule*> matched_;
   std::shared_ptr<Element*> handle_;
 };
 

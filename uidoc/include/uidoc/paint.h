@@ -86,6 +86,12 @@ class Painter {
   // Leaves the render interface without scissor or transform.
   void finish();
 
+  // Whether whatever is drawn within the rectangle (context pixels) would
+  // fall wholly outside the scissor the clips in force set, so that it
+  // need not be drawn: false under a transform or in a layer, where the
+  // geometry does not meet the scissor as it is given.
+  bool clipped_out(float left, float top, float right, float bottom) const;
+
  private:
   void sync_scissor();
 
@@ -93,7 +99,9 @@ class Painter {
   float opacity_ = 1;
   std::vector<Clip> clips_;
   std::vector<Matrix4> transforms_;
+  int layers_ = 0;  // pushed and not yet popped
   std::array<int, 4> scissor_{-1, -1, -1, -1};  // as last sent; -1s: off
+  std::array<int, 4> scissor_of(const Clip& clip) const;
 };
 
 // Paints every shown document of the context, in show order.
