@@ -254,6 +254,9 @@ RECOMP_FUNC void col_segment_test(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, col_select_set, 2u);
     dynamic_search(rdram, ctx, seg, s, d, t);
 
+    // The object search calls other routines, which leave their own results
+    // in v0: a miss must still answer 0.
+    ctx->r2 = 0;
     const SegmentHit& h = seg.hit();
     if (!h.found) return;
     if (out_tri != 0) write_u32(rdram, out_tri, h.tri);

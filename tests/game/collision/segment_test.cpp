@@ -167,6 +167,23 @@ TEST_F(SegmentTest, AStartOutsideEveryLeafTestsOnlyTheObjects) {
     EXPECT_EQ(o.distance, 500.0f);
 }
 
+// A miss answers 0 even after the object search has run (and called out)
+// over objects behind the start or off the ray.
+TEST_F(SegmentTest, AMissAmongObjectsAnswersZero) {
+    world->static_set(0, test::floor_square(-100, -100, 100, 100, -500));
+    world->add_object(wall_object(300));
+    world->add_object(wall_object(-300));
+    world->dynamic_set();
+    world->finish();
+    for (const Ray& r : {Ray{{0, 0, 10}, {0, 0, 1}}, Ray{{0, 0, 10}, {0, 1, 0}}, Ray{{400, 0, 10}, {1, 0, 0}}}) {
+        ctx.r2 = 0xDEADBEEF;
+        const SegmentOut o = cast(r);
+        EXPECT_EQ(o.result, 0u) << r.start[0] << " " << r.dir[0] << r.dir[1] << r.dir[2];
+        EXPECT_TRUE(untouched_outputs());
+    }
+    EXPECT_EQ(cast({{0, 0, 10}, {1, 0, 0}}).result, 1u) << "the wall ahead is still met";
+}
+
 // An object replaces a static hit only when strictly nearer; its triangle
 // is reported with the vertices of its world buffer and its own word.
 TEST_F(SegmentTest, AnObjectMustBeStrictlyNearer) {

@@ -1,9 +1,10 @@
 // Area emitters on the real heap, handler objects and maths: creation, the
 // budget and its spawns, culling, switching and ending; the presets (the
 // switched decal emitter, the lit prop with its light) and the two spawn
-// handlers; and the floor scatter. The region lookup, the visibility test,
-// the floor search, the light, decal and sprite creators and the handlers
-// game data holds are recording fakes.
+// handlers; and the floor scatter. The region lookup and floor search run
+// on a real collision world (the floor search watched on its way in), the
+// lights, decals and puff sprites are the real ones on the heap. The
+// visibility test and the handlers game data holds are recording fakes.
 #include <array>
 #include <cmath>
 #include <optional>
@@ -13,10 +14,17 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/puffs.h"
+#include "game/collision/world.h"
 #include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/effects/decals.h"
+#include "game/effects/sprite_effects.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_emitters.h"
+#include "support/collision_world.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -32,15 +40,13 @@ namespace as = game::area_sprite_params;
 namespace fc = game::floor_contact;
 namespace le = game::level_entity;
 namespace so = game::simple_object;
+namespace lc = game::light_controller;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr col_select_set = 0x1510F800, coltree_find_region = 0x1510FD20, hidden_in_all_views = 0x151464B8;
-constexpr vaddr floor_find_cached = 0x15046C80, light_at_position_ex = 0x1516284C, decal_on_surface = 0x1513C650;
-constexpr vaddr puff_sprite_create = 0x1514B8E4, spawn_simple_object = 0x15149130;
+constexpr vaddr hidden_in_all_views = 0x151464B8, floor_find_cached = 0x15046C80, spawn_simple_object = 0x15149130;
 constexpr vaddr spawn_hook = 0x15FF0200, condition_hook = 0x15FF0210, event_hook = 0x15FF0220, scatter_hook = 0x15FF0230;
 constexpr vaddr block = 0x80680000, entity = 0x80680100, position = 0x80680200, sprite_params = 0x80680300;
-constexpr vaddr sprite = 0x80681000, message = 0x80680400, centre = 0x80680500, lent = 0x80680600;
-constexpr vaddr region = 0x80123400;
+constexpr vaddr message = 0x80680400, centre = 0x80680500, lent = 0x80680600;
 constexpr uint8_t tag = 0x3C;
 
 uint32_t f(float v) { return game::float_bits(v); }
@@ -59,18 +65,15 @@ protected:
         write_f32(ad::contact_start_height, -9999.0f);
         write_f32(ad::circle_area, 3.0f);
         write_f32(game::behaviour_entity_data::footprint_round, 3.0f);
-        neighbours.fake(col_select_set);
-        neighbours.fake(coltree_find_region, game::reg_of(region));
+        test::plant_collision_constants(rdram);
+        build_world();
         neighbours.fake(hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
+        // The real floor search, its questions noted on the way in.
         neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
             searches.push_back(game::read_vec3(rd, U32(c->r4)));
-            const bool found = floor_answers.empty() ? true : floor_answers.front();
-            if (!floor_answers.empty()) floor_answers.erase(floor_answers.begin());
-            if (found) game::write_f32(rd, U32(c->r7), floor_height);
-            c->r2 = found ? 1 : 0;
+            game::floor_find_cached(rd, c);
         });
-        neighbours.fake(light_at_position_ex, gpr{0x12});
-        neighbours.fake(decal_on_surface);
+        write_u32(game::light_globals::light_list, 0);
         neighbours.fake(spawn_hook, [this](uint8_t* rd, recomp_context* c) {
             spawned.push_back({game::read_vec3(rd, U32(c->r5)), game::bits_float(c->r6), U32(c->r7) & 0xFF});
         });
@@ -103,16 +106,51 @@ protected:
         return U32(call(game::region_handler_object, block, uint32_t(int32_t{life}), extra, uint32_t{tag}, 1u));
     }
 
+    // The floor at height 5: two slabs x in [-200, -50] and [50, 200], z in
+    // [-200, 200], a hole between them; the tree one leaf, or split into
+    // four quadrants (children in pre-order after the root).
+    void build_world(bool quadrants = false) {
+        world.emplace(rdram, 0x80300000, 0x100000);
+        std::vector<test::ColTriangle> floor = test::floor_square(-200, -200, -50, 200, 5);
+        for (const auto& t : test::floor_square(50, -200, 200, 200, 5)) floor.push_back(t);
+        if (quadrants) {
+            test::TreeSpec tree;
+            for (int16_t cz : {int16_t{-16384}, int16_t{16384}}) {
+                for (int16_t cx : {int16_t{-16384}, int16_t{16384}}) {
+                    tree.children.push_back(test::TreeSpec{cx, cz, 16384, {}, {0, 1, 2, 3}});
+                }
+            }
+            world->static_set(0, floor, tree);
+        } else {
+            world->static_set(0, floor);
+        }
+        world->finish();
+    }
+    // The lights in the light list, newest first, and the controllers of group 1.
+    std::vector<vaddr> lights() {
+        std::vector<vaddr> out;
+        for (vaddr l = read_u32(game::light_globals::light_list); l != 0; l = read_u32(l)) out.push_back(l);
+        return out;
+    }
+    std::vector<vaddr> listed(uint32_t cls, uint32_t group = 1) {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(group, cls)); o != 0; o = read_u32(o + 8)) out.push_back(o);
+        return out;
+    }
+    std::array<int16_t, 3> light_pos(vaddr l) {
+        namespace lr = game::light_record;
+        return {game::load(rdram, l, lr::pos[0]), game::load(rdram, l, lr::pos[1]), game::load(rdram, l, lr::pos[2])};
+    }
+
     struct Spawn {
         Vec3 point;
         float start;
         uint32_t no_floor;
     };
+    std::optional<test::CollisionWorldBuilder> world;
     std::optional<test::RandomDraws> draws;
     std::vector<Spawn> spawned;
     std::vector<Vec3> searches;
-    std::vector<bool> floor_answers;
-    float floor_height = 5.0f;
     bool hidden = false, keep = true;
 };
 
@@ -133,7 +171,7 @@ TEST_F(AreaEmitter, CreationFillsThePayloadTimerAndArea) {
     EXPECT_EQ(read_f32(e + ae::contact.offset), -9999.0f);
     EXPECT_EQ(read_u8(e + ae::contact.offset + fc::flags.offset), 0);
     EXPECT_EQ(read_u32(e + ae::contact.offset + fc::object.offset), 0u);
-    EXPECT_EQ(read_u32(e + ae::region.offset), region);
+    EXPECT_EQ(read_u32(e + ae::region.offset), world->nodes(0).at(0)) << "the tree's only leaf";
     EXPECT_EQ(read_f32(e + ae::area.offset), 12.0f);  // 2² × 3
     EXPECT_EQ(read_f32(e + ae::bottom.offset), -100.0f);
 
@@ -142,15 +180,20 @@ TEST_F(AreaEmitter, CreationFillsThePayloadTimerAndArea) {
     EXPECT_EQ(read_u8(timed + so::flags.offset) & so::counts_down, so::counts_down);
 }
 
+// The region is the leaf under the entity for a follower, under the centre
+// otherwise, looked up in set 0 whatever set was active.
 TEST_F(AreaEmitter, AnEntityFollowerTakesItsRegionAndArea) {
+    build_world(true);
+    const vaddr plus_x_minus_z = world->nodes(0).at(2), minus_x_plus_z = world->nodes(0).at(3);
     circle_block(1.0f, 2.0f, ae::on | ae::follows_entity | ae::culled);
-    game::store(rdram, block - ae::block_at, ae::entity, entity);
+    game::store(rdram, block - ae::block_at, ae::entity, entity);  // at (100, -50)
+    game::write_vec3(rdram, block - ae::block_at + ae::centre.offset, {-5000.0f, 40.0f, 5000.0f});
+    write_u32(game::col_active_set, 2);
     const vaddr e = make();
-    const auto lookup = neighbours.calls_to(coltree_find_region).at(0);
-    EXPECT_EQ(lookup.args[0], 100u);
-    EXPECT_EQ(lookup.args[1], uint32_t(-50));
-    EXPECT_EQ(neighbours.calls_to(col_select_set).at(0).args[0], 0u);
+    EXPECT_EQ(read_u32(e + ae::region.offset), plus_x_minus_z);
     EXPECT_EQ(read_f32(e + ae::area.offset), 300.0f);  // cylinder: 10² × 3
+    game::store(rdram, block - ae::block_at, ae::flags, uint8_t{ae::on | ae::culled});
+    EXPECT_EQ(read_u32(make() + ae::region.offset), minus_x_plus_z);
     // Without the cull bit there is no region.
     circle_block();
     EXPECT_EQ(read_u32(make() + ae::region.offset), 0u);
@@ -206,17 +249,23 @@ TEST_F(AreaEmitter, AHiddenRegionOrASwitchedOffEmitterKeepsItsAccumulator) {
 }
 
 TEST_F(AreaEmitter, SpawnsLandOnTheFloorOrTheBottomWithTheirFlag) {
-    circle_block(3.5f, 1.0f);
-    write_f32(ad::circle_area, 1.0f);
+    circle_block(3.5f, 100.0f);
+    write_f32(ad::circle_area, 1.0f / 10000.0f);
     const vaddr e = make();
-    floor_answers = {true, false, true};
+    // The rate's draw, then per spawn the angle and the radius: 90 along
+    // +x (the right slab), the centre (the hole), 90 along -x (the left).
+    draws->script_unit({0.0f, 0.9f, 0.0f, 0.9f});
+    draws->script_u32({64, 0, 192});
     call(game::area_emitter_update, e);
     ASSERT_EQ(spawned.size(), 3u);
-    EXPECT_EQ(spawned[0].point.y, 5.0f);
-    EXPECT_EQ(spawned[0].no_floor, 0u);
-    EXPECT_EQ(spawned[1].point.y, -100.0f);
-    EXPECT_EQ(spawned[1].no_floor, 1u);
-    for (const Spawn& s : spawned) EXPECT_EQ(s.start, 40.0f);
+    const float landed[3] = {5.0f, -100.0f, 5.0f};
+    const float x[3] = {90.0f, 0.0f, -90.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(spawned[i].point.x, x[i], 1e-3f) << i;
+        EXPECT_EQ(spawned[i].point.y, landed[i]) << i;
+        EXPECT_EQ(spawned[i].no_floor, landed[i] == 5.0f ? 0u : 1u) << i;
+        EXPECT_EQ(spawned[i].start, 40.0f) << i;
+    }
     // Searches start at the centre's height, through the emitter's cache.
     EXPECT_EQ(searches.at(0).y, 40.0f);
     const auto search = neighbours.calls_to(floor_find_cached).at(0);
@@ -303,6 +352,7 @@ protected:
             write_bytes(r + 8, {uint8_t(10 + k), uint8_t(20 + k), uint8_t(30 + k), uint8_t(40 + k), uint8_t(k)});
             write_u32(r + 0x10, sprite_params);
         }
+        for (uint32_t n = 0; n < 24; n++) write_f32(game::light_presets::flicker_middle + 4 * n, 100.0f + n);
         for (uint32_t i = 0; i < as::size; i += 4) write_u32(sprite_params + i, 0x01010101 * (i / 4 + 1));
         write_u8(sprite_params + as::flags.offset, 0);
         game::write_vec3(rdram, position, {12.7f, -3.9f, 400.2f});
@@ -317,13 +367,17 @@ protected:
 TEST_F(LitProp, KindNineMakesNeitherEmitterNorLightKindEightWorks) {
     lit(0x04, 9, 0, position);
     EXPECT_EQ(newest(), 0u);
-    EXPECT_EQ(neighbours.count(light_at_position_ex), 0u);
+    EXPECT_TRUE(lights().empty());
+    EXPECT_TRUE(listed(lc::object_class).empty());
     lit(0x04, 8, 0, position);
     const vaddr e = newest();
     ASSERT_NE(e, 0u);
     EXPECT_EQ(read_f32(e + ae::rate_base.offset), 9.0f);
-    ASSERT_EQ(neighbours.count(light_at_position_ex), 1u);
-    EXPECT_EQ(neighbours.calls_to(light_at_position_ex)[0].stack[4], 8u);  // curve: kind byte 0x0C
+    ASSERT_EQ(lights().size(), 1u);
+    const auto controllers = listed(lc::object_class);
+    ASSERT_EQ(controllers.size(), 1u);
+    // The flicker curve is the kind's byte 0x0C: preset 8's middle level.
+    EXPECT_EQ(read_f32(controllers[0] + lc::block), 108.0f);
 }
 
 TEST_F(LitProp, TheBlockCarriesModeBitsRatesCentreAndHandlers) {
@@ -354,33 +408,42 @@ TEST_F(LitProp, TheBlockCarriesModeBitsRatesCentreAndHandlers) {
     }
 }
 
+// The light is the real one: a light record in the light list, driven by a
+// listed light controller that owns it.
 TEST_F(LitProp, TheLightIsMadeEvenWithoutAnEmitter) {
+    namespace lr = game::light_record;
     neighbours.fake(spawn_simple_object, gpr{0});
     lit(0x04, 3, 0, position, 77);
-    ASSERT_EQ(neighbours.count(light_at_position_ex), 1u);
-    const auto light = neighbours.calls_to(light_at_position_ex)[0];
-    const vaddr controller = light.args[0], where = light.args[1];
-    EXPECT_EQ(read_u8(controller), 3);  // 2 + a life
-    EXPECT_EQ(read_u8(controller + 1), 2);
-    EXPECT_EQ(game::read_s16(rdram, controller + 2), 77);
-    EXPECT_EQ(read_u8(controller + 4), 43);
-    EXPECT_EQ(game::read_s32(rdram, where), 12);
-    EXPECT_EQ(game::read_s32(rdram, where + 4), -3);
-    EXPECT_EQ(game::read_s32(rdram, where + 8), 400);
-    EXPECT_EQ((std::vector<uint32_t>{light.args[2], light.args[3], light.stack[0], light.stack[1], light.stack[2],
-                                     light.stack[3], light.stack[4], light.stack[5], light.stack[6]}),
-              (std::vector<uint32_t>{13, 23, 33, 255, 0, 0, 3, 255, 1}));
+    EXPECT_EQ(newest(), 0u);
+    const auto made = lights();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(light_pos(made[0]), (std::array<int16_t, 3>{12, -3, 400}));
+    EXPECT_EQ((std::array<uint8_t, 5>{game::load(rdram, made[0], lr::colour[0]), game::load(rdram, made[0], lr::colour[1]),
+                                      game::load(rdram, made[0], lr::colour[2]), game::load(rdram, made[0], lr::group_mask),
+                                      game::load(rdram, made[0], lr::off)}),
+              (std::array<uint8_t, 5>{13, 23, 33, 255, 0}));
+    const auto controllers = listed(lc::object_class);
+    ASSERT_EQ(controllers.size(), 1u);
+    const vaddr c = controllers[0];
+    EXPECT_EQ(game::load(rdram, c, lc::light), made[0]);
+    EXPECT_EQ(game::load(rdram, c, lc::flags), lc::timed | lc::owns_light);
+    EXPECT_EQ(game::load(rdram, c, lc::kind), 2);
+    EXPECT_EQ(game::load(rdram, c, lc::lifetime), 77);
+    EXPECT_EQ(game::load(rdram, c, lc::type), 43);
+    EXPECT_EQ(game::load(rdram, c, lc::tag), 255);
+    EXPECT_EQ(read_f32(c + lc::block), 103.0f) << "preset 3";
 }
 
 TEST_F(LitProp, ALightWithoutAPositionUsesTheEntityAndWithNeitherIsNotMade) {
     lit(0x04, 0, entity, 0);
-    const auto light = neighbours.calls_to(light_at_position_ex).at(0);
-    EXPECT_EQ(read_u8(light.args[0]), 2);
-    EXPECT_EQ(game::read_s16(rdram, light.args[0] + 2), 300);
-    EXPECT_EQ(game::read_s32(rdram, light.args[1] + 8), -50);
-    neighbours.clear_calls();
+    ASSERT_EQ(lights().size(), 1u);
+    EXPECT_EQ(light_pos(lights()[0]), (std::array<int16_t, 3>{100, 20, -50}));
+    const vaddr c = listed(lc::object_class).at(0);
+    EXPECT_EQ(game::load(rdram, c, lc::flags), lc::owns_light) << "untimed";
+    EXPECT_EQ(game::load(rdram, c, lc::lifetime), 300);
     lit(0x04, 0, 0, 0);
-    EXPECT_EQ(neighbours.count(light_at_position_ex), 0u);
+    EXPECT_EQ(lights().size(), 1u) << "no second light";
+    EXPECT_EQ(listed(lc::object_class).size(), 1u);
     EXPECT_NE(newest(), 0u);  // the emitter still comes
 }
 
@@ -420,7 +483,12 @@ TEST_F(LitProp, TheEventRoutineSetsTheFlagAndRunsTheIndexedEntry) {
 
 class AreaSpawn : public AreaFixture {};
 
+// The puffs are the real creator's sprites, read back from the sprite.
 TEST_F(AreaSpawn, SpritesDrawSizesTailLifeAlphaThenTheImage) {
+    namespace se = game::sprite_effect;
+    namespace pt = game::puff_tail;
+    write_f32(game::puff_data::size_x_base, 1.0f);
+    write_f32(game::puff_data::size_y_base, 1.0f);
     circle_block();
     const vaddr e = make(-1, as::size);
     const vaddr s = e + ae::extra;
@@ -439,63 +507,84 @@ TEST_F(AreaSpawn, SpritesDrawSizesTailLifeAlphaThenTheImage) {
     game::store(rdram, s, as::fade_window, int16_t{12});
     game::store(rdram, s, as::fade_step, int16_t{-3});
     game::store(rdram, s, as::flags, as::class28);
-    neighbours.fake(puff_sprite_create, game::reg_of(sprite));
     game::write_vec3(rdram, position, {1.0f, 2.0f, 3.0f});
     draws->script_unit({0.5f, 0.25f, 0.5f});
     draws->script_u32({13, 7, 9, 3});
     draws->clear();
     call(game::area_spawn_sprite, e, position, f(0.0f), 0u);
-    EXPECT_EQ(draws->order(), "RRRUUUU");
-    const auto made = neighbours.calls_to(puff_sprite_create).at(0);
-    EXPECT_EQ(made.args[0], position);
-    EXPECT_EQ(read_f32(made.args[1]), 12.0f);
-    EXPECT_EQ(read_f32(made.args[1] + 4), 22.0f);
-    EXPECT_EQ(made.args[2], 32u);         // 30 + 7 % 5
-    EXPECT_EQ((std::vector<uint32_t>(made.stack, made.stack + 14)),
-              (std::vector<uint32_t>{0, f(0.0f), f(1.0f), f(1.0f), 33, 35, 2, 19, 0, 12, uint32_t(-3), 8, tag, 1}));
-    EXPECT_EQ(made.args[3], 3u);  // the alpha's low byte
-    EXPECT_EQ(read_f32(sprite + 0x160), 2.0f);
-    EXPECT_EQ(game::read_s16(rdram, sprite + 0x164), 103);  // 100 + 13 % 10
-    EXPECT_EQ(read_u16(sprite + 0x166), 0);
+    EXPECT_EQ(draws->order(), "RRRUUUUU") << "the creator's own mirror draw last";
+    const auto made = listed(se::class_plain);
+    ASSERT_EQ(made.size(), 1u);
+    const vaddr p = made[0];
+    EXPECT_EQ(xyz(game::read_vec3(rdram, p + se::position)), xyz(Vec3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(game::load(rdram, p + pt::object_offset, pt::size_x_base), 12.0f);
+    EXPECT_EQ(game::load(rdram, p + pt::object_offset, pt::size_y_base), 22.0f);
+    EXPECT_EQ(game::load(rdram, p, se::life), 32);  // 30 + 7 % 5
+    EXPECT_EQ(game::load(rdram, p, se::alpha_level), 3) << "the alpha's low byte";
+    EXPECT_EQ(game::load(rdram, p, se::sprite), 19);
+    EXPECT_EQ(game::load(rdram, p, se::fade_start), 12);
+    EXPECT_EQ(game::load(rdram, p, se::fade_factor), -3);
+    EXPECT_EQ((std::array<uint8_t, 4>{game::load(rdram, p, se::motion), game::load(rdram, p, se::motion2),
+                                      game::load(rdram, p, se::end), game::load(rdram, p, se::builder)}),
+              (std::array<uint8_t, 4>{33, 35, 2, game::puff_data::vertex_kind}));
+    EXPECT_EQ(read_u8(p + 0x0C), tag);
+    // The eight extra bytes behind the puff's tail.
+    EXPECT_EQ(read_f32(p + 0x160), 2.0f);
+    EXPECT_EQ(game::read_s16(rdram, p + 0x164), 103);  // 100 + 13 % 10
+    EXPECT_EQ(read_u16(p + 0x166), 0);
 }
 
 TEST_F(AreaSpawn, SpriteOneThirteenTakesNoImageDrawAndClassSeventyThreeIsSelectorTwo) {
+    namespace se = game::sprite_effect;
     circle_block();
     const vaddr e = make(-1, as::size);
     game::store(rdram, e + ae::extra, as::flags, as::own_sprite);
-    neighbours.fake(puff_sprite_create, gpr{0});
     draws->clear();
     call(game::area_spawn_sprite, e, position, f(0.0f), 0u);
-    EXPECT_EQ(draws->order(), "RRRUUU");
-    const auto made = neighbours.calls_to(puff_sprite_create).at(0);
-    EXPECT_EQ(made.stack[7], 113u);
-    EXPECT_EQ(made.stack[8], 2u);
+    EXPECT_EQ(draws->order(), "RRRUUUU");
+    EXPECT_TRUE(listed(se::class_plain).empty());
+    const auto made = listed(se::class_73);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(game::load(rdram, made[0], se::sprite), 113);
 }
 
+// A decal handler run from the emitter's own frame: the floor search leaves
+// the slab's triangle in the emitter's contact and the real decal creator
+// fits the decal onto it.
 TEST_F(AreaSpawn, DecalsFitTheEmittersLastFloorTriangle) {
-    circle_block();
+    namespace dc = game::decal;
+    write_u32(ad::spawn_handlers + 8, 0x151A91AC);  // area_spawn_decal
+    circle_block(1.5f, 100.0f);
+    write_f32(ad::circle_area, 1.0f / 10000.0f);
     const vaddr e = make();
     write_u16(ad::decal_ids, 70);
     write_u16(ad::decal_ids + 2, 71);
     write_u16(ad::decal_ids + 4, 0x1FF);
-    game::write_vec3(rdram, position, {1.0f, 2.0f, 3.0f});
-    draws->script_unit({0.5f});
-    draws->script_u32({5, 0x1AB, 1, 1});
-    call(game::area_spawn_decal, e, position, f(0.0f), 0u);
-    const auto d = neighbours.calls_to(decal_on_surface).at(0);
-    const vaddr t = d.args[0];
-    EXPECT_EQ(read_u32(t), 0x1701u);
-    EXPECT_EQ(game::read_s16(rdram, t + 4), 60);
-    EXPECT_EQ(read_u8(t + 6), 0xFF);  // id 0x1FF, low byte
-    EXPECT_EQ(read_u32(t + 0x10), 0xA0FF0000u);
-    EXPECT_EQ(read_u16(t + 0x14), 0x00FF);
-    EXPECT_EQ(read_u8(t + 0x17), 7);
-    EXPECT_EQ(read_u32(t + 0x18), 0x003B0002u);
-    EXPECT_EQ(d.args[1], 1u);
-    EXPECT_EQ(d.args[2], 0u);
-    EXPECT_EQ(d.args[3], e + ae::contact.offset + fc::triangle.offset);
-    EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 12)),
-              (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(75.0f), f(75.0f), 0xAB, 2, 3, 255, 0, tag, 1}));
+    // The rate, the pick (90 along +x, over the right slab), then the
+    // decal's size, image and turn draws.
+    draws->script_unit({0.0f, 0.9f, 0.5f});
+    draws->script_u32({64, 5, 0x1AB, 1, 1});
+    call(game::area_emitter_update, e);
+    const auto made = listed(27);
+    ASSERT_EQ(made.size(), 1u);
+    const vaddr d = made[0];
+    EXPECT_EQ(game::load(rdram, d, dc::flags), 0x1701u);
+    EXPECT_EQ(game::load(rdram, d, dc::life), 60);
+    EXPECT_EQ(game::load(rdram, d, dc::sprite), 0xFF) << "id 0x1FF, low byte";
+    EXPECT_EQ((std::array<uint8_t, 6>{game::load(rdram, d, dc::alpha_level), game::load(rdram, d, dc::grey_level),
+                                      game::load(rdram, d, dc::colour[0]), game::load(rdram, d, dc::colour[1]),
+                                      game::load(rdram, d, dc::colour[2]), game::load(rdram, d, dc::colour_alpha)}),
+              (std::array<uint8_t, 6>{160, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(game::load(rdram, d, dc::env_mode), 7);
+    EXPECT_EQ(game::load(rdram, d, dc::render_word), 0x003B0002u);
+    EXPECT_EQ(read_u8(d + 0x0C), tag);
+    // Laid on the floor at height 5 around the spawn point (size 75).
+    for (uint32_t i = 0; i < 4; i++) {
+        const vaddr v = d + dc::quad + 16 * i;
+        EXPECT_EQ(game::read_s16(rdram, v + 2), 5) << i;
+        EXPECT_LE(std::abs(game::read_s16(rdram, v) - 90), 110) << i;
+        EXPECT_LE(std::abs(game::read_s16(rdram, v + 4)), 110) << i;
+    }
 }
 
 // ---- the floor scatter ----
@@ -511,7 +600,8 @@ protected:
         });
         write_f32(ad::scatter_start_height, 777.0f);
         write_f32(ad::scatter_angle_scale, 3.14159265f);
-        game::write_vec3(rdram, centre, {10.0f, 60.0f, -10.0f});
+        // On the right slab's edge: points to +x land on it, to -x in the hole.
+        game::write_vec3(rdram, centre, {50.0f, 60.0f, -10.0f});
     }
     void scatter(int32_t count, vaddr contact = 0) {
         call(game::scatter_on_floor, centre, f(-40.0f), f(20.0f), contact, uint32_t(count), 0x103u, 0xC0FFEEu,
@@ -522,10 +612,15 @@ protected:
 };
 
 TEST_F(ScatterOnFloor, PointsOverAHoleCallNoHandlerButStillCount) {
-    floor_answers = {true, false, true};
+    // Angle a quarter turn (+x) at half the radius, three quarters (-x) at
+    // half, a quarter at 0.9: 60 and 68 on the slab, 40 over the hole.
+    draws->script_unit({0.25f, 0.5f, 0.75f, 0.5f, 0.25f, 0.9f});
     scatter(3);
     EXPECT_EQ(neighbours.count(floor_find_cached), 3u);
     ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NEAR(searches.at(1).x, 40.0f, 1e-3f);
+    EXPECT_NEAR(placed[0].x, 60.0f, 1e-3f);
+    EXPECT_NEAR(placed[1].x, 68.0f, 1e-3f);
     for (const Vec3& p : placed) EXPECT_EQ(p.y, 5.0f);
     const auto h = neighbours.calls_to(scatter_hook).at(0);
     EXPECT_EQ(h.args[2], 0xC0FFEEu);
@@ -538,11 +633,16 @@ TEST_F(ScatterOnFloor, DistancesSpreadEvenlyFromTheCentreOnTheDisc) {
     draws->script_unit({0.25f, 0.5f});
     scatter(1);
     ASSERT_EQ(searches.size(), 1u);
-    EXPECT_NEAR(searches[0].x, 20.0f, 1e-3f);
+    EXPECT_NEAR(searches[0].x, 60.0f, 1e-3f);
     EXPECT_NEAR(searches[0].z, -10.0f, 1e-3f);
     EXPECT_EQ(searches[0].y, 60.0f);
     EXPECT_EQ(neighbours.calls_to(floor_find_cached)[0].args[2], f(-40.0f));
-    EXPECT_NEAR(placed.at(0).x, 20.0f, 1e-3f);
+    EXPECT_NEAR(placed.at(0).x, 60.0f, 1e-3f);
+    // Below the search's lower limit the floor is not found: no handler.
+    placed.clear();
+    draws->script_unit({0.25f, 0.5f});
+    call(game::scatter_on_floor, centre, f(10.0f), f(20.0f), 0u, 1u, 0x103u, 0u, uint32_t{tag}, 1u);
+    EXPECT_TRUE(placed.empty());
 }
 
 TEST_F(ScatterOnFloor, WithoutALentContactALocalOneStartsTheSearch) {

@@ -2,9 +2,9 @@
 // maths and strip writer: creation, midpoint displacement order and depth,
 // the update's life, conditions and world points, the ribbon decoded from a
 // guarded scratch block, removal hooks with the scratch handed back, and the
-// joint bolt's search, lock, hand-over and end. The segment test, the
-// scenery flag test, the camera eye and the scratch release are recording
-// fakes.
+// joint bolt's search through a real collision world (segment test and
+// scenery flag test), lock, hand-over and end. The camera eye and the
+// scratch release are recording fakes.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,9 +13,11 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/spray_effects/bolts.h"
+#include "support/collision_world.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -34,7 +36,7 @@ namespace cr = game::character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
 constexpr vaddr camera_eye_position = 0x15144B34, frame_scratch_release = 0x151D5E30, frame_scratch_get = 0x151D5D60;
-constexpr vaddr col_segment_test = 0x150AC9C0, dbobj_flag_test = 0x15145C90;
+constexpr vaddr col_segment_test = 0x150AC9C0;
 constexpr vaddr rs_texture = 0x15142E24, rs_geometry = 0x15142B7C, rs_env = 0x15142C10, rs_combine = 0x1513F4E4,
                 rs_othermode = 0x15142FBC;
 constexpr vaddr removal_hook = 0x15FF0100, release_hook = 0x15FF0110, message_hook = 0x15FF0120,
@@ -484,30 +486,38 @@ class JointBolt : public BoltFixture {
 protected:
     void SetUp() override {
         BoltFixture::SetUp();
+        test::plant_collision_constants(rdram);
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u32(character + cr::class_word.offset, 7);
         write_u8(character + cr::type.offset, 3);
         write_u8(character + cr::id.offset, owner_id);
-        game::write_vec3(rdram, character + cr::pos.offset, {0.0f, 0.0f, 0.0f});
+        // The owner stands behind the joint: the search runs along +z.
+        game::write_vec3(rdram, character + cr::pos.offset, {1.0f, 50.0f, -100.0f});
         move_joint({0.0f, 50.0f, 0.0f});
         write_u32(character + cr::joints.offset, joints);
         write_bytes(0x80682000, {10, 20, 30, 40});  // colour
         game::write_vec3(rdram, 0x80682010, {1.0f, 0.0f, 0.0f});  // joint offset
-        neighbours.fake(col_segment_test, [this](uint8_t* rd, recomp_context* c) {
-            segment_starts.push_back({c->f12.fl, c->f14.fl, game::bits_float(c->r6)});
-            if (!hit) {
-                c->r2 = 0;
-                return;
-            }
-            const vaddr sp = U32(c->r29);
-            game::write_f32(rd, game::read_u32(rd, sp + 0x20), struck.x);
-            game::write_f32(rd, game::read_u32(rd, sp + 0x24), struck.y);
-            game::write_f32(rd, game::read_u32(rd, sp + 0x28), struck.z);
-            game::write_u32(rd, game::read_u32(rd, sp + 0x30), static_cast<uint32_t>(object_index));
-            c->r2 = 1;
-        });
-        neighbours.fake(dbobj_flag_test, [this](uint8_t*, recomp_context* c) { c->r2 = flagged ? 1 : 0; });
     }
+    // The world the search runs in: a floor far below, a static wall across
+    // z = static_z (when given) and a scenery object's wall across z = 200,
+    // both facing the joint; the object flagged for bolts or not.
+    void build_world(bool flagged, std::optional<int16_t> static_z = std::nullopt) {
+        world.emplace(rdram, 0x80300000, 0x100000);
+        std::vector<test::ColTriangle> statics = test::floor_square(-2000, -2000, 2000, 2000, -1000);
+        if (static_z) {
+            for (const auto& t : test::wall_z(*static_z, -100, 100, -100, 300, true)) statics.push_back(t);
+        }
+        world->static_set(0, statics);
+        test::DbObjectSpec wall;
+        wall.pos = {0, 0, 200};
+        wall.vertices = {{-100, -100, 0}, {-100, 300, 0}, {100, 300, 0}, {100, -100, 0}};
+        wall.triangles = {{0, 1, 2}, {0, 2, 3}};
+        wall.state = flagged ? 0x80 : 0;
+        wall_id = world->add_object(wall);
+        world->dynamic_set();
+        world->finish();
+    }
+    void flag_wall(bool flagged) { write_u8(world->object(wall_id) + game::dbobj::state, flagged ? 0x80 : 0); }
     void move_joint(const Vec3& at) { test::write_float_matrix(rdram, joints + 64 * 4, test::translation_matrix(at.x, at.y, at.z)); }
     vaddr spawn(int16_t life = -1, vaddr owner = character, int8_t second = -1) {
         return U32(call(game::joint_bolt_spawn, owner, 0x80682010u, 4u, uint32_t(int32_t{life}), f(3.0f), f(2.0f),
@@ -515,11 +525,10 @@ protected:
     }
     bool shown(vaddr b) { return (read_u8(b + bo::flags.offset) & bo::visible) != 0; }
     vaddr tail(vaddr b) { return read_u32(b + bo::tail.offset); }
+    Vec3 end_of(vaddr b) { return game::read_vec3(rdram, b + bo::end.offset); }
 
-    std::vector<Vec3> segment_starts;
-    bool hit = true, flagged = true;
-    Vec3 struck{1.0f, 50.0f, 200.0f};
-    int32_t object_index = -1;
+    std::optional<test::CollisionWorldBuilder> world;
+    uint32_t wall_id = 0;
 };
 
 TEST_F(JointBolt, SpawnBuildsTheBlockAndTail) {
@@ -573,51 +582,57 @@ TEST_F(JointBolt, AnOwnerGoneEndsTheBolt) {
     }
 }
 
-TEST_F(JointBolt, ARejectedHitHidesAndRetriesThenTheEndLocks) {
+// The search runs the real segment test through the world and the real
+// scenery flag test on what it met.
+TEST_F(JointBolt, AnUnflaggedObjectHidesItAndRetriesThenTheEndLocks) {
+    build_world(false);
     const vaddr b = spawn();
-    flagged = false;
-    object_index = 12;
     EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
     EXPECT_FALSE(shown(b));
     EXPECT_EQ(read_u8(tail(b) + jb::state.offset), 0);
-    // The test runs from the joint point away from the owner's position.
-    ASSERT_EQ(segment_starts.size(), 1u);
-    EXPECT_EQ(xyz(segment_starts[0]), xyz(Vec3{1.0f, 50.0f, 0.0f}));
-    const auto first = neighbours.calls_to(col_segment_test)[0];
-    EXPECT_EQ(first.args[3], f(1.0f));       // dx
-    EXPECT_EQ(first.stack[0], f(50.0f));     // dy
-    EXPECT_EQ(first.stack[10], f(0.0f));     // no length limit
+    EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
+    EXPECT_FALSE(shown(b)) << "still unflagged: searched again, hidden again";
+    EXPECT_EQ(read_u8(tail(b) + jb::state.offset), 0);
 
-    flagged = true;
+    flag_wall(true);
     EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
     EXPECT_TRUE(shown(b));
-    EXPECT_EQ(segment_starts.size(), 2u);
     EXPECT_EQ(read_u8(tail(b) + jb::state.offset), jb::locked);
-    EXPECT_EQ(xyz(game::read_vec3(rdram, b + bo::end.offset)), xyz(struck));
+    // The end is where the ray from the joint point (1, 50, 0) along +z
+    // meets the object's wall.
+    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{1.0f, 50.0f, 200.0f}));
     EXPECT_NEAR(read_f32(b + bo::length.offset), 200.0f, 1e-3f);
     EXPECT_NEAR(read_f32(b + bo::side_scale.offset), 1.0f / 200.0f, 1e-7f);
     const Vec3 up = game::read_vec3(rdram, b + bo::up.offset);
     EXPECT_NEAR(up.x * up.x + up.y * up.y + up.z * up.z, 1.0f, 1e-5f);
     EXPECT_NEAR(up.z, 0.0f, 1e-5f);  // across the bolt
 
-    // Locked: only the start follows the joint; no further search.
+    // Locked: only the start follows the joint; the end stays even with the
+    // wall's flag gone and the joint moved.
+    flag_wall(false);
     move_joint({0.0f, 80.0f, 0.0f});
     call(game::joint_bolt_aim, b);
-    EXPECT_EQ(segment_starts.size(), 2u);
+    EXPECT_TRUE(shown(b));
     EXPECT_EQ(xyz(game::read_vec3(rdram, b + bo::start.offset)), xyz(Vec3{1.0f, 80.0f, 0.0f}));
-    EXPECT_EQ(xyz(game::read_vec3(rdram, b + bo::end.offset)), xyz(struck));
+    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{1.0f, 50.0f, 200.0f}));
 }
 
-TEST_F(JointBolt, NoHitNoJointsOrAZeroLengthHideWithoutEnding) {
+TEST_F(JointBolt, TheStaticWorldNeedsNoFlag) {
+    build_world(false, int16_t{150});
     const vaddr b = spawn();
-    hit = false;
+    call(game::joint_bolt_aim, b);
+    EXPECT_TRUE(shown(b));
+    EXPECT_EQ(read_u8(tail(b) + jb::state.offset), jb::locked);
+    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{1.0f, 50.0f, 150.0f}));
+}
+
+TEST_F(JointBolt, NoHitOrNoJointsHideWithoutEnding) {
+    build_world(true);
+    game::write_vec3(rdram, character + cr::pos.offset, {1.0f, 50.0f, 100.0f});  // searching along -z: nothing there
+    const vaddr b = spawn();
     EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
     EXPECT_FALSE(shown(b));
-    hit = true;
-    struck = {1.0f, 50.0f, 0.0f};  // the joint point itself
-    EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
-    EXPECT_FALSE(shown(b));
-    EXPECT_EQ(read_f32(b + bo::length.offset), 0.0f);
+    EXPECT_EQ(read_u8(tail(b) + jb::state.offset), 0);
     write_u32(character + cr::joints.offset, 0);
     game::store(rdram, b, bo::flags, bo::visible);
     EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
@@ -626,7 +641,27 @@ TEST_F(JointBolt, NoHitNoJointsOrAZeroLengthHideWithoutEnding) {
     EXPECT_TRUE(listed(b));
 }
 
+// A hit exactly at the joint point is a geometry no triangle gives
+// reliably: the segment test's answer is written by hand here.
+TEST_F(JointBolt, AZeroLengthHidesWithoutEnding) {
+    neighbours.fake(col_segment_test, [](uint8_t* rd, recomp_context* c) {
+        const vaddr sp = U32(c->r29);
+        game::write_f32(rd, game::read_u32(rd, sp + 0x20), 1.0f);
+        game::write_f32(rd, game::read_u32(rd, sp + 0x24), 50.0f);
+        game::write_f32(rd, game::read_u32(rd, sp + 0x28), 0.0f);
+        game::write_u32(rd, game::read_u32(rd, sp + 0x30), 0xFFFFFFFFu);
+        c->r2 = 1;
+    });
+    const vaddr b = spawn();
+    EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
+    EXPECT_FALSE(shown(b));
+    EXPECT_EQ(read_f32(b + bo::length.offset), 0.0f);
+    call(game::bolt_update, b);
+    EXPECT_TRUE(listed(b));
+}
+
 TEST_F(JointBolt, AnEndlessBoltLivesThroughItsUpdatesWithTheAimInItsTable) {
+    build_world(true);
     const vaddr b = spawn(-1);
     for (int i = 0; i < 400; i++) call(game::bolt_update, b);
     EXPECT_TRUE(listed(b));

@@ -2,9 +2,9 @@
 // whole game's function tables entered and no fake between: a character's
 // debris burst strews its scatter over the floor, and both scene
 // dispatchers' lit-prop commands make an area emitter on the real heap
-// with its light. Only the routines past the lit prop and the scatter (the
-// light, the floor search, the scatter handler) and the debris burst's
-// other effects are recording fakes.
+// with its light. The floor search runs on a real collision world and the
+// light is the real light record and controller; only the scatter handler
+// game data names and the debris burst's other effects are recording fakes.
 #include <array>
 #include <optional>
 #include <vector>
@@ -14,10 +14,14 @@
 #include "game/effects/debris_class.h"
 #include "game/effects/external_routines.h"
 #include "game/frame.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/spray_effects/area_emitters.h"
+#include "support/collision_world.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -32,7 +36,7 @@ namespace so = game::simple_object;
 namespace cr = game::character_record;
 namespace eat = game::effects_at;
 
-constexpr vaddr floor_find_cached = 0x15046C80, light_at_position_ex = 0x1516284C, scatter_hook = 0x15FF0300;
+constexpr vaddr floor_find_cached = 0x15046C80, scatter_hook = 0x15FF0300;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, record = 0x80680000, states = 0x80680100;
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t scene = 3, slot = 1;
@@ -47,10 +51,17 @@ protected:
         draws.emplace(neighbours);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_f32(frame_time, 1.0f);
-        neighbours.fake(light_at_position_ex, gpr{0x77});
-        neighbours.fake(floor_find_cached, [](uint8_t* rd, recomp_context* c) {
-            game::write_f32(rd, U32(c->r7), -4.0f);
-            c->r2 = 1;
+        // The floor at -4 under the whole burst; the light list empty and
+        // the flicker presets' middle levels 100 + n.
+        test::plant_collision_constants(rdram);
+        world.emplace(rdram, 0x80300000, 0x100000);
+        world->static_set(0, test::floor_square(-1000, -1000, 1000, 1000, -4));
+        world->finish();
+        write_u32(game::light_globals::light_list, 0);
+        for (uint32_t n = 0; n < 24; n++) write_f32(game::light_presets::flicker_middle + 4 * n, 100.0f + n);
+        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
+            limits.push_back(U32(c->r6));
+            game::floor_find_cached(rd, c);
         });
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
     }
@@ -88,15 +99,27 @@ protected:
         EXPECT_EQ(read_f32(e + ae::rate_base.offset), 2.0f);
         EXPECT_EQ(game::read_s16(rdram, e + so::timer.offset), timer);
         EXPECT_EQ(read_u8(e + 0x0C), scene);
-        ASSERT_EQ(neighbours.count(light_at_position_ex), 1u);
-        const auto light = neighbours.calls_to(light_at_position_ex)[0];
-        EXPECT_EQ(game::read_s32(rdram, light.args[1]), 25);
-        EXPECT_EQ(game::read_s32(rdram, light.args[1] + 8), -7);
-        EXPECT_EQ(light.args[2], 255u);
-        EXPECT_EQ(light.stack[4], 5u);  // the kind's curve
+        namespace lr = game::light_record;
+        namespace lc = game::light_controller;
+        const vaddr light = read_u32(game::light_globals::light_list);
+        ASSERT_NE(light, 0u);
+        EXPECT_EQ(read_u32(light + lr::next.offset), 0u) << "one light";
+        EXPECT_EQ(game::load(rdram, light, lr::pos[0]), 25);
+        EXPECT_EQ(game::load(rdram, light, lr::pos[1]), 60);
+        EXPECT_EQ(game::load(rdram, light, lr::pos[2]), -7);
+        EXPECT_EQ(game::load(rdram, light, lr::colour[0]), 255);
+        EXPECT_EQ(game::load(rdram, light, lr::colour[1]), 200);
+        EXPECT_EQ(game::load(rdram, light, lr::colour[2]), 100);
+        const vaddr controller = read_u32(game::object_list_head(1, lc::object_class));
+        ASSERT_NE(controller, 0u);
+        EXPECT_EQ(game::load(rdram, controller, lc::light), light);
+        EXPECT_EQ(game::load(rdram, controller, lc::type), 9);
+        EXPECT_EQ(read_f32(controller + lc::block), 105.0f) << "the kind's curve, preset 5";
     }
 
     std::optional<test::RandomDraws> draws;
+    std::optional<test::CollisionWorldBuilder> world;
+    std::vector<uint32_t> limits;
 };
 
 TEST_F(PropEffectsCallers, ADebrisBurstStrewsItsScatterOnTheFloor) {
@@ -111,7 +134,11 @@ TEST_F(PropEffectsCallers, ADebrisBurstStrewsItsScatterOnTheFloor) {
     neighbours.fake(eat::char_bounds, [](uint8_t* rd, recomp_context* c) {
         game::write_vec3(rd, U32(c->r5), {100.0f, 50.0f, 200.0f});
     });
-    neighbours.fake(eat::floor_contact_from_object);
+    // The character stands on the floor: its contact (made by the real
+    // routine from the record) starts the scatter's searches.
+    game::store(rdram, character, cr::floor_y, -4.0f);
+    game::store(rdram, character, cr::flags, 0x00200000u);
+    for (uint32_t i = 0; i < 3; i++) game::store(rdram, character, cr::pos[i], i == 0 ? 100.0f : i == 1 ? 50.0f : 200.0f);
     write_u8(character + cr::type.offset, 0);  // debris class 0
     draws->script_u32({3});                   // 18 + 3 % 6 points
     call(game::char_debris_effects, character, 0u, 1u, 0u, 0u, 0u, 9u, 1u);
@@ -124,7 +151,7 @@ TEST_F(PropEffectsCallers, ADebrisBurstStrewsItsScatterOnTheFloor) {
     EXPECT_EQ(h.args[3], 9u);
     EXPECT_EQ(h.stack[0], 1u);
     // The floor search went down to 300 below the centre.
-    EXPECT_EQ(neighbours.calls_to(floor_find_cached)[0].args[2], game::float_bits(-250.0f));
+    EXPECT_EQ(limits.at(0), game::float_bits(-250.0f));
 }
 
 TEST_F(PropEffectsCallers, TheControlDispatchersLitPropCommandMakesTheEmitterAndLight) {

@@ -1,21 +1,33 @@
 // Fire props and area drop emitters over the real maths and generator: the
 // link's state table, the flame's template, tail, light and sound, its
 // update and camera-facing quad, its release on every end, the burn's
-// attacker, the link search over planted lists; the drop emitter's budget,
-// points by shape, descriptors and sound. The sprite, smoke, light, sound,
-// visibility, floor and ground sprite routines are recording fakes.
+// attacker through the real hit code, the link search over planted lists;
+// the drop emitter's budget, points by shape on a real floor, its real
+// ground sprites, and its sound over the real channels. The flame's life
+// runs on the real sprite class, light and positioned sound. Recording
+// fakes: the flame creator and smoke puffs of the state-table tests (their
+// templates are the check), the visibility test and the danger sphere.
 #include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "channel_fixture.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/hud/floor_contact.h"
 #include "game/gfx/matrix.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/behaviours/block4/ground_sprites.h"
 #include "game/effects/sprite_effects.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_drops.h"
 #include "game/spray_effects/prop_fire.h"
+#include "support/collision_world.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -37,8 +49,7 @@ constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity 
 constexpr vaddr sprite_effect_create = 0x1513D2F0, effect_from_template = 0x15130280, light_at_position_ex = 0x1516284C;
 constexpr vaddr sound_play_at_position = 0x1000FA64, sound_stop_positional_by_owner = 0x1000FD38, sound_stop = 0x100111C8;
 constexpr vaddr object_destroy = 0x1516972C, hidden_in_all_views = 0x151464B8, danger_sphere_add = 0x1508B20C;
-constexpr vaddr char_hit_from_object = 0x1505D024, sprite_destroy_retire = 0x1513CA6C, sprite_destroy_free = 0x1513CAA0;
-constexpr vaddr floor_find_cached = 0x15046C80, ground_sprite_effect = 0x15149550;
+constexpr vaddr sprite_destroy_retire = 0x1513CA6C, sprite_destroy_free = 0x1513CAA0;
 constexpr vaddr simple_destroy_retire = 0x1514933C, simple_destroy_free = 0x15149368;
 constexpr vaddr link = 0x80680000, entity = 0x80680100, message = 0x80680200, ids = 0x80680220;
 constexpr vaddr flame = 0x80681000, scratch = 0x80690000, emitter = 0x80682000;
@@ -58,8 +69,8 @@ protected:
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
         for (vaddr a : {effect_from_template, sound_play_at_position, sound_stop_positional_by_owner, sound_stop, object_destroy,
-                        danger_sphere_add, char_hit_from_object, sprite_destroy_retire, sprite_destroy_free,
-                        ground_sprite_effect, simple_destroy_retire, simple_destroy_free}) {
+                        danger_sphere_add, sprite_destroy_retire, sprite_destroy_free,
+                        simple_destroy_retire, simple_destroy_free}) {
             neighbours.fake(a);
         }
         neighbours.fake(light_at_position_ex, gpr{0x55});
@@ -366,7 +377,21 @@ protected:
         PropFireFixture::SetUp();
         write_u32(pd::link_classes, 35);
         write_u32(pd::link_classes + 4, 95);
+        namespace cr = game::character_record;
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(character + i, 0);
+        game::store(rdram, character, cr::class_word, 7u);
+        game::store(rdram, character, cr::life, uint8_t{6});
         write_u16(character + 0x7A, 0xFFF0);
+        // The burn's attack (number 0x34) in the default table: 2 damage,
+        // knocked a quarter turn, no hit routine or reaction.
+        namespace ae = game::attack_entry;
+        const vaddr burn = game::attack_data::default_attacks + ae::size * 0x34;
+        for (uint32_t i = 0; i < ae::size; i += 4) write_u32(burn + i, 0);
+        game::store(rdram, burn, ae::kind, ae::no_hit_routine);
+        game::store(rdram, burn, ae::damage, uint8_t{2});
+        game::store(rdram, burn, ae::knock_dir, uint8_t{0x40});
+        write_u8(game::character_data::current_slot, 0x11);
+        write_u8(game::attack_data::cutscene_flag, 0);
     }
     // The link alone in group 1 of class 95, behind a simple object of
     // another kind naming the same entity.
@@ -379,24 +404,27 @@ protected:
     }
 };
 
+// The real hit code takes the burn: the attacker's slot reaches the
+// character's last-attacker byte (128 + slot; with no attacker, the
+// current slot's mark), the damage its life.
 TEST_F(PropFireBurn, TheAttackerIsTheIgnitersSlotOrMinusOne) {
+    namespace cr = game::character_record;
     const struct {
         const char* what;
         bool listed;
         vaddr who;
-        int32_t attacker;
-    } cases[] = {{"no link", false, igniter, -1}, {"never lit", true, 0, -1}, {"lit", true, igniter, 5}};
+        uint8_t last_attacker;
+    } cases[] = {{"no link", false, igniter, 0x91}, {"never lit", true, 0, 0x91}, {"lit", true, igniter, 128 + 5}};
     for (const auto& c : cases) {
-        neighbours.clear_calls();
         write_u32(game::object_list_head(1, 95), 0);
         if (c.listed) list_link();
         game::store(rdram, link, pl::igniter, c.who);
+        game::store(rdram, character, cr::life, uint8_t{6});
+        game::store(rdram, character, cr::last_attacker, uint8_t{0});
         call(game::prop_fire_burn_hit, character, entity);
-        const auto hit = neighbours.calls_to(char_hit_from_object).at(0);
-        EXPECT_EQ(hit.args[0], character) << c.what;
-        EXPECT_EQ(hit.args[1], 0x00060034u) << c.what;
-        EXPECT_EQ(hit.args[2], uint32_t(-16)) << c.what;
-        EXPECT_EQ(hit.args[3], uint32_t(c.attacker)) << c.what;
+        EXPECT_EQ(game::load(rdram, character, cr::last_attacker), c.last_attacker) << c.what;
+        EXPECT_EQ(game::load(rdram, character, cr::life), 4) << c.what;
+        EXPECT_EQ(game::load(rdram, character, cr::heading), 0x3FF0) << c.what << ": the yaw word plus a quarter turn";
     }
 }
 
@@ -412,10 +440,15 @@ TEST_F(PropFireBurn, TheSearchFindsOnlyKindFortyFourNamingTheEntity) {
 
 // ---- area drop emitters ----
 
+// The drops land through the real floor search on a collision world and
+// become real ground sprites (plain sprite effects of class 28 on the
+// heap), read back from them.
 class AreaDrop : public PropFireFixture {
 protected:
     void SetUp() override {
         PropFireFixture::SetUp();
+        test::plant_collision_constants(rdram);
+        build_world(true);
         for (uint32_t i = 0; i < 0xA0; i += 4) write_u32(emitter + i, 0);
         write_u8(emitter + 0x01, 1);
         write_u8(emitter + 0x0C, tag);
@@ -431,31 +464,42 @@ protected:
             write_f32(k, 1.0f);
         }
         write_f32(ard::size_scale_b, 10.0f);
-        neighbours.fake(ground_sprite_effect, [this](uint8_t* rd, recomp_context* c) {
-            std::array<uint8_t, ar::descriptor_size> d{};
-            for (uint32_t i = 0; i < d.size(); i++) d[i] = game::read_u8(rd, U32(c->r4) + i);
-            drops.push_back(d);
-        });
-        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
-            if (floor) game::write_f32(rd, U32(c->r7), 33.0f);
-            c->r2 = floor ? 1 : 0;
-        });
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        // The drops' sprites come from the real creator, not the flame's fake.
+        neighbours.fake(sprite_effect_create, game::sprite_effect_create);
     }
-    float drop_f(size_t n, uint32_t at) {
-        const auto& d = drops.at(n);
-        return game::bits_float(uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3]);
+    // A floor at height 33 under the entity, or only far away from it.
+    void build_world(bool under) {
+        world.emplace(rdram, 0x80300000, 0x100000);
+        world->static_set(0, under ? test::floor_square(-500, -500, 500, 1000, 33)
+                                   : test::floor_square(2000, 2000, 3000, 3000, 33));
+        world->finish();
     }
-    std::vector<std::array<uint8_t, ar::descriptor_size>> drops;
-    bool floor = true;
+    // The ground sprites made, oldest first.
+    std::vector<vaddr> drops() {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(1, game::sprite_effect::class_plain)); o != 0; o = read_u32(o + 8)) {
+            out.insert(out.begin(), o);
+        }
+        return out;
+    }
+    Vec3 at(vaddr sprite) { return game::read_vec3(rdram, sprite + game::sprite_effect::position); }
+    void clear_drops() {
+        for (vaddr d : drops()) call(game::object_unlink_free, d);
+    }
+    std::optional<test::CollisionWorldBuilder> world;
 };
 
 TEST_F(AreaDrop, ABudgetOfThreePointTwoMakesThreeDropsAndKeepsTheRest) {
     call(game::area_drop_emitter_update, emitter);
-    EXPECT_EQ(drops.size(), 3u);
+    const auto made = drops();
+    ASSERT_EQ(made.size(), 3u);
     EXPECT_NEAR(read_f32(emitter + ar::budget.offset), 0.2f, 1e-5f);
-    const auto g = neighbours.calls_to(ground_sprite_effect).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{g.args[1], g.args[2], g.args[3], g.stack[0], g.stack[1]}),
-              (std::vector<uint32_t>{10, 0, 0, tag, 1}));
+    for (vaddr d : made) {
+        EXPECT_EQ(read_u8(d + 0x0C), tag);
+        EXPECT_EQ(read_u8(d + 0x01), 1);
+        EXPECT_EQ(game::load(rdram, d, game::sprite_effect::builder), 10) << "the vertex kind";
+    }
 }
 
 TEST_F(AreaDrop, ASwitchedOffOrUnseenAreaKeepsItsBudget) {
@@ -466,12 +510,12 @@ TEST_F(AreaDrop, ASwitchedOffOrUnseenAreaKeepsItsBudget) {
     game::store(rdram, emitter, ar::region, 0x80123000u);
     hidden = true;
     call(game::area_drop_emitter_update, emitter);
-    EXPECT_TRUE(drops.empty());
+    EXPECT_TRUE(drops().empty());
     EXPECT_FLOAT_EQ(read_f32(emitter + ar::budget.offset), 0.7f);
     // On again, only this frame's share is added.
     hidden = false;
     call(game::area_drop_emitter_update, emitter);
-    EXPECT_EQ(drops.size(), 3u);
+    EXPECT_EQ(drops().size(), 3u);
     EXPECT_NEAR(read_f32(emitter + ar::budget.offset), 0.9f, 1e-5f);
 }
 
@@ -479,7 +523,7 @@ TEST_F(AreaDrop, NoEntityEndsTheEmitter) {
     game::store(rdram, emitter, ar::entity, 0u);
     call(game::area_drop_emitter_update, emitter);
     EXPECT_EQ(game::read_s16(rdram, emitter + 0x0E), -1);
-    EXPECT_TRUE(drops.empty());
+    EXPECT_TRUE(drops().empty());
 }
 
 TEST_F(AreaDrop, PointsAndHeightsByShape) {
@@ -494,26 +538,32 @@ TEST_F(AreaDrop, PointsAndHeightsByShape) {
         {"line on the floor", 3, 1, true, 100.0f, 33.0f, 300.0f},
         {"line over a hole", 3, 1, false, 100.0f, -110.0f, 300.0f},
         {"upright cylinder", 0, 0, true, 120.0f, -20.0f, 300.0f},
+        {"upright cylinder on the floor", 0, 1, true, 120.0f, 33.0f, 300.0f},
     };
     for (const auto& c : cases) {
-        drops.clear();
+        clear_drops();
+        build_world(c.floor);
+        // A new world: the emitter's floor cache must not remember the old one.
+        for (uint32_t i = 0; i < game::floor_contact::size; i += 4) write_u32(emitter + ar::contact.offset + i, 0);
         game::store(rdram, emitter, ar::budget, 0.0f);
         game::store(rdram, entity, le::kind_shape, c.shape);
         game::store(rdram, emitter, ar::on_floor, c.on_floor);
-        floor = c.floor;
         // Cylinder: angle 0 (the wave's peak on x), radius 0.5 × 40.
         draws->script_u32({0});
         draws->script_unit({0.5f});
         call(game::area_drop_emitter_update, emitter);
-        ASSERT_EQ(drops.size(), 1u) << c.what;
-        EXPECT_NEAR(drop_f(0, 0), c.x, 1e-3f) << c.what;
-        EXPECT_NEAR(drop_f(0, 4), c.y, 1e-3f) << c.what;
-        EXPECT_NEAR(drop_f(0, 8), c.z, 1e-3f) << c.what;
-        if (c.shape == 3) draws.reset(), draws.emplace(neighbours);
+        const auto made = drops();
+        ASSERT_EQ(made.size(), 1u) << c.what;
+        EXPECT_NEAR(at(made[0]).x, c.x, 1e-3f) << c.what;
+        EXPECT_NEAR(at(made[0]).y, c.y, 1e-3f) << c.what;
+        EXPECT_NEAR(at(made[0]).z, c.z, 1e-3f) << c.what;
+        draws.reset(), draws.emplace(neighbours);
     }
 }
 
 TEST_F(AreaDrop, TheDescriptorScalesOneSizeAndOneSpeedDraw) {
+    namespace gt = game::ground_sprite_tail;
+    namespace se = game::sprite_effect;
     game::store(rdram, emitter, ar::rate, 1.5f);
     game::store(rdram, emitter, ar::size_range, 4.0f);
     game::store(rdram, emitter, ar::speed_range, 2.0f);
@@ -527,40 +577,27 @@ TEST_F(AreaDrop, TheDescriptorScalesOneSizeAndOneSpeedDraw) {
     draws->script_unit({0.5f, 0.5f});
     draws->script_u32({12, 6});
     call(game::area_drop_emitter_update, emitter);
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drop_f(0, 0x0C), 4.0f);   // s = 2 + 0.5 × 4
-    EXPECT_EQ(drop_f(0, 0x14), 40.0f);  // s × 10
-    EXPECT_EQ(drop_f(0, 0x10), 4.0f);   // v = 3 + 0.5 × 2
-    EXPECT_EQ(drop_f(0, 0x18), 4.0f);
-    EXPECT_EQ(drop_f(0, 0x1C), 4.0f);
-    const auto& d = drops[0];
-    EXPECT_EQ(d[0x20] << 8 | d[0x21], 0x6231);
-    EXPECT_EQ(d[0x22] << 8 | d[0x23], 0x1A4D);
-    EXPECT_EQ(d[0x24] << 8 | d[0x25], 50 + 12 % 10);
-    EXPECT_EQ(d[0x29], 255);
-    EXPECT_EQ(d[0x2A] << 8 | d[0x2B], 1);
-    EXPECT_EQ(d[0x2C], 7 + 6 % 4);
-    EXPECT_EQ(d[0x2D], 255);
-    EXPECT_EQ(d[0x34], 16);
-    EXPECT_EQ(drop_f(0, 0x38), 5.0f);
-    EXPECT_EQ(drop_f(0, 0x3C), 1000.0f);
-    EXPECT_EQ(drop_f(0, 0x40), 6.0f);
-    EXPECT_EQ(drop_f(0, 0x44), 7.0f);
-}
-
-TEST_F(AreaDrop, DestroyStopsTheSoundByItsLowSixteenBits) {
-    call(game::sound_stop_handle, 0x12345678u);
-    EXPECT_EQ(neighbours.calls_to(sound_stop).at(0).args[0], 0x5678u);
-    neighbours.clear_calls();
-    game::store(rdram, emitter, ar::sound, uint16_t{0xBEEF});
-    call(game::area_drop_emitter_destroy_retire, emitter);
-    EXPECT_EQ(neighbours.calls_to(sound_stop).at(0).args[0], 0xBEEFu);
-    EXPECT_EQ(neighbours.calls_to(simple_destroy_retire).at(0).args[0], emitter);
-    neighbours.clear_calls();
-    game::store(rdram, emitter, ar::sound, uint16_t{0});
-    call(game::area_drop_emitter_destroy_free, emitter);
-    EXPECT_EQ(neighbours.count(sound_stop), 0u);
-    EXPECT_EQ(neighbours.calls_to(simple_destroy_free).at(0).args[0], emitter);
+    const auto made = drops();
+    ASSERT_EQ(made.size(), 1u);
+    const vaddr t = made[0] + gt::object_offset - 0;  // the ground sprite's own tail
+    auto tail = [&](auto field) { return game::load(rdram, t, field); };
+    EXPECT_EQ(tail(gt::half_width_hi), 4.0f);   // s = 2 + 0.5 × 4
+    EXPECT_EQ(tail(gt::half_width_lo), 40.0f);  // s × 10
+    EXPECT_EQ(tail(gt::height_hi), 4.0f);       // v = 3 + 0.5 × 2
+    EXPECT_EQ(tail(gt::height_lo), 4.0f);
+    EXPECT_EQ(tail(gt::height_flare), 4.0f);
+    EXPECT_EQ(tail(gt::anim_speed_hi), 0x6231);
+    EXPECT_EQ(tail(gt::anim_speed_lo), 0x1A4D);
+    EXPECT_EQ(tail(gt::end_phase), 16);
+    EXPECT_EQ(tail(gt::rise_limit), 1000.0f);
+    EXPECT_EQ(tail(gt::shrink), 6.0f);
+    EXPECT_EQ(tail(gt::grow_rate), 7.0f);
+    EXPECT_EQ(game::load(rdram, made[0], se::life), 50 + 12 % 10);
+    EXPECT_EQ(game::load(rdram, made[0], se::colour_alpha), 255);
+    EXPECT_EQ(game::load(rdram, made[0], se::alpha_level), 7 + 6 % 4);
+    EXPECT_EQ(game::load(rdram, made[0], se::grey_level), 255);
+    EXPECT_EQ(game::load(rdram, made[0], se::flags), 0x40000001u);
+    EXPECT_EQ(read_f32(made[0] + se::scales), 5.0f) << "the rise acceleration";
 }
 
 } // namespace prop_fire_test
@@ -568,32 +605,41 @@ TEST_F(AreaDrop, DestroyStopsTheSoundByItsLowSixteenBits) {
 namespace prop_fire_test {
 
 // The flame made, counted and ended by the real sprite effect, object lists
-// and heap: its lifetime runs out through the sprite's own update and its
-// end reaches the prop fire's destroy routine through kind 10.
-class PropFireLife : public test::GameFixture {
+// and heap, with its real light (a light record in the light list under a
+// light controller) and its real positioned sound over the sound channels:
+// its lifetime runs out through the sprite's own update and its end reaches
+// the prop fire's destroy routine through kind 10, which gives the prop
+// back, ends the sound's slot and removes the light.
+class PropFireLife : public audio_test::ChannelFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        enter_game_routines();
+        ChannelFixture::SetUp();
+        plant_listener_at_origin();
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         test::plant_game_maths(rdram);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
-        const vaddr desc = game::object_class_descriptor_of(86);
-        write_u32(desc + game::object_class_descriptor::destroy, 0x1513CB58);
-        write_u32(desc + game::object_class_descriptor::free, 0x1513CBA4);
+        namespace ocd = game::object_class_descriptor;
+        const vaddr sprites = game::object_class_descriptor_of(86);
+        write_u32(sprites + ocd::destroy, 0x1513CB58);
+        write_u32(sprites + ocd::free, 0x1513CBA4);
+        const vaddr lights = game::object_class_descriptor_of(game::light_controller::object_class);
+        write_u32(lights + ocd::destroy, 0x15161804);  // light_controller_destroy
+        write_u32(lights + ocd::free, 0x15161860);
+        write_u32(game::light_tables::type_destroy_table + 4 * 6, 0x151617C4);  // type 6 retires
+        write_u32(game::light_tables::type_free_table + 4 * 6, 0x151617E4);
+        write_u32(game::light_globals::light_list, 0);
         write_u32(game::sprite_data::behaviour_table_a + 4 * pf::destroy_kind, 0x151A6B10);
         write_u32(game::sprite_data::behaviour_table_b + 4 * pf::destroy_kind, 0x151A6B3C);
         write_u32(game::sprite_data::motion2_handlers + 4 * pf::update_handler, 0x151A6600);
         write_u32(game::sprite_data::vertex_builders + 4 * pf::vertex_builder, 0x151A6350);
-        for (vaddr a : {sound_play_at_position, sound_stop_positional_by_owner, danger_sphere_add}) neighbours.fake(a);
+        neighbours.fake(danger_sphere_add);
         neighbours.fake(hidden_in_all_views, gpr{1});
-        // The light controller: a plain listed object of class 60.
-        neighbours.fake(light_at_position_ex, [](uint8_t* rd, recomp_context* c) {
-            c->r2 = game::call(rd, c, game::object_create, 60u, 1u, 0x40u, 1u, 0xFFu, 1u);
-        });
         for (uint32_t i = 0; i < le::size; i += 4) write_u32(entity + i, 0);
+        game::store(rdram, entity, le::pos[0], int16_t{100});
+        game::store(rdram, entity, le::pos[1], int16_t{-20});
+        game::store(rdram, entity, le::pos[2], int16_t{300});
         game::store(rdram, entity, le::extent[0], int16_t{40});
         game::store(rdram, entity, le::extent[1], int16_t{90});
         game::store(rdram, entity, le::state, uint8_t{1});
@@ -604,24 +650,125 @@ protected:
         }
         return false;
     }
+    bool listed_none(uint32_t cls) { return read_u32(game::object_list_head(1, cls)) == 0; }
+    std::vector<vaddr> light_records() {
+        std::vector<vaddr> out;
+        for (vaddr l = read_u32(game::light_globals::light_list); l != 0; l = read_u32(l)) out.push_back(l);
+        return out;
+    }
+    vaddr slot(uint32_t i) { return game::audio_at::sound_positional_slots + game::audio::positioned_sound::size * i; }
+    uint32_t slots() { return read_u32(game::audio_at::sound_positional_count); }
 };
 
 TEST_F(PropFireLife, AfterTwoHundredFortyTicksTheFlameReleasesTheProp) {
+    namespace ps = game::audio::positioned_sound;
+    namespace lr = game::light_record;
     const vaddr flame_made = U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 0u, 0xFFu, 1u));
     ASSERT_NE(flame_made, 0u);
     game::store(rdram, entity, le::state, uint8_t{0});
-    const vaddr light = read_u32(flame_made + pf::light.offset);
+    // The orange light at mid-height, owned by a listed controller.
+    const vaddr controller = read_u32(flame_made + pf::light.offset);
     ASSERT_TRUE(listed(86, flame_made));
-    ASSERT_TRUE(listed(60, light));
+    ASSERT_TRUE(listed(game::light_controller::object_class, controller));
+    const auto lit = light_records();
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(game::load(rdram, controller, game::light_controller::light), lit[0]);
+    EXPECT_EQ((std::array<int16_t, 3>{game::load(rdram, lit[0], lr::pos[0]), game::load(rdram, lit[0], lr::pos[1]),
+                                      game::load(rdram, lit[0], lr::pos[2])}),
+              (std::array<int16_t, 3>{100, -20 + 45, 300}));
+    EXPECT_EQ((std::array<uint8_t, 3>{game::load(rdram, lit[0], lr::colour[0]), game::load(rdram, lit[0], lr::colour[1]),
+                                      game::load(rdram, lit[0], lr::colour[2])}),
+              (std::array<uint8_t, 3>{255, 121, 0}));
+    EXPECT_EQ(game::load(rdram, controller, game::light_controller::type), 6);
+    // The crackle: one positioned slot at the prop, keyed to it, playing.
+    ASSERT_EQ(slots(), 1u);
+    EXPECT_EQ(read_u16(slot(0) + ps::id.offset), pd::sound);
+    EXPECT_EQ(game::read_s16(rdram, slot(0) + ps::x.offset), 100);
+    EXPECT_EQ(game::read_s16(rdram, slot(0) + ps::z.offset), 300);
+    EXPECT_EQ(read_u32(slot(0) + ps::callback.offset), pd::stop_key);
+    EXPECT_EQ(read_u32(slot(0) + ps::data1.offset), entity);
+    EXPECT_EQ(read_u16(slot(0) + ps::far.offset), 1000);
+    EXPECT_EQ(game::read_s16(rdram, slot(0) + ps::near.offset), 750);
+    EXPECT_EQ(read_u32(slot(0) + ps::data2.offset), 0u);
+    const uint16_t handle = read_u16(slot(0) + ps::handle.offset);
+    ASSERT_NE(handle, 0);
+    EXPECT_TRUE(valid(handle));
+
     for (int tick = 0; tick < 240; tick++) call(game::sprite_effect_update, flame_made);
     EXPECT_TRUE(listed(86, flame_made));
     EXPECT_EQ(read_u8(entity + le::state.offset), 0);
+    EXPECT_EQ(slots(), 1u);
     call(game::sprite_effect_update, flame_made);
     EXPECT_FALSE(listed(86, flame_made));
     EXPECT_EQ(read_u8(entity + le::state.offset), 1);
-    EXPECT_FALSE(listed(60, light));
-    ASSERT_EQ(neighbours.count(sound_stop_positional_by_owner), 1u);
-    EXPECT_EQ(neighbours.calls_to(sound_stop_positional_by_owner)[0].args[1], entity);
+    EXPECT_FALSE(listed(game::light_controller::object_class, controller));
+    EXPECT_TRUE(light_records().empty()) << "the light went with its controller";
+    EXPECT_TRUE(stop_pending(state_of(handle)) || !valid(handle)) << "the sound stopped";
+    call(game::sound_frame_update);
+    EXPECT_EQ(slots(), 0u);
+}
+
+// Freed at once (as a room's end frees it), the flame still gives the prop
+// back, ends its sound and removes its light.
+TEST_F(PropFireLife, TheFreeingEndReleasesTooAndAFireWithoutLightMakesNone) {
+    const vaddr flame_made = U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 0u, 0xFFu, 1u));
+    ASSERT_NE(flame_made, 0u);
+    game::store(rdram, entity, le::state, uint8_t{0});
+    const uint16_t handle = read_u16(slot(0) + game::audio::positioned_sound::handle.offset);
+    call(game::prop_fire_destroy_free, flame_made);
+    EXPECT_FALSE(listed(86, flame_made));
+    EXPECT_EQ(read_u8(entity + le::state.offset), 1);
+    EXPECT_TRUE(light_records().empty());
+    EXPECT_TRUE(listed_none(game::light_controller::object_class));
+    EXPECT_TRUE(stop_pending(state_of(handle)) || !valid(handle));
+    call(game::sound_frame_update);
+    EXPECT_EQ(slots(), 0u);
+
+    const vaddr unlit = U32(call(game::prop_fire_ignite, entity, 0x80123000u, 0u, 0u, 0xFFu, 1u));
+    ASSERT_NE(unlit, 0u);
+    EXPECT_TRUE(light_records().empty());
+    EXPECT_EQ(slots(), 0u) << "no light, no crackle";
+    EXPECT_EQ(read_u32(unlit + pf::light.offset), 0u);
+    call(game::prop_fire_destroy_retire, unlit);
+    EXPECT_EQ(read_u8(entity + le::state.offset), 1);
+}
+
+// A refused flame (the sprite creator alone faked to refuse) holds no sound
+// slot and no light, and the prop stays ready.
+TEST_F(PropFireLife, ARefusedFlameHoldsNoSlotAndNoLight) {
+    neighbours.fake(sprite_effect_create, gpr{0});
+    EXPECT_EQ(U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 1u, 0xFFu, 1u)), 0u);
+    EXPECT_EQ(slots(), 0u);
+    EXPECT_TRUE(light_records().empty());
+    EXPECT_TRUE(listed_none(game::light_controller::object_class));
+    EXPECT_EQ(read_u8(entity + le::state.offset), 1);
+}
+
+// The drop emitter's end over the real sound channels: the sound its
+// handle word names stops, by the word's low 16 bits; no handle stops none.
+class AreaDropSound : public PropFireLife {};
+
+TEST_F(AreaDropSound, DestroyStopsTheSoundByItsLowSixteenBits) {
+    neighbours.fake(simple_destroy_retire);
+    neighbours.fake(simple_destroy_free);
+    for (uint32_t i = 0; i < 0xA0; i += 4) write_u32(emitter + i, 0);
+    const uint16_t first = play(), second = play(), other = play();
+    ASSERT_TRUE(valid(first) && valid(second) && valid(other));
+    auto stopped = [&](uint16_t h) { return !valid(h) || stop_pending(state_of(h)); };
+
+    call(game::sound_stop_handle, 0xABCD0000u | first);
+    EXPECT_TRUE(stopped(first));
+    EXPECT_FALSE(stopped(second));
+
+    game::store(rdram, emitter, ar::sound, second);
+    call(game::area_drop_emitter_destroy_retire, emitter);
+    EXPECT_TRUE(stopped(second));
+    EXPECT_EQ(neighbours.calls_to(simple_destroy_retire).at(0).args[0], emitter);
+
+    game::store(rdram, emitter, ar::sound, uint16_t{0});
+    call(game::area_drop_emitter_destroy_free, emitter);
+    EXPECT_FALSE(stopped(other));
+    EXPECT_EQ(neighbours.calls_to(simple_destroy_free).at(0).args[0], emitter);
 }
 
 } // namespace prop_fire_test

@@ -1,11 +1,18 @@
 // Splash emitters: the class-7 emitter over a recording object creator, its
 // batches of droplets through the real droplet spawner into a recording
-// template creator, and the droplets' shrink, wobble, fade and landing.
+// template creator, and the droplets' shrink, wobble, fade and landing; a
+// landing's mark through the real floor decal creator on the heap.
 #include <cmath>
 
+#include "game/gfx/matrix.h"
+#include "game/hud/sprites.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
+#include "game/sprite_particles/emitter_particles.h"
+#include "game/sprite_particles/floor_decals.h"
 #include "game/spray_effects/splash_emitters.h"
 #include "lamp_splash_fixture.h"
+#include "support/game_heap.h"
 
 namespace splash_emitters_test {
 
@@ -271,6 +278,72 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.args[3]}), (std::vector<uint32_t>{112, 5000, 0, 0}));
     EXPECT_EQ((std::vector<uint32_t>(s.stack, s.stack + 6)),
               (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
+}
+
+} // namespace splash_emitters_test
+
+namespace splash_emitters_test {
+
+// A landing mark made for real: the floor decal creator's object (class 15
+// on the heap), laid flat at the droplet's ground height (the splash asks
+// for a flat mark, so no floor is probed). The splash sound stays a
+// recording fake.
+class SplashMarks : public test::LampSplashFixture {
+protected:
+    static constexpr vaddr header = 0x80570000;
+    void SetUp() override {
+        LampSplashFixture::SetUp();
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        // Sprite 19: a 32 × 16 image.
+        write_u32(game::emitter_particle_data::sprite_table + 4 * 19, header);
+        write_u32(header + game::sprite_header::image, 0x00000123);
+        write_u16(header + game::sprite_header::width, 32);
+        write_u16(header + game::sprite_header::height, 16);
+        neighbours.fake(sound_play_3d);
+    }
+    // Droplet variant 0 landing at (40, -3, -60) with the mark's draw below 64.
+    void land(uint32_t mark_draw) {
+        for (uint32_t i = 0; i < 0x60; i += 4) write_u32(droplet + i, 0);
+        write_u8(droplet + 0x0C, 5);
+        write_u8(droplet + 1, 1);
+        write_u16(droplet + so::pos.offset, 40);
+        write_u16(droplet + so::pos.offset + 2, static_cast<uint16_t>(-10));
+        write_u16(droplet + so::pos.offset + 4, static_cast<uint16_t>(-60));
+        write_u16(droplet + sp::ground.offset, static_cast<uint16_t>(-3));
+        write_u16(droplet + so::speed_y.offset, static_cast<uint16_t>(-50));
+        write_u16(droplet + so::lifetime.offset, 400);
+        draws->script_u32({mark_draw, 0xFF});
+        call(game::splash_droplet_update, droplet);
+    }
+    std::vector<vaddr> marks() {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(1, game::floor_decal::class_plain)); o != 0; o = read_u32(o + 8)) {
+            out.push_back(o);
+        }
+        return out;
+    }
+};
+
+TEST_F(SplashMarks, ALandedDropletLaysAFlatMarkOnItsGround) {
+    namespace fd = game::floor_decal;
+    land(64);
+    EXPECT_TRUE(marks().empty()) << "a draw of 64 makes none";
+    land(63);
+    const auto made = marks();
+    ASSERT_EQ(made.size(), 1u);
+    const vaddr m = made[0];
+    EXPECT_EQ(read_u8(m + 0x0C), 5);
+    EXPECT_EQ(game::load(rdram, m, fd::timer), 10);
+    EXPECT_EQ(game::load(rdram, m, fd::sprite), 19);
+    EXPECT_EQ(game::load(rdram, m, fd::flags), 15);
+    const int16_t corners[4][3] = {{-10, -3, -110}, {90, -3, -110}, {90, -3, -10}, {-10, -3, -10}};
+    for (uint32_t i = 0; i < 4; i++) {
+        const vaddr v = m + fd::vertices.offset + fd::vertex_size * i;
+        EXPECT_EQ((std::array<int16_t, 3>{read_s16(v + fd::vx), read_s16(v + fd::vy), read_s16(v + fd::vz)}),
+                  (std::array<int16_t, 3>{corners[i][0], corners[i][1], corners[i][2]}))
+            << i;
+    }
 }
 
 } // namespace splash_emitters_test
