@@ -47,6 +47,7 @@
 #include "menus/launcher_menu.h"
 #include "menus/mod_installer.h"
 #include "menus/mod_menu.h"
+#include "osemu/lockstep.h"
 #include "osemu/renderer_context.h"
 #include "platform/paths.h"
 #include "prism/frame/presented_frames.h"
@@ -61,6 +62,7 @@
 namespace {
 
 constexpr const char* game_id = "fennik.n64.us.1.0";
+constexpr int32_t lockstep_grace_factor = 20;
 
 bool accept_cartridge(std::span<const uint8_t> image) { return fennik::rom_acceptance_check(image); }
 
@@ -268,7 +270,13 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     }
 
     std::optional<fennik::RunLimit> limit;
-    if (command_line.seconds > 0) limit.emplace(command_line.seconds, recomp::quit);
+    // A lockstep run goes at the pace of the machine: a loaded one may take
+    // many times its game time, and its retraces, not the wall clock, end it.
+    if (command_line.seconds > 0) {
+        const int32_t grace = fennik::RunLimit::default_grace_seconds +
+                              (osemu::lockstep() ? lockstep_grace_factor * command_line.seconds : 0);
+        limit.emplace(command_line.seconds, recomp::quit, grace);
+    }
     const bool started = recomp::start(configuration);
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();

@@ -9,11 +9,11 @@ namespace fennik {
 
 namespace {
 constexpr auto poll_interval = std::chrono::milliseconds(50);
-constexpr int32_t grace_seconds = 30;
 constexpr uint32_t retraces_per_second = 60;
 } // namespace
 
-RunLimit::RunLimit(int32_t seconds, QuitFunction quit) : thread([this, seconds, quit] { run(seconds, quit); }) {}
+RunLimit::RunLimit(int32_t seconds, QuitFunction quit, int32_t grace_seconds)
+    : thread([this, seconds, quit, grace_seconds] { run(seconds, quit, grace_seconds); }) {}
 
 RunLimit::~RunLimit() {
     stop();
@@ -28,7 +28,7 @@ void RunLimit::stop() {
     wake.notify_all();
 }
 
-void RunLimit::run(int32_t seconds, QuitFunction quit) {
+void RunLimit::run(int32_t seconds, QuitFunction quit, int32_t grace_seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int64_t{seconds} + grace_seconds);
     const uint32_t target = static_cast<uint32_t>(seconds) * retraces_per_second;
     {

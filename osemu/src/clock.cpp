@@ -84,6 +84,10 @@ host_time count_to_time_point(uint64_t count) {
     return game_time_to_time_point((int64_t)count_to_duration(count + (uint64_t)count_offset.load()) * 1'000);
 }
 
+int64_t count_to_game_time(uint64_t count) {
+    return (int64_t)count_to_duration(count + (uint64_t)count_offset.load()) * 1'000;
+}
+
 host_time game_time_to_time_point(int64_t ns) {
     std::lock_guard lock(game_clock.speed_mutex);
     const int64_t host_span = (ns - game_clock.accumulated_time) / (int64_t)game_clock.time_speed.load(std::memory_order_relaxed);

@@ -11,6 +11,7 @@
 #include "callback_sets.h"
 #include "clock_source.h"
 #include "osemu/audio.h"
+#include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/renderer_context.h"
 #include "osemu/rsp_task.h"
@@ -139,22 +140,76 @@ void task_thread_func(Signal* ready, uint8_t* rdram) {
     }
 }
 
+constexpr auto lockstep_poll = std::chrono::microseconds(50);
+constexpr auto lockstep_start_poll = std::chrono::milliseconds(5);
+
+// True once the console has nothing left to do: every console thread waits,
+// no external message is on its way and no RSP task runs. False when the
+// program ends first.
+bool wait_for_console_idle() {
+    for (;;) {
+        if (runtime_callbacks().exit_requested()) {
+            return false;
+        }
+        if (events.tasks_in_flight.load() == 0 && lockstep_console_idle()) {
+            return true;
+        }
+        std::this_thread::sleep_for(lockstep_poll);
+    }
+}
+
+// Lockstep: moves game time to the retrace at `retrace_ns` once the console
+// waits, stopping at every console timer due on the way until the console
+// has answered it. False when the program ends first.
+bool lockstep_reach(int64_t retrace_ns) {
+    for (;;) {
+        if (!wait_for_console_idle()) {
+            return false;
+        }
+        int64_t due = 0;
+        if (!earliest_timer_deadline(due) || due > retrace_ns) {
+            break;
+        }
+        lockstep_advance_to(due);
+        fire_due_timers();
+    }
+    lockstep_advance_to(retrace_ns);
+    return true;
+}
+
 void vi_thread_func() {
     set_native_thread_name("VI Thread");
     set_native_thread_priority(4);
     if (runtime_callbacks().exit_requested()) {
         return;
     }
+    const bool stepped = lockstep();
     for (;;) {
-        // Recomputed from the count every cycle, so truncation never adds up.
-        const uint64_t deadline_us = events.retrace_total.load() * 1'000'000 / 60;
-        host_time deadline = game_time_to_time_point((int64_t)deadline_us * 1'000);
-        if (std::chrono::duration_cast<std::chrono::seconds>(deadline - host_clock().now()).count() > 1) {
-            deadline = host_clock().now();
+        if (stepped) {
+            // No retrace counts before the game starts, so the game meets
+            // its first one at game time 0 however long the start took.
+            if (!runtime_callbacks().game_started()) {
+                std::this_thread::sleep_for(lockstep_start_poll);
+                if (runtime_callbacks().exit_requested()) {
+                    return;
+                }
+                continue;
+            }
+            if (!lockstep_reach((int64_t)(events.retrace_total.load() * 1'000'000'000 / 60))) {
+                return;
+            }
+            events.retrace_total.fetch_add(1);
+        } else {
+            // Recomputed from the count every cycle, so truncation never adds up.
+            const uint64_t deadline_us = events.retrace_total.load() * 1'000'000 / 60;
+            host_time deadline = game_time_to_time_point((int64_t)deadline_us * 1'000);
+            if (std::chrono::duration_cast<std::chrono::seconds>(deadline - host_clock().now()).count() > 1) {
+                deadline = host_clock().now();
+            }
+            sleep_until(deadline);
+            // Retraces overslept are not replayed: the count jumps.
+            events.retrace_total.store((uint64_t)(game_clock_now() * 60 / 1'000'000'000 + 1));
         }
-        sleep_until(deadline);
-        // Retraces overslept are not replayed: the count jumps.
-        events.retrace_total.store((uint64_t)(game_clock_now() * 60 / 1'000'000'000 + 1));
 
         const bool started = runtime_callbacks().game_started();
         if (!started) {
@@ -163,10 +218,16 @@ void vi_thread_func() {
         }
         events.actions.enqueue(ScreenUpdateAction{get_published_vi_registers()});
         publish_next_vi_state();
+        const auto callback = events_callbacks().vi_callback;
+        // In lockstep the retrace's host work sees the console at rest: it
+        // runs before the retrace wakes the game.
+        if (stepped && callback) {
+            callback();
+        }
         if (started) {
             post_retrace_events();
         }
-        if (const auto callback = events_callbacks().vi_callback) {
+        if (!stepped && callback) {
             callback();
         }
         if (runtime_callbacks().exit_requested()) {
@@ -254,6 +315,13 @@ void sp_task_start(uint8_t* rdram, int32_t task) {
         events.tasks.enqueue(record);
     } else {
         events.actions.enqueue(SpTaskAction{*record});
+    }
+    // In lockstep a task ends before the game goes on, so its completion
+    // messages meet the game at the same point in every run.
+    if (lockstep()) {
+        while (events.tasks_in_flight.load() != 0 && !runtime_callbacks().exit_requested()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/threads.h"
 
@@ -31,7 +32,10 @@ std::atomic<bool> drop_reported[message_kind_count + 1];
 
 const char* const kind_names[message_kind_count + 1] = {"a timer", "an SP", "an SI", "an AI", "a retrace", "a PI", "a DP", "a posted"};
 
+// Counted before it is queued: from the moment a console thread could take
+// it, the lockstep driver sees it on its way.
 void post(const QueuedMessage& message) {
+    lockstep_message_posted();
     external_messages.enqueue(message);
 }
 
@@ -72,6 +76,7 @@ void deliver_external_messages(uint8_t* rdram) {
     // queue is not retried within the same pass.
     std::vector<QueuedMessage> retries;
     do {
+        lockstep_message_taken();
         if (!deliver(rdram, message)) {
             retries.push_back(message);
         }
@@ -83,7 +88,11 @@ void deliver_external_messages(uint8_t* rdram) {
 
 void wait_for_external_message(uint8_t* rdram, uint32_t timeout_ms) {
     QueuedMessage message;
-    if (external_messages.wait_dequeue_timed(message, (int64_t)timeout_ms * 1000) && !deliver(rdram, message)) {
+    if (!external_messages.wait_dequeue_timed(message, (int64_t)timeout_ms * 1000)) {
+        return;
+    }
+    lockstep_message_taken();
+    if (!deliver(rdram, message)) {
         post(message);
     }
 }
@@ -91,6 +100,9 @@ void wait_for_external_message(uint8_t* rdram, uint32_t timeout_ms) {
 void wait_for_external_message_blocking(uint8_t* rdram) {
     QueuedMessage message;
     external_messages.wait_dequeue(message);
+    // The idle loop is busy again before the message stops being on its way.
+    lockstep_idle_end();
+    lockstep_message_taken();
     if (!deliver(rdram, message)) {
         post(message);
     }
@@ -104,6 +116,7 @@ void yield_to_messages(uint8_t* rdram) {
 void drain_external_messages() {
     QueuedMessage message;
     while (external_messages.try_dequeue(message)) {
+        lockstep_message_taken();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "callback_sets.h"
 #include "osemu/errors.h"
+#include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
 #include "platform/crash_handler.h"
@@ -434,6 +435,7 @@ bool exit_requested() {
 extern "C" void pause_self(uint8_t* rdram) {
     for (;;) {
         osemu::report_idle_wait(rdram);
+        osemu::lockstep_idle_begin();
         osemu::wait_for_external_message_blocking(rdram);
         if (osemu::exit_requested()) {
             osemu::thread_destroy(rdram, 0);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "clock_source.h"
+#include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/threads.h"
 #include "thread_context.h"
@@ -55,6 +56,30 @@ void note_change() {
     timers.changed.notify_all();
 }
 
+// The active timer with the earliest deadline; among equal ones the lower
+// address. `timers.active` is not empty; the caller holds the mutex.
+std::vector<int32_t>::iterator earliest_timer(uint8_t* rdram) {
+    return std::min_element(timers.active.begin(), timers.active.end(), [&](int32_t a, int32_t b) {
+        const uint64_t va = read_u64(rdram, a + timer_field::value);
+        const uint64_t vb = read_u64(rdram, b + timer_field::value);
+        return va != vb ? va < vb : (uint32_t)a < (uint32_t)b;
+    });
+}
+
+// Posts the timer's message and sets it again or ends it; the caller holds
+// the mutex.
+void fire(uint8_t* rdram, std::vector<int32_t>::iterator timer) {
+    enqueue_external_message((int32_t)*console_word(rdram, *timer + timer_field::queue),
+                             *console_word(rdram, *timer + timer_field::message), false, MessageKind::timer);
+    const uint64_t interval = read_u64(rdram, *timer + timer_field::interval);
+    if (interval != 0) {
+        // The next period counts from now, not from the missed deadline.
+        write_u64(rdram, *timer + timer_field::value, get_count() + interval);
+    } else {
+        timers.active.erase(timer);
+    }
+}
+
 void timer_thread_body() {
     set_native_thread_name("Timer Thread");
     set_native_thread_priority(3);
@@ -63,7 +88,11 @@ void timer_thread_body() {
     while (!timers.exit) {
         // What the thread decides below covers every change made so far.
         const uint64_t changes = timers.changes;
-        if (timers.active.empty()) {
+        // In lockstep the retrace driver fires the timers, while the console
+        // waits: a deadline that has passed when it is set (a short
+        // countdown, rounded) would otherwise fire in the middle of the
+        // game's work, at a different point in every run.
+        if (timers.active.empty() || lockstep()) {
             timers.seen = changes;
             timers.waiting = true;
             timers.idle.notify_all();
@@ -71,25 +100,11 @@ void timer_thread_body() {
             timers.waiting = false;
             continue;
         }
-        // The earliest deadline; among equal ones the lower address.
-        const auto earliest = std::min_element(timers.active.begin(), timers.active.end(), [&](int32_t a, int32_t b) {
-            const uint64_t va = read_u64(rdram, a + timer_field::value);
-            const uint64_t vb = read_u64(rdram, b + timer_field::value);
-            return va != vb ? va < vb : (uint32_t)a < (uint32_t)b;
-        });
-        const int32_t timer = *earliest;
-        const host_time fire_time = count_to_time_point(read_u64(rdram, timer + timer_field::value));
+        const auto earliest = earliest_timer(rdram);
+        const host_time fire_time = count_to_time_point(read_u64(rdram, *earliest + timer_field::value));
         HostClock& clock = host_clock();
         if (fire_time <= clock.now()) {
-            enqueue_external_message((int32_t)*console_word(rdram, timer + timer_field::queue),
-                                     *console_word(rdram, timer + timer_field::message), false, MessageKind::timer);
-            const uint64_t interval = read_u64(rdram, timer + timer_field::interval);
-            if (interval != 0) {
-                // The next period counts from now, not from the missed deadline.
-                write_u64(rdram, timer + timer_field::value, get_count() + interval);
-            } else {
-                timers.active.erase(earliest);
-            }
+            fire(rdram, earliest);
             continue;
         }
         timers.seen = changes;
@@ -149,6 +164,35 @@ void stop_timer_thread() {
     if (timers.thread.joinable()) {
         timers.thread.join();
     }
+}
+
+uint32_t fire_due_timers() {
+    std::lock_guard lock(timers.mutex);
+    uint8_t* rdram = timers.rdram;
+    // The due ones first, so a timer set again for a deadline that has
+    // passed already fires once per call, not for ever.
+    std::vector<int32_t> due;
+    for (const int32_t timer : timers.active) {
+        if (count_to_time_point(read_u64(rdram, timer + timer_field::value)) <= host_clock().now()) due.push_back(timer);
+    }
+    std::sort(due.begin(), due.end(), [&](int32_t a, int32_t b) {
+        const uint64_t va = read_u64(rdram, a + timer_field::value);
+        const uint64_t vb = read_u64(rdram, b + timer_field::value);
+        return va != vb ? va < vb : (uint32_t)a < (uint32_t)b;
+    });
+    for (const int32_t timer : due) fire(rdram, std::find(timers.active.begin(), timers.active.end(), timer));
+    return static_cast<uint32_t>(due.size());
+}
+
+bool earliest_timer_deadline(int64_t& nanoseconds) {
+    std::lock_guard lock(timers.mutex);
+    bool any = false;
+    for (const int32_t timer : timers.active) {
+        const int64_t at = count_to_game_time(read_u64(timers.rdram, timer + timer_field::value));
+        if (!any || at < nanoseconds) nanoseconds = at;
+        any = true;
+    }
+    return any;
 }
 
 void wait_for_timer_thread_idle() {

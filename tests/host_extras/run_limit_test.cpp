@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <semaphore>
 
 #include "host/host_state.h"
@@ -38,6 +39,25 @@ TEST(RunLimit, ARunEndedOtherwiseStopsTheThreadAtOnce) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(quits, 0);
+}
+
+// Without the retraces the wall-clock bound ends the run: the seconds plus
+// the grace the program chose (longer in lockstep, whose runs go at the
+// machine's pace).
+TEST(RunLimit, TheWallClockBoundIsTheSecondsAndTheGrace) {
+    fennik::host_vi_count = 0;
+    quits = 0;
+    testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        fennik::RunLimit limit(1, record_quit, 0);
+        quit_requested.acquire();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[host] 1 seconds, 0 VIs; quitting\n");
+    EXPECT_EQ(quits, 1);
+    EXPECT_GE(waited, std::chrono::milliseconds(950));
+    EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
 } // namespace

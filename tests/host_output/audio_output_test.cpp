@@ -6,9 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/settings/audio_output.h"
 #include "osemu/clock.h"
+#include "osemu/lockstep.h"
 #include "output_fixture.h"
 
 namespace {
@@ -169,6 +172,28 @@ TEST_F(AudioOutput, LoudnessEveryTwoSecondsOfSamples) {
     const std::string after = testing::internal::GetCapturedStdout();
     EXPECT_EQ(before, "");
     EXPECT_EQ(after, "[loudness] 2s 0.50000\n[loudness] 4s 0.50000\n");
+}
+
+// In lockstep the device plays by game time, not the host's: what is queued
+// drains at the device's rate as game time passes and stays while it
+// stands still; an empty device waits, so time spent empty is not owed.
+TEST_F(AudioOutput, InLockstepTheQueueDrainsByGameTime) {
+    osemu::set_lockstep(true);
+    fennik::audio_open_device(32000);
+    std::vector<std::pair<int16_t, int16_t>> pairs(4000, {100, -100});
+    int16_t* buffer = place(pairs);
+    fennik::audio_queue_samples(buffer, 8000);
+    EXPECT_TRUE(QueueRecorder::queued.empty()) << "the host's device queue is not asked";
+    EXPECT_EQ(fennik::audio_queued_frames(), 4000u - 736);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(fennik::audio_queued_frames(), 4000u - 736) << "host time passed, game time did not";
+    osemu::lockstep_advance_to(31'250'000); // 1,000 frames
+    EXPECT_EQ(fennik::audio_queued_frames(), 3000u - 736);
+    osemu::lockstep_advance_to(1'000'000'000);
+    EXPECT_EQ(fennik::audio_queued_frames(), 0u);
+    fennik::audio_queue_samples(buffer, 8000);
+    EXPECT_EQ(fennik::audio_queued_frames(), 4000u - 736);
+    osemu::set_lockstep(false);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // The test harness's per-game-frame actions and its camera hook.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "game/host_hooks.h"
 #include "harness_fixture.h"
+#include "osemu/lockstep.h"
+#include "osemu/vi.h"
 #include "support/neighbours.h"
 
 namespace {
@@ -133,3 +138,66 @@ TEST_F(TestHarness, CameraFlagsAreOredInAtEveryCallFromTheirTime) {
 }
 
 } // namespace
+
+// One line for each frame the game hands to the renderer (its parity flips),
+// none for the first parity seen or for a frame without a flip; the picture
+// hash follows the shown buffer's pixels, the memory hash any byte.
+TEST_F(TestHarness, FrameHashesGetALineForEveryFrameTheGameHandsOn) {
+    const auto path = folder / "frames.txt";
+    set_up({{"FENNIK_FRAME_HASHES", path.string()}});
+    constexpr uint32_t parity = 0x800BE9C0, ticks_total = 0x800BE9AC;
+    write_u32(0x800BE620, 4);
+    write_u32(0x800BE624, 2);
+    write_u32(0x800BE9F0, 0x25);
+    const uint32_t shown = osemu::vi_get_current_framebuffer() | 0x80000000u;
+    const auto flip = [&](uint8_t p, uint32_t ticks) {
+        write_u8(parity, p);
+        write_u32(ticks_total, ticks);
+        EXPECT_EQ(frame(), "");
+    };
+    flip(0, 0);
+    flip(1, 2);
+    frame();
+    write_u8(0x80400000, 1);
+    flip(0, 4);
+    write_u16(shown + 6, 0xF801);
+    flip(1, 6);
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    struct Line {
+        unsigned number, ticks, room;
+        unsigned long long picture, ram;
+    };
+    std::vector<Line> lines;
+    for (Line l{}; std::fscanf(file, "frame %u ticks %u room %X picture %llX ram %llX\n", &l.number, &l.ticks, &l.room,
+                               &l.picture, &l.ram) == 5;) {
+        lines.push_back(l);
+    }
+    std::fclose(file);
+    ASSERT_EQ(lines.size(), 3u);
+    for (unsigned i = 0; i < 3; i++) {
+        EXPECT_EQ(lines[i].number, i + 1);
+        EXPECT_EQ(lines[i].ticks, 2 * (i + 1));
+        EXPECT_EQ(lines[i].room, 0x25u);
+    }
+    EXPECT_NE(lines[0].picture, 0u);
+    EXPECT_EQ(lines[1].picture, lines[0].picture);
+    EXPECT_NE(lines[2].picture, lines[1].picture);
+    EXPECT_NE(lines[1].ram, lines[0].ram);
+    EXPECT_NE(lines[2].ram, lines[1].ram);
+}
+
+// Lockstep sets the pace itself: a faster speed is refused with its line,
+// and the harness's reset gives the host clock back.
+TEST_F(TestHarness, LockstepTakesNoSpeedAndEndsWithTheHarness) {
+    EXPECT_EQ(set_up({{"FENNIK_LOCKSTEP", "1"}, {"FENNIK_SPEED", "4"}}),
+              "[testing] running 4x faster, sound muted\n[testing] FENNIK_SPEED: ignored in lockstep\n"
+              "[testing] lockstep: retraces follow the console's work\n");
+    EXPECT_TRUE(osemu::lockstep());
+    EXPECT_EQ(fennik::test_run_speed(), 1u);
+    EXPECT_EQ(osemu::get_time_speed(), 1u);
+    EXPECT_EQ(osemu::game_clock_now(), 0);
+    start_again();
+    EXPECT_FALSE(osemu::lockstep());
+    osemu::set_host_clock(&clock);
+}

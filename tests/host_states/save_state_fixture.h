@@ -78,7 +78,7 @@ class SaveStateFixture : public ConsoleFixture {
 protected:
     void SetUp() override {
         ConsoleFixture::SetUp();
-        for (const char* name : {"FENNIK_TEST_STATE_SAVE", "FENNIK_TEST_STATE_LOAD"}) unsetenv(name);
+        for (const char* name : {"FENNIK_TEST_STATE_SAVE", "FENNIK_TEST_STATE_LOAD", "FENNIK_TEST_STATE_LOAD_AT"}) unsetenv(name);
         fennik::reset_game_clock();
         recomp::set_app_folder_path(folder.path());
         recomp::set_project_version(recomp::Version{1, 2, 0, "-dev"});

@@ -216,6 +216,32 @@ TEST_F(SaveStateRequests, TimedTestVariablesSaveOnceAndLoadWithALongerTimeOut) {
     EXPECT_NE(log().find("load " + saved.string() + ": gave up after 2 tries"), std::string::npos) << log();
 }
 
+// A load later in the run (FENNIK_TEST_STATE_LOAD_AT) waits for its game time
+// and for the state the run saved itself to be written, then loads it once.
+TEST_F(SaveStateRequests, ALoadLaterInTheRunWaitsForItsTimeAndTheStateBeingWritten) {
+    const auto saved = folder / "later" / "test.state";
+    test::fake_runtime.captured = {9, 8, 7, 6, 5};
+    setenv("FENNIK_TEST_STATE_SAVE", ("1:" + saved.string()).c_str(), 1);
+    setenv("FENNIK_TEST_STATE_LOAD", saved.string().c_str(), 1);
+    setenv("FENNIK_TEST_STATE_LOAD_AT", "2", 1);
+    fennik::savestates_setup();
+    retraces_until(1);
+    idle_points();
+    EXPECT_EQ(test::fake_runtime.captures, 1);
+    retraces_until(2 - 1.0 / 60);
+    idle_points();
+    wait_for_writers();
+    EXPECT_EQ(log().find("read "), std::string::npos) << "loaded before its time\n" << log();
+    retraces_until(2);
+    idle_points();
+    EXPECT_NE(log().find("loaded " + saved.string() + " after 1 tries"), std::string::npos) << log();
+    EXPECT_EQ(test::fake_runtime.restored, test::fake_runtime.captured);
+    retraces_until(3);
+    idle_points();
+    EXPECT_EQ(occurrences(log(), "loaded "), 1) << log();
+    unsetenv("FENNIK_TEST_STATE_LOAD_AT");
+}
+
 // Without the marker and test variables nothing is installed and the keys
 // do nothing; a value without a colon asks for nothing either; keys before
 // the game has started are ignored; an unreadable data folder counts as no

@@ -3,7 +3,9 @@
 // first room, then, after scripted presses of A, the title room. The real
 // console and event threads run, the renderer draws on the Vulkan device
 // (llvmpipe) in a window on a private X server and renders every frame back
-// into console memory, and the sound goes to a file.
+// into console memory, and the sound goes to a file. The run is in lockstep:
+// its retraces wait for the game, so the pictures' game times show the same
+// moments on a loaded machine as on an idle one.
 //
 // The run's test harness dumps console memory at two game times and waits
 // for a picture; this test is the capture tool it waits for: it reads the
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,8 +47,9 @@ using game::vaddr;
 constexpr uint32_t console_ram = 8u << 20;
 constexpr int run_seconds = 14;
 // Wall-clock bound of the whole run: the program quits after its retraces
-// long before this.
-constexpr auto run_limit = std::chrono::seconds(55);
+// long before this (about 17 s on free cores, 29 s on one). In lockstep a
+// loaded machine makes the run slower, not different, so the bound is wide.
+constexpr auto run_limit = std::chrono::seconds(300);
 constexpr vaddr current_room = 0x800BE9F0;
 constexpr vaddr room_timer = 0x800E0A90;
 constexpr vaddr frontend_screen = 0x800E0B94;
@@ -176,7 +180,8 @@ protected:
     void run() {
         std::string environment = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
                                   " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
-                                  " LP_NUM_THREADS=0 FENNIK_PROBE=1 FENNIK_RDRAM_DUMP=1"
+                                  " LP_NUM_THREADS=0 FENNIK_PROBE=1 FENNIK_RDRAM_DUMP=1 FENNIK_LOCKSTEP=1"
+                                  " FENNIK_FRAME_HASHES='" + (folder / "frames.txt").string() + "'" +
                                   " FENNIK_SNAP_AT=" + std::string(page_times[0]) + "," + page_times[1] +
                                   " FENNIK_SNAP_DIR='" + (folder / "snap").string() + "'" +
                                   " FENNIK_RECORD_WAV='" + (folder / "sound.wav").string() + "'" +
@@ -265,13 +270,12 @@ TEST_F(GameWholeBoot, TheFrontEndRunsFromTheLogoToTheTitleWithPicturesAndSound) 
     ASSERT_NE(quit, std::string::npos) << why;
     ASSERT_EQ(std::sscanf(out.c_str() + quit + 7, "%*u seconds, %u VIs", &retraces), 1) << why;
     EXPECT_GE(retraces, 60u * run_seconds * 9 / 10) << why;
-    // Game frames were drawn: the frame-timing report counts them.
-    double best_rate = 0;
-    for (size_t at = out.find("[timing] frames/s "); at != std::string::npos; at = out.find("[timing] frames/s ", at + 1)) {
-        double rate = 0;
-        if (std::sscanf(out.c_str() + at, "[timing] frames/s %lf", &rate) == 1) best_rate = std::max(best_rate, rate);
-    }
-    EXPECT_GT(best_rate, 5.0) << why;
+    // Game frames were drawn, about one every two retraces: the frame-hash
+    // file has a line for each. (In lockstep the game's frames follow the
+    // retraces however busy the machine is.)
+    const std::string frames = read_text(folder / "frames.txt");
+    const auto frame_count = static_cast<unsigned>(std::count(frames.begin(), frames.end(), '\n'));
+    EXPECT_GE(frame_count, 30u * run_seconds * 9 / 10) << why;
 
     // Both pictures were taken: the logo sequence in the first room, then the
     // title room, which the presses reached before the logo's own end (tick

@@ -66,6 +66,7 @@ struct TestRequests {
     double save_seconds = 0.0;
     std::filesystem::path save_path;
     std::filesystem::path load_path;
+    double load_seconds = 0.0; // the load's game time; 0: at the start
     bool save_done = false;
     bool load_done = false;
 };
@@ -175,6 +176,7 @@ void savestates_setup() {
         }
     }
     if (const char* load = std::getenv("FENNIK_TEST_STATE_LOAD")) tests.load_path = load;
+    if (const char* at = std::getenv("FENNIK_TEST_STATE_LOAD_AT")) tests.load_seconds = std::atof(at);
     if (marker.present || !tests.save_path.empty() || !tests.load_path.empty()) {
         osemu::set_thread_report_callback(savestate_runtime_callback);
     }
@@ -244,7 +246,10 @@ void savestate_runtime_callback(uint8_t* rdram) {
 
 void savestate_test_tick() {
     if (!recomp::is_game_started()) return;
-    if (!tests.load_path.empty() && !tests.load_done) {
+    // A load later in the run waits for the state files still being
+    // written: the run may load the state it saved itself.
+    if (!tests.load_path.empty() && !tests.load_done && vi_seconds() >= tests.load_seconds &&
+        savestate_writers.load() == 0) {
         tests.load_done = true;
         savestate_queue_load(tests.load_path, test_load_timeout_seconds);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The run-time limit of unattended runs ("--seconds N"): a thread that asks
-// the program to quit once N x 60 retraces have passed, or N + 30 seconds of
-// wall time, whichever comes first.
+// the program to quit once N x 60 retraces have passed, or N + grace seconds
+// of wall time (30 by default), whichever comes first.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,7 +13,8 @@ class RunLimit {
 public:
     using QuitFunction = void (*)();
     // Starts the thread at once.
-    RunLimit(int32_t seconds, QuitFunction quit);
+    RunLimit(int32_t seconds, QuitFunction quit, int32_t grace_seconds = default_grace_seconds);
+    static constexpr int32_t default_grace_seconds = 30;
     // Stops and joins the thread.
     ~RunLimit();
     RunLimit(const RunLimit&) = delete;
@@ -24,7 +25,7 @@ public:
     void stop();
 
 private:
-    void run(int32_t seconds, QuitFunction quit);
+    void run(int32_t seconds, QuitFunction quit, int32_t grace_seconds);
 
     std::mutex mutex;
     std::condition_variable wake;

@@ -13,6 +13,7 @@
 #include "host/hooks/switches.h"
 #include "menus/standard_tabs.h"
 #include "osemu/clock.h"
+#include "osemu/lockstep.h"
 
 namespace fennik {
 
@@ -28,6 +29,39 @@ const FlagSwitch probe{"FENNIK_PROBE"};
 
 int sdl_queue(uint32_t device, const void* data, uint32_t bytes) { return SDL_QueueAudio(device, data, bytes); }
 uint32_t sdl_queued_bytes(uint32_t device) { return SDL_GetQueuedAudioSize(device); }
+
+// In lockstep the device plays by game time: what is queued drains at the
+// game's rate as game time passes (and waits while nothing is queued), so
+// the game paces its sound the same way in every run.
+struct GameTimeDevice {
+    uint64_t bytes = 0;
+    int64_t last_ns = 0;
+    uint32_t rate = 0;
+};
+GameTimeDevice game_time_device;
+
+void game_time_drain(GameTimeDevice& d) {
+    const int64_t now = osemu::game_clock_now();
+    if (d.bytes == 0 || d.rate == 0 || now <= d.last_ns) {
+        if (d.bytes == 0) d.last_ns = now;
+        return;
+    }
+    const uint64_t frames = static_cast<uint64_t>(now - d.last_ns) * d.rate / 1'000'000'000;
+    d.last_ns += static_cast<int64_t>(frames * 1'000'000'000 / d.rate);
+    d.bytes = frames * frame_bytes >= d.bytes ? 0 : d.bytes - frames * frame_bytes;
+    if (d.bytes == 0) d.last_ns = now;
+}
+
+int game_time_queue(uint32_t, const void*, uint32_t bytes) {
+    game_time_drain(game_time_device);
+    game_time_device.bytes += bytes;
+    return 0;
+}
+
+uint32_t game_time_queued_bytes(uint32_t) {
+    game_time_drain(game_time_device);
+    return static_cast<uint32_t>(game_time_device.bytes);
+}
 
 struct AudioState {
     std::mutex mutex;
@@ -159,6 +193,10 @@ void audio_open_device(uint32_t sample_rate) {
     wanted.channels = 2;
     wanted.samples = 256;
     a.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (osemu::lockstep()) {
+        game_time_device = {.bytes = 0, .last_ns = osemu::game_clock_now(), .rate = sample_rate};
+        a.queue = {game_time_queue, game_time_queued_bytes};
+    }
     if (a.device != 0) {
         SDL_PauseAudioDevice(a.device, 0);
     } else {

@@ -15,6 +15,7 @@
 #include "host/hooks/game_ram.h"
 #include "host/settings/game_clock.h"
 #include "osemu/clock.h"
+#include "osemu/lockstep.h"
 #include "prism/host_values.h"
 #include "test_harness_state.h"
 
@@ -99,11 +100,16 @@ void write_memory_dump(const std::filesystem::path& path, const uint8_t* rdram) 
 }
 
 // Holds the retrace (and with it the game) until the outside capture tool
-// has written the picture, or for 10 s of wall time.
+// has written the picture, or for 10 s of wall time. In lockstep the clock
+// stands still while the game waits: the limit is then the host's.
 void wait_for_picture(const std::filesystem::path& path) {
-    const int64_t start = osemu::time_since_start();
+    const bool host_time = osemu::lockstep();
+    const auto elapsed = [host_time, wall = std::chrono::steady_clock::now(), start = osemu::time_since_start()] {
+        return host_time ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wall).count()
+                         : osemu::time_since_start() - start;
+    };
     const int64_t limit = std::chrono::nanoseconds(snapshot_wait_limit).count();
-    while (!picture_exists(path) && osemu::time_since_start() - start < limit) {
+    while (!picture_exists(path) && elapsed() < limit) {
         osemu::sleep_milliseconds(snapshot_poll_ms);
     }
 }
@@ -154,6 +160,14 @@ void run_tick(State& s, uint8_t* rdram, uint32_t retrace) {
 void test_harness_setup() {
     State& s = harness::state();
     harness::read_variables(s);
+    if (s.lockstep) {
+        osemu::set_lockstep(true);
+        std::printf("[testing] lockstep: retraces follow the console's work\n");
+    }
+    if (!s.hash_path.empty()) {
+        s.hash_file = std::fopen(s.hash_path.c_str(), "w");
+        if (s.hash_file == nullptr) std::printf("[testing] FENNIK_FRAME_HASHES: cannot write %s\n", s.hash_path.c_str());
+    }
     run_speed = s.speed;
     if (s.speed > 1) osemu::set_time_speed(s.speed);
 }
@@ -185,6 +199,8 @@ void install_diagnostic_hooks() {
 }
 
 void reset_test_harness() {
+    if (harness::state().hash_file != nullptr) std::fclose(harness::state().hash_file);
+    if (harness::state().lockstep) osemu::set_lockstep(false);
     harness::state() = State{};
     run_speed = 1;
     stick_pair = 0;

@@ -1,6 +1,9 @@
 // The test harness's per-game-frame actions and its camera hook, on the game
 // thread.
+#include <xxhash.h>
+
 #include <cstdio>
+#include <vector>
 
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
@@ -8,6 +11,7 @@
 #include "host/hooks/scratch_call.h"
 #include "host/settings/game_clock.h"
 #include "host/settings/test_harness.h"
+#include "osemu/vi.h"
 #include "test_harness_state.h"
 
 namespace fennik {
@@ -103,12 +107,50 @@ void run_sink(const State& s, uint8_t* rdram, double now) {
     }
 }
 
+// The game's frame counters and picture size.
+constexpr uint32_t frame_parity = 0x800BE9C0;  // byte, flips with each frame handed to the renderer
+constexpr uint32_t ticks_total = 0x800BE9AC;   // word: retrace ticks of game time so far
+constexpr uint32_t screen_width = 0x800BE620;  // word
+constexpr uint32_t screen_height = 0x800BE624; // word
+
+// Console memory as the runtime holds it (host-order words), whole.
+uint64_t ram_hash(const uint8_t* rdram) { return XXH3_64bits(rdram, harness::ram_end - harness::ram_start); }
+
+// The picture the retrace shows: its 16-bit pixels in console order.
+uint64_t picture_hash(uint8_t* rdram) {
+    const uint32_t width = game::read_u32(rdram, screen_width), height = game::read_u32(rdram, screen_height);
+    const uint32_t buffer = osemu::vi_get_current_framebuffer() | harness::ram_start;
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 || !harness::in_console_ram(buffer, 2 * width * height))
+        return 0;
+    std::vector<uint8_t> pixels(size_t{2} * width * height);
+    game::read_bytes(rdram, buffer, pixels.data(), pixels.size());
+    return XXH3_64bits(pixels.data(), pixels.size());
+}
+
+// One line a game frame (a frame counts when the game hands it to the
+// renderer: its parity flips): the frame's number, the game's ticks and
+// room, and the hashes of the shown picture and of all console memory.
+void log_frame_hashes(State& s, uint8_t* rdram) {
+    if (s.hash_file == nullptr) return;
+    const int32_t parity = game::read_u8(rdram, frame_parity);
+    if (parity == s.hash_parity) return;
+    const bool first = s.hash_parity < 0;
+    s.hash_parity = parity;
+    if (first) return;
+    ++s.hashed_frames;
+    std::fprintf(s.hash_file, "frame %u ticks %u room %02X picture %016llX ram %016llX\n", s.hashed_frames,
+                 game::read_u32(rdram, ticks_total), game::read_u32(rdram, game_ram::current_room),
+                 static_cast<unsigned long long>(picture_hash(rdram)), static_cast<unsigned long long>(ram_hash(rdram)));
+    std::fflush(s.hash_file);
+}
+
 } // namespace
 
 void test_harness_frame(uint8_t* rdram, recomp_context* ctx) {
     State& s = harness::state();
     if (!s.frame_work) return;
     const double now = vi_seconds();
+    log_frame_hashes(s, rdram);
     print_track(s, rdram, now);
     run_warps(s, rdram, ctx, now);
     run_placements(s, rdram, now);

@@ -2,6 +2,7 @@
 // What the test harness read at set-up and what it has done since: shared by
 // the per-retrace tick and the per-frame actions.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -83,6 +84,15 @@ struct State {
 
     double camera_seconds = -1.0;
     uint32_t camera_mask = 0;
+
+    // FENNIK_LOCKSTEP: game time follows the console's work.
+    bool lockstep = false;
+    // FENNIK_FRAME_HASHES: the file of the frame hashes, a line a game
+    // frame; the parity last seen (-1: none yet) and the frames counted.
+    std::filesystem::path hash_path;
+    std::FILE* hash_file = nullptr;
+    int32_t hash_parity = -1;
+    uint32_t hashed_frames = 0;
 };
 
 // A plain global, so the idle tick is one test of tick_work.

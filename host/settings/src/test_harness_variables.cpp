@@ -228,9 +228,21 @@ void read_variables(State& s) {
         return true;
     });
 
+    s.lockstep = std::getenv("FENNIK_LOCKSTEP") != nullptr;
+    if (s.lockstep && s.speed > 1) {
+        // Lockstep runs as fast as the console's work allows already.
+        std::printf("[testing] FENNIK_SPEED: ignored in lockstep\n");
+        s.speed = 1;
+    }
+    if (const char* hashes = std::getenv("FENNIK_FRAME_HASHES"); hashes != nullptr && *hashes != '\0') {
+        std::error_code error;
+        s.hash_path = std::filesystem::absolute(hashes, error);
+        if (error) s.hash_path = hashes;
+    }
+
     s.tick_work = s.speed > 1 || !s.snapshots.empty() || !s.pokes.empty() || s.gun_seconds > 0 ||
                   s.text_seconds > 0 || s.log_window;
-    s.frame_work = s.track || !s.warps.empty() || !s.placements.empty() || s.sink_seconds >= 0;
+    s.frame_work = !s.hash_path.empty() || s.track || !s.warps.empty() || !s.placements.empty() || s.sink_seconds >= 0;
 }
 
 } // namespace fennik::harness

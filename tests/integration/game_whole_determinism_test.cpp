@@ -1,0 +1,331 @@
+// Two runs of the program on the test cartridge with the same input script,
+// in lockstep (the retraces follow the console's work, not the host clock),
+// must agree frame for frame: the picture the retrace shows and all of
+// console memory, at every fifth game frame. The second run also takes a
+// save state in the title room and loads it again a little later: its next
+// frame must be the one the first run drew at the same game time. The first
+// run records its sound to a WAV file, which must span the run's game time.
+//
+// Both runs go on at once on one private X server: in lockstep a loaded
+// machine makes a run slower, never different, so they need not be alone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "support/test_cartridge.h"
+#include "xvfb.h"
+
+extern char** environ;
+
+// A namespace of its own: the program's files are built as one unit.
+namespace whole_determinism {
+
+namespace fs = std::filesystem;
+namespace tc = test::test_cart;
+
+constexpr int run_seconds = 12;
+// Wall-clock bound of both runs together; they end after their retraces,
+// which on one loaded core take some minutes (about 40 s for both on one
+// free core).
+constexpr auto run_limit = std::chrono::seconds(300);
+// The save state: taken during the fade into this room, loaded again
+// later. Another room needs only these three constants changed.
+constexpr uint32_t state_room = tc::second_room;
+constexpr const char* state_save_at = "10.3";
+constexpr const char* state_load_at = "11";
+
+// The front end's presses of GameWholeBoot: A held a quarter second every
+// half second from 5.5 s while the game is in the logo room, which takes the
+// game to the title room at about 10 s of game time.
+std::string presses() {
+    std::string script;
+    for (int half = 11; half <= 26; half++) {
+        char entry[48];
+        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, tc::first_room);
+        script += entry;
+    }
+    return script;
+}
+
+std::string read_text(const fs::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return {};
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+// One line of the frame-hash file.
+struct Frame {
+    uint32_t number = 0, ticks = 0, room = 0;
+    unsigned long long picture = 0, ram = 0;
+};
+
+std::vector<Frame> read_frames(const fs::path& path) {
+    std::vector<Frame> frames;
+    const std::string text = read_text(path);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        Frame f;
+        if (std::sscanf(text.c_str() + at, "frame %u ticks %u room %X picture %llX ram %llX", &f.number, &f.ticks, &f.room,
+                        &f.picture, &f.ram) == 5) {
+            frames.push_back(f);
+        }
+        at = end + 1;
+    }
+    return frames;
+}
+
+struct GameRun {
+    std::string name;
+    fs::path folder;
+    pid_t pid = -1;
+    int status = -1;
+    bool timed_out = false;
+    std::string out, err;
+    std::vector<Frame> frames;
+
+    fs::path hashes() const { return folder / "frames.txt"; }
+    fs::path wav() const { return folder / "sound.wav"; }
+    fs::path state() const { return folder / "title.state"; }
+    // The lines that say what went wrong, for failure messages.
+    std::string trouble() const {
+        std::string lines = name + ": status " + std::to_string(status) + (timed_out ? " (killed)" : "") + "\n";
+        for (const std::string* text : {&err, &out}) {
+            size_t at = 0;
+            while (at < text->size()) {
+                size_t end = text->find('\n', at);
+                if (end == std::string::npos) end = text->size();
+                const std::string line = text->substr(at, end - at);
+                for (const char* part : {"[game]", "[host]", "[savestate]", "[room]", "[testing]", "Failed to find",
+                                         "ERROR", "runtime error"}) {
+                    if (line.find(part) != std::string::npos) {
+                        lines += line + "\n";
+                        break;
+                    }
+                }
+                at = end + 1;
+            }
+        }
+        return lines;
+    }
+};
+
+class TwoLockstepRuns : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new test::TempFolder;
+        server = new rhitest::Xvfb;
+        std::string reason;
+        if (!server->start(reason)) {
+            skip_reason = "no X server for the renderer's windows: " + reason;
+            return;
+        }
+        const test::TestCartridge& cart = test::test_cartridge();
+        std::FILE* rom = std::fopen((*folder / "cart.z64").c_str(), "wb");
+        if (rom == nullptr) return;
+        std::fwrite(cart.image.data(), 1, cart.image.size(), rom);
+        std::fclose(rom);
+        first = new GameRun{.name = "first run", .folder = *folder / "first"};
+        second = new GameRun{.name = "second run", .folder = *folder / "second"};
+        start(*first, "");
+        start(*second, " FENNIK_TEST_STATE_SAVE='" + std::string(state_save_at) + ":" + second->state().string() +
+                           "' FENNIK_TEST_STATE_LOAD='" + second->state().string() +
+                           "' FENNIK_TEST_STATE_LOAD_AT=" + state_load_at);
+        wait_for({first, second});
+    }
+
+    static void TearDownTestSuite() {
+        delete first;
+        delete second;
+        delete server;
+        delete folder;
+        first = second = nullptr;
+        server = nullptr;
+        folder = nullptr;
+    }
+
+    void SetUp() override {
+        if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+        ASSERT_NE(first, nullptr);
+        for (const GameRun* run : {first, second}) {
+            ASSERT_FALSE(run->timed_out) << run->trouble();
+            ASSERT_EQ(run->status, 0) << run->trouble();
+        }
+    }
+
+    // The program as GameWholeBoot starts it (the logo plays, the presses
+    // skip it), in lockstep and writing its frame hashes.
+    static void start(GameRun& run, const std::string& more) {
+        const fs::path data = run.folder / "home" / ".local" / "share" / "FennikLNOEncore";
+        fs::create_directories(data);
+        std::FILE* settings = std::fopen((data / "fennik.json").c_str(), "w");
+        if (settings == nullptr) return;
+        std::fputs("{\n    \"experience\": \"Classic\",\n    \"skip_any_cutscene\": false,\n    \"skip_intro\": false\n}\n",
+                   settings);
+        std::fclose(settings);
+        std::string environment = "HOME='" + (run.folder / "home").string() + "' DISPLAY=" + server->display() +
+                                  " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
+                                  " LP_NUM_THREADS=0 FENNIK_LOCKSTEP=1"
+                                  " FENNIK_FRAME_HASHES='" + run.hashes().string() + "'" +
+                                  " FENNIK_RECORD_WAV='" + run.wav().string() + "'" +
+                                  " FENNIK_INPUT_SCRIPT='" + presses() + "'" + more;
+        const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+        if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
+        const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART +
+                                 "' --rom '" + (*folder / "cart.z64").string() + "' --seconds " +
+                                 std::to_string(run_seconds) + " >'" + (run.folder / "out").string() + "' 2>'" +
+                                 (run.folder / "err").string() + "' </dev/null";
+        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+        if (posix_spawn(&run.pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) run.pid = -1;
+    }
+
+    static void wait_for(std::initializer_list<GameRun*> runs) {
+        const auto deadline = std::chrono::steady_clock::now() + run_limit;
+        for (GameRun* run : runs) {
+            if (run->pid <= 0) continue;
+            int wait_status = 0;
+            for (;;) {
+                if (waitpid(run->pid, &wait_status, WNOHANG) == run->pid) break;
+                if (std::chrono::steady_clock::now() > deadline) {
+                    kill(run->pid, SIGKILL);
+                    waitpid(run->pid, &wait_status, 0);
+                    run->timed_out = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            run->status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+            run->out = read_text(run->folder / "out");
+            run->err = read_text(run->folder / "err");
+            run->frames = read_frames(run->hashes());
+        }
+    }
+
+    // The second run's frames before its load: those it has in common with
+    // the first run.
+    static size_t frames_before_load() {
+        for (size_t i = 1; i < second->frames.size(); i++) {
+            if (second->frames[i].ticks < second->frames[i - 1].ticks) return i;
+        }
+        return second->frames.size();
+    }
+
+    static inline test::TempFolder* folder = nullptr;
+    static inline rhitest::Xvfb* server = nullptr;
+    static inline GameRun* first = nullptr;
+    static inline GameRun* second = nullptr;
+    static inline std::string skip_reason;
+};
+
+// The checks of one pair of runs, each a part of the one case below: ctest
+// runs every case in a program of its own, and the pair of runs is the
+// suite's set-up.
+class GameWholeDeterminism : public TwoLockstepRuns {
+protected:
+    // Every fifth frame, from the boot through the logo room, the presses, the
+    // room change and the fade into the title room, until the second run loads
+    // its state.
+    void every_fifth_frame_agrees() {
+        const size_t common = frames_before_load();
+        // About 30 game frames a second; the load comes at 11 s of retraces.
+        ASSERT_GE(first->frames.size(), 30u * run_seconds * 9 / 10) << first->trouble();
+        ASSERT_GE(common, 30u * 10) << second->trouble();
+        size_t compared = 0;
+        std::map<uint32_t, size_t> rooms;
+        for (size_t i = 4; i < common && i < first->frames.size(); i += 5) {
+            const Frame& a = first->frames[i];
+            const Frame& b = second->frames[i];
+            SCOPED_TRACE("frame " + std::to_string(a.number) + ", tick " + std::to_string(a.ticks));
+            ASSERT_EQ(a.number, b.number);
+            EXPECT_EQ(a.ticks, b.ticks);
+            EXPECT_EQ(a.room, b.room);
+            EXPECT_EQ(a.picture, b.picture) << "the pictures differ";
+            ASSERT_EQ(a.ram, b.ram) << "console memory differs (the first difference stops the comparison)";
+            rooms[a.room]++;
+            compared++;
+        }
+        EXPECT_GE(compared, 60u);
+        // Both rooms of the front end were compared, and the pictures changed
+        // along the way (the logo room's page, the fade, the title's page).
+        EXPECT_GT(rooms[tc::first_room], 0u);
+        EXPECT_GT(rooms[tc::second_room], 0u);
+        std::map<unsigned long long, size_t> pictures;
+        for (size_t i = 0; i < common; i++) pictures[second->frames[i].picture]++;
+        EXPECT_GE(pictures.size(), 3u);
+    }
+
+    // The state taken in the title room and loaded 0.7 s later: the frame after
+    // the load is the first run's frame of the same game tick, picture and all
+    // console memory, though the two runs' host sides (retrace counts, input
+    // script times, threads) went on differently.
+    void a_loaded_state_draws_the_next_frame() {
+        EXPECT_NE(second->out.find("[savestate] saved after"), std::string::npos) << second->trouble();
+        ASSERT_NE(second->out.find("[savestate] loaded"), std::string::npos) << second->trouble();
+        const size_t load = frames_before_load();
+        ASSERT_LT(load, second->frames.size()) << "no frame after the load\n" << second->trouble();
+        const Frame& after = second->frames[load];
+        EXPECT_EQ(after.room, state_room) << second->trouble();
+        const Frame* same = nullptr;
+        for (const Frame& f : first->frames) {
+            if (f.ticks == after.ticks) same = &f;
+        }
+        ASSERT_NE(same, nullptr) << "the first run has no frame of tick " << after.ticks;
+        EXPECT_EQ(after.picture, same->picture) << "tick " << after.ticks;
+        EXPECT_EQ(after.ram, same->ram) << "tick " << after.ticks;
+        // The loaded frame is not simply the picture of the moment before the
+        // load: the fade into the room goes on between the two times.
+        EXPECT_NE(after.picture, second->frames[load - 1].picture);
+    }
+
+    // The sound output follows game time, not the host's: the first run's
+    // recording holds as many seconds as the run has retraces, however long the
+    // run took on the machine. (The test cartridge's sound bank has no
+    // instrument, so the samples are silence.)
+    void the_sound_spans_the_game_time() {
+        const std::string wav = read_text(first->wav());
+        ASSERT_GE(wav.size(), 44u) << first->trouble();
+        const auto le32 = [&](size_t at) {
+            return uint32_t{static_cast<uint8_t>(wav[at])} | uint32_t{static_cast<uint8_t>(wav[at + 1])} << 8 |
+                   uint32_t{static_cast<uint8_t>(wav[at + 2])} << 16 | uint32_t{static_cast<uint8_t>(wav[at + 3])} << 24;
+        };
+        const uint32_t rate = le32(24), data_bytes = le32(40);
+        ASSERT_GT(rate, 0u);
+        EXPECT_EQ(wav.size(), 44u + data_bytes);
+        EXPECT_NEAR(static_cast<double>(data_bytes) / (4.0 * rate), static_cast<double>(run_seconds), 0.1);
+    }
+};
+
+TEST_F(GameWholeDeterminism, TwoRunsAgreeFrameForFrameALoadedStateGoesOnAsTheRunThatNeverSavedAndTheSoundKeepsGameTime) {
+    {
+        SCOPED_TRACE("every fifth frame");
+        every_fifth_frame_agrees();
+    }
+    {
+        SCOPED_TRACE("the save state");
+        a_loaded_state_draws_the_next_frame();
+    }
+    {
+        SCOPED_TRACE("the sound");
+        the_sound_spans_the_game_time();
+    }
+}
+
+} // namespace whole_determinism
