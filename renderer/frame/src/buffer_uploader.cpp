@@ -46,9 +46,31 @@ void BufferUploader::submit(QueueWorker* worker, std::span<const BufferUpload> e
             // The new buffers hold nothing yet: upload the whole list.
             entry.range.start = 0;
         }
+        uint64_t bytes = 0;
+        for (const BufferUpload& entry : pending) {
+            if (entry.hasData()) bytes += (entry.range.end - entry.range.start) * entry.stride;
+        }
+        // Waking the thread and waiting for it costs more than copying a
+        // small submission here (a frame's lists are mostly a few KiB).
+        if (bytes <= InlineCopyBytes && !workPending) {
+            copyPending();
+            return;
+        }
         workPending = true;
     }
     uploadCondition.notify_all();
+}
+
+void BufferUploader::copyPending() {
+    for (const BufferUpload& entry : pending) {
+        if (!entry.hasData()) continue;
+        const uint64_t begin = entry.range.start * entry.stride;
+        const uint64_t end = entry.range.end * entry.stride;
+        auto* mapped = static_cast<uint8_t*>(entry.destination->uploadBuffer->map());
+        std::memcpy(mapped + begin, static_cast<const uint8_t*>(entry.source) + begin, end - begin);
+        const rhi::RenderRange written{begin, end};
+        entry.destination->uploadBuffer->unmap(0, &written);
+    }
 }
 
 void BufferUploader::waitForIdle() {
@@ -88,17 +110,7 @@ void BufferUploader::threadLoop() {
     while (running) {
         std::unique_lock<std::mutex> lock(uploadMutex);
         uploadCondition.wait(lock, [this] { return !running || workPending; });
-        if (running) {
-            for (const BufferUpload& entry : pending) {
-                if (!entry.hasData()) continue;
-                const uint64_t begin = entry.range.start * entry.stride;
-                const uint64_t end = entry.range.end * entry.stride;
-                auto* mapped = static_cast<uint8_t*>(entry.destination->uploadBuffer->map());
-                std::memcpy(mapped + begin, static_cast<const uint8_t*>(entry.source) + begin, end - begin);
-                const rhi::RenderRange written{begin, end};
-                entry.destination->uploadBuffer->unmap(0, &written);
-            }
-        }
+        if (running) copyPending();
         {
             std::lock_guard<std::mutex> idle(idleMutex);
             workPending = false;

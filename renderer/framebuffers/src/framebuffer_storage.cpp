@@ -166,7 +166,10 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     const FbCommonCB constants =
         commonConstants(rowStart, width, rowEnd - rowStart, fmt, siz, ditherPattern, ditherRandomSeed, library);
     const bool depth = fmt == 5;
-    const LibraryPipeline& encode = !depth ? library->colorToRam
+    // 16-bit RGBA without noise dither has a program of its own: on the
+    // software device the general one pays for every format and the noise.
+    const bool rgba16 = siz == 2 && fmt == 0 && ditherPattern != 2;
+    const LibraryPipeline& encode = !depth ? (rgba16 ? library->colorToRamRGBA16 : library->colorToRam)
                                     : target->multisampling.sampleCount > 1 ? library->depthToRamMS
                                                                             : library->depthToRam;
 

@@ -216,6 +216,15 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
             depthFramebuffer->readRamRows(memory, depthWidth, depthTop, std::min(depthFramebuffer->height, depthBottom));
         }
     }
+    // Every download of the batch is read: its readback slots serve the next
+    // batch, and the newest RAM slot becomes the first again. Without this a
+    // framebuffer gained a readback buffer at every download, for ever. Only
+    // after all reads, as two pairs may share a framebuffer.
+    for (uint32_t i = first; i < endPair; i++) {
+        if (!preparePair(i)) continue;
+        colorFramebuffer->storage.resetSlots();
+        if (depthFramebuffer != nullptr) depthFramebuffer->storage.resetSlots();
+    }
     renderedPairCount = endPair;
     batchCount++;
 }

@@ -141,6 +141,7 @@ const Record records[] = {
     {&S::ramToChanges, C, "library/ram_to_changes.comp", storageUploadSets, sizeof(FbCommonCB)},
     {&S::reinterpret, C, "library/reinterpret.comp", oneSet<FramebufferOperationDescriptorSet>, sizeof(FbReinterpretCB)},
     {&S::colorToRam, C, "library/color_to_ram.comp", storageDownloadSets, sizeof(FbCommonCB)},
+    {&S::colorToRamRGBA16, C, "library/color_to_ram_rgba16.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::depthToRam, C, "library/depth_to_ram.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::depthToRamMS, C, "library/depth_to_ram_ms.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::textureFilter, C, "library/texture_filter.comp", textureFilterSets, sizeof(TextureCB)},

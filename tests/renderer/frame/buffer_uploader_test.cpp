@@ -183,6 +183,47 @@ TEST_F(BufferUploaderTest, AnEmptyRangeRecordsNoBarrierAndNoCopy) {
     EXPECT_TRUE(nothing.barrierCalls.empty());
 }
 
+// Up to InlineCopyBytes of new elements are in the staging buffer when
+// submit returns (no hand-over to the thread); a larger submission is the
+// thread's, and either way the device gets every element.
+TEST_F(BufferUploaderTest, SmallSubmissionsAreCopiedAtOnceLargerOnesByTheThread) {
+    constexpr uint32_t InlineWords = uint32_t(BufferUploader::InlineCopyBytes / sizeof(uint32_t));
+    auto staged = [](const DrawBuffer& b, size_t from, size_t count) {
+        const auto* words = static_cast<const uint32_t*>(b.uploadBuffer->map());
+        std::vector<uint32_t> result(words + from, words + from + count);
+        b.uploadBuffer->unmap();
+        return result;
+    };
+    std::vector<uint32_t> list(InlineWords);
+    std::iota(list.begin(), list.end(), 1u);
+    auto submitOne = [&](const BufferUpload& entry) { uploader->submit(worker.get(), {&entry, 1}); };
+    submitOne(entryFor(list, {0, InlineWords}, buffers[0]));
+    EXPECT_FALSE(uploader->workPending) << "exactly InlineCopyBytes: copied by the caller";
+    EXPECT_EQ(staged(buffers[0], 0, InlineWords), list);
+    uploader->waitForIdle();
+
+    // One word more, spread over two entries, goes to the thread.
+    std::vector<uint32_t> other(1, 77);
+    std::vector<uint32_t> onDevice =
+        upload({entryFor(list, {0, InlineWords}, buffers[1]), entryFor(other, {0, 1}, buffers[2])});
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), onDevice.begin()));
+    EXPECT_EQ(staged(buffers[2], 0, 1), other);
+
+    // Only the new elements count: a few more of a long list are copied at
+    // once; a step past the capacity sends the whole list again.
+    list.resize(InlineWords + 16);
+    std::iota(list.begin() + InlineWords, list.end(), 900000u);
+    submitOne(entryFor(list, {InlineWords, InlineWords + 16}, buffers[1]));
+    EXPECT_FALSE(uploader->workPending);
+    EXPECT_EQ(staged(buffers[1], InlineWords, 16), std::vector<uint32_t>(list.begin() + InlineWords, list.end()));
+    uploader->waitForIdle();
+    list.resize(4 * InlineWords);
+    std::iota(list.begin(), list.end(), 5u);
+    onDevice = upload({entryFor(list, {InlineWords + 16, 4 * InlineWords}, buffers[1])});
+    EXPECT_EQ(uploader->pending[0].range.start, 0u) << "grown: the whole list";
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), onDevice.begin()));
+}
+
 // Names of the process's threads as the system shows them.
 std::vector<std::string> threadNames() {
     std::vector<std::string> names;

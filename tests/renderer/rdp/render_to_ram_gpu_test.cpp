@@ -166,6 +166,36 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
     }
 }
 
+// Frame after frame on one State, with one image drawn by two pairs of a
+// batch around a pair of another image: every frame's rows come back, each
+// from its own pair's download, and the image keeps the two readback slots
+// of its two downloads (they once grew by one at every download). The first
+// frame, which makes the targets, is not counted.
+TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
+    if (!device) GTEST_SKIP() << "no software device";
+    constexpr uint32_t Other = 0x300000;
+    emulatorConfig.framebufferCopyWithGPU = true; // the three pairs in one batch
+    size_t steadySlots = 0;
+    for (uint32_t frame = 0; frame < 4; frame++) {
+        SCOPED_TRACE(frame);
+        const uint32_t top = 0x0801u + (frame << 11), bottom = 0x0041u + (frame << 6), other = 0x0003u + (frame << 1);
+        fill(ColorAddress, top * 0x10001u, 0, 0, Width, 10);
+        fill(Other, other * 0x10001u, 0, 0, Width, 4);
+        fill(ColorAddress, bottom * 0x10001u, 0, 20, Width, 30);
+        fullSync();
+        EXPECT_EQ(pixel(ColorAddress, 5, 5), top);
+        EXPECT_EQ(pixel(ColorAddress, 300, 25), bottom) << "the second pair's rows from its own download";
+        EXPECT_EQ(pixel(Other, 7, 3), other);
+        const Prism::Framebuffer* image = state->framebufferManager.find(ColorAddress);
+        ASSERT_NE(image, nullptr);
+        if (frame == 1) steadySlots = image->storage.readbackSlots.size();
+        if (frame > 1) EXPECT_EQ(image->storage.readbackSlots.size(), steadySlots);
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
+    }
+    EXPECT_EQ(steadySlots, 2u);
+}
+
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
     if (!device) GTEST_SKIP() << "no software device";
     struct Case {

@@ -68,16 +68,22 @@ uint noiseValue(uint seed, uint index) {
     return v0;
 }
 
-// The RDP's RGB dither value of a pixel: 0 magic square, 1 Bayer, 2 noise,
-// anything else none. The 4 x 4 tables are packed a nibble an entry, so no
-// array is indexed at run time.
-uint ditherValue(uint pattern, uvec2 p, uint seed, uint index) {
+// The RDP's RGB dither value of a pixel for any pattern but noise: 0 magic
+// square, 1 Bayer, anything else none. The 4 x 4 tables are packed a nibble
+// an entry, so no array is indexed at run time.
+uint orderedDitherValue(uint pattern, uvec2 p) {
     uint k = ((p.y & 3u) << 2) + (p.x & 3u);
     uint shift = (k & 7u) * 4u;
     if (pattern == 0u) return ((k < 8u ? 0x35247160u : 0x06174253u) >> shift) & 15u;
     if (pattern == 1u) return ((k < 8u ? 0x15045140u : 0x26376273u) >> shift) & 15u;
-    if (pattern == 2u) return noiseValue(seed, index) & 7u;
     return 0u;
+}
+
+// The RDP's RGB dither value of a pixel: 0 magic square, 1 Bayer, 2 noise,
+// anything else none.
+uint ditherValue(uint pattern, uvec2 p, uint seed, uint index) {
+    if (pattern == 2u) return noiseValue(seed, index) & 7u;
+    return orderedDitherValue(pattern, p);
 }
 
 #endif

@@ -55,6 +55,7 @@ struct ShaderLibrary {
     LibraryPipeline ramToChanges;
     LibraryPipeline reinterpret;
     LibraryPipeline colorToRam;
+    LibraryPipeline colorToRamRGBA16; // colorToRam for 16-bit RGBA without noise dither
     LibraryPipeline depthToRam;
     LibraryPipeline depthToRamMS;
     LibraryPipeline textureFilter;

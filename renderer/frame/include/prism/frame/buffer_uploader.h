@@ -3,8 +3,10 @@
 // upload entries; the uploader makes every destination's device buffer and
 // staging buffer (upload heap) large enough and its "Prism Buffer" thread
 // copies the new elements into the staging buffers while the caller goes on
-// recording. The caller then records the barriers and copies on one command
-// list, waits until the uploader is idle, and submits:
+// recording (a submission of at most InlineCopyBytes the caller copies at
+// once: handing it over would cost more than the copy). The caller then
+// records the barriers and copies on one command list, waits until the
+// uploader is idle, and submits:
 //
 //   submit; ...; recordPreCopyBarriers; recordCopies; recordPostCopyBarriers;
 //   end the list; waitForIdle; execute and wait.
@@ -68,13 +70,17 @@ struct BufferUploader {
     BufferUploader& operator=(const BufferUploader&) = delete;
 
     // Replaces the pending entries, grows their destinations (a recreated
-    // destination is uploaded whole) and wakes the thread. Blocks while a
-    // copy pass of an earlier submission runs.
+    // destination is uploaded whole) and copies them, or wakes the thread
+    // for a larger submission. Blocks while a copy pass of an earlier
+    // submission runs.
     void submit(QueueWorker* worker, std::span<const BufferUpload> entries);
     void waitForIdle();
     void recordPreCopyBarriers(QueueWorker* worker);
     void recordCopies(QueueWorker* worker);
     void recordPostCopyBarriers(QueueWorker* worker);
+
+    // New bytes up to which `submit` copies them itself.
+    static constexpr uint64_t InlineCopyBytes = 64 * 1024;
 
     // Buffers of a destination hold at least this much for `need` bytes:
     // half again the need, rounded up to 256, at least 256.
@@ -82,6 +88,7 @@ struct BufferUploader {
 
 private:
     void threadLoop();
+    void copyPending();
     void recordBarriers(QueueWorker* worker, uint32_t stages, uint32_t access);
 };
 

@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define RGBA16_ONLY
+#include "library/color_to_ram.glsl"
