@@ -16,6 +16,9 @@ namespace {
 std::vector<ScriptedInput> script;
 // The start of the entry last announced; NaN before the first.
 std::atomic<double> last_printed_start{std::nan("")};
+// The room the reads last saw and the read time they first saw it at.
+std::atomic<uint32_t> entered_room{0xFFFFFFFF};
+std::atomic<double> entered_at{0.0};
 
 double number(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
@@ -47,7 +50,8 @@ std::vector<ScriptedInput> parse_input_script(std::string_view text) {
         const size_t colon = piece.find(':');
         if (colon == std::string_view::npos) continue;
         ScriptedInput entry;
-        entry.start = number(piece.substr(0, colon));
+        entry.from_entry = piece.starts_with('+');
+        entry.start = number(piece.substr(entry.from_entry ? 1 : 0, colon - (entry.from_entry ? 1 : 0)));
         std::string_view value = piece.substr(colon + 1);
         if (const size_t second = value.find(':'); second != std::string_view::npos) {
             std::string_view duration = value.substr(second + 1);
@@ -59,6 +63,8 @@ std::vector<ScriptedInput> parse_input_script(std::string_view text) {
             value = value.substr(0, second);
         }
         apply_value(value, entry);
+        // A start from a room's entry needs the room.
+        if (entry.from_entry && entry.room < 0) continue;
         entries.push_back(entry);
     }
     return entries;
@@ -74,19 +80,22 @@ const std::vector<ScriptedInput>& input_script() { return script; }
 void set_input_script(std::vector<ScriptedInput> entries) {
     script = std::move(entries);
     last_printed_start = std::nan("");
+    entered_room = 0xFFFFFFFF;
+    entered_at = 0.0;
 }
 
 namespace {
 
 bool active(const ScriptedInput& entry, double t, uint32_t room) {
-    return entry.start <= t && t < entry.start + entry.duration &&
-           (entry.room < 0 || static_cast<uint32_t>(entry.room) == room);
+    const double start = entry.start + (entry.from_entry ? entered_at.load() : 0.0);
+    return start <= t && t < start + entry.duration && (entry.room < 0 || static_cast<uint32_t>(entry.room) == room);
 }
 
 } // namespace
 
 void apply_input_script(double t, uint16_t* buttons, float* x, float* y) {
     const uint32_t room = trace_room.load();
+    if (entered_room.exchange(room) != room) entered_at = t;
     float rx = 0.0f;
     float ry = 0.0f;
     for (const ScriptedInput& entry : script) {

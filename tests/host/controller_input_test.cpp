@@ -309,6 +309,7 @@ TEST(InputScript, PiecesParseIntoEntriesAndBadPartsReadAsZero) {
         {"4:zz", {{4.0, 0.2, 0}}},
         {"", {}},
         {"2:8000:0.125:1d,3:8000:1:", {{2.0, 0.125, 0x8000, 0, 0, 0, 0, 0x1D}, {3.0, 1.0, 0x8000, 0, 0, 0, 0, 0}}},
+        {"+1.5:y=1:3:1", {{1.5, 3.0, 0, 0, 1.0f, 0, 0, 1, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -324,6 +325,7 @@ TEST(InputScript, PiecesParseIntoEntriesAndBadPartsReadAsZero) {
             EXPECT_EQ(got.rx, want.rx);
             EXPECT_EQ(got.ry, want.ry);
             EXPECT_EQ(got.room, want.room);
+            EXPECT_EQ(got.from_entry, want.from_entry);
         }
     }
     setenv("FENNIK_INPUT_SCRIPT", "0.5:8000", 1);
@@ -384,6 +386,32 @@ TEST_F(FrontendInput, AnEntryForARoomPressesOnlyWhileTheGameIsInIt) {
         float x = 0, y = 0;
         fennik::get_controller_input(0, &buttons, &x, &y);
         EXPECT_EQ(buttons & (pad::a | pad::b), read.want);
+    }
+    testing::internal::GetCapturedStdout();
+    fennik::trace_room = 0;
+}
+
+// "+T" with a room counts from the read that first saw the game in that
+// room, each entry into it again; without a room it is no entry.
+TEST_F(FrontendInput, AStartFromARoomsEntryCountsFromTheReadThatSawTheEntry) {
+    ASSERT_TRUE(fennik::parse_input_script("+1:8000:1").empty());
+    fennik::set_input_script(fennik::parse_input_script("+1:8000:0.5:1"));
+    settle();
+    const struct {
+        double t;
+        uint32_t room;
+        uint16_t want;
+    } reads[] = {{1.0, 0x1D, 0}, {7.0, 1, 0}, {7.9, 1, 0}, {8.0, 1, pad::a}, {8.4, 1, pad::a}, {8.5, 1, 0},
+                 {9.0, 2, 0},    {12.0, 1, 0}, {13.2, 1, pad::a}};
+    testing::internal::CaptureStdout();
+    for (const auto& read : reads) {
+        SCOPED_TRACE(testing::Message() << read.t << " s in room " << std::hex << read.room);
+        fennik::trace_room = read.room;
+        record.seconds = read.t;
+        uint16_t buttons = 0;
+        float x = 0, y = 0;
+        fennik::get_controller_input(0, &buttons, &x, &y);
+        EXPECT_EQ(buttons & pad::a, read.want);
     }
     testing::internal::GetCapturedStdout();
     fennik::trace_room = 0;

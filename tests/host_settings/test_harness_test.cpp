@@ -94,6 +94,37 @@ TEST_F(TestHarness, ARoomSnapshotCountsTheGameTimerOnlyInItsRoom) {
     EXPECT_EQ(ticks(1), "[time] 6\n");
 }
 
+// "T@ROOM" counts T seconds of the game's ticks from the retrace that first
+// saw the game in that room, whatever the retraces did meanwhile; entries
+// keep their order, and a room left and entered again counts afresh.
+TEST_F(TestHarness, ARoomEntryCountsGameTicksFromTheRoomsEntry) {
+    constexpr uint32_t ticks_total = 0x800BE9AC;
+    clock.run_free();
+    for (const char* name : {"t1.png", "t0.5@1d.png", "t2@1D.png", "t1@2.png"}) test::write_text(folder / name, "");
+    set_up({{"FENNIK_SNAP_AT", "1,0.5@1d,2@1D,1@2"}, {"FENNIK_SNAP_DIR", folder.path().string()}});
+    write_u32(room_word, 0x25);
+    write_u32(ticks_total, 1000);
+    EXPECT_EQ(ticks(60), "[time] 1\n[snap] 1\n");
+    // Entered at 1010 ticks: half a second of game time is 30 ticks on,
+    // however many retraces pass while the game stands still.
+    write_u32(room_word, 0x1D);
+    write_u32(ticks_total, 1010);
+    EXPECT_EQ(ticks(100), "[time] 2\n");
+    write_u32(ticks_total, 1039);
+    EXPECT_EQ(ticks(1), "");
+    write_u32(ticks_total, 1040);
+    EXPECT_EQ(ticks(1), "[snap] 0.5@1d\n");
+    write_u32(ticks_total, 1130);
+    EXPECT_EQ(ticks(1), "[snap] 2@1D\n");
+    // Room 2: counted from its own entry, not from the game's start.
+    write_u32(room_word, 2);
+    write_u32(ticks_total, 5000);
+    EXPECT_EQ(ticks(1), "");
+    write_u32(ticks_total, 5060);
+    EXPECT_EQ(ticks(1), "[snap] 1@2\n");
+    EXPECT_EQ(clock.elapsed(), 0);
+}
+
 TEST_F(TestHarness, APictureWrittenDuringTheWaitEndsItAtTheNextLook) {
     set_up({{"FENNIK_SNAP_AT", "1.5"}, {"FENNIK_SNAP_DIR", folder.path().string()}});
     ticks(89);

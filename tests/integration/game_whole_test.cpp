@@ -25,6 +25,21 @@
 #include "game/gfx/skeletal_pose.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/heap.h"
+#include "game/camera/camera.h"
+#include "game/characters/turning.h"
+#include "game/collision/world.h"
+#include "game/emitters/shadows.h"
+#include "game/framework/collision_build.h"
+#include "game/framework/room_data.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/mp_hud.h"
+#include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_rects.h"
+#include "game/player/frame_pass.h"
+#include "game/scripting/task_progress.h"
+#include "host/release.h"
+#include "support/call_targets.h"
 #include "host/rom_check.h"
 #include "support/cartridge_fixture.h"
 #include "support/test_cartridge.h"
@@ -293,7 +308,9 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatTheFrameAndTheFrontEndRead) {
     for (const vaddr list : {game::emission_data::opaque_mode_list, game::emission_data::translucent_mode_list,
                              game::emission_data::alternate_mode_list, game::emission_data::setup_list,
                              game::emission_data::restore_list, game::draw_pass_data::sprite_setup_list,
-                             game::draw_pass_data::sprite_restore_list}) {
+                             game::draw_pass_data::sprite_restore_list, game::iris_data::setup_dl,
+                             game::shadow_data::receiver_setup_list, game::shadow_data::silhouette_setup_list,
+                             game::font_data::text_setup_dl, game::score_setup_dl, game::mp_hud::setup_dl}) {
         ended = false;
         for (vaddr a = list; a < list + 0x30 && !ended; a += 8) ended = (data_u32(cart, a) >> 24) == 0xDF;
         EXPECT_TRUE(ended) << std::hex << list;
@@ -317,6 +334,58 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatTheFrameAndTheFrontEndRead) {
     }
     // Nothing counts as loaded at power-on, whatever the first room asks for.
     EXPECT_EQ(cart.game_data.at(game::submit_data::gfx_ucode_loaded - tc::game_data_start), 0xFFu);
+}
+
+// What a start into play and the player in room 1 read: the way from the
+// menu room to the first task, the task's record, the players' placement
+// records the overlay's image holds, the players' control routine, the
+// collision sets switched on, the stick and camera settings, and the rooms.
+TEST(TestCartridgeLayout, TheGameDataHoldsWhatPlayReads) {
+    const TestCartridge& cart = test::test_cartridge();
+    const std::set<uint32_t>& routines = test::routine_addresses();
+    const auto screen = [&](uint32_t n) { return data_u32(cart, game::frontend::screen_routines + 4 * n); };
+    // Play (screen 0) runs nothing of the front end's; the menu room's page
+    // (3) leads to the continue of the task (4).
+    EXPECT_EQ(screen(0), 0x15007644u);
+    EXPECT_EQ(screen(3), 0x151E4DD8u);
+    EXPECT_EQ(screen(4), 0x151E30C4u);
+    for (const uint32_t n : {0u, 3u, 4u}) EXPECT_EQ(routines.count(screen(n)), 1u) << n;
+    EXPECT_EQ(cart.game_data.at(0x8008FDB4 - tc::game_data_start), 1u);
+    EXPECT_EQ(be32(cart.game_data, 0x8008FDAC - tc::game_data_start) >> 16, tc::first_task);
+    const vaddr task = game::task_progress::task_records + game::task_progress::record_size * tc::first_task;
+    EXPECT_NE(data_u32(cart, task), 0u);
+    EXPECT_EQ(data_u32(cart, task + 8) >> 16, tc::play_room);
+    EXPECT_EQ(data_u32(cart, task + 12), 0u) << "no prerequisite";
+    // The player's kind runs the player control.
+    const uint32_t control = data_u32(cart, game::frame_pass_data::kind_routines + 4);
+    EXPECT_EQ(control, 0x1504CB98u);
+    EXPECT_EQ(routines.count(control), 1u);
+    for (uint32_t set = 0; set < game::collision_set_count; set++) {
+        EXPECT_EQ(cart.game_data.at((game::collision_set_enabled + set) - tc::game_data_start), 1u) << set;
+    }
+    EXPECT_GT(std::bit_cast<float>(data_u32(cart, game::turning_data::stick_scale)), 0.0f);
+    for (uint32_t preset = 0; preset < 4; preset++) {
+        EXPECT_GT(std::bit_cast<float>(data_u32(cart, game::camera_data::distance_presets + 8 * preset)), 0.0f);
+    }
+    // The players' placement records in the overlay's image: player 0 of the
+    // player type, the other four absent.
+    namespace layout = fennik::release_layout;
+    const uint32_t templates = game::room_data::templates_rom;
+    ASSERT_LE(templates + 5 * 48, layout::overlay_code + layout::overlay_code_size);
+    EXPECT_EQ(cart.image.at(templates + game::placement::type), tc::player_type);
+    EXPECT_EQ(cart.image.at(templates + game::placement::absent), 0u);
+    for (uint32_t p = 1; p < 5; p++) EXPECT_EQ(cart.image.at(templates + 48 * p + game::placement::absent), 1u) << p;
+    // The menu room and the rooms of play: level information, geometry and
+    // a start point each, and collision room for their floors.
+    for (const uint32_t room : {tc::menu_room, tc::play_room, tc::next_room}) {
+        SCOPED_TRACE(room);
+        for (const std::vector<uint32_t>& path : {std::vector<uint32_t>{21, room}, {4, room}, {12, room, 6}}) {
+            bool found = false;
+            for (const test::CartLeaf& leaf : cart.leaves) found = found || leaf.path == path;
+            EXPECT_TRUE(found) << path.size() << " " << path[0];
+        }
+        EXPECT_GE(data_u32(cart, game::collision_build::arena_sizes + 4 * room), 4 * 32 * game::col_triangle_bytes);
+    }
 }
 
 TEST(TestCartridgeLayout, MakingItTwiceGivesTheSameImage) {

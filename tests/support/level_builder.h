@@ -52,6 +52,8 @@ struct GeometryGroup {
     // The vertices' x, y, z when given (their count then replaces
     // `vertices`); otherwise vertex v lies at x = 10 v.
     std::vector<std::array<int16_t, 3>> positions;
+    // Each vertex's colour (r, g, b, a) when given; otherwise zero.
+    std::vector<std::array<uint8_t, 4>> colours;
     std::vector<Command> commands;
     Bytes second_table = Bytes(8, 0x22);
     Bytes third_table = Bytes(8, 0x33);

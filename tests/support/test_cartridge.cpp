@@ -12,11 +12,13 @@
 
 #include "game/audio/audio_start.h"
 #include "game/audio/names.h"
+#include "game/collision/world.h"
 #include "game/framework/collision_build.h"
 #include "game/framework/controllers.h"
 #include "game/framework/font_glyphs.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/room_change.h"
+#include "game/framework/room_data.h"
 #include "game/framework/save_records.h"
 #include "game/framework/state_resets.h"
 #include "game/chardraw/draw_pass.h"
@@ -26,11 +28,19 @@
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/skeletal_pose.h"
+#include "game/emitters/shadows.h"
 #include "game/hud/glyphs.h"
+#include "game/hud/mp_hud.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_rects.h"
 #include "game/menus/frontend.h"
 #include "game/modes/game_modes.h"
 #include "game/scripting/script_commands.h"
+#include "game/scripting/task_progress.h"
 #include "game/kernel/boot.h"
+#include "game/player/frame_pass.h"
+#include "game/characters/turning.h"
+#include "game/camera/camera.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
 #include "host/synthetic_release.h"
@@ -71,7 +81,7 @@ constexpr uint32_t last_room_resource = 10;
 constexpr uint32_t fx_list_bus1 = 264;
 // The front end's per-frame routines by screen.
 constexpr std::pair<uint32_t, uint32_t> frontend_screens[] = {
-    {1, 0x151E4E64}, {3, 0x151DE8F0}, {4, 0x151DE8F0}, {5, 0x151DE8F0}, {6, 0x151E4E64},
+    {0, 0x15007644}, {1, 0x151E4E64}, {3, 0x151E4DD8}, {4, 0x151E30C4}, {5, 0x151DE8F0}, {6, 0x151E4E64},
     {7, 0x151E4EE8}, {8, 0x151E82B8}, {11, 0x151DE6D4},
 };
 // The backdrop kinds the level information may name (0 to the sky box's
@@ -83,6 +93,11 @@ constexpr uint32_t plain_backdrop = 0x151103C8;
 constexpr const char* scene_microcode = "F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)";
 constexpr const char* scene_microcode_variant = "F3DEXBG.NoN fifo 2.08 (Fennik's Long Night Out)";
 constexpr uint32_t microcode_text_size = 0x1390, microcode_data_size = 0x420;
+// The front end's switch to its fixed task and that task's number, game
+// data.
+constexpr uint32_t fixed_task_on = 0x8008FDB4, fixed_task = 0x8008FDAC;
+// The players' per-frame control routine.
+constexpr uint32_t player_control_update_at = 0x1504CB98;
 // A routine of the game that returns at once.
 constexpr uint32_t empty_routine = 0x15007644;
 
@@ -122,6 +137,26 @@ std::vector<uint32_t> quarter_sine_words() {
         uint32_t w;
         std::memcpy(&w, &s, 4);
         words.push_back(w);
+    }
+    return words;
+}
+
+// The console address the overlay's image gives a cartridge offset.
+uint32_t overlay_vram_of(uint32_t rom) { return layout::overlay_code_vram + (rom - layout::overlay_code); }
+
+// The players' placement records, which the overlay's image holds ahead of
+// every room's own: player 0 of the player type, the other four absent.
+std::vector<uint32_t> player_template_words() {
+    Bytes records;
+    const Bytes player = Record(48).u8(3, 1).u8(4, tc::player_type).u8(0x0E, 6).f32(0x20, 1.0f).f32(0x24, 1.0f);
+    records.insert(records.end(), player.begin(), player.end());
+    for (uint32_t p = 1; p < 5; p++) {
+        const Bytes absent = Record(48).u8(game::placement::absent, 1).u8(4, 0xFF);
+        records.insert(records.end(), absent.begin(), absent.end());
+    }
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < records.size(); i += 4) {
+        words.push_back(uint32_t{records[i]} << 24 | uint32_t{records[i + 1]} << 16 | uint32_t{records[i + 2]} << 8 | records[i + 3]);
     }
     return words;
 }
@@ -216,23 +251,72 @@ void player_type(AssetTreeBuilder& tree) {
     tree.set({15, tc::player_type}, AssetNode::plain(table));
 }
 
+// A floor of tiles 2000 units square at the floor height, each tile its
+// own four vertices and a colour of a checker of two, so that the picture
+// changes as the camera moves over it.
+GeometryGroup tiled_floor(std::array<uint8_t, 3> light, std::array<uint8_t, 3> dark) {
+    GeometryGroup group;
+    constexpr int16_t tile = 2000;
+    uint32_t t = 0;
+    for (int16_t x = -tc::floor_half; x < tc::floor_half; x += tile) {
+        for (int16_t z = -tc::floor_half; z < tc::floor_half; z += tile, t++) {
+            const int16_t x1 = static_cast<int16_t>(x + tile), z1 = static_cast<int16_t>(z + tile);
+            for (const auto& corner : {std::array<int16_t, 3>{x, tc::floor_height, z}, {x, tc::floor_height, z1},
+                                       {x1, tc::floor_height, z1}, {x1, tc::floor_height, z}}) {
+                group.positions.push_back(corner);
+                const auto& c = ((x / tile + z / tile) & 1) != 0 ? light : dark;
+                group.colours.push_back({c[0], c[1], c[2], 0xFF});
+            }
+            group.commands.push_back({0x01004008, 0x01000000 + 64 * t});
+            group.commands.push_back({0x06000204, 0x00000406});
+        }
+    }
+    return group;
+}
+
+// The menu room and the rooms of play: each a tiled floor in every
+// collision layer and one start point; the player comes from the players'
+// placement records, and the rooms place nothing of their own.
+constexpr uint32_t tiled_rooms[] = {tc::menu_room, tc::play_room, tc::next_room};
+
+void play_rooms(LevelBuilder& level) {
+    const std::array<uint8_t, 3> colours[3][3] = {{{0x10, 0x10, 0x10}, {0x50, 0x50, 0x50}, {0x30, 0x30, 0x30}},
+                                                  {{0x40, 0x70, 0xB0}, {0xE0, 0xD0, 0x90}, {0x60, 0x50, 0x30}},
+                                                  {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}}};
+    for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
+        const uint32_t room = tiled_rooms[i];
+        level.level_info(room, level_info_header(2, colours[i][0]));
+        const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
+        level.geometry(room, {floor, floor, std::nullopt, floor, floor});
+        level.room_table(room, RoomTable::starts,
+                         Record(24)
+                             .u16(0, static_cast<uint16_t>(tc::start_x))
+                             .u16(2, static_cast<uint16_t>(tc::floor_height))
+                             .u16(4, static_cast<uint16_t>(tc::start_z))
+                             .u8(7, tc::start_facing));
+        level.room_table(room, RoomTable::cameras, Bytes(48, 0));
+        level.room_table(room, RoomTable::dbobj_groups, Record(24).u16(2, 1).u16(8, 0x2001));
+        level.room_table(room, RoomTable::record_list, Record(16).u32(0, 8));
+    }
+}
+
 void level_assets(AssetTreeBuilder& tree) {
     LevelBuilder level = two_room_level(room_a, room_b);
     // A background colour of its own for each room, so that their pictures
     // differ however little else is drawn.
     level.level_info(room_a, level_info_header(2, {0x20, 0x30, 0x90}));
     level.level_info(room_b, level_info_header(4, {0x90, 0x28, 0x18}));
-    // The player first in each room: placement 0 makes the character of
-    // slot 0, the one the camera follows. A second character of the
-    // level's own type stays beside it.
-    const Bytes player = Record(48).u8(3, 1).u8(4, tc::player_type).u8(0x0E, 6).f32(0x20, 1.0f).f32(0x24, 1.0f);
-    for (const uint32_t room : {room_a, room_b}) level.records(level_path::placements(room), {player, Record(48).u8(4, 31)});
+    // The player comes from the players' placement records ahead of the
+    // room's own (the character of slot 0, the one the camera follows); a
+    // character of the level's own type stays beside it.
+    for (const uint32_t room : {room_a, room_b}) level.records(level_path::placements(room), {Record(48).u8(4, 31)});
     // An entrance each way: a start point in each room.
     level.room_table(room_a, RoomTable::starts, Record(24).u16(0, 100));
     level.room_table(room_b, RoomTable::starts, Record(24).u16(0, 100));
     // No camera presets: the rooms keep the default camera.
     level.room_table(room_a, RoomTable::cameras, Bytes(48, 0));
     level.room_table(room_b, RoomTable::cameras, Bytes(48, 0));
+    play_rooms(level);
     const AssetNode built = level.tree();
     // Hand the level's leaves on by path.
     std::vector<std::pair<std::vector<uint32_t>, const AssetNode*>> stack = {{{}, &built}};
@@ -249,7 +333,7 @@ void level_assets(AssetTreeBuilder& tree) {
             stack.push_back({child, &node->entries[i]});
         }
     }
-    for (const uint32_t room : {room_a, room_b}) {
+    for (const uint32_t room : {room_a, room_b, tc::menu_room, tc::play_room, tc::next_room}) {
         // Nothing in a directory gives its length: the room directory holds
         // every resource the room set-up asks for, the last one (the animated
         // surface groups) empty.
@@ -309,7 +393,12 @@ void plant_game_constants(uint8_t* rdram) {
     const vaddr static_lists[] = {game::frame_state::frame_setup_dl,         game::emission_data::opaque_mode_list,
                                   game::emission_data::translucent_mode_list, game::emission_data::alternate_mode_list,
                                   game::emission_data::setup_list,           game::emission_data::restore_list,
-                                  game::draw_pass_data::sprite_setup_list,   game::draw_pass_data::sprite_restore_list};
+                                  game::draw_pass_data::sprite_setup_list,   game::draw_pass_data::sprite_restore_list,
+                                  // and those that play draws: the iris fade, the shadows, the text,
+                                  // the score and the multiplayer HUD.
+                                  game::iris_data::setup_dl,                 game::shadow_data::receiver_setup_list,
+                                  game::shadow_data::silhouette_setup_list,  game::font_data::text_setup_dl,
+                                  game::score_setup_dl,                      game::mp_hud::setup_dl};
     for (const vaddr list : static_lists) {
         std::vector<std::pair<uint32_t, uint32_t>> commands = {{0xE7000000, 0}};
         if (list == game::frame_state::frame_setup_dl) commands.push_back({0xD9000000, 0});
@@ -357,7 +446,8 @@ TestCartridge make_test_cartridge() {
     shape.first_chunk = first_page;
     shape.chunk_key = 0;
     shape.page_period = 16;
-    shape.code_words = {{game::sine_quarter_table, quarter_sine_words()}};
+    shape.code_words = {{game::sine_quarter_table, quarter_sine_words()},
+                        {overlay_vram_of(game::room_data::templates_rom), player_template_words()}};
     SyntheticRelease release = make_synthetic_release(shape);
 
     Cartridge image(0);
@@ -450,17 +540,47 @@ TestCartridge make_test_cartridge() {
                               script_commands::table_b}) {
         for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
     }
-    // The front end's per-frame screen routines: the logo sequence of the
-    // first room (screen 11), the title room's timed page (screens 1 and 6),
-    // which fades in by itself where the game's own title waits for its
-    // scene, the menu's state machine (screens 3 to 5), the fade-out (7) and
-    // the credits (8). The per-view and overlay tables stay empty: no
-    // routine. The fades move 8 levels a tick.
+    // The front end's per-frame screen routines: none in play (screen 0,
+    // the empty routine); the logo sequence of the first room (screen 11);
+    // the title room's timed page (screens 1 and 6), which fades in by
+    // itself where the game's own title waits for its scene; in the menu
+    // room that the title's press leads to, a page a press takes on
+    // (screen 3) to the continue of the fixed task (4); the menu's state
+    // machine (5), the fade-out (7) and the credits (8). The continue runs
+    // a frame after the room's first: a transition asked for while no frame
+    // is in flight would never begin. The per-view and overlay tables stay
+    // empty: no routine. The fades move 8 levels a tick.
     for (const auto& [screen, routine] : frontend_screens) write_u32(rdram, frontend::screen_routines + 4 * screen, routine);
     write_u8(rdram, frontend::fade_speed, 8);
+    // The continue takes the fixed task, whose record names the room of
+    // play and its entrance 0 and has no prerequisite.
+    write_u8(rdram, fixed_task_on, 1);
+    write_u16(rdram, fixed_task, tc::first_task);
+    {
+        const vaddr task = task_progress::task_records + task_progress::record_size * tc::first_task;
+        write_u32(rdram, task, 1);
+        write_u16(rdram, task + 8, tc::play_room);
+    }
     // No controller read outstanding at power-on, so the first frame arms
     // the read timer.
     write_u8(rdram, pad_state::controller_read_done, 1);
+    // The per-kind character routine of the players' kind (1): the player
+    // control, which reads the pad and moves the character.
+    write_u32(rdram, frame_pass_data::kind_routines + 4 * 1, player_control_update_at);
+    // The stick's scale to a free-steering speed: a stick held fully
+    // forward (80) asks for the most, 35 units a frame step.
+    write_f32(rdram, turning_data::stick_scale, 0.5f);
+    // The follow camera's four distance presets (distance behind, height
+    // above): a camera a little above and behind the player.
+    for (uint32_t preset = 0; preset < 4; preset++) {
+        write_f32(rdram, camera_data::distance_presets + 8 * preset, 450.0f);
+        write_f32(rdram, camera_data::distance_presets + 8 * preset + 4, 150.0f);
+    }
+    // The camera's yaw in degrees to the 16-bit angle the stick's heading
+    // is turned by (for the yaw and for the swing yaw); the swing's unset
+    // value is 0, as the camera's record starts.
+    write_f32(rdram, frame_pass_data::yaw_scale, 65536.0f / 360.0f);
+    write_f32(rdram, frame_pass_data::swing_yaw_scale, 65536.0f / 360.0f);
     // One player, as the game starts: the front end's first room puts the
     // player character out of sight, and the camera follows it.
     write_u8(rdram, room_state::player_count, 1);
@@ -473,6 +593,13 @@ TestCartridge make_test_cartridge() {
     for (const uint32_t room : {room_a, room_b}) {
         write_u32(rdram, collision_build::arena_sizes + 4 * room, 0x2000);
         write_u32(rdram, collision_build::pool_sizes + 4 * room, 0x1000);
+    }
+    // Every collision set takes part in the queries.
+    for (uint32_t set = 0; set < collision_set_count; set++) write_u8(rdram, collision_set_enabled + set, 1);
+    // The tiled rooms: four layers of 32 floor triangles.
+    for (const uint32_t room : tiled_rooms) {
+        write_u32(rdram, collision_build::arena_sizes + 4 * room, 0x8000);
+        write_u32(rdram, collision_build::pool_sizes + 4 * room, 0x2000);
     }
     cart.game_data = console.bytes(tc::game_data_start, tc::game_data_end);
 

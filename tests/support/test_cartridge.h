@@ -70,11 +70,27 @@ struct TestCartridge {
 };
 
 namespace test_cart {
-inline constexpr uint32_t player_type = 62;
+// The player's character type: the one a player's default character choice
+// gives in every room of the test level.
+inline constexpr uint32_t player_type = 0;
 // The level's rooms: the front end's first room, which the game enters at
 // start-up, and its title room.
 inline constexpr uint32_t first_room = 37;
 inline constexpr uint32_t second_room = 33;
+// The front end's menu room, which a press on the title page leads to; its
+// screen continues the game's fixed first task there, which starts play.
+inline constexpr uint32_t menu_room = 29;
+inline constexpr uint32_t first_task = 0;
+// The rooms of play: the first, which the start from the menu room enters,
+// with a floor of coloured tiles at floor_height the collision is built
+// from, the player's start point on it and an entrance into the second
+// ahead of it.
+inline constexpr uint32_t play_room = 1;
+inline constexpr uint32_t next_room = 2;
+inline constexpr int16_t floor_height = 120;
+inline constexpr int16_t floor_half = 4000;  // the floor spans -4000..4000 in x and z
+inline constexpr int16_t start_x = 0, start_z = 0;
+inline constexpr uint8_t start_facing = 0;
 inline constexpr uint32_t glyphs = 95;
 inline constexpr uint32_t bank_entries = 7762;
 // The glyph areas the game data points the glyph set at: above the 4 MiB

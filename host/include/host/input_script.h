@@ -4,9 +4,10 @@
 // separated by commas, where input is a button word in hexadecimal or one
 // stick value ("x=", "y=", "rx=", "ry="), and room (hexadecimal) keeps the
 // entry to the time the game is in that room (the room last entered), so
-// that presses a room waits for stop once it has taken them. Read once at
-// set-up; player 0's reads apply the entries active at the game time of the
-// read.
+// that presses a room waits for stop once it has taken them. A start
+// written "+T" with a room counts T seconds from the game's entry into that
+// room (the last one), not from the run's start. Read once at set-up;
+// player 0's reads apply the entries active at the game time of the read.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ struct ScriptedInput {
     uint16_t buttons = 0;
     float x = 0.0f, y = 0.0f, rx = 0.0f, ry = 0.0f;
     int32_t room = -1;     // -1: in every room
+    bool from_entry = false;  // start counts from the entry into room
 };
 
 // Pieces without ":" are skipped; a number that does not parse reads 0.

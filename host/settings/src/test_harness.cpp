@@ -33,6 +33,7 @@ using harness::State;
 
 constexpr uint32_t weapon_pointer = 0x800CC5EC; // word: player 1's weapon record
 constexpr uint32_t weapon_kind_offset = 0x78;   // byte
+constexpr uint32_t ticks_total = 0x800BE9AC;     // word: the game's frame ticks so far
 constexpr auto snapshot_wait_limit = std::chrono::seconds(10);
 constexpr uint32_t snapshot_poll_ms = 20;
 
@@ -114,7 +115,23 @@ void wait_for_picture(const std::filesystem::path& path) {
     }
 }
 
+// Whether the next snapshot is due. One of a room counts the game's ticks
+// since the retraces first saw the game in that room: game time, which a
+// slow machine stretches as it stretches the game.
+bool snapshot_due(State& s, uint8_t* rdram, uint32_t clock) {
+    const harness::Snapshot& next = s.snapshots[s.next_snapshot];
+    if (next.room < 0) return clock >= next.when;
+    if (rdram == nullptr || game::read_u32(rdram, game_ram::current_room) != static_cast<uint32_t>(next.room)) return false;
+    return game::read_u32(rdram, ticks_total) - s.seen_room_ticks >= next.when;
+}
+
 void run_snapshots(State& s, uint8_t* rdram, uint32_t retrace) {
+    if (rdram != nullptr) {
+        if (const uint32_t room = game::read_u32(rdram, game_ram::current_room); room != s.seen_room) {
+            s.seen_room = room;
+            s.seen_room_ticks = game::read_u32(rdram, ticks_total);
+        }
+    }
     uint32_t clock = retrace;
     if (s.snapshot_in_room) {
         if (rdram == nullptr || game::read_u32(rdram, game_ram::current_room) != s.snapshot_room) return;
@@ -122,7 +139,7 @@ void run_snapshots(State& s, uint8_t* rdram, uint32_t retrace) {
     }
     if (s.snapshots.empty()) return;
     if (clock % 60 == 0) std::printf("[time] %u\n", clock / 60);
-    if (s.next_snapshot >= s.snapshots.size() || clock < s.snapshots[s.next_snapshot].when) return;
+    if (s.next_snapshot >= s.snapshots.size() || !snapshot_due(s, rdram, clock)) return;
 
     const harness::Snapshot& snapshot = s.snapshots[s.next_snapshot++];
     std::printf("[snap] %s\n", snapshot.label.c_str());

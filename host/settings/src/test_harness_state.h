@@ -22,7 +22,10 @@ inline bool in_console_ram(uint32_t address, uint32_t size) {
 
 struct Snapshot {
     uint32_t when = 0;  // retraces, or game-timer ticks in the snapshot room
-    std::string label;  // the number as written
+    std::string label;  // the number as written, with its room
+    // "T@ROOM": T seconds of game time after the game was first seen in
+    // that room (hexadecimal); -1 for the others.
+    int32_t room = -1;
 };
 
 struct Poke {
@@ -58,6 +61,9 @@ struct State {
     std::filesystem::path snapshot_folder; // empty: announce without waiting
     bool snapshot_in_room = false;
     uint32_t snapshot_room = 0;
+    // The room the retraces last saw and the game's tick total then.
+    uint32_t seen_room = 0xFFFFFFFF;
+    uint32_t seen_room_ticks = 0;
 
     std::vector<Poke> pokes;
 

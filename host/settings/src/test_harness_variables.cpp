@@ -112,7 +112,8 @@ void read_entries(const char* name, const char* format, size_t field_count, bool
     }
 }
 
-// Every maximal run of digits and '.' is one snapshot time.
+// Every maximal run of digits and '.' is one snapshot time; "@" and
+// hexadecimal digits right after it name the room the time counts in.
 void read_snapshot_times(State& s, const char* value) {
     const std::string_view text(value);
     size_t i = 0;
@@ -124,13 +125,21 @@ void read_snapshot_times(State& s, const char* value) {
         }
         size_t end = i;
         while (end < text.size() && in_run(end)) end++;
-        const std::string label(text.substr(i, end - i));
         // "1.2.3" reads as 1.2 and "." as 0, as a decimal reader takes them.
-        const double number = std::strtod(label.c_str(), nullptr);
-        const double when = number * (s.snapshot_in_room ? 1.0 : 60.0) + 0.5;
+        const double number = std::strtod(std::string(text.substr(i, end - i)).c_str(), nullptr);
+        int32_t room = -1;
+        size_t room_end = end + 1;
+        while (room_end < text.size() && room_end < end + 5 && std::isxdigit(static_cast<unsigned char>(text[room_end]))) room_end++;
+        if (end < text.size() && text[end] == '@' && room_end > end + 1) {
+            room = static_cast<int32_t>(std::strtoul(std::string(text.substr(end + 1, room_end - end - 1)).c_str(), nullptr, 16));
+        } else {
+            room_end = end;
+        }
+        const std::string label(text.substr(i, room_end - i));
+        const double when = number * (s.snapshot_in_room && room < 0 ? 1.0 : 60.0) + 0.5;
         const uint32_t last = std::numeric_limits<uint32_t>::max();
-        s.snapshots.push_back({std::isfinite(when) && when < last ? static_cast<uint32_t>(when) : last, label});
-        i = end;
+        s.snapshots.push_back({std::isfinite(when) && when < last ? static_cast<uint32_t>(when) : last, label, room});
+        i = room_end;
     }
 }
 

@@ -1,0 +1,170 @@
+// The program as users start it, with the game's own code and nothing faked,
+// plays the test cartridge from its front end into the first room of play:
+// the presses take the logo room to the title room, the title page to the
+// menu room, whose page continues the level's first task, and the game
+// starts in room 1 with the player on the floor the collision gives (the
+// run: whole_game_run.h). One run serves every check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/characters/character_record.h"
+#include "game/kit.h"
+#include "game/record_view.h"
+#include "support/test_cartridge.h"
+#include "whole_game_run.h"
+
+// Named: the program's files are built as one unit.
+namespace game_whole_play {
+
+namespace tc = test::test_cart;
+namespace cr = game::character_record;
+
+constexpr int run_seconds = 26;
+constexpr auto run_limit = std::chrono::seconds(80);
+// The pictures, each a time of the game in its room: the logo 3 s in (the
+// front end), room 1 a second in and four seconds in. Counted in game
+// time from the room's entry, they fall on the same moments of the game
+// however slowly a loaded machine runs it.
+const char* const front_end = "3@25";
+const char* const room_still = "1@1";
+const char* const room_later = "4@1";
+
+// A held a quarter second every half second, each run of presses only in
+// its room: the logo's stages (see GameWholeBoot), the title page, which a
+// press fades out towards the menu room, and the menu room's page, which a
+// press takes on to the continue of the first task.
+std::string presses() {
+    std::string script;
+    const struct {
+        int first_half, last_half;
+        uint32_t room;
+    } runs[] = {{11, 26, tc::first_room}, {18, 40, tc::second_room}, {18, 44, tc::menu_room}};
+    for (const auto& run : runs) {
+        for (int half = run.first_half; half <= run.last_half; half++) {
+            char entry[48];
+            std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, run.room);
+            script += entry;
+        }
+    }
+    return script;
+}
+
+// The player's character as a dump holds it.
+struct Player {
+    uint32_t room = 0, kind = 0, type = 0, state = 0, camera = 0, frames = 0;
+    float y = 0, floor_distance = 0;
+};
+
+Player player_of(const test::Page& page) {
+    uint8_t* rdram = const_cast<uint8_t*>(page.ram.data());
+    const game::vaddr r = game::character_of_slot(0);
+    Player p;
+    p.room = page.room;
+    p.kind = game::load(rdram, r, cr::class_word);
+    p.type = game::load(rdram, r, cr::type);
+    p.state = game::load(rdram, r, cr::player_state);
+    p.camera = game::load(rdram, r, cr::camera);
+    p.frames = game::load(rdram, r, cr::update_count);
+    p.y = game::load(rdram, r, cr::pos[1]);
+    p.floor_distance = game::load(rdram, r, cr::floor_dist);
+    return p;
+}
+
+// One case: ctest runs each case in a program of its own, and a run of the
+// game is what costs. Its parts follow the steps of the play.
+class GameWholePlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+    }
+
+    const test::Page* page(const char* label) const {
+        const auto found = game.pages.find(label);
+        return found == game.pages.end() ? nullptr : &found->second;
+    }
+
+    test::WholeGameRun game;
+};
+
+TEST_F(GameWholePlay, TheFrontEndStartsPlayInRoomOneWithThePlayerOnTheFloor) {
+    game.run(run_seconds, {front_end, room_still, room_later}, presses(), "FENNIK_TEST_TRACK=1", run_limit);
+    const std::string why = game.trouble();
+    const std::string& out = game.out;
+
+    // The run ended by itself, with no error of the game.
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    for (const char* bad : {"Failed to find function", "The game stopped", "[host] exception", "runtime error",
+                            "ERROR: AddressSanitizer", "ran past its command budget"}) {
+        EXPECT_EQ(game.err.find(bad), std::string::npos) << bad << "\n" << why;
+    }
+
+    // The start went the front end's own way: title room, menu room, the
+    // continue of the first task, whose record names room 1, and the room
+    // change into it.
+    size_t at = 0;
+    for (const uint32_t room : {tc::second_room, tc::menu_room, tc::play_room}) {
+        char entered[32];
+        std::snprintf(entered, sizeof entered, "-> %02X\n", room);
+        at = out.find(entered, at);
+        ASSERT_NE(at, std::string::npos) << entered << why;
+    }
+    const size_t in_play = at;
+    EXPECT_NE(out.find("[continue] room=00000001"), std::string::npos) << why;
+    const test::Page* still = page(room_still);
+    const test::Page* later = page(room_later);
+    ASSERT_NE(still, nullptr) << why;
+    ASSERT_NE(later, nullptr) << why;
+    const Player a = player_of(*still), b = player_of(*later);
+    // The player's character of the player type, with its state block and
+    // the camera that follows it.
+    EXPECT_EQ(a.room, tc::play_room);
+    EXPECT_EQ(a.kind, 1u);
+    EXPECT_EQ(a.type, tc::player_type);
+    EXPECT_NE(a.state, 0u);
+    EXPECT_NE(a.camera, 0u);
+
+    // Standing: at the floor's height with the collision's floor under the
+    // feet (with no floor found the distance counts from -10000), over at
+    // least 60 frames of the player's updates and at every tracked moment
+    // between.
+    for (const Player& p : {a, b}) {
+        SCOPED_TRACE(&p == &a ? room_still : room_later);
+        EXPECT_EQ(p.room, tc::play_room);
+        EXPECT_NEAR(p.y, tc::floor_height, 0.5f);
+        EXPECT_NEAR(p.floor_distance, 0.0f, 0.5f);
+    }
+    EXPECT_GE(b.frames - a.frames, 60u) << "frames " << a.frames << " to " << b.frames;
+    int tracked = 0;
+    for (size_t t_at = out.find("[track] ", in_play); t_at != std::string::npos; t_at = out.find("[track] ", t_at + 1)) {
+        float t = 0, x = 0, y = 0, z = 0;
+        if (std::sscanf(out.c_str() + t_at, "[track] %fs at %f %f %f", &t, &x, &y, &z) != 4) continue;
+        tracked++;
+        EXPECT_NEAR(y, tc::floor_height, 0.5f) << "at " << t << " s";
+    }
+    EXPECT_GE(tracked, 4) << why;
+
+
+    // The pictures the real renderer drew on llvmpipe at those moments: the
+    // front end's of more than one colour, the room's in its own background
+    // colour, different from the front end's.
+    const char* const labels[] = {front_end, room_still, room_later};
+    const char* const names[] = {"play_1_front_end.png", "play_2_room_1.png", "play_3_room_1_later.png"};
+    for (size_t i = 0; i < std::size(labels); i++) {
+        SCOPED_TRACE(labels[i]);
+        const test::Page* p = page(labels[i]);
+        ASSERT_NE(p, nullptr) << why;
+        ASSERT_NE(p->width, 0u) << why;
+        test::WholeGameRun::keep(*p, "game_whole_play", names[i]);
+    }
+    EXPECT_EQ(page(front_end)->room, tc::first_room);
+    EXPECT_TRUE(test::has_two_colours(*page(front_end))) << "a picture of one colour\n" << why;
+    EXPECT_NE(page(front_end)->rgba, still->rgba) << "the front end and the room look the same";
+}
+
+} // namespace game_whole_play
