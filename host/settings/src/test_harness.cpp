@@ -33,7 +33,6 @@ using harness::State;
 
 constexpr uint32_t weapon_pointer = 0x800CC5EC; // word: player 1's weapon record
 constexpr uint32_t weapon_kind_offset = 0x78;   // byte
-constexpr uint32_t ticks_total = 0x800BE9AC;     // word: the game's frame ticks so far
 constexpr auto snapshot_wait_limit = std::chrono::seconds(10);
 constexpr uint32_t snapshot_poll_ms = 20;
 
@@ -122,14 +121,14 @@ bool snapshot_due(State& s, uint8_t* rdram, uint32_t clock) {
     const harness::Snapshot& next = s.snapshots[s.next_snapshot];
     if (next.room < 0) return clock >= next.when;
     if (rdram == nullptr || game::read_u32(rdram, game_ram::current_room) != static_cast<uint32_t>(next.room)) return false;
-    return game::read_u32(rdram, ticks_total) - s.seen_room_ticks >= next.when;
+    return game::read_u32(rdram, game_ram::ticks_total) - s.seen_room_ticks >= next.when;
 }
 
 void run_snapshots(State& s, uint8_t* rdram, uint32_t retrace) {
     if (rdram != nullptr) {
         if (const uint32_t room = game::read_u32(rdram, game_ram::current_room); room != s.seen_room) {
             s.seen_room = room;
-            s.seen_room_ticks = game::read_u32(rdram, ticks_total);
+            s.seen_room_ticks = game::read_u32(rdram, game_ram::ticks_total);
         }
     }
     uint32_t clock = retrace;

@@ -109,7 +109,6 @@ void run_sink(const State& s, uint8_t* rdram, double now) {
 
 // The game's frame counters and picture size.
 constexpr uint32_t frame_parity = 0x800BE9C0;  // byte, flips with each frame handed to the renderer
-constexpr uint32_t ticks_total = 0x800BE9AC;   // word: retrace ticks of game time so far
 constexpr uint32_t screen_width = 0x800BE620;  // word
 constexpr uint32_t screen_height = 0x800BE624; // word
 
@@ -139,7 +138,7 @@ void log_frame_hashes(State& s, uint8_t* rdram) {
     if (first) return;
     ++s.hashed_frames;
     std::fprintf(s.hash_file, "frame %u ticks %u room %02X picture %016llX ram %016llX\n", s.hashed_frames,
-                 game::read_u32(rdram, ticks_total), game::read_u32(rdram, game_ram::current_room),
+                 game::read_u32(rdram, game_ram::ticks_total), game::read_u32(rdram, game_ram::current_room),
                  static_cast<unsigned long long>(picture_hash(rdram)), static_cast<unsigned long long>(ram_hash(rdram)));
     std::fflush(s.hash_file);
 }

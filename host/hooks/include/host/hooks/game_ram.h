@@ -11,6 +11,7 @@ namespace fennik::game_ram {
 inline constexpr uint32_t current_room = 0x800BE9F0;      // word: room number, 1..65
 inline constexpr uint32_t room_timer = 0x800E0A90;        // word: frames of the current room
 inline constexpr uint32_t frame_step = 0x800BE9E4;        // word: game frames since the last one
+inline constexpr uint32_t ticks_total = 0x800BE9AC;       // word: retrace ticks of game time so far
 inline constexpr uint32_t pause_byte = 0x800BEAC0;        // byte: non-zero while paused
 inline constexpr uint32_t viewports = 0x800BE628;         // word: address of the view records
 inline constexpr uint32_t viewport_record_size = 384;
