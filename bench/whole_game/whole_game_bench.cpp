@@ -1,13 +1,20 @@
-// Frames per second of the whole game's front end: the game's own code on
-// the test cartridge, game logic and the renderer together, the renderer on
+// Frames per second of the whole game: the game's own code on the test
+// cartridge, game logic, audio and the renderer together, the renderer on
 // llvmpipe in a window of a private X server. The program runs with the
 // retraces sped up, so that the game is never held waiting for one and the
 // frames it finishes a second of wall time are what it can do; each
-// [timing] report of the frame probe covers two seconds, the first (start-up
-// and the first room's loading) left out. "ofRetraceBudget" is that rate over
-// the 60 retraces a second of the console's video: 1 or more and every
-// retrace could get a frame of its own. The logo room and then, by its own
-// timing, the title room run.
+// [timing] report of the frame probe covers up to two seconds of one room,
+// and only the measured room's count (see read_reports). The rate is given
+// over the game's 30 Hz frame ("ofGameFrameRate") and over the 60 retraces a
+// second of the console's video ("ofRetraceRate"): 1 or more and every
+// frame, or every retrace, could get a picture of its own. Sound is made as
+// usual; only its output is left out while the retraces are sped up. "gameLogicMsPerFrame" is the game logic alone:
+// the processor time of the game's main thread a frame, from the same
+// reports (the program has no mode that leaves the renderer out).
+//
+// The cases are the output resolutions: the window's size, the renderer's
+// resolution following it ("Auto": 320x240 is drawn at the console's 240
+// lines, 1600x900 at four times them, 16:9, and scaled to the window).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -16,6 +23,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,9 +39,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Retrace seconds of the run; at the speed below about 8 s of wall time.
+namespace tc = test::test_cart;
+
+// Retrace seconds of the run; at the speed below about 16 s of wall time.
+// The front end's rooms end by their own timers, which count retraces (at
+// most three a frame): faster retraces shorten them to two seconds or less,
+// too short for a report.
 constexpr int run_seconds = 128;
+constexpr int speed = 8;
 constexpr auto wall_limit = std::chrono::seconds(120);
+// The room measured. The front end's first room until the test cartridge
+// has a room to play in; any other room is reached by a warp at 1 s of game
+// time.
+constexpr uint32_t measured_room = tc::first_room;
 
 std::string read_text(const fs::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -48,24 +66,72 @@ std::string read_text(const fs::path& path) {
 
 struct Run {
     std::string error;
-    std::vector<double> rates;  // frames/s of each report after the first
+    std::vector<double> rates;     // frames/s of each report counted
+    std::vector<double> logic_ms;  // the game thread's processor time a frame, the same reports
     double retraces_per_second = 0;
     double cpu_seconds = 0;     // every thread of the program
     double wall_seconds = 0;
 };
 
-Run run_front_end(int speed) {
+void write_file(const fs::path& path, const std::string& text) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
+// The [timing] reports of the run's standard output from the measured room.
+// A room change closes the probe's window (reported when it spans a second
+// or more, before the "[room]" line), so a report after "[room] .. ->
+// measured" and before the next change holds that room's frames only; the
+// room's first report, which holds its loading, is left out when the room
+// has later ones.
+void read_reports(const std::string& out, Run& run) {
+    bool in_room = false;
+    std::vector<double> rates, logic;
+    const auto close_room = [&] {
+        const size_t skip = rates.size() > 1 ? 1 : 0;
+        run.rates.insert(run.rates.end(), rates.begin() + skip, rates.end());
+        run.logic_ms.insert(run.logic_ms.end(), logic.begin() + skip, logic.end());
+        rates.clear();
+        logic.clear();
+    };
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        at = end + 1;
+        unsigned left = 0, entered = 0;
+        double rate = 0, cpu_ms = 0;
+        const size_t cpu = line.find("game thread CPU ");
+        if (std::sscanf(line.c_str(), "[room] %x -> %x", &left, &entered) == 2) {
+            close_room();
+            in_room = entered == measured_room;
+        } else if (in_room && std::sscanf(line.c_str(), "[timing] frames/s %lf", &rate) == 1 &&
+                   cpu != std::string::npos && std::sscanf(line.c_str() + cpu, "game thread CPU %lf", &cpu_ms) == 1) {
+            rates.push_back(rate);
+            logic.push_back(cpu_ms);
+        }
+    }
+    close_room();
+}
+
+Run run_game(int width, int height) {
     Run run;
     rhitest::Xvfb server;
     if (!server.start(run.error)) return run;
     test::TempFolder folder;
     const fs::path data = folder / "home" / ".local" / "share" / "FennikLNOEncore";
     fs::create_directories(data);
-    if (std::FILE* settings = std::fopen((data / "fennik.json").c_str(), "w")) {
-        std::fputs("{\n    \"experience\": \"Classic\",\n    \"skip_any_cutscene\": false,\n    \"skip_intro\": false\n}\n",
-                   settings);
-        std::fclose(settings);
-    }
+    // Custom, so that no preset sets the resolution: it follows the window.
+    // Each game frame is drawn once (no frames in between) and without
+    // multisampling, which llvmpipe lacks the sample positions for.
+    write_file(data / "fennik.json",
+               "{\n    \"experience\": \"Custom\",\n    \"skip_any_cutscene\": false,\n    \"skip_intro\": false\n}\n");
+    write_file(data / "graphics.json", "{\n    \"res_option\": \"Auto\",\n    \"ar_option\": \"Expand\",\n"
+                                       "    \"rr_option\": \"Original\",\n    \"msaa_option\": \"None\",\n"
+                                       "    \"ds_option\": 0\n}\n");
     const test::TestCartridge& cart = test::test_cartridge();
     if (std::FILE* rom = std::fopen((folder / "cart.z64").c_str(), "wb")) {
         std::fwrite(cart.image.data(), 1, cart.image.size(), rom);
@@ -75,7 +141,13 @@ Run run_front_end(int speed) {
     // its end, as the whole-boot test allows.
     std::string environment = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
                               " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 FENNIK_PROBE=1 FENNIK_SPEED=" +
-                              std::to_string(speed);
+                              std::to_string(speed) + " FENNIK_WINDOW_SIZE=" + std::to_string(width) + "x" +
+                              std::to_string(height);
+    if (measured_room != tc::first_room) {
+        char warp[32];
+        std::snprintf(warp, sizeof warp, " FENNIK_TEST_WARP=1:%X:0", measured_room);
+        environment += warp;
+    }
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART + "' --rom '" +
@@ -108,13 +180,7 @@ Run run_front_end(int speed) {
     run.cpu_seconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
 
     const std::string out = read_text(folder / "out");
-    bool first = true;
-    for (size_t at = out.find("[timing] frames/s "); at != std::string::npos; at = out.find("[timing] frames/s ", at + 1)) {
-        double rate = 0;
-        if (std::sscanf(out.c_str() + at, "[timing] frames/s %lf", &rate) != 1) continue;
-        if (!first) run.rates.push_back(rate);
-        first = false;
-    }
+    read_reports(out, run);
     unsigned retraces = 0;
     if (const size_t quit = out.find("[host] " + std::to_string(run_seconds) + " seconds, "); quit != std::string::npos) {
         std::sscanf(out.c_str() + quit + 7, "%*u seconds, %u VIs", &retraces);
@@ -123,33 +189,50 @@ Run run_front_end(int speed) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || run.rates.empty()) {
         const std::string err = read_text(folder / "err");
         run.error = "the program ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                    " after " + std::to_string(run.rates.size()) + " frame reports: " +
+                    " after " + std::to_string(run.rates.size()) + " frame reports in the room: " +
                     err.substr(err.size() > 400 ? err.size() - 400 : 0);
     }
     return run;
 }
 
-void BM_FrontEndFrame(benchmark::State& state) {
-    const int speed = static_cast<int>(state.range(0));
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / double(values.size());
+}
+
+// One game frame of the measured room at the output resolution the two
+// arguments give.
+void BM_GameFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
     Run run;
     for (auto _ : state) {
-        run = run_front_end(speed);
+        run = run_game(width, height);
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             return;
         }
-        double sum = 0;
-        for (double r : run.rates) sum += r;
-        const double rate = sum / double(run.rates.size());
+        const double rate = mean(run.rates);
         state.SetIterationTime(1.0 / rate);  // a frame's wall time
         state.counters["framesPerSecond"] = rate;
-        state.counters["ofRetraceBudget"] = rate / 60.0;
+        state.counters["ofGameFrameRate"] = rate / 30.0;
+        state.counters["ofRetraceRate"] = rate / 60.0;
+        state.counters["gameLogicMsPerFrame"] = mean(run.logic_ms);
+        state.counters["reports"] = double(run.rates.size());
         // The retraces the sped-up clock gave: a frame rate near this over
         // the frame's retraces means the clock, not the game, set the pace.
         state.counters["retracesPerSecond"] = run.retraces_per_second;
         state.counters["busyCores"] = run.cpu_seconds / run.wall_seconds;
     }
+    state.SetLabel("room " + std::to_string(measured_room));
 }
-BENCHMARK(BM_FrontEndFrame)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrame)
+    ->ArgNames({"width", "height"})
+    ->Args({320, 240})
+    ->Args({1600, 900})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

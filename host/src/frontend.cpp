@@ -20,6 +20,7 @@
 #include "host/hooks/photo_mode.h"
 #include "host/hooks/photo_overlay.h"
 #include "host/hooks/save_states.h"
+#include "host/hooks/switches.h"
 #include "host/input_script.h"
 #include "host/libultra_extras.h"
 #include "host/settings/cbutton_remap.h"
@@ -205,9 +206,36 @@ bool display_reachable(std::string& why) {
     return true;
 }
 
+bool parse_window_size(const std::string& text, int& width, int& height) {
+    const size_t cross = text.find('x');
+    if (cross == std::string::npos) return false;
+    const auto number = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        int value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value < 1 || value > 16384) return false;
+        out = value;
+        return true;
+    };
+    int w = 0, h = 0;
+    if (!number(text.substr(0, cross), w) || !number(text.substr(cross + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 recomp::WindowHandle frontend_create_window(void*) {
+    int width = window_width, height = window_height;
+    static const TextSwitch size_switch{"FENNIK_WINDOW_SIZE"};
+    if (size_switch.is_set() && !parse_window_size(size_switch.text(), width, height)) {
+        std::printf("[testing] FENNIK_WINDOW_SIZE \"%s\" is no WIDTHxHEIGHT; the window is %dx%d\n",
+                    size_switch.text().c_str(), width, height);
+    }
     SDL_Window* window = SDL_CreateWindow(hostui::programconfig::get_program_name().c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, window_width, window_height, SDL_WINDOW_RESIZABLE);
+                                          SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     hostui::set_main_window(window);
     if (window == nullptr) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());

@@ -12,6 +12,7 @@
 #include "game/host_hooks.h"
 #include "host/controllers.h"
 #include "host/frontend.h"
+#include "host/hooks/switches.h"
 #include "host/settings/rumble.h"
 #include "host/settings/settings.h"
 #include "hostinput/players.h"
@@ -170,6 +171,42 @@ TEST_F(FrontendSetup, TheWindowIsTheProgramsResizable1600By900) {
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
     SDL_DestroyWindow(window);
     hostui::set_main_window(nullptr);
+}
+
+// FENNIK_WINDOW_SIZE: a well-formed size is the window's; anything else
+// leaves the 1600x900 window and says so once.
+TEST_F(FrontendSetup, TheWindowSizeVariableSetsTheWindowOrIsNamedAndIgnored) {
+    hostui::programconfig::set_program_name("Fennik LNO: Encore");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    struct Case {
+        const char* value;
+        int width, height;
+        bool named;
+    };
+    const Case cases[] = {
+        {"320x240", 320, 240, false},   {"16384x1", 16384, 1, false}, {"0x240", 1600, 900, true},
+        {"320x", 1600, 900, true},      {"x240", 1600, 900, true},    {"320X240", 1600, 900, true},
+        {"320x240x2", 1600, 900, true}, {"16385x240", 1600, 900, true}, {"-320x240", 1600, 900, true},
+        {"", 1600, 900, true},
+    };
+    for (const Case& c : cases) {
+        setenv("FENNIK_WINDOW_SIZE", c.value, 1);
+        fennik::reread_environment_switches();
+        testing::internal::CaptureStdout();
+        const recomp::WindowHandle handle = fennik::frontend_create_window(nullptr);
+        const std::string out = testing::internal::GetCapturedStdout();
+        auto* window = static_cast<SDL_Window*>(handle.window);
+        ASSERT_NE(window, nullptr) << c.value;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        EXPECT_EQ(width, c.width) << c.value;
+        EXPECT_EQ(height, c.height) << c.value;
+        EXPECT_EQ(out.rfind("[testing] FENNIK_WINDOW_SIZE ", 0) == 0, c.named) << c.value << ": " << out;
+        SDL_DestroyWindow(window);
+        hostui::set_main_window(nullptr);
+    }
+    unsetenv("FENNIK_WINDOW_SIZE");
+    fennik::reread_environment_switches();
 }
 
 TEST_F(FrontendSetup, AWindowSdlCannotMakeGivesTheNoWindowHandleAndItsLine) {

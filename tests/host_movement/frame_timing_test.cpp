@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/hooks/frame_timing.h"
+#include "host/hooks/rooms.h"
 #include "host/hooks/switches.h"
 #include "host/settings/game_clock.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 std::vector<int> ran;
 int64_t fake_now_us = 0;
+int64_t fake_cpu_us = 0;
 
 template <int N>
 void step(uint8_t*, recomp_context*) {
@@ -25,10 +27,11 @@ protected:
         ran.clear();
         static constexpr fennik::FrameStep recorded[] = {step<1>, step<2>, step<3>, step<4>, step<5>};
         fennik::set_frame_steps(recorded);
-        fennik::set_frame_timing_clock([] { return fake_now_us; });
+        fennik::set_frame_timing_clock([] { return fake_now_us; }, [] { return fake_cpu_us; });
         fennik::reset_frame_timing();
         fennik::reset_game_clock();
         fake_now_us = 5'000'000;
+        fake_cpu_us = 0;
     }
     void TearDown() override {
         unsetenv("FENNIK_PROBE");
@@ -38,9 +41,11 @@ protected:
         fennik::reset_frame_timing();
         fennik::reset_game_clock();
     }
-    // One game frame at `us`; returns what it printed.
-    std::string frame_at(int64_t us) {
+    // One game frame at `us`, the game thread having used `cpu_us` of
+    // processor time by then; returns what it printed.
+    std::string frame_at(int64_t us, int64_t cpu_us = 0) {
         fake_now_us = us;
+        fake_cpu_us = cpu_us;
         testing::internal::CaptureStdout();
         fennik::frame_timing_hook(nullptr, &ctx);
         return testing::internal::GetCapturedStdout();
@@ -60,12 +65,48 @@ TEST_F(FrameTiming, TheProbeReportsOnTheFirstFrameTwoSecondsAfterTheFirst) {
     // Four controller reads, the newest at t0 on the steady clock.
     for (int i = 0; i < 4; i++) fennik::controller_read_stamp();
     const int64_t t0 = fennik::controller_read_time_us();
-    for (int64_t us : {0, 500'000, 1'000'000, 1'999'999}) EXPECT_EQ(frame_at(t0 + us), "") << us;
-    EXPECT_EQ(frame_at(t0 + 2'000'000),
-              "[timing] frames/s 2.5  controller reads/s 2.0  newest read's age at frame end 1100.0 ms\n");
+    // The thread's processor time starts at 40 ms: only what the window's
+    // frames used counts.
+    for (int64_t us : {0, 500'000, 1'000'000, 1'999'999}) EXPECT_EQ(frame_at(t0 + us, 40'000 + us / 100), "") << us;
+    EXPECT_EQ(frame_at(t0 + 2'000'000, 52'500),
+              "[timing] frames/s 2.5  controller reads/s 2.0  newest read's age at frame end 1100.0 ms  game thread CPU "
+              "2.50 ms/frame\n");
     EXPECT_EQ(ran.size(), 25u) << "the steps still run";
-    EXPECT_EQ(frame_at(t0 + 3'999'999), "") << "a new window starts at the report";
-    EXPECT_NE(frame_at(t0 + 4'000'000), "");
+    EXPECT_EQ(frame_at(t0 + 3'999'999, 60'000), "") << "a new window starts at the report";
+    const std::string second = frame_at(t0 + 4'000'000, 62'500);
+    EXPECT_NE(second.find("game thread CPU 5.00 ms/frame"), std::string::npos) << second;
+}
+
+// A room change closes the window: no report mixes two rooms' frames. A
+// window of a second or more is reported then, a shorter one dropped.
+TEST_F(FrameTiming, ARoomChangeClosesTheWindowReportingItFromOneSecond) {
+    setenv("FENNIK_PROBE", "1", 1);
+    fennik::reread_environment_switches();
+    std::vector<uint8_t> rdram(8u << 20);
+    const auto change_room_at = [&](int64_t us, uint32_t room) {
+        fake_now_us = us;
+        ctx.r6 = room;
+        testing::internal::CaptureStdout();
+        fennik::skip_intro_on_room_change(rdram.data(), &ctx);
+        return testing::internal::GetCapturedStdout();
+    };
+    const int64_t t0 = 10'000'000;
+    EXPECT_EQ(frame_at(t0, 1'000), "");
+    EXPECT_EQ(frame_at(t0 + 500'000, 40'000), "");
+    EXPECT_EQ(change_room_at(t0 + 999'999, 0x21), "[room] 00 -> 21\n") << "under a second: dropped";
+    EXPECT_EQ(frame_at(t0 + 1'000'000, 50'000), "");
+    EXPECT_EQ(frame_at(t0 + 2'000'000, 51'000), "");
+    EXPECT_EQ(frame_at(t0 + 2'500'000, 59'000), "");
+    // Three frames over 1.5 s, 9 ms of processor time between the first and the change.
+    const std::string closed = change_room_at(t0 + 2'500'000, 0x1D);
+    EXPECT_EQ(closed.rfind("[timing] frames/s 2.0 ", 0), 0u) << closed;
+    EXPECT_NE(closed.find("game thread CPU 3.00 ms/frame\n[room] 00 -> 1D\n"), std::string::npos)
+        << "the room's report, then the room line\n"
+        << closed;
+    // The next window starts at the next frame, not at the first one's time.
+    EXPECT_EQ(frame_at(t0 + 3'000'000, 60'000), "");
+    EXPECT_EQ(frame_at(t0 + 4'000'000, 61'000), "") << "two seconds from the first frame, but not from the change";
+    EXPECT_NE(frame_at(t0 + 5'000'000, 62'000), "");
 }
 
 } // namespace

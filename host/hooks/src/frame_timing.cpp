@@ -1,6 +1,8 @@
 // The per-game-frame host steps and the frame-rate report.
 #include "host/hooks/frame_timing.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -32,31 +34,52 @@ int64_t steady_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The processor time of the calling thread: the hook runs on the game's main
+// thread, so between two frames this is the game logic's own share, without
+// the audio, graphics and retrace threads (but with the spins of its own
+// handovers).
+int64_t thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
+}
+
 // Game thread only.
 std::vector<FrameStep> steps(std::begin(real_steps), std::end(real_steps));
 MicrosecondClock clock = steady_us;
+MicrosecondClock cpu_clock = thread_cpu_us;
 struct Window {
     bool started = false;
     int64_t start_us = 0;
+    int64_t start_cpu_us = 0;
     uint32_t frames = 0;
     int64_t age_sum_us = 0;
 };
 Window window;
 
+void print_report(int64_t now, int64_t cpu_now) {
+    const double seconds = static_cast<double>(now - window.start_us) / 1e6;
+    const uint32_t reads = take_controller_read_count();
+    std::printf("[timing] frames/s %.1f  controller reads/s %.1f  newest read's age at frame end %.1f ms  game thread "
+                "CPU %.2f ms/frame\n",
+                window.frames / seconds, reads / seconds, static_cast<double>(window.age_sum_us) / 1000.0 / window.frames,
+                static_cast<double>(cpu_now - window.start_cpu_us) / 1000.0 / window.frames);
+}
+
 void timing_report() {
     const int64_t now = clock();
+    const int64_t cpu_now = cpu_clock();
     if (!window.started) {
         window.started = true;
         window.start_us = now;
+        window.start_cpu_us = cpu_now;
     }
     window.frames++;
     window.age_sum_us += now - controller_read_time_us();
     if (now - window.start_us < report_every_us) return;
-    const double seconds = static_cast<double>(now - window.start_us) / 1e6;
-    const uint32_t reads = take_controller_read_count();
-    std::printf("[timing] frames/s %.1f  controller reads/s %.1f  newest read's age at frame end %.1f ms\n",
-                window.frames / seconds, reads / seconds, static_cast<double>(window.age_sum_us) / 1000.0 / window.frames);
+    print_report(now, cpu_now);
     window.start_us = now;
+    window.start_cpu_us = cpu_now;
     window.frames = 0;
     window.age_sum_us = 0;
 }
@@ -78,7 +101,18 @@ void set_frame_steps(std::span<const FrameStep> chosen) {
     }
 }
 
-void set_frame_timing_clock(MicrosecondClock chosen) { clock = chosen ? chosen : steady_us; }
+void set_frame_timing_clock(MicrosecondClock chosen, MicrosecondClock chosen_cpu) {
+    clock = chosen ? chosen : steady_us;
+    cpu_clock = chosen_cpu ? chosen_cpu : thread_cpu_us;
+}
+
+void close_frame_timing_window() {
+    if (timing_probe.is_set() && window.started && window.frames > 0) {
+        const int64_t now = clock();
+        if (now - window.start_us >= report_every_us / 2) print_report(now, cpu_clock());
+    }
+    window = {};
+}
 
 void reset_frame_timing() { window = {}; }
 

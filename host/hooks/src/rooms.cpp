@@ -8,6 +8,7 @@
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/field_of_view.h"
+#include "host/hooks/frame_timing.h"
 #include "host/hooks/game_ram.h"
 #include "host/hooks/switches.h"
 #include "host/hooks/wide_factor.h"
@@ -86,6 +87,9 @@ void skip_intro_on_room_change(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t left = room(rdram);
     event_trace_record("room_change", left, entered);
     trace_room = entered;
+    // A frame-rate report covers one room only: the change closes the window,
+    // whose report comes before the room line.
+    close_frame_timing_window();
     if (room_probe.is_set()) std::printf("[room] %02X -> %02X\n", left, entered);
 
     const SkipIntroState now = state.load();

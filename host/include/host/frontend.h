@@ -47,7 +47,13 @@ void* frontend_sdl_init();
 bool display_reachable(std::string& why);
 // A centred, resizable 1600x900 window titled with the program name; its
 // handle holds the SDL_Window*. {null, 0xFFFFFFFF} when SDL cannot make one.
+// FENNIK_WINDOW_SIZE ("WIDTHxHEIGHT") gives another size for unattended runs
+// (the benchmark's output resolutions); a malformed value gives one
+// "[testing]" line and the usual size.
 recomp::WindowHandle frontend_create_window(void* sdl_init_result);
+// "320x240" into its two numbers, each 1 to 16384 in plain decimal digits;
+// false, leaving both alone, for anything else.
+bool parse_window_size(const std::string& text, int& width, int& height);
 // Every pass of the runtime's main-thread loop: SDL's events first, then the
 // controller list and the per-frame overlays.
 void frontend_frame_hook(void* sdl_init_result);
