@@ -156,7 +156,11 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     for (const uint32_t end : {0u, 1u}) {
         const float s = unit(rdram, ctx);
         const uint32_t q = u32(rdram, ctx);
-        call_address(rdram, ctx, at::splat_random_on_surface, float_bits(s * 101.0f + 55.0f), q % 66 + 190,
+        // The mark's size travels in f12 (a leading float argument), not in
+        // the first argument word.
+        const float size = s * 101.0f + 55.0f;
+        ctx->f12.fl = size;
+        call_address(rdram, ctx, at::splat_random_on_surface, float_bits(size), q % 66 + 190,
                      w + (end == 0 ? wb::triangle_a : wb::triangle_b), beam + (end == 0 ? end_a : end_b), 0xFFFFFFFFu, 1u,
                      1u, 0u, 0u, 0u, tag, 0u);
     }

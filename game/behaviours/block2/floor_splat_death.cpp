@@ -38,7 +38,10 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
         const float r1 = draw_unit(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
-        call_address(rdram, ctx, at::splat_random_on_surface, float_bits(140.0f + 109.0f * r1), 170 + r2 % 86,
+        // The size goes in f12 (a leading float argument) as well.
+        const float size = 140.0f + 109.0f * r1;
+        ctx->f12.fl = size;
+        call_address(rdram, ctx, at::splat_random_on_surface, float_bits(size), 170 + r2 % 86,
                      contact + contact_triangle, point, 500 + r3 % 251, 0u, 1u, 0u, 0u, 0u, 255u, 0u);
     }
     write_vec3(rdram, point, p);

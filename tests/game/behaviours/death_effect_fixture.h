@@ -32,6 +32,7 @@ protected:
     struct Capture {
         std::vector<uint32_t> args;      // the argument words, a0 first
         std::vector<uint8_t> record;     // bytes at the pointer argument
+        float f12 = 0;                   // a leading float argument's register
         uint8_t byte(uint32_t at) const { return record.at(at); }
         uint16_t half(uint32_t at) const { return static_cast<uint16_t>(record.at(at) << 8 | record.at(at + 1)); }
         int16_t shalf(uint32_t at) const { return static_cast<int16_t>(half(at)); }
@@ -56,6 +57,7 @@ protected:
         neighbours.fake(routine, [this, routine, pointer_arg, size, result](uint8_t* r, recomp_context* c) {
             Capture k;
             for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            k.f12 = c->f12.fl;
             const vaddr at = k.args[pointer_arg];
             if (size != 0 && game::in_ram(at, size)) {
                 k.record.resize(size);

@@ -194,6 +194,7 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     ASSERT_EQ(calls(sa::splat_random_on_surface), 1u);
     const auto& m = captured(sa::splat_random_on_surface)[0];
     EXPECT_EQ(m.arg_float(0), 249.0f);
+    EXPECT_EQ(m.f12, 249.0f) << "the splat reads its size from f12";
     EXPECT_EQ(m.args[1], 255u);
     EXPECT_EQ(read_u16(m.args[2]), 1);  // the contact's triangle
     EXPECT_EQ(m.real(0), 100.0f);

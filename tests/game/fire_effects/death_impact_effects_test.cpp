@@ -1,7 +1,10 @@
 // The joint-piece death, the two object impacts, the character explosion,
 // its floor ring and the owner-flag callbacks over recording creators: the
 // pieces, descriptors and points they hand on, the order of their calls and
-// random draws, and what a missing floor, wall or joint leaves out.
+// random draws, and what a missing floor, wall or joint leaves out. The
+// splats and the handler objects with a payload are the real ones: decals
+// fitted to the triangle handed over and simple objects on the real heap,
+// read back from their lists.
 #include <algorithm>
 #include <bit>
 #include <optional>
@@ -9,9 +12,16 @@
 #include <vector>
 
 #include "fire_fixture.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/decals.h"
 #include "game/effects/particles.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
+#include "support/collision_world.h"
+#include "support/game_heap.h"
+#include "support/game_maths.h"
 #include "support/joint_matrices.h"
 
 namespace death_impact_test {
@@ -69,6 +79,48 @@ protected:
         write_f32(dd::piece_unit, 1.0f);
         write_f32(dd::spin_range, 2.0f);
         write_f32(dd::spin_minimum, 1.0f);
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        neighbours.fake(fa::splat_random_on_surface, game::splat_random_on_surface);
+        neighbours.fake(fa::decal_on_surface, game::decal_on_surface);
+        neighbours.fake(fa::simple_object_with_payload, game::simple_object_with_payload);
+        neighbours.clear_calls();
+    }
+
+    // The objects of a class in a group, newest first.
+    std::vector<vaddr> listed(uint32_t group, uint32_t cls) {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(group, cls)); o != 0; o = read_u32(o + 8)) out.push_back(o);
+        return out;
+    }
+    // Splats are decals of class 74 (their template's class bit), in group 0.
+    std::vector<vaddr> marks() { return listed(0, game::decal::class_74); }
+    // A mark's corners: all at height y, centred on (x, z), twice the drawn
+    // size across (the size is the mark's half extent).
+    void expect_mark_on_floor(vaddr mark, float x, float y, float z, float size, const std::string& what) {
+        float lo_x = 1e9f, hi_x = -1e9f, lo_z = 1e9f, hi_z = -1e9f, sum_x = 0, sum_z = 0;
+        for (uint32_t v = 0; v < 4; v++) {
+            const vaddr at = mark + game::decal::quad + 16 * v;
+            const float cx = static_cast<int16_t>(read_u16(at)), cz = static_cast<int16_t>(read_u16(at + 4));
+            EXPECT_NEAR(static_cast<int16_t>(read_u16(at + 2)), y, 1.0f) << what << ": on the floor";
+            lo_x = std::min(lo_x, cx), hi_x = std::max(hi_x, cx), lo_z = std::min(lo_z, cz), hi_z = std::max(hi_z, cz);
+            sum_x += cx, sum_z += cz;
+        }
+        EXPECT_NEAR(sum_x / 4, x, 1.0f) << what;
+        EXPECT_NEAR(sum_z / 4, z, 1.0f) << what;
+        if (size > 0) EXPECT_NEAR(std::max(hi_x - lo_x, hi_z - lo_z), 2 * size, 3.0f) << what << ": the drawn size";
+    }
+    // The newest handler object with a payload: its point and handler.
+    void expect_payload_object(uint32_t group, Vec3 at, const std::string& what) {
+        namespace so = game::simple_object;
+        const auto made = listed(group, so::object_class);
+        ASSERT_FALSE(made.empty()) << what;
+        const Vec3 p = game::read_vec3(rdram, made[0] + so::payload);
+        EXPECT_EQ(p.x, at.x) << what;
+        EXPECT_EQ(p.y, at.y) << what;
+        EXPECT_EQ(p.z, at.z) << what;
+        EXPECT_EQ(read_f32(made[0] + so::payload + 12), 0.0f) << what << ": no credit yet";
+        EXPECT_EQ(game::load(rdram, made[0], so::update), 40) << what << ": the flash-cloud handler";
     }
 
     void capture(vaddr at, uint32_t size, std::vector<Block>& into) {
@@ -268,6 +320,11 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
             EXPECT_FLOAT_EQ(h.y, 50.0f);
             EXPECT_EQ(word(splat, 11), 0u);
         }
+        // The one real mark (the first pass's) stands in the wall's plane.
+        const auto made = marks();
+        ASSERT_EQ(made.size(), 1u);
+        for (uint32_t v = 0; v < 4; v++)
+            EXPECT_NEAR(static_cast<int16_t>(read_u16(made[0] + game::decal::quad + 16 * v)), 500, 1.0f);
         ASSERT_EQ(surface_blocks.size(), 1u);
         const Block& b = surface_blocks[0];
         EXPECT_EQ(b.vec(0).x, -100.0f) << "thrown back along the line";
@@ -316,6 +373,7 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
             const Vec3 p = vec_at(word(calls_to(fa::splat_random_on_surface)[0], 3));
             EXPECT_EQ(p.x, 50.0f);
             EXPECT_EQ(p.y, 40.0f) << "at the floor height";
+            expect_mark_on_floor(marks().at(0), 50.0f, 40.0f, 0.0f, 0.0f, k.name);
         }
         EXPECT_EQ(count(fa::simple_object_with_payload), k.timed) << k.name;
         EXPECT_EQ(bursts.size(), 1u);
@@ -379,8 +437,11 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
         EXPECT_EQ(object_at.y, k.scorch ? -5.0f : 135.0f) << k.name << ": the handler object at F, else at E";
         EXPECT_EQ(count(fa::char_debris_effects), 1u) << k.name;
         EXPECT_EQ(count(fa::ring_spawn_pair_variant), 0u) << k.name;
-        EXPECT_EQ(draws->order(), k.scorch ? "RUUURU" : "URU") << k.name;
+        EXPECT_EQ(draws->order(), k.scorch ? "RUUUUUURU" : "URU") << k.name << ": the splat's three draws";
+        expect_payload_object(1, {10, k.scorch ? -5.0f : 135.0f, 20}, k.name);
         if (!k.scorch) continue;
+        ASSERT_EQ(marks().size(), 1u);
+        expect_mark_on_floor(marks()[0], 10.0f, -5.0f, 20.0f, 0.0f, k.name);
         const auto splat = calls_to(fa::splat_random_on_surface)[0];
         const Vec3 f = vec_at(word(splat, 3));
         EXPECT_EQ(f.x, 10.0f);
@@ -405,6 +466,32 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
               (std::vector<uint32_t>{0x60D, 32000, 10, 135, 20, 500, 1000}));
 }
 
+// The floor search itself over a collision world: the scorch lies on the
+// floor triangle found, as wide as drawn, and the handler object sits on it.
+TEST_F(DeathImpact, AGroundedExplosionScorchesTheRealFloorUnderIt) {
+    test::plant_game_maths(rdram);
+    test::plant_collision_constants(rdram);
+    test::CollisionWorldBuilder world(rdram, 0x80300000, 0x100000);
+    world.static_set(0, test::floor_square(-500, -500, 500, 500, -5));
+    world.finish();
+    // The searches start from the game's lowest height: the floor lies below 0.
+    for (vaddr start : {game::floor_data::floor_start_static, game::floor_data::floor_start_objects_a,
+                        game::floor_data::floor_start_objects_b})
+        write_f32(start, test::col_constants::no_floor);
+    neighbours.fake(fa::floor_find_cached, game::floor_find_cached);
+    const vaddr c = character({10, 0, 20});
+    game::store(rdram, c, cr::floor_word, 0u);
+    draws->script_unit({0.5f});
+    draws->script_u32({0, 0, 0, 0, 0});
+    call(game::explosion_effect_b, c, 255u, 1u);
+    const auto made = marks();
+    ASSERT_EQ(made.size(), 1u) << "one scorch";
+    expect_mark_on_floor(made[0], 10.0f, -5.0f, 20.0f, 0.5f * 125.0f + 204.0f, "the real floor");
+    EXPECT_EQ(game::load(rdram, made[0], game::decal::alpha_level), 155u) << "155 + 0 % 101";
+    EXPECT_EQ(game::load(rdram, made[0], game::decal::life), 520) << "500 + 0 % 302, plus 20";
+    expect_payload_object(1, {10, -5, 20}, "the real floor");
+}
+
 TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     floor_height = -5.0f;
     const vaddr c = character({10, 300, 20});
@@ -414,6 +501,8 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     EXPECT_EQ(count(fa::floor_find_cached), 0u) << "no floor search";
     EXPECT_EQ(count(fa::splat_random_on_surface) + count(fa::char_debris_effects), 0u);
     EXPECT_EQ(vec_at(word(calls_to(fa::simple_object_with_payload).at(0), 0)).y, 435.0f) << "at E";
+    expect_payload_object(1, {10, 435, 20}, "airborne");
+    EXPECT_TRUE(marks().empty());
     const auto order = order_of({fa::rumble_at_position, fa::view_shake_at_position, fa::burst_preset_spawn,
                                  fa::light_flash_random, fa::simple_object_with_payload, fa::particle_ring_spawn,
                                  fa::sound_play_3d, fa::ring_spawn_pair_variant});

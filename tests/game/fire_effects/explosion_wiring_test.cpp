@@ -3,17 +3,25 @@
 // into the explosion and on into its floor ring, the behaviour forwarder
 // into a grounded explosion, the script's ring tint into the floor ring,
 // player control's spawn routine into the midpoint impact and the
-// spawn-by-type handler into the white flash. Only the spawners at the far
-// end record.
+// spawn-by-type handler into the white flash. The handler objects with a
+// payload, the splats and the flash's companion sprite are the real ones on
+// the real heap, read back from their object lists; only the spawners at
+// the far end record.
 #include <vector>
 
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/effects/template_effects.h"
 #include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
+#include "support/game_heap.h"
 
 namespace explosion_wiring_test {
 
@@ -28,12 +36,24 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         for (vaddr a : {fa::rumble_at_position, fa::view_shake_at_position, fa::burst_preset_spawn,
-                        fa::light_flash_random, fa::simple_object_with_payload, fa::particle_ring_spawn,
-                        fa::sound_play_3d, fa::ring_spawn_pair_variant, fa::light_at_position, fa::burst_spawn_ranged,
-                        fa::floor_find_cached, fa::particle_burst_from_ranges, fa::splat_random_on_surface,
-                        fa::char_debris_effects, fa::spawn_simple_object, fa::follow_sprite_companion,
+                        fa::light_flash_random, fa::particle_ring_spawn, fa::sound_play_3d,
+                        fa::ring_spawn_pair_variant, fa::light_at_position, fa::burst_spawn_ranged,
+                        fa::floor_find_cached, fa::particle_burst_from_ranges, fa::char_debris_effects,
                         fa::drop_effect_create})
             neighbours.fake(a, 0);
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        write_u8(game::object_data::object_cursor_count, 0xFF);
+        // Real, and still counted.
+        neighbours.fake(fa::simple_object_with_payload, game::simple_object_with_payload);
+        neighbours.fake(fa::splat_random_on_surface, game::splat_random_on_surface);
+        neighbours.fake(fa::spawn_simple_object, game::spawn_simple_object);
+        neighbours.fake(fa::follow_sprite_companion, game::follow_sprite_companion);
+    }
+
+    std::vector<vaddr> listed(uint32_t group, uint32_t cls) {
+        std::vector<vaddr> out;
+        for (vaddr o = read_u32(game::object_list_head(group, cls)); o != 0; o = read_u32(o + 8)) out.push_back(o);
+        return out;
     }
 
     vaddr character(uint8_t type, Vec3 at) {
@@ -94,6 +114,13 @@ TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheG
     EXPECT_EQ(word(debris[0], 0), c);
     EXPECT_EQ(neighbours.count(fa::floor_find_cached), 1u);
     EXPECT_EQ(neighbours.count(fa::ring_spawn_pair_variant), 0u);
+    // No floor found: the handler object waits at the blast's centre.
+    namespace so = game::simple_object;
+    const auto handlers = listed(1, so::object_class);
+    ASSERT_EQ(handlers.size(), 1u);
+    EXPECT_EQ(game::read_vec3(rdram, handlers[0] + so::payload).y, 135.0f);
+    EXPECT_EQ(game::load(rdram, handlers[0], so::update), 40);
+    EXPECT_TRUE(listed(0, 74).empty()) << "no scorch without a floor";
 }
 
 TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
@@ -111,9 +138,13 @@ TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
     constexpr vaddr position = 0x80600000;
     game::write_vec3(rdram, position, {1, 2, 3});
     game::call_address(rdram, &ctx, 0x151DC8BCu, position, 30u, 1u, 0u, 255u, 1u);
-    const auto companion = neighbours.calls_to(fa::follow_sprite_companion);
-    ASSERT_EQ(companion.size(), 1u);
-    EXPECT_EQ(word(companion[0], 3), position);
+    namespace te = game::template_effect;
+    const auto companion = listed(1, te::class_kind1);
+    ASSERT_EQ(companion.size(), 1u) << "the real companion sprite";
+    const Vec3 at = game::read_vec3(rdram, companion[0] + te::body + game::effect_template::position);
+    EXPECT_EQ(at.x, 1.0f);
+    EXPECT_EQ(at.y, 2.0f);
+    EXPECT_EQ(at.z, 3.0f);
     const auto drops = neighbours.calls_to(fa::drop_effect_create);
     ASSERT_GE(drops.size(), 12u);
     for (const auto& d : drops) EXPECT_EQ(word(d, 13), 1u);

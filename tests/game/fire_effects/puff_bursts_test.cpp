@@ -6,12 +6,15 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/block4/follow_streaks.h"
 #include "game/debris_effects/puff_bursts.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/menus/flash_overlays.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
+#include "support/game_heap.h"
 #include "support/random_draws.h"
 
 namespace puff_bursts_test {
@@ -121,18 +124,34 @@ TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
     }
 }
 
+// The companion is the real one: a template effect of kind 1 on the heap,
+// read back from its object list.
 TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
+    test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+    write_u8(game::object_data::object_cursor_count, 0xFF);
+    neighbours.fake(follow_sprite_companion, game::follow_sprite_companion);
+    neighbours.fake(effect_from_template, game::effect_from_template);
     neighbours.fake(effect_burst_directed, 0);
     write_f32(pd::flash_floats, 7.0f);
-    draws->script_u32({7, 60, 12, 13});
+    draws->script_u32({7, 60, 0, 1, 0, 12, 13});  // the companion's sprite and mirrors between
     draws->script_unit({0.5f});
     call(game::white_flash_burst, point, 255u, 1u);
-    const auto companion = neighbours.calls_to(follow_sprite_companion).at(0);
-    EXPECT_EQ(word(companion, 0), 14u) << "12 + 7 % 5";
-    EXPECT_EQ(word(companion, 1), 204u);
-    EXPECT_EQ(word(companion, 2), float_bits(307.0f));
-    EXPECT_EQ(word(companion, 3), point);
-    EXPECT_EQ(word(companion, 4), 255u);
+    namespace te = game::template_effect;
+    const vaddr companion = read_u32(game::object_list_head(1, te::class_kind1));
+    ASSERT_NE(companion, 0u) << "one companion effect in the flash's group";
+    EXPECT_EQ(read_u32(companion + 8), 0u) << "and only one";
+    EXPECT_EQ(read_u8(companion + 0x0C), 255u) << "the tag";
+    const vaddr t = companion + te::body;
+    EXPECT_EQ(game::load(rdram, t, et::timer), 15) << "12 + 7 % 5, plus one";
+    EXPECT_EQ(game::load(rdram, t, et::colour_b_alpha), 204u);
+    EXPECT_EQ(game::load(rdram, t, et::width), 307.0f);
+    EXPECT_EQ(game::load(rdram, t, et::height), 307.0f);
+    const game::Vec3 at = game::read_vec3(rdram, t + et::position);
+    EXPECT_EQ(at.x, 10.0f);
+    EXPECT_EQ(at.y, 20.0f);
+    EXPECT_EQ(at.z, 30.0f);
+    EXPECT_EQ(game::load(rdram, t, et::viewport_mask), 255u) << "every view";
+    EXPECT_EQ(game::load(rdram, t, et::flags), 0x0084C241u) << "mirrored across only";
     const auto burst = neighbours.calls_to(effect_burst_directed).at(0);
     EXPECT_EQ(game::read_s16(rdram, burst.args[0] + 6), 60) << "pitch range";
     EXPECT_EQ(word(burst, 2), 0u);
@@ -141,7 +160,7 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::blue), 255u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::alpha), 162u) << "150 + 12 % 51";
     EXPECT_EQ(game::read_s16(rdram, overlay + 0x0E), 11) << "8 + 13 % 5 ticks";
-    EXPECT_EQ(draws->order(), "UURUU");
+    EXPECT_EQ(draws->order(), "UURUUUUU");
 }
 
 TEST_F(PuffBursts, TheTintedSpriteMirrorsOneWayAtMost) {

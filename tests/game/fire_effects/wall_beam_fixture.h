@@ -46,7 +46,7 @@ protected:
     static constexpr vaddr light_at_position = 0x151602C0, light_at_position_ex = 0x1516284C;
     static constexpr vaddr sound_play_at_position = 0x1000FA64, sound_stop_positional_by_owner = 0x1000FD38;
     static constexpr vaddr sound_play_3d = 0x10010F88, orient_from_triangle = 0x1514FBFC;
-    static constexpr vaddr splat_random_on_surface = 0x150E7FEC, view_shake = 0x15164F0C, rumble_start = 0x151D8868;
+    static constexpr vaddr view_shake = 0x15164F0C, rumble_start = 0x151D8868;
     static constexpr vaddr char_hit_from_object = 0x1505D024, char_size = 0x1507C3E0;
     static constexpr vaddr sprite_effect_create_c = 0x1513D4B8;
     static constexpr vaddr hum_gate = 0x151C87AC;
@@ -65,9 +65,10 @@ protected:
         plant_data();
         fake_world();
         fake_creators();
+        // The break's scorch marks stay real (decals on the kept wall
+        // triangles); its sprays, sounds, shake, rumble and hit record.
         for (vaddr a : {sound_play_at_position, sound_stop_positional_by_owner, sound_play_3d, orient_from_triangle,
-                        splat_random_on_surface, view_shake, rumble_start, char_hit_from_object, light_at_position,
-                        particle_matrix_plain}) {
+                        view_shake, rumble_start, char_hit_from_object, light_at_position, particle_matrix_plain}) {
             neighbours.fake(a, 0);
         }
         neighbours.fake(char_size, [this](uint8_t* r, recomp_context* c) {

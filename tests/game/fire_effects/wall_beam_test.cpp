@@ -3,10 +3,14 @@
 // flipping and pulsing per frame, drawn as a camera-facing quad, switched
 // and broken by messages, and torn down with their children, on the real
 // sprite effects, halos, object lists, broadcasts and heap.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/debris_effects/rumble.h"
+#include "game/effects/decals.h"
+#include "game/modes/object_lists.h"
 #include "wall_beam_fixture.h"
 
 namespace wall_beam_test {
@@ -463,15 +467,17 @@ TEST_F(WallBeamMessages, ABlinkingBeamsCycleOverridesACommandNextFrame) {
     EXPECT_TRUE(on(b));
 }
 
+// The scorch marks are the real splats: decals fitted to the two wall
+// triangles the beam kept, read back from the decal list.
 TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     const vaddr b = make(we::light);
     const vaddr glow = field(b, wb::glow_a), light = controllers[0];
     draws->clear();
     draws->script_u32({4, 3, 10});            // lifetime 17 + 4, ranges 5 + 3 and 5 + 1
     draws->script_unit({0.5f});
-    draws->script_u32({70});
+    draws->script_u32({70, 0, 0, 0});         // the colour, then the mark's angle and mirrors
     draws->script_unit({0.0f});
-    draws->script_u32({1, 1234, 777});
+    draws->script_u32({1, 0, 0, 0, 1234, 777});
     command(2, e);
 
     const auto sprays = calls_to(orient_from_triangle);
@@ -495,14 +501,34 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_EQ(word(flashes[0], 0), word(flashes[1], 0));
     EXPECT_EQ(static_cast<int16_t>(read_u16(word(flashes[0], 0) + 2)), 21);
 
-    const auto splats = calls_to(splat_random_on_surface);
-    ASSERT_EQ(splats.size(), 2u);
-    EXPECT_EQ(game::bits_float(word(splats[0], 0)), 105.5f);
-    EXPECT_EQ(word(splats[0], 1), 70u % 66 + 190);
-    EXPECT_EQ(word(splats[1], 0), game::float_bits(55.0f));
-    EXPECT_EQ(word(splats[1], 1), 191u);
-    EXPECT_EQ(word(splats[0], 4), 0xFFFFFFFFu);
-    EXPECT_EQ(word(splats[0], 11), 0u) << "group 0";
+    // Both marks are untimed decals (class 74) in group 0, one on each wall,
+    // twice the drawn half extent across (105.5 on the low wall, 55 on the
+    // high one).
+    namespace dc = game::decal;
+    std::vector<vaddr> marks;
+    for (vaddr o = read_u32(game::object_list_head(0, dc::class_74)); o != 0; o = read_u32(o + 8)) marks.push_back(o);
+    ASSERT_EQ(marks.size(), 2u);
+    struct Mark {
+        float wall, width;
+        uint8_t colour;
+    } const expected[] = {{*wall_lo, 105.5f, 70 % 66 + 190}, {*wall_hi, 55.0f, 191}};
+    for (const Mark& m : expected) {
+        const auto on_wall = [&](vaddr o) { return static_cast<int16_t>(read_u16(o + dc::quad)) == static_cast<int16_t>(m.wall); };
+        const auto found = std::find_if(marks.begin(), marks.end(), on_wall);
+        ASSERT_NE(found, marks.end()) << "a mark on the wall at " << m.wall;
+        const vaddr o = *found;
+        float lo_y = 1e9f, hi_y = -1e9f, lo_z = 1e9f, hi_z = -1e9f;
+        for (uint32_t v = 0; v < 4; v++) {
+            const vaddr at = o + dc::quad + 16 * v;
+            EXPECT_NEAR(static_cast<int16_t>(read_u16(at)), m.wall, 1.0f) << "in the wall's plane";
+            const float y = static_cast<int16_t>(read_u16(at + 2)), z = static_cast<int16_t>(read_u16(at + 4));
+            lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y), lo_z = std::min(lo_z, z), hi_z = std::max(hi_z, z);
+        }
+        EXPECT_NEAR(std::max(hi_y - lo_y, hi_z - lo_z), 2 * m.width, 2.0f) << m.wall << ": the size in f12, not garbage";
+        EXPECT_EQ(game::load(rdram, o, dc::alpha_level), m.colour) << "the drawn byte";
+        EXPECT_EQ(game::load(rdram, o, dc::flags) & game::decal_flags::timed, 0u) << "untimed";
+        EXPECT_EQ(game::load(rdram, o, dc::life), 300);
+    }
 
     const auto a = calls_to(sound_play_3d), bsound = calls_to(sound_play_at_position);
     ASSERT_EQ(a.size(), 1u);
@@ -517,7 +543,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_EQ(word(bsound[1], 7), 0x1000EC24u);
     EXPECT_EQ(word(bsound[1], 8), 5u);
     EXPECT_EQ(word(bsound[1], 11), 277u);
-    EXPECT_EQ(draws->order(), "UUURURUUU");
+    EXPECT_EQ(draws->order(), "UUURUUUURUUUUUU");
 
     // The beam and everything it owned went; the hum was stopped by owner.
     EXPECT_FALSE(alive(b));
