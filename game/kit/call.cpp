@@ -43,6 +43,7 @@ constexpr FloatRoutine float_routines[] = {
     {0x150C1660, 2},  // launch_ring_points
     {0x150C2898, 2},  // impact_spray_effect
     {0x150CCD90, 1},  // ground_tint_by_depth
+    {0x150E7FEC, 1},  // splat_random_on_surface
     {0x15102920, 1},  // surface_kind_decal
     {0x15104608, 2},  // hit point callback (empty)
     {0x15104634, 2},  // col_height_nearest_at
