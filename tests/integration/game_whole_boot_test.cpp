@@ -28,26 +28,6 @@ constexpr auto run_limit = std::chrono::seconds(300);
 // The two pages: the logo sequence early in the first room, and the title
 // room's page once the presses have skipped the logo's three stages.
 const char* const page_times[] = {"4", "13.5"};
-// A held for a quarter second every half second from 5.5 s to 13 s, but
-// only while the game is in the first room: the logo takes a press from its
-// tick 331 to 479 and from 601 to 719, each moving it one stage on, and the
-// title room follows 121 ticks after the second, at the earliest 331 + 121 +
-// 121 ticks (10 s) into the run. A press held a quarter second spans several
-// controller reads even when the game reads its pads fewer than 20 times a
-// second (one core under the sanitizers); shorter ones went unseen there.
-// The title room's timed page would take a press as the way to the menu
-// room (GameWholePlay goes there): the presses end with the first room,
-// however late a slow run reaches the logo's windows.
-std::string presses() {
-    std::string script;
-    for (int half = 11; half <= 26; half++) {
-        char entry[48];
-        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, tc::first_room);
-        script += entry;
-    }
-    return script;
-}
-
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b.size() < at + 4 ? 0 : uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
@@ -59,7 +39,7 @@ protected:
         if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
     }
 
-    void run() { game.run(run_seconds, {page_times[0], page_times[1]}, presses(), "", run_limit); }
+    void run() { game.run(run_seconds, {page_times[0], page_times[1]}, test::front_end_presses(), "", run_limit); }
 
     test::WholeGameRun game;
 };

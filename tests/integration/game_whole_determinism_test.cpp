@@ -10,24 +10,15 @@
 // machine makes a run slower, never different, so they need not be alone.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "support/test_cartridge.h"
-#include "xvfb.h"
-
-extern char** environ;
+#include "whole_game_run.h"
 
 // A namespace of its own: the program's files are built as one unit.
 namespace whole_determinism {
@@ -46,30 +37,6 @@ constexpr uint32_t state_room = tc::second_room;
 constexpr const char* state_save_at = "10.3";
 constexpr const char* state_load_at = "11";
 
-// The front end's presses of GameWholeBoot: A held a quarter second every
-// half second from 5.5 s while the game is in the logo room, which takes the
-// game to the title room at about 10 s of game time.
-std::string presses() {
-    std::string script;
-    for (int half = 11; half <= 26; half++) {
-        char entry[48];
-        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, tc::first_room);
-        script += entry;
-    }
-    return script;
-}
-
-std::string read_text(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return {};
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
-
 // One line of the frame-hash file.
 struct Frame {
     uint32_t number = 0, ticks = 0, room = 0;
@@ -78,7 +45,7 @@ struct Frame {
 
 std::vector<Frame> read_frames(const fs::path& path) {
     std::vector<Frame> frames;
-    const std::string text = read_text(path);
+    const std::string text = test::read_whole_text(path);
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -93,129 +60,58 @@ std::vector<Frame> read_frames(const fs::path& path) {
     return frames;
 }
 
+// One of the two runs: the program as GameWholeBoot starts it (the logo
+// plays, the presses skip it), and the frames its hash file lists.
 struct GameRun {
+    GameRun(std::string name, rhitest::Xvfb* server) : name(std::move(name)), game(server) {}
     std::string name;
-    fs::path folder;
-    pid_t pid = -1;
-    int status = -1;
-    bool timed_out = false;
-    std::string out, err;
+    test::WholeGameRun game;
     std::vector<Frame> frames;
 
-    fs::path hashes() const { return folder / "frames.txt"; }
-    fs::path wav() const { return folder / "sound.wav"; }
-    fs::path state() const { return folder / "title.state"; }
-    // The lines that say what went wrong, for failure messages.
-    std::string trouble() const {
-        std::string lines = name + ": status " + std::to_string(status) + (timed_out ? " (killed)" : "") + "\n";
-        for (const std::string* text : {&err, &out}) {
-            size_t at = 0;
-            while (at < text->size()) {
-                size_t end = text->find('\n', at);
-                if (end == std::string::npos) end = text->size();
-                const std::string line = text->substr(at, end - at);
-                for (const char* part : {"[game]", "[host]", "[savestate]", "[room]", "[testing]", "Failed to find",
-                                         "ERROR", "runtime error"}) {
-                    if (line.find(part) != std::string::npos) {
-                        lines += line + "\n";
-                        break;
-                    }
-                }
-                at = end + 1;
-            }
-        }
-        return lines;
-    }
+    fs::path state() const { return game.folder / "title.state"; }
+    std::string trouble() const { return name + ": " + game.trouble(); }
 };
 
 class TwoLockstepRuns : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new test::TempFolder;
         server = new rhitest::Xvfb;
         std::string reason;
         if (!server->start(reason)) {
             skip_reason = "no X server for the renderer's windows: " + reason;
             return;
         }
-        const test::TestCartridge& cart = test::test_cartridge();
-        std::FILE* rom = std::fopen((*folder / "cart.z64").c_str(), "wb");
-        if (rom == nullptr) return;
-        std::fwrite(cart.image.data(), 1, cart.image.size(), rom);
-        std::fclose(rom);
-        first = new GameRun{.name = "first run", .folder = *folder / "first"};
-        second = new GameRun{.name = "second run", .folder = *folder / "second"};
-        start(*first, "");
-        start(*second, " FENNIK_TEST_STATE_SAVE='" + std::string(state_save_at) + ":" + second->state().string() +
-                           "' FENNIK_TEST_STATE_LOAD='" + second->state().string() +
-                           "' FENNIK_TEST_STATE_LOAD_AT=" + state_load_at);
-        wait_for({first, second});
+        first = new GameRun("first run", server);
+        second = new GameRun("second run", server);
+        for (GameRun* run : {first, second}) {
+            if (!run->game.start(reason)) skip_reason = reason;
+        }
+        if (!skip_reason.empty()) return;
+        first->game.launch(run_seconds, {}, test::front_end_presses(), "");
+        second->game.launch(run_seconds, {}, test::front_end_presses(),
+                            "FENNIK_TEST_STATE_SAVE='" + std::string(state_save_at) + ":" + second->state().string() +
+                                "' FENNIK_TEST_STATE_LOAD='" + second->state().string() +
+                                "' FENNIK_TEST_STATE_LOAD_AT=" + state_load_at);
+        for (GameRun* run : {first, second}) {
+            run->game.finish(run_limit);
+            run->frames = read_frames(run->game.frame_hashes());
+        }
     }
 
     static void TearDownTestSuite() {
         delete first;
         delete second;
         delete server;
-        delete folder;
         first = second = nullptr;
         server = nullptr;
-        folder = nullptr;
     }
 
     void SetUp() override {
         if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
         ASSERT_NE(first, nullptr);
         for (const GameRun* run : {first, second}) {
-            ASSERT_FALSE(run->timed_out) << run->trouble();
-            ASSERT_EQ(run->status, 0) << run->trouble();
-        }
-    }
-
-    // The program as GameWholeBoot starts it (the logo plays, the presses
-    // skip it), in lockstep and writing its frame hashes.
-    static void start(GameRun& run, const std::string& more) {
-        const fs::path data = run.folder / "home" / ".local" / "share" / "FennikLNOEncore";
-        fs::create_directories(data);
-        std::FILE* settings = std::fopen((data / "fennik.json").c_str(), "w");
-        if (settings == nullptr) return;
-        std::fputs("{\n    \"experience\": \"Classic\",\n    \"skip_any_cutscene\": false,\n    \"skip_intro\": false\n}\n",
-                   settings);
-        std::fclose(settings);
-        std::string environment = "HOME='" + (run.folder / "home").string() + "' DISPLAY=" + server->display() +
-                                  " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
-                                  " LP_NUM_THREADS=0 FENNIK_LOCKSTEP=1"
-                                  " FENNIK_FRAME_HASHES='" + run.hashes().string() + "'" +
-                                  " FENNIK_RECORD_WAV='" + run.wav().string() + "'" +
-                                  " FENNIK_INPUT_SCRIPT='" + presses() + "'" + more;
-        const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-        if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
-        const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART +
-                                 "' --rom '" + (*folder / "cart.z64").string() + "' --seconds " +
-                                 std::to_string(run_seconds) + " >'" + (run.folder / "out").string() + "' 2>'" +
-                                 (run.folder / "err").string() + "' </dev/null";
-        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-        if (posix_spawn(&run.pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) run.pid = -1;
-    }
-
-    static void wait_for(std::initializer_list<GameRun*> runs) {
-        const auto deadline = std::chrono::steady_clock::now() + run_limit;
-        for (GameRun* run : runs) {
-            if (run->pid <= 0) continue;
-            int wait_status = 0;
-            for (;;) {
-                if (waitpid(run->pid, &wait_status, WNOHANG) == run->pid) break;
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(run->pid, SIGKILL);
-                    waitpid(run->pid, &wait_status, 0);
-                    run->timed_out = true;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            run->status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-            run->out = read_text(run->folder / "out");
-            run->err = read_text(run->folder / "err");
-            run->frames = read_frames(run->hashes());
+            ASSERT_FALSE(run->game.timed_out) << run->trouble();
+            ASSERT_EQ(run->game.status, 0) << run->trouble();
         }
     }
 
@@ -228,7 +124,6 @@ protected:
         return second->frames.size();
     }
 
-    static inline test::TempFolder* folder = nullptr;
     static inline rhitest::Xvfb* server = nullptr;
     static inline GameRun* first = nullptr;
     static inline GameRun* second = nullptr;
@@ -277,8 +172,8 @@ protected:
     // console memory, though the two runs' host sides (retrace counts, input
     // script times, threads) went on differently.
     void a_loaded_state_draws_the_next_frame() {
-        EXPECT_NE(second->out.find("[savestate] saved after"), std::string::npos) << second->trouble();
-        ASSERT_NE(second->out.find("[savestate] loaded"), std::string::npos) << second->trouble();
+        EXPECT_NE(second->game.out.find("[savestate] saved after"), std::string::npos) << second->trouble();
+        ASSERT_NE(second->game.out.find("[savestate] loaded"), std::string::npos) << second->trouble();
         const size_t load = frames_before_load();
         ASSERT_LT(load, second->frames.size()) << "no frame after the load\n" << second->trouble();
         const Frame& after = second->frames[load];
@@ -300,7 +195,7 @@ protected:
     // run took on the machine. (The test cartridge's sound bank has no
     // instrument, so the samples are silence.)
     void the_sound_spans_the_game_time() {
-        const std::string wav = read_text(first->wav());
+        const std::string wav = test::read_whole_text(first->game.sound());
         ASSERT_GE(wav.size(), 44u) << first->trouble();
         const auto le32 = [&](size_t at) {
             return uint32_t{static_cast<uint8_t>(wav[at])} | uint32_t{static_cast<uint8_t>(wav[at + 1])} << 8 |

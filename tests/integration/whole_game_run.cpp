@@ -100,8 +100,23 @@ std::string lines_with(const std::string& text, std::initializer_list<const char
     return out;
 }
 
+std::string front_end_presses() {
+    std::string script;
+    for (int half = 11; half <= 26; half++) {
+        char entry[48];
+        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0,
+                      test_cart::first_room);
+        script += entry;
+    }
+    return script;
+}
+
+WholeGameRun::WholeGameRun(rhitest::Xvfb* shared_server)
+    : own_server_(shared_server == nullptr ? std::make_unique<rhitest::Xvfb>() : nullptr),
+      server_(shared_server == nullptr ? own_server_.get() : shared_server) {}
+
 bool WholeGameRun::start(std::string& reason) {
-    if (!server.start(reason)) return false;
+    if (own_server_ != nullptr && !own_server_->start(reason)) return false;
     fs::create_directories(folder / "snap");
     // The settings of a first start, but the logo plays: the skip would
     // take the game past it to the menu room.
@@ -126,15 +141,16 @@ bool WholeGameRun::start(std::string& reason) {
     return true;
 }
 
-void WholeGameRun::run(int seconds, const std::vector<std::string>& labels, const std::string& input_script,
-                       const std::string& environment, std::chrono::seconds limit) {
+void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, const std::string& input_script,
+                          const std::string& environment) {
+    labels_ = labels;
     std::string times;
     for (const std::string& label : labels) times += (times.empty() ? "" : ",") + label;
-    std::string words = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
+    std::string words = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server_->display() +
                         " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
                         " LP_NUM_THREADS=0 FENNIK_PROBE=1 FENNIK_RDRAM_DUMP=1 FENNIK_LOCKSTEP=1"
                         " FENNIK_FRAME_HASHES='" + (folder / "frames.txt").string() + "'" +
-                        " FENNIK_SNAP_AT='" + times + "'" +
+                        (times.empty() ? std::string() : " FENNIK_SNAP_AT='" + times + "'") +
                         " FENNIK_SNAP_DIR='" + (folder / "snap").string() + "'" +
                         " FENNIK_RECORD_WAV='" + (folder / "sound.wav").string() + "'" +
                         " FENNIK_INPUT_SCRIPT='" + input_script + "' " + environment;
@@ -145,13 +161,18 @@ void WholeGameRun::run(int seconds, const std::vector<std::string>& labels, cons
                              (folder / "cart.z64").string() + "' --seconds " + std::to_string(seconds) + " >'" +
                              (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
     const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+}
+
+void WholeGameRun::finish(std::chrono::seconds limit) {
+    if (pid_ <= 0) return;
+    const pid_t pid = pid_;
+    pid_ = -1;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int wait_status = 0;
     bool ended = false;
     while (!ended) {
-        for (const std::string& label : labels) {
+        for (const std::string& label : labels_) {
             if (pages.count(label) != 0) continue;
             const fs::path dump = folder / "snap" / ("t" + label + ".rdram");
             std::error_code error;
@@ -187,7 +208,8 @@ std::string WholeGameRun::trouble() const {
     return "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + "\n" +
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
-           lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]"});
+           lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]",
+                            "[savestate]", "[testing]"});
 }
 
 void WholeGameRun::keep(const Page& page, const std::string& folder, const std::string& name) {

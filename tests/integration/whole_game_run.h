@@ -15,8 +15,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "support/temp_folder.h"
 #include "xvfb.h"
@@ -44,26 +47,56 @@ std::string read_whole_text(const std::filesystem::path& path);
 // The lines of a text that hold any of the parts.
 std::string lines_with(const std::string& text, std::initializer_list<const char*> parts);
 
+// A held for a quarter second every half second from 5.5 s to 13 s, but
+// only while the game is in the first room: the logo takes a press from its
+// tick 331 to 479 and from 601 to 719, each moving it one stage on, and the
+// title room follows 121 ticks after the second, at the earliest 331 + 121 +
+// 121 ticks (10 s) into the run. A press held a quarter second spans several
+// controller reads even when the game reads its pads fewer than 20 times a
+// second (one core under the sanitizers); shorter ones went unseen there.
+// The title room's timed page would take a press as the way to the menu
+// room (GameWholePlay goes there): the presses end with the first room,
+// however late a slow run reaches the logo's windows.
+std::string front_end_presses();
+
 class WholeGameRun {
 public:
+    // With no server given the run starts one of its own; runs that share
+    // one draw their windows side by side.
+    explicit WholeGameRun(rhitest::Xvfb* shared_server = nullptr);
     // Skips (false, with the reason) when no X server starts.
     bool start(std::string& reason);
-    // Runs the program to its end, answering the harness's pictures of
-    // `labels` (the FENNIK_SNAP_AT entries as written); `environment` holds
-    // further "NAME=value" words.
+    // Starts the program; `labels` are the FENNIK_SNAP_AT entries as
+    // written, `environment` further "NAME=value" words.
+    void launch(int seconds, const std::vector<std::string>& labels, const std::string& input_script,
+                const std::string& environment);
+    // Answers the harness's pictures until the program ends or the limit
+    // passes (then it is killed).
+    void finish(std::chrono::seconds limit);
     void run(int seconds, const std::vector<std::string>& labels, const std::string& input_script,
-             const std::string& environment, std::chrono::seconds limit);
+             const std::string& environment, std::chrono::seconds limit) {
+        launch(seconds, labels, input_script, environment);
+        finish(limit);
+    }
     // What went wrong in the game, for every failure message.
     std::string trouble() const;
     // Keeps a picture with the build, in `folder` under the working folder.
     static void keep(const Page& page, const std::string& folder, const std::string& name);
 
+    std::filesystem::path frame_hashes() const { return folder / "frames.txt"; }
+    std::filesystem::path sound() const { return folder / "sound.wav"; }
+
     TempFolder folder;
-    rhitest::Xvfb server;
     std::map<std::string, Page> pages;
     int status = -1;
     bool timed_out = false;
     std::string out, err;
+
+private:
+    std::unique_ptr<rhitest::Xvfb> own_server_;
+    rhitest::Xvfb* server_;
+    std::vector<std::string> labels_;
+    pid_t pid_ = -1;
 };
 
 } // namespace test
