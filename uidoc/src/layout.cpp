@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "text_layout.h"
+#include "tree_prefetch.h"
 #include "uidoc/context.h"
 
 namespace uidoc {
@@ -43,14 +44,6 @@ struct Metrics {
   }
 };
 
-// Asks for the next sibling's record while this one's subtree lays out:
-// long lists outgrow the cache, and each row is first read in each run.
-inline void prefetch_record(const Element* e) {
-  if (!e) return;
-  const char* p = reinterpret_cast<const char*>(e);
-  for (std::size_t at = 0; at < sizeof(Element); at += 64) __builtin_prefetch(p + at);
-}
-
 bool is_positioned(int position) { return position != kw::PositionStatic; }
 bool is_out_of_flow(int position) { return position == kw::PositionAbsolute || position == kw::PositionFixed; }
 bool is_flex(int display) { return display == kw::DisplayFlex || display == kw::DisplayInlineFlex; }
@@ -59,7 +52,7 @@ bool is_flex(int display) { return display == kw::DisplayFlex || display == kw::
 
 class LayoutEngineImpl {
  public:
-  explicit LayoutEngineImpl(float dp) : dp_(dp), fonts_(font_set_version()), run_(++runs_) {}
+  explicit LayoutEngineImpl(float dp) : dp_(dp), fonts_(font_set_version()), run_(++runs_), prefetch_(dp_, fonts_) {}
 
   void run(Document& doc, float width, float height) {
     Metrics m = metrics(&doc, width, height);
@@ -192,9 +185,7 @@ class LayoutEngineImpl {
   float text_intrinsic(TextElement* t, bool max) {
     TextStyle style = text_style(*t, dp_);
     if (!style.face) return 0;
-    float widest = 0;
-    for (const auto& line : split_text(*t, style, max ? kInfinity : 0)) widest = std::max(widest, line);
-    return widest;
+    return widest_line(*t, style, max ? kInfinity : 0);
   }
 
   // --- element boxes --------------------------------------------------------------
@@ -400,6 +391,7 @@ class LayoutEngineImpl {
     bool last_block = false;
     std::vector<Element*> run;
     bool first_baseline = true;
+    bool fetch_ahead = true;
     auto flush = [&] {
       if (run.empty()) return;
       InlineResult r = layout_inline(e, run, x0, y + pending.value(), content_w, content_h);
@@ -413,7 +405,8 @@ class LayoutEngineImpl {
     };
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* c = e->child(i);
-      prefetch_record(e->child(i + 1));
+      TreePrefetch::next(e->child(i + 1));
+      if (fetch_ahead) prefetch_.ahead(e->child(i + 2));
       if (skip_child(c)) {
         c->layout_state() = LayoutBox{};
         continue;
@@ -429,6 +422,8 @@ class LayoutEngineImpl {
       }
       flush();
       layout_block_child(c, cm, content_w, content_h, x0, 0);
+      // Siblings of a box that kept its layout mostly keep theirs too.
+      fetch_ahead = !c->layout_memo_.kept;
       auto& cl = c->layout_state();
       Collapse top = pending;
       top.add(cm.margin.top);
@@ -501,7 +496,7 @@ class LayoutEngineImpl {
       if (parent == block) {
         el->layout_state().x += x0;
         el->layout_state().y += y0;
-      } else if (auto p = r.index.find(parent); p != r.index.end()) {
+      } else if (r.holds(parent)) {
         el->layout_state().x -= parent->layout_state().x;
         el->layout_state().y -= parent->layout_state().y;
       }
@@ -598,6 +593,7 @@ class LayoutEngineImpl {
     int align_items = c.align_items;
 
     std::vector<Item> items;
+    items.reserve(e->child_count());
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* child = e->child(i);
       if (skip_child(child)) {
@@ -610,6 +606,7 @@ class LayoutEngineImpl {
           continue;
         }
       }
+      prefetch_.step();
       Item it{child, metrics(child, content_w, content_h)};
       if (!child->is_text() && is_out_of_flow(it.m.position)) {
         defer_absolute(child, it.m.position, x0, y0);
@@ -1017,6 +1014,7 @@ class LayoutEngineImpl {
   // Layout runs of every document; threads lay out documents of their own.
   static inline std::atomic<std::uint64_t> runs_{0};
   std::vector<AbsList> abs_lists_;
+  TreePrefetch prefetch_;
   bool as_block_child_ = false;  // the next layout_contents lays out a block of a flow
 };
 
@@ -1025,7 +1023,8 @@ bool LayoutEngine::layout_document(Document& document, float width, float height
   LayoutEngineImpl engine(document.dp_ratio());
   engine.run(document, width, height);
   clear_dirty(document, engine.run_id());
-  place(document, 0, 0, engine.run_id());
+  TreePrefetch ahead(engine.run_id());
+  place(document, 0, 0, engine.run_id(), &ahead);
   return true;
 }
 
@@ -1039,7 +1038,7 @@ void LayoutEngine::clear_dirty(Element& e, std::uint64_t run) {
     if (bar) clear_dirty(*bar, run);
 }
 
-void LayoutEngine::place(Element& e, float origin_x, float origin_y, std::uint64_t run) {
+void LayoutEngine::place(Element& e, float origin_x, float origin_y, std::uint64_t run, TreePrefetch* ahead) {
   const auto& lb = e.layout();
   Box box{origin_x + lb.x, origin_y + lb.y, lb.width, lb.height};
   // A box that kept its layout in this run and did not move keeps the
@@ -1050,9 +1049,13 @@ void LayoutEngine::place(Element& e, float origin_x, float origin_y, std::uint64
     return;
   e.set_box(box);
   float cx = e.box().left - lb.scroll_left, cy = e.box().top - lb.scroll_top;
+  bool fetch_ahead = ahead != nullptr;
   for (std::size_t i = 0; i < e.child_count(); ++i) {
-    prefetch_record(e.child(i + 1));
-    place(*e.child(i), cx, cy, run);
+    TreePrefetch::next(e.child(i + 1));
+    if (fetch_ahead) ahead->ahead(e.child(i + 3));
+    place(*e.child(i), cx, cy, run, ahead);
+    // Siblings of a box that kept its place mostly keep theirs too.
+    fetch_ahead = ahead && !e.child(i)->layout_memo_.kept;
   }
   // Scroll bars along the padding box's right and bottom edges.
   for (bool vertical : {false, true}) {
@@ -1129,7 +1132,9 @@ bool invert_affine(const Matrix4& m, float& x, float& y) {
 void LayoutEngine::place_subtree(Element& element) {
   float ox = 0, oy = 0;
   if (Element* p = element.parent()) ox = p->box().left - p->layout().scroll_left, oy = p->box().top - p->layout().scroll_top;
-  place(element, ox, oy, 0);
+  // A scroll places boxes that the last layout or scroll read: they are
+  // in the cache, and fetching ahead only costs.
+  place(element, ox, oy, 0, nullptr);
 }
 
 }  // namespace uidoc

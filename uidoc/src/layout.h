@@ -8,6 +8,8 @@
 
 namespace uidoc {
 
+class TreePrefetch;
+
 class LayoutEngine {
  public:
   // Lays out a document in a window of the given size when anything in it
@@ -21,8 +23,9 @@ class LayoutEngine {
  private:
   static void clear_dirty(Element& element, std::uint64_t run);
   // Sets the boxes below and at `element` from its origin; in layout run
-  // `run` (0: none) boxes that kept their layout and place stay.
-  static void place(Element& element, float origin_x, float origin_y, std::uint64_t run);
+  // `run` (0: none) boxes that kept their layout and place stay. `ahead`
+  // (null: none) fetches the subtrees the walk reaches next.
+  static void place(Element& element, float origin_x, float origin_y, std::uint64_t run, TreePrefetch* ahead);
 };
 
 // An element's transform about the centre of its border box, in context

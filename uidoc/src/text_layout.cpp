@@ -1,6 +1,7 @@
 #include "text_layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -73,81 +74,86 @@ std::string apply_text_transform(std::string_view text, int transform) {
 
 namespace {
 
-struct Token {
-  enum Kind { Word, Space, Break } kind;
-  std::string text;
-};
+enum TokenKind : std::uint8_t { Word, Space, Break };
 
-// Splits text into words, spaces and forced breaks by its white-space mode.
-std::vector<Token> tokenize(std::string_view raw, const TextStyle& s) {
+// Splits text into words, spaces and forced breaks by its white-space mode,
+// each token a range of `m.chars`, and measures them.
+void tokenize(std::string_view raw, const TextStyle& s, TextElement::Measured& m) {
   std::string text = apply_text_transform(raw, s.transform);
-  std::vector<Token> out;
+  m.tokens.clear();
+  m.chars.clear();
+  m.chars.reserve(text.size());
+  auto& out = m.tokens;
   bool keep_newlines = !(s.white_space == 0 || s.white_space == 2);
-  std::string word;
+  std::size_t word = std::string::npos;  // start of the word being read in m.chars
+  auto push = [&](std::uint8_t kind, std::size_t start) {
+    out.push_back({kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(m.chars.size() - start), 0});
+  };
   auto flush = [&] {
-    if (!word.empty()) out.push_back({Token::Word, std::move(word)}), word.clear();
+    if (word != std::string::npos) push(Word, word), word = std::string::npos;
   };
   for (char ch : text) {
     if (ch == '\n' && keep_newlines) {
       flush();
-      out.push_back({Token::Break, {}});
+      push(Break, m.chars.size());
     } else if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
       flush();
       if (s.collapses()) {
-        if (out.empty() || out.back().kind != Token::Space) out.push_back({Token::Space, " "});
+        if (out.empty() || out.back().kind != Space) m.chars += ' ', push(Space, m.chars.size() - 1);
       } else if (ch != '\r') {
-        if (!out.empty() && out.back().kind == Token::Space) out.back().text += ' ';
-        else out.push_back({Token::Space, " "});
+        // A run of spaces is one token: it is the last range of the chars.
+        if (!out.empty() && out.back().kind == Space) m.chars += ' ', ++out.back().length;
+        else m.chars += ' ', push(Space, m.chars.size() - 1);
       }
     } else {
-      word.push_back(ch);
+      if (word == std::string::npos) word = m.chars.size();
+      m.chars.push_back(ch);
     }
   }
   flush();
-  return out;
+  for (auto& t : out)
+    if (t.kind != Break) t.width = s.face->measure(m.text(t), s.letter_spacing);
 }
-
-}  // namespace
-
-namespace {
 
 // The text's tokens with their widths, measured once for a face, spacing
 // and white-space mode.
-const std::vector<TextElement::MeasuredToken>& measured_tokens(const TextElement& text, const TextStyle& s) {
+const TextElement::Measured& measured_tokens(const TextElement& text, const TextStyle& s) {
   TextElement::Measured& m = text.measured();
   std::uint64_t fonts = font_set_version();
   if (m.face == s.face && m.letter_spacing == s.letter_spacing && m.white_space == s.white_space &&
       m.transform == s.transform && m.fonts == fonts)
-    return m.tokens;
-  m.tokens.clear();
-  for (Token& t : tokenize(text.text(), s)) {
-    float width = t.kind == Token::Break ? 0 : s.face->measure(t.text, s.letter_spacing);
-    m.tokens.push_back({static_cast<std::uint8_t>(t.kind), std::move(t.text), width});
-  }
+    return m;
+  tokenize(text.text(), s, m);
   m.face = s.face, m.letter_spacing = s.letter_spacing, m.white_space = s.white_space, m.transform = s.transform;
   m.fonts = fonts;
-  return m.tokens;
+  return m;
 }
 
 }  // namespace
 
-std::vector<float> split_text(const TextElement& text, const TextStyle& s, float width) {
-  std::vector<float> lines{0};
+float widest_line(const TextElement& text, const TextStyle& s, float width) {
   bool every = width <= 0 && s.wraps();
-  for (const auto& t : measured_tokens(text, s)) {
-    if (t.kind == Token::Break) {
-      lines.push_back(0);
-    } else if (t.kind == Token::Space) {
-      if (every) lines.push_back(0);
-      else if (lines.back() > 0 || !s.collapses()) lines.back() += t.width;
+  float widest = 0, current = 0;
+  for (const auto& t : measured_tokens(text, s).tokens) {
+    if (t.kind == Break) {
+      widest = std::max(widest, current), current = 0;
+    } else if (t.kind == Space) {
+      if (every) widest = std::max(widest, current), current = 0;
+      else if (current > 0 || !s.collapses()) current += t.width;
     } else {
-      lines.back() += t.width;
+      current += t.width;
     }
   }
-  return lines;
+  return std::max(widest, current);
 }
 
+namespace {
+// Flows of every document; threads lay out documents of their own.
+std::atomic<std::uint64_t> flows{0};
+}  // namespace
+
 InlineFlow::InlineFlow(float dp, const Element& block, float width) : dp_(dp), width_(width) {
+  result_.flow = ++flows;
   align_ = block.box_style_.text_align;
   TextStyle s = text_style(block, dp);
   if (s.face) {
@@ -158,19 +164,25 @@ InlineFlow::InlineFlow(float dp, const Element& block, float width) : dp_(dp), w
 }
 
 std::size_t InlineFlow::placed_index(Element* e, bool atomic) {
-  auto [it, fresh] = result_.index.try_emplace(e, result_.boxes.size());
-  if (fresh) result_.boxes.push_back({e, 0, 0, 0, 0, atomic, true});
-  return it->second;
+  auto& memo = e->layout_memo_;
+  if (memo.flow != result_.flow) {
+    memo.flow = result_.flow;
+    memo.flow_box = static_cast<std::uint32_t>(result_.boxes.size());
+    result_.boxes.push_back({e, 0, 0, 0, 0, atomic, true});
+  }
+  return memo.flow_box;
 }
 
 void InlineFlow::add_text(TextElement* text) {
-  placed_index(text, false);
+  auto box = static_cast<std::uint32_t>(placed_index(text, false));
   text->layout_state().fragments.clear();
   TextStyle s = text_style(*text, dp_);
   if (!s.face) return;
   float leading = s.line_height - (s.face->ascent() + s.face->descent());
-  for (const auto& t : measured_tokens(*text, s)) {
-    Atom a{t.kind == Token::Word ? Kind::Word : t.kind == Token::Space ? Kind::Space : Kind::Break, text, {}};
+  const TextElement::Measured& m = measured_tokens(*text, s);
+  atoms_.reserve(atoms_.size() + m.tokens.size());
+  for (const auto& t : m.tokens) {
+    Atom a{t.kind == Word ? Kind::Word : t.kind == Space ? Kind::Space : Kind::Break, text, box, {}};
     a.ascent = s.face->ascent();
     a.descent = s.face->descent();
     a.above = a.ascent + leading / 2;
@@ -178,33 +190,30 @@ void InlineFlow::add_text(TextElement* text) {
     a.wraps = s.wraps();
     a.collapsible = s.collapses();
     if (a.kind != Kind::Break) a.width = t.width;
-    a.text = t.text;
+    a.text = m.text(t);
     atoms_.push_back(std::move(a));
   }
 }
 
 void InlineFlow::add_break(Element* br) {
-  placed_index(br, false);
-  atoms_.push_back({Kind::Break, br, {}});
+  atoms_.push_back({Kind::Break, br, static_cast<std::uint32_t>(placed_index(br, false)), {}});
 }
 
 void InlineFlow::add_box(Element* box, float w, float h) {
-  placed_index(box, true);
-  Atom a{Kind::Box, box, {}};
+  Atom a{Kind::Box, box, static_cast<std::uint32_t>(placed_index(box, true)), {}};
   a.width = w;
   a.above = a.ascent = h;
   atoms_.push_back(std::move(a));
 }
 
 void InlineFlow::open(Element* e, float start) {
-  placed_index(e, false);
-  Atom a{Kind::Open, e, {}};
+  Atom a{Kind::Open, e, static_cast<std::uint32_t>(placed_index(e, false)), {}};
   a.width = start;
   atoms_.push_back(std::move(a));
 }
 
 void InlineFlow::close(Element* e, float end) {
-  Atom a{Kind::Close, e, {}};
+  Atom a{Kind::Close, e, 0, {}};
   a.width = end;
   atoms_.push_back(std::move(a));
 }
@@ -222,6 +231,10 @@ InlineFlow::Result InlineFlow::finish() {
     return a.kind == Kind::Word || a.kind == Kind::Box || ((a.kind == Kind::Open || a.kind == Kind::Close) && a.width > 0);
   };
   std::vector<bool> dropped(atoms_.size(), false);
+  // Whether the line holds content before the atom at hand: only spaces
+  // are ever dropped, and they are no content, so this is kept as atoms
+  // join the line rather than read back over it for each space.
+  bool started = false;
   auto end_line = [&](std::size_t end, bool forced) {
     line.end = end;
     line.forced = forced;
@@ -233,6 +246,7 @@ InlineFlow::Result InlineFlow::finish() {
     lines.push_back(line);
     line = {end, end};
     x = 0;
+    started = false;
   };
   for (std::size_t i = 0; i < atoms_.size(); ++i) {
     Atom& a = atoms_[i];
@@ -242,11 +256,8 @@ InlineFlow::Result InlineFlow::finish() {
       continue;
     }
     if (a.kind == Kind::Space && a.collapsible) {
-      bool at_start = true;
-      for (std::size_t k = line.begin; k < i; ++k)
-        if (!dropped[k] && is_content(atoms_[k])) at_start = false;
       bool after_space = i > 0 && atoms_[i - 1].kind == Kind::Space && !dropped[i - 1];
-      if (at_start || after_space) {
+      if (!started || after_space) {
         dropped[i] = true;
         continue;
       }
@@ -261,10 +272,10 @@ InlineFlow::Result InlineFlow::finish() {
       if (opportunity) {
         end_line(k, false);
         // Re-measure the atoms moved to the new line (inline starts).
-        for (std::size_t j = k; j < i; ++j) x += atoms_[j].width;
+        for (std::size_t j = k; j < i; ++j) x += atoms_[j].width, started = started || is_content(atoms_[j]);
       }
     }
-    if (is_content(a)) line.content = true;
+    if (is_content(a)) line.content = started = true;
     x += a.width;
   }
   if (line.begin < atoms_.size()) end_line(atoms_.size(), true);
@@ -289,7 +300,7 @@ InlineFlow::Result InlineFlow::finish() {
       has_content = !dropped[i] && is_content(atoms_[i]);
     if (!has_content) {
       for (std::size_t i = ln.begin; i < ln.end; ++i) {
-        if (atoms_[i].kind == Kind::Open) open_stack.push_back(result_.index[atoms_[i].element]);
+        if (atoms_[i].kind == Kind::Open) open_stack.push_back(atoms_[i].box);
         if (atoms_[i].kind == Kind::Close && !open_stack.empty()) open_stack.pop_back();
       }
       continue;
@@ -319,9 +330,8 @@ InlineFlow::Result InlineFlow::finish() {
       Atom& a = atoms_[i];
       switch (a.kind) {
         case Kind::Word: {
-          std::size_t idx = result_.index[a.element];
-          // Each atom is placed once: its text moves to the fragment.
-          a.element->layout_state().fragments.push_back({std::move(a.text), pen, baseline, a.width});
+          std::size_t idx = a.box;
+          a.element->layout_state().fragments.push_back({std::string(a.text), pen, baseline, a.width});
           extend(idx, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
           for (auto o : open_stack) extend(o, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
           break;
@@ -330,13 +340,13 @@ InlineFlow::Result InlineFlow::finish() {
           a.width += per_space;
           break;
         case Kind::Box: {
-          Placed& p = result_.boxes[result_.index[a.element]];
+          Placed& p = result_.boxes[a.box];
           p.x = pen, p.y = baseline - a.above, p.empty = false;
           for (auto o : open_stack) extend(o, pen, p.y, pen + a.width, baseline);
           break;
         }
         case Kind::Open: {
-          std::size_t idx = result_.index[a.element];
+          std::size_t idx = a.box;
           extend(idx, pen, line_top, pen + a.width, line_bottom);
           for (auto o : open_stack) extend(o, pen, line_top, pen + a.width, line_bottom);
           open_stack.push_back(idx);
@@ -348,7 +358,7 @@ InlineFlow::Result InlineFlow::finish() {
           break;
         case Kind::Break:
           if (a.element->is_text()) break;
-          extend(result_.index[a.element], pen, line_top, pen, line_bottom);
+          extend(a.box, pen, line_top, pen, line_bottom);
           break;
       }
       pen += a.width;

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "uidoc/element.h"
@@ -17,9 +16,9 @@ namespace uidoc {
 TextStyle text_style(const Element& e, float dp_ratio);
 std::string apply_text_transform(std::string_view text, int transform);
 
-// Line widths of `text` broken at forced breaks only (width infinite) or
-// at every opportunity (width 0): the max- and min-content widths.
-std::vector<float> split_text(const TextElement& text, const TextStyle& style, float width);
+// The widest line of `text` broken at forced breaks only (width infinite)
+// or at every opportunity (width 0): the max- and min-content widths.
+float widest_line(const TextElement& text, const TextStyle& style, float width);
 
 class InlineFlow {
  public:
@@ -38,8 +37,9 @@ class InlineFlow {
   };
   struct Result {
     std::vector<Placed> boxes;  // parents before children
-    std::unordered_map<Element*, std::size_t> index;
+    std::uint64_t flow = 0;     // the flow's number, as its elements keep it
     float height = 0, first_baseline = 0;
+    bool holds(const Element* e) const { return e->layout_memo_.flow == flow; }
   };
   Result finish();
 
@@ -48,7 +48,8 @@ class InlineFlow {
   struct Atom {
     Kind kind;
     Element* element;
-    std::string text;
+    std::uint32_t box = 0;  // the element's index in the boxes
+    std::string_view text;  // a word's or space's range of its text's measured chars
     float width = 0, above = 0, below = 0;  // around the baseline, leading included
     float ascent = 0, descent = 0;          // the glyph area
     bool wraps = true, collapsible = true;

@@ -242,6 +242,7 @@ class Element {
   friend class Context;
   friend class LayoutEngine;
   friend class LayoutEngineImpl;
+  friend class TreePrefetch;
 
   enum Dirty : std::uint8_t {
     kRematch = 1,          // re-run selector matching for this element
@@ -294,6 +295,10 @@ class Element {
     // Min- and max-content widths worked out in the run named beside each.
     float intrinsic[2] = {0, 0};
     std::uint64_t intrinsic_run[2] = {0, 0};
+    // The inline flow that last placed it (0: none) and its box there: a
+    // flow finds its boxes without a map of its own.
+    std::uint64_t flow = 0;
+    std::uint32_t flow_box = 0;
   } layout_memo_;
   LayoutBox layout_;
   // What layout reads of the computed values for every box, side by side
@@ -350,9 +355,12 @@ class TextElement : public Element {
   // measured them, and what they were measured with: layout measures the
   // same text several times a run, and again in the next run when neither
   // the text nor its font changed.
+  // A token's text is a range of `chars` (the text as transformed, its
+  // white space as drawn): sixteen bytes a token rather than a string each,
+  // so that a long page's tokens stay within the cache.
   struct MeasuredToken {
     std::uint8_t kind;  // word, space, break
-    std::string text;
+    std::uint32_t start, length;
     float width;
   };
   struct Measured {
@@ -361,10 +369,13 @@ class TextElement : public Element {
     int white_space = -1, transform = -1;
     std::uint64_t fonts = 0;
     std::vector<MeasuredToken> tokens;
+    std::string chars;
+    std::string_view text(const MeasuredToken& t) const { return std::string_view(chars).substr(t.start, t.length); }
   };
   Measured& measured() const { return measured_; }
 
  private:
+  friend class TreePrefetch;
   std::string text_;
   mutable Measured measured_;
 };
