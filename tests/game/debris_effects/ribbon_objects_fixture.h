@@ -18,6 +18,7 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
+#include "support/object_classes.h"
 
 namespace ribbon_objects_test {
 
@@ -50,16 +51,8 @@ protected:
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
         write_u8(frame_parity, 1);
-        const vaddr d34 = game::object_class_descriptor_of(lo::object_class);
-        write_u32(d34 + ocd::update, 0x15147740);
-        write_u32(d34 + ocd::message, 0x15147D1C);
-        write_u32(d34 + ocd::destroy, 0x151479E0);
-        write_u32(d34 + ocd::free, 0x15147A30);
-        const vaddr d35 = game::object_class_descriptor_of(so::object_class);
-        write_u32(d35 + ocd::update, 0x15149264);
-        write_u32(d35 + ocd::message, 0x15149434);
-        write_u32(d35 + ocd::destroy, 0x15149394);
-        write_u32(d35 + ocd::free, 0x151493E4);
+        test::bind_class_routines(rdram, lo::object_class, test::lit_object_class_routines);
+        test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         // Both broadcasts reach lit and handler objects.
         for (vaddr classes : {ld::event_classes, sd::event_classes}) {
             write_u32(classes, lo::object_class);

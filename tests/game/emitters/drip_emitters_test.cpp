@@ -18,6 +18,7 @@
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "support/object_classes.h"
 #include "support/random_draws.h"
 
 namespace drip_emitters_test {
@@ -68,11 +69,7 @@ protected:
         write_u32(d32 + ocd::message, 0x15191980);
         write_u32(d32 + ocd::destroy, 0x15190840);
         write_u32(d32 + ocd::free, 0x1519086C);
-        const vaddr d35 = game::object_class_descriptor_of(so::object_class);
-        write_u32(d35 + ocd::update, 0x15149264);
-        write_u32(d35 + ocd::message, 0x15149434);
-        write_u32(d35 + ocd::destroy, 0x15149394);
-        write_u32(d35 + ocd::free, 0x151493E4);
+        test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         for (uint32_t kind = 0; kind < sd::kind_count; kind++) {
             write_u32(sd::kind_destroy + 4 * kind, 0x1514933C);
             write_u32(sd::kind_free + 4 * kind, 0x15149368);

@@ -19,6 +19,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "support/object_classes.h"
 #include "support/random_draws.h"
 
 namespace test {
@@ -101,10 +102,7 @@ protected:
         write_u32(game::emitter_data::tracked_emit_routines + 4 * 4, 0x151BC370);
         write_u32(game::emitter_data::tracked_conditions, 0x151BC580);
         // Handler objects (35): kind 51 the twin beams.
-        bind(35, ocd::update, 0x15149264);
-        bind(35, ocd::message, 0x15149434);
-        bind(35, ocd::destroy, 0x15149394);
-        bind(35, ocd::free, 0x151493E4);
+        test::bind_class_routines(rdram, 35, test::simple_object_class_routines);
         write_u32(so::update_handlers + 4 * 64, 0x151BDD8C);
         write_u32(so::kind_message + 4 * 51, 0x151BE0AC);
         write_u32(so::kind_destroy + 4 * 51, 0x151BE1B8);

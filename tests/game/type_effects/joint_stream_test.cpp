@@ -17,6 +17,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/joint_matrices.h"
+#include "support/object_classes.h"
 #include "support/random_draws.h"
 
 namespace joint_stream_test {
@@ -61,11 +62,7 @@ protected:
         const vaddr d34 = game::object_class_descriptor_of(lo::object_class);
         write_u32(d34 + ocd::message, 0x15147D1C);
         write_u32(d34 + ocd::destroy, 0x151479E0);
-        const vaddr d35 = game::object_class_descriptor_of(so::object_class);
-        write_u32(d35 + ocd::update, 0x15149264);
-        write_u32(d35 + ocd::message, 0x15149434);
-        write_u32(d35 + ocd::destroy, 0x15149394);
-        write_u32(d35 + ocd::free, 0x151493E4);
+        test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         write_u32(game::lit_object_data::event_classes, lo::object_class);
         write_u32(game::lit_object_data::event_classes + 4, so::object_class);
         for (uint32_t k = 0; k < game::lit_object_data::kind_count; k++) {

@@ -21,6 +21,7 @@
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
+#include "support/object_classes.h"
 
 namespace ribbons_test {
 
@@ -655,11 +656,7 @@ protected:
         RibbonFixture::SetUp();
         namespace sd = game::simple_object_data;
         namespace ocd = game::object_class_descriptor;
-        const vaddr d35 = game::object_class_descriptor_of(so::object_class);
-        write_u32(d35 + ocd::update, 0x15149264);
-        write_u32(d35 + ocd::message, 0x15149434);
-        write_u32(d35 + ocd::destroy, 0x15149394);
-        write_u32(d35 + ocd::free, 0x151493E4);
+        test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         for (uint32_t k = 0; k < sd::kind_count; k++) {
             write_u32(sd::kind_destroy + 4 * k, 0x1514933C);
             write_u32(sd::kind_free + 4 * k, 0x15149368);

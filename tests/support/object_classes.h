@@ -1,0 +1,29 @@
+#pragma once
+// The landed routines a class descriptor names, planted for tests that run
+// lit and simple (handler) objects through the real object lists.
+#include <cstdint>
+
+#include "game/kit.h"
+#include "game/record_view.h"
+#include "game/modes/object_lists.h"
+
+namespace test {
+
+struct ClassRoutines {
+    game::vaddr update = 0, message = 0, destroy = 0, free = 0;
+};
+
+inline constexpr ClassRoutines lit_object_class_routines{0x15147740, 0x15147D1C, 0x151479E0, 0x15147A30};
+inline constexpr ClassRoutines simple_object_class_routines{0x15149264, 0x15149434, 0x15149394, 0x151493E4};
+
+// Writes the routines given (the non-zero ones) into the class's descriptor.
+inline void bind_class_routines(uint8_t* rdram, uint32_t object_class, const ClassRoutines& r) {
+    namespace ocd = game::object_class_descriptor;
+    const game::vaddr d = game::object_class_descriptor_of(object_class);
+    if (r.update != 0) game::write_u32(rdram, d + ocd::update, r.update);
+    if (r.message != 0) game::write_u32(rdram, d + ocd::message, r.message);
+    if (r.destroy != 0) game::write_u32(rdram, d + ocd::destroy, r.destroy);
+    if (r.free != 0) game::write_u32(rdram, d + ocd::free, r.free);
+}
+
+} // namespace test
