@@ -196,6 +196,16 @@ private:
         throw std::runtime_error("no memory type");
     }
 
+    VkDeviceMemory allocate(const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted) {
+        VkMemoryAllocateInfo allocation{};
+        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocation.allocationSize = needs.size;
+        allocation.memoryTypeIndex = memoryType(needs.memoryTypeBits, wanted);
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        check(vkAllocateMemory(device, &allocation, nullptr, &memory), "vkAllocateMemory");
+        return memory;
+    }
+
     Buffer makeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags wanted) {
         Buffer b;
         VkBufferCreateInfo info{};
@@ -205,11 +215,7 @@ private:
         check(vkCreateBuffer(device, &info, nullptr, &b.buffer), "vkCreateBuffer");
         VkMemoryRequirements needs;
         vkGetBufferMemoryRequirements(device, b.buffer, &needs);
-        VkMemoryAllocateInfo allocation{};
-        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        allocation.allocationSize = needs.size;
-        allocation.memoryTypeIndex = memoryType(needs.memoryTypeBits, wanted);
-        check(vkAllocateMemory(device, &allocation, nullptr, &b.memory), "vkAllocateMemory");
+        b.memory = allocate(needs, wanted);
         check(vkBindBufferMemory(device, b.buffer, b.memory, 0), "vkBindBufferMemory");
         check(vkMapMemory(device, b.memory, 0, VK_WHOLE_SIZE, 0, &b.mapped), "vkMapMemory");
         return b;
@@ -230,11 +236,7 @@ private:
         check(vkCreateImage(device, &info, nullptr, &i.image), "vkCreateImage");
         VkMemoryRequirements needs;
         vkGetImageMemoryRequirements(device, i.image, &needs);
-        VkMemoryAllocateInfo allocation{};
-        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        allocation.allocationSize = needs.size;
-        allocation.memoryTypeIndex = memoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        check(vkAllocateMemory(device, &allocation, nullptr, &i.memory), "vkAllocateMemory");
+        i.memory = allocate(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
         check(vkBindImageMemory(device, i.image, i.memory, 0), "vkBindImageMemory");
         VkImageViewCreateInfo view{};
         view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
