@@ -258,8 +258,11 @@ TEST_F(LockstepEvents, ATimerDueBeforeTheRetraceFiresFirstAndOnlyWhileTheConsole
     osemu::timer_set(rdram, (int32_t)timer, osemu::counts_per_second / 1000, 0, (int32_t)queue, timer_message);
     set_idle(true);
     ASSERT_TRUE(eventually([&] { return osemu::pending_external_messages() == 1; }));
+    // Read while the message waits: once it is taken the console idles
+    // again and time may go on to the next retrace at once.
+    const int64_t at_timer = osemu::game_clock_now();
     EXPECT_EQ(take(), std::vector<uint32_t>{timer_message});
-    EXPECT_NEAR(static_cast<double>(osemu::game_clock_now()), static_cast<double>(retrace_at(2)) + 1e6, 2e3);
+    EXPECT_NEAR(static_cast<double>(at_timer), static_cast<double>(retrace_at(2)) + 1e6, 2e3);
     ASSERT_TRUE(eventually([&] { return osemu::pending_external_messages() == 1; }));
     EXPECT_EQ(take(), std::vector<uint32_t>{retrace_message});
 }
