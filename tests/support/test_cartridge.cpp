@@ -581,6 +581,12 @@ TestCartridge make_test_cartridge() {
     // value is 0, as the camera's record starts.
     write_f32(rdram, frame_pass_data::yaw_scale, 65536.0f / 360.0f);
     write_f32(rdram, frame_pass_data::swing_yaw_scale, 65536.0f / 360.0f);
+    // The iris that opens each room of play: it closes in to a small circle
+    // round the player, wobbles, holds and opens fully.
+    write_f32(rdram, iris_data::in_speed_start, -0.02f);
+    write_f32(rdram, iris_data::in_speed_final, -0.02f);
+    write_f32(rdram, iris_data::small_circle, 0.5f);
+    write_f32(rdram, iris_data::easing, 0.25f);
     // One player, as the game starts: the front end's first room puts the
     // player character out of sight, and the camera follows it.
     write_u8(rdram, room_state::player_count, 1);
