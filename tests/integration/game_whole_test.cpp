@@ -344,9 +344,10 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatPlayReads) {
     const TestCartridge& cart = test::test_cartridge();
     const std::set<uint32_t>& routines = test::routine_addresses();
     const auto screen = [&](uint32_t n) { return data_u32(cart, game::frontend::screen_routines + 4 * n); };
-    // Play (screen 0) runs nothing of the front end's; the menu room's page
-    // (3) leads to the continue of the task (4).
-    EXPECT_EQ(screen(0), 0x15007644u);
+    // Play (screen 0) runs the pause menu, which clears the fade the front
+    // end left; the menu room's page (3) leads to the continue of the task
+    // (4).
+    EXPECT_EQ(screen(0), 0x151DDC20u);
     EXPECT_EQ(screen(3), 0x151E4DD8u);
     EXPECT_EQ(screen(4), 0x151E30C4u);
     for (const uint32_t n : {0u, 3u, 4u}) EXPECT_EQ(routines.count(screen(n)), 1u) << n;

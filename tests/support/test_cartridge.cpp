@@ -81,7 +81,7 @@ constexpr uint32_t last_room_resource = 10;
 constexpr uint32_t fx_list_bus1 = 264;
 // The front end's per-frame routines by screen.
 constexpr std::pair<uint32_t, uint32_t> frontend_screens[] = {
-    {0, 0x15007644}, {1, 0x151E4E64}, {3, 0x151E4DD8}, {4, 0x151E30C4}, {5, 0x151DE8F0}, {6, 0x151E4E64},
+    {0, 0x151DDC20}, {1, 0x151E4E64}, {3, 0x151E4DD8}, {4, 0x151E30C4}, {5, 0x151DE8F0}, {6, 0x151E4E64},
     {7, 0x151E4EE8}, {8, 0x151E82B8}, {11, 0x151DE6D4},
 };
 // The backdrop kinds the level information may name (0 to the sky box's
@@ -540,9 +540,10 @@ TestCartridge make_test_cartridge() {
                               script_commands::table_b}) {
         for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
     }
-    // The front end's per-frame screen routines: none in play (screen 0,
-    // the empty routine); the logo sequence of the first room (screen 11);
-    // the title room's timed page (screens 1 and 6), which fades in by
+    // The front end's per-frame screen routines: in play (screen 0) the
+    // pause menu, which also clears the fade the front end left; the logo
+    // sequence of the first room (screen 11); the title room's timed page
+    // (screens 1 and 6), which fades in by
     // itself where the game's own title waits for its scene; in the menu
     // room that the title's press leads to, a page a press takes on
     // (screen 3) to the continue of the fixed task (4); the menu's state
