@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
+#include "game/framework/save_records.h"
 #include "game/kit.h"
 #include "game/record_view.h"
 #include "support/test_cartridge.h"
@@ -165,6 +166,78 @@ TEST_F(GameWholePlay, TheFrontEndStartsPlayInRoomOneWithThePlayerOnTheFloor) {
     EXPECT_EQ(page(front_end)->room, tc::first_room);
     EXPECT_TRUE(test::has_two_colours(*page(front_end))) << "a picture of one colour\n" << why;
     EXPECT_NE(page(front_end)->rgba, still->rgba) << "the front end and the room look the same";
+}
+
+// The game's front-end set-up record, written by the save service when play
+// starts in room 1 (the room's set-up asks for it), is in the EEPROM file
+// the runtime keeps in the user data folder, with its checksum and the
+// option bytes the game had; a second start of the program on the same
+// folder, which stays in the menu room, reads that record back there (the
+// menu room's set-up asks for the read).
+TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
+    namespace sd = game::save_data;
+    const char* const in_play = "1@1";
+    game.run(20, {in_play}, presses(), "", run_limit);
+    const std::string first_why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << first_why;
+    ASSERT_EQ(game.status, 0) << first_why;
+    const test::Page* play = page(in_play);
+    ASSERT_NE(play, nullptr) << "room 1 never reached\n" << first_why;
+    ASSERT_EQ(play->room, tc::play_room);
+
+    // The EEPROM image: 2,048 bytes, the record in blocks 0 to 3 and
+    // nothing else written.
+    const std::string file = test::read_whole_text(test::save_memory_file(game));
+    ASSERT_EQ(file.size(), 2048u) << test::save_memory_file(game) << "\n" << first_why;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(file[i]); };
+    const size_t at = tc::options_record_at;
+    uint32_t sum = 0xCC;
+    for (size_t i = 2; i < tc::options_record_checked; i++) sum += uint32_t{byte(at + i)} << (i & 3);
+    EXPECT_EQ(uint32_t{byte(at)} << 8 | byte(at + 1), sum & 0xFFFF) << "the record's checksum";
+    for (size_t i = tc::options_record_size; i < file.size(); i++) {
+        ASSERT_EQ(byte(i), 0u) << "EEPROM byte " << i << " written";
+    }
+    // As the game wrote it: the option bytes it had in play, the record
+    // buffer it sent out block by block.
+    uint8_t* ram = const_cast<uint8_t*>(play->ram.data());
+    for (uint32_t i = 2; i < tc::options_record_checked; i++) {
+        EXPECT_EQ(byte(at + i), game::read_u8(ram, sd::frontend_setup_bytes + i - 2)) << "option byte " << i - 2;
+    }
+    for (uint32_t i = 0; i < tc::options_record_size; i++) {
+        EXPECT_EQ(byte(at + i), game::read_u8(ram, sd::save_buffer + i)) << "record byte " << i;
+    }
+    EXPECT_EQ(game::read_u8(ram, sd::save_request_byte), 0u) << "the request was carried out";
+
+    // The second start: the same user data folder, the presses of the logo
+    // and title rooms only, so it stays in the menu room and writes nothing.
+    std::string second_presses;
+    for (int half = 11; half <= 40; half++) {
+        char entry[48];
+        std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", second_presses.empty() ? "" : ",", half / 2.0,
+                      half <= 26 ? tc::first_room : tc::second_room);
+        second_presses += entry;
+    }
+    game.pages.clear();
+    char in_menu[16];
+    std::snprintf(in_menu, sizeof in_menu, "2@%X", tc::menu_room);
+    game.run(17, {in_menu}, second_presses, "", run_limit);
+    const std::string why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    const test::Page* menu = page(in_menu);
+    ASSERT_NE(menu, nullptr) << "the menu room never reached\n" << why;
+    ram = const_cast<uint8_t*>(menu->ram.data());
+    EXPECT_EQ(game::read_s8(ram, sd::frontend_options_loaded), 1) << why;
+    // The record read into the game's record buffer, whole, and its option
+    // bytes taken (all but the one the game never takes from the EEPROM).
+    for (uint32_t i = 0; i < tc::options_record_size; i++) {
+        EXPECT_EQ(game::read_u8(ram, sd::save_buffer + i), byte(at + i)) << "record byte " << i << " read back";
+    }
+    for (uint32_t i = 2; i < tc::options_record_checked; i++) {
+        if (sd::frontend_setup_bytes + i - 2 == sd::frontend_kept_byte) continue;
+        EXPECT_EQ(game::read_u8(ram, sd::frontend_setup_bytes + i - 2), byte(at + i)) << "option byte " << i - 2;
+    }
+    EXPECT_EQ(test::read_whole_text(test::save_memory_file(game)), file) << "the second run wrote the EEPROM";
 }
 
 } // namespace game_whole_play

@@ -220,3 +220,11 @@ void WholeGameRun::keep(const Page& page, const std::string& folder, const std::
 }
 
 } // namespace test
+
+namespace test {
+
+std::filesystem::path save_memory_file(const WholeGameRun& run) {
+    return run.folder / "home" / ".local" / "share" / "FennikLNOEncore" / "saves" / "fennik.n64.us.1.0.bin";
+}
+
+} // namespace test

@@ -100,3 +100,12 @@ private:
 };
 
 } // namespace test
+
+namespace test {
+
+// The game's save memory (the EEPROM image) as the runtime keeps it in the
+// run's user data folder; a later run of the same object finds it there,
+// as a user's next start of the program does.
+std::filesystem::path save_memory_file(const WholeGameRun& run);
+
+} // namespace test

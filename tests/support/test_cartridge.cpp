@@ -285,7 +285,7 @@ void play_rooms(LevelBuilder& level) {
                                                   {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}}};
     for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
         const uint32_t room = tiled_rooms[i];
-        level.level_info(room, level_info_header(2, colours[i][0]));
+        level.level_info(room, save_room_header(room, level_info_header(2, colours[i][0])));
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
         level.geometry(room, {floor, floor, std::nullopt, floor, floor});
         level.room_table(room, RoomTable::starts,
@@ -437,6 +437,7 @@ TestCartridge make_test_cartridge() {
     ScratchConsole console;
     uint8_t* rdram = console.rdram;
     plant_game_constants(rdram);
+    plant_save_data(rdram);
 
     // The release: one chunk per code page, so that the keyless chunk table
     // is the game's page table too.

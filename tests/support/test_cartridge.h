@@ -103,7 +103,19 @@ inline constexpr uint32_t video_state = 0x80608000;
 // The game data's extent in console memory.
 inline constexpr uint32_t game_data_start = 0x80082B20;
 inline constexpr uint32_t game_data_end = 0x800B0DC0;
+
+// Saves: the room set-up indices (level-info byte 0x0A) of the menu room,
+// whose set-up asks for the front-end set-up record to be read, and of
+// room 1, whose set-up asks for it to be written; that record's place in
+// the EEPROM (blocks 0 to 3) and its checksummed bytes (2 to 29).
+inline constexpr uint8_t options_read_setup = 1, options_write_setup = 2;
+inline constexpr uint32_t options_record_at = 0, options_record_size = 32, options_record_checked = 30;
 } // namespace test_cart
+
+// The saves' additions: the set-up index of a room's level-info header,
+// and the set-up routines those indices name in the game data.
+Bytes save_room_header(uint32_t room, Bytes header);
+void plant_save_data(uint8_t* rdram);
 
 TestCartridge make_test_cartridge();
 // Made once per program: making one deflates megabytes.
