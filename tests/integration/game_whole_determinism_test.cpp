@@ -192,8 +192,8 @@ protected:
 
     // The sound output follows game time, not the host's: the first run's
     // recording holds as many seconds as the run has retraces, however long the
-    // run took on the machine. (The test cartridge's sound bank has no
-    // instrument, so the samples are silence.)
+    // run took on the machine. (The front end this run stays in is silent:
+    // the test cartridge's music plays from room 1 on.)
     void the_sound_spans_the_game_time() {
         const std::string wav = test::read_whole_text(first->game.sound());
         ASSERT_GE(wav.size(), 44u) << first->trouble();

@@ -15,6 +15,7 @@
 #include "game/framework/save_records.h"
 #include "game/kit.h"
 #include "game/record_view.h"
+#include "host/hooks/game_ram.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
 
@@ -238,6 +239,84 @@ TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
         EXPECT_EQ(game::read_u8(ram, sd::frontend_setup_bytes + i - 2), byte(at + i)) << "option byte " << i - 2;
     }
     EXPECT_EQ(test::read_whole_text(test::save_memory_file(game)), file) << "the second run wrote the EEPROM";
+}
+
+} // namespace game_whole_play
+
+namespace game_whole_play {
+
+// The sound of play, in a run of its own: room 1's track, and the sound of
+// the jump's hover, which a second A while the player is in the air starts.
+// The case's presses join the play's (presses()), before its walk: a jump
+// at hover_jump_at seconds into room 1 and the hover's A at hover_press_at.
+constexpr int sound_run_seconds = 20;
+constexpr double hover_jump_at = 3.0, hover_press_at = 3.6;
+// A stretch is silent when its level (root mean square, full scale 1) is
+// below this; the track and the hover sound play at 0.1 and more.
+constexpr double silent = 0.001;
+
+TEST_F(GameWholePlay, TheRoomsMusicAndTheJumpsHoverSoundReachTheSoundFile) {
+    char play[96];
+    std::snprintf(play, sizeof play, ",+%.2f:8000:0.30:%X,+%.2f:8000:0.20:%X", hover_jump_at, tc::play_room,
+                  hover_press_at, tc::play_room);
+    game.run(sound_run_seconds, {room_still}, presses() + play, "", run_limit);
+    const std::string why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    const size_t in_play = game.out.find("-> 01\n");
+    ASSERT_NE(in_play, std::string::npos) << why;
+    const test::Page* still = page(room_still);
+    ASSERT_NE(still, nullptr) << why;
+
+    // The moments, in game time: room 1's entry, where its set-up starts
+    // the track (the picture a second later counts its game ticks, 60 a
+    // second), and the hover's press as the input script saw it.
+    const double entry = game::read_u32(const_cast<uint8_t*>(still->ram.data()), fennik::game_ram::ticks_total) / 60.0 - 1.0;
+    double press = -1;
+    for (size_t at = game.out.find("[input] ", in_play); at != std::string::npos; at = game.out.find("[input] ", at + 1)) {
+        double t = 0;
+        unsigned buttons = 0;
+        if (std::sscanf(game.out.c_str() + at, "[input] %lfs: buttons %x", &t, &buttons) == 2 && buttons == 0x8000 &&
+            std::abs(t - (entry + hover_press_at)) < 0.3) {
+            press = t;
+        }
+    }
+    ASSERT_GE(press, 0.0) << "no hover press near " << entry + hover_press_at << " s\n" << why;
+
+    const test::Sound sound = test::read_sound(game.sound());
+    ASSERT_GT(sound.rate, 0u) << why;
+    ASSERT_GT(sound.seconds(), press + 0.5) << why;
+    const std::string moments = "room 1 at " + std::to_string(entry) + " s, the hover's press at " + std::to_string(press) + " s\n";
+
+    // Nothing sounds in the front end's first room (its first 10 s) nor in
+    // the moments before room 1. (Between the two the title page's presses
+    // can make the player there jump and hover too.)
+    EXPECT_LT(sound.loudness(0.5, 10.0), silent) << moments;
+    EXPECT_LT(sound.loudness(entry - 0.4, entry - 0.05), silent) << moments;
+
+    // The track from room 1's start: its note for music_ticks (1.5 s) at
+    // the instrument's pitch (a sine of music_period samples), then silence.
+    const double music = sound.onset(entry - 0.05, entry + 0.5);
+    ASSERT_GE(music, 0.0) << "no sound at room 1's start\n" << moments;
+    EXPECT_NEAR(music, entry, 0.3) << moments;
+    for (double t = music; t < music + 1.4; t += 0.1) EXPECT_GT(sound.loudness(t, t + 0.1), 0.01) << "at " << t << " s\n" << moments;
+    const double music_pitch = static_cast<double>(sound.rate) / tc::music_period;
+    EXPECT_NEAR(sound.frequency(music + 0.2, music + 1.2), music_pitch, music_pitch * 0.03) << moments;
+    EXPECT_LT(sound.loudness(music + 1.7, press - 0.05), silent) << moments;
+
+    // The hover's sound from its press, a sine of hover_sound_period
+    // samples. It lasts only until the positioned sound's owner routine
+    // finds that the player's animation is not the hover's (the test
+    // player has none), a frame or two.
+    const double hover = sound.onset(press - 0.05, press + 0.4);
+    ASSERT_GE(hover, 0.0) << "no sound at the hover's press\n" << moments;
+    std::printf("sound: room 1 at %.3f s, its track from %.3f s at %.1f Hz; the hover's press at %.1f s, its sound from "
+                "%.3f s at %.1f Hz\n",
+                entry, music, sound.frequency(music + 0.2, music + 1.2), press, hover, sound.frequency(hover, hover + 0.03));
+    EXPECT_LT(hover, press + 0.35) << moments;
+    EXPECT_GT(sound.loudness(hover, hover + 0.03), 0.01) << moments;
+    const double hover_pitch = static_cast<double>(sound.rate) / tc::hover_sound_period;
+    EXPECT_NEAR(sound.frequency(hover, hover + 0.03), hover_pitch, hover_pitch * 0.15) << moments;
 }
 
 } // namespace game_whole_play

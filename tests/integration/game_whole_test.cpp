@@ -266,17 +266,24 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
     EXPECT_NEAR(std::bit_cast<float>(words[sine + 256]), 0.70710678f, 1e-6f);
 
     // The sequence table: an entry for every sequence number the game may
-    // ask for (the front end asks for one other than 0), all naming the one
-    // sequence inside the asset.
+    // ask for (the front end asks for one other than 0), all naming the
+    // front end's sequence inside the asset but room 1's track, which names
+    // its own there.
     for (const test::CartLeaf& leaf : cart.leaves) {
         if (leaf.path != std::vector<uint32_t>{23, 3}) continue;
         ASSERT_EQ(be16(leaf.stored, 2), game::audio::sequence_slots);
         const uint32_t offset = be32(leaf.stored, 4), length = be32(leaf.stored, 8);
-        EXPECT_GE(offset, 4 + 8 * game::audio::sequence_slots);
-        EXPECT_LE(uint64_t{offset} + length, leaf.stored.size());
-        EXPECT_GT(length, 16u * 4 + 4);
-        EXPECT_LT(be32(leaf.stored, offset), length);  // track 0's offset
+        const uint32_t room_offset = be32(leaf.stored, 4 + 8 * tc::room_music);
+        const uint32_t room_length = be32(leaf.stored, 8 + 8 * tc::room_music);
+        EXPECT_NE(room_offset, offset);
+        for (const auto& [at, bytes] : {std::pair{offset, length}, std::pair{room_offset, room_length}}) {
+            EXPECT_GE(at, 4 + 8 * game::audio::sequence_slots);
+            EXPECT_LE(uint64_t{at} + bytes, leaf.stored.size());
+            EXPECT_GT(bytes, 16u * 4 + 4);
+            EXPECT_LT(be32(leaf.stored, at), bytes);  // track 0's offset
+        }
         for (uint32_t n = 1; n < game::audio::sequence_slots; n++) {
+            if (n == tc::room_music) continue;
             EXPECT_EQ(be32(leaf.stored, 4 + 8 * n), offset) << n;
             EXPECT_EQ(be32(leaf.stored, 8 + 8 * n), length) << n;
         }

@@ -5,6 +5,8 @@
 #include <stb/stb_image_write.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -217,6 +219,54 @@ void WholeGameRun::keep(const Page& page, const std::string& folder, const std::
     std::error_code error;
     fs::create_directories(kept, error);
     if (page.width != 0) write_png(kept / name, page);
+}
+
+namespace {
+std::pair<size_t, size_t> frames_of(const Sound& s, double from, double to) {
+    const size_t frames = s.samples.size() / 2;
+    const auto at = [&](double t) { return std::min(frames, static_cast<size_t>(std::max(0.0, t) * s.rate)); };
+    return {at(from), at(to)};
+}
+} // namespace
+
+double Sound::loudness(double from, double to) const {
+    const auto [a, b] = frames_of(*this, from, to);
+    if (b <= a) return 0.0;
+    double sum = 0;
+    for (size_t i = 2 * a; i < 2 * b; i++) sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / (2.0 * (b - a))) / 32768.0;
+}
+
+double Sound::onset(double from, double to) const {
+    const auto [a, b] = frames_of(*this, from, to);
+    for (size_t i = a; i < b; i++) {
+        if (samples[2 * i] != 0 || samples[2 * i + 1] != 0) return static_cast<double>(i) / rate;
+    }
+    return -1.0;
+}
+
+double Sound::frequency(double from, double to) const {
+    const auto [a, b] = frames_of(*this, from, to);
+    if (b <= a + 1) return 0.0;
+    int crossings = 0;
+    for (size_t i = a + 1; i < b; i++) crossings += (samples[2 * (i - 1)] < 0) != (samples[2 * i] < 0);
+    return crossings / 2.0 / (static_cast<double>(b - a) / rate);
+}
+
+Sound read_sound(const fs::path& path) {
+    const std::string wav = read_whole_text(path);
+    const auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; i++) v |= uint32_t{static_cast<uint8_t>(wav[at + i])} << (8 * i);
+        return v;
+    };
+    Sound sound;
+    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || le(22, 2) != 2 || le(34, 2) != 16) return sound;
+    sound.rate = le(24, 4);
+    const size_t bytes = std::min<size_t>(le(40, 4), wav.size() - 44) & ~size_t{3};
+    sound.samples.resize(bytes / 2);
+    for (size_t i = 0; i < sound.samples.size(); i++) sound.samples[i] = static_cast<int16_t>(le(44 + 2 * i, 2));
+    return sound;
 }
 
 } // namespace test

@@ -99,6 +99,27 @@ private:
     pid_t pid_ = -1;
 };
 
+// The run's sound as recorded: its rate and the samples, left and right in
+// turn. A sample's place is a moment of game time: in lockstep the output
+// drains as game time passes.
+struct Sound {
+    uint32_t rate = 0;
+    std::vector<int16_t> samples;
+
+    double seconds() const { return rate == 0 ? 0.0 : samples.size() / 2.0 / rate; }
+    // The root mean square of both sides over [from, to) seconds, full scale
+    // 1.0; 0 outside the recording.
+    double loudness(double from, double to) const;
+    // The first moment at or after `from` (and before `to`) at which a
+    // sample of either side is not 0, or -1.
+    double onset(double from, double to) const;
+    // The left side's frequency over [from, to) seconds by its zero
+    // crossings.
+    double frequency(double from, double to) const;
+};
+// An empty sound when the file is not a 16-bit stereo WAV.
+Sound read_sound(const std::filesystem::path& path);
+
 } // namespace test
 
 namespace test {

@@ -198,25 +198,6 @@ Bytes panel_picture(uint16_t frame, uint16_t fill) {
     return out;
 }
 
-// The sound bank: the bank file (one bank), the records and samples parts,
-// and the sequence table with one short sequence after it, which every
-// sequence number the game may ask for names.
-void sound_assets(AssetTreeBuilder& tree) {
-    tree.set({23, 0}, AssetNode::plain(bank_file({BankSpec{}}).bytes));
-    tree.set({23, 1}, AssetNode::plain(Bytes(128, 0)));
-    tree.set({23, 2}, AssetNode::plain(Bytes(512, 0)));
-    std::map<uint32_t, TrackBytes> tracks;
-    tracks[0] = TrackBytes().delta(0).tempo(500000).delta(0).note(0x90, 60, 100, 240).delta(240).end();
-    const Bytes sequence = compact_sequence(480, tracks);
-    constexpr uint32_t sequence_at = align(4 + 8 * game::audio::sequence_slots, 16);
-    const std::vector<std::pair<uint32_t, uint32_t>> entries(game::audio::sequence_slots,
-                                                             {sequence_at, static_cast<uint32_t>(sequence.size())});
-    Bytes table = sequence_file(entries);
-    table.resize(sequence_at, 0);
-    table.insert(table.end(), sequence.begin(), sequence.end());
-    tree.set({23, 3}, AssetNode::plain(table));
-}
-
 void text_banks(AssetTreeBuilder& tree) {
     static const char* const words[text_languages][text_entries][3] = {
         {{"START", "OPTIONS", "EXTRAS"}, {"YES", "NO", "BACK"}, {"PRESS START", "LOADING", "PAUSED"}},
@@ -285,7 +266,7 @@ void play_rooms(LevelBuilder& level) {
                                                   {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}}};
     for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
         const uint32_t room = tiled_rooms[i];
-        level.level_info(room, save_room_header(room, level_info_header(2, colours[i][0])));
+        level.level_info(room, save_room_header(room, with_room_music(room, level_info_header(2, colours[i][0]))));
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
         level.geometry(room, {floor, floor, std::nullopt, floor, floor});
         level.room_table(room, RoomTable::starts,
@@ -420,6 +401,7 @@ void plant_game_constants(uint8_t* rdram) {
     plant_script_machine(rdram);
     plant_speech_decoder_data(rdram);
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
+    plant_sound_constants(rdram);
     // The effect lists the sound start-up hands its two buses (its effect
     // type takes them from the data): the default list for both. Without
     // them a bus's delay line would have no length.
@@ -569,6 +551,11 @@ TestCartridge make_test_cartridge() {
     // The per-kind character routine of the players' kind (1): the player
     // control, which reads the pad and moves the character.
     write_u32(rdram, frame_pass_data::kind_routines + 4 * 1, player_control_update_at);
+    // The room entry's iris opens (closure per tick; negative opens).
+    write_f32(rdram, iris_data::in_speed_start, -0.02f);
+    write_f32(rdram, iris_data::in_speed_final, -0.02f);
+    write_f32(rdram, iris_data::small_circle, 0.5f);
+    write_f32(rdram, iris_data::easing, 0.25f);
     // The stick's scale to a free-steering speed: a stick held fully
     // forward (80) asks for the most, 35 units a frame step.
     write_f32(rdram, turning_data::stick_scale, 0.5f);
@@ -637,7 +624,7 @@ TestCartridge make_test_cartridge() {
 
     // The asset tree.
     AssetTreeBuilder tree;
-    sound_assets(tree);
+    sound_bank_assets(tree);
     text_banks(tree);
     player_type(tree);
     level_assets(tree);

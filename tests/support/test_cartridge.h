@@ -110,6 +110,19 @@ inline constexpr uint32_t game_data_end = 0x800B0DC0;
 // the EEPROM (blocks 0 to 3) and its checksummed bytes (2 to 29).
 inline constexpr uint8_t options_read_setup = 1, options_write_setup = 2;
 inline constexpr uint32_t options_record_at = 0, options_record_size = 32, options_record_checked = 30;
+// Sound: room 1's track (a sequence number) at a volume of the music's
+// scale (0..0x7FFF), its one note held music_ticks at 480 ticks a quarter
+// of 0.5 s, on an instrument whose wave is a sine of music_period samples;
+// the jump's hover sound, effect 1566, a sine of hover_sound_period
+// samples played once (16 samples a frame).
+inline constexpr uint32_t room_music = 5;
+inline constexpr uint16_t music_volume = 0x7000;
+inline constexpr uint32_t music_ticks = 1440;  // 1.5 s
+inline constexpr uint32_t music_period = 32;
+inline constexpr uint32_t hover_sound = 1566;
+inline constexpr uint32_t hover_sound_period = 64;
+inline constexpr uint32_t hover_sound_frames = 552;  // 0.4 s at 22,050 samples a second
+inline constexpr uint16_t hover_animation = 233;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -120,5 +133,13 @@ void plant_save_data(uint8_t* rdram);
 TestCartridge make_test_cartridge();
 // Made once per program: making one deflates megabytes.
 const TestCartridge& test_cartridge();
+
+// The cartridge's sound (test_cart_sound.cpp): the sound bank asset, and a
+// room's level information header with the room's music record.
+class AssetTreeBuilder;
+void sound_bank_assets(AssetTreeBuilder& tree);
+// The game data the sounds of play read.
+void plant_sound_constants(uint8_t* rdram);
+Bytes with_room_music(uint32_t room, Bytes header);
 
 } // namespace test
