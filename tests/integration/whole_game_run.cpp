@@ -219,4 +219,20 @@ void WholeGameRun::keep(const Page& page, const std::string& folder, const std::
     if (page.width != 0) write_png(kept / name, page);
 }
 
+std::vector<FrameHash> read_frame_hashes(const fs::path& path) {
+    std::vector<FrameHash> frames;
+    const std::string text = read_whole_text(path);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        FrameHash f;
+        if (std::sscanf(text.c_str() + at, "frame %u ticks %u room %X picture %llX ram %llX", &f.number, &f.ticks, &f.room,
+                        &f.picture, &f.ram) == 5) {
+            frames.push_back(f);
+        }
+        at = end + 1;
+    }
+    return frames;
+}
+
 } // namespace test

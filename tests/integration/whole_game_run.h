@@ -99,4 +99,12 @@ private:
     pid_t pid_ = -1;
 };
 
+// One line of a run's frame-hash file: the frame, the game's tick count,
+// the room, and the hashes of the picture and of all of console memory.
+struct FrameHash {
+    uint32_t number = 0, ticks = 0, room = 0;
+    unsigned long long picture = 0, ram = 0;
+};
+std::vector<FrameHash> read_frame_hashes(const std::filesystem::path& path);
+
 } // namespace test

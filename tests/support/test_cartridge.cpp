@@ -317,6 +317,7 @@ void level_assets(AssetTreeBuilder& tree) {
     level.room_table(room_a, RoomTable::cameras, Bytes(48, 0));
     level.room_table(room_b, RoomTable::cameras, Bytes(48, 0));
     play_rooms(level);
+    rooms_level(level);
     const AssetNode built = level.tree();
     // Hand the level's leaves on by path.
     std::vector<std::pair<std::vector<uint32_t>, const AssetNode*>> stack = {{{}, &built}};
@@ -437,6 +438,7 @@ TestCartridge make_test_cartridge() {
     ScratchConsole console;
     uint8_t* rdram = console.rdram;
     plant_game_constants(rdram);
+    plant_rooms_data(rdram);
 
     // The release: one chunk per code page, so that the keyless chunk table
     // is the game's page table too.
@@ -570,6 +572,19 @@ TestCartridge make_test_cartridge() {
     // The stick's scale to a free-steering speed: a stick held fully
     // forward (80) asks for the most, 35 units a frame step.
     write_f32(rdram, turning_data::stick_scale, 0.5f);
+    // The room-entry iris opens (closure per tick, negative opens), so that
+    // play takes the player's input: at once and to nothing, so that no
+    // partly closed iris is drawn (drawing one crashed llvmpipe's queue
+    // thread in most runs).
+    write_f32(rdram, iris_data::in_speed_start, -2.0f);
+    write_f32(rdram, iris_data::in_speed_final, -2.0f);
+    write_f32(rdram, iris_data::small_circle, 0.0f);
+    write_f32(rdram, iris_data::easing, 0.25f);
+    // The heading's angle conversions, so that forward follows the camera
+    // (the walk's own planting supersedes these three).
+    write_f32(rdram, turning_data::radians_per_degree, std::numbers::pi_v<float> / 180);
+    write_f32(rdram, turning_data::radians_per_unit, std::numbers::pi_v<float> / 32768);
+    write_f32(rdram, turning_data::units_per_radian, 32768 / std::numbers::pi_v<float>);
     // The follow camera's four distance presets (distance behind, height
     // above): a camera a little above and behind the player.
     for (uint32_t preset = 0; preset < 4; preset++) {
