@@ -115,6 +115,7 @@ RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
 
     write_u32(rdram, previous_room, read_u32(rdram, current_room));
     write_u32(rdram, current_room, read_u32(rdram, pending_room));
+    hooks::room_entered(rdram, ctx);
     step(fw::room_ambient_setup);
     step(fw::effect_table_reset);
     write_u8(rdram, frame_time_history_pos, 0);

@@ -256,6 +256,23 @@ TEST_F(RoomChange, TriggerPassSkipsEmptyAndNonPlayerRecords) {
     EXPECT_EQ(passed, (std::vector<uint32_t>{record(0), record(24)}));
 }
 
+// Every set-up tells the host the room it enters once the room is current,
+// also one that no room change came before (a warp's set-up runs alone),
+// and before the room's own set-up steps.
+TEST_F(RoomChange, SetUpTellsTheHostTheRoomEnteredOnceItIsCurrent) {
+    std::vector<uint32_t> seen;
+    size_t calls_before = 0;
+    test::HookRecorder entered(game::hooks::room_entered, [&](uint8_t*, recomp_context*) {
+        seen.push_back(read_u32(game::current_room));
+        calls_before = neighbours.calls().size();
+        EXPECT_TRUE(neighbours.calls_to(fw::room_ambient_setup).empty());
+        EXPECT_EQ(neighbours.calls_to(fw::players_room_transfer).size(), 1u);
+    });
+    run(Scenario{.from = 1, .to = 2});
+    EXPECT_EQ(seen, (std::vector<uint32_t>{2}));
+    EXPECT_GT(neighbours.calls().size(), calls_before);
+}
+
 TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
     std::vector<std::string> order;
     test::HookRecorder on_change(game::hooks::skip_intro_on_room_change, [&](uint8_t*, recomp_context*) {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/kit.h"
 #include "host/controllers.h"
+#include "host/hooks/game_ram.h"
+#include "host/hooks/rooms.h"
 #include "host/hooks/input_filters.h"
 #include "host/input_script.h"
 #include "host/settings/event_trace.h"
@@ -386,6 +389,36 @@ TEST_F(FrontendInput, AnEntryForARoomPressesOnlyWhileTheGameIsInIt) {
         float x = 0, y = 0;
         fennik::get_controller_input(0, &buttons, &x, &y);
         EXPECT_EQ(buttons & (pad::a | pad::b), read.want);
+    }
+    testing::internal::GetCapturedStdout();
+    fennik::trace_room = 0;
+}
+
+// A warp's entry comes without the room change: the transition set-up's
+// notice moves the room on, so an entry of the room left stops there.
+TEST_F(FrontendInput, AnEntryForARoomStopsAtAnEntryWithoutTheRoomChange) {
+    fennik::set_input_script(fennik::parse_input_script("+0.5:y=80:9:1"));
+    settle();
+    std::vector<uint8_t> rdram(8u << 20);
+    recomp_context ctx{};
+    const auto enter = [&](uint32_t room) {
+        game::write_u32(rdram.data(), fennik::game_ram::current_room, room);
+        fennik::note_room_entered(rdram.data(), &ctx);
+    };
+    const struct {
+        double t;
+        int32_t enters;  // -1: no entry before the read
+        float want;
+    } reads[] = {{1.0, 1, 0.0f}, {1.6, -1, 80.0f}, {3.0, -1, 80.0f}, {3.1, 2, 0.0f}, {4.0, -1, 0.0f}};
+    testing::internal::CaptureStdout();
+    for (const auto& read : reads) {
+        SCOPED_TRACE(testing::Message() << read.t << " s");
+        if (read.enters >= 0) enter(static_cast<uint32_t>(read.enters));
+        record.seconds = read.t;
+        uint16_t buttons = 0;
+        float x = 0, y = 0;
+        fennik::get_controller_input(0, &buttons, &x, &y);
+        EXPECT_FLOAT_EQ(y, read.want);
     }
     testing::internal::GetCapturedStdout();
     fennik::trace_room = 0;

@@ -37,28 +37,7 @@ constexpr uint32_t state_room = tc::second_room;
 constexpr const char* state_save_at = "10.3";
 constexpr const char* state_load_at = "11";
 
-// One line of the frame-hash file.
-struct Frame {
-    uint32_t number = 0, ticks = 0, room = 0;
-    unsigned long long picture = 0, ram = 0;
-};
-
-std::vector<Frame> read_frames(const fs::path& path) {
-    std::vector<Frame> frames;
-    const std::string text = test::read_whole_text(path);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        Frame f;
-        if (std::sscanf(text.c_str() + at, "frame %u ticks %u room %X picture %llX ram %llX", &f.number, &f.ticks, &f.room,
-                        &f.picture, &f.ram) == 5) {
-            frames.push_back(f);
-        }
-        at = end + 1;
-    }
-    return frames;
-}
+using Frame = test::FrameHash;
 
 // One of the two runs: the program as GameWholeBoot starts it (the logo
 // plays, the presses skip it), and the frames its hash file lists.
@@ -94,7 +73,7 @@ protected:
                                 "' FENNIK_TEST_STATE_LOAD_AT=" + state_load_at);
         for (GameRun* run : {first, second}) {
             run->game.finish(run_limit);
-            run->frames = read_frames(run->game.frame_hashes());
+            run->frames = test::read_frame_hashes(run->game.frame_hashes());
         }
     }
 

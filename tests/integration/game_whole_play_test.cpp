@@ -6,16 +6,27 @@
 // run: whole_game_run.h). One run serves every check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_record.h"
 #include "game/framework/save_records.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/matrix.h"
+#include "game/framework/room_data.h"
 #include "game/kit.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
 #include "game/record_view.h"
 #include "host/hooks/game_ram.h"
+#include "game/scripting/level_entity.h"
+#include "game/spray_effects/area_emitters.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
 
@@ -317,6 +328,224 @@ TEST_F(GameWholePlay, TheRoomsMusicAndTheJumpsHoverSoundReachTheSoundFile) {
     EXPECT_GT(sound.loudness(hover, hover + 0.03), 0.01) << moments;
     const double hover_pitch = static_cast<double>(sound.rate) / tc::hover_sound_period;
     EXPECT_NEAR(sound.frequency(hover, hover + 0.03), hover_pitch, hover_pitch * 0.15) << moments;
+}
+
+} // namespace game_whole_play
+
+namespace game_whole_rooms {
+
+namespace tc = test::test_cart;
+namespace cr = game::character_record;
+namespace ae = game::area_emitter;
+namespace so = game::simple_object;
+namespace lo = game::listed_object;
+using game::vaddr;
+
+// Room 1 is entered about 12 s into the run, the stick is held forward from
+// a second into it and the entrance crossed some 5 s of walking later, room 2
+// entered at about 18 s; a second run takes a state in room 2 and loads it
+// again.
+constexpr int rooms_run_seconds = 25;
+constexpr auto rooms_run_limit = std::chrono::seconds(400);
+const char* const room_one = "1@1";
+const char* const room_two = "3@2";
+// The save state: seconds of the run (the harness counts them from the
+// start, not from a room), some seconds into room 2 for the script below.
+constexpr const char* state_save_at = "22";
+constexpr const char* state_load_at = "22.7";
+
+// The presses of the first case, then the stick held fully forward from a
+// second after the entry into room 1 for 9 s, only while the game is there.
+std::string walk_script() { return game_whole_play::presses() + ",+1:y=80:9:1"; }
+
+// The area emitters of kind 34 (simple objects of class 35, both groups)
+// that follow one of the room's level entities, by entity index.
+std::map<uint32_t, vaddr> lit_prop_emitters(uint8_t* rdram) {
+    std::map<uint32_t, vaddr> found;
+    const uint32_t count = game::read_u32(rdram, game::room_data::entity_count);
+    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
+        uint32_t guard = 0;
+        for (vaddr o = game::read_u32(rdram, game::object_list_head(group, so::object_class)); o != 0 && guard < 4096;
+             o = game::load(rdram, o, lo::next), guard++) {
+            if (game::load(rdram, o, so::kind) != ae::kind) continue;
+            const vaddr entity = game::load(rdram, o, ae::entity);
+            for (uint32_t i = 0; i < count; i++) {
+                if (entity == game::level_entity_at(rdram, i)) found[i] = o;
+            }
+        }
+    }
+    return found;
+}
+
+// Where the sprites of class 73 (both groups) are.
+std::vector<game::Vec3> sprite_positions(uint8_t* rdram) {
+    std::vector<game::Vec3> at;
+    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
+        for (vaddr o = game::read_u32(rdram, game::object_list_head(group, game::sprite_effect::class_73));
+             o != 0 && at.size() < 4096; o = game::load(rdram, o, lo::next)) {
+            at.push_back(game::read_vec3(rdram, o + game::sprite_effect::position));
+        }
+    }
+    return at;
+}
+
+// The dynamic lights of the given colour.
+uint32_t lights_of_colour(uint8_t* rdram, const std::array<uint8_t, 3>& colour) {
+    namespace li = game::light_record;
+    uint32_t n = 0, guard = 0;
+    for (vaddr l = game::read_u32(rdram, game::light_globals::light_list); l != 0 && guard < 256;
+         l = game::load(rdram, l, li::next), guard++) {
+        bool same = true;
+        for (uint32_t i = 0; i < 3; i++) same = same && game::read_u8(rdram, l + li::colour.offset + i) == colour[i];
+        if (same) n++;
+    }
+    return n;
+}
+
+} // namespace game_whole_rooms
+
+namespace game_whole_play {
+
+// Room 1's entrance (a warp volume on the walk's line) asks for room 2, the
+// transition sets room 2 up with the player at the start point of the
+// entrance named, and room 2's level entities start their lit props. A
+// second run beside it takes a save state in room 2 and loads it again: the
+// next frame is the first run's frame of that tick, and both runs agree at
+// every fifth frame before the load, in both rooms of play.
+TEST_F(GameWholePlay, WalkingThroughTheEntranceChangesToRoomTwo) {
+    using namespace game_whole_rooms;
+    test::WholeGameRun saved;
+    std::string reason;
+    if (!saved.start(reason)) GTEST_SKIP() << "no X server for the second run: " << reason;
+    const std::filesystem::path state = saved.folder / "room2.state";
+    game.launch(rooms_run_seconds, {room_one, room_two}, walk_script(), "FENNIK_TEST_TRACK=1");
+    saved.launch(rooms_run_seconds, {}, walk_script(),
+                 "FENNIK_TEST_STATE_SAVE='" + std::string(state_save_at) + ":" + state.string() +
+                     "' FENNIK_TEST_STATE_LOAD='" + state.string() + "' FENNIK_TEST_STATE_LOAD_AT=" + state_load_at);
+    game.finish(rooms_run_limit);
+    saved.finish(rooms_run_limit);
+    const std::string why = game.trouble();
+    const std::string& out = game.out;
+    ASSERT_FALSE(game.timed_out) << why;
+    ASSERT_EQ(game.status, 0) << why;
+    for (const char* bad : {"Failed to find function", "The game stopped", "[host] exception", "runtime error",
+                            "ERROR: AddressSanitizer", "ran past its command budget"}) {
+        EXPECT_EQ(game.err.find(bad), std::string::npos) << bad << "\n" << why;
+    }
+
+    // Into room 1 as the first case goes, then the walk into the entrance:
+    // the warp's request of room 2 (the game-mode change of mode 1, which
+    // keeps the entrance the warp stored).
+    const size_t in_play = out.find("-> 01\n");
+    ASSERT_NE(in_play, std::string::npos) << why;
+    char request[48];
+    std::snprintf(request, sizeof request, "[goto] a0=00000001 a1=%08X", tc::next_room);
+    const size_t asked = out.find(request, in_play);
+    ASSERT_NE(asked, std::string::npos) << "no request of room 2 after the entry into room 1\n" << why;
+    // The walk went along the line to the entrance: the last position
+    // tracked in room 1 before the request lies within the entrance.
+    float last_x = 0, last_z = 0;
+    int tracked = 0;
+    for (size_t t_at = out.find("[track] ", in_play); t_at != std::string::npos && t_at < asked;
+         t_at = out.find("[track] ", t_at + 1)) {
+        float t = 0, x = 0, y = 0, z = 0;
+        if (std::sscanf(out.c_str() + t_at, "[track] %fs at %f %f %f", &t, &x, &y, &z) != 4) continue;
+        last_x = x;
+        last_z = z;
+        tracked++;
+    }
+    ASSERT_GT(tracked, 0) << why;
+    EXPECT_LT(std::hypot(last_x - tc::entrance_x, last_z - tc::entrance_z), tc::entrance_radius + 40.0f)
+        << "last tracked at " << last_x << " " << last_z;
+
+    // Room 2 set up: the room number, the player at entrance 1's start point
+    // on room 2's floor (not entrance 0's), standing on the floor the
+    // collision gives.
+    const test::Page* one = page(room_one);
+    const test::Page* two = page(room_two);
+    ASSERT_NE(one, nullptr) << why;
+    ASSERT_NE(two, nullptr) << why;
+    EXPECT_EQ(one->room, tc::play_room);
+    ASSERT_EQ(two->room, tc::next_room) << why;
+    uint8_t* rdram = const_cast<uint8_t*>(two->ram.data());
+    const vaddr player = game::character_of_slot(0);
+    EXPECT_EQ(game::load(rdram, player, cr::class_word), 1u);
+    EXPECT_NEAR(game::load(rdram, player, cr::pos[0]), tc::next_start_x, 1.0f);
+    EXPECT_NEAR(game::load(rdram, player, cr::pos[1]), tc::floor_height, 0.5f);
+    EXPECT_NEAR(game::load(rdram, player, cr::pos[2]), tc::next_start_z, 1.0f);
+    EXPECT_NEAR(game::load(rdram, player, cr::floor_dist), 0.0f, 0.5f);
+
+    // Room 2's level entities: its lit props, each followed by an area
+    // emitter (started by the entities' set-up at the room's entry, still
+    // live and switched on), with its light of the kind's colour, and the
+    // emitters' sprites.
+    ASSERT_EQ(game::read_u32(rdram, game::room_data::entity_count), tc::lit_props.size());
+    const std::map<uint32_t, vaddr> emitters = lit_prop_emitters(rdram);
+    EXPECT_EQ(emitters.size(), tc::lit_props.size());
+    for (const auto& [index, emitter] : emitters) {
+        SCOPED_TRACE("lit prop " + std::to_string(index));
+        EXPECT_NE(game::load(rdram, emitter, ae::flags) & ae::on, 0u);
+        EXPECT_GT(game::load(rdram, emitter, ae::area), 0.0f);
+    }
+    EXPECT_EQ(lights_of_colour(rdram, tc::lit_prop_light), tc::lit_props.size());
+    // The emitters run: their sprites (class 73) stand on room 2's floor
+    // inside the props' footprints, where the emitters dropped them.
+    const std::vector<game::Vec3> sprites = sprite_positions(rdram);
+    EXPECT_FALSE(sprites.empty()) << "no sprite of the lit props";
+    for (const game::Vec3& at : sprites) {
+        bool inside = false;
+        for (const auto& [x, z] : tc::lit_props) inside = inside || std::hypot(at.x - x, at.z - z) < tc::lit_prop_radius;
+        EXPECT_TRUE(inside) << "a sprite at " << at.x << " " << at.z;
+        EXPECT_NEAR(at.y, tc::floor_height, 0.5f);
+    }
+
+    // Room 2's picture, kept with room 1's.
+    test::WholeGameRun::keep(*one, "game_whole_play", "rooms_1_room_1.png");
+    test::WholeGameRun::keep(*two, "game_whole_play", "rooms_2_room_2.png");
+
+    // The second run: the same frames up to its load, through the front
+    // end and both rooms of play; the frame after the load is the first
+    // run's frame of the same tick, in room 2.
+    const std::string why_saved = "second run: " + saved.trouble();
+    ASSERT_FALSE(saved.timed_out) << why_saved;
+    ASSERT_EQ(saved.status, 0) << why_saved;
+    EXPECT_NE(saved.out.find("[savestate] saved after"), std::string::npos) << why_saved;
+    ASSERT_NE(saved.out.find("[savestate] loaded"), std::string::npos) << why_saved;
+    const std::vector<test::FrameHash> a = test::read_frame_hashes(game.frame_hashes());
+    const std::vector<test::FrameHash> b = test::read_frame_hashes(saved.frame_hashes());
+    size_t load = b.size();
+    for (size_t i = 1; i < b.size(); i++) {
+        if (b[i].ticks < b[i - 1].ticks) {
+            load = i;
+            break;
+        }
+    }
+    std::map<uint32_t, size_t> rooms;
+    for (size_t i = 4; i < load && i < a.size(); i += 5) {
+        SCOPED_TRACE("frame " + std::to_string(a[i].number) + ", tick " + std::to_string(a[i].ticks));
+        ASSERT_EQ(a[i].number, b[i].number);
+        EXPECT_EQ(a[i].ticks, b[i].ticks);
+        EXPECT_EQ(a[i].picture, b[i].picture) << "the pictures differ";
+        ASSERT_EQ(a[i].ram, b[i].ram) << "console memory differs (the first difference stops the comparison)";
+        rooms[a[i].room]++;
+    }
+    EXPECT_GT(rooms[tc::play_room], 0u);
+    EXPECT_GT(rooms[tc::next_room], 0u);
+    ASSERT_LT(load, b.size()) << "no frame after the load\n" << why_saved;
+    const test::FrameHash& after = b[load];
+    EXPECT_EQ(after.room, tc::next_room);
+    const test::FrameHash* same = nullptr;
+    for (const test::FrameHash& f : a) {
+        if (f.ticks == after.ticks) same = &f;
+    }
+    ASSERT_NE(same, nullptr) << "the first run has no frame of tick " << after.ticks;
+    // The state was taken in room 2: the first run was there before the
+    // state's tick.
+    const auto entered = std::find_if(a.begin(), a.end(), [](const test::FrameHash& f) { return f.room == tc::next_room; });
+    ASSERT_NE(entered, a.end());
+    EXPECT_LT(entered->ticks, after.ticks);
+    EXPECT_EQ(after.picture, same->picture) << "tick " << after.ticks;
+    EXPECT_EQ(after.ram, same->ram) << "tick " << after.ticks;
 }
 
 } // namespace game_whole_play

@@ -269,12 +269,24 @@ Sound read_sound(const fs::path& path) {
     return sound;
 }
 
-} // namespace test
-
-namespace test {
-
 std::filesystem::path save_memory_file(const WholeGameRun& run) {
     return run.folder / "home" / ".local" / "share" / "FennikLNOEncore" / "saves" / "fennik.n64.us.1.0.bin";
+}
+
+std::vector<FrameHash> read_frame_hashes(const fs::path& path) {
+    std::vector<FrameHash> frames;
+    const std::string text = read_whole_text(path);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        FrameHash f;
+        if (std::sscanf(text.c_str() + at, "frame %u ticks %u room %X picture %llX ram %llX", &f.number, &f.ticks, &f.room,
+                        &f.picture, &f.ram) == 5) {
+            frames.push_back(f);
+        }
+        at = end + 1;
+    }
+    return frames;
 }
 
 } // namespace test

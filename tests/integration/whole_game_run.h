@@ -120,13 +120,17 @@ struct Sound {
 // An empty sound when the file is not a 16-bit stereo WAV.
 Sound read_sound(const std::filesystem::path& path);
 
-} // namespace test
-
-namespace test {
-
 // The game's save memory (the EEPROM image) as the runtime keeps it in the
 // run's user data folder; a later run of the same object finds it there,
 // as a user's next start of the program does.
 std::filesystem::path save_memory_file(const WholeGameRun& run);
+
+// One line of a run's frame-hash file: the frame, the game's tick count,
+// the room, and the hashes of the picture and of all of console memory.
+struct FrameHash {
+    uint32_t number = 0, ticks = 0, room = 0;
+    unsigned long long picture = 0, ram = 0;
+};
+std::vector<FrameHash> read_frame_hashes(const std::filesystem::path& path);
 
 } // namespace test

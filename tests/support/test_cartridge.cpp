@@ -298,6 +298,7 @@ void level_assets(AssetTreeBuilder& tree) {
     level.room_table(room_a, RoomTable::cameras, Bytes(48, 0));
     level.room_table(room_b, RoomTable::cameras, Bytes(48, 0));
     play_rooms(level);
+    rooms_level(level);
     const AssetNode built = level.tree();
     // Hand the level's leaves on by path.
     std::vector<std::pair<std::vector<uint32_t>, const AssetNode*>> stack = {{{}, &built}};
@@ -420,6 +421,7 @@ TestCartridge make_test_cartridge() {
     uint8_t* rdram = console.rdram;
     plant_game_constants(rdram);
     plant_save_data(rdram);
+    plant_rooms_data(rdram);
 
     // The release: one chunk per code page, so that the keyless chunk table
     // is the game's page table too.
@@ -559,6 +561,11 @@ TestCartridge make_test_cartridge() {
     // The stick's scale to a free-steering speed: a stick held fully
     // forward (80) asks for the most, 35 units a frame step.
     write_f32(rdram, turning_data::stick_scale, 0.5f);
+    // The heading's angle conversions, so that forward follows the camera
+    // (the walk's own planting supersedes these three).
+    write_f32(rdram, turning_data::radians_per_degree, std::numbers::pi_v<float> / 180);
+    write_f32(rdram, turning_data::radians_per_unit, std::numbers::pi_v<float> / 32768);
+    write_f32(rdram, turning_data::units_per_radian, 32768 / std::numbers::pi_v<float>);
     // The follow camera's four distance presets (distance behind, height
     // above): a camera a little above and behind the player.
     for (uint32_t preset = 0; preset < 4; preset++) {
@@ -570,12 +577,6 @@ TestCartridge make_test_cartridge() {
     // value is 0, as the camera's record starts.
     write_f32(rdram, frame_pass_data::yaw_scale, 65536.0f / 360.0f);
     write_f32(rdram, frame_pass_data::swing_yaw_scale, 65536.0f / 360.0f);
-    // The iris that opens each room of play: it closes in to a small circle
-    // round the player, wobbles, holds and opens fully.
-    write_f32(rdram, iris_data::in_speed_start, -0.02f);
-    write_f32(rdram, iris_data::in_speed_final, -0.02f);
-    write_f32(rdram, iris_data::small_circle, 0.5f);
-    write_f32(rdram, iris_data::easing, 0.25f);
     // One player, as the game starts: the front end's first room puts the
     // player character out of sight, and the camera follows it.
     write_u8(rdram, room_state::player_count, 1);

@@ -17,10 +17,12 @@
 // every directory of the tree with the entries it declares, so that tests can
 // check that nothing points past what was written and cut the image at each
 // directory.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/release.h"
@@ -123,12 +125,35 @@ inline constexpr uint32_t hover_sound = 1566;
 inline constexpr uint32_t hover_sound_period = 64;
 inline constexpr uint32_t hover_sound_frames = 552;  // 0.4 s at 22,050 samples a second
 inline constexpr uint16_t hover_animation = 233;
-} // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
 // and the set-up routines those indices name in the game data.
 Bytes save_room_header(uint32_t room, Bytes header);
 void plant_save_data(uint8_t* rdram);
+// Rooms: room 1's entrance into room 2, a warp volume (level entity kind 8)
+// standing on the line the player walks from the start, reached only after
+// more than a 3 s walk; the entrance of room 2 it names, a start point of
+// room 2's own away from entrance 0's; and room 2's lit props, level
+// entities whose set-up at the room's entry starts an area emitter of
+// sprites with a light each.
+inline constexpr int16_t entrance_x = 0, entrance_z = -3000;
+inline constexpr int16_t entrance_radius = 500, entrance_height = 400;
+inline constexpr uint8_t warp_kind = 8;
+inline constexpr uint32_t next_entrance = 1;
+inline constexpr int16_t next_start_x = 1500, next_start_z = 1000;
+inline constexpr uint8_t next_start_facing = 0x40;
+inline constexpr uint8_t lit_prop_entity_kind = 21;
+inline constexpr uint32_t lit_prop_kind = 0;
+inline constexpr int16_t lit_prop_radius = 200;
+inline constexpr std::array<std::pair<int16_t, int16_t>, 2> lit_props = {{{1500, 400}, {900, 700}}};
+inline constexpr std::array<uint8_t, 3> lit_prop_light = {255, 190, 90};
+} // namespace test_cart
+
+class LevelBuilder;
+// The rooms' additions: room 1's entrance and room 2's start point and lit
+// props (the level), and the game data their set-up reads.
+void rooms_level(LevelBuilder& level);
+void plant_rooms_data(uint8_t* rdram);
 
 TestCartridge make_test_cartridge();
 // Made once per program: making one deflates megabytes.

@@ -117,6 +117,9 @@ inline HostHook goto_probe{"goto_probe"};
 inline HostHook skip_intro_on_room_change{"skip_intro_on_room_change"};
 // Room change, last: current_room holds the new room.
 inline HostHook skip_intro_settle{"skip_intro_settle"};
+// Transition set-up, once current_room holds the room being entered: every
+// entry, also one without the room change (a warp's, which only sets up).
+inline HostHook room_entered{"room_entered"};
 // Display-list pools, before each allocation: t9 (first list) and t2
 // (second list) = the byte size, read back.
 inline HostHook display_list_bytes_a{"display_list_bytes_a"};

@@ -128,6 +128,8 @@ void skip_intro_goto(uint8_t* rdram, recomp_context* ctx) {
     game::write_u8(rdram, front_end_choice, 0xFF);
 }
 
+void note_room_entered(uint8_t* rdram, recomp_context*) { trace_room = room(rdram); }
+
 void skip_intro_settle(uint8_t* rdram, recomp_context*) {
     if (state.load() != SkipIntroState::jump_issued || room(rdram) != front_end_room ||
         timer(rdram) > settle_within_frames) {
@@ -209,6 +211,7 @@ void install_room_hooks() {
     namespace hooks = game::hooks;
     hooks::skip_intro_on_room_change.install(skip_intro_on_room_change);
     hooks::skip_intro_settle.install(skip_intro_settle);
+    hooks::room_entered.install(note_room_entered);
     hooks::skip_intro_goto.install(skip_intro_goto);
     hooks::keep_4_3_fov.install(keep_4_3_fov);
     hooks::keep_4_3_view_planes.install(keep_4_3_view_planes);

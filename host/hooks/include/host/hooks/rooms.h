@@ -23,6 +23,10 @@ bool skip_intro_drawing_suspended();
 void skip_intro_on_room_change(uint8_t* rdram, recomp_context* ctx);
 // Room change, last: leaves the front end as the game's own return to it.
 void skip_intro_settle(uint8_t* rdram, recomp_context* ctx);
+// Transition set-up, once current_room holds the room entered: the room the
+// host's records and scripted input count as the one last entered, also
+// after an entry that came without the room change.
+void note_room_entered(uint8_t* rdram, recomp_context* ctx);
 // The opening routine, at exit: asks the game for the front end instead.
 void skip_intro_goto(uint8_t* rdram, recomp_context* ctx);
 // Every retrace, once the game has started.
