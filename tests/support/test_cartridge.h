@@ -126,10 +126,6 @@ inline constexpr uint32_t hover_sound_period = 64;
 inline constexpr uint32_t hover_sound_frames = 552;  // 0.4 s at 22,050 samples a second
 inline constexpr uint16_t hover_animation = 233;
 
-// The saves' additions: the set-up index of a room's level-info header,
-// and the set-up routines those indices name in the game data.
-Bytes save_room_header(uint32_t room, Bytes header);
-void plant_save_data(uint8_t* rdram);
 // Rooms: room 1's entrance into room 2, a warp volume (level entity kind 8)
 // standing on the line the player walks from the start, reached only after
 // more than a 3 s walk; the entrance of room 2 it names, a start point of
@@ -148,6 +144,11 @@ inline constexpr int16_t lit_prop_radius = 200;
 inline constexpr std::array<std::pair<int16_t, int16_t>, 2> lit_props = {{{1500, 400}, {900, 700}}};
 inline constexpr std::array<uint8_t, 3> lit_prop_light = {255, 190, 90};
 } // namespace test_cart
+
+// The saves' additions: the set-up index of a room's level-info header,
+// and the set-up routines those indices name in the game data.
+Bytes save_room_header(uint32_t room, Bytes header);
+void plant_save_data(uint8_t* rdram);
 
 class LevelBuilder;
 // The rooms' additions: room 1's entrance and room 2's start point and lit
