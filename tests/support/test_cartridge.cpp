@@ -56,6 +56,7 @@
 #include "support/speech_codes.h"
 #include "support/sprites.h"
 #include "support/two_room_level.h"
+#include "support/view_constants.h"
 #include "support/ucode_data.h"
 
 namespace test {
@@ -399,6 +400,7 @@ void plant_game_constants(uint8_t* rdram) {
     plant_matrix_constants(rdram);
     plant_collision_constants(rdram);
     plant_scene_constants(rdram);
+    plant_view_constants(rdram);
     plant_script_machine(rdram);
     plant_speech_decoder_data(rdram);
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
