@@ -48,10 +48,9 @@ namespace tc = test::test_cart;
 constexpr int run_seconds = 128;
 constexpr int speed = 8;
 constexpr auto wall_limit = std::chrono::seconds(120);
-// The room measured. The front end's first room until the test cartridge
-// has a room to play in; any other room is reached by a warp at 1 s of game
-// time.
-constexpr uint32_t measured_room = tc::first_room;
+// The room measured: the first room of play, reached by a warp at 1 s of
+// game time (the front end's first room needs none).
+constexpr uint32_t measured_room = tc::play_room;
 
 std::string read_text(const fs::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

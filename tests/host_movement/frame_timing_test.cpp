@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/frame.h"
 #include "host/hooks/frame_timing.h"
+#include "host/hooks/game_ram.h"
 #include "host/hooks/rooms.h"
 #include "host/hooks/switches.h"
+#include "host/settings/event_trace.h"
 #include "host/settings/game_clock.h"
 
 namespace {
@@ -75,6 +78,36 @@ TEST_F(FrameTiming, TheProbeReportsOnTheFirstFrameTwoSecondsAfterTheFirst) {
     EXPECT_EQ(frame_at(t0 + 3'999'999, 60'000), "") << "a new window starts at the report";
     const std::string second = frame_at(t0 + 4'000'000, 62'500);
     EXPECT_NE(second.find("game thread CPU 5.00 ms/frame"), std::string::npos) << second;
+}
+
+// The transition set-up tells the host of every room it enters: after a
+// room change, whose hook has said it, nothing more; a warp's entry, which
+// comes without one, gets the room line and closes the window there.
+TEST_F(FrameTiming, AnEntryWithoutARoomChangeNamesTheRoomAndClosesTheWindow) {
+    setenv("FENNIK_PROBE", "1", 1);
+    fennik::reread_environment_switches();
+    std::vector<uint8_t> rdram(8u << 20);
+    const auto captured = [&](auto step) {
+        testing::internal::CaptureStdout();
+        step();
+        return testing::internal::GetCapturedStdout();
+    };
+    const auto enter = [&](int64_t us, uint32_t room) {
+        fake_now_us = us;
+        game::write_u32(rdram.data(), fennik::game_ram::current_room, room);
+        return captured([&] { fennik::note_room_entered(rdram.data(), &ctx); });
+    };
+    const int64_t t0 = 10'000'000;
+    ctx.r6 = 0x21;
+    EXPECT_EQ(captured([&] { fennik::skip_intro_on_room_change(rdram.data(), &ctx); }), "[room] 00 -> 21\n");
+    EXPECT_EQ(enter(t0, 0x21), "") << "the room change said it";
+    EXPECT_EQ(frame_at(t0, 1'000), "");
+    EXPECT_EQ(frame_at(t0 + 1'500'000, 40'000), "");
+    const std::string warp = enter(t0 + 1'600'000, 0x01);
+    EXPECT_EQ(warp.rfind("[timing] ", 0), 0u) << warp;
+    EXPECT_NE(warp.find("ms/frame\n[room] 21 -> 01\n"), std::string::npos) << warp;
+    EXPECT_EQ(enter(t0 + 1'700'000, 0x01), "");
+    fennik::trace_room = 0;
 }
 
 // A room change closes the window: no report mixes two rooms' frames. A

@@ -128,7 +128,15 @@ void skip_intro_goto(uint8_t* rdram, recomp_context* ctx) {
     game::write_u8(rdram, front_end_choice, 0xFF);
 }
 
-void note_room_entered(uint8_t* rdram, recomp_context*) { trace_room = room(rdram); }
+void note_room_entered(uint8_t* rdram, recomp_context*) {
+    // A warp enters a room without the room change, whose hook has then not
+    // noted it: the room line and the end of the report window come here.
+    const uint32_t entered = room(rdram);
+    const uint32_t left = trace_room.exchange(entered);
+    if (left == entered) return;
+    close_frame_timing_window();
+    if (room_probe.is_set()) std::printf("[room] %02X -> %02X\n", left, entered);
+}
 
 void skip_intro_settle(uint8_t* rdram, recomp_context*) {
     if (state.load() != SkipIntroState::jump_issued || room(rdram) != front_end_room ||
