@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "leaf_copies.h"
 #include "triangle_kit.h"
 #include "game/camera/camera_record.h"
 #include "game/collision/external_routines.h"
@@ -220,8 +221,13 @@ RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
     // A set without a tree has nothing under any point (the walk would
     // otherwise start at address 0).
     const vaddr root = read_u32(rdram, col_tree_root);
+    // The static sets' leaves are served from host copies; the dynamic sets,
+    // rewritten every frame, are walked.
+    const bool static_set = read_u32(rdram, col_active_set) < 2;
     const vaddr leaf = root == 0 ? 0 : leaf_holding(rdram, root, x, z);
-    if (leaf != 0) leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B);
+    if (leaf != 0 && !(static_set && copied_leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B))) {
+        leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B);
+    }
     ctx->r2 = hits.count;
 }
 

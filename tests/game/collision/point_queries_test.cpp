@@ -370,3 +370,125 @@ TEST_F(PointQueryWalk, BoundsAtTheEndsOfTheRangeKeepTheirMargin) {
 }
 
 } // namespace
+
+namespace {
+
+// The static sets' leaf lists are served from host copies checked against
+// console memory at every query; the answers must follow every rewrite.
+class LeafListCopies : public PointQueryWalk {
+protected:
+    // Four stacked triangles under (0, 0), which the first of the root's
+    // four leaves holds; that leaf lists 0 and 1.
+    void SetUp() override {
+        PointQueryWalk::SetUp();
+        TreeSpec tree = four_leaves();
+        tree.children[0].triangles = {0, 1};
+        table = world->static_set(0, {flat(10), flat(20), flat(30), flat(40)}, tree);
+        world->finish();
+        list = world->nodes(0)[1] + game::collision_tree_node::leaf_list;
+    }
+
+    void put_list(const std::vector<uint8_t>& bytes) {
+        for (uint32_t k = 0; k < bytes.size(); k++) write_u8(list + k, bytes[k]);
+    }
+
+    // The query at (0, 0) against the plain walk; the heights it found.
+    std::vector<int32_t> heights() {
+        const auto [fast, plain] = both(0, 0, hit_list());
+        EXPECT_EQ(fast, plain);
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < fast.count; i++) out.push_back(hit(i).height / 256);
+        return out;
+    }
+
+    vaddr table = 0, list = 0;
+};
+
+TEST_F(LeafListCopies, ARewrittenListIsSeenAtTheNextQuery) {
+    const game::LeafCopyCounts start = game::leaf_copy_counts();
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10, 20}));
+    const game::LeafCopyCounts served = game::leaf_copy_counts();
+    // A copy left by an earlier case over the same bytes may serve too.
+    EXPECT_LE(served.made - start.made, 1u) << "at most one copy, made at the first query";
+    EXPECT_EQ(served.used - start.used, 2u) << "both queries served from it";
+
+    struct Row {
+        const char* change;
+        std::vector<uint8_t> bytes;
+        std::vector<int32_t> heights;
+    } rows[] = {
+        {"other triangles, same length", {0x80, 0x02, 0x01, 0x00}, {30, 40}},
+        {"the last entry alone", {0x80, 0x01, 0x02, 0x00}, {20, 40}},
+        {"shorter: the end moved forward", {0x80, 0x01, 0x00}, {20}},
+        {"empty", {0x00}, {}},
+        {"longer again, over the old end", {0x80, 0x00, 0x01, 0x01, 0x01, 0x00}, {10, 20, 30, 40}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.change);
+        const uint64_t made = game::leaf_copy_counts().made;
+        put_list(r.bytes);
+        EXPECT_EQ(heights(), r.heights);
+        EXPECT_EQ(game::leaf_copy_counts().made - made, 1u) << "the copy is made again";
+    }
+    // A byte past the list's end in the same console word (the next node's)
+    // changes nothing the copy holds.
+    const uint64_t made = game::leaf_copy_counts().made;
+    write_u8(list + 6, static_cast<uint8_t>(read_u8(list + 6) ^ 0x5A));
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(game::leaf_copy_counts().made, made);
+}
+
+TEST_F(LeafListCopies, ARewrittenOrMovedBoundsTableIsReadAsItStands) {
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10, 20}));
+    // Triangle 0's box moved away from the point: only triangle 1 is left.
+    const vaddr xz = read_u32(game::col_xz_bounds);
+    const int16_t away[4] = {500, 500, 600, 600};
+    for (uint32_t k = 0; k < 4; k++) write_u16(xz + 2 * k, static_cast<uint16_t>(away[k]));
+    EXPECT_EQ(heights(), (std::vector<int32_t>{20}));
+    // A table elsewhere that keeps triangle 0 and drops triangle 1.
+    const vaddr moved = world->alloc(8 * 4 + 8);
+    const int16_t boxes[2][4] = {{-100, -100, 100, 100}, {500, 500, 600, 600}};
+    for (uint32_t t = 0; t < 2; t++) {
+        for (uint32_t k = 0; k < 4; k++) write_u16(moved + 8 * t + 2 * k, static_cast<uint16_t>(boxes[t][k]));
+    }
+    write_u32(game::col_xz_bounds, moved);
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10}));
+    // The same table moved to an address that is not a whole word: walked.
+    const vaddr odd = world->alloc(8 * 4 + 16) + 2;
+    for (uint32_t k = 0; k < 16; k++) write_u8(odd + k, read_u8(moved + k));
+    write_u32(game::col_xz_bounds, odd);
+    const uint64_t used = game::leaf_copy_counts().used;
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10}));
+    EXPECT_EQ(game::leaf_copy_counts().used, used);
+}
+
+TEST_F(LeafListCopies, ATreeWrittenOverTheOldOneAnswersForItself) {
+    EXPECT_EQ(heights(), (std::vector<int32_t>{10, 20}));
+    // A tree of the same shape whose first leaf lists 2 and 3, built apart
+    // and written where the old tree was, as a room's next tree can be.
+    TreeSpec tree = four_leaves();
+    tree.children[0].triangles = {2, 3};
+    world->static_set(1, {flat(0)}, tree);
+    const vaddr root = read_u32(game::col_tree_root), other = read_u32(game::col_set_roots + 4);
+    const std::vector<vaddr> nodes = world->nodes(1);
+    const uint32_t bytes = nodes.back() + game::collision_tree_node::leaf_list + 2 - other;
+    for (uint32_t k = 0; k < bytes; k++) write_u8(root + k, read_u8(other + k));
+    EXPECT_EQ(heights(), (std::vector<int32_t>{30, 40}));
+}
+
+TEST_F(LeafListCopies, OnlyTheStaticSetsAreServedFromCopies) {
+    world->static_set(2, {flat(50), flat(60)});
+    world->static_set(1, {flat(70), flat(80)});
+    world->finish();
+    for (const uint32_t set : {2u, 3u, 1u}) {
+        select(set == 3 ? 2u : set);
+        if (set == 3) write_u32(game::col_active_set, 3);
+        SCOPED_TRACE(set);
+        const uint64_t used = game::leaf_copy_counts().used;
+        EXPECT_EQ(heights(), set == 1 ? (std::vector<int32_t>{70, 80}) : (std::vector<int32_t>{50, 60}));
+        EXPECT_EQ(game::leaf_copy_counts().used - used, set == 1 ? 1u : 0u);
+    }
+}
+
+} // namespace

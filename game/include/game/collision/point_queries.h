@@ -23,4 +23,13 @@ RECOMP_FUNC void coltree_leaf_index(uint8_t* rdram, recomp_context* ctx);
 // (camera number)
 RECOMP_FUNC void col_region_for_camera(uint8_t* rdram, recomp_context* ctx);
 
+// The point query keeps host copies of the static sets' leaf lists (each
+// decoded once, with its triangles' bounds offsets), checked against the
+// list's bytes in console memory at every use. How many copies this host
+// thread made and how many queries they served.
+struct LeafCopyCounts {
+    uint64_t made = 0, used = 0;
+};
+LeafCopyCounts leaf_copy_counts();
+
 } // namespace game
