@@ -56,6 +56,7 @@
 #include "support/speech_codes.h"
 #include "support/sprites.h"
 #include "support/two_room_level.h"
+#include "support/view_constants.h"
 #include "support/ucode_data.h"
 
 namespace test {
@@ -81,7 +82,7 @@ constexpr uint32_t last_room_resource = 10;
 constexpr uint32_t fx_list_bus1 = 264;
 // The front end's per-frame routines by screen.
 constexpr std::pair<uint32_t, uint32_t> frontend_screens[] = {
-    {0, 0x15007644}, {1, 0x151E4E64}, {3, 0x151E4DD8}, {4, 0x151E30C4}, {5, 0x151DE8F0}, {6, 0x151E4E64},
+    {0, 0x151DDC20}, {1, 0x151E4E64}, {3, 0x151E4DD8}, {4, 0x151E30C4}, {5, 0x151DE8F0}, {6, 0x151E4E64},
     {7, 0x151E4EE8}, {8, 0x151E82B8}, {11, 0x151DE6D4},
 };
 // The backdrop kinds the level information may name (0 to the sky box's
@@ -417,9 +418,11 @@ void plant_game_constants(uint8_t* rdram) {
     plant_matrix_constants(rdram);
     plant_collision_constants(rdram);
     plant_scene_constants(rdram);
+    plant_view_constants(rdram);
     plant_script_machine(rdram);
     plant_speech_decoder_data(rdram);
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
+    plant_walk_constants(rdram);
     // The effect lists the sound start-up hands its two buses (its effect
     // type takes them from the data): the default list for both. Without
     // them a bus's delay line would have no length.
@@ -540,9 +543,10 @@ TestCartridge make_test_cartridge() {
                               script_commands::table_b}) {
         for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
     }
-    // The front end's per-frame screen routines: none in play (screen 0,
-    // the empty routine); the logo sequence of the first room (screen 11);
-    // the title room's timed page (screens 1 and 6), which fades in by
+    // The front end's per-frame screen routines: in play (screen 0) the
+    // pause menu, which also clears the fade the front end left; the logo
+    // sequence of the first room (screen 11); the title room's timed page
+    // (screens 1 and 6), which fades in by
     // itself where the game's own title waits for its scene; in the menu
     // room that the title's press leads to, a page a press takes on
     // (screen 3) to the continue of the fixed task (4); the menu's state
@@ -567,14 +571,19 @@ TestCartridge make_test_cartridge() {
     // The per-kind character routine of the players' kind (1): the player
     // control, which reads the pad and moves the character.
     write_u32(rdram, frame_pass_data::kind_routines + 4 * 1, player_control_update_at);
+    // The room entry's iris opens (closure per tick; negative opens).
+    write_f32(rdram, iris_data::in_speed_start, -0.02f);
+    write_f32(rdram, iris_data::in_speed_final, -0.02f);
+    write_f32(rdram, iris_data::small_circle, 0.5f);
+    write_f32(rdram, iris_data::easing, 0.25f);
     // The stick's scale to a free-steering speed: a stick held fully
     // forward (80) asks for the most, 35 units a frame step.
-    write_f32(rdram, turning_data::stick_scale, 0.5f);
+    write_f32(rdram, turning_data::stick_scale, tc::stick_scale);
     // The follow camera's four distance presets (distance behind, height
     // above): a camera a little above and behind the player.
     for (uint32_t preset = 0; preset < 4; preset++) {
-        write_f32(rdram, camera_data::distance_presets + 8 * preset, 450.0f);
-        write_f32(rdram, camera_data::distance_presets + 8 * preset + 4, 150.0f);
+        write_f32(rdram, camera_data::distance_presets + 8 * preset, tc::camera_behind);
+        write_f32(rdram, camera_data::distance_presets + 8 * preset + 4, tc::camera_above);
     }
     // The camera's yaw in degrees to the 16-bit angle the stick's heading
     // is turned by (for the yaw and for the swing yaw); the swing's unset

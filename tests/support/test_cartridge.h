@@ -103,7 +103,21 @@ inline constexpr uint32_t video_state = 0x80608000;
 // The game data's extent in console memory.
 inline constexpr uint32_t game_data_start = 0x80082B20;
 inline constexpr uint32_t game_data_end = 0x800B0DC0;
+// Walk: the stick's scale to a free-steering speed (a stick held fully
+// forward asks for the most the control allows), the speed update's factors
+// outside the special cases (neutral), and the air's gravity sub-step and
+// the height it moves per unit of vertical speed.
+inline constexpr float stick_scale = 0.5f;
+inline constexpr float walk_speed_factor = 1.0f;
+inline constexpr float gravity_substep = 0.5f;
+inline constexpr float gravity_height = 0.25f;
+// The follow camera's distance behind the player and height above it.
+inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 } // namespace test_cart
+
+// The game data the player's walk and jump and the follow camera read
+// (test_cart_walk.cpp).
+void plant_walk_constants(uint8_t* rdram);
 
 TestCartridge make_test_cartridge();
 // Made once per program: making one deflates megabytes.

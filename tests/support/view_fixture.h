@@ -18,6 +18,7 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/hook_recorder.h"
+#include "support/view_constants.h"
 
 namespace test {
 
@@ -43,27 +44,12 @@ protected:
         for (uint32_t l = 0; l < 4; l++) {
             write_u32(view_sizes_w + 4 * l, static_cast<uint32_t>(sizes[l][0]));
             write_u32(view_sizes_h + 4 * l, static_cast<uint32_t>(sizes[l][1]));
-            write_f32(view_fov_defaults + 4 * l, 1.0f + 0.25f * static_cast<float>(l));
             for (uint32_t e = 0; e < 5; e++) {
                 write_u16(view_centres + 20 * l + 4 * e, static_cast<uint16_t>(centres[l][e][0]));
                 write_u16(view_centres + 20 * l + 4 * e + 2, static_cast<uint16_t>(centres[l][e][1]));
             }
         }
-        const float to_radians = std::numbers::pi_v<float> / 180;
-        const float to_degrees = 180 / std::numbers::pi_v<float>;
-        for (vaddr k : {tan_factor_x_radians, tan_factor_y_radians, fit_angles_radians, cull_planes_radians_h,
-                        cull_planes_radians_v, light_pitch_radians, light_yaw_radians, perspective_radians_h,
-                        perspective_radians_v}) {
-            write_f32(k, to_radians);
-        }
-        write_f32(fit_angles_degrees_x, to_degrees);
-        write_f32(fit_angles_degrees_y, to_degrees);
-        write_f32(base_angle_h_default, 60.0f);
-        write_f32(two_view_base_angle, 70.0f);
-        write_f32(two_view_width_step, 0.75f);
-        write_f32(ortho_far, 1000.0f);
-        write_f32(light_blend_slow, 0.125f);
-        write_f32(light_blend_normal, 0.5f);
+        plant_view_constants(rdram);
         write_f32(near_plane, 10.0f);
         write_f32(far_plane, 5000.0f);
 

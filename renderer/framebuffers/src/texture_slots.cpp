@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <utility>
 
 #include "prism/framebuffers/framebuffer_manager.h"
 
@@ -69,6 +71,9 @@ void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount,
         appliedVersions.clear();
         appliedGlobalVersion = 0;
     }
+    // Entries the other way of filling left behind hold textures nothing
+    // keeps alive any more.
+    if (wasMapped != mapped) sweepEveryEntry = true;
 
     for (uint32_t i = 0; i < tileCount; i++) {
         const DrawCallTile& tile = tiles[i];
@@ -115,10 +120,20 @@ rhi::RenderTexture* TextureSlots::cacheTextureOf(uint32_t slot) const {
 }
 
 void TextureSlots::writeEntry(uint32_t entry, rhi::RenderTexture* texture, const rhi::RenderTextureView* view) {
-    if (entry >= arrayLimit || texture == nullptr) return;
+    if (entry >= arrayLimit) return;
+    // An entry with no texture of its own holds the placeholder: what it
+    // held may be destroyed, and binding the array reads every entry.
+    if (texture == nullptr) texture = placeholder.get();
     writes.push_back({entry, texture});
     entryTextures[entry] = texture;
-    if (set && set->set) set->set->setTexture(set->gTextures + entry, texture, rhi::RenderTextureLayout::SHADER_READ, view);
+    if (set && set->set && texture != nullptr) {
+        set->set->setTexture(set->gTextures + entry, texture, rhi::RenderTextureLayout::SHADER_READ, view);
+    }
+}
+
+void TextureSlots::restoreEntry(uint32_t entry, rhi::RenderTexture* texture) {
+    if (entry >= arrayLimit) return;
+    if (entryTextures[entry] != (texture != nullptr ? texture : placeholder.get())) writeEntry(entry, texture, nullptr);
 }
 
 void TextureSlots::updateTextureSet() {
@@ -132,7 +147,7 @@ void TextureSlots::updateTextureSet() {
         appliedReplacements = snapshot.replacementsEnabled;
         if (!set) {
             set = std::make_unique<TextureArrayDescriptorSet>(device, arrayLimit);
-            entryTextures.assign(arrayLimit, nullptr);
+            entryTextures.assign(arrayLimit, placeholder.get());
             if (set->set) {
                 for (uint32_t i = 0; i < arrayLimit; i++)
                     set->set->setTexture(set->gTextures + i, placeholder.get(), rhi::RenderTextureLayout::SHADER_READ);
@@ -154,6 +169,12 @@ void TextureSlots::updateTextureSet() {
             if (entryTextures[entry] != texture) writeEntry(entry, texture, copy != tileCopies.end() ? copy->second.view : nullptr);
         }
         for (const SlotWrite& write : pendingWrites) appliedVersions[write.slot] = 0;
+        // Entries past this pass's go back to the placeholder.
+        const uint32_t used = uint32_t(std::min<size_t>(slotEntries.size(), arrayLimit));
+        for (uint32_t entry = used; entry < (sweepEveryEntry ? arrayLimit : mappedEntries); entry++) restoreEntry(entry, nullptr);
+        mappedEntries = used;
+        sweepEveryEntry = false;
+        copyEntries.clear();
         return;
     }
     if (snapshot.globalVersion != appliedGlobalVersion) {
@@ -164,9 +185,24 @@ void TextureSlots::updateTextureSet() {
         }
         appliedGlobalVersion = snapshot.globalVersion;
     }
+    // Entries whose texture may be gone since they were written: the last
+    // pass's tile copies and the slots the cache has freed (it destroys an
+    // evicted texture once its pass ends). Each gets its slot's texture
+    // back, or the placeholder.
+    std::vector<uint32_t> mayBeGone = std::exchange(copyEntries, {});
+    mayBeGone.insert(mayBeGone.end(), snapshot.freeSlots.begin(), snapshot.freeSlots.end());
+    if (sweepEveryEntry) {
+        mayBeGone.resize(arrayLimit);
+        std::iota(mayBeGone.begin(), mayBeGone.end(), 0u);
+        sweepEveryEntry = false;
+    }
     for (const SlotWrite& write : pendingWrites) {
         writeEntry(write.slot, write.texture, write.view);
         appliedVersions[write.slot] = 0;
+        copyEntries.push_back(write.slot);
+    }
+    for (const uint32_t entry : mayBeGone) {
+        if (std::find(copyEntries.begin(), copyEntries.end(), entry) == copyEntries.end()) restoreEntry(entry, cacheTextureOf(entry));
     }
 }
 

@@ -78,7 +78,7 @@ protected:
     }
 
     test::TempFolder dataRoot;
-    std::vector<uint8_t> rdram = std::vector<uint8_t>(8u << 20);
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(hostui::renderer::ContextOptions{}.rdramSize);
     osemu::ViRegisters vi{};
     QuietNeighbours neighbours;
     hostui::renderer::ContextOptions options;

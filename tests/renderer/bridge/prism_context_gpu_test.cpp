@@ -77,7 +77,7 @@ protected:
         return value;
     }
 
-    std::vector<uint8_t> rdram = std::vector<uint8_t>(8u << 20);
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(hostui::renderer::ContextOptions{}.rdramSize);
     osemu::ViRegisters vi{};
     CountingNeighbours neighbours;
     hostui::renderer::ContextOptions options;
@@ -111,6 +111,8 @@ TEST_F(PrismContextTest, ApplicationSetupOnTheSoftwareDeviceFillsBothLauncherFra
     ASSERT_EQ(neighbours.msaaAvailability.size(), 1u);
     EXPECT_EQ(neighbours.msaaAvailability[0], hostui::renderer::get_sample_positions_supported());
     EXPECT_EQ(app.state->workload().id, 0u) << "the first workload is begun with its own id";
+    EXPECT_EQ(app.state->rdramSize, recomp::memory_map::host_display_lists_end - recomp::memory_map::window_start)
+        << "the game's lists branch into the host's display lists above its RAM";
 
     // Both frames hold a pattern that the fills must replace everywhere.
     for (uint32_t frame : Frames) {

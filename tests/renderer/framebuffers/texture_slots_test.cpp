@@ -244,4 +244,59 @@ TEST_F(TextureSlotsTest, MoreSlotsThanTheArrayMapTheSlotsAPassUsesOntoEntries) {
     EXPECT_FALSE(slots.entriesMapped());
 }
 
+// Binding the array reads every entry, so none may keep a texture that is
+// gone: the cache destroys what it evicts once the pass ends, and a tile
+// copy lives only as long as its copy. Without a device the placeholder is
+// no texture (nullptr in the writes).
+TEST_F(TextureSlotsTest, EntriesOfEvictedSlotsAndOldTileCopiesGoBackToThePlaceholder) {
+    TextureSlots slots(nullptr, 64);
+    fillCache(4);
+    pass(slots);
+    // Slot 1 evicted: the cache frees it without a new version.
+    cache.slots.textures[1] = nullptr;
+    cache.slots.freeSlots = {1};
+    auto written = pass(slots);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].entry, 1u);
+    EXPECT_EQ(written[0].texture, nullptr);
+    EXPECT_TRUE(pass(slots).empty()) << "the placeholder stays written";
+
+    // A tile copy past the cache's slots, then a pass without it, then one
+    // with a copy in the freed slot, then one without.
+    cache.slots.freeSlots.clear();
+    cache.slots.textures[1] = textures[1].get();
+    cache.slots.globalVersion++;
+    cache.slots.slotVersions[1]++;
+    pass(slots);
+    pass(slots, {copyTile(5, new FakeTexture)});
+    written = pass(slots);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].entry, 4u);
+    EXPECT_EQ(written[0].texture, nullptr);
+
+    cache.slots.textures[2] = nullptr;
+    cache.slots.freeSlots = {2};
+    pass(slots, {copyTile(6, new FakeTexture)});
+    written = pass(slots);
+    ASSERT_EQ(written.size(), 1u) << "the copy's entry, once: the freed slot is the same one";
+    EXPECT_EQ(written[0].entry, 2u);
+    EXPECT_EQ(written[0].texture, nullptr);
+}
+
+TEST_F(TextureSlotsTest, MappedEntriesAPassNoLongerUsesGoBackToThePlaceholder) {
+    TextureSlots slots(nullptr, 4);
+    fillCache(10);
+    for (uint32_t slot : {7u, 2u, 9u}) {
+        Prism::TextureLookup l;
+        l.textureIndex = slot;
+        cache.hashes[slot] = l;
+    }
+    pass(slots, {cacheTile(7), cacheTile(2), cacheTile(9)});
+    const auto written = pass(slots, {cacheTile(9)});
+    std::map<uint32_t, rhi::RenderTexture*> entries;
+    for (const auto& w : written) entries[w.entry] = w.texture;
+    EXPECT_EQ(entries, (std::map<uint32_t, rhi::RenderTexture*>{{0, textures[9].get()}, {1, nullptr}, {2, nullptr}}));
+    EXPECT_TRUE(pass(slots, {cacheTile(9)}).empty());
+}
+
 } // namespace

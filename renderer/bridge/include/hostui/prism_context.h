@@ -9,6 +9,7 @@
 #include "osemu/renderer_context.h"
 #include "osemu/vi.h"
 #include "prism/application.h"
+#include "recomp/memory_map.h"
 #include "recomp/window_handle.h"
 
 namespace hostui::renderer {
@@ -42,7 +43,9 @@ struct ContextOptions {
     ContextNeighbours* neighbours = nullptr; // null: the installed ones
     Prism::RenderInterfaceFactory interfaceFactory = Prism::createPlatformRenderInterface;
     const osemu::ViRegisters* viRegisters = nullptr; // null: the runtime's screen-update record
-    uint32_t rdramSize = 8u << 20;
+    // Console memory the renderer reads: the game's RAM and, above it, the
+    // display lists the host writes there (the game's lists branch into them).
+    uint32_t rdramSize = recomp::memory_map::host_display_lists_end - recomp::memory_map::window_start;
 };
 
 class PrismContext : public osemu::renderer::RendererContext {

@@ -116,6 +116,8 @@ public:
 private:
     uint32_t entryFor(uint32_t slot);
     void writeEntry(uint32_t entry, rhi::RenderTexture* texture, const rhi::RenderTextureView* view);
+    // Writes `texture` (the placeholder for none) unless the entry holds it.
+    void restoreEntry(uint32_t entry, rhi::RenderTexture* texture);
     rhi::RenderTexture* cacheTextureOf(uint32_t slot) const;
 
     rhi::RenderDevice* device;
@@ -137,6 +139,12 @@ private:
     bool mapped = false;
     std::unordered_map<uint32_t, uint32_t> slotEntries;
     std::vector<rhi::RenderTexture*> entryTextures; // what each entry holds now
+    // Entries a texture may still occupy that the next pass must look at:
+    // the last pass's tile copies, the entries the last mapped pass used, or
+    // every entry once the way of filling changes.
+    std::vector<uint32_t> copyEntries;
+    uint32_t mappedEntries = 0;
+    bool sweepEveryEntry = false;
     bool overflowLogged = false;
 
     std::vector<EntryWrite> writes;
