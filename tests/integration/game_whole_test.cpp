@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <numbers>
 #include <set>
 #include <zlib.h>
 
@@ -37,9 +38,13 @@
 #include "game/menus/iris.h"
 #include "game/menus/screen_rects.h"
 #include "game/player/frame_pass.h"
+#include "game/player/player_control.h"
+#include "game/player/player_moves.h"
+#include "game/characters/motion.h"
 #include "game/scripting/task_progress.h"
 #include "host/release.h"
 #include "support/call_targets.h"
+#include "support/collision_world.h"
 #include "host/rom_check.h"
 #include "support/cartridge_fixture.h"
 #include "support/test_cartridge.h"
@@ -393,6 +398,39 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatPlayReads) {
             EXPECT_TRUE(found) << path.size() << " " << path[0];
         }
         EXPECT_GE(data_u32(cart, game::collision_build::arena_sizes + 4 * room), 4 * 32 * game::col_triangle_bytes);
+    }
+}
+
+// The walk and the jump: the heading's angle conversions agree with each
+// other and with the camera's (a whole turn is 65536 units, 2 pi radians,
+// 360 degrees), the speed update's factors, the air's gravity step and the
+// camera's time step are set, and "no water" is the collision's
+// nothing-found height. Any of them left at zero stops the walk, turns it,
+// keeps a jump on the floor or the camera where it started.
+TEST(TestCartridgeLayout, TheGameDataHoldsWhatTheWalkAndTheJumpRead) {
+    const TestCartridge& cart = test::test_cartridge();
+    const auto f = [&](vaddr a) { return std::bit_cast<float>(data_u32(cart, a)); };
+    namespace td = game::turning_data;
+    constexpr float turn = 2 * std::numbers::pi_v<float>;
+    EXPECT_FLOAT_EQ(f(td::radians_per_unit) * 65536.0f, turn);
+    EXPECT_FLOAT_EQ(f(td::units_per_radian) * f(td::radians_per_unit), 1.0f);
+    EXPECT_FLOAT_EQ(f(td::radians_per_degree) * 360.0f, turn);
+    for (const vaddr a : {game::frame_pass_data::yaw_scale, game::frame_pass_data::swing_yaw_scale}) {
+        EXPECT_FLOAT_EQ(f(a) * 360.0f, 65536.0f);
+    }
+    for (const vaddr a : {td::water_brake, td::override_brake, td::airborne_brake, td::landing_brake, td::near_target_accel,
+                          game::motion_data::gravity_substep, game::motion_data::gravity_height_first,
+                          game::motion_data::gravity_height_rest, game::jump_data::release_gravity,
+                          game::camera_data::seconds_per_tick}) {
+        EXPECT_GT(f(a), 0.0f) << std::hex << a;
+    }
+    for (const vaddr a : {game::camera_data::behind_radians, game::camera_data::track_radians,
+                          game::camera_data::reset_radians}) {
+        EXPECT_FLOAT_EQ(f(a) * 360.0f, turn) << std::hex << a;
+    }
+    for (const vaddr a : {game::jump_data::no_water, game::motion_data::no_water, game::swim_data::no_water,
+                          game::player_control_data::walk_no_water, game::player_control_data::no_floor}) {
+        EXPECT_EQ(f(a), test::col_constants::no_floor) << std::hex << a;
     }
 }
 

@@ -405,6 +405,7 @@ void plant_game_constants(uint8_t* rdram) {
     plant_speech_decoder_data(rdram);
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
     plant_sound_constants(rdram);
+    plant_walk_constants(rdram);
     // The effect lists the sound start-up hands its two buses (its effect
     // type takes them from the data): the default list for both. Without
     // them a bus's delay line would have no length.
@@ -562,17 +563,12 @@ TestCartridge make_test_cartridge() {
     write_f32(rdram, iris_data::easing, 0.25f);
     // The stick's scale to a free-steering speed: a stick held fully
     // forward (80) asks for the most, 35 units a frame step.
-    write_f32(rdram, turning_data::stick_scale, 0.5f);
-    // The heading's angle conversions, so that forward follows the camera
-    // (the walk's own planting supersedes these three).
-    write_f32(rdram, turning_data::radians_per_degree, std::numbers::pi_v<float> / 180);
-    write_f32(rdram, turning_data::radians_per_unit, std::numbers::pi_v<float> / 32768);
-    write_f32(rdram, turning_data::units_per_radian, 32768 / std::numbers::pi_v<float>);
+    write_f32(rdram, turning_data::stick_scale, tc::stick_scale);
     // The follow camera's four distance presets (distance behind, height
     // above): a camera a little above and behind the player.
     for (uint32_t preset = 0; preset < 4; preset++) {
-        write_f32(rdram, camera_data::distance_presets + 8 * preset, 450.0f);
-        write_f32(rdram, camera_data::distance_presets + 8 * preset + 4, 150.0f);
+        write_f32(rdram, camera_data::distance_presets + 8 * preset, tc::camera_behind);
+        write_f32(rdram, camera_data::distance_presets + 8 * preset + 4, tc::camera_above);
     }
     // The camera's yaw in degrees to the 16-bit angle the stick's heading
     // is turned by (for the yaw and for the swing yaw); the swing's unset

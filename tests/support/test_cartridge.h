@@ -143,6 +143,17 @@ inline constexpr uint32_t lit_prop_kind = 0;
 inline constexpr int16_t lit_prop_radius = 200;
 inline constexpr std::array<std::pair<int16_t, int16_t>, 2> lit_props = {{{1500, 400}, {900, 700}}};
 inline constexpr std::array<uint8_t, 3> lit_prop_light = {255, 190, 90};
+
+// Walk: the stick's scale to a free-steering speed (a stick held fully
+// forward asks for the most the control allows), the speed update's factors
+// outside the special cases (neutral), and the air's gravity sub-step and
+// the height it moves per unit of vertical speed.
+inline constexpr float stick_scale = 0.5f;
+inline constexpr float walk_speed_factor = 1.0f;
+inline constexpr float gravity_substep = 0.5f;
+inline constexpr float gravity_height = 0.25f;
+// The follow camera's distance behind the player and height above it.
+inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -155,6 +166,10 @@ class LevelBuilder;
 // props (the level), and the game data their set-up reads.
 void rooms_level(LevelBuilder& level);
 void plant_rooms_data(uint8_t* rdram);
+
+// The game data the player's walk and jump and the follow camera read
+// (test_cart_walk.cpp).
+void plant_walk_constants(uint8_t* rdram);
 
 TestCartridge make_test_cartridge();
 // Made once per program: making one deflates megabytes.
