@@ -11,6 +11,9 @@
 //   refills give: `reach` keeps the furthest bit it would have loaded.
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "inflate_decoder.h"
 
@@ -41,10 +44,6 @@ inline uint64_t load_pair(uint8_t* rdram, vaddr aligned) {
     uint64_t v;
     std::memcpy(&v, host_at(rdram, aligned), 8);
     return std::rotl(v, 32);
-}
-inline void store_pair(uint8_t* rdram, vaddr aligned, uint64_t v) {
-    v = std::rotl(v, 32);
-    std::memcpy(host_at(rdram, aligned), &v, 8);
 }
 
 // Console bytes [to, to + length) from `distance` bytes back, each read after
@@ -78,32 +77,101 @@ inline uint64_t load_bytes8(uint8_t* rdram, vaddr at) {
 }
 
 // The output of one fast run. Matches from 8 or more bytes back are copied in
-// whole 8-byte stores from the word the match starts in, which may run up to
-// 7 bytes past its end; the (at most two) words such bytes lie in are kept
-// before their first store and put back when the run ends, so memory past the
-// output ends as the plain decoder leaves it. Nothing reads those bytes
-// meanwhile: sources lie below the output, source words are read only below
-// it or above the window, and the tables lie outside the window.
+// a word store into the word the match starts in, then whole 8-byte stores,
+// or 16-byte ones from 16 or more bytes back: 32 bytes of them for a match of
+// up to 33 bytes, whatever its length, so that the common short match takes
+// no branch on its length; they may run up to 33 bytes past the match's end. Before any store reaches a stretch of the
+// window, its 256-byte block is kept as it was, and the bytes from the
+// output's end to the furthest store are put back when the run ends, so
+// memory past the output ends as the plain decoder leaves it. Nothing reads
+// those bytes meanwhile: sources lie below the output, source words are read
+// only below it or above the window, and the tables lie outside the window.
 struct Output {
+    static constexpr uint32_t block = 256;
     uint8_t* ram;
     vaddr window_end;
     vaddr overrun;      // bytes from here on were never written by this run
-    uint32_t kept[4];   // the words before their first store, by word index mod 4
+    vaddr kept_end = 0; // the window is kept up to here
+    // The window's words before their first store, at their address mod 512:
+    // the two blocks below kept_end.
+    alignas(16) uint8_t kept[2 * block];
+
+    // Keeps the blocks from the one holding `first` up to `stores_end`; out of
+    // line and by value, so that the fields stay in registers.
+    [[gnu::noinline]] static vaddr keep(uint8_t* kept, const uint8_t* ram, vaddr kept_end, vaddr first,
+                                        vaddr stores_end) {
+        for (kept_end = std::max(kept_end, first & ~(block - 1)); kept_end < stores_end; kept_end += block) {
+            std::memcpy(kept + (kept_end & block), ram + (kept_end ^ 0x80000000u), block);
+        }
+        return kept_end;
+    }
 
     void copy(vaddr to, uint32_t distance, uint32_t length) {
         const vaddr end = to + length;
-        if (distance < 8 || window_end - end < 8) return copy_exact(ram, to, distance, length);
         const vaddr first = to & ~3u;
-        const vaddr stores_end = first + ((end - first + 7) & ~7u);
-        for (vaddr w = stores_end - 8; w < stores_end; w += 4) {
-            if (w >= overrun) kept[(w >> 2) & 3] = load_word(ram, w);
-        }
+        const bool short_match = length <= 33;
+#if defined(__SSE2__)
+        const bool wide = distance >= 16;
+#else
+        const bool wide = false;
+#endif
+        // Bytes stored from `first`: the head word and whole chunks.
+        const uint32_t span = short_match ? 36
+                              : wide      ? 4 + ((end - first + 11) & ~15u)
+                                          : 4 + ((end - first + 3) & ~7u);
+        if (distance < 8 || window_end - first < span) return copy_exact(ram, to, distance, length);
+        const vaddr stores_end = first + span;
+        if (stores_end > kept_end) kept_end = keep(kept, ram, kept_end, first, stores_end);
         overrun = std::max(overrun, stores_end);
-        // The bytes of the first word before `to` are output already: keep them.
-        const uint64_t before = ~(~uint64_t{0} >> (8 * (to & 3)));
-        const uint64_t head = load_bytes8(ram, first - distance);
-        store_pair(ram, first, (head & ~before) | (load_pair(ram, first) & before));
-        for (vaddr at = first + 8; at < end; at += 8) store_pair(ram, at, load_bytes8(ram, at - distance));
+        // The bytes of the first word before `to` are output already: keep
+        // them. The word is read whole, inside the store that wrote it, so
+        // the read need not wait for that store to reach the cache.
+        const uint32_t before = ~(~0u >> (8 * (to & 3)));
+        const uint32_t head = static_cast<uint32_t>(load_bytes8(ram, first - distance) >> 32);
+        store_word(ram, first, (head & ~before) | (load_word(ram, first) & before));
+        // The wider stores: every source chunk sits the same way in its words.
+        const vaddr from = first + 4 - distance;
+        const uint32_t shift = 8 * (from & 3);
+        const uint8_t* source = host_at(ram, from & ~3u);
+        uint8_t* target = host_at(ram, first + 4);
+#if defined(__SSE2__)
+        if (wide) {
+            // 16 bytes at a time, each word from the two source words it
+            // straddles.
+            const __m128i up = _mm_cvtsi32_si128(static_cast<int>(shift));
+            const __m128i down = _mm_cvtsi32_si128(static_cast<int>(32 - shift));
+            const auto chunk16 = [&](uint32_t at) {
+                const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at + 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + at),
+                                 _mm_or_si128(_mm_sll_epi32(words, up), _mm_srl_epi32(next, down)));
+            };
+            if (short_match) {
+                chunk16(0);
+                chunk16(16);
+            } else {
+                for (uint32_t at = 0; at < span - 4; at += 16) chunk16(at);
+            }
+            return;
+        }
+#endif
+        const auto chunk = [&](uint32_t at) {
+            uint64_t pair;
+            uint32_t next;
+            std::memcpy(&pair, source + at, 8);
+            std::memcpy(&next, source + at + 8, 4);
+            const uint64_t bytes = std::rotl(pair, 32) << shift | (static_cast<uint64_t>(next) >> 1) >> (31 - shift);
+            const uint64_t host = std::rotl(bytes, 32);
+            std::memcpy(target + at, &host, 8);
+        };
+        if (short_match) {
+            chunk(0);
+            chunk(8);
+            chunk(16);
+            chunk(24);
+        } else {
+            for (uint32_t at = 0; at < span - 4; at += 8) chunk(at);
+        }
     }
 
     // Puts back the bytes from `end` (the output's end) to the overrun.
@@ -111,7 +179,9 @@ struct Output {
         for (vaddr w = end & ~3u; w < overrun; w += 4) {
             const uint32_t output_bytes = end > w ? end - w : 0;
             const uint32_t keep = output_bytes == 0 ? 0 : ~0u << (32 - 8 * output_bytes);
-            store_word(ram, w, (load_word(ram, w) & keep) | (kept[(w >> 2) & 3] & ~keep));
+            uint32_t original;
+            std::memcpy(&original, kept + (w & (2 * block - 1)), 4);
+            store_word(ram, w, (load_word(ram, w) & keep) | (original & ~keep));
         }
     }
 };
@@ -238,7 +308,7 @@ bool Decoder::decode_fast(const FastBlock& block, uint32_t& p) {
         in = word + 4;
     }
 
-    Output output{ram, out + room, (out + q) & ~3u, {}};
+    Output output{ram, out + room, (out + q) & ~3u, 0, {}};
     bool ended = false;
     // A code the run of literals below looked up and handed back.
     Resolved e{};

@@ -192,6 +192,63 @@ TEST_F(InflateDifferential, SourceJustBelowItsOutput) {
     }
 }
 
+// Matches of every length around the copy forms' edges (a word, a short
+// match's fixed stores, longer ones) from distances around the 8 and 16
+// bytes the wider copies need, at every alignment of the destination.
+TEST_F(InflateDifferential, MatchLengthsAndDistancesAroundTheCopyForms) {
+    std::mt19937 rng(21);
+    Bytes data;
+    for (uint32_t period : {7u, 8u, 9u, 15u, 16u, 17u, 33u, 40u, 300u}) {
+        Bytes pattern(period);
+        for (uint8_t& b : pattern) b = static_cast<uint8_t>(rng());
+        for (uint32_t run = 3; run <= 45; run++) {
+            // A fresh byte ends each repeat, so the match before it is `run` long.
+            for (uint32_t k = 0; k < run; k++) data.push_back(pattern[(data.size() + k) % period]);
+            data.push_back(static_cast<uint8_t>(rng()));
+        }
+        for (uint32_t k = 0; k < 600; k++) data.push_back(pattern[k % period]);
+    }
+    for (int level : {1, 9}) {
+        const Bytes block = with_header(test::deflate_raw(data, level));
+        for (uint32_t d = 0; d < 4; d++) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " destination +" << d);
+            ASSERT_EQ(compare(block, src, dst + d), data.size());
+        }
+    }
+}
+
+// The block decoder with its stream right after its output limit, the limit
+// at every point of the last matches: the words copies store past the
+// output's end must be put back, and none may go past the limit.
+TEST_F(InflateDifferential, OutputLimitRightBelowItsSource) {
+    using namespace game::inflate_data;
+    const Bytes data = sample(3000, 22);
+    const Bytes stream = test::deflate_raw(data, 6, Z_FIXED);
+    for (uint32_t limit = 2900; limit <= 3004; limit++) {
+        for (uint32_t gap : {0u, 1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << " gap " << gap);
+            const vaddr at = dst + limit + gap;
+            on_both([&](Console& c) {
+                game::write_bytes(c.rdram, at, stream.data(), stream.size());
+                c.ctx.r4 = game::reg_of(fixed_literal_root);
+                c.ctx.r5 = game::reg_of(fixed_distance_root);
+                c.ctx.r6 = 7;
+                c.ctx.r7 = 5;
+                c.ctx.r22 = game::reg_of(fixed_tables);
+                // Past the block's three header bits.
+                c.ctx.r23 = game::reg_of(at + 1);
+                c.ctx.r28 = stream[0] >> 3;
+                c.ctx.r30 = 5;
+                c.ctx.f16.u32l = dst;
+                c.ctx.f17.u32l = 0;
+                c.ctx.f18.u32l = limit;
+            });
+            run_and_compare(game::inflate_decode_block, test::reference::inflate_decode_block);
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // Output that runs over the tables being decoded with: the work area (the
 // destination inside it) and the fixed tables (the destination below them).
 TEST_F(InflateDifferential, OutputOverTheTables) {
