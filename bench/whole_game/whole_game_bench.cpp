@@ -41,15 +41,14 @@ namespace fs = std::filesystem;
 
 namespace tc = test::test_cart;
 
-// Retrace seconds of the run; at the speed below about 16 s of wall time.
-// The front end's rooms end by their own timers, which count retraces (at
-// most three a frame): faster retraces shorten them to two seconds or less,
-// too short for a report.
-constexpr int run_seconds = 128;
-constexpr int speed = 8;
-constexpr auto wall_limit = std::chrono::seconds(120);
-// The room measured: the first room of play, reached by a warp at 1 s of
-// game time (the front end's first room needs none).
+// Game seconds of the run. It runs in lockstep: each retrace comes as soon
+// as the console waits for it, so the frame rate is what the work allows,
+// not the 60 Hz clock's, and the presses fall on the same game moments
+// however fast the machine is.
+constexpr int run_seconds = 40;
+constexpr auto wall_limit = std::chrono::seconds(300);
+// The room measured: the first room of play, reached the front end's own
+// way about 12 s of game time in.
 constexpr uint32_t measured_room = tc::play_room;
 
 std::string read_text(const fs::path& path) {
@@ -139,14 +138,9 @@ Run run_game(int width, int height) {
     // The sanitizer build's program keeps the window system's allocations to
     // its end, as the whole-boot test allows.
     std::string environment = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
-                              " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 FENNIK_PROBE=1 FENNIK_SPEED=" +
-                              std::to_string(speed) + " FENNIK_WINDOW_SIZE=" + std::to_string(width) + "x" +
-                              std::to_string(height);
-    if (measured_room != tc::first_room) {
-        char warp[32];
-        std::snprintf(warp, sizeof warp, " FENNIK_TEST_WARP=1:%X:0", measured_room);
-        environment += warp;
-    }
+                              " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 FENNIK_PROBE=1 FENNIK_LOCKSTEP=1"
+                              " FENNIK_WINDOW_SIZE=" + std::to_string(width) + "x" + std::to_string(height) +
+                              " FENNIK_INPUT_SCRIPT='" + test::front_end_into_play_presses() + "'";
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART + "' --rom '" +
@@ -219,8 +213,8 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["ofRetraceRate"] = rate / 60.0;
         state.counters["gameLogicMsPerFrame"] = mean(run.logic_ms);
         state.counters["reports"] = double(run.rates.size());
-        // The retraces the sped-up clock gave: a frame rate near this over
-        // the frame's retraces means the clock, not the game, set the pace.
+        // The retraces the work allowed: in lockstep each frame takes as
+        // many retraces as the game's frame asks for.
         state.counters["retracesPerSecond"] = run.retraces_per_second;
         state.counters["busyCores"] = run.cpu_seconds / run.wall_seconds;
     }

@@ -62,26 +62,6 @@ const char* const after_jump = "13.5@1";
 constexpr double walk_from = 7.0, walk_seconds = 3.0;
 constexpr double jump_at = 11.5, jump_held = 0.3;
 
-// A held a quarter second every half second, each run of presses only in
-// its room: the logo's stages (see GameWholeBoot), the title page, which a
-// press fades out towards the menu room, and the menu room's page, which a
-// press takes on to the continue of the first task.
-std::string presses() {
-    std::string script;
-    const struct {
-        int first_half, last_half;
-        uint32_t room;
-    } runs[] = {{11, 26, tc::first_room}, {18, 40, tc::second_room}, {18, 44, tc::menu_room}};
-    for (const auto& run : runs) {
-        for (int half = run.first_half; half <= run.last_half; half++) {
-            char entry[48];
-            std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, run.room);
-            script += entry;
-        }
-    }
-    return script;
-}
-
 // Then, in room 1, the stick held fully forward and the jump's A.
 std::string play_script() {
     char play[96];
@@ -378,7 +358,8 @@ protected:
 };
 
 TEST_F(GameWholePlay, TheFrontEndStartsPlayInRoomOneWithThePlayerOnTheFloor) {
-    game.run(run_seconds, {front_end, room_still, room_later, walking, walked, after_jump}, presses() + play_script(),
+    game.run(run_seconds, {front_end, room_still, room_later, walking, walked, after_jump},
+             test::front_end_into_play_presses() + play_script(),
              "FENNIK_TEST_TRACK=1 FENNIK_TEST_TRACK_FAST=1", run_limit);
     why = game.trouble();
 
@@ -423,7 +404,7 @@ TEST_F(GameWholePlay, TheFrontEndStartsPlayInRoomOneWithThePlayerOnTheFloor) {
 TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
     namespace sd = game::save_data;
     const char* const in_play = "1@1";
-    game.run(20, {in_play}, presses(), "", run_limit);
+    game.run(20, {in_play}, test::front_end_into_play_presses(), "", run_limit);
     const std::string first_why = game.trouble();
     ASSERT_FALSE(game.timed_out) << first_why;
     ASSERT_EQ(game.status, 0) << first_why;
@@ -486,31 +467,31 @@ TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
     EXPECT_EQ(test::read_whole_text(test::save_memory_file(game)), file) << "the second run wrote the EEPROM";
 }
 
-} // namespace game_whole_play
 
-namespace game_whole_play {
 
 // The sound of play, in a run of its own: room 1's track, and the sound of
 // the jump's hover, which a second A while the player is in the air starts.
-// The case's presses join the play's (presses()), before its walk: a jump
+// The case's presses join the start of play's, before its walk: a jump
 // at hover_jump_at seconds into room 1 and the hover's A at hover_press_at.
 constexpr int sound_run_seconds = 20;
 constexpr double hover_jump_at = 3.0, hover_press_at = 3.6;
 // A stretch is silent when its level (root mean square, full scale 1) is
 // below this; the track and the hover sound play at 0.1 and more.
 constexpr double silent = 0.001;
+// A dump a second into room 1, whose tick count gives the entry's moment.
+const char* const second_into_play = "1@1";
 
 TEST_F(GameWholePlay, TheRoomsMusicAndTheJumpsHoverSoundReachTheSoundFile) {
     char play[96];
     std::snprintf(play, sizeof play, ",+%.2f:8000:0.30:%X,+%.2f:8000:0.20:%X", hover_jump_at, tc::play_room,
                   hover_press_at, tc::play_room);
-    game.run(sound_run_seconds, {room_still}, presses() + play, "", run_limit);
+    game.run(sound_run_seconds, {second_into_play}, test::front_end_into_play_presses() + play, "", run_limit);
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
     EXPECT_EQ(game.status, 0) << why;
     const size_t in_play = game.out.find("-> 01\n");
     ASSERT_NE(in_play, std::string::npos) << why;
-    const test::Page* still = page(room_still);
+    const test::Page* still = page(second_into_play);
     ASSERT_NE(still, nullptr) << why;
 
     // The moments, in game time: room 1's entry, where its set-up starts
@@ -581,7 +562,7 @@ using game::vaddr;
 // again.
 constexpr int rooms_run_seconds = 25;
 constexpr auto rooms_run_limit = std::chrono::seconds(400);
-const char* const room_one = "1@1";
+const char* const room_one = "4@1";  // walking, once the entry iris has opened
 const char* const room_two = "3@2";
 // The save state: seconds of the run (the harness counts them from the
 // start, not from a room), some seconds into room 2 for the script below.
@@ -590,7 +571,7 @@ constexpr const char* state_load_at = "22.7";
 
 // The presses of the first case, then the stick held fully forward from a
 // second after the entry into room 1 for 9 s, only while the game is there.
-std::string walk_script() { return game_whole_play::presses() + ",+1:y=80:9:1"; }
+std::string walk_script() { return test::front_end_into_play_presses() + ",+1:y=80:9:1"; }
 
 // The area emitters of kind 34 (simple objects of class 35, both groups)
 // that follow one of the room's level entities, by entity index.
@@ -733,9 +714,11 @@ TEST_F(GameWholePlay, WalkingThroughTheEntranceChangesToRoomTwo) {
         EXPECT_NEAR(at.y, tc::floor_height, 0.5f);
     }
 
-    // Room 2's picture, kept with room 1's.
+    // Room 2's picture, kept with room 1's: of more than one colour, its own.
     test::WholeGameRun::keep(*one, "game_whole_play", "rooms_1_room_1.png");
     test::WholeGameRun::keep(*two, "game_whole_play", "rooms_2_room_2.png");
+    EXPECT_TRUE(test::has_two_colours(*two)) << "room 2's picture is of one colour\n" << why;
+    EXPECT_TRUE(one->rgba != two->rgba) << "rooms 1 and 2 look the same";
 
     // The second run: the same frames up to its load, through the front
     // end and both rooms of play; the frame after the load is the first

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
@@ -647,6 +648,22 @@ TestCartridge make_test_cartridge() {
     profile->digest = XXH3_64bits(cart.image.data(), cart.image.size());
     cart.profile = std::move(profile);
     return cart;
+}
+
+std::string front_end_into_play_presses() {
+    std::string script;
+    const struct {
+        int first_half, last_half;
+        uint32_t room;
+    } runs[] = {{11, 26, tc::first_room}, {18, 40, tc::second_room}, {18, 44, tc::menu_room}};
+    for (const auto& run : runs) {
+        for (int half = run.first_half; half <= run.last_half; half++) {
+            char entry[48];
+            std::snprintf(entry, sizeof entry, "%s%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, run.room);
+            script += entry;
+        }
+    }
+    return script;
 }
 
 const TestCartridge& test_cartridge() {

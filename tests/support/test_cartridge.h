@@ -171,6 +171,13 @@ void plant_rooms_data(uint8_t* rdram);
 // (test_cart_walk.cpp).
 void plant_walk_constants(uint8_t* rdram);
 
+// The presses that take the front end into play, an input script: A held a
+// quarter second every half second, each run of presses only in its room:
+// the logo's stages, the title page, which a press fades out towards the
+// menu room, and the menu room's page, which a press takes on to the
+// continue of the first task and so into room 1 (about 12 s of game time).
+std::string front_end_into_play_presses();
+
 TestCartridge make_test_cartridge();
 // Made once per program: making one deflates megabytes.
 const TestCartridge& test_cartridge();
