@@ -171,6 +171,30 @@ TEST_F(PageTest, LayoutRunsOnlyWhenSomethingChanged) {
   expect_box(b, {0, 25, 200, 10}, "narrower window");
 }
 
+// Elements whose styles give equal box values share one copy of them: a
+// change to one element's values must leave its twins' boxes alone, and a
+// change back must find the shared copy again.
+TEST_F(PageTest, TwinStylesLayOutApartAfterAChange) {
+  page(R"(<style>.row { height: 10px; width: 100px; padding: 2px; font-weight: bold; }</style>
+          <div class="row" id="a"></div><div class="row" id="b"></div><div class="row" id="c"></div>)");
+  Element* b = get("b");
+  b->set_property("width", "150px");
+  b->set_property("font-weight", "900");
+  context.update();
+  expect_box(get("a"), {0, 0, 100, 10}, "first twin");
+  expect_box(b, {0, 10, 150, 10}, "changed");
+  expect_box(get("c"), {0, 20, 100, 10}, "last twin");
+  get("c")->set_property("height", "30px");
+  context.update();
+  expect_box(b, {0, 10, 150, 10}, "still changed");
+  expect_box(get("c"), {0, 20, 100, 30}, "taller");
+  b->remove_property(PropertyId::Width);
+  get("c")->remove_property(PropertyId::Height);
+  context.update();
+  for (const char* id : {"a", "b", "c"}) EXPECT_FLOAT_EQ(get(id)->box().width, 100) << id;
+  EXPECT_FLOAT_EQ(get("c")->box().height, 10);
+}
+
 TEST_F(PageTest, DpLengthsFollowTheRatio) {
   context.set_density_independent_pixel_ratio(1.5f);
   page(R"(<div id="a" style="width: 40dp; height: 10dp; margin-left: 2dp; padding: 4dp"></div>)");

@@ -85,6 +85,26 @@ c</div><div id="br">one<br/>two <b id="b">three</b></div><div id="collapse">  x 
   EXPECT_FLOAT_EQ(collapse->layout().fragments[0].x, 0) << "leading spaces collapse away";
 }
 
+// An inline block lays out its own lines while the line that holds it is
+// still being filled: both keep their words, and the outer line goes on
+// after the block.
+TEST_F(PageTest, AnInlineBlockFlowsInsideTheLineThatHoldsIt) {
+  page(R"(<div id="p" style="width: 400px">before <span id="ib" style="display: inline-block; width: 60px">in one in two</span> after words</div>)");
+  const Element* p = get("p");
+  const Element* ib = get("ib");
+  ASSERT_EQ(p->child_count(), 3u);
+  EXPECT_EQ(fragments(p->child(0)), "before");
+  EXPECT_EQ(fragments(ib->child(0)), "in|one|in|two");
+  EXPECT_EQ(fragments(p->child(2)), "after|words");
+  EXPECT_GE(ib->box().height, 40) << "the block's text wraps in its own width";
+  EXPECT_GE(p->child(0)->box().left + p->child(0)->box().width, p->box().left);
+  EXPECT_LE(p->child(0)->box().left + p->child(0)->box().width, ib->box().left + 0.01f);
+  EXPECT_GE(p->child(2)->box().left, ib->box().left + ib->box().width - 0.01f);
+  // One outer line: the block on its baseline, the strut's descent below.
+  EXPECT_GT(p->box().height, ib->box().height);
+  EXPECT_LT(p->box().height, ib->box().height + 20);
+}
+
 TEST_F(PageTest, TextTransformAndAlignment) {
   page(R"(<div id="u" style="text-transform: uppercase">mixed Case</div>
           <div id="c" style="text-transform: capitalize">two words</div>

@@ -1,6 +1,8 @@
 #include "uidoc/element.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "text_util.h"
 #include "uidoc/context.h"
@@ -49,8 +51,62 @@ const ComputedValues& ComputedValues::defaults() {
   return values;
 }
 
-Element::Element(std::string tag) : tag_(std::move(tag)), handle_(std::make_shared<Element*>(this)) {
+Element::Element(std::string tag) : Element(std::move(tag), false) {}
+
+Element::Element(std::string tag, bool text)
+    : text_node_(text), line_break_(!text && tag == "br"), tag_(std::move(tag)),
+      handle_(std::make_shared<Element*>(this)) {
   refresh_box_style();
+}
+
+namespace {
+
+// The shared copies, found by their values; entries whose copy went are
+// swept when the table has doubled since the last sweep.
+struct BoxStyleTable {
+  std::mutex mutex;
+  std::unordered_multimap<std::size_t, std::weak_ptr<const void>> entries;
+  std::size_t swept_at = 64;
+};
+
+template <class T>
+std::size_t hash_box_style(const T& s) {
+  std::size_t h = 0;
+  auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  // Equal numbers hash alike (0 and -0 compare equal).
+  for (float v : s.number) mix(v == 0 ? 0 : std::hash<float>{}(v));
+  for (Unit u : s.unit) mix(static_cast<std::size_t>(u));
+  for (int k : {s.display, s.position, s.box_sizing, s.overflow_x, s.overflow_y, s.text_align, s.flex_direction,
+                s.flex_wrap, s.align_items, s.align_self, s.align_content, s.justify_content, s.white_space,
+                s.text_transform, s.font_style})
+    mix(static_cast<std::size_t>(k));
+  mix(static_cast<std::size_t>(s.font_weight));
+  mix(s.flex_grow == 0 ? 0 : std::hash<float>{}(s.flex_grow));
+  mix(s.flex_shrink == 0 ? 0 : std::hash<float>{}(s.flex_shrink));
+  mix(std::hash<std::string>{}(s.font_family));
+  return h;
+}
+
+}  // namespace
+
+std::shared_ptr<const Element::BoxStyle> Element::shared_box_style(const BoxStyle& style) {
+  // Never destroyed: elements that outlive static destruction still let go of theirs.
+  static BoxStyleTable& table = *new BoxStyleTable;
+  std::size_t h = hash_box_style(style);
+  std::lock_guard lock(table.mutex);
+  auto [first, last] = table.entries.equal_range(h);
+  for (auto it = first; it != last; ++it)
+    if (auto held = it->second.lock()) {
+      auto candidate = std::static_pointer_cast<const BoxStyle>(held);
+      if (*candidate == style) return candidate;
+    }
+  auto made = std::make_shared<const BoxStyle>(style);
+  if (table.entries.size() >= table.swept_at) {
+    std::erase_if(table.entries, [](const auto& entry) { return entry.second.expired(); });
+    table.swept_at = std::max<std::size_t>(64, table.entries.size() * 2);
+  }
+  table.entries.emplace(h, std::static_pointer_cast<const void>(made));
+  return made;
 }
 
 void Element::refresh_box_style() {
@@ -63,29 +119,35 @@ void Element::refresh_box_style() {
       PropertyId::MinHeight, PropertyId::MaxWidth, PropertyId::MaxHeight, PropertyId::Top, PropertyId::Right,
       PropertyId::Bottom, PropertyId::Left, PropertyId::FlexBasis, PropertyId::RowGap, PropertyId::ColumnGap,
       PropertyId::FontSize, PropertyId::LetterSpacing, PropertyId::LineHeight};
+  BoxStyle s;
   for (std::size_t i = 0; i < BoxStyle::Count; ++i) {
-    box_style_.number[i] = c[lengths[i]].get_float();
-    box_style_.unit[i] = c[lengths[i]].unit;
+    s.number[i] = c[lengths[i]].get_float();
+    s.unit[i] = c[lengths[i]].unit;
   }
-  box_style_.display = c.keyword(PropertyId::Display);
-  box_style_.position = c.keyword(PropertyId::Position);
-  box_style_.box_sizing = c.keyword(PropertyId::BoxSizing);
-  box_style_.overflow_x = c.keyword(PropertyId::OverflowX);
-  box_style_.overflow_y = c.keyword(PropertyId::OverflowY);
-  box_style_.text_align = c.keyword(PropertyId::TextAlign);
-  box_style_.flex_direction = c.keyword(PropertyId::FlexDirection);
-  box_style_.flex_wrap = c.keyword(PropertyId::FlexWrap);
-  box_style_.align_items = c.keyword(PropertyId::AlignItems);
-  box_style_.align_self = c.keyword(PropertyId::AlignSelf);
-  box_style_.align_content = c.keyword(PropertyId::AlignContent);
-  box_style_.justify_content = c.keyword(PropertyId::JustifyContent);
-  box_style_.flex_grow = c.number(PropertyId::FlexGrow);
-  box_style_.flex_shrink = c.number(PropertyId::FlexShrink);
-  box_style_.white_space = c.keyword(PropertyId::WhiteSpace);
-  box_style_.text_transform = c.keyword(PropertyId::TextTransform);
-  box_style_.font_style = c.keyword(PropertyId::FontStyle);
-  box_style_.font_weight = c[PropertyId::FontWeight].get_int();
-  box_style_.font_family = &c[PropertyId::FontFamily].get_string();
+  s.display = static_cast<std::uint8_t>(c.keyword(PropertyId::Display));
+  s.position = static_cast<std::uint8_t>(c.keyword(PropertyId::Position));
+  s.box_sizing = static_cast<std::uint8_t>(c.keyword(PropertyId::BoxSizing));
+  s.overflow_x = static_cast<std::uint8_t>(c.keyword(PropertyId::OverflowX));
+  s.overflow_y = static_cast<std::uint8_t>(c.keyword(PropertyId::OverflowY));
+  s.text_align = static_cast<std::uint8_t>(c.keyword(PropertyId::TextAlign));
+  s.flex_direction = static_cast<std::uint8_t>(c.keyword(PropertyId::FlexDirection));
+  s.flex_wrap = static_cast<std::uint8_t>(c.keyword(PropertyId::FlexWrap));
+  s.align_items = static_cast<std::uint8_t>(c.keyword(PropertyId::AlignItems));
+  s.align_self = static_cast<std::uint8_t>(c.keyword(PropertyId::AlignSelf));
+  s.align_content = static_cast<std::uint8_t>(c.keyword(PropertyId::AlignContent));
+  s.justify_content = static_cast<std::uint8_t>(c.keyword(PropertyId::JustifyContent));
+  s.flex_grow = c.number(PropertyId::FlexGrow);
+  s.flex_shrink = c.number(PropertyId::FlexShrink);
+  s.white_space = static_cast<std::uint8_t>(c.keyword(PropertyId::WhiteSpace));
+  s.text_transform = static_cast<std::uint8_t>(c.keyword(PropertyId::TextTransform));
+  s.font_style = static_cast<std::uint8_t>(c.keyword(PropertyId::FontStyle));
+  s.font_weight = c[PropertyId::FontWeight].get_int();
+  s.font_family = c[PropertyId::FontFamily].get_string();
+  // Most restyles leave the copy as it was.
+  if (box_style_ && *box_style_ == s) return;
+  // Before its first restyle an element has the defaults' copy: no table look-up.
+  static const std::shared_ptr<const BoxStyle> defaults = shared_box_style(s);
+  box_style_ = *defaults == s ? defaults : shared_box_style(s);
   text_style_memo_.fonts = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,37 @@
 #include "uidoc/context.h"
 
 namespace uidoc {
+
+// Vectors that a recursive step of layout works in, kept from one call to
+// the next in a run (a call n deep takes the nth set): a run would
+// otherwise allocate and free them for every container.
+template <class T>
+class LayoutScratch {
+ public:
+  class Lease {
+   public:
+    explicit Lease(LayoutScratch& pool) : pool_(pool) {
+      if (pool.free_.empty()) {
+        held_ = std::make_unique<T>();
+      } else {
+        held_ = std::move(pool.free_.back());
+        pool.free_.pop_back();
+      }
+    }
+    ~Lease() { pool_.free_.push_back(std::move(held_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    T& operator*() const { return *held_; }
+    T* operator->() const { return held_.get(); }
+
+   private:
+    LayoutScratch& pool_;
+    std::unique_ptr<T> held_;
+  };
+
+ private:
+  std::vector<std::unique_ptr<T>> free_;
+};
 
 namespace {
 
@@ -69,7 +101,7 @@ class LayoutEngineImpl {
     Metrics m;
     // The box values side by side, rather than a cache line of the
     // computed values for each.
-    const auto& s = e->box_style_;
+    const auto& s = e->box_style();
     using B = Element::BoxStyle;
     m.display = s.display;
     m.position = s.position;
@@ -127,7 +159,7 @@ class LayoutEngineImpl {
   }
 
   float inner_intrinsic(Element* e, const Metrics& m, bool max) {
-    const auto& c = e->box_style_;
+    const auto& c = e->box_style();
     using B = Element::BoxStyle;
     if (is_flex(m.display)) {
       int dir = c.flex_direction;
@@ -155,7 +187,7 @@ class LayoutEngineImpl {
       if (skip_child(child)) continue;
       Metrics cm = metrics(child, -1, -1);
       if (child->is_text() || is_inline_level(child, cm.display)) {
-        if (child->tag() == "br") { widest = std::max(widest, run); run = 0; continue; }
+        if (child->line_break_) { widest = std::max(widest, run); run = 0; continue; }
         float w = inline_intrinsic(child, cm, max);
         if (max) run += w;
         else widest = std::max(widest, w);
@@ -192,7 +224,7 @@ class LayoutEngineImpl {
 
   static bool skip_child(Element* e) {
     if (e->is_text()) return false;
-    return e->box_style_.display == kw::DisplayNone;
+    return e->box_style().display == kw::DisplayNone;
   }
   static bool is_inline_level(Element* e, int display) {
     return e->is_text() || display == kw::DisplayInline || display == kw::DisplayInlineBlock ||
@@ -319,7 +351,7 @@ class LayoutEngineImpl {
     // not count.
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* c = e->child(i);
-      if (skip_child(c) || (!c->is_text() && is_out_of_flow(c->box_style_.position))) continue;
+      if (skip_child(c) || (!c->is_text() && is_out_of_flow(c->box_style().position))) continue;
       auto& cl = c->layout_state();
       right = std::max(right, cl.x + cl.width + cl.margin.right - m.border.left);
       bottom = std::max(bottom, cl.y + cl.height + cl.margin.bottom - m.border.top);
@@ -389,7 +421,9 @@ class LayoutEngineImpl {
     float y = y0;
     Collapse pending;
     bool last_block = false;
-    std::vector<Element*> run;
+    LayoutScratch<std::vector<Element*>>::Lease run_lease(run_buffers_);
+    std::vector<Element*>& run = *run_lease;
+    run.clear();
     bool first_baseline = true;
     bool fetch_ahead = true;
     auto flush = [&] {
@@ -473,9 +507,9 @@ class LayoutEngineImpl {
 
   InlineResult layout_inline(Element* block, const std::vector<Element*>& run, float x0, float y0, float width,
                              float content_h) {
-    InlineFlow flow(dp_, *block, width);
+    InlineFlow flow(dp_, *block, width, flow_buffers_);
     for (Element* c : run) add_inline(flow, c, width, content_h);
-    InlineFlow::Result r = flow.finish();
+    const InlineFlow::Result& r = flow.finish();
     // Boxes come back in block coordinates.
     for (auto& placed : r.boxes) {
       auto& lb = placed.element->layout_state();
@@ -504,7 +538,7 @@ class LayoutEngineImpl {
     // Relatively positioned inline boxes move by their insets.
     for (auto& placed : r.boxes) {
       Element* el = placed.element;
-      if (!placed.atomic && !el->is_text() && el->box_style_.position == kw::PositionRelative)
+      if (!placed.atomic && !el->is_text() && el->box_style().position == kw::PositionRelative)
         apply_relative(el, metrics(el, width, content_h));
     }
     return {r.height, r.first_baseline};
@@ -524,7 +558,7 @@ class LayoutEngineImpl {
       defer_absolute(c, m.position, 0, 0);
       return;
     }
-    if (c->tag() == "br") {
+    if (c->line_break_) {
       c->layout_state() = LayoutBox{};
       flow.add_break(c);
       return;
@@ -575,7 +609,7 @@ class LayoutEngineImpl {
   };
 
   float layout_flex(Element* e, const Metrics& m, float content_w, float content_h) {
-    const auto& c = e->box_style_;
+    const auto& c = e->box_style();
     using B = Element::BoxStyle;
     int dir = c.flex_direction;
     bool row = dir == kw::FlexRow || dir == kw::FlexRowReverse;
@@ -592,7 +626,9 @@ class LayoutEngineImpl {
     float x0 = m.border.left + m.padding.left, y0 = m.border.top + m.padding.top;
     int align_items = c.align_items;
 
-    std::vector<Item> items;
+    LayoutScratch<FlexBuffers>::Lease buffers(flex_buffers_);
+    std::vector<Item>& items = buffers->items;
+    items.clear();
     items.reserve(e->child_count());
     for (std::size_t i = 0; i < e->child_count(); ++i) {
       Element* child = e->child(i);
@@ -612,7 +648,7 @@ class LayoutEngineImpl {
         defer_absolute(child, it.m.position, x0, y0);
         continue;
       }
-      const auto& cc = child->box_style_;
+      const auto& cc = child->box_style();
       if (!child->is_text()) {
         it.grow = cc.flex_grow;
         it.shrink = cc.flex_shrink;
@@ -630,7 +666,8 @@ class LayoutEngineImpl {
     }
 
     // Lines.
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    auto& lines = buffers->lines;
+    lines.clear();
     for (std::size_t i = 0; i < items.size();) {
       std::size_t j = i;
       float used = 0;
@@ -645,7 +682,8 @@ class LayoutEngineImpl {
     }
 
     // Main sizes, then cross sizes per line.
-    std::vector<float> line_cross;
+    std::vector<float>& line_cross = buffers->line_cross;
+    line_cross.clear();
     for (auto [a, b] : lines) {
       resolve_flexible(items, a, b, main_size, gap_main);
       float tallest = 0;
@@ -662,7 +700,8 @@ class LayoutEngineImpl {
     float lines_total = 0;
     for (float lc : line_cross) lines_total += lc;
     lines_total += gap_cross * (lines.empty() ? 0 : lines.size() - 1);
-    std::vector<float> line_start(lines.size(), 0);
+    std::vector<float>& line_start = buffers->line_start;
+    line_start.assign(lines.size(), 0);
     {
       float free = cross_size >= 0 ? cross_size - lines_total : 0;
       int align_content = c.align_content;
@@ -763,6 +802,12 @@ class LayoutEngineImpl {
     return row ? lines_total : extent_main;
   }
 
+  struct FlexBuffers {
+    std::vector<Item> items;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    std::vector<float> line_cross, line_start;
+  };
+
   static bool is_blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r'; });
   }
@@ -810,7 +855,7 @@ class LayoutEngineImpl {
       TextStyle style = text_style(*static_cast<TextElement*>(it.e), dp_);
       return row ? text_intrinsic(static_cast<TextElement*>(it.e), true) : style.line_height;
     }
-    const auto& c = it.e->box_style_;
+    const auto& c = it.e->box_style();
     using B = Element::BoxStyle;
     if (auto b = resolve_length(c.unit[B::FlexBasis], c.number[B::FlexBasis], main_size, dp_)) return row ? it.m.to_border_w(*b) : it.m.to_border_h(*b);
     if (row && it.m.width) return it.m.to_border_w(*it.m.width);
@@ -885,9 +930,9 @@ class LayoutEngineImpl {
     if (it.e->is_text()) {
       auto* t = static_cast<TextElement*>(it.e);
       float width = row ? it.main : (cross ? *cross : content_w);
-      InlineFlow flow(dp_, *it.e->parent(), std::max(width, 0.0f) + 0.01f);
+      InlineFlow flow(dp_, *it.e->parent(), std::max(width, 0.0f) + 0.01f, flow_buffers_);
       flow.add_text(t);
-      auto r = flow.finish();
+      const auto& r = flow.finish();
       auto& lb = t->layout_state();
       lb.x = lb.y = 0;
       if (!r.boxes.empty()) lb.width = r.boxes[0].width, lb.height = r.boxes[0].height;
@@ -1015,6 +1060,9 @@ class LayoutEngineImpl {
   static inline std::atomic<std::uint64_t> runs_{0};
   std::vector<AbsList> abs_lists_;
   TreePrefetch prefetch_;
+  InlineFlow::BufferPool flow_buffers_;
+  LayoutScratch<FlexBuffers> flex_buffers_;
+  LayoutScratch<std::vector<Element*>> run_buffers_;
   bool as_block_child_ = false;  // the next layout_contents lays out a block of a flow
 };
 

@@ -31,7 +31,7 @@ TextStyle text_style(const Element& e, float dp) {
   // values; only the face is looked up, and only when the size or the
   // font set changed.
   using B = Element::BoxStyle;
-  const auto& c = e.box_style_;
+  const auto& c = e.box_style();
   auto len = [&](int i, float base) { return resolve_length(c.unit[i], c.number[i], base, dp); };
   TextStyle s;
   s.font_size = len(B::FontSize, -1).value_or(12);
@@ -43,14 +43,14 @@ TextStyle text_style(const Element& e, float dp) {
   // The font set gives one face for each size in 1/64 px, as find_font
   // rounds it.
   if (!(s.font_size > 0)) {
-    s.face = find_font(*c.font_family, c.font_style != 0, c.font_weight, s.font_size);
+    s.face = find_font(c.font_family, c.font_style != 0, c.font_weight, s.font_size);
     return s;
   }
   auto& memo = e.text_style_memo_;
   std::uint64_t fonts = font_set_version();
   int key = static_cast<int>(std::lround(s.font_size * 64));
   if (memo.fonts != fonts || memo.size_key != key) {
-    memo.face = find_font(*c.font_family, c.font_style != 0, c.font_weight, s.font_size);
+    memo.face = find_font(c.font_family, c.font_style != 0, c.font_weight, s.font_size);
     memo.size_key = key;
     memo.fonts = fonts;
   }
@@ -152,9 +152,22 @@ namespace {
 std::atomic<std::uint64_t> flows{0};
 }  // namespace
 
-InlineFlow::InlineFlow(float dp, const Element& block, float width) : dp_(dp), width_(width) {
+namespace {
+std::unique_ptr<InlineFlow::Buffers> take(InlineFlow::BufferPool& pool) {
+  if (pool.empty()) return std::make_unique<InlineFlow::Buffers>();
+  auto buffers = std::move(pool.back());
+  pool.pop_back();
+  return buffers;
+}
+}  // namespace
+
+InlineFlow::InlineFlow(float dp, const Element& block, float width, BufferPool& pool)
+    : dp_(dp), width_(width), pool_(pool), buffers_(take(pool)), atoms_(buffers_->atoms), result_(buffers_->result) {
+  atoms_.clear();
+  result_.boxes.clear();
+  result_.height = result_.first_baseline = 0;
   result_.flow = ++flows;
-  align_ = block.box_style_.text_align;
+  align_ = block.box_style().text_align;
   TextStyle s = text_style(block, dp);
   if (s.face) {
     float leading = s.line_height - (s.face->ascent() + s.face->descent());
@@ -218,19 +231,19 @@ void InlineFlow::close(Element* e, float end) {
   atoms_.push_back(std::move(a));
 }
 
-InlineFlow::Result InlineFlow::finish() {
+InlineFlow::~InlineFlow() { pool_.push_back(std::move(buffers_)); }
+
+const InlineFlow::Result& InlineFlow::finish() {
   // Break into lines.
-  struct Line {
-    std::size_t begin, end;  // atoms
-    bool forced = false, content = false;
-  };
-  std::vector<Line> lines;
+  std::vector<Line>& lines = buffers_->lines;
+  lines.clear();
   Line line{0, 0};
   float x = 0;
   auto is_content = [](const Atom& a) {
     return a.kind == Kind::Word || a.kind == Kind::Box || ((a.kind == Kind::Open || a.kind == Kind::Close) && a.width > 0);
   };
-  std::vector<bool> dropped(atoms_.size(), false);
+  std::vector<bool>& dropped = buffers_->dropped;
+  dropped.assign(atoms_.size(), false);
   // Whether the line holds content before the atom at hand: only spaces
   // are ever dropped, and they are no content, so this is kept as atoms
   // join the line rather than read back over it for each space.
@@ -283,7 +296,8 @@ InlineFlow::Result InlineFlow::finish() {
   // Place the lines.
   float y = 0;
   bool first = true;
-  std::vector<std::size_t> open_stack;
+  std::vector<std::uint32_t>& open_stack = buffers_->open_stack;
+  open_stack.clear();
   auto extend = [&](std::size_t index, float x0, float y0, float x1, float y1) {
     Placed& p = result_.boxes[index];
     if (p.empty) p.x = x0, p.y = y0, p.width = x1 - x0, p.height = y1 - y0, p.empty = false;
@@ -346,7 +360,7 @@ InlineFlow::Result InlineFlow::finish() {
           break;
         }
         case Kind::Open: {
-          std::size_t idx = a.box;
+          std::uint32_t idx = a.box;
           extend(idx, pen, line_top, pen + a.width, line_bottom);
           for (auto o : open_stack) extend(o, pen, line_top, pen + a.width, line_bottom);
           open_stack.push_back(idx);
@@ -372,7 +386,7 @@ InlineFlow::Result InlineFlow::finish() {
     if (p.element->is_text())
       for (auto& f : p.element->layout_state().fragments) f.x -= p.x, f.baseline -= p.y;
   }
-  return std::move(result_);
+  return result_;
 }
 
 }  // namespace uidoc

@@ -2,6 +2,7 @@
 // Text measurement and the inline formatting of text and inline boxes into
 // lines: white space, text-transform, wrapping, alignment and justification.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,15 @@ float widest_line(const TextElement& text, const TextStyle& style, float width);
 
 class InlineFlow {
  public:
-  InlineFlow(float dp_ratio, const Element& block, float width);
+  // The vectors a flow works in, kept from one flow to the next: a layout
+  // run makes a flow for every run of inline content, and flows nest (an
+  // inline block's contents flow while its line waits).
+  struct Buffers;
+  using BufferPool = std::vector<std::unique_ptr<Buffers>>;
+  InlineFlow(float dp_ratio, const Element& block, float width, BufferPool& pool);
+  ~InlineFlow();
+  InlineFlow(const InlineFlow&) = delete;
+  InlineFlow& operator=(const InlineFlow&) = delete;
   void add_text(TextElement* text);
   void add_break(Element* br);
   void add_box(Element* box, float outer_width, float outer_height);
@@ -41,7 +50,8 @@ class InlineFlow {
     float height = 0, first_baseline = 0;
     bool holds(const Element* e) const { return e->layout_memo_.flow == flow; }
   };
-  Result finish();
+  // Valid while the flow lives.
+  const Result& finish();
 
  private:
   enum class Kind { Word, Space, Break, Box, Open, Close };
@@ -54,14 +64,29 @@ class InlineFlow {
     float ascent = 0, descent = 0;          // the glyph area
     bool wraps = true, collapsible = true;
   };
+  struct Line {
+    std::size_t begin, end;  // atoms
+    bool forced = false, content = false;
+  };
   std::size_t placed_index(Element* e, bool atomic);
 
   float dp_;
   float width_;
   int align_;
   float strut_above_ = 0, strut_below_ = 0;
-  std::vector<Atom> atoms_;
-  Result result_;
+  BufferPool& pool_;
+  std::unique_ptr<Buffers> buffers_;
+  std::vector<Atom>& atoms_;
+  Result& result_;
+
+ public:
+  struct Buffers {
+    std::vector<Atom> atoms;
+    std::vector<Line> lines;
+    std::vector<bool> dropped;
+    std::vector<std::uint32_t> open_stack;
+    Result result;
+  };
 };
 
 }  // namespace uidoc

@@ -26,7 +26,7 @@ class TreePrefetch {
   // reads only what a step before the last asked for, so the walk it
   // rides on seldom waits for it.
   void ahead(const Element* e) {
-    if (e && size_ - head_ < kCapacity / 2) {
+    if (e && tail_ - head_ < kCapacity / 2) {
       fetch(e, 0, hot_bytes(e));
       push(e, Record);
     }
@@ -43,9 +43,8 @@ class TreePrefetch {
 
   void step() {
     ++step_;
-    std::size_t end = std::min(size_, head_ + kPerStep);
-    for (; head_ < end && step_ - queue_[head_].step >= kDelay; ++head_) expand(queue_[head_]);
-    if (head_ == size_) size_ = head_ = 0;
+    std::size_t end = std::min(tail_, head_ + kPerStep);
+    for (; head_ < end && step_ - queue_[head_ % kCapacity].step >= kDelay; ++head_) expand(queue_[head_ % kCapacity]);
   }
 
  private:
@@ -70,7 +69,7 @@ class TreePrefetch {
   }
 
   void push(const Element* e, Kind kind) {
-    if (size_ < kCapacity) queue_[size_++] = {e, kind, step_};
+    if (tail_ - head_ < kCapacity) queue_[tail_++ % kCapacity] = {e, kind, step_};
   }
 
   // Whether the walk goes below `e`, as far as its record tells.
@@ -114,9 +113,12 @@ class TreePrefetch {
   bool placing_ = false;
   float dp_ = 0;
   std::uint64_t fonts_ = 0, run_ = 0;
-  // Entries from head_ to size_ wait; the queue empties before it refills.
+  // Entries from head_ to tail_ wait, in a ring: a long list's walk keeps
+  // asking while earlier entries wait, so a queue that had to empty before
+  // it refilled dropped what was asked for once full (a few hundred
+  // subtrees a run of a thousand rows).
   std::array<Entry, kCapacity> queue_;
-  std::size_t head_ = 0, size_ = 0;
+  std::size_t head_ = 0, tail_ = 0;
   std::uint32_t step_ = 0;
 };
 

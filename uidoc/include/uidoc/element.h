@@ -90,7 +90,9 @@ class Element {
   Element& operator=(const Element&) = delete;
 
   const std::string& tag() const { return tag_; }
-  virtual bool is_text() const { return false; }
+  // A byte of the record rather than a virtual call: layout asks it of
+  // every element many times a run.
+  bool is_text() const { return text_node_; }
 
   // --- tree -------------------------------------------------------------
   Element* parent() const { return parent_; }
@@ -225,6 +227,7 @@ class Element {
   const std::shared_ptr<Element*>& handle() const { return handle_; }
 
  protected:
+  Element(std::string tag, bool text);
   // Called after attributes change (names of the changed ones). Overrides
   // call the base first: it keeps classes, id, style and listeners in step.
   virtual void on_attribute_change(const std::vector<std::string>& changed);
@@ -270,28 +273,29 @@ class Element {
   Element* parent_ = nullptr;
   Document* owner_document_ = nullptr;
   std::vector<ElementPtr> children_;
-  std::string tag_;
   std::array<ElementPtr, 2> scrollbars_;  // horizontal, vertical: owned, not children
   std::uint8_t dirty_ = kRematch;
+  const bool text_node_;   // a TextElement
+  const bool line_break_;  // a "br": layout's forced break, known without the tag
+  bool layout_dirty_ = true;
+  bool child_layout_dirty_ = false;
   // While kChildDirty is set: the one child (or scroll bar) below which
   // the flags lie, so that a restyle after a single change visits one
   // child of a long list rather than all; null when several may be dirty.
   Element* dirty_child_ = nullptr;
-  bool layout_dirty_ = true;
-  bool child_layout_dirty_ = false;
   Box box_;
   // What this box's last layout was given: a box given the same again,
   // with nothing changed below it, keeps its layout.
   struct LayoutMemo {
     float border_w = 0, border_h = 0, cb_w = 0, cb_h = 0;
     float dp_ratio = 0;
-    std::uint64_t fonts = 0;  // font set version
-    std::uint64_t run = 0;    // the layout run that laid it out; 0: none to keep
     // Out-of-flow boxes below it are laid out by an ancestor, which must
     // find them listed: it lays out at every run.
     bool always = false;
     bool kept = false;  // kept its layout in that run
     bool block_child = false;  // laid out as a block of a flow, where margins collapse through it
+    std::uint64_t fonts = 0;  // font set version
+    std::uint64_t run = 0;    // the layout run that laid it out; 0: none to keep
     // Min- and max-content widths worked out in the run named beside each.
     float intrinsic[2] = {0, 0};
     std::uint64_t intrinsic_run[2] = {0, 0};
@@ -302,8 +306,11 @@ class Element {
   } layout_memo_;
   LayoutBox layout_;
   // What layout reads of the computed values for every box, side by side
-  // (a copy kept by each restyle): the edges, sizes and insets as numbers
-  // and units, and the keywords that choose how the box lays out.
+  // (a copy made by each restyle): the edges, sizes and insets as numbers
+  // and units, and the keywords that choose how the box lays out. Equal
+  // copies are one, shared: the rows of a long list hold a pointer each to
+  // the few their elements' styles give, which stay in the cache, rather
+  // than a copy each (a list's records would not).
   struct BoxStyle {
     enum : std::uint8_t { MarginTop, PaddingTop = 4, BorderTop = 8, Width = 12, Height, MinWidth, MinHeight, MaxWidth,
                           MaxHeight, Inset, FlexBasis = Inset + 4, RowGap, ColumnGap, FontSize, LetterSpacing,
@@ -311,12 +318,19 @@ class Element {
     // Edges and insets: top, right, bottom, left.
     float number[Count] = {};
     Unit unit[Count] = {};
-    int display = 0, position = 0, box_sizing = 0, overflow_x = 0, overflow_y = 0, text_align = 0;
-    int flex_direction = 0, flex_wrap = 0, align_items = 0, align_self = 0, align_content = 0, justify_content = 0;
+    // Keywords are indices into short lists: a byte each keeps the copy
+    // within fewer cache lines.
+    std::uint8_t display = 0, position = 0, box_sizing = 0, overflow_x = 0, overflow_y = 0, text_align = 0;
+    std::uint8_t flex_direction = 0, flex_wrap = 0, align_items = 0, align_self = 0, align_content = 0;
+    std::uint8_t justify_content = 0, white_space = 0, text_transform = 0, font_style = 0;
+    int font_weight = 0;
     float flex_grow = 0, flex_shrink = 0;
-    int white_space = 0, text_transform = 0, font_style = 0, font_weight = 0;
-    const std::string* font_family = nullptr;  // in the computed values
-  } box_style_;
+    std::string font_family;
+    bool operator==(const BoxStyle&) const = default;
+  };
+  std::shared_ptr<const BoxStyle> box_style_;
+  const BoxStyle& box_style() const { return *box_style_; }
+  static std::shared_ptr<const BoxStyle> shared_box_style(const BoxStyle& style);
   // The face of the text style last worked out, for its size and font set
   // (fonts 0: none kept): text is measured many times a layout run.
   struct TextStyleMemo {
@@ -332,6 +346,7 @@ class Element {
   // time, and a small record keeps the tree's walks within the cache.
   std::unique_ptr<ComputedValues> computed_;
 
+  std::string tag_;
   std::string id_;
   std::map<std::string, std::string, std::less<>> attributes_;
   std::vector<std::string> classes_;
@@ -346,8 +361,7 @@ class Element {
 // A run of text inside an element.
 class TextElement : public Element {
  public:
-  explicit TextElement(std::string text) : Element("#text"), text_(std::move(text)) {}
-  bool is_text() const override { return true; }
+  explicit TextElement(std::string text) : Element("#text", true), text_(std::move(text)) {}
   const std::string& text() const { return text_; }
   void set_text(std::string text);
 
