@@ -5,11 +5,8 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "game/collision/point_queries.h"
+#include "xz_margin.h"
 
 namespace game::collision_kit {
 
@@ -146,79 +143,50 @@ struct LeafCopies {
 // Made at a thread's first query: threads that never ask keep no table.
 thread_local std::unique_ptr<LeafCopies> copies;
 
-// The bounds test of tri_near for the entries at the host offsets given:
-// bit k is set when entry k holds (x, z) within the margin of 2. An entry's
-// console words are host words, min x over min z and max x over max z, so
-// its lanes are min z, min x, max z, max x; the point plus and minus 2 are
-// saturated to s16, which decides as the margin does for points that can
-// lie near s16 bounds.
-class LiveBounds {
-public:
-    LiveBounds(int32_t x, int32_t z) : x_(x), z_(z) {
+// Bit k is set when the bounds entry at host offset at[k] holds the point
+// with the margin; up to 64 entries, n a multiple of 8.
+uint64_t live_near(const uint8_t* ram, const XzMargin& margin, const uint32_t at[], uint32_t n) {
+    uint64_t near = 0;
 #if defined(__SSE2__)
-        const auto sat = [](int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
-        const short lz = sat(z + 2), lx = sat(x + 2), hz = sat(z - 2), hx = sat(x - 2);
-        above_ = _mm_setr_epi16(lz, lx, 32767, 32767, lz, lx, 32767, 32767);
-        below_ = _mm_setr_epi16(-32768, -32768, hz, hx, -32768, -32768, hz, hx);
-#endif
+    for (uint32_t k = 0; k < n; k += 8) {
+        // Packing with signed saturation keeps a pair of lanes non-zero when
+        // either is, so three packs leave one byte per entry, zero when it
+        // passes.
+        const auto fail = [&](uint32_t p) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ram + at[k + 2 * p]));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ram + at[k + 2 * p + 1]));
+            return margin.fails(_mm_unpacklo_epi64(a, b));
+        };
+        const __m128i pairs = _mm_packs_epi16(_mm_packs_epi16(fail(0), fail(1)), _mm_packs_epi16(fail(2), fail(3)));
+        const __m128i entries = _mm_packs_epi16(pairs, pairs);
+        const uint32_t passed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, _mm_setzero_si128())));
+        near |= uint64_t{passed & 0xFF} << k;
     }
-
-    // Up to 64 entries from at[0]; n a multiple of 8.
-    uint64_t test(const uint8_t* ram, const uint32_t at[], uint32_t n) const {
-        uint64_t near = 0;
-#if defined(__SSE2__)
-        for (uint32_t k = 0; k < n; k += 8) {
-            // An entry passes when none of its four lanes fails: packing
-            // with signed saturation keeps a pair of lanes non-zero when
-            // either is, so three packs leave one byte per entry, zero when
-            // it passes.
-            const auto fail = [&](uint32_t p) {
-                const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ram + at[k + 2 * p]));
-                const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ram + at[k + 2 * p + 1]));
-                const __m128i v = _mm_unpacklo_epi64(a, b);
-                return _mm_or_si128(_mm_cmpgt_epi16(v, above_), _mm_cmpgt_epi16(below_, v));
-            };
-            const __m128i pairs = _mm_packs_epi16(_mm_packs_epi16(fail(0), fail(1)), _mm_packs_epi16(fail(2), fail(3)));
-            const __m128i entries = _mm_packs_epi16(pairs, pairs);
-            const uint32_t passed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, _mm_setzero_si128())));
-            near |= uint64_t{passed & 0xFF} << k;
-        }
 #else
-        for (uint32_t k = 0; k < n; k++) {
-            const int32_t lo = static_cast<int32_t>(host_word(ram, at[k]));
-            const int32_t hi = static_cast<int32_t>(host_word(ram, at[k] + 4));
-            const bool in = (x_ >= (lo >> 16) - 2) & (x_ <= (hi >> 16) + 2) & (z_ >= static_cast<int16_t>(lo) - 2) &
-                            (z_ <= static_cast<int16_t>(hi) + 2);
-            near |= uint64_t{in} << k;
-        }
-#endif
-        return near;
+    for (uint32_t k = 0; k < n; k++) {
+        near |= uint64_t{margin.holds(static_cast<int32_t>(host_word(ram, at[k])), static_cast<int32_t>(host_word(ram, at[k] + 4)))} << k;
     }
-
-private:
-    [[maybe_unused]] int32_t x_, z_;
-#if defined(__SSE2__)
-    __m128i above_, below_;
 #endif
-};
+    return near;
+}
 
 } // namespace
 
 bool copied_leaf_hit_tests(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, vaddr list_at, vaddr T, vaddr B) {
     // Points beyond the reach of s16 bounds are the walk's (it finds nothing).
-    if (x < -32770 || x > 32769 || z < -32770 || z > 32769) return false;
+    const XzMargin margin(x, z);
+    if (!margin.reachable()) return false;
     if (copies == nullptr) copies = std::make_unique<LeafCopies>();
     Slot& s = copies->slot(rdram, list_at, B);
     LeafCopy& c = s.copy;
     if (!s.kept || !c.same_list(rdram)) s.kept = c.make(rdram, list_at, B);
     if (!c.serves) return false;
     counts.used++;
-    const LiveBounds bounds(x, z);
     const uint32_t n = c.entries;
     const uint32_t* index = c.index();
     for (uint32_t first = 0; first < n; first += 64) {
         const uint32_t m = std::min<uint32_t>(64, c.padded - first);
-        uint64_t near = bounds.test(rdram, c.bounds_at() + first, m);
+        uint64_t near = live_near(rdram, margin, c.bounds_at() + first, m);
         if (first + m > n) near &= ~uint64_t{0} >> (64 - (n - first));
         // The candidates' triangles and corners are asked for together
         // before the first surface test waits on them: only requests, so

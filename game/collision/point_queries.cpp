@@ -4,12 +4,9 @@
 #include <bit>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "leaf_copies.h"
 #include "triangle_kit.h"
+#include "xz_margin.h"
 #include "game/camera/camera_record.h"
 #include "game/collision/external_routines.h"
 #include "game/frame.h"
@@ -117,57 +114,25 @@ inline bool may_read_ahead(vaddr B, uint32_t highest, vaddr from, vaddr to) {
 
 // The bounds test of tri_near for a batch of triangles: bit k is set when
 // triangle index[k]'s xz bounds (the table at B, whole console words) hold
-// (x, z) with the margin of 2. The bounds are s16, so with x and z within
-// 2 of the s16 range the margins fit s16 once saturated.
-class BoundsBatch {
-public:
-    BoundsBatch(int32_t x, int32_t z) : x_(x), z_(z) {
+// the point with the margin of 2.
+uint64_t batch_near(uint8_t* rdram, const XzMargin& margin, vaddr B, const uint32_t index[], uint32_t n) {
+    const auto host = [&](vaddr a) { return rdram + (a ^ 0x80000000u); };
+    uint64_t near = 0;
+    uint32_t k = 0;
 #if defined(__SSE2__)
-        // An entry's console words are host words: min x over min z, max x
-        // over max z, so its lanes are min z, min x, max z, max x. Lanes
-        // fail when a minimum exceeds the point plus 2 or a maximum falls
-        // below the point minus 2.
-        const auto sat = [](int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
-        const short lz = sat(z + 2), lx = sat(x + 2), hz = sat(z - 2), hx = sat(x - 2);
-        above_ = _mm_setr_epi16(lz, lx, 32767, 32767, lz, lx, 32767, 32767);
-        below_ = _mm_setr_epi16(-32768, -32768, hz, hx, -32768, -32768, hz, hx);
-#endif
+    for (; k + 2 <= n; k += 2) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(host(B + tri_xz_bounds::size * index[k])));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(host(B + tri_xz_bounds::size * index[k + 1])));
+        const uint32_t bytes = static_cast<uint32_t>(_mm_movemask_epi8(margin.fails(_mm_unpacklo_epi64(a, b))));
+        near |= uint64_t{(bytes & 0xFF) == 0} << k | uint64_t{(bytes >> 8) == 0} << (k + 1);
     }
-
-    // Whether the point can lie within margin of any s16 bounds at all.
-    bool reachable() const { return x_ >= -32770 && x_ <= 32769 && z_ >= -32770 && z_ <= 32769; }
-
-    uint64_t test(uint8_t* rdram, vaddr B, const uint32_t index[], uint32_t n) const {
-        uint64_t near = 0;
-        uint32_t k = 0;
-#if defined(__SSE2__)
-        for (; k + 2 <= n; k += 2) {
-            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(host(rdram, B + tri_xz_bounds::size * index[k])));
-            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(host(rdram, B + tri_xz_bounds::size * index[k + 1])));
-            const __m128i v = _mm_unpacklo_epi64(a, b);
-            const __m128i fail = _mm_or_si128(_mm_cmpgt_epi16(v, above_), _mm_cmpgt_epi16(below_, v));
-            const uint32_t bytes = static_cast<uint32_t>(_mm_movemask_epi8(fail));
-            near |= uint64_t{(bytes & 0xFF) == 0} << k | uint64_t{(bytes >> 8) == 0} << (k + 1);
-        }
 #endif
-        for (; k < n; k++) {
-            const vaddr b = B + tri_xz_bounds::size * index[k];
-            const int32_t lo = S32(read_u32(rdram, b)), hi = S32(read_u32(rdram, b + 4));
-            const bool in = (x_ >= (lo >> 16) - 2) & (x_ <= (hi >> 16) + 2) & (z_ >= static_cast<int16_t>(lo) - 2) &
-                            (z_ <= static_cast<int16_t>(hi) + 2);
-            near |= uint64_t{in} << k;
-        }
-        return near;
+    for (; k < n; k++) {
+        const vaddr b = B + tri_xz_bounds::size * index[k];
+        near |= uint64_t{margin.holds(S32(read_u32(rdram, b)), S32(read_u32(rdram, b + 4)))} << k;
     }
-
-private:
-    static const uint8_t* host(uint8_t* rdram, vaddr a) { return rdram + (a ^ 0x80000000u); }
-
-    int32_t x_, z_;
-#if defined(__SSE2__)
-    __m128i above_, below_;
-#endif
-};
+    return near;
+}
 
 // Tests the triangles of the leaf list at list_at against (x, z), in list
 // order, as tri_hit_test one after another. The list is decoded a batch
@@ -179,9 +144,9 @@ private:
 // in whole words, the walk is the plain one.
 void leaf_hit_tests(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, vaddr list_at, vaddr T, vaddr B) {
     constexpr uint32_t batch = 64;
-    const BoundsBatch bounds(x, z);
+    const XzMargin margin(x, z);
     LeafListReader list{list_at};
-    while ((B & 3) == 0 && bounds.reachable()) {
+    while ((B & 3) == 0 && margin.reachable()) {
         const LeafListReader start = list;
         uint32_t index[batch];
         uint32_t n = 0, highest = 0;
@@ -198,7 +163,7 @@ void leaf_hit_tests(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, vaddr l
             list = start;
             break;
         }
-        for (uint64_t near = bounds.test(rdram, B, index, n); near != 0; near &= near - 1) {
+        for (uint64_t near = batch_near(rdram, margin, B, index, n); near != 0; near &= near - 1) {
             tri_surface_hit(rdram, hits, x, z, index[std::countr_zero(near)], T, 0, 0);
         }
         if (ended) return;
