@@ -62,8 +62,11 @@ public:
     }
     bool is_valid() override { return setup_result == 0; }
     bool update_config(const GraphicsConfig& old_config, const GraphicsConfig& new_config) override {
+        // The answer is read before the call is seen: the test sets the next
+        // one as soon as it sees this call.
+        const bool accept = recorded->accept_config;
         note('C', (uint32_t)(old_config.res_option * 16 + new_config.res_option));
-        return recorded->accept_config;
+        return accept;
     }
     void enable_present_early() override {}
     void send_display_list(OSTask* task) override { note('L', task->data_ptr); }
