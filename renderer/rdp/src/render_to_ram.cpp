@@ -4,6 +4,7 @@
 #include "prism/rdp/render_to_ram.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "prism/frame/buffer_uploader.h"
 #include "prism/frame/queue_worker.h"
@@ -23,6 +24,83 @@ uint32_t ceilPixels(int32_t quarter) { return uint32_t(std::max(0, (quarter + 3)
 uint32_t floorPixels(int32_t quarter) { return uint32_t(std::max(0, quarter >> 2)); }
 
 } // namespace
+
+uint32_t trimOverwrittenRows(std::vector<RamDownload>& downloads) {
+    uint32_t trimmed = 0;
+    for (size_t i = 0; i < downloads.size(); i++) {
+        RamDownload& d = downloads[i];
+        if (d.framebuffer == nullptr || d.top >= d.end) continue;
+        const uint32_t rows = d.end - d.top;
+        // A later cover can meet the rows left by another's trim: go round
+        // until nothing more comes off.
+        for (bool changed = true; changed && d.top < d.end;) {
+            changed = false;
+            for (size_t j = i + 1; j < downloads.size() && d.top < d.end; j++) {
+                const RamDownload& later = downloads[j];
+                if (later.framebuffer != d.framebuffer || later.width != d.width || later.siz != d.siz) continue;
+                if (later.top >= later.end) continue;
+                if (later.top <= d.top && d.top < later.end) {
+                    d.top = std::min(later.end, d.end);
+                    changed = true;
+                }
+                if (d.top < d.end && later.top < d.end && d.end <= later.end) {
+                    d.end = std::max(later.top, d.top);
+                    changed = true;
+                }
+            }
+        }
+        if (d.top >= d.end) d.end = d.top;
+        trimmed += rows - (d.end - d.top);
+    }
+    return trimmed;
+}
+
+void RenderToRamPass::planDownloads(uint32_t firstPair, uint32_t endPair) {
+    downloads.assign(endPair - firstPair, {});
+    // A framebuffer asked for at two widths or pixel sizes in the batch has
+    // its height set again by each ask: its downloads are left whole.
+    struct Shape {
+        uint32_t width, siz;
+        bool mixed;
+    };
+    std::unordered_map<const Framebuffer*, Shape> shapes;
+    auto note = [&](const Framebuffer* fb) {
+        auto [it, fresh] = shapes.try_emplace(fb, Shape{fb->width, fb->siz, false});
+        if (!fresh && (it->second.width != fb->width || it->second.siz != fb->siz)) it->second.mixed = true;
+    };
+    std::vector<RamDownload> order;
+    for (uint32_t i = firstPair; i < endPair; i++) {
+        if (!preparePair(i)) continue;
+        PairDownloads& d = downloads[i - firstPair];
+        note(colorFramebuffer);
+        d.color = {colorFramebuffer, colorWidth, colorFramebuffer->siz, colorTop,
+                   std::min(colorFramebuffer->height, colorBottom)};
+        order.push_back(d.color);
+        if (depthFramebuffer != nullptr) note(depthFramebuffer);
+        if (depthWidth != 0) {
+            d.hasDepth = true;
+            d.depth = {depthFramebuffer, depthWidth, depthFramebuffer->siz, depthTop,
+                       std::min(depthFramebuffer->height, depthBottom)};
+            order.push_back(d.depth);
+        }
+    }
+    for (RamDownload& d : order) {
+        if (shapes[d.framebuffer].mixed) d.framebuffer = nullptr; // neither trimmed nor covering
+    }
+    state.ramRowsTrimmed += trimOverwrittenRows(order);
+    size_t k = 0;
+    for (PairDownloads& d : downloads) {
+        if (d.color.framebuffer == nullptr) continue;
+        auto apply = [&](RamDownload& own, bool& trimmed) {
+            const RamDownload& planned = order[k++];
+            trimmed = planned.framebuffer != nullptr && (planned.top != own.top || planned.end != own.end);
+            if (trimmed) own.top = planned.top, own.end = planned.end;
+        };
+        apply(d.color, d.colorTrimmed);
+        if (d.hasDepth) apply(d.depth, d.depthTrimmed);
+    }
+    downloadsFirstPair = firstPair;
+}
 
 RenderToRamPass::RenderToRamPass(State& s, Workload& w, uint32_t firstTile, float factor)
     : state(s), workload(w), widePauseFactor(factor), firstPendingTile(firstTile), endPendingTile(firstTile) {}
@@ -201,6 +279,7 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
     renderer.updateShaderParams(worker, workload.drawBuffers, workload.outputBuffers);
     renderer.uploadBuffers(worker, uploaders, processor, nullptr, workload.outputBuffers);
 
+    planDownloads(first, endPair);
     for (uint32_t i = first; i < endPair; i++) recordPair(i);
 
     worker->commandList->end();
@@ -211,8 +290,11 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
     const ConsoleMemory memory{state.rdram, state.rdramSize};
     for (uint32_t i = first; i < endPair; i++) {
         if (!preparePair(i)) continue;
+        const PairDownloads& planned = downloads[i - first];
+        if (planned.colorTrimmed) colorTop = planned.color.top, colorBottom = planned.color.end;
         colorFramebuffer->readRamRows(memory, colorWidth, colorTop, std::min(colorFramebuffer->height, colorBottom));
         if (depthWidth != 0) {
+            if (planned.depthTrimmed) depthTop = planned.depth.top, depthBottom = planned.depth.end;
             depthFramebuffer->readRamRows(memory, depthWidth, depthTop, std::min(depthFramebuffer->height, depthBottom));
         }
     }
@@ -311,9 +393,14 @@ void RenderToRamPass::recordPair(uint32_t i) {
     }
     performOperations(pair.endFbOperations);
 
+    // The rows the batch's plan left (an emptied download still counts in
+    // the dither sequence and takes its readback slot).
+    const PairDownloads& planned = downloads[i - downloadsFirstPair];
+    if (planned.colorTrimmed) colorTop = planned.color.top, colorBottom = planned.color.end;
     color.copyRenderTargetToRAM(worker, t.color, colorWidth, colorTop, colorBottom, pair.colorFmt,
                                 state.ramCopySequence++, library);
     if (depthWidth != 0) {
+        if (planned.depthTrimmed) depthTop = planned.depth.top, depthBottom = planned.depth.end;
         depthFramebuffer->copyRenderTargetToRAM(worker, t.depth, depthWidth, depthTop, depthBottom,
                                                 Framebuffer::DepthFormat, state.ramCopySequence++, library);
     }

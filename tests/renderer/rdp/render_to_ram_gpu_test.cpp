@@ -3,9 +3,11 @@
 // the game reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "prism/framebuffers/color_packing.h"
+#include "prism/rdp/render_to_ram.h"
 #include "render_to_ram_fixture.h"
 
 namespace render_to_ram_gpu_test {
@@ -196,6 +198,66 @@ TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
     EXPECT_EQ(steadySlots, 2u);
 }
 
+// A depth clear and a z-buffered triangle in one batch: the triangle's
+// depth rows are written back after the clear's rows of the same image, so
+// the clear's rows they cover need no download when they lie at its top or
+// bottom. The picture and depth image must match, byte for byte, the same
+// frame drawn next with every pair in a batch of its own ("Copy with GPU"
+// off), where nothing is trimmed. The clear and the fill change from frame
+// to frame until then, so rows left in a readback buffer by an earlier
+// frame would show. A triangle in the middle rows trims nothing.
+TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
+    if (!device) GTEST_SKIP() << "no software device";
+    struct Case {
+        const char* name;
+        float top, bottom; // the triangle's rows
+        uint64_t trimmed;  // of the clear's download
+    };
+    const Case cases[] = {
+        {"reaching the last row", 100.0f, 240.0f, 140},
+        {"in the middle rows", 40.0f, 200.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> trimmedFrame;
+        for (uint32_t frame = 0; frame < 4; frame++) {
+            SCOPED_TRACE(frame);
+            emulatorConfig.framebufferCopyWithGPU = frame != 3; // frame 3: a batch a pair
+            const uint32_t v = std::min(frame, 2u); // frames 2 and 3 draw the same
+            const uint32_t clear = 0xFFFCu - (v << 4), background = 0x0001u + (v << 1);
+            const uint64_t before = state->ramRowsTrimmed;
+            fill(DepthAddress, clear * 0x10001u, 0, 0, Width, Height);
+            fill(ColorAddress, background * 0x10001u, 0, 0, Width, Height);
+            rdp().setOtherMode(NoDither, 0x30); // z compare and update
+            const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+            const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
+                                  (4u << 9) | (4u << 6) | (7u << 3) | 4u;
+            rdp().setCombine((uint64_t(high) << 32) | low);
+            const Prism::float4 positions[3] = {
+                {40, c.top, 0.25f, 1}, {280, c.top, 0.5f, 1}, {160, c.bottom, 0.75f, 1}};
+            const Prism::float2 texcoords[3] = {};
+            const Prism::float4 colours[3] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+            rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+            fullSync();
+            ASSERT_EQ(workloads.workload.fbPairCount, 2u);
+            std::vector<uint8_t> images(memory.begin() + ColorAddress, memory.begin() + ColorAddress + Width * Height * 2);
+            images.insert(images.end(), memory.begin() + DepthAddress, memory.begin() + DepthAddress + Width * Height * 2);
+            if (frame == 2) {
+                trimmedFrame = images;
+                EXPECT_EQ(state->ramRowsTrimmed - before, c.trimmed);
+                EXPECT_EQ(pixel(DepthAddress, 5, uint32_t(c.top) - 1), clear) << "the clear's rows above the triangle";
+                EXPECT_NE(pixel(ColorAddress, 160, uint32_t(c.top + c.bottom) / 2), background) << "the triangle drawn";
+            }
+            if (frame == 3) {
+                EXPECT_EQ(state->ramRowsTrimmed, before) << "nothing trimmed across batches";
+                EXPECT_TRUE(images == trimmedFrame) << "the images differ from the frame drawn a pair a batch";
+            }
+            workloads.cursor = 0;
+            workloads.workload.begin(1);
+        }
+    }
+}
+
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
     if (!device) GTEST_SKIP() << "no software device";
     struct Case {
@@ -220,6 +282,44 @@ TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas
         EXPECT_EQ(pixel(ColorAddress, 160, 120) == 0xF801, c.rendered);
         workloads.cursor = 0;
         workloads.workload.begin(1);
+    }
+}
+
+// Which rows of a batch's downloads a later download of the batch writes
+// again: only the same framebuffer at the same width and pixel size, and
+// only rows at the top or bottom of the earlier one.
+TEST(OverwrittenDownloadRows, ALaterDownloadOfTheSameBytesTrimsTheEarlierOnesEdges) {
+    Prism::Framebuffer a, b;
+    using D = Prism::RamDownload;
+    struct Case {
+        const char* name;
+        std::vector<D> downloads;
+        std::vector<std::pair<uint32_t, uint32_t>> rows; // each download's rows after
+        uint32_t trimmed;
+    };
+    const Case cases[] = {
+        {"bottom rows written again", {{&a, 320, 2, 0, 240}, {&a, 320, 2, 60, 240}}, {{0, 60}, {60, 240}}, 180},
+        {"top rows written again", {{&a, 320, 2, 0, 240}, {&a, 320, 2, 0, 100}}, {{100, 240}, {0, 100}}, 100},
+        {"wholly written again", {{&a, 320, 2, 10, 20}, {&a, 320, 2, 0, 240}}, {{20, 20}, {0, 240}}, 10},
+        {"two covers meeting", {{&a, 320, 2, 0, 240}, {&a, 320, 2, 0, 120}, {&a, 320, 2, 120, 240}},
+         {{240, 240}, {0, 120}, {120, 240}}, 240},
+        {"middle rows only", {{&a, 320, 2, 0, 240}, {&a, 320, 2, 60, 200}}, {{0, 240}, {60, 200}}, 0},
+        {"an earlier download never trims a later one", {{&a, 320, 2, 60, 240}, {&a, 320, 2, 0, 240}},
+         {{240, 240}, {0, 240}}, 180},
+        {"another framebuffer", {{&a, 320, 2, 0, 240}, {&b, 320, 2, 0, 240}}, {{0, 240}, {0, 240}}, 0},
+        {"another width", {{&a, 320, 2, 0, 240}, {&a, 160, 2, 0, 240}}, {{0, 240}, {0, 240}}, 0},
+        {"another pixel size", {{&a, 320, 2, 0, 240}, {&a, 320, 3, 0, 240}}, {{0, 240}, {0, 240}}, 0},
+        {"an empty later download", {{&a, 320, 2, 0, 240}, {&a, 320, 2, 240, 240}}, {{0, 240}, {240, 240}}, 0},
+        {"a left-out download", {{&a, 320, 2, 0, 240}, {nullptr, 320, 2, 0, 240}}, {{0, 240}, {0, 240}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<D> downloads = c.downloads;
+        EXPECT_EQ(Prism::trimOverwrittenRows(downloads), c.trimmed);
+        for (size_t k = 0; k < downloads.size(); k++) {
+            EXPECT_EQ(downloads[k].top, c.rows[k].first) << k;
+            EXPECT_EQ(downloads[k].end, c.rows[k].second) << k;
+        }
     }
 }
 

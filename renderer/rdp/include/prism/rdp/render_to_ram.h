@@ -19,6 +19,25 @@ struct FramebufferPair;
 struct State;
 struct Workload;
 
+// The rows [top, end) of one framebuffer that a pair of a batch writes back
+// into console memory, at `width` pixels a row of `siz`.
+struct RamDownload {
+    const Framebuffer* framebuffer = nullptr;
+    uint32_t width = 0;
+    uint32_t siz = 0;
+    uint32_t top = 0;
+    uint32_t end = 0;
+};
+
+// Trims from each download the rows at its top or bottom that a later
+// download of the same batch writes again: the batch's reads into console
+// memory run in order after its one wait, so those bytes of the earlier
+// one would be overwritten before anything reads them. Only a later
+// download of the same framebuffer at the same width and pixel size covers
+// the same bytes. A download left empty keeps its place (and its readback
+// slot). Returns the rows trimmed.
+uint32_t trimOverwrittenRows(std::vector<RamDownload>& downloads);
+
 struct RenderToRamPass {
     // `firstTile`: the first draw-call tile not yet on the GPU.
     RenderToRamPass(State& state, Workload& workload, uint32_t firstTile, float widePauseFactor);
@@ -69,6 +88,17 @@ private:
     Targets lookUpTargets();
     void recordPair(uint32_t pairIndex);
     void uploadPendingTiles(std::vector<BufferUploader*>& uploaders);
+
+    // Of the batch being recorded, indexed by pair: the rows each pair's
+    // colour and depth downloads write back, once trimmed.
+    void planDownloads(uint32_t firstPair, uint32_t endPair);
+    struct PairDownloads {
+        RamDownload color, depth;
+        bool hasDepth = false;
+        bool colorTrimmed = false, depthTrimmed = false;
+    };
+    std::vector<PairDownloads> downloads;
+    uint32_t downloadsFirstPair = 0;
 
     RenderTargetSet recreated;
     std::vector<std::pair<RenderTarget*, RenderTarget*>> targetPairs; // colour, depth or dummy

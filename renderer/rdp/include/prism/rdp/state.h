@@ -184,6 +184,7 @@ struct State {
     uint64_t workloadStampCounter = 0;
     uint64_t presentStampCounter = 0;
     uint32_t ramCopySequence = 0;
+    uint64_t ramRowsTrimmed = 0; // rows of render-to-RAM downloads a later one of their batch wrote again
     int32_t sampleCountShift = 0;
     StateSetup ext; // the application's objects
     float4 extendedOrigin{8092.0f, 8092.0f, 0.0f, 0.0f};
