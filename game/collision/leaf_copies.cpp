@@ -24,12 +24,6 @@ uint32_t host_word(const uint8_t* rdram, uint32_t offset) {
     return w;
 }
 
-// Whether [at, at + n) meets the shared hit list, which the walk writes.
-bool meets_hit_list(uint64_t at, uint64_t n) {
-    constexpr uint64_t list_end = uint64_t{collision_hits} + collision_hit::size * collision_hit_room;
-    return at < list_end && collision_hits < at + n;
-}
-
 // A copy of one leaf list: the host words holding its bytes, then per entry
 // the triangle, then per entry the host offset of its bounds entry, in one
 // block.
@@ -98,7 +92,7 @@ struct LeafCopy {
         // from the hit list, so that no hit can change what is read ahead.
         const uint64_t bounds_end = uint64_t{table} + uint64_t{tri_xz_bounds::size} * highest + tri_xz_bounds::size;
         if (entries == 0 || (table & 3) != 0 || table < ram_start || bounds_end > ram_end ||
-            meets_hit_list(table, bounds_end - table) || meets_hit_list(list, end - list)) {
+            meets_hit_list(table, static_cast<uint32_t>(bounds_end - table)) || meets_hit_list(list, end - list)) {
             return true;
         }
         for (const uint32_t i : found) data.push_back(table + tri_xz_bounds::size * i - ram_start);

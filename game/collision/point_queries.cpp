@@ -93,12 +93,6 @@ namespace tn = collision_tree_node;
 
 namespace {
 
-// Whether the bytes [at, at + n) meet the shared hit list (addresses wrap).
-inline bool meets_hit_list(vaddr at, uint32_t n) {
-    constexpr uint32_t list_bytes = collision_hit::size * collision_hit_room;
-    return U32(at - collision_hits) < list_bytes || U32(collision_hits - at) < n;
-}
-
 // Whether a batch may be read ahead: the bounds entries of indices up to
 // highest (at B) and the list bytes [from, to) lie apart from the hit list,
 // and the entries lie in one piece of the host window (they neither wrap

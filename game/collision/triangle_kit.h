@@ -39,6 +39,13 @@ inline void read_corners(uint8_t* rdram, vaddr tri, vaddr vertex_base, Corner ou
 // corners are reordered in place.
 bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height);
 
+// Whether the bytes [at, at + n) meet the shared hit list, which the walk
+// writes (addresses wrap).
+inline bool meets_hit_list(vaddr at, uint32_t n) {
+    constexpr uint32_t list_bytes = collision_hit::size * collision_hit_room;
+    return static_cast<uint32_t>(at - collision_hits) < list_bytes || static_cast<uint32_t>(collision_hits - at) < n;
+}
+
 // The shared hit list, filled from entry 0. Once 39 hits are counted each
 // further hit overwrites entry 39, which is never counted.
 struct HitList {

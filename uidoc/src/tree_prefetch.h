@@ -114,9 +114,7 @@ class TreePrefetch {
   float dp_ = 0;
   std::uint64_t fonts_ = 0, run_ = 0;
   // Entries from head_ to tail_ wait, in a ring: a long list's walk keeps
-  // asking while earlier entries wait, so a queue that had to empty before
-  // it refilled dropped what was asked for once full (a few hundred
-  // subtrees a run of a thousand rows).
+  // asking while earlier entries still wait.
   std::array<Entry, kCapacity> queue_;
   std::size_t head_ = 0, tail_ = 0;
   std::uint32_t step_ = 0;
