@@ -286,7 +286,17 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
         RenderTarget& target = *t.colorTarget;
         const bool changed = pair.colorFormatChanged;
         if (!changed && colorFb->isLastWriteDifferent(Framebuffer::WriteColor)) {
-            copyLastWrite(*colorFb, target);
+            // As copyLastWrite, left out when the pair's first draw fills
+            // over it; only the depth copy below (a depth image last drawn as
+            // colour) could read the colour target before that.
+            RenderTarget& source =
+                pass.targets.get({colorFb->addressStart, colorFb->width, colorFb->siz, uint32_t(colorFb->lastWriteType)});
+            if (!source.isEmpty()) {
+                const bool readBeforeDraws = depthFb != nullptr && depthFb->lastWriteType == Framebuffer::WriteColor;
+                framebufferRenderer->copyUnlessFilledOver(worker, entry, target, source, colorFb->lastWriteRect,
+                                                          readBeforeDraws, library);
+                colorFb->clearLastWrite();
+            }
         } else if (changed) {
             colorFb->clearLastWrite();
             target.clearColorTarget(worker);

@@ -29,6 +29,14 @@ void createDummy(rhi::RenderDevice* device, const rhi::RenderTextureDesc& desc, 
 
 bool emptyRect(const rhi::RenderRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// The pixels a fill record clears in `target`: its rectangle cut to the target.
+rhi::RenderRect fillRectIn(const DrawRecord& record, const RenderTarget& target) {
+    return {std::clamp<int32_t>(record.clearRect.left, 0, int32_t(target.width)),
+            std::clamp<int32_t>(record.clearRect.top, 0, int32_t(target.height)),
+            std::clamp<int32_t>(record.clearRect.right, 0, int32_t(target.width)),
+            std::clamp<int32_t>(record.clearRect.bottom, 0, int32_t(target.height))};
+}
+
 bool sameRect(const rhi::RenderRect& a, const rhi::RenderRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -300,6 +308,32 @@ void FramebufferRenderer::recordPair(QueueWorker* worker, uint32_t entryIndex) {
     }
 }
 
+bool FramebufferRenderer::firstDrawFillsOver(uint32_t entryIndex, const RenderTarget& target,
+                                             const rhi::RenderRect& rect) const {
+    if (entryIndex >= pairCount || emptyRect(rect)) return false;
+    const PairEntry& entry = pairEntries[entryIndex];
+    // recordPair draws the groups in groupOrder, each in its own order.
+    if (entry.framebuffer == nullptr || entry.framebuffer->colorTarget != &target || entry.groupOrder.empty()) return false;
+    const std::vector<uint32_t>& first = entry.drawGroups[uint32_t(entry.groupOrder.front())];
+    if (first.empty()) return false;
+    const DrawRecord& record = drawRecords[first.front()];
+    if (record.kind != DrawRecord::FillClear) return false;
+    const rhi::RenderRect fill = fillRectIn(record, target);
+    return fill.left <= rect.left && fill.top <= rect.top && rect.right <= fill.right && rect.bottom <= fill.bottom;
+}
+
+void FramebufferRenderer::copyUnlessFilledOver(QueueWorker* worker, uint32_t entryIndex, RenderTarget& target,
+                                               RenderTarget& source, const FixedRect& rect, bool readBeforeDraws,
+                                               const ShaderLibrary* library) {
+    rhi::RenderRect pixels;
+    if (!target.writtenRect(source, rect, pixels)) return; // copyWrittenRect would draw nothing
+    if (!readBeforeDraws && firstDrawFillsOver(entryIndex, target, pixels)) {
+        copiesFilledOver++;
+        return;
+    }
+    target.copyWrittenRect(worker, &source, rect, library);
+}
+
 void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>& group) {
     rhi::RenderCommandList* list = r.list;
     PairEntry& entry = r.entry;
@@ -389,10 +423,7 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
         case DrawRecord::FillClear: {
             RenderTarget* target = colorTarget != nullptr ? colorTarget : depthTarget;
             if (target == nullptr) break;
-            const rhi::RenderRect rect{std::clamp<int32_t>(record.clearRect.left, 0, int32_t(target->width)),
-                                       std::clamp<int32_t>(record.clearRect.top, 0, int32_t(target->height)),
-                                       std::clamp<int32_t>(record.clearRect.right, 0, int32_t(target->width)),
-                                       std::clamp<int32_t>(record.clearRect.bottom, 0, int32_t(target->height))};
+            const rhi::RenderRect rect = fillRectIn(record, *target);
             if (emptyRect(rect)) break;
             const bool whole = rect.left == 0 && rect.top == 0 && rect.right == int32_t(target->width) &&
                                rect.bottom == int32_t(target->height);

@@ -44,6 +44,18 @@ FbCommonCB commonConstants(uint32_t rowStart, uint32_t width, uint32_t rows, uin
 
 } // namespace
 
+FramebufferStorage::DownloadProgram FramebufferStorage::downloadProgram(uint32_t fmt, uint32_t siz, uint32_t ditherPattern,
+                                                                      bool multisampled, uint32_t width) {
+    // Rows of an even width start on a 32-bit word: two pixels an invocation.
+    const bool even = width % 2 == 0;
+    if (fmt == 5) {
+        if (multisampled) return DownloadProgram::DepthMultisampled;
+        return even ? DownloadProgram::DepthPairs : DownloadProgram::Depth;
+    }
+    if (siz == 2 && fmt == 0 && ditherPattern != 2) return even ? DownloadProgram::ColorRGBA16Pairs : DownloadProgram::ColorRGBA16;
+    return DownloadProgram::Color;
+}
+
 rhi::RenderFormat FramebufferStorage::slotViewFormat(uint32_t siz) {
     if (siz == 2) return rhi::RenderFormat::R16_UINT;
     if (siz == 3) return rhi::RenderFormat::R32_UINT;
@@ -55,6 +67,7 @@ void FramebufferStorage::resizeSlot(rhi::RenderDevice* device, RamSlot& slot, ui
     slot.readView = {};
     slot.compareView = {};
     slot.writeView = {};
+    slot.wordView = {};
     slot.uploadBuffer.reset();
     slot.buffer = device->createBuffer(rhi::RenderBufferDesc::DefaultBuffer(
         bytes, rhi::RenderBufferFlag::STORAGE | rhi::RenderBufferFlag::FORMATTED | rhi::RenderBufferFlag::UNORDERED_ACCESS));
@@ -165,13 +178,19 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     }
     const FbCommonCB constants =
         commonConstants(rowStart, width, rowEnd - rowStart, fmt, siz, ditherPattern, ditherRandomSeed, library);
-    const bool depth = fmt == 5;
-    // 16-bit RGBA without noise dither has a program of its own: on the
-    // software device the general one pays for every format and the noise.
-    const bool rgba16 = siz == 2 && fmt == 0 && ditherPattern != 2;
-    const LibraryPipeline& encode = !depth ? (rgba16 ? library->colorToRamRGBA16 : library->colorToRam)
-                                    : target->multisampling.sampleCount > 1 ? library->depthToRamMS
-                                                                            : library->depthToRam;
+    const bool multisampled = target->multisampling.sampleCount > 1;
+    const DownloadProgram program = downloadProgram(fmt, siz, ditherPattern, multisampled, width);
+    const LibraryPipeline& encode = [&]() -> const LibraryPipeline& {
+        switch (program) {
+        case DownloadProgram::ColorRGBA16Pairs: return library->colorToRamRGBA16Pairs;
+        case DownloadProgram::ColorRGBA16: return library->colorToRamRGBA16;
+        case DownloadProgram::DepthPairs: return library->depthToRamPairs;
+        case DownloadProgram::DepthMultisampled: return library->depthToRamMS;
+        case DownloadProgram::Depth: return library->depthToRam;
+        default: return library->colorToRam;
+        }
+    }();
+    const bool pairs = program == DownloadProgram::ColorRGBA16Pairs || program == DownloadProgram::DepthPairs;
 
     // A slot too small for the rows is followed by a larger one that starts
     // with its bytes, so that rows outside the download keep them.
@@ -185,7 +204,8 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
         resizeSlot(device, ramSlots[ramSlotCount - 1], n);
     }
     RamSlot& slot = ramSlots[ramSlotCount - 1];
-    const rhi::RenderBufferFormattedView* writeView = viewFor(slot.writeView, slot.buffer.get(), siz);
+    const rhi::RenderBufferFormattedView* writeView =
+        pairs ? viewFor(slot.wordView, slot.buffer.get(), 3) : viewFor(slot.writeView, slot.buffer.get(), siz);
     if (readback.capacity < n) {
         readback.buffer = device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(n));
         readback.capacity = n;
@@ -204,7 +224,7 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     list->setComputePushConstants(0, &constants);
     list->setComputeDescriptorSet(readback.descriptorSet->get(), 0);
     list->setComputeDescriptorSet(target->ramWriteDescriptorSet->get(), 1);
-    list->dispatch(groups(width), groups(rowEnd - rowStart), 1);
+    list->dispatch(groups(pairs ? width / 2 : width), groups(rowEnd - rowStart), 1);
     bufferBarriers(worker, Stage::COPY, {slot.buffer.get(), Access::READ}, {readback.buffer.get(), Access::WRITE});
     const uint32_t offset = imageBytes(width, rowStart, siz);
     list->copyBufferRegion(readback.buffer->at(offset), slot.buffer->at(offset), downloadBytes);

@@ -215,14 +215,21 @@ void RenderTarget::copyFromRAM(QueueWorker* worker, const PoolTexture* entry, ui
     markDirty();
 }
 
-bool RenderTarget::copyWrittenRect(QueueWorker* worker, RenderTarget* source, const FixedRect& rect,
-                                   const ShaderLibrary* library) {
+bool RenderTarget::writtenRect(const RenderTarget& source, const FixedRect& rect, rhi::RenderRect& out) const {
     if (rect.isNull()) return false;
-    const int32_t w = int32_t(std::min(width, source->width)), h = int32_t(std::min(height, source->height));
+    const int32_t w = int32_t(std::min(width, source.width)), h = int32_t(std::min(height, source.height));
     const int32_t x0 = std::clamp(rect.left(false), 0, w), y0 = std::clamp(rect.top(false), 0, h);
     const int32_t x1 = std::clamp(rect.right(true), x0, w), y1 = std::clamp(rect.bottom(true), y0, h);
-    if (x1 <= x0 || y1 <= y0) return false;
-    copyFromTarget(worker, source, uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0), library);
+    out = {x0, y0, x1, y1};
+    return x1 > x0 && y1 > y0;
+}
+
+bool RenderTarget::copyWrittenRect(QueueWorker* worker, RenderTarget* source, const FixedRect& rect,
+                                   const ShaderLibrary* library) {
+    rhi::RenderRect r;
+    if (!writtenRect(*source, rect, r)) return false;
+    copyFromTarget(worker, source, uint32_t(r.left), uint32_t(r.top), uint32_t(r.right - r.left),
+                   uint32_t(r.bottom - r.top), library);
     return true;
 }
 

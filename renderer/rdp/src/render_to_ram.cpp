@@ -311,6 +311,21 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
     batchCount++;
 }
 
+bool RenderToRamPass::copyColorLastWrite(Framebuffer& color, RenderTarget& target) {
+    RenderTarget& source =
+        state.renderTargetManager.get({color.addressStart, color.width, color.siz, uint32_t(color.lastWriteType)});
+    if (source.isEmpty()) return false;
+    // Only the depth copy that follows can read the colour target before the
+    // pair draws: a depth image last drawn as colour copies from a colour target.
+    const bool readBeforeDraws =
+        depthFramebuffer != nullptr && depthFramebuffer->lastWriteType == Framebuffer::WriteColor;
+    state.framebufferRenderer->copyUnlessFilledOver(state.ext.framebufferGraphicsWorker, uint32_t(passIndex), target,
+                                                    source, color.lastWriteRect, readBeforeDraws,
+                                                    state.ext.shaderLibrary);
+    color.clearLastWrite();
+    return true;
+}
+
 void RenderToRamPass::recordPair(uint32_t i) {
     QueueWorker* worker = state.ext.framebufferGraphicsWorker;
     const ShaderLibrary* library = state.ext.shaderLibrary;
@@ -354,7 +369,7 @@ void RenderToRamPass::recordPair(uint32_t i) {
     Framebuffer& color = *colorFramebuffer;
     bool copied = false;
     if (pair.colorFormatChanged) color.clearLastWrite();
-    else if (color.isLastWriteDifferent(Framebuffer::WriteColor)) copied = copyLastWrite(color, *t.color);
+    else if (color.isLastWriteDifferent(Framebuffer::WriteColor)) copied = copyColorLastWrite(color, *t.color);
     if (pair.colorFormatChanged || (color.loadedHeight == 0 && !copied)) {
         t.color->clearColorTarget(worker);
         color.loadedHeight = 0;

@@ -13,6 +13,7 @@
 #include "pair_fixture.h"
 #include "prism/fb_log.h"
 #include "prism/frame/workload_renderer.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/framebuffers/render_texture_cache.h"
 #include "shaders/raster_shader_cache.h"
 
@@ -246,6 +247,44 @@ TEST_F(WorkloadRenderingFrame, AChangedColourFormatClearsTheTargetBeforeThePairD
         EXPECT_EQ(redAt(color, 2, 2), 255) << "the pair's own draw";
         EXPECT_EQ(channelAt(color, Size * 2 - 2, 2, 1), formatChanged ? 0 : 255) << "the undrawn half";
         EXPECT_EQ(fb.loadedHeight, Size);
+        EXPECT_EQ(fb.lastWriteType, Framebuffer::WriteColor);
+    }
+}
+
+// A colour target whose image was last drawn as depth gets that depth
+// copied in before the pair draws, unless the pair's first draw is a fill
+// over all of it. Over half the target the copy stays: the undrawn half
+// shows the copied depth (the cleared depth's word is near white), not the
+// green the target held.
+TEST_F(WorkloadRenderingFrame, TheDepthCopyIsLeftOutOnlyUnderAFillOverAllOfIt) {
+    for (const uint32_t width : {Size, Size / 2}) {
+        SCOPED_TRACE(width);
+        RenderTarget& color = shared->renderTargetManager.get(colorKey);
+        color.setupColor(worker.get(), Size * 2, Size * 2);
+        RenderTarget& depth = shared->renderTargetManager.get({ColorAddress, Size, 2, RenderTarget::Depth});
+        depth.setupDepth(worker.get(), Size * 2, Size * 2);
+        queue->framebufferCache->removeTarget(&color);
+        queue->framebufferCache->removeTarget(&depth);
+        paintGreen(color);
+        {
+            QueueWorkerExecution execution(worker.get());
+            depth.clearDepthTarget(worker.get());
+        }
+        Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
+        fb.loadedHeight = Size;
+        fb.lastWriteType = Framebuffer::WriteDepth;
+        fb.lastWriteRect = pixels(0, 0, Size * 2, Size * 2);
+        const uint64_t before = renderer->pairRenderer().copiesFilledOver;
+        buildRedFill(width);
+        renderer->renderWorkload(*queue, frame());
+
+        EXPECT_EQ(renderer->pairRenderer().copiesFilledOver - before, width == Size ? 1u : 0u);
+        EXPECT_EQ(redAt(color, 2, 2), 255) << "the pair's own draw";
+        EXPECT_EQ(channelAt(color, 2, 2, 1), 0);
+        if (width < Size) {
+            EXPECT_GT(redAt(color, Size * 2 - 2, 2), 200) << "the copied depth in the undrawn half";
+            EXPECT_GT(channelAt(color, Size * 2 - 2, 2, 2), 200);
+        }
         EXPECT_EQ(fb.lastWriteType, Framebuffer::WriteColor);
     }
 }

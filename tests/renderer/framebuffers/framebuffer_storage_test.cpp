@@ -3,6 +3,7 @@
 // comparing upload counts changed pixels; slots and readbacks follow their
 // rules; dither patterns and console-memory bounds.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -259,6 +260,90 @@ TEST_F(FramebufferStorageTest, DitherPatternsOfTheRGBAEncoding) {
     // Noise changes with the seed.
     ASSERT_EQ(noiseImages.size(), 2u);
     EXPECT_NE(noiseImages[0], noiseImages[1]);
+}
+
+// Which encoding program a download takes: two pixels an invocation for
+// 16-bit RGBA without noise and single-sampled depth of an even width.
+TEST(FramebufferDownloadProgram, PixelPairsOnlyForEvenWidthsOfTheirKinds) {
+    using P = FramebufferStorage::DownloadProgram;
+    const struct {
+        uint32_t fmt, siz, dither;
+        bool multisampled;
+        uint32_t width;
+        P expected;
+    } rows[] = {
+        {0, 2, 0, false, 320, P::ColorRGBA16Pairs}, {0, 2, 3, false, 2, P::ColorRGBA16Pairs},
+        {0, 2, 1, false, 319, P::ColorRGBA16},      {0, 2, 2, false, 320, P::Color}, // noise
+        {0, 3, 0, false, 320, P::Color},            {4, 1, 0, false, 320, P::Color},
+        {0, 2, 0, true, 320, P::ColorRGBA16Pairs},  // the resolved colour is read
+        {5, 2, 0, false, 320, P::DepthPairs},       {5, 2, 0, false, 1, P::Depth},
+        {5, 2, 0, true, 320, P::DepthMultisampled},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(FramebufferStorage::downloadProgram(row.fmt, row.siz, row.dither, row.multisampled, row.width), row.expected)
+            << row.fmt << " " << row.siz << " " << row.dither << " " << row.multisampled << " " << row.width;
+    }
+}
+
+// Targets of arbitrary texels (colours off the 5-bit levels, depths
+// anywhere) encoded at an even width (two pixels an invocation) and an odd
+// one (one a pixel), over rows starting at an odd row, against the console
+// rules: each dither pattern of the 16-bit form, and depth. Bytes of rows
+// outside the download stay as they were.
+TEST_F(FramebufferStorageTest, DownloadsOfEvenAndOddWidthsEncodeEveryPixelByTheRules) {
+    constexpr uint8_t magicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
+    constexpr uint8_t bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
+    constexpr uint8_t none[16] = {};
+    const struct {
+        const char* name;
+        std::array<int32_t, 4> counters;
+        const uint8_t* dither; // null: depth
+    } kinds[] = {
+        {"magic square", {1, 0, 0, 0}, magicSquare},
+        {"Bayer", {0, 1, 0, 0}, bayer},
+        {"none", {0, 0, 0, 1}, none},
+        {"depth", {0, 0, 0, 1}, nullptr},
+    };
+    constexpr uint32_t height = 12, rowStart = 3, rowEnd = 11;
+    std::mt19937 random(0x0D0D);
+    for (const auto& kind : kinds) {
+        for (const uint32_t width : {40u, 41u}) {
+            SCOPED_TRACE(kind.name);
+            SCOPED_TRACE(width);
+            const bool depth = kind.dither == nullptr;
+            Framebuffer& fb = framebuffer(framebufferAddress, width, height, 2, depth ? Framebuffer::DepthFormat : 0);
+            fb.ditherCounters = kind.counters;
+            RenderTarget& t = target(depth ? RenderTarget::Depth : RenderTarget::Color, width, height);
+            std::vector<uint8_t> colours(width * height * 4);
+            std::vector<float> depths(width * height);
+            for (uint8_t& c : colours) c = uint8_t(random());
+            for (float& d : depths) d = float(random() % 1000001) / 1000000.0f;
+            if (depth) upload(t.texture.get(), depths.data(), width, height, 4);
+            else upload(t.texture.get(), colours.data(), width, height, 4);
+            run([&] { fb.copyRenderTargetToRAM(worker.get(), &t, width, rowStart, rowEnd, fb.fmt, 5, library.get()); });
+            std::fill_n(memoryBytes.begin() + framebufferAddress, width * height * 2, 0xEE);
+            fb.readRamRows(memory(), width, rowStart, rowEnd);
+            const std::vector<uint8_t> after = consoleBytes(framebufferAddress, width * height * 2);
+            uint32_t wrong = 0;
+            for (uint32_t y = 0; y < height; y++) {
+                for (uint32_t x = 0; x < width; x++) {
+                    const uint32_t i = y * width + x;
+                    const uint16_t got = uint16_t(after[2 * i] << 8 | after[2 * i + 1]);
+                    uint16_t expected = 0xEEEE;
+                    if (y >= rowStart && y < rowEnd && depth) {
+                        expected = prismtest::wordOfDepth(depths[i]);
+                    } else if (y >= rowStart && y < rowEnd) {
+                        const uint32_t d = kind.dither[(y & 3) * 4 + (x & 3)];
+                        const uint8_t* c = &colours[4 * i];
+                        auto field = [&](int k) { return std::min<uint32_t>(c[k] + d, 255) >> 3; };
+                        expected = uint16_t(field(0) << 11 | field(1) << 6 | field(2) << 1 | ((c[3] & 7) >> 2));
+                    }
+                    if (got != expected && wrong++ < 4) ADD_FAILURE() << x << ", " << y << ": " << got << " not " << expected;
+                }
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 TEST_F(FramebufferStorageTest, ResetSlotsKeepsTheNewestImageToCompareWith) {

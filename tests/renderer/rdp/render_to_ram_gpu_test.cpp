@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prism/framebuffers/color_packing.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/rdp/render_to_ram.h"
 #include "render_to_ram_fixture.h"
 
@@ -254,6 +255,82 @@ TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
             }
             workloads.cursor = 0;
             workloads.workload.begin(1);
+        }
+    }
+}
+
+// Before a pair draws into a colour target whose image was last drawn as
+// depth, the depth is copied in. A depth clear's fill over the whole image
+// overwrites all of it first, so from the second frame on the copy is left
+// out; a fill over part of what the depth drew keeps it, and the rows the
+// pair writes back but does not draw show the copied depth (left out, they
+// would show the depth clear's fill from earlier in the frame).
+TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
+    if (!device) GTEST_SKIP() << "no software device";
+    emulatorConfig.framebufferCopyWithGPU = true; // one batch: the entries stay to be asked
+    const Prism::FramebufferRenderer& renderer = *state->framebufferRenderer;
+    auto triangle = [&] {
+        rdp().setOtherMode(NoDither, 0x30); // z compare and update
+        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
+                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
+        rdp().setCombine((uint64_t(high) << 32) | low);
+        const Prism::float4 positions[3] = {{40, 100, 0.25f, 1}, {280, 100, 0.5f, 1}, {160, 240, 0.75f, 1}};
+        const Prism::float2 texcoords[3] = {};
+        const Prism::float4 colours[3] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+        rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+    };
+    constexpr uint32_t Clear = 0xFFFCu, PartFill = 0x0842u, Mark = 0x7BDEu;
+    for (bool partFill : {false, true}) {
+        SCOPED_TRACE(partFill ? "a fill over part of the depth drawn" : "the depth clear alone");
+        for (uint32_t frame = 0; frame < 3; frame++) {
+            SCOPED_TRACE(frame);
+            const uint64_t before = renderer.copiesFilledOver;
+            fill(DepthAddress, Clear * 0x10001u, 0, 0, Width, Height);
+            fill(ColorAddress, 0x00010001u, 0, 0, Width, Height);
+            triangle();
+            if (partFill) {
+                // The depth image drawn as colour again: a fill of rows 0-119
+                // first, then a mark in rows 180-199, so rows 0-199 are
+                // written back.
+                fill(DepthAddress, PartFill * 0x10001u, 0, 0, Width, 120);
+                fill(DepthAddress, Mark * 0x10001u, 0, 180, 8, 200);
+            }
+            fullSync();
+            ASSERT_EQ(workloads.workload.fbPairCount, partFill ? 3u : 2u);
+            EXPECT_EQ(pixel(DepthAddress, 5, 50), partFill ? PartFill : Clear);
+            if (partFill) {
+                // Rows 120-179 inside the triangle hold its depth words.
+                const uint16_t depth = pixel(DepthAddress, 160, 150);
+                EXPECT_NE(depth, Clear) << "the copied depth, not the clear's fill";
+                EXPECT_NEAR(Prism::decodeN64Depth(depth), 0.5f, 0.1f);
+                EXPECT_EQ(pixel(DepthAddress, 3, 190), Mark);
+                EXPECT_EQ(pixel(DepthAddress, 5, 150), Clear) << "outside the triangle, the clear's depth";
+                // Each frame starts with the image last drawn as colour: its
+                // clear copies nothing, and the part fill keeps its copy.
+                EXPECT_EQ(renderer.copiesFilledOver, before);
+            } else {
+                EXPECT_EQ(renderer.copiesFilledOver - before, frame == 0 ? 0u : 1u);
+            }
+            workloads.cursor = 0;
+            workloads.workload.begin(1);
+        }
+        // The last batch's entries: the depth clear's fill covers its whole
+        // target and no more; the colour fill's entry is another target's;
+        // the part fill covers rows 0-119 only.
+        ASSERT_EQ(renderer.currentPairCount(), partFill ? 3u : 2u);
+        const Prism::RenderTarget& depthAsColor = *renderer.entries()[0].framebuffer->colorTarget;
+        const Prism::RenderTarget& colorTarget = *renderer.entries()[1].framebuffer->colorTarget;
+        EXPECT_TRUE(renderer.firstDrawFillsOver(0, depthAsColor, {0, 0, 320, 240}));
+        EXPECT_FALSE(renderer.firstDrawFillsOver(0, depthAsColor, {0, 0, 321, 240}));
+        EXPECT_FALSE(renderer.firstDrawFillsOver(0, depthAsColor, {0, 0, 320, 241}));
+        EXPECT_FALSE(renderer.firstDrawFillsOver(0, depthAsColor, {5, 5, 5, 9})) << "an empty rectangle";
+        EXPECT_FALSE(renderer.firstDrawFillsOver(0, colorTarget, {0, 0, 8, 8})) << "another target";
+        EXPECT_TRUE(renderer.firstDrawFillsOver(1, colorTarget, {0, 0, 320, 240}));
+        EXPECT_FALSE(renderer.firstDrawFillsOver(partFill ? 3 : 2, depthAsColor, {0, 0, 8, 8})) << "no such entry";
+        if (partFill) {
+            EXPECT_TRUE(renderer.firstDrawFillsOver(2, depthAsColor, {0, 0, 320, 120}));
+            EXPECT_FALSE(renderer.firstDrawFillsOver(2, depthAsColor, {0, 100, 320, 121}));
         }
     }
 }

@@ -31,11 +31,12 @@ const Member commonRecords[] = {
     &ShaderLibrary::luminanceHistogram, &ShaderLibrary::rspModify,         &ShaderLibrary::rspProcess,
     &ShaderLibrary::rspSmoothNormal,  &ShaderLibrary::rspWorld,            &ShaderLibrary::textureDecode,
     &ShaderLibrary::textureCopy,      &ShaderLibrary::viLinear,            &ShaderLibrary::viNearest,
-    &ShaderLibrary::viPixelScaling,   &ShaderLibrary::colorToRamRGBA16};
+    &ShaderLibrary::viPixelScaling,   &ShaderLibrary::colorToRamRGBA16,    &ShaderLibrary::colorToRamRGBA16Pairs,
+    &ShaderLibrary::depthToRamPairs};
 
 static_assert(std::size(rayTracingRecords) + std::size(perSampleCountRecords) + std::size(otherMultisamplingRecords) +
                   std::size(commonRecords) ==
-              37);
+              39);
 
 bool built(const ShaderLibrary& library, Member member) {
     return (library.*member).pipeline != nullptr && (library.*member).pipelineLayout != nullptr;

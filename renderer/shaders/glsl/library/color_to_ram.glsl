@@ -2,7 +2,8 @@
 // console byte order), dithered as the RDP would. RGBA16_ONLY builds the
 // program for 16-bit RGBA images without noise dither alone: the software
 // device runs every branch for each pixel (the noise's sixteen rounds too),
-// so the common case gets a program of its own.
+// so the common case gets a program of its own. PIXEL_PAIRS (with
+// RGBA16_ONLY) encodes two pixels an invocation.
 #extension GL_EXT_samplerless_texture_functions : require
 #include "library/console_pixels.glsl"
 #include "library/framebuffer_constants.glsl"
@@ -30,6 +31,22 @@ uint encodeColor(vec4 c, uvec2 p, uint index) {
 #endif
 }
 
+#ifdef PIXEL_PAIRS
+// Two neighbouring pixels an invocation, stored as one 32-bit word (the
+// output view's format): for an image of even width every row starts on a
+// word, and the software device pays for each invocation and store.
+void main() {
+    uvec2 xy = uvec2(gl_GlobalInvocationID.x * 2u, gl_GlobalInvocationID.y);
+    if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
+    uvec2 p = gConstants.offset + xy;
+    uint index = p.y * gConstants.resolution.x + p.x;
+    vec4 first = texelFetch(gInput, ivec2(p), 0);
+    vec4 second = texelFetch(gInput, ivec2(p) + ivec2(1, 0), 0);
+    uint low = swapBySiz(encodeColor(first, p, index), SizBits16);
+    uint high = swapBySiz(encodeColor(second, p + uvec2(1u, 0u), index + 1u), SizBits16);
+    imageStore(gOutput, int(index >> 1), uvec4(low | (high << 16)));
+}
+#else
 void main() {
     uvec2 xy = gl_GlobalInvocationID.xy;
     if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
@@ -46,3 +63,4 @@ void main() {
     imageStore(gOutput, int(index), uvec4(swapBySiz(encodeColor(c, p, index), gConstants.siz)));
 #endif
 }
+#endif

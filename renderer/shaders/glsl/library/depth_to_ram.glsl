@@ -1,5 +1,6 @@
 // Encodes a depth target's rows into console depth words (console byte
-// order). MULTISAMPLED reads the first sample of a multisampled target.
+// order). MULTISAMPLED reads the first sample of a multisampled target;
+// PIXEL_PAIRS (single-sampled) encodes two pixels an invocation.
 #extension GL_EXT_samplerless_texture_functions : require
 #include "library/console_pixels.glsl"
 #include "library/framebuffer_constants.glsl"
@@ -12,6 +13,20 @@ layout(set = 1, binding = 0) uniform texture2DMS gInput;
 layout(set = 1, binding = 0) uniform texture2D gInput;
 #endif
 
+#ifdef PIXEL_PAIRS
+// Two neighbouring pixels an invocation, stored as one 32-bit word (the
+// output view's format): for an image of even width every row starts on a
+// word, and the software device pays for each invocation and store.
+void main() {
+    uvec2 xy = uvec2(gl_GlobalInvocationID.x * 2u, gl_GlobalInvocationID.y);
+    if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
+    uvec2 p = gConstants.offset + xy;
+    uint index = p.y * gConstants.resolution.x + p.x;
+    uint low = swapBySiz(encodeDepth(texelFetch(gInput, ivec2(p), 0).r), SizBits16);
+    uint high = swapBySiz(encodeDepth(texelFetch(gInput, ivec2(p) + ivec2(1, 0), 0).r), SizBits16);
+    imageStore(gOutput, int(index >> 1), uvec4(low | (high << 16)));
+}
+#else
 void main() {
     uvec2 xy = gl_GlobalInvocationID.xy;
     if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
@@ -21,3 +36,4 @@ void main() {
     float d = texelFetch(gInput, ivec2(p), 0).r;
     imageStore(gOutput, int(index), uvec4(swapBySiz(encodeDepth(d), SizBits16)));
 }
+#endif

@@ -56,7 +56,11 @@ struct ShaderLibrary {
     LibraryPipeline reinterpret;
     LibraryPipeline colorToRam;
     LibraryPipeline colorToRamRGBA16; // colorToRam for 16-bit RGBA without noise dither
+    // The same and depthToRam, two pixels (one 32-bit word) an invocation:
+    // for images of even width, written through a 32-bit view.
+    LibraryPipeline colorToRamRGBA16Pairs;
     LibraryPipeline depthToRam;
+    LibraryPipeline depthToRamPairs;
     LibraryPipeline depthToRamMS;
     LibraryPipeline textureFilter;
     LibraryPipeline histogramAverage;

@@ -51,6 +51,7 @@ public:
     ~WorkloadRenderer() override;
 
     void renderWorkload(WorkloadQueue& queue, const WorkloadFrame& frame) override;
+    const FramebufferRenderer& pairRenderer() const { return *framebufferRenderer; }
 
 private:
     struct Pass;

@@ -41,6 +41,7 @@ struct FramebufferStorage {
         SlotView readView;
         SlotView compareView; // when this slot is the previous one of a comparison
         SlotView writeView;   // downloads
+        SlotView wordView;    // downloads two 16-bit pixels at a time
         std::unique_ptr<FramebufferStorageDescriptorSetB> descriptorSet;
         uint32_t capacity = 0;
     };
@@ -63,6 +64,12 @@ struct FramebufferStorage {
     // rows x ((width << siz) / 2)
     static uint32_t imageBytes(uint32_t width, uint32_t rows, uint32_t siz) { return rows * ((width << siz) / 2); }
     static rhi::RenderFormat slotViewFormat(uint32_t siz);
+    // The program a download encodes with: 16-bit RGBA without noise dither
+    // and single-sampled depth have forms of their own, and for an even
+    // width forms that store two pixels (one 32-bit word) an invocation.
+    enum class DownloadProgram { Color, ColorRGBA16, ColorRGBA16Pairs, Depth, DepthPairs, DepthMultisampled };
+    static DownloadProgram downloadProgram(uint32_t fmt, uint32_t siz, uint32_t ditherPattern, bool multisampled,
+                                           uint32_t width);
 
     // Decodes `bytes` (console byte order) into the entry's textures; with a
     // comparison (not noCompare, and an earlier upload this frame) returns

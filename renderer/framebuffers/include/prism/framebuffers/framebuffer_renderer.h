@@ -77,6 +77,18 @@ public:
     void uploadBuffers(QueueWorker* worker, const std::vector<BufferUploader*>& extraUploaders, RSPProcessor* rspProcessor,
                        RSPWorldProcessor* rspWorldProcessor, OutputBuffers& outputBuffers);
     void recordPair(QueueWorker* worker, uint32_t entryIndex);
+    // Copies `source`'s last write (`rect`, as RenderTarget::copyWrittenRect)
+    // into `target`, the colour target of entry `entryIndex`, ahead of the
+    // entry's draws; left out when the entry's first draw is a fill of
+    // `target` over all of those pixels and nothing reads `target` in between
+    // (`readBeforeDraws` false): the fill overwrites every pixel the copy
+    // would write before anything can see it.
+    void copyUnlessFilledOver(QueueWorker* worker, uint32_t entryIndex, RenderTarget& target, RenderTarget& source,
+                              const FixedRect& rect, bool readBeforeDraws, const ShaderLibrary* library);
+    // Whether entry `entryIndex`'s first draw fills `target`, its colour
+    // target, over all of `rect` (target pixels), as the draw clamps it.
+    bool firstDrawFillsOver(uint32_t entryIndex, const RenderTarget& target, const rhi::RenderRect& rect) const;
+    uint64_t copiesFilledOver = 0; // copies left out by copyUnlessFilledOver
     void waitForUploaders();
     void nextPass() { frameParams.frameCount++; }
     void releaseDummyTextures();

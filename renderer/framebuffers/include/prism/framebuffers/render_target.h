@@ -106,6 +106,8 @@ struct RenderTarget {
     // The same over a last-write rectangle (10.2 target pixels, widened to
     // whole pixels) cut to both targets; false when nothing of it lies in both.
     bool copyWrittenRect(QueueWorker* worker, RenderTarget* source, const FixedRect& rect, const ShaderLibrary* library);
+    // The pixels copyWrittenRect draws; false when nothing of `rect` lies in both.
+    bool writtenRect(const RenderTarget& source, const FixedRect& rect, rhi::RenderRect& out) const;
     void resolveTarget(QueueWorker* worker, const ShaderLibrary* library);
     // Resolves a multisampled source into this single-sampled target.
     void copyTargetTexture(QueueWorker* worker, RenderTarget* source, const ShaderLibrary* library);

@@ -87,6 +87,10 @@ private:
     // The targets of the prepared pair.
     Targets lookUpTargets();
     void recordPair(uint32_t pairIndex);
+    // The prepared pair's colour target gets what the depth target last drew
+    // into its framebuffer, unless the pair's first draw fills over it; false
+    // when there is no such target.
+    bool copyColorLastWrite(Framebuffer& color, RenderTarget& target);
     void uploadPendingTiles(std::vector<BufferUploader*>& uploaders);
 
     // Of the batch being recorded, indexed by pair: the rows each pair's

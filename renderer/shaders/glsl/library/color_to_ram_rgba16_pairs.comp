@@ -1,0 +1,5 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define RGBA16_ONLY
+#define PIXEL_PAIRS
+#include "library/color_to_ram.glsl"
