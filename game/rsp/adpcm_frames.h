@@ -154,9 +154,12 @@ struct BaselineForm {
     }
 };
 
+// The scale register's factor (host halfword 7) is kept as a value, set only
+// by frames with a shift below 12; the shift itself takes no branch, as the
+// data decide it frame by frame.
 template <typename Wide>
 inline FrameSamples frame_samples(uint32_t in, uint32_t shift, __m128i masks_vector, __m128i multipliers_vector,
-                                  __m128i& scale_vector) {
+                                  uint32_t& scale_factor) {
     FrameData data;
     if (!Wide::frame_data(in, data)) {
         data = frame_data(in);
@@ -164,14 +167,13 @@ inline FrameSamples frame_samples(uint32_t in, uint32_t shift, __m128i masks_vec
     const __m128i d0_d1 = data.d0_d1, d2_d3 = data.d2_d3;
     FrameSamples samples{_mm_mullo_epi16(_mm_and_si128(masks_vector, d0_d1), multipliers_vector),
                          _mm_mullo_epi16(_mm_and_si128(masks_vector, d2_d3), multipliers_vector)};
-    if (shift < 12) {
-        // The signed-by-unsigned high product by 2^(4 + shift) is an
-        // arithmetic shift right by 12 - shift.
-        scale_vector = _mm_insert_epi16(scale_vector, (int)(0x10000u >> (12 - shift)), 7);
-        const __m128i down = _mm_cvtsi32_si128((int)(12 - shift));
-        samples.lo = _mm_sra_epi16(samples.lo, down);
-        samples.hi = _mm_sra_epi16(samples.hi, down);
-    }
+    // Below 12 the signed-by-unsigned high product by 2^(4 + shift) is an
+    // arithmetic shift right by 12 - shift; from 12 on the samples stay.
+    const uint32_t by = shift < 12 ? 12 - shift : 0;
+    scale_factor = shift < 12 ? 0x10000u >> by : scale_factor;
+    const __m128i down = _mm_cvtsi32_si128((int)by);
+    samples.lo = _mm_sra_epi16(samples.lo, down);
+    samples.hi = _mm_sra_epi16(samples.hi, down);
     return samples;
 }
 
@@ -192,11 +194,12 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
         }
         return outputs_of(sums, output_multiplier, zero_multiplier);
     };
-    __m128i before = vu.vpr[previous].v, scale_vector = vu.vpr[scale].v;
+    __m128i before = vu.vpr[previous].v;
+    uint32_t scale_factor = (uint16_t)_mm_extract_epi16(vu.vpr[scale].v, 7);
     for (uint32_t frame = 0; frame + 1 < count; frame++, in += 9, at += 32) {
         const uint32_t header = dmem_byte(in);
         const uint32_t rows = dmem_codebook + 32 * (header & 15);
-        const FrameSamples samples = frame_samples<Wide>(in, header >> 4, mask_vector, multiplier_vector, scale_vector);
+        const FrameSamples samples = frame_samples<Wide>(in, header >> 4, mask_vector, multiplier_vector, scale_factor);
         const auto p = Wide::predictor(block_at(rows), block_at(rows + 16));
         const Sums later = Wide::sample_terms(p, samples.hi, input_weight);
         const __m128i out_lo = outputs(with_before(p, Wide::sample_terms(p, samples.lo, input_weight), before));
@@ -211,7 +214,7 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
     const uint32_t header = dmem_byte(in);
     const uint32_t rows = dmem_codebook + 32 * (header & 15);
     vu.vpr[data].v = two_fours(in + 1, in + 3);
-    const FrameSamples samples = frame_samples<Wide>(in, header >> 4, mask_vector, multiplier_vector, scale_vector);
+    const FrameSamples samples = frame_samples<Wide>(in, header >> 4, mask_vector, multiplier_vector, scale_factor);
     const __m128i a = block_at(rows), b = block_at(rows + 16);
     const auto p = Wide::predictor(a, b);
     const __m128i out_lo = outputs(with_before(p, Wide::sample_terms(p, samples.lo, input_weight), before));
@@ -222,7 +225,7 @@ void decode_frames(rsp_vector_state& vu, uint32_t in, uint32_t at, uint32_t coun
 
     vu.vpr[samples_lo].v = samples.lo;
     vu.vpr[samples_hi].v = samples.hi;
-    vu.vpr[scale].v = scale_vector;
+    vu.vpr[scale].v = _mm_insert_epi16(vu.vpr[scale].v, (int)scale_factor, 7);
     vu.vpr[row_a].v = a;
     vu.vpr[row_b].v = b;
     load_columns(vu, std::make_integer_sequence<int, 7>{});

@@ -1,5 +1,7 @@
 // The commands that move bytes and store parameters. Buffer operands are
 // offsets from DMEM 0x500; every DMEM address wraps inside the 4 KiB.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "body.h"
@@ -85,11 +87,21 @@ Flow set_volume(Core& core) {
 
 // The 184 samples of the left (0x9E0) and right (0xB50) main mix as one
 // stereo frame at 0x500: left 0, right 0, left 1, ...
-Flow interleave(Core& core) {
+// The three areas are aligned lines apart from each other: a line of each
+// mix (host halfwords 1 0 3 2 ..., DMEM keeping whole words in host order)
+// gives two output lines, each word being (left << 16 | right).
+Flow interleave(Core&) {
     constexpr uint32_t left = 0x9E0, right = 0xB50, out = 0x500, samples = 184;
-    for (uint32_t i = 0; i < samples; i++) {
-        dmem_store_u16(out + 4 * i, 0, dmem_load_u16(left + 2 * i, 0));
-        dmem_store_u16(out + 4 * i + 2, 0, dmem_load_u16(right + 2 * i, 0));
+    static_assert(left % 16 == 0 && right % 16 == 0 && out % 16 == 0 && out + 4 * samples <= left);
+    const auto line = [](uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(&rsp_dmem[at])); };
+    const auto put = [](uint32_t at, __m128i words) {
+        // Words for samples 1 0 3 2 into the order 0 1 2 3.
+        _mm_store_si128(reinterpret_cast<__m128i*>(&rsp_dmem[at]), _mm_shuffle_epi32(words, 0xB1));
+    };
+    for (uint32_t i = 0; i < samples; i += 8) {
+        const __m128i l = line(left + 2 * i), r = line(right + 2 * i);
+        put(out + 4 * i, _mm_unpacklo_epi16(r, l));
+        put(out + 4 * i + 16, _mm_unpackhi_epi16(r, l));
     }
     return label_dispatcher;
 }

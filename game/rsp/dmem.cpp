@@ -17,11 +17,12 @@ void dma_copy(uint8_t* rdram, uint32_t mem, uint32_t dram, uint32_t length_minus
     uint32_t i = 0;
     if (((mem | count) & 3) == 0 && (mem & dmem_mask) + count <= dmem_mask + 1 && count <= 0x400) {
         // The commands' small transfers of whole words, inside DMEM: in
-        // 16-byte pieces, no library call.
+        // 32- and 16-byte pieces, no library call.
         uint8_t* dmem = &rsp_dmem[mem & dmem_mask];
         auto* console = reinterpret_cast<uint8_t*>(&MEM_WU(0, (gpr)(int64_t)(int32_t)(0x80000000u + base)));
         uint8_t* to = ToDmem ? dmem : console;
         const uint8_t* from = ToDmem ? console : dmem;
+        for (; i + 32 <= count; i += 32) std::memcpy(to + i, from + i, 32);
         for (; i + 16 <= count; i += 16) std::memcpy(to + i, from + i, 16);
         for (; i < count; i += 4) std::memcpy(to + i, from + i, 4);
         return;

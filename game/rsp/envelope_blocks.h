@@ -158,7 +158,12 @@ template <typename Wide, bool Narrow>
                          right_falling};
     MixVolumes v{vu.vpr[left_hi].v,  vu.vpr[left_lo].v,      vu.vpr[right_hi].v,
                  vu.vpr[right_lo].v, vu.vpr[left_factor].v, vu.vpr[right_factor].v};
-    LastBlock last{};
+    // The loop's last block fills it in; only an empty loop leaves it
+    // as it starts (clearing it every time costs a 192-byte store a call).
+    LastBlock last;
+    if (first >= end) [[unlikely]] {
+        last = LastBlock{};
+    }
     for (uint32_t block = first; block < end;) {
         const uint32_t offset = 16 * block;
         if (block + 2 <= end && Wide::template mix_pair<Narrow>(c, v, offset, block + 2 == end ? &last : nullptr)) {

@@ -32,6 +32,7 @@ bool selector_constants(const rsp_vector_state& vu) {
 // The baseline forms every block's sums from the row gathers.
 struct BaselineSums {
     static bool sums(__m128i, __m128i, bool, __m128i&) { return false; }
+    static bool long_positions(const LongTerms&, int64_t, __m128i&, __m128i&, __m128i&, __m128i&) { return false; }
 };
 
 } // namespace

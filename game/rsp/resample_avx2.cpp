@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "sample_blocks.h"
@@ -19,6 +20,24 @@ namespace {
 
 // The saturated sum of each dword's two halfwords, in its low halfword.
 inline __m256i pair_sums(__m256i products) { return _mm256_adds_epi16(products, _mm256_srli_epi32(products, 16)); }
+
+// VMADN's result for 64-bit values, in the low dword of each quadword
+// sign-extended: the low half while the value fits in 32 bits, else 0xFFFF
+// above and 0 below.
+inline __m256i as_vmadn_quads(__m256i v) {
+    const __m256i above = _mm256_cmpgt_epi64(v, _mm256_set1_epi64x(INT32_MAX));
+    const __m256i below = _mm256_cmpgt_epi64(_mm256_set1_epi64x(INT32_MIN), v);
+    const __m256i low = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+    return _mm256_andnot_si256(below, _mm256_or_si256(low, above));
+}
+
+// Eight halfwords in lane order from the sign-extended low dwords of the
+// quadwords of lanes 0-3 and 4-7.
+inline __m128i halfwords_of_quads(__m256i lanes_0123, __m256i lanes_4567) {
+    const __m256i low_dwords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    return _mm_packs_epi32(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(lanes_0123, low_dwords)),
+                           _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(lanes_4567, low_dwords)));
+}
 
 // A block's sums when its sample rows lie in the 32 bytes from the word of
 // output 0's row (even addresses, output 0's word at most 0xFE0) and its
@@ -57,14 +76,12 @@ struct Avx2Sums {
         };
         // Tap rows (dwords at the row and 4 past it) by plain loads: rows 0,
         // 1, 4, 5 and 2, 3, 6, 7 in two registers, their dwords then sorted.
-        // The addresses come over four at a time, as two 64-bit moves.
-        const uint64_t taps_0123 = (uint64_t)_mm_cvtsi128_si64(tap_lanes);
-        const uint64_t taps_4567 = (uint64_t)_mm_extract_epi64(tap_lanes, 1);
+        // Each row's address is a halfword of its own, taken out one by one.
+        alignas(16) uint16_t tap_at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(tap_at), tap_lanes);
         const auto row_pair = [&](int n) {
-            const uint64_t four = n < 4 ? taps_0123 : taps_4567;
             const auto row = [&](int m) {
-                const uint16_t at = (uint16_t)(four >> (16 * (m & 3)));
-                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[at]));
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rsp_dmem[tap_at[m]]));
             };
             return _mm_unpacklo_epi64(row(n), row(n + 1));
         };
@@ -81,6 +98,41 @@ struct Avx2Sums {
                                                        4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
         const __m256i packed = _mm256_shuffle_epi8(sums, low_halfwords);
         result = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+        return true;
+    }
+
+    // The position's formulas in 64-bit lanes, four at a time. The position
+    // (hi7 * 2^16 + lo7) and every product below fit the signed 32 bits the
+    // quadword multiplies take; their sums are kept in 64.
+    [[gnu::always_inline]] static bool long_positions(const LongTerms& t, int64_t position, __m128i& high,
+                                                      __m128i& low, __m128i& sample_lanes, __m128i& tap_lanes) {
+        const __m256i at = _mm256_set1_epi64x(position), halfword = _mm256_set1_epi64x(0xFFFF);
+        __m256i highs[2], lows[2], samples[2], taps[2];
+        for (int half = 0; half < 2; half++) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.c_signed + 4 * half));
+            const __m256i c_unsigned = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.c_unsigned + 4 * half));
+            const __m256i a = _mm256_add_epi64(
+                _mm256_mul_epi32(c, at),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.steps_times_pitch + 4 * half)));
+            // A >> 16 saturated: outside 32 bits it is the nearer limit.
+            const __m256i above = _mm256_cmpgt_epi64(a, _mm256_set1_epi64x(INT32_MAX));
+            const __m256i below = _mm256_cmpgt_epi64(_mm256_set1_epi64x(INT32_MIN), a);
+            const __m256i shifted = _mm256_srai_epi32(a, 16);
+            highs[half] = _mm256_blendv_epi8(_mm256_blendv_epi8(shifted, _mm256_set1_epi64x(0x7FFF), above),
+                                             _mm256_set1_epi64x(-0x8000), below);
+            lows[half] = as_vmadn_quads(_mm256_add_epi64(a, _mm256_mul_epi32(c_unsigned, _mm256_set1_epi64x(t.w0))));
+            samples[half] = as_vmadn_quads(
+                _mm256_add_epi64(_mm256_mul_epi32(c_unsigned, _mm256_set1_epi64x(t.history)),
+                                 _mm256_mul_epi32(_mm256_and_si256(highs[half], halfword), _mm256_set1_epi64x(t.w2))));
+            const __m256i index = _mm256_srli_epi64(
+                _mm256_mul_epu32(_mm256_and_si256(lows[half], halfword), _mm256_set1_epi64x(t.f5)), 16);
+            taps[half] = as_vmadn_quads(_mm256_add_epi64(_mm256_mul_epi32(index, _mm256_set1_epi64x(t.w4)),
+                                                         _mm256_mul_epi32(c_unsigned, _mm256_set1_epi64x(t.f3))));
+        }
+        high = halfwords_of_quads(highs[0], highs[1]);
+        low = halfwords_of_quads(lows[0], lows[1]);
+        sample_lanes = halfwords_of_quads(samples[0], samples[1]);
+        tap_lanes = halfwords_of_quads(taps[0], taps[1]);
         return true;
     }
 };

@@ -183,6 +183,36 @@ inline bool rows_clear_of(__m128i addresses, uint32_t out) {
     return _mm_movemask_epi8(_mm_cmplt_epi16(apart, _mm_set1_epi16(23))) == 0;
 }
 
+// Of the 16-byte blocks from `next` on, the index of the first that meets
+// one of the 8-byte rows at the addresses (lane order), all wrapping inside
+// DMEM: block k meets the row at a when (a - next - 16k + 7) mod 4096 < 23,
+// first for k = max(0, ((a - next + 7) mod 4096 - 7) / 16).
+inline uint32_t first_block_meeting(__m128i sample_addresses, __m128i tap_addresses, uint32_t next) {
+    const __m128i ahead = _mm_set1_epi16((short)(7 - (next & dmem_mask)));
+    const auto first = [&](__m128i addresses) {
+        const __m128i apart = _mm_and_si128(_mm_add_epi16(addresses, ahead), _mm_set1_epi16(0xFFF));
+        return _mm_srli_epi16(_mm_subs_epu16(apart, _mm_set1_epi16(7)), 4);
+    };
+    __m128i k = _mm_min_epi16(first(sample_addresses), first(tap_addresses));
+    k = _mm_min_epi16(k, _mm_shuffle_epi32(k, 0x4E));
+    k = _mm_min_epi16(k, _mm_shufflelo_epi16(k, 0x4E));
+    k = _mm_min_epi16(k, _mm_shufflelo_epi16(k, 0xB1));
+    return (uint32_t)_mm_cvtsi128_si32(k) & 0xFFFF;
+}
+
+// The same for the two lines the block addresses go through (32 bytes).
+inline uint32_t first_block_meeting_address_lines(uint32_t next) {
+    const uint32_t apart = (dmem_sample_addresses + 31 - next) & dmem_mask;
+    return apart < 31 ? 0 : (apart - 31) >> 4;
+}
+
+// What the position's formulas take lane by lane in 64 bits (lanes in
+// order), for a form that works them in vectors.
+struct LongTerms {
+    const int64_t *c_signed, *c_unsigned, *steps_times_pitch;
+    int64_t w0, history, w2, f3, f5, w4;
+};
+
 // Lanes k and k + 4 (lane order), each spread over its half.
 template <int k>
 inline __m128i spread_pair(__m128i lanes) {
@@ -258,8 +288,8 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
     const __m128i c_lanes = register_order(vu.vpr[ones].v);
     int64_t c_signed[8], c_unsigned[8], c_magnitude = 0, c_largest = 0, step_magnitude = 0;
     for (int n = 0; n < 8; n++) {
-        c_signed[n] = (int16_t)vu_lane(vu.vpr[ones], n);
-        c_unsigned[n] = vu_lane(vu.vpr[ones], n);
+        c_signed[n] = UnitOnes ? 1 : (int16_t)vu_lane(vu.vpr[ones], n);
+        c_unsigned[n] = UnitOnes ? 1 : vu_lane(vu.vpr[ones], n);
         c_magnitude = std::max(c_magnitude, std::abs(c_signed[n]));
         c_largest = std::max(c_largest, c_unsigned[n]);
         step_magnitude = std::max(step_magnitude, std::abs(steps_times_pitch[n]));
@@ -277,6 +307,7 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
     const __m128i c_times_w0 = _mm_mullo_epi16(c_lanes, _mm_set1_epi16((short)w0));
     const __m128i c_times_history = _mm_mullo_epi16(c_lanes, history_lanes);
     const __m128i c_times_f3 = _mm_mullo_epi16(c_lanes, f3_lanes);
+    const LongTerms long_terms{c_signed, c_unsigned, steps_times_pitch, w0, history, w2, f3, f5, w4};
     int64_t chained_hi7 = 0, chained_lo7 = 0;
     // The addresses in lane order: loads take them lane by lane.
     __m128i sample_lanes = register_order(vu.vpr[sample_address].v), tap_lanes = register_order(vu.vpr[tap_address].v);
@@ -353,7 +384,7 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
                                 c_times_w0);
             sample_lanes = _mm_add_epi16(c_times_history, _mm_mullo_epi16(high, w2_lanes));
             tap_lanes = _mm_add_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(low, f5_lanes), w4_lanes), c_times_f3);
-        } else {
+        } else if (!Wide::long_positions(long_terms, position, high, low, sample_lanes, tap_lanes)) {
             // The formulas lane by lane, in 64 bits.
             alignas(16) uint16_t values[4][8];
             for (int n = 0; n < 8; n++) {
@@ -382,6 +413,24 @@ uint32_t blocks_by_outputs(rsp_vector_state& vu, uint32_t out, uint32_t count) {
         }
         put_lanes(out, assembled_lanes);
         rows_kept = repeated && rows_clear_of(sample_lanes, out) && rows_clear_of(tap_lanes, out);
+        if (!UnitOnes && rows_kept) {
+            // The blocks after it repeat this one (the same position, rows
+            // and sums) and store the addresses already stored: only their
+            // line remains, up to the first block whose line meets a row
+            // (the blocks after it read what it wrote) and short of any
+            // that meets the addresses' lines. The last block keeps the
+            // general way.
+            const uint32_t next = out + 16, meeting = first_block_meeting(sample_lanes, tap_lanes, next);
+            const uint32_t repeats = std::min(
+                {meeting + 1, first_block_meeting_address_lines(next), block + 2 < count ? count - block - 2 : 0});
+            for (uint32_t i = 0; i < repeats; i++) {
+                out += 16;
+                put_lanes(out, assembled_lanes);
+            }
+            block += repeats;
+            // The last of them meets a row when it is the first to.
+            rows_kept = repeats != meeting + 1;
+        }
     }
     if (count > 0) {
         vu.vpr[position_hi].v = register_order(last_high);

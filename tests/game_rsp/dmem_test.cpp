@@ -36,6 +36,27 @@ TEST(Dmem, AccessesWrapAndNeedNoAlignment) {
     EXPECT_EQ(game::dmem_load_s16(0xFFF, 0), -32767);
 }
 
+// Every address, with offset + base past 4 KiB: halfwords and words are
+// their big-endian bytes, whichever way the access takes them.
+TEST(Dmem, HalfwordsAndWordsAtEveryAddressAreTheirBytes) {
+    for (uint32_t a = 0; a < 4096; a++) {
+        const uint32_t base = (a * 0x9E3) & 0x3000;
+        const uint16_t half = (uint16_t)(0x8000 | a * 7);
+        game::dmem_store_u16(a, base, half);
+        ASSERT_EQ(dmem_byte(a), half >> 8) << "halfword at " << a;
+        ASSERT_EQ(dmem_byte(a + 1), half & 0xFF) << "halfword at " << a;
+        ASSERT_EQ(game::dmem_load_s16(a, base), (int16_t)half) << "halfword at " << a;
+        ASSERT_EQ(game::dmem_load_u16(base, a), half) << "halfword at " << a;
+
+        const uint32_t word = 0x80000001u ^ a * 0x01010101u;
+        game::dmem_store_u32(base, a, word);
+        for (uint32_t i = 0; i < 4; i++) {
+            ASSERT_EQ(dmem_byte(a + i), (word >> (24 - 8 * i)) & 0xFF) << "word at " << a << " byte " << i;
+        }
+        ASSERT_EQ(game::dmem_load_u32(a, base), word) << "word at " << a;
+    }
+}
+
 class Dma : public test::ConsoleFixture {};
 
 struct DmaCase {

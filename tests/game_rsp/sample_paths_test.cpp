@@ -205,6 +205,29 @@ TEST_F(SamplePaths, ResampleStepsAsTheMicrocodeForAnyC50AndWeights) {
     });
 }
 
+// C50 of one value in every lane other than 1 moves each block's position
+// by a multiple of the last: the positions run past 32 bits into
+// saturation, where a block repeats the position before it and, with its
+// rows clear of the output, the blocks after it repeat its line. Small
+// pitches and states keep the chain short of saturation too.
+TEST_F(SamplePaths, ResampleRunsItsPositionsIntoSaturationAsTheMicrocode) {
+    sweep_every_path("resample", game::ucode::resample, reference::resample, 300, [&](model::VectorUnit& m) {
+        static constexpr uint16_t lanes[] = {2, 3, 4, 0xFFFF, 0xFFFE, 0x7FFF, 0x8000};
+        const uint16_t c = lanes[rng() % std::size(lanes)];
+        for (uint32_t a = 0x50; a < 0x60; a += 2) {
+            m.dmem[a] = (uint8_t)(c >> 8), m.dmem[a + 1] = (uint8_t)c;
+        }
+        if (one_in(3)) {
+            // w0 of C60 moves the low halves on as well.
+            const uint16_t w0 = value();
+            m.dmem[0x60] = (uint8_t)(w0 >> 8), m.dmem[0x61] = (uint8_t)w0;
+        }
+        const uint32_t pitch = one_in(4) ? bits(8) : bits(16);
+        const uint32_t offset = one_in(2) ? 0x1A0 : bits(12);
+        return std::pair{state_address(), (one_in(8) ? 1u : 0u) << 30 | pitch << 14 | offset << 2 | bits(2)};
+    });
+}
+
 TEST_F(SamplePaths, AdpcmDecodeStepsAsTheMicrocodeForAnyConstants) {
     const auto words = [&](model::VectorUnit& m) {
         // The loop state's address, for the loop flag.

@@ -42,14 +42,25 @@ inline uint32_t dmem_load_u32(uint32_t offset, uint32_t base) {
 
 inline void dmem_store_u32(uint32_t offset, uint32_t base, uint32_t value) {
     const uint32_t a = offset + base;
+    if ((a & 3) == 0) {
+        std::memcpy(&rsp_dmem[a & dmem_mask], &value, sizeof value);
+        return;
+    }
     dmem_byte(a) = (uint8_t)(value >> 24);
     dmem_byte(a + 1) = (uint8_t)(value >> 16);
     dmem_byte(a + 2) = (uint8_t)(value >> 8);
     dmem_byte(a + 3) = (uint8_t)value;
 }
 
+// A halfword at an even address lies inside one word, as a host halfword at
+// (address ^ 2).
 inline int32_t dmem_load_s16(uint32_t offset, uint32_t base) {
     const uint32_t a = offset + base;
+    if ((a & 1) == 0) {
+        int16_t half;
+        std::memcpy(&half, &rsp_dmem[(a & dmem_mask) ^ 2], sizeof half);
+        return half;
+    }
     return (int16_t)(uint16_t)(dmem_byte(a) << 8 | dmem_byte(a + 1));
 }
 
@@ -57,6 +68,11 @@ inline uint32_t dmem_load_u16(uint32_t offset, uint32_t base) { return (uint16_t
 
 inline void dmem_store_u16(uint32_t offset, uint32_t base, uint32_t value) {
     const uint32_t a = offset + base;
+    if ((a & 1) == 0) {
+        const uint16_t half = (uint16_t)value;
+        std::memcpy(&rsp_dmem[(a & dmem_mask) ^ 2], &half, sizeof half);
+        return;
+    }
     dmem_byte(a) = (uint8_t)(value >> 8);
     dmem_byte(a + 1) = (uint8_t)value;
 }

@@ -454,6 +454,21 @@ constexpr bool register_half = Bytes == 8 && (E == 0 || E == 8);
 
 inline bool whole_words(uint32_t address) { return (address & 3) == 0 && (address & dmem_mask) <= 0xFF8; }
 
+// A halfword at an even address lies inside one word, its two bytes in host
+// order at (address ^ 2); at an even E it is register lane E / 2.
+template <int Bytes, int E>
+constexpr bool register_lane = Bytes == 2 && E % 2 == 0;
+
+inline uint16_t load_halfword(uint32_t even_address) {
+    uint16_t value;
+    std::memcpy(&value, &rsp_dmem[(even_address & dmem_mask) ^ 2], sizeof value);
+    return value;
+}
+
+inline void store_halfword(uint32_t even_address, uint16_t value) {
+    std::memcpy(&rsp_dmem[(even_address & dmem_mask) ^ 2], &value, sizeof value);
+}
+
 template <int Bytes, int E>
 inline void load_bytes(rsp_vector_state& vu, int vt, uint32_t address) {
     if constexpr (register_half<Bytes, E>) {
@@ -462,6 +477,22 @@ inline void load_bytes(rsp_vector_state& vu, int vt, uint32_t address) {
             std::memcpy(words, &rsp_dmem[address & dmem_mask], sizeof words);
             const uint64_t half = (uint64_t)words[0] << 32 | words[1];
             std::memcpy(&vu.vpr[vt].b[8 - E], &half, sizeof half);
+            return;
+        }
+        if ((address & dmem_mask) <= 0xFF0) {
+            // The 64 bits from the address out of the three words it meets.
+            uint32_t words[3];
+            std::memcpy(words, &rsp_dmem[address & 0xFFC], sizeof words);
+            const unsigned __int128 joined =
+                (unsigned __int128)words[0] << 64 | (unsigned __int128)words[1] << 32 | words[2];
+            const uint64_t half = (uint64_t)(joined >> (32 - 8 * (address & 3)));
+            std::memcpy(&vu.vpr[vt].b[8 - E], &half, sizeof half);
+            return;
+        }
+    }
+    if constexpr (register_lane<Bytes, E>) {
+        if ((address & 1) == 0) {
+            vu_lane(vu.vpr[vt], E / 2) = load_halfword(address);
             return;
         }
     }
@@ -478,6 +509,12 @@ inline void store_bytes(const rsp_vector_state& vu, int vt, uint32_t address) {
             std::memcpy(&half, &vu.vpr[vt].b[8 - E], sizeof half);
             const uint32_t words[2] = {(uint32_t)(half >> 32), (uint32_t)half};
             std::memcpy(&rsp_dmem[address & dmem_mask], words, sizeof words);
+            return;
+        }
+    }
+    if constexpr (register_lane<Bytes, E>) {
+        if ((address & 1) == 0) {
+            store_halfword(address, vu_lane(vu.vpr[vt], E / 2));
             return;
         }
     }
