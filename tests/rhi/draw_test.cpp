@@ -79,6 +79,7 @@ TEST_F(DrawTest, DualSourceBlendOverClearedTargetInsideScissor) {
     const float params[8] = {1.0f, 1.0f, 0.0f, 1.0f, /* factor */ 1.0f, 0.2f, 0.0f, 0.0f};
     auto timestamps = device->createQueryPool(2);
     ASSERT_TRUE(timestamps);
+    const VulkanWorkCounts countsBefore = vulkanWorkCounts();
     list->begin();
     list->resetQueryPool(timestamps.get(), 0, 2);
     list->writeTimestamp(timestamps.get(), 0);
@@ -96,6 +97,16 @@ TEST_F(DrawTest, DualSourceBlendOverClearedTargetInsideScissor) {
     executeAndWait(list.get());
     timestamps->queryResults();
     EXPECT_GE(timestamps->getResults()[1], timestamps->getResults()[0]);
+    // The process's work counts: each call once, the clear and the draw in
+    // one rendering pass.
+    const VulkanWorkCounts counts = vulkanWorkCounts();
+    EXPECT_EQ(counts.submits - countsBefore.submits, 1u);
+    EXPECT_EQ(counts.waits - countsBefore.waits, 1u);
+    EXPECT_EQ(counts.barriers - countsBefore.barriers, 1u);
+    EXPECT_EQ(counts.renderingPasses - countsBefore.renderingPasses, 1u);
+    EXPECT_EQ(counts.draws - countsBefore.draws, 1u);
+    EXPECT_EQ(counts.timestamps - countsBefore.timestamps, 2u);
+    EXPECT_EQ(counts.dispatches - countsBefore.dispatches, 0u);
 
     const auto pixels = readTexture(target.get());
     for (uint32_t y = 0; y < H; y++) {

@@ -4,7 +4,9 @@
 // the workload thread for a 16:9 output, which the frame waits for (as
 // `prism-render --frames N` does). Real time, as most of the work is on the
 // renderer's and the device's threads; "processCpuMs" is the CPU time of
-// every thread of the process a frame. The reference is
+// every thread of the process a frame; "submits", "waits", "passes",
+// "dispatches", "barriers", "draws" and "timestamps" are what a frame hands
+// to Vulkan (rhi::vulkanWorkCounts). The reference is
 // `renderer_vulkan_reference_bench` (BM_PlainVulkanFrame): the same
 // triangles at 320 x 240 with a read-back, in plain Vulkan calls.
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <ctime>
 
 #include "prism_scene.h"
+#include "rhi/vulkan.h"
 
 namespace {
 
@@ -28,9 +31,21 @@ void BM_PrismRenderFrame(benchmark::State& state) {
         return;
     }
     scene.frame(); // pipelines, targets and buffers made once, untimed
+    const rhi::VulkanWorkCounts before = rhi::vulkanWorkCounts();
     const double cpuStart = processSeconds();
     for (auto _ : state) scene.frame();
-    state.counters["processCpuMs"] = 1e3 * (processSeconds() - cpuStart) / double(state.iterations());
+    const double frames = double(state.iterations());
+    state.counters["processCpuMs"] = 1e3 * (processSeconds() - cpuStart) / frames;
+    // What a frame hands to the device: each submission wakes the driver's
+    // queue thread, each wait puts the caller to sleep until it is done.
+    const rhi::VulkanWorkCounts after = rhi::vulkanWorkCounts();
+    state.counters["submits"] = double(after.submits - before.submits) / frames;
+    state.counters["waits"] = double(after.waits - before.waits) / frames;
+    state.counters["passes"] = double(after.renderingPasses - before.renderingPasses) / frames;
+    state.counters["dispatches"] = double(after.dispatches - before.dispatches) / frames;
+    state.counters["barriers"] = double(after.barriers - before.barriers) / frames;
+    state.counters["draws"] = double(after.draws - before.draws) / frames;
+    state.counters["timestamps"] = double(after.timestamps - before.timestamps) / frames;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PrismRenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -197,8 +197,11 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
     std::unique_lock work(queue.idleWorkMutex);
     rhi::RenderCommandList* list = worker->commandList.get();
     list->begin();
-    list->resetQueryPool(timestampQueryPool.get(), 0, 2);
-    list->writeTimestamp(timestampQueryPool.get(), 0);
+    const bool timed = queue.measureGpuTime.load(std::memory_order_relaxed);
+    if (timed) {
+        list->resetQueryPool(timestampQueryPool.get(), 0, 2);
+        list->writeTimestamp(timestampQueryPool.get(), 0);
+    }
 
     if (pass.copySource != nullptr && !pass.copied) {
         RenderTarget* source = pass.copySource;
@@ -225,17 +228,19 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
     uint32_t entry = 0;
     for (uint32_t n = 0; n < pairCount; n++) recordPair(pass, workload, n, entry);
 
-    list->writeTimestamp(timestampQueryPool.get(), 1);
+    if (timed) list->writeTimestamp(timestampQueryPool.get(), 1);
     list->end();
     framebufferRenderer->waitForUploaders();
     worker->execute();
     worker->wait();
     work.unlock();
-    timestampQueryPool->queryResults();
-    const uint64_t* stamps = timestampQueryPool->getResults();
-    queue.gpuTimer.total = double(stamps[1] > stamps[0] ? stamps[1] - stamps[0] : 0) / 1e6;
-    queue.gpuTimer.addToHistory();
-    queue.gpuTimer.reset();
+    if (timed) {
+        timestampQueryPool->queryResults();
+        const uint64_t* stamps = timestampQueryPool->getResults();
+        queue.gpuTimer.total = double(stamps[1] > stamps[0] ? stamps[1] - stamps[0] : 0) / 1e6;
+        queue.gpuTimer.addToHistory();
+        queue.gpuTimer.reset();
+    }
     pass.textures.decrementLockCounter();
 }
 

@@ -21,4 +21,20 @@ struct VulkanInterfaceOptions {
 // Null when no Vulkan loader or instance is available.
 std::unique_ptr<RenderInterface> CreateVulkanInterface(const VulkanInterfaceOptions& options = {});
 
+// What the process has handed to Vulkan so far, over every device and
+// thread: a driver that runs on the CPU wakes its queue thread at every
+// submission and its raster threads at every rendering pass, so these are
+// what a frame's hand-offs cost. Differences between two reads give a
+// frame's counts.
+struct VulkanWorkCounts {
+    uint64_t submits = 0;        // vkQueueSubmit
+    uint64_t waits = 0;          // CPU waits for a fence's value
+    uint64_t barriers = 0;       // vkCmdPipelineBarrier
+    uint64_t dispatches = 0;     // vkCmdDispatch
+    uint64_t draws = 0;          // vkCmdDraw and vkCmdDrawIndexed
+    uint64_t renderingPasses = 0; // vkCmdBeginRendering
+    uint64_t timestamps = 0;      // vkCmdWriteTimestamp
+};
+VulkanWorkCounts vulkanWorkCounts();
+
 } // namespace rhi

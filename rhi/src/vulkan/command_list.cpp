@@ -96,6 +96,7 @@ void VulkanCommandList::beginRenderingIfNeeded() {
     info.colorAttachmentCount = static_cast<uint32_t>(colors.size());
     info.pColorAttachments = colors.data();
     if (framebuffer->depthView != VK_NULL_HANDLE) info.pDepthAttachment = &depth;
+    countCall(workCounters.renderingPasses);
     vkCmdBeginRendering(commandBuffer, &info);
     rendering = true;
 }
@@ -137,6 +138,7 @@ void VulkanCommandList::barriers(uint32_t stages, const RenderBufferBarrier* buf
         images.push_back(b);
         texture->layout = textureBarriers[i].layout;
     }
+    countCall(workCounters.barriers);
     vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, dstStages(stages), 0, 0, nullptr,
                          static_cast<uint32_t>(buffers.size()), buffers.data(), static_cast<uint32_t>(images.size()), images.data());
 }
@@ -260,17 +262,20 @@ void VulkanCommandList::clearDepth(bool clear, float depthValue, const RenderRec
 
 void VulkanCommandList::drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance) {
     beginRenderingIfNeeded();
+    countCall(workCounters.draws);
     vkCmdDraw(commandBuffer, vertexCount, instanceCount, startVertex, startInstance);
 }
 
 void VulkanCommandList::drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex, int32_t baseVertex,
                                              uint32_t startInstance) {
     beginRenderingIfNeeded();
+    countCall(workCounters.draws);
     vkCmdDrawIndexed(commandBuffer, indexCount, instanceCount, startIndex, baseVertex, startInstance);
 }
 
 void VulkanCommandList::dispatch(uint32_t x, uint32_t y, uint32_t z) {
     endRendering();
+    countCall(workCounters.dispatches);
     vkCmdDispatch(commandBuffer, x, y, z);
 }
 
@@ -383,6 +388,7 @@ void VulkanCommandList::resetQueryPool(const RenderQueryPool* queryPool, uint32_
 }
 
 void VulkanCommandList::writeTimestamp(const RenderQueryPool* queryPool, uint32_t index) {
+    countCall(workCounters.timestamps);
     vkCmdWriteTimestamp(commandBuffer, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, static_cast<const VulkanQueryPool*>(queryPool)->pool, index);
 }
 

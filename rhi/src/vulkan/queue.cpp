@@ -4,6 +4,30 @@
 
 namespace rhi::vk {
 
+WorkCounters workCounters;
+
+} // namespace rhi::vk
+
+namespace rhi {
+
+VulkanWorkCounts vulkanWorkCounts() {
+    const vk::WorkCounters& c = vk::workCounters;
+    auto read = [](const std::atomic<uint64_t>& v) { return v.load(std::memory_order_relaxed); };
+    VulkanWorkCounts counts;
+    counts.submits = read(c.submits);
+    counts.waits = read(c.waits);
+    counts.barriers = read(c.barriers);
+    counts.dispatches = read(c.dispatches);
+    counts.draws = read(c.draws);
+    counts.renderingPasses = read(c.renderingPasses);
+    counts.timestamps = read(c.timestamps);
+    return counts;
+}
+
+} // namespace rhi
+
+namespace rhi::vk {
+
 std::unique_ptr<RenderCommandList> VulkanCommandQueue::createCommandList(RenderCommandListType listType) {
     auto list = std::make_unique<VulkanCommandList>(device, listType);
     if (list->commandBuffer == VK_NULL_HANDLE) return nullptr;
@@ -55,6 +79,7 @@ void VulkanCommandQueue::executeCommandLists(const RenderCommandList** commandLi
     submit.pCommandBuffers = buffers.data();
     submit.signalSemaphoreCount = static_cast<uint32_t>(signals.size());
     submit.pSignalSemaphores = signals.data();
+    countCall(workCounters.submits);
     VkResult result = vkQueueSubmit(device->queue.queue, 1, &submit, VK_NULL_HANDLE);
     if (result != VK_SUCCESS) {
         reportError("vkQueueSubmit", result);
@@ -67,6 +92,7 @@ void VulkanCommandQueue::waitForCommandFence(RenderCommandFence* signalFence) {
     auto* fence = static_cast<VulkanCommandFence*>(signalFence);
     const uint64_t value = fence->target.load();
     if (value == 0) return;
+    countCall(workCounters.waits);
     VkSemaphoreWaitInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
     info.semaphoreCount = 1;
     info.pSemaphores = &fence->semaphore;

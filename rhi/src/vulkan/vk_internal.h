@@ -17,6 +17,15 @@ struct VulkanInterface;
 struct VulkanDevice;
 
 void reportError(const char* what, VkResult result);
+
+// The process's counts behind vulkanWorkCounts(), bumped where each call is
+// made.
+struct WorkCounters {
+    std::atomic<uint64_t> submits{0}, waits{0}, barriers{0}, dispatches{0}, draws{0}, renderingPasses{0}, timestamps{0};
+};
+extern WorkCounters workCounters;
+inline void countCall(std::atomic<uint64_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+
 VkFormat toVk(RenderFormat format);
 VkImageLayout toVk(RenderTextureLayout layout);
 VkSampleCountFlagBits toVkSamples(uint32_t count);

@@ -1,7 +1,7 @@
 // Whole frames of workload rendering on the software device: a pair drawn
 // into its grown target after its rows were reloaded, an interpolated
 // frame drawn into its own target, the scratch copy of the hinted target,
-// the GPU time, and the "hires" log lines.
+// the GPU time (measured only when asked), and the "hires" log lines.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -191,6 +191,30 @@ TEST_F(WorkloadRenderingFrame, APairDrawsIntoItsGrownTargetAfterItsRowsReload) {
     fb->clearLastWrite();
     renderer->renderWorkload(*queue, frame());
     EXPECT_EQ(fb->loadedHeight, Size);
+}
+
+// The GPU time's two timestamps cost the software device a rasterised pass
+// each: a frame writes them only while the queue asks for the time, and
+// draws the same picture either way.
+TEST_F(WorkloadRenderingFrame, TheGPUTimeIsMeasuredOnlyWhenAskedAndTheFrameIsTheSameEitherWay) {
+    buildRedFill(Size / 2);
+    ASSERT_FALSE(queue->measureGpuTime.load()) << "off unless the timings are shown";
+    renderer->renderWorkload(*queue, frame()); // makes the target
+    RenderTarget& color = shared->renderTargetManager.get(colorKey);
+    // Each frame below starts from the same green picture.
+    paintGreen(color);
+    renderer->renderWorkload(*queue, frame());
+    EXPECT_EQ(queue->gpuTimer.getHistoryIndex(), 0u) << "no GPU time without the timestamps";
+    const std::vector<uint8_t> untimed = readTexture(color.texture.get());
+    ASSERT_EQ(redAt(color, 0, 0), 255);
+    ASSERT_EQ(channelAt(color, Size * 2 - 1, 0, 1), 255) << "green right of the fill";
+
+    paintGreen(color);
+    queue->measureGpuTime = true;
+    renderer->renderWorkload(*queue, frame());
+    EXPECT_EQ(queue->gpuTimer.getHistoryIndex(), 1u) << "one GPU time for the timed frame";
+    EXPECT_GE(queue->gpuTimer.history[0], 0.0);
+    EXPECT_EQ(readTexture(color.texture.get()), untimed);
 }
 
 TEST_F(WorkloadRenderingFrame, AnInterpolatedFrameDrawsTheShownFramebufferIntoItsOwnTarget) {

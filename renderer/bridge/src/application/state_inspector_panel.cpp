@@ -255,7 +255,10 @@ void drawStateInspectorPanel(Application& app) {
     {
         std::lock_guard lock(app.presentQueue->inspectorMutex);
         InspectorHost* host = app.inspectorHost();
-        if (host == nullptr) return;
+        if (host == nullptr) {
+            app.workloadQueue->measureGpuTime = false;
+            return;
+        }
         edits.sampleCountBefore = app.userConfig.msaaSampleCount();
         State& state = *app.state;
         host->newFrame();
@@ -264,6 +267,7 @@ void drawStateInspectorPanel(Application& app) {
         Workload& shown = app.workloadQueue->workloads[state.lastWorkloadCursor % app.workloadQueue->workloads.size()];
         pickOnRightClick(app, shown);
         const bool revealDebugger = state.debuggerInspector.drawCallIndicesPopup(shown);
+        bool timingsShown = false;
         if (ImGui::Begin("Game editor") && ImGui::BeginTabBar("##tabs")) {
             if (ImGui::BeginTabItem("Configuration")) {
                 if (ImGui::CollapsingHeader("User Configuration (persistent)")) userSection(app, edits);
@@ -291,11 +295,14 @@ void drawStateInspectorPanel(Application& app) {
             }
             if (ImGui::BeginTabItem("Render")) {
                 renderTab(app);
+                timingsShown = true;
                 ImGui::EndTabItem();
             }
             ImGui::EndTabBar();
         }
         ImGui::End();
+        // The GPU's frame time is measured while its line is shown.
+        app.workloadQueue->measureGpuTime = timingsShown;
         presetEditorWindows(state);
         host->endFrame();
     }

@@ -140,7 +140,12 @@ struct WorkloadQueue {
     std::unique_ptr<RenderTarget> overrideCopyTarget;
 
     ProfilingTimer renderTimer{120};
+    // Filled only while `measureGpuTime` is set (the inspector's timings
+    // are shown): the two timestamps that measure a frame's GPU time cost a
+    // driver that runs on the CPU a rasterised pass each, which wakes all of
+    // its raster threads, and a wait for the results.
     ProfilingTimer gpuTimer{120};
+    std::atomic<bool> measureGpuTime{false};
     ProfilingTimer matchTimer{120};
     ProfilingTimer workloadTimer{120};
 

@@ -4,7 +4,8 @@
 // targets grow to the output size, the framebuffer renderer prepares and
 // records every pair (reloading rows the CPU or a differently typed draw
 // changed), and the frame runs as one submission on the workload worker
-// with its GPU time measured by two timestamps. An interpolated frame draws
+// with its GPU time measured by two timestamps while the queue's
+// `measureGpuTime` asks for it. An interpolated frame draws
 // the shown framebuffer into its own target, and the framebuffer the game's
 // motion-blur pass reads into a scratch copy; the last frame of a workload
 // draws into the real targets.
