@@ -284,7 +284,9 @@ std::string difference(Element& a, Element& b) {
   field("fragments", static_cast<float>(x.fragments.size()), static_cast<float>(y.fragments.size()));
   for (std::size_t i = 0; out.tellp() == 0 && i < x.fragments.size(); ++i) {
     const TextFragment &f = x.fragments[i], &g = y.fragments[i];
-    if (f.text != g.text) out << RandomPage::path(&a) << " fragment text: \"" << f.text << "\" vs \"" << g.text << "\"";
+    std::string_view ft = static_cast<const TextElement&>(a).fragment_text(f);
+    std::string_view gt = static_cast<const TextElement&>(b).fragment_text(g);
+    if (ft != gt) out << RandomPage::path(&a) << " fragment text: \"" << ft << "\" vs \"" << gt << "\"";
     field("fragment.x", f.x, g.x);
     field("fragment.baseline", f.baseline, g.baseline);
     field("fragment.width", f.width, g.width);

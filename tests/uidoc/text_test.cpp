@@ -8,7 +8,8 @@ namespace {
 
 std::string fragments(const Element* text) {
   std::string out;
-  for (auto& f : text->layout().fragments) out += (out.empty() ? "" : "|") + f.text;
+  const auto* t = static_cast<const TextElement*>(text);
+  for (auto& f : text->layout().fragments) out += (out.empty() ? "" : "|") + std::string(t->fragment_text(f));
   return out;
 }
 
@@ -65,7 +66,7 @@ TEST_F(PageTest, WhiteSpaceDecidesWrapping) {
   float baseline = -1;
   int lines = 0;
   for (auto& f : normal->layout().fragments) {
-    EXPECT_LE(f.x + f.width, 120.01f) << f.text;
+    EXPECT_LE(f.x + f.width, 120.01f) << static_cast<const TextElement*>(normal)->fragment_text(f);
     if (f.baseline != baseline) ++lines, baseline = f.baseline;
   }
   EXPECT_FLOAT_EQ(get("n")->box().height, lines * 20.0f);
@@ -118,6 +119,38 @@ TEST_F(PageTest, TextTransformAndAlignment) {
   EXPECT_NEAR(r->box().left + r->box().width, 200, 0.01f);
   const Element* m = get("m")->child(0);
   EXPECT_NEAR(m->box().left + m->box().width / 2, 100, 0.01f);
+}
+
+// Fragments are ranges of the text as drawn: a new text or a restyle that
+// measures it again gives the new words once laid out, and until then (or
+// while hidden) the fragments still read the words they were laid out from.
+TEST_F(PageTest, FragmentsReadTheWordsTheyWereLaidOutFrom) {
+  page(R"(<div id="f" style="display: flex"><div id="d" style="text-transform: uppercase">alpha beta</div></div>
+          <div id="h">hidden words</div>)");
+  auto* d = static_cast<TextElement*>(get("d")->child(0));
+  auto* h = static_cast<TextElement*>(get("h")->child(0));
+  EXPECT_EQ(fragments(d), "ALPHA|BETA");
+  d->set_text("one two three");
+  EXPECT_EQ(fragments(d), "ALPHA|BETA") << "not laid out yet";
+  context.update();
+  EXPECT_EQ(fragments(d), "ONE|TWO|THREE");
+  // Measured again first for the flex item's widths, then laid out.
+  get("d")->set_property("text-transform", "capitalize");
+  context.update();
+  EXPECT_EQ(fragments(d), "One|Two|Three");
+  get("d")->set_property("letter-spacing", "2px");
+  context.update();
+  EXPECT_EQ(fragments(d), "One|Two|Three");
+  EXPECT_GT(d->layout().fragments[0].width, 0);
+
+  get("h")->set_property("display", "none");
+  context.update();
+  h->set_text("shown again");
+  context.update();
+  EXPECT_EQ(fragments(h), "hidden|words") << "a hidden text is not laid out";
+  get("h")->set_property("display", "block");
+  context.update();
+  EXPECT_EQ(fragments(h), "shown|again");
 }
 
 TEST_F(PageTest, JustifiedLinesFillTheWidthButTheLastDoesNot) {

@@ -483,7 +483,12 @@ std::string Element::text_content() const {
 void TextElement::set_text(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
-  measured_ = {};
+  // Measured again at the next layout; the characters stay until then,
+  // as the last layout's fragments are ranges of them.
+  measured_.face = nullptr;
+  measured_.letter_spacing = 0;
+  measured_.white_space = measured_.transform = -1;
+  measured_.fonts = 0;
   mark_layout_dirty();
 }
 

@@ -410,7 +410,7 @@ class ElementPainter {
       return;
     std::vector<FontFace::Quads> quads;
     for (const auto& f : t.layout().fragments)
-      style.face->generate(f.text, t.box().left + f.x, t.box().top + f.baseline, style.letter_spacing, colour,
+      style.face->generate(t.fragment_text(f), t.box().left + f.x, t.box().top + f.baseline, style.letter_spacing, colour,
                            painter_.render(), quads);
     for (auto& q : quads) painter_.draw(q.vertices, q.indices, q.texture);
   }

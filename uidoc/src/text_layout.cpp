@@ -116,13 +116,15 @@ void tokenize(std::string_view raw, const TextStyle& s, TextElement::Measured& m
 }
 
 // The text's tokens with their widths, measured once for a face, spacing
-// and white-space mode.
-const TextElement::Measured& measured_tokens(const TextElement& text, const TextStyle& s) {
+// and white-space mode. Measuring again drops the fragments, ranges of the
+// characters it replaces: the text lays out again in the same run.
+const TextElement::Measured& measured_tokens(TextElement& text, const TextStyle& s) {
   TextElement::Measured& m = text.measured();
   std::uint64_t fonts = font_set_version();
   if (m.face == s.face && m.letter_spacing == s.letter_spacing && m.white_space == s.white_space &&
       m.transform == s.transform && m.fonts == fonts)
     return m;
+  text.layout_state().fragments.clear();
   tokenize(text.text(), s, m);
   m.face = s.face, m.letter_spacing = s.letter_spacing, m.white_space = s.white_space, m.transform = s.transform;
   m.fonts = fonts;
@@ -131,7 +133,7 @@ const TextElement::Measured& measured_tokens(const TextElement& text, const Text
 
 }  // namespace
 
-float widest_line(const TextElement& text, const TextStyle& s, float width) {
+float widest_line(TextElement& text, const TextStyle& s, float width) {
   bool every = width <= 0 && s.wraps();
   float widest = 0, current = 0;
   for (const auto& t : measured_tokens(text, s).tokens) {
@@ -203,7 +205,8 @@ void InlineFlow::add_text(TextElement* text) {
     a.wraps = s.wraps();
     a.collapsible = s.collapses();
     if (a.kind != Kind::Break) a.width = t.width;
-    a.text = m.text(t);
+    a.start = t.start;
+    a.length = t.length;
     atoms_.push_back(std::move(a));
   }
 }
@@ -345,7 +348,7 @@ const InlineFlow::Result& InlineFlow::finish() {
       switch (a.kind) {
         case Kind::Word: {
           std::size_t idx = a.box;
-          a.element->layout_state().fragments.push_back({std::string(a.text), pen, baseline, a.width});
+          a.element->layout_state().fragments.push_back({a.start, a.length, pen, baseline, a.width});
           extend(idx, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
           for (auto o : open_stack) extend(o, pen, baseline - a.ascent, pen + a.width, baseline + a.descent);
           break;

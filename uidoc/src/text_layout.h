@@ -19,7 +19,7 @@ std::string apply_text_transform(std::string_view text, int transform);
 
 // The widest line of `text` broken at forced breaks only (width infinite)
 // or at every opportunity (width 0): the max- and min-content widths.
-float widest_line(const TextElement& text, const TextStyle& style, float width);
+float widest_line(TextElement& text, const TextStyle& style, float width);
 
 class InlineFlow {
  public:
@@ -59,7 +59,7 @@ class InlineFlow {
     Kind kind;
     Element* element;
     std::uint32_t box = 0;  // the element's index in the boxes
-    std::string_view text;  // a word's or space's range of its text's measured chars
+    std::uint32_t start = 0, length = 0;  // a word's or space's range of its text's measured chars
     float width = 0, above = 0, below = 0;  // around the baseline, leading included
     float ascent = 0, descent = 0;          // the glyph area
     bool wraps = true, collapsible = true;

@@ -56,10 +56,12 @@ struct Edges {
 };
 
 // A run of a text node on one line: its text as drawn (white space and
-// text-transform applied), its pen position relative to the node's box
-// and its width.
+// text-transform applied) as a range of the node's measured characters
+// (`TextElement::fragment_text`), its pen position relative to the node's
+// box and its width. Twenty bytes rather than a string each: a long page's
+// fragments are read by every layout and stay within fewer cache lines.
 struct TextFragment {
-  std::string text;
+  std::uint32_t start = 0, length = 0;
   float x = 0, baseline = 0, width = 0;
 };
 
@@ -387,6 +389,12 @@ class TextElement : public Element {
     std::string_view text(const MeasuredToken& t) const { return std::string_view(chars).substr(t.start, t.length); }
   };
   Measured& measured() const { return measured_; }
+  // A fragment's text, from the characters it was laid out from: they
+  // stay until the text is measured again, which drops the fragments.
+  std::string_view fragment_text(const TextFragment& f) const {
+    std::string_view chars(measured_.chars);
+    return f.start <= chars.size() ? chars.substr(f.start, f.length) : std::string_view();
+  }
 
  private:
   friend class TreePrefetch;
