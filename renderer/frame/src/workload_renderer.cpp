@@ -210,6 +210,7 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
                                                    {copy->texture.get(), Layout::COPY_DEST}};
         list->barriers(Stage::COPY, nullptr, 0, toCopy, 2);
         list->copyTexture(copy->texture.get(), source->texture.get());
+        copy->forgetFill();
         const rhi::RenderTextureBarrier toRead[] = {{source->texture.get(), Layout::SHADER_READ},
                                                    {copy->texture.get(), Layout::SHADER_READ}};
         list->barriers(Stage::GRAPHICS, nullptr, 0, toRead, 2);

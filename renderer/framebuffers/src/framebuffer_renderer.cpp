@@ -360,9 +360,15 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
     // depth: the raster pipelines write a colour attachment such a pair
     // does not have, so its raster records draw nothing.
     if (colorTarget != nullptr) bindCommonState();
+    // Whether the group's last record is a fill of the colour target (its
+    // pixels are then known to be one colour); any other record may write
+    // the target, so it forgets the fill.
+    const DrawRecord* lastFill = nullptr;
+    rhi::RenderRect lastFillRect{0, 0, 0, 0};
 
     for (uint32_t recordIndex : group) {
         const DrawRecord& record = drawRecords[recordIndex];
+        if (record.kind != DrawRecord::FillClear) lastFill = nullptr;
         switch (record.kind) {
         case DrawRecord::Indexed3D:
         case DrawRecord::ScreenTriangles:
@@ -430,8 +436,13 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
             const rhi::RenderRect* rects = whole ? nullptr : &rect;
             const uint32_t rectCount = whole ? 0 : 1;
             const float4& v = record.clearValue;
-            if (colorTarget != nullptr) list->clearColor(0, {v.x, v.y, v.z, v.w}, rects, rectCount);
-            else list->clearDepth(true, v.x, rects, rectCount);
+            if (colorTarget != nullptr) {
+                list->clearColor(0, {v.x, v.y, v.z, v.w}, rects, rectCount);
+                lastFill = &record;
+                lastFillRect = rect;
+            } else {
+                list->clearDepth(true, v.x, rects, rectCount);
+            }
             break;
         }
         case DrawRecord::VertexTest: {
@@ -468,7 +479,10 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
             break;
         }
     }
-    if (colorTarget != nullptr) colorTarget->markDirty();
+    if (colorTarget != nullptr) {
+        colorTarget->markDirty();
+        if (lastFill != nullptr) colorTarget->noteFill(lastFillRect, lastFill->clearValue);
+    }
     if (depthTarget != nullptr) depthTarget->markDirty();
 }
 

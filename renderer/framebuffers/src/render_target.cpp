@@ -48,7 +48,7 @@ void drawFullScreen(QueueWorker* worker, const LibraryPipeline& record, rhi::Ren
     list->setPipeline(record.pipeline.get());
     list->setGraphicsPipelineLayout(record.pipelineLayout.get());
     if (constants != nullptr) list->setGraphicsPushConstants(0, constants);
-    list->setGraphicsDescriptorSet(set, 0);
+    if (set != nullptr) list->setGraphicsDescriptorSet(set, 0);
     list->setViewports(viewport);
     list->setScissors(scissor);
     list->drawInstanced(3, 1, 0, 0);
@@ -63,6 +63,30 @@ rhi::RenderViewport viewportOf(uint32_t x, uint32_t y, uint32_t width, uint32_t 
 }
 
 } // namespace
+
+bool wordOfFilledColor(const float4& value, bool sourceHighPrecision, bool usesHDR, uint16_t& word) {
+    // The clear stores each channel as the nearest level; a value near the
+    // middle of two levels could go either way on a device, so it is not
+    // taken (a console fill's channels lie on levels: n / 255).
+    const double levels = sourceHighPrecision ? 65535.0 : 255.0;
+    double read[4];
+    for (int i = 0; i < 4; i++) {
+        if (std::isnan(value[i])) return false;
+        const double x = std::clamp(double(value[i]), 0.0, 1.0) * levels;
+        const double level = std::round(x);
+        if (std::fabs(x - level) > 1.0 / 64.0) return false;
+        read[i] = level / levels; // what the copy's texel read gives
+    }
+    // encodeRGBA16 without dither, as the copy's shader: channels to 8 bits
+    // (round half to even) and their top five bits; the alpha's coverage
+    // bit. The 8- and 16-bit levels lie far from a half of the 8-bit or
+    // coverage steps, so double arithmetic rounds as the shader's float does.
+    uint32_t channels[3];
+    for (int i = 0; i < 3; i++) channels[i] = std::min(uint32_t(std::nearbyint(read[i] * 255.0)), 255u) >> 3;
+    const uint32_t coverage = (uint32_t(std::nearbyint(read[3] * (usesHDR ? 65535.0 : 255.0))) & 7u) >> 2;
+    word = uint16_t((channels[0] << 11) | (channels[1] << 6) | (channels[2] << 1) | coverage);
+    return true;
+}
 
 void recordBarriers(QueueWorker* worker, uint32_t stages, const std::vector<rhi::RenderTextureBarrier>& barriers) {
     worker->commandList->barriers(stages, nullptr, 0, barriers.data(), static_cast<uint32_t>(barriers.size()));
@@ -117,6 +141,7 @@ void RenderTarget::setupDepth(QueueWorker* worker, uint32_t newWidth, uint32_t n
 }
 
 void RenderTarget::releaseResources() {
+    filled = false;
     targetCopyDescriptorSet.reset();
     tileCopyDescriptorSet.reset();
     resolveDescriptorSet.reset();
@@ -215,6 +240,25 @@ void RenderTarget::copyFromRAM(QueueWorker* worker, const PoolTexture* entry, ui
     markDirty();
 }
 
+void RenderTarget::noteFill(const rhi::RenderRect& rect, const float4& value) {
+    filled = rect.left < rect.right && rect.top < rect.bottom;
+    filledRect = rect;
+    fillValue = value;
+}
+
+bool RenderTarget::filledWord(const RenderTarget& source, const rhi::RenderRect& rect, uint16_t& word) const {
+    if (!source.filled || source.isEmpty() || isEmpty()) return false;
+    // The multisampled copy keeps the nearest of each pixel's samples: left
+    // to the copy.
+    if (source.multisampling.sampleCount > 1 || multisampling.sampleCount > 1) return false;
+    if (format != depthTargetFormat() || source.format != colorTargetFormat(source.highPrecision)) return false;
+    if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom) return false;
+    if (rect.right > int32_t(width) || rect.bottom > int32_t(height)) return false;
+    const rhi::RenderRect& f = source.filledRect;
+    if (rect.left < f.left || rect.top < f.top || rect.right > f.right || rect.bottom > f.bottom) return false;
+    return wordOfFilledColor(source.fillValue, source.highPrecision, highPrecision, word);
+}
+
 bool RenderTarget::writtenRect(const RenderTarget& source, const FixedRect& rect, rhi::RenderRect& out) const {
     if (rect.isNull()) return false;
     const int32_t w = int32_t(std::min(width, source.width)), h = int32_t(std::min(height, source.height));
@@ -240,6 +284,26 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
     if (depth == sourceDepth) return;
     const bool multisampledSource = source->multisampling.sampleCount > 1;
     const LibraryPipeline* record;
+    uint16_t filledWord = 0;
+    if (depth && this->filledWord(*source, rectOf(x, y, copyWidth, copyHeight), filledWord)) {
+        // Every pixel the copy would read holds one fill's colour, so every
+        // pixel it writes gets one depth: drawn from that colour's word with
+        // no texel read. (A depth clear's value from the host would not do:
+        // the device's division need not round as the host's.)
+        ensureDepthFramebuffer(worker);
+        auto& barriers = scratchBarriers();
+        barriers.push_back({texture.get(), rhi::RenderTextureLayout::DEPTH_WRITE});
+        barriers.push_back({source->texture.get(), rhi::RenderTextureLayout::SHADER_READ});
+        barriers.push_back({dummyTexture.get(), rhi::RenderTextureLayout::COLOR_WRITE});
+        recordBarriers(worker, rhi::RenderBarrierStage::GRAPHICS, barriers);
+        worker->commandList->setFramebuffer(framebuffer.get());
+        const DepthFillCB constants{filledWord};
+        drawFullScreen(worker, library->depthFill, nullptr, &constants, viewportOf(x, y, copyWidth, copyHeight),
+                       rectOf(x, y, copyWidth, copyHeight));
+        depthCopiesFilled++;
+        markDirty();
+        return;
+    }
     if (depth) {
         ensureDepthFramebuffer(worker);
         record = multisampledSource ? &library->depthFromColorMS : &library->depthFromColor;
@@ -268,6 +332,7 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
 
 void RenderTarget::resolveTarget(QueueWorker* worker, const ShaderLibrary* library) {
     if (!dirty || !resolvedTexture) return;
+    forgetFill();
     const bool hardware = library->usesHardwareResolve.load(std::memory_order_relaxed);
     auto& barriers = scratchBarriers();
     barriers.push_back({texture.get(), hardware ? rhi::RenderTextureLayout::RESOLVE_SOURCE : rhi::RenderTextureLayout::SHADER_READ});
@@ -288,6 +353,7 @@ void RenderTarget::resolveTarget(QueueWorker* worker, const ShaderLibrary* libra
 
 void RenderTarget::shaderResolve(QueueWorker* worker, RenderTargetTextureDescriptorSet* set, uint32_t x, uint32_t y,
                                  uint32_t resolveWidth, uint32_t resolveHeight, const ShaderLibrary* library) {
+    forgetFill();
     if (resolvedTexture) {
         ensureResolvedFramebuffer(worker);
         worker->commandList->setFramebuffer(resolvedFramebuffer.get());
@@ -301,6 +367,7 @@ void RenderTarget::shaderResolve(QueueWorker* worker, RenderTargetTextureDescrip
 }
 
 void RenderTarget::copyTargetTexture(QueueWorker* worker, RenderTarget* source, const ShaderLibrary* library) {
+    forgetFill();
     const bool hardware = library->usesHardwareResolve.load(std::memory_order_relaxed) &&
                           worker->device->getCapabilities().resolveRegions;
     auto& barriers = scratchBarriers();

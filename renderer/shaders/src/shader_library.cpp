@@ -78,6 +78,9 @@ struct Record {
     // count as specialization constant 0.
     bool perSampleCount = false;
     bool rayTracing = false;
+    // Writes depth alone: the colour attachment (a depth target's stand-in,
+    // never read) is left as it is.
+    bool depthOnly = false;
 };
 
 using S = ShaderLibrary;
@@ -125,7 +128,7 @@ SetDescs viNearestSets(const S& library, const Caps&) {
 constexpr Group C = Group::Common;
 constexpr Group M = Group::Multisampling;
 
-// The 39 records in member order.
+// The 40 records in member order.
 const Record records[] = {
     {&S::bicubicScaling, C, "library/bicubic_scaling.comp", bicubicSets, sizeof(BicubicCB)},
     {&S::boxFilter, C, "library/box_filter.comp", oneSet<RenderTargetDownsampleDescriptorSet>, sizeof(BoxFilterCB)},
@@ -167,6 +170,8 @@ const Record records[] = {
      sizeof(RenderTargetCopyCB), Target::ColorAndDepth},
     {&S::colorFromDepth, M, "library/color_from_depth.frag", oneSet<RenderTargetCopyDescriptorSet>,
      sizeof(RenderTargetCopyCB), Target::Color},
+    {&S::depthFill, M, "library/depth_fill.frag", noSets, sizeof(DepthFillCB), Target::ColorAndDepth, false,
+     Samples::One, false, false, true},
     {&S::depthFromColorMS, M, "library/depth_from_color_ms.frag", oneSet<RenderTargetCopyDescriptorSet>,
      sizeof(RenderTargetCopyCB), Target::ColorAndDepth, false, Samples::Current, true},
     {&S::colorFromDepthMS, M, "library/color_from_depth_ms.frag", oneSet<RenderTargetCopyDescriptorSet>,
@@ -250,6 +255,7 @@ LibraryPipeline build(const ShaderLibrary& library, const Record& record, rhi::R
     desc.renderTargetCount = 1;
     desc.renderTargetFormat[0] = targetFormat(record.target, library.usesHDR);
     desc.renderTargetBlend[0] = record.alphaBlend ? rhi::RenderBlendDesc::AlphaBlend() : rhi::RenderBlendDesc::Copy();
+    if (record.depthOnly) desc.renderTargetBlend[0].renderTargetWriteMask = 0;
     if (record.target == Target::ColorAndDepth) {
         desc.depthTargetFormat = depthTargetFormat();
         desc.depthEnabled = true;

@@ -1,12 +1,16 @@
 // Render targets: the placement and scale rules, then on the software
 // device growth, names, the manager and the framebuffer cache, drawing
 // console rows, colour-depth conversions, resolves and downsampling.
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
 #include "console_pixels_reference.h"
 #include "library_fixture.h"
+#include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/render_target.h"
 #include "prism/framebuffers/target_formats.h"
 #include "prism/framebuffers/texture_pool.h"
@@ -423,6 +427,180 @@ TEST_F(RenderTargetsTest, SingleSampledConversionsGiveTheConsoleValues) {
         EXPECT_EQ(prismtest::wordOfDepth(depths[i]), word & 0xFFFC) << i;
         EXPECT_EQ(converted[i], prismtest::colorOfRGBA16(word & 0xFFFC)) << i;
     }
+}
+
+// A colour target's rectangle cleared to `value`, as a pair's fill clears it.
+void fillColor(QueueWorker* worker, RenderTarget& target, const rhi::RenderRect& rect, const float4& value) {
+    target.ensureColorFramebuffer(worker);
+    worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,
+                                  rhi::RenderTextureBarrier::Layout(target.texture.get(), rhi::RenderTextureLayout::COLOR_WRITE));
+    worker->commandList->setFramebuffer(target.framebuffer.get());
+    worker->commandList->clearColor(0, {value.x, value.y, value.z, value.w}, &rect, 1);
+}
+
+// A colour-to-depth copy of pixels one fill cleared draws the colour's word
+// as depth: its depth must be the copy shader's, bit for bit, for every fill colour
+// (console words at every exponent and the edge words, 32-bit colours with
+// each coverage bit, and the words whose depth a reciprocal would round
+// otherwise), with 8- and 16-bit channels. Each colour is filled
+// into two pixel columns of one source; target A gets the shader's copy
+// (the fill forgotten), target B the copy of the same pixels with the fill
+// noted. A value off the target's levels keeps the shader's copy.
+TEST_F(RenderTargetsTest, ACopyOfOneFillsColourGivesTheShadersDepthBitForBit) {
+    struct Fill {
+        float4 value;
+        bool onLevels;
+    };
+    std::vector<Fill> fills;
+    std::vector<uint16_t> words = {0x0000, 0x0001, 0x0002, 0x0003, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF,
+                                   0x07C1, 0x0842, 0x7BDE, 0xF801, 0x003E, 0x8421, 0x5555, 0xAAAA};
+    for (uint16_t e = 0; e < 8; e++) {
+        for (uint16_t m : {0x0000, 0x0004, 0x1554, 0x1FFC, 0x1FFF}) words.push_back(uint16_t(e << 13 | m));
+    }
+    // And the depth words whose division by 262143 a product with its
+    // reciprocal would round otherwise.
+    const volatile float divisor = 262143.0f, reciprocal = 1.0f / 262143.0f;
+    for (uint32_t w = 0; w < 0x10000; w += 4) {
+        const float d = decodeN64Depth(uint16_t(w));
+        if (d != float(uint32_t(std::lround(d * divisor))) * reciprocal) words.push_back(uint16_t(w | (w >> 2 & 1)));
+    }
+    for (uint16_t w : words) fills.push_back({unpackRGBA5551(w), true});
+    for (uint32_t c : {0x00000000u, 0xFFFFFFFFu, 0x80808004u, 0x07070703u, 0xFEFDFC07u, 0x12345678u, 0x0F1F2F3Bu})
+        fills.push_back({unpackRGBA8(c), true});
+    fills.push_back({{0.5f, 0.25f, 1.0f, 1.0f}, false}); // 127.5 of 255, 32767.5 of 65535
+    const uint32_t width = uint32_t(fills.size()) * 2, height = 2;
+    for (bool highPrecision : {false, true}) {
+        SCOPED_TRACE(highPrecision ? "16-bit channels" : "8-bit channels");
+        other = makeLibrary(highPrecision, 1);
+        RenderTarget& source = target(1, RenderTarget::Color, 1, highPrecision);
+        RenderTarget& copied = target(2, RenderTarget::Depth, 1, highPrecision);
+        RenderTarget& cleared = target(3, RenderTarget::Depth, 1, highPrecision);
+        for (RenderTarget* t : {&source, &copied, &cleared}) t->resize(worker.get(), width, height);
+        run([&] {
+            copied.clearDepthTarget(worker.get());
+            cleared.clearDepthTarget(worker.get());
+            for (uint32_t i = 0; i < fills.size(); i++) {
+                const rhi::RenderRect rect{int32_t(i * 2), 0, int32_t(i * 2 + 2), int32_t(height)};
+                fillColor(worker.get(), source, rect, fills[i].value);
+                source.forgetFill();
+                copied.copyFromTarget(worker.get(), &source, i * 2, 0, 2, height, other.get());
+                source.noteFill(rect, fills[i].value);
+                cleared.copyFromTarget(worker.get(), &source, i * 2, 0, 2, height, other.get());
+            }
+        });
+        uint64_t onLevels = 0;
+        for (const Fill& f : fills) onLevels += f.onLevels ? 1 : 0;
+        EXPECT_EQ(copied.depthCopiesFilled, 0u);
+        EXPECT_EQ(cleared.depthCopiesFilled, onLevels) << "the copies of fills on the target's levels";
+        const std::vector<float> byShader = readDepths(copied.texture.get());
+        const std::vector<float> byClear = readDepths(cleared.texture.get());
+        ASSERT_EQ(byShader.size(), byClear.size());
+        for (uint32_t i = 0; i < fills.size(); i++) {
+            SCOPED_TRACE(testing::Message() << "fill " << i);
+            uint16_t expected = 0;
+            EXPECT_EQ(wordOfFilledColor(fills[i].value, highPrecision, highPrecision, expected), fills[i].onLevels);
+            for (uint32_t p = 0; p < 2 * height; p++) {
+                const uint32_t index = (p / 2) * width + i * 2 + p % 2;
+                uint32_t a, b;
+                std::memcpy(&a, &byShader[index], 4);
+                std::memcpy(&b, &byClear[index], 4);
+                EXPECT_EQ(a, b) << "pixel " << p;
+                if (fills[i].onLevels) {
+                    EXPECT_EQ(prismtest::wordOfDepth(byShader[index]), expected & 0xFFFC) << "the word computed ahead";
+                }
+            }
+        }
+        other.reset();
+        targets.clear();
+    }
+}
+
+// A fill is known only while it is the last write: a draw over part of it
+// (console rows drawn, a clear, a copy in, a resolve into the target, new
+// textures) keeps the shader's copy, which shows the drawn pixels. The
+// colour source of the draw is a fill too.
+TEST_F(RenderTargetsTest, AnyWriteAfterTheFillKeepsTheShadersCopy) {
+    constexpr uint32_t width = 8, height = 4;
+    std::vector<uint32_t> colors(width * height);
+    for (uint32_t i = 0; i < colors.size(); i++) colors[i] = packed(consoleColor(i % width, i / width));
+    PoolTexture* entry = poolEntry(PoolTexture::Color, width, height, colors, [](uint32_t x, uint32_t) { return x >= 6; });
+    const float4 value = unpackRGBA5551(0x7BDE);
+    const rhi::RenderRect whole{0, 0, int32_t(width), int32_t(height)};
+    struct Write {
+        const char* name;
+        std::function<void(RenderTarget&, RenderTarget&)> write; // (the filled source, a spare target)
+    };
+    const Write writes[] = {
+        {"nothing", [](RenderTarget&, RenderTarget&) {}},
+        {"console rows drawn", [&](RenderTarget& t, RenderTarget&) { t.copyFromRAM(worker.get(), entry, width, height, 0, library.get()); }},
+        {"a clear", [&](RenderTarget& t, RenderTarget&) { t.clearColorTarget(worker.get()); }},
+        {"a copy from depth", [&](RenderTarget& t, RenderTarget& spare) {
+             spare.clearDepthTarget(worker.get());
+             t.copyFromTarget(worker.get(), &spare, 0, 0, 2, 2, library.get());
+         }},
+        {"a resolve into it", [&](RenderTarget& t, RenderTarget&) {
+             // The spare's 4-sample colour stands for the source resolved.
+             RenderTarget& many = target(9, RenderTarget::Color, 4);
+             many.resize(worker.get(), width, height);
+             many.clearColorTarget(worker.get());
+             t.copyTargetTexture(worker.get(), &many, other.get());
+         }},
+        {"new textures", [&](RenderTarget& t, RenderTarget&) { t.setupColor(worker.get(), width, height); }},
+    };
+    other = makeLibrary(false, 4);
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        RenderTarget& source = target(1, RenderTarget::Color);
+        RenderTarget& spare = target(2, RenderTarget::Depth);
+        RenderTarget& copied = target(3, RenderTarget::Depth);
+        for (RenderTarget* t : {&source, &spare, &copied}) t->resize(worker.get(), width, height);
+        // Three submissions: new textures must not replace ones in use.
+        run([&] {
+            fillColor(worker.get(), source, whole, value);
+            source.noteFill(whole, value);
+        });
+        run([&] { w.write(source, spare); });
+        run([&] { copied.copyFromTarget(worker.get(), &source, 0, 0, width, height, library.get()); });
+        const bool untouched = std::string(w.name) == "nothing";
+        EXPECT_EQ(copied.depthCopiesFilled, untouched ? 1u : 0u);
+        EXPECT_EQ(source.filled, untouched);
+        if (std::string(w.name) == "console rows drawn") {
+            // Columns 6 and 7 hold the drawn words, the rest the fill's.
+            const std::vector<float> depths = readDepths(copied.texture.get());
+            for (uint32_t i = 0; i < width * height; i++) {
+                const uint16_t word = i % width >= 6 ? prismtest::rgba16OfColor(consoleColor(i % width, i / width)) : 0x7BDE;
+                EXPECT_EQ(prismtest::wordOfDepth(depths[i]), word & 0xFFFC) << i;
+            }
+        }
+        targets.clear();
+    }
+    other.reset();
+}
+
+// The rectangle copied must lie inside the filled one and both targets.
+TEST_F(RenderTargetsTest, OnlyACopyInsideTheFilledRectangleTakesTheFillsWord) {
+    RenderTarget& source = target(1, RenderTarget::Color);
+    RenderTarget& depth = target(2, RenderTarget::Depth);
+    source.resize(worker.get(), 16, 8);
+    depth.resize(worker.get(), 12, 8);
+    source.noteFill({2, 1, 10, 8}, unpackRGBA5551(0xFFFF));
+    uint16_t d = 0;
+    EXPECT_TRUE(depth.filledWord(source, {2, 1, 10, 8}, d));
+    EXPECT_EQ(d, 0xFFFF);
+    EXPECT_TRUE(depth.filledWord(source, {3, 2, 4, 3}, d));
+    EXPECT_FALSE(depth.filledWord(source, {1, 1, 10, 8}, d)) << "left of the fill";
+    EXPECT_FALSE(depth.filledWord(source, {2, 0, 10, 8}, d)) << "above the fill";
+    EXPECT_FALSE(depth.filledWord(source, {2, 1, 11, 8}, d)) << "right of the fill";
+    EXPECT_FALSE(depth.filledWord(source, {4, 4, 4, 6}, d)) << "empty";
+    source.noteFill({0, 0, 16, 8}, unpackRGBA5551(0xFFFF));
+    EXPECT_FALSE(depth.filledWord(source, {0, 0, 13, 8}, d)) << "past the depth target";
+    EXPECT_FALSE(source.filledWord(source, {0, 0, 4, 4}, d)) << "into a colour target";
+    source.noteFill({3, 3, 3, 8}, unpackRGBA5551(0xFFFF));
+    EXPECT_FALSE(source.filled) << "an empty fill notes nothing";
+    RenderTarget& many = target(3, RenderTarget::Color, 4);
+    many.resize(worker.get(), 16, 8);
+    many.noteFill({0, 0, 16, 8}, unpackRGBA5551(0xFFFF));
+    EXPECT_FALSE(depth.filledWord(many, {0, 0, 4, 4}, d)) << "a multisampled source keeps the copy";
 }
 
 TEST_F(RenderTargetsTest, ResolvingIntoAnotherTargetCopiesTheResolutionFields) {

@@ -335,6 +335,55 @@ TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
     }
 }
 
+// The depth clear drawn as colour, then the image used as depth: the depth
+// target's copy of it takes the fill's word without reading a pixel. A
+// triangle drawn into the image after the fill keeps the pixel-by-pixel
+// copy, and the depth rows written back show the triangle's word where the
+// z-buffered triangle does not draw (with the draw ignored, the clear's).
+TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollowsIt) {
+    if (!device) GTEST_SKIP() << "no software device";
+    constexpr uint32_t Clear = 0xFFFCu;
+    const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+    const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
+                          (4u << 6) | (7u << 3) | 4u;
+    for (bool drawAfterFill : {false, true}) {
+        SCOPED_TRACE(drawAfterFill ? "a triangle drawn after the fill" : "the fill alone");
+        for (uint32_t frame = 0; frame < 2; frame++) {
+            SCOPED_TRACE(frame);
+            const Prism::RenderTarget& depth =
+                state->renderTargetManager.get({DepthAddress, Width, 2, uint32_t(Prism::RenderTarget::Depth)});
+            const uint64_t before = depth.depthCopiesFilled;
+            fill(DepthAddress, Clear * 0x10001u, 0, 0, Width, Height);
+            if (drawAfterFill) {
+                // Red over (5, 150), left of the z-buffered triangle.
+                rdp().setOtherMode(NoDither, 0);
+                rdp().setCombine((uint64_t(high) << 32) | low);
+                const Prism::float4 positions[3] = {{0, 140, 0.5f, 1}, {30, 140, 0.5f, 1}, {0, 170, 0.5f, 1}};
+                const Prism::float2 texcoords[3] = {};
+                const Prism::float4 colours[3] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}};
+                rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+            }
+            fill(ColorAddress, 0x00010001u, 0, 0, Width, Height);
+            rdp().setColorImage(0, 2, Width, ColorAddress);
+            rdp().setOtherMode(NoDither, 0x30); // z compare and update
+            rdp().setCombine((uint64_t(high) << 32) | low);
+            const Prism::float4 positions[3] = {{40, 100, 0.25f, 1}, {280, 100, 0.5f, 1}, {160, 240, 0.75f, 1}};
+            const Prism::float2 texcoords[3] = {};
+            const Prism::float4 colours[3] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+            rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+            fullSync();
+            ASSERT_EQ(workloads.workload.fbPairCount, 2u);
+            ASSERT_FALSE(depth.isEmpty());
+            EXPECT_EQ(depth.depthCopiesFilled - before, drawAfterFill ? 0u : 1u);
+            EXPECT_EQ(pixel(DepthAddress, 5, 150), drawAfterFill ? 0xF800u : Clear);
+            EXPECT_EQ(pixel(DepthAddress, 300, 150), Clear);
+            EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 160, 150)), 0.5f, 0.1f) << "the triangle's depth";
+            workloads.cursor = 0;
+            workloads.workload.begin(1);
+        }
+    }
+}
+
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
     if (!device) GTEST_SKIP() << "no software device";
     struct Case {

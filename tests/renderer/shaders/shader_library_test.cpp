@@ -21,7 +21,8 @@ const Member perSampleCountRecords[] = {&ShaderLibrary::depthFromColorMS, &Shade
                                         &ShaderLibrary::msaaResolve};
 const Member otherMultisamplingRecords[] = {&ShaderLibrary::ramChangesDrawColor, &ShaderLibrary::ramChangesDrawDepth,
                                             &ShaderLibrary::vertexTestZ,         &ShaderLibrary::vertexTestZMS,
-                                            &ShaderLibrary::depthFromColor,      &ShaderLibrary::colorFromDepth};
+                                            &ShaderLibrary::depthFromColor,      &ShaderLibrary::colorFromDepth,
+                                            &ShaderLibrary::depthFill};
 const Member commonRecords[] = {
     &ShaderLibrary::bicubicScaling,   &ShaderLibrary::boxFilter,          &ShaderLibrary::compose,
     &ShaderLibrary::changeCountClear, &ShaderLibrary::ramToChangesCompare, &ShaderLibrary::ramToChanges,
@@ -36,7 +37,7 @@ const Member commonRecords[] = {
 
 static_assert(std::size(rayTracingRecords) + std::size(perSampleCountRecords) + std::size(otherMultisamplingRecords) +
                   std::size(commonRecords) ==
-              39);
+              40);
 
 bool built(const ShaderLibrary& library, Member member) {
     return (library.*member).pipeline != nullptr && (library.*member).pipelineLayout != nullptr;

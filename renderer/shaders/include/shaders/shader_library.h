@@ -77,6 +77,7 @@ struct ShaderLibrary {
     LibraryPipeline rspWorld;
     LibraryPipeline depthFromColor;
     LibraryPipeline colorFromDepth;
+    LibraryPipeline depthFill; // one console depth word's depth over a rectangle
     // Built only for 2, 4 or 8 samples; other counts keep what was built.
     LibraryPipeline depthFromColorMS;
     LibraryPipeline colorFromDepthMS;

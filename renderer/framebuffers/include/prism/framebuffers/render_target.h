@@ -42,6 +42,13 @@ struct ScaledTileRegion {
     uint32_t misalignment = 0;
 };
 
+// The console word the colour-to-depth copy reads as depth at a pixel of
+// colour `value` as a fill leaves it in a colour target (16 bits a channel
+// when `sourceHighPrecision`, else 8), with the copy's `usesHDR`. False
+// when the stored channels are not certain (a value not within a small
+// margin of a stored level).
+bool wordOfFilledColor(const float4& value, bool sourceHighPrecision, bool usesHDR, uint16_t& word);
+
 // Records the texture barriers into the worker's command list.
 void recordBarriers(QueueWorker* worker, uint32_t stages, const std::vector<rhi::RenderTextureBarrier>& barriers);
 
@@ -76,6 +83,13 @@ struct RenderTarget {
     uint32_t misalignmentComplement = 0;
     bool dirty = false; // changed since the last resolve
     bool highPrecision = false;
+    // Every pixel of `filledRect` holds the colour one fill cleared them to
+    // (`fillValue`, as given to the clear), and nothing has written the
+    // texture since: set by noteFill, dropped by every other write.
+    bool filled = false;
+    rhi::RenderRect filledRect{0, 0, 0, 0};
+    float4 fillValue;
+    uint64_t depthCopiesFilled = 0; // colour-to-depth copies drawn as one fill's depth
 
     RenderTarget(uint32_t addressForName, uint32_t type, const rhi::RenderMultisampling& multisampling, bool highPrecision);
     ~RenderTarget();
@@ -89,7 +103,17 @@ struct RenderTarget {
     void setupDepth(QueueWorker* worker, uint32_t width, uint32_t height);
     void releaseResources();
     bool isEmpty() const { return texture == nullptr; }
-    void markDirty() { dirty = true; }
+    void markDirty() {
+        dirty = true;
+        filled = false;
+    }
+    // A fill of colour `value` over `rect` is the last write of the texture.
+    void noteFill(const rhi::RenderRect& rect, const float4& value);
+    void forgetFill() { filled = false; }
+    // The one console word copyFromTarget reads as depth at every pixel of
+    // `rect` from `source`, a single-sampled colour target, when all of
+    // those pixels hold one fill's colour; false when that is not known.
+    bool filledWord(const RenderTarget& source, const rhi::RenderRect& rect, uint16_t& word) const;
     rhi::RenderTexture* getResolvedTexture() const;
     rhi::RenderTextureView* getResolvedTextureView() const;
 
@@ -100,7 +124,9 @@ struct RenderTarget {
     void copyFromRAM(QueueWorker* worker, const PoolTexture* entry, uint32_t width, uint32_t rowCount, uint32_t rowStart,
                      const ShaderLibrary* library);
     // Converts a depth source into this colour target or a colour source
-    // into this depth target, over the given rectangle of target pixels.
+    // into this depth target, over the given rectangle of target pixels;
+    // a colour source filled with one colour there gives that colour's
+    // depth without reading a texel.
     void copyFromTarget(QueueWorker* worker, RenderTarget* source, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                         const ShaderLibrary* library);
     // The same over a last-write rectangle (10.2 target pixels, widened to
