@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include "leaf_copies.h"
+#include "tree_copies.h"
 #include "triangle_kit.h"
 #include "xz_margin.h"
 #include "game/camera/camera_record.h"
@@ -180,11 +180,15 @@ RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
     // A set without a tree has nothing under any point (the walk would
     // otherwise start at address 0).
     const vaddr root = read_u32(rdram, col_tree_root);
-    // The static sets' leaves are served from host copies; the dynamic sets,
+    // The static sets' trees are served from host copies; the dynamic sets,
     // rewritten every frame, are walked.
     const bool static_set = read_u32(rdram, col_active_set) < 2;
-    const vaddr leaf = root == 0 ? 0 : leaf_holding(rdram, root, x, z);
-    if (leaf != 0 && !(static_set && copied_leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B))) {
+    vaddr leaf = 0;
+    LeafListCopy* list = nullptr;
+    if (root != 0 && !(static_set && copied_leaf_holding(rdram, root, x, z, B, leaf, list))) {
+        leaf = leaf_holding(rdram, root, x, z);
+    }
+    if (leaf != 0 && !(list != nullptr && copied_leaf_hit_tests(rdram, *list, hits, x, z, T, B))) {
         leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B);
     }
     ctx->r2 = hits.count;
