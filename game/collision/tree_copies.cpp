@@ -232,9 +232,10 @@ struct TreeCopy {
     std::vector<LeafListCopy> leaves;
     Axis xs, zs;
     // Per cell the path's end (high half) and its offset + 1 (low half); 0
-    // not yet walked. A path is the count of nodes passed, then the nodes.
+    // not yet walked. A path is the count of nodes passed, then the bytes
+    // of the nodes as copied, so that its check reads the copy in order.
     std::vector<uint64_t> grid;
-    std::vector<uint32_t> paths;
+    std::vector<std::array<uint32_t, 4>> paths;
     std::unordered_map<std::string, uint32_t> path_of;
 
     // A node the copy holds: its 20 bytes from the start, the 16 read from
@@ -300,7 +301,7 @@ struct TreeCopy {
 
     // The path of the cell holding (x, z), walked at the cell's first query,
     // and where it ends.
-    const uint32_t* path(int32_t x, int32_t z, int32_t& end) {
+    const std::array<uint32_t, 4>* path(int32_t x, int32_t z, int32_t& end) {
         const uint32_t cell = xs.interval(x) * zs.intervals + zs.interval(z);
         if (const uint64_t known = grid[cell]; known != 0) {
             end = static_cast<int32_t>(known >> 32);
@@ -311,18 +312,30 @@ struct TreeCopy {
         p[0] = static_cast<uint32_t>(p.size() - 1);
         const std::string key(reinterpret_cast<const char*>(p.data()), 4 * p.size());
         const auto [it, fresh] = path_of.try_emplace(key, static_cast<uint32_t>(paths.size()));
-        if (fresh) paths.insert(paths.end(), p.begin(), p.end());
+        if (fresh) {
+            paths.push_back({p[0], 0, 0, 0});
+            for (size_t k = 1; k < p.size(); k++) paths.push_back(bytes[p[k]]);
+        }
         grid[cell] = uint64_t{static_cast<uint32_t>(end)} << 32 | (it->second + 1);
         return paths.data() + it->second;
     }
 
-    // Whether the nodes are as copied.
+    // Whether the nodes are as copied: by their numbers, or by their
+    // bytes as copied (a path's).
     bool same_nodes(const uint32_t* id, uint32_t n) const {
+        return same_bytes(n, [&](uint32_t k) -> const std::array<uint32_t, 4>& { return bytes[id[k]]; });
+    }
+    bool same_nodes(const std::array<uint32_t, 4>* copied, uint32_t n) const {
+        return same_bytes(n, [&](uint32_t k) -> const std::array<uint32_t, 4>& { return copied[k]; });
+    }
+
+    template <typename Copied>
+    bool same_bytes(uint32_t n, const Copied& copied) const {
         const uint8_t* ram = rdram;
 #if defined(__SSE2__)
         __m128i changed = _mm_setzero_si128();
         for (uint32_t k = 0; k < n; k++) {
-            const std::array<uint32_t, 4>& b = bytes[id[k]];
+            const std::array<uint32_t, 4>& b = copied(k);
             const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ram + (b[3] & ~3u)));
             const __m128i diff = _mm_xor_si128(now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data())));
             changed = _mm_or_si128(changed, _mm_and_si128(diff, _mm_load_si128(reinterpret_cast<const __m128i*>(node_masks[b[3] & 1]))));
@@ -331,7 +344,7 @@ struct TreeCopy {
 #else
         uint32_t changed = 0;
         for (uint32_t k = 0; k < n; k++) {
-            const std::array<uint32_t, 4>& b = bytes[id[k]];
+            const std::array<uint32_t, 4>& b = copied(k);
             for (uint32_t w = 0; w < 3; w++) changed |= (host_word(ram, (b[3] & ~3u) + 4 * w) ^ b[w]) & node_masks[b[3] & 1][w];
         }
         return changed == 0;
@@ -396,9 +409,9 @@ bool copied_leaf_holding(uint8_t* rdram, vaddr root, int32_t x, int32_t z, vaddr
     int32_t end;
     bool same;
     if (!t.grid.empty()) {
-        const uint32_t* p = t.path(x, z, end);
+        const std::array<uint32_t, 4>* p = t.path(x, z, end);
         if (end <= to_leaf(0) && (B & 3) == 0 && B >= ram_start) ask_for_bounds(rdram, t.leaves[static_cast<uint32_t>(-3 - end)], B);
-        same = t.same_nodes(p + 1, p[0]);
+        same = t.same_nodes(p + 1, (*p)[0]);
     } else {
         thread_local std::vector<uint32_t> passed;
         passed.clear();
@@ -460,6 +473,12 @@ bool copied_leaf_hit_tests(uint8_t* rdram, LeafListCopy& list, HitList& hits, in
                 passed |= uint32_t{margin.holds(static_cast<int32_t>(host_word(at, 8 * e)), static_cast<int32_t>(host_word(at, 8 * e + 4)))} << e;
             }
 #endif
+            // The passing entries' triangles are asked for at once, ahead
+            // of the reads of their corner references below.
+            for (uint32_t ahead = passed & listed; ahead != 0; ahead &= ahead - 1) {
+                const vaddr tri = T + collision_tri::size * ((blocks[b] & ~7u) / tri_xz_bounds::size + static_cast<uint32_t>(std::countr_zero(ahead)));
+                if (in_ram(tri, collision_tri::size)) __builtin_prefetch(rdram + (tri - ram_start));
+            }
             near |= uint64_t{passed & listed} << (8 * (b - first));
         }
         const auto index = [&](uint64_t bits) {

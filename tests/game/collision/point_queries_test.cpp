@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "collision/collision_fixture.h"
 #include "game/camera/camera_record.h"
@@ -161,6 +162,88 @@ TEST_F(PointQueries, TheInsideTestAndTheHeightOfAPoint) {
             EXPECT_EQ(hit(0).tri, r.x < 300 ? table : table + 12);
         }
     }
+}
+
+// The surface test against the console's arithmetic written out step by
+// step (its divisions in 64 bits, as the processor's): corners across the
+// whole s16 range, whose products and shifts wrap, and points along and
+// beside the triangles' rows, through the one-triangle entry.
+TEST_F(PointQueries, TheSurfaceTestKeepsTheConsolesArithmeticAcrossTheS16Range) {
+    using C = std::array<int32_t, 3>;
+    const auto div = [](int32_t a, int32_t b) {
+        return b == 0 ? (a >= 0 ? -1 : 1) : static_cast<int32_t>(static_cast<int64_t>(a) / b);
+    };
+    const auto w = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    // The height the console finds, or nullopt outside.
+    const auto console = [&](std::array<C, 3> c, int32_t x, int32_t z) -> std::optional<int32_t> {
+        if (c[0][2] < c[1][2]) {
+            if (c[2][2] < c[0][2]) std::swap(c[0], c[2]);
+        } else if (c[1][2] < c[2][2]) {
+            std::swap(c[0], c[1]);
+        } else {
+            std::swap(c[0], c[2]);
+        }
+        if (z < c[0][2]) return std::nullopt;
+        if (c[2][2] < c[1][2]) std::swap(c[1], c[2]);
+        if (c[2][2] < z) return std::nullopt;
+        const int32_t d = c[2][2] - c[0][2] + 1;
+        const int32_t xa = w(c[0][0] + (w(int64_t{z - c[0][2]} * div(w(int64_t{c[2][0] - c[0][0]} << 8), d)) >> 8));
+        const C& s = z - c[1][2] >= 0 ? c[1] : c[0];
+        const C& e_end = z - c[1][2] >= 0 ? c[2] : c[1];
+        const int32_t e = e_end[2] - s[2] + 1, t = z - s[2];
+        const int32_t xb = w(s[0] + (w(int64_t{t} * div(w(int64_t{e_end[0] - s[0]} << 8), e)) >> 8));
+        int32_t u = w(int64_t{xb} - x), v = w(int64_t{xa} - x);
+        if (u < v) {
+            u = w(int64_t{u} - 1), v = w(int64_t{v} + 1);
+        } else {
+            u = w(int64_t{u} + 1), v = w(int64_t{v} - 1);
+        }
+        if ((u < 0) == (v < 0)) return std::nullopt;
+        const int32_t ya = w((int64_t{c[0][1]} << 8) + int64_t{z - c[0][2]} * div(w(int64_t{c[2][1] - c[0][1]} << 8), d));
+        const int32_t yb = w((int64_t{s[1]} << 8) + int64_t{t} * div(w(int64_t{e_end[1] - s[1]} << 8), e));
+        const int32_t h = w(int64_t{yb} + (w(int64_t{w(int64_t{x} - xb)} * div(w(int64_t{w(int64_t{ya} - yb)} << 8), w(int64_t{xa} - xb))) >> 8));
+        const int32_t top = std::max({c[0][1], c[1][1], c[2][1]}) * 256, bottom = std::min({c[0][1], c[1][1], c[2][1]}) * 256;
+        return std::clamp(h, bottom, top);
+    };
+    const vaddr table = world->static_set(0, {flat(0)});
+    world->finish();
+    const vaddr xz = read_u32(game::col_set_xz_bounds);
+    // Bounds that every point of s16 passes.
+    const uint16_t everything[4] = {0x8000, 0x8000, 0x7FFF, 0x7FFF};
+    for (uint32_t k = 0; k < 4; k++) write_u16(xz + 2 * k, everything[k]);
+    uint32_t seed = 5;
+    auto next = [&](uint32_t n) { return ((seed = seed * 1664525 + 1013904223) >> 8) % n; };
+    int hits = 0, trials = 0;
+    for (int k = 0; k < 4000; k++) {
+        // Wide, narrow and flat triangles; some with corners on one row.
+        const uint32_t spread = k % 3 == 0 ? 65536 : k % 3 == 1 ? 600 : 8;
+        const int32_t cx = static_cast<int32_t>(next(65536)) - 32768, cz = static_cast<int32_t>(next(65536)) - 32768;
+        const auto coord = [&](int32_t centre) {
+            return std::clamp(centre + static_cast<int32_t>(next(spread)) - static_cast<int32_t>(spread / 2), -32768, 32767);
+        };
+        std::array<C, 3> c;
+        for (C& corner : c) corner = {coord(cx), static_cast<int32_t>(next(65536)) - 32768, coord(cz)};
+        if (k % 7 == 0) c[1][2] = c[0][2];
+        for (uint32_t j = 0; j < 3; j++) {
+            const vaddr at = read_u32(table + 4 * j);
+            for (uint32_t f = 0; f < 3; f++) write_u16(at + 2 * f, static_cast<uint16_t>(c[j][f]));
+        }
+        const int32_t z0 = std::min({c[0][2], c[1][2], c[2][2]}), z1 = std::max({c[0][2], c[1][2], c[2][2]});
+        const int32_t x0 = std::min({c[0][0], c[1][0], c[2][0]}), x1 = std::max({c[0][0], c[1][0], c[2][0]});
+        for (int p = 0; p < 6; p++) {
+            const int32_t z = z0 - 1 + static_cast<int32_t>(next(static_cast<uint32_t>(z1 - z0 + 3)));
+            const int32_t x = x0 - 1 + static_cast<int32_t>(next(static_cast<uint32_t>(x1 - x0 + 3)));
+            const uint32_t words[8] = {static_cast<uint32_t>(x), static_cast<uint32_t>(z), 0, table, xz, 0, 0, 0};
+            const std::optional<int32_t> expected = console(c, x, z);
+            ASSERT_EQ(game::call_function(rdram, &ctx, game::col_tri_hit_test, words, 8), expected ? 1u : 0u) << k << ": " << x << ", " << z;
+            if (expected) {
+                EXPECT_EQ(hit(0).height, *expected) << k << ": " << x << ", " << z;
+            }
+            hits += expected.has_value(), trials++;
+        }
+    }
+    EXPECT_GT(hits, trials / 10) << "the points find the surfaces";
+    EXPECT_LT(hits, trials - trials / 10) << "and miss them";
 }
 
 TEST_F(PointQueries, CollectedLeavesAreStrictlyWithinReachAndStopAtTheCapacity) {
