@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include "leaf_copies.h"
+#include "tree_copies.h"
 #include "triangle_kit.h"
 #include "xz_margin.h"
 #include "game/camera/camera_record.h"
@@ -16,7 +16,12 @@ namespace game {
 
 namespace collision_kit {
 
-bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
+namespace {
+
+// tri_height_at's body, inline for the surface test of the point query.
+// The four steps per unit of z are divided ahead of the inside test, so
+// that the divisions run together rather than after it.
+[[gnu::always_inline]] inline bool height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
     // The corner with the smallest z first, then the other two in z order.
     if (c[0].z < c[1].z) {
         if (c[2].z < c[0].z) std::swap(c[0], c[2]);
@@ -32,13 +37,15 @@ bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
     // Crossings of the long edge c0-c2 and of the short edge at z, in 8.8
     // fixed point steps per unit of z.
     const int32_t d = add32(sub32(c[2].z, c[0].z), 1);
-    const int32_t xa = add32(c[0].x, mul32(sub32(z, c[0].z), div32(shl8(sub32(c[2].x, c[0].x)), d)) >> 8);
     const bool upper = sub32(z, c[1].z) >= 0;
     const Corner& s = upper ? c[1] : c[0];
     const Corner& e_end = upper ? c[2] : c[1];
     const int32_t e = add32(sub32(e_end.z, s.z), 1);
     const int32_t t = sub32(z, s.z);
-    const int32_t xb = add32(s.x, mul32(t, div32(shl8(sub32(e_end.x, s.x)), e)) >> 8);
+    const int32_t step_xa = div32(shl8(sub32(c[2].x, c[0].x)), d), step_xb = div32(shl8(sub32(e_end.x, s.x)), e);
+    const int32_t step_ya = div32(shl8(sub32(c[2].y, c[0].y)), d), step_yb = div32(shl8(sub32(e_end.y, s.y)), e);
+    const int32_t xa = add32(c[0].x, mul32(sub32(z, c[0].z), step_xa) >> 8);
+    const int32_t xb = add32(s.x, mul32(t, step_xb) >> 8);
 
     // Inside when exactly one of u, w is negative: this accepts
     // min(xa, xb) <= x <= max(xa, xb) + 1.
@@ -50,8 +57,8 @@ bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
     }
     if ((u < 0) == (w < 0)) return false;
 
-    const int32_t ya = add32(shl8(c[0].y), mul32(sub32(z, c[0].z), div32(shl8(sub32(c[2].y, c[0].y)), d)));
-    const int32_t yb = add32(shl8(s.y), mul32(t, div32(shl8(sub32(e_end.y, s.y)), e)));
+    const int32_t ya = add32(shl8(c[0].y), mul32(sub32(z, c[0].z), step_ya));
+    const int32_t yb = add32(shl8(s.y), mul32(t, step_yb));
     int32_t h = add32(yb, mul32(sub32(x, xb), div32(shl8(sub32(ya, yb)), sub32(xa, xb))) >> 8);
     const int32_t top = std::max({c[0].y, c[1].y, c[2].y}) * 256;
     const int32_t bottom = std::min({c[0].y, c[1].y, c[2].y}) * 256;
@@ -61,12 +68,16 @@ bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) {
     return true;
 }
 
+} // namespace
+
+bool tri_height_at(Corner c[3], int32_t x, int32_t z, int32_t& height) { return height_at(c, x, z, height); }
+
 bool tri_surface_hit(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr V, int32_t owner) {
     const vaddr tri = T + collision_tri::size * i;
     Corner c[3];
     read_corners(rdram, tri, V, c);
     int32_t h;
-    if (!tri_height_at(c, x, z, h)) return false;
+    if (!height_at(c, x, z, h)) return false;
     hits.add(rdram, h, tri, V, owner);
     return true;
 }
@@ -180,11 +191,15 @@ RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
     // A set without a tree has nothing under any point (the walk would
     // otherwise start at address 0).
     const vaddr root = read_u32(rdram, col_tree_root);
-    // The static sets' leaves are served from host copies; the dynamic sets,
+    // The static sets' trees are served from host copies; the dynamic sets,
     // rewritten every frame, are walked.
     const bool static_set = read_u32(rdram, col_active_set) < 2;
-    const vaddr leaf = root == 0 ? 0 : leaf_holding(rdram, root, x, z);
-    if (leaf != 0 && !(static_set && copied_leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B))) {
+    vaddr leaf = 0;
+    LeafListCopy* list = nullptr;
+    if (root != 0 && !(static_set && copied_leaf_holding(rdram, root, x, z, B, leaf, list))) {
+        leaf = leaf_holding(rdram, root, x, z);
+    }
+    if (leaf != 0 && !(list != nullptr && copied_leaf_hit_tests(rdram, *list, hits, x, z, T, B))) {
         leaf_hit_tests(rdram, hits, x, z, leaf + tn::leaf_list, T, B);
     }
     ctx->r2 = hits.count;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 
 #include "collision/collision_fixture.h"
 #include "game/camera/camera_record.h"
@@ -159,6 +162,88 @@ TEST_F(PointQueries, TheInsideTestAndTheHeightOfAPoint) {
             EXPECT_EQ(hit(0).tri, r.x < 300 ? table : table + 12);
         }
     }
+}
+
+// The surface test against the console's arithmetic written out step by
+// step (its divisions in 64 bits, as the processor's): corners across the
+// whole s16 range, whose products and shifts wrap, and points along and
+// beside the triangles' rows, through the one-triangle entry.
+TEST_F(PointQueries, TheSurfaceTestKeepsTheConsolesArithmeticAcrossTheS16Range) {
+    using C = std::array<int32_t, 3>;
+    const auto div = [](int32_t a, int32_t b) {
+        return b == 0 ? (a >= 0 ? -1 : 1) : static_cast<int32_t>(static_cast<int64_t>(a) / b);
+    };
+    const auto w = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    // The height the console finds, or nullopt outside.
+    const auto console = [&](std::array<C, 3> c, int32_t x, int32_t z) -> std::optional<int32_t> {
+        if (c[0][2] < c[1][2]) {
+            if (c[2][2] < c[0][2]) std::swap(c[0], c[2]);
+        } else if (c[1][2] < c[2][2]) {
+            std::swap(c[0], c[1]);
+        } else {
+            std::swap(c[0], c[2]);
+        }
+        if (z < c[0][2]) return std::nullopt;
+        if (c[2][2] < c[1][2]) std::swap(c[1], c[2]);
+        if (c[2][2] < z) return std::nullopt;
+        const int32_t d = c[2][2] - c[0][2] + 1;
+        const int32_t xa = w(c[0][0] + (w(int64_t{z - c[0][2]} * div(w(int64_t{c[2][0] - c[0][0]} << 8), d)) >> 8));
+        const C& s = z - c[1][2] >= 0 ? c[1] : c[0];
+        const C& e_end = z - c[1][2] >= 0 ? c[2] : c[1];
+        const int32_t e = e_end[2] - s[2] + 1, t = z - s[2];
+        const int32_t xb = w(s[0] + (w(int64_t{t} * div(w(int64_t{e_end[0] - s[0]} << 8), e)) >> 8));
+        int32_t u = w(int64_t{xb} - x), v = w(int64_t{xa} - x);
+        if (u < v) {
+            u = w(int64_t{u} - 1), v = w(int64_t{v} + 1);
+        } else {
+            u = w(int64_t{u} + 1), v = w(int64_t{v} - 1);
+        }
+        if ((u < 0) == (v < 0)) return std::nullopt;
+        const int32_t ya = w((int64_t{c[0][1]} << 8) + int64_t{z - c[0][2]} * div(w(int64_t{c[2][1] - c[0][1]} << 8), d));
+        const int32_t yb = w((int64_t{s[1]} << 8) + int64_t{t} * div(w(int64_t{e_end[1] - s[1]} << 8), e));
+        const int32_t h = w(int64_t{yb} + (w(int64_t{w(int64_t{x} - xb)} * div(w(int64_t{w(int64_t{ya} - yb)} << 8), w(int64_t{xa} - xb))) >> 8));
+        const int32_t top = std::max({c[0][1], c[1][1], c[2][1]}) * 256, bottom = std::min({c[0][1], c[1][1], c[2][1]}) * 256;
+        return std::clamp(h, bottom, top);
+    };
+    const vaddr table = world->static_set(0, {flat(0)});
+    world->finish();
+    const vaddr xz = read_u32(game::col_set_xz_bounds);
+    // Bounds that every point of s16 passes.
+    const uint16_t everything[4] = {0x8000, 0x8000, 0x7FFF, 0x7FFF};
+    for (uint32_t k = 0; k < 4; k++) write_u16(xz + 2 * k, everything[k]);
+    uint32_t seed = 5;
+    auto next = [&](uint32_t n) { return ((seed = seed * 1664525 + 1013904223) >> 8) % n; };
+    int hits = 0, trials = 0;
+    for (int k = 0; k < 4000; k++) {
+        // Wide, narrow and flat triangles; some with corners on one row.
+        const uint32_t spread = k % 3 == 0 ? 65536 : k % 3 == 1 ? 600 : 8;
+        const int32_t cx = static_cast<int32_t>(next(65536)) - 32768, cz = static_cast<int32_t>(next(65536)) - 32768;
+        const auto coord = [&](int32_t centre) {
+            return std::clamp(centre + static_cast<int32_t>(next(spread)) - static_cast<int32_t>(spread / 2), -32768, 32767);
+        };
+        std::array<C, 3> c;
+        for (C& corner : c) corner = {coord(cx), static_cast<int32_t>(next(65536)) - 32768, coord(cz)};
+        if (k % 7 == 0) c[1][2] = c[0][2];
+        for (uint32_t j = 0; j < 3; j++) {
+            const vaddr at = read_u32(table + 4 * j);
+            for (uint32_t f = 0; f < 3; f++) write_u16(at + 2 * f, static_cast<uint16_t>(c[j][f]));
+        }
+        const int32_t z0 = std::min({c[0][2], c[1][2], c[2][2]}), z1 = std::max({c[0][2], c[1][2], c[2][2]});
+        const int32_t x0 = std::min({c[0][0], c[1][0], c[2][0]}), x1 = std::max({c[0][0], c[1][0], c[2][0]});
+        for (int p = 0; p < 6; p++) {
+            const int32_t z = z0 - 1 + static_cast<int32_t>(next(static_cast<uint32_t>(z1 - z0 + 3)));
+            const int32_t x = x0 - 1 + static_cast<int32_t>(next(static_cast<uint32_t>(x1 - x0 + 3)));
+            const uint32_t words[8] = {static_cast<uint32_t>(x), static_cast<uint32_t>(z), 0, table, xz, 0, 0, 0};
+            const std::optional<int32_t> expected = console(c, x, z);
+            ASSERT_EQ(game::call_function(rdram, &ctx, game::col_tri_hit_test, words, 8), expected ? 1u : 0u) << k << ": " << x << ", " << z;
+            if (expected) {
+                EXPECT_EQ(hit(0).height, *expected) << k << ": " << x << ", " << z;
+            }
+            hits += expected.has_value(), trials++;
+        }
+    }
+    EXPECT_GT(hits, trials / 10) << "the points find the surfaces";
+    EXPECT_LT(hits, trials - trials / 10) << "and miss them";
 }
 
 TEST_F(PointQueries, CollectedLeavesAreStrictlyWithinReachAndStopAtTheCapacity) {
@@ -489,6 +574,176 @@ TEST_F(LeafListCopies, OnlyTheStaticSetsAreServedFromCopies) {
         EXPECT_EQ(heights(), set == 1 ? (std::vector<int32_t>{70, 80}) : (std::vector<int32_t>{50, 60}));
         EXPECT_EQ(game::leaf_copy_counts().used - used, set == 1 ? 1u : 0u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The static sets' trees are walked through host copies checked against the
+// bytes of the nodes each query passes; the answers must follow every
+// rewrite of a node, and a tree the copy cannot hold is walked in console
+// memory.
+class TreeNodeCopies : public PointQueryWalk {
+protected:
+    // A floor of 24 x 24 squares over [-3000, 3000], split by the level
+    // set-up's rule (leaves of half 256 and larger ones around them).
+    void SetUp() override {
+        PointQueryWalk::SetUp();
+        std::vector<ColTriangle> floor;
+        for (int16_t i = 0; i < 24; i++) {
+            for (int16_t j = 0; j < 24; j++) {
+                const int16_t x = static_cast<int16_t>(-3000 + 250 * i), z = static_cast<int16_t>(-3000 + 250 * j);
+                for (const ColTriangle& t : test::floor_square(x, z, x + 250, z + 250, static_cast<int16_t>(i + j)))
+                    floor.push_back(t);
+            }
+        }
+        world->static_set(0, floor);
+        world->finish();
+    }
+
+    // Points on, inside and outside the edges of the squares of the nodes
+    // given, and a spread over the level.
+    std::vector<std::pair<int32_t, int32_t>> points(const std::vector<vaddr>& nodes) {
+        namespace tn = game::collision_tree_node;
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const vaddr n : nodes) {
+            const int32_t half = read_u16(n + tn::half), cx = static_cast<int16_t>(read_u16(n + tn::cx));
+            const int32_t cz = static_cast<int16_t>(read_u16(n + tn::cz));
+            for (const int32_t dx : {-half - 1, -half, -half + 1, 0, half - 1, half, half + 1}) {
+                for (const int32_t dz : {-half - 1, -half, half, half + 1}) out.push_back({cx + dx, cz + dz});
+                out.push_back({cz + dx, cz});
+                out.push_back({cx, cz + dx});
+            }
+        }
+        uint32_t seed = 5;
+        for (int k = 0; k < 300; k++) {
+            const int32_t x = static_cast<int32_t>((seed = seed * 1664525 + 1013904223) >> 8) % 7000 - 3500;
+            const int32_t z = static_cast<int32_t>((seed = seed * 1664525 + 1013904223) >> 8) % 7000 - 3500;
+            out.push_back({x, z});
+        }
+        return out;
+    }
+
+    // Every point against the plain walk, each query through the copy.
+    void expect_the_plain_walk(const std::vector<std::pair<int32_t, int32_t>>& at) {
+        const std::vector<uint8_t> before = hit_list();
+        for (const auto& [x, z] : at) {
+            const auto [fast, plain] = both(x, z, before);
+            ASSERT_EQ(fast, plain) << x << ", " << z;
+        }
+    }
+};
+
+TEST_F(TreeNodeCopies, ANodeRewrittenBetweenQueriesIsWalkedAsItStands) {
+    namespace tn = game::collision_tree_node;
+    const std::vector<vaddr> nodes = world->nodes(0);
+    ASSERT_GT(nodes.size(), 40u);
+    // An inner node below the root's first child, its first leaf, and that
+    // leaf's next sibling.
+    vaddr inner = 0;
+    for (const vaddr n : nodes) {
+        if (n != nodes[0] && read_u16(n + tn::child) != 0 && read_u16(n + tn::child + tn::size) != 0) inner = n;
+    }
+    ASSERT_NE(inner, 0u);
+    vaddr leaf = inner;
+    while (read_u16(leaf + tn::child) != 0) leaf += static_cast<int16_t>(read_u16(leaf + tn::child));
+    const vaddr sibling = leaf + static_cast<int16_t>(read_u16(leaf + tn::next));
+    const std::vector<std::pair<int32_t, int32_t>> at = points({nodes[0], inner, leaf, sibling});
+    const game::LeafCopyCounts start = game::leaf_copy_counts();
+    expect_the_plain_walk(at);
+    const game::LeafCopyCounts served = game::leaf_copy_counts();
+    EXPECT_LE(served.trees - start.trees, 1u) << "at most one copy of the tree, made at the first query";
+    EXPECT_EQ(served.descents - start.descents, at.size()) << "every point's leaf found through the copy";
+
+    struct Row {
+        const char* change;
+        vaddr node;
+        uint32_t field;
+        int32_t value;
+        bool copied_again;
+    } rows[] = {
+        {"a smaller square", inner, tn::half, static_cast<int32_t>(read_u16(inner + tn::half)) / 2, true},
+        {"the square moved in x", inner, tn::cx, static_cast<int16_t>(read_u16(inner + tn::cx)) + 300, true},
+        {"the square moved in z", leaf, tn::cz, static_cast<int16_t>(read_u16(leaf + tn::cz)) - 77, true},
+        {"the child skips to its second", inner, tn::child, static_cast<int32_t>(sibling - inner), true},
+        {"the chain ends at the leaf", leaf, tn::next, 0, true},
+        {"the leaf's next skips its sibling", leaf, tn::next, static_cast<int32_t>(read_u16(sibling + tn::next) + sibling - leaf), true},
+        {"a leaf with a child", leaf, tn::child, static_cast<int32_t>(sibling - leaf), true},
+        {"the visibility flags", inner, tn::y_min_vis, 0x1234, false},
+        {"the height", leaf, tn::y_max, -5, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.change);
+        const uint16_t old = read_u16(r.node + r.field);
+        write_u16(r.node + r.field, static_cast<uint16_t>(r.value));
+        const uint64_t trees = game::leaf_copy_counts().trees;
+        expect_the_plain_walk(at);
+        EXPECT_EQ(game::leaf_copy_counts().trees - trees, r.copied_again ? 1u : 0u);
+        write_u16(r.node + r.field, old);
+        expect_the_plain_walk(at);
+    }
+}
+
+// A leaf at the very end of RAM, whose bytes the copy does not hold (it
+// compares 16 bytes from each node's fifth): the walk reads console memory
+// from there.
+TEST_F(TreeNodeCopies, ANodeAtTheEndOfRamIsWalkedInConsoleMemory) {
+    namespace tn = game::collision_tree_node;
+    const vaddr root = game::ram_end - 64, leaf = game::ram_end - 16;
+    const auto node = [&](vaddr at, uint16_t half, uint16_t child) {
+        for (uint32_t k = 0; k < tn::size; k += 2) write_u16(at + k, 0);
+        write_u16(at + tn::half, half);
+        write_u16(at + tn::child, child);
+    };
+    node(root, 0x8000, static_cast<uint16_t>(leaf - root));
+    node(leaf, 4000, 0);
+    write_u8(leaf + tn::leaf_list, 0x05);  // triangle 5
+    write_u8(leaf + tn::leaf_list + 1, 0x00);
+    write_u32(game::col_tree_root, root);
+    const std::vector<std::pair<int32_t, int32_t>> at = points({root, leaf});
+    const uint64_t descents = game::leaf_copy_counts().descents;
+    expect_the_plain_walk(at);
+    // Only the points outside the root, which end there, are the copy's.
+    const auto outside = std::count_if(at.begin(), at.end(), [](const auto& p) {
+        return std::abs(p.first) > 32768 || std::abs(p.second) > 32768;
+    });
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(game::leaf_copy_counts().descents - descents, static_cast<uint64_t>(outside));
+    EXPECT_EQ(static_cast<vaddr>(call(game::coltree_find_region, 0, 0)), leaf);
+    EXPECT_EQ(query(-2800, -2450), 1) << "the second triangle of the floor's third square";
+}
+
+// 700 leaves of every size in one chain under the root: more cells than the
+// copy keeps a grid for, so each query walks the copy's nodes.
+TEST_F(TreeNodeCopies, ATreeOfManyEdgesIsWalkedThroughItsCopyWithoutAGrid) {
+    uint32_t seed = 9;
+    auto next = [&](uint32_t n) { return ((seed = seed * 1664525 + 1013904223) >> 8) % n; };
+    TreeSpec tree;
+    for (uint32_t k = 0; k < 700; k++) {
+        TreeSpec leaf{static_cast<int16_t>(static_cast<int32_t>(next(6001)) - 3000),
+                      static_cast<int16_t>(static_cast<int32_t>(next(6001)) - 3000), static_cast<uint16_t>(1 + next(700)), {}, {}};
+        for (uint32_t t = 0; t < 3; t++) leaf.triangles.push_back(next(1152));
+        tree.children.push_back(leaf);
+    }
+    std::vector<ColTriangle> floor;
+    for (int16_t i = 0; i < 24; i++) {
+        for (int16_t j = 0; j < 24; j++) {
+            const int16_t x = static_cast<int16_t>(-3000 + 250 * i), z = static_cast<int16_t>(-3000 + 250 * j);
+            for (const ColTriangle& t : test::floor_square(x, z, x + 250, z + 250, 3)) floor.push_back(t);
+        }
+    }
+    world->static_set(0, floor, tree);
+    world->finish();
+    const std::vector<vaddr> nodes = world->nodes(0);
+    const std::vector<std::pair<int32_t, int32_t>> at = points({nodes[1], nodes[350], nodes[699]});
+    const uint64_t descents = game::leaf_copy_counts().descents;
+    expect_the_plain_walk(at);
+    EXPECT_EQ(game::leaf_copy_counts().descents - descents, at.size());
+    // A leaf's square moved: seen at once.
+    namespace tn = game::collision_tree_node;
+    write_u16(nodes[350] + tn::cx, static_cast<uint16_t>(read_u16(nodes[350] + tn::cx) + 40));
+    expect_the_plain_walk(at);
 }
 
 } // namespace

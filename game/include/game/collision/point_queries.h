@@ -23,12 +23,14 @@ RECOMP_FUNC void coltree_leaf_index(uint8_t* rdram, recomp_context* ctx);
 // (camera number)
 RECOMP_FUNC void col_region_for_camera(uint8_t* rdram, recomp_context* ctx);
 
-// The point query keeps host copies of the static sets' leaf lists (each
-// decoded once, with its triangles' bounds offsets), checked against the
-// list's bytes in console memory at every use. How many copies this host
-// thread made and how many queries they served.
+// The point query keeps host copies of the static sets' trees and their
+// leaf lists (each list decoded once), checked against the bytes of the
+// nodes passed and of the list in console memory at every use. For this
+// host thread: the list copies made and the queries they served, the tree
+// copies made and the queries whose leaf a tree copy found.
 struct LeafCopyCounts {
     uint64_t made = 0, used = 0;
+    uint64_t trees = 0, descents = 0;
 };
 LeafCopyCounts leaf_copy_counts();
 
