@@ -32,20 +32,8 @@ uint encodeColor(vec4 c, uvec2 p, uint index) {
 }
 
 #ifdef PIXEL_PAIRS
-// Two neighbouring pixels an invocation, stored as one 32-bit word (the
-// output view's format): for an image of even width every row starts on a
-// word, and the software device pays for each invocation and store.
-void main() {
-    uvec2 xy = uvec2(gl_GlobalInvocationID.x * 2u, gl_GlobalInvocationID.y);
-    if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
-    uvec2 p = gConstants.offset + xy;
-    uint index = p.y * gConstants.resolution.x + p.x;
-    vec4 first = texelFetch(gInput, ivec2(p), 0);
-    vec4 second = texelFetch(gInput, ivec2(p) + ivec2(1, 0), 0);
-    uint low = swapBySiz(encodeColor(first, p, index), SizBits16);
-    uint high = swapBySiz(encodeColor(second, p + uvec2(1u, 0u), index + 1u), SizBits16);
-    imageStore(gOutput, int(index >> 1), uvec4(low | (high << 16)));
-}
+uint encodePixel(uvec2 p, uint index) { return encodeColor(texelFetch(gInput, ivec2(p), 0), p, index); }
+#include "library/pixel_pairs.glsl"
 #else
 void main() {
     uvec2 xy = gl_GlobalInvocationID.xy;

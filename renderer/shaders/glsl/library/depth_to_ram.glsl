@@ -14,18 +14,8 @@ layout(set = 1, binding = 0) uniform texture2D gInput;
 #endif
 
 #ifdef PIXEL_PAIRS
-// Two neighbouring pixels an invocation, stored as one 32-bit word (the
-// output view's format): for an image of even width every row starts on a
-// word, and the software device pays for each invocation and store.
-void main() {
-    uvec2 xy = uvec2(gl_GlobalInvocationID.x * 2u, gl_GlobalInvocationID.y);
-    if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
-    uvec2 p = gConstants.offset + xy;
-    uint index = p.y * gConstants.resolution.x + p.x;
-    uint low = swapBySiz(encodeDepth(texelFetch(gInput, ivec2(p), 0).r), SizBits16);
-    uint high = swapBySiz(encodeDepth(texelFetch(gInput, ivec2(p) + ivec2(1, 0), 0).r), SizBits16);
-    imageStore(gOutput, int(index >> 1), uvec4(low | (high << 16)));
-}
+uint encodePixel(uvec2 p, uint index) { return encodeDepth(texelFetch(gInput, ivec2(p), 0).r); }
+#include "library/pixel_pairs.glsl"
 #else
 void main() {
     uvec2 xy = gl_GlobalInvocationID.xy;
