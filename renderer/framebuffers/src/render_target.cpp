@@ -48,7 +48,7 @@ void drawFullScreen(QueueWorker* worker, const LibraryPipeline& record, rhi::Ren
     list->setPipeline(record.pipeline.get());
     list->setGraphicsPipelineLayout(record.pipelineLayout.get());
     if (constants != nullptr) list->setGraphicsPushConstants(0, constants);
-    if (set != nullptr) list->setGraphicsDescriptorSet(set, 0);
+    list->setGraphicsDescriptorSet(set, 0);
     list->setViewports(viewport);
     list->setScissors(scissor);
     list->drawInstanced(3, 1, 0, 0);
@@ -285,21 +285,23 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
     const bool multisampledSource = source->multisampling.sampleCount > 1;
     const LibraryPipeline* record;
     uint16_t filledWord = 0;
-    if (depth && this->filledWord(*source, rectOf(x, y, copyWidth, copyHeight), filledWord)) {
+    if (depth && library->consoleDepths.size() == 0x4000 &&
+        this->filledWord(*source, rectOf(x, y, copyWidth, copyHeight), filledWord)) {
         // Every pixel the copy would read holds one fill's colour, so every
-        // pixel it writes gets one depth: drawn from that colour's word with
-        // no texel read. (A depth clear's value from the host would not do:
-        // the device's division need not round as the host's.)
+        // pixel it writes gets that colour's word's depth: a clear of the
+        // rectangle with the depth the device's own decoding gave the word
+        // (a value the host divided out would not do: the device's division
+        // need not round as the host's). The depth format stores a clear's
+        // value as the shader's depth, unconverted.
+        static_assert(depthTargetFormat() == rhi::RenderFormat::D32_FLOAT);
         ensureDepthFramebuffer(worker);
         auto& barriers = scratchBarriers();
         barriers.push_back({texture.get(), rhi::RenderTextureLayout::DEPTH_WRITE});
-        barriers.push_back({source->texture.get(), rhi::RenderTextureLayout::SHADER_READ});
         barriers.push_back({dummyTexture.get(), rhi::RenderTextureLayout::COLOR_WRITE});
         recordBarriers(worker, rhi::RenderBarrierStage::GRAPHICS, barriers);
         worker->commandList->setFramebuffer(framebuffer.get());
-        const DepthFillCB constants{filledWord};
-        drawFullScreen(worker, library->depthFill, nullptr, &constants, viewportOf(x, y, copyWidth, copyHeight),
-                       rectOf(x, y, copyWidth, copyHeight));
+        const rhi::RenderRect rect = rectOf(x, y, copyWidth, copyHeight);
+        worker->commandList->clearDepth(true, library->consoleDepths[filledWord >> 2], &rect, 1);
         depthCopiesFilled++;
         markDirty();
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -128,7 +129,7 @@ SetDescs viNearestSets(const S& library, const Caps&) {
 constexpr Group C = Group::Common;
 constexpr Group M = Group::Multisampling;
 
-// The 40 records in member order.
+// The 39 records in member order.
 const Record records[] = {
     {&S::bicubicScaling, C, "library/bicubic_scaling.comp", bicubicSets, sizeof(BicubicCB)},
     {&S::boxFilter, C, "library/box_filter.comp", oneSet<RenderTargetDownsampleDescriptorSet>, sizeof(BoxFilterCB)},
@@ -170,8 +171,6 @@ const Record records[] = {
      sizeof(RenderTargetCopyCB), Target::ColorAndDepth},
     {&S::colorFromDepth, M, "library/color_from_depth.frag", oneSet<RenderTargetCopyDescriptorSet>,
      sizeof(RenderTargetCopyCB), Target::Color},
-    {&S::depthFill, M, "library/depth_fill.frag", noSets, sizeof(DepthFillCB), Target::ColorAndDepth, false,
-     Samples::One, false, false, true},
     {&S::depthFromColorMS, M, "library/depth_from_color_ms.frag", oneSet<RenderTargetCopyDescriptorSet>,
      sizeof(RenderTargetCopyCB), Target::ColorAndDepth, false, Samples::Current, true},
     {&S::colorFromDepthMS, M, "library/color_from_depth_ms.frag", oneSet<RenderTargetCopyDescriptorSet>,
@@ -280,6 +279,54 @@ void buildGroup(ShaderLibrary& library, Group group, rhi::RenderInterface* rende
     }
 }
 
+// The device's depth of every console depth word: one draw of
+// console_depths into a 128x128 depth target, read back. Empty when the
+// device gives no program or target for it.
+std::vector<float> readConsoleDepths(const ShaderLibrary& library, rhi::RenderInterface* renderInterface,
+                                     rhi::RenderDevice* device) {
+    constexpr uint32_t side = 128, rowPitch = side * 4;
+    const Record record{nullptr, Group::Common, "library/console_depths.frag", noSets, 0, Target::ColorAndDepth, false,
+                        Samples::One, false, false, true};
+    Programs programs(renderInterface, device);
+    const LibraryPipeline drawn = build(library, record, device, programs, {});
+    auto depth = device->createTexture(rhi::RenderTextureDesc::DepthTarget(side, side, depthTargetFormat()));
+    auto color = device->createTexture(rhi::RenderTextureDesc::ColorTarget(side, side, colorTargetFormat(library.usesHDR)));
+    auto readback = device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(rowPitch * side));
+    if (!drawn.pipeline || !depth || !color || !readback) return {};
+    rhi::RenderFramebufferDesc framebufferDesc;
+    framebufferDesc.colorAttachments.push_back(color.get());
+    framebufferDesc.depthAttachment = depth.get();
+    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    auto queue = device->createCommandQueue(rhi::RenderCommandListType::DIRECT);
+    auto list = queue->createCommandList(rhi::RenderCommandListType::DIRECT);
+    auto fence = device->createCommandFence();
+    list->begin();
+    const rhi::RenderTextureBarrier toDraw[] = {{depth.get(), rhi::RenderTextureLayout::DEPTH_WRITE},
+                                                {color.get(), rhi::RenderTextureLayout::COLOR_WRITE}};
+    list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, toDraw, 2);
+    list->setFramebuffer(framebuffer.get());
+    list->setPipeline(drawn.pipeline.get());
+    list->setGraphicsPipelineLayout(drawn.pipelineLayout.get());
+    const rhi::RenderViewport viewport{0.0f, 0.0f, float(side), float(side), 0.0f, 1.0f};
+    const rhi::RenderRect scissor{0, 0, int32_t(side), int32_t(side)};
+    list->setViewports(viewport);
+    list->setScissors(scissor);
+    list->drawInstanced(3, 1, 0, 0);
+    list->barriers(rhi::RenderBarrierStage::COPY,
+                   rhi::RenderTextureBarrier::Layout(depth.get(), rhi::RenderTextureLayout::COPY_SOURCE));
+    list->copyTextureRegion(rhi::RenderTextureCopyLocation::PlacedFootprint(readback.get(), depthTargetFormat(), side, side, 1, side),
+                            rhi::RenderTextureCopyLocation::Subresource(depth.get()));
+    list->end();
+    queue->executeCommandLists(list.get(), fence.get());
+    queue->waitForCommandFence(fence.get());
+    std::vector<float> depths(side * side);
+    const void* mapped = readback->map();
+    if (mapped == nullptr) return {};
+    std::memcpy(depths.data(), mapped, depths.size() * sizeof(float));
+    readback->unmap();
+    return depths;
+}
+
 } // namespace
 
 ShaderLibrary::ShaderLibrary(bool usesHDR, bool usesHardwareResolve)
@@ -289,6 +336,7 @@ void ShaderLibrary::setupCommonShaders(rhi::RenderInterface* renderInterface, rh
     nearestSamplers.setup(device, rhi::RenderFilter::NEAREST, false);
     linearSamplers.setup(device, rhi::RenderFilter::LINEAR, true);
     buildGroup(*this, Group::Common, renderInterface, device, {});
+    consoleDepths = readConsoleDepths(*this, renderInterface, device);
 }
 
 void ShaderLibrary::setupMultisamplingShaders(rhi::RenderInterface* renderInterface, rhi::RenderDevice* device,

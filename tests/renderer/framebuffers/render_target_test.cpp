@@ -438,14 +438,16 @@ void fillColor(QueueWorker* worker, RenderTarget& target, const rhi::RenderRect&
     worker->commandList->clearColor(0, {value.x, value.y, value.z, value.w}, &rect, 1);
 }
 
-// A colour-to-depth copy of pixels one fill cleared draws the colour's word
-// as depth: its depth must be the copy shader's, bit for bit, for every fill colour
+// A colour-to-depth copy of pixels one fill cleared is a depth clear to the
+// device's depth of the colour's word (the library's table): its depth must
+// be the copy shader's, bit for bit, for every fill colour
 // (console words at every exponent and the edge words, 32-bit colours with
 // each coverage bit, and the words whose depth a reciprocal would round
 // otherwise), with 8- and 16-bit channels. Each colour is filled
 // into two pixel columns of one source; target A gets the shader's copy
 // (the fill forgotten), target B the copy of the same pixels with the fill
-// noted. A value off the target's levels keeps the shader's copy.
+// noted. A value off the target's levels, or a library without the table,
+// keeps the shader's copy.
 TEST_F(RenderTargetsTest, ACopyOfOneFillsColourGivesTheShadersDepthBitForBit) {
     struct Fill {
         float4 value;
@@ -513,6 +515,20 @@ TEST_F(RenderTargetsTest, ACopyOfOneFillsColourGivesTheShadersDepthBitForBit) {
         other.reset();
         targets.clear();
     }
+    other = makeLibrary(false, 1);
+    other->consoleDepths.clear();
+    RenderTarget& source = target(1, RenderTarget::Color);
+    RenderTarget& copied = target(2, RenderTarget::Depth);
+    for (RenderTarget* t : {&source, &copied}) t->resize(worker.get(), 2, 2);
+    const rhi::RenderRect whole{0, 0, 2, 2};
+    run([&] {
+        copied.clearDepthTarget(worker.get());
+        fillColor(worker.get(), source, whole, fills[8].value);
+        source.noteFill(whole, fills[8].value);
+        copied.copyFromTarget(worker.get(), &source, 0, 0, 2, 2, other.get());
+    });
+    EXPECT_EQ(copied.depthCopiesFilled, 0u) << "no table";
+    EXPECT_EQ(prismtest::wordOfDepth(readDepths(copied.texture.get())[3]), words[8] & 0xFFFC);
 }
 
 // A fill is known only while it is the last write: a draw over part of it

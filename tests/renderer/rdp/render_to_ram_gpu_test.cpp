@@ -192,7 +192,9 @@ TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
         const Prism::Framebuffer* image = state->framebufferManager.find(ColorAddress);
         ASSERT_NE(image, nullptr);
         if (frame == 1) steadySlots = image->storage.readbackSlots.size();
-        if (frame > 1) EXPECT_EQ(image->storage.readbackSlots.size(), steadySlots);
+        if (frame > 1) {
+            EXPECT_EQ(image->storage.readbackSlots.size(), steadySlots);
+        }
         workloads.cursor = 0;
         workloads.workload.begin(1);
     }

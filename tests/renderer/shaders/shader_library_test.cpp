@@ -1,11 +1,14 @@
 // The shader library on the software device: every record builds without a
 // validation message, multisampled records follow the sample count, the
-// graphics records draw into targets of their formats, and the samplers
-// address as their names say.
+// graphics records draw into targets of their formats, the samplers
+// address as their names say, and the console depth table holds the
+// device's depth of every word.
+#include <cmath>
 #include <cstring>
 
 #include "library_fixture.h"
 #include "shaders/embedded_spirv.h"
+#include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/target_formats.h"
 
 namespace {
@@ -21,8 +24,7 @@ const Member perSampleCountRecords[] = {&ShaderLibrary::depthFromColorMS, &Shade
                                         &ShaderLibrary::msaaResolve};
 const Member otherMultisamplingRecords[] = {&ShaderLibrary::ramChangesDrawColor, &ShaderLibrary::ramChangesDrawDepth,
                                             &ShaderLibrary::vertexTestZ,         &ShaderLibrary::vertexTestZMS,
-                                            &ShaderLibrary::depthFromColor,      &ShaderLibrary::colorFromDepth,
-                                            &ShaderLibrary::depthFill};
+                                            &ShaderLibrary::depthFromColor,      &ShaderLibrary::colorFromDepth};
 const Member commonRecords[] = {
     &ShaderLibrary::bicubicScaling,   &ShaderLibrary::boxFilter,          &ShaderLibrary::compose,
     &ShaderLibrary::changeCountClear, &ShaderLibrary::ramToChangesCompare, &ShaderLibrary::ramToChanges,
@@ -37,7 +39,7 @@ const Member commonRecords[] = {
 
 static_assert(std::size(rayTracingRecords) + std::size(perSampleCountRecords) + std::size(otherMultisamplingRecords) +
                   std::size(commonRecords) ==
-              40);
+              39);
 
 bool built(const ShaderLibrary& library, Member member) {
     return (library.*member).pipeline != nullptr && (library.*member).pipelineLayout != nullptr;
@@ -188,6 +190,24 @@ TEST_F(ShaderLibraryTest, IdleDispatchesWithNoSetsAndNoPushConstants) {
     list->dispatch(1, 1, 1);
     list->end();
     executeAndWait(list.get());
+}
+
+// The device's depth of each console depth word, read at set-up: one entry
+// a word (slope bits aside), in the words' order (depths grow with the word:
+// a row or column read out of place breaks the order), each the word's
+// depth up to the last bit of the device's division.
+TEST_F(ShaderLibraryTest, ConsoleDepthsHoldEveryWordsDepthInTheWordsOrder) {
+    const std::vector<float>& depths = library->consoleDepths;
+    ASSERT_EQ(depths.size(), 0x4000u);
+    EXPECT_EQ(depths.front(), 0.0f);
+    EXPECT_EQ(depths.back(), 1.0f);
+    for (uint32_t i = 0; i < depths.size(); i++) {
+        const float host = decodeN64Depth(uint16_t(i << 2));
+        EXPECT_LE(std::fabs(depths[i] - host), std::nextafter(host, 2.0f) - host) << "word " << (i << 2);
+        if (i > 0) {
+            EXPECT_GT(depths[i], depths[i - 1]) << "word " << (i << 2);
+        }
+    }
 }
 
 // Each sampler reads a 2 x 2 texture at two points past its right edge and

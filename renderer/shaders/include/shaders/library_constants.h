@@ -74,11 +74,6 @@ struct RenderTargetCopyCB {
     uint32_t usesHDR = 0;
 };
 
-// The console depth word depth_fill decodes.
-struct DepthFillCB {
-    uint32_t word = 0;
-};
-
 // The texture cache's decoding of texture memory; `address` and `stride`
 // are in bytes.
 struct TextureDecodeCB {
@@ -117,7 +112,6 @@ static_assert(sizeof(HistogramAverageCB) == 20);
 static_assert(sizeof(HistogramSetCB) == 4);
 static_assert(sizeof(LuminanceHistogramCB) == 16);
 static_assert(sizeof(RenderTargetCopyCB) == 4);
-static_assert(sizeof(DepthFillCB) == 4);
 static_assert(sizeof(TextureDecodeCB) == 32);
 static_assert(offsetof(TextureDecodeCB, address) == 16 && offsetof(TextureDecodeCB, palette) == 28);
 static_assert(sizeof(TextureCopyCB) == 16);

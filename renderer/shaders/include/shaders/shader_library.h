@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "prism/framebuffers/descriptor_sets.h"
 #include "rhi/rhi.h"
@@ -77,7 +78,6 @@ struct ShaderLibrary {
     LibraryPipeline rspWorld;
     LibraryPipeline depthFromColor;
     LibraryPipeline colorFromDepth;
-    LibraryPipeline depthFill; // one console depth word's depth over a rectangle
     // Built only for 2, 4 or 8 samples; other counts keep what was built.
     LibraryPipeline depthFromColorMS;
     LibraryPipeline colorFromDepthMS;
@@ -87,6 +87,14 @@ struct ShaderLibrary {
     LibraryPipeline viLinear;
     LibraryPipeline viNearest;
     LibraryPipeline viPixelScaling;
+
+    // The depth the device stores for each console depth word (index: the
+    // word without its two slope bits, word >> 2) as the colour-to-depth
+    // copy decodes it: read once by setupCommonShaders, bit for bit what the
+    // copy's shader writes into a depth target, so a depth clear of that
+    // value stands for the copy of a one-word rectangle. Empty when it could
+    // not be read.
+    std::vector<float> consoleDepths;
 
     ShaderLibrary(bool usesHDR, bool usesHardwareResolve);
     ShaderLibrary(const ShaderLibrary&) = delete;

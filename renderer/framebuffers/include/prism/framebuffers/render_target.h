@@ -89,7 +89,7 @@ struct RenderTarget {
     bool filled = false;
     rhi::RenderRect filledRect{0, 0, 0, 0};
     float4 fillValue;
-    uint64_t depthCopiesFilled = 0; // colour-to-depth copies drawn as one fill's depth
+    uint64_t depthCopiesFilled = 0; // colour-to-depth copies made a clear to one fill's depth
 
     RenderTarget(uint32_t addressForName, uint32_t type, const rhi::RenderMultisampling& multisampling, bool highPrecision);
     ~RenderTarget();
