@@ -3,7 +3,8 @@
 // program for 16-bit RGBA images without noise dither alone: the software
 // device runs every branch for each pixel (the noise's sixteen rounds too),
 // so the common case gets a program of its own. PIXEL_PAIRS (with
-// RGBA16_ONLY) encodes two pixels an invocation.
+// RGBA16_ONLY) encodes pixels in pairs, PAIRS_PER_INVOCATION of them (1 if
+// not given) an invocation.
 #extension GL_EXT_samplerless_texture_functions : require
 #include "library/console_pixels.glsl"
 #include "library/framebuffer_constants.glsl"
@@ -32,19 +33,25 @@ uint encodeColor(vec4 c, uvec2 p, uint index) {
 }
 
 #ifdef PIXEL_PAIRS
-// Two neighbouring pixels an invocation, stored as one 32-bit word (the
-// output view's format): for an image of even width every row starts on a
-// word, and the software device pays for each invocation and store.
+#ifndef PAIRS_PER_INVOCATION
+#define PAIRS_PER_INVOCATION 1u
+#endif
+// Two neighbouring pixels a 32-bit word (the output view's format), and
+// PAIRS_PER_INVOCATION words an invocation: for an image whose width is a
+// multiple of 2 x PAIRS_PER_INVOCATION every invocation's pixels lie in one
+// row, and the software device pays for each invocation and store.
 void main() {
-    uvec2 xy = uvec2(gl_GlobalInvocationID.x * 2u, gl_GlobalInvocationID.y);
+    uvec2 xy = uvec2(gl_GlobalInvocationID.x * (2u * PAIRS_PER_INVOCATION), gl_GlobalInvocationID.y);
     if (xy.x >= gConstants.resolution.x || xy.y >= gConstants.resolution.y) return;
-    uvec2 p = gConstants.offset + xy;
-    uint index = p.y * gConstants.resolution.x + p.x;
-    vec4 first = texelFetch(gInput, ivec2(p), 0);
-    vec4 second = texelFetch(gInput, ivec2(p) + ivec2(1, 0), 0);
-    uint low = swapBySiz(encodeColor(first, p, index), SizBits16);
-    uint high = swapBySiz(encodeColor(second, p + uvec2(1u, 0u), index + 1u), SizBits16);
-    imageStore(gOutput, int(index >> 1), uvec4(low | (high << 16)));
+    for (uint k = 0u; k < PAIRS_PER_INVOCATION; k++) {
+        uvec2 p = gConstants.offset + xy + uvec2(2u * k, 0u);
+        uint index = p.y * gConstants.resolution.x + p.x;
+        vec4 first = texelFetch(gInput, ivec2(p), 0);
+        vec4 second = texelFetch(gInput, ivec2(p) + ivec2(1, 0), 0);
+        uint low = swapBySiz(encodeColor(first, p, index), SizBits16);
+        uint high = swapBySiz(encodeColor(second, p + uvec2(1u, 0u), index + 1u), SizBits16);
+        imageStore(gOutput, int(index >> 1), uvec4(low | (high << 16)));
+    }
 }
 #else
 void main() {
