@@ -46,14 +46,28 @@ FbCommonCB commonConstants(uint32_t rowStart, uint32_t width, uint32_t rows, uin
 
 FramebufferStorage::DownloadProgram FramebufferStorage::downloadProgram(uint32_t fmt, uint32_t siz, uint32_t ditherPattern,
                                                                       bool multisampled, uint32_t width) {
-    // Rows of an even width start on a 32-bit word: two pixels an invocation.
-    const bool even = width % 2 == 0;
+    // Rows of an even width start on a 32-bit word: two pixels an invocation;
+    // of a width that divides by 8, eight (four words), none past the row's
+    // end: the software device pays for each invocation.
+    const bool even = width % 2 == 0, wide = width % 8 == 0;
     if (fmt == 5) {
         if (multisampled) return DownloadProgram::DepthMultisampled;
-        return even ? DownloadProgram::DepthPairs : DownloadProgram::Depth;
+        return wide ? DownloadProgram::DepthWide : even ? DownloadProgram::DepthPairs : DownloadProgram::Depth;
     }
-    if (siz == 2 && fmt == 0 && ditherPattern != 2) return even ? DownloadProgram::ColorRGBA16Pairs : DownloadProgram::ColorRGBA16;
+    if (siz == 2 && fmt == 0 && ditherPattern != 2) {
+        return wide ? DownloadProgram::ColorRGBA16Wide : even ? DownloadProgram::ColorRGBA16Pairs : DownloadProgram::ColorRGBA16;
+    }
     return DownloadProgram::Color;
+}
+
+uint32_t FramebufferStorage::pixelsPerInvocation(DownloadProgram program) {
+    switch (program) {
+    case DownloadProgram::ColorRGBA16Pairs:
+    case DownloadProgram::DepthPairs: return 2;
+    case DownloadProgram::ColorRGBA16Wide:
+    case DownloadProgram::DepthWide: return 8;
+    default: return 1;
+    }
 }
 
 rhi::RenderFormat FramebufferStorage::slotViewFormat(uint32_t siz) {
@@ -182,15 +196,18 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     const DownloadProgram program = downloadProgram(fmt, siz, ditherPattern, multisampled, width);
     const LibraryPipeline& encode = [&]() -> const LibraryPipeline& {
         switch (program) {
+        case DownloadProgram::ColorRGBA16Wide: return library->colorToRamRGBA16Wide;
         case DownloadProgram::ColorRGBA16Pairs: return library->colorToRamRGBA16Pairs;
         case DownloadProgram::ColorRGBA16: return library->colorToRamRGBA16;
+        case DownloadProgram::DepthWide: return library->depthToRamWide;
         case DownloadProgram::DepthPairs: return library->depthToRamPairs;
         case DownloadProgram::DepthMultisampled: return library->depthToRamMS;
         case DownloadProgram::Depth: return library->depthToRam;
         default: return library->colorToRam;
         }
     }();
-    const bool pairs = program == DownloadProgram::ColorRGBA16Pairs || program == DownloadProgram::DepthPairs;
+    const uint32_t perInvocation = pixelsPerInvocation(program);
+    const bool pairs = perInvocation > 1; // stored as 32-bit words
 
     // A slot too small for the rows is followed by a larger one that starts
     // with its bytes, so that rows outside the download keep them.
@@ -224,7 +241,7 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     list->setComputePushConstants(0, &constants);
     list->setComputeDescriptorSet(readback.descriptorSet->get(), 0);
     list->setComputeDescriptorSet(target->ramWriteDescriptorSet->get(), 1);
-    list->dispatch(groups(pairs ? width / 2 : width), groups(rowEnd - rowStart), 1);
+    list->dispatch(groups(width / perInvocation), groups(rowEnd - rowStart), 1);
     bufferBarriers(worker, Stage::COPY, {slot.buffer.get(), Access::READ}, {readback.buffer.get(), Access::WRITE});
     const uint32_t offset = imageBytes(width, rowStart, siz);
     list->copyBufferRegion(readback.buffer->at(offset), slot.buffer->at(offset), downloadBytes);

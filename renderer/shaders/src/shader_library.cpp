@@ -129,7 +129,7 @@ SetDescs viNearestSets(const S& library, const Caps&) {
 constexpr Group C = Group::Common;
 constexpr Group M = Group::Multisampling;
 
-// The 39 records in member order.
+// The 41 records in member order.
 const Record records[] = {
     {&S::bicubicScaling, C, "library/bicubic_scaling.comp", bicubicSets, sizeof(BicubicCB)},
     {&S::boxFilter, C, "library/box_filter.comp", oneSet<RenderTargetDownsampleDescriptorSet>, sizeof(BoxFilterCB)},
@@ -147,8 +147,10 @@ const Record records[] = {
     {&S::colorToRam, C, "library/color_to_ram.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::colorToRamRGBA16, C, "library/color_to_ram_rgba16.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::colorToRamRGBA16Pairs, C, "library/color_to_ram_rgba16_pairs.comp", storageDownloadSets, sizeof(FbCommonCB)},
+    {&S::colorToRamRGBA16Wide, C, "library/color_to_ram_rgba16_wide.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::depthToRam, C, "library/depth_to_ram.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::depthToRamPairs, C, "library/depth_to_ram_pairs.comp", storageDownloadSets, sizeof(FbCommonCB)},
+    {&S::depthToRamWide, C, "library/depth_to_ram_wide.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::depthToRamMS, C, "library/depth_to_ram_ms.comp", storageDownloadSets, sizeof(FbCommonCB)},
     {&S::textureFilter, C, "library/texture_filter.comp", textureFilterSets, sizeof(TextureCB)},
     {&S::histogramAverage, C, "library/histogram_average.comp", oneSet<HistogramAverageDescriptorSet>,

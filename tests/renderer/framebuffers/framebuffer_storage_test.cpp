@@ -263,7 +263,8 @@ TEST_F(FramebufferStorageTest, DitherPatternsOfTheRGBAEncoding) {
 }
 
 // Which encoding program a download takes: two pixels an invocation for
-// 16-bit RGBA without noise and single-sampled depth of an even width.
+// 16-bit RGBA without noise and single-sampled depth of an even width, eight
+// for a width that divides by 8.
 TEST(FramebufferDownloadProgram, PixelPairsOnlyForEvenWidthsOfTheirKinds) {
     using P = FramebufferStorage::DownloadProgram;
     const struct {
@@ -272,12 +273,13 @@ TEST(FramebufferDownloadProgram, PixelPairsOnlyForEvenWidthsOfTheirKinds) {
         uint32_t width;
         P expected;
     } rows[] = {
-        {0, 2, 0, false, 320, P::ColorRGBA16Pairs}, {0, 2, 3, false, 2, P::ColorRGBA16Pairs},
+        {0, 2, 0, false, 320, P::ColorRGBA16Wide},  {0, 2, 3, false, 8, P::ColorRGBA16Wide},
+        {0, 2, 0, false, 324, P::ColorRGBA16Pairs}, {0, 2, 3, false, 2, P::ColorRGBA16Pairs},
         {0, 2, 1, false, 319, P::ColorRGBA16},      {0, 2, 2, false, 320, P::Color}, // noise
         {0, 3, 0, false, 320, P::Color},            {4, 1, 0, false, 320, P::Color},
-        {0, 2, 0, true, 320, P::ColorRGBA16Pairs},  // the resolved colour is read
-        {5, 2, 0, false, 320, P::DepthPairs},       {5, 2, 0, false, 1, P::Depth},
-        {5, 2, 0, true, 320, P::DepthMultisampled},
+        {0, 2, 0, true, 320, P::ColorRGBA16Wide},   // the resolved colour is read
+        {5, 2, 0, false, 320, P::DepthWide},        {5, 2, 0, false, 12, P::DepthPairs},
+        {5, 2, 0, false, 1, P::Depth},              {5, 2, 0, true, 320, P::DepthMultisampled},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(FramebufferStorage::downloadProgram(row.fmt, row.siz, row.dither, row.multisampled, row.width), row.expected)
@@ -286,8 +288,9 @@ TEST(FramebufferDownloadProgram, PixelPairsOnlyForEvenWidthsOfTheirKinds) {
 }
 
 // Targets of arbitrary texels (colours off the 5-bit levels, depths
-// anywhere) encoded at an even width (two pixels an invocation) and an odd
-// one (one a pixel), over rows starting at an odd row, against the console
+// anywhere) encoded at a width that divides by 8 (eight pixels an
+// invocation), an even one (two) and an odd one (one a pixel), over rows
+// starting at an odd row, against the console
 // rules: each dither pattern of the 16-bit form, and depth. Bytes of rows
 // outside the download stay as they were.
 TEST_F(FramebufferStorageTest, DownloadsOfEvenAndOddWidthsEncodeEveryPixelByTheRules) {
@@ -307,7 +310,7 @@ TEST_F(FramebufferStorageTest, DownloadsOfEvenAndOddWidthsEncodeEveryPixelByTheR
     constexpr uint32_t height = 12, rowStart = 3, rowEnd = 11;
     std::mt19937 random(0x0D0D);
     for (const auto& kind : kinds) {
-        for (const uint32_t width : {40u, 41u}) {
+        for (const uint32_t width : {40u, 42u, 41u}) {
             SCOPED_TRACE(kind.name);
             SCOPED_TRACE(width);
             const bool depth = kind.dither == nullptr;

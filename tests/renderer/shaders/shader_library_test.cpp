@@ -35,11 +35,11 @@ const Member commonRecords[] = {
     &ShaderLibrary::rspSmoothNormal,  &ShaderLibrary::rspWorld,            &ShaderLibrary::textureDecode,
     &ShaderLibrary::textureCopy,      &ShaderLibrary::viLinear,            &ShaderLibrary::viNearest,
     &ShaderLibrary::viPixelScaling,   &ShaderLibrary::colorToRamRGBA16,    &ShaderLibrary::colorToRamRGBA16Pairs,
-    &ShaderLibrary::depthToRamPairs};
+    &ShaderLibrary::depthToRamPairs,  &ShaderLibrary::colorToRamRGBA16Wide, &ShaderLibrary::depthToRamWide};
 
 static_assert(std::size(rayTracingRecords) + std::size(perSampleCountRecords) + std::size(otherMultisamplingRecords) +
                   std::size(commonRecords) ==
-              39);
+              41);
 
 bool built(const ShaderLibrary& library, Member member) {
     return (library.*member).pipeline != nullptr && (library.*member).pipelineLayout != nullptr;

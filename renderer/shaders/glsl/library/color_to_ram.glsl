@@ -3,7 +3,8 @@
 // program for 16-bit RGBA images without noise dither alone: the software
 // device runs every branch for each pixel (the noise's sixteen rounds too),
 // so the common case gets a program of its own. PIXEL_PAIRS (with
-// RGBA16_ONLY) encodes two pixels an invocation.
+// RGBA16_ONLY) encodes pixels in pairs, PAIRS_PER_INVOCATION of them (1 if
+// not given) an invocation.
 #extension GL_EXT_samplerless_texture_functions : require
 #include "library/console_pixels.glsl"
 #include "library/framebuffer_constants.glsl"

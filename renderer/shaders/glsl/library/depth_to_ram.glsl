@@ -1,6 +1,7 @@
 // Encodes a depth target's rows into console depth words (console byte
 // order). MULTISAMPLED reads the first sample of a multisampled target;
-// PIXEL_PAIRS (single-sampled) encodes two pixels an invocation.
+// PIXEL_PAIRS (single-sampled) encodes pixels in pairs,
+// PAIRS_PER_INVOCATION of them (1 if not given) an invocation.
 #extension GL_EXT_samplerless_texture_functions : require
 #include "library/console_pixels.glsl"
 #include "library/framebuffer_constants.glsl"

@@ -58,10 +58,13 @@ struct ShaderLibrary {
     LibraryPipeline colorToRam;
     LibraryPipeline colorToRamRGBA16; // colorToRam for 16-bit RGBA without noise dither
     // The same and depthToRam, two pixels (one 32-bit word) an invocation:
-    // for images of even width, written through a 32-bit view.
+    // for images of even width, written through a 32-bit view. The Wide
+    // forms store four such words an invocation, for widths a multiple of 8.
     LibraryPipeline colorToRamRGBA16Pairs;
+    LibraryPipeline colorToRamRGBA16Wide;
     LibraryPipeline depthToRam;
     LibraryPipeline depthToRamPairs;
+    LibraryPipeline depthToRamWide;
     LibraryPipeline depthToRamMS;
     LibraryPipeline textureFilter;
     LibraryPipeline histogramAverage;

@@ -66,8 +66,20 @@ struct FramebufferStorage {
     static rhi::RenderFormat slotViewFormat(uint32_t siz);
     // The program a download encodes with: 16-bit RGBA without noise dither
     // and single-sampled depth have forms of their own, and for an even
-    // width forms that store two pixels (one 32-bit word) an invocation.
-    enum class DownloadProgram { Color, ColorRGBA16, ColorRGBA16Pairs, Depth, DepthPairs, DepthMultisampled };
+    // width forms that store two pixels (one 32-bit word) an invocation, for
+    // a width that divides by 8 forms that store eight (four words).
+    enum class DownloadProgram {
+        Color,
+        ColorRGBA16,
+        ColorRGBA16Pairs,
+        ColorRGBA16Wide,
+        Depth,
+        DepthPairs,
+        DepthWide,
+        DepthMultisampled
+    };
+    // Pixels a download program encodes an invocation.
+    static uint32_t pixelsPerInvocation(DownloadProgram program);
     static DownloadProgram downloadProgram(uint32_t fmt, uint32_t siz, uint32_t ditherPattern, bool multisampled,
                                            uint32_t width);
 
