@@ -195,14 +195,14 @@ void RenderTarget::clearColorTarget(QueueWorker* worker) {
     markDirty();
 }
 
-void RenderTarget::clearDepthTarget(QueueWorker* worker) {
+void RenderTarget::clearDepthTarget(QueueWorker* worker, float depth, const rhi::RenderRect* rect) {
     ensureDepthFramebuffer(worker);
     auto& barriers = scratchBarriers();
     barriers.push_back({texture.get(), rhi::RenderTextureLayout::DEPTH_WRITE});
     barriers.push_back({dummyTexture.get(), rhi::RenderTextureLayout::COLOR_WRITE});
     recordBarriers(worker, rhi::RenderBarrierStage::GRAPHICS, barriers);
     worker->commandList->setFramebuffer(framebuffer.get());
-    worker->commandList->clearDepth(true, 1.0f);
+    worker->commandList->clearDepth(true, depth, rect, rect != nullptr ? 1 : 0);
     markDirty();
 }
 
@@ -294,16 +294,9 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
         // need not round as the host's). The depth format stores a clear's
         // value as the shader's depth, unconverted.
         static_assert(depthTargetFormat() == rhi::RenderFormat::D32_FLOAT);
-        ensureDepthFramebuffer(worker);
-        auto& barriers = scratchBarriers();
-        barriers.push_back({texture.get(), rhi::RenderTextureLayout::DEPTH_WRITE});
-        barriers.push_back({dummyTexture.get(), rhi::RenderTextureLayout::COLOR_WRITE});
-        recordBarriers(worker, rhi::RenderBarrierStage::GRAPHICS, barriers);
-        worker->commandList->setFramebuffer(framebuffer.get());
         const rhi::RenderRect rect = rectOf(x, y, copyWidth, copyHeight);
-        worker->commandList->clearDepth(true, library->consoleDepths[filledWord >> 2], &rect, 1);
+        clearDepthTarget(worker, library->consoleDepths[filledWord >> 2], &rect);
         depthCopiesFilled++;
-        markDirty();
         return;
     }
     if (depth) {

@@ -118,7 +118,8 @@ struct RenderTarget {
     rhi::RenderTextureView* getResolvedTextureView() const;
 
     void clearColorTarget(QueueWorker* worker);
-    void clearDepthTarget(QueueWorker* worker);
+    // Clears the whole depth target to the far plane, or `rect` of it to `depth`.
+    void clearDepthTarget(QueueWorker* worker, float depth = 1.0f, const rhi::RenderRect* rect = nullptr);
     // Draws the changed pixels of a pool entry, decoded from console rows
     // rowStart .. rowStart + rowCount - 1, at the target's resolution scale.
     void copyFromRAM(QueueWorker* worker, const PoolTexture* entry, uint32_t width, uint32_t rowCount, uint32_t rowStart,
