@@ -129,10 +129,15 @@ static inline void DIV(int32_t a, int32_t b, gpr* lo, gpr* hi) {
         *hi = (gpr)(int64_t)a;
         return;
     }
-    int64_t q = (int64_t)a / (int64_t)b;
-    int64_t r = (int64_t)a % (int64_t)b;
-    *lo = (gpr)(int64_t)(int32_t)q;
-    *hi = (gpr)(int64_t)(int32_t)r;
+    // Only -2^31 / -1 leaves 32 bits: its quotient wraps, nothing remains.
+    // The rest divide in 32 bits, quicker than a 64-bit division.
+    if (b == -1) {
+        *lo = (gpr)(int64_t)(int32_t)(0u - (uint32_t)a);
+        *hi = 0;
+        return;
+    }
+    *lo = (gpr)(int64_t)(a / b);
+    *hi = (gpr)(int64_t)(a % b);
 }
 
 static inline void DIVU(uint32_t a, uint32_t b, gpr* lo, gpr* hi) {

@@ -452,6 +452,8 @@ bool copied_leaf_hit_tests(uint8_t* rdram, LeafListCopy& list, HitList& hits, in
     const uint8_t* table = rdram + (B - ram_start);
     const uint32_t* blocks = list.blocks();
     const uint32_t count = list.block_count;
+    // The table index of entry j of block b.
+    const auto entry = [&](uint32_t b, uint32_t j) { return (blocks[b] & ~7u) / tri_xz_bounds::size + j; };
     for (uint32_t first = 0; first < count; first += 8) {
         // Bit 8k + j for entry j of block first + k when it passes.
         uint64_t near = 0;
@@ -476,14 +478,14 @@ bool copied_leaf_hit_tests(uint8_t* rdram, LeafListCopy& list, HitList& hits, in
             // The passing entries' triangles are asked for at once, ahead
             // of the reads of their corner references below.
             for (uint32_t ahead = passed & listed; ahead != 0; ahead &= ahead - 1) {
-                const vaddr tri = T + collision_tri::size * ((blocks[b] & ~7u) / tri_xz_bounds::size + static_cast<uint32_t>(std::countr_zero(ahead)));
+                const vaddr tri = T + collision_tri::size * entry(b, static_cast<uint32_t>(std::countr_zero(ahead)));
                 if (in_ram(tri, collision_tri::size)) __builtin_prefetch(rdram + (tri - ram_start));
             }
             near |= uint64_t{passed & listed} << (8 * (b - first));
         }
         const auto index = [&](uint64_t bits) {
             const uint32_t e = static_cast<uint32_t>(std::countr_zero(bits));
-            return (blocks[first + e / 8] & ~7u) / tri_xz_bounds::size + e % 8;
+            return entry(first + e / 8, e % 8);
         };
         // The candidates' triangles and corners are asked for together
         // before the first surface test waits on them: only requests, so

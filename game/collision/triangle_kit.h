@@ -14,13 +14,11 @@ inline int32_t mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_
 inline int32_t add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline int32_t sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t shl8(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) << 8); }
-// a / b truncated; a zero divisor gives -1 for a >= 0 and +1 below, as DIV,
-// and -2^31 / -1 wraps to -2^31. In 32 bits: the 64-bit division DIV uses
-// is slower, and the quotient is the same.
+// a / b truncated; a zero divisor gives -1 for a >= 0 and +1 below, as DIV.
 inline int32_t div32(int32_t a, int32_t b) {
-    if (b == 0) return a >= 0 ? -1 : 1;
-    if (b == -1) return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-    return a / b;
+    gpr lo, hi;
+    DIV(a, b, &lo, &hi);
+    return S32(lo);
 }
 
 struct Corner {

@@ -285,8 +285,8 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
     const bool multisampledSource = source->multisampling.sampleCount > 1;
     const LibraryPipeline* record;
     uint16_t filledWord = 0;
-    if (depth && library->consoleDepths.size() == 0x4000 &&
-        this->filledWord(*source, rectOf(x, y, copyWidth, copyHeight), filledWord)) {
+    const rhi::RenderRect rect = rectOf(x, y, copyWidth, copyHeight);
+    if (depth && library->consoleDepths.size() == 0x4000 && this->filledWord(*source, rect, filledWord)) {
         // Every pixel the copy would read holds one fill's colour, so every
         // pixel it writes gets that colour's word's depth: a clear of the
         // rectangle with the depth the device's own decoding gave the word
@@ -294,7 +294,6 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
         // need not round as the host's). The depth format stores a clear's
         // value as the shader's depth, unconverted.
         static_assert(depthTargetFormat() == rhi::RenderFormat::D32_FLOAT);
-        const rhi::RenderRect rect = rectOf(x, y, copyWidth, copyHeight);
         clearDepthTarget(worker, library->consoleDepths[filledWord >> 2], &rect);
         depthCopiesFilled++;
         return;
@@ -321,7 +320,7 @@ void RenderTarget::copyFromTarget(QueueWorker* worker, RenderTarget* source, uin
     worker->commandList->setFramebuffer(framebuffer.get());
     const RenderTargetCopyCB constants{highPrecision ? 1u : 0u};
     drawFullScreen(worker, *record, source->targetCopyDescriptorSet->get(), &constants,
-                   viewportOf(x, y, copyWidth, copyHeight), rectOf(x, y, copyWidth, copyHeight));
+                   viewportOf(x, y, copyWidth, copyHeight), rect);
     markDirty();
 }
 
