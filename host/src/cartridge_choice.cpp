@@ -127,14 +127,14 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
         std::string message = hostui::cartridge_refusal_message(static_cast<uint32_t>(result), file,
                                                                 game != nullptr ? game->display_name : game_id);
         if (rom_in_use(game_id)) message += " Your current ROM is still in use.";
-        hostui::message_box(message.c_str());
+        hostui::show_message(message);
         return;
     }
     if (swapped && rom_variant_label(stored) == modified_label) {
         const std::string outcome = restore_stored_rom(stored, backup)
                                         ? " Your current ROM is still in use."
                                         : " Your previous ROM could not be put back: load it again.";
-        hostui::message_box((std::string(swapped_patch_explanation) + outcome).c_str());
+        hostui::show_message(std::string(swapped_patch_explanation) + outcome);
         return;
     }
     const std::string label = rom_variant_label(stored);

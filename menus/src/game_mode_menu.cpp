@@ -85,7 +85,7 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
         }
         const std::string message = cartridge_refusal_message(code, path, default_mode_name);
         if (!message.empty()) {
-            message_box(message.c_str());
+            show_message(message);
         }
         on_done(false);
     }, cartridge_without_picker_text());

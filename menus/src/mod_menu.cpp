@@ -372,12 +372,12 @@ void ModMenu::open_mods_folder() {
     const std::filesystem::path folder = recomp::get_mods_folder_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec); // a first start has none yet
-    if (!platform::open_folder(folder)) {
-        const CallerContext caller;
-        message_box(("The mods folder could not be opened: install xdg-utils (on Debian: sudo apt install "
-                     "xdg-utils), or open it yourself: " +
-                     folder.string())
-                        .c_str());
+    const auto started = platform::open_folder(folder, [folder] {
+        show_message("Nothing on this system could open the mods folder. It is here: " + folder.string());
+    });
+    if (!started) {
+        show_message("The mods folder could not be opened: install xdg-utils (on Debian: sudo apt install "
+                     "xdg-utils), or open it yourself: " + folder.string());
     }
 }
 

@@ -127,6 +127,7 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
         picker.script(platform::FileDialogTool::zenity, reply, c.status);
         EXPECT_EQ(printed([&] { click(start); }), c.printed) << c.reply;
         EXPECT_EQ(text_of(start->get_label()), "Load ROM") << c.reply;
+        EXPECT_EQ(window_message(), c.printed.empty() ? "" : c.printed.substr(8, c.printed.size() - 9)) << c.reply;
     }
 
     // No picker installed: the box says what to install and what to do
@@ -138,6 +139,9 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
               "zenity). Without one, start the program once with --rom <path of the ROM file>: the ROM is kept for "
               "later starts.\n");
     EXPECT_EQ(text_of(start->get_label()), "Load ROM");
+    // Shown in the window's own modal: the dialog program it would need is
+    // the one that is missing.
+    EXPECT_EQ(window_message().rfind("No file picker could be opened", 0), 0u);
     platform::set_file_dialog_search_path(std::nullopt);
 
     store_cartridge();

@@ -18,6 +18,7 @@
 #include "menus/options_page.h"
 #include "mod_files.h"
 #include "platform/file_dialog.h"
+#include "hostui/message_modal.h"
 #include "platform/open_folder.h"
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
@@ -56,6 +57,9 @@ protected:
         folder.reset();
         ModalTest::TearDown();
     }
+
+    // The messages the window's modal holds, the shown one first.
+    static std::deque<std::string> message_waiting() { return message_modal_state().waiting; }
 
     void open_mod(const TestMod& wanted) {
         mods::ModManifest manifest;
@@ -397,9 +401,29 @@ TEST_F(ModMenuTest, AMenuNeedsTheGameModIdAndOpensTheModsFolder) {
         menu->get_open_folder_button()->get_base()->click();
     }
     for (int i = 0; i < 500 && opener.runs() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    platform::set_folder_opener({});
     EXPECT_EQ(opener.arguments(), std::vector<std::string>{folder->mods().string()});
     EXPECT_TRUE(std::filesystem::is_directory(folder->mods()));
+    frame();
+    EXPECT_FALSE(is_message_shown()) << "it opened";
+
+    // An opener that runs but finds nothing to open a folder with (xdg-open
+    // exits 3 then) gets the folder's place told in the window.
+    platform::set_folder_opener(opener.write("opener", "", 3));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        const ContextOpenScope open(menu_context);
+        menu->get_open_folder_button()->get_base()->click();
+    }
+    for (int i = 0; i < 500 && message_waiting().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frame();
+    }
+    testing::internal::GetCapturedStderr();
+    const std::string text = "Nothing on this system could open the mods folder. It is here: " + folder->mods().string();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] " + text + "\n");
+    EXPECT_EQ(message_waiting(), std::deque<std::string>{text});
+    platform::set_folder_opener({});
 }
 
 TEST_F(ModMenuTest, WithoutAPickerOrAFolderOpenerTheButtonsSayWhatToInstallAndWhereTheModsGo) {

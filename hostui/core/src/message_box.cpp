@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +40,33 @@ void to_standard_error(const char* title, const char* message) {
     std::fflush(stderr);
 }
 
+// Fatal paths report through here, so a missing program name must not turn
+// the report into an exception.
+std::string box_title() {
+    try {
+        return programconfig::get_program_name();
+    } catch (const std::runtime_error&) {
+        return "Error";
+    }
+}
+
+void to_terminal(const std::string& title, const char* text) {
+    to_standard_error(title.c_str(), text);
+    std::printf("[ERROR] %s\n", text);
+    std::fflush(stdout);
+}
+
+struct Messages {
+    std::mutex mutex;
+    std::function<void(const std::string&)> presenter;
+    std::deque<std::string> waiting;
+};
+
+Messages& messages() {
+    static Messages instance;
+    return instance;
+}
+
 } // namespace
 
 void show_error_box(const char* title, const char* message) {
@@ -45,20 +74,46 @@ void show_error_box(const char* title, const char* message) {
 }
 
 void message_box(const char* text) {
-    // Fatal paths report through here, so a missing program name must not
-    // turn the report into an exception.
-    std::string title = "Error";
-    try {
-        title = programconfig::get_program_name();
-    } catch (const std::runtime_error&) {
-    }
+    const std::string title = box_title();
     // Written before the box, which may never close (no one at the desktop,
     // a program that ends meanwhile): the text is on standard error and in
     // the log whatever the box does.
-    to_standard_error(title.c_str(), text);
-    std::printf("[ERROR] %s\n", text);
-    std::fflush(stdout);
+    to_terminal(title, text);
     try_error_box(title.c_str(), text);
+}
+
+void show_message(const std::string& text) {
+    const std::string title = box_title();
+    to_terminal(title, text.c_str());
+    {
+        std::lock_guard lock(messages().mutex);
+        if (messages().presenter) {
+            messages().waiting.push_back(text);
+            return;
+        }
+    }
+    try_error_box(title.c_str(), text.c_str());
+}
+
+void set_message_presenter(std::function<void(const std::string&)> presenter) {
+    std::lock_guard lock(messages().mutex);
+    messages().presenter = std::move(presenter);
+    messages().waiting.clear();
+}
+
+void detail::present_messages() {
+    std::function<void(const std::string&)> presenter;
+    std::deque<std::string> shown;
+    {
+        std::lock_guard lock(messages().mutex);
+        presenter = messages().presenter;
+        shown.swap(messages().waiting);
+    }
+    // Outside the lock: the presenter shows contexts, which takes the UI
+    // mutex, and another thread may be adding a message meanwhile.
+    if (presenter) {
+        for (const std::string& text : shown) presenter(text);
+    }
 }
 
 } // namespace hostui
