@@ -65,6 +65,8 @@ protected:
             recomp::mods::mod_context().set_mods_config_path(data / "mods.json");
         }
         config::clear_registry();
+        // A program's own tab before the general one, as the game has.
+        config::register_tab("Game", "game", [](ContextId, Element*) {});
         config::create_general_tab({}, "General");
         config::register_tab("Controls", "controls");
         config::register_tab("Mods", "mods");

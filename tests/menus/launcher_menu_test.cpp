@@ -60,9 +60,10 @@ TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     struct Case {
         size_t option;
         const char* tab;
-        int tab_index;  // the registry's order: general, controls, mods
+        int tab_index;  // the registry's order: game, general, controls, mods
     };
-    for (const Case& c : {Case{1, "controls", 1}, Case{2, "general", 0}, Case{3, "mods", 2}}) {
+    // Settings begins at the first tab, not at "general".
+    for (const Case& c : {Case{1, "controls", 2}, Case{2, "game", 0}, Case{3, "mods", 3}}) {
         update_game_mod_id("other");
         click(menu->get_game_options_menu()->get_options()[c.option]);
         EXPECT_EQ(get_game_mod_id(), launcher_mod_game) << c.tab;
