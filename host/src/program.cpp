@@ -184,7 +184,6 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // not finish leaves each file old or new, plus copies that go now.
     hostui::ModInstaller::clear_interrupted_installations();
     const recomp::GameEntry entry = game_entry(code.entry_function);
-    fennik::frontend_setup(entry);
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.
     try {
@@ -193,11 +192,23 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         std::fprintf(stderr, "[host] the mod manager cannot start: %s\n", error.what());
         return 1;
     }
+    recomp::register_game(entry);
+    // A cartridge given on the command line is checked before the settings
+    // are made: a refused one leaves nothing behind but the data folder.
+    if (!command_line.rom.empty()) {
+        const recomp::CartridgeSelectResult result = recomp::select_rom(rom, game_id);
+        if (result != recomp::CartridgeSelectResult::accepted) {
+            const std::string reason =
+                hostui::cartridge_refusal_message(static_cast<uint32_t>(result), rom, entry.display_name);
+            std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
+            return 1;
+        }
+    }
+    fennik::frontend_setup(entry);
 
     // One game: its mods are the ones the mod menu lists (the launcher's
     // choice once it exists).
     hostui::update_game_mod_id(entry.mod_game_id);
-    recomp::register_game(entry);
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     register_texture_pack_content();
     fennik::install_libultra_extras();
@@ -223,15 +234,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::set_presented_frame_source(&Prism::presentedFrameCount);
     fennik::install_photo_hooks();
 
-    if (!command_line.rom.empty()) {
-        const recomp::CartridgeSelectResult result = recomp::select_rom(rom, game_id);
-        if (result != recomp::CartridgeSelectResult::accepted) {
-            const std::string reason =
-                hostui::cartridge_refusal_message(static_cast<uint32_t>(result), rom, entry.display_name);
-            std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
-            return 1;
-        }
-    } else {
+    if (command_line.rom.empty()) {
         recomp::check_all_stored_roms();
         if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
             if (!entry.rom_check_available) {
