@@ -63,6 +63,20 @@ MessageModalState& message_modal_state() {
     return state;
 }
 
+MessageWindowParts build_message_window(ContextId context, Element* parent) {
+    auto* window = context.create_element<MessageWindow>(parent);
+    const DialogParts parts = build_dialog(context, window);
+    parts.header->set_text(program_name_or("Message"));
+    // Messages run to several lines: their letters need more than the
+    // text's size between lines.
+    parts.body->set_line_height(28, Unit::Dp);
+    parts.button_row->set_justify_content(JustifyContent::FlexEnd);
+    auto* ok = context.create_element<Button>(parts.button_row, "OK", ButtonStyle::Primary, 72);
+    ok->set_min_width(185, Unit::Dp);
+    ok->add_pressed_callback([] { dismiss_message(); });
+    return {parts.header, parts.body, ok};
+}
+
 void init_message_modal() {
     MessageModalState& modal = message_modal_state();
     modal = MessageModalState{};
@@ -70,15 +84,10 @@ void init_message_modal() {
     modal.ui_context = context;
     {
         const ContextOpenScope open(context);
-        auto* window = context.create_element<MessageWindow>(context.get_root_element());
-        const DialogParts parts = build_dialog(context, window);
+        const MessageWindowParts parts = build_message_window(context, context.get_root_element());
         modal.header = parts.header;
-        modal.header->set_text(program_name_or("Message"));
         modal.body = parts.body;
-        parts.button_row->set_justify_content(JustifyContent::FlexEnd);
-        modal.ok_button = context.create_element<Button>(parts.button_row, "OK", ButtonStyle::Primary, 72);
-        modal.ok_button->set_min_width(185, Unit::Dp);
-        modal.ok_button->add_pressed_callback([] { dismiss_message(); });
+        modal.ok_button = parts.ok_button;
         context.set_autofocus_element(modal.ok_button);
     }
     set_message_presenter(present_message);

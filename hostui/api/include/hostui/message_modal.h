@@ -22,6 +22,16 @@ struct MessageModalState {
     std::deque<std::string> waiting;
 };
 
+// The dialog's elements, made under `parent` in the open context: the
+// screen dimmed, a box with the program's name, the message and "OK". The
+// modal is made of it; the gallery draws it.
+struct MessageWindowParts {
+    Label* header;
+    Label* body;
+    Button* ok_button;
+};
+MessageWindowParts build_message_window(ContextId context, Element* parent);
+
 // Makes the modal's (hidden) context and takes over hostui::show_message's
 // window side; once, while the UI starts, on the UI thread.
 void init_message_modal();
