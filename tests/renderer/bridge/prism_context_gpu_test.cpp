@@ -197,7 +197,8 @@ TEST_F(PrismRenderWindow, RunsTheSceneForTheGivenSecondsAndExitsCleanly) {
 }
 
 // The window shows what the PNG holds: the image presented after one turn
-// of the model has the copy-mode rectangle's texels where the PNG has them.
+// of the model has the copy-mode rectangle's and the sprite background's
+// texels where the PNG has them.
 TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheTexturedRectangle) {
     test::TempFolder folder;
     const test::ToolRun run = test::run_tool(
@@ -220,7 +221,19 @@ TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheTexturedRectangle) {
         }
     }
     EXPECT_EQ(wrong, 0u) << "texel channels that differ";
-    // The fill colour beside it.
+    // The sprite background's 64 x 32 block at (100, 80), as in the PNG:
+    // texel i is i * 3 | 1.
+    uint32_t background_wrong = 0;
+    for (int i = 0; i < 64 * 32; i++) {
+        const uint16_t texel = uint16_t(i * 3 | 1);
+        const stbi_uc* p = pixels + ((80 + i / 64) * width + 100 + i % 64) * 4;
+        for (int c = 0; c < 3; c++) {
+            const int v = (texel >> (11 - 5 * c)) & 31;
+            background_wrong += std::abs(int(p[c]) - ((v << 3) | (v >> 2))) > 4 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(background_wrong, 0u) << "background texel channels that differ";
+    // The fill colour beside them.
     const stbi_uc* fill = pixels + (10 * width + 300) * 4;
     EXPECT_GT(fill[0], 240);
     EXPECT_LT(fill[1], 16);
