@@ -22,7 +22,7 @@ struct LoadedSection {
 struct Registry {
     SectionTable sections{};
     OverlayTable overlays{};
-    // Both tables live in lasting_tables below, never here.
+    // Both tables live in address_tables below, never here.
     int32_t* section_addresses = nullptr;
     int32_t* row_addresses = nullptr; // the same addresses by code-section row
     std::unordered_map<uint32_t, uint16_t> code_sections_by_rom;
@@ -38,23 +38,26 @@ struct Registry {
 };
 
 Registry registry;
-// Kept apart from the rest: every indirect call of translated code reads it.
-// Never destroyed: console threads still running while the process exits go
-// on calling through it. It stays at a fixed address (no pointer to load on
-// the call path).
-union VramMapStorage {
-    FunctionMap map;
-    VramMapStorage() : map() {}
-    ~VramMapStorage() {}
+
+// A value that is never destroyed: console threads still running while the
+// process exits go on reading it.
+template <typename T>
+union Lasting {
+    T value;
+    Lasting() : value() {}
+    ~Lasting() {}
 };
-VramMapStorage vram_map_storage;
-FunctionMap& vram_map = vram_map_storage.map;
+
+// Kept apart from the rest: every indirect call of translated code reads it.
+// It stays at a fixed address (no pointer to load on the call path).
+Lasting<FunctionMap> vram_map_storage;
+FunctionMap& vram_map = vram_map_storage.value;
 
 // A section address table: mod code holds a pointer to it and reads it as
-// it runs, so it is never freed either. A reset refills the table of the
-// reset before when it is large enough (code loaded then reads the current
-// addresses); a larger one is made new, and the old one is kept.
-struct LastingTable {
+// it runs, so it lasts too. A reset refills the table of the reset before
+// when it is large enough (code loaded then reads the current addresses); a
+// larger one is made new, and the old one is kept.
+struct AddressTable {
     std::vector<std::unique_ptr<int32_t[]>> made; // the current one last
     size_t size = 0;
 
@@ -67,17 +70,12 @@ struct LastingTable {
         return made.back().get();
     }
 };
-struct LastingTables {
-    LastingTable by_number;
-    LastingTable by_row;
+struct AddressTables {
+    AddressTable by_number;
+    AddressTable by_row;
 };
-union LastingTablesStorage {
-    LastingTables tables;
-    LastingTablesStorage() : tables() {}
-    ~LastingTablesStorage() {}
-};
-LastingTablesStorage lasting_tables_storage;
-LastingTables& lasting_tables = lasting_tables_storage.tables;
+Lasting<AddressTables> address_tables_storage;
+AddressTables& address_tables = address_tables_storage.value;
 
 const CodeSectionEntry* code_row(size_t row) {
     return row < registry.sections.num_code_sections ? &registry.sections.code_sections[row] : nullptr;
@@ -127,8 +125,8 @@ void register_overlays(const SectionTable& sections, const OverlayTable& overlay
 
 void reset_code_sections() {
     vram_map.clear();
-    registry.section_addresses = lasting_tables.by_number.zeroed(registry.sections.total_num_sections);
-    registry.row_addresses = lasting_tables.by_row.zeroed(registry.sections.num_code_sections);
+    registry.section_addresses = address_tables.by_number.zeroed(registry.sections.total_num_sections);
+    registry.row_addresses = address_tables.by_row.zeroed(registry.sections.num_code_sections);
 
     CodeSectionEntry* rows = registry.sections.code_sections;
     const size_t count = registry.sections.num_code_sections;
