@@ -63,11 +63,10 @@ const uint32_t rom_patch_originals[27] = {
 };
 
 StoredCodeImage code_image_from_bytes(uint32_t vram, uint32_t rom, std::span<const uint8_t> bytes) {
-    StoredCodeImage image{vram, rom, bytes.size(), {}};
-    image.words.reserve(bytes.size() / 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        image.words.push_back((uint32_t)bytes[i] << 24 | (uint32_t)bytes[i + 1] << 16 | (uint32_t)bytes[i + 2] << 8 |
-                              bytes[i + 3]);
+    StoredCodeImage image{vram, rom, bytes.size(), std::vector<uint32_t>(bytes.size() / 4)};
+    for (size_t i = 0; i < image.words.size(); i++) {
+        const uint8_t* word = bytes.data() + 4 * i;
+        image.words[i] = (uint32_t)word[0] << 24 | (uint32_t)word[1] << 16 | (uint32_t)word[2] << 8 | word[3];
     }
     return image;
 }

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <algorithm>
+#include <array>
 
 #include <xxhash.h>
 #include <zlib.h>
@@ -47,12 +48,16 @@ uint64_t table_end(std::span<const uint8_t> image) {
     return 0;
 }
 
+bool inflates_to_a_page(std::span<const uint8_t> chunk) {
+    std::array<uint8_t, page_size> page;
+    return inflate_chunk(chunk, page) == page_size;
+}
+
 bool first_chunk_is_a_page(std::span<const uint8_t> image, uint64_t table_end, uint32_t key) {
     const uint64_t from = (uint64_t)(image_word(image, layout::chunk_table) ^ key) + layout::chunk_base;
     const uint64_t to = (uint64_t)(image_word(image, layout::chunk_table + 4) ^ key) + layout::chunk_base;
     if (from < table_end || to <= from + 4 || to > image.size() || to - from > max_page_chunk) return false;
-    uint8_t page[page_size];
-    return inflate_chunk(image.subspan(from + 4, to - from - 4), page) == page_size;
+    return inflates_to_a_page(image.subspan(from + 4, to - from - 4));
 }
 
 struct Section {
@@ -119,21 +124,20 @@ std::vector<uint32_t> chunk_key_candidates(std::span<const uint8_t> image) {
     const uint64_t end = table_end(image);
     // A table of one chunk start and one end, at the least.
     if (end < layout::chunk_table + 8) return {};
-    std::set<uint32_t> keys;
+    std::vector<uint32_t> keys;
     const uint32_t first = image_word(image, layout::chunk_table);
     for (uint64_t start = end; start < end + first_chunk_window && start + 4 <= image.size(); start += 4) {
-        keys.insert(first ^ (uint32_t)(start - layout::chunk_base));
+        keys.push_back(first ^ (uint32_t)(start - layout::chunk_base));
     }
     const uint32_t last = image_word(image, end - 4);
     const uint64_t packed = (uint64_t)layout::chunk_base + image_word(image, layout::chunk_base);
     for (uint64_t at = packed > last_chunk_slack ? packed - last_chunk_slack : 0; at <= packed; at++) {
-        if (at > end) keys.insert(last ^ (uint32_t)(at - layout::chunk_base));
+        if (at > end) keys.push_back(last ^ (uint32_t)(at - layout::chunk_base));
     }
-    std::vector<uint32_t> proven;
-    for (const uint32_t key : keys) {
-        if (first_chunk_is_a_page(image, end, key)) proven.push_back(key);
-    }
-    return proven;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::erase_if(keys, [&](uint32_t key) { return !first_chunk_is_a_page(image, end, key); });
+    return keys;
 }
 
 std::array<RoutineEnds, 3> routine_ends(std::span<const uint8_t> image, std::span<const uint8_t> game_code,
