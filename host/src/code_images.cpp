@@ -80,6 +80,13 @@ bool map_code_image(uint8_t* rdram, uint32_t vram, const uint32_t* words, uint64
 }
 
 void load_code_images(uint8_t* rdram, const ReleaseProfile& profile) {
+    // Release data whose code digests no cartridge matches (a packager's
+    // mistake) leaves the profile without images: the game has no code to run.
+    if (profile.game_code.words.empty() || profile.overlay_code.words.empty()) {
+        osemu::show_error_message("The game's code could not be taken from the stored ROM: the release data does not "
+                                  "match its code.");
+        osemu::fatal_exit(__FILE__, __LINE__, "load_code_images", 1);
+    }
     for (const StoredCodeImage* image : {&profile.game_code, &profile.overlay_code}) {
         // The translated code reads its own words at these addresses; running
         // without them would fail later and far from the cause.
