@@ -189,19 +189,17 @@ void load_release_profile(const fs::path& program_folder, const fs::path& data_f
     std::string error;
     std::shared_ptr<ReleaseProfile> profile = build_release_profile(error);
     if (!error.empty()) std::fprintf(stderr, "[host] the built-in release data is broken: %s\n", error.c_str());
-    source = ReleaseSource::build;
+    ReleaseSource from = ReleaseSource::build;
     if (profile == nullptr && packaged_file(program_folder, data_folder)) {
         profile = read_reporting(program_folder / release_file_name);
-        source = ReleaseSource::program_folder;
+        from = ReleaseSource::program_folder;
     }
     if (profile == nullptr) {
         profile = read_reporting(data_folder / release_file_name);
-        source = ReleaseSource::data_folder;
+        from = ReleaseSource::data_folder;
     }
-    if (profile == nullptr) {
-        source = ReleaseSource::none;
-        return;
-    }
+    source = profile != nullptr ? from : ReleaseSource::none;
+    if (profile == nullptr) return;
     set_release_profile(std::move(profile));
     complete_from_stored(std::string(game_id));
 }
