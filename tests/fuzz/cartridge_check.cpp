@@ -15,19 +15,13 @@
 
 namespace {
 
-namespace layout = fennik::release_layout;
-
 const test::SyntheticRelease& release() {
     static const test::SyntheticRelease r = test::make_synthetic_release();
     return r;
 }
 
 uint64_t region_base(uint8_t region, uint16_t offset) {
-    const auto& starts = release().chunk_starts;
-    if (region == 0) return layout::chunk_table + offset;
-    if (region <= 3) return (region - 1u < starts.size() ? starts[region - 1u] : 0) + offset;
-    if (region == 4) return layout::overlay_code + offset;
-    return uint64_t{offset} * 32;
+    return fuzz::release_region(release().chunk_starts, region, offset).value_or(uint64_t{offset} * 32);
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 //   (little-endian) into the region, a length byte and that many bytes.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "host/release.h"
 
 namespace fuzz {
 
@@ -26,6 +29,17 @@ std::vector<uint8_t> edited_image(const std::vector<uint8_t>& original, const ui
         at += length;
     }
     return image;
+}
+
+// The regions every cartridge target edits: 0 the chunk table, 1-3 a
+// chunk's start, 4 the overlay's code; none for other region bytes.
+inline std::optional<uint64_t> release_region(const std::vector<uint32_t>& chunk_starts, uint8_t region,
+                                              uint16_t offset) {
+    namespace layout = fennik::release_layout;
+    if (region == 0) return layout::chunk_table + offset;
+    if (region <= 3) return (region - 1u < chunk_starts.size() ? chunk_starts[region - 1u] : 0) + offset;
+    if (region == 4) return layout::overlay_code + offset;
+    return std::nullopt;
 }
 
 } // namespace fuzz

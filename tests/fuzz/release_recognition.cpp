@@ -32,10 +32,7 @@ const test::SyntheticRelease& release() {
 }
 
 uint64_t region_base(uint8_t region, uint16_t offset) {
-    const auto& starts = release().chunk_starts;
-    if (region == 0) return layout::chunk_table + offset;
-    if (region <= 3) return (region - 1u < starts.size() ? starts[region - 1u] : 0) + offset;
-    if (region == 4) return layout::overlay_code + offset;
+    if (const auto base = fuzz::release_region(release().chunk_starts, region, offset)) return *base;
     if (region == 5) return layout::chunk_base + (offset & 3);
     if (region == 6) return layout::boot_code_rom + offset;
     return uint64_t{offset} * 32;
