@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "checked_game.h"
 #include "host/cartridge_choice.h"
 #include "host/release_source.h"
 #include "host/rom_check.h"
@@ -254,14 +255,7 @@ TEST_F(CartridgeChoice, APatchOnASwappedCopyIsUndone) {
 // the player is told once how it was recognised, and a refusal says why.
 TEST_F(CartridgeChoice, WithoutReleaseDataTheChoiceIsExaminedAsTheRelease) {
     fennik::testing::reset_release_source();
-    recomp::testing::clear_game_registry();
-    recomp::GameEntry entry;
-    entry.display_name = "Fennik";
-    entry.game_id = game_id;
-    entry.internal_name = "FENNIK LNO";
-    entry.rom_check = fennik::check_cartridge;
-    entry.stored_rom_checkable = fennik::stored_cartridge_checkable;
-    recomp::register_game(entry);
+    test::register_checked_game(game_id, "Fennik");
     const test::SyntheticRelease shaped = test::make_synthetic_release(test::release_shape(fennik::game_routine_extents()));
 
     Bytes truncated = shaped.image;

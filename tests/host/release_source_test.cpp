@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "checked_game.h"
 #include "host/release_source.h"
 #include "host/shared_keys.h"
 #include "recomp/app_folders.h"
@@ -210,14 +211,7 @@ protected:
         fs::create_directories(program);
         fs::create_directories(data);
         recomp::set_app_folder_path(data);
-        recomp::testing::clear_game_registry();
-        recomp::GameEntry entry;
-        entry.display_name = "Fennik";
-        entry.game_id = game_id;
-        entry.internal_name = "FENNIK LNO";
-        entry.rom_check = fennik::check_cartridge;
-        entry.stored_rom_checkable = fennik::stored_cartridge_checkable;
-        recomp::register_game(entry);
+        test::register_checked_game(game_id, "Fennik");
     }
     void TearDown() override {
         fennik::testing::reset_release_source();
