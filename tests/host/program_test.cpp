@@ -457,11 +457,7 @@ void expect_kept(const fs::path& path, const fennik::ReleaseProfile& expected) {
     std::string error;
     const std::shared_ptr<fennik::ReleaseProfile> kept = fennik::read_release_file(path, error);
     ASSERT_NE(kept, nullptr) << error;
-    EXPECT_EQ(kept->digest, expected.digest);
-    EXPECT_EQ(kept->boot_crc, expected.boot_crc);
-    EXPECT_EQ(kept->chunk_key, expected.chunk_key);
-    EXPECT_EQ(kept->game_code_digest, expected.game_code_digest);
-    EXPECT_EQ(kept->overlay_code_digest, expected.overlay_code_digest);
+    EXPECT_EQ(test::release_constants(*kept), test::release_constants(expected));
 }
 
 // `fennik --rom cart.z64` in a scratch data folder: the test cartridge, laid

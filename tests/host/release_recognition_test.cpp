@@ -69,11 +69,7 @@ TEST(ReleaseRecognition, TheReleaseYieldsItsProfileAndBothCodeImages) {
     ASSERT_EQ(recognition.fault, RecognitionFault::none) << recognition.reason;
     const fennik::ReleaseProfile& expected = *release().profile;
     const fennik::ReleaseProfile& derived = *recognition.profile;
-    EXPECT_EQ(derived.digest, expected.digest);
-    EXPECT_EQ(derived.boot_crc, expected.boot_crc);
-    EXPECT_EQ(derived.chunk_key, expected.chunk_key);
-    EXPECT_EQ(derived.game_code_digest, expected.game_code_digest);
-    EXPECT_EQ(derived.overlay_code_digest, expected.overlay_code_digest);
+    EXPECT_EQ(test::release_constants(derived), test::release_constants(expected));
     EXPECT_EQ(derived.game_code.words, expected.game_code.words);
     EXPECT_EQ(derived.game_code.rom, layout::game_code_rom);
     EXPECT_EQ(derived.overlay_code.words, expected.overlay_code.words);

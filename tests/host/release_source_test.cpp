@@ -79,11 +79,7 @@ TEST(ReleaseFile, HoldsTheFiveValuesAsHexadecimalTextsInKeyOrder) {
     std::string error;
     const std::shared_ptr<fennik::ReleaseProfile> read = fennik::read_release_file(path, error);
     ASSERT_NE(read, nullptr) << error;
-    EXPECT_EQ(read->digest, profile.digest);
-    EXPECT_EQ(read->boot_crc, profile.boot_crc);
-    EXPECT_EQ(read->chunk_key, profile.chunk_key);
-    EXPECT_EQ(read->game_code_digest, profile.game_code_digest);
-    EXPECT_EQ(read->overlay_code_digest, profile.overlay_code_digest);
+    EXPECT_EQ(test::release_constants(*read), test::release_constants(profile));
     EXPECT_TRUE(read->game_code.words.empty());
 }
 
@@ -310,11 +306,7 @@ TEST_F(ReleaseSources, TheFirstSelectionLearnsTheReleaseAndLaterOnesAreCheckedAg
     std::string error;
     const std::shared_ptr<fennik::ReleaseProfile> kept = fennik::read_release_file(data / "release.json", error);
     ASSERT_NE(kept, nullptr) << error;
-    EXPECT_EQ(kept->digest, release().profile->digest);
-    EXPECT_EQ(kept->chunk_key, release().profile->chunk_key);
-    EXPECT_EQ(kept->boot_crc, release().profile->boot_crc);
-    EXPECT_EQ(kept->game_code_digest, release().profile->game_code_digest);
-    EXPECT_EQ(kept->overlay_code_digest, release().profile->overlay_code_digest);
+    EXPECT_EQ(test::release_constants(*kept), test::release_constants(*release().profile));
     EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
 
     Image hack = release().image;

@@ -3,6 +3,7 @@
 // keyed chunk table, raw-deflate chunks of the game code, the overlay's code
 // uncompressed) with code words of its own, and the profile that describes it.
 // Its game code holds the words the patch rows replace in the release.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,12 @@ size_t plant_boot_routine_ends(std::vector<uint8_t>& image, std::span<const fenn
 // The release of the default shape, made once for the whole program: making
 // one deflates megabytes, and tests that only read it can share it.
 const SyntheticRelease& synthetic_release();
+
+// The five constants of a profile, to compare in one go: digest, boot CRC,
+// chunk key, game-code and overlay-code digests.
+inline std::array<uint64_t, 5> release_constants(const fennik::ReleaseProfile& p) {
+    return {p.digest, p.boot_crc, p.chunk_key, p.game_code_digest, p.overlay_code_digest};
+}
 
 // Big-endian word access on an image.
 uint32_t read_be32(const std::vector<uint8_t>& image, uint64_t offset);

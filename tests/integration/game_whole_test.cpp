@@ -46,6 +46,7 @@
 #include "support/call_targets.h"
 #include "support/collision_world.h"
 #include "host/release_source.h"
+#include "host/synthetic_release.h"
 #include "host/rom_check.h"
 #include "support/cartridge_fixture.h"
 #include "support/test_cartridge.h"
@@ -231,11 +232,7 @@ TEST(TestCartridgeLayout, TheProgramRecognisesItAsTheRelease) {
     const fennik::Recognition recognition = fennik::recognise_release(cart.image, fennik::game_routine_extents());
     ASSERT_EQ(recognition.fault, fennik::RecognitionFault::none) << recognition.reason;
     const fennik::ReleaseProfile& derived = *recognition.profile;
-    EXPECT_EQ(derived.digest, cart.profile->digest);
-    EXPECT_EQ(derived.boot_crc, cart.profile->boot_crc);
-    EXPECT_EQ(derived.chunk_key, cart.profile->chunk_key);
-    EXPECT_EQ(derived.game_code_digest, cart.profile->game_code_digest);
-    EXPECT_EQ(derived.overlay_code_digest, cart.profile->overlay_code_digest);
+    EXPECT_EQ(test::release_constants(derived), test::release_constants(*cart.profile));
     EXPECT_EQ(derived.game_code.words, cart.profile->game_code.words);
     EXPECT_EQ(derived.overlay_code.words, cart.profile->overlay_code.words);
     // Every sized routine of every section ends as laid out.
