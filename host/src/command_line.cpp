@@ -30,6 +30,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             result.help = true;
         } else if (argument == "--version") {
             result.version = true;
+        } else if (argument == "--forget-release") {
+            result.forget_release = true;
         } else if (argument == "--rom") {
             if (!has_value || argv[i + 1][0] == '\0') {
                 refuse("--rom needs the path of a ROM file: --rom <path>");
@@ -56,7 +58,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 std::string usage_text(const std::string& program) {
     return "Usage: " + program +
-           " [--rom <path>] [--seconds <n>]\n"
+           " [--rom <path>] [--seconds <n>] [--forget-release]\n"
            "       " + program + " --help | --version\n"
            "\n"
            "Starts " + std::string(program_name) +
@@ -67,6 +69,11 @@ std::string usage_text(const std::string& program) {
            "                  that copy. A path without --rom is taken the same way.\n"
            "  --seconds <n>   starts the game at once, without a window, and quits after n\n"
            "                  seconds of game time (0: no limit); needs a stored ROM.\n"
+           "  --forget-release\n"
+           "                  forgets the release data taken from the first ROM given\n"
+           "                  (release.json in the data folder), so that the next ROM,\n"
+           "                  given with --rom or in the launcher, is examined afresh;\n"
+           "                  the stored ROM stays.\n"
            "  --help          prints this text.\n"
            "  --version       prints the program's version.\n"
            "\n"

@@ -12,6 +12,7 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         const char* rom;
         int32_t seconds;
         bool refused;  // the line sets an error, which the program prints before ending with status 2
+        bool forget = false;
     } cases[] = {
         {{}, "", 0, false},
         {{"game.z64"}, "game.z64", 0, false},
@@ -33,6 +34,8 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         {{"--game", "--game-mode", "-x", "game.z64"}, "game.z64", 0, false},
         {{"", "game.z64"}, "game.z64", 0, false},
         {{"--rom", "--seconds"}, "--seconds", 0, false},
+        {{"--forget-release"}, "", 0, false, true},
+        {{"game.z64", "--forget-release", "--seconds", "3"}, "game.z64", 3, false, true},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"fennik"};
@@ -43,6 +46,7 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         EXPECT_EQ(line.rom, c.rom) << shown;
         EXPECT_EQ(line.seconds, c.seconds) << shown;
         EXPECT_EQ(!line.error.empty(), c.refused) << shown << line.error;
+        EXPECT_EQ(line.forget_release, c.forget) << shown;
     }
 }
 

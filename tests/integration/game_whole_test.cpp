@@ -45,6 +45,8 @@
 #include "host/release.h"
 #include "support/call_targets.h"
 #include "support/collision_world.h"
+#include "host/release_source.h"
+#include "host/synthetic_release.h"
 #include "host/rom_check.h"
 #include "support/cartridge_fixture.h"
 #include "support/test_cartridge.h"
@@ -192,13 +194,18 @@ TEST(TestCartridgeLayout, TheBootFindsTheGameDataAndEveryPage) {
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(*data, cart.game_data);
 
-    // The page table: offsets from the header, one page of code each, the
-    // end of the last page, then a zero word.
+    // The page table: offsets from the header under the key, one page of
+    // code each, the end of the last page, then a zero word.
     constexpr uint32_t pages = (layout::game_code_size + 0xFFF) >> 12;
+    const uint32_t key = cart.profile->chunk_key;
+    EXPECT_NE(key, 0u);
+    const auto page_start = [&](uint32_t i) {
+        return game::boot_data::game_data_rom + (be32(image, game::boot_data::code_page_rom + 4 * i) ^ key);
+    };
     Bytes code;
     for (uint32_t i = 0; i < pages; i++) {
-        const uint32_t from = game::boot_data::game_data_rom + be32(image, game::boot_data::code_page_rom + 4 * i);
-        const uint32_t to = game::boot_data::game_data_rom + be32(image, game::boot_data::code_page_rom + 4 * i + 4);
+        const uint32_t from = page_start(i);
+        const uint32_t to = page_start(i + 1);
         ASSERT_LT(from + 4, to) << i;
         const std::optional<Bytes> page = inflate_stream(slice(image, from + 4, to - from - 4));
         ASSERT_TRUE(page.has_value()) << i;
@@ -215,6 +222,25 @@ TEST(TestCartridgeLayout, TheBootFindsTheGameDataAndEveryPage) {
     fennik::ReleaseProfile by_parts = *cart.profile;
     by_parts.digest ^= 1;
     EXPECT_TRUE(fennik::rom_acceptance_check(image, by_parts));
+}
+
+// The shipped program knows no release: it examines the test cartridge as
+// it would a player's dump, with the game's own function tables, and
+// derives the profile the cartridge was made with.
+TEST(TestCartridgeLayout, TheProgramRecognisesItAsTheRelease) {
+    const TestCartridge& cart = test::test_cartridge();
+    const fennik::Recognition recognition = fennik::recognise_release(cart.image, fennik::game_routine_extents());
+    ASSERT_EQ(recognition.fault, fennik::RecognitionFault::none) << recognition.reason;
+    const fennik::ReleaseProfile& derived = *recognition.profile;
+    EXPECT_EQ(test::release_constants(derived), test::release_constants(*cart.profile));
+    EXPECT_EQ(derived.game_code.words, cart.profile->game_code.words);
+    EXPECT_EQ(derived.overlay_code.words, cart.profile->overlay_code.words);
+    // Every sized routine of every section ends as laid out.
+    const std::vector<uint8_t> code = fennik::inflate_game_code(cart.image, cart.profile->chunk_key);
+    for (const fennik::RoutineEnds& ends : fennik::routine_ends(cart.image, code, fennik::game_routine_extents())) {
+        EXPECT_GT(ends.routines, 0u) << ends.section;
+        EXPECT_EQ(ends.ending, ends.routines) << ends.section;
+    }
 }
 
 TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {

@@ -1,8 +1,9 @@
 #pragma once
 // A whole cartridge made up for running the game's own code: the boot area
-// with the boot segment's data, the made-up release (its keyed page table and
-// page-sized chunks of code words, the overlay's code) and the profile that
-// accepts it, the game's packed data, the graphics bank, the font's glyph set,
+// with the boot segment's data, the made-up release laid out as the real one
+// (its keyed page table and page-sized chunks of code words, the words the
+// patch rows replace, routine ends where the function tables put them, the
+// overlay's code) and the profile the program derives from it, the game's packed data, the graphics bank, the font's glyph set,
 // two made-up graphics microcodes, and an asset tree with the sound bank and
 // sequence table, the front end's text banks, one level of two rooms and one
 // player character type. The game data holds one player, ended static
@@ -62,6 +63,7 @@ struct CartMicrocode {
 
 struct TestCartridge {
     Bytes image;
+    // What the program is to derive from the image.
     std::shared_ptr<fennik::ReleaseProfile> profile;
     std::vector<CartBlock> blocks;  // in offset order, none overlapping
     std::vector<CartDirectory> directories;

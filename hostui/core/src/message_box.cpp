@@ -18,7 +18,7 @@ bool env_set(const char* name) {
 }
 
 // Shows the box; false when none could be shown.
-bool try_error_box(const char* title, const char* message) {
+bool try_box(Uint32 kind, const char* title, const char* message) {
     // Without a display SDL still tries its X11 box, in a forked child; the
     // fork of a process with many threads, often one that is failing, can
     // hang in the child on a lock another thread held. On SDL's drivers that
@@ -30,7 +30,7 @@ bool try_error_box(const char* title, const char* message) {
             return false;
         }
     }
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) == 0;
+    return SDL_ShowSimpleMessageBox(kind, title, message, nullptr) == 0;
 }
 
 void to_standard_error(const char* title, const char* message) {
@@ -38,27 +38,37 @@ void to_standard_error(const char* title, const char* message) {
     std::fflush(stderr);
 }
 
+// Fatal paths report through here, so a missing program name must not
+// turn the report into an exception.
+std::string box_title() {
+    try {
+        return programconfig::get_program_name();
+    } catch (const std::runtime_error&) {
+        return "Error";
+    }
+}
+
 } // namespace
 
 void show_error_box(const char* title, const char* message) {
-    if (!try_error_box(title, message)) to_standard_error(title, message);
+    if (!try_box(SDL_MESSAGEBOX_ERROR, title, message)) to_standard_error(title, message);
 }
 
 void message_box(const char* text) {
-    // Fatal paths report through here, so a missing program name must not
-    // turn the report into an exception.
-    std::string title = "Error";
-    try {
-        title = programconfig::get_program_name();
-    } catch (const std::runtime_error&) {
-    }
+    const std::string title = box_title();
     // Written before the box, which may never close (no one at the desktop,
     // a program that ends meanwhile): the text is on standard error and in
     // the log whatever the box does.
     to_standard_error(title.c_str(), text);
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
-    try_error_box(title.c_str(), text);
+    try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text);
+}
+
+void notice_box(const char* text) {
+    std::printf("[Info] %s\n", text);
+    std::fflush(stdout);
+    try_box(SDL_MESSAGEBOX_INFORMATION, box_title().c_str(), text);
 }
 
 } // namespace hostui

@@ -1,5 +1,5 @@
 #pragma once
-// Error messages for the user.
+// Error messages and notices for the user.
 
 namespace hostui {
 
@@ -13,5 +13,9 @@ void show_error_box(const char* title, const char* message);
 // titled with the program's name where one can be shown; returns when it is
 // closed.
 void message_box(const char* text);
+
+// A notice the user should read once: "[Info] <text>" on standard output and
+// an information box where one can be shown; returns when it is closed.
+void notice_box(const char* text);
 
 } // namespace hostui
