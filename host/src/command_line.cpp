@@ -54,7 +54,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     return result;
 }
 
-std::string usage_text(const std::string& program) {
+std::string usage_text(const std::string& program, bool unattended_runs_draw) {
     return "Usage: " + program +
            " [--rom <path>] [--seconds <n>]\n"
            "       " + program + " --help | --version\n"
@@ -65,8 +65,12 @@ std::string usage_text(const std::string& program) {
            "  --rom <path>    checks the ROM file (the US release, or a hack of it that keeps\n"
            "                  its code) and keeps a copy in the data folder; later starts use\n"
            "                  that copy. A path without --rom is taken the same way.\n"
-           "  --seconds <n>   starts the game at once, without a window, and quits after n\n"
-           "                  seconds of game time (0: no limit); needs a stored ROM.\n"
+           "  --seconds <n>   starts the game at once and quits after n seconds of game\n"
+           "                  time (0: no limit); needs a stored ROM.\n" +
+           std::string(unattended_runs_draw
+                           ? "                  It opens the window and shows the game in it, as a start from\n"
+                             "                  the launcher does (a display is needed: xvfb-run without one).\n"
+                           : "                  It opens no window: the game runs unseen, its sound plays.\n") +
            "  --help          prints this text.\n"
            "  --version       prints the program's version.\n"
            "\n"
