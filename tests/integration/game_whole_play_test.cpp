@@ -483,6 +483,8 @@ TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
         second_presses += entry;
     }
     game.pages.clear();
+    game.after.clear();
+    game.ui_open.clear();
     char in_menu[16];
     std::snprintf(in_menu, sizeof in_menu, "2@%X", tc::menu_room);
     game.run(17, {in_menu}, second_presses, "", run_limit);

@@ -231,7 +231,7 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
     err = read_whole_text(folder / "err");
     window_.reset();
     for (const auto& [label, page] : pages) {
-        if (ui_open.count(label) != 0 || page.width == 0) continue;
+        if (own_server_ == nullptr || ui_open.count(label) != 0 || page.width == 0) continue;
         EXPECT_TRUE(page.window_likeness.matches())
             << "the window does not show the game's picture at " << label << ": " << page.window_likeness.text();
     }
@@ -241,7 +241,7 @@ void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> r
     Page page = page_from_dump(label, std::move(ram));
     // A machine so busy that one present takes longer than the pause looked
     // for gets another look or two.
-    for (int look = 0; look < window_looks; look++) {
+    for (int look = 0; look < window_looks && own_server_ != nullptr; look++) {
         wait_for_presents_to_settle();
         page.window = window_picture();
         if (page.width == 0) break;
@@ -251,7 +251,7 @@ void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> r
         if (drawn.mean < page.window_likeness.mean) page.window_likeness = drawn;
         if (page.window_likeness.matches() || ui_open.count(label) != 0) break;
     }
-    if (page.width != 0) {
+    if (page.window.width != 0) {
         std::printf("the window at %s: %ux%u, %s\n", label.c_str(), page.window.width, page.window.height,
                     page.window_likeness.text().c_str());
     }

@@ -78,7 +78,7 @@ enum class AfterPicture { press_escape, close_window, terminate };
 class WholeGameRun {
 public:
     // With no server given the run starts one of its own; runs that share
-    // one draw their windows side by side.
+    // one draw their windows over each other, and look at neither.
     explicit WholeGameRun(rhitest::Xvfb* shared_server = nullptr);
     // Skips (false, with the reason) when no X server starts.
     bool start(std::string& reason);
