@@ -56,7 +56,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     return result;
 }
 
-std::string usage_text(const std::string& program) {
+std::string usage_text(const std::string& program, bool unattended_runs_draw) {
     return "Usage: " + program +
            " [--rom <path>] [--seconds <n>] [--forget-release]\n"
            "       " + program + " --help | --version\n"
@@ -67,13 +67,27 @@ std::string usage_text(const std::string& program) {
            "  --rom <path>    checks the ROM file (the US release, or a hack of it that keeps\n"
            "                  its code) and keeps a copy in the data folder; later starts use\n"
            "                  that copy. A path without --rom is taken the same way.\n"
-           "  --seconds <n>   starts the game at once, without a window, and quits after n\n"
-           "                  seconds of game time (0: no limit); needs a stored ROM.\n"
-           "  --forget-release\n"
-           "                  forgets the release data taken from the first ROM given\n"
-           "                  (release.json in the data folder), so that the next ROM,\n"
-           "                  given with --rom or in the launcher, is examined afresh;\n"
-           "                  the stored ROM stays.\n"
+           "  --seconds <n>   starts the game at once and quits after n seconds of game
+"
+           "                  time (0: no limit); needs a stored ROM.
+" +
+           std::string(unattended_runs_draw
+                           ? "                  It opens the window and shows the game in it, as a start from
+"
+                             "                  the launcher does (a display is needed: xvfb-run without one).
+"
+                           : "                  It opens no window: the game runs unseen, its sound plays.
+") +
+           "  --forget-release
+"
+           "                  forgets the release data taken from the first ROM given
+"
+           "                  (release.json in the data folder), so that the next ROM,
+"
+           "                  given with --rom or in the launcher, is examined afresh;
+"
+           "                  the stored ROM stays.
+"
            "  --help          prints this text.\n"
            "  --version       prints the program's version.\n"
            "\n"

@@ -161,7 +161,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     }
     if (command_line.help || command_line.version) {
         const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "fennik";
-        std::fputs((command_line.help ? fennik::usage_text(program) : fennik::version_text()).c_str(), stdout);
+        std::fputs((command_line.help ? fennik::usage_text(program, code.draw_unattended) : fennik::version_text()).c_str(), stdout);
         return 0;
     }
     // A cartridge path is the user's, relative to where they started the program.

@@ -57,4 +57,15 @@ TEST(CommandLine, RuntimeSeesTheGameOnlyUnderALimit) {
     EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", 2), (Arguments{"/opt/fennik", "--game", "fennik"}));
 }
 
+// The shipped program's unattended runs draw nothing; the test cartridge's
+// program draws them in its window. The help says which this build does.
+TEST(CommandLine, TheHelpSaysWhetherAnUnattendedRunOpensAWindow) {
+    const std::string unseen = fennik::usage_text("fennik", false);
+    const std::string drawn = fennik::usage_text("game_with_test_cart", true);
+    EXPECT_NE(unseen.find("It opens no window"), std::string::npos) << unseen;
+    EXPECT_EQ(unseen.find("It opens the window"), std::string::npos) << unseen;
+    EXPECT_NE(drawn.find("It opens the window and shows the game in it"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("no window"), std::string::npos) << drawn;
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include "game/gfx/skeletal_pose.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/scheduler.h"
 #include "game/camera/camera.h"
 #include "game/characters/turning.h"
 #include "game/collision/world.h"
@@ -48,6 +49,9 @@
 #include "host/release_source.h"
 #include "host/synthetic_release.h"
 #include "host/rom_check.h"
+#include "osemu/vi.h"
+#include "prism/dl/display_list_processor.h"
+#include "support/console_fixture.h"
 #include "support/cartridge_fixture.h"
 #include "support/test_cartridge.h"
 
@@ -457,6 +461,44 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatTheWalkAndTheJumpRead) {
     for (const vaddr a : {game::jump_data::no_water, game::motion_data::no_water, game::swim_data::no_water,
                           game::player_control_data::walk_no_water, game::player_control_data::no_floor}) {
         EXPECT_EQ(f(a), test::col_constants::no_floor) << std::hex << a;
+    }
+}
+
+// The video set-up hands the console the boot segment's mode record for the
+// television type; the retrace publishes it as registers, and the renderer
+// reads from them the picture it shows in the window: both records must give
+// the game's 292 x 216 frame buffer of 16-bit pixels, visible, at the frame
+// buffer's address, without gamma (which the console-memory picture lacks).
+// With the records at zero no register is set and the window stays black.
+class TestCartridgeVideo : public test::ConsoleFixture {
+protected:
+    void SetUp() override {
+        ConsoleFixture::SetUp();
+        osemu::reset_vi_state();
+    }
+    void TearDown() override {
+        osemu::reset_vi_state();
+        ConsoleFixture::TearDown();
+    }
+};
+
+TEST_F(TestCartridgeVideo, BothModesShowTheGamesFrameBuffer) {
+    const TestCartridge& cart = test::test_cartridge();
+    constexpr uint32_t mode_bytes = 80;
+    constexpr vaddr framebuffer = 0x80300000;
+    for (const vaddr mode : {game::sched::video_mode, game::sched::video_mode_second}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << mode);
+        // The boot segment lands in console memory as it lies in the image.
+        for (uint32_t i = 0; i < mode_bytes; i += 4) write_u32(mode + i, be32(cart.image, mode - 0x80000000u + i));
+        osemu::vi_set_mode(rdram, static_cast<int32_t>(mode));
+        osemu::vi_swap_buffer(rdram, framebuffer);
+        osemu::publish_next_vi_state();
+        const Prism::VI vi = Prism::DisplayListProcessor::readVI(osemu::get_published_vi_registers());
+        EXPECT_TRUE(vi.visible());
+        EXPECT_EQ(vi.pixelSizeCode(), 2u);
+        EXPECT_EQ(vi.viewRect(), (std::array<uint32_t, 2>{tc::video::width, tc::video::height}));
+        EXPECT_EQ(vi.framebufferAddress(), framebuffer - 0x80000000u);
+        EXPECT_EQ(vi.gamma(), 1.0f);
     }
 }
 

@@ -31,3 +31,12 @@ int main(int argc, char** argv) {
     }
     return fennik::program_main(argc, argv, {.draw_unattended = true});
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Built with the sanitizers, as the tests are, and started by hand as well:
+// the window system, the sound and the desktop bus keep allocations for the
+// life of the process, which the leak check at exit would report (and end
+// the run with status 1); a trap of undefined behaviour is reported with its
+// stack. Options in ASAN_OPTIONS still take precedence.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:handle_sigill=1"; }
+#endif

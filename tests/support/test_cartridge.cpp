@@ -421,6 +421,7 @@ void plant_game_constants(uint8_t* rdram) {
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
     plant_sound_constants(rdram);
     plant_walk_constants(rdram);
+    plant_video_modes(rdram);
     // The effect lists the sound start-up hands its two buses (its effect
     // type takes them from the data): the default list for both. Without
     // them a bus's delay line would have no length.

@@ -156,6 +156,21 @@ inline constexpr float gravity_substep = 0.5f;
 inline constexpr float gravity_height = 0.25f;
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
+
+// Video: the mode records' registers. A non-interlaced picture of 16-bit
+// pixels (type 2) without gamma, 292 pixels a line over the 640 of the
+// line's visible span (x scale 292/640 in 2.10), 216 lines over the 237 of
+// the field's (y scale 216/237 rounded so that the view comes out at the
+// picture's height), and the console's usual timings.
+namespace video {
+inline constexpr uint32_t mode_type = 2u << 24;
+inline constexpr uint32_t control = 0x3202;
+inline constexpr uint32_t width = 292, height = 216;
+inline constexpr uint32_t burst = 0x03E52239, v_sync = 0x20D, h_sync = 0xC15, leap = 0x0C150C15;
+inline constexpr uint32_t h_start = 0x006C02EC, x_scale = 292 * 1024 / 640;
+inline constexpr uint32_t origin = 2 * width;
+inline constexpr uint32_t y_scale = 0x3A1, v_start = 0x002501FF, v_burst = 0x000E0204, v_intr = 2;
+} // namespace video
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -172,6 +187,8 @@ void plant_rooms_data(uint8_t* rdram);
 // The game data the player's walk and jump and the follow camera read
 // (test_cart_walk.cpp).
 void plant_walk_constants(uint8_t* rdram);
+// The video-mode records (test_cart_video.cpp).
+void plant_video_modes(uint8_t* rdram);
 
 // The presses that take the front end into play, an input script: A held a
 // quarter second every half second, each run of presses only in its room:

@@ -31,9 +31,10 @@ struct CommandLine {
 // options the program does not know, and empty arguments, are ignored.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
-// The text "--help" prints: what the program is, its options and where its
-// data folder is looked for.
-std::string usage_text(const std::string& program);
+// The text "--help" prints: what the program is, its options (whether an
+// unattended run opens a window and draws the game, as the build decides)
+// and where its data folder is looked for.
+std::string usage_text(const std::string& program, bool unattended_runs_draw);
 // "Fennik LNO: Encore 1.4.8": what "--version" prints.
 std::string version_text();
 
