@@ -231,5 +231,30 @@ TEST_F(CssBehaviours, StrokesStretchWithTheirTransform) {
   }
 }
 
+// 13. A flex item's base size is its content's size, not yet held to its
+// own min or max size; only sharing out the free space clamps. Three items
+// that grow alike from a base of 0 in 185 px: 61.67 each; a's minimum 80
+// adds 18.33, b's maximum 35 takes 26.67; the total is negative, so b
+// freezes at 35; the other two share 150, 75 each, and a freezes at its
+// minimum 80, which leaves 70 to c. Starting a from its minimum instead
+// shares 105 three ways: 115, 35, 35. Columns share heights the same way.
+TEST_F(CssBehaviours, FlexBaseSizesAreClampedOnlyWhenTheSpaceIsShared) {
+  struct Case { const char* direction; const char* size; const char* min; const char* max; };
+  for (const Case& c : {Case{"row", "width", "min-width", "max-width"},
+                        Case{"column", "height", "min-height", "max-height"}}) {
+    for (const char* flex : {"flex-grow: 1", "flex: 1 1 auto"}) {
+      page(std::string("<div style=\"display: flex; flex-direction: ") + c.direction + "; " + c.size + ": 185px\">" +
+           "<div id=\"a\" style=\"" + flex + "; " + c.min + ": 80px\"></div>" +
+           "<div id=\"b\" style=\"" + flex + "; " + c.max + ": 35px\"></div>" +
+           "<div id=\"c\" style=\"" + flex + "\"></div></div>");
+      const bool row = std::string(c.direction) == "row";
+      auto main = [&](const char* id) { return row ? get(id)->box().width : get(id)->box().height; };
+      EXPECT_NEAR(main("a"), 80, 0.01f) << c.direction << ", " << flex;
+      EXPECT_NEAR(main("b"), 35, 0.01f) << c.direction << ", " << flex;
+      EXPECT_NEAR(main("c"), 70, 0.01f) << c.direction << ", " << flex;
+    }
+  }
+}
+
 }  // namespace css
 }  // namespace uidoc::test
