@@ -256,5 +256,31 @@ TEST_F(CssBehaviours, FlexBaseSizesAreClampedOnlyWhenTheSpaceIsShared) {
   }
 }
 
+// 14. Boxes side by side share the pixels between them out: a pixel
+// belongs to the box that holds its centre, and none is left unpainted
+// where three flex items of a third of 85 px or 253 px each meet (their
+// edges fall between pixels, and a box's own diagonal passes through pixel
+// centres). Rounded items keep their straight edges sharp as well.
+TEST_F(CssBehaviours, AdjacentBoxesCoverEveryPixelBetweenThem) {
+  struct Case { int width, height; const char* radius; };
+  for (const Case& c : {Case{85, 17, "0"}, Case{253, 33, "0"}, Case{85, 17, "4px"}, Case{253, 33, "6px"}}) {
+    std::string item = "<div style=\"flex: 1; border-radius: " + std::string(c.radius) + "; background-color: ";
+    page("<div style=\"display: flex; width: " + std::to_string(c.width) + "px; height: " + std::to_string(c.height) +
+         "px\">" + item + "#f00\"></div>" + item + "#0f0\"></div>" + item + "#00f\"></div></div>");
+    Image image = paint();
+    const int radius = std::atoi(c.radius);
+    int wrong = 0;
+    for (int y = radius; y < c.height - radius; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        float centre = x + 0.5f;
+        int item_at = centre < c.width / 3.0f ? 0 : centre < c.width * 2 / 3.0f ? 1 : 2;
+        Rgb want{item_at == 0 ? 255 : 0, item_at == 1 ? 255 : 0, item_at == 2 ? 255 : 0};
+        const std::uint8_t* p = image.at(x, y);
+        wrong += Rgb{p[0], p[1], p[2]} != want;
+      }
+    EXPECT_EQ(wrong, 0) << c.width << " x " << c.height << ", radius " << c.radius;
+  }
+}
+
 }  // namespace css
 }  // namespace uidoc::test

@@ -256,6 +256,26 @@ TEST(SoftwareRenderer, FillsBlendsClipsAndSamples) {
   EXPECT_TRUE(read_image("/nonexistent.png").pixels.empty());
 }
 
+// Triangles that share an edge cover each pixel once, even where pixel
+// centres lie on the edge to within rounding: a half-transparent quad cut
+// on its diagonal leaves every pixel at half, none unpainted (a hole) and
+// none painted twice. The diagonals from (0, 0) to (28.33, 17) and
+// (56.67, 17) pass through pixel centres such as (22.5, 13.5).
+TEST(SoftwareRenderer, SharedEdgesCoverEachPixelOnce) {
+  for (float right : {85.0f / 3, 170.0f / 3, 85.0f}) {
+    SoftwareRenderer r(90, 17, {0, 0, 0, 255});
+    Colour4 c{255, 255, 255, 128};
+    Vertex quad[4] = {{0, 0, {c[0], c[1], c[2], c[3]}}, {right, 0, {c[0], c[1], c[2], c[3]}},
+                      {right, 17, {c[0], c[1], c[2], c[3]}}, {0, 17, {c[0], c[1], c[2], c[3]}}};
+    std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    r.draw_geometry(quad, 4, idx, 6, kNoTexture, 0, 0);
+    int wrong = 0;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x + 0.5f < right; ++x) wrong += r.image().at(x, y)[0] != 128;
+    EXPECT_EQ(wrong, 0) << "quad " << right << " wide";
+  }
+}
+
 // A small page through the software renderer matches the stored image.
 // Set UIDOC_UPDATE_GOLDEN=1 to write the image again after a deliberate change.
 TEST_F(PageTest, FixturePageMatchesTheGoldenImage) {
