@@ -282,5 +282,68 @@ TEST_F(CssBehaviours, AdjacentBoxesCoverEveryPixelBetweenThem) {
   }
 }
 
+// 15. Curved edges cover their pixels by coverage. A 100 px circle with a
+// 20 px border: a browser engine leaves 2,692 pixels of the background's
+// exact colour (the pixels the inner circle of radius 30 holds whole; the
+// circle's area is 2,827); without coverage 2,828 are. Across each edge
+// the colour steps smoothly, and where the border meets the background the
+// two share each pixel with nothing of the canvas between them.
+TEST_F(CssBehaviours, CurvedEdgesAreCoveredByCoverage) {
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 100px; border: 20px solid #f00;
+          border-radius: 50%; background-color: #0f0"></div>)");
+  Image image = paint();
+  int background = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) background += Rgb{image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2]} == kGreen;
+  EXPECT_NEAR(background, 2692, 27) << "within 1 % of the browser's count";
+
+  // Along the diagonal, from the canvas into the border (the outer circle
+  // crosses it at 14.6) and on into the background (the inner one at 28.8).
+  int outer_steps = 0, inner_steps = 0, last_red = 0;
+  for (int i = 10; i < 34; ++i) {
+    const std::uint8_t* p = image.at(i, i);
+    if (i < 20) {
+      EXPECT_GE(p[0], last_red) << "the outer edge brightens inwards at " << i;
+      EXPECT_EQ(p[1], 0) << i;
+      last_red = p[0];
+      outer_steps += p[0] > 8 && p[0] < 247;
+    } else {
+      EXPECT_NEAR(p[0] + p[1], 255, 3) << "border and background share pixel " << i;
+      inner_steps += p[1] > 8 && p[1] < 247;
+    }
+  }
+  EXPECT_GE(outer_steps, 1) << "a pixel part covered on the outer edge";
+  EXPECT_GE(inner_steps, 1) << "a pixel shared on the inner edge";
+}
+
+// 16. Two sides of different colours meet on the line from the border
+// box's corner to the padding box's corner, across which they share the
+// pixels it passes through: a pixel whose centre lies on it takes half of
+// each, one a pixel and a half further on either side is wholly one. Square corners:
+// (0, 0) to (10, 10), and (0, 0) to (4, 20) through (2.5, 12.5); the
+// rounded corner of 2. (radius 40) keeps the line x = y / 5, through
+// (5.5, 27.5) in the middle of its ring.
+TEST_F(CssBehaviours, SidesOfDifferentColoursShareThePixelsOfTheirJoin) {
+  struct Pixel { int x, y; Rgb colour; };
+  struct Case { const char* sides; const char* radius; Pixel half, top_side, left_side; };
+  constexpr Rgb kOrange{255, 128, 0};
+  for (const Case& c : {Case{"border-top: 10px solid #f00; border-left: 10px solid #ff0", "0", {0, 0, kOrange},
+                             {2, 0, kRed}, {0, 2, kYellow}},
+                        Case{"border-top: 10px solid #f00; border-left: 10px solid #ff0", "0", {5, 5, kOrange},
+                             {7, 5, kRed}, {5, 7, kYellow}},
+                        Case{"border-top: 20px solid #f00; border-left: 4px solid #ff0", "0", {2, 12, kOrange},
+                             {3, 12, kRed}, {1, 12, kYellow}},
+                        Case{"border-top: 20px solid #f00; border-left: 4px solid #ff0", "40px", {5, 27, kOrange},
+                             {6, 27, kRed}, {4, 27, kYellow}}}) {
+    page(std::string(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 100px; )") + c.sides +
+         "; border-radius: " + c.radius + "\"></div>");
+    Image image = paint();
+    std::string what = std::string(c.sides) + ", radius " + c.radius;
+    expect_pixel(image, c.half.x, c.half.y, c.half.colour, what + ": on the join", 8);
+    expect_pixel(image, c.top_side.x, c.top_side.y, c.top_side.colour, what + ": the top side", 0);
+    expect_pixel(image, c.left_side.x, c.left_side.y, c.left_side.colour, what + ": the left side", 0);
+  }
+}
+
 }  // namespace css
 }  // namespace uidoc::test

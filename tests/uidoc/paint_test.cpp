@@ -15,6 +15,8 @@ std::pair<float, float> transformed(const Matrix4& m, const Vertex& v) {
   return {m[0] * v.x + m[4] * v.y + m[12], m[1] * v.x + m[5] * v.y + m[13]};
 }
 
+// What a box draws lies in its border box; the smoothed edges' ramps end
+// outside it, within a pixel, at no alpha.
 TEST_F(PageTest, RoundedBoxesStayInsideTheirBorderBox) {
   page(R"(<div id="a" style="margin: 10px; width: 100px; height: 60px; background-color: #336699;
           border-width: 3px 1px 5px 2px; border-color: red; border-radius: 20px 0 40px 10px"></div>)");
@@ -26,10 +28,11 @@ TEST_F(PageTest, RoundedBoxesStayInsideTheirBorderBox) {
     if (c.what != "draw") continue;
     ++draws;
     for (auto& v : c.vertices) {
-      EXPECT_GE(v.x, b.left - 0.001f);
-      EXPECT_LE(v.x, b.left + b.width + 0.001f);
-      EXPECT_GE(v.y, b.top - 0.001f);
-      EXPECT_LE(v.y, b.top + b.height + 0.001f);
+      float slack = v.colour[3] == 0 ? 0.75f : 0.001f;
+      EXPECT_GE(v.x, b.left - slack);
+      EXPECT_LE(v.x, b.left + b.width + slack);
+      EXPECT_GE(v.y, b.top - slack);
+      EXPECT_LE(v.y, b.top + b.height + slack);
     }
     for (auto i : c.indices) EXPECT_LT(i, c.vertices.size());
   }
