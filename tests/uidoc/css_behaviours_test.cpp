@@ -4,6 +4,7 @@
 // hand on a canvas of opaque black.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "layout_fixture.h"
@@ -314,6 +315,17 @@ TEST_F(CssBehaviours, CurvedEdgesAreCoveredByCoverage) {
   }
   EXPECT_GE(outer_steps, 1) << "a pixel part covered on the outer edge";
   EXPECT_GE(inner_steps, 1) << "a pixel shared on the inner edge";
+
+  // A translucent border of 1.1 px is covered once: no pixel of its
+  // rounded corners gets more than the colour's own alpha of white.
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 60px; height: 40px; border-radius: 12px;
+          border: 1.1px solid #ffffff33"></div>)");
+  image = paint();
+  int brightest = 0, lit = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) brightest = std::max(brightest, int(image.at(x, y)[0])), lit += image.at(x, y)[0] > 0;
+  EXPECT_LE(brightest, 52) << "white at a fifth over black";
+  EXPECT_GT(lit, 150) << "the border's pixels";
 }
 
 // 16. Two sides of different colours meet on the line from the border

@@ -124,7 +124,7 @@ Section section(const Corner& outer, const Turn& outer_turn, const Corner& inner
 void slide(Section& s, Point by) {
   auto move = [&](Point& p, Point along) {
     float across = dot(along, by), needed = dot(by, by);
-    float least = 0.2f * std::sqrt(needed);  // an edge nearly along the line moves no further than five times `by`
+    float least = 0.2f * std::sqrt(needed);  // an edge nearly along the line moves five times `by` at most
     if (std::abs(across) < least) across = across < 0 ? -least : least;
     p = p + along * (needed / across);
   };
@@ -142,7 +142,8 @@ void slide(Section& s, Point by) {
 }
 
 Vertex vertex(Point p, Colour4 c, float alpha) {
-  return {p.x, p.y, {c[0], c[1], c[2], static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(alpha, 0.0f, 1.0f)))}, 0, 0};
+  auto a = static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(alpha, 0.0f, 1.0f)));
+  return {p.x, p.y, {c[0], c[1], c[2], a}, 0, 0};
 }
 
 // Quads between consecutive rows of `rows` vertices each, from `base` on.
@@ -156,14 +157,18 @@ void strip(std::uint32_t base, std::size_t sections, std::uint32_t rows, std::ve
 
 // The four rows of a smooth section, inside out: the inner ramp from
 // nothing to full, the outer ramp from full to nothing. A border thinner
-// than the ramps never covers a whole pixel: its rows cross, and full is
-// the share of a pixel it covers.
+// than the two ramps never covers a whole pixel: they meet in a peak that
+// keeps the share of the pixels it covers (the rows do not cross, which
+// would paint a translucent border twice there).
 void smooth_rows(const Section& s, Colour4 c, std::vector<Vertex>& out) {
-  float out_h = length(s.out_reach), in_h = length(s.in_reach);
-  float width = dot(s.outer - s.inner, unit(s.out_reach));
-  float cover = std::clamp(width / (out_h + in_h), 0.0f, 1.0f) * s.alpha;
+  float ramps = length(s.out_reach) + length(s.in_reach);
+  float width = std::max(0.0f, dot(s.outer - s.inner, unit(s.out_reach)));
   Point in_full = s.inner + s.in_reach, out_full = s.outer - s.out_reach;
-  if (width < out_h + in_h) std::swap(in_full, out_full);
+  float cover = s.alpha;
+  if (width < ramps) {
+    in_full = out_full = (in_full + out_full) * 0.5f;
+    cover *= 2 * width / (width + ramps);
+  }
   out.push_back(vertex(s.inner - s.in_reach, c, 0));
   out.push_back(vertex(in_full, c, cover));
   out.push_back(vertex(out_full, c, cover));
@@ -197,7 +202,8 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
   float iw = std::max(0.0f, w - bw[1] - bw[3]), ih = std::max(0.0f, h - bw[0] - bw[2]);
   Corners outer = corners_of(box.left, box.top, w, h, box.rx, box.ry);
   Corners inner = corners_of(box.left + bw[3], box.top + bw[0], iw, ih, irx, iry);
-  const Point box_corner[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+  const Point box_corner[4] = {
+      {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
   const Point pad_corner[4] = {{box.left + bw[3], box.top + bw[0]},
                                {box.right - bw[1], box.top + bw[0]},
                                {box.right - bw[1], box.bottom - bw[2]},

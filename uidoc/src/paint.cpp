@@ -375,8 +375,13 @@ class ElementPainter {
     // Edges on whole pixels, where the rasteriser's pixel-centre rule
     // would end a rectangle: neighbouring boxes share their pixels out, and
     // a smoothed shape's straight edges stay sharp.
-    BoxShape shape{snap_to_pixel(b.left), snap_to_pixel(b.top), snap_to_pixel(b.left + b.width),
-                   snap_to_pixel(b.top + b.height), {}, {}, {lb.border.top, lb.border.right, lb.border.bottom, lb.border.left}};
+    BoxShape shape{snap_to_pixel(b.left),
+                   snap_to_pixel(b.top),
+                   snap_to_pixel(b.left + b.width),
+                   snap_to_pixel(b.top + b.height),
+                   {},
+                   {},
+                   {lb.border.top, lb.border.right, lb.border.bottom, lb.border.left}};
     float w = shape.right - shape.left, h = shape.bottom - shape.top;
     // Radii: a percentage is of the box's width horizontally and of its
     // height vertically, so corners may be elliptical.
