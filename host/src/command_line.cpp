@@ -67,27 +67,17 @@ std::string usage_text(const std::string& program, bool unattended_runs_draw) {
            "  --rom <path>    checks the ROM file (the US release, or a hack of it that keeps\n"
            "                  its code) and keeps a copy in the data folder; later starts use\n"
            "                  that copy. A path without --rom is taken the same way.\n"
-           "  --seconds <n>   starts the game at once and quits after n seconds of game
-"
-           "                  time (0: no limit); needs a stored ROM.
-" +
+           "  --seconds <n>   starts the game at once and quits after n seconds of game\n"
+           "                  time (0: no limit); needs a stored ROM.\n" +
            std::string(unattended_runs_draw
-                           ? "                  It opens the window and shows the game in it, as a start from
-"
-                             "                  the launcher does (a display is needed: xvfb-run without one).
-"
-                           : "                  It opens no window: the game runs unseen, its sound plays.
-") +
-           "  --forget-release
-"
-           "                  forgets the release data taken from the first ROM given
-"
-           "                  (release.json in the data folder), so that the next ROM,
-"
-           "                  given with --rom or in the launcher, is examined afresh;
-"
-           "                  the stored ROM stays.
-"
+                           ? "                  It opens the window and shows the game in it, as a start from\n"
+                             "                  the launcher does (a display is needed: xvfb-run without one).\n"
+                           : "                  It opens no window: the game runs unseen, its sound plays.\n") +
+           "  --forget-release\n"
+           "                  forgets the release data taken from the first ROM given\n"
+           "                  (release.json in the data folder), so that the next ROM,\n"
+           "                  given with --rom or in the launcher, is examined afresh;\n"
+           "                  the stored ROM stays.\n"
            "  --help          prints this text.\n"
            "  --version       prints the program's version.\n"
            "\n"
