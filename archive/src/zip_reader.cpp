@@ -252,6 +252,9 @@ bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
             if (!target.empty()) std::memcpy(target.data(), in.data(), target.size());
             return true;
         case Compression::Deflate:
+            // An empty file may be deflated into no bytes at all, without
+            // even the final block; it is empty by all that is recorded.
+            if (in.empty()) return entry.uncompressedSize == 0 && entry.crc32 == 0;
             return inflateRaw(in, target);
         case Compression::Zstd:
             return ZSTD_decompress(target.data(), target.size(), in.data(), in.size()) == target.size();

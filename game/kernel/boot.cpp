@@ -27,6 +27,7 @@ void system_idle(uint8_t* rdram) {
 }
 
 IdleRoutine* idle_routine = system_idle;
+uint32_t code_page_key = 0;
 
 // Pages of the game segment, and table words read: one more than the pages
 // (the end of the last page) and one spare, rounded up to 16 bytes.
@@ -74,18 +75,23 @@ void load_game_data(uint8_t* rdram, recomp_context* ctx) {
 }
 
 // The start of every compressed page as a cartridge address. The table holds
-// offsets from the game data's header; nothing reads it after start-up.
+// offsets from the game data's header, stored XORed with the key; nothing
+// reads it after start-up.
 void load_code_page_table(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, code_page_table_start_word, code_page_table);
     write_u32(rdram, code_page_table_end_word, code_page_table + 2048);
     call(rdram, ctx, rom_dma_read, code_page_rom, code_page_table, code_page_read_size, 1u);
     for (uint32_t i = 0; i <= code_pages; i++) {
         const vaddr entry = code_page_table + 4 * i;
-        write_u32(rdram, entry, read_u32(rdram, entry) + game_data_rom);
+        write_u32(rdram, entry, (read_u32(rdram, entry) ^ code_page_key) + game_data_rom);
     }
 }
 
 } // namespace
+
+void set_code_page_key(uint32_t key) {
+    code_page_key = key;
+}
 
 IdleRoutine* set_idle_routine(IdleRoutine* routine) {
     IdleRoutine* previous = idle_routine;

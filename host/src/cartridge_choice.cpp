@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/release.h"
+#include "host/release_source.h"
 #include "hostui/file_dialogs.h"
 #include "hostui/message_box.h"
 #include "menus/launcher_menu.h"
@@ -121,15 +122,17 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
     const std::filesystem::path stored = recomp::stored_rom_path(game_id);
     const std::vector<uint8_t> backup = swapped ? recomp::read_whole_file(stored) : std::vector<uint8_t>{};
 
-    const auto result = recomp::select_rom(file, game_id);
-    if (result != recomp::CartridgeSelectResult::accepted) {
+    const CartridgeSelection selection = select_cartridge(file, game_id);
+    if (selection.result != recomp::CartridgeSelectResult::accepted) {
         const recomp::GameEntry* game = recomp::find_game(game_id);
-        std::string message = hostui::cartridge_refusal_message(static_cast<uint32_t>(result), file,
+        std::string message = hostui::cartridge_refusal_message(static_cast<uint32_t>(selection.result), file,
                                                                 game != nullptr ? game->display_name : game_id);
+        if (!selection.note.empty()) message += " " + selection.note;
         if (rom_in_use(game_id)) message += " Your current ROM is still in use.";
         hostui::show_message(message);
         return;
     }
+    if (selection.recognised) hostui::notice_box(selection.note.c_str());
     if (swapped && rom_variant_label(stored) == modified_label) {
         const std::string outcome = restore_stored_rom(stored, backup)
                                         ? " Your current ROM is still in use."
@@ -144,6 +147,12 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
     }
     const hostui::ContextOpenScope open(hostui::get_launcher_context());
     option->set_title(label);
+}
+
+hostui::CartridgeChoice launcher_cartridge_choice(const std::filesystem::path& file, const std::string& game_id) {
+    const CartridgeSelection selection = select_cartridge(file, game_id);
+    const bool accepted = selection.result == recomp::CartridgeSelectResult::accepted;
+    return {static_cast<uint32_t>(selection.result), accepted && !selection.recognised ? "" : selection.note};
 }
 
 std::string& rom_picture_id() {

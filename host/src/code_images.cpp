@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/kernel/boot.h"
 #include "game/sections.h"
 #include "osemu/errors.h"
 #include "osemu/threads.h"
@@ -10,39 +11,6 @@
 #include "recomp/overlays.h"
 
 namespace fennik {
-
-const RomPatch rom_patches[27] = {
-    // The boot section's exception code: three routines return through ra.
-    {0x7874, 0x03E00008},
-    {0x7CBC, 0x03E00008},
-    {0x7D20, 0x03E00008},
-    // The game's hand-written code: routines that return through another
-    // register or fake their calls now return through ra or a fixed k1.
-    {0x45B70, 0x03E00008},
-    {0xD0F9C, 0x3C1B150A},
-    {0xD0FA0, 0x277B3B88},
-    {0xD1404, 0x03600008},
-    {0xD18F4, 0x3C1B150A},
-    {0xD18F8, 0x277B44DC},
-    {0xD1F70, 0x3C1B150A},
-    {0xD1F74, 0x277B4AF4},
-    {0xD247C, 0x3C1B150A},
-    {0xD2480, 0x277B5070},
-    {0xD4EB4, 0x00000000},
-    {0xD4EB8, 0x00000000},
-    {0xD4EBC, 0x0D429E58},
-    {0xD4EF0, 0x03E00008},
-    {0xD70E4, 0x03E00008},
-    {0xD7B20, 0x03E00008},
-    {0xD7C20, 0x03E00008},
-    {0xD7E2C, 0x03E00008},
-    {0xD7E34, 0x03E00008},
-    {0xD822C, 0x03E00008},
-    {0xD8240, 0x03E00008},
-    {0xD8648, 0x03E00008},
-    {0xD8690, 0x03E00008},
-    {0xD9738, 0x03E00008},
-};
 
 namespace {
 
@@ -112,6 +80,13 @@ bool map_code_image(uint8_t* rdram, uint32_t vram, const uint32_t* words, uint64
 }
 
 void load_code_images(uint8_t* rdram, const ReleaseProfile& profile) {
+    // Release data whose code digests no cartridge matches (a packager's
+    // mistake) leaves the profile without images: the game has no code to run.
+    if (profile.game_code.words.empty() || profile.overlay_code.words.empty()) {
+        osemu::show_error_message("The game's code could not be taken from the stored ROM: the release data does not "
+                                  "match its code.");
+        osemu::fatal_exit(__FILE__, __LINE__, "load_code_images", 1);
+    }
     for (const StoredCodeImage* image : {&profile.game_code, &profile.overlay_code}) {
         // The translated code reads its own words at these addresses; running
         // without them would fail later and far from the cause.
@@ -127,6 +102,7 @@ void game_init_hook(uint8_t* rdram, recomp_context* context) {
     set_fr(context);
     mark_code_sections_loaded();
     if (const ReleaseProfile* profile = release_profile()) {
+        game::set_code_page_key(profile->chunk_key);
         load_code_images(rdram, *profile);
     }
     osemu::set_running_thread_address((int32_t)running_thread_word);

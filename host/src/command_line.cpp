@@ -30,6 +30,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             result.help = true;
         } else if (argument == "--version") {
             result.version = true;
+        } else if (argument == "--forget-release") {
+            result.forget_release = true;
         } else if (argument == "--rom") {
             if (!has_value || argv[i + 1][0] == '\0') {
                 refuse("--rom needs the path of a ROM file: --rom <path>");
@@ -54,9 +56,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     return result;
 }
 
-std::string usage_text(const std::string& program) {
+std::string usage_text(const std::string& program, bool unattended_runs_draw) {
     return "Usage: " + program +
-           " [--rom <path>] [--seconds <n>]\n"
+           " [--rom <path>] [--seconds <n>] [--forget-release]\n"
            "       " + program + " --help | --version\n"
            "\n"
            "Starts " + std::string(program_name) +
@@ -65,9 +67,18 @@ std::string usage_text(const std::string& program) {
            "  --rom <path>    checks the ROM file (the US release, or a hack of it that keeps\n"
            "                  its code) and keeps a copy in the data folder; later starts use\n"
            "                  that copy. A path without --rom is taken the same way.\n"
-           "  --seconds <n>   starts the game at once, without a window, and quits after n\n"
-           "                  seconds of game time; needs a stored ROM. 0 opens the launcher\n"
-           "                  as a start without --seconds does.\n"
+           "  --seconds <n>   starts the game at once and quits after n seconds of game\n"
+           "                  time; needs a stored ROM. 0 opens the launcher, as a start\n"
+           "                  without --seconds does.\n" +
+           std::string(unattended_runs_draw
+                           ? "                  It opens the window and shows the game in it, as a start from\n"
+                             "                  the launcher does (a display is needed: xvfb-run without one).\n"
+                           : "                  It opens no window: the game runs unseen, its sound plays.\n") +
+           "  --forget-release\n"
+           "                  forgets the release data taken from the first ROM given\n"
+           "                  (release.json in the data folder), so that the next ROM,\n"
+           "                  given with --rom or in the launcher, is examined afresh;\n"
+           "                  the stored ROM stays.\n"
            "  --help          prints this text.\n"
            "  --version       prints the program's version.\n"
            "\n"

@@ -148,6 +148,9 @@ void* frontend_sdl_init() {
         {"SDL_WINDOWS_DPI_AWARENESS", "permonitorv2"},  {"SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0"},
         {"SDL_JOYSTICK_HIDAPI_PS4_RUMBLE", "1"},        {"SDL_JOYSTICK_HIDAPI_PS5_RUMBLE", "1"},
         {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"},          {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"},
+        // Closing the window stays a window event, which asks first during
+        // play; a quit event then only comes from outside (SIGTERM, SIGINT).
+        {SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0"},
     };
     for (const auto& [name, value] : hints) SDL_SetHint(name, value);
     const Uint32 subsystems = std::getenv("FENNIK_NO_CONTROLLER") != nullptr

@@ -196,6 +196,7 @@ void init_launcher(hostui::LauncherMenu* menu) {
                                                                    {}, hostui::GameOptionsMenuLayout::Right);
     column->set_bottom(6, hostui::Unit::Dp);
 
+    hostui::set_cartridge_selector(launcher_cartridge_choice);
     const std::string label = launcher_rom_label(game.game_id);
     hostui::GameOption* buttons[6] = {
         column->add_start_game_or_load_rom_option("Load ROM", "Start Game"),

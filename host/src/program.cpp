@@ -34,7 +34,8 @@
 #include "host/per_vi_hook.h"
 #include "host/program.h"
 #include "host/release.h"
-#include "host/rom_check.h"
+#include "host/release_build.h"
+#include "host/release_source.h"
 #include "host/run_limit.h"
 #include "host/settings/audio_output.h"
 #include "host/settings/prompt_markers.h"
@@ -64,8 +65,6 @@ namespace {
 constexpr const char* game_id = "fennik.n64.us.1.0";
 constexpr int32_t lockstep_grace_factor = 20;
 
-bool accept_cartridge(std::span<const uint8_t> image) { return fennik::rom_acceptance_check(image); }
-
 std::vector<uint8_t>& prepare_image(std::vector<uint8_t>& out, std::span<const uint8_t> stored) {
     return fennik::rom_image_builder(out, stored);
 }
@@ -74,7 +73,7 @@ recomp::GameEntry game_entry(recomp_func_t* entry_function) {
     const fennik::ReleaseProfile* profile = fennik::release_profile();
     recomp::GameEntry entry;
     entry.rom_digest = profile != nullptr ? profile->digest : 0;
-    entry.internal_name = "FENNIK LNO";
+    entry.internal_name = fennik::release_layout::internal_name;
     entry.display_name = "Fennik's Long Night Out";
     entry.game_id = game_id;
     entry.mod_game_id = "fennik";
@@ -86,23 +85,26 @@ recomp::GameEntry game_entry(recomp_func_t* entry_function) {
     entry.entry_function = entry_function != nullptr ? entry_function : game::game_entry;
     entry.thread_init_callback = fennik::thread_init_hook;
     entry.game_init_callback = fennik::game_init_hook;
-    entry.rom_check = accept_cartridge;
-    // Without the release's data no cartridge can be told good from bad.
-    entry.rom_check_available = profile != nullptr;
+    entry.rom_check = fennik::check_cartridge;
+    // Without release data a stored copy can be told neither good nor bad:
+    // it waits, kept, for the next selection to learn the release.
+    entry.stored_rom_checkable = fennik::stored_cartridge_checkable;
     return entry;
 }
 
 // The data folder: beside the program when "portable.txt" is there, else the
-// user's data folder. False (after a message) when it cannot be had.
-bool prepare_data_folder() {
+// user's data folder. Empty (after a message) when it cannot be had.
+std::filesystem::path data_folder() {
     const std::filesystem::path folder = platform::data_folder(fennik::program_id);
     if (folder.empty()) {
         std::fprintf(stderr, "[host] no data folder: neither HOME nor XDG_DATA_HOME is usable\n");
-        return false;
     }
+    return folder;
+}
+
+void prepare_data_folder(const std::filesystem::path& folder) {
     recomp::set_app_folder_path(folder);
     std::filesystem::create_directories(recomp::get_app_folder_path());
-    return true;
 }
 
 // `arguments` ends with a null entry, as argv does.
@@ -159,7 +161,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     }
     if (command_line.help || command_line.version) {
         const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "fennik";
-        std::fputs((command_line.help ? fennik::usage_text(program) : fennik::version_text()).c_str(), stdout);
+        std::fputs((command_line.help ? fennik::usage_text(program, code.draw_unattended) : fennik::version_text()).c_str(), stdout);
         return 0;
     }
     // A cartridge path is the user's, relative to where they started the program.
@@ -173,13 +175,29 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
 
     // Relative paths, "portable.txt" among them, are the program folder's;
     // when it cannot be found the working directory stays as it is.
-    if (const std::filesystem::path folder = platform::program_directory(); !folder.empty()) {
-        std::filesystem::current_path(folder);
+    const std::filesystem::path program_folder = platform::program_directory();
+    if (!program_folder.empty()) {
+        std::filesystem::current_path(program_folder);
     }
     hostui::programconfig::set_program_id(fennik::program_id);
-    if (!prepare_data_folder()) {
+    const std::filesystem::path data = data_folder();
+    if (data.empty()) {
         return 1;
     }
+    // Forgetting release data that the build or a packager's file gives
+    // would change nothing: refused before anything is made.
+    if (command_line.forget_release && !fennik::release_kept_in_data_folder(program_folder, data)) {
+        const bool built_in = fennik::release_profile() != nullptr || fennik::release_build_values() != nullptr;
+        const std::string where = built_in ? "built in" : "in " + (program_folder / fennik::release_file_name).string();
+        std::fprintf(stderr, "[host] --forget-release has nothing to forget: this build's release data is %s\n",
+                     where.c_str());
+        return 2;
+    }
+    prepare_data_folder(data);
+    if (command_line.forget_release) {
+        std::printf("%s\n", fennik::forget_kept_release(data).c_str());
+    }
+    fennik::load_release_profile(program_folder, data);
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
     hostui::ModInstaller::clear_interrupted_installations();
@@ -196,13 +214,15 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A cartridge given on the command line is checked before the settings
     // are made: a refused one leaves nothing behind but the data folder.
     if (!command_line.rom.empty()) {
-        const recomp::CartridgeSelectResult result = recomp::select_rom(rom, game_id);
-        if (result != recomp::CartridgeSelectResult::accepted) {
-            const std::string reason =
-                hostui::cartridge_refusal_message(static_cast<uint32_t>(result), rom, entry.display_name);
+        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, game_id);
+        if (selection.result != recomp::CartridgeSelectResult::accepted) {
+            std::string reason =
+                hostui::cartridge_refusal_message(static_cast<uint32_t>(selection.result), rom, entry.display_name);
+            if (!selection.note.empty()) reason += " " + selection.note;
             std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
             return 1;
         }
+        std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
     }
     fennik::frontend_setup(entry);
 
@@ -237,12 +257,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (command_line.rom.empty()) {
         recomp::check_all_stored_roms();
         if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
-            if (!entry.rom_check_available) {
-                std::fprintf(stderr, "[host] --seconds needs a stored ROM, and this build accepts none: it was built "
-                                     "without the release data\n");
-            } else {
-                std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
-            }
+            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;
         }
     }

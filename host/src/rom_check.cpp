@@ -1,6 +1,5 @@
 #include "host/rom_check.h"
 
-#include <vector>
 #include <xxhash.h>
 #include <zlib.h>
 
@@ -10,29 +9,32 @@ namespace {
 
 namespace layout = release_layout;
 
-uint32_t read_be32(std::span<const uint8_t> image, uint64_t offset) {
-    return (uint32_t)image[offset] << 24 | (uint32_t)image[offset + 1] << 16 | (uint32_t)image[offset + 2] << 8 |
-           image[offset + 3];
-}
-
 bool words_match(std::span<const uint8_t> bytes, const std::vector<uint32_t>& words) {
     if (bytes.size() != words.size() * 4) {
         return false;
     }
     for (size_t i = 0; i < words.size(); i++) {
-        if (read_be32(bytes, 4 * i) != words[i]) {
+        if (image_word(bytes, 4 * i) != words[i]) {
             return false;
         }
     }
     return true;
 }
 
+// The code as the profile knows it: its words once it has them, else its digest.
+bool code_matches(std::span<const uint8_t> bytes, const StoredCodeImage& image, uint64_t digest) {
+    if (!image.words.empty()) {
+        return words_match(bytes, image.words);
+    }
+    return XXH3_64bits(bytes.data(), bytes.size()) == digest;
+}
+
 // Chunk starts from the keyed table; it ends at a zero word or where a word
 // would reach the overlay's code.
 std::vector<uint64_t> chunk_starts(std::span<const uint8_t> image, uint32_t key) {
     std::vector<uint64_t> starts;
-    for (uint64_t at = layout::chunk_table; at + 4 <= layout::overlay_code; at += 4) {
-        const uint32_t word = read_be32(image, at);
+    for (uint64_t at = layout::chunk_table; at + 4 <= layout::overlay_code && at + 4 <= image.size(); at += 4) {
+        const uint32_t word = image_word(image, at);
         if (word == 0) {
             break;
         }
@@ -41,9 +43,14 @@ std::vector<uint64_t> chunk_starts(std::span<const uint8_t> image, uint32_t key)
     return starts;
 }
 
-// Raw deflate data into `out`; the bytes written, or -1 when the data is bad
-// or does not fit.
-int64_t inflate_raw(std::span<const uint8_t> in, std::span<uint8_t> out) {
+} // namespace
+
+uint32_t image_word(std::span<const uint8_t> image, uint64_t offset) {
+    return (uint32_t)image[offset] << 24 | (uint32_t)image[offset + 1] << 16 | (uint32_t)image[offset + 2] << 8 |
+           image[offset + 3];
+}
+
+int64_t inflate_chunk(std::span<const uint8_t> in, std::span<uint8_t> out) {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
         return -1;
@@ -61,7 +68,34 @@ int64_t inflate_raw(std::span<const uint8_t> in, std::span<uint8_t> out) {
     return written;
 }
 
-} // namespace
+std::vector<uint8_t> inflate_game_code(std::span<const uint8_t> image, uint32_t key) {
+    const std::vector<uint64_t> starts = chunk_starts(image, key);
+    // A table that cannot be right is refused before any room is made: a
+    // wrong key gives starts all over the image.
+    for (size_t i = 0; i + 1 < starts.size(); i++) {
+        if (starts[i + 1] <= starts[i] + 4 || starts[i + 1] > image.size()) {
+            return {};
+        }
+    }
+    std::vector<uint8_t> code(layout::game_code_size, 0);
+    size_t produced = 0;
+    for (size_t i = 0; i + 1 < starts.size(); i++) {
+        const uint64_t from = starts[i];
+        const uint64_t to = starts[i + 1];
+        if (produced >= code.size()) {
+            return {};
+        }
+        const int64_t written = inflate_chunk(image.subspan(from + 4, to - from - 4), std::span(code).subspan(produced));
+        if (written < 0) {
+            return {};
+        }
+        produced += (size_t)written;
+    }
+    if (produced != code.size()) {
+        return {};
+    }
+    return code;
+}
 
 bool rom_acceptance_check(std::span<const uint8_t> image) {
     const ReleaseProfile* profile = release_profile();
@@ -79,28 +113,15 @@ bool rom_acceptance_check(std::span<const uint8_t> image, const ReleaseProfile& 
     if (crc32(0, boot.data(), (uInt)boot.size()) != profile.boot_crc) {
         return false;
     }
-    const uint64_t overlay_bytes = profile.overlay_code.words.size() * 4;
+    const uint64_t overlay_bytes =
+        profile.overlay_code.words.empty() ? layout::overlay_code_size : profile.overlay_code.words.size() * 4;
     if (layout::overlay_code + overlay_bytes > image.size() ||
-        !words_match(image.subspan(layout::overlay_code, overlay_bytes), profile.overlay_code.words)) {
+        !code_matches(image.subspan(layout::overlay_code, overlay_bytes), profile.overlay_code,
+                      profile.overlay_code_digest)) {
         return false;
     }
-
-    const std::vector<uint64_t> starts = chunk_starts(image, profile.chunk_key);
-    std::vector<uint8_t> code(profile.game_code.words.size() * 4, 0);
-    size_t produced = 0;
-    for (size_t i = 0; i + 1 < starts.size(); i++) {
-        const uint64_t from = starts[i];
-        const uint64_t to = starts[i + 1];
-        if (to <= from + 4 || to > image.size() || produced >= code.size()) {
-            return false;
-        }
-        const int64_t written = inflate_raw(image.subspan(from + 4, to - from - 4), std::span(code).subspan(produced));
-        if (written < 0) {
-            return false;
-        }
-        produced += (size_t)written;
-    }
-    return produced == code.size() && words_match(code, profile.game_code.words);
+    const std::vector<uint8_t> code = inflate_game_code(image, profile.chunk_key);
+    return !code.empty() && code_matches(code, profile.game_code, profile.game_code_digest);
 }
 
 } // namespace fennik

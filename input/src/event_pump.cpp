@@ -120,17 +120,32 @@ void handle_drop_file(const SDL_DropEvent& drop) {
     SDL_free(drop.file);
 }
 
-// Everything but a window close before the game started; true asks the pump to stop.
+// The window's close button quits at once in the launcher and asks first
+// during play. True asks the pump to stop.
+bool close_window() {
+    if (!recomp::is_game_started()) {
+        recomp::quit();
+        return true;
+    }
+    ui_link().open_quit_game_prompt();
+    ui_link().activate_mouse();
+    return false;
+}
+
+// Everything but a quit; true asks the pump to stop.
 bool route_event(const SDL_Event& event) {
     if (handle_controller_event(event)) return false;
     switch (event.type) {
     case SDL_QUIT:
-        if (!recomp::is_game_started()) {
-            recomp::quit();
-            return true;
-        }
-        ui_link().open_quit_game_prompt();
-        ui_link().activate_mouse();
+        // Not the window's close, which comes as a window event of its own
+        // (the front end keeps SDL from turning it into a quit): a request
+        // from outside, SIGTERM or SIGINT, which ends the program in play
+        // as in the launcher.
+        recomp::quit();
+        return true;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return close_window();
+        forward_event_to_ui(event);
         break;
     case SDL_KEYDOWN: handle_key_down(event); break;
     case SDL_MOUSEMOTION:

@@ -1,12 +1,12 @@
 #include "hostinput/profile_file.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "hostinput/profiles.h"
+#include "json_numbers/json_numbers.h"
 #include "recomp/json_file.h"
 
 namespace hostinput {
@@ -16,23 +16,14 @@ using nlohmann::json;
 
 constexpr int kFileVersion = 3;
 
-// The integer member that fits T, or nothing when it is missing, not an
-// integer or out of T's range.
+// The member as a whole number that fits T, or nothing when it is missing or
+// is not one (2.0 is, 2.5 and 1e10 are not).
 template <typename T>
 std::optional<T> integer_member(const json& object, const char* name) {
     auto it = object.find(name);
-    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned()) {
-        auto value = it->get<uint64_t>();
-        if (value > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
-        return static_cast<T>(value);
-    }
-    auto value = it->get<int64_t>();
-    if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-        value > static_cast<int64_t>(std::numeric_limits<T>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<T>(value);
+    if (it == object.end()) return std::nullopt;
+    std::string ignored;
+    return json_numbers::to_integer<T>(*it, {}, ignored);
 }
 
 // The member's string; empty when it is missing or not a string.

@@ -26,6 +26,16 @@ void start_game_and_hide(const std::string& game_id, const std::string& mode_id)
     hide_all_contexts();
 }
 
+CartridgeSelector& cartridge_selector() {
+    static CartridgeSelector selector;
+    return selector;
+}
+
+CartridgeChoice select_cartridge(const std::filesystem::path& file, const std::string& game_id) {
+    if (cartridge_selector()) return cartridge_selector()(file, game_id);
+    return {static_cast<std::uint32_t>(recomp::select_rom(file, game_id)), {}};
+}
+
 void return_to_options() {
     if (LauncherMenu* launcher = get_launcher_menu()) {
         launcher->show_game_options_menu();
@@ -56,15 +66,16 @@ std::string cartridge_refusal_message(std::uint32_t code, const std::filesystem:
             return "This is not an N64 ROM: it does not start with a ROM header in any byte order.";
         }
         case 3: return "This is an N64 ROM of another game, not " + game + ".";
-        case 4:
-            return "This build cannot check ROMs of " + game +
-                   ": it was built without the release data, so it accepts none.";
         case 5:
             return "This is " + game + ", but neither the US (NTSC-U) release nor a hack of it that keeps the "
                    "game's code.";
         case 6: return "This ROM could not be kept in the data folder (is it writable?).";
         default: return {};
     }
+}
+
+void set_cartridge_selector(CartridgeSelector selector) {
+    cartridge_selector() = std::move(selector);
 }
 
 std::string cartridge_without_picker_text() {
@@ -78,12 +89,14 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
             on_done(false);
             return;
         }
-        const auto code = static_cast<std::uint32_t>(recomp::select_rom(path, game_id));
-        if (code == 0) {
+        const CartridgeChoice choice = select_cartridge(path, game_id);
+        if (choice.code == 0) {
+            if (!choice.note.empty()) notice_box(choice.note.c_str());
             on_done(true);
             return;
         }
-        const std::string message = cartridge_refusal_message(code, path, default_mode_name);
+        std::string message = cartridge_refusal_message(choice.code, path, default_mode_name);
+        if (!choice.note.empty()) message += (message.empty() ? "" : " ") + choice.note;
         if (!message.empty()) {
             show_message(message);
         }

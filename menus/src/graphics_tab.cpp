@@ -1,11 +1,12 @@
 #include "menus/graphics_tab.h"
 
 #include <atomic>
-#include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "hostui/renderer_capabilities.h"
+#include "json_numbers/json_numbers.h"
 #include "menus/standard_tabs.h"
 #include "osemu/renderer_context.h"
 
@@ -50,19 +51,13 @@ struct EnumOptionRow {
 };
 
 // The factor is stored as a plain number, so a file keeps a value that
-// matches no choice; anything but a number or a bool is the JSON library's
-// type error.
+// matches no choice; a fraction is dropped and a boolean reads as 0 or 1.
+// Anything but a number or a bool is the JSON library's type error, and a
+// number no unsigned 32-bit value holds (-1, 1e10) its range error: the
+// option then keeps its default.
 ConfigValue read_downsampling(const json& entry) {
-    if (entry.is_number_unsigned()) return static_cast<uint32_t>(entry.get<uint64_t>());
-    if (entry.is_number_integer()) return static_cast<uint32_t>(entry.get<int64_t>());
-    if (entry.is_number_float()) {
-        const double value = std::trunc(entry.get<double>());
-        // Out of range gives Off rather than an undefined conversion.
-        if (!(std::fabs(value) < 9.0e18)) return uint32_t{0};
-        return static_cast<uint32_t>(static_cast<int64_t>(value));
-    }
-    if (entry.is_boolean()) return uint32_t{entry.get<bool>() ? 1u : 0u};
-    return entry.get<uint32_t>();
+    return json_numbers::get_integer<uint32_t>(entry,
+                                               {.fraction = json_numbers::Fraction::Truncate, .booleans = true});
 }
 
 json write_downsampling(const ConfigValue& value) { return std::get<uint32_t>(value); }
@@ -164,8 +159,16 @@ uint32_t get_graphics_enum(const std::string& id, OptionChangeContext context) {
     return std::get<uint32_t>(get_graphics_option(id, context));
 }
 
+// The store keeps any number a file gives; one no 32-bit integer holds gives
+// the option's default.
 int32_t get_graphics_int(const std::string& id, OptionChangeContext context) {
-    return static_cast<int32_t>(std::trunc(std::get<double>(get_graphics_option(id, context))));
+    using json_numbers::Fraction;
+    const double value = std::get<double>(get_graphics_option(id, context));
+    if (const std::optional<int32_t> whole = json_numbers::whole_number<int32_t>(value, Fraction::Truncate)) {
+        return *whole;
+    }
+    const recomp::config::ConfigOption option = get_graphics_config().get_option_by_id(id);
+    return static_cast<int32_t>(std::get<recomp::config::ConfigOptionNumber>(option.variant).default_value);
 }
 
 void update_graphics_config() {

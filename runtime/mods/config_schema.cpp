@@ -1,11 +1,11 @@
 // A mod's "config_schema": its options, the relations that disable or hide
 // one option while another holds some values, and the values stored earlier.
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_map>
 
+#include "json_numbers/json_numbers.h"
 #include "recomp/mods/manifest.h"
 
 namespace recomp::mods {
@@ -89,14 +89,6 @@ ModOpenError read_enum(const json& option, config::ConfigOptionEnum& data, std::
     return ModOpenError::Good;
 }
 
-// The precision drops its fraction; values beyond a 32-bit integer are held
-// at its limits.
-int32_t precision_of(double value) {
-    constexpr double lowest = std::numeric_limits<int32_t>::min();
-    constexpr double highest = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::trunc(std::clamp(value, lowest, highest)));
-}
-
 // No range is checked: whatever numbers the mod gives are kept.
 ModOpenError read_number(const json& option, config::ConfigOptionNumber& data, std::string& error_param) {
     struct NumberKey {
@@ -114,11 +106,15 @@ ModOpenError read_number(const json& option, config::ConfigOptionNumber& data, s
             data.*number.field = value->get<double>();
         }
     }
+    // The precision drops its fraction, and must then fit its 32 bits.
     if (const json* value = member(option, "precision")) {
-        if (!value->is_number()) {
+        std::string ignored;
+        const std::optional<int32_t> precision =
+            json_numbers::to_integer<int32_t>(*value, {.fraction = json_numbers::Fraction::Truncate}, ignored);
+        if (!precision) {
             return fail(ModOpenError::IncorrectConfigSchemaFieldType, error_param, "precision");
         }
-        data.precision = precision_of(value->get<double>());
+        data.precision = *precision;
     }
     if (const json* value = member(option, "percent")) {
         if (!json_get_bool(*value, data.percent)) {

@@ -22,8 +22,9 @@ struct LoadedSection {
 struct Registry {
     SectionTable sections{};
     OverlayTable overlays{};
-    std::unique_ptr<int32_t[]> section_addresses;
-    std::unique_ptr<int32_t[]> row_addresses; // the same addresses by code-section row
+    // Both tables live in address_tables below, never here.
+    int32_t* section_addresses = nullptr;
+    int32_t* row_addresses = nullptr; // the same addresses by code-section row
     std::unordered_map<uint32_t, uint16_t> code_sections_by_rom;
     std::vector<LoadedSection> loaded;
     std::unordered_map<std::string, recomp_func_t*> base_exports;
@@ -37,17 +38,44 @@ struct Registry {
 };
 
 Registry registry;
-// Kept apart from the rest: every indirect call of translated code reads it.
-// Never destroyed: console threads still running while the process exits go
-// on calling through it. It stays at a fixed address (no pointer to load on
-// the call path).
-union VramMapStorage {
-    FunctionMap map;
-    VramMapStorage() : map() {}
-    ~VramMapStorage() {}
+
+// A value that is never destroyed: console threads still running while the
+// process exits go on reading it.
+template <typename T>
+union Lasting {
+    T value;
+    Lasting() : value() {}
+    ~Lasting() {}
 };
-VramMapStorage vram_map_storage;
-FunctionMap& vram_map = vram_map_storage.map;
+
+// Kept apart from the rest: every indirect call of translated code reads it.
+// It stays at a fixed address (no pointer to load on the call path).
+Lasting<FunctionMap> vram_map_storage;
+FunctionMap& vram_map = vram_map_storage.value;
+
+// A section address table: mod code holds a pointer to it and reads it as
+// it runs, so it lasts too. A reset refills the table of the reset before
+// when it is large enough (code loaded then reads the current addresses); a
+// larger one is made new, and the old one is kept.
+struct AddressTable {
+    std::vector<std::unique_ptr<int32_t[]>> made; // the current one last
+    size_t size = 0;
+
+    int32_t* zeroed(size_t count) {
+        if (made.empty() || size < count) {
+            made.push_back(std::make_unique<int32_t[]>(std::max<size_t>(count, 1)));
+            size = count;
+        }
+        std::fill_n(made.back().get(), count, 0);
+        return made.back().get();
+    }
+};
+struct AddressTables {
+    AddressTable by_number;
+    AddressTable by_row;
+};
+Lasting<AddressTables> address_tables_storage;
+AddressTables& address_tables = address_tables_storage.value;
 
 const CodeSectionEntry* code_row(size_t row) {
     return row < registry.sections.num_code_sections ? &registry.sections.code_sections[row] : nullptr;
@@ -97,10 +125,8 @@ void register_overlays(const SectionTable& sections, const OverlayTable& overlay
 
 void reset_code_sections() {
     vram_map.clear();
-    const size_t total = registry.sections.total_num_sections;
-    registry.section_addresses = std::make_unique<int32_t[]>(total);
-    std::fill_n(registry.section_addresses.get(), total, 0);
-    registry.row_addresses = std::make_unique<int32_t[]>(registry.sections.num_code_sections);
+    registry.section_addresses = address_tables.by_number.zeroed(registry.sections.total_num_sections);
+    registry.row_addresses = address_tables.by_row.zeroed(registry.sections.num_code_sections);
 
     CodeSectionEntry* rows = registry.sections.code_sections;
     const size_t count = registry.sections.num_code_sections;
@@ -266,11 +292,15 @@ recomp_func_t* get_base_function_by_vram(uint32_t section_rom, uint32_t vram) {
 }
 
 int32_t* get_base_section_addresses() {
-    return registry.section_addresses.get();
+    return registry.section_addresses;
 }
 
 int32_t* get_code_section_addresses() {
-    return registry.row_addresses.get();
+    return registry.row_addresses;
+}
+
+size_t get_num_code_sections() {
+    return registry.sections.num_code_sections;
 }
 
 void register_patches(const char* bytes, size_t length, CodeSectionEntry* sections, size_t count) {

@@ -139,16 +139,16 @@ CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::s
         return write_whole_file(stored_rom_path(game_id), bytes) ? CartridgeSelectResult::accepted
                                                                  : CartridgeSelectResult::other_error;
     }
-    if (!header_name_matches(bytes, entry->internal_name)) {
-        return CartridgeSelectResult::wrong_game;
-    }
-    // A build that cannot check the game refuses its every cartridge; the
-    // user is told that, not that their dump is the wrong version.
-    return entry->rom_check_available ? CartridgeSelectResult::wrong_version : CartridgeSelectResult::not_supported;
+    return header_name_matches(bytes, entry->internal_name) ? CartridgeSelectResult::wrong_version
+                                                             : CartridgeSelectResult::wrong_game;
+}
+
+bool stored_rom_checkable(const GameEntry& entry) {
+    return entry.stored_rom_checkable == nullptr || entry.stored_rom_checkable();
 }
 
 bool check_stored_rom(const GameEntry& entry) {
-    if (!entry.rom_check_available) {
+    if (!stored_rom_checkable(entry)) {
         return false;
     }
     if (check_rom(read_whole_file(stored_rom_path(entry.game_id)), entry)) {
@@ -172,7 +172,7 @@ bool is_rom_valid(const std::string& game_id) {
 
 bool load_stored_rom(const std::string& game_id) {
     const GameEntry* entry = find_game(game_id);
-    if (entry == nullptr || !entry->rom_check_available) {
+    if (entry == nullptr || !stored_rom_checkable(*entry)) {
         return false;
     }
     std::vector<uint8_t> bytes = read_whole_file(stored_rom_path(game_id));

@@ -93,6 +93,35 @@ TEST(ZipReaderEntries, MethodsAndEncryptionGiveTheCompression) {
     }
 }
 
+// An empty file deflated into no bytes at all (not even the final block)
+// reads as empty, as general-purpose readers read it, but only when nothing
+// recorded says it held more.
+TEST(ZipReaderEntries, ADeflatedEntryOfNoBytesIsEmptyWhenItsRecordsSaySo) {
+    struct Case {
+        const char* what;
+        ZipMember member;
+        bool read;
+    };
+    const Case cases[] = {
+        {"no bytes, size 0, CRC of no bytes", {.name = "e", .method = 8, .payload = Bytes{}}, true},
+        {"the final block alone", {.name = "e", .method = 8}, true},
+        {"no bytes but the CRC of one", {.name = "e", .data = bytes_of("x"), .method = 8, .payload = Bytes{},
+                                         .recorded_size = 0}, false},
+        {"no bytes but a size of 3", {.name = "e", .data = bytes_of("abc"), .method = 8, .payload = Bytes{}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes zip = test::zip_archive({c.member});
+        const auto reader = ZipReader::open(zip);
+        ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->entries().size(), 1u);
+        const archive::ZipEntry& entry = reader->entries().front();
+        std::vector<uint8_t> out(entry.uncompressedSize);
+        EXPECT_EQ(reader->read(entry, out), c.read);
+        EXPECT_EQ(reader->readVerified(entry, out), c.read);
+    }
+}
+
 TEST(ZipReaderEntries, Zip64RecordsAndCommentsAreRead) {
     const Bytes big = test::text_bytes(70000, 4);
     for (bool zip64 : {false, true}) {

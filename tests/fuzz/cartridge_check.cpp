@@ -6,16 +6,14 @@
 //   then edits: a region byte (0 the chunk table, 1-3 a chunk's start, 4 the
 //   overlay's code, anything else the whole image in 32-byte steps), a
 //   two-byte offset (little-endian), a length byte and that many bytes.
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "host/rom_check.h"
+#include "image_edits.h"
 #include "synthetic_release.h"
 
 namespace {
-
-namespace layout = fennik::release_layout;
 
 const test::SyntheticRelease& release() {
     static const test::SyntheticRelease r = test::make_synthetic_release();
@@ -23,29 +21,14 @@ const test::SyntheticRelease& release() {
 }
 
 uint64_t region_base(uint8_t region, uint16_t offset) {
-    const auto& starts = release().chunk_starts;
-    if (region == 0) return layout::chunk_table + offset;
-    if (region <= 3) return (region - 1u < starts.size() ? starts[region - 1u] : 0) + offset;
-    if (region == 4) return layout::overlay_code + offset;
-    return uint64_t{offset} * 32;
+    return fuzz::release_region(release().chunk_starts, region, offset).value_or(uint64_t{offset} * 32);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const std::vector<uint8_t>& original = release().image;
-    const size_t cut = std::min<size_t>(size_t{data[0]} * 4096, original.size());
-    // A copy of its exact size, so that a read past the end is caught.
-    std::vector<uint8_t> image(original.begin(), original.end() - static_cast<long>(cut));
-
-    for (size_t at = 1; at + 4 <= size;) {
-        const uint64_t base = region_base(data[at], static_cast<uint16_t>(data[at + 1] | data[at + 2] << 8));
-        const size_t length = std::min<size_t>(data[at + 3], size - at - 4);
-        at += 4;
-        for (size_t i = 0; i < length && base + i < image.size(); i++) image[base + i] = data[at + i];
-        at += length;
-    }
+    const std::vector<uint8_t> image = fuzz::edited_image(release().image, data, size, region_base);
     fennik::rom_acceptance_check(image, *release().profile);
     return 0;
 }

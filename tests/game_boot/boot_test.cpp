@@ -146,6 +146,27 @@ TEST_P(MainThreadStart, ClearsByResetTypeAndLaysOutTheHeap) {
 
 INSTANTIATE_TEST_SUITE_P(ResetTypes, MainThreadStart, ::testing::Values(0u, 1u));
 
+// The cartridge stores every page start XORed with the release's key; the
+// boot takes the key the host gives it.
+class KeyedPageTable : public MainThreadStart {
+protected:
+    void TearDown() override {
+        game::set_code_page_key(0);
+        MainThreadStart::TearDown();
+    }
+};
+
+TEST_F(KeyedPageTable, EveryStartIsDecodedWithTheKey) {
+    constexpr uint32_t key = 0x6C3E91A4;
+    for (uint32_t i = 0; i < 512; i++) cartridge.put_u32(code_page_rom + 4 * i, (0x1000 + 0x80 * i) ^ key);
+    game::set_code_page_key(key);
+    call(game::main_thread_start);
+    for (uint32_t i = 0; i < 508; i++) {
+        ASSERT_EQ(read_u32(code_page_table + 4 * i), game_data_rom + 0x1000 + 0x80 * i) << i;
+    }
+    EXPECT_EQ(read_u32(code_page_table + 4 * 508), (0x1000u + 0x80 * 508) ^ key) << "read, not decoded";
+}
+
 class CodePageCache : public KernelFixture {
 protected:
     std::vector<uint8_t> bitmap() {

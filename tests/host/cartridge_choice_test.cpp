@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "checked_game.h"
 #include "host/cartridge_choice.h"
+#include "host/release_source.h"
 #include "host/rom_check.h"
 #include "hostui/basic_elements.h"
 #include "hostui/message_modal.h"
@@ -79,7 +81,7 @@ protected:
     void TearDown() override {
         hostui::forget_launcher();
         UiStateTest::TearDown();
-        fennik::set_release_profile(nullptr);
+        fennik::testing::reset_release_source();
         recomp::testing::clear_game_registry();
     }
 
@@ -252,6 +254,30 @@ TEST_F(CartridgeChoice, APatchOnASwappedCopyIsUndone) {
     std::filesystem::remove(stored());
     EXPECT_EQ(choose("hack.n64", patch(swapped(synthetic_release().image, 3))), swapped_patch_message);
     EXPECT_FALSE(std::filesystem::exists(stored()));
+}
+
+// With no release data the launcher's choice is examined as the release:
+// the player is told once how it was recognised, and a refusal says why.
+TEST_F(CartridgeChoice, WithoutReleaseDataTheChoiceIsExaminedAsTheRelease) {
+    fennik::testing::reset_release_source();
+    test::register_checked_game(game_id, "Fennik");
+    const test::SyntheticRelease shaped = test::make_synthetic_release(test::release_shape(fennik::game_routine_extents()));
+
+    Bytes truncated = shaped.image;
+    truncated.resize(0x100000);
+    EXPECT_EQ(choose("short.z64", truncated),
+              "[ERROR] This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code. "
+              "It is 1048576 bytes long, shorter than the US release's layout (1718240 bytes at least).\n");
+    EXPECT_EQ(fennik::release_profile(), nullptr);
+
+    EXPECT_EQ(choose("us.z64", shaped.image),
+              "[Info] Accepted as the US release by its layout and code (this build carries no digest to compare it "
+              "with).\n");
+    EXPECT_EQ(title(), "ROM: Original");
+    EXPECT_TRUE(std::filesystem::exists(data / "release.json"));
+    // Known from then on: told nothing more.
+    EXPECT_EQ(choose("again.z64", shaped.image), "");
+    EXPECT_EQ(title(), "ROM: Original");
 }
 
 } // namespace cartridge_choice_test

@@ -115,4 +115,14 @@ TEST_F(CodeInstallation, CodeThatCannotBePlacedEndsTheStart) {
         ::testing::ExitedWithCode(1), "\\[segments\\] could not map 0x15000000");
 }
 
+// Release data without code images (no cartridge matched its code digests)
+// cannot start the game.
+TEST_F(CodeInstallation, ReleaseDataWithoutItsCodeEndsTheStart) {
+    auto constants = std::make_shared<fennik::ReleaseProfile>(*synthetic_release().profile);
+    constants->game_code.words.clear();
+    fennik::set_release_profile(constants);
+    EXPECT_EXIT(fennik::game_init_hook(rdram, &ctx), ::testing::ExitedWithCode(1),
+                "The game's code could not be taken from the stored ROM");
+}
+
 } // namespace code_images_test

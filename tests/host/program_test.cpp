@@ -7,15 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "host/release_source.h"
 #include "support/address_space.h"
 #include "support/temp_folder.h"
+#include "support/test_cartridge.h"
 #include "synthetic_release.h"
 #include "toy_boot.h"
 #include "xvfb.h"
@@ -24,9 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* no_rom_line =
-    "[host] --seconds needs a stored ROM, and this build accepts none: it was built without the release data\n";
-constexpr const char* no_rom_yet_line = "[host] no ROM yet: run once with --rom <path>\n";
+constexpr const char* no_rom_line = "[host] no ROM yet: run once with --rom <path>\n";
 constexpr const char* sdl_line = "[frontend] SDL 2.";
 constexpr const char* stored_name = "fennik.n64.us.1.0.z64";
 // Without a stored cartridge such a run ends before the runtime starts, after
@@ -61,16 +63,22 @@ protected:
     }
     Outcome run(const std::string& arguments) { return outcome(std::system(command(arguments).c_str())); }
 
-    // Starts the launcher on a private X server and, once SDL is up, asks
-    // the program to end as a desktop does, with SIGTERM. False (the test
-    // skipped) without an X server.
-    bool run_launcher(const std::string& arguments, Outcome& result) {
-        std::string reason;
-        if (!server.start(reason)) return false;
-        // The UI's fonts and pictures stand beside the program.
-        fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
-        extra_environment += " DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11";
+    // Starts the launcher on a private X server and, once SDL is up and a
+    // while has passed, asks the program to end as a desktop does, with
+    // SIGTERM. False (the test skipped) without an X server.
+    bool run_launcher(const std::string& arguments, Outcome& result,
+                      std::chrono::milliseconds settle = std::chrono::seconds(2)) {
+        if (server.display().empty()) {
+            std::string reason;
+            if (!server.start(reason)) return false;
+            // The UI's fonts and pictures stand beside the program.
+            fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+            extra_environment += " DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11";
+        }
         const std::string line = command(arguments);
+        // A run before this one left its lines: the wait below is for this one's.
+        fs::remove(folder / "out");
+        fs::remove(folder / "err");
         const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
         pid_t pid = -1;
         if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
@@ -80,7 +88,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         // A while on the launcher: the renderer and the UI come up meanwhile.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(settle);
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -106,7 +114,7 @@ fs::path write_foreign_cartridge(const fs::path& path) {
     return path;
 }
 
-// A file with the game's header name, in a build that cannot check it.
+// A file with the game's header name and nothing else of it.
 fs::path write_game_cartridge(const fs::path& path) {
     std::string bytes(0x2000, '\0');
     bytes.replace(0, 4, "\x80\x37\x12\x40");
@@ -131,7 +139,7 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
         std::string out_start;  // what standard output begins with
         std::string err;        // all of standard error
     } rows[] = {
-        {"--help", 0, "Usage: fennik [--rom <path>] [--seconds <n>]\n", ""},
+        {"--help", 0, "Usage: fennik [--rom <path>] [--seconds <n>] [--forget-release]\n", ""},
         {"-h --rom nowhere.z64", 0, "Usage: fennik ", ""},
         {"--bogus --help", 0, "Usage: fennik ", ""},  // options it does not know are passed over
         {"--version", 0, "Fennik LNO: Encore 1.4.8\n", ""},
@@ -153,8 +161,9 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
         {"'" + rom.string() + "' --seconds 2", 1, "",
          refused + rom.string() + ": This is an N64 ROM of another game, not Fennik's Long Night Out.\n"},
         {"--rom '" + f + "/fennik.z64'", 1, "",
-         refused + f + "/fennik.z64: This build cannot check ROMs of Fennik's Long Night Out: it was built without "
-                       "the release data, so it accepts none.\n"},
+         refused + f + "/fennik.z64: This is Fennik's Long Night Out, but neither the US (NTSC-U) release nor a hack "
+                       "of it that keeps the game's code. It is 8192 bytes long, shorter than the US release's "
+                       "layout (1718240 bytes at least).\n"},
         {"--seconds 5", 1, "", no_rom_line},
     };
     for (const Row& row : rows) {
@@ -189,8 +198,8 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
         }
     }
     const Outcome help = run("--help");
-    for (const char* part : {"--rom <path>", "--seconds <n>", "--version", "portable.txt", "FennikLNOEncore",
-                             "xvfb-run"}) {
+    for (const char* part : {"--rom <path>", "--seconds <n>", "--forget-release", "--version", "portable.txt",
+                             "FennikLNOEncore", "xvfb-run"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }
@@ -198,7 +207,8 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
 TEST_F(Program, AnUnattendedRunNeedsAStoredCartridge) {
     make_portable();
     EXPECT_EQ(run("--seconds 2").err, no_rom_line);
-    // A stored copy this build cannot check is not valid, and it is kept.
+    // A stored copy with no release data to check it by is not valid, and
+    // it is kept.
     write_foreign_cartridge(folder / "bin" / stored_name);
     const Outcome result = run("--seconds 2");
     EXPECT_EQ(result.status, 1);
@@ -326,7 +336,11 @@ TEST_F(ProgramWithRelease, ABuildThatCanCheckTellsAWrongVersionAndAMissingStored
                             "that keeps the game's code.\n");
     const Outcome unattended_run = run("--seconds 2");
     EXPECT_EQ(unattended_run.status, 1);
-    EXPECT_EQ(unattended_run.err, no_rom_yet_line);
+    EXPECT_EQ(unattended_run.err, no_rom_line);
+    // Its release data is built in: there is nothing to forget.
+    const Outcome forget = run("--forget-release --seconds 2");
+    EXPECT_EQ(forget.status, 2);
+    EXPECT_EQ(forget.err, "[host] --forget-release has nothing to forget: this build's release data is built in\n");
 }
 
 TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNextStart) {
@@ -407,6 +421,259 @@ TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCal
     EXPECT_NE(result.err.find("Function recomp_syscall_handler, at file host/src/libultra_extras:"), std::string::npos)
         << "the host's stop, not the runtime's fallback: " << result.err;
     EXPECT_EQ(result.out.find("VIs; quitting"), std::string::npos) << result.out;
+}
+
+// The program as shipped: it carries no release data, so the first cartridge
+// it is given is examined as the release, and every later one is checked
+// against what it kept of it.
+class ShippedProgram : public Program {
+protected:
+    // A scratch data folder of the user's kind, apart from the program.
+    ShippedProgram() { extra_environment = "XDG_DATA_HOME='" + (folder / "xdg").string() + "' FENNIK_NO_CONTROLLER=1"; }
+
+    fs::path data() const { return folder / "xdg" / "FennikLNOEncore"; }
+    fs::path stored() const { return data() / stored_name; }
+    fs::path write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        test::write_text(folder / name, std::string(bytes.begin(), bytes.end()));
+        return folder / name;
+    }
+    std::string rom(const fs::path& path) const { return "--rom '" + path.string() + "'"; }
+    // The data folder's release data, as the program would have kept it.
+    void keep(const fennik::ReleaseProfile& profile) {
+        fs::create_directories(data());
+        ASSERT_TRUE(fennik::write_release_file(data() / "release.json", profile));
+    }
+    std::string refusal(const fs::path& path, const std::string& reason) const {
+        return "[host] " + path.string() + ": This is Fennik's Long Night Out, but neither the US (NTSC-U) release "
+               "nor a hack of it that keeps the game's code." + (reason.empty() ? "" : " " + reason) + "\n";
+    }
+    std::string hint() const {
+        return "The release data in use was taken from the first ROM given (" + (data() / "release.json").string() +
+               "); fennik --forget-release starts over.";
+    }
+};
+
+constexpr const char* recognised =
+    "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+
+const std::vector<fennik::RoutineExtent>& game_routines() {
+    static const std::vector<fennik::RoutineExtent> routines = fennik::game_routine_extents();
+    return routines;
+}
+
+// A release laid out as the real one; `change` makes it something else.
+test::SyntheticRelease shaped_release(std::function<void(test::ReleaseShape&)> change = nullptr) {
+    test::ReleaseShape shape = test::release_shape(game_routines());
+    if (change) change(shape);
+    return test::make_synthetic_release(shape);
+}
+
+std::vector<uint8_t> swapped_halves(std::vector<uint8_t> bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+// What the program keeps of a release: its five values.
+void expect_kept(const fs::path& path, const fennik::ReleaseProfile& expected) {
+    std::string error;
+    const std::shared_ptr<fennik::ReleaseProfile> kept = fennik::read_release_file(path, error);
+    ASSERT_NE(kept, nullptr) << error;
+    EXPECT_EQ(test::release_constants(*kept), test::release_constants(expected));
+}
+
+// `fennik --rom cart.z64` in a scratch data folder: the test cartridge, laid
+// out as the release, given byte-swapped as some dumps are, is recognised,
+// its data kept and the cartridge stored; the next start knows it by its
+// digest and a hack of it as modified; with the data kept, the start's check
+// of the stored copy removes one changed since.
+TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreCheckedAgainstIt) {
+    const test::TestCartridge& cart = test::test_cartridge();
+    const fs::path swapped = write("cart.v64", swapped_halves(cart.image));
+    Outcome first;
+    if (!run_launcher(rom(swapped), first, std::chrono::milliseconds(500))) GTEST_SKIP() << "no X server for the window";
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("[host] " + swapped.string() + ": " + recognised + "\n"), std::string::npos) << first.out;
+    expect_kept(data() / "release.json", *cart.profile);
+    EXPECT_TRUE(test::read_text(stored()) == std::string(cart.image.begin(), cart.image.end())) << "stored big-endian";
+
+    const fs::path same = write("cart.z64", cart.image);
+    const auto block = [&cart](const std::string& name) {
+        return std::find_if(cart.blocks.begin(), cart.blocks.end(), [&](const test::CartBlock& b) { return b.name == name; })
+            ->offset;
+    };
+    std::vector<uint8_t> hack_bytes = cart.image;
+    hack_bytes[block("glyph set 0") + 1] ^= 1;
+    const fs::path hack = write("hack.z64", hack_bytes);
+    const std::pair<fs::path, std::string> later[] = {
+        {same, "Accepted as the US release by its digest."},
+        {hack, "Accepted as a hack of the US release that keeps its code (ROM: Modified)."},
+    };
+    for (const auto& [path, note] : later) {
+        SCOPED_TRACE(path.string());
+        Outcome again;
+        ASSERT_TRUE(run_launcher(rom(path), again, std::chrono::milliseconds(500)));
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_NE(again.out.find("[host] " + path.string() + ": " + note + "\n"), std::string::npos) << again.out;
+        expect_kept(data() / "release.json", *cart.profile);
+    }
+    EXPECT_TRUE(test::read_text(stored()) == std::string(hack_bytes.begin(), hack_bytes.end()));
+
+    // A stored copy whose code changed since is refused by the start's
+    // check and removed; the data stays.
+    std::vector<uint8_t> broken = cart.image;
+    broken[block("code pages") + 64] ^= 0xFF;
+    test::write_text(stored(), std::string(broken.begin(), broken.end()));
+    const Outcome unattended_run = run("--seconds 2");
+    EXPECT_EQ(unattended_run.status, 1);
+    EXPECT_EQ(unattended_run.err, no_rom_line);
+    EXPECT_FALSE(fs::exists(stored()));
+    EXPECT_TRUE(fs::exists(data() / "release.json"));
+}
+
+// Every refusal ends the run with status 1 and one sentence that says why,
+// and keeps nothing: at first sight, what the examination found; once the
+// release is known, the check against it, with the way to start over.
+TEST_F(ShippedProgram, EachRefusalSaysWhyAndKeepsNothing) {
+    const test::SyntheticRelease& release = [] () -> const test::SyntheticRelease& {
+        static const test::SyntheticRelease built = shaped_release();
+        return built;
+    }();
+    const auto code_index = [](uint32_t offset) { return (offset - 0x2D4B0) / 4; };
+    char shifted_word[16];
+    std::snprintf(shifted_word, sizeof shifted_word, "0x%08X", release.profile->game_code.words[code_index(0x45B70) - 1]);
+    std::vector<uint8_t> moved_ends = release.image;
+    size_t moved = 0;
+    for (const fennik::RoutineExtent& r : game_routines()) {
+        if (r.vram < 0x16000000 || r.size < 8 || moved == 4) continue;
+        const uint64_t end = 0x19EA88 + (r.vram - 0x16000000) + r.size;
+        std::swap_ranges(moved_ends.begin() + end - 8, moved_ends.begin() + end - 4, moved_ends.begin() + end - 4);
+        moved++;
+    }
+    std::vector<uint8_t> broken_stream = release.image;
+    broken_stream[release.chunk_starts[300] + 8] ^= 0xFF;
+    std::vector<uint8_t> truncated = release.image;
+    truncated.resize(1 << 20);
+    std::vector<uint8_t> overlay_word = release.image;
+    overlay_word[0x19EA88 + 0x200] ^= 4;
+    std::vector<uint8_t> boot_byte = release.image;
+    boot_byte[0x2000] ^= 1;
+    const std::string no_key =
+        "Its compressed code does not unpack, with any key of its page table, to the 2072880 bytes of the US "
+        "release's code.";
+
+    const fs::path other_game = write_foreign_cartridge(folder / "other game.z64");
+    struct Row {
+        const char* what;
+        bool release_kept;
+        std::vector<uint8_t> bytes;  // empty: the other game's file
+        std::string reason;          // after the sentence of a wrong version
+    } rows[] = {
+        {"another game's header", false, {}, ""},
+        {"a chunk table no key proves", false, broken_stream, no_key},
+        {"chunks that inflate 4 bytes short", false, shaped_release([](test::ReleaseShape& s) { s.missing_bytes = 4; }).image,
+         no_key},
+        {"code shifted by one word", false,
+         shaped_release([](test::ReleaseShape& s) {
+             s.change_code = [](fennik::ReleaseProfile& p) {
+                 std::rotate(p.game_code.words.rbegin(), p.game_code.words.rbegin() + 1, p.game_code.words.rend());
+             };
+         }).image,
+         std::string("Its game code holds ") + shifted_word + " at 0x45B70, where the US release has 0x02800008."},
+        {"one of the patch rows' words changed", false,
+         shaped_release([&](test::ReleaseShape& s) {
+             s.change_code = [&](fennik::ReleaseProfile& p) { p.game_code.words[code_index(0xD1404)] = 0x03600008; };
+         }).image,
+         "Its game code holds 0x03600008 at 0xD1404, where the US release has 0x03E00008."},
+        {"routine ends moved", false, moved_ends,
+         "Only 32 of the 36 routines of its fatal-error overlay end where the game's function tables put them (90% "
+         "must)."},
+        {"a truncated image", false, truncated,
+         "It is 1048576 bytes long, shorter than the US release's layout (1718240 bytes at least)."},
+        {"an overlay word changed", true, overlay_word, hint()},
+        {"a boot-area byte changed", true, boot_byte, hint()},
+        {"a code word changed", true,
+         shaped_release([](test::ReleaseShape& s) {
+             s.change_code = [](fennik::ReleaseProfile& p) { p.game_code.words[4000] ^= 0x100; };
+         }).image,
+         hint()},
+        {"another release laid out as this one", true,
+         shaped_release([](test::ReleaseShape& s) { s.chunk_key = 0x0BADF00D; s.page_period = 32; }).image, hint()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(data());
+        if (row.release_kept) keep(*release.profile);
+        const fs::path path = row.bytes.empty() ? other_game : write("candidate.z64", row.bytes);
+        const Outcome result = run(rom(path));
+        EXPECT_EQ(result.status, 1);
+        if (row.bytes.empty()) {
+            EXPECT_EQ(result.err, "[host] " + path.string() +
+                                      ": This is an N64 ROM of another game, not Fennik's Long Night Out.\n");
+        } else {
+            EXPECT_EQ(result.err, refusal(path, row.reason));
+        }
+        EXPECT_FALSE(fs::exists(stored()));
+        EXPECT_EQ(fs::exists(data() / "release.json"), row.release_kept);
+    }
+}
+
+TEST_F(ShippedProgram, ForgettingTheReleaseStartsOverWhereItWasLearnt) {
+    const test::SyntheticRelease release = shaped_release();
+    keep(*release.profile);
+    test::write_text(stored(), std::string(release.image.begin(), release.image.end()));
+    const std::vector<uint8_t> changed_row = shaped_release([](test::ReleaseShape& s) {
+        s.change_code = [](fennik::ReleaseProfile& p) { p.game_code.words[(0xD9738 - 0x2D4B0) / 4] = 0; };
+    }).image;
+    const fs::path path = write("changed.z64", changed_row);
+
+    // Examined afresh: the reason is the examination's, not the check's.
+    Outcome result = run("--forget-release " + rom(path));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "[host] forgot the release data kept in " + (data() / "release.json").string() +
+                              ": the next ROM chosen is examined afresh (the stored ROM stays)\n");
+    EXPECT_EQ(result.err,
+              refusal(path, "Its game code holds 0x00000000 at 0xD9738, where the US release has 0x01000008."));
+    EXPECT_FALSE(fs::exists(data() / "release.json"));
+    EXPECT_TRUE(fs::exists(stored())) << "the stored ROM stays";
+    // Without the data the stored copy waits, kept and unchecked.
+    result = run("--seconds 2");
+    EXPECT_EQ(result.err, no_rom_line);
+    EXPECT_TRUE(fs::exists(stored()));
+
+    // Data a packager put beside the program cannot be forgotten: the line
+    // says where it is, and nothing is made.
+    fennik::ReleaseProfile constants = *release.profile;
+    constants.game_code = constants.overlay_code = {};
+    ASSERT_TRUE(fennik::write_release_file(folder / "bin" / "release.json", constants));
+    fs::remove_all(data());
+    result = run("--forget-release");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "[host] --forget-release has nothing to forget: this build's release data is in " +
+                              (folder / "bin" / "release.json").string() + "\n");
+    EXPECT_FALSE(fs::exists(data()));
+}
+
+// A packager's file beside the program is the release data: a cartridge is
+// checked against it, nothing is learnt and nothing kept; one that cannot
+// be read is passed over with a line, and the cartridge examined instead.
+TEST_F(ShippedProgram, APackagersReleaseFileIsUsedAndABrokenOneIsPassedOver) {
+    const test::SyntheticRelease release = shaped_release();
+    fennik::ReleaseProfile constants = *release.profile;
+    constants.game_code = constants.overlay_code = {};
+    const fs::path packaged = folder / "bin" / "release.json";
+    ASSERT_TRUE(fennik::write_release_file(packaged, constants));
+    const fs::path other = write("other.z64", shaped_release([](test::ReleaseShape& s) { s.chunk_key = 0x0BADF00D; }).image);
+    Outcome result = run(rom(other));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, refusal(other, ""));
+    EXPECT_FALSE(fs::exists(data() / "release.json"));
+
+    test::write_text(packaged, "{\"digest\": 12}");
+    result = run(rom(write("short.z64", std::vector<uint8_t>(release.image.begin(), release.image.begin() + 0x100000))));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] " + packaged.string() + " is not release data (no text \"boot_crc\"): it is passed "
+                          "over\n" + refusal(folder / "short.z64", "It is 1048576 bytes long, shorter than the US "
+                                                                  "release's layout (1718240 bytes at least)."));
 }
 
 } // namespace

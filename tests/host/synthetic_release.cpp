@@ -10,6 +10,10 @@ namespace {
 
 namespace layout = fennik::release_layout;
 
+constexpr uint32_t jr_ra = 0x03E00008;
+constexpr size_t page_size = 0x1000;
+// The rows after the boot section's three lie in the game code.
+constexpr size_t first_code_row = 3;
 
 std::vector<uint8_t> deflate_raw(const uint8_t* data, size_t size) {
     z_stream stream{};
@@ -50,6 +54,40 @@ fennik::StoredCodeImage code_image(uint32_t vram, uint32_t rom, uint64_t size, u
     return image;
 }
 
+// Where each routine of a section ends, less the return and its delay slot:
+// byte offsets into the section.
+std::vector<uint64_t> return_offsets(std::span<const fennik::RoutineExtent> routines, uint32_t vram, uint64_t size) {
+    std::vector<uint64_t> offsets;
+    for (const fennik::RoutineExtent& routine : routines) {
+        if (routine.size < 8 || routine.vram < vram || routine.vram - vram + uint64_t{routine.size} > size) continue;
+        offsets.push_back(routine.vram - vram + routine.size - 8);
+    }
+    return offsets;
+}
+
+// The release's code as far as the tests know it: routine ends, then the
+// words the patch rows replace.
+void lay_out_code(fennik::ReleaseProfile& profile, std::span<const fennik::RoutineExtent> routines) {
+    for (fennik::StoredCodeImage* image : {&profile.game_code, &profile.overlay_code}) {
+        for (const uint64_t offset : return_offsets(routines, image->vram, image->size)) image->words[offset / 4] = jr_ra;
+    }
+    for (size_t row = first_code_row; row < std::size(fennik::rom_patches); row++) {
+        profile.game_code.words[(fennik::rom_patches[row].offset - layout::game_code_rom) / 4] =
+            fennik::rom_patch_originals[row];
+    }
+}
+
+// Code words the shape places must leave every routine's return in place.
+void check_returns_kept(const fennik::ReleaseProfile& profile, std::span<const fennik::RoutineExtent> routines) {
+    for (const fennik::StoredCodeImage* image : {&profile.game_code, &profile.overlay_code}) {
+        for (const uint64_t offset : return_offsets(routines, image->vram, image->size)) {
+            if (!fennik::is_jump_or_branch(image->words[offset / 4])) {
+                throw std::runtime_error("code words over a routine's return");
+            }
+        }
+    }
+}
+
 // Puts the shape's words into whichever image holds their addresses.
 void place_code_words(fennik::ReleaseProfile& profile, const ReleaseShape& shape) {
     for (const auto& [vram, words] : shape.code_words) {
@@ -64,6 +102,29 @@ void place_code_words(fennik::ReleaseProfile& profile, const ReleaseShape& shape
 }
 
 } // namespace
+
+ReleaseShape release_shape(std::vector<fennik::RoutineExtent> routines) {
+    ReleaseShape shape;
+    const size_t pages = (layout::game_code_size + page_size - 1) / page_size;
+    shape.chunk_sizes.assign(pages - 1, page_size);
+    // The table holds a start per page and the end of the last one, then its
+    // closing zero word.
+    shape.first_chunk = layout::chunk_table + 4 * (static_cast<uint32_t>(pages) + 2);
+    shape.page_period = 16;
+    shape.routines = std::move(routines);
+    return shape;
+}
+
+size_t plant_boot_routine_ends(std::vector<uint8_t>& image, std::span<const fennik::RoutineExtent> routines) {
+    size_t replaced = 0;
+    for (const uint64_t offset : return_offsets(routines, layout::boot_code_vram, layout::boot_code_size)) {
+        const uint64_t at = layout::boot_code_rom + offset;
+        const uint32_t before = read_be32(image, at);
+        replaced += before != 0 && before != jr_ra;
+        write_be32(image, at, jr_ra);
+    }
+    return replaced;
+}
 
 uint32_t read_be32(const std::vector<uint8_t>& image, uint64_t offset) {
     return (uint32_t)image[offset] << 24 | (uint32_t)image[offset + 1] << 16 | (uint32_t)image[offset + 2] << 8 |
@@ -86,7 +147,10 @@ SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
     profile->game_code = code_image(layout::game_code_vram, layout::game_code_rom, layout::game_code_size, 0x24000000, shape.page_period);
     profile->overlay_code =
         code_image(layout::overlay_code_vram, layout::overlay_code_rom, layout::overlay_code_size, 0x3C000000, 0);
+    lay_out_code(*profile, shape.routines);
     place_code_words(*profile, shape);
+    check_returns_kept(*profile, shape.routines);
+    if (shape.change_code) shape.change_code(*profile);
 
     std::vector<uint8_t>& image = release.image;
     image.resize(layout::min_image_size);
@@ -94,6 +158,8 @@ SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
         image[i] = (uint8_t)(i * 131 + (i >> 9));
     }
     write_be32(image, 0, 0x80371240);
+    std::copy(layout::internal_name.begin(), layout::internal_name.end(), image.begin() + layout::internal_name_offset);
+    plant_boot_routine_ends(image, shape.routines);
 
     std::vector<uint8_t> code = big_endian_bytes(profile->game_code.words);
     code.resize(code.size() - shape.missing_bytes);
@@ -134,6 +200,8 @@ SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
     profile->boot_crc = (uint32_t)crc32(0, image.data() + layout::boot_area_start,
                                         layout::boot_area_end - layout::boot_area_start);
     profile->digest = XXH3_64bits(image.data(), image.size());
+    profile->game_code_digest = fennik::code_image_digest(profile->game_code);
+    profile->overlay_code_digest = fennik::code_image_digest(profile->overlay_code);
     release.profile = std::move(profile);
     return release;
 }

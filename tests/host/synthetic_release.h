@@ -2,12 +2,17 @@
 // A release made up for tests: an image laid out as the real one (boot area,
 // keyed chunk table, raw-deflate chunks of the game code, the overlay's code
 // uncompressed) with code words of its own, and the profile that describes it.
+// Its game code holds the words the patch rows replace in the release.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "host/release.h"
+#include "host/release_recognition.h"
 
 namespace test {
 
@@ -34,12 +39,34 @@ struct ReleaseShape {
     // Words the code images hold at these console addresses in place of the
     // generated ones (data the game reads from its code sections).
     std::vector<std::pair<uint32_t, std::vector<uint32_t>>> code_words;
+    // Routines whose ends are laid out as the release's: a return 8 bytes
+    // before the end, in the boot section of the image, the game code and
+    // the overlay's code. Code words must not cover one.
+    std::vector<fennik::RoutineExtent> routines;
+    // A change to the code once it is laid out (a hack, a broken dump); the
+    // profile then holds the changed code.
+    std::function<void(fennik::ReleaseProfile&)> change_code;
 };
 
+// The shape of the release itself: one chunk per 4 KiB page right after the
+// table's closing word, and the ends of these routines.
+ReleaseShape release_shape(std::vector<fennik::RoutineExtent> routines);
+
 SyntheticRelease make_synthetic_release(const ReleaseShape& shape = {});
+// Writes the return of every boot-section routine into an image's boot
+// section (for a cartridge whose boot area is laid out after the release
+// was made); returns how many words it replaced that were neither zero nor
+// that return already.
+size_t plant_boot_routine_ends(std::vector<uint8_t>& image, std::span<const fennik::RoutineExtent> routines);
 // The release of the default shape, made once for the whole program: making
 // one deflates megabytes, and tests that only read it can share it.
 const SyntheticRelease& synthetic_release();
+
+// The five constants of a profile, to compare in one go: digest, boot CRC,
+// chunk key, game-code and overlay-code digests.
+inline std::array<uint64_t, 5> release_constants(const fennik::ReleaseProfile& p) {
+    return {p.digest, p.boot_crc, p.chunk_key, p.game_code_digest, p.overlay_code_digest};
+}
 
 // Big-endian word access on an image.
 uint32_t read_be32(const std::vector<uint8_t>& image, uint64_t offset);

@@ -12,6 +12,7 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         const char* rom;
         int32_t seconds;
         bool refused;  // the line sets an error, which the program prints before ending with status 2
+        bool forget = false;
     } cases[] = {
         {{}, "", 0, false},
         {{"game.z64"}, "game.z64", 0, false},
@@ -33,6 +34,8 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         {{"--game", "--game-mode", "-x", "game.z64"}, "game.z64", 0, false},
         {{"", "game.z64"}, "game.z64", 0, false},
         {{"--rom", "--seconds"}, "--seconds", 0, false},
+        {{"--forget-release"}, "", 0, false, true},
+        {{"game.z64", "--forget-release", "--seconds", "3"}, "game.z64", 3, false, true},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"fennik"};
@@ -43,6 +46,7 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
         EXPECT_EQ(line.rom, c.rom) << shown;
         EXPECT_EQ(line.seconds, c.seconds) << shown;
         EXPECT_EQ(!line.error.empty(), c.refused) << shown << line.error;
+        EXPECT_EQ(line.forget_release, c.forget) << shown;
     }
 }
 
@@ -51,6 +55,17 @@ TEST(CommandLine, RuntimeSeesTheGameOnlyUnderALimit) {
     EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", 0), Arguments{"/opt/fennik"});
     EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", -1), Arguments{"/opt/fennik"});
     EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", 2), (Arguments{"/opt/fennik", "--game", "fennik"}));
+}
+
+// The shipped program's unattended runs draw nothing; the test cartridge's
+// program draws them in its window. The help says which this build does.
+TEST(CommandLine, TheHelpSaysWhetherAnUnattendedRunOpensAWindow) {
+    const std::string unseen = fennik::usage_text("fennik", false);
+    const std::string drawn = fennik::usage_text("game_with_test_cart", true);
+    EXPECT_NE(unseen.find("It opens no window"), std::string::npos) << unseen;
+    EXPECT_EQ(unseen.find("It opens the window"), std::string::npos) << unseen;
+    EXPECT_NE(drawn.find("It opens the window and shows the game in it"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("no window"), std::string::npos) << drawn;
 }
 
 } // namespace

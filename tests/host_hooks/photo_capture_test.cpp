@@ -1,10 +1,14 @@
 // Photo pictures: the renderer's frame converted, tilted and filtered, the
 // PNG files with their names, and the saved notice.
+#include <fcntl.h>
 #include <signal.h>
 #include <stb/stb_image.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -302,7 +306,19 @@ void kill_at_step(fennik::PhotoWriteStep step) {
     if (step == kill_at) raise(SIGKILL);
 }
 
-TEST_F(WriterKills, APhotoKilledAtEachStepLeavesNoTornPicture) {
+// Hidden files in the folder: what writers left unnamed.
+std::vector<std::string> left_files(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A kill after the flush leaves a whole picture without its name, which the
+// next start gives it; a kill before leaves nothing the next start keeps.
+TEST_F(WriterKills, APhotoKilledAtEachStepLeavesNoTornPictureAndTheNextStartFinishesIt) {
     for (fennik::PhotoWriteStep step : {fennik::PhotoWriteStep::created, fennik::PhotoWriteStep::flushed}) {
         SCOPED_TRACE(int(step));
         std::filesystem::remove_all(photos());
@@ -313,12 +329,76 @@ TEST_F(WriterKills, APhotoKilledAtEachStepLeavesNoTornPicture) {
         });
         expect_killed(child);
         EXPECT_TRUE(whole_pictures(32).empty()) << "no picture before its file is whole";
+        EXPECT_EQ(left_files(photos()).size(), 1u);
+
+        ::testing::internal::CaptureStdout();
+        fennik::photo_finish_left_files();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(left_files(photos()).empty());
+        const std::vector<std::string> finished = whole_pictures(32);
+        EXPECT_EQ(finished.size(), step == fennik::PhotoWriteStep::flushed ? 1u : 0u);
+        if (!finished.empty()) {
+            EXPECT_EQ(decode(photos() / finished[0]), noise(32, 1).pixels);
+        }
 
         ::testing::internal::CaptureStdout();
         fennik::photo_save_png(noise(32, 2));
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(whole_pictures(32), std::vector<std::string>{first_name}) << "the next picture takes the first name";
+        EXPECT_EQ(whole_pictures(32).size(), finished.size() + 1) << "the next picture takes a free name";
     }
+}
+
+// What a start finds in the folder: a whole picture is named by the time it
+// was written, after the names already taken; a cut one, an empty one or a
+// stray hidden file of that form is removed; one a running writer still
+// holds is left to it.
+TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
+    std::filesystem::remove_all(photos());
+    ::testing::internal::CaptureStdout();
+    fennik::photo_save_png(noise(8, 1)); // takes first_name
+    ::testing::internal::GetCapturedStdout();
+    std::ifstream in(photos() / first_name, std::ios::binary);
+    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto plant = [&](const char* name, size_t bytes) {
+        std::ofstream(photos() / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                               static_cast<std::streamsize>(bytes));
+        const timespec times[2] = {{fixed_clock(), 0}, {fixed_clock(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (photos() / name).c_str(), times, 0), 0);
+    };
+    plant(".photo-whole1", png.size());
+    plant(".photo-cut111", png.size() - 1);
+    plant(".photo-cut222", png.size() / 2);
+    plant(".photo-empty1", 0);
+    plant(".photo-held11", png.size());
+    std::ofstream(photos() / ".hidden-other") << "not a photo";
+
+    // A writer at work holds its file locked.
+    const std::filesystem::path held = photos() / ".photo-held11";
+    const pid_t holder = start_child([&held] {
+        ::flock(::open(held.c_str(), O_RDONLY), LOCK_EX);
+        pause();
+    });
+    for (bool free = true; free;) {
+        const int probe = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+        ::close(probe);
+        if (free) std::this_thread::sleep_for(1ms);
+    }
+    ::testing::internal::CaptureStdout();
+    fennik::photo_finish_left_files();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    kill(holder, SIGKILL);
+    expect_killed(holder);
+
+    const std::string second = "Fennik_2023-11-14_22-13-20_2.png";
+    EXPECT_EQ(logged, "[photo] named a picture an earlier run left unnamed: " + (photos() / second).string() + "\n");
+    EXPECT_EQ(decode(photos() / second), decode(photos() / first_name));
+    std::vector<std::string> named = whole_pictures(8);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{first_name, second}));
+    std::vector<std::string> left = left_files(photos());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".hidden-other", ".photo-held11"}));
 }
 
 TEST_F(WriterKills, PhotosKilledAtAnyMomentAreWholeOrAbsent) {
@@ -333,6 +413,10 @@ TEST_F(WriterKills, PhotosKilledAtAnyMomentAreWholeOrAbsent) {
         usleep(300 + 900 * round);
         kill(child, SIGKILL);
         expect_killed(child);
+        ::testing::internal::CaptureStdout();
+        fennik::photo_finish_left_files();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(left_files(photos()).empty()) << "the next start leaves no hidden file behind";
         saved += whole_pictures(96).size();
     }
     EXPECT_GT(saved, 0u) << "the later kills come after some pictures";

@@ -153,6 +153,23 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldState) {
     EXPECT_EQ(log().find("written"), std::string::npos) << log();
 }
 
+// A write the program did not live to rename leaves "<slot>.new", the one
+// fixed name of that slot's temporary file: loading the slot never reads it,
+// and the next save of the slot takes it over.
+TEST_F(SaveStateFile, ATemporaryFileLeftByAnEndedRunIsTakenOverByTheNextSave) {
+    const auto slot = folder / "savestates" / "slot3.state";
+    fennik::savestate_write({slot, {1, 2, 3}});
+    test::write_text(slot.string() + ".new", small_state().substr(0, 20));
+    std::vector<uint8_t> image;
+    std::string version, error;
+    ASSERT_TRUE(fennik::savestate_read(slot, image, version, error)) << error;
+    EXPECT_EQ(image, (std::vector<uint8_t>{1, 2, 3}));
+    fennik::savestate_write({slot, {4, 5}});
+    ASSERT_TRUE(fennik::savestate_read(slot, image, version, error)) << error;
+    EXPECT_EQ(image, (std::vector<uint8_t>{4, 5}));
+    EXPECT_FALSE(std::filesystem::exists(slot.string() + ".new"));
+}
+
 // A state is on the disk before its name is: the temporary file is flushed
 // while it still has its temporary name, then the folder after the rename.
 class WriterKills : public test::SaveStateFixture {};

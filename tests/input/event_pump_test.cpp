@@ -17,7 +17,7 @@ class EventPump : public test::PumpTest {};
 
 TEST_F(EventPump, AWindowCloseInTheLauncherQuitsAndStopsThePump) {
     test::InputScope scope(true);
-    test::push_type(SDL_QUIT);
+    test::push_window_close();
     test::push_key(SDL_SCANCODE_A);
     handle_events();
     EXPECT_TRUE(recomp::exit_flag().load());
@@ -42,13 +42,47 @@ TEST_F(EventPump, AWindowCloseInTheLauncherQuitsAndStopsThePump) {
 TEST_F(EventPump, AWindowCloseDuringPlayAsksFirst) {
     test::InputScope scope(true);
     start_game();
-    test::push_type(SDL_QUIT);
+    test::push_window_close();
     test::push_key(SDL_SCANCODE_A);
     handle_events();
     EXPECT_FALSE(recomp::exit_flag().load());
     EXPECT_EQ(scope.ui.quit_prompts, 1);
     EXPECT_EQ(scope.ui.mouse_activations, 1);
     EXPECT_EQ(scope.ui.queued_types(), std::vector<uint32_t>{SDL_KEYDOWN}) << "the close itself goes no further";
+}
+
+// SDL's quit event is SIGTERM or SIGINT (the window's close is a window
+// event): it ends play at once, as it ends the launcher, with no prompt
+// left open that nobody answers.
+TEST_F(EventPump, AQuitFromOutsideEndsPlayWithoutAsking) {
+    for (const bool in_play : {false, true}) {
+        SCOPED_TRACE(in_play ? "in play" : "in the launcher");
+        test::InputScope scope(true);
+        if (in_play) start_game();
+        test::push_type(SDL_QUIT);
+        test::push_key(SDL_SCANCODE_A);
+        handle_events();
+        EXPECT_TRUE(recomp::exit_flag().load());
+        EXPECT_EQ(scope.ui.quit_prompts, 0);
+        EXPECT_TRUE(scope.ui.queued.empty()) << "the key after the quit is dropped";
+        // The pump stopped early: SDL's marker of an unfinished poll goes too.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        reset();
+    }
+}
+
+// Window events other than the close reach the UI (its size, the pointer
+// leaving).
+TEST_F(EventPump, OtherWindowEventsReachTheUi) {
+    test::InputScope scope(true);
+    start_game();
+    SDL_Event resized{};
+    resized.window.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    test::push(resized);
+    handle_events();
+    EXPECT_EQ(scope.ui.quit_prompts, 0);
+    EXPECT_EQ(scope.ui.queued_types(), std::vector<uint32_t>{SDL_WINDOWEVENT});
 }
 
 TEST_F(EventPump, AltReturnAndF11ToggleTheWindowMode) {

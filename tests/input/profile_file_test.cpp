@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -168,6 +169,52 @@ TEST_F(ProfileFile, MalformedElementsAreSkippedAndTheRestKept) {
     EXPECT_GE(again.find_profile_by_key("gamepad"), 0);
     EXPECT_GE(again.find_profile_by_key("keys"), 0);
     EXPECT_EQ(again_devices.count(), 1);
+}
+
+// A binding's id and a controller's numbers are whole numbers of their
+// 32-bit fields; any other number skips the element as a wrong type does.
+TEST_F(ProfileFile, NumbersAreWholeNumbersThatFitTheirFields) {
+    struct Case {
+        const char* value;
+        std::optional<int32_t> read; // none: the element is skipped
+    };
+    const Case cases[] = {
+        {"5", 5},
+        {"5.0", 5},
+        {"-6", -6},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"4294967295", std::nullopt},
+        {"1e10", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"2.5", std::nullopt},
+        {"\"5\"", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string v = c.value;
+        write(json::parse(R"({"version": 3, "profiles": [{"key": "pad", "name": "N", "device": "Controller",
+              "mappings": {"A": [{"input_type": 3, "input_id": )" + v + R"(}]}}],
+              "controllers": [{"guid": {"serial": "", "vendor": )" + v + R"(, "product": 2, "version": 3, "crc16": 4},
+                               "profile": "pad"}]})"));
+        ProfileStore read;
+        RememberedDevices remembered;
+        EXPECT_TRUE(load_input_profiles(read, remembered, path));
+        const int p = read.find_profile_by_key("pad");
+        ASSERT_GE(p, 0);
+        EXPECT_EQ(read.get_binding(p, A, 0), c.read ? pad(*c.read) : kEmpty);
+        ASSERT_EQ(remembered.count(), c.read ? 1 : 0);
+        if (c.read) {
+            EXPECT_EQ(remembered.get(0).identity.vendor, *c.read);
+        }
+    }
+    // The input type is unsigned: -1 is no type.
+    write(json::parse(R"({"version": 3, "profiles": [{"key": "pad", "name": "N", "device": "Controller",
+          "mappings": {"A": [{"input_type": -1, "input_id": 5}]}}], "controllers": []})"));
+    EXPECT_TRUE(load());
+    EXPECT_EQ(store.get_binding(store.find_profile_by_key("pad"), A, 0), kEmpty);
 }
 
 TEST_F(ProfileFile, AFileWithoutItsArraysStillLeavesTheMenusBound) {

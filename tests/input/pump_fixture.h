@@ -38,6 +38,15 @@ inline void push_type(uint32_t type) {
     push(event);
 }
 
+// What SDL makes of the window manager's close request while the front end
+// keeps it from also posting a quit.
+inline void push_window_close() {
+    SDL_Event event{};
+    event.window.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    push(event);
+}
+
 inline void push_mouse_button(uint8_t button) {
     SDL_Event event{};
     event.button.type = SDL_MOUSEBUTTONDOWN;

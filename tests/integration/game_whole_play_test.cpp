@@ -401,16 +401,54 @@ TEST_F(GameWholePlay, TheFrontEndStartsPlayInRoomOneWithThePlayerOnTheFloor) {
 // option bytes the game had; a second start of the program on the same
 // folder, which stays in the menu room, reads that record back there (the
 // menu room's set-up asks for the read).
+//
+// The first run is also where the player's menus are seen over play: once
+// in room 1, Escape opens the menu, drawn over the game's picture in the
+// window; Escape again closes it and the game goes on, shown again; the
+// window manager's close brings the quit prompt, seen over the game; and
+// SIGTERM then ends the program with status 0 before its time is up, with
+// the save memory written out (which the second run reads).
 TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
     namespace sd = game::save_data;
     const char* const in_play = "1@1";
-    game.run(20, {in_play}, test::front_end_into_play_presses(), "", run_limit);
+    const char* const menu_open = "2.5@1";
+    const char* const menu_closed = "4@1";
+    const char* const quit_prompt = "5.5@1";
+    constexpr int first_run_seconds = 24;
+    game.after = {{in_play, test::AfterPicture::press_escape},
+                  {menu_open, test::AfterPicture::press_escape},
+                  {menu_closed, test::AfterPicture::close_window},
+                  {quit_prompt, test::AfterPicture::terminate}};
+    game.ui_open = {menu_open, quit_prompt};
+    game.run(first_run_seconds, {in_play, menu_open, menu_closed, quit_prompt}, test::front_end_into_play_presses(), "",
+             run_limit);
     const std::string first_why = game.trouble();
     ASSERT_FALSE(game.timed_out) << first_why;
     ASSERT_EQ(game.status, 0) << first_why;
+    EXPECT_EQ(game.out.find("[host] " + std::to_string(first_run_seconds) + " seconds"), std::string::npos)
+        << "the run ended at its time, not at SIGTERM\n" << first_why;
     const test::Page* play = page(in_play);
     ASSERT_NE(play, nullptr) << "room 1 never reached\n" << first_why;
     ASSERT_EQ(play->room, tc::play_room);
+    {
+        SCOPED_TRACE("the menus over play");
+        const char* const names[] = {"menus_1_play.png", "menus_2_menu_open.png", "menus_3_menu_closed.png",
+                                     "menus_4_quit_prompt.png"};
+        const char* const labels[] = {in_play, menu_open, menu_closed, quit_prompt};
+        uint32_t timer = 0;
+        for (size_t i = 0; i < std::size(labels); i++) {
+            SCOPED_TRACE(labels[i]);
+            const test::Page* p = page(labels[i]);
+            ASSERT_NE(p, nullptr) << first_why;
+            test::WholeGameRun::keep(*p, "game_whole_play", names[i]);
+            EXPECT_EQ(p->room, tc::play_room);
+            EXPECT_GT(p->timer, timer) << "the game stood still";
+            timer = p->timer;
+        }
+        for (const char* label : {menu_open, quit_prompt}) {
+            EXPECT_FALSE(page(label)->window_likeness.matches()) << label << ": the window shows only the game";
+        }
+    }
 
     // The EEPROM image: 2,048 bytes, the record in blocks 0 to 3 and
     // nothing else written.
@@ -445,6 +483,8 @@ TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
         second_presses += entry;
     }
     game.pages.clear();
+    game.after.clear();
+    game.ui_open.clear();
     char in_menu[16];
     std::snprintf(in_menu, sizeof in_menu, "2@%X", tc::menu_room);
     game.run(17, {in_menu}, second_presses, "", run_limit);

@@ -26,6 +26,7 @@
 #include "game/gfx/skeletal_pose.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/scheduler.h"
 #include "game/camera/camera.h"
 #include "game/characters/turning.h"
 #include "game/collision/world.h"
@@ -45,7 +46,12 @@
 #include "host/release.h"
 #include "support/call_targets.h"
 #include "support/collision_world.h"
+#include "host/release_source.h"
+#include "host/synthetic_release.h"
 #include "host/rom_check.h"
+#include "osemu/vi.h"
+#include "prism/dl/display_list_processor.h"
+#include "support/console_fixture.h"
 #include "support/cartridge_fixture.h"
 #include "support/test_cartridge.h"
 
@@ -192,13 +198,18 @@ TEST(TestCartridgeLayout, TheBootFindsTheGameDataAndEveryPage) {
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(*data, cart.game_data);
 
-    // The page table: offsets from the header, one page of code each, the
-    // end of the last page, then a zero word.
+    // The page table: offsets from the header under the key, one page of
+    // code each, the end of the last page, then a zero word.
     constexpr uint32_t pages = (layout::game_code_size + 0xFFF) >> 12;
+    const uint32_t key = cart.profile->chunk_key;
+    EXPECT_NE(key, 0u);
+    const auto page_start = [&](uint32_t i) {
+        return game::boot_data::game_data_rom + (be32(image, game::boot_data::code_page_rom + 4 * i) ^ key);
+    };
     Bytes code;
     for (uint32_t i = 0; i < pages; i++) {
-        const uint32_t from = game::boot_data::game_data_rom + be32(image, game::boot_data::code_page_rom + 4 * i);
-        const uint32_t to = game::boot_data::game_data_rom + be32(image, game::boot_data::code_page_rom + 4 * i + 4);
+        const uint32_t from = page_start(i);
+        const uint32_t to = page_start(i + 1);
         ASSERT_LT(from + 4, to) << i;
         const std::optional<Bytes> page = inflate_stream(slice(image, from + 4, to - from - 4));
         ASSERT_TRUE(page.has_value()) << i;
@@ -215,6 +226,25 @@ TEST(TestCartridgeLayout, TheBootFindsTheGameDataAndEveryPage) {
     fennik::ReleaseProfile by_parts = *cart.profile;
     by_parts.digest ^= 1;
     EXPECT_TRUE(fennik::rom_acceptance_check(image, by_parts));
+}
+
+// The shipped program knows no release: it examines the test cartridge as
+// it would a player's dump, with the game's own function tables, and
+// derives the profile the cartridge was made with.
+TEST(TestCartridgeLayout, TheProgramRecognisesItAsTheRelease) {
+    const TestCartridge& cart = test::test_cartridge();
+    const fennik::Recognition recognition = fennik::recognise_release(cart.image, fennik::game_routine_extents());
+    ASSERT_EQ(recognition.fault, fennik::RecognitionFault::none) << recognition.reason;
+    const fennik::ReleaseProfile& derived = *recognition.profile;
+    EXPECT_EQ(test::release_constants(derived), test::release_constants(*cart.profile));
+    EXPECT_EQ(derived.game_code.words, cart.profile->game_code.words);
+    EXPECT_EQ(derived.overlay_code.words, cart.profile->overlay_code.words);
+    // Every sized routine of every section ends as laid out.
+    const std::vector<uint8_t> code = fennik::inflate_game_code(cart.image, cart.profile->chunk_key);
+    for (const fennik::RoutineEnds& ends : fennik::routine_ends(cart.image, code, fennik::game_routine_extents())) {
+        EXPECT_GT(ends.routines, 0u) << ends.section;
+        EXPECT_EQ(ends.ending, ends.routines) << ends.section;
+    }
 }
 
 TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
@@ -431,6 +461,44 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatTheWalkAndTheJumpRead) {
     for (const vaddr a : {game::jump_data::no_water, game::motion_data::no_water, game::swim_data::no_water,
                           game::player_control_data::walk_no_water, game::player_control_data::no_floor}) {
         EXPECT_EQ(f(a), test::col_constants::no_floor) << std::hex << a;
+    }
+}
+
+// The video set-up hands the console the boot segment's mode record for the
+// television type; the retrace publishes it as registers, and the renderer
+// reads from them the picture it shows in the window: both records must give
+// the game's 292 x 216 frame buffer of 16-bit pixels, visible, at the frame
+// buffer's address, without gamma (which the console-memory picture lacks).
+// With the records at zero no register is set and the window stays black.
+class TestCartridgeVideo : public test::ConsoleFixture {
+protected:
+    void SetUp() override {
+        ConsoleFixture::SetUp();
+        osemu::reset_vi_state();
+    }
+    void TearDown() override {
+        osemu::reset_vi_state();
+        ConsoleFixture::TearDown();
+    }
+};
+
+TEST_F(TestCartridgeVideo, BothModesShowTheGamesFrameBuffer) {
+    const TestCartridge& cart = test::test_cartridge();
+    constexpr uint32_t mode_bytes = 80;
+    constexpr vaddr framebuffer = 0x80300000;
+    for (const vaddr mode : {game::sched::video_mode, game::sched::video_mode_second}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << mode);
+        // The boot segment lands in console memory as it lies in the image.
+        for (uint32_t i = 0; i < mode_bytes; i += 4) write_u32(mode + i, be32(cart.image, mode - 0x80000000u + i));
+        osemu::vi_set_mode(rdram, static_cast<int32_t>(mode));
+        osemu::vi_swap_buffer(rdram, framebuffer);
+        osemu::publish_next_vi_state();
+        const Prism::VI vi = Prism::DisplayListProcessor::readVI(osemu::get_published_vi_registers());
+        EXPECT_TRUE(vi.visible());
+        EXPECT_EQ(vi.pixelSizeCode(), 2u);
+        EXPECT_EQ(vi.viewRect(), (std::array<uint32_t, 2>{tc::video::width, tc::video::height}));
+        EXPECT_EQ(vi.framebufferAddress(), framebuffer - 0x80000000u);
+        EXPECT_EQ(vi.gamma(), 1.0f);
     }
 }
 

@@ -1,12 +1,12 @@
-// The program with the game's own code and the test cartridge's made-up
-// release as its profile, so that the test cartridge is accepted and boots.
-// Its unattended runs draw: the real renderer in a window (under Xvfb when
-// there is no display), the frames rendered back into console memory. The
-// renderer learns the cartridge's made-up microcodes by their hashes.
+// The program as shipped, with the game's own code: it knows no release, so
+// the first cartridge it is given is examined as the release, as a player's
+// own dump is. Its unattended runs draw: the real renderer in a window
+// (under Xvfb when there is no display), the frames rendered back into
+// console memory. The renderer learns the test cartridge's made-up
+// microcodes by their hashes, which no shipped program can know.
 #include <xxhash.h>
 
 #include "host/program.h"
-#include "host/release.h"
 #include "prism/dl/gbi.h"
 #include "support/test_cartridge.h"
 
@@ -29,6 +29,14 @@ int main(int argc, char** argv) {
         Prism::GBIDatabase::addTextHash(static_cast<uint32_t>(ucode.text.size()), hash_as_held(ucode.text), {version});
         Prism::GBIDatabase::addDataHash(static_cast<uint32_t>(ucode.data.size()), hash_as_held(ucode.data), {version});
     }
-    fennik::set_release_profile(cart.profile);
     return fennik::program_main(argc, argv, {.draw_unattended = true});
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Built with the sanitizers, as the tests are, and started by hand as well:
+// the window system, the sound and the desktop bus keep allocations for the
+// life of the process, which the leak check at exit would report (and end
+// the run with status 1); a trap of undefined behaviour is reported with its
+// stack. Options in ASAN_OPTIONS still take precedence.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:handle_sigill=1"; }
+#endif

@@ -1,5 +1,7 @@
 #include "whole_game_run.h"
 
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stb/stb_image_write.h>
@@ -28,9 +30,36 @@ constexpr vaddr current_room = 0x800BE9F0;
 constexpr vaddr room_timer = 0x800E0A90;
 constexpr vaddr frontend_screen = 0x800E0B94;
 
+// Presents closer together than this are one burst; the renderer has shown
+// what it was given once none came for this long.
+constexpr auto presents_settled = std::chrono::milliseconds(300);
+constexpr auto presents_wait_limit = std::chrono::seconds(10);
+constexpr int window_looks = 3;
+constexpr const char* window_title = "Fennik LNO: Encore";
+
 std::vector<uint8_t> read_bytes(const fs::path& path) {
     const std::string text = read_whole_text(path);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// One of the game's two frame buffers, 16-bit pixels, as RGBA; empty when
+// it does not lie in console memory.
+std::vector<uint8_t> frame_buffer_rgba(uint8_t* rdram, uint32_t which, uint32_t width, uint32_t height) {
+    const vaddr buffer = game::read_u32(rdram, game::framebuffer_table + 4 * (which & 1)) | 0x80000000u;
+    std::vector<uint8_t> rgba;
+    if (buffer + 2 * width * height > 0x80000000u + whole_console_ram) return rgba;
+    rgba.reserve(size_t{4} * width * height);
+    for (uint32_t i = 0; i < width * height; i++) {
+        const uint16_t p = game::read_u16(rdram, buffer + 2 * i);
+        for (const uint32_t shift : {11u, 6u, 1u}) rgba.push_back(static_cast<uint8_t>(((p >> shift) & 31) * 255 / 31));
+        rgba.push_back(255);
+    }
+    return rgba;
+}
+
+bool write_rgba_png(const fs::path& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                          static_cast<int>(width * 4)) != 0;
 }
 
 } // namespace
@@ -46,24 +75,15 @@ Page page_from_dump(const std::string& label, std::vector<uint8_t> ram) {
     page.width = game::read_u32(rdram, game::screen_width);
     page.height = game::read_u32(rdram, game::screen_height);
     const uint32_t shown = game::read_u8(rdram, game::frame_parity) ^ 1;
-    const vaddr buffer = game::read_u32(rdram, game::framebuffer_table + 4 * (shown & 1)) | 0x80000000u;
-    if (page.width == 0 || page.height == 0 || page.width > 640 || page.height > 480 ||
-        buffer + 2 * page.width * page.height > 0x80000000u + whole_console_ram) {
-        page.width = page.height = 0;
-        return page;
+    if (page.width != 0 && page.height != 0 && page.width <= 640 && page.height <= 480) {
+        page.rgba = frame_buffer_rgba(rdram, shown, page.width, page.height);
+        page.drawn_rgba = frame_buffer_rgba(rdram, shown ^ 1, page.width, page.height);
     }
-    for (uint32_t i = 0; i < page.width * page.height; i++) {
-        const uint16_t p = game::read_u16(rdram, buffer + 2 * i);
-        for (const uint32_t shift : {11u, 6u, 1u}) page.rgba.push_back(static_cast<uint8_t>(((p >> shift) & 31) * 255 / 31));
-        page.rgba.push_back(255);
-    }
+    if (page.rgba.empty()) page.width = page.height = 0;
     return page;
 }
 
-bool write_png(const fs::path& path, const Page& page) {
-    return stbi_write_png(path.c_str(), static_cast<int>(page.width), static_cast<int>(page.height), 4,
-                          page.rgba.data(), static_cast<int>(page.width * 4)) != 0;
-}
+bool write_png(const fs::path& path, const Page& page) { return write_rgba_png(path, page.width, page.height, page.rgba); }
 
 bool has_two_colours(const Page& page) {
     std::set<uint32_t> colours;
@@ -118,7 +138,8 @@ WholeGameRun::WholeGameRun(rhitest::Xvfb* shared_server)
       server_(shared_server == nullptr ? own_server_.get() : shared_server) {}
 
 bool WholeGameRun::start(std::string& reason) {
-    if (own_server_ != nullptr && !own_server_->start(reason)) return false;
+    // A screen the program's 1600 x 900 window fits in.
+    if (own_server_ != nullptr && !own_server_->start(reason, "1920x1080x24")) return false;
     fs::create_directories(folder / "snap");
     // The settings of a first start, but the logo plays: the skip would
     // take the game past it to the menu room.
@@ -155,6 +176,7 @@ void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, c
                         (times.empty() ? std::string() : " FENNIK_SNAP_AT='" + times + "'") +
                         " FENNIK_SNAP_DIR='" + (folder / "snap").string() + "'" +
                         " FENNIK_RECORD_WAV='" + (folder / "sound.wav").string() + "'" +
+                        " PRISM_PRESENT_LOG='" + (folder / "presents.txt").string() + "'" +
                         " FENNIK_INPUT_SCRIPT='" + input_script + "' " + environment;
     // The software device, when it is installed, whatever else is.
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
@@ -181,13 +203,16 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             if (!fs::exists(dump, error) || fs::file_size(dump, error) != whole_console_ram) continue;
             std::vector<uint8_t> ram = read_bytes(dump);
             if (ram.size() != whole_console_ram) continue;
-            Page page = page_from_dump(label, std::move(ram));
-            const fs::path picture = folder / "snap" / ("t" + label + ".png");
-            if (page.width != 0) write_png(picture, page);
-            // An empty picture still lets the harness go on.
-            else std::fclose(std::fopen(picture.c_str(), "w"));
             fs::remove(dump, error);
-            pages[label] = std::move(page);
+            take_picture(label, std::move(ram));
+            const auto step = after.find(label);
+            if (step == after.end()) continue;
+            if (step->second == AfterPicture::terminate) {
+                kill(pid, SIGTERM);
+            } else if (window_ != nullptr) {
+                if (step->second == AfterPicture::press_escape) window_->press_key(XK_Escape);
+                else window_->request_close();
+            }
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
@@ -204,6 +229,61 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
     status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     out = read_whole_text(folder / "out");
     err = read_whole_text(folder / "err");
+    window_.reset();
+    for (const auto& [label, page] : pages) {
+        if (own_server_ == nullptr || ui_open.count(label) != 0 || page.width == 0) continue;
+        EXPECT_TRUE(page.window_likeness.matches())
+            << "the window does not show the game's picture at " << label << ": " << page.window_likeness.text();
+    }
+}
+
+void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> ram) {
+    Page page = page_from_dump(label, std::move(ram));
+    // A machine so busy that one present takes longer than the pause looked
+    // for gets another look or two.
+    for (int look = 0; look < window_looks && own_server_ != nullptr; look++) {
+        wait_for_presents_to_settle();
+        page.window = window_picture();
+        if (page.width == 0) break;
+        const ScreenArea area = original_screen_area(page.window.width, page.window.height);
+        page.window_likeness = compare_with_window(page.window, area, page.width, page.height, page.rgba);
+        const Likeness drawn = compare_with_window(page.window, area, page.width, page.height, page.drawn_rgba);
+        if (drawn.mean < page.window_likeness.mean) page.window_likeness = drawn;
+        if (page.window_likeness.matches() || ui_open.count(label) != 0) break;
+    }
+    if (page.window.width != 0) {
+        std::printf("the window at %s: %ux%u, %s\n", label.c_str(), page.window.width, page.window.height,
+                    page.window_likeness.text().c_str());
+    }
+    const fs::path picture = folder / "snap" / ("t" + label + ".png");
+    if (page.width != 0) write_png(picture, page);
+    // An empty picture still lets the harness go on.
+    else std::fclose(std::fopen(picture.c_str(), "w"));
+    pages[label] = std::move(page);
+}
+
+void WholeGameRun::wait_for_presents_to_settle() const {
+    const fs::path log = folder / "presents.txt";
+    const auto deadline = std::chrono::steady_clock::now() + presents_wait_limit;
+    std::error_code error;
+    uintmax_t size = fs::file_size(log, error);
+    auto changed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const uintmax_t now_size = fs::file_size(log, error);
+        if (now_size != size) {
+            size = now_size;
+            changed = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - changed >= presents_settled) {
+            return;
+        }
+    }
+}
+
+Picture WholeGameRun::window_picture() {
+    if (window_ == nullptr) window_ = std::make_unique<XWindow>(server_->display());
+    if (!window_->find(window_title)) return {};
+    return window_->picture();
 }
 
 std::string WholeGameRun::trouble() const {
@@ -219,6 +299,8 @@ void WholeGameRun::keep(const Page& page, const std::string& folder, const std::
     std::error_code error;
     fs::create_directories(kept, error);
     if (page.width != 0) write_png(kept / name, page);
+    const fs::path window = kept / (fs::path(name).stem().string() + "_window.png");
+    if (page.window.width != 0) write_rgba_png(window, page.window.width, page.window.height, page.window.rgba);
 }
 
 namespace {

@@ -9,33 +9,45 @@
 // The run's test harness dumps console memory at the snapshot times it is
 // given and waits for a picture; the run is the capture tool it waits for:
 // it reads the frame buffer shown at that moment out of the dump and writes
-// it as PNG.
+// it as PNG. Before it lets the game go on it also reads back what the
+// window shows, once the renderer has presented what it was given, and
+// checks that the window shows that picture too.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
 
 #include "support/temp_folder.h"
+#include "window_match.h"
+#include "x_window.h"
 #include "xvfb.h"
 
 namespace test {
 
 inline constexpr uint32_t whole_console_ram = 8u << 20;
 
-// A dump of console memory as the runtime holds it (host-order words), and
-// the frame buffer the retrace showed in it.
+// A dump of console memory as the runtime holds it (host-order words), the
+// frame buffer the retrace showed in it and the one the game drew in
+// between, and the window's picture at that moment.
 struct Page {
     std::string label;
     uint32_t room = 0, timer = 0, screen = 0;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    std::vector<uint8_t> drawn_rgba;
     std::vector<uint8_t> ram;
+    Picture window;
+    // The window against the nearer of the two frame buffers: the renderer
+    // presents a frame when the game has drawn it, before the retrace shows
+    // it.
+    Likeness window_likeness;
 };
 
 Page page_from_dump(const std::string& label, std::vector<uint8_t> ram);
@@ -59,10 +71,14 @@ std::string lines_with(const std::string& text, std::initializer_list<const char
 // however late a slow run reaches the logo's windows.
 std::string front_end_presses();
 
+// What a run does to the program's window once a picture is taken: a key
+// pressed, the window manager's close, SIGTERM.
+enum class AfterPicture { press_escape, close_window, terminate };
+
 class WholeGameRun {
 public:
     // With no server given the run starts one of its own; runs that share
-    // one draw their windows side by side.
+    // one draw their windows over each other, and look at neither.
     explicit WholeGameRun(rhitest::Xvfb* shared_server = nullptr);
     // Skips (false, with the reason) when no X server starts.
     bool start(std::string& reason);
@@ -80,20 +96,33 @@ public:
     }
     // What went wrong in the game, for every failure message.
     std::string trouble() const;
-    // Keeps a picture with the build, in `folder` under the working folder.
+    // Keeps a picture with the build, in `folder` under the working folder,
+    // and the window's beside it ("name.png", "name_window.png").
     static void keep(const Page& page, const std::string& folder, const std::string& name);
 
     std::filesystem::path frame_hashes() const { return folder / "frames.txt"; }
     std::filesystem::path sound() const { return folder / "sound.wav"; }
 
     TempFolder folder;
+    // What to do after the picture of a label, and the labels at which the
+    // UI is open over the game: every other picture's window must show the
+    // game's picture (a failure of the case otherwise).
+    std::map<std::string, AfterPicture> after;
+    std::set<std::string> ui_open;
     std::map<std::string, Page> pages;
     int status = -1;
     bool timed_out = false;
     std::string out, err;
 
 private:
+    void take_picture(const std::string& label, std::vector<uint8_t> ram);
+    // Waits until the renderer has presented nothing for a while: the game
+    // is held, so what it was given is on the screen.
+    void wait_for_presents_to_settle() const;
+    Picture window_picture();
+
     std::unique_ptr<rhitest::Xvfb> own_server_;
+    std::unique_ptr<XWindow> window_;
     rhitest::Xvfb* server_;
     std::vector<std::string> labels_;
     pid_t pid_ = -1;

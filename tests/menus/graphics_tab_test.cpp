@@ -111,31 +111,48 @@ TEST_F(GraphicsTab, TheDownsamplingNoteFollowsStagedAndCommittedValues) {
     EXPECT_EQ(ds_note(), "Rendered in 4K and scaled to 480p");
 }
 
+// A fraction is dropped; a value of the wrong type, or a number no unsigned
+// 32-bit factor holds, keeps the default (Off) with the reason.
 TEST_F(GraphicsTab, TheDownsamplingFactorIsStoredAsAPlainNumber) {
     struct Case {
         const char* stored;
         uint32_t loaded;
+        const char* message; // "" for none
     };
-    const Case cases[] = {{"4", 4}, {"1", 1}, {"2.9", 2}, {"true", 1}, {"\"x\"", 0}, {"null", 0}};
+    const char* const range = "is not a whole number from 0 to 4294967295";
+    const Case cases[] = {
+        {"4", 4, ""},
+        {"1", 1, ""},
+        {"2.9", 2, ""},
+        {"true", 1, ""},
+        {"4294967295.5", 4294967295u, ""},
+        {"\"x\"", 0, "type must be number, but is string"},
+        {"null", 0, "type must be number, but is null"},
+        {"-1", 0, range},
+        {"4294967296", 0, range},
+        {"1e10", 0, range},
+        {"-1e300", 0, range},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
         config::clear_registry();
         test::write_text(folder / "graphics.json", std::string{R"({"res_option": "Original", "ds_option": )"} +
                                                       c.stored + "}");
         ::testing::internal::CaptureStderr();
         Config& graphics = start();
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(graphics.get_option_value("ds_option"), ConfigValue{c.loaded}) << c.stored;
+        EXPECT_EQ(graphics.get_option_value("ds_option"), ConfigValue{c.loaded});
         // The rest of the file still counts.
-        EXPECT_EQ(graphics.get_option_value("res_option"), ConfigValue{0u}) << c.stored;
-        EXPECT_EQ(osemu::renderer::get_graphics_config().ds_option, static_cast<int32_t>(c.loaded)) << c.stored;
-        if (c.stored[0] == '"' || c.stored[0] == 'n') {
-            EXPECT_NE(log.find("type must be number, but is "), std::string::npos) << log;
+        EXPECT_EQ(graphics.get_option_value("res_option"), ConfigValue{0u});
+        EXPECT_EQ(osemu::renderer::get_graphics_config().ds_option, static_cast<int32_t>(c.loaded));
+        if (*c.message != '\0') {
+            EXPECT_NE(log.find("Failed to read option 'ds_option'"), std::string::npos) << log;
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
         } else {
-            EXPECT_EQ(log, "") << c.stored;
+            EXPECT_EQ(log, "");
         }
         graphics.save_config();
-        EXPECT_EQ(nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ds_option"], c.loaded)
-            << c.stored;
+        EXPECT_EQ(nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ds_option"], c.loaded);
     }
 }
 
@@ -154,6 +171,13 @@ TEST_F(GraphicsTab, TheManualRateShowsOnlyWhileTheFramerateIsManual) {
     graphics.save_config();
     EXPECT_EQ(osemu::renderer::get_graphics_config().rr_option, 2);
     EXPECT_EQ(osemu::renderer::get_graphics_config().rr_manual_value, 144);
+    // The store takes any number from the file; the renderer gets the
+    // default for one no 32-bit rate holds.
+    for (double rate : {1e10, -1e300, 2147483648.0}) {
+        graphics.store_option_value("rr_manual_value", rate);
+        graphics.save_config();
+        EXPECT_EQ(osemu::renderer::get_graphics_config().rr_manual_value, 60) << rate;
+    }
 }
 
 TEST_F(GraphicsTab, MsaaChoicesFollowTheDevice) {

@@ -93,8 +93,7 @@ TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
         {1, folder / "some.z64", "This file cannot be read (look at its permissions)."},
         {2, folder / "some.z64", "This is not an N64 ROM: it does not start with a ROM header in any byte order."},
         {3, missing, "This is an N64 ROM of another game, not Fennik."},
-        {4, missing, "This build cannot check ROMs of Fennik: it was built without the release data, so it accepts "
-                     "none."},
+        {4, missing, ""},  // never produced
         {5, missing, "This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code."},
         {6, missing, "This ROM could not be kept in the data folder (is it writable?)."},
         {7, missing, ""},
@@ -151,6 +150,28 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
     EXPECT_EQ(text_of(start->get_label()), "Start Game");
     EXPECT_EQ(recomp::get_current_game_id(), "") << "accepting a file does not start the game";
     EXPECT_EQ(picker.runs(), 5);
+}
+
+// The host's selector decides for the store and adds its sentence: after
+// a refusal's message, or alone once a file is accepted.
+TEST_F(LauncherMenu, TheChooserShowsTheSelectorsSentence) {
+    std::vector<std::pair<std::filesystem::path, std::string>> asked;
+    set_cartridge_selector([&asked](const std::filesystem::path& file, const std::string& game_id) {
+        asked.emplace_back(file, game_id);
+        return asked.size() == 1 ? CartridgeChoice{5, "Its code differs."} : CartridgeChoice{0, "Accepted as such."};
+    });
+    start_launcher();
+    GameOption* start = menu->get_game_options_menu()->get_start_option();
+    const std::filesystem::path file = data / "pick.z64";
+    picker.script(platform::FileDialogTool::zenity, file.string(), 0);
+    EXPECT_EQ(printed([&] { click(start); }),
+              "[ERROR] This is Synthetic, but neither the US (NTSC-U) release nor a hack of it that keeps the game's "
+              "code. Its code differs.\n");
+    EXPECT_EQ(text_of(start->get_label()), "Load ROM");
+    EXPECT_EQ(printed([&] { click(start); }), "[Info] Accepted as such.\n");
+    EXPECT_EQ(text_of(start->get_label()), "Start Game");
+    set_cartridge_selector(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::filesystem::path, std::string>>{{file, launcher_game}, {file, launcher_game}}));
 }
 
 } // namespace

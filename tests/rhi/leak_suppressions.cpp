@@ -2,8 +2,16 @@
 // layer and the desktop bus keep small allocations for the life of the
 // process. The Vulkan loader unloads the driver before the leak report,
 // which would leave those stacks without a module name, so the driver and
-// layer are kept loaded to let the suppressions match them.
-#if defined(__SANITIZE_ADDRESS__)
+// layer are kept loaded to let the suppressions match them. Each compiler
+// says in its own way that it builds with the address sanitizer: GCC
+// defines __SANITIZE_ADDRESS__, the clang of the fuzz build only answers
+// __has_feature(address_sanitizer).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FENNIK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(FENNIK_LEAK_CHECKED)
 #include <dlfcn.h>
 
 #include <initializer_list>

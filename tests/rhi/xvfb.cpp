@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace rhitest {
 
-bool Xvfb::start(std::string& reason) {
+bool Xvfb::start(std::string& reason, const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) {
         reason = "cannot make a pipe";
@@ -20,7 +20,7 @@ bool Xvfb::start(std::string& reason) {
     }
     // The server writes the display number it picked to this descriptor.
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

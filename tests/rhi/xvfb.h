@@ -8,8 +8,9 @@ namespace rhitest {
 
 class Xvfb {
 public:
-    // False with the reason when no server could be started.
-    bool start(std::string& reason);
+    // False with the reason when no server could be started. The screen is
+    // "WIDTHxHEIGHTxDEPTH".
+    bool start(std::string& reason, const std::string& screen = "1024x768x24");
     ~Xvfb();
     // ":N", to put in DISPLAY.
     const std::string& display() const { return display_; }

@@ -148,6 +148,12 @@ TEST(FileReplacementTest, ProcessKilledBeforeTheReplaceLeavesTheOldFile) {
 
     EXPECT_EQ(read_text(path), record(1));
     EXPECT_EQ(read_text(folder / "save.bin.bak"), record(1));
+    // The temporary file keeps its one fixed name, which no reader opens: the
+    // next save of the file takes it over, so none is left to pile up.
+    EXPECT_EQ(read_text(folder / "save.bin.temp"), record(2));
+    ASSERT_TRUE(save(path, record(3)));
+    EXPECT_EQ(read_text(path), record(3));
+    EXPECT_FALSE(std::filesystem::exists(folder / "save.bin.temp"));
 }
 
 TEST(FileReplacementTest, ProcessKilledAtAnyMomentOfSavingLeavesACompleteFile) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "recomp/app_folders.h"
@@ -179,19 +180,37 @@ TEST_F(ModConfigSchema, OptionsKeepWhatTheModWrote) {
     EXPECT_EQ(config.get_option_value("loud"), ConfigValue{true});
 }
 
-TEST_F(ModConfigSchema, PrecisionBeyondAnIntegerIsHeldAtItsLimits) {
+// The precision drops its fraction; what is left must fit a signed 32-bit
+// integer, else the field is refused as one of the wrong type.
+TEST_F(ModConfigSchema, PrecisionDropsItsFractionAndMustFitAnInteger) {
     struct Case {
         const char* text;
-        int32_t expected;
+        std::optional<int32_t> expected; // none: refused
     };
-    for (const Case& c : {Case{"-2.9", -2}, Case{"1e300", INT32_MAX}, Case{"-1e300", INT32_MIN}}) {
+    const Case cases[] = {
+        {"-2.9", -2},
+        {"2147483647.9", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"1e10", std::nullopt},
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         Config config{"Mod Config", "m"};
         const std::string option =
             std::string{R"({"id": "n", "name": "N", "type": "Number", "precision": )"} + c.text + "}";
-        ASSERT_EQ(parse_schema(options(option), &config).error, ModOpenError::Good);
+        const Parsed parsed = parse_schema(options(option), &config);
+        if (!c.expected) {
+            EXPECT_EQ(parsed.error, ModOpenError::IncorrectConfigSchemaFieldType);
+            EXPECT_EQ(parsed.detail, "precision");
+            continue;
+        }
+        ASSERT_EQ(parsed.error, ModOpenError::Good);
         EXPECT_EQ(std::get<recomp::config::ConfigOptionNumber>(config.get_option_by_index(0).variant).precision,
-                  c.expected)
-            << c.text;
+                  *c.expected);
     }
 }
 

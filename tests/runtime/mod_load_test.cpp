@@ -262,6 +262,23 @@ TEST_F(ModLoad, DamagedCodeFilesAreRefused) {
          "section 0)"},
         {"a dependency the manifest lacks", [](ModCode& c, test::ModFiles&) { c.context.register_dependency("ghost"); },
          "Failed to load mod code (Dependency is present in mod symbols but not in the manifest:ghost)"},
+        // Code would read such an address from the game's section table,
+        // past its two entries.
+        {"a relocated address naming an event",
+         [](ModCode& c, test::ModFiles&) {
+             c.context.register_event("worn");
+             c.relocate("f", 4, mipsrecomp::EVENT_SECTION, 0, 6);
+         },
+         "Failed to load mod code (Failed to parse mod symbol file:a relocated address at 0x81000004 names an "
+         "event, which is not one of the game's 2 code sections)"},
+        {"a relocated address naming an import",
+         [](ModCode& c, test::ModFiles&) {
+             c.context.register_dependency("*");
+             c.context.register_import("size", 0);
+             c.relocate("f", 4, mipsrecomp::IMPORT_SECTION, 0, 6);
+         },
+         "Failed to load mod code (Failed to parse mod symbol file:a relocated address at 0x81000004 names an "
+         "import, which is not one of the game's 2 code sections)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

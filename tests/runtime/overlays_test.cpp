@@ -68,6 +68,35 @@ TEST_F(Sections, ResetSortsRowsByCartridgeOffsetAndSeedsAddresses) {
     EXPECT_EQ(addresses[5], 0x15100000);
 }
 
+// Mod code is handed both tables and reads them as it runs, also while the
+// process exits and the registry is destroyed: the tables outlive it, and a
+// later reset refills them in place, or makes larger ones and keeps the old.
+TEST_F(Sections, TheAddressTablesModCodeHoldsOutliveTheRegistry) {
+    int32_t* by_number = get_base_section_addresses();
+    int32_t* by_row = get_code_section_addresses();
+    EXPECT_EQ(get_num_code_sections(), 3u);
+    load_section_at(1, 0x15100000);
+    clear_registry(); // as the registry's destruction at exit
+    EXPECT_EQ(by_row[1], 0x15100000);
+    EXPECT_EQ(by_number[5], 0x15100000);
+
+    register_overlays({rows, 3, 11}, {overlay_ids, 1});
+    reset_code_sections();
+    EXPECT_EQ(get_code_section_addresses(), by_row);
+    EXPECT_EQ(get_base_section_addresses(), by_number);
+    EXPECT_EQ(by_row[1], 0x15000000);
+
+    CodeSectionEntry more[4] = {rows[0], rows[1], rows[2],
+                                {0x400000, 0x17000000, 0x100, overlay_funcs, 1, nullptr, 0, 11}};
+    register_overlays({more, 4, 12}, {overlay_ids, 1});
+    reset_code_sections();
+    EXPECT_NE(get_code_section_addresses(), by_row);
+    EXPECT_EQ(get_code_section_addresses()[3], 0x17000000);
+    EXPECT_EQ(get_base_section_addresses()[11], 0x17000000);
+    EXPECT_EQ(by_row[1], 0x15000000) << "the older table is still readable";
+    clear_registry();
+}
+
 TEST_F(Sections, BootFunctionsAreFoundAtLinkAndRunAddresses) {
     start_like_the_game();
     EXPECT_EQ(tag_of(get_function(0x10001040)), 11);

@@ -179,16 +179,18 @@ TEST_F(RomStore, LoadingMakesTheStoredCopyTheCartridgeImage) {
     EXPECT_FALSE(recomp::load_stored_rom("other.game"));
 }
 
-TEST_F(RomStore, ABuildThatCannotCheckKeepsTheStoredCopy) {
+TEST_F(RomStore, AStoredCopyThatCannotBeCheckedYetIsKeptButNotValid) {
     recomp::testing::clear_game_registry();
-    entry.rom_check_available = false;
+    entry.stored_rom_checkable = [] { return false; };
     entry.rom_check = [](std::span<const uint8_t>) { return false; };
     recomp::register_game(entry);
     write_bytes(stored(), padded(synthetic_image()));
 
+    // Selecting still checks: the right name with a refused image is the
+    // wrong version.
     const std::filesystem::path input = folder / "input.z64";
     write_bytes(input, synthetic_image());
-    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::not_supported);
+    EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::wrong_version);
     Bytes foreign = synthetic_image();
     foreign[0x20] ^= 1;
     write_bytes(input, foreign);
@@ -197,6 +199,23 @@ TEST_F(RomStore, ABuildThatCannotCheckKeepsTheStoredCopy) {
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
     EXPECT_FALSE(recomp::load_stored_rom(game_id));
     EXPECT_EQ(read_bytes(stored()), padded(synthetic_image()));
+}
+
+// The answer is asked at each check: a game whose check becomes possible
+// during the run (the host learnt the release from a selection) loads the
+// copy it kept.
+TEST_F(RomStore, AStoredCopyIsCheckedOnceItCanBe) {
+    static bool checkable = false;
+    checkable = false;
+    recomp::testing::clear_game_registry();
+    entry.stored_rom_checkable = [] { return checkable; };
+    entry.rom_check = [](std::span<const uint8_t>) { return checkable; };
+    recomp::register_game(entry);
+    write_bytes(stored(), padded(synthetic_image()));
+    EXPECT_FALSE(recomp::load_stored_rom(game_id));
+    checkable = true;
+    EXPECT_TRUE(recomp::load_stored_rom(game_id));
+    EXPECT_EQ(recomp::get_rom().size(), padded(synthetic_image()).size());
 }
 
 TEST_F(RomStore, ACustomCheckReplacesTheDigest) {

@@ -44,6 +44,7 @@
 #include "game/camera/camera.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
+#include "game/sections.h"
 #include "host/synthetic_release.h"
 #include "support/audio_data.h"
 #include "support/char_type_assets.h"
@@ -68,7 +69,6 @@ namespace layout = fennik::release_layout;
 namespace tc = test_cart;
 using game::vaddr;
 
-constexpr uint32_t page_size = 0x1000;
 // The boot segment's start in RAM and on the cartridge.
 constexpr vaddr boot_segment_vram = 0x80001000;
 // The page table's entries and the pages after it: the table must end
@@ -103,7 +103,21 @@ constexpr uint32_t player_control_update_at = 0x1504CB98;
 // A routine of the game that returns at once.
 constexpr uint32_t empty_routine = 0x15007644;
 
+// The key the chunk table is stored with.
+constexpr uint32_t chunk_key = 0x6C3E91A4;
+
 constexpr uint32_t align(uint32_t v, uint32_t to) { return (v + to - 1) & ~(to - 1); }
+
+// The routines of the game's function tables whose MIPS size is known.
+std::vector<fennik::RoutineExtent> game_routines() {
+    std::vector<fennik::RoutineExtent> routines;
+    for (const game::FunctionTable& table : game::game_function_tables()) {
+        for (const game::GameFunction& f : table) {
+            if (f.rom_size != 0) routines.push_back({f.vram, f.rom_size});
+        }
+    }
+    return routines;
+}
 
 // A console memory window to run the planters of the game's constant data
 // into; what they leave in the boot segment's and the game segment's data is
@@ -407,6 +421,7 @@ void plant_game_constants(uint8_t* rdram) {
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
     plant_sound_constants(rdram);
     plant_walk_constants(rdram);
+    plant_video_modes(rdram);
     // The effect lists the sound start-up hands its two buses (its effect
     // type takes them from the data): the default list for both. Without
     // them a bus's delay line would have no length.
@@ -427,14 +442,12 @@ TestCartridge make_test_cartridge() {
     plant_save_data(rdram);
     plant_rooms_data(rdram);
 
-    // The release: one chunk per code page, so that the keyless chunk table
-    // is the game's page table too.
-    ReleaseShape shape;
-    constexpr uint32_t pages = (layout::game_code_size + page_size - 1) / page_size;
-    shape.chunk_sizes.assign(pages - 1, page_size);
+    // The release: one chunk per code page, so that the chunk table is the
+    // game's page table too, with a key of its own; routine ends where the
+    // game's function tables put them.
+    ReleaseShape shape = release_shape(game_routines());
     shape.first_chunk = first_page;
-    shape.chunk_key = 0;
-    shape.page_period = 16;
+    shape.chunk_key = chunk_key;
     shape.code_words = {{game::sine_quarter_table, quarter_sine_words()},
                         {overlay_vram_of(game::room_data::templates_rom), player_template_words()}};
     SyntheticRelease release = make_synthetic_release(shape);
@@ -598,9 +611,13 @@ TestCartridge make_test_cartridge() {
     }
     cart.game_data = console.bytes(tc::game_data_start, tc::game_data_end);
 
-    // The boot segment as the console's boot copies it, with its data.
+    // The boot segment as the console's boot copies it, with its data, and
+    // the returns of its routines.
     const Bytes boot = console.bytes(boot_segment_vram, boot_data::bss_start);
     image.put(boot_segment_vram - 0x80000000, boot);
+    if (plant_boot_routine_ends(image.bytes(), shape.routines) != 0) {
+        throw std::runtime_error("the boot segment's data lies over a routine's return");
+    }
     cart.blocks.push_back({"boot segment", boot_segment_vram - 0x80000000, static_cast<uint32_t>(boot.size())});
 
     // The page table and pages, then the packed game data behind the last

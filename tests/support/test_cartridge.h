@@ -1,8 +1,9 @@
 #pragma once
 // A whole cartridge made up for running the game's own code: the boot area
-// with the boot segment's data, the made-up release (its keyed page table and
-// page-sized chunks of code words, the overlay's code) and the profile that
-// accepts it, the game's packed data, the graphics bank, the font's glyph set,
+// with the boot segment's data, the made-up release laid out as the real one
+// (its keyed page table and page-sized chunks of code words, the words the
+// patch rows replace, routine ends where the function tables put them, the
+// overlay's code) and the profile the program derives from it, the game's packed data, the graphics bank, the font's glyph set,
 // two made-up graphics microcodes, and an asset tree with the sound bank and
 // sequence table, the front end's text banks, one level of two rooms and one
 // player character type. The game data holds one player, ended static
@@ -62,6 +63,7 @@ struct CartMicrocode {
 
 struct TestCartridge {
     Bytes image;
+    // What the program is to derive from the image.
     std::shared_ptr<fennik::ReleaseProfile> profile;
     std::vector<CartBlock> blocks;  // in offset order, none overlapping
     std::vector<CartDirectory> directories;
@@ -154,6 +156,21 @@ inline constexpr float gravity_substep = 0.5f;
 inline constexpr float gravity_height = 0.25f;
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
+
+// Video: the mode records' registers. A non-interlaced picture of 16-bit
+// pixels (type 2) without gamma, 292 pixels a line over the 640 of the
+// line's visible span (x scale 292/640 in 2.10), 216 lines over the 237 of
+// the field's (y scale 216/237 rounded so that the view comes out at the
+// picture's height), and the console's usual timings.
+namespace video {
+inline constexpr uint32_t mode_type = 2u << 24;
+inline constexpr uint32_t control = 0x3202;
+inline constexpr uint32_t width = 292, height = 216;
+inline constexpr uint32_t burst = 0x03E52239, v_sync = 0x20D, h_sync = 0xC15, leap = 0x0C150C15;
+inline constexpr uint32_t h_start = 0x006C02EC, x_scale = 292 * 1024 / 640;
+inline constexpr uint32_t origin = 2 * width;
+inline constexpr uint32_t y_scale = 0x3A1, v_start = 0x002501FF, v_burst = 0x000E0204, v_intr = 2;
+} // namespace video
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -170,6 +187,8 @@ void plant_rooms_data(uint8_t* rdram);
 // The game data the player's walk and jump and the follow camera read
 // (test_cart_walk.cpp).
 void plant_walk_constants(uint8_t* rdram);
+// The video-mode records (test_cart_video.cpp).
+void plant_video_modes(uint8_t* rdram);
 
 // The presses that take the front end into play, an input script: A held a
 // quarter second every half second, each run of presses only in its room:

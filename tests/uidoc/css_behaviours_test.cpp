@@ -4,6 +4,7 @@
 // hand on a canvas of opaque black.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "layout_fixture.h"
@@ -228,6 +229,131 @@ TEST_F(CssBehaviours, StrokesStretchWithTheirTransform) {
                         Case{30, 7, false, "above the top edge"}, Case{30, 12, false, "below the top edge"}}) {
     if (c.covered) EXPECT_GE(alpha(c.x, c.y), 240) << c.what;
     else EXPECT_LE(alpha(c.x, c.y), 15) << c.what;
+  }
+}
+
+// 13. A flex item's base size is its content's size, not yet held to its
+// own min or max size; only sharing out the free space clamps. Three items
+// that grow alike from a base of 0 in 185 px: 61.67 each; a's minimum 80
+// adds 18.33, b's maximum 35 takes 26.67; the total is negative, so b
+// freezes at 35; the other two share 150, 75 each, and a freezes at its
+// minimum 80, which leaves 70 to c. Starting a from its minimum instead
+// shares 105 three ways: 115, 35, 35. Columns share heights the same way.
+TEST_F(CssBehaviours, FlexBaseSizesAreClampedOnlyWhenTheSpaceIsShared) {
+  struct Case { const char* direction; const char* size; const char* min; const char* max; };
+  for (const Case& c : {Case{"row", "width", "min-width", "max-width"},
+                        Case{"column", "height", "min-height", "max-height"}}) {
+    for (const char* flex : {"flex-grow: 1", "flex: 1 1 auto"}) {
+      page(std::string("<div style=\"display: flex; flex-direction: ") + c.direction + "; " + c.size + ": 185px\">" +
+           "<div id=\"a\" style=\"" + flex + "; " + c.min + ": 80px\"></div>" +
+           "<div id=\"b\" style=\"" + flex + "; " + c.max + ": 35px\"></div>" +
+           "<div id=\"c\" style=\"" + flex + "\"></div></div>");
+      const bool row = std::string(c.direction) == "row";
+      auto main = [&](const char* id) { return row ? get(id)->box().width : get(id)->box().height; };
+      EXPECT_NEAR(main("a"), 80, 0.01f) << c.direction << ", " << flex;
+      EXPECT_NEAR(main("b"), 35, 0.01f) << c.direction << ", " << flex;
+      EXPECT_NEAR(main("c"), 70, 0.01f) << c.direction << ", " << flex;
+    }
+  }
+}
+
+// 14. Boxes side by side share the pixels between them out: a pixel
+// belongs to the box that holds its centre, and none is left unpainted
+// where three flex items of a third of 85 px or 253 px each meet (their
+// edges fall between pixels, and a box's own diagonal passes through pixel
+// centres). Rounded items keep their straight edges sharp as well.
+TEST_F(CssBehaviours, AdjacentBoxesCoverEveryPixelBetweenThem) {
+  struct Case { int width, height; const char* radius; };
+  for (const Case& c : {Case{85, 17, "0"}, Case{253, 33, "0"}, Case{85, 17, "4px"}, Case{253, 33, "6px"}}) {
+    std::string item = "<div style=\"flex: 1; border-radius: " + std::string(c.radius) + "; background-color: ";
+    page("<div style=\"display: flex; width: " + std::to_string(c.width) + "px; height: " + std::to_string(c.height) +
+         "px\">" + item + "#f00\"></div>" + item + "#0f0\"></div>" + item + "#00f\"></div></div>");
+    Image image = paint();
+    const int radius = std::atoi(c.radius);
+    int wrong = 0;
+    for (int y = radius; y < c.height - radius; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        float centre = x + 0.5f;
+        int item_at = centre < c.width / 3.0f ? 0 : centre < c.width * 2 / 3.0f ? 1 : 2;
+        Rgb want{item_at == 0 ? 255 : 0, item_at == 1 ? 255 : 0, item_at == 2 ? 255 : 0};
+        const std::uint8_t* p = image.at(x, y);
+        wrong += Rgb{p[0], p[1], p[2]} != want;
+      }
+    EXPECT_EQ(wrong, 0) << c.width << " x " << c.height << ", radius " << c.radius;
+  }
+}
+
+// 15. Curved edges cover their pixels by coverage. A 100 px circle with a
+// 20 px border: a browser engine leaves 2,692 pixels of the background's
+// exact colour (the pixels the inner circle of radius 30 holds whole; the
+// circle's area is 2,827); without coverage 2,828 are. Across each edge
+// the colour steps smoothly, and where the border meets the background the
+// two share each pixel with nothing of the canvas between them.
+TEST_F(CssBehaviours, CurvedEdgesAreCoveredByCoverage) {
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 100px; border: 20px solid #f00;
+          border-radius: 50%; background-color: #0f0"></div>)");
+  Image image = paint();
+  int background = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) background += Rgb{image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2]} == kGreen;
+  EXPECT_NEAR(background, 2692, 27) << "within 1 % of the browser's count";
+
+  // Along the diagonal, from the canvas into the border (the outer circle
+  // crosses it at 14.6) and on into the background (the inner one at 28.8).
+  int outer_steps = 0, inner_steps = 0, last_red = 0;
+  for (int i = 10; i < 34; ++i) {
+    const std::uint8_t* p = image.at(i, i);
+    if (i < 20) {
+      EXPECT_GE(p[0], last_red) << "the outer edge brightens inwards at " << i;
+      EXPECT_EQ(p[1], 0) << i;
+      last_red = p[0];
+      outer_steps += p[0] > 8 && p[0] < 247;
+    } else {
+      EXPECT_NEAR(p[0] + p[1], 255, 3) << "border and background share pixel " << i;
+      inner_steps += p[1] > 8 && p[1] < 247;
+    }
+  }
+  EXPECT_GE(outer_steps, 1) << "a pixel part covered on the outer edge";
+  EXPECT_GE(inner_steps, 1) << "a pixel shared on the inner edge";
+
+  // A translucent border of 1.1 px is covered once: no pixel of its
+  // rounded corners gets more than the colour's own alpha of white.
+  page(R"(<div style="position: absolute; left: 0; top: 0; width: 60px; height: 40px; border-radius: 12px;
+          border: 1.1px solid #ffffff33"></div>)");
+  image = paint();
+  int brightest = 0, lit = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) brightest = std::max(brightest, int(image.at(x, y)[0])), lit += image.at(x, y)[0] > 0;
+  EXPECT_LE(brightest, 52) << "white at a fifth over black";
+  EXPECT_GT(lit, 150) << "the border's pixels";
+}
+
+// 16. Two sides of different colours meet on the line from the border
+// box's corner to the padding box's corner, across which they share the
+// pixels it passes through: a pixel whose centre lies on it takes half of
+// each, one a pixel and a half further on either side is wholly one. Square corners:
+// (0, 0) to (10, 10), and (0, 0) to (4, 20) through (2.5, 12.5); the
+// rounded corner of 2. (radius 40) keeps the line x = y / 5, through
+// (5.5, 27.5) in the middle of its ring.
+TEST_F(CssBehaviours, SidesOfDifferentColoursShareThePixelsOfTheirJoin) {
+  struct Pixel { int x, y; Rgb colour; };
+  struct Case { const char* sides; const char* radius; Pixel half, top_side, left_side; };
+  constexpr Rgb kOrange{255, 128, 0};
+  for (const Case& c : {Case{"border-top: 10px solid #f00; border-left: 10px solid #ff0", "0", {0, 0, kOrange},
+                             {2, 0, kRed}, {0, 2, kYellow}},
+                        Case{"border-top: 10px solid #f00; border-left: 10px solid #ff0", "0", {5, 5, kOrange},
+                             {7, 5, kRed}, {5, 7, kYellow}},
+                        Case{"border-top: 20px solid #f00; border-left: 4px solid #ff0", "0", {2, 12, kOrange},
+                             {3, 12, kRed}, {1, 12, kYellow}},
+                        Case{"border-top: 20px solid #f00; border-left: 4px solid #ff0", "40px", {5, 27, kOrange},
+                             {6, 27, kRed}, {4, 27, kYellow}}}) {
+    page(std::string(R"(<div style="position: absolute; left: 0; top: 0; width: 100px; height: 100px; )") + c.sides +
+         "; border-radius: " + c.radius + "\"></div>");
+    Image image = paint();
+    std::string what = std::string(c.sides) + ", radius " + c.radius;
+    expect_pixel(image, c.half.x, c.half.y, c.half.colour, what + ": on the join", 8);
+    expect_pixel(image, c.top_side.x, c.top_side.y, c.top_side.colour, what + ": the top side", 0);
+    expect_pixel(image, c.left_side.x, c.left_side.y, c.left_side.colour, what + ": the left side", 0);
   }
 }
 

@@ -15,6 +15,8 @@ std::pair<float, float> transformed(const Matrix4& m, const Vertex& v) {
   return {m[0] * v.x + m[4] * v.y + m[12], m[1] * v.x + m[5] * v.y + m[13]};
 }
 
+// What a box draws lies in its border box; the smoothed edges' ramps end
+// outside it, within a pixel, at no alpha.
 TEST_F(PageTest, RoundedBoxesStayInsideTheirBorderBox) {
   page(R"(<div id="a" style="margin: 10px; width: 100px; height: 60px; background-color: #336699;
           border-width: 3px 1px 5px 2px; border-color: red; border-radius: 20px 0 40px 10px"></div>)");
@@ -26,10 +28,11 @@ TEST_F(PageTest, RoundedBoxesStayInsideTheirBorderBox) {
     if (c.what != "draw") continue;
     ++draws;
     for (auto& v : c.vertices) {
-      EXPECT_GE(v.x, b.left - 0.001f);
-      EXPECT_LE(v.x, b.left + b.width + 0.001f);
-      EXPECT_GE(v.y, b.top - 0.001f);
-      EXPECT_LE(v.y, b.top + b.height + 0.001f);
+      float slack = v.colour[3] == 0 ? 0.75f : 0.001f;
+      EXPECT_GE(v.x, b.left - slack);
+      EXPECT_LE(v.x, b.left + b.width + slack);
+      EXPECT_GE(v.y, b.top - slack);
+      EXPECT_LE(v.y, b.top + b.height + slack);
     }
     for (auto i : c.indices) EXPECT_LT(i, c.vertices.size());
   }
@@ -254,6 +257,26 @@ TEST(SoftwareRenderer, FillsBlendsClipsAndSamples) {
   r.release_texture(t);
   EXPECT_EQ(r.texture_count(), 0u);
   EXPECT_TRUE(read_image("/nonexistent.png").pixels.empty());
+}
+
+// Triangles that share an edge cover each pixel once, even where pixel
+// centres lie on the edge to within rounding: a half-transparent quad cut
+// on its diagonal leaves every pixel at half, none unpainted (a hole) and
+// none painted twice. The diagonals from (0, 0) to (28.33, 17) and
+// (56.67, 17) pass through pixel centres such as (22.5, 13.5).
+TEST(SoftwareRenderer, SharedEdgesCoverEachPixelOnce) {
+  for (float right : {85.0f / 3, 170.0f / 3, 85.0f}) {
+    SoftwareRenderer r(90, 17, {0, 0, 0, 255});
+    Colour4 c{255, 255, 255, 128};
+    Vertex quad[4] = {{0, 0, {c[0], c[1], c[2], c[3]}}, {right, 0, {c[0], c[1], c[2], c[3]}},
+                      {right, 17, {c[0], c[1], c[2], c[3]}}, {0, 17, {c[0], c[1], c[2], c[3]}}};
+    std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    r.draw_geometry(quad, 4, idx, 6, kNoTexture, 0, 0);
+    int wrong = 0;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x + 0.5f < right; ++x) wrong += r.image().at(x, y)[0] != 128;
+    EXPECT_EQ(wrong, 0) << "quad " << right << " wide";
+  }
 }
 
 // A small page through the software renderer matches the stored image.

@@ -142,20 +142,21 @@ class LayoutEngineImpl {
       result = text_intrinsic(static_cast<TextElement*>(e), max);
     } else {
       Metrics m = metrics(e, -1, -1);
-      if (m.display == kw::DisplayNone) {
-        result = 0;
-      } else {
-        float border_w;
-        float iw = 0, ih = 0;
-        if (m.width) border_w = m.to_border_w(*m.width);
-        else if (e->intrinsic_size(iw, ih)) border_w = m.to_border_w(replaced_width(m, iw, ih));
-        else border_w = inner_intrinsic(e, m, max) + m.pb_x();
-        result = m.clamp_w(border_w) + m.margin.left + m.margin.right;
-      }
+      if (m.display == kw::DisplayNone) result = 0;
+      else result = m.clamp_w(unclamped_border_w(e, m, max)) + m.margin.left + m.margin.right;
     }
     memo.intrinsic_run[max] = run_;
     memo.intrinsic[max] = result;
     return result;
+  }
+
+  // Border-box width at the max-content (or min-content) size, before the
+  // element's own min and max widths apply.
+  float unclamped_border_w(Element* e, const Metrics& m, bool max) {
+    float iw = 0, ih = 0;
+    if (m.width) return m.to_border_w(*m.width);
+    if (e->intrinsic_size(iw, ih)) return m.to_border_w(replaced_width(m, iw, ih));
+    return inner_intrinsic(e, m, max) + m.pb_x();
   }
 
   float inner_intrinsic(Element* e, const Metrics& m, bool max) {
@@ -304,8 +305,8 @@ class LayoutEngineImpl {
       float definite_h = height ? std::max(0.0f, *height - m.pb_y() - bar_h) : -1;
       content_h = is_flex(m.display) ? layout_flex(e, m, content_w, definite_h)
                                      : layout_flow(e, m, content_w, definite_h, block_child);
-      float box_h = height ? *height : m.clamp_h(content_h + m.pb_y() + bar_h);
-      lb.height = box_h;
+      lb.content_height = content_h + m.pb_y() + bar_h;
+      lb.height = height ? *height : m.clamp_h(lb.content_height);
       measure_overflow(e, m, bar_w, bar_h);
       // An auto scroll bar appears when the content overflows; the
       // content then lays out again in the narrower box.
@@ -860,11 +861,15 @@ class LayoutEngineImpl {
     if (auto b = resolve_length(c.unit[B::FlexBasis], c.number[B::FlexBasis], main_size, dp_)) return row ? it.m.to_border_w(*b) : it.m.to_border_h(*b);
     if (row && it.m.width) return it.m.to_border_w(*it.m.width);
     if (!row && it.m.height) return it.m.to_border_h(*it.m.height);
+    // The base size is the content's, not yet held to the item's own min
+    // and max sizes: sharing out the free space starts from it, and only
+    // the freezing clamps.
     if (row) {
-      float w = intrinsic(it.e, true) - it.margin_main;
+      bool limited = it.m.min_w > 0 || it.m.max_w != kInfinity;
+      float w = limited ? unclamped_border_w(it.e, metrics(it.e, -1, -1), true) : intrinsic(it.e, true) - it.margin_main;
       return main_size >= 0 ? std::min(w, std::max(0.0f, main_size - it.margin_main)) : w;
     }
-    // Column: the height the item has at its cross size.
+    // Column: the height the item's content takes at its cross size.
     size_item(it, false, std::nullopt, content_w, content_h, /*measure_only=*/true);
     return it.main;
   }
@@ -965,7 +970,9 @@ class LayoutEngineImpl {
       it.cross = lb.height;
     } else {
       it.cross = lb.width;
-      if (measure_only) it.main = lb.height;
+      // A measure is of the content, before the item's own min and max heights.
+      if (measure_only && border_h) it.main = it.m.to_border_h((border_w - it.m.pb_x()) * ih / iw);
+      else if (measure_only) it.main = lb.content_height;
     }
   }
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <numbers>
 
+#include "box_mesh.h"
 #include "layout.h"
 #include "text_layout.h"
 #include "uidoc/context.h"
@@ -180,53 +180,6 @@ void Painter::pop_transform() {
 }
 
 namespace {
-
-using Point = std::pair<float, float>;
-
-// Corners in clockwise order from the top left; corner k lies between side
-// k - 1 and side k (sides: top, right, bottom, left). A corner's curve is
-// the quarter of an ellipse with radii rx, ry about its centre, running
-// from angle pi (1 + k / 2) a quarter turn on.
-struct Corner {
-  float cx, cy, rx, ry;
-  Point at(float angle) const { return {cx + std::cos(angle) * rx, cy + std::sin(angle) * ry}; }
-};
-
-float corner_start(int k) { return std::numbers::pi_v<float> * (1.0f + k * 0.5f); }
-
-// Points of a corner curve between two angles, `n` steps.
-void corner_points(const Corner& c, float from, float to, int n, std::vector<Point>& out) {
-  for (int i = 0; i <= n; ++i) out.push_back(c.at(n ? from + (to - from) * i / n : from));
-}
-
-// The four corner curves of a rectangle with per-corner radii.
-std::array<Corner, 4> corners_of(float x, float y, float w, float h, const float rx[4], const float ry[4]) {
-  return {{{x + rx[0], y + ry[0], rx[0], ry[0]},
-           {x + w - rx[1], y + ry[1], rx[1], ry[1]},
-           {x + w - rx[2], y + h - ry[2], rx[2], ry[2]},
-           {x + rx[3], y + h - ry[3], rx[3], ry[3]}}};
-}
-
-// Where the ray from `from` towards `through` first meets the corner
-// curve, as an angle of the curve's quarter; the quarter's far end when it
-// misses (a side of width 0 leaves the whole corner to the other side).
-float split_angle(const Corner& c, Point from, Point through, int k) {
-  float start = corner_start(k), end = start + std::numbers::pi_v<float> * 0.5f;
-  if (c.rx <= 0 || c.ry <= 0) return start;
-  float dx = through.first - from.first, dy = through.second - from.second;
-  if (dx == 0 && dy == 0) return (start + end) / 2;
-  // (from + t d - c) scaled by the radii lies on the unit circle.
-  float ox = (from.first - c.cx) / c.rx, oy = (from.second - c.cy) / c.ry;
-  float ux = dx / c.rx, uy = dy / c.ry;
-  float qa = ux * ux + uy * uy, qb = 2 * (ox * ux + oy * uy), qc = ox * ox + oy * oy - 1;
-  float disc = qb * qb - 4 * qa * qc;
-  float t = disc <= 0 ? -qb / (2 * qa) : (-qb - std::sqrt(disc)) / (2 * qa);
-  float angle = std::atan2(oy + t * uy, ox + t * ux);
-  // Into the quarter's range.
-  while (angle < start - 1e-4f) angle += 2 * std::numbers::pi_v<float>;
-  while (angle > end + 1e-4f) angle -= 2 * std::numbers::pi_v<float>;
-  return std::clamp(angle, start, end);
-}
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -419,15 +372,27 @@ class ElementPainter {
     const Box& b = e.box();
     const auto& lb = e.layout();
     if (b.width <= 0 || b.height <= 0) return;
+    // Edges on whole pixels, where the rasteriser's pixel-centre rule
+    // would end a rectangle: neighbouring boxes share their pixels out, and
+    // a smoothed shape's straight edges stay sharp.
+    BoxShape shape{snap_to_pixel(b.left),
+                   snap_to_pixel(b.top),
+                   snap_to_pixel(b.left + b.width),
+                   snap_to_pixel(b.top + b.height),
+                   {},
+                   {},
+                   {lb.border.top, lb.border.right, lb.border.bottom, lb.border.left}};
+    float w = shape.right - shape.left, h = shape.bottom - shape.top;
     // Radii: a percentage is of the box's width horizontally and of its
     // height vertically, so corners may be elliptical.
-    float rx[4], ry[4];
     const P radius_ids[4] = {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius,
                              P::BorderBottomLeftRadius};
+    float* rx = shape.rx;
+    float* ry = shape.ry;
     for (int i = 0; i < 4; ++i) {
       const Property& r = c[radius_ids[i]];
-      rx[i] = std::max(0.0f, resolve_length(r, b.width, dp_).value_or(0));
-      ry[i] = std::max(0.0f, resolve_length(r, b.height, dp_).value_or(0));
+      rx[i] = std::max(0.0f, resolve_length(r, w, dp_).value_or(0));
+      ry[i] = std::max(0.0f, resolve_length(r, h, dp_).value_or(0));
       if (rx[i] <= 0 || ry[i] <= 0) rx[i] = ry[i] = 0;
     }
     // Corners that do not fit are scaled down together.
@@ -435,90 +400,19 @@ class ElementPainter {
     auto fit = [&](float length, float r1, float r2) {
       if (r1 + r2 > length && r1 + r2 > 0) scale = std::min(scale, length / (r1 + r2));
     };
-    fit(b.width, rx[0], rx[1]);
-    fit(b.width, rx[3], rx[2]);
-    fit(b.height, ry[0], ry[3]);
-    fit(b.height, ry[1], ry[2]);
+    fit(w, rx[0], rx[1]);
+    fit(w, rx[3], rx[2]);
+    fit(h, ry[0], ry[3]);
+    fit(h, ry[1], ry[2]);
     for (int i = 0; i < 4; ++i) rx[i] *= scale, ry[i] *= scale;
-    int segments[4];
+
+    const P colour_ids[4] = {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor};
+    Colour4 sides[4] = {};
     for (int i = 0; i < 4; ++i)
-      segments[i] = rx[i] > 0 ? std::clamp(static_cast<int>(std::max(rx[i], ry[i]) / 2), 2, 16) : 0;
-
-    // The padding edge's corners: the outer radii less the border widths.
-    const Edges& bw = lb.border;
-    const float side_x[4] = {bw.left, bw.right, bw.right, bw.left}, side_y[4] = {bw.top, bw.top, bw.bottom, bw.bottom};
-    float irx[4], iry[4];
-    for (int i = 0; i < 4; ++i) {
-      irx[i] = std::max(0.0f, rx[i] - side_x[i]);
-      iry[i] = std::max(0.0f, ry[i] - side_y[i]);
-      if (irx[i] <= 0 || iry[i] <= 0) irx[i] = iry[i] = 0;
-    }
-    float iw = std::max(0.0f, b.width - bw.left - bw.right), ih = std::max(0.0f, b.height - bw.top - bw.bottom);
-    auto outer = corners_of(b.left, b.top, b.width, b.height, rx, ry);
-    auto inner = corners_of(b.left + bw.left, b.top + bw.top, iw, ih, irx, iry);
-
-    // Background over the padding box.
-    Colour4 bg = painter_.colour(c.colour(P::BackgroundColor));
-    if (bg[3] > 0) {
-      std::vector<Point> outline;
-      for (int k = 0; k < 4; ++k)
-        corner_points(inner[k], corner_start(k), corner_start(k) + std::numbers::pi_v<float> * 0.5f,
-                      inner[k].rx > 0 ? segments[k] : 0, outline);
-      std::vector<Vertex> v;
-      std::vector<std::uint32_t> idx;
-      for (auto [x, y] : outline) v.push_back({x, y, {bg[0], bg[1], bg[2], bg[3]}, 0, 0});
-      for (std::uint32_t i = 1; i + 1 < v.size(); ++i) idx.insert(idx.end(), {0, i, i + 1});
-      painter_.draw(v, idx);
-    }
-    // Border: each side solid in its own colour. Adjoining sides meet on
-    // the line from the border box's corner to the padding box's corner
-    // (a mitre at square corners), cut where it crosses the curves.
-    if (bw.top + bw.right + bw.bottom + bw.left > 0) {
-      const P colour_ids[4] = {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor};
-      const float widths[4] = {bw.top, bw.right, bw.bottom, bw.left};
-      const Point box_corner[4] = {{b.left, b.top}, {b.left + b.width, b.top}, {b.left + b.width, b.top + b.height},
-                                   {b.left, b.top + b.height}};
-      const Point pad_corner[4] = {{b.left + bw.left, b.top + bw.top},
-                                   {b.left + b.width - bw.right, b.top + bw.top},
-                                   {b.left + b.width - bw.right, b.top + b.height - bw.bottom},
-                                   {b.left + bw.left, b.top + b.height - bw.bottom}};
-      // Per corner: where the split meets the outer and the inner curve.
-      float split_outer[4], split_inner[4];
-      for (int k = 0; k < 4; ++k) {
-        split_outer[k] = split_angle(outer[k], box_corner[k], pad_corner[k], k);
-        split_inner[k] = split_angle(inner[k], box_corner[k], pad_corner[k], k);
-      }
-      std::vector<Vertex> v;
-      std::vector<std::uint32_t> idx;
-      for (int side = 0; side < 4; ++side) {
-        Colour4 col = painter_.colour(c.colour(colour_ids[side]));
-        if (widths[side] <= 0 || col[3] == 0) continue;
-        // From corner `side` (after its split) to corner `side + 1` (up to its split).
-        std::vector<Point> out_pts, in_pts;
-        int k0 = side, k1 = (side + 1) % 4;
-        float quarter = std::numbers::pi_v<float> * 0.5f;
-        auto steps = [&](int k, float from, float to) {
-          return segments[k] ? std::max(1, static_cast<int>(std::lround(segments[k] * (to - from) / quarter))) : 0;
-        };
-        float e0 = corner_start(k0) + quarter, s1 = corner_start(k1);
-        int n0 = std::max(steps(k0, split_outer[k0], e0), steps(k0, split_inner[k0], e0));
-        int n1 = std::max(steps(k1, s1, split_outer[k1]), steps(k1, s1, split_inner[k1]));
-        corner_points(outer[k0], split_outer[k0], e0, n0, out_pts);
-        corner_points(inner[k0], split_inner[k0], e0, n0, in_pts);
-        corner_points(outer[k1], s1, split_outer[k1], n1, out_pts);
-        corner_points(inner[k1], s1, split_inner[k1], n1, in_pts);
-        auto base = static_cast<std::uint32_t>(v.size());
-        for (std::size_t i = 0; i < out_pts.size(); ++i) {
-          v.push_back({out_pts[i].first, out_pts[i].second, {col[0], col[1], col[2], col[3]}, 0, 0});
-          v.push_back({in_pts[i].first, in_pts[i].second, {col[0], col[1], col[2], col[3]}, 0, 0});
-        }
-        for (std::uint32_t i = 0; i + 1 < out_pts.size(); ++i) {
-          std::uint32_t o0 = base + 2 * i, o1 = o0 + 2;
-          idx.insert(idx.end(), {o0, o1, o1 + 1, o0, o1 + 1, o0 + 1});
-        }
-      }
-      painter_.draw(v, idx);
-    }
+      if (shape.border[i] > 0) sides[i] = painter_.colour(c.colour(colour_ids[i]));
+    box_meshes(shape, painter_.colour(c.colour(P::BackgroundColor)), sides, background_, border_);
+    painter_.draw(background_.vertices, background_.indices);
+    painter_.draw(border_.vertices, border_.indices);
     paint_decorators(e, c);
   }
 
@@ -547,6 +441,7 @@ class ElementPainter {
 
   Painter& painter_;
   float dp_;
+  Mesh background_, border_;  // kept from box to box for their storage
 };
 
 }  // namespace

@@ -149,7 +149,16 @@ void SoftwareRenderer::triangle(const Vertex& a, const Vertex& b, const Vertex& 
   max_x = std::min(max_x, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
   max_y = std::min(max_y, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
   // Top-left rule, so that triangles sharing an edge cover each pixel once.
-  auto edge = [](const Vertex& p, const Vertex& q, float x, float y) { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+  // Both work an edge out from its ends in one order, and one negates it:
+  // the two values are then exact opposites, and a pixel centre on the
+  // edge (or a rounding error from it) falls to just one of them.
+  auto edge = [](const Vertex& p, const Vertex& q, float x, float y) {
+    bool swap = q.y < p.y || (q.y == p.y && q.x < p.x);
+    const Vertex& s = swap ? q : p;
+    const Vertex& t = swap ? p : q;
+    float e = (t.x - s.x) * (y - s.y) - (t.y - s.y) * (x - s.x);
+    return swap ? -e : e;
+  };
   auto top_left = [&](const Vertex& p, const Vertex& q) {
     float dx = q.x - p.x, dy = q.y - p.y;
     return area > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));

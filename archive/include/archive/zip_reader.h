@@ -54,8 +54,10 @@ public:
     // when `out` is smaller, the method is unsupported, the local header is
     // not one or the data reaches past the archive, or decompression fails
     // or gives more bytes than recorded. A deflate stream that ends early is
-    // accepted (only its bytes are written); a Zstandard entry must give
-    // exactly its size. Safe to call from several threads at once.
+    // accepted (only its bytes are written), and a deflated entry of no bytes
+    // at all reads as empty when its recorded size is 0 and its CRC-32 that of
+    // no bytes; a Zstandard entry must give exactly its size. Safe to call
+    // from several threads at once.
     bool read(const ZipEntry& entry, std::span<uint8_t> out) const;
 
     // read, then the bytes must match the entry's recorded CRC-32: a damaged

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <stb/stb_image_write.h>
 #include <unistd.h>
@@ -36,14 +37,19 @@ std::atomic<PhotoWriteHook> write_hook{nullptr};
 
 uint8_t to_byte(float value) { return static_cast<uint8_t>(static_cast<int>(value * 255.0f + 0.5f)); }
 
-std::string file_stem() {
-    std::time_t (*clock)() = wall_clock.load();
-    const std::time_t now = clock != nullptr ? clock() : std::time(nullptr);
+constexpr const char* temporary_prefix = ".photo-";
+
+std::string file_stem(std::time_t when) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     char stem[64];
     std::strftime(stem, sizeof stem, "Fennik_%Y-%m-%d_%H-%M-%S", &local);
     return stem;
+}
+
+std::string file_stem() {
+    std::time_t (*clock)() = wall_clock.load();
+    return file_stem(clock != nullptr ? clock() : std::time(nullptr));
 }
 
 // Writes all of `bytes` to the descriptor.
@@ -83,35 +89,83 @@ bool claim_name(const std::filesystem::path& temporary, const std::filesystem::p
     return true;
 }
 
-// Writes the PNG to a hidden temporary file, flushes it, then gives it the
-// first free name of the stem: no picture name is ever seen on a file that
-// is not whole, whenever the program ends. `path` ends as the name tried
-// last. A failed write removes its temporary file.
-bool write_new_file(const std::filesystem::path& folder, const std::string& stem, const std::vector<uint8_t>& png,
-                    std::filesystem::path& path) {
+// Gives the whole temporary file the first free name of the stem: the stem
+// itself, then the stem with _2, _3, ... `path` ends as the name tried last.
+bool take_first_free_name(const std::filesystem::path& temporary, const std::filesystem::path& folder,
+                          const std::string& stem, std::filesystem::path& path) {
     path = folder / (stem + ".png");
-    std::string pattern = (folder / ".photo-XXXXXX").string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::filesystem::path temporary = pattern;
-    at_step(PhotoWriteStep::created);
-    const bool written = write_all(fd, png) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    at_step(PhotoWriteStep::flushed);
     for (int n = 2;; n++) {
         if (claim_name(temporary, path)) break;
         if (errno == EINTR) continue;
-        if (errno != EEXIST) {
-            ::unlink(temporary.c_str());
-            return false;
-        }
+        if (errno != EEXIST) return false;
         path = folder / (stem + "_" + std::to_string(n) + ".png");
     }
     sync_path(folder, O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+// Writes the PNG to a hidden temporary file, flushes it, then names it: no
+// picture name is ever seen on a file that is not whole, whenever the program
+// ends. The file stays locked until it has its name, so that a start sweeping
+// up after an earlier run never takes it. A failed write removes it.
+bool write_new_file(const std::filesystem::path& folder, const std::string& stem, const std::vector<uint8_t>& png,
+                    std::filesystem::path& path) {
+    path = folder / (stem + ".png");
+    std::string pattern = (folder / (std::string(temporary_prefix) + "XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::filesystem::path temporary = pattern;
+    ::flock(fd, LOCK_EX);
+    at_step(PhotoWriteStep::created);
+    bool named = write_all(fd, png) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (named) {
+        at_step(PhotoWriteStep::flushed);
+        named = take_first_free_name(temporary, folder, stem, path);
+    }
+    if (!named) ::unlink(temporary.c_str());
+    ::close(fd);
+    return named;
+}
+
+// A PNG that runs to its end chunk and stops there: a file cut short by the
+// end of the program is not one.
+bool whole_png(const std::vector<uint8_t>& bytes) {
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof signature || !std::equal(std::begin(signature), std::end(signature), bytes.begin())) {
+        return false;
+    }
+    const auto be32 = [&](uint64_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    // Each chunk: length, type, data, CRC.
+    for (uint64_t at = sizeof signature; at + 12 <= bytes.size();) {
+        const uint64_t end = at + 12 + be32(at);
+        if (end > bytes.size()) return false;
+        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) return end == bytes.size();
+        at = end;
+    }
+    return false;
+}
+
+// A temporary file no writer holds: named when whole (kept for a later start
+// when it cannot be), else removed.
+void finish_left_file(const std::filesystem::path& folder, const std::filesystem::path& temporary) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+    const bool read = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    std::filesystem::path path;
+    if (!read || !whole_png(bytes)) {
+        ::unlink(temporary.c_str());
+    } else if (take_first_free_name(temporary, folder, file_stem(info.st_mtime), path)) {
+        std::printf("[photo] named a picture an earlier run left unnamed: %s\n", path.c_str());
+    }
+    ::close(fd);
 }
 
 } // namespace
@@ -246,6 +300,16 @@ void photo_save_png(const PhotoPicture& picture) {
     std::printf("[photo] %s %ux%u: %s\n", saved ? "saved" : "could not save", picture.width, picture.height,
                 path.c_str());
     if (saved) notice_until.exchange(photo::now_ns() + notice_for);
+}
+
+void photo_finish_left_files() {
+    const std::filesystem::path folder = recomp::get_app_folder_path() / "Photos";
+    std::error_code ignored;
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        if (entry.path().filename().string().starts_with(temporary_prefix)) left.push_back(entry.path());
+    }
+    for (const std::filesystem::path& temporary : left) finish_left_file(folder, temporary);
 }
 
 bool photo_saved_notice_showing() { return photo::now_ns() < notice_until.load(); }

@@ -262,6 +262,7 @@ void photo_read_time_lists() {
 }
 
 void photo_mode_setup() {
+    photo_finish_left_files();
     SDL_AddEventWatch(photo_sdl_watch, nullptr);
     photo::renderer_words.capture_callback->store(photo_capture_callback);
     photo_read_time_lists();

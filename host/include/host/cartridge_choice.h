@@ -8,6 +8,7 @@
 
 namespace hostui {
 class GameOption;
+struct CartridgeChoice;
 }
 
 namespace fennik {
@@ -30,6 +31,11 @@ bool rom_in_use(const std::string& game_id);
 // stored file while it is in use, else "Change ROM" (a stored file that
 // failed the check is no cartridge to name).
 std::string launcher_rom_label(const std::string& game_id);
+
+// The launcher's Load ROM choice through the host's selection: the store's
+// code, and the sentence to show (how a cartridge was recognised the first
+// time, why one was refused).
+hostui::CartridgeChoice launcher_cartridge_choice(const std::filesystem::path& file, const std::string& game_id);
 
 // Opens the picker; the choice is handled before it returns.
 void change_rom(const std::string& game_id, hostui::GameOption* option);

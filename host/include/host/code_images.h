@@ -13,16 +13,6 @@
 
 namespace fennik {
 
-// One word written big-endian at a cartridge offset.
-struct RomPatch {
-    uint32_t offset;
-    uint32_t word;
-};
-
-// Words that make the image's code exactly the code the translated routines
-// were made from, in the order they are applied.
-extern const RomPatch rom_patches[27];
-
 // A copy of `stored` with both code images written back at their cartridge
 // offsets, then the patch words; grown with zeros where a write lies beyond
 // its end. Returns `out`.

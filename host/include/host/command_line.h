@@ -1,8 +1,9 @@
 #pragma once
 // What the program takes from its command line: a cartridge to store
 // ("--rom <path>", or the first argument that is not an option), a run-time
-// limit for unattended runs ("--seconds <n>"), and the two questions a user
-// asks before anything starts ("--help", "--version").
+// limit for unattended runs ("--seconds <n>"), a fresh start of the release
+// data ("--forget-release"), and the two questions a user asks before
+// anything starts ("--help", "--version").
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,9 @@ struct CommandLine {
     int32_t seconds = 0;        // above 0: quit after that many seconds of retraces
     bool help = false;
     bool version = false;
+    // "--forget-release": drop the release data kept from the first
+    // cartridge, so that the next one chosen is examined afresh.
+    bool forget_release = false;
     // Set when the line cannot be followed: one sentence naming the argument.
     // The program prints it and ends with status 2 before doing anything.
     std::string error;
@@ -27,9 +31,10 @@ struct CommandLine {
 // options the program does not know, and empty arguments, are ignored.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
-// The text "--help" prints: what the program is, its options and where its
-// data folder is looked for.
-std::string usage_text(const std::string& program);
+// The text "--help" prints: what the program is, its options (whether an
+// unattended run opens a window and draws the game, as the build decides)
+// and where its data folder is looked for.
+std::string usage_text(const std::string& program, bool unattended_runs_draw);
 // "Fennik LNO: Encore 1.4.8": what "--version" prints.
 std::string version_text();
 

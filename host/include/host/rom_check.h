@@ -3,6 +3,7 @@
 // that keeps the release's boot area and game code unchanged.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "host/release.h"
 
@@ -10,6 +11,18 @@ namespace fennik {
 
 // Against the profile in use; refuses everything without one.
 bool rom_acceptance_check(std::span<const uint8_t> image);
+// The code is compared word by word with the profile's images, or by the
+// code digests while the profile has no images yet.
 bool rom_acceptance_check(std::span<const uint8_t> image, const ReleaseProfile& profile);
+
+// The game code the image's chunk table gives with this key, big-endian:
+// every chunk inflated in table order, exactly game_code_size bytes in all;
+// empty when a chunk start, a chunk's stream or the total is wrong.
+std::vector<uint8_t> inflate_game_code(std::span<const uint8_t> image, uint32_t key);
+// One raw deflate stream (no zlib header) into `out`: the bytes written, or
+// -1 when the stream is bad, does not end or does not fit.
+int64_t inflate_chunk(std::span<const uint8_t> in, std::span<uint8_t> out);
+// Big-endian word at an offset the caller has checked.
+uint32_t image_word(std::span<const uint8_t> image, uint64_t offset);
 
 } // namespace fennik

@@ -20,7 +20,7 @@ bool env_set(const char* name) {
 }
 
 // Shows the box; false when none could be shown.
-bool try_error_box(const char* title, const char* message) {
+bool try_box(Uint32 kind, const char* title, const char* message) {
     // Without a display SDL still tries its X11 box, in a forked child; the
     // fork of a process with many threads, often one that is failing, can
     // hang in the child on a lock another thread held. On SDL's drivers that
@@ -32,7 +32,7 @@ bool try_error_box(const char* title, const char* message) {
             return false;
         }
     }
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) == 0;
+    return SDL_ShowSimpleMessageBox(kind, title, message, nullptr) == 0;
 }
 
 void to_standard_error(const char* title, const char* message) {
@@ -40,8 +40,8 @@ void to_standard_error(const char* title, const char* message) {
     std::fflush(stderr);
 }
 
-// Fatal paths report through here, so a missing program name must not turn
-// the report into an exception.
+// Fatal paths report through here, so a missing program name must not
+// turn the report into an exception.
 std::string box_title() {
     try {
         return programconfig::get_program_name();
@@ -50,7 +50,7 @@ std::string box_title() {
     }
 }
 
-void to_terminal(const std::string& title, const char* text) {
+void error_to_terminal(const std::string& title, const char* text) {
     to_standard_error(title.c_str(), text);
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
@@ -67,10 +67,18 @@ Messages& messages() {
     return instance;
 }
 
+// Queues the text for the window's modal; false when the UI has none yet.
+bool queue_for_window(const std::string& text) {
+    std::lock_guard lock(messages().mutex);
+    if (!messages().presenter) return false;
+    messages().waiting.push_back(text);
+    return true;
+}
+
 } // namespace
 
 void show_error_box(const char* title, const char* message) {
-    if (!try_error_box(title, message)) to_standard_error(title, message);
+    if (!try_box(SDL_MESSAGEBOX_ERROR, title, message)) to_standard_error(title, message);
 }
 
 void message_box(const char* text) {
@@ -78,21 +86,20 @@ void message_box(const char* text) {
     // Written before the box, which may never close (no one at the desktop,
     // a program that ends meanwhile): the text is on standard error and in
     // the log whatever the box does.
-    to_terminal(title, text);
-    try_error_box(title.c_str(), text);
+    error_to_terminal(title, text);
+    try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text);
 }
 
 void show_message(const std::string& text) {
     const std::string title = box_title();
-    to_terminal(title, text.c_str());
-    {
-        std::lock_guard lock(messages().mutex);
-        if (messages().presenter) {
-            messages().waiting.push_back(text);
-            return;
-        }
-    }
-    try_error_box(title.c_str(), text.c_str());
+    error_to_terminal(title, text.c_str());
+    if (!queue_for_window(text)) try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str());
+}
+
+void notice_box(const char* text) {
+    std::printf("[Info] %s\n", text);
+    std::fflush(stdout);
+    if (!queue_for_window(text)) try_box(SDL_MESSAGEBOX_INFORMATION, box_title().c_str(), text);
 }
 
 void set_message_presenter(std::function<void(const std::string&)> presenter) {

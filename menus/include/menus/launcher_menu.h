@@ -153,6 +153,19 @@ std::string cartridge_refusal_message(std::uint32_t code, const std::filesystem:
 // What the user can do to give a cartridge when no file picker is installed.
 std::string cartridge_without_picker_text();
 
+// What a chosen cartridge file came to: the store's code (select_rom's) and,
+// when not empty, a sentence more for the user: how an accepted file was
+// recognised, or why a refused one was refused.
+struct CartridgeChoice {
+    std::uint32_t code = 0;
+    std::string note;
+};
+using CartridgeSelector =
+    std::function<CartridgeChoice(const std::filesystem::path& file, const std::string& game_id)>;
+// The launcher's cartridge chooser hands the chosen file to the selector the
+// host installs; without one, to the store.
+void set_cartridge_selector(CartridgeSelector selector);
+
 void register_launcher_init_callback(std::function<void(LauncherMenu*)> callback);
 void register_launcher_update_callback(std::function<void(LauncherMenu*)> callback);
 // Built once by the UI's start-up, before the prompt and the modals.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_numbers/json_numbers.h"
 #include "prism/packs/replacement_database.h"
 
 namespace Prism {
@@ -38,6 +39,14 @@ template <typename T>
 void readKey(const json& j, const char* key, T& field) {
     const auto found = j.find(key);
     if (found != j.end()) found->get_to(field);
+}
+
+// A version must be a whole number in range: the library's own conversion of
+// 1e10 or -1.0 to an unsigned field is undefined, and would take such a pack
+// as hash version 0. Booleans read as 0 and 1, as the library reads them.
+void readKey(const json& j, const char* key, uint32_t& field) {
+    const auto found = j.find(key);
+    if (found != j.end()) field = json_numbers::get_integer<uint32_t>(*found, {.booleans = true}, key);
 }
 
 } // namespace

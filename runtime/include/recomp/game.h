@@ -39,10 +39,11 @@ struct GameEntry {
     recomp_func_t* game_init_callback = nullptr;
     // The cartridge check; null: compare the digest.
     bool (*rom_check)(std::span<const uint8_t> image) = nullptr;
-    // False when this build cannot tell a good cartridge from a bad one (it
-    // lacks the release data): every cartridge is refused, and stored copies
-    // are kept rather than deleted as refused.
-    bool rom_check_available = true;
+    // Whether a stored cartridge can be checked now; null: always. While it
+    // cannot (the host has no release data yet, and takes it from the next
+    // cartridge the user selects), stored copies are neither loaded nor
+    // removed. Selecting a cartridge always runs rom_check.
+    bool (*stored_rom_checkable)() = nullptr;
 };
 
 // Keeps the first entry for a game id; an empty display name is fatal.

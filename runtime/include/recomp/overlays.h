@@ -42,8 +42,13 @@ recomp_func_t* get_base_function_by_vram(uint32_t section_rom, uint32_t vram);
 int32_t* get_base_section_addresses();
 // The same addresses by code-section row: the section numbering of
 // get_code_sections_by_rom and the section queries below, which mod code and
-// code recompiled at load time use. Made by reset_code_sections.
+// code recompiled at load time use; get_num_code_sections entries. Made by
+// reset_code_sections.
 int32_t* get_code_section_addresses();
+size_t get_num_code_sections();
+// Both tables last for the life of the process: code handed them reads them
+// as it runs, also while the process exits. A later reset refills them in
+// place when they are large enough.
 
 void register_patches(const char* bytes, size_t length, CodeSectionEntry* sections, size_t count);
 size_t copy_patch_code(uint8_t* rdram, uint32_t address);

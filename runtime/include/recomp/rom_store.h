@@ -17,7 +17,7 @@ enum class CartridgeSelectResult : uint32_t {
     open_failed = 1,     // the file did not open, is empty or could not be read
     not_a_cartridge = 2, // byte order not recognised, or larger than any cartridge
     wrong_game = 3,      // the header name differs
-    not_supported = 4,   // right header name, but this build cannot check the game's cartridges
+    not_supported = 4,   // part of the set; never produced
     wrong_version = 5,   // right header name, but the check fails
     other_error = 6,     // unregistered game id, or the accepted image could not be stored
 };
@@ -39,7 +39,10 @@ std::vector<uint8_t> get_prepared_rom_image();
 
 std::filesystem::path stored_rom_path(const std::string& game_id);
 bool check_rom(std::span<const uint8_t> bytes, const GameEntry& entry);
-// A refused stored copy is removed, unless the build cannot check the game.
+// Whether the game's stored copy can be checked now (GameEntry::stored_rom_checkable).
+bool stored_rom_checkable(const GameEntry& entry);
+// A refused stored copy is removed; one that cannot be checked now is kept
+// and not valid.
 bool check_stored_rom(const GameEntry& entry);
 // Empty when the file is missing, unreadable or larger than max_rom_file_size.
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -119,6 +120,57 @@ TEST(ReplacementDatabaseRead, WrongTypesAreRefusedWithTheLibrarysMessage) {
         EXPECT_NE(line.find(c.message), std::string::npos) << c.text << " gave " << line;
     }
     EXPECT_TRUE(parseReplacementDatabase(R"({"unknown": [1, 2], "textures": [{"extra": {}}]})"));
+}
+
+// Either version is a whole number from 0 to 2^32 - 1; anything else
+// refuses the whole database with the key and the number.
+TEST(ReplacementDatabaseRead, VersionsAreWholeNumbersInRange) {
+    struct Case {
+        const char* value;
+        std::optional<uint32_t> read; // none: refused
+    };
+    const Case cases[] = {
+        {"5", 5u},
+        {"5.0", 5u},
+        {"-0.0", 0u},
+        {"4294967295", 4294967295u},
+        {"4294967295.0", 4294967295u},
+        {"true", 1u},
+        {"1e10", std::nullopt},
+        {"-1.0", std::nullopt},
+        {"-1", std::nullopt},
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"2.5", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"\"5\"", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const char* key : {"hashVersion", "configurationVersion"}) {
+        for (const Case& c : cases) {
+            const std::string text = std::string(R"({"configuration": {")") + key + "\": " + c.value + "}}";
+            SCOPED_TRACE(text);
+            testing::internal::CaptureStderr();
+            const std::optional<ReplacementDatabase> db = parseReplacementDatabase(text);
+            const std::string line = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(db.has_value(), c.read.has_value());
+            if (c.read && db && std::string_view(key) == "hashVersion") {
+                EXPECT_EQ(db->configuration.hashVersion, *c.read);
+            }
+            if (c.read) continue;
+            EXPECT_TRUE(line.starts_with("JSON parsing error: ")) << line;
+            const bool number = c.value[0] != '"' && c.value[0] != 'n';
+            const std::string reason = number ? std::string("\"") + key + "\": " : "type must be number";
+            EXPECT_NE(line.find(reason), std::string::npos) << line;
+            if (number) {
+                EXPECT_NE(line.find("is not a whole number from 0 to 4294967295"), std::string::npos) << line;
+            }
+        }
+    }
+    // A configuration version read whole still steers the default shift.
+    EXPECT_EQ(read(R"({"configuration": {"configurationVersion": 2.0}})").configuration.defaultShift, Shift::None);
+    EXPECT_EQ(read(R"({"configuration": {"configurationVersion": 3.0}})").configuration.defaultShift, Shift::Half);
 }
 
 TEST(ReplacementDatabaseHashes, HashTextsReadAsStrtoullAndWriteAs16Digits) {

@@ -75,6 +75,7 @@ struct LayoutBox {
   float scrollbar_height = 0;                 // thickness of the horizontal bar when shown
   float smooth_left = -1, smooth_top = -1;    // targets of a smooth scroll in progress
   float baseline = 0;                         // of the first line, from the border-box top
+  float content_height = 0;                   // border-box height the content asks for, before height, min and max
   bool clips = false;                         // overflow other than visible
   // Margins of the first and last in-flow child that collapse through
   // this box into its own (the largest positive and the most negative).

@@ -61,6 +61,10 @@ RECOMP_FUNC void code_page_cache_flush(uint8_t* rdram, recomp_context* ctx);
 // (page count): frees the cache and bitmap and allocates them again.
 RECOMP_FUNC void code_page_cache_resize(uint8_t* rdram, recomp_context* ctx);
 
+// The value every word of the cartridge's compressed-page table is stored
+// XORed with; the host sets the release's before the game starts.
+void set_code_page_key(uint32_t key);
+
 // What a thread with nothing left to do runs for the rest of the game: the
 // system's idle wait. Tests install a routine that leaves by throwing.
 using IdleRoutine = void(uint8_t* rdram);

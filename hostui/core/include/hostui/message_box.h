@@ -1,5 +1,5 @@
 #pragma once
-// Messages for the user.
+// Error messages and notices for the user.
 #include <functional>
 #include <string>
 
@@ -31,5 +31,10 @@ namespace detail {
 // The frame hands the messages shown since the last one to the presenter.
 void present_messages();
 } // namespace detail
+
+// A notice the user should read once: "[Info] <text>" on standard output,
+// then the window's message modal as for show_message (before the UI has it,
+// an information box where one can be shown).
+void notice_box(const char* text);
 
 } // namespace hostui

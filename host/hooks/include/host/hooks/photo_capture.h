@@ -41,6 +41,12 @@ void photo_filter_pixel(float rgb[3], int filter, bool vignette, float u, float 
 // picture's name is only ever on a whole picture.
 void photo_save_png(const PhotoPicture& picture);
 
+// At start: a hidden temporary file that an earlier run left when it ended
+// between the flush and the naming holds a whole picture, which takes the
+// first free name of the time it was written; one left before it was whole
+// is removed. A file another writer is still making is left alone.
+void photo_finish_left_files();
+
 // The saved notice shows while this is true (any thread).
 bool photo_saved_notice_showing();
 // Writer threads still running.

@@ -1,0 +1,300 @@
+#include "host/release_source.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <xxhash.h>
+
+#include "game/sections.h"
+#include "host/cartridge_choice.h"
+#include "host/release_build.h"
+#include "host/rom_check.h"
+#include "host/shared_keys.h"
+#include "recomp/app_folders.h"
+#include "recomp/files.h"
+#include "recomp/json_file.h"
+
+namespace fennik {
+
+namespace {
+
+namespace layout = release_layout;
+namespace fs = std::filesystem;
+
+// The five values, in the order of the file's keys and of the build's options.
+struct Field {
+    const char* key;
+    int bits;
+    uint64_t ReleaseProfile::* wide;
+    uint32_t ReleaseProfile::* narrow;
+};
+constexpr Field fields[5] = {
+    {"boot_crc", 32, nullptr, &ReleaseProfile::boot_crc},
+    {"chunk_key", 32, nullptr, &ReleaseProfile::chunk_key},
+    {"digest", 64, &ReleaseProfile::digest, nullptr},
+    {"game_code_digest", 64, &ReleaseProfile::game_code_digest, nullptr},
+    {"overlay_code_digest", 64, &ReleaseProfile::overlay_code_digest, nullptr},
+};
+
+ReleaseSource source = ReleaseSource::none;
+// Set while select_cartridge runs without a profile: the store's check then
+// examines the image as the release and leaves the outcome here.
+thread_local Recognition* recognising = nullptr;
+
+// "0x" and one to bits / 4 hexadecimal digits.
+std::optional<uint64_t> read_hex(std::string_view text, int bits) {
+    if (text.size() < 3 || text.size() > 2 + size_t(bits / 4) || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), value, 16);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string hex(uint64_t value, int bits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", bits / 4, static_cast<unsigned long long>(value));
+    return text;
+}
+
+void set_field(ReleaseProfile& profile, const Field& field, uint64_t value) {
+    if (field.wide != nullptr) profile.*field.wide = value;
+    else profile.*field.narrow = static_cast<uint32_t>(value);
+}
+
+uint64_t get_field(const ReleaseProfile& profile, const Field& field) {
+    return field.wide != nullptr ? profile.*field.wide : profile.*field.narrow;
+}
+
+// The profile of five texts in the fields' order; `error` names the first bad one.
+std::shared_ptr<ReleaseProfile> profile_of(const std::string_view (&values)[5], std::string& error) {
+    auto profile = std::make_shared<ReleaseProfile>();
+    for (size_t i = 0; i < std::size(fields); i++) {
+        const std::optional<uint64_t> value = read_hex(values[i], fields[i].bits);
+        if (!value) {
+            error = std::string(fields[i].key) + " is not a " + std::to_string(fields[i].bits) +
+                    "-bit hexadecimal number written \"0x...\"";
+            return nullptr;
+        }
+        set_field(*profile, fields[i], *value);
+    }
+    return profile;
+}
+
+bool file_or_backup_exists(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored) || fs::exists(recomp::backup_file_path(path), ignored);
+}
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// What a release file in the program's folder counts as: none when the
+// program's folder is the data folder (portable), whose file is the kept one.
+bool packaged_file(const fs::path& program_folder, const fs::path& data_folder) {
+    return !program_folder.empty() && !same_folder(program_folder, data_folder) &&
+           file_or_backup_exists(program_folder / release_file_name);
+}
+
+std::shared_ptr<ReleaseProfile> read_reporting(const fs::path& path) {
+    std::string error;
+    std::shared_ptr<ReleaseProfile> profile = read_release_file(path, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "[host] %s is not release data (%s): it is passed over\n", path.c_str(), error.c_str());
+    }
+    return profile;
+}
+
+const std::vector<RoutineExtent>& routines() {
+    static const std::vector<RoutineExtent> extents = game_routine_extents();
+    return extents;
+}
+
+// A profile without its code images takes them from the stored cartridge.
+void complete_from_stored(const std::string& game_id) {
+    const ReleaseProfile* profile = release_profile();
+    if (profile == nullptr || !profile->game_code.words.empty()) return;
+    auto completed = std::make_shared<ReleaseProfile>(*profile);
+    if (take_code_images(*completed, recomp::read_whole_file(recomp::stored_rom_path(game_id)))) {
+        set_release_profile(std::move(completed));
+    }
+}
+
+std::string kept_path_text() {
+    return (recomp::get_app_folder_path() / release_file_name).string();
+}
+
+} // namespace
+
+bool write_release_file(const fs::path& path, const ReleaseProfile& profile) {
+    nlohmann::json document = nlohmann::json::object();
+    for (const Field& field : fields) document[field.key] = hex(get_field(profile, field), field.bits);
+    return recomp::write_json_with_backup(path, document);
+}
+
+std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::string& error) {
+    error.clear();
+    if (!file_or_backup_exists(path)) return nullptr;
+    const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path);
+    if (!document || !document->is_object()) {
+        error = "not a JSON object";
+        return nullptr;
+    }
+    std::string texts[5];
+    std::string_view values[5];
+    for (size_t i = 0; i < std::size(fields); i++) {
+        const auto member = document->find(fields[i].key);
+        if (member == document->end() || !member->is_string()) {
+            error = std::string("no text \"") + fields[i].key + "\"";
+            return nullptr;
+        }
+        texts[i] = member->get<std::string>();
+        values[i] = texts[i];
+    }
+    return profile_of(values, error);
+}
+
+std::shared_ptr<ReleaseProfile> build_release_profile(std::string& error) {
+    error.clear();
+    const char* const* built = release_build_values();
+    if (built == nullptr) return nullptr;
+    std::string_view values[5];
+    for (size_t i = 0; i < std::size(fields); i++) values[i] = built[i];
+    return profile_of(values, error);
+}
+
+bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image) {
+    if (image.size() < layout::min_image_size) return false;
+    const std::vector<uint8_t> code = inflate_game_code(image, profile.chunk_key);
+    const std::span<const uint8_t> overlay = image.subspan(layout::overlay_code, layout::overlay_code_size);
+    if (code.empty() || XXH3_64bits(code.data(), code.size()) != profile.game_code_digest ||
+        XXH3_64bits(overlay.data(), overlay.size()) != profile.overlay_code_digest) {
+        return false;
+    }
+    profile.game_code = code_image_from_bytes(layout::game_code_vram, layout::game_code_rom, code);
+    profile.overlay_code = code_image_from_bytes(layout::overlay_code_vram, layout::overlay_code_rom, overlay);
+    return true;
+}
+
+void load_release_profile(const fs::path& program_folder, const fs::path& data_folder) {
+    if (release_profile() != nullptr) {
+        source = ReleaseSource::build;
+        return;
+    }
+    std::string error;
+    std::shared_ptr<ReleaseProfile> profile = build_release_profile(error);
+    if (!error.empty()) std::fprintf(stderr, "[host] the built-in release data is broken: %s\n", error.c_str());
+    ReleaseSource from = ReleaseSource::build;
+    if (profile == nullptr && packaged_file(program_folder, data_folder)) {
+        profile = read_reporting(program_folder / release_file_name);
+        from = ReleaseSource::program_folder;
+    }
+    if (profile == nullptr) {
+        profile = read_reporting(data_folder / release_file_name);
+        from = ReleaseSource::data_folder;
+    }
+    source = profile != nullptr ? from : ReleaseSource::none;
+    if (profile == nullptr) return;
+    set_release_profile(std::move(profile));
+    complete_from_stored(std::string(game_id));
+}
+
+ReleaseSource release_source() {
+    return source;
+}
+
+bool release_kept_in_data_folder(const fs::path& program_folder, const fs::path& data_folder) {
+    if (source == ReleaseSource::build || source == ReleaseSource::program_folder) return false;
+    // Before the start's load, a profile can only be the embedding program's.
+    if (source == ReleaseSource::none && release_profile() != nullptr) return false;
+    return release_build_values() == nullptr && !packaged_file(program_folder, data_folder);
+}
+
+std::string forget_kept_release(const fs::path& data_folder) {
+    const fs::path path = data_folder / release_file_name;
+    bool removed = false;
+    for (const fs::path& file : {path, recomp::backup_file_path(path), recomp::temp_file_path(path)}) {
+        std::error_code ignored;
+        removed |= fs::remove(file, ignored);
+    }
+    if (source == ReleaseSource::data_folder || source == ReleaseSource::recognised) {
+        set_release_profile(nullptr);
+        source = ReleaseSource::none;
+    }
+    return removed ? "[host] forgot the release data kept in " + path.string() +
+                         ": the next ROM chosen is examined afresh (the stored ROM stays)"
+                   : "[host] no release data was kept in " + data_folder.string() + ": nothing to forget";
+}
+
+bool check_cartridge(std::span<const uint8_t> image) {
+    if (const ReleaseProfile* profile = release_profile()) return rom_acceptance_check(image, *profile);
+    if (recognising == nullptr) return false;
+    *recognising = recognise_release(image, routines());
+    return recognising->fault == RecognitionFault::none;
+}
+
+bool stored_cartridge_checkable() {
+    return release_profile() != nullptr;
+}
+
+CartridgeSelection select_cartridge(const fs::path& file, const std::string& game_id) {
+    CartridgeSelection selection;
+    const bool had_profile = release_profile() != nullptr;
+    Recognition recognition;
+    recognising = had_profile ? nullptr : &recognition;
+    selection.result = recomp::select_rom(file, game_id);
+    recognising = nullptr;
+
+    if (selection.result == recomp::CartridgeSelectResult::accepted) {
+        if (recognition.profile != nullptr) {
+            const bool kept = write_release_file(recomp::get_app_folder_path() / release_file_name, *recognition.profile);
+            set_release_profile(std::move(recognition.profile));
+            source = ReleaseSource::recognised;
+            selection.recognised = true;
+            selection.note =
+                "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+            if (!kept) {
+                selection.note += " Its release data could not be kept in " + kept_path_text() +
+                                  ", so it is examined again when it is next chosen.";
+            }
+            return selection;
+        }
+        complete_from_stored(game_id);
+        const std::string label = rom_variant_label(recomp::stored_rom_path(game_id));
+        selection.note = label == "ROM: Original"
+                             ? "Accepted as the US release by its digest."
+                             : "Accepted as a hack of the US release that keeps its code (" + label + ").";
+    } else if (selection.result == recomp::CartridgeSelectResult::wrong_version) {
+        if (!had_profile) {
+            selection.note = recognition.reason;
+        } else if (source == ReleaseSource::data_folder || source == ReleaseSource::recognised) {
+            selection.note = "The release data in use was taken from the first ROM given (" + kept_path_text() +
+                             "); fennik --forget-release starts over.";
+        }
+    }
+    return selection;
+}
+
+std::vector<RoutineExtent> game_routine_extents() {
+    std::vector<RoutineExtent> extents;
+    for (const game::FunctionTable& table : game::game_function_tables()) {
+        for (const game::GameFunction& function : table) {
+            if (function.rom_size != 0) extents.push_back({function.vram, function.rom_size});
+        }
+    }
+    return extents;
+}
+
+namespace testing {
+void reset_release_source() {
+    set_release_profile(nullptr);
+    source = ReleaseSource::none;
+}
+} // namespace testing
+
+} // namespace fennik

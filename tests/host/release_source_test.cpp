@@ -1,0 +1,370 @@
+// Where the release data comes from: its file, written crash-safe and read
+// with its backup; the order of the sources; the code images from a stored
+// cartridge; and the selections that learn the release from the first
+// cartridge and check every later one against it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "checked_game.h"
+#include "host/release_source.h"
+#include "host/shared_keys.h"
+#include "recomp/app_folders.h"
+#include "recomp/files.h"
+#include "recomp/game.h"
+#include "recomp/rom_store.h"
+#include "support/temp_folder.h"
+#include "synthetic_release.h"
+
+namespace release_source_test {
+
+namespace fs = std::filesystem;
+using Image = std::vector<uint8_t>;
+using recomp::CartridgeSelectResult;
+
+const std::string game_id{fennik::game_id};
+constexpr const char* recognised_note =
+    "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+
+const test::SyntheticRelease& release() {
+    static const test::SyntheticRelease built =
+        test::make_synthetic_release(test::release_shape(fennik::game_routine_extents()));
+    return built;
+}
+
+// Another release laid out as this one: its own key and one code word apart.
+const test::SyntheticRelease& other_release() {
+    static const test::SyntheticRelease built = [] {
+        test::ReleaseShape shape = test::release_shape(fennik::game_routine_extents());
+        shape.chunk_key = 0x13572468;
+        shape.change_code = [](fennik::ReleaseProfile& p) { p.game_code.words[1000] ^= 0x10; };
+        return test::make_synthetic_release(shape);
+    }();
+    return built;
+}
+
+// The constants alone, as a file or a build gives them.
+fennik::ReleaseProfile constants_of(const fennik::ReleaseProfile& profile) {
+    fennik::ReleaseProfile constants = profile;
+    constants.game_code = {};
+    constants.overlay_code = {};
+    return constants;
+}
+
+void write_bytes(const fs::path& path, const Image& bytes) {
+    test::write_text(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ReleaseFile, HoldsTheFiveValuesAsHexadecimalTextsInKeyOrder) {
+    test::TempFolder folder;
+    const fs::path path = folder / "release.json";
+    fennik::ReleaseProfile profile;
+    profile.digest = 0x0123456789ABCDEF;
+    profile.boot_crc = 0x0000BEEF;
+    profile.chunk_key = 0xFEDCBA98;
+    profile.game_code_digest = 0xF00000000000000D;
+    profile.overlay_code_digest = 0x42;
+    ASSERT_TRUE(fennik::write_release_file(path, profile));
+    EXPECT_EQ(test::read_text(path), "{\n"
+                                     "    \"boot_crc\": \"0x0000BEEF\",\n"
+                                     "    \"chunk_key\": \"0xFEDCBA98\",\n"
+                                     "    \"digest\": \"0x0123456789ABCDEF\",\n"
+                                     "    \"game_code_digest\": \"0xF00000000000000D\",\n"
+                                     "    \"overlay_code_digest\": \"0x0000000000000042\"\n"
+                                     "}");
+    std::string error;
+    const std::shared_ptr<fennik::ReleaseProfile> read = fennik::read_release_file(path, error);
+    ASSERT_NE(read, nullptr) << error;
+    EXPECT_EQ(test::release_constants(*read), test::release_constants(profile));
+    EXPECT_TRUE(read->game_code.words.empty());
+}
+
+TEST(ReleaseFile, WhatIsNotSuchAFileIsReportedAndNotTaken) {
+    test::TempFolder folder;
+    const fs::path path = folder / "release.json";
+    const std::string good_rest =
+        R"("chunk_key": "0x1", "digest": "0x2", "game_code_digest": "0x3", "overlay_code_digest": "0x4")";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"not JSON", "{\"boot_crc\": ", "not a JSON object"},
+        {"a list", "[1, 2]", "not a JSON object"},
+        {"a value missing", "{" + good_rest + "}", "no text \"boot_crc\""},
+        {"a number, not a text", "{\"boot_crc\": 5, " + good_rest + "}", "no text \"boot_crc\""},
+        {"no digits", "{\"boot_crc\": \"0x\", " + good_rest + "}",
+         "boot_crc is not a 32-bit hexadecimal number written \"0x...\""},
+        {"more digits than 32 bits", "{\"boot_crc\": \"0x123456789\", " + good_rest + "}", "boot_crc is not"},
+        {"no 0x", "{\"boot_crc\": \"1234\", " + good_rest + "}", "boot_crc is not"},
+        {"not hexadecimal", "{\"boot_crc\": \"0x12G4\", " + good_rest + "}", "boot_crc is not"},
+        {"a sign", "{\"boot_crc\": \"0x-1\", " + good_rest + "}", "boot_crc is not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_text(path, c.text);
+        std::string error;
+        EXPECT_EQ(fennik::read_release_file(path, error), nullptr);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    // Nothing there is no error; a file that cannot be read gives way to
+    // its backup.
+    fs::remove(path);
+    std::string error = "unset";
+    EXPECT_EQ(fennik::read_release_file(path, error), nullptr);
+    EXPECT_EQ(error, "");
+    test::write_text(path, "{broken");
+    test::write_text(recomp::backup_file_path(path), "{\"boot_crc\": \"0x7\", " + good_rest + "}");
+    const std::shared_ptr<fennik::ReleaseProfile> backup = fennik::read_release_file(path, error);
+    ASSERT_NE(backup, nullptr) << error;
+    EXPECT_EQ(backup->boot_crc, 7u);
+}
+
+// The program killed while it keeps the release data: at the moment before
+// the new file replaces the old, and at any moment of a stream of writes.
+// Readers find the old values or the new, never a part of a file.
+TEST(ReleaseFile, AKillWhileItIsWrittenLeavesNoFileOrAWholeOne) {
+    const auto killed = [](const std::function<void()>& body, useconds_t after) {
+        const pid_t child = fork();
+        if (child == 0) {
+            body();
+            _exit(0);
+        }
+        if (after != 0) {
+            usleep(after);
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    test::TempFolder folder;
+    const fs::path path = folder / "release.json";
+    fennik::ReleaseProfile profile;
+    std::string error;
+
+    ASSERT_TRUE(killed([&] {
+        recomp::testing::set_finalize_hook([](const fs::path&) { raise(SIGKILL); });
+        fennik::write_release_file(path, profile);
+    }, 0));
+    EXPECT_EQ(fennik::read_release_file(path, error), nullptr) << "a first file killed before it is in place";
+    EXPECT_EQ(error, "");
+
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(killed([&] {
+            for (uint64_t serial = 1;; serial++) {
+                profile.digest = serial;
+                profile.game_code_digest = ~serial;
+                fennik::write_release_file(path, profile);
+            }
+        }, 300 + 700 * round));
+        const std::shared_ptr<fennik::ReleaseProfile> read = fennik::read_release_file(path, error);
+        if (read == nullptr) {
+            EXPECT_EQ(error, "") << "only no file at all may be missing";
+            continue;
+        }
+        EXPECT_EQ(read->game_code_digest, ~read->digest) << "the values of one write";
+    }
+}
+
+TEST(ReleaseCodeImages, AreTakenFromACartridgeWhoseCodeMatchesTheDigests) {
+    fennik::ReleaseProfile constants = constants_of(*release().profile);
+    ASSERT_TRUE(fennik::take_code_images(constants, release().image));
+    EXPECT_EQ(constants.game_code.words, release().profile->game_code.words);
+    EXPECT_EQ(constants.game_code.vram, 0x15000000u);
+    EXPECT_EQ(constants.overlay_code.words, release().profile->overlay_code.words);
+    EXPECT_EQ(constants.overlay_code.rom, 0x255880u);
+
+    struct Case {
+        const char* what;
+        std::function<void(fennik::ReleaseProfile&, Image&)> change;
+    } cases[] = {
+        {"another release's code", [](fennik::ReleaseProfile&, Image& i) { i = other_release().image; }},
+        {"an overlay word changed", [](fennik::ReleaseProfile&, Image& i) { i[0x19EA88 + 40] ^= 1; }},
+        {"another key", [](fennik::ReleaseProfile& p, Image&) { p.chunk_key ^= 4; }},
+        {"cut short", [](fennik::ReleaseProfile&, Image& i) { i.resize(0x100000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fennik::ReleaseProfile profile = constants_of(*release().profile);
+        Image image = release().image;
+        c.change(profile, image);
+        EXPECT_FALSE(fennik::take_code_images(profile, image));
+        EXPECT_TRUE(profile.game_code.words.empty());
+    }
+}
+
+// The program's folder, the data folder and the stored cartridge of a run.
+class ReleaseSources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fennik::testing::reset_release_source();
+        fs::create_directories(program);
+        fs::create_directories(data);
+        recomp::set_app_folder_path(data);
+        test::register_checked_game(game_id, "Fennik");
+    }
+    void TearDown() override {
+        fennik::testing::reset_release_source();
+        recomp::testing::clear_game_registry();
+    }
+
+    void keep(const fs::path& folder, const fennik::ReleaseProfile& profile) {
+        ASSERT_TRUE(fennik::write_release_file(folder / "release.json", profile));
+    }
+    fs::path stored() const { return recomp::stored_rom_path(game_id); }
+    // Runs the start's load and returns what it printed on standard error.
+    std::string load(const fs::path& program_folder) {
+        testing::internal::CaptureStderr();
+        fennik::load_release_profile(program_folder, data);
+        return testing::internal::GetCapturedStderr();
+    }
+    fennik::CartridgeSelection select(const std::string& name, const Image& bytes) {
+        write_bytes(folder / name, bytes);
+        return fennik::select_cartridge(folder / name, game_id);
+    }
+
+    test::TempFolder folder;
+    fs::path program = folder / "bin";
+    fs::path data = folder / "data";
+};
+
+TEST_F(ReleaseSources, TheFirstFoundIsUsedAndTakesItsImagesFromTheStoredCartridge) {
+    fennik::ReleaseProfile packaged = constants_of(*release().profile);
+    fennik::ReleaseProfile kept = constants_of(*other_release().profile);
+    keep(program, packaged);
+    keep(data, kept);
+    write_bytes(stored(), release().image);
+    EXPECT_EQ(load(program), "");
+    EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::program_folder);
+    ASSERT_NE(fennik::release_profile(), nullptr);
+    EXPECT_EQ(fennik::release_profile()->digest, packaged.digest);
+    EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
+    EXPECT_FALSE(fennik::release_kept_in_data_folder(program, data));
+
+    // A packaged file that cannot be read is passed over, with one line.
+    fennik::testing::reset_release_source();
+    test::write_text(program / "release.json", "{}");
+    EXPECT_EQ(load(program), "[host] " + (program / "release.json").string() +
+                                 " is not release data (no text \"boot_crc\"): it is passed over\n");
+    EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::data_folder);
+    EXPECT_EQ(fennik::release_profile()->digest, kept.digest);
+    EXPECT_TRUE(fennik::release_profile()->game_code.words.empty()) << "the stored code is not that release's";
+
+    // In a portable folder the program's file is the data folder's.
+    fennik::testing::reset_release_source();
+    EXPECT_EQ(load(data), "");
+    EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::data_folder);
+    EXPECT_TRUE(fennik::release_kept_in_data_folder(data, data));
+
+    // A profile the embedding program set counts as built in.
+    fennik::set_release_profile(release().profile);
+    EXPECT_EQ(load(program), "");
+    EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::build);
+    EXPECT_FALSE(fennik::release_kept_in_data_folder(data, data));
+}
+
+TEST_F(ReleaseSources, WithoutAnyTheStoredCartridgeWaitsUnchecked) {
+    write_bytes(stored(), release().image);
+    EXPECT_EQ(load(program), "");
+    EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::none);
+    EXPECT_EQ(fennik::release_profile(), nullptr);
+    recomp::check_all_stored_roms();
+    EXPECT_FALSE(recomp::is_rom_valid(game_id));
+    EXPECT_TRUE(fs::exists(stored()));
+}
+
+TEST_F(ReleaseSources, TheFirstSelectionLearnsTheReleaseAndLaterOnesAreCheckedAgainstIt) {
+    // Refused at first sight: nothing is kept.
+    Image changed_row = release().image;
+    {
+        test::ReleaseShape shape = test::release_shape(fennik::game_routine_extents());
+        shape.change_code = [](fennik::ReleaseProfile& p) { p.game_code.words[(0xD9738 - 0x2D4B0) / 4] = 0; };
+        changed_row = test::make_synthetic_release(shape).image;
+    }
+    fennik::CartridgeSelection selection = select("changed.z64", changed_row);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::wrong_version);
+    EXPECT_EQ(selection.note, "Its game code holds 0x00000000 at 0xD9738, where the US release has 0x01000008.");
+    EXPECT_FALSE(fs::exists(data / "release.json"));
+    EXPECT_FALSE(fs::exists(stored()));
+    EXPECT_EQ(fennik::release_profile(), nullptr);
+
+    // The release, byte-swapped as some dumps are: recognised, kept, used.
+    Image swapped = release().image;
+    recomp::swap_rom_bytes(swapped, 1);
+    selection = select("us.v64", swapped);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::accepted);
+    EXPECT_TRUE(selection.recognised);
+    EXPECT_EQ(selection.note, recognised_note);
+    EXPECT_EQ(recomp::read_whole_file(stored()), release().image);
+    EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::recognised);
+    std::string error;
+    const std::shared_ptr<fennik::ReleaseProfile> kept = fennik::read_release_file(data / "release.json", error);
+    ASSERT_NE(kept, nullptr) << error;
+    EXPECT_EQ(test::release_constants(*kept), test::release_constants(*release().profile));
+    EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
+
+    Image hack = release().image;
+    hack[0x30000] ^= 1;
+    const std::string hint = "The release data in use was taken from the first ROM given (" +
+                             (data / "release.json").string() + "); fennik --forget-release starts over.";
+    struct Row {
+        const char* what;
+        Image bytes;
+        CartridgeSelectResult result;
+        std::string note;
+    } rows[] = {
+        {"the same dump", release().image, CartridgeSelectResult::accepted, "Accepted as the US release by its digest."},
+        {"a hack that keeps the code", hack, CartridgeSelectResult::accepted,
+         "Accepted as a hack of the US release that keeps its code (ROM: Modified)."},
+        {"another release", other_release().image, CartridgeSelectResult::wrong_version, hint},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        selection = select("next.z64", row.bytes);
+        EXPECT_EQ(selection.result, row.result);
+        EXPECT_FALSE(selection.recognised);
+        EXPECT_EQ(selection.note, row.note);
+    }
+    EXPECT_EQ(recomp::read_whole_file(stored()), hack) << "the refused one did not replace it";
+
+    // Starting over: the data goes, the stored cartridge stays, and the next
+    // selection learns afresh.
+    EXPECT_EQ(fennik::forget_kept_release(data), "[host] forgot the release data kept in " +
+                                                     (data / "release.json").string() +
+                                                     ": the next ROM chosen is examined afresh (the stored ROM stays)");
+    EXPECT_FALSE(fs::exists(data / "release.json"));
+    EXPECT_FALSE(fs::exists(recomp::backup_file_path(data / "release.json")));
+    EXPECT_TRUE(fs::exists(stored()));
+    EXPECT_EQ(fennik::release_profile(), nullptr);
+    EXPECT_EQ(fennik::forget_kept_release(data), "[host] no release data was kept in " + data.string() +
+                                                     ": nothing to forget");
+    selection = select("other.z64", other_release().image);
+    EXPECT_TRUE(selection.recognised);
+    EXPECT_EQ(fennik::release_profile()->chunk_key, 0x13572468u);
+}
+
+// With a packager's constants the check is the release's: nothing is
+// learnt, and the code images come from the first cartridge that passes.
+TEST_F(ReleaseSources, PackagedConstantsCheckEverySelectionAndLearnNothing) {
+    keep(program, constants_of(*release().profile));
+    EXPECT_EQ(load(program), "");
+    EXPECT_TRUE(fennik::release_profile()->game_code.words.empty()) << "nothing stored yet";
+    fennik::CartridgeSelection selection = select("other.z64", other_release().image);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::wrong_version);
+    EXPECT_EQ(selection.note, "") << "the data is not the first ROM's: no way to start over";
+    selection = select("us.z64", release().image);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::accepted);
+    EXPECT_FALSE(selection.recognised);
+    EXPECT_EQ(selection.note, "Accepted as the US release by its digest.");
+    EXPECT_FALSE(fs::exists(data / "release.json"));
+    EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
+    EXPECT_EQ(fennik::release_profile()->overlay_code.words, release().profile->overlay_code.words);
+}
+
+} // namespace release_source_test

@@ -1,0 +1,43 @@
+#pragma once
+// The program's window as the X server has it, reached as any other client
+// of the server reaches it: found by its title, its picture read back, and
+// the requests a window manager or the keyboard send it (a close, a key).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// Pixels in rows from the top, four bytes each (red, green, blue, 255).
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* at(uint32_t x, uint32_t y) const { return &rgba[4 * (size_t{y} * width + x)]; }
+};
+
+class XWindow {
+public:
+    // Connects to the server of `display` (":N"); finds no window yet.
+    explicit XWindow(const std::string& display);
+    ~XWindow();
+    XWindow(const XWindow&) = delete;
+    XWindow& operator=(const XWindow&) = delete;
+
+    // The mapped top-level window with this title; false when the server
+    // cannot be reached or has no such window.
+    bool find(const std::string& title);
+    // What the server shows of the window; empty when none was found.
+    Picture picture();
+    // The window manager's close request (WM_DELETE_WINDOW).
+    void request_close();
+    // A press and release of the key with this keysym, with the keyboard's
+    // focus on the window.
+    void press_key(unsigned long keysym);
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+};
+
+} // namespace test
