@@ -9,7 +9,6 @@
 #include "dialog_frame.h"
 #include "hostui/caller_context.h"
 #include "hostui/document.h"
-#include "hostui/theme.h"
 #include "hostui/ui_state.h"
 
 namespace hostui {
