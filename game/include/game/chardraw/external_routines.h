@@ -56,7 +56,7 @@ inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, tri* o
 
 // Character core.
 inline constexpr vaddr char_face_parts_select = 0x1507E3C0;    // (character)
-inline constexpr vaddr char_expression_record = 0x1507E908;    // (character) -> its 10-byte record or 0
+inline constexpr vaddr char_expression_record = 0x1507E908;
 inline constexpr vaddr char_nth_child = 0x15072208;            // (character, n) -> record or 0
 
 } // namespace game::chardraw_at

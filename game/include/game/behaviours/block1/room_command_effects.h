@@ -35,9 +35,8 @@ inline constexpr vaddr char_attachment_world_positions = 0x1514654C;  // (charac
 inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset, out, matrix)
 inline constexpr vaddr entity_test_for_player = 0x150A29C8;     // (slot, entity) -> nonzero
 inline constexpr vaddr flash_pieces_at_point = 0x151C36D8;      // (position, tag, group)
-inline constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character) -> address of a vector or 0
 inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch, length bits, out)
-inline constexpr vaddr effect_from_ranges = 0x151D9014;         // (position, velocity, kind, w, sp: life, alpha, size, flag, ..., tag, group)
+inline constexpr vaddr drop_effect_create = 0x151D9014;         // (position, velocity, kind, w, sp: life, alpha, size, flag, ..., tag, group)
 } // namespace room_command_at
 
 // Game data the effects read (floats of the cartridge's read-only data).

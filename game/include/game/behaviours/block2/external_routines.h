@@ -34,7 +34,6 @@ inline constexpr vaddr decal_free = 0x1513C5B0;             // (template, 0, 5, 
 inline constexpr vaddr frame_scratch_get = 0x151D5D60;      // (slots, view, half size, result*, fresh* or 0)
 inline constexpr vaddr camera_eye_position = 0x15144B34;    // (view) -> address of the eye's x, y, z
 inline constexpr vaddr char_find_attachment = 0x1503195C;         // (character, kind, n) -> attachment or 0
-inline constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character) -> address of a vector or 0
 inline constexpr vaddr halo_create = 0x151407D0;   // (data, size, template, h0, sp: h1, h2, flip, gate, tag, group)
 inline constexpr vaddr object_broadcast_about = 0x1516962C;  // (class, character, message)
 inline constexpr vaddr effect_class41_create = 0x15134DAC;   // (60-byte template, payload size)

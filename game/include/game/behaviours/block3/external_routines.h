@@ -12,7 +12,7 @@ inline constexpr vaddr asinf_fixed = 0x15048408;            // f12 -> f0
 inline constexpr vaddr atan2f_positive = 0x150484A0;        // (f12 y, f14 x) -> f0 radians
 inline constexpr vaddr mtx_xform_point = 0x150A7960;        // (matrix, x, y, z, sp: x*, y*, z*)
 inline constexpr vaddr wrap_angle_360b = 0x15144BC8;        // f12 degrees -> f0 in [0, 360]
-inline constexpr vaddr point_line_distance = 0x151452C4;    // (start, unit dir, centre: 9 floats, radius, sp: 4 outs) -> hit
+inline constexpr vaddr ray_sphere_intersect = 0x151452C4;
 inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;  // (float matrix*, fixed matrix*)
 inline constexpr vaddr col_segment_test = 0x150AC9C0;       // (start, direction: 6 floats, sp: 7 outs, f limit) -> hit
 
@@ -52,7 +52,6 @@ inline constexpr vaddr char_spawn_from_command = 0x15073FA0;  // creates what cu
 inline constexpr vaddr rand_unit = 0x150ADA68;              // f0 in [0, 1)
 inline constexpr vaddr char_tint_set = 0x1502EA98;          // (character, r, g, b, sp: strength, bright, rate)
 inline constexpr vaddr sprite_effect_create = 0x1513D2F0;   // (template, quad, ..., sp: ..., size, tag, group)
-inline constexpr vaddr frame_matrix_copies = 0x15140410;    // (sprite, u*, v*, view) -> scratch or 0
 inline constexpr vaddr joint_point_to_world = 0x15143134;   // (offset*, out*, matrix)
 inline constexpr vaddr joint_points_to_world = 0x15145EA4;  // (offset* list, out* list, matrix, n)
 inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;  // (direction*, u*, v*) -> 0 for a zero direction
