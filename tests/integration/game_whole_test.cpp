@@ -238,7 +238,8 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         at += stored;
     }
     EXPECT_EQ(at, bank.offset + bank.size);
-    EXPECT_EQ(pictures, 3u);
+    // The three panels and the characters' textures.
+    EXPECT_EQ(pictures, 3u + tc::player_textures.size() + tc::guard_textures.size());
 
     // Glyph set 0: its range, record lengths that chain to its end, and
     // glyphs whose images fit their slots.

@@ -46,7 +46,6 @@
 #include "game/kernel/segment_library.h"
 #include "host/synthetic_release.h"
 #include "support/audio_data.h"
-#include "support/char_type_assets.h"
 #include "support/collision_world.h"
 #include "support/game_maths.h"
 #include "support/matrix_constants.h"
@@ -211,27 +210,6 @@ void text_banks(AssetTreeBuilder& tree) {
             tree.set({28, language, entry}, AssetNode::packed(text_block({w[0], w[1], w[2]})));
         }
     }
-}
-
-// One player character type: its model with a skeleton of three joints,
-// its info record and an animation table of two animations.
-void player_type(AssetTreeBuilder& tree) {
-    ModelSpec model;
-    model.joints = 3;
-    model.lists = {{{0x01004008, 0x01000000}, {0x06000204, 0x00000406}}};
-    tree.set({1, tc::player_type}, AssetNode::plain(model_asset_bytes(model)));
-    tree.set({17, tc::player_type}, AssetNode::plain(loaded_table({Bytes(0x40, 0), Bytes(8, 0)})));
-    // Two animations sharing one event list, which holds only the end
-    // event (a time from which nothing runs); it follows the table's
-    // image, and entries count from the table, 16 bytes in.
-    AnimSpec anims;
-    anims.entries = {{1, 0}, {2, 0}};
-    const uint32_t events_at = static_cast<uint32_t>(anim_asset_bytes(anims).size()) - 16;
-    anims.entries = {{1, events_at}, {2, events_at}};
-    Bytes table = anim_asset_bytes(anims);
-    const Bytes end_event = Record(12).f32(0, 900.0f);
-    table.insert(table.end(), end_event.begin(), end_event.end());
-    tree.set({15, tc::player_type}, AssetNode::plain(table));
 }
 
 // A floor of tiles 2000 units square at the floor height, each tile its
@@ -426,6 +404,7 @@ TestCartridge make_test_cartridge() {
     plant_game_constants(rdram);
     plant_save_data(rdram);
     plant_rooms_data(rdram);
+    plant_character_data(rdram);
 
     // The release: one chunk per code page, so that the keyless chunk table
     // is the game's page table too.
@@ -452,6 +431,7 @@ TestCartridge make_test_cartridge() {
     bank[1] = panel_picture(0xFFFF, 0x003F);
     bank[2] = panel_picture(0xF801, 0x07C1);
     bank[3] = panel_picture(0x0001, 0xFFC1);
+    character_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;
@@ -626,7 +606,7 @@ TestCartridge make_test_cartridge() {
     AssetTreeBuilder tree;
     sound_bank_assets(tree);
     text_banks(tree);
-    player_type(tree);
+    character_assets(tree);
     level_assets(tree);
     const AssetNode root = tree.build();
     if (image.bytes().size() > Cartridge::asset_root) throw std::runtime_error("the bank runs into the asset tree");

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,24 @@ inline constexpr float gravity_substep = 0.5f;
 inline constexpr float gravity_height = 0.25f;
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
+
+// Characters: the player's type and the type of a character a room
+// places, each a few textured boxes on four joints (body, head, left and
+// right leg), their textures' numbers in the graphics bank; the standing
+// animation (the first of each type, which a standing player's idle step
+// names too) and the walk of walk_frames frames every gait plays, with a
+// step at each quarter and three quarters of it, which sounds effect
+// footstep_sound (a sine of footstep_period samples, footstep_frames
+// frames of 16 samples).
+inline constexpr uint32_t guard_type = 1;
+inline constexpr std::array<uint32_t, 3> player_textures = {200, 201, 202};
+inline constexpr std::array<uint32_t, 3> guard_textures = {203, 204, 205};
+inline constexpr uint32_t character_joints = 4;
+inline constexpr uint16_t stand_animation = 0, walk_animation = 1;
+inline constexpr uint8_t walk_frames = 24;
+inline constexpr uint32_t footstep_sound = 1400;
+inline constexpr uint32_t footstep_period = 20;
+inline constexpr uint32_t footstep_frames = 110;  // 80 ms
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -166,6 +185,20 @@ class LevelBuilder;
 // props (the level), and the game data their set-up reads.
 void rooms_level(LevelBuilder& level);
 void plant_rooms_data(uint8_t* rdram);
+
+// The characters' types (test_cart_characters.cpp): their models, info
+// records and animations; their textures in the graphics bank; the game
+// data their drawing, animation events and footsteps read.
+class AssetTreeBuilder;
+void character_assets(AssetTreeBuilder& tree);
+void character_textures(std::vector<std::optional<Bytes>>& bank);
+void plant_character_data(uint8_t* rdram);
+// A sound effect of the bank's first instrument: a sine of `period`
+// samples played once for `frames` frames of 16 samples.
+struct ToneEffect {
+    uint32_t id, period, frames;
+};
+std::vector<ToneEffect> character_sounds();
 
 // The game data the player's walk and jump and the follow camera read
 // (test_cart_walk.cpp).
