@@ -82,10 +82,10 @@ inline Bytes model_asset_bytes(const ModelSpec& m) {
 }
 
 // An animation asset: the header's move-key list (entries of one offset
-// from the table and a word), then the table entries and the end entry.
+// from the table and a key byte), then the table entries and the end entry.
 struct AnimSpec {
     std::vector<std::pair<uint16_t, uint32_t>> entries;  // id, offset from the table (or a segment word)
-    std::vector<uint32_t> move_keys;                     // offsets from the table
+    std::vector<std::pair<uint32_t, uint8_t>> move_keys; // a move's offset from the table, its key
 };
 
 inline Bytes anim_asset_bytes(const AnimSpec& a) {
@@ -95,7 +95,7 @@ inline Bytes anim_asset_bytes(const AnimSpec& a) {
     out.u32(0, a.move_keys.empty() ? 0 : keys_at).u32(4, keys_at).u32(8, keys_at).u32(12, 24);
     for (size_t i = 0; i < a.entries.size(); i++) out.u16(16 + 8 * i, a.entries[i].first).u32(16 + 8 * i + 4, a.entries[i].second);
     out.u16(16 + 8 * a.entries.size(), 999);
-    for (size_t i = 0; i < a.move_keys.size(); i++) out.u32(keys_at + 8 * i, a.move_keys[i]).u32(keys_at + 8 * i + 4, 7);
+    for (size_t i = 0; i < a.move_keys.size(); i++) out.u32(keys_at + 8 * i, a.move_keys[i].first).u8(keys_at + 8 * i + 4, a.move_keys[i].second);
     return out.bytes();
 }
 

@@ -1,10 +1,12 @@
 // The test cartridge's character types: the player's and a second type for
-// a character a room places. Each is a few textured boxes on a skeleton of
-// joints, one box a joint and one display list a box; a standing pose, and
-// a walk whose keys swing the legs and whose events sound a footstep at
-// each step (the step-sound event with the footstep mode: the sound the
-// footstep table gives the floor's surface); its info record; and the game
-// data the drawing, the animation events and the footsteps read.
+// a character a room places (the guard, whose moves are its own file's).
+// Each is a few textured boxes on a skeleton of joints, one box a joint and
+// one display list a box; a standing pose, a walk whose keys swing the legs
+// and whose events sound a footstep at each step (the step-sound event with
+// the footstep mode: the sound the footstep table gives the floor's
+// surface), and a flinch whose event cries out; its info record; and the
+// game data the drawing, the animation events and the footsteps read.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -29,10 +31,11 @@ namespace {
 namespace tc = test_cart;
 
 constexpr uint32_t texture_side = 16;
-// The animation event kind whose handler is the step sound, and that
-// handler; the footstep table's column the walk's steps name.
-constexpr uint8_t step_event = 1;
-constexpr game::vaddr char_step_sound = 0x1506BF5C;
+// The animation event kinds the animations use: the step sound, and the
+// voice cue (a sound of the voice channel, heard up to 1800 units away),
+// with their handlers; the footstep table's column the walk's steps name.
+constexpr uint8_t step_event = 1, voice_event = 2;
+constexpr std::pair<uint8_t, game::vaddr> event_handlers[] = {{step_event, 0x1506BF5C}, {voice_event, 0x1506E5FC}};
 constexpr uint32_t footstep_mode = 0x2000;
 constexpr uint32_t footstep_column = 1;
 
@@ -57,10 +60,16 @@ struct Channel {
     std::vector<uint32_t> keys;
 };
 
+struct Event {
+    float time;
+    uint8_t kind;
+    uint32_t param;
+};
+
 struct Animation {
     uint8_t frames = 1;
     std::vector<Channel> channels;  // three a joint, the joints' order
-    std::vector<std::pair<float, uint32_t>> steps;  // event times and step words
+    std::vector<Event> events;
 };
 
 struct CharacterType {
@@ -71,6 +80,7 @@ struct CharacterType {
     int16_t height, radius;
     std::vector<Animation> animations;  // directory order; table entries below
     std::vector<uint32_t> table;        // animation id -> index into `animations`
+    std::vector<std::pair<uint8_t, Bytes>> moves;  // key, move script
 };
 
 void put_be(Bytes& out, uint32_t v, int width) {
@@ -184,11 +194,11 @@ Bytes animation_keys(const Animation& a, uint32_t& key_bytes) {
     return out;
 }
 
-// An event list: each step a step-sound event, then the end.
+// An event list: the animation's events, then the end.
 Bytes events(const Animation& a) {
     Bytes out;
-    for (const auto& [time, word] : a.steps) {
-        const Bytes e = Record(12).f32(0, time).u8(7, step_event).u32(8, word);
+    for (const Event& event : a.events) {
+        const Bytes e = Record(12).f32(0, event.time).u8(7, event.kind).u32(8, event.param);
         out.insert(out.end(), e.begin(), e.end());
     }
     const Bytes end = Record(12).f32(0, 900.0f);
@@ -216,13 +226,23 @@ Animation walk(size_t joints, uint8_t left, uint8_t right, uint8_t frames) {
         }
     }
     const uint32_t step = footstep_mode | footstep_column;
-    a.steps = {{frames / 4.0f, step}, {3 * frames / 4.0f, step}};
+    a.events = {{frames / 4.0f, step_event, step}, {3 * frames / 4.0f, step_event, step}};
     return a;
 }
 
 Animation stand(size_t joints) {
     Animation a;
     a.channels = still_channels(joints);
+    return a;
+}
+
+// A flinch: the body thrown back by 25 degrees and the head forward, held;
+// its first event cries out.
+Animation flinch(size_t joints, uint32_t cry) {
+    Animation a = stand(joints);
+    a.channels[0].base = 0x10000 - 0x11C7;
+    a.channels[3].base = 0x0E39;
+    if (cry != 0) a.events = {{0.0f, voice_event, cry}};
     return a;
 }
 
@@ -265,7 +285,8 @@ const BankTexture bank_textures[] = {
 
 // Body, head and two legs: the body stands on the hips (its origin), the
 // legs hang from the hips and the head sits on the body's top.
-CharacterType biped(uint32_t type, const std::array<uint32_t, 3>& textures, std::array<uint8_t, 3> tint, float scale) {
+CharacterType biped(uint32_t type, const std::array<uint32_t, 3>& textures, std::array<uint8_t, 3> tint, float scale,
+                    uint32_t cry) {
     const auto s = [&](int v) { return static_cast<int16_t>(std::lround(v * scale)); };
     CharacterType t;
     t.type = type;
@@ -277,18 +298,21 @@ CharacterType biped(uint32_t type, const std::array<uint32_t, 3>& textures, std:
     t.tint = tint;
     t.height = s(162);
     t.radius = s(30);
-    t.animations = {stand(4), walk(4, 2, 3, tc::walk_frames)};
-    // Standing first: every character starts its first animation; the
-    // player's gaits (slow, walking, running) all walk.
-    t.table = {0, 1, 1, 1};
+    t.animations = {stand(4), walk(4, 2, 3, tc::walk_frames), flinch(4, cry)};
+    // Standing first: every character starts its first animation.
+    t.table = {0, 1, 2};
     return t;
 }
 
 const std::vector<CharacterType>& character_types() {
-    static const std::vector<CharacterType> types = {
-        biped(tc::player_type, tc::player_textures, {255, 255, 255}, 1.0f),
-        biped(tc::guard_type, tc::guard_textures, {235, 235, 235}, 1.15f),
-    };
+    static const std::vector<CharacterType> types = [] {
+        CharacterType player = biped(tc::player_type, tc::player_textures, {255, 255, 255}, 1.0f, 0);
+        // The player's gaits (slow, walking, running) all walk.
+        player.table = {0, 1, 1, 1};
+        CharacterType guard = biped(tc::guard_type, tc::guard_textures, {235, 235, 235}, 1.15f, tc::guard_cry_sound);
+        guard.moves = guard_moves();
+        return std::vector<CharacterType>{player, guard};
+    }();
     return types;
 }
 
@@ -318,14 +342,20 @@ void type_assets(AssetTreeBuilder& tree, const CharacterType& t) {
                            .u16(0x1E, static_cast<uint32_t>(t.height / 2))
                            .u16(0x20, static_cast<uint32_t>(t.radius))
                            .u16(0x22, static_cast<uint32_t>(t.height))
-                           .u16(0x24, static_cast<uint32_t>(t.height / 2));
+                           .u16(0x24, static_cast<uint32_t>(t.height / 2))
+                           // Sight: a cone of half a turn, at any speed; a turn of
+                           // a quarter keeps the speed.
+                           .u8(0x17, 128)
+                           .u8(0x19, 64);
     tree.set({17, t.type}, AssetNode::plain(loaded_table({info, Bytes(8, 0)})));
 
     // The animations: a header and its keys each, in the type's animation
     // directory; the table's entries name the headers, the event lists
     // follow the table's image (offsets count from the table, 16 bytes in).
+    // The moves follow the event lists, the move key list naming them.
     AnimSpec anims;
     for (const uint32_t a : t.table) anims.entries.push_back({static_cast<uint16_t>(2 * a), 0});
+    for (const auto& move : t.moves) anims.move_keys.push_back({0, move.first});
     const uint32_t lists_at = static_cast<uint32_t>(anim_asset_bytes(anims).size()) - 16;
     std::vector<uint32_t> list_offsets;
     Bytes lists;
@@ -333,6 +363,10 @@ void type_assets(AssetTreeBuilder& tree, const CharacterType& t) {
         list_offsets.push_back(lists_at + static_cast<uint32_t>(lists.size()));
         const Bytes e = events(a);
         lists.insert(lists.end(), e.begin(), e.end());
+    }
+    for (uint32_t i = 0; i < t.moves.size(); i++) {
+        anims.move_keys[i].first = lists_at + static_cast<uint32_t>(lists.size());
+        lists.insert(lists.end(), t.moves[i].second.begin(), t.moves[i].second.end());
     }
     for (uint32_t i = 0; i < t.table.size(); i++) anims.entries[i].second = list_offsets[t.table[i]];
     Bytes table = anim_asset_bytes(anims);
@@ -358,7 +392,10 @@ void character_textures(std::vector<std::optional<Bytes>>& bank) {
     for (const BankTexture& t : bank_textures) bank.at(t.number) = texture(t.pattern, t.a, t.b);
 }
 
-std::vector<ToneEffect> character_sounds() { return {{tc::footstep_sound, tc::footstep_period, tc::footstep_frames}}; }
+std::vector<ToneEffect> character_sounds() {
+    return {{tc::footstep_sound, tc::footstep_period, tc::footstep_frames},
+            {tc::guard_cry_sound, tc::guard_cry_period, tc::guard_cry_frames}};
+}
 
 void plant_character_data(uint8_t* rdram) {
     // The characters' render modes (segment 8 of their draws): opaque and
@@ -377,8 +414,10 @@ void plant_character_data(uint8_t* rdram) {
     // Characters are culled beyond this distance from the eye; at 0 every
     // character is out of every view.
     game::write_f32(rdram, game::draw_pass_data::cull_far_distance, 20000.0f);
-    // The animation events' handlers: the step sound.
-    game::write_u32(rdram, game::behaviour_frame::anim_event_handlers + 4 * step_event, char_step_sound);
+    // The animation events' handlers.
+    for (const auto& [kind, handler] : event_handlers) {
+        game::write_u32(rdram, game::behaviour_frame::anim_event_handlers + 4 * kind, handler);
+    }
     // The footstep table: on the floors' surface (kind 0), the walk's
     // column sounds the footstep.
     game::write_u16(rdram, game::audio_at::surface_sound_table + 4 * footstep_column, tc::footstep_sound);

@@ -238,15 +238,16 @@ GeometryGroup tiled_floor(std::array<uint8_t, 3> light, std::array<uint8_t, 3> d
 // The menu room and the rooms of play: each a tiled floor in every
 // collision layer and one start point; the player comes from the players'
 // placement records, and the rooms place nothing of their own.
-constexpr uint32_t tiled_rooms[] = {tc::menu_room, tc::play_room, tc::next_room};
+constexpr uint32_t tiled_rooms[] = {tc::menu_room, tc::play_room, tc::next_room, tc::arena_room};
 
 void play_rooms(LevelBuilder& level) {
-    const std::array<uint8_t, 3> colours[3][3] = {{{0x10, 0x10, 0x10}, {0x50, 0x50, 0x50}, {0x30, 0x30, 0x30}},
+    const std::array<uint8_t, 3> colours[4][3] = {{{0x10, 0x10, 0x10}, {0x50, 0x50, 0x50}, {0x30, 0x30, 0x30}},
                                                   {{0x40, 0x70, 0xB0}, {0xE0, 0xD0, 0x90}, {0x60, 0x50, 0x30}},
-                                                  {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}}};
+                                                  {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}},
+                                                  {{0x60, 0x80, 0x90}, {0xC8, 0xC8, 0xB8}, {0x70, 0x68, 0x60}}};
     for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
         const uint32_t room = tiled_rooms[i];
-        level.level_info(room, save_room_header(room, with_room_music(room, level_info_header(2, colours[i][0]))));
+        level.level_info(room, save_room_header(room, with_room_music(room, with_arena_header(room, level_info_header(2, colours[i][0])))));
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
         level.geometry(room, {floor, floor, std::nullopt, floor, floor});
         level.room_table(room, RoomTable::starts,
@@ -279,6 +280,7 @@ void level_assets(AssetTreeBuilder& tree) {
     level.room_table(room_b, RoomTable::cameras, Bytes(48, 0));
     play_rooms(level);
     rooms_level(level);
+    arena_level(level);
     const AssetNode built = level.tree();
     // Hand the level's leaves on by path.
     std::vector<std::pair<std::vector<uint32_t>, const AssetNode*>> stack = {{{}, &built}};
@@ -295,7 +297,7 @@ void level_assets(AssetTreeBuilder& tree) {
             stack.push_back({child, &node->entries[i]});
         }
     }
-    for (const uint32_t room : {room_a, room_b, tc::menu_room, tc::play_room, tc::next_room}) {
+    for (const uint32_t room : {room_a, room_b, tc::menu_room, tc::play_room, tc::next_room, tc::arena_room}) {
         // Nothing in a directory gives its length: the room directory holds
         // every resource the room set-up asks for, the last one (the animated
         // surface groups) empty.
@@ -405,6 +407,7 @@ TestCartridge make_test_cartridge() {
     plant_save_data(rdram);
     plant_rooms_data(rdram);
     plant_character_data(rdram);
+    plant_arena_data(rdram);
 
     // The release: one chunk per code page, so that the keyless chunk table
     // is the game's page table too.

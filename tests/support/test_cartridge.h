@@ -153,6 +153,16 @@ inline constexpr float stick_scale = 0.5f;
 inline constexpr float walk_speed_factor = 1.0f;
 inline constexpr float gravity_substep = 0.5f;
 inline constexpr float gravity_height = 0.25f;
+// The arena: a room of play of its own for the characters, the weapon,
+// the scene and the level entities, entered through a warp volume of
+// room 1 (level entity kind 8) off the walk's line, which the player is
+// placed in; it starts the player at the arena's start point.
+inline constexpr uint32_t arena_room = 3;
+inline constexpr int16_t arena_warp_x = 2500, arena_warp_z = 2500, arena_warp_radius = 300;
+inline constexpr int16_t arena_start_x = 0, arena_start_z = 0;
+inline constexpr uint8_t arena_start_facing = 0;
+inline constexpr uint16_t arena_matrices = 40;  // joint matrices a frame
+
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 
@@ -173,6 +183,28 @@ inline constexpr uint8_t walk_frames = 24;
 inline constexpr uint32_t footstep_sound = 1400;
 inline constexpr uint32_t footstep_period = 20;
 inline constexpr uint32_t footstep_frames = 110;  // 80 ms
+inline constexpr uint16_t flinch_animation = 2;
+
+// The guard: the arena's character of the second type. It walks a path of
+// four points (a square around its home) at guard_speed, sees the player
+// within guard_sight and then stands facing the player until the player is
+// beyond guard_reach; a hit makes it flinch for guard_flinch_frames (its
+// cry, a sine of guard_cry_period samples, sounds at the flinch's start).
+// It has guard_lives lives.
+namespace guard_moves {
+inline constexpr uint8_t patrol = 1, face = 2, flinch = 3;
+}
+inline constexpr std::pair<int16_t, int16_t> guard_home = {0, -1800};
+inline constexpr std::array<std::pair<int16_t, int16_t>, 4> guard_path = {{{-400, -1400}, {400, -1400}, {400, -2200}, {-400, -2200}}};
+inline constexpr uint16_t guard_home_radius = 2400;
+inline constexpr uint8_t guard_speed = 12;
+inline constexpr uint16_t guard_sight = 800, guard_reach = 1200;
+inline constexpr uint16_t guard_arrival = 80;
+inline constexpr uint8_t guard_flinch_frames = 20;
+inline constexpr uint8_t guard_lives = 3;
+inline constexpr uint32_t guard_cry_sound = 1401;
+inline constexpr uint32_t guard_cry_period = 28;
+inline constexpr uint32_t guard_cry_frames = 220;  // 160 ms
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -185,6 +217,23 @@ class LevelBuilder;
 // props (the level), and the game data their set-up reads.
 void rooms_level(LevelBuilder& level);
 void plant_rooms_data(uint8_t* rdram);
+// A level entity record: a volume (an upright cylinder) standing on
+// (x, y, z), its kind, flags, sub-kind and parameters A and B.
+Bytes level_entity_record(int16_t x, int16_t y, int16_t z, int16_t radius, int16_t height, uint8_t kind, uint8_t flags,
+                          uint8_t sub_kind, uint32_t param_a, uint32_t param_b);
+
+// The arena (test_cart_arena.cpp): room 1's entrance into it, its own
+// tables (the level), its level information, and the game data its
+// set-up and what it holds read.
+Bytes arena_entrance();
+void arena_level(LevelBuilder& level);
+Bytes with_arena_header(uint32_t room, Bytes header);
+void plant_arena_data(uint8_t* rdram);
+// The guard (test_cart_guard.cpp): its type's moves (key, script), its
+// placement and zone in the arena, and the game data its moves read.
+std::vector<std::pair<uint8_t, Bytes>> guard_moves();
+void guard_level(LevelBuilder& level);
+void plant_guard_data(uint8_t* rdram);
 
 // The characters' types (test_cart_characters.cpp): their models, info
 // records and animations; their textures in the graphics bank; the game

@@ -1,0 +1,31 @@
+// The arena: a room of play of its own, reached from room 1 through a warp
+// volume off the walk's line, for what the rooms of the front end's way
+// into play do not hold: a second character, the weapon, the scene and the
+// level entities of the object behaviours.
+#include "support/level_builder.h"
+#include "support/test_cartridge.h"
+
+namespace test {
+
+namespace tc = test_cart;
+
+Bytes arena_entrance() {
+    // Standing below the floor, as room 1's other entrance, so that a player
+    // on the floor is strictly inside its height; entrance 0 of the arena.
+    return level_entity_record(tc::arena_warp_x, 0, tc::arena_warp_z, tc::arena_warp_radius, 400, tc::warp_kind, 0,
+                               tc::arena_room, 0, 0);
+}
+
+Bytes with_arena_header(uint32_t room, Bytes header) {
+    if (room != tc::arena_room || header.size() < 0x1C) return header;
+    // The joint matrices a frame: the player's and the other characters'.
+    header[0x1A] = static_cast<uint8_t>(tc::arena_matrices >> 8);
+    header[0x1B] = static_cast<uint8_t>(tc::arena_matrices);
+    return header;
+}
+
+void arena_level(LevelBuilder& level) { guard_level(level); }
+
+void plant_arena_data(uint8_t* rdram) { plant_guard_data(rdram); }
+
+} // namespace test
