@@ -24,7 +24,16 @@ Bytes with_arena_header(uint32_t room, Bytes header) {
     return header;
 }
 
-void arena_level(LevelBuilder& level) { guard_level(level); }
+void arena_level(LevelBuilder& level) {
+    // The player starts facing the guard's path.
+    level.room_table(tc::arena_room, RoomTable::starts,
+                     Record(24)
+                         .u16(0, static_cast<uint16_t>(tc::arena_start_x))
+                         .u16(2, static_cast<uint16_t>(tc::floor_height))
+                         .u16(4, static_cast<uint16_t>(tc::arena_start_z))
+                         .u8(7, tc::arena_start_facing));
+    guard_level(level);
+}
 
 void plant_arena_data(uint8_t* rdram) { plant_guard_data(rdram); }
 

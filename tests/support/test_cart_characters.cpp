@@ -19,6 +19,7 @@
 #include "game/chardraw/model_emission.h"
 #include "game/characters/idle_actions.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
 #include "game/player/player_control.h"
 #include "support/char_type_assets.h"
 #include "support/level_builder.h"
@@ -36,8 +37,15 @@ constexpr uint32_t texture_side = 16;
 // with their handlers; the footstep table's column the walk's steps name.
 constexpr uint8_t step_event = 1, voice_event = 2;
 constexpr std::pair<uint8_t, game::vaddr> event_handlers[] = {{step_event, 0x1506BF5C}, {voice_event, 0x1506E5FC}};
-constexpr uint32_t footstep_mode = 0x2000;
+constexpr uint32_t footstep_mode = 0x2000, only_type = 0x4000;
 constexpr uint32_t footstep_column = 1;
+// The floor shadows: their object class, its update and draw, the display
+// list of its render state, and the game data the shadows read (their
+// textures' asset numbers, the limits of a corner's squared length).
+constexpr uint32_t floor_shadow_class = 75;
+constexpr game::vaddr floor_shadow_update = 0x1510DA84, floor_shadow_draw = 0x1510E120;
+constexpr game::vaddr floor_shadow_class_list = game::emission_data::alternate_mode_list + 0x80;
+constexpr game::vaddr floor_shadow_textures = 0x80091770, floor_shadow_corner_limits = 0x800A2D28;
 
 // A box on one joint: its corners in the joint's frame, its texture (a
 // bank number) and the shade of its sides.
@@ -225,7 +233,8 @@ Animation walk(size_t joints, uint8_t left, uint8_t right, uint8_t frames) {
             c.keys.push_back(static_cast<uint32_t>(std::lround(128 + (leg == left ? 127 : -127) * s)));
         }
     }
-    const uint32_t step = footstep_mode | footstep_column;
+    // Only the player's steps sound (the type filter: type 0 only).
+    const uint32_t step = only_type | tc::player_type << 24 | footstep_mode | footstep_column;
     a.events = {{frames / 4.0f, step_event, step}, {3 * frames / 4.0f, step_event, step}};
     return a;
 }
@@ -262,6 +271,19 @@ Bytes texture(Pattern pattern, uint16_t a, uint16_t b) {
             const uint16_t c = second ? b : a;
             out.push_back(static_cast<uint8_t>(c >> 8));
             out.push_back(static_cast<uint8_t>(c));
+        }
+    }
+    return out;
+}
+
+// The floor shadows' texture: a 64 x 64 8-bit intensity blob, full in its
+// middle and gone at its edge.
+Bytes shadow_blob() {
+    Bytes out;
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            const double r = std::hypot(x - 31.5, y - 31.5) / 31.5;
+            out.push_back(static_cast<uint8_t>(r >= 1.0 ? 0 : std::lround(255 * (1.0 - r * r))));
         }
     }
     return out;
@@ -335,6 +357,7 @@ void type_assets(AssetTreeBuilder& tree, const CharacterType& t) {
 
     // The info record: its sizes and the view test's centre.
     const Bytes info = Record(0x40)
+                           .u16(0x02, static_cast<uint32_t>(t.radius * 8))  // its floor shadow's size
                            .u16(0x06, 0)
                            .u16(0x10, static_cast<uint32_t>(t.height / 2))
                            .u16(0x1A, static_cast<uint32_t>(t.radius))
@@ -390,6 +413,7 @@ void character_assets(AssetTreeBuilder& tree) {
 
 void character_textures(std::vector<std::optional<Bytes>>& bank) {
     for (const BankTexture& t : bank_textures) bank.at(t.number) = texture(t.pattern, t.a, t.b);
+    bank.at(tc::shadow_texture) = shadow_blob();
 }
 
 std::vector<ToneEffect> character_sounds() {
@@ -411,6 +435,29 @@ void plant_character_data(uint8_t* rdram) {
             game::write_u32(rdram, list + 8 * i + 4, commands[i].second);
         }
     }
+    // The characters' floor shadows (listed objects of class 75): their
+    // update and draw, and before the class the render state their draws
+    // rely on: the blob's tiles, its intensity as the alpha of black at the
+    // shadow's primitive alpha, blended over what is drawn, depth-tested.
+    // The list stands in the room the render-mode lists leave past their
+    // commands.
+    namespace ocd = game::object_class_descriptor;
+    const game::vaddr shadows = game::object_class_descriptor_of(floor_shadow_class);
+    game::write_u32(rdram, shadows + ocd::update.offset, floor_shadow_update);
+    game::write_u32(rdram, shadows + ocd::draw.offset, floor_shadow_draw);
+    game::write_u32(rdram, shadows + ocd::class_dl.offset, floor_shadow_class_list);
+    const Command shadow_state[] = {{0xE7000000, 0},          {0xD7000002, 0xFFFFFFFF}, {0xE3000A01, 0},
+                                    {0xE200001C, 0x00504DD8}, {0xFCFF97FF, 0xFF2FFFFF}, {0xF5900000, 0x07080200},
+                                    {0xF5881000, 0x00080200}, {0xF2000000, 0x000FC0FC}, {0xD9FFFFFF, 0x00000001},
+                                    end_command};
+    for (uint32_t i = 0; i < std::size(shadow_state); i++) {
+        game::write_u32(rdram, floor_shadow_class_list + 8 * i, shadow_state[i].first);
+        game::write_u32(rdram, floor_shadow_class_list + 8 * i + 4, shadow_state[i].second);
+    }
+    game::write_u32(rdram, floor_shadow_textures, tc::shadow_texture);
+    // The corners' squared lengths are taken as they are.
+    const float limits[4] = {1.0e12f, 1.0e12f, 1.0f, 1.0f};
+    for (uint32_t i = 0; i < 8; i++) game::write_f32(rdram, floor_shadow_corner_limits + 4 * i, limits[i % 4]);
     // Characters are culled beyond this distance from the eye; at 0 every
     // character is out of every view.
     game::write_f32(rdram, game::draw_pass_data::cull_far_distance, 20000.0f);

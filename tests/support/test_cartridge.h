@@ -160,7 +160,7 @@ inline constexpr float gravity_height = 0.25f;
 inline constexpr uint32_t arena_room = 3;
 inline constexpr int16_t arena_warp_x = 2500, arena_warp_z = 2500, arena_warp_radius = 300;
 inline constexpr int16_t arena_start_x = 0, arena_start_z = 0;
-inline constexpr uint8_t arena_start_facing = 0;
+inline constexpr uint8_t arena_start_facing = 0x40;  // towards -z, the guard
 inline constexpr uint16_t arena_matrices = 40;  // joint matrices a frame
 
 // The follow camera's distance behind the player and height above it.
@@ -173,7 +173,7 @@ inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 // names too) and the walk of walk_frames frames every gait plays, with a
 // step at each quarter and three quarters of it, which sounds effect
 // footstep_sound (a sine of footstep_period samples, footstep_frames
-// frames of 16 samples).
+// frames of 16 samples) for the player's type only.
 inline constexpr uint32_t guard_type = 1;
 inline constexpr std::array<uint32_t, 3> player_textures = {200, 201, 202};
 inline constexpr std::array<uint32_t, 3> guard_textures = {203, 204, 205};
@@ -184,6 +184,8 @@ inline constexpr uint32_t footstep_sound = 1400;
 inline constexpr uint32_t footstep_period = 20;
 inline constexpr uint32_t footstep_frames = 110;  // 80 ms
 inline constexpr uint16_t flinch_animation = 2;
+// The characters' floor shadows' texture in the graphics bank.
+inline constexpr uint32_t shadow_texture = 206;
 
 // The guard: the arena's character of the second type. It walks a path of
 // four points (a square around its home) at guard_speed, sees the player
