@@ -1,11 +1,13 @@
-// The arena run: the program as users start it, with the game's own code on
-// the test cartridge and nothing faked, plays from the front end into room
-// 1, where the player is placed inside room 1's second warp volume, which
-// takes the game into the arena (whole_game_run.h has the run). There the
-// player stands, then walks towards the guard, which walks its path until
-// it sees the player and turns to face it. One run serves every check of
-// the suite; its parts follow the moments of the run, each on what the run
-// left (a part whose moments are missing fails on its own).
+// The arena runs: the program as users start it, with the game's own code
+// on the test cartridge and nothing faked, plays from the front end into
+// room 1, where the player is placed inside room 1's second warp volume,
+// which takes the game into the arena (whole_game_run.h has the run). There
+// the player stands, then walks towards the guard, which walks its path
+// until it sees the player and turns to face it. A second run beside it
+// does the same, then is placed in the arena's warp into the broken room,
+// whose set-up stops the game with a fatal error. The two runs serve every
+// check of the suite; its parts follow the moments of the runs, each on
+// what the runs left (a part whose moments are missing fails on its own).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +42,11 @@ constexpr int run_seconds = 30;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
-constexpr const char* arena_warp = "FENNIK_TEST_PLACE=15:2500:120:2500:0";
+constexpr const char* arena_warp = "15:2500:120:2500:0";
+// The second run: the same, and 27 s in the player is placed inside the
+// arena's warp into the broken room, whose set-up stops the game.
+constexpr double broken_warp_at = 27.0;
+constexpr const char* broken_warp = "27:-2500:120:2500:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), and near the guard.
 const char* const standing = "1.5@3";
@@ -168,7 +174,7 @@ class GameWholeArena : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+        if (!game.start(reason) || !broken.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
     }
 
     const test::Page* page(const char* label) const {
@@ -184,20 +190,29 @@ protected:
 
 public:
     void enters_the_arena();
+    void the_second_run_agrees_until_its_fatal_error();
     void player_in_the_pose_of_the_moment();
     void footsteps();
     void guard_walks_then_faces_the_player();
     void floor_shadows();
 
 protected:
-    test::WholeGameRun game;
+    test::WholeGameRun game, broken;
     std::string why;
 };
 
-TEST_F(GameWholeArena, ThePlayerAndTheGuardAreDrawnAnimatedAndHeard) {
-    game.run(run_seconds, {standing, still_standing, walking, walking_on, near_guard}, arena_script(),
-             std::string(arena_warp) + " FENNIK_TEST_TRACK=1", run_limit);
+TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
+    game.launch(run_seconds, {standing, still_standing, walking, walking_on, near_guard}, arena_script(),
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + "' FENNIK_TEST_TRACK=1");
+    broken.close_error_boxes = true;
+    broken.launch(run_seconds, {}, arena_script(), "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + broken_warp + "'");
+    game.finish(run_limit);
+    broken.finish(run_limit);
     why = game.trouble();
+    {
+        SCOPED_TRACE("the second run");
+        the_second_run_agrees_until_its_fatal_error();
+    }
     enters_the_arena();
     ASSERT_FALSE(HasFatalFailure());
     const std::pair<const char*, void (GameWholeArena::*)()> parts[] = {
@@ -231,6 +246,47 @@ void GameWholeArena::enters_the_arena() {
         ASSERT_NE(p, nullptr) << label << "\n" << why;
         EXPECT_EQ(p->room, tc::arena_room) << label;
     }
+}
+
+// The second run repeats the first frame for frame (the shown picture and
+// all of console memory, at every fifth frame) until the player is placed
+// in the broken room's warp; that room's set-up asks the heap for more than
+// it holds, a request that may not fail, and the game stops as a fatal
+// error stops it: the trap's message on standard error and in the error
+// box, which closed, the program ends with status 1.
+void GameWholeArena::the_second_run_agrees_until_its_fatal_error() {
+    const std::string why_broken = broken.trouble();
+    ASSERT_FALSE(broken.timed_out) << why_broken;
+    EXPECT_EQ(broken.status, 1) << why_broken;
+    EXPECT_EQ(broken.error_boxes_closed, 1) << why_broken;
+    const char* stopped = "The game stopped with an error (syscall at 0x150AD770, called from 0x10003C6C).";
+    EXPECT_NE(broken.err.find(std::string("[extras] ") + stopped), std::string::npos) << why_broken;
+    EXPECT_NE(broken.out.find(std::string("[ERROR] ") + stopped), std::string::npos) << why_broken;
+    EXPECT_NE(broken.err.find("Exiting with exit status '1'"), std::string::npos) << why_broken;
+    char asked[48];
+    std::snprintf(asked, sizeof asked, "[goto] a0=00000001 a1=%08X", tc::broken_room);
+    EXPECT_NE(broken.out.find(asked), std::string::npos) << why_broken;
+
+    const std::vector<test::FrameHash> a = test::read_frame_hashes(game.frame_hashes());
+    const std::vector<test::FrameHash> b = test::read_frame_hashes(broken.frame_hashes());
+    size_t compared = 0;
+    std::map<uint32_t, size_t> rooms;
+    for (size_t i = 4; i < a.size() && i < b.size() && b[i].ticks < broken_warp_at * 60; i += 5) {
+        SCOPED_TRACE("frame " + std::to_string(a[i].number) + ", tick " + std::to_string(a[i].ticks));
+        ASSERT_EQ(a[i].number, b[i].number);
+        EXPECT_EQ(a[i].ticks, b[i].ticks);
+        EXPECT_EQ(a[i].picture, b[i].picture) << "the pictures differ";
+        ASSERT_EQ(a[i].ram, b[i].ram) << "console memory differs (the first difference stops the comparison)";
+        rooms[a[i].room]++;
+        compared++;
+    }
+    EXPECT_GT(compared, 100u);
+    EXPECT_GT(rooms[tc::arena_room], 20u);
+    // The broken run's last frames are the arena's: the stop came in the
+    // broken room's set-up, before any frame of it.
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back().room, tc::arena_room);
+    EXPECT_GE(b.back().ticks, broken_warp_at * 60);
 }
 
 // The player's character drawn and animated: standing it holds the standing

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "error_box.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "support/test_cartridge.h"
@@ -188,6 +189,10 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             else std::fclose(std::fopen(picture.c_str(), "w"));
             fs::remove(dump, error);
             pages[label] = std::move(page);
+        }
+        if (close_error_boxes && error_boxes_closed == 0 &&
+            read_whole_text(folder / "out").find("[ERROR] ") != std::string::npos) {
+            error_boxes_closed = close_dialog_windows(server_->display());
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {

@@ -162,6 +162,12 @@ inline constexpr int16_t arena_warp_x = 2500, arena_warp_z = 2500, arena_warp_ra
 inline constexpr int16_t arena_start_x = 0, arena_start_z = 0;
 inline constexpr uint8_t arena_start_facing = 0x40;  // towards -z, the guard
 inline constexpr uint16_t arena_matrices = 40;  // joint matrices a frame
+// The room no run can enter: its level information asks for more joint
+// matrices a frame than the game heap holds, and the set-up's request of
+// them stops the game. The arena's warp volume into it lies off every
+// path.
+inline constexpr uint32_t broken_room = 4;
+inline constexpr int16_t broken_warp_x = -2500, broken_warp_z = 2500;
 
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
