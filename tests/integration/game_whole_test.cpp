@@ -230,8 +230,12 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         ASSERT_EQ(stored, cart.bank_sizes[i]) << i;
         if (stored != 0) {
             pictures++;
-            // 16 x 16 of 16-bit texels, but the shadows' blob: 64 x 64 of 8.
-            const uint32_t size = i == tc::shadow_texture ? 64u * 64 : 16u * 16 * 2;
+            // 16 x 16 of 16-bit texels, but the shadows' blob (64 x 64 of 8)
+            // and the dialogue box's sprites (of 8).
+            const uint32_t size = i == tc::shadow_texture     ? 64u * 64
+                                  : i == tc::box_body_texture ? uint32_t{tc::box_body_width} * tc::box_body_height
+                                  : i == tc::box_tail_texture ? uint32_t{tc::box_tail_side} * tc::box_tail_side
+                                                              : 16u * 16 * 2;
             EXPECT_EQ(be16(image, at + 2), size) << i;
             const std::optional<Bytes> picture = inflate_stream(slice(image, at + 4, stored - 4));
             ASSERT_TRUE(picture.has_value()) << i;
@@ -240,8 +244,9 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         at += stored;
     }
     EXPECT_EQ(at, bank.offset + bank.size);
-    // The three panels, the characters' textures and their shadows' blob.
-    EXPECT_EQ(pictures, 3u + tc::player_textures.size() + tc::guard_textures.size() + 1);
+    // The three panels, the characters' textures, their shadows' blob and
+    // the dialogue box's two sprites.
+    EXPECT_EQ(pictures, 3u + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2);
 
     // Glyph set 0: its range, record lengths that chain to its end, and
     // glyphs whose images fit their slots.

@@ -34,10 +34,12 @@ void arena_level(LevelBuilder& level) {
                          .u16(4, static_cast<uint16_t>(tc::arena_start_z))
                          .u8(7, tc::arena_start_facing));
     guard_level(level);
-    // The warp into the broken room, and that room's level information.
+    // The warp into the broken room and the scene's trigger.
     level.room_table(tc::arena_room, RoomTable::entities,
-                     level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400, tc::warp_kind,
-                                         0, tc::broken_room, 0, 0));
+                     concat({level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400,
+                                                 tc::warp_kind, 0, tc::broken_room, 0, 0),
+                             scene_trigger()}));
+    // The broken room's level information.
     Bytes broken = level_info_header(2, {0x40, 0x00, 0x00});
     broken[0x1A] = broken[0x1B] = 0xFF;
     level.level_info(tc::broken_room, broken);

@@ -121,7 +121,8 @@ void guard_level(LevelBuilder& level) {
                             .u8(0x0E, tc::guard_lives)
                             .u8(0x0F, 8)
                             .f32(0x20, 1.0f)
-                            .f32(0x24, 1.0f);
+                            .f32(0x24, 1.0f)
+                            .u8(0x28, tc::guard_id);
     level.records(level_path::placements(tc::arena_room), {guard});
     // Its zone record: the home circle around the path's centre, then the
     // path points; the room's list names it for the room's first placement.

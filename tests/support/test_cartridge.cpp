@@ -385,6 +385,7 @@ void plant_game_constants(uint8_t* rdram) {
     plant_script_machine(rdram);
     plant_speech_decoder_data(rdram);
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
+    ucode_data::plant_synthesis_tables(rdram, game::audio_at::audio_ucode_data);
     plant_sound_constants(rdram);
     plant_walk_constants(rdram);
     // The effect lists the sound start-up hands its two buses (its effect
@@ -408,6 +409,7 @@ TestCartridge make_test_cartridge() {
     plant_rooms_data(rdram);
     plant_character_data(rdram);
     plant_arena_data(rdram);
+    plant_scene_data(rdram);
 
     // The release: one chunk per code page, so that the keyless chunk table
     // is the game's page table too.
@@ -435,6 +437,7 @@ TestCartridge make_test_cartridge() {
     bank[2] = panel_picture(0xF801, 0x07C1);
     bank[3] = panel_picture(0x0001, 0xFFC1);
     character_textures(bank);
+    scene_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;
@@ -610,6 +613,7 @@ TestCartridge make_test_cartridge() {
     sound_bank_assets(tree);
     text_banks(tree);
     character_assets(tree);
+    scene_assets(tree);
     level_assets(tree);
     const AssetNode root = tree.build();
     if (image.bytes().size() > Cartridge::asset_root) throw std::runtime_error("the bank runs into the asset tree");

@@ -213,6 +213,29 @@ inline constexpr uint8_t guard_lives = 3;
 inline constexpr uint32_t guard_cry_sound = 1401;
 inline constexpr uint32_t guard_cry_period = 28;
 inline constexpr uint32_t guard_cry_frames = 220;  // 160 ms
+inline constexpr uint8_t guard_id = 9;  // its placement's id: the scene's camera looks at it
+
+// The arena's scene (asset 6, arena, arena_scene), started once by a
+// re-entry zone (level entity kind 13) on the player's way past the guard:
+// a camera at scene_camera looking at the guard; at dialogue_at_ticks a
+// dialogue box with dialogue_text and the voice clip (a tone of lines
+// voice_line and one above, voice_frames frames of 576 samples), the box
+// closed at dialogue_close_ticks, the scene's end at scene_end_ticks; the
+// first controller's L skips it from its start on.
+inline constexpr uint8_t reentry_kind = 13;
+inline constexpr uint32_t arena_scene = 0;
+inline constexpr int16_t scene_trigger_x = 0, scene_trigger_z = -2400, scene_trigger_radius = 250;
+inline constexpr std::array<int16_t, 3> scene_camera = {-700, 500, -1500};
+inline constexpr float scene_guard_facing = 113.0f;  // degrees: towards the camera
+inline constexpr int16_t dialogue_at_ticks = 20, dialogue_close_ticks = 260, scene_end_ticks = 600;
+inline constexpr const char* dialogue_text = "WELL MET, FENNIK";
+inline constexpr uint32_t voice_clip = 20;
+inline constexpr uint32_t voice_line = 40;
+inline constexpr uint32_t voice_frames = 180;  // 4.7 s
+// The dialogue box's sprites' images in the graphics bank: 8-bit
+// intensities, the body 32 x 16, the tail 16 x 16.
+inline constexpr uint32_t box_body_texture = 207, box_tail_texture = 208;
+inline constexpr uint16_t box_body_width = 32, box_body_height = 16, box_tail_side = 16;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -220,6 +243,7 @@ inline constexpr uint32_t guard_cry_frames = 220;  // 160 ms
 Bytes save_room_header(uint32_t room, Bytes header);
 void plant_save_data(uint8_t* rdram);
 
+class AssetTreeBuilder;
 class LevelBuilder;
 // The rooms' additions: room 1's entrance and room 2's start point and lit
 // props (the level), and the game data their set-up reads.
@@ -242,11 +266,19 @@ void plant_arena_data(uint8_t* rdram);
 std::vector<std::pair<uint8_t, Bytes>> guard_moves();
 void guard_level(LevelBuilder& level);
 void plant_guard_data(uint8_t* rdram);
+// The scene (test_cart_scene.cpp): its trigger in the arena, its assets (the
+// scene, the voice clip and the speech decoder's code tables), the dialogue
+// boxes' sprites' images in the graphics bank
+// and the front end's dialogue option, on, with what the dialogue boxes
+// draw: their class routines, colour, sprites and look.
+Bytes scene_trigger();
+void scene_assets(AssetTreeBuilder& tree);
+void plant_scene_data(uint8_t* rdram);
+void scene_textures(std::vector<std::optional<Bytes>>& bank);
 
 // The characters' types (test_cart_characters.cpp): their models, info
 // records and animations; their textures in the graphics bank; the game
 // data their drawing, animation events and footsteps read.
-class AssetTreeBuilder;
 void character_assets(AssetTreeBuilder& tree);
 void character_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_character_data(uint8_t* rdram);
