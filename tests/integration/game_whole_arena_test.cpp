@@ -3,9 +3,11 @@
 // room 1, where the player is placed inside room 1's second warp volume,
 // which takes the game into the arena (whole_game_run.h has the run). There
 // the player stands, then walks towards the guard, which walks its path
-// until it sees the player and turns to face it. A second run beside it
-// does the same, then is placed in the arena's warp into the broken room,
-// whose set-up stops the game with a fatal error. The two runs serve every
+// until it sees the player and turns to face it; walking on past it, the
+// player enters the scene's trigger: the scene cuts to its camera, opens a
+// dialogue box and plays its voice clip, and the player's L skips the rest.
+// A second run beside it does the same, then is placed in the arena's warp
+// into the broken room, whose set-up stops the game with a fatal error. The two runs serve every
 // check of the suite; its parts follow the moments of the runs, each on
 // what the runs left (a part whose moments are missing fails on its own).
 #include <gtest/gtest.h>
@@ -20,11 +22,14 @@
 #include <vector>
 
 #include "game/characters/anim_state.h"
+#include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
+#include "game/dialogue/dialogue_box.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/scene_player.h"
 #include "host/hooks/game_ram.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
@@ -38,28 +43,36 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 30;
+constexpr int run_seconds = 33;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
 constexpr const char* arena_warp = "15:2500:120:2500:0";
-// The second run: the same, and 27 s in the player is placed inside the
-// arena's warp into the broken room, whose set-up stops the game.
-constexpr double broken_warp_at = 27.0;
-constexpr const char* broken_warp = "27:-2500:120:2500:0";
+// The second run: the same, and 32 s in (after the scene) the player is
+// placed inside the arena's warp into the broken room, whose set-up stops
+// the game.
+constexpr double broken_warp_at = 32.0;
+constexpr const char* broken_warp = "32:-2500:120:2500:0";
 // The moments, in game time from the arena's entry: standing (twice), the
-// walk (a second in and a third of a second later), and near the guard.
+// walk (a second in and a third of a second later), near the guard, in the
+// scene with its dialogue box shown, and after the skip.
 const char* const standing = "1.5@3";
 const char* const still_standing = "3@3";
 const char* const walking = "5@3";
 const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
+const char* const in_scene = "13.2@3";
+const char* const after_skip = "15.5@3";
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
+// On past the guard into the scene's trigger, then L in the scene.
+constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
 
 std::string arena_script() {
-    char walk[48];
-    std::snprintf(walk, sizeof walk, ",+%.2f:y=80:%.2f:%X", walk_from, walk_seconds, tc::arena_room);
-    return test::front_end_into_play_presses() + walk;
+    char moves[128];
+    std::snprintf(moves, sizeof moves, ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X", walk_from, walk_seconds,
+                  tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at, game::scene_data::button_l,
+                  tc::arena_room);
+    return test::front_end_into_play_presses() + moves;
 }
 
 uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
@@ -195,6 +208,7 @@ public:
     void footsteps();
     void guard_walks_then_faces_the_player();
     void floor_shadows();
+    void scene_cuts_speaks_and_is_skipped();
 
 protected:
     test::WholeGameRun game, broken;
@@ -202,7 +216,7 @@ protected:
 };
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
-    game.launch(run_seconds, {standing, still_standing, walking, walking_on, near_guard}, arena_script(),
+    game.launch(run_seconds, {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}, arena_script(),
                 "FENNIK_TEST_PLACE='" + std::string(arena_warp) + "' FENNIK_TEST_TRACK=1");
     broken.close_error_boxes = true;
     broken.launch(run_seconds, {}, arena_script(), "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + broken_warp + "'");
@@ -220,6 +234,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the footsteps", &GameWholeArena::footsteps},
         {"the guard", &GameWholeArena::guard_walks_then_faces_the_player},
         {"the floor shadows", &GameWholeArena::floor_shadows},
+        {"the scene", &GameWholeArena::scene_cuts_speaks_and_is_skipped},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -241,7 +256,7 @@ void GameWholeArena::enters_the_arena() {
     const size_t in_play = game.out.find("-> 01\n");
     ASSERT_NE(in_play, std::string::npos) << why;
     EXPECT_NE(game.out.find(asked, in_play), std::string::npos) << why;
-    for (const char* label : {standing, still_standing, walking, walking_on, near_guard}) {
+    for (const char* label : {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}) {
         const test::Page* p = page(label);
         ASSERT_NE(p, nullptr) << label << "\n" << why;
         EXPECT_EQ(p->room, tc::arena_room) << label;
@@ -437,6 +452,121 @@ void GameWholeArena::floor_shadows() {
     ASSERT_GE(shaded.r, 0) << "beside the feet off the picture";
     ASSERT_GE(open.r, 0) << "the floor beside off the picture";
     EXPECT_LT(shaded.brightness(), 0.8 * open.brightness()) << "no shadow beside the feet";
+}
+
+// The scene: walking into its trigger starts it; its camera stands at its
+// point looking at the guard, which the scene holds at its home facing the
+// camera; its dialogue box shows the line, the picture showing the box's
+// colour and its text's dark glyphs; the voice clip, decoded by the game's
+// speech decoder, sounds its tone from the box's opening on; the L press
+// skips the rest (a fade, then the scene's end), cutting the clip short.
+void GameWholeArena::scene_cuts_speaks_and_is_skipped() {
+    namespace sd = game::scene_data;
+    namespace cam = game::camera_record;
+    namespace dr = game::scene_dialogue_record;
+    namespace db = game::dialogue_box_record;
+    constexpr uint32_t cutscene_mode = 0x40000;
+    const test::Page* p = page(in_scene);
+    const test::Page* q = page(after_skip);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_NE(q, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    ASSERT_EQ(game::read_u8(rdram, sd::scene_running), 1u) << "no scene";
+    EXPECT_EQ(game::read_u8(rdram, sd::scene_number), tc::arena_scene);
+    const int32_t clock = game::read_s32(rdram, sd::scene_clock);
+    const double started = game::read_u32(rdram, fennik::game_ram::ticks_total) / 60.0 - clock / 60.0;
+
+    // The cut: the camera at the scene's point, looking at the guard's
+    // middle (the track's height over its feet), in the scene's mode.
+    const vaddr camera = game::read_u32(rdram, sd::camera_records);
+    const vaddr guard = game::character_of_slot(1);
+    EXPECT_NE(game::load(rdram, camera, cam::mode_flags) & cutscene_mode, 0u);
+    for (uint32_t k = 0; k < 3; k++) {
+        EXPECT_NEAR(game::load(rdram, camera, cam::eye[k]), tc::scene_camera[k], 1.0f) << "eye " << k;
+        const float lift = k == 1 ? 100.0f : 0.0f;
+        EXPECT_NEAR(game::load(rdram, camera, cam::lookat[k]), game::load(rdram, guard, cr::pos[k]) + lift, 1.0f) << "look " << k;
+    }
+    EXPECT_NEAR(game::load(rdram, guard, cr::pos[0]), tc::guard_home.first, 1.0f);
+    EXPECT_NEAR(game::load(rdram, guard, cr::pos[2]), tc::guard_home.second, 1.0f);
+    box_shows(*p, guard, 0, body_middle(1.15f), greenish, "the guard's tunic");
+
+    // The box: the scene's dialogue record owns it; shown with its line.
+    const vaddr record = sd::dialogue_records;
+    ASSERT_NE(game::load(rdram, record, dr::owner), 0) << "no dialogue record in use";
+    const vaddr box = game::load(rdram, record, dr::box);
+    ASSERT_NE(box, 0u) << "no dialogue box";
+    EXPECT_EQ(game::load(rdram, box, db::object_class), db::object_class_id);
+    EXPECT_EQ(game::load(rdram, box, db::state), game::dialogue_state::shown);
+    EXPECT_EQ(game::load(rdram, box, db::text_alpha), 255u);
+    std::string line;
+    for (vaddr c = game::load(rdram, box, db::line_text); game::read_u8(rdram, c) != 0 && line.size() < 64; c++) {
+        line.push_back(static_cast<char>(game::read_u8(rdram, c)));
+    }
+    EXPECT_EQ(line, tc::dialogue_text);
+    // In the picture: the body in the box's colour (the tinted sprite), and
+    // inside the line's rectangle dark glyph pixels.
+    const float bx = game::load(rdram, box, db::body_x), by = game::load(rdram, box, db::body_y);
+    const float w = game::load(rdram, box, db::width), h = game::load(rdram, box, db::height);
+    const float tx = game::load(rdram, box, db::text_x), ty = game::load(rdram, box, db::text_y);
+    const float hw = game::load(rdram, box, db::half_line_w), hh = game::load(rdram, box, db::half_line_h);
+    const auto count = [&](float x0, float x1, float y0, float y1, auto test) {
+        size_t n = 0, all = 0;
+        for (float y = y0; y < y1; y += 1.0f) {
+            for (float x = x0; x < x1; x += 1.0f) {
+                all++;
+                if (test(pixel(*p, {x, y, 1.0f}))) n++;
+            }
+        }
+        return all == 0 ? 0.0 : static_cast<double>(n) / all;
+    };
+    const auto pale_yellow = [](const Colour& c) { return c.r > 180 && c.g > 160 && c.r > c.b + 40; };
+    const auto dark = [](const Colour& c) { return c.r >= 0 && c.brightness() < 90; };
+    EXPECT_GT(count(bx - 0.45f * w, bx + 0.45f * w, by - 0.45f * h, by + 0.45f * h,
+                    [&](const Colour& c) { return pale_yellow(c) || dark(c); }),
+              0.9)
+        << "the body at " << bx << ", " << by << " (" << w << " x " << h << ")";
+    const double glyphs = count(tx - hw, tx + hw, ty - hh, ty + hh, dark);
+    EXPECT_GT(glyphs, 0.1) << "the line at " << tx << ", " << ty;
+    EXPECT_GT(count(bx - 0.45f * w, bx + 0.45f * w, by - 0.45f * h, by + 0.45f * h, pale_yellow), 0.3);
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_4_scene.png");
+
+    // The voice: a tone at line 40's middle frequency (at the 22,050 Hz of
+    // the clip's frames) from the box's opening; the skip fades it out and
+    // stops it long before the clip's end.
+    const test::Sound sound = test::read_sound(game.sound());
+    ASSERT_GT(sound.rate, 0u) << why;
+    const double opened = started + tc::dialogue_at_ticks / 60.0;
+    const double clip_end = opened + tc::voice_frames * 576 / 22050.0;
+    const double pressed = arena_entry() + skip_at;
+    ASSERT_GT(sound.seconds(), pressed + 2.0) << why;
+    ASSERT_LT(pressed + 2.0, clip_end) << "the press comes after the clip";
+    // Silent before the box (the walk's steps have stopped), the clip ramping
+    // up from the box's opening.
+    EXPECT_LT(sound.loudness(opened - 0.3, opened - 0.02), 0.002);
+    double heard = -1;
+    for (double t = opened - 0.3; t < opened + 0.5 && heard < 0; t += 0.005) {
+        if (sound.loudness(t, t + 0.005) > 0.02) heard = t;
+    }
+    ASSERT_GE(heard, 0.0) << "no voice from " << opened << " s";
+    EXPECT_NEAR(heard, opened + 0.1, 0.15) << "the box opened at " << opened << " s";
+    const double tone = (tc::voice_line + 0.5) * 22050 / 1152;
+    // Counted by zero crossings, which the two lines' beat at the granules'
+    // seams moves a little.
+    EXPECT_NEAR(sound.frequency(opened + 0.5, opened + 1.5), tone, tone * 0.04);
+    EXPECT_GT(sound.loudness(opened + 0.5, opened + 1.5), 0.05);
+    EXPECT_LT(sound.loudness(pressed + 0.8, pressed + 1.6), 0.005) << "still sounding after the press at " << pressed << " s";
+    std::printf("scene: started %.2f s, box and voice at %.2f s (heard %.2f s, %.0f Hz), L at %.2f s\n", started, opened,
+                heard, sound.frequency(opened + 0.5, opened + 1.5), pressed);
+
+    // After the skip: no scene, the skip done, the box gone, the camera
+    // back in play; well before the scene's own end.
+    uint8_t* after = ram_of(*q);
+    EXPECT_EQ(game::read_u8(after, sd::scene_running), 0u);
+    EXPECT_EQ(game::read_u8(after, sd::skip_performed), 1u);
+    EXPECT_EQ(game::load(after, record, dr::owner), 0);
+    EXPECT_EQ(game::load(after, game::read_u32(after, sd::camera_records), cam::mode_flags) & cutscene_mode, 0u);
+    EXPECT_LT(game::read_u32(after, fennik::game_ram::ticks_total) / 60.0, started + tc::scene_end_ticks / 60.0);
+    test::WholeGameRun::keep(*q, "game_whole_arena", "arena_5_after_skip.png");
 }
 
 } // namespace game_whole_arena
