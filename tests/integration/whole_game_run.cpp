@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "error_box.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "support/test_cartridge.h"
@@ -213,6 +214,10 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
                 if (step->second == AfterPicture::press_escape) window_->press_key(XK_Escape);
                 else window_->request_close();
             }
+        }
+        if (close_error_boxes && error_boxes_closed == 0 &&
+            read_whole_text(folder / "out").find("[ERROR] ") != std::string::npos) {
+            error_boxes_closed = close_dialog_windows(server_->display());
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
