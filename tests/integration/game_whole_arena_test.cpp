@@ -24,6 +24,7 @@
 #include "game/characters/anim_state.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
+#include "game/behaviours/block2/ambient_effects.h"
 #include "game/dialogue/dialogue_box.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
@@ -209,6 +210,7 @@ public:
     void guard_walks_then_faces_the_player();
     void floor_shadows();
     void scene_cuts_speaks_and_is_skipped();
+    void the_panels_stripes_flow();
 
 protected:
     test::WholeGameRun game, broken;
@@ -235,6 +237,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the guard", &GameWholeArena::guard_walks_then_faces_the_player},
         {"the floor shadows", &GameWholeArena::floor_shadows},
         {"the scene", &GameWholeArena::scene_cuts_speaks_and_is_skipped},
+        {"the flowing panel", &GameWholeArena::the_panels_stripes_flow},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -567,6 +570,56 @@ void GameWholeArena::scene_cuts_speaks_and_is_skipped() {
     EXPECT_EQ(game::load(after, game::read_u32(after, sd::camera_records), cam::mode_flags) & cutscene_mode, 0u);
     EXPECT_LT(game::read_u32(after, fennik::game_ram::ticks_total) / 60.0, started + tc::scene_end_ticks / 60.0);
     test::WholeGameRun::keep(*q, "game_whole_arena", "arena_5_after_skip.png");
+}
+
+// The arena's panel, a level object whose flag word asks for the shared
+// texture scroll offsets: the room's per-frame routine steps the four
+// offsets at its rates every tick; the object is drawn with its striped
+// texture, and while player and camera stand still its stripes move.
+void GameWholeArena::the_panels_stripes_flow() {
+    const test::Page* a = page(standing);
+    const test::Page* b = page(still_standing);
+    ASSERT_NE(a, nullptr) << why;
+    ASSERT_NE(b, nullptr) << why;
+    const vaddr offsets = game::texture_animation_data::texture_scroll_offsets;
+    const int64_t ticks = int64_t{game::read_u32(ram_of(*b), fennik::game_ram::ticks_total)} -
+                          game::read_u32(ram_of(*a), fennik::game_ram::ticks_total);
+    ASSERT_GT(ticks, 60);
+    for (uint32_t i = 0; i < 4; i++) {
+        const int32_t step = static_cast<int32_t>(game::read_u32(ram_of(*b), offsets + 4 * i) -
+                                                  game::read_u32(ram_of(*a), offsets + 4 * i));
+        EXPECT_EQ(step, tc::arena_scroll_rates[i] * ticks) << "offset " << i << " over " << ticks << " ticks";
+    }
+    // The panel's face sampled on a grid inside its edges (where the
+    // picture holds it): nearly every sample in one of its stripes' colours
+    // (the rest blends of the two at the stripes' edges), both colours
+    // seen, and many samples changed colour between the two moments.
+    const auto stripe = [](const Colour& c) {
+        if (c.r > 150 && c.g > 110 && c.b < 110) return 1;
+        if (c.b > c.r + 50 && c.b > c.g + 50) return 2;
+        return 0;
+    };
+    size_t samples = 0, striped = 0, changed = 0, seen[3] = {};
+    for (int i = -8; i <= 8; i++) {
+        for (int j = 1; j < 16; j++) {
+            const std::array<float, 3> p = {tc::panel_x + i * tc::panel_half_width / 10.0f,
+                                            tc::floor_height + j * tc::panel_height / 16.0f, static_cast<float>(tc::panel_z)};
+            const OnScreen sa = project(*a, p), sb = project(*b, p);
+            ASSERT_GT(sa.w, 0.0f) << "the panel behind the eye";
+            if (pixel(*a, sa).r < 0 || pixel(*b, sb).r < 0) continue;
+            const int ka = stripe(pixel(*a, sa)), kb = stripe(pixel(*b, sb));
+            samples++;
+            if (ka != 0 && kb != 0) striped++;
+            seen[ka]++;
+            if (ka != kb) changed++;
+        }
+    }
+    ASSERT_GT(samples, 100u) << "the panel off the picture";
+    EXPECT_GT(striped, samples * 8 / 10) << "the panel's colours not shown";
+    EXPECT_GT(seen[1], samples / 5);
+    EXPECT_GT(seen[2], samples / 5);
+    EXPECT_GT(changed, samples / 5) << "the stripes stand still";
+    test::WholeGameRun::keep(*b, "game_whole_arena", "arena_6_flowing_panel.png");
 }
 
 } // namespace game_whole_arena

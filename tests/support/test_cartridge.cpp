@@ -451,6 +451,7 @@ TestCartridge make_test_cartridge() {
     bank[3] = panel_picture(0x0001, 0xFFC1);
     character_textures(bank);
     scene_textures(bank);
+    scenery_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;

@@ -253,6 +253,20 @@ inline constexpr uint32_t voice_frames = 180;  // 4.7 s
 // intensities, the body 32 x 16, the tail 16 x 16.
 inline constexpr uint32_t box_body_texture = 207, box_tail_texture = 208;
 inline constexpr uint16_t box_body_width = 32, box_body_height = 16, box_tail_side = 16;
+// The arena's scenery (test_cart_scenery.cpp): a level object standing
+// upright beside the way to the guard, a panel of panel_half_width either
+// side of its middle and panel_height tall facing the start, its model
+// (panel_model) a textured quad of diagonal stripes (panel_texture, two
+// colours) whose texture scrolls: the object asks for the shared scroll
+// offsets, which the arena's per-frame room routine steps.
+inline constexpr int16_t panel_x = -600, panel_z = -1000;
+inline constexpr int16_t panel_half_width = 200, panel_height = 400;
+inline constexpr uint32_t panel_model = 30;
+inline constexpr uint32_t panel_texture = 209;
+inline constexpr std::array<uint8_t, 3> panel_colour_a = {240, 200, 40}, panel_colour_b = {40, 40, 160};
+inline constexpr uint8_t arena_frame_routine = 1;
+// The scroll offsets' steps a tick (of tile 0's s and t, tile 1's s and t).
+inline constexpr std::array<int32_t, 4> arena_scroll_rates = {40, -66, -8, 92};
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -278,6 +292,12 @@ Bytes arena_entrance();
 void arena_level(LevelBuilder& level);
 Bytes with_arena_header(uint32_t room, Bytes header);
 void plant_arena_data(uint8_t* rdram);
+// The arena's scenery (test_cart_scenery.cpp): its level objects and their
+// models, their textures in the graphics bank, and the game data their
+// drawing and the room's per-frame routine read.
+void scenery_level(LevelBuilder& level);
+void scenery_textures(std::vector<std::optional<Bytes>>& bank);
+void plant_scenery_data(uint8_t* rdram);
 // The guard (test_cart_guard.cpp): its type's moves (key, script), its
 // placement and zone in the arena, and the game data its moves read.
 std::vector<std::pair<uint8_t, Bytes>> guard_moves();
@@ -299,6 +319,8 @@ void scene_textures(std::vector<std::optional<Bytes>>& bank);
 void character_assets(AssetTreeBuilder& tree);
 void character_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_character_data(uint8_t* rdram);
+// A render-mode display list at `list`: one cycle, the blender's `mode`.
+void plant_render_mode(uint8_t* rdram, uint32_t list, uint32_t mode);
 // A sound effect of the bank's first instrument: a sine of `period`
 // samples played once for `frames` frames of 16 samples.
 struct ToneEffect {
