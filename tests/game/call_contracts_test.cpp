@@ -94,7 +94,6 @@ struct Comment {
     Result result;
     int stack_from;    // the word it marks "sp:" at where that is not word 4, else -1
     const char* text;
-    const char* unread;  // why the census cannot take it word for word
 };
 
 #define ROUTINE(...) Routine{__VA_ARGS__},
@@ -336,6 +335,10 @@ std::string result_text(unsigned results) {
     return results == 0 ? "nothing" : (results & v0) ? "v0" : "f0";
 }
 
+std::string result_text(Result r) {
+    return r == Result::none ? "nothing" : r == Result::v0 ? "v0" : r == Result::f0 ? "f0" : "a result";
+}
+
 // What a comment says that its owner's contract does not, or "".
 std::string disagreement(const Comment& c, const Routine& r) {
     std::vector<std::string> d;
@@ -354,9 +357,8 @@ std::string disagreement(const Comment& c, const Routine& r) {
                                 (c.result == Result::v0 && !(r.results & v0)) ||
                                 (c.result == Result::f0 && !(r.results & f0)) || (c.result == Result::any && r.results == 0);
     if (result_differs) {
-        d.push_back(std::string("it says the result is ") +
-                    (c.result == Result::none ? "nothing" : c.result == Result::any ? "given" : c.result == Result::v0 ? "in v0" : "in f0") +
-                    " where the owner gives " + result_text(r.results));
+        d.push_back("it says the routine gives " + result_text(c.result) + " where the owner gives " +
+                    result_text(r.results));
     }
     std::string out;
     for (const std::string& s : d) out += (out.empty() ? "" : "; ") + s;
