@@ -46,6 +46,24 @@ def strip(text):
     return TOKEN.sub(blank, text)
 
 
+def split_args(text):
+    """The top-level comma-separated parts of an argument list's inside (the
+    contract census splits calls, parameters and comments with it)."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    last = text[start:]
+    if parts or last.strip():
+        parts.append(last)
+    return [p.strip() for p in parts]
+
+
 def rows_of(path, rel):
     text = strip(open(path, encoding="utf-8").read())
     in_table = {m.start(1) for m in TABLE_ROW.finditer(text)}

@@ -20,7 +20,7 @@ namespace {
 namespace pick_at {
 inline constexpr vaddr char_command_send = 0x1508EB90;  // (slot, sub-command, argument)
 inline constexpr vaddr attach_set_of = 0x1508E780;       // (kind) -> set value, -1
-inline constexpr vaddr player_state_byte_set = 0x15080620;  // (player, which, value, 0)
+inline constexpr vaddr player_state_byte_set = 0x15080620;  // (player slot, which 0 or 1, value byte)
 inline constexpr vaddr char_attach = 0x15083568;         // (character, set, scale float bits, flag)
 inline constexpr vaddr char_attachments_collect = 0x15033E28;  // (character, word array*) -> count
 inline constexpr vaddr char_attachment_free = 0x15030158;  // (attachment, mode)

@@ -15,7 +15,7 @@ namespace at {
 inline constexpr vaddr spawn_simple_object = 0x15149130;     // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
 inline constexpr vaddr effect_message_default = 0x15149514;  // (data, code, owner*, id*, object)
 inline constexpr vaddr script_command_call_a = 0x1509BE40;   // (count, command, argument, further) -> nonzero
-inline constexpr vaddr mtx_fixed_look_along = 0x15142600;    // (matrix, f, f, f, f, f, from*, to*)
+inline constexpr vaddr mtx_fixed_look_along = 0x15142600;    // (matrix, k, t, scale x, sp: y, z, from x, y, z, to x, y, z) floats as words
 inline constexpr vaddr decal_free_lit = 0x1513C4EC;          // (descriptor, -, callback, expire, x, y, z, w, h, rotation, mirror, ...)
 } // namespace at
 
