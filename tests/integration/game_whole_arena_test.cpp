@@ -5,8 +5,9 @@
 // the player stands, then walks towards the guard, which walks its path
 // until it sees the player and turns to face it; walking on past it, the
 // player enters the scene's trigger: the scene cuts to its camera, opens a
-// dialogue box and plays its voice clip, and the player's L skips the rest.
-// A second run beside it does the same, then is placed in the arena's warp
+// dialogue box and plays its voice clip, and the player's L skips the rest;
+// after the scene the player is placed on the lift, which carries it up and
+// back down. A second run beside it does the same, then is placed in the arena's warp
 // into the broken room, whose set-up stops the game with a fatal error. The two runs serve every
 // check of the suite; its parts follow the moments of the runs, each on
 // what the runs left (a part whose moments are missing fails on its own).
@@ -21,11 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "game/characters/anim_state.h"
-#include "game/camera/camera_record.h"
-#include "game/characters/character_record.h"
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/camera/camera_record.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_record.h"
 #include "game/dialogue/dialogue_box.h"
+#include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
@@ -44,7 +46,7 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 33;
+constexpr int run_seconds = 36;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
@@ -54,6 +56,9 @@ constexpr const char* arena_warp = "15:2500:120:2500:0";
 // the game.
 constexpr double broken_warp_at = 32.0;
 constexpr const char* broken_warp = "32:-2500:120:2500:0";
+// Both runs: 31 s in (after the scene) the player is placed on the lift,
+// which steps it up, waits and steps it back down.
+constexpr const char* on_the_lift = "31:1200:161:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
 // scene with its dialogue box shown, and after the skip.
@@ -64,6 +69,12 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
+// On the lift: rising, at the top, back at home.
+const char* const lift_rising = "16.3@3";
+const char* const lift_at_top = "17.3@3";
+const char* const lift_home = "19.6@3";
+const std::vector<std::string> moments = {standing,  still_standing, walking,     walking_on, near_guard,
+                                          in_scene,  after_skip,     lift_rising, lift_at_top, lift_home};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
@@ -211,6 +222,7 @@ public:
     void floor_shadows();
     void scene_cuts_speaks_and_is_skipped();
     void the_panels_stripes_flow();
+    void the_lift_carries_the_player();
 
 protected:
     test::WholeGameRun game, broken;
@@ -218,10 +230,11 @@ protected:
 };
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
-    game.launch(run_seconds, {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}, arena_script(),
-                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + "' FENNIK_TEST_TRACK=1");
+    game.launch(run_seconds, moments, arena_script(),
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + "' FENNIK_TEST_TRACK=1");
     broken.close_error_boxes = true;
-    broken.launch(run_seconds, {}, arena_script(), "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + broken_warp + "'");
+    broken.launch(run_seconds, {}, arena_script(),
+                  "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + broken_warp + "'");
     game.finish(run_limit);
     broken.finish(run_limit);
     why = game.trouble();
@@ -238,6 +251,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the floor shadows", &GameWholeArena::floor_shadows},
         {"the scene", &GameWholeArena::scene_cuts_speaks_and_is_skipped},
         {"the flowing panel", &GameWholeArena::the_panels_stripes_flow},
+        {"the lift", &GameWholeArena::the_lift_carries_the_player},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -259,8 +273,8 @@ void GameWholeArena::enters_the_arena() {
     const size_t in_play = game.out.find("-> 01\n");
     ASSERT_NE(in_play, std::string::npos) << why;
     EXPECT_NE(game.out.find(asked, in_play), std::string::npos) << why;
-    for (const char* label : {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}) {
-        const test::Page* p = page(label);
+    for (const std::string& label : moments) {
+        const test::Page* p = page(label.c_str());
         ASSERT_NE(p, nullptr) << label << "\n" << why;
         EXPECT_EQ(p->room, tc::arena_room) << label;
     }
@@ -620,6 +634,63 @@ void GameWholeArena::the_panels_stripes_flow() {
     EXPECT_GT(seen[2], samples / 5);
     EXPECT_GT(changed, samples / 5) << "the stripes stand still";
     test::WholeGameRun::keep(*b, "game_whole_arena", "arena_6_flowing_panel.png");
+}
+
+// The lift, a level object whose update handler steps it: placed on it, the
+// player stands on it, so it steps up a tenth of its travel a frame to its
+// target carrying the player, waits there and steps back home; drawn in
+// its checker's colours under the player's feet.
+void GameWholeArena::the_lift_carries_the_player() {
+    namespace db = game::dbobj;
+    const auto lift_of = [](uint8_t* rdram) -> vaddr {
+        for (uint32_t i = 0; i < game::read_u32(rdram, game::dbobj_count); i++) {
+            const vaddr o = game::dbobj_at(rdram, i);
+            if (game::read_u16(rdram, o + db::model_id) == tc::lift_model) return o;
+        }
+        return 0;
+    };
+    const vaddr player = game::character_of_slot(0);
+    struct Moment {
+        const char* label;
+        int lowest, highest;  // the lift's height
+    };
+    const int step = (tc::lift_target - tc::floor_height) / tc::lift_steps;
+    for (const Moment& m : {Moment{lift_rising, tc::floor_height + step, tc::lift_target - step},
+                            Moment{lift_at_top, tc::lift_target, tc::lift_target},
+                            Moment{lift_home, tc::floor_height, tc::floor_height}}) {
+        SCOPED_TRACE(m.label);
+        const test::Page* p = page(m.label);
+        ASSERT_NE(p, nullptr) << why;
+        uint8_t* rdram = ram_of(*p);
+        const vaddr lift = lift_of(rdram);
+        ASSERT_NE(lift, 0u) << "no lift";
+        const int y = game::read_s16(rdram, lift + db::pos + 2);
+        EXPECT_GE(y, m.lowest);
+        EXPECT_LE(y, m.highest);
+        EXPECT_EQ((y - tc::floor_height) % step, 0) << "at " << y << ", not a whole number of steps";
+        EXPECT_NEAR(game::load(rdram, player, cr::pos[1]), y + tc::lift_height, 2.0f) << "the player not on the lift";
+        EXPECT_NEAR(game::load(rdram, player, cr::pos[0]), tc::lift_x, 2.0f);
+        EXPECT_NEAR(game::load(rdram, player, cr::pos[2]), tc::lift_z, 2.0f);
+    }
+    // In the picture, the lift's top round the player's feet, at the top.
+    const test::Page* p = page(lift_at_top);
+    ASSERT_NE(p, nullptr) << why;
+    const auto checker = [](const Colour& c) { return c.r > c.g + 50 && c.g > c.b && c.b < 90; };
+    size_t samples = 0, shown = 0;
+    const float top = tc::lift_target + tc::lift_height;
+    for (int i = -4; i <= 4; i++) {
+        for (int j = -4; j <= 4; j++) {
+            if (std::abs(i) < 2 && std::abs(j) < 2) continue;  // the player's feet
+            const float d = tc::lift_half_side / 5.0f;
+            const Colour c = pixel(*p, project(*p, {tc::lift_x + i * d, top, tc::lift_z + j * d}));
+            if (c.r < 0) continue;
+            samples++;
+            if (checker(c)) shown++;
+        }
+    }
+    ASSERT_GT(samples, 40u) << "the lift's top off the picture";
+    EXPECT_GT(shown, samples * 3 / 4) << "the lift's top not shown";
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_7_lift_at_top.png");
 }
 
 } // namespace game_whole_arena

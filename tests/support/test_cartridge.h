@@ -267,6 +267,18 @@ inline constexpr std::array<uint8_t, 3> panel_colour_a = {240, 200, 40}, panel_c
 inline constexpr uint8_t arena_frame_routine = 1;
 // The scroll offsets' steps a tick (of tile 0's s and t, tile 1's s and t).
 inline constexpr std::array<int32_t, 4> arena_scroll_rates = {40, -66, -8, 92};
+// The lift: a level object of the room's first list, a box lift_half_side
+// either side of its middle and lift_height tall, in a checker texture of
+// its own (lift_texture, two colours), whose update handler steps it up
+// to lift_target in lift_steps steps, one a frame, once a player stands on
+// it, waits lift_pause frames there and steps back home.
+inline constexpr int16_t lift_x = 1200, lift_z = -400;
+inline constexpr int16_t lift_half_side = 150, lift_height = 40;
+inline constexpr int16_t lift_target = floor_height + 300;
+inline constexpr uint8_t lift_steps = 30, lift_pause = 30;
+inline constexpr uint32_t lift_model = 31;
+inline constexpr uint32_t lift_texture = 210;
+inline constexpr std::array<uint8_t, 3> lift_colour_a = {240, 120, 30}, lift_colour_b = {120, 50, 20};
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
