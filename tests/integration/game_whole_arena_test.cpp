@@ -27,6 +27,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/dialogue/dialogue_box.h"
+#include "game/framework/particle_clusters.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
@@ -73,7 +74,9 @@ const char* const after_skip = "15.5@3";
 const char* const lift_rising = "16.3@3";
 const char* const lift_at_top = "17.3@3";
 const char* const lift_home = "19.6@3";
-const std::vector<std::string> moments = {standing,  still_standing, walking,     walking_on, near_guard,
+// Past the ambient zone's entry.
+const char* const in_zone = "11@3";
+const std::vector<std::string> moments = {standing,  still_standing, walking,     walking_on, near_guard, in_zone,
                                           in_scene,  after_skip,     lift_rising, lift_at_top, lift_home};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene.
@@ -223,6 +226,7 @@ public:
     void scene_cuts_speaks_and_is_skipped();
     void the_panels_stripes_flow();
     void the_lift_carries_the_player();
+    void the_zone_starts_a_cluster();
 
 protected:
     test::WholeGameRun game, broken;
@@ -252,6 +256,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the scene", &GameWholeArena::scene_cuts_speaks_and_is_skipped},
         {"the flowing panel", &GameWholeArena::the_panels_stripes_flow},
         {"the lift", &GameWholeArena::the_lift_carries_the_player},
+        {"the ambient zone", &GameWholeArena::the_zone_starts_a_cluster},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -691,6 +696,68 @@ void GameWholeArena::the_lift_carries_the_player() {
     ASSERT_GT(samples, 40u) << "the lift's top off the picture";
     EXPECT_GT(shown, samples * 3 / 4) << "the lift's top not shown";
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_7_lift_at_top.png");
+}
+
+// The ambient zone: entered, it starts a particle cluster at its place, a
+// controller (class 58) holding still there and its sprites (class 59)
+// round it, each showing one of the cluster's sprite frames, drawn in the
+// sprites' colour; the cluster stays for the room.
+void GameWholeArena::the_zone_starts_a_cluster() {
+    namespace cc = game::cluster_controller;
+    namespace cs = game::cluster_sprite;
+    const auto listed = [](uint8_t* rdram, uint32_t cls) {
+        std::vector<vaddr> out;
+        for (vaddr o = game::read_u32(rdram, game::object_list_head(0, cls)); o != 0;
+             o = game::load(rdram, o, game::listed_object::next)) {
+            out.push_back(o);
+        }
+        return out;
+    };
+    const std::array<int, 3> place = {tc::cluster_zone_x, 16 * tc::cluster_height_steps,
+                                      tc::cluster_zone_z};
+    for (const char* label : {in_zone, after_skip, lift_home}) {
+        SCOPED_TRACE(label);
+        const test::Page* p = page(label);
+        ASSERT_NE(p, nullptr) << why;
+        uint8_t* rdram = ram_of(*p);
+        const std::vector<vaddr> controllers = listed(rdram, cc::class_no);
+        ASSERT_EQ(controllers.size(), 1u) << "not one cluster";
+        const vaddr c = controllers[0];
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(game::load(rdram, c, cc::centre[i]), place[i]) << "its centre " << i;
+        if (label == in_zone) EXPECT_EQ(game::load(rdram, c, cc::view_mask), 1u) << "not seen in view 0";
+        const std::vector<vaddr> sprites = listed(rdram, cs::class_no);
+        ASSERT_EQ(sprites.size(), tc::cluster_sprites);
+        for (const vaddr s : sprites) {
+            EXPECT_EQ(game::load(rdram, s, cs::controller), c);
+            const int x = game::load(rdram, s, cs::pos[0]), y = game::load(rdram, s, cs::pos[1]);
+            const int z = game::load(rdram, s, cs::pos[2]);
+            EXPECT_LT(std::hypot(x - place[0], z - place[2]), 50.0) << "at " << x << ", " << z;
+            EXPECT_GE(y, place[1] - 78);
+            EXPECT_LE(y, place[1] + 177);
+            const uint32_t frame = game::load(rdram, s, cs::frame);
+            bool known = false;
+            for (uint32_t f = 6; f < 10; f++) known = known || frame == game::read_u32(rdram, game::cluster_data::sprite_table + 4 * f);
+            EXPECT_TRUE(known) << "frame " << std::hex << frame;
+        }
+    }
+    // In the picture, each sprite in its colour where it stands (or a few
+    // pixels off: the sprites are placed by the view of the frame before).
+    const test::Page* p = page(in_zone);
+    ASSERT_NE(p, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    const auto coloured = [](const Colour& c) { return c.r > c.g + 100 && c.b > c.g + 80; };
+    for (const vaddr s : listed(rdram, cs::class_no)) {
+        std::array<float, 3> at;
+        for (uint32_t i = 0; i < 3; i++) at[i] = game::load(rdram, s, cs::pos[i]);
+        const OnScreen o = project(*p, at);
+        ASSERT_GE(pixel(*p, o).r, 0) << "a sprite off the picture";
+        bool shown = false;
+        for (int dy = -4; dy <= 4 && !shown; dy++) {
+            for (int dx = -4; dx <= 4 && !shown; dx++) shown = coloured(pixel(*p, {o.x + dx, o.y + dy, o.w}));
+        }
+        EXPECT_TRUE(shown) << "no sprite near " << o.x << ", " << o.y;
+    }
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_8_cluster.png");
 }
 
 } // namespace game_whole_arena

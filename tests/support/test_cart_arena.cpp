@@ -38,11 +38,12 @@ void arena_level(LevelBuilder& level) {
                          .u8(7, tc::arena_start_facing));
     guard_level(level);
     scenery_level(level);
-    // The warp into the broken room and the scene's trigger.
+    // The warp into the broken room, the scene's trigger and the ambient
+    // zone.
     level.room_table(tc::arena_room, RoomTable::entities,
                      concat({level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400,
                                                  tc::warp_kind, 0, tc::broken_room, 0, 0),
-                             scene_trigger()}));
+                             scene_trigger(), ambient_zone()}));
     // The broken room's level information.
     Bytes broken = level_info_header(2, {0x40, 0x00, 0x00});
     broken[0x1A] = broken[0x1B] = 0xFF;
@@ -52,6 +53,7 @@ void arena_level(LevelBuilder& level) {
 void plant_arena_data(uint8_t* rdram) {
     plant_guard_data(rdram);
     plant_scenery_data(rdram);
+    plant_ambient_data(rdram);
 }
 
 } // namespace test

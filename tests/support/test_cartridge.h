@@ -279,6 +279,20 @@ inline constexpr uint8_t lift_steps = 30, lift_pause = 30;
 inline constexpr uint32_t lift_model = 31;
 inline constexpr uint32_t lift_texture = 210;
 inline constexpr std::array<uint8_t, 3> lift_colour_a = {240, 120, 30}, lift_colour_b = {120, 50, 20};
+// The ambient zone (test_cart_ambient.cpp): a level entity of the effect
+// set kind on the way from the guard to the scene's trigger, which starts
+// a particle cluster of cluster_sprites sprites cluster_height_steps x 16
+// above the entity's foot (at 0, below the floor, as the trigger volumes
+// stand) when the player enters it; its sprites
+// cluster_sprite_side texels square, filled with cluster_colour
+// (cluster_texture).
+inline constexpr uint8_t effect_set_kind = 4;
+inline constexpr int16_t cluster_zone_x = 150, cluster_zone_z = -2000, cluster_zone_radius = 300;
+inline constexpr uint32_t cluster_sprites = 6;
+inline constexpr uint8_t cluster_height_steps = 19;
+inline constexpr uint16_t cluster_sprite_side = 32;
+inline constexpr uint32_t cluster_texture = 211;
+inline constexpr std::array<uint8_t, 3> cluster_colour = {230, 40, 200};
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -310,6 +324,11 @@ void plant_arena_data(uint8_t* rdram);
 void scenery_level(LevelBuilder& level);
 void scenery_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_scenery_data(uint8_t* rdram);
+// The arena's ambient zone (test_cart_ambient.cpp): its level entity, its
+// puff's image in the graphics bank, and the game data its puffs read.
+Bytes ambient_zone();
+void ambient_textures(std::vector<std::optional<Bytes>>& bank);
+void plant_ambient_data(uint8_t* rdram);
 // The guard (test_cart_guard.cpp): its type's moves (key, script), its
 // placement and zone in the arena, and the game data its moves read.
 std::vector<std::pair<uint8_t, Bytes>> guard_moves();
