@@ -47,7 +47,7 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 36;
+constexpr int run_seconds = 39;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
@@ -60,6 +60,9 @@ constexpr const char* broken_warp = "32:-2500:120:2500:0";
 // Both runs: 31 s in (after the scene) the player is placed on the lift,
 // which steps it up, waits and steps it back down.
 constexpr const char* on_the_lift = "31:1200:161:-400:0";
+// The first run: 35.5 s in (back down from the lift) the player is placed
+// on the trap.
+constexpr const char* on_the_trap = "35.5:-1200:141:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
 // scene with its dialogue box shown, and after the skip.
@@ -74,10 +77,12 @@ const char* const after_skip = "15.5@3";
 const char* const lift_rising = "16.3@3";
 const char* const lift_at_top = "17.3@3";
 const char* const lift_home = "19.6@3";
+// Cut in half by the trap.
+const char* const cut = "21.5@3";
 // Past the ambient zone's entry.
 const char* const in_zone = "11@3";
 const std::vector<std::string> moments = {standing,  still_standing, walking,     walking_on, near_guard, in_zone,
-                                          in_scene,  after_skip,     lift_rising, lift_at_top, lift_home};
+                                          in_scene,  after_skip,     lift_rising, lift_at_top, lift_home, cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
@@ -227,6 +232,7 @@ public:
     void the_panels_stripes_flow();
     void the_lift_carries_the_player();
     void the_zone_starts_a_cluster();
+    void the_trap_cuts_the_player_in_half();
 
 protected:
     test::WholeGameRun game, broken;
@@ -235,7 +241,8 @@ protected:
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
     game.launch(run_seconds, moments, arena_script(),
-                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + "' FENNIK_TEST_TRACK=1");
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + on_the_trap +
+                    "' FENNIK_TEST_TRACK=1");
     broken.close_error_boxes = true;
     broken.launch(run_seconds, {}, arena_script(),
                   "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + broken_warp + "'");
@@ -257,6 +264,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the flowing panel", &GameWholeArena::the_panels_stripes_flow},
         {"the lift", &GameWholeArena::the_lift_carries_the_player},
         {"the ambient zone", &GameWholeArena::the_zone_starts_a_cluster},
+        {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -724,7 +732,9 @@ void GameWholeArena::the_zone_starts_a_cluster() {
         ASSERT_EQ(controllers.size(), 1u) << "not one cluster";
         const vaddr c = controllers[0];
         for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(game::load(rdram, c, cc::centre[i]), place[i]) << "its centre " << i;
-        if (label == in_zone) EXPECT_EQ(game::load(rdram, c, cc::view_mask), 1u) << "not seen in view 0";
+        if (label == in_zone) {
+            EXPECT_EQ(game::load(rdram, c, cc::view_mask), 1u) << "not seen in view 0";
+        }
         const std::vector<vaddr> sprites = listed(rdram, cs::class_no);
         ASSERT_EQ(sprites.size(), tc::cluster_sprites);
         for (const vaddr s : sprites) {
@@ -758,6 +768,46 @@ void GameWholeArena::the_zone_starts_a_cluster() {
         EXPECT_TRUE(shown) << "no sprite near " << o.x << ", " << o.y;
     }
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_8_cluster.png");
+}
+
+// The trap, a level object the arena's per-frame room routine watches:
+// once the player has stood on it, the routine cuts the player in half.
+// The player's record becomes the lower half and a new character of its
+// type the upper one (both of the halves' class, thrown apart: the lower
+// half down, the upper up, turned a quarter turn on), drawn with its own
+// joint matrices in the player's shirt.
+void GameWholeArena::the_trap_cuts_the_player_in_half() {
+    constexpr uint32_t half_class = 40;
+    // Each half's vertical throw.
+    const auto fall = cr::pitch_rate;
+    const test::Page* p = page(cut);
+    ASSERT_NE(p, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    const vaddr lower = game::character_of_slot(0);
+    EXPECT_EQ(game::load(rdram, lower, cr::class_word), half_class);
+    EXPECT_EQ(game::load(rdram, lower, cr::speed), -3.0f);
+    EXPECT_LE(game::load(rdram, lower, fall), -10.0f);
+    EXPECT_GT(game::load(rdram, lower, fall), -15.0f);
+    vaddr upper = 0;
+    for (uint32_t slot = 1; slot < game::character_data::slot_count && upper == 0; slot++) {
+        const vaddr c = game::character_of_slot(slot);
+        if (game::load(rdram, c, cr::class_word) == half_class) upper = c;
+    }
+    ASSERT_NE(upper, 0u) << "no upper half";
+    EXPECT_EQ(game::load(rdram, upper, cr::type), game::load(rdram, lower, cr::type));
+    EXPECT_EQ(game::load(rdram, upper, cr::speed), 10.0f);
+    EXPECT_GE(game::load(rdram, upper, fall), 10.0f);
+    EXPECT_LT(game::load(rdram, upper, fall), 15.0f);
+    const float quarter_on = static_cast<float>(game::load(rdram, lower, cr::heading) + 0x4000) * 360.0f / 65536.0f;
+    EXPECT_FLOAT_EQ(game::load(rdram, upper, cr::facing), quarter_on);
+    for (uint32_t i : {0u, 2u}) {
+        EXPECT_NEAR(game::load(rdram, upper, cr::pos[i]), game::load(rdram, lower, cr::pos[i]), 1.0f);
+    }
+    EXPECT_NEAR(game::load(rdram, lower, cr::pos[0]), tc::trap_x, tc::trap_half_side);
+    EXPECT_NEAR(game::load(rdram, lower, cr::pos[2]), tc::trap_z, tc::trap_half_side);
+    ASSERT_NE(game::load(rdram, upper, cr::joints), 0u) << "the upper half not drawn";
+    box_shows(*p, upper, 0, body_middle(1.0f), reddish_or_white, "the upper half's shirt");
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_9_cut.png");
 }
 
 } // namespace game_whole_arena

@@ -1,9 +1,10 @@
-// The arena's scenery, two level objects: a panel of one textured quad
+// The arena's scenery, three level objects: a panel of one textured quad
 // standing on the floor, whose flag word asks the object draw for the
 // shared texture scroll offsets before its model (the arena's per-frame
-// room routine steps those offsets, so its stripes flow); and a lift, a
+// room routine steps those offsets, so its stripes flow); a lift, a
 // textured box whose update handler steps it up and back down once a
-// player stands on it.
+// player stands on it; and a trap, a pad that the same room routine
+// watches: a player standing on it is cut in half.
 #include <array>
 
 #include "game/framework/level_objects.h"
@@ -63,12 +64,12 @@ Model panel_model() {
     return m;
 }
 
-// The lift's box: its top and four sides, each a quad of its own vertices
-// (four a face, the texture once across it), brightest on top.
-Model lift_model() {
+// A box standing on its middle (the lift, the trap): its top and four
+// sides, each a quad of its own vertices (four a face, the texture once
+// across it), brightest on top.
+Model box_model(uint32_t texture, int16_t w, int16_t h) {
     Model m;
     m.vertices.clear();
-    const int16_t w = tc::lift_half_side, h = tc::lift_height;
     const auto n = [](int16_t v) { return static_cast<int16_t>(-v); };
     const std::array<std::array<std::array<int16_t, 3>, 4>, 5> faces = {{
         {{{n(w), h, w}, {w, h, w}, {w, h, n(w)}, {n(w), h, n(w)}}},  // top
@@ -87,7 +88,7 @@ Model lift_model() {
         const uint32_t v = 8 * f;  // vertex indices times two
         triangles.push_back({0x06000000 | v << 16 | (v + 2) << 8 | (v + 4), v << 16 | (v + 4) << 8 | (v + 6)});
     }
-    m.commands = textured_list(tc::lift_texture, true, static_cast<uint32_t>(m.vertices.size()), triangles);
+    m.commands = textured_list(texture, true, static_cast<uint32_t>(m.vertices.size()), triangles);
     return m;
 }
 
@@ -126,7 +127,7 @@ void scenery_level(LevelBuilder& level) {
     // The lift, of the first list, which takes its update handler (a type
     // above the type table's range is the handler itself), its parameter
     // word and its look from the placement: drawn and solid.
-    level.model(tc::lift_model, lift_model());
+    level.model(tc::lift_model, box_model(tc::lift_texture, tc::lift_half_side, tc::lift_height));
     Record lift(game::level_objects::placement_size);
     lift.u16(op::pos, static_cast<uint16_t>(tc::lift_x))
         .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height))
@@ -136,12 +137,25 @@ void scenery_level(LevelBuilder& level) {
         .u32(op::params, static_cast<uint16_t>(tc::lift_target) | uint32_t{tc::lift_steps} << 16 | uint32_t{tc::lift_pause} << 24)
         .u8(op::collision, game::dbobj::drawable);
     for (uint32_t k = 0; k < 3; k++) lift.f32(op::scale + 4 * k, 1.0f);
-    level.records(level_path::first_objects(tc::arena_room), {lift});
+    // The trap, of the first list too: a low pad without a handler, whose
+    // id is one of those the arena's per-frame room routine watches; a
+    // player standing on it marks it touched.
+    level.model(tc::trap_model, box_model(tc::trap_texture, tc::trap_half_side, tc::trap_height));
+    Record trap(game::level_objects::placement_size);
+    trap.u16(op::pos, static_cast<uint16_t>(tc::trap_x))
+        .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height))
+        .u16(op::pos + 4, static_cast<uint16_t>(tc::trap_z))
+        .u32(op::model, tc::trap_model)
+        .u8(op::collision, game::dbobj::drawable)
+        .u8(op::id, tc::trap_id);
+    for (uint32_t k = 0; k < 3; k++) trap.f32(op::scale + 4 * k, 1.0f);
+    level.records(level_path::first_objects(tc::arena_room), {lift, trap});
 }
 
 void scenery_textures(std::vector<std::optional<Bytes>>& bank) {
     bank.at(tc::panel_texture) = pattern(true, tc::panel_colour_a, tc::panel_colour_b);
     bank.at(tc::lift_texture) = pattern(false, tc::lift_colour_a, tc::lift_colour_b);
+    bank.at(tc::trap_texture) = pattern(false, tc::trap_colour_a, tc::trap_colour_b);
 }
 
 void plant_scenery_data(uint8_t* rdram) {

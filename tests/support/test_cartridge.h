@@ -279,6 +279,17 @@ inline constexpr uint8_t lift_steps = 30, lift_pause = 30;
 inline constexpr uint32_t lift_model = 31;
 inline constexpr uint32_t lift_texture = 210;
 inline constexpr std::array<uint8_t, 3> lift_colour_a = {240, 120, 30}, lift_colour_b = {120, 50, 20};
+// The trap: a level object of the room's first list, a pad trap_half_side
+// either side of its middle and trap_height tall in a checker of its own
+// (trap_texture), with one of the ids the arena's per-frame room routine
+// watches: once a player has touched it the routine cuts the player in
+// half.
+inline constexpr int16_t trap_x = -1200, trap_z = -400;
+inline constexpr int16_t trap_half_side = 150, trap_height = 20;
+inline constexpr uint8_t trap_id = 250;
+inline constexpr uint32_t trap_model = 32;
+inline constexpr uint32_t trap_texture = 212;
+inline constexpr std::array<uint8_t, 3> trap_colour_a = {200, 30, 30}, trap_colour_b = {30, 30, 30};
 // The ambient zone (test_cart_ambient.cpp): a level entity of the effect
 // set kind on the way from the guard to the scene's trigger, which starts
 // a particle cluster of cluster_sprites sprites cluster_height_steps x 16
