@@ -27,6 +27,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/dialogue/dialogue_box.h"
+#include "game/effects/emitters.h"
 #include "game/framework/particle_clusters.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
@@ -774,8 +775,8 @@ void GameWholeArena::the_zone_starts_a_cluster() {
 // once the player has stood on it, the routine cuts the player in half.
 // The player's record becomes the lower half and a new character of its
 // type the upper one (both of the halves' class, thrown apart: the lower
-// half down, the upper up, turned a quarter turn on), drawn with its own
-// joint matrices in the player's shirt.
+// half down, the upper up, turned a quarter turn on), each with its
+// pulse, the upper drawn with its own joint matrices in the player's shirt.
 void GameWholeArena::the_trap_cuts_the_player_in_half() {
     constexpr uint32_t half_class = 40;
     // Each half's vertical throw.
@@ -805,6 +806,15 @@ void GameWholeArena::the_trap_cuts_the_player_in_half() {
     }
     EXPECT_NEAR(game::load(rdram, lower, cr::pos[0]), tc::trap_x, tc::trap_half_side);
     EXPECT_NEAR(game::load(rdram, lower, cr::pos[2]), tc::trap_z, tc::trap_half_side);
+    // Each half's pulse: a ribbon emitter on it.
+    namespace re = game::ribbon_emitter;
+    std::vector<vaddr> owners;
+    for (vaddr o = game::read_u32(rdram, game::object_list_head(0, re::object_class)); o != 0;
+         o = game::load(rdram, o, game::listed_object::next)) {
+        owners.push_back(game::load(rdram, o, re::owner));
+    }
+    std::sort(owners.begin(), owners.end());
+    EXPECT_EQ(owners, (std::vector<vaddr>{std::min(lower, upper), std::max(lower, upper)})) << "not a pulse on each half";
     ASSERT_NE(game::load(rdram, upper, cr::joints), 0u) << "the upper half not drawn";
     box_shows(*p, upper, 0, body_middle(1.0f), reddish_or_white, "the upper half's shirt");
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_9_cut.png");
