@@ -114,41 +114,34 @@ Bytes pattern(bool stripes, const std::array<uint8_t, 3>& a, const std::array<ui
 } // namespace
 
 void scenery_level(LevelBuilder& level) {
+    // A placement on the floor at (x, z) of its model, at its own scale.
+    const auto placed = [](int16_t x, int16_t z, uint32_t model) {
+        Record r(game::level_objects::placement_size);
+        r.u16(op::pos, static_cast<uint16_t>(x))
+            .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height))
+            .u16(op::pos + 4, static_cast<uint16_t>(z))
+            .u32(op::model, model);
+        for (uint32_t k = 0; k < 3; k++) r.f32(op::scale + 4 * k, 1.0f);
+        return r;
+    };
     level.model(tc::panel_model, panel_model());
     // Of the room's second list, which takes its look from the model's
     // parameters (planted below).
-    Record panel(game::level_objects::placement_size);
-    panel.u16(op::pos, static_cast<uint16_t>(tc::panel_x))
-        .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height))
-        .u16(op::pos + 4, static_cast<uint16_t>(tc::panel_z))
-        .u32(op::model, tc::panel_model);
-    for (uint32_t k = 0; k < 3; k++) panel.f32(op::scale + 4 * k, 1.0f);
-    level.room_table(tc::arena_room, RoomTable::second_objects, panel);
+    level.room_table(tc::arena_room, RoomTable::second_objects, placed(tc::panel_x, tc::panel_z, tc::panel_model));
     // The lift, of the first list, which takes its update handler (a type
     // above the type table's range is the handler itself), its parameter
     // word and its look from the placement: drawn and solid.
     level.model(tc::lift_model, box_model(tc::lift_texture, tc::lift_half_side, tc::lift_height));
-    Record lift(game::level_objects::placement_size);
-    lift.u16(op::pos, static_cast<uint16_t>(tc::lift_x))
-        .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height))
-        .u16(op::pos + 4, static_cast<uint16_t>(tc::lift_z))
-        .u32(op::model, tc::lift_model)
-        .u32(op::type, step_lift_update)
+    Record lift = placed(tc::lift_x, tc::lift_z, tc::lift_model);
+    lift.u32(op::type, step_lift_update)
         .u32(op::params, static_cast<uint16_t>(tc::lift_target) | uint32_t{tc::lift_steps} << 16 | uint32_t{tc::lift_pause} << 24)
         .u8(op::collision, game::dbobj::drawable);
-    for (uint32_t k = 0; k < 3; k++) lift.f32(op::scale + 4 * k, 1.0f);
     // The trap, of the first list too: a low pad without a handler, whose
     // id is one of those the arena's per-frame room routine watches; a
     // player standing on it marks it touched.
     level.model(tc::trap_model, box_model(tc::trap_texture, tc::trap_half_side, tc::trap_height));
-    Record trap(game::level_objects::placement_size);
-    trap.u16(op::pos, static_cast<uint16_t>(tc::trap_x))
-        .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height))
-        .u16(op::pos + 4, static_cast<uint16_t>(tc::trap_z))
-        .u32(op::model, tc::trap_model)
-        .u8(op::collision, game::dbobj::drawable)
-        .u8(op::id, tc::trap_id);
-    for (uint32_t k = 0; k < 3; k++) trap.f32(op::scale + 4 * k, 1.0f);
+    Record trap = placed(tc::trap_x, tc::trap_z, tc::trap_model);
+    trap.u8(op::collision, game::dbobj::drawable).u8(op::id, tc::trap_id);
     level.records(level_path::first_objects(tc::arena_room), {lift, trap});
 }
 
