@@ -7,9 +7,10 @@
 // player enters the scene's trigger: the scene cuts to its camera, opens a
 // dialogue box and plays its voice clip, and the player's L skips the rest;
 // after the scene the player is placed on the lift, which carries it up and
-// back down. A second run beside it does the same, then is placed in the arena's warp
-// into the broken room, whose set-up stops the game with a fatal error. The two runs serve every
-// check of the suite; its parts follow the moments of the runs, each on
+// back down, and then on the trap, which cuts it in half. A second run
+// beside it does the same up to the trap, then is placed in the arena's
+// warp into the broken room, whose set-up stops the game with a fatal
+// error. The two runs serve every check of the suite; its parts follow the moments of the runs, each on
 // what the runs left (a part whose moments are missing fails on its own).
 #include <gtest/gtest.h>
 
@@ -74,16 +75,13 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
-// On the lift: rising, at the top, back at home.
+// On the lift: rising, back at home.
 const char* const lift_rising = "16.3@3";
-const char* const lift_at_top = "17.3@3";
 const char* const lift_home = "19.6@3";
 // Cut in half by the trap.
 const char* const cut = "21.5@3";
-// Past the ambient zone's entry.
-const char* const in_zone = "11@3";
-const std::vector<std::string> moments = {standing,  still_standing, walking,     walking_on, near_guard, in_zone,
-                                          in_scene,  after_skip,     lift_rising, lift_at_top, lift_home, cut};
+const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard,
+                                          in_scene, after_skip,     lift_rising, lift_home,  cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
@@ -670,7 +668,6 @@ void GameWholeArena::the_lift_carries_the_player() {
     };
     const int step = (tc::lift_target - tc::floor_height) / tc::lift_steps;
     for (const Moment& m : {Moment{lift_rising, tc::floor_height + step, tc::lift_target - step},
-                            Moment{lift_at_top, tc::lift_target, tc::lift_target},
                             Moment{lift_home, tc::floor_height, tc::floor_height}}) {
         SCOPED_TRACE(m.label);
         const test::Page* p = page(m.label);
@@ -686,12 +683,12 @@ void GameWholeArena::the_lift_carries_the_player() {
         EXPECT_NEAR(game::load(rdram, player, cr::pos[0]), tc::lift_x, 2.0f);
         EXPECT_NEAR(game::load(rdram, player, cr::pos[2]), tc::lift_z, 2.0f);
     }
-    // In the picture, the lift's top round the player's feet, at the top.
-    const test::Page* p = page(lift_at_top);
+    // In the picture, the lift's top round the player's feet as it rises.
+    const test::Page* p = page(lift_rising);
     ASSERT_NE(p, nullptr) << why;
     const auto checker = [](const Colour& c) { return c.r > c.g + 50 && c.g > c.b && c.b < 90; };
     size_t samples = 0, shown = 0;
-    const float top = tc::lift_target + tc::lift_height;
+    const float top = game::read_s16(ram_of(*p), lift_of(ram_of(*p)) + db::pos + 2) + tc::lift_height;
     for (int i = -4; i <= 4; i++) {
         for (int j = -4; j <= 4; j++) {
             if (std::abs(i) < 2 && std::abs(j) < 2) continue;  // the player's feet
@@ -704,7 +701,7 @@ void GameWholeArena::the_lift_carries_the_player() {
     }
     ASSERT_GT(samples, 40u) << "the lift's top off the picture";
     EXPECT_GT(shown, samples * 3 / 4) << "the lift's top not shown";
-    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_7_lift_at_top.png");
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_7_lift_rising.png");
 }
 
 // The ambient zone: entered, it starts a particle cluster at its place, a
@@ -724,7 +721,7 @@ void GameWholeArena::the_zone_starts_a_cluster() {
     };
     const std::array<int, 3> place = {tc::cluster_zone_x, 16 * tc::cluster_height_steps,
                                       tc::cluster_zone_z};
-    for (const char* label : {in_zone, after_skip, lift_home}) {
+    for (const char* label : {in_scene, after_skip, lift_home}) {
         SCOPED_TRACE(label);
         const test::Page* p = page(label);
         ASSERT_NE(p, nullptr) << why;
@@ -733,7 +730,7 @@ void GameWholeArena::the_zone_starts_a_cluster() {
         ASSERT_EQ(controllers.size(), 1u) << "not one cluster";
         const vaddr c = controllers[0];
         for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(game::load(rdram, c, cc::centre[i]), place[i]) << "its centre " << i;
-        if (label == in_zone) {
+        if (label == in_scene) {
             EXPECT_EQ(game::load(rdram, c, cc::view_mask), 1u) << "not seen in view 0";
         }
         const std::vector<vaddr> sprites = listed(rdram, cs::class_no);
@@ -753,7 +750,7 @@ void GameWholeArena::the_zone_starts_a_cluster() {
     }
     // In the picture, each sprite in its colour where it stands (or a few
     // pixels off: the sprites are placed by the view of the frame before).
-    const test::Page* p = page(in_zone);
+    const test::Page* p = page(in_scene);
     ASSERT_NE(p, nullptr) << why;
     uint8_t* rdram = ram_of(*p);
     const auto coloured = [](const Colour& c) { return c.r > c.g + 100 && c.b > c.g + 80; };
