@@ -47,6 +47,9 @@ constexpr int tabs_y = 78, graphics_tab_x = 572, controls_tab_x = 722;
 constexpr int expand_aspect_x = 246, expand_aspect_y = 379, apply_x = 1494, apply_y = 819;
 constexpr int keyboard_profile_x = 159, keyboard_profile_y = 814;
 constexpr int first_binding_x = 438, first_binding_y = 134;
+// How long a key the game reads from its pad is held: across several of
+// its frames however slowly a loaded machine runs them.
+constexpr auto game_key_hold = std::chrono::milliseconds(400);
 // SDL's scancode of the key the rebinding gives Up (T).
 constexpr int rebound_scancode = 23;
 
@@ -176,7 +179,7 @@ double game_through_menu(const test::Picture& window, const test::Page& game, in
 // The player's character and its camera in a dump.
 struct Play {
     float x = 0, z = 0;
-    std::array<float, 3> eye{}, game_eye{}, look{};
+    std::array<float, 3> eye{}, look{};
 };
 
 Play play_of(const test::Page& page) {
@@ -188,14 +191,9 @@ Play play_of(const test::Page& page) {
     p.z = game::load(rdram, r, cr::pos[2]);
     for (uint32_t i = 0; i < 3; i++) {
         p.eye[i] = game::load(rdram, c, cam::eye[i]);
-        p.game_eye[i] = game::load(rdram, c, cam::saved_eye[i]);
         p.look[i] = game::load(rdram, c, cam::lookat[i]);
     }
     return p;
-}
-
-float distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
-    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
 // The heading of the eye around the look point, in degrees.
@@ -372,6 +370,200 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
         }
         EXPECT_GT(double(lit) / double(all), 0.6) << "the sides of the window stay black";
     }
+}
+
+// A player's right stick for a second at rx_from seconds into room 1 (the
+// input script's, as the keyboard has none), after the presses into play.
+constexpr double rx_from = 10.0;
+std::string play_presses() {
+    char stick[48];
+    std::snprintf(stick, sizeof stick, ",+%.2f:rx=1:1:%X", rx_from, tc::play_room);
+    return menu_room_presses() + stick;
+}
+
+// The frame after the state's load (the first whose tick count falls) and
+// the frame of the same tick before it: the state's own.
+std::pair<const test::FrameHash*, const test::FrameHash*> loaded_and_saved(const std::vector<test::FrameHash>& frames) {
+    for (size_t i = 1; i < frames.size(); i++) {
+        if (frames[i].ticks >= frames[i - 1].ticks) continue;
+        for (size_t j = 0; j < i; j++) {
+            if (frames[j].ticks == frames[i].ticks) return {&frames[i], &frames[j]};
+        }
+        return {&frames[i], nullptr};
+    }
+    return {nullptr, nullptr};
+}
+
+// In play, through the window: P opens photo mode, A (Space) takes a photo,
+// written as a PNG into Photos/ that shows the frame, P closes it; the
+// right stick turns the free camera away from the game's eye, and C-left
+// (the left arrow) hands the view back to the game's camera; F5 saves a
+// state and F7 loads it, the frame after the load being the saved one's;
+// in the Controls tab of the menu over play the keyboard's Up is rebound to
+// T while W, still held, reaches nothing (the menu takes the input and the
+// player stays where it stood); once closed, T walks. A second run on the
+// same data folder takes the profile from controls.json: W does nothing, T
+// walks.
+TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
+    const fs::path data = game.data_folder();
+    write_settings(data, "Stick");
+    test::write_text(data / "savestates_enabled", "");
+    const char* const photo = "4@1";
+    const char* const turning = "9.5@1";
+    const char* const turned = "12@1";
+    const char* const handed_back = "14@1";
+    const char* const load_state = "16@1";
+    const char* const before_menu = "18@1";
+    const char* const after_menu = "24@1";
+    const char* const walked = "28@1";
+    bool photo_closed = false, state_saved = false, state_loaded = false;
+    game.after[photo] = [&](test::RunControl& run) {
+        run.press({XK_p});
+        if (!run.wait_for_output("[photo] open", std::chrono::seconds(20))) return;
+        run.take_window("photo_mode");
+        // The game reads the pad at its frames: a key it reads is held
+        // across a few.
+        run.hold(XK_space, game_key_hold);
+        run.wait_for_output("[photo] saved", std::chrono::seconds(30));
+        run.press({XK_p});
+        photo_closed = run.wait_for_output("[photo] closed", std::chrono::seconds(20));
+    };
+    game.after[turned] = [](test::RunControl& run) { run.hold(XK_Left, game_key_hold); };
+    game.after[handed_back] = [&](test::RunControl& run) {
+        run.press({XK_F5});
+        state_saved = run.wait_for_output("[savestate] saved", std::chrono::seconds(30));
+    };
+    game.after[load_state] = [&](test::RunControl& run) {
+        run.press({XK_F7});
+        state_loaded = run.wait_for_output("[savestate] loaded", std::chrono::seconds(30));
+    };
+    game.after[before_menu] = [&](test::RunControl& run) {
+        run.press({XK_Escape});
+        run.take_window("menu_open");
+        run.hold(XK_w, std::chrono::milliseconds(1500));
+        run.click(controls_tab_x, tabs_y);
+        run.click(keyboard_profile_x, keyboard_profile_y);
+        run.click(first_binding_x, first_binding_y);
+        run.press({XK_t});
+        run.take_window("controls_rebound");
+        run.press({XK_Escape});
+    };
+    game.after[after_menu] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
+    game.after[walked] = test::terminate();
+    game.ui_open = {before_menu};
+    game.launch(60, {photo, turning, turned, handed_back, load_state, before_menu, after_menu, walked}, play_presses(),
+                "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
+    game.finish(std::chrono::seconds(400));
+    const std::string why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    no_game_errors(why);
+    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
+
+    {
+        SCOPED_TRACE("photo mode");
+        const test::Page* frame = page(photo);
+        ASSERT_NE(frame, nullptr) << why;
+        EXPECT_TRUE(photo_closed) << why;
+        std::vector<fs::path> photos;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(data / "Photos", error)) {
+            if (entry.path().extension() == ".png") photos.push_back(entry.path());
+        }
+        ASSERT_EQ(photos.size(), 1u) << why;
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(photos[0].c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(pixels, nullptr) << photos[0];
+        // The photo is the frame: each console pixel against the photo's at
+        // the same place of the picture.
+        double sum = 0;
+        uint32_t count = 0;
+        for (uint32_t y = 0; y < frame->height; y += 2) {
+            for (uint32_t x = 4; x + 4 < frame->width; x += 2, count++) {
+                const stbi_uc* p = pixels + 3 * ((size_t(y) * h / frame->height) * w + size_t(x) * w / frame->width);
+                const Rgb c = pixel(*frame, x, y);
+                for (int k = 0; k < 3; k++) sum += std::abs(int{p[k]} - int{c[k]}) / 3.0;
+            }
+        }
+        stbi_image_free(pixels);
+        EXPECT_LT(sum / count, 12.0) << w << "x" << h << " photo against the frame";
+    }
+
+    {
+        SCOPED_TRACE("the free camera");
+        const test::Page* a = page(turning);
+        const test::Page* b = page(turned);
+        const test::Page* c = page(handed_back);
+        ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
+        float turn = std::fabs(eye_heading(play_of(*b)) - eye_heading(play_of(*a)));
+        if (turn > 180) turn = 360 - turn;
+        EXPECT_GT(turn, 20.0f) << "the stick did not turn the view\n" << why;
+        EXPECT_TRUE(a->rgba != b->rgba) << "the picture did not change with the view";
+        // While the free camera holds the view its hand-over traces each
+        // frame ("[cam]"); from C-left on the game's camera has it again.
+        const auto traced_between = [&](const char* from, const char* to) {
+            const size_t start = game.out.find(std::string("[snap] ") + from);
+            const size_t end = to != nullptr ? game.out.find(std::string("[snap] ") + to) : game.out.size();
+            if (start == std::string::npos || end == std::string::npos) return -1;
+            int lines = 0;
+            for (size_t at = game.out.find("[cam] ", start); at < end; at = game.out.find("[cam] ", at + 1)) lines++;
+            return lines;
+        };
+        EXPECT_GT(traced_between(turning, turned), 10) << "the free camera never held the view";
+        EXPECT_EQ(traced_between(handed_back, nullptr), 0) << "the free camera kept the view after C-left";
+    }
+
+    {
+        SCOPED_TRACE("save states");
+        EXPECT_TRUE(state_saved) << why;
+        ASSERT_TRUE(state_loaded) << why;
+        const std::vector<test::FrameHash> frames = test::read_frame_hashes(game.frame_hashes());
+        const auto [loaded, saved] = loaded_and_saved(frames);
+        ASSERT_NE(loaded, nullptr) << "no frame went back in time";
+        ASSERT_NE(saved, nullptr) << "no frame of tick " << loaded->ticks << " before the load";
+        EXPECT_EQ(loaded->room, tc::play_room);
+        // The picture, not all of console memory: a state the key takes
+        // between two retraces comes back with memory the picture does not
+        // show a little apart (a state taken at a retrace comes back whole:
+        // GameWholeDeterminism).
+        EXPECT_EQ(loaded->picture, saved->picture) << "tick " << loaded->ticks;
+    }
+
+    {
+        SCOPED_TRACE("the rebinding in the menu over play");
+        const test::Page* a = page(before_menu);
+        const test::Page* b = page(after_menu);
+        const test::Page* c = page(walked);
+        ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
+        const Play stood = play_of(*a), after = play_of(*b), moved = play_of(*c);
+        EXPECT_GT(b->timer, a->timer) << "the game stood still under the menu";
+        EXPECT_LT(std::hypot(after.x - stood.x, after.z - stood.z), 1.0f) << "W reached the game under the menu";
+        EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), 300.0f) << "T does not walk";
+    }
+    const std::string profile = test::read_whole_text(data / "controls.json");
+    ASSERT_NE(profile.find("\"input_id\": " + std::to_string(rebound_scancode)), std::string::npos) << profile;
+
+    // The next start on the same folder: the kept profile.
+    game.pages.clear();
+    game.after.clear();
+    game.ui_open.clear();
+    game.windows.clear();
+    const char* const w_held = "3@1";
+    const char* const t_held = "6@1";
+    const char* const end = "10@1";
+    game.after[w_held] = [](test::RunControl& run) { run.hold(XK_w, std::chrono::milliseconds(1500)); };
+    game.after[t_held] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
+    game.after[end] = test::terminate();
+    game.run(30, {w_held, t_held, end}, menu_room_presses(), "", std::chrono::seconds(300));
+    const std::string why_next = "next run: " + game.trouble();
+    ASSERT_FALSE(game.timed_out) << why_next;
+    const test::Page* a = page(w_held);
+    const test::Page* b = page(t_held);
+    const test::Page* c = page(end);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why_next;
+    const Play first = play_of(*a), second = play_of(*b), third = play_of(*c);
+    EXPECT_LT(std::hypot(second.x - first.x, second.z - first.z), 1.0f) << "W still walks";
+    EXPECT_GT(std::hypot(third.x - second.x, third.z - second.z), 300.0f) << "T does not walk";
 }
 
 } // namespace game_whole_host

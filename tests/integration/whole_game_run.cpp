@@ -397,7 +397,7 @@ std::string WholeGameRun::trouble() const {
     return "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + "\n" +
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
-           lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]",
+           lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]", "[photo]", "[freecam] player",
                             "[savestate]", "[testing]"});
 }
 
