@@ -268,7 +268,15 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         at += stored;
     }
     EXPECT_EQ(at, bank.offset + bank.size);
-    EXPECT_EQ(pictures, 3u);
+    // Three panel pictures and room 1's floor texture, which unpacks to
+    // the texels the floor's block load takes.
+    EXPECT_EQ(pictures, 4u);
+    {
+        uint32_t floor_at = bank.offset;
+        for (uint32_t i = 0; i < tc::floor_texture_asset; i++) floor_at += cart.bank_sizes[i];
+        EXPECT_EQ(inflate_stream(slice(image, floor_at + 4, cart.bank_sizes[tc::floor_texture_asset] - 4)),
+                  test::floor_texels());
+    }
 
     // Glyph set 0: its range, record lengths that chain to its end, and
     // glyphs whose images fit their slots.
